@@ -4,7 +4,7 @@
 # it and the row goes), drag an ungrouped space into a group, then drag a space above another;
 # the host's listing and the rows show each change. Then the agents tab lists the host's agents,
 # the tab bar's menu and a free terminal's menu open, and the pull requests and Run tabs show; a
-# queued heavy command is taken out of the queue from its Run row. A new group takes a space that
+# queued heavy command is taken out of the queue from its Run row's menu. A new group takes a space that
 # is then renamed, a folded group keeps the tab shown, and after a restart the sidebar is as it
 # was left. Last, the documents view: a folder unfolds, a document opens, one is made and one
 # renamed, each on the host. Screenshots of each step go to the output folder.
@@ -98,12 +98,13 @@ shot pulls 1.2
 drive "click 194 70"
 shot run 1.2
 [ "$(rows run)" != "$(rows pulls)" ] || fail "the Run tab did not show"
-# The web space's queued heavy command leaves the queue from its row's menu, after the question.
+# The web space's queued heavy command leaves the queue from its row's menu ("Stop build", the
+# last entry), after the question.
 heavy() { curl -s "$url/api/heavy" | python3 -c 'import json, sys; print(" ".join(c["id"] for c in json.load(sys.stdin)["commands"]))'; }
 [[ " $(heavy) " == *" w-acme-2 "* ]] || fail "the sample's heavy queue is not as expected: $(heavy)"
-drive "rclick 110 278"
+drive "rclick 110 307"
 shot heavy-menu
-drive "click 140 296"
+drive "click 184 487"
 shot heavy-confirm
 drive "click 884 512"
 for _ in $(seq 1 50); do [[ " $(heavy) " != *" w-acme-2 "* ]] && break; sleep 0.1; done

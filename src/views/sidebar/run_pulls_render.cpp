@@ -360,7 +360,7 @@ ui::AnyElement RunPullsParts::pull_detail_row(const records::PullRequestSummary&
     }
   }
   auto element = sidebar::render_tree_row(cx.app(), std::move(row));
-  return ui::AnyElement(ui::div().child(std::move(element)).on_click([click](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
+  return ui::AnyElement(ui::div().w_full().flex_col().child(std::move(element)).on_click([click](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
     click(w, app);
   }));
 }
@@ -407,9 +407,28 @@ ui::AnyElement RunPullsParts::pull_request_row(Sidebar& s, const PullsTree& tree
   const float badge = look.zoomed(9);
   auto icon = blocks::make_icon("pull-request", look.zoomed(14), P::pull_color(look, pr.status));
   auto mark = checks_badge(look, pr, badge);
-  row.icon = blocks::make_icon_with_badge(cx.app(), ui::AnyElement(std::move(icon)), mark ? std::move(*mark) : ui::AnyElement(),
-                                          hsla(selected ? c.hover() : c.app()),
-                                          blocks::BadgeHover{sidebar::tree_row_group(element_id), hsla(c.hover())}, 1.0f);
+  auto glyph = blocks::make_icon_with_badge(cx.app(), ui::AnyElement(std::move(icon)), mark ? std::move(*mark) : ui::AnyElement(),
+                                            hsla(selected ? c.hover() : c.app()),
+                                            blocks::BadgeHover{sidebar::tree_row_group(element_id), hsla(c.hover())}, 1.0f);
+  // The caret leads the row (the buttons cover its right end while the pointer is over it); its
+  // slot stays while it is hidden so that the icon does not move.
+  if (!linked.empty()) {
+    auto slot = ui::div().flex_none().w(look.px(10)).flex_row().items_center().justify_center();
+    if (state.open || hovered)
+      slot = std::move(slot)
+                 .id("caret." + state.key)
+                 .cursor_pointer()
+                 .child(blocks::make_caret_icon(cx.app(), state.open))
+                 .on_click(cx.listener([key = state.key](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                                                         ui::Context<Sidebar>& scx) {
+                   w.stop_propagation();
+                   sb.toggle_collapse_key(key, scx);
+                 }));
+    row.icon = ui::AnyElement(ui::div().flex_none().flex_row().items_center().gap(look.px(2)).child(std::move(slot)).child(
+        std::move(glyph)));
+  } else {
+    row.icon = std::move(glyph);
+  }
   row.actions.push_back(pull_action("Open in browser", "open", [url = pr.url](ui::Window&, ui::App& app) { open_url(app, url); }));
   if (pr.checkout)
     row.actions.push_back(pull_action("Open " + pr.checkout->name, "branch", open_checkout(cx.weak_view(), pr.checkout->space_id)));
@@ -421,20 +440,10 @@ ui::AnyElement RunPullsParts::pull_request_row(Sidebar& s, const PullsTree& tree
     if (auto count = checks_count_label(look, pr)) row.trailing.push_back(std::move(*count));
     if (auto review = review_state_icon(look, pr)) row.trailing.push_back(std::move(*review));
   }
-  if (!linked.empty() && (state.open || hovered))
-    row.trailing.push_back(ui::AnyElement(ui::div()
-                                              .id("caret." + state.key)
-                                              .flex_none()
-                                              .cursor_pointer()
-                                              .child(blocks::make_caret_icon(cx.app(), state.open))
-                                              .on_click(cx.listener([key = state.key](Sidebar& sb, const ui::ClickEvent&,
-                                                                                      ui::Window& w, ui::Context<Sidebar>& scx) {
-                                                w.stop_propagation();
-                                                sb.toggle_collapse_key(key, scx);
-                                              }))));
-
   auto body = ui::div()
                   .id("pr-hover." + pr.url)
+                  .w_full()
+                  .flex_col()
                   .child(sidebar::render_tree_row(cx.app(), std::move(row)))
                   .on_hover(cx.listener([url = pr.url](Sidebar& sb, const bool& over, ui::Window&, ui::Context<Sidebar>& scx) {
                     if (over && sb.hovered_pull_request_ != url) {

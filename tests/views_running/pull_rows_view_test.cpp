@@ -1,0 +1,155 @@
+// The request rows of the sidebar's pull requests tab over the fake host: the row's number when
+// it has no title, its buttons and menu by what it links to, and the detail rows an opened row
+// lists (failing checks, reviews, the agents on it, the issues that link it).
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using views::Sidebar;
+
+std::string seed() {
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  const std::string at = std::to_string(now - 60'000);
+  return R"({
+  "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}],
+  "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
+    {"id": "s1", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 1, "customIcon": false,
+     "agents": {"working": 1, "idle": 0, "blocked": 0},
+     "children": [{"id": "s1a", "kind": "worktree", "name": "login-fix", "path": "/src/api/.wt/login-fix", "tabCount": 0,
+                   "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0},
+                   "git": {"branch": "fix/login", "repoName": "api", "isRoot": false, "linkedWorktree": true}}]}]}},
+  "conversations": [
+    {"id": "c1", "seat": "claude", "agentSessionId": "sess-1", "spaceId": "s1", "title": "Fix the login",
+     "activity": "working", "terminalOpen": true, "lastActivityAt": 1, "steps": [],
+     "tab": {"id": "t1", "number": 1, "label": "login agent", "labelSource": "name", "pane": 1}},
+    {"id": "c2", "seat": "codex", "agentSessionId": "sess-2", "spaceId": "s1a", "title": "Review it",
+     "activity": "idle", "terminalOpen": true, "lastActivityAt": 1, "steps": [{"text": "Read", "done": true}]}],
+  "pull-requests": {"w1": [{"spaceId": "s1", "refreshedAt": )" + at + R"(, "forge": "github", "pullRequests": [
+    {"number": 42, "title": "", "url": "https://github.com/acme/api/pull/42", "status": "open", "branch": "fix/login",
+     "baseBranch": "main", "updatedAt": )" + at + R"(, "mine": true, "reviewRequested": false, "checks": "failing",
+     "reviewDecision": "changes-requested", "conversationId": "c1",
+     "checkCounts": {"passed": 3, "failed": 1, "pending": 0},
+     "checkout": {"spaceId": "s1a", "name": "login-fix"},
+     "failingChecks": [{"name": "lint", "url": "https://github.com/acme/api/actions/runs/123456/job/7"}],
+     "reviews": [{"author": "bo", "verdict": "commented"}, {"author": "ana", "verdict": "changes-requested"}]},
+    {"number": 43, "title": "Docs", "url": "https://gitlab.com/acme/api/-/merge_requests/43", "status": "open",
+     "branch": "", "baseBranch": "main", "updatedAt": )" + at + R"(, "mine": true, "reviewRequested": false}]}]}
+})";
+}
+
+class PullRows : public ::testing::Test {
+ protected:
+  void open() {
+    EXPECT_TRUE(h.host.seed(seed()));
+    window = h.t.open_any({300, 800}, [&](ui::Window& w, ui::App& app) {
+      view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(app), std::string("w1"), false, cx); });
+      root = ui::kit::make_root(w, app, ui::AnyView(view));
+      return ui::AnyView(*root);
+    });
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      return sidebar().has_listing() && sidebar().host_lists().pull_request_groups.loaded() &&
+             !sidebar().conversations().empty();
+    }));
+    click("sidebar-tab-prs");
+    ASSERT_TRUE(until_shown(kRow));
+  }
+  const Sidebar& sidebar() { return view.read(h.app()); }
+  ui::harness::TestWindow& w() { return *window; }
+  bool shows(const std::string& id) {
+    w().draw();
+    return w().find(id).has_value();
+  }
+  bool until_shown(const std::string& id) {
+    return h.run_until([&] { return shows(id); }, std::chrono::seconds(5));
+  }
+  void click(const std::string& id, ui::MouseButton button = ui::MouseButton::Left) {
+    ASSERT_TRUE(until_shown(id)) << id;
+    w().click(w().bounds(id)->center(), button);
+    w().draw();
+  }
+  std::string text_of(const std::string& id) {
+    w().draw();
+    const auto box = w().bounds(id);
+    if (!box) return "<" + id + " not shown>";
+    std::string out;
+    for (const auto& e : w().all())
+      if (!e.text.empty() && e.bounds.left() >= box->left() && e.bounds.top() >= box->top() &&
+          e.bounds.right() <= box->right() + 0.5f && e.bounds.bottom() <= box->bottom() + 0.5f)
+        out += e.text;
+    return out;
+  }
+
+  static constexpr const char* kRow = "tree-row.pr-row.https://github.com/acme/api/pull/42";
+  static constexpr const char* kCaret = "caret.open:pulls.pr.https://github.com/acme/api/pull/42";
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<Sidebar> view;
+  std::optional<ui::View<ui::kit::Root>> root;
+};
+
+TEST_F(PullRows, ARowWithoutTitleShowsItsNumberAndItsStates) {
+  open();
+  // No title: the number stands for it; a GitLab address takes "!".
+  EXPECT_TRUE(text_of(kRow).starts_with("#42")) << text_of(kRow);
+  EXPECT_NE(text_of(kRow).find("1 \u2715"), std::string::npos);  // one failing check
+  EXPECT_TRUE(shows("tree-row.pr-row.https://gitlab.com/acme/api/-/merge_requests/43"));
+  EXPECT_EQ(text_of("tree-row.pr-row.https://gitlab.com/acme/api/-/merge_requests/43").find("Docs"), 0u);
+  // Closed by default: no caret until the pointer is over the row.
+  EXPECT_FALSE(shows(kCaret));
+  w().mouse_move(w().bounds(kRow)->center());
+  ASSERT_TRUE(until_shown(kCaret));
+  EXPECT_EQ(text_of(kRow).find("1 \u2715"), std::string::npos);  // the buttons take the states' place
+  h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-running-pull-row-hover");
+}
+
+TEST_F(PullRows, AnOpenedRowListsWhatItLinksInOrder) {
+  open();
+  w().mouse_move(w().bounds(kRow)->center());
+  click(kCaret);
+  const std::string url = "https://github.com/acme/api/pull/42";
+  ASSERT_TRUE(until_shown("tree-row.pr-detail." + url + ".0"));
+  EXPECT_EQ(text_of("tree-row.pr-detail." + url + ".0"), "lintfailing");
+  EXPECT_EQ(text_of("tree-row.pr-detail." + url + ".1"), "anachanges requested");  // changes requested first
+  EXPECT_EQ(text_of("tree-row.pr-detail." + url + ".2"), "bocommented");
+  EXPECT_EQ(text_of("tree-row.pr-detail." + url + ".3"), "login agentopened it");
+  // The agent in the space the request is checked out in, on its head branch.
+  EXPECT_EQ(text_of("tree-row.pr-detail." + url + ".4"), "Review it");
+  EXPECT_FALSE(shows("tree-row.pr-detail." + url + ".5"));
+  EXPECT_TRUE(shows("glyph.pr-detail." + url + ".3"));
+  h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-running-pull-row-open");
+  // It stays open without the pointer, and closes from its caret.
+  w().mouse_move({5, 790});
+  EXPECT_TRUE(until_shown("tree-row.pr-detail." + url + ".0"));
+  click(kCaret);
+  EXPECT_TRUE(h.run_until([&] { return !shows("tree-row.pr-detail." + url + ".0"); }, std::chrono::seconds(5)));
+}
+
+TEST_F(PullRows, TheMenuOffersBothWaysInWhileTheButtonsOfferOne) {
+  open();
+  click(kRow, ui::MouseButton::Right);
+  const char* entries[] = {"menu-row-Open login-fix", "menu-row-Open login agent", "menu-row-Open in browser",
+                           "menu-row-Copy link", "menu-row-Copy branch name"};
+  float last = -1;
+  for (const char* e : entries) {
+    ASSERT_TRUE(until_shown(e)) << e;
+    EXPECT_GT(w().bounds(e)->top(), last) << e;
+    last = w().bounds(e)->top();
+  }
+  (void)w().key("escape");
+  // The buttons: browser, the checkout (not the agent, since it has one), the link.
+  w().mouse_move(w().bounds(kRow)->center());
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(until_shown(std::string(kRow) + ".action." + std::to_string(i))) << i;
+  EXPECT_FALSE(shows(std::string(kRow) + ".action.3"));
+}
+
+}  // namespace
