@@ -120,6 +120,9 @@ struct RunFrame {
              s.host_lists().running_listing.loaded() && s.host_lists().heavy_queue.has_value();
     }, std::chrono::seconds(30));
     t.run_for(std::chrono::milliseconds(300));
+    // The Run tab shown, as the user sees it.
+    (void)window->click("sidebar-tab-run");
+    window->draw();
   }
   void set_lists(records::RunningListing listing, records::HeavyQueue queue) {
     (void)view.update(t.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
@@ -150,13 +153,16 @@ std::size_t count_items(const records::RunningListing& l) {
   return n;
 }
 
-// The section rebuilt from 2,000 things, then (baseline) from an empty listing, in turn.
+// The section rebuilt from 2,000 things (laid out once before, as the listing's arrival is), then
+// (baseline) from an empty listing, in turn.
 void BM_RunningSectionRebuild(benchmark::State& state) {
   RunFrame f;
   const auto full = make_listing(300);
   double full_ms = 0, empty_ms = 0;
   for (auto _ : state) {
     f.set_lists(full, make_queue(0));
+    // Laid out once, as after the listing arrived: the section then builds what is near sight.
+    f.window->draw();
     const double ms = f.section_ms();
     full_ms += ms;
     state.SetIterationTime(ms / 1000);

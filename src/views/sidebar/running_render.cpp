@@ -7,6 +7,8 @@
 #include "remote/connection.hpp"
 #include "ui/kit/root.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/lazy_list.hpp"
+#include "views/blocks/tips.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/segments.hpp"
@@ -127,17 +129,32 @@ std::function<void(ui::Window&, ui::App&)> run_on_sidebar(ui::WeakView<Sidebar> 
   };
 }
 
+// What the row's menu lists, built when it opens from the sidebar's listing at that moment (rows are
+// rebuilt on every render, menus rarely opened).
+using MenuMaker = std::function<std::vector<menu::MenuEntry>(const Sidebar&, ui::WeakView<Sidebar>)>;
+
 // The tree row with the menu on a secondary click.
-ui::AnyElement finish_running_row(ui::App& app, sidebar::TreeRow row, std::vector<menu::MenuEntry> entries) {
+ui::AnyElement finish_running_row(ui::App& app, sidebar::TreeRow row, ui::WeakView<Sidebar> weak, MenuMaker make) {
   std::string id = row.id;
-  auto shared = std::make_shared<std::vector<menu::MenuEntry>>(std::move(entries));
   return menu::with_context_menu(std::move(id), sidebar::render_tree_row(app, std::move(row)),
-                                 [shared](ui::Window&, ui::App&) {
-                                   std::vector<menu::MenuEntry> out;
-                                   out.reserve(shared->size());
-                                   for (const auto& e : *shared) out.push_back(e.clone());
-                                   return out;
+                                 [weak = std::move(weak), make = std::move(make)](ui::Window&, ui::App& a) {
+                                   auto view = weak.upgrade();
+                                   if (!view) return std::vector<menu::MenuEntry>{};
+                                   return make(view->read(a), weak);
                                  });
+}
+
+// The host name of the ports, taken once per render of the section.
+thread_local const std::string* tl_host_name = nullptr;
+
+template <typename T, typename Match>
+const T* find_record(const Sidebar& s, std::vector<T> records::SpaceRunning::*list, Match match) {
+  const auto* listing = s.host_lists().running_listing.value();
+  if (!listing) return nullptr;
+  for (const auto& space : listing->spaces)
+    for (const auto& item : space.*list)
+      if (match(item)) return &item;
+  return nullptr;
 }
 
 std::int64_t now_millis() { return state::relative_time::now_millis(); }
@@ -145,19 +162,20 @@ std::int64_t now_millis() { return state::relative_time::now_millis(); }
 }  // namespace
 
 std::string RunPullsParts::current_host_name(const Sidebar& s) {
+  if (tl_host_name) return *tl_host_name;
   if (!s.api_) return "localhost";
   return run::describe_host_name(remote::connection::current_host(*s.api_));
 }
 
 menu::MenuEntry RunPullsParts::make_action_entry(std::string label, std::string_view icon, run::RunningAction action,
-                                                 ui::Context<Sidebar>& cx) {
+                                                 ui::WeakView<Sidebar> weak) {
   return menu::MenuEntry::item(std::move(label))
       .with_icon(menu::MenuIcon::named(std::string(icon)))
-      .on_select(run_on_sidebar(cx.weak_view(), std::move(action)));
+      .on_select(run_on_sidebar(std::move(weak), std::move(action)));
 }
 
-menu::MenuEntry RunPullsParts::make_open_agent_entry(Sidebar& s, std::string agent_id, std::string space_id,
-                                                     ui::Context<Sidebar>& cx) {
+menu::MenuEntry RunPullsParts::make_open_agent_entry(const Sidebar& s, std::string agent_id, std::string space_id,
+                                                     ui::WeakView<Sidebar> weak) {
   auto entry = menu::MenuEntry::item("Open agent").with_icon(menu::MenuIcon::named("bot"));
   for (const auto& conversation : s.conversations_)
     if (conversation.id == agent_id) {
@@ -165,7 +183,7 @@ menu::MenuEntry RunPullsParts::make_open_agent_entry(Sidebar& s, std::string age
       entry = std::move(entry).with_detail(status.name + " \u00b7 " + status.phrase);
       break;
     }
-  return std::move(entry).on_select([weak = cx.weak_view(), agent_id = std::move(agent_id),
+  return std::move(entry).on_select([weak = std::move(weak), agent_id = std::move(agent_id),
                                      space_id = std::move(space_id)](ui::Window& w, ui::App& app) {
     (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
       if (auto space = sb.find_space(space_id)) sb.click_space_row(*space, std::nullopt, std::nullopt, agent_id, scx);
@@ -174,9 +192,9 @@ menu::MenuEntry RunPullsParts::make_open_agent_entry(Sidebar& s, std::string age
 }
 
 std::vector<menu::MenuEntry> RunPullsParts::build_running_row_menu(
-    Sidebar& s, const std::vector<std::uint16_t>& ports, const std::string& space_id, const std::string& title,
+    const Sidebar& s, const std::vector<std::uint16_t>& ports, const std::string& space_id, const std::string& title,
     const std::string& log_key, const std::vector<std::pair<std::string, std::string>>& copies,
-    const run::Details& details, std::vector<menu::MenuEntry> extra, ui::Context<Sidebar>& cx) {
+    const run::Details& details, std::vector<menu::MenuEntry> extra, ui::WeakView<Sidebar> weak) {
   std::vector<menu::MenuEntry> out;
   const std::string host = current_host_name(s);
   for (const auto port : ports)
@@ -196,7 +214,7 @@ std::vector<menu::MenuEntry> RunPullsParts::build_running_row_menu(
                     .on_select([title, details](ui::Window& w, ui::App& app) { show_running_details(title, details, w, app); }));
   out.push_back(menu::MenuEntry::item("Open space")
                     .with_icon(menu::MenuIcon::named("space"))
-                    .on_select([weak = cx.weak_view(), space_id](ui::Window& w, ui::App& app) {
+                    .on_select([weak, space_id](ui::Window& w, ui::App& app) {
                       (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
                         if (auto space = sb.find_space(space_id))
                           sb.click_space_row(*space, std::nullopt, std::nullopt, std::nullopt, scx);
@@ -273,6 +291,53 @@ void RunPullsParts::finish_running_action(Sidebar& s, const run::RunningAction& 
     if (run::apply_action_outcome(*listing, action)) cx.notify();
 }
 
+// ---- Row menus (built when they open) ----
+
+std::vector<menu::MenuEntry> RunPullsParts::process_menu(const Sidebar& s, ui::WeakView<Sidebar> weak,
+                                                         const records::RunningProcess& p, const records::SpaceSummary& space) {
+  const std::string name = run::process_display_name(p);
+  std::vector<menu::MenuEntry> extra;
+  if (!p.vasdel && p.can_stop)
+    extra.push_back(make_action_entry("Stop process", "stop", {run::action::Process{name, p.pid}}, weak));
+  auto entries = build_running_row_menu(s, p.ports, space.id, name, "process:" + std::to_string(p.pid),
+                                        {{"Copy command", p.command}}, run::process_details(p, space.name, now_millis()),
+                                        std::move(extra), weak);
+  if (p.agent_id) {
+    const std::size_t at = p.ports.empty() ? 0 : p.ports.size() + 1;
+    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), make_open_agent_entry(s, *p.agent_id, space.id, weak));
+  }
+  return entries;
+}
+
+std::vector<menu::MenuEntry> RunPullsParts::container_menu(const Sidebar& s, ui::WeakView<Sidebar> weak,
+                                                           const records::RunningContainer& ctr,
+                                                           const records::SpaceSummary& space) {
+  const auto action = [&](const char* verb) { return run::RunningAction{run::action::Container{ctr.id, ctr.name, verb}}; };
+  std::vector<menu::MenuEntry> extra;
+  if (run::is_running_like(ctr)) {
+    extra.push_back(make_action_entry("Restart container", "restart", action("restart"), weak));
+    extra.push_back(make_action_entry("Stop container", "stop", action("stop"), weak));
+  } else {
+    extra.push_back(make_action_entry("Start container", "play", action("start"), weak));
+  }
+  const std::string host = current_host_name(s);
+  return build_running_row_menu(s, run::container_tcp_host_ports(ctr), space.id, ctr.compose_service.value_or(ctr.name),
+                                "container:" + ctr.id, {{"Copy container name", ctr.name}},
+                                run::container_details(ctr, host, space.name, now_millis()), std::move(extra), weak);
+}
+
+std::vector<menu::MenuEntry> RunPullsParts::build_menu(const Sidebar& s, ui::WeakView<Sidebar> weak,
+                                                       const records::RunningBuild& b, const records::SpaceSummary& space) {
+  const std::string name = run::build_display_name(b);
+  std::vector<menu::MenuEntry> extra;
+  if (b.can_stop)
+    extra.push_back(make_action_entry("Stop build", "stop", {run::action::Build{name, b.pid, b.processes, b.is_queued()}}, weak));
+  auto entries = build_running_row_menu(s, {}, space.id, name, run::build_log_key(b), {{"Copy command", b.command}},
+                                        run::build_details(b, space.name, now_millis()), std::move(extra), weak);
+  if (b.agent_id) entries.insert(entries.begin(), make_open_agent_entry(s, *b.agent_id, space.id, weak));
+  return entries;
+}
+
 // ---- Rows ----
 
 ui::AnyElement RunPullsParts::process_row(Sidebar& s, const records::RunningProcess& p,
@@ -286,17 +351,13 @@ ui::AnyElement RunPullsParts::process_row(Sidebar& s, const records::RunningProc
   const bool own = p.vasdel.has_value();
   const bool stoppable = !own && p.can_stop;
   const auto usage = run::format_usage(p.cpu_percent, p.memory_bytes);
-  const auto details = run::process_details(p, space.name, now_millis());
   const run::RunningAction stop{run::action::Process{name, p.pid}};
-
-  std::vector<menu::MenuEntry> extra;
-  if (stoppable) extra.push_back(make_action_entry("Stop process", "stop", stop, cx));
-  auto entries = build_running_row_menu(s, p.ports, space.id, name, "process:" + std::to_string(p.pid),
-                                        {{"Copy command", p.command}}, details, std::move(extra), cx);
-  if (p.agent_id) {
-    const std::size_t at = p.ports.empty() ? 0 : p.ports.size() + 1;
-    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), make_open_agent_entry(s, *p.agent_id, space.id, cx));
-  }
+  MenuMaker menu_of = [pid = p.pid, space_id = space.id](const Sidebar& sb, ui::WeakView<Sidebar> weak) {
+    const auto* found = find_record(sb, &records::SpaceRunning::processes, [&](const auto& x) { return x.pid == pid; });
+    const auto place = sb.find_space(space_id);
+    if (!found || !place) return std::vector<menu::MenuEntry>{};
+    return process_menu(sb, weak, *found, *place);
+  };
 
   sidebar::TreeRow row;
   row.id = "tree-row." + row_id;
@@ -343,7 +404,7 @@ ui::AnyElement RunPullsParts::process_row(Sidebar& s, const records::RunningProc
   if (usage) tip += " \u00b7 " + *usage;
   row.tooltip = std::move(tip);
 
-  auto element = finish_running_row(cx.app(), std::move(row), std::move(entries));
+  auto element = finish_running_row(cx.app(), std::move(row), cx.weak_view(), std::move(menu_of));
   if (!unfolded) return element;
   std::vector<ui::AnyElement> column;
   column.push_back(std::move(element));
@@ -365,10 +426,13 @@ ui::AnyElement RunPullsParts::worker_row(Sidebar& s, const records::RunningWorke
   row.tooltip = std::move(tip);
   row.actions.push_back(row_action("Copy command", "copy",
                                    [text = worker.command](ui::Window&, ui::App& app) { app.clipboard().write_text(text); }));
-  std::vector<menu::MenuEntry> entries;
-  entries.push_back(copy_entry("Copy command", worker.command));
-  entries.push_back(copy_entry("Copy PID", std::to_string(worker.pid)));
-  auto element = finish_running_row(cx.app(), std::move(row), std::move(entries));
+  auto element = finish_running_row(cx.app(), std::move(row), cx.weak_view(),
+                                    [command = worker.command, pid = worker.pid](const Sidebar&, ui::WeakView<Sidebar>) {
+                                      std::vector<menu::MenuEntry> entries;
+                                      entries.push_back(copy_entry("Copy command", command));
+                                      entries.push_back(copy_entry("Copy PID", std::to_string(pid)));
+                                      return entries;
+                                    });
   return ui::AnyElement(ui::div().pl(look.px(14)).child(std::move(element)));
 }
 
@@ -381,18 +445,13 @@ ui::AnyElement RunPullsParts::container_row(Sidebar& s, const records::RunningCo
   const auto ports = run::container_tcp_host_ports(ctr);
   const std::string host = current_host_name(s);
   const std::string name = ctr.compose_service.value_or(ctr.name);
-  const auto details = run::container_details(ctr, host, space.name, now_millis());
   const auto action = [&](const char* verb) { return run::RunningAction{run::action::Container{ctr.id, ctr.name, verb}}; };
-
-  std::vector<menu::MenuEntry> extra;
-  if (live) {
-    extra.push_back(make_action_entry("Restart container", "restart", action("restart"), cx));
-    extra.push_back(make_action_entry("Stop container", "stop", action("stop"), cx));
-  } else {
-    extra.push_back(make_action_entry("Start container", "play", action("start"), cx));
-  }
-  auto entries = build_running_row_menu(s, ports, space.id, name, "container:" + ctr.id,
-                                        {{"Copy container name", ctr.name}}, details, std::move(extra), cx);
+  MenuMaker menu_of = [id = ctr.id, space_id = space.id](const Sidebar& sb, ui::WeakView<Sidebar> weak) {
+    const auto* found = find_record(sb, &records::SpaceRunning::containers, [&](const auto& x) { return x.id == id; });
+    const auto place = sb.find_space(space_id);
+    if (!found || !place) return std::vector<menu::MenuEntry>{};
+    return container_menu(sb, weak, *found, *place);
+  };
 
   sidebar::TreeRow row;
   row.id = "tree-row.run-c-" + ctr.id;
@@ -414,7 +473,7 @@ ui::AnyElement RunPullsParts::container_row(Sidebar& s, const records::RunningCo
                                    [text = ctr.name](ui::Window&, ui::App& app) { app.clipboard().write_text(text); }));
   if (live) row.actions.push_back(row_action("Stop container", "stop", run_on_sidebar(cx.weak_view(), action("stop")), true));
   else row.actions.push_back(row_action("Start container", "play", run_on_sidebar(cx.weak_view(), action("start"))));
-  return finish_running_row(cx.app(), std::move(row), std::move(entries));
+  return finish_running_row(cx.app(), std::move(row), cx.weak_view(), std::move(menu_of));
 }
 
 ui::AnyElement RunPullsParts::build_row(Sidebar& s, const records::RunningBuild& b, const records::SpaceSummary& space,
@@ -426,14 +485,13 @@ ui::AnyElement RunPullsParts::build_row(Sidebar& s, const records::RunningBuild&
   const std::string state = run::build_state_text(b);
   const auto usage = run::format_usage(b.cpu_percent, b.memory_bytes);
   const bool room = run::room_for_details(*s.running_width_, depth, look.z);
-  const auto details = run::build_details(b, space.name, now_millis());
   const run::RunningAction stop{run::action::Build{name, b.pid, b.processes, queued}};
-
-  std::vector<menu::MenuEntry> extra;
-  if (b.can_stop) extra.push_back(make_action_entry("Stop build", "stop", stop, cx));
-  auto entries = build_running_row_menu(s, {}, space.id, name, run::build_log_key(b), {{"Copy command", b.command}},
-                                        details, std::move(extra), cx);
-  if (b.agent_id) entries.insert(entries.begin(), make_open_agent_entry(s, *b.agent_id, space.id, cx));
+  MenuMaker menu_of = [id = b.id, space_id = space.id](const Sidebar& sb, ui::WeakView<Sidebar> weak) {
+    const auto* found = find_record(sb, &records::SpaceRunning::builds, [&](const auto& x) { return x.id == id; });
+    const auto place = sb.find_space(space_id);
+    if (!found || !place) return std::vector<menu::MenuEntry>{};
+    return build_menu(sb, weak, *found, *place);
+  };
 
   sidebar::TreeRow row;
   row.id = "tree-row.run-b-" + b.id;
@@ -457,7 +515,7 @@ ui::AnyElement RunPullsParts::build_row(Sidebar& s, const records::RunningBuild&
   row.actions.push_back(row_action("Copy command", "copy",
                                    [text = b.command](ui::Window&, ui::App& app) { app.clipboard().write_text(text); }));
   if (b.can_stop) row.actions.push_back(row_action("Stop build", "stop", run_on_sidebar(cx.weak_view(), stop), true));
-  return finish_running_row(cx.app(), std::move(row), std::move(entries));
+  return finish_running_row(cx.app(), std::move(row), cx.weak_view(), std::move(menu_of));
 }
 
 // ---- The section ----
@@ -472,20 +530,53 @@ bool active_item(const RunRecord& r) {
 
 }  // namespace
 
-std::vector<ui::AnyElement> RunPullsParts::render_run_rows(Sidebar& s, const std::vector<rt::RunRow>& rows,
-                                                           const std::vector<const void*>& records,
-                                                           const std::vector<rt::RunItem>&, std::size_t depth,
-                                                           ui::Context<Sidebar>& cx) {
+// The header of a group that folds ("run.…" keys, open unless the key is among the folds): its
+// element and whether it is open.
+std::pair<ui::AnyElement, bool> RunPullsParts::run_group_header(Sidebar& s, const std::string& key, std::string_view icon,
+                                                                std::string title, std::optional<std::string> hint,
+                                                                std::optional<std::string> count, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  std::vector<ui::AnyElement> out;
-  out.reserve(rows.size());
+  const bool open = !s.collapsed_.contains(key);
+  auto head = ui::div()
+                  .id(key)
+                  .h(look.px(28))
+                  .flex_row()
+                  .items_center()
+                  .gap(look.px(6))
+                  .px(ui::rems(0.5f))
+                  .rounded(look.px(6))
+                  .text_size(look.px(12))
+                  .font_weight(500)
+                  .text_color(hsla(c.fg_subtle()))
+                  .cursor_pointer()
+                  .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                  .child(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
+                  .child(ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(std::move(title))))
+                  .child(blocks::make_caret_icon(cx.app(), open))
+                  .child(ui::div().flex_1());
+  if (count)
+    head = std::move(head).child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
+        ui::text(std::move(*count))));
+  head = std::move(head).on_click(cx.listener([key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+    sb.toggle_collapse_key(key, scx);
+  }));
+  if (hint) return {ui::AnyElement(blocks::with_text_tooltip(std::move(head), key, *hint)), open};
+  return {ui::AnyElement(std::move(head)), open};
+}
+
+void RunPullsParts::emit_run_rows(Sidebar& s, const std::vector<rt::RunRow>& rows, const std::vector<const void*>& records,
+                                  std::size_t depth, const RunEmit& emit, ui::Context<Sidebar>& cx) {
   for (const auto& row : rows) {
     if (row.kind == rt::RunRow::Kind::Leaf) {
       const auto& r = *static_cast<const RunRecord*>(records[row.item]);
-      if (r.process) out.push_back(process_row(s, *r.process, *r.space, depth, row.label, cx));
-      else if (r.container) out.push_back(container_row(s, *r.container, *r.space, depth, row.label, cx));
-      else if (r.build) out.push_back(build_row(s, *r.build, *r.space, depth, row.label, cx));
+      if (r.process)
+        emit("run-p-" + std::to_string(r.process->pid), depth,
+             [&] { return process_row(s, *r.process, *r.space, depth, row.label, cx); });
+      else if (r.container)
+        emit("run-c-" + r.container->id, depth, [&] { return container_row(s, *r.container, *r.space, depth, row.label, cx); });
+      else if (r.build)
+        emit("run-b-" + r.build->id, depth, [&] { return build_row(s, *r.build, *r.space, depth, row.label, cx); });
       continue;
     }
     std::string key, title;
@@ -507,20 +598,13 @@ std::vector<ui::AnyElement> RunPullsParts::render_run_rows(Sidebar& s, const std
         icon = "build";
         break;
     }
-    const std::size_t n = order::process_rows::collect_leaf_rows(row.children).size();
-    out.push_back(group(s,
-                        {.key = std::move(key),
-                         .open_by_default = true,
-                         .leading = ui::AnyElement(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle()))),
-                         .title = std::move(title),
-                         .hint = std::nullopt,
-                         .count = std::to_string(n),
-                         .folded_count = std::nullopt,
-                         .children = render_run_rows(s, row.children, records, {}, depth + 1, cx),
-                         .id_prefix = ""},
-                        cx));
+    const bool open = !s.collapsed_.contains(key);
+    emit(key, depth, [&] {
+      const std::size_t n = order::process_rows::collect_leaf_rows(row.children).size();
+      return run_group_header(s, key, icon, title, std::nullopt, std::to_string(n), cx).first;
+    });
+    if (open) emit_run_rows(s, row.children, records, depth + 1, emit, cx);
   }
-  return out;
 }
 
 namespace {
@@ -567,6 +651,11 @@ std::vector<ui::AnyElement> SidebarRender::running_section(Sidebar& s, ui::Conte
 }
 
 std::vector<ui::AnyElement> RunPullsParts::running_section(Sidebar& s, ui::Context<Sidebar>& cx) {
+  const std::string host_name = current_host_name(s);
+  struct HostScope {
+    explicit HostScope(const std::string* h) { tl_host_name = h; }
+    ~HostScope() { tl_host_name = nullptr; }
+  } host_scope(&host_name);
   const Look look(cx.app());
   const auto& c = look.c();
   std::vector<ui::AnyElement> out;
@@ -653,24 +742,32 @@ std::vector<ui::AnyElement> RunPullsParts::running_section(Sidebar& s, ui::Conte
   std::vector<const void*> record_ptrs(records_of.size());
   for (std::size_t i = 0; i < records_of.size(); ++i) record_ptrs[i] = &records_of[i];
 
-  std::vector<ui::AnyElement> groups;
+  // One column of group headers and rows; a long listing builds only the entries near sight (the
+  // others stand in as boxes of their last heights).
+  std::vector<ui::AnyElement> column;
+  bool any_group = false;
+  blocks::LazyPass lazy(s.running_lazy_, s.spaces_scroll_, look.zoomed(1), cx.entity_id());
+  const RunEmit emit = [&](const std::string& key, std::size_t indent, const std::function<ui::AnyElement()>& build) {
+    if (!lazy.build(key)) return;
+    if (auto stand_in = lazy.take_stand_in()) column.push_back(std::move(*stand_in));
+    ui::AnyElement entry = build();
+    if (indent > 0)
+      entry = ui::AnyElement(ui::div().flex_col().pl(look.px(10.0f * static_cast<float>(indent))).child(std::move(entry)));
+    column.push_back(lazy.measured(key, std::move(entry)));
+  };
   if (!s.run_by_kind_) {
     for (const auto& family_rows : rt::build_group_rows(items, families)) {
       const records::SpaceSummary& space = *shown[family_rows.family];
-      std::size_t active = 0;
-      for (const auto i : order::process_rows::collect_leaf_rows(family_rows.rows)) active += active_item(records_of[i]);
-      groups.push_back(group(
-          s,
-          {.key = "run.group." + space.id,
-           .open_by_default = true,
-           .leading = ui::AnyElement(blocks::make_icon(space_icon_name(space), look.zoomed(14), hsla(c.fg_subtle()))),
-           .title = space.name,
-           .hint = space.path,
-           .count = active > 0 ? std::optional<std::string>(std::to_string(active)) : std::nullopt,
-           .folded_count = std::nullopt,
-           .children = render_run_rows(s, family_rows.rows, record_ptrs, items, 0, cx),
-           .id_prefix = ""},
-          cx));
+      const std::string key = "run.group." + space.id;
+      any_group = true;
+      emit(key, 0, [&] {
+        std::size_t active = 0;
+        for (const auto i : order::process_rows::collect_leaf_rows(family_rows.rows)) active += active_item(records_of[i]);
+        return run_group_header(s, key, space_icon_name(space), space.name, space.path,
+                                active > 0 ? std::optional<std::string>(std::to_string(active)) : std::nullopt, cx)
+            .first;
+      });
+      if (!s.collapsed_.contains(key)) emit_run_rows(s, family_rows.rows, record_ptrs, 1, emit, cx);
     }
   } else {
     // A top-level space's own things carry its name; a child space's, its label.
@@ -689,22 +786,18 @@ std::vector<ui::AnyElement> RunPullsParts::running_section(Sidebar& s, ui::Conte
                   {"containers", "Containers", "container"}, {"other", "Other", "host"}};
     for (const auto& class_rows : rt::build_kind_rows(items, label_of)) {
       const auto& kind = kKinds[static_cast<std::size_t>(class_rows.run_class)];
-      const std::size_t n = order::process_rows::collect_leaf_rows(class_rows.rows).size();
-      groups.push_back(group(s,
-                             {.key = "run.kind." + std::string(kind.id),
-                              .open_by_default = true,
-                              .leading = ui::AnyElement(blocks::make_icon(kind.icon, look.zoomed(14), hsla(c.fg_subtle()))),
-                              .title = std::string(kind.title),
-                              .hint = std::nullopt,
-                              .count = std::to_string(n),
-                              .folded_count = std::nullopt,
-                              .children = render_run_rows(s, class_rows.rows, record_ptrs, items, 0, cx),
-                              .id_prefix = ""},
-                             cx));
+      const std::string key = "run.kind." + std::string(kind.id);
+      any_group = true;
+      emit(key, 0, [&] {
+        const std::size_t n = order::process_rows::collect_leaf_rows(class_rows.rows).size();
+        return run_group_header(s, key, kind.icon, std::string(kind.title), std::nullopt, std::to_string(n), cx).first;
+      });
+      if (!s.collapsed_.contains(key)) emit_run_rows(s, class_rows.rows, record_ptrs, 1, emit, cx);
     }
   }
+  if (auto stand_in = lazy.take_stand_in()) column.push_back(std::move(*stand_in));
 
-  if (groups.empty())
+  if (!any_group)
     out.push_back(section_line(look, "running-empty",
                                "Nothing running in this workspace's spaces. Dev servers, builds and Docker containers "
                                "of a space's folder show here.",
@@ -720,7 +813,7 @@ std::vector<ui::AnyElement> RunPullsParts::running_section(Sidebar& s, ui::Conte
                    .absolute()
                    .inset(ui::px(0));
   out.push_back(ui::AnyElement(
-      ui::div().id("running-groups").relative().flex_col().gap(look.px(1)).child(std::move(probe)).children(std::move(groups))));
+      ui::div().id("running-groups").relative().flex_col().gap(look.px(1)).child(std::move(probe)).children(std::move(column))));
 
   if (own > 0)
     out.push_back(ui::AnyElement(

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <functional>
+#include <unordered_map>
 
 #include "views/model/hosts/capacity_text.hpp"
 #include "views/model/forge/forge.hpp"
@@ -57,18 +59,23 @@ bool folder_holds(std::string_view folder, std::string_view path) {
 HeavyCommandRow build_heavy_command_row(const records::HeavyCommand& command, bool waiting, std::uint32_t place,
                                         const std::vector<records::ConversationSummary>& conversations,
                                         const FindSpace& find_space, std::optional<std::string_view> home) {
+  const FindConversation find = [&](std::string_view id) -> const records::ConversationSummary* {
+    const auto it = std::find_if(conversations.begin(), conversations.end(), [&](const auto& c) { return c.id == id; });
+    return it == conversations.end() ? nullptr : &*it;
+  };
+  return build_heavy_command_row_by_id(command, waiting, place, find, find_space, home);
+}
+
+HeavyCommandRow build_heavy_command_row_by_id(const records::HeavyCommand& command, bool waiting, std::uint32_t place,
+                                        const FindConversation& find_conversation, const FindSpace& find_space,
+                                        std::optional<std::string_view> home) {
   HeavyCommandRow row;
   row.entry = command;
   row.waiting = waiting;
   row.place = place;
   row.folder = state::paths::display_relative(command.cwd, std::nullopt, home).value_or(command.cwd);
   std::optional<std::string> space_folder;
-  const records::ConversationSummary* found = nullptr;
-  if (command.conversation_id) {
-    const auto it = std::find_if(conversations.begin(), conversations.end(),
-                                 [&](const auto& c) { return c.id == *command.conversation_id; });
-    if (it != conversations.end()) found = &*it;
-  }
+  const records::ConversationSummary* found = command.conversation_id ? find_conversation(*command.conversation_id) : nullptr;
   if (!command.conversation_id) {
     row.label = "Started by hand";
   } else if (!found) {
@@ -91,15 +98,26 @@ std::optional<HeavyDialogRows> build_heavy_dialog_rows(const std::optional<recor
                                                        const std::vector<records::ConversationSummary>& conversations,
                                                        const FindSpace& find_space,
                                                        std::optional<std::string_view> home) {
+  const FindConversation find = [&](std::string_view id) -> const records::ConversationSummary* {
+    const auto it = std::find_if(conversations.begin(), conversations.end(), [&](const auto& c) { return c.id == id; });
+    return it == conversations.end() ? nullptr : &*it;
+  };
+  return build_heavy_dialog_rows_by_id(queue, find, find_space, home);
+}
+
+std::optional<HeavyDialogRows> build_heavy_dialog_rows_by_id(const std::optional<records::HeavyQueue>& queue,
+                                                       const FindConversation& conversations,
+                                                       const FindSpace& find_space,
+                                                       std::optional<std::string_view> home) {
   if (!queue) return std::nullopt;
   auto split = state::heavy_queue::split_by_state(queue->commands);
   if (!split) return std::nullopt;
   HeavyDialogRows rows;
   for (const auto& r : state::heavy_queue::make_running_rows(split->running))
-    rows.running.push_back(build_heavy_command_row(*r.command, false, 0, conversations, find_space, home));
+    rows.running.push_back(build_heavy_command_row_by_id(*r.command, false, 0, conversations, find_space, home));
   for (const auto& r : state::heavy_queue::make_waiting_rows(split->waiting, 0))
     rows.waiting.push_back(
-        build_heavy_command_row(*r.command, true, r.position.value_or(0), conversations, find_space, home));
+        build_heavy_command_row_by_id(*r.command, true, r.position.value_or(0), conversations, find_space, home));
   return rows;
 }
 
@@ -161,8 +179,36 @@ ui::AnyElement HeavyQueueDialog::render(ui::Window&, ui::Context<HeavyQueueDialo
     const auto& queue = s.host_lists().heavy_queue;
     if (queue) slots = queue->slots;
     const auto& home = s.host_lists().home_dir;
-    rows = sidebar::build_heavy_dialog_rows(
-        queue, s.conversations(), [&](std::string_view id) { return s.find_space(id); },
+    // Indexed once per tick: the rows look up their agents and spaces by id.
+    std::unordered_map<std::string_view, const records::ConversationSummary*> conversations;
+    if (queue)
+      for (const auto& command : queue->commands)
+        if (command.conversation_id) conversations.try_emplace(*command.conversation_id, nullptr);
+    for (const auto& conversation : s.conversations())
+      if (auto it = conversations.find(conversation.id); it != conversations.end() && !it->second) it->second = &conversation;
+    std::unordered_map<std::string_view, std::pair<std::string, std::string>> spaces;
+    for (const auto& [id, conversation] : conversations)
+      if (conversation) spaces.try_emplace(conversation->space_id);
+    if (!spaces.empty())
+      s.visit_spaces([&](const records::SpaceSummary& space) {
+        if (auto it = spaces.find(space.id); it != spaces.end()) it->second = {space.name, space.path};
+        return true;
+      });
+    rows = sidebar::build_heavy_dialog_rows_by_id(
+        queue,
+        [&](std::string_view id) -> const records::ConversationSummary* {
+          const auto it = conversations.find(id);
+          return it == conversations.end() ? nullptr : it->second;
+        },
+        [&](std::string_view id) -> std::optional<records::SpaceSummary> {
+          const auto it = spaces.find(id);
+          if (it == spaces.end() || (it->second.first.empty() && it->second.second.empty())) return std::nullopt;
+          records::SpaceSummary space;
+          space.id = std::string(id);
+          space.name = it->second.first;
+          space.path = it->second.second;
+          return space;
+        },
         home ? std::optional<std::string_view>(*home) : std::nullopt);
   }
   const std::int64_t now = sidebar::now_ms();
@@ -217,36 +263,47 @@ ui::AnyElement HeavyQueueDialog::render(ui::Window&, ui::Context<HeavyQueueDialo
         .child(ui::div().font_weight(500).text_color(hsla(c.fg_muted())).child(ui::text(std::move(title))))
         .child(ui::div().text_color(hsla(c.fg_faint())).child(ui::text(std::move(count))));
   };
-  auto running = ui::div()
-                     .id("heavy-running")
-                     .flex_col()
-                     .gap(ui::rems(0.25f))
-                     .child(header("Running", sidebar::running_count_text(rows->running.size(), slots)));
-  for (const auto& row : rows->running) running = std::move(running).child(render_command_row(row, now, cx));
+  // One column of the groups' headers and rows, their gaps as top spaces: a long queue builds
+  // only the entries near what the list shows (a tick a second costs the rows in sight).
+  std::vector<ui::AnyElement> column;
+  blocks::LazyPass lazy(lazy_, scroll_, 0, cx.entity_id());
+  const auto add = [&](const std::string& key, const std::function<ui::AnyElement()>& build) {
+    if (!lazy.build(key)) return;
+    if (auto stand_in = lazy.take_stand_in()) column.push_back(std::move(*stand_in));
+    column.push_back(lazy.measured(key, build()));
+  };
+  add("running", [&] {
+    return ui::AnyElement(header("Running", sidebar::running_count_text(rows->running.size(), slots)).id("heavy-running"));
+  });
+  for (const auto& row : rows->running)
+    add("row:" + row.entry.id, [&] { return ui::AnyElement(ui::div().flex_col().pt(ui::rems(0.25f)).child(render_command_row(row, now, cx))); });
   if (rows->running.empty())
-    running = std::move(running).child(ui::div()
-                                           .py(look.px(6))
-                                           .px(ui::rems(0.5f))
-                                           .text_size(look.px(12))
-                                           .text_color(hsla(c.fg_faint()))
-                                           .child(ui::text("Nothing yet: the first waiting command starts in a moment.")));
+    add("running-empty", [&] {
+      return ui::AnyElement(ui::div()
+                                .mt(ui::rems(0.25f))
+                                .py(look.px(6))
+                                .px(ui::rems(0.5f))
+                                .text_size(look.px(12))
+                                .text_color(hsla(c.fg_faint()))
+                                .child(ui::text("Nothing yet: the first waiting command starts in a moment.")));
+    });
+  if (!rows->waiting.empty()) {
+    add("waiting", [&] {
+      return ui::AnyElement(ui::div().flex_col().pt(ui::rems(1.0f)).child(
+          header("Waiting", std::to_string(rows->waiting.size())).id("heavy-waiting")));
+    });
+    for (const auto& row : rows->waiting)
+      add("row:" + row.entry.id, [&] { return ui::AnyElement(ui::div().flex_col().pt(ui::rems(0.25f)).child(render_command_row(row, now, cx))); });
+  }
+  if (auto stand_in = lazy.take_stand_in()) column.push_back(std::move(*stand_in));
   auto list = ui::div()
                   .id("heavy-queue-list")
                   .flex_col()
-                  .gap(ui::rems(1.0f))
                   .max_h(look.px(520))
                   .overflow_y_scroll()
+                  .track_scroll(scroll_)
                   .mx(look.px(-8))
-                  .child(std::move(running));
-  if (!rows->waiting.empty()) {
-    auto waiting = ui::div()
-                       .id("heavy-waiting")
-                       .flex_col()
-                       .gap(ui::rems(0.25f))
-                       .child(header("Waiting", std::to_string(rows->waiting.size())));
-    for (const auto& row : rows->waiting) waiting = std::move(waiting).child(render_command_row(row, now, cx));
-    list = std::move(list).child(std::move(waiting));
-  }
+                  .children(std::move(column));
   return ui::AnyElement(std::move(content).child(std::move(list)));
 }
 

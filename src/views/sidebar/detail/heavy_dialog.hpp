@@ -13,6 +13,7 @@
 #include "records/workspaces.hpp"
 #include "views/model/running/heavy_queue.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/lazy_list.hpp"
 
 // The heavy queue dialog: the commands agents run through the host's heavy queue, running and
 // waiting, one row per command; a row opens to the whole command and its details, opens the
@@ -47,6 +48,11 @@ using FindSpace = std::function<std::optional<records::SpaceSummary>(std::string
 HeavyCommandRow build_heavy_command_row(const records::HeavyCommand& command, bool waiting, std::uint32_t place,
                                         const std::vector<records::ConversationSummary>& conversations,
                                         const FindSpace& find_space, std::optional<std::string_view> home);
+// The same with the conversations looked up by id (the dialog indexes them once per render).
+using FindConversation = std::function<const records::ConversationSummary*(std::string_view id)>;
+HeavyCommandRow build_heavy_command_row_by_id(const records::HeavyCommand& command, bool waiting, std::uint32_t place,
+                                        const FindConversation& find_conversation, const FindSpace& find_space,
+                                        std::optional<std::string_view> home);
 
 // The running rows, then the waiting rows numbered from 1, each in queue order; none for an
 // absent or empty queue.
@@ -56,6 +62,10 @@ struct HeavyDialogRows {
 };
 std::optional<HeavyDialogRows> build_heavy_dialog_rows(const std::optional<records::HeavyQueue>& queue,
                                                        const std::vector<records::ConversationSummary>& conversations,
+                                                       const FindSpace& find_space,
+                                                       std::optional<std::string_view> home);
+std::optional<HeavyDialogRows> build_heavy_dialog_rows_by_id(const std::optional<records::HeavyQueue>& queue,
+                                                       const FindConversation& find_conversation,
                                                        const FindSpace& find_space,
                                                        std::optional<std::string_view> home);
 
@@ -93,6 +103,9 @@ class HeavyQueueDialog {
   ui::Task<> clock_;
   ui::WeakView<Sidebar> sidebar_;
   std::set<std::string> expanded_;
+  // A long queue builds only the rows near what its list shows.
+  ui::ScrollHandle scroll_;
+  std::shared_ptr<blocks::LazyList> lazy_ = std::make_shared<blocks::LazyList>();
 };
 
 }  // namespace views

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,10 +59,15 @@ struct RunPullsParts {
   // Active things in the shown spaces: every process but the program's own, running-like
   // containers, builds that are not queued.
   static std::size_t count_running_items(const Sidebar& s);
-  static std::vector<ui::AnyElement> render_run_rows(Sidebar& s, const std::vector<order::run_tree::RunRow>& rows,
-                                                     const std::vector<const void*>& records,
-                                                     const std::vector<order::run_tree::RunItem>& items,
-                                                     std::size_t depth, ui::Context<Sidebar>& cx);
+  // Hands each entry of the Run tab's column (its key, its indent and how to build it) to the
+  // section, which builds only those near sight.
+  using RunEmit = std::function<void(const std::string& key, std::size_t indent, const std::function<ui::AnyElement()>&)>;
+  static void emit_run_rows(Sidebar& s, const std::vector<order::run_tree::RunRow>& rows,
+                            const std::vector<const void*>& records, std::size_t depth, const RunEmit& emit,
+                            ui::Context<Sidebar>& cx);
+  static std::pair<ui::AnyElement, bool> run_group_header(Sidebar& s, const std::string& key, std::string_view icon,
+                                                          std::string title, std::optional<std::string> hint,
+                                                          std::optional<std::string> count, ui::Context<Sidebar>& cx);
   static ui::AnyElement process_row(Sidebar& s, const records::RunningProcess& p, const records::SpaceSummary& space,
                                     std::size_t depth, std::optional<std::string> secondary, ui::Context<Sidebar>& cx);
   static ui::AnyElement worker_row(Sidebar& s, const records::RunningWorker& w, std::size_t depth,
@@ -74,13 +80,21 @@ struct RunPullsParts {
   // The row menu: per port "Open {host}:{port} in browser", "Copy address", "Show log in browser",
   // the copy entries, "Copy details", "Show details", "Open space", then the row's own actions.
   static std::vector<menu::MenuEntry> build_running_row_menu(
-      Sidebar& s, const std::vector<std::uint16_t>& ports, const std::string& space_id, const std::string& title,
+      const Sidebar& s, const std::vector<std::uint16_t>& ports, const std::string& space_id, const std::string& title,
       const std::string& log_key, const std::vector<std::pair<std::string, std::string>>& copies,
-      const sidebar::running::Details& details, std::vector<menu::MenuEntry> extra, ui::Context<Sidebar>& cx);
+      const sidebar::running::Details& details, std::vector<menu::MenuEntry> extra, ui::WeakView<Sidebar> weak);
   static menu::MenuEntry make_action_entry(std::string label, std::string_view icon, sidebar::running::RunningAction action,
-                                           ui::Context<Sidebar>& cx);
-  static menu::MenuEntry make_open_agent_entry(Sidebar& s, std::string agent_id, std::string space_id,
-                                               ui::Context<Sidebar>& cx);
+                                           ui::WeakView<Sidebar> weak);
+  static menu::MenuEntry make_open_agent_entry(const Sidebar& s, std::string agent_id, std::string space_id,
+                                               ui::WeakView<Sidebar> weak);
+  // Each row's whole menu, from the record as the sidebar holds it when the menu opens.
+  static std::vector<menu::MenuEntry> process_menu(const Sidebar& s, ui::WeakView<Sidebar> weak,
+                                                   const records::RunningProcess& p, const records::SpaceSummary& space);
+  static std::vector<menu::MenuEntry> container_menu(const Sidebar& s, ui::WeakView<Sidebar> weak,
+                                                     const records::RunningContainer& c,
+                                                     const records::SpaceSummary& space);
+  static std::vector<menu::MenuEntry> build_menu(const Sidebar& s, ui::WeakView<Sidebar> weak, const records::RunningBuild& b,
+                                                 const records::SpaceSummary& space);
   static std::string current_host_name(const Sidebar& s);
 
   // A stop asks first; a container's start or restart goes at once.
