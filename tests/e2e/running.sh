@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# e2e test: labels views_running, timeout 120 s
 # End to end, what runs against the sample host: the Run tab lists the spaces' processes,
 # containers and builds; a process stopped from its row's menu (after the question) leaves the
 # host's listing and its row changes; then the heavy queue dialog lists the running and waiting

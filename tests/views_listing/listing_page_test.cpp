@@ -619,19 +619,31 @@ TEST_F(ListingPageTest, RunnersShowUnderWhatRunsAndFollowTheHost) {
   ASSERT_TRUE(h.host.seed(R"({"runners": {"manager": true, "managerId": "fake-host", "gh": {"ok": true},
     "hosts": [{"host": {"id": "rh-local", "name": "This machine", "transport": "local"},
                "runners": [{"hostId": "rh-local", "name": "acme-api-1", "repo": "acme/api", "labels": [], "arch": "x64",
-                            "ephemeral": false, "state": "busy"}]}]}})"));
+                            "ephemeral": false, "state": "busy",
+                            "currentJob": {"repo": "acme/api", "runId": 9, "attempt": 1, "job": "test", "workflow": "CI",
+                                           "event": "push", "startedAt": 1765929000000, "url": "https://github.com/acme/api/actions/runs/9"},
+                            "jobs": [{"repo": "acme/api", "runId": 8, "attempt": 1, "job": "build", "workflow": "CI",
+                                      "event": "push", "name": "Build", "startedAt": 1765920000000, "finishedAt": 1765920300000,
+                                      "jobId": 77, "conclusion": "timed_out",
+                                      "url": "https://github.com/acme/api/actions/runs/8/job/77"}]}]}]}})"));
   auto data = pull_data();
   data.running = running_listing();
   open(ListingKind::processes, std::move(data), 1600);
   view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.start_runners_loop(cx); });
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
-    return window->find("runner-rh-local-acme-api-1").has_value();
+    return window->find("list-runner-rh-local/acme-api-1").has_value();
   }));
   EXPECT_TRUE(window->find("runners-fold"));
+  EXPECT_TRUE(window->find_text("CI / test"));   // its current job
+  EXPECT_TRUE(window->find_text("CI / Build"));  // its last job, under it
+  EXPECT_TRUE(window->find_text("Timed out"));
+  EXPECT_TRUE(window->find_text("acme/api \u00b7 This machine \u00b7 X64"));
+  EXPECT_TRUE(window->find("list-runner-job-rh-local/acme-api-1/acme/api/8/1/build/1765920000000"));
+  (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-listing-runners.png");
   ASSERT_TRUE(window->click("runners-fold"));
   window->draw();
-  EXPECT_FALSE(window->find("runner-rh-local-acme-api-1"));
+  EXPECT_FALSE(window->find("list-runner-rh-local/acme-api-1"));
   EXPECT_FALSE(views::shared::load_json_map_file(dir / "sections.json").open.at("processes.runners"));
 
   // The host says the runners changed and then fails: the panel goes.

@@ -4,6 +4,10 @@
 // changes the sidebar's copy of the listing at once.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <tuple>
+
+#include "views/pages/listing/runners_block.hpp"
 #include "views/sidebar/detail/pull_links.hpp"
 #include "views/sidebar/detail/running_texts.hpp"
 
@@ -317,6 +321,61 @@ TEST(PullLinks, LinkedItemsInTheirOrder) {
   records::PullRequestSummary plain;
   plain.url = "https://github.com/acme/api/pull/9";
   EXPECT_TRUE(state::pull_tree::collect_linked_items(tree, 0, plain).empty());
+}
+
+TEST(RunnersBlock, JobOutcomesLinksAndDetailLines) {
+  namespace l = views::pages::listing;
+  records::RunnerJob job;
+  const struct {
+    bool refused;
+    std::optional<std::int64_t> finished;
+    std::optional<std::string> conclusion;
+    std::string_view label;
+  } outcomes[] = {
+      {true, 5, "success", "Refused (fork)"}, {false, std::nullopt, "success", "Running"},
+      {false, 5, std::nullopt, "Done"},       {false, 5, "", "Done"},
+      {false, 5, "success", "Succeeded"},     {false, 5, "failure", "Failed"},
+      {false, 5, "cancelled", "Cancelled"},   {false, 5, "timed_out", "Timed out"},
+      {false, 5, "\u00e9chec_total", "\u00c9chec total"},
+  };
+  for (const auto& o : outcomes) {
+    job.refused = o.refused;
+    job.finished_at = o.finished;
+    job.conclusion = o.conclusion;
+    EXPECT_EQ(l::runner_job_outcome_label(job), o.label);
+  }
+
+  records::RunnerSummary runner;
+  runner.host_id = "rh";
+  runner.name = "r1";
+  runner.repo = "acme/api";
+  for (const auto& [arch, ephemeral, line] :
+       std::initializer_list<std::tuple<std::string, bool, std::string>>{{"arm64", false, "acme/api \u00b7 box \u00b7 ARM64"},
+                                                                        {"ARM64", true, "acme/api \u00b7 box \u00b7 X64 \u00b7 ephemeral"},
+                                                                        {"", false, "acme/api \u00b7 box \u00b7 X64"}}) {
+    runner.arch = arch;
+    runner.ephemeral = ephemeral;
+    EXPECT_EQ(l::runner_detail_line(runner, "box"), line);
+  }
+
+  job = {};
+  job.repo = "acme/api";
+  job.run_id = 8;
+  job.attempt = 2;
+  job.job = "build";
+  job.workflow = "CI";
+  job.started_at = 42;
+  job.url = "https://github.com/acme/api/actions/runs/8";
+  EXPECT_EQ(l::runner_job_key(runner, job), "rh/r1/acme/api/8/2/build/42");
+  EXPECT_EQ(l::runner_job_title(job), "CI / build");
+  records::Host host;
+  host.urls = {"http://box:4780/"};
+  job.job_id = 77;
+  EXPECT_EQ(l::runner_job_link(runner, job, host), job.url);  // still running: its GitHub page
+  job.finished_at = 50;
+  EXPECT_EQ(l::runner_job_link(runner, job, host), "http://box:4780/processes?log=runner-job:rh/acme/api/77");
+  EXPECT_EQ(l::runner_job_link(runner, job, std::nullopt), job.url);
+  EXPECT_EQ(l::format_short_local_time(std::numeric_limits<std::int64_t>::max()), "");
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "views/blocks/texts.hpp"
 #include "views/task_frame.hpp"
 #include "views/host_session.hpp"
+#include "views/model/running/log_links.hpp"
+#include "views/pages/listing/runners_block.hpp"
 #include "views/change_counters.hpp"
 #include "state/changes.hpp"
 #include "api/client_host.hpp"
@@ -860,65 +862,136 @@ std::optional<ui::AnyElement> ListingPage::render_search_bar(Cx& cx) {
                                 blocks::render_search_field_240(cx.app(), *search_input_))));
 }
 
-// The runners of every runner host, under one fold ("processes.runners").
-std::optional<ui::AnyElement> ListingPage::render_runners_panel(Cx& cx) {
-  if (!runners_) return std::nullopt;
-  std::vector<std::pair<const records::RunnerHostSummary*, const records::RunnerSummary*>> rows;
+// The host's self-hosted runners (when it manages them) with their last five jobs each, under one
+// fold ("processes.runners"); a runner row opens its log on the host, a job row its log when it has
+// finished, else its page on GitHub.
+std::optional<ui::AnyElement> ListingPage::render_runners_block(Cx& cx) {
+  if (!runners_ || !runners_->manager) return std::nullopt;
+  std::vector<std::pair<const records::RunnerHostSummary*, const records::RunnerSummary*>> pairs;
   for (const auto& host : runners_->hosts)
-    for (const auto& runner : host.runners) rows.emplace_back(&host, &runner);
-  if (rows.empty()) return std::nullopt;
+    for (const auto& runner : host.runners) pairs.emplace_back(&host, &runner);
+  if (pairs.empty()) return std::nullopt;
   const Look look(cx.app());
   const auto& c = look.c();
   const std::string key = "processes.runners";
   const bool open = is_section_open(key);
-  auto panel = ui::div().id("runners-panel").flex_col().flex_none().border_b(1).border_color(hsla(c.line()).scale_alpha(0.6f));
-  panel = std::move(panel).child(
-      ui::div()
-          .id("runners-fold")
-          .flex_row()
-          .flex_none()
-          .items_center()
-          .gap(ui::rems(0.5f))
-          .h(look.px(36))
-          .pl(ui::rems(0.75f))
-          .pr(ui::rems(0.5f))
-          .border_b(1)
-          .border_color(hsla(c.panel_line()))
-          .bg(hsla(c.control()).scale_alpha(0.8f))
-          .cursor_pointer()
-          .hover(ui::HoverStyle().bg(hsla(c.hover())))
-          .child(blocks::make_icon(open ? "chevron-down" : "chevron", look.zoomed(10), hsla(c.fg_faint())))
-          .child(blocks::make_icon("host", look.zoomed(14), hsla(c.fg_subtle())))
-          .child(ui::div().text_size(look.px(13)).font_weight(500).text_color(hsla(c.fg())).child("Runners"))
-          .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(std::to_string(rows.size())))
-          .on_click(cx.listener([key, open](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-            p.save_section_open_state(key, !open, pcx);
-          })));
-  if (!open) return ui::AnyElement(std::move(panel));
-  for (const auto& [host, runner] : rows) {
-    const bool busy = runner->state == records::RunnerState::Busy;
-    const bool live = busy || runner->state == records::RunnerState::Idle;
-    const ui::Hsla dot = busy ? hsla(c.warning()) : live ? hsla(c.done()) : hsla(c.fg_faint());
-    std::string job;
-    if (runner->current_job) job = runner->current_job->repo;
-    panel = std::move(panel).child(
-        ui::div()
-            .id("runner-" + host->host.id + "-" + runner->name)
-            .flex_row()
-            .items_center()
-            .gap(look.px(12))
-            .h(look.px(36))
-            .px(ui::rems(0.75f))
-            .text_size(look.px(12))
-            .text_color(hsla(c.fg_subtle()))
-            .child(ui::div().size(look.px(8)).flex_none().rounded_full().bg(dot))
-            .child(ui::text(runner->name).truncate().flex_none().max_w(look.px(220)).text_size(look.px(13)).text_color(hsla(c.fg())))
-            .child(ui::text(runner->repo).truncate().min_w(ui::px(0)).flex_1())
-            .child(ui::text(host->host.name).truncate().flex_none().max_w(look.px(160)).text_color(hsla(c.fg_faint())))
-            .child(ui::text(blocks::runner_state_label(runner->state, false)).flex_none())
-            .child(ui::text(job).truncate().flex_none().max_w(look.px(200)).text_color(hsla(c.fg_faint()))));
+  const auto& session = host_session(cx.app());
+  const std::optional<records::Host> host = session.api ? std::optional(session.host) : std::nullopt;
+  const auto one_line = [&](std::string text, float size, ui::Hsla color) {
+    return ui::text(std::move(text)).truncate().whitespace_nowrap().text_size(look.px(size)).text_color(color);
+  };
+  const auto list_row = [&](std::string id, bool indent) {
+    return ui::div()
+        .id(std::move(id))
+        .flex_row()
+        .items_center()
+        .gap(ui::rems(0.75f))
+        .h(look.px(36))
+        .text_size(look.px(13))
+        .pr(look.px(8))
+        .pl(look.px(indent ? 30 : 8))
+        .cursor_pointer()
+        .hover(ui::HoverStyle().bg(hsla(c.hover())));
+  };
+  auto fold = ui::div()
+                  .id("runners-fold")
+                  .size(look.px(20))
+                  .flex_none()
+                  .flex_row()
+                  .items_center()
+                  .justify_center()
+                  .rounded(look.px(4))
+                  .cursor_pointer()
+                  .hover(ui::HoverStyle().bg(hsla(c.control_active())))
+                  .child(blocks::make_caret_icon(cx.app(), open))
+                  .on_click(cx.listener([key, open](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                    p.save_section_open_state(key, !open, pcx);
+                  }));
+  auto header = ui::div()
+                    .id("runners-header")
+                    .flex_row()
+                    .flex_none()
+                    .items_center()
+                    .gap(ui::rems(0.5f))
+                    .h(look.px(32))
+                    .px(look.px(8))
+                    .text_size(look.px(12))
+                    .font_weight(500)
+                    .text_color(hsla(c.fg_subtle()))
+                    .child(blocks::with_text_tooltip(std::move(fold), "runners-fold", open ? "Collapse runners" : "Expand runners"))
+                    .child(blocks::make_icon("play", look.zoomed(14), hsla(c.fg_subtle())))
+                    .child(ui::text("Runners"))
+                    .child(ui::div().font_weight(400).text_color(hsla(c.fg_faint())).child(ui::text(std::to_string(pairs.size()))));
+  auto block = ui::div().id("runners-panel").flex_col().flex_none().child(std::move(header));
+  if (!open) return ui::AnyElement(std::move(block));
+  for (const auto& [summary, runner] : pairs) {
+    const std::string rkey = listing::runner_key(*runner);
+    const ui::Hsla dot = runner->state == records::RunnerState::Busy   ? hsla(c.status_in_progress())
+                         : runner->state == records::RunnerState::Idle ? hsla(c.done())
+                         : runner->state == records::RunnerState::Failed ? hsla(c.danger())
+                                                                         : hsla(c.fg_faint());
+    const std::string state_label = blocks::runner_state_label(runner->state, summary->stale);
+    std::string current = std::string(listing::kDash);
+    if (runner->current_job) current = listing::runner_job_title(*runner->current_job);
+    auto status = ui::div()
+                      .id("runner-status-" + rkey)
+                      .size(look.px(14))
+                      .flex_none()
+                      .flex_row()
+                      .items_center()
+                      .justify_center()
+                      .child(ui::div().size(look.px(8)).rounded_full().bg(dot));
+    std::optional<std::string> log;
+    if (host) log = state::running_links::process_log_url(*host, "runner:" + rkey);
+    auto row = list_row("list-runner-" + rkey, false)
+                   .child(blocks::with_text_tooltip(std::move(status), "runner-status-" + rkey, state_label))
+                   .child(ui::text(runner->name).flex_none().whitespace_nowrap().font_weight(500).text_color(hsla(c.fg())))
+                   .child(ui::div().flex_1().min_w(ui::px(0)).child(
+                       one_line(listing::runner_detail_line(*runner, summary->host.name), 12, hsla(c.fg_faint()))))
+                   .child(ui::div().w(look.px(128)).flex_none().child(one_line(state_label, 12, hsla(c.fg_subtle()))))
+                   .child(ui::div().w(look.px(128)).flex_none().child(one_line(current, 12, hsla(c.fg_faint()))))
+                   .child(ui::div().size(look.px(14)).flex_none())
+                   .on_click([log](const ui::ClickEvent&, ui::Window&, ui::App& app) {
+                     if (!log) return;
+                     if (auto opener = app.services().opener) (void)opener->open_url(*log);
+                   });
+    block = std::move(block).child(std::move(row));
+    const std::size_t shown = std::min<std::size_t>(runner->jobs.size(), 5);
+    for (std::size_t j = 0; j < shown; ++j) {
+      const auto& job = runner->jobs[j];
+      const std::string jkey = listing::runner_job_key(*runner, job);
+      const std::string link = listing::runner_job_link(*runner, job, host);
+      const std::string github_id = "runner-job-github-" + jkey;
+      auto github = ui::div()
+                        .id(github_id)
+                        .group("runner-job-github")
+                        .size(look.px(14))
+                        .flex_none()
+                        .flex_row()
+                        .items_center()
+                        .justify_center()
+                        .text_color(hsla(c.fg_faint()))
+                        .group_hover("runner-job-github", ui::HoverStyle().text_color(hsla(c.fg())))
+                        .child(blocks::make_icon("open", look.zoomed(14), hsla(c.fg_faint())))
+                        .on_click([url = job.url](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
+                          w.stop_propagation();
+                          if (auto opener = app.services().opener) (void)opener->open_url(url);
+                        });
+      auto job_row = list_row("list-runner-job-" + jkey, true)
+                         .child(ui::div().flex_1().min_w(ui::px(0)).child(
+                             one_line(listing::runner_job_title(job), 13, hsla(c.fg_subtle()))))
+                         .child(ui::div().w(look.px(128)).flex_none().child(
+                             one_line(listing::runner_job_outcome_label(job), 12, hsla(c.fg_subtle()))))
+                         .child(ui::div().w(look.px(128)).flex_none().child(
+                             one_line(listing::format_short_local_time(job.started_at), 12, hsla(c.fg_faint()))))
+                         .child(blocks::with_text_tooltip(std::move(github), github_id, "Open on GitHub"))
+                         .on_click([link](const ui::ClickEvent&, ui::Window&, ui::App& app) {
+                           if (auto opener = app.services().opener) (void)opener->open_url(link);
+                         });
+      block = std::move(block).child(std::move(job_row));
+    }
   }
-  return ui::AnyElement(std::move(panel));
+  return ui::AnyElement(std::move(block));
 }
 
 // ---- pull requests ----
@@ -1394,7 +1467,7 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
                                          .border_b(1)
                                          .border_color(hsla(c.line()).scale_alpha(0.6f))
                                          .child(errors[i]));
-  if (auto runners = render_runners_panel(cx)) column = std::move(column).child(std::move(*runners));
+  if (auto runners = render_runners_block(cx)) column = std::move(column).child(std::move(*runners));
   column = std::move(column).child(std::move(body));
   return render_page_frame(std::move(actions), render_filter_bar(cx), std::move(column), cx);
 }

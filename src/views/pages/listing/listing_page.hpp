@@ -258,7 +258,8 @@ class ListingPage {
   ui::AnyElement render_page_frame(ui::AnyElement actions, std::optional<ui::AnyElement> filter_bar,
                                    ui::AnyElement body, ui::Context<ListingPage>& cx);
   ui::AnyElement render_filter_bar(ui::Context<ListingPage>& cx);
-  std::optional<ui::AnyElement> render_runners_panel(ui::Context<ListingPage>& cx);
+  // The runners block of the processes view, under its header; none when the host manages no runner.
+  std::optional<ui::AnyElement> render_runners_block(ui::Context<ListingPage>& cx);
   std::optional<ui::AnyElement> render_search_bar(ui::Context<ListingPage>& cx);
   ui::AnyElement render_process_row(const ProcessRow& row, const std::vector<ListingColumn>& columns,
                                     std::int64_t now_ms, ui::Context<ListingPage>& cx);

@@ -6,6 +6,7 @@
 
 #include "core/url.hpp"
 #include "views/model/running/heavy_queue.hpp"
+#include "views/model/running/log_links.hpp"
 #include "views/model/running/stop_target.hpp"
 #include "views/model/text/relative_time.hpp"
 
@@ -89,9 +90,7 @@ std::string host_of_url(std::string_view url) {
 }
 
 std::optional<std::string> preferred_address(const records::Host& host) {
-  if (host.last_url) return host.last_url;
-  if (!host.urls.empty()) return host.urls.front();
-  return std::nullopt;
+  return state::running_links::preferred_address(host);
 }
 
 std::string describe_host_name(const records::Host& host) { return host_of_url(preferred_address(host).value_or("")); }
@@ -99,10 +98,7 @@ std::string describe_host_name(const records::Host& host) { return host_of_url(p
 std::string port_url(std::string_view host, std::uint16_t port) { return fmt::format("http://{}:{}", host, port); }
 
 std::optional<std::string> process_log_url(const records::Host& host, std::string_view log_key) {
-  auto address = preferred_address(host);
-  if (!address) return std::nullopt;
-  while (!address->empty() && address->back() == '/') address->pop_back();
-  return *address + "/processes?log=" + std::string(log_key);
+  return state::running_links::process_log_url(host, log_key);
 }
 
 Details process_details(const records::RunningProcess& p, std::string_view space_name, std::int64_t now_ms) {
