@@ -32,6 +32,7 @@
 #include "views/model/forge/forge.hpp"
 #include "views/sidebar/detail/pull_links.hpp"
 #include "views/sidebar/detail/run_pulls_parts.hpp"
+#include "views/sidebar/detail/row_wrapper.hpp"
 
 namespace views {
 
@@ -298,6 +299,8 @@ ui::AnyElement RunPullsParts::pull_detail_row(const records::PullRequestSummary&
     };
   };
   const PageLocation pr_page = page_location::PullRequest{space_id, pr.number};
+  // Where the row leads: its middle-button press and its "Open in new tab" go there.
+  std::optional<NavTarget> target = NavTarget{NavTarget::Page{pr_page}};
   switch (item.kind) {
     case LinkedItem::Kind::FailingCheck: {
       row.icon = ui::AnyElement(blocks::make_icon("close", look.zoomed(14), hsla(c.danger())));
@@ -349,6 +352,8 @@ ui::AnyElement RunPullsParts::pull_detail_row(const records::PullRequestSummary&
       row.label = state::labels::format_label(conv);
       if (pr.conversation_id && *pr.conversation_id == conv.id) row.detail = "opened it";
       click = open_conversation(cx.weak_view(), conv);
+      target = conv.tab && !conv.archived ? std::optional(NavTarget{NavTarget::Space{conv.space_id, conv.tab->id, std::nullopt}})
+                                          : std::nullopt;
       break;
     }
     case LinkedItem::Kind::Issue: {
@@ -356,13 +361,14 @@ ui::AnyElement RunPullsParts::pull_detail_row(const records::PullRequestSummary&
       row.icon = ui::AnyElement(blocks::render_issue_status_icon(cx.app(), issue.status, look.zoomed(14)));
       row.label = issue.identifier + " " + issue.title;
       click = open_page(page_location::Issue{issue.identifier});
+      target = NavTarget{NavTarget::Page{page_location::Issue{issue.identifier}}};
       break;
     }
   }
   auto element = sidebar::render_tree_row(cx.app(), std::move(row));
-  return ui::AnyElement(ui::div().w_full().flex_col().child(std::move(element)).on_click([click](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
-    click(w, app);
-  }));
+  auto wrapped = ui::div().id("pr-detail-target." + pr.url + "." + std::to_string(index)).w_full().flex_col().child(std::move(element)).on_click(
+      [click](const ui::ClickEvent&, ui::Window& w, ui::App& app) { click(w, app); });
+  return sidebar::wrap_row_with_target(std::move(wrapped), std::move(target), cx);
 }
 
 ui::AnyElement RunPullsParts::pull_request_row(Sidebar& s, const PullsTree& tree, std::size_t pair, std::size_t index,
