@@ -1,0 +1,95 @@
+// Long lists build only what is near sight: the Run tab with hundreds of processes and the heavy
+// queue dialog with dozens of commands show their first rows, stand in for the far ones, and
+// build those as they are scrolled to.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "ui/kit/root.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using views::Sidebar;
+
+std::string seed(int processes, int commands) {
+  std::string procs, queue;
+  for (int i = 0; i < processes; ++i)
+    procs += (i ? "," : "") + std::string(R"({"pid": )") + std::to_string(1000 + i) +
+             R"(, "name": "node", "command": "node job-)" + std::to_string(i) + R"(.js", "ports": [], "canStop": true})";
+  for (int i = 0; i < commands; ++i)
+    queue += (i ? "," : "") + std::string(R"({"id": "h-)") + std::to_string(i) + R"(", "pid": )" +
+             std::to_string(5000 + i) + R"(, "command": "make part-)" + std::to_string(i) +
+             R"(", "cwd": "/src/api", "queuedAt": )" + std::to_string(1000 + i) + R"(, "state": ")" +
+             (i == 0 ? "running" : "queued") + "\"}";
+  return R"({
+  "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}],
+  "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
+    {"id": "s1", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 0, "customIcon": false, "children": [],
+     "agents": {"working": 0, "idle": 0, "blocked": 0}}]}},
+  "running": {"w1": {"spaces": [{"spaceId": "s1", "processes": [)" + procs + R"(], "containers": [], "builds": []}]}},
+  "heavy": {"slots": 1, "commands": [)" + queue + R"(]}
+})";
+}
+
+class LongLists : public ::testing::Test {
+ protected:
+  void open(int processes, int commands) {
+    ASSERT_TRUE(h.host.seed(seed(processes, commands)));
+    window = h.t.open_any({720, 700}, [&](ui::Window& w, ui::App& app) {
+      view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(app), std::string("w1"), false, cx); });
+      root = ui::kit::make_root(w, app, ui::AnyView(view));
+      return ui::AnyView(*root);
+    });
+    ASSERT_TRUE(h.run_until([&] {
+      window->draw();
+      return view.read(h.app()).host_lists().running_listing.loaded() && view.read(h.app()).host_lists().heavy_queue;
+    }));
+  }
+  bool shows(const std::string& id) {
+    window->draw();
+    return window->find(id).has_value();
+  }
+  // Scrolls the area under `at` down until `id` shows (or a limit of steps).
+  bool scroll_to(ui::Point at, const std::string& id) {
+    for (int i = 0; i < 400 && !shows(id); ++i) {
+      window->scroll_pixels(at, {0, -120});
+      h.t.run_until([&] { return !window->draw_if_dirty(); }, std::chrono::milliseconds(200));
+    }
+    return shows(id);
+  }
+
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<Sidebar> view;
+  std::optional<ui::View<ui::kit::Root>> root;
+};
+
+TEST_F(LongLists, TheRunTabBuildsItsFarRowsWhenScrolledTo) {
+  open(300, 1);
+  ASSERT_TRUE(window->click("sidebar-tab-run"));
+  ASSERT_TRUE(h.run_until([&] { return shows("tree-row.run-p-1000"); }));
+  // Laid out once, the rows far below stand in as one box.
+  ASSERT_TRUE(h.run_until([&] { return !shows("tree-row.run-p-1299"); }));
+  const auto first = window->bounds("tree-row.run-p-1000");
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(scroll_to(first->center(), "tree-row.run-p-1299"));
+}
+
+TEST_F(LongLists, TheHeavyQueueBuildsItsFarRowsWhenScrolledTo) {
+  open(1, 60);
+  h.app().update_window(window->handle(), [&](ui::Window& win, ui::App& app) {
+    app.update_in(view, &win, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_heavy_queue_dialog(win, cx); });
+  });
+  ASSERT_TRUE(h.run_until([&] { return shows("heavy-toggle-h-0") && shows("heavy-toggle-h-1"); }));
+  ASSERT_TRUE(h.run_until([&] { return !shows("heavy-toggle-h-59"); }));
+  const auto list = window->bounds("heavy-queue-list");
+  ASSERT_TRUE(list);
+  EXPECT_TRUE(scroll_to(list->center(), "heavy-toggle-h-59"));
+  // The last waiting command is 59th in line.
+  EXPECT_TRUE(window->find_text("59").has_value());
+}
+
+}  // namespace
