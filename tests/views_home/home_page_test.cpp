@@ -349,6 +349,11 @@ TEST_F(HomePageTest, ThePickerFiltersChoosesAndKeepsTheTarget) {
   window.key("enter");  // nothing matches: nothing changes
   EXPECT_EQ(view.read(h.app()).resolve_target(), "api");
   for (int i = 0; i < 3; ++i) window.key("backspace");
+  window.type("spaces\u00a0");  // a group's name, with a no-break space after it
+  window.draw();
+  EXPECT_TRUE(window.find("pick-notes"));
+  EXPECT_FALSE(window.find("pick-api"));
+  for (int i = 0; i < 7; ++i) window.key("backspace");
   window.type("LOGIN");
   window.draw();
   EXPECT_FALSE(window.find("pick-api"));
@@ -361,6 +366,36 @@ TEST_F(HomePageTest, ThePickerFiltersChoosesAndKeepsTheTarget) {
   lists.space_groups[0].rows.pop_back();
   view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
   EXPECT_EQ(view.read(h.app()).resolve_target(), "api");
+}
+
+// The picker's search: a group named by the text keeps every row, the others keep the rows named
+// by it, and a group without rows never shows; the text is trimmed and compared in lower case.
+TEST(HomePicker, GroupsAndRowsKeptForASearch) {
+  using home::HomePage;
+  const home::SpacePickerGroup product{"Product Ä", {{"api", "API", 0, records::SpaceKind::Folder},
+                                                     {"login", "Login-fix", 1, records::SpaceKind::Worktree}}};
+  const home::SpacePickerGroup empty{"Spaces", {}};
+  struct Case {
+    std::string query;
+    const home::SpacePickerGroup* group;
+    std::vector<std::string> kept;  // the ids of the rows kept; empty: the group is dropped
+  };
+  const std::vector<Case> cases = {
+      {"", &product, {"api", "login"}},
+      {"", &empty, {}},
+      {"product", &product, {"api", "login"}},  // the group's name: every row
+      {"ä", &product, {"api", "login"}},        // lower-cased beyond ASCII
+      {"login", &product, {"login"}},
+      {"zzz", &product, {}},
+  };
+  for (const auto& c : cases) {
+    const auto kept = HomePage::filter_target_group(c.query, *c.group);
+    std::vector<std::string> ids;
+    if (kept)
+      for (const auto& r : kept->rows) ids.push_back(r.id);
+    EXPECT_EQ(ids, c.kept) << "query '" << c.query << "' over " << c.group->name;
+    EXPECT_EQ(kept.has_value(), !c.kept.empty());
+  }
 }
 
 TEST_F(HomePageTest, AttachPicksFilesOnlyOnce) {

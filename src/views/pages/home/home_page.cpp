@@ -7,6 +7,7 @@
 #include "api/client_attachments.hpp"
 #include "core/clock.hpp"
 #include "core/text.hpp"
+#include "core/unicode_case.hpp"
 #include "views/model/agents/agent_pick.hpp"
 #include "views/model/agents/agent_status.hpp"
 #include "views/model/forge/forge.hpp"
@@ -133,7 +134,7 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
       }));
   subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
       space_search_, [](HomePage& page, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&, Cx& pcx) {
-        for (const auto& g : page.filter_space_groups(pcx.app()))
+        for (const auto& g : page.matching_target_groups(pcx.app()))
           if (!g.rows.empty()) return page.choose_target(g.rows.front().id, pcx);
       }));
   for (const auto& p : prefs.attachments)
@@ -187,16 +188,25 @@ std::optional<std::string> HomePage::resolve_target() const {
   return lists_.space_groups.front().rows.front().id;
 }
 
-std::vector<SpacePickerGroup> HomePage::filter_space_groups(ui::App& app) const {
-  const std::string needle = core::to_lower_ascii(core::trim(space_search_.read(app).text()));
-  if (needle.empty()) return lists_.space_groups;
+bool HomePage::target_matches_query(std::string_view query, bool group_matched, const SpacePickerRow& row) {
+  if (query.empty() || group_matched) return true;
+  return core::to_lower_unicode(row.name).find(query) != std::string::npos;
+}
+
+std::optional<SpacePickerGroup> HomePage::filter_target_group(std::string_view query, const SpacePickerGroup& group) {
+  const bool group_matched = !query.empty() && core::to_lower_unicode(group.name).find(query) != std::string::npos;
+  SpacePickerGroup kept{group.name, {}};
+  for (const auto& r : group.rows)
+    if (target_matches_query(query, group_matched, r)) kept.rows.push_back(r);
+  if (kept.rows.empty()) return std::nullopt;
+  return kept;
+}
+
+std::vector<SpacePickerGroup> HomePage::matching_target_groups(ui::App& app) const {
+  const std::string query = core::to_lower_unicode(core::trim_unicode(space_search_.read(app).text()));
   std::vector<SpacePickerGroup> out;
-  for (const auto& g : lists_.space_groups) {
-    SpacePickerGroup kept{g.name, {}};
-    for (const auto& r : g.rows)
-      if (core::to_lower_ascii(r.name).find(needle) != std::string::npos) kept.rows.push_back(r);
-    if (!kept.rows.empty()) out.push_back(std::move(kept));
-  }
+  for (const auto& g : lists_.space_groups)
+    if (auto kept = filter_target_group(query, g)) out.push_back(std::move(*kept));
   return out;
 }
 
@@ -1012,7 +1022,7 @@ ui::AnyElement HomePage::render_space_picker(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const auto target = resolve_target();
-  const auto groups = filter_space_groups(cx.app());
+  const auto groups = matching_target_groups(cx.app());
   auto list = ui::div().id("home-picker-list").flex_col().max_h(look.px(340)).overflow_y_scroll().p(look.px(4));
   bool any = false;
   for (const auto& g : groups) {

@@ -100,8 +100,13 @@ class HomePage {
   void save_composer_state(ui::Context<HomePage>& cx);
   // The space a start goes to: the chosen one while the picker lists it, else the picker's first.
   std::optional<std::string> resolve_target() const;
-  // The picker's groups with the rows whose name holds the search text (case folded).
-  std::vector<SpacePickerGroup> filter_space_groups(ui::App& app) const;
+  // The picker's groups for its search text (trimmed of white space, lower-cased): a group whose
+  // name holds the text keeps every row, another keeps the rows whose name holds it, and a group
+  // left without rows is dropped (with no text too).
+  std::vector<SpacePickerGroup> matching_target_groups(ui::App& app) const;
+  // One group for `query` (already trimmed and lower-cased): none when no row stays.
+  static std::optional<SpacePickerGroup> filter_target_group(std::string_view query, const SpacePickerGroup& group);
+  static bool target_matches_query(std::string_view query, bool group_matched, const SpacePickerRow& row);
   void choose_target(std::string space_id, Cx_& cx);
   void toggle_picker(ui::Window& window, Cx_& cx);
   // Adds readable plain files not attached yet, then keeps the composer's state.
