@@ -241,3 +241,37 @@ TEST(SharedPieces, PlaceHintsAndRowTooltipsFollowTheFlags) {
 }
 
 }  // namespace
+
+namespace {
+
+struct HintShell {
+  ui::AnyView hint;
+  ui::AnyElement render(ui::Window&, ui::Context<HintShell>&) {
+    return ui::div().size_full().p(ui::px(20)).child(ui::div().id("hint").child(ui::AnyElement(hint)));
+  }
+};
+
+// A tab's hint card: its heading, a rule reaching past the content on both sides, then the body
+// wrapping at 360 × zoom; nothing at all while a menu is open.
+TEST(SharedPieces, TextHintCardsHeadingRuleAndWrappedBody) {
+  views_test::ViewHarness h;
+  const std::string body = "The agent in this pane finished its turn and waits for your next message before it goes on.";
+  ui::AnyView hint(h.app().new_view<common::TextHint>([&](auto&) { return common::TextHint{"Fix login", body}; }));
+  auto [window, view] = h.open<HintShell>([&](auto&) { return HintShell{hint}; }, {800, 300});
+  window.draw();
+  const auto card = window.bounds("hint");
+  const auto title = window.find_text("Fix login");
+  const auto text = window.find_text(body);
+  ASSERT_TRUE(card && title && text);
+  EXPECT_LT(title->bounds.bottom(), text->bounds.top());
+  EXPECT_LE(text->bounds.size.width, 360.0f * theme::ui_zoom_factor(h.app()) + 0.5f);
+  EXPECT_GT(text->bounds.size.height, 1.5f * title->bounds.size.height);  // it wraps
+  ASSERT_TRUE(window.save_png(fmt::format("{}/views-tasks-text-hint.png", VASDEL_BINARY_DIR)));
+  views::blocks::note_popup_menu_opened(h.app());
+  h.app().refresh_windows();
+  window.draw();
+  EXPECT_FALSE(window.find_text("Fix login"));
+  views::blocks::note_popup_menu_closed(h.app());
+}
+
+}  // namespace

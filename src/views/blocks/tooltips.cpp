@@ -30,6 +30,39 @@ ui::kit::TooltipBuilder PlaceHint::build_tooltip(std::string title, std::string 
   };
 }
 
+std::vector<ui::AnyElement> render_hint_body(ui::App& app, std::string text) {
+  const blocks::Look look(app);
+  std::vector<ui::AnyElement> out;
+  out.emplace_back(ui::div().h(ui::px(1)).mx(look.px(-8)).bg(blocks::hsla(look.c().menu_line())));
+  out.emplace_back(ui::div().max_w(look.px(360)).text_color(blocks::hsla(look.c().fg_muted())).child(ui::text(std::move(text))));
+  return out;
+}
+
+ui::AnyElement TextHint::render(ui::Window&, ui::Context<TextHint>& cx) {
+  if (blocks::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
+  const blocks::Look look(cx.app());
+  auto card = ui::div()
+                  .flex_col()
+                  .gap(look.px(6))
+                  .rounded(look.px(8))
+                  .border_1()
+                  .border_color(blocks::hsla(look.c().menu_line()))
+                  .bg(blocks::hsla(look.c().menu()))
+                  .py(look.px(5))
+                  .px(ui::rems(0.5f))
+                  .text_size(look.px(12))
+                  .text_color(blocks::hsla(look.c().fg()))
+                  .child(ui::text(title));
+  for (auto& e : render_hint_body(cx.app(), detail)) card = std::move(card).child(std::move(e));
+  return card;
+}
+
+ui::kit::TooltipBuilder TextHint::build_tooltip(std::string title, std::string detail) {
+  return [title = std::move(title), detail = std::move(detail)](ui::Window&, ui::App& app) {
+    return ui::AnyView(app.new_view<TextHint>([&](auto&) { return TextHint{title, detail}; }));
+  };
+}
+
 ui::kit::TooltipBuilder build_row_tooltip(std::shared_ptr<const std::string> text) {
   return [text = std::move(text)](ui::Window& window, ui::App& app) {
     if (blocks::get_tooltip_hide_flag(app) != 0 || blocks::get_tooltip_suppress_flag(app))

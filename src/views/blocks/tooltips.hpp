@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/kit/tooltip.hpp"
 #include "ui/ui.hpp"
@@ -23,6 +24,19 @@ struct PlaceHint {
   ui::AnyElement render(ui::Window& window, ui::Context<PlaceHint>& cx);
   static ui::kit::TooltipBuilder build_tooltip(std::string title, std::string detail);
 };
+
+// A heading and a body on a small card in the menu's colours (a sidebar tab's hover text);
+// nothing while a menu is open.
+struct TextHint {
+  static constexpr std::string_view kTypeName = "vasdel_desktop::views::sidebar::tabs::TextHint";
+  std::string title;
+  std::string detail;
+  ui::AnyElement render(ui::Window& window, ui::Context<TextHint>& cx);
+  static ui::kit::TooltipBuilder build_tooltip(std::string title, std::string detail);
+};
+// The lower half of a hint card: a menu-line rule reaching 8 × zoom past the card's content on
+// both sides, then the text in `fg-muted`, wrapping at 360 × zoom.
+std::vector<ui::AnyElement> render_hint_body(ui::App& app, std::string text);
 
 // A row's text tooltip: `NoTooltip` while either tooltip flag is set.
 ui::kit::TooltipBuilder build_row_tooltip(std::shared_ptr<const std::string> text);
