@@ -9,6 +9,7 @@
 //   POST   /api/issues                   a new issue at the end of its workspace's list
 //   POST   /api/issues/{id}/move         {"beforeId", "status"?}: placed before that issue
 //   POST   /api/issues/{id}/start        {"spaceId", "branch"}: an agent tab for it, the issue in progress
+//                                        and linked to the agent's conversation
 //   GET    /api/panes/{id}/file, file/source, PUT file
 //                                        "pane-files": pane id -> {"preview", "source"}
 //   GET    /api/vault/document           "vault-documents": path -> text
@@ -286,17 +287,26 @@ void install_action_routes(FakeHost& host, const Store& store) {
   store_route(host, store, "POST", "/api/issues/{id}/start", [store](const Request& r) {
     const json::Value body = parsed_body(r);
     const std::string space = text_member(body, "spaceId");
+    if (space.empty() || text_member(body, "branch").empty()) return Response::error(400, "a space and a branch are needed");
+    const std::string conversation = next_id("conversation");
     json::Value issue;
     (void)store->edit("issues", json::Object{}, [&](json::Value& all) {
       for (auto& ws : all.as_object())
         if (json::Value* found = find_by(ws.value, "id", r.params.at("id"))) {
           found->as_object().insert("status", "in_progress");
+          // The agent is recorded with the issue: its conversation becomes one of the links.
+          json::Array links;
+          if (const json::Value* old = found->find("links"); old && old->is_array()) links = old->as_array();
+          json::Object link;
+          link.insert("kind", "conversation");
+          link.insert("id", conversation);
+          links.push_back(json::Value(std::move(link)));
+          found->as_object().insert("links", json::Value(std::move(links)));
           issue = *found;
         }
       return Response::empty();
     });
     if (issue.is_null()) return not_found("issue");
-    const std::string conversation = next_id("conversation");
     json::Object pane = shell_pane(text_member(issue, "title"));
     pane.insert("conversationId", conversation);
     const json::Value tab = add_tab(store, space, std::move(pane));

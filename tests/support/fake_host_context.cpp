@@ -16,6 +16,7 @@
 //                                         or the tab holding the pane or conversation of that id
 //                                         with that pane
 //   GET /api/issues/{id}                  the issue from "issues" (workspace id -> issues), with
+//                                         its "content", "comments" and "activity" from "issue-details";
 //                                         empty content, comments and activity
 
 #include <algorithm>
@@ -193,10 +194,17 @@ void install_context_routes(FakeHost& host, const std::shared_ptr<RecordStore>& 
   store_route(host, store, "GET", "/api/issues/{id}", [store](const Request& r) {
     auto issue = find_in_groups(store->get("issues"), r.params.at("id"));
     if (!issue || !issue->is_object()) return not_found("issue");
+    // The description, comments and activity are kept apart from the list's entries.
     json::Object detail = issue->as_object();
-    detail.insert("content", std::string());
-    detail.insert("comments", json::Array{});
-    detail.insert("activity", json::Array{});
+    const auto details = store->get("issue-details");
+    const json::Value* extra =
+        details && details->is_object() ? details->find(text_member(*issue, "id")) : nullptr;
+    for (const char* key : {"content", "comments", "activity"}) {
+      const json::Value* v = extra ? extra->find(key) : nullptr;
+      if (v) detail.insert(key, *v);
+      else if (std::string_view(key) == "content") detail.insert(key, std::string());
+      else detail.insert(key, json::Array{});
+    }
     return Response::json(compact(json::Value(std::move(detail))));
   });
 }

@@ -8,6 +8,11 @@
 //   POST   /api/issues/{id}/move       {"beforeId", "status"?}: the issue takes the status and a
 //                                      position before "beforeId" (null: after the last of that
 //                                      status); answers the issue
+//                                      ("content" is kept in "issue-details", issue id -> {"content",
+//                                      "comments", "activity"}; a change of status, title, priority,
+//                                      description or archiving adds its activity entry)
+//   POST   /api/issues/{id}/comments   {"content"}: a comment by the owner appended; no body
+//   POST   /api/issues/{id}/review     no body: the issue's "reviewedAt" set and a "reviewed" entry
 //   POST   /api/issue-labels           {"workspaceId", "name", "color"}: a label appended to
 //                                      "issue-labels" of the workspace; answers it
 //   PUT    /api/workspaces/{id}/icon   the picture's bytes, kept (hex) in "workspace-icons"; the
@@ -63,21 +68,119 @@ void install_issue_routes(FakeHost& host, const std::shared_ptr<RecordStore>& st
   store_route(host, store, "PATCH", "/api/issues/{id}", [store](const Request& r) {
     const json::Value body = parsed_body(r);
     if (!body.is_object()) return Response::error(400, "a JSON object is needed");
-    return store->edit("issues", json::Object{}, [&](json::Value& all) {
+    const std::string id = r.params.at("id");
+    std::vector<json::Value> activity;
+    const json::Value* content = body.find("content");
+    Response answer = store->edit("issues", json::Object{}, [&](json::Value& all) {
       for (auto& m : all.as_object()) {
         if (!m.value.is_array()) continue;
-        json::Value* issue = find_by(m.value, "id", r.params.at("id"));
+        json::Value* issue = find_by(m.value, "id", id);
         if (!issue) continue;
         auto& o = issue->as_object();
-        for (const char* key : {"title", "content", "status", "priority", "labelIds", "parentId", "links", "dueDate"})
+        const auto happened = [&](std::string type, const json::Value* from, const json::Value* to) {
+          json::Object a;
+          a.insert("id", "act-" + id + "-" + std::to_string(now_ms()) + "-" + std::to_string(activity.size()));
+          a.insert("issueId", id);
+          a.insert("actor", "owner");
+          a.insert("type", std::move(type));
+          if (from && from->is_string()) a.insert("from", *from);
+          if (to && to->is_string()) a.insert("to", *to);
+          a.insert("at", json::Value(now_ms()));
+          activity.push_back(json::Value(std::move(a)));
+        };
+        for (const char* key : {"title", "status", "priority"})
+          if (const json::Value* v = body.find(key); v && !(o.find(key) && *o.find(key) == *v)) {
+            const json::Value before = o.find(key) ? *o.find(key) : json::Value(nullptr);
+            happened(key, &before, v);
+          }
+        for (const char* key : {"title", "status", "priority", "labelIds", "parentId", "links", "dueDate"})
           if (const json::Value* v = body.find(key)) o.insert(key, *v);
-        if (const json::Value* archived = body.find("archived"); archived && archived->is_bool())
+        if (const json::Value* archived = body.find("archived"); archived && archived->is_bool()) {
           o.insert("archivedAt", archived->as_bool() ? json::Value(now_ms()) : json::Value(nullptr));
+          happened(archived->as_bool() ? "archived" : "unarchived", nullptr, nullptr);
+        }
         o.insert("updatedAt", json::Value(now_ms()));
+        if (content && content->is_string()) happened("content", nullptr, nullptr);
         return Response::json(compact(*issue));
       }
       return not_found("issue");
     });
+    // The store is not edited twice at once: the details change after the issue's.
+    if (answer.status == 200 && ((content && content->is_string()) || !activity.empty()))
+      (void)store->edit("issue-details", json::Object{}, [&](json::Value& details) {
+        json::Value* d = details.as_object().find(id);
+        if (!d) {
+          details.as_object().insert(id, json::Object{});
+          d = details.as_object().find(id);
+        }
+        if (content && content->is_string()) d->as_object().insert("content", *content);
+        json::Array list;
+        if (const json::Value* old = d->find("activity"); old && old->is_array()) list = old->as_array();
+        for (auto& a : activity) list.push_back(std::move(a));
+        d->as_object().insert("activity", json::Value(std::move(list)));
+        return Response::empty();
+      });
+    return answer;
+  });
+  // Appends `item` to the issue's list `key` in "issue-details".
+  const auto add_detail = [store](const std::string& id, const char* key, json::Value item) {
+    (void)store->edit("issue-details", json::Object{}, [&](json::Value& details) {
+      json::Value* d = details.as_object().find(id);
+      if (!d) {
+        details.as_object().insert(id, json::Object{});
+        d = details.as_object().find(id);
+      }
+      json::Array list;
+      if (const json::Value* old = d->find(key); old && old->is_array()) list = old->as_array();
+      list.push_back(std::move(item));
+      d->as_object().insert(key, json::Value(std::move(list)));
+      return Response::empty();
+    });
+  };
+  const auto issue_exists = [store](const std::string& id) {
+    if (auto all = store->get("issues"); all && all->is_object())
+      for (const auto& m : all->as_object())
+        if (m.value.is_array())
+          for (const auto& issue : m.value.as_array())
+            if (text_member(issue, "id") == id) return true;
+    return false;
+  };
+  store_route(host, store, "POST", "/api/issues/{id}/comments", [add_detail, issue_exists](const Request& r) {
+    const json::Value body = parsed_body(r);
+    const json::Value* content = body.find("content");
+    if (!content || !content->is_string()) return Response::error(400, "a comment needs its content");
+    const std::string id = r.params.at("id");
+    if (!issue_exists(id)) return not_found("issue");
+    json::Object comment;
+    comment.insert("id", "comment-" + std::to_string(now_ms()));
+    comment.insert("issueId", id);
+    comment.insert("author", "owner");
+    comment.insert("content", *content);
+    comment.insert("createdAt", json::Value(now_ms()));
+    add_detail(id, "comments", json::Value(std::move(comment)));
+    return Response::empty();
+  });
+  store_route(host, store, "POST", "/api/issues/{id}/review", [store, add_detail](const Request& r) {
+    const std::string id = r.params.at("id");
+    bool found = false;
+    (void)store->edit("issues", json::Object{}, [&](json::Value& all) {
+      for (auto& m : all.as_object())
+        if (m.value.is_array())
+          if (json::Value* issue = find_by(m.value, "id", id)) {
+            issue->as_object().insert("reviewedAt", json::Value(now_ms()));
+            found = true;
+          }
+      return Response::empty();
+    });
+    if (!found) return not_found("issue");
+    json::Object a;
+    a.insert("id", "act-" + id + "-reviewed");
+    a.insert("issueId", id);
+    a.insert("actor", "owner");
+    a.insert("type", "reviewed");
+    a.insert("at", json::Value(now_ms()));
+    add_detail(id, "activity", json::Value(std::move(a)));
+    return Response::empty();
   });
   store_route(host, store, "GET", "/api/issues/search", [store](const Request& r) {
     const auto workspace = r.query_value("workspace");

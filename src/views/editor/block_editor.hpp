@@ -120,6 +120,8 @@ class BlockEditor {
   void focus_block(std::size_t index, ui::Context<BlockEditor>& cx);
   void set_placeholder(std::string placeholder, ui::Context<BlockEditor>& cx);
   void set_document_titles(std::vector<std::string> titles) { document_titles_ = std::move(titles); }
+  // The empty area below the last block that a click puts the caret into, in window pixels.
+  void set_tail_height(float px) { tail_height_ = px; }
   // Where the mention menus' records come from (called off the UI thread, at most every 15 s),
   // and the workspace whose records are listed first.
   using MentionSource = std::function<core::Result<std::vector<records::Mentionable>>()>;

@@ -594,4 +594,24 @@ ui::View<StartState> open_start_form(api::client::Client api, StartRequest reque
   return state;
 }
 
+LinkedSpace find_linked_space(const records::IssueEntry& issue, const records::SpaceListing& tree) {
+  LinkedSpace out;
+  const auto add = [&](auto& self, const std::vector<records::SpaceSummary>& list) -> void {
+    for (const auto& s : list) {
+      if (s.git) out.spaces.push_back({s.id, s.name});
+      self(self, s.children);
+    }
+  };
+  for (const auto& g : tree.groups) add(add, g.spaces);
+  add(add, tree.ungrouped);
+  std::optional<std::string> branch_space, linked_space;
+  for (const auto& link : issue.links) {
+    if (const auto* b = std::get_if<records::issue_link::Branch>(&link); b && !branch_space) branch_space = b->space_id;
+    if (const auto* sp = std::get_if<records::issue_link::Space>(&link); sp && !linked_space) linked_space = sp->id;
+  }
+  out.preselected = branch_space ? branch_space : linked_space;
+  out.branch = proposed_branch(issue);
+  return out;
+}
+
 }  // namespace views::issues

@@ -7,6 +7,7 @@
 
 #include "api/client.hpp"
 #include "records/issues.hpp"
+#include "records/workspaces.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 #include "views/menu/popup.hpp"
@@ -149,5 +150,15 @@ ui::View<StartState> open_start_form(api::client::Client api, StartRequest reque
 
 // The branch proposed for an issue: its identifier and title in lower case, words joined by "-".
 std::string proposed_branch(const records::IssueEntry& issue);
+
+// What the start form offers for an issue: the git repository spaces of the tree (groups and
+// nested spaces included, in tree order), the one preselected (the space of the issue's branch
+// link, else the space it links to), and the proposed branch.
+struct LinkedSpace {
+  std::vector<RepositoryChoice> spaces;
+  std::optional<std::string> preselected;
+  std::string branch;
+};
+LinkedSpace find_linked_space(const records::IssueEntry& issue, const records::SpaceListing& tree);
 
 }  // namespace views::issues

@@ -3,52 +3,33 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 
-#include "api/client_documents.hpp"
+#include "api/client_host.hpp"
 #include "api/client_issues.hpp"
-#include "api/client_spaces.hpp"
+#include "api/client_pulls.hpp"
 #include "core/clock.hpp"
-#include "state/page_prefs.hpp"
-#include "views/blocks/buttons.hpp"
-#include "views/blocks/chrome.hpp"
+#include "json/json.hpp"
+#include "theme/colors.hpp"
 #include "views/blocks/look.hpp"
+#include "views/change_counters.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
 #include "views/host_session.hpp"
+#include "views/issues/issue_forms.hpp"
+#include "views/pages/editor/editor_page.hpp"
 #include "views/pages/issue/issue_menus.hpp"
+#include "views/pages/issue/issue_rules.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::pages::issue {
 
-using blocks::hsla;
+using block_editor::BlockEditor;
+using block_editor::BlockEditorEvent;
 using blocks::Look;
-using Cx = ui::Context<IssuePage>;
+using Cx = IssuePage::Cx;
 
 namespace {
-
-// What one load brings: the issue, then its workspace's lists (each empty when its fetch failed).
-struct Loaded {
-  core::Result<records::IssueDetail> detail;
-  std::vector<records::IssueLabel> labels;
-  std::vector<records::IssueEntry> issues;
-  std::vector<records::DocumentEntry> documents;
-  std::vector<records::SpaceSummary> spaces;
-};
-
-Loaded fetch_all(const api::client::Client& api, const std::string& id) {
-  Loaded out{api::client::get_issue(api, id), {}, {}, {}, {}};
-  if (!out.detail) return out;
-  const std::string& ws = out.detail->issue.workspace_id;
-  if (auto r = api::client::list_issue_labels(api, ws)) out.labels = std::move(*r);
-  if (auto r = api::client::list_issues(api, ws)) out.issues = std::move(*r);
-  if (auto r = api::client::list_documents(api, ws)) out.documents = std::move(*r);
-  if (auto r = api::client::list_spaces(api, ws)) {
-    for (auto& g : r->groups)
-      for (auto& s : g.spaces) out.spaces.push_back(std::move(s));
-    for (auto& s : r->ungrouped) out.spaces.push_back(std::move(s));
-  }
-  return out;
-}
 
 bool is_missing(const core::AppError& e) {
   const auto* host = e.host_error();
@@ -70,10 +51,83 @@ std::string trimmed(std::string_view s) {
 constexpr float kMenuWidth = 220;
 constexpr float kParentMenuWidth = 300;
 
+// The colours the host draws diagrams in: the current theme's, by role, as hex texts.
+json::Value diagram_palette(ui::App& app) {
+  const Look look(app);
+  const auto& c = look.c();
+  auto hex = [](const theme::Color& color) {
+    const theme::Color rgba = theme::hsla_to_rgba(color);
+    auto byte = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return theme::format_hex_color((byte(rgba.x) << 16) | (byte(rgba.y) << 8) | byte(rgba.z));
+  };
+  json::Object palette;
+  palette.insert("bg", json::Value(hex(c.app())));
+  palette.insert("fg", json::Value(hex(c.fg())));
+  palette.insert("muted", json::Value(hex(c.fg_muted())));
+  palette.insert("line", json::Value(hex(c.line())));
+  palette.insert("surface", json::Value(hex(c.panel())));
+  palette.insert("surface-alt", json::Value(hex(c.control())));
+  palette.insert("border", json::Value(hex(c.panel_line())));
+  palette.insert("accent", json::Value(hex(c.accent())));
+  palette.insert("font", json::Value("Inter"));
+  palette.insert("font-mono", json::Value("JetBrains Mono"));
+  return json::Value(std::move(palette));
+}
+
+// The block editors' host services, bound to the page's connection.
+void install_services(BlockEditor& editor, const api::client::Client& api, const std::optional<std::string>& workspace,
+                      ui::App& app) {
+  editor.set_mention_source([api] { return api::client::list_mentionables(api); }, workspace);
+  editor.set_diagram_renderer([api, palette = diagram_palette(app)](const std::string& source) {
+    return api::client::render_diagram(api, source, palette);
+  });
+}
+
+bool is_folder(const records::DocumentEntry& d) { return d.kind == records::DocumentKind::Folder; }
+
 }  // namespace
+
+// ---- construction, lists and links
 
 IssuePage::IssuePage(api::client::Client api, std::string issue_id, Cx& cx)
     : api_(std::move(api)), issue_id_(std::move(issue_id)) {
+  const float z = Look(cx.app()).zoomed(1);
+  title_ = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
+    ui::kit::InputState state;
+    state.placeholder("Issue title").multi_line(1, 12);
+    return state;
+  });
+  description_ = cx.app().new_view<BlockEditor>([&](ui::Context<BlockEditor>& ecx) {
+    BlockEditor editor(ecx);
+    editor.set_tail_height(24 * z);
+    install_services(editor, api_, std::nullopt, cx.app());
+    return editor;
+  });
+  comment_ = cx.app().new_view<BlockEditor>([&](ui::Context<BlockEditor>& ecx) {
+    BlockEditor editor(ecx);
+    editor.set_tail_height(12 * z);
+    editor.set_placeholder("Leave a comment, or type / for commands\u2026", ecx);
+    install_services(editor, api_, std::nullopt, cx.app());
+    return editor;
+  });
+  subscriptions_.push_back(cx.subscribe<ui::kit::InputChangeEvent>(
+      title_, [](IssuePage& page, const auto&, const ui::kit::InputChangeEvent&, Cx& pcx) { page.on_title_event_changed(pcx); }));
+  subscriptions_.push_back(cx.subscribe<ui::kit::InputEnterEvent>(
+      title_, [](IssuePage& page, const auto&, const ui::kit::InputEnterEvent&, Cx& pcx) { page.on_title_enter(pcx); }));
+  subscriptions_.push_back(cx.subscribe<BlockEditorEvent>(
+      description_, [](IssuePage& page, const auto&, const BlockEditorEvent& e, Cx& pcx) { page.on_description_event(e, pcx); }));
+  subscriptions_.push_back(cx.subscribe<BlockEditorEvent>(
+      comment_, [](IssuePage& page, const auto&, const BlockEditorEvent& e, Cx& pcx) { page.on_comment_event(e, pcx); }));
+  // What is unsaved when the page goes is sent on the way out, with copies of its own; the
+  // armed autosave goes with the page and never fires.
+  cx.on_release([](IssuePage& page, ui::App& app) {
+    if (!page.detail_ || !page.has_unsaved_edits(app)) return;
+    const auto [title, content] = page.read_edits(app);
+    records::IssuePatch patch = text_patch(title, content, page.saved_title_, page.saved_content_);
+    app.background_executor().submit([api = page.api_, id = page.detail_->issue.id, patch = std::move(patch)] {
+      (void)api::client::update_issue(api, id, patch);
+    });
+  });
   for (auto& a : anchors_) a = std::make_shared<ui::Bounds>();
   properties_ = cx.new_view<IssueProperties>(
       [&](ui::Context<IssueProperties>& pcx) { return IssueProperties(cx.weak_view(), pcx); });
@@ -84,52 +138,285 @@ IssuePage::IssuePage(api::client::Client api, std::string issue_id, Cx& cx)
                                                   ui::Context<IssueProperties>& c2) { c2.notify(); });
     });
   });
-  load(cx);
 }
 
 void IssuePage::load(Cx& cx) {
-  const std::string id = issue_ ? issue_->id : issue_id_;
-  const auto generation = ++load_generation_;
+  if (!window_) {
+    reload_requested_ = true;  // the first frame loads
+    cx.notify();
+    return;
+  }
+  const std::string id = detail_ ? detail_->issue.id : issue_id_;
   tasks::start_view_task(
-      cx, [api = api_, id] { return fetch_all(api, id); },
-      [generation](IssuePage& page, auto loaded, Cx& pcx) {
-        if (generation != page.load_generation_) return;  // a later load answers for it
-        if (!loaded.detail) {
-          // A failed reload keeps the issue shown.
-          if (!page.issue_)
-            page.load_state_ = is_missing(loaded.detail.error()) ? IssueLoadState::Missing : IssueLoadState::Failed;
-          pcx.notify();
-          return;
-        }
-        page.issue_ = std::move(loaded.detail->issue);
-        page.load_state_ = IssueLoadState::Loaded;
-        page.labels_ = std::move(loaded.labels);
-        page.issues_ = std::move(loaded.issues);
-        page.documents_ = std::move(loaded.documents);
-        page.spaces_ = std::move(loaded.spaces);
-        pcx.notify();
+      cx, window_, [api = api_, id] { return api::client::get_issue(api, id); },
+      [](IssuePage& page, core::Result<records::IssueDetail> answer, ui::Window& w, Cx& pcx) {
+        page.apply_loaded_issue(std::move(answer), w, pcx);
       })
       .detach();
 }
 
+void IssuePage::start_refresh_loop(ui::Window& window, Cx& cx) {
+  refresh_ = tasks::spawn_view_task(cx, window.handle(), [](tasks::ViewTask<IssuePage> task) -> ui::Task<> {
+    for (;;) {
+      std::vector<change_counters::Topic> topics{change_counters::Topic::issues};  // named: GCC 12
+      co_await change_counters::wait_for_change_or_timeout(std::move(topics), kRefreshTimeout);
+      if (!task.update_in_window([](IssuePage& page, ui::Window&, Cx& pcx) { page.load(pcx); })) co_return;
+    }
+  });
+}
+
+void IssuePage::apply_loaded_issue(core::Result<records::IssueDetail> answer, ui::Window& window, Cx& cx) {
+  if (!answer) {
+    // A failed reload keeps the issue shown; nothing is said of it.
+    if (!detail_) load_state_ = is_missing(answer.error()) ? IssueLoadState::Missing : IssueLoadState::Failed;
+    cx.notify();
+    return;
+  }
+  records::IssueDetail d = std::move(*answer);
+  const bool first = !detail_;
+  auto fill_inputs = [&] {
+    cx.app().update_in(title_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) {
+      s.set_text(d.issue.title, scx);
+    });
+    cx.app().update_in(description_, &window,
+                       [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) { e.set_markdown(d.content, window, ecx); });
+    description_edited_ = false;
+    saved_title_ = d.issue.title;
+    saved_content_ = d.content;
+  };
+  if (first) {
+    fill_inputs();
+    load_state_ = IssueLoadState::Loaded;
+    if (!focus_.is_focused(window)) focus_.focus(window);
+  } else if (d.issue.title != saved_title_ || d.content != saved_content_) {
+    // Someone else changed the texts: they are taken only while nothing of the user's is on its way.
+    const BlockEditor& editor = cx.app().read(description_);
+    const bool busy = cx.app().read(title_).focus_handle().is_focused(window) || editor.focused_field().has_value() ||
+                      editor.slash_menu().has_value();
+    if (save_state_.kind == SaveState::Kind::Idle && !busy && !has_unsaved_edits(cx.app())) fill_inputs();
+  }
+  if (detail_ && pending_ > 0) {
+    // The held record carries changes the host has not answered yet.
+    detail_->comments = std::move(d.comments);
+    detail_->activity = std::move(d.activity);
+  } else if (!detail_) {
+    detail_ = std::move(d);
+  } else {
+    if (!(d.issue == detail_->issue)) cx.emit(PageEvent{page_event::IssueChanged{d.issue}});
+    detail_ = std::move(d);
+  }
+  hand_editors_context(cx);
+  // The workspace's labels, afresh with every load; a failed fetch keeps the ones shown.
+  tasks::start_view_task(
+      cx, [api = api_, ws = detail_->issue.workspace_id] { return api::client::list_issue_labels(api, ws); },
+      [](IssuePage& page, core::Result<std::vector<records::IssueLabel>> labels, Cx& pcx) {
+        if (!labels) return;
+        page.labels_ = std::move(*labels);
+        pcx.notify();
+      })
+      .detach();
+  // An issue an agent made is marked reviewed once the owner has seen it, once per page.
+  if (wants_review_mark(detail_->issue) && !review_requested_) {
+    review_requested_ = true;
+    tasks::start_view_task(
+        cx,
+        [api = api_, entry = detail_->issue]() -> std::optional<records::IssueEntry> {
+          if (!api::client::request_issue_review(api, entry.id)) return std::nullopt;
+          return entry;
+        },
+        [](IssuePage& page, std::optional<records::IssueEntry> entry, Cx& pcx) {
+          if (entry) page.apply_review_marked(std::move(*entry), pcx);
+        })
+        .detach();
+  }
+  cx.notify();
+}
+
+void IssuePage::apply_review_marked(records::IssueEntry entry, Cx& cx) {
+  const auto now = now_ms();
+  if (detail_) detail_->issue.reviewed_at = now;
+  entry.reviewed_at = now;
+  cx.emit(PageEvent{page_event::IssueChanged{std::move(entry)}});
+  reload_requested_ = true;
+  cx.notify();
+}
+
+void IssuePage::set_context(std::vector<records::IssueEntry> issues, std::vector<records::DocumentEntry> documents,
+                            records::SpaceListing spaces, Cx& cx) {
+  const auto count = [](const records::SpaceListing& l) { return l.groups.size() + l.ungrouped.size(); };
+  const bool changed = issues != issues_ || documents != documents_ || count(spaces) != count(spaces_);
+  issues_ = std::move(issues);
+  documents_ = std::move(documents);
+  spaces_ = std::move(spaces);
+  hand_editors_context(cx);
+  if (changed) cx.notify();
+}
+
+void IssuePage::hand_editors_context(Cx& cx) {
+  std::optional<std::string> workspace;
+  std::vector<std::string> titles;
+  if (detail_) {
+    workspace = detail_->issue.workspace_id;
+    for (const auto& d : documents_)
+      if (d.workspace_id == *workspace && !is_folder(d)) titles.push_back(d.title);
+  }
+  for (const auto* editor : {&description_, &comment_})
+    editor->update(cx.app(), [&](BlockEditor& e, ui::Context<BlockEditor>&) {
+      e.set_document_titles(titles);
+      e.set_mention_source([api = api_] { return api::client::list_mentionables(api); }, workspace);
+    });
+}
+
+void IssuePage::open_link(const std::string& link, Cx& cx) {
+  using editor::LinkTarget;
+  const LinkTarget target = editor::classify_link(link);
+  switch (target.kind) {
+    case LinkTarget::Kind::Issue: return cx.emit(PageEvent{page_event::Open{page_location::Issue{target.value}}});
+    case LinkTarget::Kind::Document: return cx.emit(PageEvent{page_event::Open{page_location::Document{target.value}}});
+    case LinkTarget::Kind::Web:
+      if (auto opener = cx.app().services().opener) (void)opener->open_url(target.value);
+      return;
+    case LinkTarget::Kind::Wiki: {
+      if (!detail_) return;
+      for (const auto& d : documents_) {
+        if (d.workspace_id != detail_->issue.workspace_id || is_folder(d)) continue;
+        if (editor::classify_link("wiki:" + d.title).value != target.value) continue;
+        return cx.emit(PageEvent{page_event::Open{page_location::Document{d.id}}});
+      }
+      return;
+    }
+    case LinkTarget::Kind::None: return;
+  }
+}
+
+// ---- inputs
+
+void IssuePage::on_title_event_changed(Cx& cx) {
+  const std::string text = cx.app().read(title_).text();
+  if (text.find_first_of("\r\n") != std::string::npos) {
+    const std::size_t caret = cx.app().read(title_).cursor();
+    const std::string flat = editor::flatten_title(text);
+    const std::size_t at = std::min(editor::flatten_title(std::string_view(text).substr(0, caret)).size(), flat.size());
+    cx.app().update(title_, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) {
+      s.replace_text(flat, {at, at}, scx);
+    });
+  }
+  schedule_save(cx);
+}
+
+void IssuePage::on_title_enter(Cx& cx) {
+  const auto& blocks = cx.app().read(description_).blocks();
+  ui::Window* window = window_ ? cx.app().window(*window_) : nullptr;
+  if (blocks.empty() || !window) return;
+  cx.app().update_in(blocks.front().field, window, [&](rich_text::RichField& f, ui::Context<rich_text::RichField>& fcx) {
+    f.place_caret_and_focus(0, *window, fcx);
+  });
+}
+
+void IssuePage::on_description_event(const BlockEditorEvent& event, Cx& cx) {
+  switch (event.kind) {
+    case BlockEditorEvent::Kind::Changed:
+      description_edited_ = true;
+      return schedule_save(cx);
+    case BlockEditorEvent::Kind::OpenLink: return open_link(event.target, cx);
+    case BlockEditorEvent::Kind::OpenWritingSettings:
+      return cx.emit(PageEvent{page_event::Open{page_location::AppSettings{SettingsSection::writing}}});
+    default: return;
+  }
+}
+
+void IssuePage::on_comment_event(const BlockEditorEvent& event, Cx& cx) {
+  switch (event.kind) {
+    case BlockEditorEvent::Kind::Changed: return cx.notify();
+    case BlockEditorEvent::Kind::OpenLink: return open_link(event.target, cx);
+    case BlockEditorEvent::Kind::Submit: return send_comment(cx);
+    case BlockEditorEvent::Kind::OpenWritingSettings:
+      return cx.emit(PageEvent{page_event::Open{page_location::AppSettings{SettingsSection::writing}}});
+    default: return;
+  }
+}
+
+// ---- title and description
+
+std::pair<std::string, std::string> IssuePage::read_edits(ui::App& app) const {
+  std::string title = app.read(title_).text();
+  if (trimmed(title).empty()) title = saved_title_;  // a title is never saved blank
+  std::string content = description_edited_ ? app.read(description_).export_markdown(app) : saved_content_;
+  return {std::move(title), std::move(content)};
+}
+
+bool IssuePage::has_unsaved_edits(ui::App& app) const {
+  const auto [title, content] = read_edits(app);
+  return title != saved_title_ || content != saved_content_;
+}
+
+void IssuePage::schedule_save(Cx& cx) {
+  if (!detail_) return;
+  save_state_ = SaveState{SaveState::Kind::Saving, {}};
+  save_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<IssuePage> task) -> ui::Task<> {
+    co_await task.timer(kSaveDelay);
+    (void)task.update([](IssuePage& page, Cx& pcx) { page.save_text_edits(pcx); });
+  });
+  cx.notify();
+}
+
+void IssuePage::save_text_edits(Cx& cx) {
+  auto [title, content] = read_edits(cx.app());
+  if (title == saved_title_ && content == saved_content_) {
+    save_state_ = {};
+    cx.notify();
+    return;
+  }
+  if (!detail_) return;
+  records::IssuePatch patch = text_patch(title, content, saved_title_, saved_content_);
+  tasks::start_view_task(
+      cx, [api = api_, id = detail_->issue.id, patch = std::move(patch)] { return api::client::update_issue(api, id, patch); },
+      [title = std::move(title), content = std::move(content)](IssuePage& page, core::Result<records::IssueEntry> answer,
+                                                               Cx& pcx) mutable {
+        page.apply_text_save_result(std::move(answer), std::move(title), std::move(content), pcx);
+      })
+      .detach();
+}
+
+void IssuePage::apply_text_save_result(core::Result<records::IssueEntry> answer, std::string title, std::string content,
+                                       Cx& cx) {
+  if (!answer) {
+    save_state_ = SaveState{SaveState::Kind::Failed, answer.error().message()};
+    cx.notify();
+    return;
+  }
+  saved_title_ = std::move(title);
+  saved_content_ = std::move(content);
+  cx.emit(PageEvent{page_event::IssueChanged{*answer}});
+  if (detail_ && pending_ == 0) detail_->issue = std::move(*answer);
+  // Typing went on while this was on its way: its own autosave is armed and keeps "Saving…".
+  if (!has_unsaved_edits(cx.app())) save_state_ = {};
+  cx.notify();
+}
+
+// ---- properties
+
 void IssuePage::change(std::function<void(records::IssueEntry&)> apply, records::IssuePatch patch, ui::Window& window,
                        Cx& cx) {
-  if (!issue_) return;
-  apply(*issue_);
-  cx.emit(PageEvent{page_event::IssueChanged{*issue_}});
+  if (!detail_) return;
+  apply(detail_->issue);
+  cx.emit(PageEvent{page_event::IssueChanged{detail_->issue}});
   ++pending_;
   cx.notify();
   run_host_call(api_, window, cx,
-                [id = issue_->id, patch = std::move(patch)](const api::client::Client& api) {
+                [id = detail_->issue.id, patch = std::move(patch)](const api::client::Client& api) {
                   return api::client::update_issue(api, id, patch);
                 },
                 [](IssuePage& page, core::Result<records::IssueEntry> answer, ui::Window& w, Cx& pcx) {
                   if (page.pending_ > 0) --page.pending_;
                   if (!answer) {
-                    // The host keeps its own value: show why and bring it back.
+                    // The record is not rolled back here: the reload below brings the host's value.
                     notify_failure(w, "Issue change not saved", answer.error());
-                    page.load(pcx);
+                  } else {
+                    pcx.emit(PageEvent{page_event::IssueChanged{*answer}});
+                    if (page.detail_) page.detail_->issue = std::move(*answer);
                   }
+                  page.load(pcx);
                   pcx.notify();
                 });
 }
@@ -140,15 +427,15 @@ void IssuePage::set_status(records::IssueStatus status, ui::Window& window, Cx& 
   change([status](records::IssueEntry& e) { e.status = status; }, std::move(patch), window, cx);
 }
 
-void IssuePage::apply_priority(records::IssuePriority priority, ui::Window& window, Cx& cx) {
+void IssuePage::set_priority(records::IssuePriority priority, ui::Window& window, Cx& cx) {
   records::IssuePatch patch;
   patch.priority = priority;
   change([priority](records::IssueEntry& e) { e.priority = priority; }, std::move(patch), window, cx);
 }
 
 void IssuePage::toggle_label(const std::string& label_id, ui::Window& window, Cx& cx) {
-  if (!issue_) return;
-  auto ids = issue_->label_ids;
+  if (!detail_) return;
+  auto ids = detail_->issue.label_ids;
   if (auto it = std::find(ids.begin(), ids.end(), label_id); it != ids.end()) ids.erase(it);
   else ids.push_back(label_id);
   records::IssuePatch patch;
@@ -174,9 +461,35 @@ void IssuePage::set_links(std::vector<records::IssueLink> links, ui::Window& win
   change([links](records::IssueEntry& e) { e.links = links; }, std::move(patch), window, cx);
 }
 
+void IssuePage::remove_link(std::size_t index, ui::Window& window, Cx& cx) {
+  if (!detail_) return;
+  auto links = detail_->issue.links;
+  if (index >= links.size()) return;
+  links.erase(links.begin() + static_cast<std::ptrdiff_t>(index));
+  set_links(std::move(links), window, cx);
+}
+
+void IssuePage::open_issue_link(const records::IssueLink& link, Cx& cx) {
+  using L = records::IssueLink;
+  std::visit(
+      [&](const auto& l) {
+        using T = std::decay_t<decltype(l)>;
+        if constexpr (std::is_same_v<T, L::Document>) {
+          cx.emit(PageEvent{page_event::Open{page_location::Document{l.id}}});
+        } else if constexpr (std::is_same_v<T, L::Space>) {
+          cx.emit(PageEvent{page_event::Open{page_location::Space{l.id}}});
+        } else if constexpr (std::is_same_v<T, L::Conversation>) {
+          cx.emit(PageEvent{page_event::OpenConversation{l.id}});
+        } else if constexpr (std::is_same_v<T, L::Pr> || std::is_same_v<T, L::Url>) {
+          if (auto opener = cx.app().services().opener) (void)opener->open_url(l.url);
+        }
+      },
+      static_cast<const L::variant&>(link));
+}
+
 void IssuePage::toggle_archived(ui::Window& window, Cx& cx) {
-  if (!issue_) return;
-  const bool archiving = !issue_->archived_at;
+  if (!detail_) return;
+  const bool archiving = !detail_->issue.archived_at;
   records::IssuePatch patch;
   patch.archived = archiving;
   const auto at = now_ms();
@@ -190,19 +503,116 @@ void IssuePage::toggle_archived(ui::Window& window, Cx& cx) {
   if (archiving) cx.emit(PageEvent{page_event::Open{page_location::Issues{"active"}}});
 }
 
+// ---- comments, actions and their answers
+
+void IssuePage::send_comment(Cx& cx) {
+  const std::string text = trimmed(cx.app().read(comment_).export_markdown(cx.app()));
+  if (text.empty() || !detail_) return;
+  const auto now = now_ms();
+  records::IssueComment pending;
+  pending.id = "pending-" + std::to_string(now);
+  pending.issue_id = detail_->issue.id;
+  pending.author = "owner";
+  pending.content = text;
+  pending.created_at = now;
+  detail_->comments.push_back(std::move(pending));
+  if (ui::Window* w = window_ ? cx.app().window(*window_) : nullptr)
+    cx.app().update_in(comment_, w, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) {
+      e.set_markdown("", *w, ecx);
+      ecx.notify();
+    });
+  cx.notify();
+  tasks::start_view_task(
+      cx, [api = api_, id = detail_->issue.id, text]() -> std::optional<core::AppError> {
+        auto r = api::client::add_issue_comment(api, id, text);
+        if (r) return std::nullopt;
+        return std::move(r.error());
+      },
+      [text](IssuePage& page, std::optional<core::AppError> failure, Cx& pcx) {
+        page.apply_comment_result(text, std::move(failure), pcx);
+      })
+      .detach();
+}
+
+void IssuePage::apply_comment_result(std::string text, std::optional<core::AppError> failure, Cx& cx) {
+  if (failure) {
+    if (detail_)
+      std::erase_if(detail_->comments,
+                    [&](const records::IssueComment& c) { return c.id.starts_with("pending-") && c.content == text; });
+    ui::Window* w = window_ ? cx.app().window(*window_) : nullptr;
+    // What the user typed since stays; an empty box gets the unsent text back.
+    if (w && trimmed(cx.app().read(comment_).export_markdown(cx.app())).empty())
+      cx.app().update_in(comment_, w, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) {
+        e.set_markdown(text, *w, ecx);
+        ecx.notify();
+      });
+    if (w) notify_failure(*w, "Comment not sent", *failure);
+  }
+  load(cx);
+  cx.notify();
+}
+
+void IssuePage::move_in_progress(ui::Window& window, Cx& cx) { set_status(records::IssueStatus::InProgress, window, cx); }
+
+void IssuePage::start_agent(ui::Window& window, Cx& cx) {
+  if (!detail_) return;
+  issues::StartRequest request;
+  request.issue = detail_->issue;
+  const auto linked = issues::find_linked_space(request.issue, spaces_);
+  request.spaces = linked.spaces;
+  request.preselected_space = linked.preselected;
+  request.branch = linked.branch;
+  request.on_started = [weak = cx.weak_view()](const records::StartedIssue& started, ui::Window&, ui::App& app) {
+    (void)weak.update(app, [&](IssuePage& page, Cx& pcx) { page.apply_agent_started(started, pcx); });
+  };
+  (void)issues::open_start_form(api_, std::move(request), window);
+}
+
+void IssuePage::apply_agent_started(const records::StartedIssue& started, Cx& cx) {
+  cx.emit(PageEvent{page_event::IssueChanged{started.issue}});
+  cx.emit(PageEvent{page_event::OpenSpace{started.space_id, started.tab_id, started.conversation_id}});
+  reload_requested_ = true;
+  cx.notify();
+}
+
+void IssuePage::open_links_together(Cx& cx) {
+  if (!detail_ || !window_) return;
+  tasks::start_view_task(
+      cx, window_, [api = api_, id = detail_->issue.id] { return api::client::get_pull_request_set(api, id); },
+      [](IssuePage& page, core::Result<records::PullRequestSet> answer, ui::Window& w, Cx& pcx) {
+        page.open_linked_requests(std::move(answer), w, pcx);
+      })
+      .detach();
+}
+
+void IssuePage::open_linked_requests(core::Result<records::PullRequestSet> answer, ui::Window&, Cx& cx) {
+  if (!answer) {
+    std::fprintf(stderr, "could not list the issue's linked requests: %s\n", answer.error().message().c_str());
+    return;
+  }
+  for (const auto& [space, number] : requests_to_open(*answer))
+    cx.emit(PageEvent{page_event::Open{page_location::PullRequest{space, number}}});
+}
+
+// ---- prompts and menus
+
 void IssuePage::reload_after(ui::WeakView<IssuePage> weak, ui::App& app) {
-  (void)weak.update(app, [](IssuePage& page, Cx& pcx) { page.load(pcx); });
+  (void)weak.update(app, [](IssuePage& page, Cx& pcx) {
+    page.reload_requested_ = true;
+    pcx.notify();
+  });
 }
 
 void IssuePage::prompt_new_label(ui::Window& window, Cx& cx) {
-  if (!issue_) return;
+  if (!detail_) return;
+  const auto& issue = detail_->issue;
   dialogs::PromptRequest request;
   request.title = "New label";
   request.placeholder = "Bug";
   request.submit_label = "Create label";
   // The label's colour and the issue's labels as they are now: the submit works on these copies.
   request.on_submit = std::make_shared<const dialogs::PromptSubmit>(
-      [api = api_, id = issue_->id, workspace = issue_->workspace_id, ids = issue_->label_ids,
+      [api = api_, id = issue.id, workspace = issue.workspace_id, ids = issue.label_ids,
        color = std::string(new_label_color(labels_.size()))](std::string text) -> core::Result<void> {
         const std::string name = trimmed(text);
         if (name.empty()) return core::fail("Name the label.");
@@ -219,15 +629,15 @@ void IssuePage::prompt_new_label(ui::Window& window, Cx& cx) {
 }
 
 void IssuePage::prompt_due_date(ui::Window& window, Cx& cx) {
-  if (!issue_) return;
+  if (!detail_) return;
   dialogs::PromptRequest request;
   request.title = "Due date";
   request.hint = "A day as YYYY-MM-DD; empty clears it.";
   request.placeholder = "YYYY-MM-DD";
-  request.text = issue_->due_date.value_or("");
+  request.text = detail_->issue.due_date.value_or("");
   request.submit_label = "Set";
   request.on_submit = std::make_shared<const dialogs::PromptSubmit>(
-      [api = api_, id = issue_->id](std::string text) -> core::Result<void> {
+      [api = api_, id = detail_->issue.id](std::string text) -> core::Result<void> {
         auto day = read_due_date_input(text);
         if (!day) return std::unexpected(std::move(day.error()));
         records::IssuePatch patch;
@@ -240,13 +650,13 @@ void IssuePage::prompt_due_date(ui::Window& window, Cx& cx) {
 }
 
 void IssuePage::prompt_link_url(ui::Window& window, Cx& cx) {
-  if (!issue_) return;
+  if (!detail_) return;
   dialogs::PromptRequest request;
   request.title = "Link a URL";
   request.placeholder = "https://";
   request.submit_label = "Link";
   request.on_submit = std::make_shared<const dialogs::PromptSubmit>(
-      [api = api_, id = issue_->id, links = issue_->links](std::string text) -> core::Result<void> {
+      [api = api_, id = detail_->issue.id, links = detail_->issue.links](std::string text) -> core::Result<void> {
         records::IssuePatch patch;
         patch.links = links;
         patch.links->push_back(records::IssueLink::Url{trimmed(text), std::nullopt});
@@ -271,7 +681,8 @@ void IssuePage::open_popup_menu(std::vector<menu::MenuEntry> entries, float widt
 }
 
 void IssuePage::open_menu_for(Anchor anchor, ui::Window& window, Cx& cx) {
-  if (!issue_) return;
+  if (!detail_) return;
+  const auto& issue = detail_->issue;
   const auto weak = cx.weak_view();
   // Each choice runs on the page, in the window it was made in; a closed page drops it.
   const auto on_page = [weak](auto f) {
@@ -288,21 +699,21 @@ void IssuePage::open_menu_for(Anchor anchor, ui::Window& window, Cx& cx) {
   float width = kMenuWidth;
   switch (anchor) {
     case Anchor::Status:
-      entries = status_entries(cx.app(), issue_->status,
+      entries = status_entries(cx.app(), issue.status,
                                on_page([](IssuePage& p, records::IssueStatus s, ui::Window& w, Cx& c) { p.set_status(s, w, c); }));
       break;
     case Anchor::Priority:
-      entries = priority_entries(cx.app(), issue_->priority, on_page([](IssuePage& p, records::IssuePriority v, ui::Window& w, Cx& c) {
-                                   p.apply_priority(v, w, c);
+      entries = priority_entries(cx.app(), issue.priority, on_page([](IssuePage& p, records::IssuePriority v, ui::Window& w, Cx& c) {
+                                   p.set_priority(v, w, c);
                                  }));
       break;
     case Anchor::Labels:
-      entries = label_entries(labels_, issue_->label_ids,
+      entries = label_entries(labels_, issue.label_ids,
                               on_page([](IssuePage& p, std::string id, ui::Window& w, Cx& c) { p.toggle_label(id, w, c); }),
                               action([](IssuePage& p, ui::Window& w, Cx& c) { p.prompt_new_label(w, c); }));
       break;
     case Anchor::Due:
-      entries = due_entries(local_today(), issue_->due_date.has_value(),
+      entries = due_entries(local_today(), issue.due_date.has_value(),
                             on_page([](IssuePage& p, std::optional<std::string> d, ui::Window& w, Cx& c) {
                               p.set_due_date(std::move(d), w, c);
                             }),
@@ -310,110 +721,25 @@ void IssuePage::open_menu_for(Anchor anchor, ui::Window& window, Cx& cx) {
       break;
     case Anchor::Parent:
       width = kParentMenuWidth;
-      entries = parent_entries(cx.app(), parent_candidates(*issue_, issues_),
+      entries = parent_entries(cx.app(), parent_candidates(issue, issues_),
                                on_page([](IssuePage& p, std::string id, ui::Window& w, Cx& c) { p.set_parent(id, w, c); }));
       break;
-    case Anchor::Link:
-      entries = link_entries(issue_->workspace_id, documents_, spaces_,
+    case Anchor::Link: {
+      std::vector<records::SpaceSummary> spaces;
+      for (const auto& g : spaces_.groups) spaces.insert(spaces.end(), g.spaces.begin(), g.spaces.end());
+      spaces.insert(spaces.end(), spaces_.ungrouped.begin(), spaces_.ungrouped.end());
+      entries = link_entries(issue.workspace_id, documents_, spaces,
                              action([](IssuePage& p, ui::Window& w, Cx& c) { p.prompt_link_url(w, c); }),
                              on_page([](IssuePage& p, records::IssueLink link, ui::Window& w, Cx& c) {
-                               if (!p.issue_) return;
-                               auto links = p.issue_->links;
+                               if (!p.detail_) return;
+                               auto links = p.detail_->issue.links;
                                links.push_back(std::move(link));
                                p.set_links(std::move(links), w, c);
                              }));
       break;
-  }
-  open_popup_menu(std::move(entries), width, anchor, window, cx);
-}
-
-ui::AnyElement IssuePage::render(ui::Window&, Cx& cx) {
-  const Look look(cx.app());
-  const auto& c = look.c();
-  const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
-  auto emit_open = [weak = cx.weak_view()](PageLocation location) {
-    return [weak, location](ui::Window&, ui::App& app) {
-      (void)weak.update(app, [&](IssuePage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{location}}); });
-    };
-  };
-  // The identifier before the issue has loaded: as the workspace's list writes it, else the id.
-  std::string identifier = issue_id_;
-  if (issue_) {
-    identifier = issue_->identifier;
-  } else {
-    for (const auto& other : issues_) {
-      const bool same = other.identifier.size() == issue_id_.size() &&
-                        std::equal(other.identifier.begin(), other.identifier.end(), issue_id_.begin(),
-                                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
-                                                               std::tolower(static_cast<unsigned char>(b)); });
-      if (other.id == issue_id_ || same) {
-        identifier = other.identifier;
-        break;
-      }
     }
   }
-  std::vector<blocks::Crumb> crumbs = {
-      {studio ? "Requests" : "Issues", emit_open(page_location::Issues{"active"})},
-      {identifier, emit_open(page_location::Issue{issue_ ? issue_->id : issue_id_})},
-  };
-  auto page = ui::div().id("issue-page").flex_col().size_full().relative().min_h(ui::px(0)).child(
-      blocks::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()), ui::AnyElement(ui::div())));
-
-  ui::AnyElement body = ui::AnyElement(ui::div().flex_1());
-  switch (load_state_) {
-    case IssueLoadState::Loading: break;
-    case IssueLoadState::Missing:
-      body = ui::AnyElement(ui::div().flex_1().p(ui::rems(2)).text_color(hsla(c.fg_subtle())).child(
-          ui::text("This issue does not exist.")));
-      break;
-    case IssueLoadState::Failed:
-      body = ui::AnyElement(ui::div().flex_1().flex_col().items_center().justify_center().gap(ui::rems(0.75f))
-                                .text_size(look.px(13))
-                                .text_color(hsla(c.fg_subtle()))
-                                .child(ui::text("Could not load this issue: the server did not answer."))
-                                .child(blocks::render_button(cx.app(), "load-failed-retry", "restart", "Retry",
-                                                             blocks::ButtonStyle::ControlBordered)
-                                           .on_click(cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                                             p.load(pcx);
-                                           }))));
-      break;
-    case IssueLoadState::Loaded:
-      if (!issue_) break;
-      body = ui::AnyElement(
-          ui::div()
-              .flex_1()
-              .min_h(ui::px(0))
-              .flex_row()
-              .child(ui::div()
-                         .id("issue-scroll")
-                         .flex_1()
-                         .min_w(ui::px(0))
-                         .overflow_y_scroll()
-                         .child(ui::div()
-                                    .w_full()
-                                    .max_w(look.px(760))
-                                    .mx_auto()
-                                    .py(ui::rems(2.5f))
-                                    .px(ui::rems(2))
-                                    .child(ui::div()
-                                               .id("issue-title")
-                                               .text_size(look.px(24))
-                                               .line_height(look.px(32))
-                                               .font_weight(600)
-                                               .text_color(hsla(c.fg()))
-                                               .child(ui::text(issue_->title).whitespace_normal()))))
-              .child(ui::div()
-                         .id("issue-side")
-                         .flex_none()
-                         .w(look.px(300))
-                         .border_l(1)
-                         .border_color(hsla(c.panel_line()))
-                         .p(ui::rems(1))
-                         .overflow_y_scroll()
-                         .child(ui::AnyView(properties_))));
-      break;
-  }
-  return std::move(page).child(std::move(body)).child(menu::render_open_menu(cx.app(), menu_));
+  open_popup_menu(std::move(entries), width, anchor, window, cx);
 }
 
 IssueProperties::IssueProperties(ui::WeakView<IssuePage> page, ui::Context<IssueProperties>&) : page_(std::move(page)) {}

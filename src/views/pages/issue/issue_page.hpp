@@ -11,20 +11,33 @@
 #include "api/client.hpp"
 #include "records/documents.hpp"
 #include "records/issues.hpp"
+#include "records/pulls.hpp"
 #include "records/workspaces.hpp"
+#include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/editor/block_editor.hpp"
 #include "views/menu/popup.hpp"
 #include "views/page_request.hpp"
 #include "views/page_event.hpp"
 
-// The page of one issue: its title, and beside it the properties panel whose rows (status,
-// priority, labels, due date, parent, links) and archive button change the issue on the host.
-// Each change shows at once and is then sent; a refused one is reported and the issue reloaded.
+// The page of one issue: its title and description, edited in place and saved by themselves
+// 400 ms after the last keystroke (and on the way out when the page closes first), its
+// sub-issues, its timeline of activity and comments with a box for a new comment, and beside it
+// the properties panel whose rows (status, priority, labels, due date, parent, links) and archive
+// button change the issue on the host. Each property change shows at once and is then sent; a
+// refused one is reported and the issue reloaded. Text the user is typing is never overwritten by
+// an answer of the host.
 namespace views::pages::issue {
 
 class IssueProperties;
 
 enum class IssueLoadState : std::uint8_t { Loading, Loaded, Missing, Failed };
+
+struct SaveState {
+  enum class Kind : std::uint8_t { Idle, Saving, Failed };
+  Kind kind = Kind::Idle;
+  std::string message;  // Failed: why
+};
 
 // Where each menu button of the panel was last painted; its menu opens under it.
 enum class Anchor : std::uint8_t { Status, Priority, Labels, Parent, Due, Link };
@@ -32,67 +45,127 @@ enum class Anchor : std::uint8_t { Status, Priority, Labels, Parent, Due, Link }
 class IssuePage {
  public:
   static constexpr std::string_view kTypeName = "IssuePage";
+  using Cx = ui::Context<IssuePage>;
+  static constexpr std::chrono::milliseconds kSaveDelay{400};
+  static constexpr std::chrono::seconds kRefreshTimeout{60};
 
-  IssuePage(api::client::Client api, std::string issue_id, ui::Context<IssuePage>& cx);
-  ui::AnyElement render(ui::Window& window, ui::Context<IssuePage>& cx);
+  IssuePage(api::client::Client api, std::string issue_id, Cx& cx);
+  ui::AnyElement render(ui::Window& window, Cx& cx);
 
-  // Fetches the issue, then its workspace's labels, issues, documents and spaces.
-  void load(ui::Context<IssuePage>& cx);
+  // Fetches the issue again; its answer is applied in the page's window.
+  void load(Cx& cx);
+  // The workspace's issues, documents and spaces tree, as the root view lists them.
+  void set_context(std::vector<records::IssueEntry> issues, std::vector<records::DocumentEntry> documents,
+                   records::SpaceListing spaces, Cx& cx);
+  // Follows a link of the description or a comment: an issue or document page, a document by
+  // its wiki name, a web or mail address; anything else is ignored.
+  void open_link(const std::string& link, Cx& cx);
 
   // The property changes: applied at once, announced to the root view, then sent (one member).
-  void set_status(records::IssueStatus status, ui::Window& window, ui::Context<IssuePage>& cx);
-  void apply_priority(records::IssuePriority priority, ui::Window& window, ui::Context<IssuePage>& cx);
-  void toggle_label(const std::string& label_id, ui::Window& window, ui::Context<IssuePage>& cx);
-  void set_due_date(std::optional<std::string> day, ui::Window& window, ui::Context<IssuePage>& cx);
-  void set_parent(std::optional<std::string> parent_id, ui::Window& window, ui::Context<IssuePage>& cx);
-  void set_links(std::vector<records::IssueLink> links, ui::Window& window, ui::Context<IssuePage>& cx);
+  void set_status(records::IssueStatus status, ui::Window& window, Cx& cx);
+  void set_priority(records::IssuePriority priority, ui::Window& window, Cx& cx);
+  void toggle_label(const std::string& label_id, ui::Window& window, Cx& cx);
+  void set_due_date(std::optional<std::string> day, ui::Window& window, Cx& cx);
+  void set_parent(std::optional<std::string> parent_id, ui::Window& window, Cx& cx);
+  void set_links(std::vector<records::IssueLink> links, ui::Window& window, Cx& cx);
   // Archives (then shows the active issues) or restores the issue.
-  void toggle_archived(ui::Window& window, ui::Context<IssuePage>& cx);
+  void toggle_archived(ui::Window& window, Cx& cx);
+  void remove_link(std::size_t index, ui::Window& window, Cx& cx);
+  void open_issue_link(const records::IssueLink& link, Cx& cx);
+
+  // The comment box's send: shown at once as a pending comment, then posted.
+  void send_comment(Cx& cx);
+  // Arms the title and description autosave (a newer edit replaces the armed one).
+  void schedule_save(Cx& cx);
+  // The title as typed (the saved one when it is blank) and the description (the saved one
+  // until the user edits it).
+  std::pair<std::string, std::string> read_edits(ui::App& app) const;
+  bool has_unsaved_edits(ui::App& app) const;
+
+  // The body's buttons and the panel's "Open together".
+  void move_in_progress(ui::Window& window, Cx& cx);
+  void start_agent(ui::Window& window, Cx& cx);
+  void open_links_together(Cx& cx);
 
   // The prompts behind "New label…", the due date's "Custom…" and the links' "URL…".
-  void prompt_new_label(ui::Window& window, ui::Context<IssuePage>& cx);
-  void prompt_due_date(ui::Window& window, ui::Context<IssuePage>& cx);
-  void prompt_link_url(ui::Window& window, ui::Context<IssuePage>& cx);
+  void prompt_new_label(ui::Window& window, Cx& cx);
+  void prompt_due_date(ui::Window& window, Cx& cx);
+  void prompt_link_url(ui::Window& window, Cx& cx);
 
   // Opens a menu under the anchor's button (`width` at 100 %), in the page's one menu slot.
-  void open_popup_menu(std::vector<menu::MenuEntry> entries, float width, Anchor anchor, ui::Window& window,
-                       ui::Context<IssuePage>& cx);
-  void open_menu_for(Anchor anchor, ui::Window& window, ui::Context<IssuePage>& cx);
+  void open_popup_menu(std::vector<menu::MenuEntry> entries, float width, Anchor anchor, ui::Window& window, Cx& cx);
+  void open_menu_for(Anchor anchor, ui::Window& window, Cx& cx);
 
   // The properties part for `issue`, "issue-properties"; its controls act on the page through `weak`.
   static ui::AnyElement render_properties(const IssuePage& page, const records::IssueEntry& issue,
                                           ui::WeakView<IssuePage> weak, ui::App& app);
 
-  const std::optional<records::IssueEntry>& issue() const { return issue_; }
+  const std::optional<records::IssueDetail>& detail() const { return detail_; }
+  const records::IssueEntry* issue() const { return detail_ ? &detail_->issue : nullptr; }
   IssueLoadState load_state() const { return load_state_; }
+  const SaveState& save_state() const { return save_state_; }
+  const std::string& saved_title() const { return saved_title_; }
+  const std::string& saved_content() const { return saved_content_; }
   const std::vector<records::IssueLabel>& labels() const { return labels_; }
   const std::vector<records::IssueEntry>& issues() const { return issues_; }
   const std::vector<records::DocumentEntry>& documents() const { return documents_; }
-  const std::vector<records::SpaceSummary>& spaces() const { return spaces_; }
+  const records::SpaceListing& spaces() const { return spaces_; }
   // Changes sent and not yet answered.
   std::uint32_t pending_changes() const { return pending_; }
   const menu::OpenMenu& menu_slot() const { return menu_; }
   const ui::View<IssueProperties>& properties() const { return properties_; }
+  const ui::View<ui::kit::InputState>& title_input() const { return title_; }
+  const ui::View<block_editor::BlockEditor>& description_editor() const { return description_; }
+  const ui::View<block_editor::BlockEditor>& comment_editor() const { return comment_; }
 
  private:
-  void change(std::function<void(records::IssueEntry&)> apply, records::IssuePatch patch, ui::Window& window,
-              ui::Context<IssuePage>& cx);
+  void change(std::function<void(records::IssueEntry&)> apply, records::IssuePatch patch, ui::Window& window, Cx& cx);
+  void apply_loaded_issue(core::Result<records::IssueDetail> answer, ui::Window& window, Cx& cx);
+  void apply_review_marked(records::IssueEntry entry, Cx& cx);
+  void save_text_edits(Cx& cx);
+  void apply_text_save_result(core::Result<records::IssueEntry> answer, std::string title, std::string content, Cx& cx);
+  void apply_comment_result(std::string text, std::optional<core::AppError> failure, Cx& cx);
+  void apply_agent_started(const records::StartedIssue& started, Cx& cx);
+  void open_linked_requests(core::Result<records::PullRequestSet> answer, ui::Window& window, Cx& cx);
+  void on_title_event_changed(Cx& cx);
+  void on_title_enter(Cx& cx);
+  void on_description_event(const block_editor::BlockEditorEvent& event, Cx& cx);
+  void on_comment_event(const block_editor::BlockEditorEvent& event, Cx& cx);
+  void start_refresh_loop(ui::Window& window, Cx& cx);
+  void hand_editors_context(Cx& cx);
+  ui::AnyElement render_body(ui::Window& window, Cx& cx);
+  ui::AnyElement render_actions(Cx& cx);
   // After a prompt changed the issue on the host: fetch it again.
   static void reload_after(ui::WeakView<IssuePage> weak, ui::App& app);
 
   api::client::Client api_;
   std::string issue_id_;
-  std::optional<records::IssueEntry> issue_;
-  IssueLoadState load_state_ = IssueLoadState::Loading;
+  std::optional<records::IssueDetail> detail_;
+  std::string saved_title_;
+  std::string saved_content_;
   std::vector<records::IssueLabel> labels_;
   std::vector<records::IssueEntry> issues_;
   std::vector<records::DocumentEntry> documents_;
-  std::vector<records::SpaceSummary> spaces_;
-  std::uint32_t pending_ = 0;
-  std::uint64_t load_generation_ = 0;
+  records::SpaceListing spaces_;
+  std::vector<ui::Subscription> subscriptions_;
+  SaveState save_state_;
+  ui::FocusHandle focus_;
+  ui::Task<> refresh_;
+  ui::Task<> save_task_;
   menu::OpenMenu menu_;
+  ui::View<ui::kit::InputState> title_;
+  ui::View<block_editor::BlockEditor> description_;
+  ui::View<block_editor::BlockEditor> comment_;
   std::array<std::shared_ptr<ui::Bounds>, 6> anchors_;
   ui::View<IssueProperties> properties_;
+  std::uint32_t pending_ = 0;
+  bool description_edited_ = false;
+  bool review_requested_ = false;
+  // Set at construction too: the first load starts with the first frame, once the page has its
+  // window (the loaded texts go into inputs that belong to it).
+  bool reload_requested_ = true;
+  IssueLoadState load_state_ = IssueLoadState::Loading;
+  std::optional<ui::WindowHandle> window_;
 };
 
 // The side panel: draws the page's properties while the page has an issue, else an empty

@@ -14,6 +14,8 @@
 #include "views/menu/page_link.hpp"
 #include "views/pages/issue/issue_menus.hpp"
 #include "views/pages/issue/issue_page.hpp"
+#include "views/pages/issue/issue_rules.hpp"
+#include "views/common/texts.hpp"
 
 namespace views::pages::issue {
 
@@ -96,49 +98,6 @@ ui::AnyElement label_chip(const Look& look, const records::IssueLabel& label) {
                             .child(ui::text(label.name)));
 }
 
-// A link's words and icon, and the page it opens (none for the kinds that open no page).
-struct LinkLook {
-  std::string icon;
-  std::string text;
-  std::optional<PageLocation> location;
-  std::optional<std::string> url;
-};
-LinkLook describe_link(const IssuePage& page, const records::IssueLink& link) {
-  using L = records::IssueLink;
-  return std::visit(
-      [&](const auto& l) -> LinkLook {
-        using T = std::decay_t<decltype(l)>;
-        if constexpr (std::is_same_v<T, L::Document>) {
-          std::string title = "Document";
-          for (const auto& d : page.documents())
-            if (d.id == l.id) title = d.title.empty() ? "Untitled" : d.title;
-          return {"document", title, PageLocation{page_location::Document{l.id}}, std::nullopt};
-        } else if constexpr (std::is_same_v<T, L::Space>) {
-          std::string name = "Space";
-          const auto find = [&](auto& self, const std::vector<records::SpaceSummary>& list) -> void {
-            for (const auto& s : list) {
-              if (s.id == l.id) name = s.name;
-              self(self, s.children);
-            }
-          };
-          find(find, page.spaces());
-          return {"space", name, PageLocation{page_location::Space{l.id}}, std::nullopt};
-        } else if constexpr (std::is_same_v<T, L::Pr>) {
-          return {"pull-request", "#" + std::to_string(l.number),
-                  PageLocation{page_location::PullRequest{l.space_id, static_cast<std::uint32_t>(l.number)}}, std::nullopt};
-        } else if constexpr (std::is_same_v<T, L::Branch>) {
-          return {"git-branch", l.name, std::nullopt, std::nullopt};
-        } else if constexpr (std::is_same_v<T, L::Url>) {
-          return {"link", l.title.value_or(l.url), std::nullopt, l.url};
-        } else if constexpr (std::is_same_v<T, L::Conversation>) {
-          return {"bot", "Conversation", std::nullopt, std::nullopt};
-        } else {
-          return {"folder", "Group", std::nullopt, std::nullopt};
-        }
-      },
-      static_cast<const L::variant&>(link));
-}
-
 }  // namespace
 
 ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records::IssueEntry& issue, Weak weak,
@@ -219,24 +178,34 @@ ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records
                   .child(property_row(look, "Due date", ui::AnyElement(std::move(due))))
                   .child(property_row(look, "Parent", std::move(parent_value)));
 
-  // Links: the header with its add button, then the rows or a hint.
+  // Links: the header with "Open together" and the add button, then the rows or a hint.
   auto add_link = blocks::with_text_tooltip(blocks::make_icon_box(app, "issue-link-add", "plus", look.zoomed(24))
                                                 .on_click(opens(Anchor::Link)),
                                             "issue-link-add", "Add link");
-  auto links = ui::div()
-                   .flex_col()
-                   .mt(ui::rems(1.5f))
-                   .pt(ui::rems(1))
-                   .child(ui::div()
-                              .flex_row()
-                              .items_center()
-                              .h(look.px(28))
-                              .mb(ui::rems(0.25f))
-                              .text_size(look.px(12))
-                              .font_weight(500)
-                              .text_color(hsla(c.fg_subtle()))
-                              .child(ui::text("Links"))
-                              .child(ui::div().ml_auto().relative().child(anchor_probe(anchor(Anchor::Link))).child(std::move(add_link))));
+  auto header = ui::div()
+                    .flex_row()
+                    .items_center()
+                    .h(look.px(28))
+                    .mb(ui::rems(0.25f))
+                    .text_size(look.px(12))
+                    .font_weight(500)
+                    .text_color(hsla(c.fg_subtle()))
+                    .child(ui::text("Links"));
+  if (opens_links_together(issue.links))
+    header = std::move(header).child(ui::div()
+                                         .id("issue-links-open-together")
+                                         .ml(ui::rems(0.5f))
+                                         .font_weight(400)
+                                         .text_color(hsla(c.fg_muted()))
+                                         .cursor_pointer()
+                                         .hover(ui::HoverStyle().text_color(hsla(c.fg())))
+                                         .child(ui::text("Open together"))
+                                         .on_click(on_page(weak, [](IssuePage& p, ui::Window&, Cx& pcx) {
+                                           p.open_links_together(pcx);
+                                         })));
+  header = std::move(header).child(
+      ui::div().ml_auto().relative().child(anchor_probe(anchor(Anchor::Link))).child(std::move(add_link)));
+  auto links = ui::div().flex_col().mt(ui::rems(1.5f)).pt(ui::rems(1)).child(std::move(header));
   if (issue.links.empty()) {
     links = std::move(links).child(
         ui::div()
@@ -246,30 +215,50 @@ ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records
                                    : "Documents, spaces, branches and pull & merge requests this issue is about.")
                        .whitespace_normal()));
   }
+  // One row per link, numbered by its place in the whole list; the studio mode shows no branches.
   for (std::size_t i = 0; i < issue.links.size(); ++i) {
-    const auto link = describe_link(page, issue.links[i]);
-    auto row = ui::div()
-                   .id("issue-link-" + std::to_string(i))
-                   .flex_row()
-                   .items_center()
-                   .gap(look.px(8))
-                   .h(look.px(28))
-                   .px(ui::rems(0.5f))
-                   .rounded(look.px(6))
-                   .text_size(look.px(13))
-                   .text_color(hsla(c.fg_muted()))
-                   .child(blocks::make_icon(link.icon, look.zoomed(14), hsla(c.fg_subtle())))
-                   .child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(link.text)));
-    if (link.location || link.url)
-      row = std::move(row).cursor_pointer().hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg())))
-                .on_click([weak, location = link.location, url = link.url](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-                  if (url) {
-                    if (auto opener = a.services().opener) (void)opener->open_url(*url);
-                    return;
-                  }
-                  (void)weak.update(a, [&](IssuePage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{*location}}); });
-                });
-    links = std::move(links).child(std::move(row));
+    const records::IssueLink& link = issue.links[i];
+    if (studio && std::holds_alternative<records::issue_link::Branch>(link)) continue;
+    const LinkLabel label = link_label(link, page.documents_, page.spaces_, studio);
+    const std::string n = std::to_string(i);
+    std::optional<records::SavedPage> saved;
+    if (const auto* d = std::get_if<records::issue_link::Document>(&link)) saved = records::saved_page::Document{d->id};
+    if (const auto* sp = std::get_if<records::issue_link::Space>(&link))
+      saved = records::saved_page::Space{sp->id, std::nullopt, std::nullopt};
+    auto open = ui::div()
+                    .id("issue-link-open-" + n)
+                    .w_full()
+                    .min_w(ui::px(0))
+                    .h(look.px(28))
+                    .flex_row()
+                    .items_center()
+                    .gap(ui::rems(0.5f))
+                    .px(ui::rems(0.5f))
+                    .rounded(look.px(6))
+                    .text_size(look.px(13))
+                    .text_color(hsla(c.fg_muted()))
+                    .cursor_pointer()
+                    .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg())))
+                    .child(blocks::make_icon(label.icon, look.zoomed(14), hsla(c.fg_subtle())).flex_none())
+                    .child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(label.text)))
+                    .on_click([weak, link](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+                      (void)weak.update(a, [&](IssuePage& p, Cx& pcx) { p.open_issue_link(link, pcx); });
+                    });
+    auto remove = common::reveal_on_group_hover(
+        ui::div().flex_none().opacity(0).child(blocks::with_text_tooltip(
+            blocks::make_icon_box(app, "issue-link-remove-" + n, "close", look.zoomed(24))
+                .on_click(on_page(weak, [i](IssuePage& p, ui::Window& w, Cx& pcx) { p.remove_link(i, w, pcx); })),
+            "issue-link-remove-" + n, "Remove link")),
+        "issue-link-" + n);
+    links = std::move(links).child(ui::div()
+                                       .id("issue-link-" + n)
+                                       .group("issue-link-" + n)
+                                       .flex_row()
+                                       .items_center()
+                                       .child(ui::div().flex_1().min_w(ui::px(0)).flex_col().child(page_link::make_page_link(
+                                           "issue-link-page-" + n, ui::AnyElement(std::move(open)), std::move(saved),
+                                           std::string())))
+                                       .child(std::move(remove)));
   }
 
   // Who made it and when it changed, then archive or restore.

@@ -202,6 +202,7 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
       pages::issues::push_sidebar_issues(page_.view, sidebar_.read(cx.app()), key,
                                          key ? session_.issue_views_of(*key) : state::issue_view::IssueViews{}, cx.app()))
     return;
+  if (pages::issues::push_sidebar_issue_context(page_.view, sidebar_.read(cx.app()), cx.app())) return;
   if (pages::listing::push_sidebar_lists(page_.view, sidebar_.read(cx.app()), cx.app())) return;
   if (studio_conversation::push_sidebar_conversation(page_.view, sidebar_.read(cx.app()).conversations(),
                                                      sidebar_.read(cx.app()).dashboards(), cx.app()))

@@ -1,5 +1,6 @@
 #include "views/root/navigation/sidebar_issues.hpp"
 
+#include "views/pages/issue/issue_page.hpp"
 #include "views/pages/issues/issues_page.hpp"
 #include "views/sidebar/sidebar.hpp"
 
@@ -52,6 +53,29 @@ bool push_sidebar_issues(const ui::AnyView& page, const Sidebar& sidebar, const 
   issues_page->update(app, [&](IssuesPage& p, IssuesPage::Cx& cx) {
     if (scope_key) p.set_workspace_views(*scope_key, views, cx);
     p.update_data(workspace_ids, std::move(issues), std::move(spaces), std::move(names), cx);
+  });
+  return true;
+}
+
+bool push_sidebar_issue_context(const ui::AnyView& page, const Sidebar& sidebar, ui::App& app) {
+  auto issue_page = page.downcast<issue::IssuePage>();
+  if (!issue_page) return false;
+  const issue::IssuePage& p = issue_page->read(app);
+  std::vector<records::IssueEntry> issues;
+  if (const auto& groups = sidebar.host_lists().issue_groups)
+    for (const auto& [workspace, entries] : *groups) issues.insert(issues.end(), entries.begin(), entries.end());
+  std::vector<records::DocumentEntry> documents;
+  for (const auto& [workspace, entries] : sidebar.documents()) documents.insert(documents.end(), entries.begin(), entries.end());
+  records::SpaceListing spaces;
+  if (sidebar.all_workspaces() && p.issue()) {
+    for (const auto& [workspace, listing] : sidebar.workspace_listings())
+      if (workspace == p.issue()->workspace_id) spaces = listing;
+  } else if (const auto& listing = sidebar.listing()) {
+    spaces = *listing;
+  }
+  if (issues == p.issues() && documents == p.documents() && spaces == p.spaces()) return true;
+  issue_page->update(app, [&](issue::IssuePage& page, issue::IssuePage::Cx& cx) {
+    page.set_context(std::move(issues), std::move(documents), std::move(spaces), cx);
   });
   return true;
 }

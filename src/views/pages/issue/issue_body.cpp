@@ -1,0 +1,329 @@
+// The issue page's body: the header with its crumbs, save state and actions; then the title,
+// the description, the sub-issues and the timeline of activity and comments ending in the
+// comment box; the properties panel beside it.
+#include "state/page_prefs.hpp"
+#include "views/blocks/buttons.hpp"
+#include "views/blocks/chips.hpp"
+#include "views/blocks/chrome.hpp"
+#include "views/blocks/forge_text.hpp"
+#include "views/blocks/hover_card.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/request_mark.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/menu/page_link.hpp"
+#include "views/model/issues/issue_texts.hpp"
+#include "views/model/text/relative_time.hpp"
+#include "views/pages/issue/issue_page.hpp"
+#include "views/pages/issue/issue_rules.hpp"
+
+namespace views::pages::issue {
+
+using blocks::hsla;
+using blocks::Look;
+using Cx = IssuePage::Cx;
+
+namespace {
+
+bool is_closed(records::IssueStatus s) { return s == records::IssueStatus::Done || s == records::IssueStatus::Canceled; }
+
+// The 18 × zoom round badge before an actor's name: the product's mark for the system, "Y" for
+// the owner, the bot for anyone else.
+ui::AnyElement author_badge(const Look& look, std::string_view actor) {
+  const auto& c = look.c();
+  auto badge = ui::div()
+                   .flex_none()
+                   .size(look.px(18))
+                   .rounded(look.px(9))
+                   .flex_row()
+                   .items_center()
+                   .justify_center()
+                   .bg(hsla(c.control()));
+  if (actor == "owner")
+    return ui::AnyElement(std::move(badge).text_size(look.px(10)).font_weight(600).text_color(hsla(c.fg_muted())).child(
+        ui::text("Y")));
+  return ui::AnyElement(
+      std::move(badge).child(blocks::make_icon(actor == "system" ? "mark" : "bot", look.zoomed(12), hsla(c.fg_muted()))));
+}
+
+}  // namespace
+
+ui::AnyElement IssuePage::render_actions(Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const auto& issue = detail_->issue;
+  auto row = ui::div().flex_row().items_center().gap(ui::rems(0.5f));
+  if (save_state_.kind != SaveState::Kind::Idle) {
+    const bool failed = save_state_.kind == SaveState::Kind::Failed;
+    row = std::move(row).child(ui::div()
+                                   .id("issue-save-state")
+                                   .text_size(look.px(12))
+                                   .text_color(hsla(failed ? c.danger() : c.fg_faint()))
+                                   .child(ui::text(failed ? "Not saved: " + save_state_.message : "Saving\u2026")));
+  }
+  const bool early = issue.status == records::IssueStatus::Backlog || issue.status == records::IssueStatus::Todo;
+  const bool has_agent = std::any_of(issue.links.begin(), issue.links.end(), [](const records::IssueLink& l) {
+    return std::holds_alternative<records::issue_link::Conversation>(l);
+  });
+  if (early && has_agent)
+    row = std::move(row).child(
+        blocks::render_button(cx.app(), "issue-move-in-progress", std::nullopt, "Move to In progress", blocks::ButtonStyle::Ghost)
+            .on_click(cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.move_in_progress(w, pcx); })));
+  if (state::page_prefs::current_app_mode() != records::AppMode::Studio)
+    row = std::move(row).child(
+        blocks::render_button(cx.app(), "issue-start-agent", "terminal", "Start agent", blocks::ButtonStyle::Control)
+            .on_click(cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.start_agent(w, pcx); })));
+  return ui::AnyElement(std::move(row));
+}
+
+ui::AnyElement IssuePage::render(ui::Window& window, Cx& cx) {
+  if (!window_) {
+    window_ = window.handle();
+    start_refresh_loop(window, cx);
+    // The comment box starts as one empty paragraph with its placeholder.
+    cx.defer([](IssuePage& p, Cx& pcx) {
+      ui::Window* w = p.window_ ? pcx.app().window(*p.window_) : nullptr;
+      if (!w) return;
+      pcx.app().update_in(p.comment_, w, [&](block_editor::BlockEditor& e, ui::Context<block_editor::BlockEditor>& ecx) {
+        e.set_markdown("", *w, ecx);
+      });
+    });
+  }
+  if (reload_requested_) {
+    reload_requested_ = false;
+    load(cx);
+  }
+  const Look look(cx.app());
+  const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
+  auto emit_open = [weak = cx.weak_view()](PageLocation location) {
+    return [weak, location](ui::Window&, ui::App& app) {
+      (void)weak.update(app, [&](IssuePage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{location}}); });
+    };
+  };
+  const std::string identifier = detail_ ? detail_->issue.identifier : shown_identifier(issue_id_, issues_);
+  std::vector<blocks::Crumb> crumbs = {
+      {studio ? "Requests" : "Issues", emit_open(page_location::Issues{"active"})},
+      {identifier, emit_open(page_location::Issue{detail_ ? detail_->issue.id : issue_id_})},
+  };
+  auto page = ui::div()
+                  .id("issue-page")
+                  .track_focus(focus_)
+                  .flex_col()
+                  .size_full()
+                  .relative()
+                  .min_h(ui::px(0))
+                  .on_key_down(cx.listener([](IssuePage& p, const ui::KeyDownEvent& e, ui::Window& w, Cx& pcx) {
+                    // Escape leaves the description for the page, unless a menu of the page or
+                    // of the editor takes it.
+                    if (e.keystroke.key != "escape" || p.menu_.is_open()) return;
+                    const block_editor::BlockEditor& editor = pcx.app().read(p.description_);
+                    if (!editor.focused_field() || editor.slash_menu()) return;
+                    if (!p.focus_.is_focused(w)) p.focus_.focus(w);
+                  }))
+                  .child(blocks::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()),
+                                                    detail_ ? render_actions(cx) : ui::AnyElement(ui::div())));
+  return ui::AnyElement(std::move(page).child(render_body(window, cx)).child(menu::render_open_menu(cx.app(), menu_)));
+}
+
+ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  switch (load_state_) {
+    case IssueLoadState::Loading: return ui::AnyElement(ui::div().flex_1());
+    case IssueLoadState::Missing:
+      return ui::AnyElement(ui::div().flex_1().p(ui::rems(2)).text_color(hsla(c.fg_subtle())).child(
+          ui::text("This issue does not exist.")));
+    case IssueLoadState::Failed:
+      return ui::AnyElement(ui::div()
+                                .flex_1()
+                                .flex_col()
+                                .items_center()
+                                .justify_center()
+                                .gap(ui::rems(0.75f))
+                                .text_size(look.px(13))
+                                .text_color(hsla(c.fg_subtle()))
+                                .child(ui::text("Could not load this issue: the server did not answer."))
+                                .child(blocks::render_button(cx.app(), "load-failed-retry", "restart", "Retry",
+                                                             blocks::ButtonStyle::ControlBordered)
+                                           .on_click(cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                                             p.reload_requested_ = true;
+                                             pcx.notify();
+                                           }))));
+    case IssueLoadState::Loaded: break;
+  }
+  if (!detail_) return ui::AnyElement(ui::div().flex_1());
+  const auto& issue = detail_->issue;
+  const auto weak = cx.weak_view();
+
+  // Sub-issues: the header with its counter and add button, then one row each.
+  const SubIssues subs = sub_issues(issue.id, issues_);
+  auto sub_header = ui::div()
+                        .flex_row()
+                        .items_center()
+                        .gap(ui::rems(0.5f))
+                        .h(look.px(32))
+                        .child(ui::div().text_size(look.px(13)).font_weight(500).text_color(hsla(c.fg_muted())).child(
+                            ui::text("Sub-issues")));
+  if (!subs.rows.empty())
+    sub_header = std::move(sub_header).child(
+        ui::div().id("sub-issue-count").text_size(look.px(12)).font_weight(400).text_color(hsla(c.fg_faint())).child(
+            ui::text(std::to_string(subs.closed) + "/" + std::to_string(subs.rows.size()))));
+  sub_header = std::move(sub_header).child(ui::div().ml_auto().child(blocks::with_text_tooltip(
+      blocks::make_icon_box(cx.app(), "sub-issue-add", "plus", look.zoomed(24))
+          .on_click(cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+            if (!p.detail_) return;
+            pcx.emit(PageEvent{page_event::NewIssue{p.detail_->issue.workspace_id, p.detail_->issue.id, 0}});
+          })),
+      "sub-issue-add", "Add sub-issue")));
+  auto subs_section = ui::div().flex_col().mt(ui::rems(2.5f)).child(std::move(sub_header));
+  if (!subs.rows.empty()) {
+    std::vector<ui::AnyElement> rows;
+    for (const auto* sub : subs.rows) {
+      const PageLocation where = page_location::Issue{sub->id};
+      auto row = blocks::build_hover_card(cx.app(), "sub-issue-" + sub->id)
+                     .h(look.px(36))
+                     .flex_row()
+                     .items_center()
+                     .gap(look.px(10))
+                     .text_size(look.px(13))
+                     .cursor_pointer()
+                     .child(blocks::render_issue_status_icon(cx.app(), sub->status, look.zoomed(14)))
+                     .child(ui::div().flex_none().w(look.px(56)).text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(
+                         ui::text(sub->identifier)))
+                     .child(ui::div()
+                                .flex_1()
+                                .min_w(ui::px(0))
+                                .truncate()
+                                .text_color(hsla(is_closed(sub->status) ? c.fg_subtle() : c.fg()))
+                                .child(ui::text(sub->title)))
+                     .on_click([weak, where](const ui::ClickEvent&, ui::Window&, ui::App& app) {
+                       (void)weak.update(app, [&](IssuePage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{where}}); });
+                     });
+      rows.push_back(page_link::make_page_link("sub-issue-link-" + sub->id, ui::AnyElement(std::move(row)),
+                                               records::SavedPage(records::saved_page::Issue{sub->id}), sub->identifier));
+    }
+    subs_section = std::move(subs_section).child(
+        ui::div().mt(ui::rems(0.25f)).child(blocks::render_card(cx.app(), std::move(rows)).w_full()));
+  }
+
+  // The timeline: activity (description edits left out) and comments, oldest first.
+  const auto now = state::relative_time::now_millis();
+  auto entries = ui::div().flex_col().gap(look.px(10));
+  for (const auto& t : timeline(*detail_)) {
+    if (!t.comment) {
+      const auto& a = detail_->activity[t.index];
+      entries = std::move(entries).child(
+          ui::div()
+              .id("issue-activity-" + std::to_string(t.index))
+              .flex_row()
+              .items_center()
+              .gap(ui::rems(0.5f))
+              .pl(ui::rems(0.25f))
+              .text_size(look.px(12))
+              .text_color(hsla(c.fg_subtle()))
+              .child(author_badge(look, a.actor))
+              .child(ui::div().flex_none().font_weight(500).text_color(hsla(c.fg_muted())).child(ui::text(actor_name(a.actor))))
+              .child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(state::issues::describe_activity(a.type, a.from, a.to) +
+                                                                          " \u00b7 " +
+                                                                          state::relative_time::format_ago(a.at, now)))));
+      continue;
+    }
+    const auto& m = detail_->comments[t.index];
+    entries = std::move(entries).child(
+        ui::div()
+            .id("issue-comment-card-" + m.id)
+            .flex_col()
+            .rounded(look.px(8))
+            .border(1)
+            .border_color(hsla(c.panel_line()))
+            .bg(hsla(c.panel()))
+            .px(look.px(14))
+            .py(ui::rems(0.75f))
+            .child(ui::div()
+                       .flex_row()
+                       .items_center()
+                       .gap(ui::rems(0.25f))
+                       .mb(look.px(6))
+                       .text_size(look.px(12))
+                       .text_color(hsla(c.fg_subtle()))
+                       .child(author_badge(look, m.author))
+                       .child(ui::div().font_weight(500).text_color(hsla(c.fg_muted())).child(ui::text(actor_name(m.author))))
+                       .child(ui::text("\u00b7 " + state::relative_time::format_ago(m.created_at, now))))
+            .child(forge_text::render_forge_text(cx.app(), "issue-comment-" + m.id + "-" + std::to_string(m.content.size()),
+                                             m.content)));
+  }
+  auto comment_box =
+      ui::div()
+          .id("issue-comment-box")
+          .mt(ui::rems(1))
+          .rounded(look.px(8))
+          .border(1)
+          .border_color(hsla(c.line()))
+          .bg(hsla(c.panel()))
+          .pt(ui::rems(0.25f))
+          .px(ui::rems(0.25f))
+          .flex_col()
+          .child(ui::cached(ui::AnyView(comment_)))
+          .child(ui::div()
+                     .flex_row()
+                     .items_center()
+                     .justify_end()
+                     .gap(ui::rems(0.5f))
+                     .pb(ui::rems(0.25f))
+                     .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text("Ctrl+Enter")))
+                     .child(blocks::render_button(cx.app(), "issue-comment", std::nullopt, "Comment", blocks::ButtonStyle::Control)
+                                .on_click(cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                                  p.send_comment(pcx);
+                                }))));
+  auto activity = ui::div()
+                      .id("issue-activity")
+                      .flex_col()
+                      .mt(ui::rems(2.5f))
+                      .pt(ui::rems(1.5f))
+                      .border_t(1)
+                      .border_color(hsla(c.panel_line()))
+                      .child(ui::div().mb(ui::rems(0.75f)).text_size(look.px(13)).font_weight(500).text_color(hsla(c.fg_muted())).child(
+                          ui::text("Activity")))
+                      .child(std::move(entries))
+                      .child(std::move(comment_box));
+
+  auto column = ui::div()
+                    .id("issue-column")
+                    .flex_col()
+                    .w_full()
+                    .max_w(look.px(760))
+                    .mx_auto()
+                    .py(ui::rems(2.5f))
+                    .px(ui::rems(2))
+                    .gap(ui::rems(0.75f))
+                    .child(ui::div()
+                               .id("issue-title")
+                               .pl(look.px(10))  // in line with the description's text
+                               .font_weight(600)
+                               .text_color(hsla(c.fg()))
+                               .child(ui::kit::text_input(title_)
+                                          .id("issue-title-input")
+                                          .appearance(false)
+                                          .text_size(look.zoomed(24))
+                                          .line_height(look.zoomed(32))))
+                    .child(ui::div().id("issue-description").child(ui::cached(ui::AnyView(description_))))
+                    .child(std::move(subs_section))
+                    .child(std::move(activity));
+  return ui::AnyElement(
+      ui::div()
+          .flex_1()
+          .min_h(ui::px(0))
+          .flex_row()
+          .child(ui::div().id("issue-scroll").flex_1().min_w(ui::px(0)).overflow_y_scroll().child(std::move(column)))
+          .child(ui::div()
+                     .id("issue-side")
+                     .flex_none()
+                     .w(look.px(300))
+                     .border_l(1)
+                     .border_color(hsla(c.panel_line()))
+                     .p(ui::rems(1))
+                     .overflow_y_scroll()
+                     .child(ui::AnyView(properties_))));
+}
+
+}  // namespace views::pages::issue

@@ -1,0 +1,142 @@
+#include "views/pages/issue/issue_rules.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "views/model/forge/forge.hpp"
+
+namespace views::pages::issue {
+
+namespace {
+
+const records::SpaceSummary* find_space(const std::vector<records::SpaceSummary>& list, const std::string& id) {
+  for (const auto& s : list) {
+    if (s.id == id) return &s;
+    if (const auto* inner = find_space(s.children, id)) return inner;
+  }
+  return nullptr;
+}
+
+// The name of the group or space with that id, groups and spaces searched together in the
+// tree's order (each group before its spaces).
+std::optional<std::string> tree_name(const records::SpaceListing& tree, const std::string& id) {
+  for (const auto& g : tree.groups) {
+    if (g.id == id) return g.name;
+    if (const auto* s = find_space(g.spaces, id)) return s->name;
+  }
+  if (const auto* s = find_space(tree.ungrouped, id)) return s->name;
+  return std::nullopt;
+}
+
+std::string strip_scheme(std::string url) {
+  while (url.starts_with("https://")) url.erase(0, 8);
+  while (url.starts_with("http://")) url.erase(0, 7);
+  return url;
+}
+
+}  // namespace
+
+LinkWords request_link_words(std::string_view url, bool studio) {
+  const bool merge = state::is_gitlab_url(url);
+  const std::string_view sign = merge ? "!" : "#";
+  if (studio) return {"Update to review", sign};
+  return {merge ? "Merge request" : "Pull request", sign};
+}
+
+LinkLabel link_label(const records::IssueLink& link, const std::vector<records::DocumentEntry>& documents,
+                     const records::SpaceListing& spaces, bool studio) {
+  using L = records::IssueLink;
+  return std::visit(
+      [&](const auto& l) -> LinkLabel {
+        using T = std::decay_t<decltype(l)>;
+        if constexpr (std::is_same_v<T, L::Document>) {
+          for (const auto& d : documents)
+            if (d.id == l.id) return {"document", d.title};
+          return {"document", "A deleted document"};
+        } else if constexpr (std::is_same_v<T, L::Group>) {
+          return {"space", tree_name(spaces, l.id).value_or("group")};
+        } else if constexpr (std::is_same_v<T, L::Space>) {
+          return {"space", tree_name(spaces, l.id).value_or("space")};
+        } else if constexpr (std::is_same_v<T, L::Conversation>) {
+          return {"terminal", "Agent conversation"};
+        } else if constexpr (std::is_same_v<T, L::Branch>) {
+          return {"branch", l.name};
+        } else if constexpr (std::is_same_v<T, L::Pr>) {
+          const auto words = request_link_words(l.url, studio);
+          return {"pull-request", std::string(words.singular) + " " + std::string(words.sign) + std::to_string(l.number)};
+        } else {
+          return {"link", l.title ? *l.title : strip_scheme(l.url)};
+        }
+      },
+      static_cast<const L::variant&>(link));
+}
+
+std::string actor_name(std::string_view actor) {
+  if (actor == "owner") return "You";
+  if (actor == "system") return "vasdel";
+  return "An agent";
+}
+
+std::vector<TimelineEntry> timeline(const records::IssueDetail& detail) {
+  std::vector<TimelineEntry> out;
+  for (std::size_t i = 0; i < detail.activity.size(); ++i)
+    if (detail.activity[i].type != "content") out.push_back({false, i, detail.activity[i].at});
+  for (std::size_t i = 0; i < detail.comments.size(); ++i) out.push_back({true, i, detail.comments[i].created_at});
+  std::stable_sort(out.begin(), out.end(), [](const TimelineEntry& a, const TimelineEntry& b) { return a.at < b.at; });
+  return out;
+}
+
+SubIssues sub_issues(const std::string& issue_id, const std::vector<records::IssueEntry>& issues) {
+  SubIssues out;
+  for (const auto& e : issues) {
+    if (!e.parent_id || *e.parent_id != issue_id) continue;
+    out.rows.push_back(&e);
+    if (e.status == records::IssueStatus::Done || e.status == records::IssueStatus::Canceled) ++out.closed;
+  }
+  return out;
+}
+
+records::IssuePatch text_patch(const std::string& title, const std::string& content, const std::string& saved_title,
+                               const std::string& saved_content) {
+  records::IssuePatch patch;
+  if (title != saved_title) patch.title = title;
+  if (content != saved_content) patch.content = content;
+  return patch;
+}
+
+std::string shown_identifier(const std::string& issue_id, const std::vector<records::IssueEntry>& issues) {
+  const auto same_ignoring_case = [](std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+  };
+  for (const auto& e : issues)
+    if (e.id == issue_id || same_ignoring_case(e.identifier, issue_id)) return e.identifier;
+  return issue_id;
+}
+
+bool wants_review_mark(const records::IssueEntry& issue) {
+  return issue.created_by.starts_with("agent:") && !issue.reviewed_at;
+}
+
+bool opens_links_together(const std::vector<records::IssueLink>& links) {
+  std::size_t n = 0;
+  for (const auto& l : links)
+    n += std::holds_alternative<records::issue_link::Branch>(l) || std::holds_alternative<records::issue_link::Pr>(l);
+  return n >= 2;
+}
+
+std::vector<std::pair<std::string, std::uint32_t>> requests_to_open(const records::PullRequestSet& set) {
+  std::vector<std::pair<std::string, std::uint32_t>> out;
+  std::set<std::pair<std::string, std::uint32_t>> seen;
+  for (const auto& repo : set.repositories)
+    for (const auto& pr : repo.pull_requests) {
+      if (pr.error) continue;
+      auto key = std::make_pair(pr.space_id, pr.number);
+      if (seen.insert(key).second) out.push_back(std::move(key));
+    }
+  return out;
+}
+
+}  // namespace views::pages::issue

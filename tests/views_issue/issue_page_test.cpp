@@ -1,0 +1,650 @@
+// The issue page's properties: what each menu offers (dates across the year's end, the parent
+// candidates, label groups), the panel as drawn, and what a choice sends to the host.
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "api/client_documents.hpp"
+#include "api/client_issues.hpp"
+#include "api/client_spaces.hpp"
+
+#include "json/json.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/keys.hpp"
+#include "ui/kit/root.hpp"
+#include "views/host_session.hpp"
+#include "views/pages/issue/issue_menus.hpp"
+#include "views/pages/issue/issue_page.hpp"
+#include "views/pages/issue/issue_rules.hpp"
+#include "state/changes.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using namespace std::chrono;
+using namespace views::pages::issue;
+using records::IssueEntry;
+using records::IssueStatus;
+
+std::vector<std::string> labels_of(const std::vector<views::menu::MenuEntry>& entries) {
+  std::vector<std::string> out;
+  for (const auto& e : entries) out.push_back(e.is_separator() ? "-" : e.label);
+  return out;
+}
+
+TEST(IssueMenus, DueDatesReadAndShowAcrossTheYearsEnd) {
+  const Day eve{year{2026}, December, day{31}};
+  EXPECT_EQ(day_text(eve, 1), "2027-01-01");
+  EXPECT_EQ(day_text(eve, 7), "2027-01-07");
+  const auto entries = due_entries(eve, false, {}, {});
+  EXPECT_EQ(labels_of(entries), (std::vector<std::string>{"Today", "Tomorrow", "Next week", "Custom\u2026"}));
+  EXPECT_EQ(entries[0].detail, "Dec 31");
+  EXPECT_EQ(entries[1].detail, "Jan 1");
+  EXPECT_EQ(entries[2].detail, "Jan 7");
+  EXPECT_EQ(labels_of(due_entries(eve, true, {}, {})).back(), "Clear");
+
+  struct Shown {
+    const char* stored;
+    const char* shown;
+  };
+  for (const auto& c : {Shown{"2025-03-07", "Mar 7"}, Shown{"2025-3-7", "Mar 7"}, Shown{"2025-12-31", "Dec 31"},
+                        Shown{"2025-13-01", "2025-13-01"}, Shown{"next week", "next week"}})
+    EXPECT_EQ(short_due_date(c.stored), c.shown) << c.stored;
+
+  struct Typed {
+    const char* text;
+    std::optional<std::string> day;  // none with `ok`: cleared
+    bool ok;
+  };
+  for (const auto& c : {Typed{" 2026-12-01 ", "2026-12-01", true}, Typed{"2026-3-7", "2026-03-07", true},
+                        Typed{"", std::nullopt, true}, Typed{"   ", std::nullopt, true},
+                        Typed{"01.12.2026", std::nullopt, false}, Typed{"2026-02-30", std::nullopt, false},
+                        Typed{"2026-13-01", std::nullopt, false}, Typed{"tomorrow", std::nullopt, false}}) {
+    const auto read = read_due_date_input(c.text);
+    ASSERT_EQ(read.has_value(), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(*read, c.day) << c.text;
+    } else {
+      EXPECT_EQ(read.error().message(), kDueDateError) << c.text;
+    }
+  }
+}
+
+IssueEntry issue(std::string id, std::string workspace = "w1", IssueStatus status = IssueStatus::Todo,
+                 std::optional<std::string> parent = std::nullopt) {
+  IssueEntry e;
+  e.id = id;
+  e.identifier = "ACM-" + id;
+  e.workspace_id = std::move(workspace);
+  e.status = status;
+  e.parent_id = std::move(parent);
+  return e;
+}
+
+TEST(IssueMenus, ParentCandidatesLeaveOutTheIssueItsDescendantsClosedAndForeignOnes) {
+  std::vector<IssueEntry> list = {issue("self"),
+                                  issue("grandchild", "w1", IssueStatus::Todo, "child"),  // before its parent
+                                  issue("child", "w1", IssueStatus::Todo, "self"),
+                                  issue("done", "w1", IssueStatus::Done),
+                                  issue("canceled", "w1", IssueStatus::Canceled),
+                                  issue("elsewhere", "w2"),
+                                  issue("open-a"),
+                                  issue("under-open", "w1", IssueStatus::Backlog, "open-a")};
+  std::vector<std::string> ids;
+  for (const auto& c : parent_candidates(list[0], list)) ids.push_back(c.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"open-a", "under-open"}));
+
+  std::vector<IssueEntry> many = {issue("self")};
+  for (int i = 0; i < 40; ++i) many.push_back(issue("n" + std::to_string(i)));
+  const auto capped = parent_candidates(many[0], many);
+  ASSERT_EQ(capped.size(), kMaxParentCandidates);
+  EXPECT_EQ(capped.back().id, "n29");
+}
+
+TEST(IssueMenus, LabelsComeUngroupedFirstThenByGroupAndNewLabelsTakeThePaletteInTurn) {
+  const std::vector<records::IssueLabel> labels = {
+      {"bug", "w1", "bug", "#d73a4a", false, std::nullopt},
+      {"area", "w1", "Area", "#0e8a16", true, std::nullopt},
+      {"empty", "w1", "Empty group", "#0e8a16", true, std::nullopt},
+      {"api", "w1", "api", "#0e8a16", false, "area"},
+  };
+  const auto entries = label_entries(labels, {"api"}, {}, {});
+  EXPECT_EQ(labels_of(entries),
+            (std::vector<std::string>{"bug", "-", "Area", "api", "-", "Empty group", "-", "New label\u2026"}));
+  EXPECT_TRUE(entries[2].label_row);
+  EXPECT_EQ(entries[0].checked, views::menu::Check::Unchecked);
+  EXPECT_EQ(entries[3].checked, views::menu::Check::Checked);
+
+  EXPECT_EQ(new_label_color(0), "#eb5757");
+  EXPECT_EQ(new_label_color(8), "#eb5757");
+  EXPECT_EQ(new_label_color(9), "#f2994a");
+}
+
+constexpr const char* kHost = R"({
+  "workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 1}],
+  "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
+    {"id": "api", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 0, "customIcon": false,
+     "git": {"branch": "main", "repoName": "api", "isRoot": true, "linkedWorktree": false},
+     "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}]}},
+  "issue-details": {"i2": {"content": "Steps:\n\n- open the app\n",
+    "comments": [{"id": "c1", "issueId": "i2", "author": "agent:x", "content": "Seen it **twice**.", "createdAt": 1765500000000},
+                 {"id": "c2", "issueId": "i2", "author": "owner", "content": "Same here.", "createdAt": 1765600000000}],
+    "activity": [{"id": "a1", "issueId": "i2", "actor": "owner", "type": "created", "at": 1765000000000},
+                 {"id": "a2", "issueId": "i2", "actor": "owner", "type": "content", "at": 1765100000000},
+                 {"id": "a3", "issueId": "i2", "actor": "system", "type": "status", "from": "backlog", "to": "todo",
+                  "at": 1765500000000}]}},
+  "issue-labels": {"w1": [
+    {"id": "bug", "workspaceId": "w1", "name": "bug", "color": "#d73a4a", "isGroup": false},
+    {"id": "area", "workspaceId": "w1", "name": "Area", "color": "#0e8a16", "isGroup": true},
+    {"id": "area-api", "workspaceId": "w1", "name": "api", "color": "#0e8a16", "isGroup": false, "groupId": "area"}]},
+  "documents": {"w1": [{"id": "d1", "workspaceId": "w1", "kind": "document", "title": "Roadmap", "links": [],
+    "position": 1, "createdAt": 1, "updatedAt": 1}]},
+  "issues": {"w1": [
+    {"id": "i1", "identifier": "ACM-1", "workspaceId": "w1", "number": 1, "title": "Ship the login fix",
+     "status": "in_progress", "priority": "none", "labelIds": [], "links": [], "position": 1, "createdBy": "owner",
+     "createdAt": 1765000000000, "updatedAt": 1765900000000},
+    {"id": "i2", "identifier": "ACM-2", "workspaceId": "w1", "number": 2, "title": "Login fails on slow networks",
+     "status": "todo", "priority": "high", "labelIds": ["bug", "gone", "area-api"], "parentId": "i1",
+     "links": [{"kind": "document", "id": "d1"}, {"kind": "url", "url": "https://example.com/trace"}],
+     "dueDate": "2027-01-15", "position": 2, "createdBy": "agent:x", "reviewedAt": 1765000000000,
+     "createdAt": 1765000000000, "updatedAt": 1765900000000},
+    {"id": "i3", "identifier": "ACM-3", "workspaceId": "w1", "number": 3, "title": "Drop the old retry",
+     "status": "canceled", "priority": "none", "labelIds": [], "parentId": "i2", "links": [], "position": 3,
+     "createdBy": "agent:claude", "createdAt": 1765000000000, "updatedAt": 1765900000000},
+    {"id": "i4", "identifier": "ACM-4", "workspaceId": "w1", "number": 4, "title": "Retry with backoff",
+     "status": "todo", "priority": "none", "labelIds": [], "parentId": "i2", "links": [], "position": 4,
+     "createdBy": "owner", "createdAt": 1765000000000, "updatedAt": 1765900000000}]}
+})";
+
+struct Listener {
+  static constexpr std::string_view kTypeName = "IssuePageListener";
+  Listener(const ui::AnyView& page, ui::Context<Listener>& cx)
+      : sub(cx.template subscribe_any<views::PageEvent>(
+            page, [](Listener& l, const views::PageEvent& e, ui::Context<Listener>&) { l.events.push_back(e); })) {}
+  ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }
+  std::vector<views::PageEvent> events;
+  ui::Subscription sub;
+};
+
+class IssuePageTest : public ::testing::Test {
+ protected:
+  void open(std::string id, const char* seed = kHost) {
+    ui::kit::init(h.app());  // the inputs' keys
+    ASSERT_TRUE(h.host.seed(seed));
+    window.emplace(h.t.open_any({1000, 720}, [&](ui::Window& win, ui::App& app) {
+      page = app.new_view<IssuePage>([&](ui::Context<IssuePage>& cx) { return IssuePage(views::host_api(app), id, cx); });
+      root = ui::kit::make_root(win, app, ui::AnyView(page));
+      return ui::AnyView(*root);
+    }));
+    listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(ui::AnyView(page), cx); });
+    hand_lists();
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      return p().load_state() != IssueLoadState::Loading;
+    }));
+    draw();
+  }
+  // What the root view hands the page: the workspace's lists as the host has them.
+  void hand_lists() {
+    const auto api = views::host_api(h.app());
+    auto issues = api::client::list_issues(api, "w1");
+    auto documents = api::client::list_documents(api, "w1");
+    auto spaces = api::client::list_spaces(api, "w1");
+    page.update(h.app(), [&](IssuePage& pg, IssuePage::Cx& cx) {
+      pg.set_context(issues ? *issues : std::vector<records::IssueEntry>{},
+                     documents ? *documents : std::vector<records::DocumentEntry>{},
+                     spaces ? *spaces : records::SpaceListing{}, cx);
+    });
+  }
+  void focus_title() {
+    h.app().update_in(p().title_input(), &w().window(), [&](ui::kit::InputState& s, auto& scx) {
+      s.move_to(s.text().size(), false, scx);
+      s.focus(w().window(), scx);
+    });
+    draw();
+  }
+  // Types into block `i` of `editor` (its end), in one burst as fast as the keys come.
+  void type_in_block(const ui::View<views::block_editor::BlockEditor>& editor, std::size_t i, std::string_view text) {
+    const auto field = h.app().read(editor).blocks()[i].field;
+    h.app().update_in(field, &w().window(), [&](views::rich_text::RichField& f, auto& fcx) {
+      f.place_caret_and_focus(f.text().size(), w().window(), fcx);
+    });
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      return h.app().read(field).focus_handle().is_focused(w().window());
+    }));
+    w().type(text);
+  }
+  std::vector<std::string> bodies_of(std::string_view method, std::string_view target) {
+    std::vector<std::string> out;
+    for (const auto& r : h.host.seen_requests())
+      if (r.method == method && r.target == target) out.push_back(r.body);
+    return out;
+  }
+  // From now on the host refuses every change of an issue.
+  void refuse_changes() {
+    h.host.route("PATCH", "/api/issues/{id}",
+                 [](const test_support::Request&) { return test_support::Response::error(500, "disk full"); });
+  }
+  const IssuePage& p() { return page.read(h.app()); }
+  ui::harness::TestWindow& w() { return *window; }
+  // Runs what is already posted (not what waits on a timer or the host), then draws.
+  void draw() {
+    h.t.run_until_idle(milliseconds(0));
+    w().draw();
+  }
+  void click(const std::string& id) {
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      return w().find(id).has_value();
+    })) << id;
+    ASSERT_TRUE(w().click(id)) << id;
+    draw();
+  }
+  bool shows_text_starting(const std::string& prefix) {
+    for (const auto& e : w().all())
+      if (e.text.starts_with(prefix)) return true;
+    return false;
+  }
+  // The bodies of the changes the host received, in order.
+  std::vector<std::string> sent() {
+    std::vector<std::string> out;
+    for (const auto& r : h.host.seen_requests())
+      if (r.method == "PATCH" && r.target.starts_with("/api/issues/")) out.push_back(r.body);
+    return out;
+  }
+  bool sent_count(std::size_t n) {
+    return h.run_until([&] { return sent().size() >= n; });
+  }
+  void save(const std::string& name) {
+    draw();
+    h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-issue-" + name);
+  }
+
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<IssuePage> page;
+  std::optional<ui::View<ui::kit::Root>> root;
+  ui::View<Listener> listener;
+};
+
+TEST_F(IssuePageTest, ThePanelShowsTheIssuesPropertiesAndTheirMenusSendOneMemberEach) {
+  open("i2");
+  ASSERT_EQ(p().load_state(), IssueLoadState::Loaded);
+  ASSERT_TRUE(w().find("issue-properties"));
+  ASSERT_TRUE(h.run_until([&] { return !p().labels().empty(); }));  // fetched after the issue
+  draw();
+  EXPECT_EQ(h.app().read(p().title_input()).text(), "Login fails on slow networks");
+  EXPECT_TRUE(w().find_text("Todo"));
+  EXPECT_TRUE(w().find_text("High"));
+  // Known labels in the issue's order; an id the workspace does not know is left out.
+  EXPECT_TRUE(w().find("issue-label-bug"));
+  EXPECT_TRUE(w().find("issue-label-area-api"));
+  EXPECT_LT(w().bounds("issue-label-bug")->origin.x, w().bounds("issue-label-area-api")->origin.x);
+  EXPECT_TRUE(w().find_text("Jan 15"));
+  EXPECT_TRUE(w().find_text("ACM-1"));  // the parent's identifier
+  EXPECT_TRUE(w().find_text("Roadmap"));
+  EXPECT_TRUE(w().find_text("Archive issue"));
+  EXPECT_TRUE(shows_text_starting("Created by an agent \u00b7 "));
+  save("properties");
+
+  // The menu opens under its button.
+  click("issue-priority");
+  ASSERT_TRUE(w().find("menu-row-Urgent"));
+  // Under the button, kept inside the window at its right edge.
+  const auto row = *w().bounds("menu-row-Urgent");
+  const auto button = *w().bounds("issue-priority");
+  EXPECT_GT(row.origin.y, button.origin.y + button.size.height);
+  EXPECT_LE(row.origin.x + row.size.width, 1000 - 8);
+  save("priority-menu");
+  click("menu-row-Urgent");
+  ASSERT_TRUE(sent_count(1));
+  EXPECT_EQ(sent()[0], R"({"priority":"urgent"})");
+  EXPECT_EQ(p().issue()->priority, records::IssuePriority::Urgent);  // shown before the host answers
+  EXPECT_TRUE(w().find_text("Urgent"));
+
+  click("issue-labels");
+  click("menu-row-bug");  // on: it goes
+  ASSERT_TRUE(sent_count(2)) << testing::PrintToString(sent()) << p().labels().size();
+  EXPECT_EQ(sent()[1], R"({"labelIds":["gone","area-api"]})");
+
+  click("issue-parent-remove");
+  ASSERT_TRUE(sent_count(3));
+  EXPECT_EQ(sent()[2], R"({"parentId":null})");
+  // An earlier change's answer may show its record until this one's answer is in.
+  EXPECT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find_text("Set parent").has_value();
+  }));
+
+  click("issue-due");
+  click("menu-row-Clear");
+  ASSERT_TRUE(sent_count(4));
+  EXPECT_EQ(sent()[3], R"({"dueDate":null})");
+  EXPECT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find_text("Set due date").has_value();
+  }));
+  EXPECT_TRUE(h.run_until([&] { return p().pending_changes() == 0; }));
+
+  // Each change went to the root view as the changed issue, before the host answered it.
+  std::vector<IssueEntry> changed;
+  for (const auto& e : listener.read(h.app()).events)
+    if (const auto* c = std::get_if<views::page_event::IssueChanged>(&e.event)) changed.push_back(c->entry);
+  const auto seen = [&](auto pred) { return std::any_of(changed.begin(), changed.end(), pred); };
+  EXPECT_TRUE(seen([](const IssueEntry& e) { return e.priority == records::IssuePriority::Urgent; }));
+  EXPECT_TRUE(seen([](const IssueEntry& e) { return e.label_ids == std::vector<std::string>{"gone", "area-api"}; }));
+  EXPECT_TRUE(seen([](const IssueEntry& e) { return !e.parent_id; }));
+  EXPECT_TRUE(seen([](const IssueEntry& e) { return !e.due_date; }));
+}
+
+TEST_F(IssuePageTest, TheDuePromptRefusesOtherFormsAndArchivingLeavesForTheActiveIssues) {
+  open("i2");
+  click("issue-due");
+  click("menu-row-Custom\u2026");
+  ASSERT_TRUE(w().find("prompt-input"));
+  EXPECT_TRUE(w().find_text("A day as YYYY-MM-DD; empty clears it."));
+  w().key("ctrl-a");
+  w().type("31.12.2026");
+  click("prompt-submit");
+  ASSERT_TRUE(h.run_until([&] { return w().find_text(std::string(kDueDateError)).has_value(); }));
+  EXPECT_TRUE(sent().empty());
+  click("prompt-cancel");
+
+  const auto opens = [&] {
+    std::size_t n = 0;
+    for (const auto& e : listener.read(h.app()).events)
+      if (const auto* open = std::get_if<views::page_event::Open>(&e.event))
+        n += open->location == views::PageLocation(views::page_location::Issues{"active"});
+    return n;
+  };
+  click("issue-archive");
+  ASSERT_TRUE(sent_count(1));
+  EXPECT_EQ(sent()[0], R"({"archived":true})");
+  EXPECT_EQ(opens(), 1u) << "archiving leaves for the active issues";
+  EXPECT_TRUE(p().issue()->archived_at.has_value());
+  EXPECT_TRUE(w().find_text("Restore issue"));
+  click("issue-archive");  // restoring stays
+  ASSERT_TRUE(sent_count(2));
+  EXPECT_EQ(sent()[1], R"({"archived":false})");
+  EXPECT_EQ(opens(), 1u);
+  EXPECT_TRUE(h.run_until([&] { return p().pending_changes() == 0 && !p().issue()->archived_at; }));
+}
+
+TEST_F(IssuePageTest, ARefusedChangeIsReportedAndTheHostsValueComesBack) {
+  open("i2");
+  refuse_changes();
+  click("issue-priority");
+  click("menu-row-Low");
+  ASSERT_TRUE(sent_count(1));
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return shows_text_starting("Issue change not saved");
+  }));
+  // The reload brings the stored priority back.
+  ASSERT_TRUE(h.run_until([&] { return p().issue()->priority == records::IssuePriority::High; }));
+}
+
+TEST_F(IssuePageTest, AnUnknownIssueSaysSoAndThePanelStaysEmpty) {
+  open("nope");
+  EXPECT_EQ(p().load_state(), IssueLoadState::Missing);
+  EXPECT_TRUE(w().find_text("This issue does not exist."));
+  EXPECT_FALSE(w().find("issue-properties"));
+}
+
+
+TEST_F(IssuePageTest, TitleAndDescriptionSaveThemselvesOnceTheTypingStops) {
+  open("i2");
+  EXPECT_EQ(h.app().read(p().description_editor()).export_markdown(h.app()), "Steps:\n\n- open the app\n");
+  focus_title();
+  w().type(" now");
+  EXPECT_EQ(p().save_state().kind, SaveState::Kind::Saving);
+  draw();
+  EXPECT_TRUE(w().find_text("Saving\u2026"));
+  ASSERT_TRUE(h.run_until([&] { return sent().size() == 1 && p().save_state().kind == SaveState::Kind::Idle; }));
+  EXPECT_EQ(sent()[0], R"({"title":"Login fails on slow networks now"})") << "one save for the run of typing";
+  EXPECT_EQ(p().saved_title(), "Login fails on slow networks now");
+
+  type_in_block(p().description_editor(), 1, " twice");
+  ASSERT_TRUE(h.run_until([&] { return sent().size() == 2 && p().save_state().kind == SaveState::Kind::Idle; }));
+  EXPECT_EQ(sent()[1], R"({"content":"Steps:\n\n- open the app twice\n"})") << "only the part that changed";
+  EXPECT_NE(h.host.records_text("issue-details").value_or("").find("open the app twice"), std::string::npos);
+
+  // Clearing the title sends nothing: a title is never saved blank.
+  h.app().update_in(p().title_input(), &w().window(), [&](ui::kit::InputState& st, auto& scx) { st.set_text("", scx); });
+  page.update(h.app(), [](IssuePage& pg, IssuePage::Cx& cx) { pg.schedule_save(cx); });
+  ASSERT_TRUE(h.run_until([&] { return p().save_state().kind == SaveState::Kind::Idle; }));
+  EXPECT_EQ(sent().size(), 2u);
+  save("edited");
+}
+
+TEST_F(IssuePageTest, ClosingThePageRightAfterTypingSendsWhatWasTyped) {
+  open("i2");
+  focus_title();
+  w().type("!");
+  type_in_block(p().description_editor(), 0, " More");
+  // Gone before the autosave's 400 ms: the release sends both texts.
+  listener = {};
+  h.app().close_window(w().handle());
+  window.reset();
+  root.reset();
+  page = {};
+  ASSERT_TRUE(h.run_until([&] { return !sent().empty(); }));
+  EXPECT_EQ(sent().size(), 1u);
+  EXPECT_EQ(sent()[0], R"({"title":"Login fails on slow networks!","content":"Steps: More\n\n- open the app\n"})");
+}
+
+TEST_F(IssuePageTest, AFailedAutosaveSaysSoInTheHeaderAndKeepsTheText) {
+  open("i2");
+  refuse_changes();
+  focus_title();
+  w().type(" x");
+  ASSERT_TRUE(h.run_until([&] { return p().save_state().kind == SaveState::Kind::Failed; }));
+  draw();
+  EXPECT_TRUE(shows_text_starting("Not saved: "));
+  EXPECT_FALSE(shows_text_starting("Issue change not saved")) << "no notification for the autosave";
+  EXPECT_EQ(h.app().read(p().title_input()).text(), "Login fails on slow networks x");
+  EXPECT_EQ(p().saved_title(), "Login fails on slow networks");
+  save("not-saved");
+}
+
+TEST_F(IssuePageTest, ARefreshNeverOverwritesTheTitleBeingTyped) {
+  open("i2");
+  focus_title();
+  // Someone else renames the issue; the host says issues changed.
+  const std::string renamed = std::string(h.host.records_text("issues").value())
+                                  .replace(h.host.records_text("issues")->find("Login fails on slow networks"),
+                                           28, "Login fails on every network");
+  h.host.set_records("issues", renamed);
+  const auto gets = h.requests_to("GET /api/issues/i2");
+  state::changes::bump_topic(state::changes::Topic::issues);
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i2") > gets; }));
+  ASSERT_TRUE(h.run_until([&] { return p().issue()->title == "Login fails on every network"; }));
+  EXPECT_EQ(h.app().read(p().title_input()).text(), "Login fails on slow networks") << "the focused input keeps its text";
+  EXPECT_EQ(p().saved_title(), "Login fails on slow networks");
+  // Once the input lets go, the next refresh takes the host's title.
+  page.update(h.app(), [&](IssuePage&, IssuePage::Cx&) {});
+  h.app().update_in(page, &w().window(), [&](IssuePage&, IssuePage::Cx&) {});
+  w().click("issue-activity");
+  state::changes::bump_topic(state::changes::Topic::issues);
+  ASSERT_TRUE(h.run_until([&] { return h.app().read(p().title_input()).text() == "Login fails on every network"; }));
+}
+
+TEST_F(IssuePageTest, TheTimelineShowsActivityAndCommentsInTimeOrderAndTheSubIssues) {
+  open("i2");
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find("sub-issue-i3").has_value();
+  }));
+  EXPECT_TRUE(w().find_text("1/2")) << "one of two sub-issues is closed";
+  EXPECT_TRUE(w().find("sub-issue-i4"));
+  const auto y = [&](const std::string& id) { return w().bounds(id)->origin.y; };
+  // Created, then the two comments and the status change by time; the description edit is not shown.
+  EXPECT_TRUE(w().find("issue-activity-0"));
+  EXPECT_FALSE(w().find("issue-activity-1"));
+  EXPECT_LT(y("issue-activity-0"), y("issue-comment-card-c1"));
+  EXPECT_LT(y("issue-activity-2"), y("issue-comment-card-c1")) << "an activity before a comment of the same time";
+  EXPECT_LT(y("issue-comment-card-c1"), y("issue-comment-card-c2"));
+  EXPECT_TRUE(w().find_text("An agent"));
+  EXPECT_TRUE(w().find_text("You"));
+  EXPECT_TRUE(w().find_text("vasdel"));
+  EXPECT_TRUE(shows_text_starting("moved it from Backlog to Todo \u00b7 "));
+  // Actions: an agent can be started; no conversation link, so no "Move to In progress".
+  EXPECT_TRUE(w().find("issue-start-agent"));
+  EXPECT_FALSE(w().find("issue-move-in-progress"));
+  // The link rows: the label takes the row's width, the remove button keeps its own.
+  for (const char* id : {"issue-link-open-0", "issue-link-open-1"}) {
+    EXPECT_EQ(w().bounds(id)->size.height, 28.0f) << id;
+    EXPECT_GT(w().bounds(id)->size.width, 200.0f) << id;
+  }
+  EXPECT_TRUE(w().find_text("Roadmap"));
+  EXPECT_TRUE(w().find_text("example.com/trace"));
+  save("timeline");
+  w().resize({640, 720});
+  save("narrow");
+}
+
+TEST_F(IssuePageTest, ACommentShowsAtOnceAndAFailedOneComesBackIntoTheBox) {
+  open("i2");
+  w().resize({1000, 1400});  // the whole timeline in sight
+  type_in_block(p().comment_editor(), 0, "  Looks right  ");
+  draw();
+  EXPECT_EQ(p().save_state().kind, SaveState::Kind::Idle) << "typing a comment schedules no autosave";
+  click("issue-comment");
+  ASSERT_TRUE(h.run_until([&] { return !bodies_of("POST", "/api/issues/i2/comments").empty(); }));
+  EXPECT_EQ(bodies_of("POST", "/api/issues/i2/comments")[0], R"({"content":"Looks right"})");
+  EXPECT_EQ(h.app().read(p().comment_editor()).export_markdown(h.app()), "");
+  ASSERT_TRUE(h.run_until([&] { return p().detail()->comments.size() == 3 && !p().detail()->comments[2].id.starts_with("pending-"); }))
+      << "the reload brings the host's comment in place of the pending one";
+
+  h.host.route("POST", "/api/issues/{id}/comments",
+               [](const test_support::Request&) { return test_support::Response::error(503, "busy"); });
+  type_in_block(p().comment_editor(), 0, "Second");
+  page.update(h.app(), [](IssuePage& pg, IssuePage::Cx& cx) { pg.send_comment(cx); });
+  EXPECT_TRUE(p().detail()->comments.back().id.starts_with("pending-"));
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return shows_text_starting("Comment not sent: ");
+  }));
+  EXPECT_EQ(h.app().read(p().comment_editor()).export_markdown(h.app()), "Second\n");
+  for (const auto& c : p().detail()->comments) EXPECT_FALSE(c.id.starts_with("pending-"));
+}
+
+TEST_F(IssuePageTest, AnIssueAnAgentMadeIsMarkedReviewedOncePerPage) {
+  open("i3");
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/issues/i3/review") == 1; }));
+  ASSERT_TRUE(h.run_until([&] { return p().issue()->reviewed_at.has_value(); }));
+  const auto gets = h.requests_to("GET /api/issues/i3");
+  h.host.route("POST", "/api/issues/{id}/review", [](const test_support::Request&) { return test_support::Response::empty(); });
+  h.host.set_records("issues", std::string(h.host.records_text("issues").value()));
+  state::changes::bump_topic(state::changes::Topic::issues);
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i3") > gets; }));
+  draw();
+  EXPECT_EQ(h.requests_to("POST /api/issues/i3/review"), 1u);
+  // i2 was reviewed already: no mark.
+}
+
+TEST_F(IssuePageTest, StartAgentOpensTheFormAndTheStartedAgentIsAskedFor) {
+  open("i2");
+  click("issue-start-agent");
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find("start-repo-api").has_value();
+  }));
+  EXPECT_TRUE(w().find_text("Start an agent on ACM-2"));
+  EXPECT_FALSE(w().find_text("Account")) << "the page offers no accounts";
+  save("start-form");
+  click("start-agent");
+  ASSERT_TRUE(h.run_until([&] { return !bodies_of("POST", "/api/issues/i2/start").empty(); }));
+  const std::string body = bodies_of("POST", "/api/issues/i2/start")[0];
+  EXPECT_TRUE(body.starts_with(R"({"spaceId":"api","branch":")")) << body;
+  EXPECT_EQ(body.find("agent"), std::string::npos);
+  ASSERT_TRUE(h.run_until([&] {
+    for (const auto& e : listener.read(h.app()).events)
+      if (const auto* o = std::get_if<views::page_event::OpenSpace>(&e.event); o && o->space == "api" && o->tab) return true;
+    return false;
+  }));
+}
+
+TEST(IssueRules, LinkLabelsTimelineAndPatches) {
+  records::DocumentEntry doc;
+  doc.id = "d1";
+  doc.title = "Roadmap";
+  records::SpaceListing tree;
+  records::GroupListing group;
+  group.id = "g1";
+  group.name = "Backend";
+  records::SpaceSummary api, nested;
+  api.id = "s1";
+  api.name = "api";
+  nested.id = "s2";
+  nested.name = "api-worktree";
+  api.children.push_back(nested);
+  group.spaces.push_back(api);
+  tree.groups.push_back(group);
+  using L = records::IssueLink;
+  struct Case {
+    L link;
+    bool studio;
+    LinkLabel label;
+  };
+  const std::vector<Case> cases = {
+      {L::Document{"d1"}, false, {"document", "Roadmap"}},
+      {L::Document{"gone"}, false, {"document", "A deleted document"}},
+      {L::Group{"g1"}, false, {"space", "Backend"}},
+      {L::Group{"nope"}, false, {"space", "group"}},
+      {L::Space{"s2"}, false, {"space", "api-worktree"}},
+      {L::Space{"nope"}, false, {"space", "space"}},
+      {L::Conversation{"c"}, false, {"terminal", "Agent conversation"}},
+      {L::Branch{"s1", "fix/login"}, false, {"branch", "fix/login"}},
+      {L::Pr{"s1", 12, "https://github.com/a/b/pull/12"}, false, {"pull-request", "Pull request #12"}},
+      {L::Pr{"s1", 7, "https://gitlab.example.com/a/b/-/merge_requests/7"}, false, {"pull-request", "Merge request !7"}},
+      {L::Pr{"s1", 7, "https://gitlab.example.com/a/b/-/merge_requests/7"}, true, {"pull-request", "Update to review !7"}},
+      {L::Url{"https://http://example.com/x", std::nullopt}, false, {"link", "example.com/x"}},
+      {L::Url{"https://", std::nullopt}, false, {"link", ""}},
+      {L::Url{"https://example.com", std::string()}, false, {"link", ""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(link_label(c.link, {doc}, tree, c.studio), c.label) << c.label.text;
+
+  EXPECT_EQ(actor_name("owner"), "You");
+  EXPECT_EQ(actor_name("system"), "vasdel");
+  EXPECT_EQ(actor_name("Owner"), "An agent");
+
+  // Title and description: each only when it differs from the saved one.
+  EXPECT_EQ(json::write_compact(text_patch("a", "b", "a", "b")), "{}");
+  EXPECT_EQ(json::write_compact(text_patch("A", "b", "a", "b")), R"({"title":"A"})");
+  EXPECT_EQ(json::write_compact(text_patch("A", "B", "a", "b")), R"({"title":"A","content":"B"})");
+
+  IssueEntry agent = issue("x");
+  agent.created_by = "agent:claude";
+  EXPECT_TRUE(wants_review_mark(agent));
+  agent.reviewed_at = 1;
+  EXPECT_FALSE(wants_review_mark(agent));
+  agent.created_by = "agent";
+  agent.reviewed_at.reset();
+  EXPECT_FALSE(wants_review_mark(agent));
+
+  const std::vector<IssueEntry> listed = {issue("i7")};
+  EXPECT_EQ(shown_identifier("acm-i7", listed), "ACM-i7");
+  EXPECT_EQ(shown_identifier("i7", listed), "ACM-i7");
+  EXPECT_EQ(shown_identifier("other", listed), "other");
+
+  EXPECT_TRUE(opens_links_together({L::Branch{"s", "b"}, L::Pr{"s", 1, "u"}}));
+  EXPECT_FALSE(opens_links_together({L::Url{"u", std::nullopt}, L::Url{"v", std::nullopt}, L::Document{"d"}}));
+
+  records::PullRequestSet set;
+  records::PullRequestSetRepository a, b;
+  records::PullRequestSetEntry one, failed;
+  one.space_id = "s1";
+  one.number = 4;
+  failed.space_id = "s1";
+  failed.number = 5;
+  failed.error = "gone";
+  a.pull_requests = {one, failed};
+  b.pull_requests = {one};
+  set.repositories = {a, b};
+  EXPECT_EQ(requests_to_open(set), (std::vector<std::pair<std::string, std::uint32_t>>{{"s1", 4}}));
+  EXPECT_TRUE(requests_to_open({}).empty());
+}
+
+}  // namespace
