@@ -58,6 +58,23 @@ void install_sidebar_routes(FakeHost& host, const Store& store) {
     if (!workspace) return Response::error(400, "a workspace is needed");
     return member(store, "discovery", *workspace);
   });
+  // One member of the settings changed ("roots", "mode" or "depth"); answers the settings.
+  store_route(host, store, "PUT", "/api/discovery", [store](const Request& r) {
+    const auto workspace = r.query_value("workspace");
+    const json::Value body = parsed_body(r);
+    if (!workspace || !body.is_object() || body.as_object().size() != 1)
+      return Response::error(400, "a workspace and one setting are needed");
+    const json::Value* roots = body.find("roots");
+    if (roots && !roots->is_array()) return Response::error(400, "roots must be a list of folders");
+    return store->edit("discovery", json::Value(json::Object{}), [&](json::Value& all) {
+      json::Value* listing = all.as_object().find(*workspace);
+      json::Value* config = listing ? listing->as_object().find("config") : nullptr;
+      if (!config) return not_found("workspace");
+      for (const char* key : {"roots", "mode", "depth"})
+        if (const json::Value* v = body.find(key)) config->as_object().insert(key, *v);
+      return Response::json(compact(*config));
+    });
+  });
   store_route(host, store, "POST", "/api/discovery/open", [store](const Request& r) {
     const auto workspace = r.query_value("workspace");
     const std::string path = text_member(parsed_body(r), "path");

@@ -12,6 +12,7 @@
 #include "views/blocks/entity_icon.hpp"
 #include "views/host_call.hpp"
 #include "views/host_session.hpp"
+#include "views/task_frame.hpp"
 #include "views/pages/settings/rows.hpp"
 
 namespace views::pages::settings {
@@ -61,8 +62,119 @@ core::Result<void> check_typed_name(std::string_view typed, std::string_view nam
   return {};
 }
 
-SettingsPage::SettingsPage(api::client::Client api, std::string workspace_id, Cx&)
-    : api_(std::move(api)), workspace_id_(std::move(workspace_id)) {}
+std::vector<std::string> read_root_lines(std::string_view text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view line = trim(text.substr(start, end - start));
+    if (!line.empty()) out.emplace_back(line);
+    start = end + 1;
+  }
+  return out;
+}
+
+SettingsPage::SettingsPage(api::client::Client api, std::string workspace_id, Cx& cx)
+    : api_(std::move(api)), workspace_id_(std::move(workspace_id)) {
+  name_input_ = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
+    ui::kit::InputState s;
+    s.placeholder("Personal");
+    return s;
+  });
+  roots_input_ = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
+    ui::kit::InputState s;
+    s.placeholder("~/projects").multi_line(3, 8);
+    return s;
+  });
+  const auto in_window = [](SettingsPage& p, Cx& pcx, auto f) {
+    if (ui::Window* w = p.window_ ? pcx.app().window(*p.window_) : nullptr) f(p, *w, pcx);
+  };
+  subscriptions_.push_back(cx.subscribe<ui::kit::InputChangeEvent>(
+      name_input_, [](SettingsPage& p, const auto&, const ui::kit::InputChangeEvent&, Cx& pcx) {
+        p.name_error_.reset();
+        pcx.notify();
+      }));
+  subscriptions_.push_back(cx.subscribe<ui::kit::InputEnterEvent>(
+      name_input_, [in_window](SettingsPage& p, const auto&, const ui::kit::InputEnterEvent&, Cx& pcx) {
+        in_window(p, pcx, [](SettingsPage& pg, ui::Window& w, Cx& c) { pg.commit_name(w, c); });
+      }));
+  subscriptions_.push_back(cx.subscribe<ui::kit::InputBlurEvent>(
+      name_input_, [in_window](SettingsPage& p, const auto&, const ui::kit::InputBlurEvent&, Cx& pcx) {
+        in_window(p, pcx, [](SettingsPage& pg, ui::Window& w, Cx& c) { pg.commit_name(w, c); });
+      }));
+  subscriptions_.push_back(cx.subscribe<ui::kit::InputBlurEvent>(
+      roots_input_, [in_window](SettingsPage& p, const auto&, const ui::kit::InputBlurEvent&, Cx& pcx) {
+        in_window(p, pcx, [](SettingsPage& pg, ui::Window& w, Cx& c) { pg.commit_roots(w, c); });
+      }));
+  // The folders as the host has them; a page gone by the answer drops it.
+  tasks::start_view_task(
+      cx, [api = api_, id = workspace_id_] { return api::client::fetch_discovery(api, id, false); },
+      [](SettingsPage& p, core::Result<records::DiscoveryListing> answer, Cx& pcx) {
+        if (!answer) p.discovery_error_ = answer.error().message();
+        else p.apply_discovery(std::move(*answer), pcx);
+        pcx.notify();
+      })
+      .detach();
+}
+
+void SettingsPage::commit_name(ui::Window& window, Cx& cx) {
+  if (!workspace_) return;
+  const std::string name(trim(cx.app().read(name_input_).text()));
+  if (name == workspace_->name || busy_) return;
+  if (name.empty()) {
+    name_error_ = std::string(kEmptyName);
+    cx.notify();
+    return;
+  }
+  busy_ = true;
+  cx.notify();
+  run_host_call(api_, window, cx,
+                [id = workspace_id_, name](const api::client::Client& api) { return api::client::rename_workspace(api, id, name); },
+                [](SettingsPage& p, core::Result<void> outcome, ui::Window&, Cx& pcx) {
+                  p.busy_ = false;
+                  if (outcome) p.name_error_.reset();
+                  else p.name_error_ = outcome.error().message();
+                  pcx.emit(SettingsPageEvent{std::nullopt, true, std::nullopt});
+                  pcx.notify();
+                });
+}
+
+void SettingsPage::commit_roots(ui::Window& window, Cx& cx) {
+  if (!discovery_) return;  // nothing to compare with before the host has answered
+  const auto lines = read_root_lines(cx.app().read(roots_input_).text());
+  if (lines == discovery_->config.roots) return;
+  json::Array roots;
+  for (const auto& l : lines) roots.push_back(json::Value(l));
+  json::Object change;
+  change.insert("roots", json::Value(std::move(roots)));
+  save_discovery(json::Value(std::move(change)), window, cx);
+}
+
+void SettingsPage::save_discovery(json::Value change, ui::Window& window, Cx& cx) {
+  run_host_call(api_, window, cx,
+                [id = workspace_id_, change = std::move(change)](const api::client::Client& api)
+                    -> core::Result<records::DiscoveryListing> {
+                  if (auto saved = api::client::save_discovery(api, id, change); !saved)
+                    return std::unexpected(std::move(saved.error()));
+                  return api::client::fetch_discovery(api, id, true);
+                },
+                [](SettingsPage& p, core::Result<records::DiscoveryListing> answer, ui::Window&, Cx& pcx) {
+                  // A failed save keeps the field as the user left it.
+                  if (!answer) p.discovery_error_ = answer.error().message();
+                  else p.apply_discovery(std::move(*answer), pcx);
+                  pcx.notify();
+                });
+}
+
+void SettingsPage::apply_discovery(records::DiscoveryListing listing, Cx&) {
+  if (!discovery_ || discovery_->config.roots != listing.config.roots) {
+    std::string text;
+    for (const auto& r : listing.config.roots) text += (text.empty() ? "" : "\n") + r;
+    pending_roots_text_ = std::move(text);
+  }
+  discovery_error_.reset();
+  discovery_ = std::move(listing);
+}
 
 bool SettingsPage::has_custom_icon() const {
   if (!workspace_) return false;
@@ -79,6 +191,9 @@ void SettingsPage::set_workspaces(const std::vector<records::WorkspaceSummary>& 
     if (w.id != workspace_id_ && !other) other = w.id;
   }
   if (workspaces_loaded_ && found == workspace_ && other == other_workspace_id_ && picture == picture_) return;
+  // The name field follows the host's name when it changes under the page.
+  if (found && (!workspace_ || workspace_->name != found->name)) pending_name_text_ = found->name;
+  if (!found) pending_name_text_.reset();
   workspace_ = std::move(found);
   other_workspace_id_ = std::move(other);
   picture_ = std::move(picture);
@@ -185,7 +300,12 @@ void SettingsPage::ask_delete_workspace(ui::Window& window, Cx& cx) {
   dialogs::open_prompt(std::move(request), window);
 }
 
-ui::AnyElement SettingsPage::render(ui::Window&, Cx& cx) {
+ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
+  window_ = window.handle();
+  if (auto text = std::exchange(pending_name_text_, std::nullopt))
+    cx.app().update_in(name_input_, &window, [&](ui::kit::InputState& s, auto& scx) { s.set_text(*text, scx); });
+  if (auto text = std::exchange(pending_roots_text_, std::nullopt))
+    cx.app().update_in(roots_input_, &window, [&](ui::kit::InputState& s, auto& scx) { s.set_text(*text, scx); });
   const Look look(cx.app());
   const auto& c = look.c();
   auto& app = cx.app();
@@ -237,10 +357,10 @@ ui::AnyElement SettingsPage::render(ui::Window&, Cx& cx) {
     if (icon_error_) icon_column = std::move(icon_column).child(render_setting_hint(app, *icon_error_));
     details.push_back(ui::AnyElement(render_setting_row(app, "Icon", "Any image, or a favicon (.ico). Shown in the workspace switcher",
                                                         ui::AnyElement(std::move(icon_column)), false)));
-    details.push_back(ui::AnyElement(render_setting_row(
-        app, "Name", std::nullopt,
-        ui::AnyElement(ui::div().id("workspace-name").text_size(look.px(13)).text_color(hsla(c.fg_muted())).child(ui::text(workspace_->name))),
-        false)));
+    auto name_column = ui::div().flex_col().items_end().gap(ui::rems(0.25f)).child(
+        ui::div().id("workspace-name").w(look.px(220)).child(ui::kit::text_input(name_input_).id("workspace-name-input").text_size(look.zoomed(13))));
+    if (name_error_) name_column = std::move(name_column).child(render_setting_hint(app, *name_error_));
+    details.push_back(ui::AnyElement(render_setting_row(app, "Name", std::nullopt, ui::AnyElement(std::move(name_column)), false)));
     details.push_back(ui::AnyElement(render_setting_row(
         app, "Spaces", "Top-level spaces in this workspace",
         ui::AnyElement(ui::div().id("workspace-space-count").text_size(look.px(13)).text_color(hsla(c.fg_muted()))
@@ -260,6 +380,18 @@ ui::AnyElement SettingsPage::render(ui::Window&, Cx& cx) {
                     .child(section(look, "Details", "How this workspace shows in the workspace switcher and the sidebar",
                                    ui::AnyElement(render_settings_card(app, std::move(details))), true));
   if (workspace_) {
+    // The folders the host searches for repositories, one a line.
+    auto roots = ui::div().flex_col().gap(ui::rems(0.5f)).p(ui::rems(0.75f)).child(
+        ui::div().id("workspace-roots").child(ui::kit::text_input(roots_input_).id("workspace-roots-input").text_size(look.zoomed(13))));
+    if (discovery_error_) roots = std::move(roots).child(render_setting_hint(app, *discovery_error_));
+    else if (discovery_)
+      roots = std::move(roots).child(render_setting_hint(
+          app, std::to_string(discovery_->repositories.size()) +
+                   (discovery_->repositories.size() == 1 ? " repository found" : " repositories found")));
+    std::vector<ui::AnyElement> root_rows;
+    root_rows.push_back(ui::AnyElement(std::move(roots)));
+    column = std::move(column).child(section(look, "Repositories", "Folders searched for git repositories, one a line",
+                                             ui::AnyElement(render_settings_card(app, std::move(root_rows))), false));
     std::optional<ui::AnyElement> control;
     std::string description = "The only workspace can't be deleted; create another one first";
     if (other_workspace_id_) {

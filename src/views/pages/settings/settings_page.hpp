@@ -8,14 +8,18 @@
 
 #include "api/client.hpp"
 #include "core/error.hpp"
+#include "records/discovery.hpp"
 #include "records/workspaces.hpp"
+#include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 #include "views/menu/popup.hpp"
 #include "views/page_request.hpp"
 #include "views/page_location.hpp"
 
 // The workspace's settings page: how the workspace shows (its icon, its name, how many spaces it
-// has) and, in its danger zone, its deletion behind a prompt that wants the name typed out.
+// has), the folders the host searches for repositories, and, in its danger zone, its deletion
+// behind a prompt that wants the name typed out. The name is renamed on Enter or when the field is
+// left; the folders are saved when their field is left, and the host searches them afresh.
 namespace views::pages::settings {
 
 // What the page asks of the root view: a page opened, the workspaces listed again (an icon
@@ -27,6 +31,9 @@ struct SettingsPageEvent {
 };
 
 inline constexpr std::string_view kNameMismatch = "Type the workspace name exactly to confirm.";
+inline constexpr std::string_view kEmptyName = "Workspace names cannot be empty.";
+// The folders typed, one a line: each trimmed, empty lines dropped.
+std::vector<std::string> read_root_lines(std::string_view text);
 // The deletion's check: the typed text and the name, each trimmed, byte for byte.
 core::Result<void> check_typed_name(std::string_view typed, std::string_view name);
 
@@ -49,6 +56,14 @@ class SettingsPage {
   void reset_workspace_icon(ui::Window& window, ui::Context<SettingsPage>& cx);
   // The prompt that deletes the workspace once its name is typed.
   void ask_delete_workspace(ui::Window& window, ui::Context<SettingsPage>& cx);
+  // Renames the workspace to the name field's text (trimmed) unless it is the name already, a
+  // rename or an icon change runs, or nothing is typed ("Workspace names cannot be empty.").
+  void commit_name(ui::Window& window, ui::Context<SettingsPage>& cx);
+  // Saves the folders field's lines as the discovery roots when they differ from the host's.
+  void commit_roots(ui::Window& window, ui::Context<SettingsPage>& cx);
+  // Sends one discovery change, then asks for a fresh search; the answer replaces the listing.
+  void save_discovery(json::Value change, ui::Window& window, ui::Context<SettingsPage>& cx);
+  void apply_discovery(records::DiscoveryListing listing, ui::Context<SettingsPage>& cx);
   // The prompt's submission (any thread): checks the name, then deletes on the host.
   static core::Result<void> confirm_delete_workspace(const api::client::Client& api, const std::string& workspace_id,
                                                      const std::string& name, std::string_view typed);
@@ -60,6 +75,11 @@ class SettingsPage {
   bool busy() const { return busy_; }
   const std::optional<std::string>& icon_error() const { return icon_error_; }
   const menu::OpenMenu& menu_slot() const { return menu_; }
+  const std::optional<std::string>& name_error() const { return name_error_; }
+  const std::optional<records::DiscoveryListing>& discovery() const { return discovery_; }
+  const std::optional<std::string>& discovery_error() const { return discovery_error_; }
+  const ui::View<ui::kit::InputState>& name_input() const { return name_input_; }
+  const ui::View<ui::kit::InputState>& roots_input() const { return roots_input_; }
 
  private:
   void run_icon_change(std::function<core::Result<void>(const api::client::Client&)> call, ui::Window& window,
@@ -75,6 +95,17 @@ class SettingsPage {
   std::optional<std::string> icon_error_;
   menu::OpenMenu menu_;
   std::shared_ptr<ui::Bounds> icon_box_ = std::make_shared<ui::Bounds>();
+  ui::View<ui::kit::InputState> name_input_;
+  ui::View<ui::kit::InputState> roots_input_;
+  std::vector<ui::Subscription> subscriptions_;
+  // Texts the next render puts into the fields (the host's name or folders changed under them).
+  std::optional<std::string> pending_name_text_;
+  std::optional<std::string> pending_roots_text_;
+  std::optional<std::string> name_error_;
+  std::optional<records::DiscoveryListing> discovery_;
+  std::optional<std::string> discovery_error_;
+  // The window the page is drawn in: the fields' events act there.
+  std::optional<ui::WindowHandle> window_;
 };
 
 // The page factory's entry for a workspace settings location.

@@ -1,0 +1,164 @@
+// The workspace settings page's own fields: the name renamed on Enter or when left, and the
+// folders searched for repositories saved when left, then searched afresh.
+#include <gtest/gtest.h>
+
+#include "ui/kit/keys.hpp"
+#include "ui/kit/root.hpp"
+#include "views/host_session.hpp"
+#include "views/pages/settings/settings_page.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using namespace std::chrono;
+using views::pages::settings::SettingsPage;
+using views::pages::settings::SettingsPageEvent;
+
+TEST(WorkspaceRoots, LinesAreTrimmedAndEmptyOnesDropped) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> lines;
+  };
+  for (const auto& c : {Case{"", {}}, Case{"  \n\n ", {}}, Case{"~/src", {"~/src"}},
+                        Case{" ~/src \r\n\r\n/work/repos\n", {"~/src", "/work/repos"}},
+                        Case{"a\nb\na", {"a", "b", "a"}}})
+    EXPECT_EQ(views::pages::settings::read_root_lines(c.text), c.lines) << c.text;
+}
+
+constexpr const char* kSeed = R"({
+  "workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 0}, {"id": "w2", "name": "Home", "spaceCount": 3}],
+  "discovery": {"w1": {"config": {"roots": ["/src"], "depth": 2, "mode": "curated", "hidden": []},
+    "roots": [{"path": "/src", "status": "ok", "truncated": false, "repositories": 1}],
+    "repositories": [{"name": "api", "path": "/src/api", "root": "/src", "hidden": false, "worktrees": []}]}}
+})";
+
+struct Events {
+  static constexpr std::string_view kTypeName = "WorkspaceSettingsEvents";
+  Events(const ui::View<SettingsPage>& page, ui::Context<Events>& cx)
+      : sub(cx.template subscribe<SettingsPageEvent>(
+            page, [](Events& l, ui::View<SettingsPage>&, const SettingsPageEvent& e, ui::Context<Events>&) {
+              l.changed += e.workspaces_changed;
+            })) {}
+  ui::AnyElement render(ui::Window&, ui::Context<Events>&) { return ui::div(); }
+  int changed = 0;
+  ui::Subscription sub;
+};
+
+class WorkspaceSettings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::kit::init(h.app());
+    ASSERT_TRUE(h.host.seed(kSeed));
+    window.emplace(h.t.open_any({900, 800}, [&](ui::Window& win, ui::App& app) {
+      page = app.new_view<SettingsPage>([&](ui::Context<SettingsPage>& cx) { return SettingsPage(views::host_api(app), "w1", cx); });
+      root = ui::kit::make_root(win, app, ui::AnyView(page));
+      return ui::AnyView(*root);
+    }));
+    records::WorkspaceSummary acme, home;
+    acme.id = "w1";
+    acme.name = "Acme";
+    home.id = "w2";
+    home.name = "Home";
+    page.update(h.app(), [&](SettingsPage& p, ui::Context<SettingsPage>& cx) { p.set_workspaces({acme, home}, nullptr, cx); });
+    events = h.app().new_view<Events>([&](ui::Context<Events>& cx) { return Events(page, cx); });
+    ASSERT_TRUE(h.run_until([&] {
+      draw();
+      return p().discovery().has_value() && text(p().roots_input()) == "/src" && text(p().name_input()) == "Acme";
+    }));
+  }
+  const SettingsPage& p() { return page.read(h.app()); }
+  std::string text(const ui::View<ui::kit::InputState>& input) { return h.app().read(input).text(); }
+  void draw() {
+    h.t.run_until_idle(milliseconds(0));
+    window->draw();
+  }
+  void focus(const ui::View<ui::kit::InputState>& input) {
+    h.app().update_in(input, &window->window(), [&](ui::kit::InputState& s, auto& scx) {
+      s.focus(window->window(), scx);
+      s.select_all(scx);
+    });
+    draw();
+  }
+  void set_text(const ui::View<ui::kit::InputState>& input, const std::string& t) {
+    focus(input);
+    window->type(t);
+    draw();
+  }
+  // Several lines at once, as a paste brings them.
+  void paste(const ui::View<ui::kit::InputState>& input, const std::string& t) {
+    focus(input);
+    h.app().update_in(input, &window->window(), [&](ui::kit::InputState& s, auto& scx) { s.insert(t, scx); });
+    draw();
+  }
+  // A press outside the focused field leaves it.
+  void leave() {
+    window->click(ui::Point{10, 400});
+    draw();
+  }
+  std::vector<std::string> bodies(std::string_view method, std::string_view path) {
+    std::vector<std::string> out;
+    for (const auto& r : h.host.seen_requests())
+      if (r.method == method && r.target.substr(0, r.target.find('?')) == path) out.push_back(r.body);
+    return out;
+  }
+
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<SettingsPage> page;
+  std::optional<ui::View<ui::kit::Root>> root;
+  ui::View<Events> events;
+};
+
+TEST_F(WorkspaceSettings, TheNameIsRenamedOnEnterOnlyWhenItChanged) {
+  set_text(p().name_input(), "  Acme  ");
+  window->key("enter");
+  draw();
+  EXPECT_TRUE(bodies("PATCH", "/api/workspaces/w1").empty()) << "the same name with blanks around it";
+
+  set_text(p().name_input(), "   ");
+  window->key("enter");
+  draw();
+  EXPECT_EQ(p().name_error(), std::string(views::pages::settings::kEmptyName));
+  ASSERT_TRUE(window->find_text(std::string(views::pages::settings::kEmptyName)));
+  window->type("A");  // typing again takes the message away
+  draw();
+  EXPECT_FALSE(p().name_error());
+
+  set_text(p().name_input(), " Acme Labs ");
+  window->key("enter");
+  window->key("enter");  // a second Enter while the first runs sends nothing more
+  ASSERT_TRUE(h.run_until([&] { return !p().busy() && events.read(h.app()).changed == 1; }));
+  EXPECT_EQ(bodies("PATCH", "/api/workspaces/w1"), (std::vector<std::string>{R"({"name":"Acme Labs"})"}));
+  // Leaving the field commits it as Enter does.
+  set_text(p().name_input(), "Acme Co");
+  leave();
+  ASSERT_TRUE(h.run_until([&] { return bodies("PATCH", "/api/workspaces/w1").size() == 2; }));
+  EXPECT_EQ(bodies("PATCH", "/api/workspaces/w1")[1], R"({"name":"Acme Co"})");
+  h.save_both_themes(*window, VASDEL_BINARY_DIR "/views-issue-workspace-settings");
+}
+
+TEST_F(WorkspaceSettings, TheFoldersAreSavedWhenLeftAndSearchedAfresh) {
+  // Left unchanged, or changed only in blanks: nothing is sent.
+  paste(p().roots_input(), "  /src \n\n");
+  leave();
+  EXPECT_TRUE(bodies("PUT", "/api/discovery").empty());
+
+  paste(p().roots_input(), "/work\n /src ");
+  leave();
+  ASSERT_TRUE(h.run_until([&] { return p().discovery() && p().discovery()->config.roots.size() == 2; }))
+      << testing::PrintToString(bodies("PUT", "/api/discovery")) << p().discovery_error().value_or("-") << text(p().roots_input());
+  EXPECT_EQ(bodies("PUT", "/api/discovery"), (std::vector<std::string>{R"({"roots":["/work","/src"]})"}))
+      << "another order is another setting";
+  EXPECT_GE(h.requests_to("GET /api/discovery?workspace=w1&fresh=1"), 1u);
+
+  // A refused save says why and keeps the field as the user left it.
+  h.host.route("PUT", "/api/discovery", [](const test_support::Request&) { return test_support::Response::error(400, "no such folder"); });
+  set_text(p().roots_input(), "/nowhere");
+  leave();
+  ASSERT_TRUE(h.run_until([&] { return p().discovery_error().has_value(); }));
+  EXPECT_EQ(text(p().roots_input()), "/nowhere");
+  draw();
+  EXPECT_TRUE(window->find_text(*p().discovery_error()));
+}
+
+}  // namespace
