@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# e2e test: labels views_issue, timeout 150 s
+# End to end, the issue page: start against the sample host; open ACM-2 from the command palette,
+# change its title, type a line at the end of its description and close the page at once: the
+# host has both; add a label from the properties panel and a comment; create a new issue from
+# the form; start an agent on it: the host records the agent with the issue, and its tab opens.
+# Screenshots of each step go to the output folder.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$@"
+fail() {
+  echo "FAIL: $1"
+  echo "--- host issue"; curl -s "$url/api/issues/w-acme-issue-2" || true
+  echo "--- client log"; tail -n 40 "$work/client.log" || true
+  exit 1
+}
+
+e2e_start_host
+
+mkfifo "$work/driver"
+QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-issue \
+  VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
+client_pid=$!
+exec 3>"$work/driver"
+shot() { sleep "${2:-0.6}"; import -window root "$out/issue-$1.png"; }
+issue() { curl -s "$url/api/issues/$1" | tr -d '\n'; }
+waits_for() {  # a condition, then what failed
+  for _ in $(seq 1 80); do eval "$1" && return 0; sleep 0.1; done
+  fail "$2"
+}
+
+drive "wait 10"
+drive "key ctrl-k"
+drive "wait 600"
+drive "type ACM-2"
+drive "wait 800"
+shot palette
+drive "key enter"
+shot opened 1.5
+# The driver's points are the window's. The title: at its end, " on Safari"; then a line after
+# the description's last one; then the Home page at once, before the autosave's 400 ms.
+drive "click 560 111"
+drive "key end"
+drive "type  on Safari"
+drive "click 730 394"
+drive "key end"
+drive "key enter"
+drive "type Seen on the staging server too.
+click 60 111"
+shot left 0.3
+waits_for "issue w-acme-issue-2 | grep -q '\"title\":\"Flaky checkout test on Safari\"'" "the host did not get the title"
+waits_for "issue w-acme-issue-2 | grep -q 'user sees an error.[^\"]*Seen on the staging server too.'" "the host did not get the description"
+
+# Back on the issue (through the issues page: the home page's composer keeps the keys): a label
+# from the panel's menu, then a comment.
+drive "click 61 140"
+drive "wait 800"
+drive "key ctrl-k"
+drive "wait 600"
+drive "key ctrl-a"
+drive "type Safari"
+drive "wait 800"
+drive "key enter"
+shot reopened 1.5
+drive "move 1272 156
+wait 300
+click 1272 156"
+shot labels 0.8
+drive "click 1253 225"
+shot labelled 0.5
+waits_for "issue w-acme-issue-2 | grep -q '\"labelIds\":\[\"w-acme-bug\",\"w-acme-ux\"\]'" "the host did not get the label"
+drive "click 521 731"
+drive "type Reproduced on Safari 17."
+drive "click 1003 771"
+shot commented 0.8
+waits_for "issue w-acme-issue-2 | grep -q '\"author\":\"owner\",\"content\":\"Reproduced on Safari 17.\"'" "the host did not get the comment"
+
+# A new issue from the form, opened at once (ctrl-enter), and an agent started on it.
+drive "key ctrl-k"
+drive "wait 600"
+drive "key ctrl-a"
+drive "type Create issue"
+drive "wait 600"
+drive "key enter"
+drive "wait 600"
+drive "type Retry the checkout on Safari"
+shot form 0.3
+drive "key ctrl-enter"
+shot created 1.5
+new_id() { curl -s "$url/api/issues?workspace=w-acme" | grep -o '"id":"[^"]*","identifier":"[^"]*","workspaceId":"w-acme","number":[0-9]*,"title":"Retry the checkout on Safari"' | cut -d'"' -f4; }
+waits_for '[ -n "$(new_id)" ]' "the host did not get the new issue"
+created=$(new_id)
+drive "click 1334 31"
+shot start-form 0.8
+drive "key enter"
+shot started 2
+waits_for "issue $created | grep -q '\"kind\":\"conversation\"'" "the host did not record the agent with the issue"
+echo "issue e2e passed"
