@@ -181,7 +181,7 @@ ui::View<BranchPicker> BranchPicker::open_dialog(api::client::Client client, std
   auto shared_title = std::make_shared<const std::string>(std::move(title));
   ui::kit::open_dialog(window, [picker, shared_title](ui::kit::Dialog& d, ui::Window&, ui::App& a) {
     const Look look(a);
-    d.width = 520 * look.z;
+    d.width = 560 * look.z;
     d.title = ui::AnyElement(ui::div()
                                  .id("branch-picker-title")
                                  .text_size(look.px(13))

@@ -288,7 +288,8 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
             std::vector<menu::MenuEntry> entries;
             for (auto st : kStatuses)
               entries.push_back(menu::MenuEntry::item(std::string(status_label(st)))
-                                    .with_icon(menu::MenuIcon::named(std::string(status_icon(st))))
+                                    .with_icon(menu::MenuIcon::colored(std::string(status_icon(st)),
+                                                                       hsla(status_color(blocks::Look(scx.app()).c(), st))))
                                     .with_check(st == s.status_)
                                     .on_select([weak = scx.weak_view(), st](ui::Window&, ui::App& app) {
                                       (void)weak.update(app, [&](NewIssueState& x, ui::Context<NewIssueState>& c2) { x.set_status(st, c2); });
@@ -303,7 +304,8 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
             std::vector<menu::MenuEntry> entries;
             for (auto p : kPriorities)
               entries.push_back(menu::MenuEntry::item(std::string(priority_label(p)))
-                                    .with_icon(menu::MenuIcon::named(std::string(priority_icon(p))))
+                                    .with_icon(menu::MenuIcon::colored(std::string(priority_icon(p)),
+                                                                       hsla(priority_color(blocks::Look(scx.app()).c(), p))))
                                     .with_check(p == s.priority_)
                                     .on_select([weak = scx.weak_view(), p](ui::Window&, ui::App& app) {
                                       (void)weak.update(app, [&](NewIssueState& x, ui::Context<NewIssueState>& c2) { x.set_priority(p, c2); });

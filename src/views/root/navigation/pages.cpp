@@ -379,9 +379,13 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                  },
                  // The workbench fetches again on this once it is built; nothing else shows host lists.
                  [&](const sidebar_event::Changed&) {},
-                 // Each workspace keeps its own folds ("general" for all of them).
+                 // Each workspace keeps its own folds ("general" for all of them); unchanged ones
+                 // are not written again.
                  [&](const sidebar_event::FoldsChanged&) {
-                   session_.folds[session_.workspace.value_or("general")] = sidebar_.read(cx.app()).folds();
+                   auto folds = sidebar_.read(cx.app()).folds();
+                   auto& kept = session_.folds[session_.workspace.value_or("general")];
+                   if (kept == folds) return;
+                   kept = std::move(folds);
                    save_session();
                  },
                  [&](const sidebar_event::TogglePalette&) { toggle_palette(false, window, cx); },
