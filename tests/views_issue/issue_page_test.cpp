@@ -393,6 +393,14 @@ TEST_F(IssuePageTest, AnUnknownIssueSaysSoAndThePanelStaysEmpty) {
 }
 
 
+TEST_F(IssuePageTest, ADueShortcutSetsTheDayCountedFromTheDayOfTheChoice) {
+  open("i2");
+  click("issue-due");
+  click("menu-row-Tomorrow");
+  ASSERT_TRUE(sent_count(1));
+  EXPECT_EQ(sent()[0], "{\"dueDate\":\"" + day_text(local_today(), 1) + "\"}");
+}
+
 TEST_F(IssuePageTest, TitleAndDescriptionSaveThemselvesOnceTheTypingStops) {
   open("i2");
   EXPECT_EQ(h.app().read(p().description_editor()).export_markdown(h.app()), "Steps:\n\n- open the app\n");

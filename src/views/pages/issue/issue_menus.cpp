@@ -187,8 +187,10 @@ std::vector<MenuEntry> due_entries(Day today, bool has_due, Choose<std::optional
   std::vector<MenuEntry> out;
   for (const auto& [label, days] : {std::pair{"Today", 0}, std::pair{"Tomorrow", 1}, std::pair{"Next week", 7}}) {
     const std::string day = day_text(today, days);
+    // The day is worked out again when chosen: a menu left open past midnight sets the days
+    // after the day of the choice.
     out.push_back(MenuEntry::item(label).with_detail(short_due_date(day)).on_select(
-        [set, day](ui::Window& w, ui::App& a) { set(day, w, a); }));
+        [set, days = days](ui::Window& w, ui::App& a) { set(day_text(local_today(), days), w, a); }));
   }
   out.push_back(MenuEntry::item("Custom\u2026").with_icon(MenuIcon::named("pencil")).on_select(std::move(custom)));
   if (has_due)
