@@ -385,9 +385,10 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
         ui::div().id("workspace-roots").child(ui::kit::text_input(roots_input_).id("workspace-roots-input").text_size(look.zoomed(13))));
     if (discovery_error_) roots = std::move(roots).child(render_setting_hint(app, *discovery_error_));
     else if (discovery_)
-      roots = std::move(roots).child(render_setting_hint(
-          app, std::to_string(discovery_->repositories.size()) +
-                   (discovery_->repositories.size() == 1 ? " repository found" : " repositories found")));
+      roots = std::move(roots).child(
+          ui::div().id("workspace-roots-found").text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(ui::text(
+              std::to_string(discovery_->repositories.size()) +
+              (discovery_->repositories.size() == 1 ? " repository found" : " repositories found"))));
     std::vector<ui::AnyElement> root_rows;
     root_rows.push_back(ui::AnyElement(std::move(roots)));
     column = std::move(column).child(section(look, "Repositories", "Folders searched for git repositories, one a line",
