@@ -5,7 +5,7 @@
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/chrome.hpp"
-#include "views/blocks/forge_text.hpp"
+#include "views/forge_text/forge_text.hpp"
 #include "views/blocks/hover_card.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
@@ -249,8 +249,12 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
                        .child(author_badge(look, m.author))
                        .child(ui::div().font_weight(500).text_color(hsla(c.fg_muted())).child(ui::text(actor_name(m.author))))
                        .child(ui::text("\u00b7 " + state::relative_time::format_ago(m.created_at, now))))
-            .child(forge_text::render_forge_text(cx.app(), "issue-comment-" + m.id + "-" + std::to_string(m.content.size()),
-                                             m.content)));
+            .child(forge_text::render_forge_text(
+                cx.app(), "issue-comment-" + m.id + "-" + std::to_string(m.content.size()), m.content, false,
+                // A link in a comment is followed as one in the description is.
+                [weak](const std::string& url, ui::Window&, ui::App& app) {
+                  (void)weak.update(app, [&](IssuePage& p, Cx& pcx) { p.open_link(url, pcx); });
+                })));
   }
   auto comment_box =
       ui::div()

@@ -14,6 +14,7 @@
 #include "views/blocks/look.hpp"
 #include "views/change_counters.hpp"
 #include "views/dialogs.hpp"
+#include "views/forge_text/forge_text.hpp"
 #include "views/host_call.hpp"
 #include "views/host_session.hpp"
 #include "views/issues/issue_forms.hpp"
@@ -91,6 +92,8 @@ bool is_folder(const records::DocumentEntry& d) { return d.kind == records::Docu
 
 IssuePage::IssuePage(api::client::Client api, std::string issue_id, Cx& cx)
     : api_(std::move(api)), issue_id_(std::move(issue_id)) {
+  // Diagrams, highlights and pictures in the issue's texts come from this page's host.
+  forge_text::install_connection(cx.app(), api_);
   const float z = Look(cx.app()).zoomed(1);
   title_ = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
     ui::kit::InputState state;
