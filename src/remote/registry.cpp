@@ -73,35 +73,6 @@ core::Result<std::vector<HubHost>> list_hub_hosts(connection::HostConnection& c)
   return std::move(*list);
 }
 
-// The picture a host keeps: SVG markup as text, other pictures as "<kind>:<Base64>".
-std::optional<std::string> encode_host_picture(std::string_view bytes) {
-  const std::string head = core::to_lower_ascii(bytes.substr(0, 256));
-  if (head.find("<svg") != std::string::npos && core::is_valid_utf8(bytes)) return std::string(bytes);
-  auto starts = [&](std::string_view magic) { return bytes.starts_with(magic); };
-  std::string kind;
-  if (starts("\x89PNG\r\n\x1a\n")) kind = "png";
-  else if (starts("\xFF\xD8\xFF")) kind = "jpeg";
-  else if (starts("GIF87a") || starts("GIF89a")) kind = "gif";
-  else if (bytes.size() >= 12 && starts("RIFF") && bytes.substr(8, 4) == "WEBP") kind = "webp";
-  else return std::nullopt;
-  return kind + ":" + core::base64_encode(bytes);
-}
-
-struct Picture {
-  std::string bytes;
-  std::string content_type;
-};
-std::optional<Picture> decode_host_picture(std::string_view stored) {
-  if (stored.starts_with("<")) return Picture{std::string(stored), "image/svg+xml"};
-  const auto colon = stored.find(':');
-  if (colon == std::string_view::npos) return std::nullopt;
-  const std::string_view kind = stored.substr(0, colon);
-  if (kind != "png" && kind != "jpeg" && kind != "gif" && kind != "webp") return std::nullopt;
-  auto bytes = core::base64_decode(stored.substr(colon + 1));
-  if (!bytes) return std::nullopt;
-  return Picture{std::move(*bytes), "image/" + std::string(kind)};
-}
-
 // Whether `address` begins with one of `schemes` (each with its "://"), in any letter case.
 bool has_scheme(std::string_view address, std::initializer_list<std::string_view> schemes) {
   const std::string lower = core::to_lower_ascii(address.substr(0, 8));
@@ -143,6 +114,36 @@ Host host_from_hub_host(const HubHost& entry, std::string_view local_address, co
 void warn(const std::string& line) { std::fprintf(stderr, "vasdel: %s\n", line.c_str()); }
 
 }  // namespace
+
+std::optional<std::string> encode_host_picture(std::string_view bytes) {
+  const std::string head = core::to_lower_ascii(bytes.substr(0, 256));
+  if (head.find("<svg") != std::string::npos) {
+    if (!core::is_valid_utf8(bytes)) return std::nullopt;
+    return std::string(bytes);
+  }
+  auto starts = [&](std::string_view magic) { return bytes.starts_with(magic); };
+  std::string kind;
+  if (bytes.size() >= 4 && starts("\x89PNG")) kind = "png";
+  else if (starts("\xFF\xD8")) kind = "jpeg";
+  else if (bytes.size() >= 4 && starts("GIF8")) kind = "gif";
+  else if (bytes.size() >= 13 && starts("RIFF") && bytes.substr(8, 4) == "WEBP") kind = "webp";
+  else return std::nullopt;
+  return kind + ":" + core::base64_encode(bytes);
+}
+
+std::optional<HostPicture> decode_host_picture(std::string_view stored) {
+  const auto first = stored.find_first_not_of(" \t\r\n\f\v");
+  if (first != std::string_view::npos && stored[first] == '<') return HostPicture{"svg", std::string(stored)};
+  const auto colon = stored.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view kind = stored.substr(0, colon);
+  if (kind != "png" && kind != "jpeg" && kind != "gif" && kind != "webp") return std::nullopt;
+  auto bytes = core::base64_decode(stored.substr(colon + 1));
+  if (!bytes) return std::nullopt;
+  return HostPicture{std::string(kind), std::move(*bytes)};
+}
+
+std::string HostPicture::content_type() const { return format == "svg" ? "image/svg+xml" : "image/" + format; }
 
 void set_host_registry(HostRegistry registry) { registry_slot() = std::move(registry); }
 
@@ -284,7 +285,7 @@ core::Result<HubSyncResult> fetch_hub_state(connection::HostConnection& local, c
     }
     if (h->icon) {
       if (auto picture = decode_host_picture(*h->icon)) {
-        if (auto r = call(local, "PUT", path + "/icon", picture->bytes, picture->content_type); !r)
+        if (auto r = call(local, "PUT", path + "/icon", picture->bytes, picture->content_type()); !r)
           warn(fmt::format("could not keep the icon of {}: {}", h->name, r.error().message()));
       }
     }

@@ -18,6 +18,17 @@ using records::Host;
 using records::HostFile;
 using records::HubHost;
 
+// A host's picture as the hosts file and the hub keep it: SVG markup as it is, or a raster
+// image as "<png|jpeg|gif|webp>:<Base64>". Encoding gives none for anything else.
+struct HostPicture {
+  std::string format;  // "svg", "png", "jpeg", "gif" or "webp"
+  std::string bytes;   // the markup for "svg", else the image's bytes
+  std::string content_type() const;
+  bool operator==(const HostPicture&) const = default;
+};
+std::optional<std::string> encode_host_picture(std::string_view bytes);
+std::optional<HostPicture> decode_host_picture(std::string_view stored);
+
 struct HostRegistry {
   std::string app_id;
   std::filesystem::path hosts_file;

@@ -309,4 +309,43 @@ TEST(Registry, TheHostsFileIsOwnerOnlyAndAPlainTokenIsSealedOnLoad) {
   EXPECT_EQ(names, std::vector<std::string>{"app-hosts.json"});
 }
 
+// A host's picture as it is kept: SVG markup as it stands, a raster picture by the signature of
+// its first bytes, and back.
+TEST(Registry, HostPicturesAreKeptAsMarkupOrTypedBase64) {
+  using namespace std::string_literals;
+  struct Encode {
+    std::string bytes;
+    std::optional<std::string> kept;
+  };
+  const std::vector<Encode> encodes = {
+      {"<SVG viewBox='0 0 1 1'/>", "<SVG viewBox='0 0 1 1'/>"},  // the tag in any case
+      {"\x89PNG", "png:iVBORw=="},
+      {"\xFF\xD8"s, "jpeg:/9g="},  // two bytes are a JPEG start
+      {"GIF8", "gif:R0lGOA=="},
+      {"GIF", std::nullopt},  // three bytes of a GIF start are not
+      {"RIFF\x01\x02\x03\x04WEBPV"s, "webp:UklGRgECAwRXRUJQVg=="},
+      {"RIFF\x01\x02\x03\x04WEBP"s, std::nullopt},  // twelve bytes are too few
+      {std::string(300, ' ') + "<svg/>", std::nullopt},  // the tag must stand in the first 256 bytes
+      {"<svg>\xFF</svg>"s, std::nullopt},  // markup that is not UTF-8
+      {"plain text", std::nullopt},
+  };
+  for (const auto& c : encodes) EXPECT_EQ(encode_host_picture(c.bytes), c.kept) << c.bytes;
+
+  struct Decode {
+    std::string kept;
+    std::optional<HostPicture> picture;
+  };
+  const std::vector<Decode> decodes = {
+      {"  \n<svg/>", HostPicture{"svg", "  \n<svg/>"}},  // white space before the markup stays
+      {"png:iVBORw==", HostPicture{"png", "\x89PNG"}},
+      {" png:iVBORw==", std::nullopt},
+      {"jpg:/9g=", std::nullopt},
+      {"gif:not base64!", std::nullopt},
+      {"no colon", std::nullopt},
+  };
+  for (const auto& c : decodes) EXPECT_EQ(decode_host_picture(c.kept), c.picture) << c.kept;
+  EXPECT_EQ((HostPicture{"svg", ""}).content_type(), "image/svg+xml");
+  EXPECT_EQ((HostPicture{"webp", ""}).content_type(), "image/webp");
+}
+
 }  // namespace
