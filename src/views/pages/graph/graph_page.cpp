@@ -175,8 +175,9 @@ void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui
       if (e.source == *in.hovered) near.insert(e.target);
       if (e.target == *in.hovered) near.insert(e.source);
     }
-  // Edges of one look go into one path: twenty thousand links are a handful of strokes.
-  enum Look : std::uint8_t { Touching, Dimmed, Link, Wiki, Contains, kLooks };
+  // Edges of one look go into one path: twenty thousand links are a handful of strokes. The
+  // hovered node's own edges are stroked last, over the dimmed ones.
+  enum Look : std::uint8_t { Dimmed, Link, Wiki, Contains, Touching, kLooks };
   std::array<ui::Path, kLooks> paths;
   for (const auto& e : in.visible.edges) {
     const auto s = index.find(e.source), t = index.find(e.target);
@@ -191,8 +192,8 @@ void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui
     paths[look].move_to(screen_of(view, a.x, a.y)).line_to(screen_of(view, b.x, b.y));
   }
   const std::array<std::pair<ui::Hsla, float>, kLooks> looks{
-      std::pair{slot(c, 14), 1.5f}, std::pair{slot(c, 3, 0.5f), 1.0f}, std::pair{slot(c, 14, 0.45f), 1.0f},
-      std::pair{slot(c, 12, 0.6f), 1.0f}, std::pair{slot(c, 3), 1.0f}};
+      std::pair{slot(c, 3, 0.5f), 1.0f}, std::pair{slot(c, 14, 0.45f), 1.0f}, std::pair{slot(c, 12, 0.6f), 1.0f},
+      std::pair{slot(c, 3), 1.0f}, std::pair{slot(c, 14), 1.5f}};
   for (std::size_t k = 0; k < kLooks; ++k)
     if (!paths[k].empty()) window.paint_stroke(std::move(paths[k]), ui::PathStroke{looks[k].second, {}}, looks[k].first);
   for (std::size_t i = 0; i < n; ++i) {
