@@ -113,6 +113,39 @@ TEST(ForgeTextRules, BlocksAndSummaries) {
   EXPECT_EQ(ft::diagram_display_size(0, 50), (std::pair<float, float>{0, 50}));
 }
 
+TEST(ForgeTextRules, CodeLines) {
+  using Runs = std::vector<views::code_view::ColorRun>;
+  using Spans = std::vector<records::DiffToken>;
+  constexpr std::uint32_t kDefault = 0x123456;
+  struct Case {
+    const char* what;
+    std::string line;
+    std::optional<Spans> spans;
+    std::string text;
+    Runs runs;
+  };
+  const std::vector<Case> cases = {
+      {"plain line, no runs", "let x = 1;", std::nullopt, "let x = 1;", {}},
+      {"tabs only", "\t\t", std::nullopt, "        ", {}},
+      {"empty plain line keeps its height", "", std::nullopt, " ", {}},
+      {"empty highlighted line keeps its height", "", Spans{}, " ", {}},
+      {"highlighted line of empty spans", "", Spans{{"", "#ff0000"}}, " ", {}},
+      {"highlight text wins over the line", "ignored",
+       Spans{{"fn", "#FF7B72"}, {"\tmain", "#a5d6ff"}},
+       "fn    main",
+       {{0, 2, 0xff7b72}, {2, 10, 0xa5d6ff}}},
+      {"colours of other forms take the default", "",
+       Spans{{"a", ""}, {"b", "#12345"}, {"c", "#1234567"}, {"d", "#gg0000"}, {"e", "ff0000f"}},
+       "abcde",
+       {{0, 1, kDefault}, {1, 2, kDefault}, {2, 3, kDefault}, {3, 4, kDefault}, {4, 5, kDefault}}},
+  };
+  for (const auto& c : cases) {
+    const auto [text, runs] = ft::code_line_content(c.line, c.spans ? &*c.spans : nullptr, kDefault);
+    EXPECT_EQ(text, c.text) << c.what;
+    EXPECT_EQ(runs, c.runs) << c.what;
+  }
+}
+
 TEST(ForgeTextRules, PicturesOfOtherKindsAreRefused) {
   views_test::ViewHarness h;
   auto [window, view] = h.open<ForgeHost>([&](auto&) { return ForgeHost{}; });

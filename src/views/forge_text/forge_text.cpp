@@ -11,6 +11,7 @@
 #include "core/unicode_case.hpp"
 #include "theme/colors.hpp"
 #include "views/blocks/forge_text.hpp"
+#include "views/blocks/code_view.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/forge_text/detail/assets.hpp"
@@ -33,17 +34,11 @@ struct PreparedTexts {
 
 std::string theme_word(const blocks::Look& look) { return look.c().is_dark ? "dark" : "light"; }
 
-std::uint32_t parse_rgb(std::string_view text) {
-  if (text.size() == 7 && text.front() == '#') {
-    std::uint32_t v = 0;
-    for (char ch : text.substr(1)) {
-      const int d = std::isxdigit(static_cast<unsigned char>(ch)) ? (std::isdigit(static_cast<unsigned char>(ch)) ? ch - '0' : (std::tolower(ch) - 'a' + 10)) : -1;
-      if (d < 0) return 0x888888;
-      v = v * 16 + static_cast<std::uint32_t>(d);
-    }
-    return v;
-  }
-  return 0x888888;
+// "#rrggbb" as 0xRRGGBB, `fallback` for any other form.
+std::uint32_t parse_rgb(std::string_view text, std::uint32_t fallback) {
+  const auto color = records::parse_color_text(text);
+  if (!color) return fallback;
+  return (std::uint32_t{color->r} << 16) | (std::uint32_t{color->g} << 8) | color->b;
 }
 
 std::string hex_of(const theme::Color& color) {
@@ -57,24 +52,41 @@ std::string expand_tabs(std::string_view line) { return core::replace_all(line, 
 // One code line: the highlight's coloured runs, or the plain line in the block's colour.
 ui::AnyElement render_code_line(std::string_view line, const std::vector<records::DiffToken>* tokens,
                                 std::uint32_t fallback) {
-  if (!tokens) return ui::AnyElement(ui::div().whitespace_nowrap().child(ui::text(expand_tabs(line))));
-  std::string text;
+  auto [text, colours] = code_line_content(line, tokens, fallback);
+  if (colours.empty()) return ui::AnyElement(ui::div().whitespace_nowrap().child(ui::text(std::move(text))));
   std::vector<ui::TextRun> runs;
-  for (const auto& t : *tokens) {
-    const std::string shown = expand_tabs(t.text);
-    if (shown.empty()) continue;
+  runs.reserve(colours.size() + 2);
+  std::size_t at = 0;
+  auto add = [&](std::size_t end, std::uint32_t rgb) {
+    if (end <= at) return;
     ui::TextRun run;
-    run.len = shown.size();
+    run.len = end - at;
     run.font.family = kMono;
-    run.color = theme::to_ui(theme::rgb_to_hsla(t.color.size() == 7 && t.color[0] == '#' ? parse_rgb(t.color) : fallback));
+    run.color = theme::to_ui(theme::rgb_to_hsla(rgb));
     runs.push_back(run);
-    text += shown;
+    at = end;
+  };
+  for (const auto& c : colours) {
+    add(c.start, fallback);
+    add(c.end, c.rgb);
   }
-  if (text.empty()) return ui::AnyElement(ui::div().child(ui::text(std::string())));
+  add(text.size(), fallback);
   return ui::AnyElement(ui::div().whitespace_nowrap().child(ui::styled_text(std::move(text), std::move(runs))));
 }
 
 }  // namespace
+
+std::pair<std::string, std::vector<code_view::ColorRun>> code_line_content(std::string_view line,
+                                                                       const std::vector<records::DiffToken>* spans,
+                                                                       std::uint32_t default_rgb) {
+  std::pair<std::string, std::vector<code_view::ColorRun>> out;
+  if (spans)
+    out = code_view::join_colored_spans(*spans, default_rgb);
+  else
+    out.first = expand_tabs(line);
+  if (out.first.empty()) out.first = " ";
+  return out;
+}
 
 std::pair<std::string, std::string> split_details_text(std::string_view text) {
   const auto nl = text.find('\n');
@@ -340,7 +352,7 @@ ui::AnyElement render_code_block(const ui::kit::CustomBlock& block, ui::Window& 
     });
     if (highlight->lines.empty() || highlight->lines.size() != lines.size() || !coloured) highlight.reset();
   }
-  const std::uint32_t fallback = highlight ? parse_rgb(highlight->foreground) : 0x888888;
+  const std::uint32_t fallback = highlight ? parse_rgb(highlight->foreground, 0x888888) : 0x888888;
   auto inner = ui::div()
                    .flex_col()
                    .pt(look.px(12))

@@ -16,6 +16,7 @@
 #include "records/diffs.hpp"
 #include "ui/kit/markdown.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/code_view.hpp"
 
 // Markdown as forges write it (request and issue bodies, comments, release notes, documents),
 // drawn the way forges show it: the text is converted once per process into the dialect the
@@ -75,6 +76,14 @@ ui::AnyElement render_markdown_file(ui::App& app, std::string id, std::string_vi
                                     std::uint64_t version);
 // What render_markdown_file draws: the table, a blank line and the converted body.
 std::string prepare_markdown_file(std::string_view file_text, std::string_view pane_id, std::uint64_t version, bool dark);
+
+// What one line of a code block shows: with `spans` (the line's highlighting) their texts joined,
+// tabs as four spaces, with one colour run per span (`default_rgb` for a colour that is not
+// "#rrggbb"); without, the line with tabs as four spaces and no runs. An empty line is one space
+// so that it keeps the height of a line.
+std::pair<std::string, std::vector<code_view::ColorRun>> code_line_content(std::string_view line,
+                                                                       const std::vector<records::DiffToken>* spans,
+                                                                       std::uint32_t default_rgb);
 
 // The kit's node callback: fenced code becomes the "mermaid", "details" or "code" block.
 std::optional<ui::kit::CustomBlock> map_code_block_node(const ui::kit::MarkdownNode& node);
