@@ -129,7 +129,7 @@ TEST_F(CodebaseGraphViewTest, TreemapPicksFilesOpensFoldersAndKeepsThePaint) {
   window->draw();
   EXPECT_EQ(graph().focus(), "");
 
-  ASSERT_TRUE(window->click("codebase-paint-most-imported"));
+  ASSERT_TRUE(window->click("codebase-paint-3"));
   window->draw();
   EXPECT_EQ(graph().paint(), records::CodebaseGraphPaint::Imported);
   EXPECT_EQ(state::page_prefs::load_codebase_graph_prefs(dir / "codebase-graph.json").paint,
@@ -146,7 +146,7 @@ TEST_F(CodebaseGraphViewTest, GraphModesPanZoomSelectAndOpenFolders) {
   ASSERT_TRUE(h.host.seed(kGraph));
   open();
   ASSERT_TRUE(settle([&] { return graph().model() != nullptr; }));
-  ASSERT_TRUE(window->click("codebase-mode-dependencies"));
+  ASSERT_TRUE(window->click("codebase-mode-1"));
   ASSERT_TRUE(settle([&] { return graph().dependency_layout() && graph().transform(); }));
   EXPECT_EQ(state::page_prefs::load_codebase_graph_prefs(dir / "codebase-graph.json").mode, CodebaseGraphMode::Dependencies);
   ASSERT_TRUE(window->find("codebase-key"));
@@ -193,16 +193,60 @@ TEST_F(CodebaseGraphViewTest, GraphModesPanZoomSelectAndOpenFolders) {
   ASSERT_EQ(graph().dependency_layout()->units.size(), 1u) << "a folder without sub-folders is its own files";
   EXPECT_EQ(graph().dependency_layout()->labels[0], "http (files)");
 
-  ASSERT_TRUE(window->click("codebase-mode-architecture"));
+  ASSERT_TRUE(window->click("codebase-mode-2"));
   ASSERT_TRUE(settle([&] { return graph().architecture_layout() && graph().transform(); }));
   EXPECT_TRUE(window->find_text("Double click a package to see its modules"));
   EXPECT_TRUE(window->find_text("0 links close a cycle"));
   save("architecture");
   // The press on the mode switch is no click on the treemap drawn before.
-  ASSERT_TRUE(window->click("codebase-mode-treemap"));
+  ASSERT_TRUE(window->click("codebase-mode-0"));
   ASSERT_TRUE(settle([&] { return graph().tiles().valid && graph().canvas_bounds(); }));
   EXPECT_EQ(graph().focus(), "");
   EXPECT_FALSE(graph().selected_file());
+}
+
+TEST_F(CodebaseGraphViewTest, SwitchesKeepTheirSizeStopPressesAndRepeatTheSelectedChoice) {
+  ASSERT_TRUE(h.host.seed(kGraph));
+  open();
+  ASSERT_TRUE(settle([&] { return tile_point("src/login.ts").has_value(); }));
+  const fs::path prefs = dir / "codebase-graph.json";
+  for (const int zoom : {100, 150}) {
+    theme::set_ui_zoom_percent(h.app(), zoom);
+    window->window().refresh();
+    window->draw();
+    for (const char* id : {"codebase-mode-0", "codebase-mode-2", "codebase-paint-0", "codebase-paint-3"}) {
+      const auto b = window->bounds(id);
+      ASSERT_TRUE(b) << id;
+      EXPECT_NEAR(b->size.height, 24, 0.01) << id << " at " << zoom << " %";
+    }
+  }
+  theme::set_ui_zoom_percent(h.app(), 100);
+  window->window().refresh();
+  save("switches");
+
+  // The selected mode again changes nothing and keeps nothing; the selected paint is kept again.
+  fs::remove(prefs);
+  ASSERT_TRUE(window->click("codebase-mode-0"));
+  window->draw();
+  EXPECT_EQ(graph().mode(), CodebaseGraphMode::Treemap);
+  EXPECT_FALSE(fs::exists(prefs));
+  ASSERT_TRUE(window->click("codebase-paint-0"));
+  window->draw();
+  ASSERT_TRUE(fs::exists(prefs));
+  EXPECT_EQ(state::page_prefs::load_codebase_graph_prefs(prefs).paint, records::CodebaseGraphPaint::Changes);
+
+  // Over the graph canvas, a drag that starts on a segment does not pan the graph.
+  ASSERT_TRUE(window->click("codebase-mode-1"));
+  ASSERT_TRUE(settle([&] { return graph().dependency_layout() && graph().transform(); }));
+  const auto before = *graph().transform();
+  const auto seg = window->bounds("codebase-mode-1");
+  ASSERT_TRUE(seg);
+  const ui::Point from{seg->origin.x + seg->size.width / 2, seg->origin.y + seg->size.height / 2};
+  window->drag(from, {from.x + 60, from.y + 80});
+  window->draw();
+  EXPECT_EQ(graph().transform()->pan_x, before.pan_x);
+  EXPECT_EQ(graph().transform()->pan_y, before.pan_y);
+  EXPECT_EQ(graph().mode(), CodebaseGraphMode::Dependencies);
 }
 
 TEST_F(CodebaseGraphViewTest, SearchMovesWithKeysAndRevealsTheChosenFile) {

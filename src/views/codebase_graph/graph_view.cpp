@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "api/client_code.hpp"
 #include "state/page_prefs.hpp"
@@ -9,9 +10,9 @@
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
-#include "views/blocks/segments.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/blocks/tooltips.hpp"
+#include "views/codebase_graph/choice_segment.hpp"
 #include "views/common/texts.hpp"
 #include "views/page_event.hpp"
 #include "views/task_frame.hpp"
@@ -23,13 +24,15 @@ using Cx = ui::Context<CodebaseGraphView>;
 
 namespace {
 
-constexpr Mode kModes[] = {Mode::Treemap, Mode::Dependencies, Mode::Architecture};
-constexpr std::string_view kModeLabels[] = {"Treemap", "Dependencies", "Architecture"};
-constexpr Paint kPaints[] = {Paint::Changes, Paint::Agents, Paint::Language, Paint::Imported};
-constexpr std::string_view kPaintLabels[] = {"Changes", "Agents", "Type", "Most imported"};
+constexpr GraphChoice kModeChoices[] = {{static_cast<std::uint8_t>(Mode::Treemap), "Treemap"},
+                                        {static_cast<std::uint8_t>(Mode::Dependencies), "Dependencies"},
+                                        {static_cast<std::uint8_t>(Mode::Architecture), "Architecture"}};
+constexpr GraphChoice kPaintChoices[] = {{static_cast<std::uint8_t>(Paint::Changes), "Changes"},
+                                         {static_cast<std::uint8_t>(Paint::Agents), "Agents"},
+                                         {static_cast<std::uint8_t>(Paint::Language), "Type"},
+                                         {static_cast<std::uint8_t>(Paint::Imported), "Most imported"}};
 
 std::size_t index_of(Mode m) { return static_cast<std::size_t>(m); }
-std::size_t index_of(Paint p) { return static_cast<std::size_t>(p); }
 
 const theme::ThemeColors& colours(ui::App& app) { return *theme::get_or_build_current(app); }
 ui::Hsla col(ui::App& app, std::size_t entry, float k = 1) { return theme_colour(colours(app), entry, k); }
@@ -558,8 +561,13 @@ ui::AnyElement CodebaseGraphView::render_toolbar(Cx& cx) {
     return std::move(d).flex_row().flex_none().items_center().gap(ui::px(2)).p(ui::px(2)).rounded(ui::px(8)).bg(col(app, 4)).text_size(
         ui::px(12));
   };
-  std::vector<blocks::SegmentItem> modes;
-  for (auto l : kModeLabels) modes.push_back({std::nullopt, std::string(l), std::nullopt, nullptr, false});
+  // The strip of one switch: a segment per choice, in table order.
+  auto strip = [&](std::string_view prefix, std::span<const GraphChoice> choices, std::uint8_t current, ChoiceSetter setter) {
+    auto d = frame(ui::div());
+    for (std::size_t i = 0; i < choices.size(); ++i)
+      d = std::move(d).child(render_choice_segment(choices[i], i, prefix, current, colours(app), weak, setter));
+    return d;
+  };
   auto bar = ui::div()
                  .id("codebase-toolbar")
                  .absolute()
@@ -570,12 +578,10 @@ ui::AnyElement CodebaseGraphView::render_toolbar(Cx& cx) {
                  .flex_row()
                  .items_center()
                  .gap(ui::rems(0.5f))
-                 .child(frame(blocks::render_segmented_control(app, "codebase-mode", std::move(modes), index_of(mode_), false,
-                                                               [weak](std::size_t i, ui::Window&, ui::App& a) {
-                                                                 (void)weak.update(a, [i](CodebaseGraphView& v, Cx& vcx) {
-                                                                   v.set_mode(kModes[std::min<std::size_t>(i, 2)], vcx);
-                                                                 });
-                                                               })));
+                 .child(strip("codebase-mode", kModeChoices, static_cast<std::uint8_t>(mode_),
+                              [](CodebaseGraphView& v, std::uint8_t value, Cx& vcx) {
+                                v.set_mode(static_cast<Mode>(std::min<std::uint8_t>(value, 2)), vcx);
+                              }));
   const auto chain = cl::focus_chain(model_->root, focus());
   if (chain.size() >= 2) {
     std::string root_label = "Codebase";
@@ -623,12 +629,10 @@ ui::AnyElement CodebaseGraphView::render_toolbar(Cx& cx) {
     bar = std::move(bar).child(std::move(crumbs));
   }
   if (mode_ == Mode::Treemap) {
-    std::vector<blocks::SegmentItem> paints;
-    for (auto l : kPaintLabels) paints.push_back({std::nullopt, std::string(l), std::nullopt, nullptr, false});
-    bar = std::move(bar).child(ui::div().ml_auto().child(frame(blocks::render_segmented_control(
-        app, "codebase-paint", std::move(paints), index_of(paint_), false, [weak](std::size_t i, ui::Window&, ui::App& a) {
-          (void)weak.update(a, [i](CodebaseGraphView& v, Cx& vcx) { v.set_paint(kPaints[std::min<std::size_t>(i, 3)], vcx); });
-        }))));
+    bar = std::move(bar).child(ui::div().ml_auto().child(strip(
+        "codebase-paint", kPaintChoices, static_cast<std::uint8_t>(paint_), [](CodebaseGraphView& v, std::uint8_t value, Cx& vcx) {
+          v.set_paint(static_cast<Paint>(std::min<std::uint8_t>(value, 3)), vcx);
+        })));
   }
   return bar;
 }
