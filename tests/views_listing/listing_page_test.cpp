@@ -51,6 +51,11 @@ records::PullRequestSummary pr(std::uint32_t number, std::string title, std::str
   return p;
 }
 
+// The element id of the row of request `number` of acme's `repository`.
+std::string pr_row(std::string_view repository, std::uint32_t number) {
+  return "list-pr-https://github.com/acme/" + std::string(repository) + "/pull/" + std::to_string(number);
+}
+
 listing::ListingHostData pull_data() {
   listing::ListingHostData d;
   d.spaces = {space("api", "api", "main"), space("web", "web", "main")};
@@ -60,6 +65,7 @@ listing::ListingHostData pull_data() {
                                                 pr(104, "Tidy the shell aliases", "dana", 90)});
   api.refreshed_at = state::relative_time::now_millis() - 5 * 60'000;
   records::PullRequestGroup web = group("web", {pr(112, "New blog theme", "dana", 20)});
+  web.pull_requests[0].url = "https://github.com/acme/web/pull/112";
   web.refreshed_at = state::relative_time::now_millis() - 60'000;
   d.pull_groups = {api, web};
   return d;
@@ -149,25 +155,25 @@ class ListingPageTest : public ::testing::Test {
 
 TEST_F(ListingPageTest, PullsSortByAHeaderThenReverseAndSearchNarrowsTheRows) {
   open(ListingKind::pulls, pull_data());
-  EXPECT_EQ(ids_with("pull-row-"), (std::vector<std::string>{"pull-row-api-90", "pull-row-web-112", "pull-row-api-100",
-                                                             "pull-row-api-104"}));
+  EXPECT_EQ(ids_with("list-pr-"), (std::vector<std::string>{pr_row("api", 90), pr_row("web", 112), pr_row("api", 100),
+                                                             pr_row("api", 104)}));
   EXPECT_EQ(text_of("listing-subtitle"), "Acme \u00b7 4");
   EXPECT_EQ(text_of("pulls-refreshed"), "Refreshed 5m ago");
   save("pulls");
 
   ASSERT_TRUE(window->click("list-head-1"));
   window->draw();
-  EXPECT_EQ(ids_with("pull-row-"), (std::vector<std::string>{"pull-row-web-112", "pull-row-api-90", "pull-row-api-104",
-                                                             "pull-row-api-100"}));
+  EXPECT_EQ(ids_with("list-pr-"), (std::vector<std::string>{pr_row("web", 112), pr_row("api", 90), pr_row("api", 104),
+                                                             pr_row("api", 100)}));
   ASSERT_TRUE(window->click("list-head-1"));
   window->draw();
-  EXPECT_EQ(ids_with("pull-row-").front(), "pull-row-api-100");
+  EXPECT_EQ(ids_with("list-pr-").front(), pr_row("api", 100));
 
   // The search field narrows the rows as the user types, and says how many of all remain.
   ASSERT_TRUE(window->click("listing-search"));
   window->type("tidy");
   window->draw();
-  EXPECT_EQ(ids_with("pull-row-"), (std::vector<std::string>{"pull-row-api-104"}));
+  EXPECT_EQ(ids_with("list-pr-"), (std::vector<std::string>{pr_row("api", 104)}));
   EXPECT_EQ(text_of("listing-subtitle"), "Acme \u00b7 1 of 4");
   EXPECT_TRUE(window->find("pulls-filters-chip-query"));
   save("pulls-searched");
@@ -179,7 +185,7 @@ TEST_F(ListingPageTest, PullsSortByAHeaderThenReverseAndSearchNarrowsTheRows) {
 
   ASSERT_TRUE(window->click("pulls-filters-clear-query"));
   window->draw();
-  EXPECT_EQ(ids_with("pull-row-").size(), 4u);
+  EXPECT_EQ(ids_with("list-pr-").size(), 4u);
   EXPECT_EQ(state::listing::load_list_filters(dir / "filters.json").pulls.query, "");
 }
 
@@ -189,13 +195,13 @@ TEST_F(ListingPageTest, TheSortAndTheQueryComeBackOnANewPage) {
   ASSERT_TRUE(window->click("list-head-1"));
   view->update(h.app(), [&](ListingPage& p, auto& cx) { p.set_query("the", cx); });
   window->draw();
-  const auto before = ids_with("pull-row-");
-  EXPECT_EQ(before, (std::vector<std::string>{"pull-row-api-100", "pull-row-api-104", "pull-row-web-112"}));
+  const auto before = ids_with("list-pr-");
+  EXPECT_EQ(before, (std::vector<std::string>{pr_row("api", 100), pr_row("api", 104), pr_row("web", 112)}));
   // Another kind's sort is its own.
   EXPECT_EQ(views::pages::listing::load_listing_sorts(dir / "listing-sort.json").processes.direction, 2);
 
   open(ListingKind::pulls, pull_data());
-  EXPECT_EQ(ids_with("pull-row-"), before);
+  EXPECT_EQ(ids_with("list-pr-"), before);
   EXPECT_TRUE(window->find("pulls-filters-chip-query"));
 }
 
@@ -205,7 +211,7 @@ TEST_F(ListingPageTest, StoredFiltersComeBackAndChoicesNoLongerOfferedAreIgnored
   stored.author = "nobody";
   (void)state::listing::save_list_filters(dir / "filters.json", stored);
   open(ListingKind::pulls, pull_data());
-  EXPECT_EQ(ids_with("pull-row-"), (std::vector<std::string>{"pull-row-web-112"}));
+  EXPECT_EQ(ids_with("list-pr-"), (std::vector<std::string>{pr_row("web", 112)}));
   EXPECT_TRUE(window->find_text("All authors"));
   EXPECT_FALSE(window->find("pulls-filters-chip-author"));
   EXPECT_EQ(view->read(h.app()).filters().pulls.author, "nobody") << "kept for when the author is back";
@@ -228,7 +234,7 @@ TEST_F(ListingPageTest, BrokenFiltersFileGivesAnEmptySearch) {
     std::ofstream(dir / "filters.json") << "{\"pulls\": {\"query\": 12";
   }
   open(ListingKind::pulls, pull_data());
-  EXPECT_EQ(ids_with("pull-row-").size(), 4u);
+  EXPECT_EQ(ids_with("list-pr-").size(), 4u);
   EXPECT_FALSE(window->find("pulls-filters-chip-query"));
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <variant>
+
 #include "views/pages/listing/listing_page.hpp"
 #include "views/pages/listing/process_rows.hpp"
 #include "views/pages/listing/pull_rows.hpp"
@@ -106,6 +110,28 @@ TEST(PullRows, SearchFilterAndSortCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(numbers(rows, listing::order_pull_rows(rows, c.filter, c.column, c.direction)), c.expected);
   }
+}
+
+TEST(PullRows, RepositorySortValueIsTheSpaceThenTheZeroPaddedNumber) {
+  listing::PullRowPlaces p;
+  p.top_of = {{"app", "app"}, {"web", "web"}};
+  p.label_of = {{"app", "app"}, {"web", "web"}};
+  records::PullRequestGroup app = group("app", {pr(12, "A", 400), pr(123456789, "B", 300), pr(9, "C", 200), pr(100, "D", 100)});
+  records::PullRequestGroup web = group("web", {pr(3, "E", 50)});
+  web.forge = records::Forge::Gitlab;
+  const auto rows = listing::build_pull_rows({app, web}, p, false);
+  const std::pair<std::uint32_t, const char*> cases[] = {
+      {12, "app 00000012"}, {123456789, "app 123456789"}, {9, "app 00000009"}, {100, "app 00000100"}, {3, "web 00000003"}};
+  ASSERT_EQ(rows.size(), std::size(cases));
+  for (const auto& [number, expected] : cases) {
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const PullRow& r) { return r.number == number; });
+    ASSERT_NE(row, rows.end());
+    const auto* cell = std::get_if<listing::CellText>(&row->sort_cells[2]);
+    ASSERT_TRUE(cell) << number;
+    EXPECT_EQ(cell->text, expected) << number;
+  }
+  // Repository column ascending: by space, then by number.
+  EXPECT_EQ(numbers(rows, listing::order_pull_rows(rows, {}, 2, 1)), (std::vector<std::uint32_t>{9, 12, 100, 123456789, 3}));
 }
 
 TEST(PullRows, StoredChoicesThatAreNoLongerOfferedCountAsNoFilter) {

@@ -1124,7 +1124,7 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
                         auto open = [weak, target](ui::Window&, ui::App& a) {
                           (void)weak.update(a, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{target}}); });
                         };
-                        out.push_back(build_table_row(app, "pull-row-" + row.space_id + "-" + std::to_string(row.number),
+                        out.push_back(build_table_row(app, "list-pr-" + row.url,
                                                       std::move(wrapped), open, std::nullopt));
                       }
                       return out;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include <fmt/format.h>
+
 #include "core/unicode_case.hpp"
 #include "views/model/lists/text_lists.hpp"
 
@@ -104,7 +106,8 @@ std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup
       row.sort_cells.push_back(CellNumber{static_cast<double>(row.status)});
       row.sort_cells.push_back(text_cell(pr.title));
       if (with_workspace) row.sort_cells.push_back(text_cell(workspace.value_or("")));
-      row.sort_cells.push_back(text_cell(repository + " " + row.repository_detail));
+      // The number zero-padded, so that a sort by this column orders by space, then by number.
+      row.sort_cells.push_back(text_cell(fmt::format("{} {:08}", repository, pr.number)));
       row.sort_cells.push_back(text_cell(pr.branch));
       row.sort_cells.push_back(text_cell(pr.author.value_or("")));
       row.sort_cells.push_back(CellNumber{static_cast<double>(pr.updated_at)});
