@@ -758,3 +758,84 @@ TEST_F(EditorScreen, TheInputMethodComposesInAFieldAndTypingEndsWithoutMarksAfte
 }
 
 }  // namespace
+
+namespace {
+
+// What the last frame painted, read from the window's scene.
+std::shared_ptr<const ui::TextLayout> text_painted(const ui::Window& w, std::string_view text) {
+  for (const ui::DrawOp& op : w.scene().ops())
+    if (const auto* t = std::get_if<ui::draw::Text>(&op); t && t->layout && t->layout->text == text) return t->layout;
+  return nullptr;
+}
+// The run that covers byte `at` of a painted text.
+ui::TextRun run_at(const ui::TextLayout& layout, std::size_t at) {
+  std::size_t start = 0;
+  for (const ui::TextRun& r : layout.runs) {
+    if (at < start + r.len) return r;
+    start += r.len;
+  }
+  return layout.runs.back();
+}
+
+TEST_F(EditorScreen, MarkedRunsTakeTheirColoursAndDecorations) {
+  open("a **b** ~~s~~ `c` [[Plan]] ~~[[Gone]]~~");
+  const views::blocks::Look look(h.app());
+  const auto& c = look.c();
+  const ui::Hsla fg = views::blocks::hsla(c.fg()), subtle = views::blocks::hsla(c.fg_subtle());
+  const ui::Hsla link = views::blocks::hsla(c.accent_bright());
+  const std::string text = "a b s c Plan Gone";
+  auto painted = text_painted(window->window(), text);
+  ASSERT_TRUE(painted) << "the field paints its text";
+  const ui::TextRun plain = run_at(*painted, 0);
+  EXPECT_FALSE(plain.underline || plain.strikethrough || plain.background);
+  EXPECT_EQ(run_at(*painted, 2).font.weight, ui::FontWeight{ui::FontWeight::kBold});
+  EXPECT_EQ(run_at(*painted, 2).color, plain.color);
+
+  struct Case {
+    std::string name;
+    std::size_t at;
+    ui::Hsla color;
+    std::optional<ui::Hsla> background, underline, strike;
+  };
+  const std::vector<Case> cases = {
+      {"struck", 4, subtle, {}, {}, subtle},
+      {"code", 6, fg, views::blocks::hsla(c.control_active()), {}, {}},
+      {"linked", 8, link, {}, link.scale_alpha(0.4f), {}},
+      {"struck and linked keeps the link colour", 13, link, {}, link.scale_alpha(0.4f), subtle},
+  };
+  for (const Case& k : cases) {
+    const ui::TextRun r = run_at(*painted, k.at);
+    EXPECT_EQ(r.color, k.color) << k.name;
+    EXPECT_EQ(r.background, k.background) << k.name;
+    EXPECT_EQ(r.underline.has_value(), k.underline.has_value()) << k.name;
+    if (r.underline && k.underline) {
+      EXPECT_EQ(r.underline->color, k.underline) << k.name;
+      EXPECT_FLOAT_EQ(r.underline->thickness, look.zoomed(1)) << k.name;
+    }
+    EXPECT_EQ(r.strikethrough.has_value(), k.strike.has_value()) << k.name;
+    if (r.strikethrough && k.strike) {
+      EXPECT_EQ(r.strikethrough->color, k.strike) << k.name;
+      EXPECT_FLOAT_EQ(r.strikethrough->thickness, look.zoomed(1)) << k.name;
+    }
+  }
+  EXPECT_EQ(run_at(*painted, 6).font.family, "JetBrainsMono Nerd Font");
+
+  // A composition over part of the link is underlined in the field's colour instead, and cuts
+  // the run there.
+  focus(0);
+  h.app().update_in(ed().blocks()[0].field, &window->window(), [&](RichField& r, auto& cx) {
+    r.replace_and_mark_text_in_range(ui::Utf16Range{9, 11}, "la", ui::Utf16Range{2, 2}, window->window(), cx);
+  });
+  h.run_until_idle();
+  window->draw();
+  painted = text_painted(window->window(), text);
+  ASSERT_TRUE(painted);
+  const ui::TextRun composed = run_at(*painted, 9), after = run_at(*painted, 11);
+  ASSERT_TRUE(composed.underline);
+  EXPECT_EQ(composed.underline->color, plain.color);
+  EXPECT_EQ(composed.color, link) << "the composition keeps the link's colour";
+  ASSERT_TRUE(after.underline);
+  EXPECT_EQ(after.underline->color, link.scale_alpha(0.4f)) << "the rest of the link keeps its underline";
+}
+
+}  // namespace

@@ -364,28 +364,47 @@ std::vector<ui::TextRun> RichField::runs(ui::App& app) const {
   const ui::kit::Theme& kit = ui::kit::theme(app);
   const std::string family = style_.text.monospace ? kit.mono_font_family : kit.font_family;
   const ui::Hsla color = tone_color(c, style_.text.tone);
+  const float hairline = look.zoomed(1.0f);
+  const ui::Hsla link = blocks::hsla(c.accent_bright());
   std::vector<ui::TextRun> out;
-  const auto bounds = state::rich::collect_span_boundaries(rich_);
+  // A composition is underlined on its own, so its ends cut the runs like any mark's.
+  auto bounds = state::rich::collect_span_boundaries(rich_);
+  if (marked_) {
+    for (const std::size_t at : {marked_->first, marked_->second})
+      if (at <= rich_.text.size()) bounds.push_back(at);
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+  }
   for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
     ui::TextRun run;
     run.len = bounds[i + 1] - bounds[i];
     run.font = ui::Font{family, ui::FontWeight{static_cast<int>(style_.text.font_weight)}, ui::FontStyle::Normal};
     run.color = color;
+    bool code = false, linked = false, struck = false;
     for (const Mark& m : state::rich::collect_marks_at(rich_, bounds[i])) {
       switch (m.kind) {
         case Mark::Kind::Bold: run.font.weight = ui::FontWeight{ui::FontWeight::kBold}; break;
         case Mark::Kind::Italic: run.font.style = ui::FontStyle::Italic; break;
-        case Mark::Kind::Strike: run.strikethrough = ui::Decoration{}; break;
-        case Mark::Kind::Code:
-          run.font.family = kit.mono_font_family;
-          run.background = blocks::hsla(c.control());
-          break;
-        case Mark::Kind::Link:
-          run.color = blocks::hsla(c.accent());
-          run.underline = ui::Decoration{};
-          break;
+        case Mark::Kind::Strike: struck = true; break;
+        case Mark::Kind::Code: code = true; break;
+        case Mark::Kind::Link: linked = true; break;
       }
     }
+    if (struck) {
+      run.strikethrough = ui::Decoration{hairline, blocks::hsla(c.fg_subtle())};
+      run.color = blocks::hsla(c.fg_subtle());
+    }
+    if (linked) {
+      run.color = link;
+      run.underline = ui::Decoration{hairline, link.scale_alpha(0.4f)};
+    }
+    if (code) {
+      run.font.family = kit.mono_font_family;
+      run.color = blocks::hsla(c.fg());
+      run.background = blocks::hsla(c.control_active());
+    }
+    if (marked_ && marked_->first <= bounds[i] && bounds[i + 1] <= marked_->second && marked_->first < marked_->second)
+      run.underline = ui::Decoration{hairline, color};
     out.push_back(std::move(run));
   }
   if (out.empty()) {
@@ -430,7 +449,6 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
   const ui::TextLayoutRequest request = layout_request(app, std::nullopt);
   const bool empty = rich_.text.empty();
   const std::size_t sel_a = sel_start_, sel_b = sel_end_, caret_at = caret();
-  const auto marked = marked_;
   const ui::Hsla selection = blocks::hsla(c.accent()).alpha(0.3f);
   const ui::Hsla caret_color = blocks::hsla(c.fg());
   const ui::FocusHandle focus = focus_;
@@ -450,11 +468,6 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
       }
     }
     w.paint_text(origin, layout);
-    if (marked && !empty) {
-      const ui::Point p0 = layout->position_for_index(marked->first), p1 = layout->position_for_index(marked->second);
-      w.paint_quad(ui::draw::Quad{ui::Bounds{{origin.x + p0.x, origin.y + p0.y + lh - 2}, {std::max(p1.x - p0.x, 1.0f), 1}},
-                                  {}, ui::Fill(caret_color), {}, {}, ui::BorderStyle::Solid});
-    }
     if (focused) {
       const ui::Point p = empty ? ui::Point{} : layout->position_for_index(caret_at);
       const float height = std::min(lh, req.font_size * 1.3f);
