@@ -762,6 +762,12 @@ TEST_F(EditorScreen, TheInputMethodComposesInAFieldAndTypingEndsWithoutMarksAfte
 namespace {
 
 // What the last frame painted, read from the window's scene.
+std::vector<ui::draw::Quad> quads_in(const ui::Window& w, ui::Hsla color) {
+  std::vector<ui::draw::Quad> out;
+  for (const ui::DrawOp& op : w.scene().ops())
+    if (const auto* q = std::get_if<ui::draw::Quad>(&op); q && q->background == ui::Fill(color)) out.push_back(*q);
+  return out;
+}
 std::shared_ptr<const ui::TextLayout> text_painted(const ui::Window& w, std::string_view text) {
   for (const ui::DrawOp& op : w.scene().ops())
     if (const auto* t = std::get_if<ui::draw::Text>(&op); t && t->layout && t->layout->text == text) return t->layout;
@@ -836,6 +842,77 @@ TEST_F(EditorScreen, MarkedRunsTakeTheirColoursAndDecorations) {
   EXPECT_EQ(composed.color, link) << "the composition keeps the link's colour";
   ASSERT_TRUE(after.underline);
   EXPECT_EQ(after.underline->color, link.scale_alpha(0.4f)) << "the rest of the link keeps its underline";
+}
+
+TEST_F(EditorScreen, TheCaretIsARowTallBarAndASelectionAtMostThreeRectangles) {
+  // Narrow enough that the paragraph wraps into several rows.
+  open("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu", {220, 400});
+  focus(0);
+  const views::blocks::Look look(h.app());
+  const ui::Hsla fg = views::blocks::hsla(look.c().fg());
+  const ui::Hsla selection = views::blocks::hsla(look.c().accent()).scale_alpha(0.3f);
+  auto painted = text_painted(window->window(), field(0).text());
+  ASSERT_TRUE(painted);
+  const float row = painted->line_height;
+  ASSERT_GE(painted->lines.size(), 3u) << "the text wraps";
+  auto select = [&](std::size_t s, std::size_t e) {
+    h.app().update_in(ed().blocks()[0].field, &window->window(),
+                      [&](RichField& r, auto& cx) { r.select_and_focus(s, e, window->window(), cx); });
+    h.run_until_idle();
+    window->draw();
+  };
+  select(0, 0);
+  auto carets = quads_in(window->window(), fg);
+  ASSERT_EQ(carets.size(), 1u);
+  EXPECT_FLOAT_EQ(carets[0].bounds.size.width, look.zoomed(1.5f));
+  EXPECT_FLOAT_EQ(carets[0].bounds.size.height, row) << "as tall as the row";
+  const ui::Point origin = carets[0].bounds.origin;  // the field's top-left: the caret is at 0
+  EXPECT_GT(origin.x, 0);
+  EXPECT_TRUE(quads_in(window->window(), selection).empty());
+
+  const std::size_t second = painted->lines[1].start, third = painted->lines[2].start;
+  select(third + 2, third + 2);
+  carets = quads_in(window->window(), fg);
+  ASSERT_EQ(carets.size(), 1u);
+  const ui::Point at = painted->position_for_index(third + 2);
+  EXPECT_FLOAT_EQ(carets[0].bounds.origin.x, origin.x + at.x);
+  EXPECT_FLOAT_EQ(carets[0].bounds.origin.y, origin.y + at.y) << "the top of its row";
+  EXPECT_FLOAT_EQ(carets[0].bounds.size.height, row);
+  // The field's width, taken from the three-row case's full-width middle rectangle.
+  float field_width = 0;
+  struct Case {
+    std::string name;
+    std::size_t s, e;
+    std::size_t rects;
+  };
+  for (const Case& k : std::vector<Case>{{"three rows", 2, third + 2, 3},
+                                         {"two adjacent rows", 2, second + 2, 2},
+                                         {"one row", 1, 3, 1}}) {
+    select(k.s, k.e);
+    EXPECT_TRUE(quads_in(window->window(), fg).empty()) << k.name << ": no caret beside a selection";
+    const auto rects = quads_in(window->window(), selection);
+    ASSERT_EQ(rects.size(), k.rects) << k.name;
+    const ui::Point p0 = painted->position_for_index(k.s), p1 = painted->position_for_index(k.e);
+    EXPECT_FLOAT_EQ(rects.front().bounds.origin.x, origin.x + p0.x) << k.name;
+    EXPECT_FLOAT_EQ(rects.front().bounds.origin.y, origin.y + p0.y) << k.name;
+    if (k.rects == 1) {
+      EXPECT_FLOAT_EQ(rects[0].bounds.size.width, p1.x - p0.x) << k.name;
+      EXPECT_FLOAT_EQ(rects[0].bounds.size.height, row) << k.name;
+      continue;
+    }
+    if (k.rects == 3) {
+      field_width = rects[1].bounds.size.width;
+      for (const auto& line : painted->lines) EXPECT_LE(line.width, field_width) << k.name << ": the middle spans the field";
+      EXPECT_FLOAT_EQ(rects[1].bounds.origin.x, origin.x) << k.name;
+      EXPECT_FLOAT_EQ(rects[1].bounds.origin.y, origin.y + p0.y + row) << k.name;
+      EXPECT_FLOAT_EQ(rects[1].bounds.size.height, p1.y - p0.y - row) << k.name;
+    }
+    EXPECT_FLOAT_EQ(rects.front().bounds.origin.x + rects.front().bounds.size.width, origin.x + field_width)
+        << k.name << ": the start row runs to the right edge";
+    EXPECT_FLOAT_EQ(rects.back().bounds.origin.x, origin.x) << k.name << ": the end row starts at the left edge";
+    EXPECT_FLOAT_EQ(rects.back().bounds.size.width, p1.x) << k.name;
+    EXPECT_FLOAT_EQ(rects.back().bounds.origin.y, origin.y + p1.y) << k.name;
+  }
 }
 
 }  // namespace

@@ -449,8 +449,9 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
   const ui::TextLayoutRequest request = layout_request(app, std::nullopt);
   const bool empty = rich_.text.empty();
   const std::size_t sel_a = sel_start_, sel_b = sel_end_, caret_at = caret();
-  const ui::Hsla selection = blocks::hsla(c.accent()).alpha(0.3f);
+  const ui::Hsla selection = blocks::hsla(c.accent()).scale_alpha(0.3f);
   const ui::Hsla caret_color = blocks::hsla(c.fg());
+  const float caret_width = look.zoomed(1.5f);
   const ui::FocusHandle focus = focus_;
   auto weak = cx.weak_view();
   auto paint = [=](ui::Bounds b, ui::Window& w, ui::App& a) mutable {
@@ -458,23 +459,31 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
     req.wrap_width = b.size.width;
     auto layout = a.text_system().layout(req);
     const ui::Point origin = b.origin;
+    const float row = layout->line_height;
+    auto fill = [&](float x, float y, float width, float height, ui::Hsla color) {
+      w.paint_quad(ui::draw::Quad{ui::Bounds{{origin.x + x, origin.y + y}, {width, height}}, {}, ui::Fill(color), {}, {},
+                                  ui::BorderStyle::Solid});
+    };
     if (show_selection && !empty) {
-      for (const auto& line : layout->lines) {
-        const std::size_t s0 = std::max(sel_a, line.start), s1 = std::min(sel_b, line.end);
-        if (s0 > s1 || (s0 == s1 && s1 != line.end)) continue;
-        const float x0 = layout->position_for_index(s0).x, x1 = layout->position_for_index(s1).x;
-        w.paint_quad(ui::draw::Quad{ui::Bounds{{origin.x + x0, origin.y + line.y}, {std::max(x1 - x0, 2.0f), lh}},
-                                    {}, ui::Fill(selection), {}, {}, ui::BorderStyle::Solid});
+      // At most three rectangles: the rest of the start row, the whole rows between, and the end
+      // row up to the end.
+      const ui::Point p0 = layout->position_for_index(std::min(sel_a, sel_b));
+      const ui::Point p1 = layout->position_for_index(std::max(sel_a, sel_b));
+      if (p0.y == p1.y) {
+        fill(p0.x, p0.y, p1.x - p0.x, row, selection);
+      } else {
+        fill(p0.x, p0.y, std::max(0.0f, b.size.width - p0.x), row, selection);
+        if (p1.y - (p0.y + row) >= row) fill(0, p0.y + row, b.size.width, p1.y - (p0.y + row), selection);
+        fill(0, p1.y, p1.x, row, selection);
       }
     }
     w.paint_text(origin, layout);
-    if (focused) {
+    if (focused && !show_selection) {
+      // A steady bar, a whole row tall, so that the caret is where the next character goes.
       const ui::Point p = empty ? ui::Point{} : layout->position_for_index(caret_at);
-      const float height = std::min(lh, req.font_size * 1.3f);
-      w.paint_quad(ui::draw::Quad{ui::Bounds{{origin.x + p.x, origin.y + p.y + (lh - height) / 2}, {1.5f, height}}, {},
-                                  ui::Fill(caret_color), {}, {}, ui::BorderStyle::Solid});
-      w.handle_input(focus, std::make_shared<ui::ViewInputHandler<RichField>>(weak));
+      fill(p.x, p.y, caret_width, row, caret_color);
     }
+    if (focused) w.handle_input(focus, std::make_shared<ui::ViewInputHandler<RichField>>(weak));
     const float width = b.size.width;
     (void)weak.update_in(a, w, [&](RichField& f, ui::Context<RichField>& fcx) {
       // The placeholder is laid out in place of an empty text, and there is no text to map.
