@@ -2,6 +2,7 @@
 
 #include "views/pages/shortcuts_settings/shortcuts_settings.hpp"
 #include "views/host_session.hpp"
+#include "views/pages/runners_settings/runners_settings.hpp"
 #include "views/pages/sound_settings/sound_settings.hpp"
 #include "views/pages/writing_settings/writing_settings.hpp"
 
@@ -9,7 +10,7 @@ namespace views::pages::app_settings {
 
 bool has_section_view(SettingsSection section) {
   return section == SettingsSection::shortcuts || section == SettingsSection::notifications ||
-         section == SettingsSection::writing;
+         section == SettingsSection::writing || section == SettingsSection::runners;
 }
 
 std::string section_view_title(SettingsSection section) {
@@ -17,6 +18,7 @@ std::string section_view_title(SettingsSection section) {
     case SettingsSection::shortcuts: return "Shortcuts";
     case SettingsSection::notifications: return "Notifications";
     case SettingsSection::writing: return "Writing";
+    case SettingsSection::runners: return "Runners";
     default: return {};
   }
 }
@@ -34,6 +36,11 @@ std::optional<ui::AnyView> make_section_view(SettingsSection section, ui::App& a
       using writing_settings::WritingSettings;
       return ui::AnyView(app.new_view<WritingSettings>(
           [&](ui::Context<WritingSettings>& cx) { return WritingSettings(host_api(app), cx); }));
+    }
+    case SettingsSection::runners: {
+      using runners_settings::RunnersSettings;
+      return ui::AnyView(app.new_view<RunnersSettings>(
+          [&](ui::Context<RunnersSettings>& cx) { return RunnersSettings(host_api(app), cx); }));
     }
     default: return std::nullopt;
   }

@@ -1,0 +1,622 @@
+#include "views/pages/runners_settings/runners_settings.hpp"
+
+#include "api/client_host.hpp"
+#include "json/value.hpp"
+#include "ui/kit/button.hpp"
+#include "views/blocks/chips.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/segments.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/common/texts.hpp"
+#include "views/dialogs.hpp"
+#include "views/pages/runners_settings/runner_rules.hpp"
+#include "views/pages/settings/blocks.hpp"
+#include "views/pages/settings/rows.hpp"
+
+namespace views::pages::runners_settings {
+
+using blocks::hsla;
+using blocks::Look;
+using Cx = ui::Context<RunnersSettings>;
+namespace rt = tasks::runners;
+
+namespace {
+
+// The fixed amber of a busy runner, the same in every theme.
+ui::Hsla busy_amber() { return ui::hsla(47.75f / 360.f, 1.f, 0.4706f, 1.f); }
+
+ui::Hsla faded(ui::Hsla c, float factor) {
+  c.a *= factor;
+  return c;
+}
+
+std::string read_trimmed(ui::App& app, const ui::View<ui::kit::InputState>& input) {
+  return common::read_trimmed_input_text(app.read(input));
+}
+
+ui::View<ui::kit::InputState> new_input(ui::App& app, std::string placeholder, std::string text = {}) {
+  auto input = app.new_view<ui::kit::InputState>([&](auto&) {
+    ui::kit::InputState s;
+    s.placeholder(std::move(placeholder));
+    return s;
+  });
+  if (!text.empty())
+    input.update(app, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(std::move(text), icx); });
+  return input;
+}
+
+// A single-line input in a 32-high box `width` wide, its border the danger colour when `invalid`.
+ui::AnyElement render_input_box(ui::App& app, const ui::View<ui::kit::InputState>& input, std::string id, float width,
+                                bool invalid) {
+  const Look look(app);
+  const auto& c = look.c();
+  return ui::AnyElement(ui::div()
+                            .w(look.px(width))
+                            .h(look.px(32))
+                            .rounded(look.px(8))
+                            .border_1()
+                            .border_color(hsla(invalid ? c.danger() : c.line()))
+                            .bg(hsla(c.panel()))
+                            .flex_row()
+                            .items_center()
+                            .px(ui::rems(0.5f))
+                            .child(ui::kit::text_input(input).id(std::move(id)).appearance(false).text_size(look.zoomed(12))));
+}
+
+// A block with 1 rem above and below holding `text` at 12 in fg-subtle.
+ui::AnyElement render_note(ui::App& app, std::string text) {
+  const Look look(app);
+  return ui::AnyElement(ui::div()
+                            .py(ui::rems(1))
+                            .px(ui::rems(1))
+                            .text_size(look.px(12))
+                            .text_color(hsla(look.c().fg_subtle()))
+                            .child(ui::text(std::move(text))));
+}
+
+// A small chip of a runner: a tag in the panel colours, or a bordered one.
+ui::Div render_tag(ui::App& app, std::string text, bool bordered) {
+  const Look look(app);
+  const auto& c = look.c();
+  auto tag = ui::div()
+                 .px(look.px(6))
+                 .py(look.px(1))
+                 .rounded(look.px(4))
+                 .text_size(look.px(11))
+                 .text_color(hsla(c.fg_subtle()))
+                 .child(ui::text(std::move(text)));
+  if (bordered) return std::move(tag).border_1().border_color(hsla(c.line()));
+  return std::move(tag).bg(hsla(c.control()));
+}
+
+ui::AnyElement section(ui::App& app, std::string_view title, std::string description, bool first,
+                       std::vector<ui::AnyElement> rows) {
+  return settings::render_control_row_owned_description(app, title, std::move(description), first, std::nullopt,
+                                                        ui::AnyElement(settings::render_settings_card(app, std::move(rows))));
+}
+
+void open_url(ui::App& app, const std::string& url) {
+  if (auto opener = app.services().opener) (void)opener->open_url(url);
+}
+
+}  // namespace
+
+RunnersSettings::RunnersSettings(api::client::Client api, Cx& cx)
+    : api_(std::move(api)),
+      ssh_input_(new_input(cx.app(), "vps-oracle")),
+      run_as_input_(new_input(cx.app(), "Login user", "gha-runner")) {
+  for (const auto* input : {&ssh_input_, &run_as_input_}) {
+    subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
+        *input, [](RunnersSettings& r, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& rcx) {
+          r.section_.host_error.reset();
+          rcx.notify();
+        }));
+  }
+  refresh_task_ = rt::runners_load_loop(cx, api_);
+}
+
+const AddRunnerInputs* RunnersSettings::form_inputs(const std::string& host_id) const {
+  auto it = form_inputs_.find(host_id);
+  return it == form_inputs_.end() ? nullptr : &it->second;
+}
+
+void RunnersSettings::set_host_via_ssh(bool via_ssh, Cx& cx) {
+  if (host_via_ssh_ == via_ssh) return;
+  host_via_ssh_ = via_ssh;
+  section_.host_error.reset();
+  cx.notify();
+}
+
+void RunnersSettings::add_host(Cx& cx) {
+  std::optional<std::string> destination;
+  if (host_via_ssh_) destination = read_trimmed(cx.app(), ssh_input_);
+  std::optional<std::string> user = read_trimmed(cx.app(), run_as_input_);
+  if (user->empty()) user.reset();
+  rt::add_runner_host(*this, cx, api_, std::move(destination), std::move(user), [](RunnersSettings& r, Cx& rcx) {
+    r.ssh_input_.update(rcx.app(), [](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text("", icx); });
+  });
+}
+
+void RunnersSettings::set_manager(bool manager, Cx& cx) {
+  if (section_.overview) section_.overview->manager = manager;
+  rt::RunnerCall call;
+  call.kind = rt::RunnerCall::Kind::Manager;
+  rt::run_runner_call(*this, cx, api_, std::move(call),
+                      [manager](const api::client::Client& c) { return api::client::set_runner_manager(c, manager); });
+}
+
+void RunnersSettings::toggle_runner_form(const std::string& host_id, Cx& cx) {
+  if (section_.add_forms.erase(host_id) > 0) {
+    form_inputs_.erase(host_id);
+    cx.notify();
+    return;
+  }
+  AddRunnerInputs inputs{{},
+                         new_input(cx.app(), "owner/name"),
+                         new_input(cx.app(), "Automatic"),
+                         new_input(cx.app(), "vasdel-release"),
+                         new_input(cx.app(), "None"),
+                         new_input(cx.app(), "None", "85"),
+                         false};
+  for (const auto* input : {&inputs.repo_input, &inputs.name_input, &inputs.labels_input, &inputs.cpu_input,
+                            &inputs.memory_input}) {
+    inputs.subscriptions.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
+        *input, [](RunnersSettings&, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& rcx) {
+          rcx.notify();
+        }));
+  }
+  form_inputs_.insert_or_assign(host_id, std::move(inputs));
+  section_.add_forms[host_id] = rt::AddRunnerForm{};
+  cx.notify();
+}
+
+void RunnersSettings::close_runner_form(const std::string& host_id, Cx& cx) {
+  section_.add_forms.erase(host_id);
+  form_inputs_.erase(host_id);
+  cx.notify();
+}
+
+void RunnersSettings::set_form_ephemeral(const std::string& host_id, bool on, Cx& cx) {
+  auto it = form_inputs_.find(host_id);
+  if (it == form_inputs_.end()) return;
+  it->second.ephemeral = on;
+  cx.notify();
+}
+
+void RunnersSettings::add_runner(const std::string& host_id, Cx& cx) {
+  auto it = form_inputs_.find(host_id);
+  if (it == form_inputs_.end() || !section_.add_forms.contains(host_id)) return;
+  const AddRunnerInputs& f = it->second;
+  const std::string repo = read_trimmed(cx.app(), f.repo_input);
+  const std::string name = read_trimmed(cx.app(), f.name_input);
+  const std::string labels = cx.app().read(f.labels_input).text();
+  const auto cpu = parse_limit_percent(read_trimmed(cx.app(), f.cpu_input), kCpuLimitMax);
+  const auto memory = parse_limit_percent(read_trimmed(cx.app(), f.memory_input), kMemoryLimitMax);
+  if (is_invalid(cpu) || is_invalid(memory) || !is_valid_repository(repo)) return;
+  const auto limit_value = [](const LimitPercent& limit) {
+    if (const auto* v = std::get_if<std::uint32_t>(&limit)) return json::Value(*v);
+    return json::Value(nullptr);
+  };
+  json::Object limits;
+  limits.insert("cpuQuotaPercent", limit_value(cpu));
+  limits.insert("memoryMaxPercent", limit_value(memory));
+  json::Object body;
+  body.insert("hostId", host_id);
+  body.insert("repo", repo);
+  body.insert("name", name.empty() ? json::Value(nullptr) : json::Value(name));
+  body.insert("labels", labels);
+  body.insert("ephemeral", f.ephemeral);
+  body.insert("limits", json::Value(std::move(limits)));
+  rt::add_runner(*this, cx, api_, host_id, json::Value(std::move(body)));
+  // A form that the answer closes takes its inputs with it; drawing prunes them.
+}
+
+void RunnersSettings::run_runner_action(const records::RunnerSummary& runner, std::string action, Cx& cx) {
+  const std::string key = rt::runner_key(runner.host_id, runner.name);
+  if (section_.busy_runners.contains(key)) return;
+  rt::RunnerCall call{rt::RunnerCall::Kind::Action, key, runner.name, action};
+  rt::run_runner_call(*this, cx, api_, std::move(call),
+                      [host = runner.host_id, name = runner.name, action](const api::client::Client& c) {
+                        return api::client::run_runner_action(c, host, name, action);
+                      });
+}
+
+void RunnersSettings::confirm_remove_runner(const records::RunnerSummary& runner, const records::RunnerHostSummary& host,
+                                            ui::Window& window, Cx& cx) {
+  if (section_.busy_runners.contains(rt::runner_key(runner.host_id, runner.name))) return;
+  const bool unreachable = host.stale || host.error.has_value();
+  std::string detail =
+      unreachable ? host.host.name + " cannot be reached: the runner is removed on GitHub only, and its files stay on the "
+                                     "host until vasdel-runner remove " +
+                        runner.name + " --local-only runs there."
+                  : "It is unregistered from " + runner.repo + " and its unit, work dir and files are deleted on " +
+                        host.host.name + ". A job it runs is cancelled.";
+  auto request = ::ConfirmRequest::with_detail("Remove " + runner.name + "?", std::move(detail), "Remove runner");
+  dialogs::confirm(
+      std::move(request),
+      [weak = cx.weak_view(), runner, unreachable](ui::Window& w, ui::App& app) {
+        (void)weak.update_in(app, w, [&](RunnersSettings& r, Cx& rcx) {
+          r.remove_runner(runner, unreachable ? std::optional<std::string>(runner.repo) : std::nullopt, rcx);
+        });
+      },
+      window);
+}
+
+void RunnersSettings::remove_runner(const records::RunnerSummary& runner, std::optional<std::string> github, Cx& cx) {
+  const std::string key = rt::runner_key(runner.host_id, runner.name);
+  if (section_.busy_runners.contains(key)) return;
+  rt::RunnerCall call{rt::RunnerCall::Kind::Remove, key, runner.name, {}};
+  rt::run_runner_call(*this, cx, api_, std::move(call),
+                      [host = runner.host_id, name = runner.name, github = std::move(github)](const api::client::Client& c) {
+                        return api::client::remove_runner(c, host, name, github);
+                      });
+}
+
+void RunnersSettings::confirm_forget_host(const records::RunnerHostSummary& host, ui::Window& window, Cx& cx) {
+  auto request = ::ConfirmRequest::create(
+      "Forget " + host.host.name + "?",
+      "Its runners keep running there and stay registered on GitHub; this host stops managing them (ephemeral ones "
+      "are not registered again).",
+      "Forget host");
+  dialogs::confirm(
+      std::move(request),
+      [weak = cx.weak_view(), id = host.host.id, name = host.host.name](ui::Window& w, ui::App& app) {
+        (void)weak.update_in(app, w, [&](RunnersSettings& r, Cx& rcx) { r.forget_host(id, name, rcx); });
+      },
+      window);
+}
+
+void RunnersSettings::forget_host(std::string host_id, std::string host_name, Cx& cx) {
+  rt::RunnerCall call{rt::RunnerCall::Kind::Forget, {}, std::move(host_name), {}};
+  rt::run_runner_call(*this, cx, api_, std::move(call), [id = std::move(host_id)](const api::client::Client& c) {
+    return api::client::remove_runner_host(c, id);
+  });
+}
+
+// ---- drawing ----
+
+ui::AnyElement RunnersSettings::render(ui::Window&, Cx& cx) {
+  ui::App& app = cx.app();
+  const Look look(app);
+  const auto& c = look.c();
+  auto weak = cx.weak_view();
+  const auto* overview = section_.overview ? &*section_.overview : nullptr;
+
+  // Forms whose host call closed them drop their inputs here.
+  std::erase_if(form_inputs_, [&](const auto& entry) { return !section_.add_forms.contains(entry.first); });
+
+  auto column = ui::div().flex_col();
+
+  auto manager_switch = ui::kit::switch_control("runner-manager")
+                            .checked(overview && overview->manager)
+                            .disabled(!overview || section_.manager_busy)
+                            .on_toggle([weak](bool on, ui::Window& w, ui::App& a) {
+                              (void)weak.update_in(a, w, [&](RunnersSettings& r, Cx& rcx) { r.set_manager(on, rcx); });
+                            });
+  std::vector<ui::AnyElement> manager_rows;
+  manager_rows.push_back(ui::AnyElement(settings::render_setting_row(app, "This host manages runners", manager_text(overview),
+                                                                     ui::AnyElement(std::move(manager_switch)), true)));
+  column = std::move(column).child(section(
+      app, "Runner manager",
+      "GitHub Actions self-hosted runners for private repositories, on this computer or any host you reach over SSH",
+      true, std::move(manager_rows)));
+
+  if (!overview) {
+    std::vector<ui::AnyElement> rows;
+    if (section_.load_failed) {
+      rows.push_back(render_note(app, "This host could not list its runners."));
+    } else {
+      for (int i = 0; i < 3; ++i)
+        rows.push_back(ui::AnyElement(settings::render_placeholder_row(app, "runner-" + std::to_string(i), look.zoomed(96),
+                                                                       look.zoomed(26), i == 2)));
+    }
+    return ui::AnyElement(std::move(column).child(section(app, "Hosts", "", false, std::move(rows))));
+  }
+  if (!overview->manager) return ui::AnyElement(std::move(column));
+
+  const std::string hosts_description =
+      "Each host's runners: GitHub sees them as self-hosted, Linux and their arch, plus your labels";
+  if (overview->hosts.empty()) {
+    std::vector<ui::AnyElement> rows;
+    rows.push_back(render_note(app, "No runner hosts yet: add one below."));
+    column = std::move(column).child(section(app, "Hosts", hosts_description, false, std::move(rows)));
+  } else {
+    auto hosts = ui::div().flex_col().gap(ui::rems(1));
+    for (const auto& host : overview->hosts) hosts = std::move(hosts).child(render_host(host, overview->manager_id, cx));
+    column = std::move(column).child(settings::render_control_row_owned_description(
+        app, "Hosts", hosts_description, false, std::nullopt, ui::AnyElement(std::move(hosts))));
+  }
+
+  // "Add a host".
+  std::vector<blocks::SegmentItem> where;
+  where.push_back({std::nullopt, "SSH", std::nullopt, nullptr, false});
+  where.push_back({std::nullopt, "This computer", std::nullopt, nullptr, false});
+  auto where_control = blocks::render_segmented_control(
+      app, "runner-host-where", std::move(where), host_via_ssh_ ? 0 : 1, false,
+      [weak](std::size_t index, ui::Window&, ui::App& a) {
+        (void)weak.update(a, [&](RunnersSettings& r, Cx& rcx) { r.set_host_via_ssh(index == 0, rcx); });
+      });
+  std::vector<ui::AnyElement> add_rows;
+  add_rows.push_back(ui::AnyElement(settings::render_setting_row(app, "Where", std::nullopt, ui::AnyElement(std::move(where_control)), false)));
+  const std::string destination = read_trimmed(app, ssh_input_);
+  const bool destination_ok = is_valid_ssh_destination(destination);
+  if (host_via_ssh_)
+    add_rows.push_back(ui::AnyElement(settings::render_setting_row(
+        app, "SSH destination", "An alias from ~/.ssh/config or user@host; this host needs a key it can use without a prompt",
+        render_input_box(app, ssh_input_, "runner-ssh", 240, !destination.empty() && !destination_ok), false)));
+  add_rows.push_back(ui::AnyElement(settings::render_setting_row(app, "Run as", "The dedicated user the runners run as; empty for the login user",
+                                                                 render_input_box(app, run_as_input_, "runner-run-as", 240, false), false)));
+  auto footer = ui::div()
+                    .flex_col()
+                    .py(ui::rems(1))
+                    .px(ui::rems(1))
+                    .gap(ui::rems(0.5f))
+                    .child(ui::div().flex_row().child(
+                        ui::kit::button("runner-add-host", section_.host_busy ? "Checking\u2026" : "Add host")
+                            .primary()
+                            .disabled(section_.host_busy || (host_via_ssh_ && !destination_ok))
+                            .on_click(cx.listener([](RunnersSettings& r, const ui::ClickEvent&, ui::Window&, Cx& rcx) { r.add_host(rcx); }))));
+  if (section_.host_error)
+    footer = std::move(footer).child(ui::div()
+                                         .id("runner-host-error")
+                                         .text_size(look.px(12))
+                                         .text_color(hsla(c.danger()))
+                                         .child(ui::text(*section_.host_error)));
+  add_rows.push_back(ui::AnyElement(std::move(footer)));
+  column = std::move(column).child(section(
+      app, "Add a host",
+      "Prepare it first with vasdel runners setup <ssh host>: it installs vasdel-runner, rootless Docker and actions/runner",
+      false, std::move(add_rows)));
+  return ui::AnyElement(std::move(column));
+}
+
+ui::AnyElement RunnersSettings::render_host(const records::RunnerHostSummary& host, const std::string& manager_id, Cx& cx) {
+  ui::App& app = cx.app();
+  const Look look(app);
+  const auto& c = look.c();
+  const std::string& id = host.host.id;
+  const bool form_open = section_.add_forms.contains(id) && form_inputs_.contains(id);
+  auto header = ui::div()
+                    .flex_row()
+                    .items_center()
+                    .gap(ui::rems(0.5f))
+                    .px(ui::rems(1))
+                    .pb(ui::rems(0.5f))
+                    .text_size(look.px(12))
+                    .font_medium()
+                    .text_color(hsla(c.fg_subtle()))
+                    .child(ui::div().flex_shrink_0().text_size(look.px(13)).text_color(hsla(c.fg())).child(ui::text(host.host.name)))
+                    .child(ui::div()
+                               .id("runner-host-description-" + id)
+                               .flex_1()
+                               .min_w(ui::px(0))
+                               .font_weight(400)
+                               .truncate()
+                               .child(ui::text(describe_runner_host(host))))
+                    .child(ui::div()
+                               .flex_row()
+                               .flex_shrink_0()
+                               .gap(ui::rems(0.25f))
+                               .child(ui::kit::button("runner-add-" + id, "Add runner")
+                                          .size(ui::kit::ButtonSize::Small)
+                                          .variant(form_open ? ui::kit::ButtonVariant::Primary : ui::kit::ButtonVariant::Default)
+                                          .on_click(cx.listener([id](RunnersSettings& r, const ui::ClickEvent&, ui::Window&, Cx& rcx) {
+                                            r.toggle_runner_form(id, rcx);
+                                          })))
+                               .child(ui::kit::button("runner-forget-" + id, "Forget host")
+                                          .size(ui::kit::ButtonSize::Small)
+                                          .ghost()
+                                          .on_click(cx.listener([host](RunnersSettings& r, const ui::ClickEvent&, ui::Window& w, Cx& rcx) {
+                                            r.confirm_forget_host(host, w, rcx);
+                                          }))));
+
+  std::vector<ui::AnyElement> rows;
+  if (host.error) {
+    std::string text = *host.error;
+    if (host.stale && !host.runners.empty()) text += " (runners as last seen)";
+    rows.push_back(ui::AnyElement(ui::div()
+                                      .id("runner-host-error-" + id)
+                                      .py(ui::rems(0.75f))
+                                      .px(ui::rems(1))
+                                      .border_b(1)
+                                      .border_color(faded(hsla(c.line()), 0.6f))
+                                      .text_size(look.px(12))
+                                      .text_color(hsla(c.danger()))
+                                      .child(ui::text(std::move(text)))));
+  }
+  if (form_open) rows.push_back(render_runner_form(id, cx));
+  if (host.runners.empty() && !form_open) rows.push_back(render_note(app, "No runners on this host yet."));
+  for (std::size_t i = 0; i < host.runners.size(); ++i)
+    rows.push_back(render_runner_row(host.runners[i], host, manager_id, i + 1 == host.runners.size(), cx));
+  return ui::AnyElement(ui::div()
+                            .id("runner-host-" + id)
+                            .flex_col()
+                            .child(std::move(header))
+                            .child(settings::render_settings_card(app, std::move(rows))));
+}
+
+ui::AnyElement RunnersSettings::render_runner_form(const std::string& id, Cx& cx) {
+  ui::App& app = cx.app();
+  const Look look(app);
+  const auto& c = look.c();
+  const AddRunnerInputs& f = form_inputs_.at(id);
+  const rt::AddRunnerForm& form = section_.add_forms.at(id);
+  const std::string repo = read_trimmed(app, f.repo_input);
+  const bool repo_ok = is_valid_repository(repo);
+  const bool cpu_bad = is_invalid(parse_limit_percent(read_trimmed(app, f.cpu_input), kCpuLimitMax));
+  const bool memory_bad = is_invalid(parse_limit_percent(read_trimmed(app, f.memory_input), kMemoryLimitMax));
+  const bool warned = !form.warnings.empty();
+  auto row = [&](std::string title, std::string description, ui::AnyElement control) {
+    return ui::AnyElement(settings::render_setting_row(app, std::move(title), std::move(description), std::move(control), false));
+  };
+  auto weak = cx.weak_view();
+  auto block = ui::div()
+                   .id("runner-form-" + id)
+                   .flex_col()
+                   .border_b(1)
+                   .border_color(faded(hsla(c.line()), 0.6f))
+                   .child(row("Repository", "A private repository your gh login administers (owner/name)",
+                              render_input_box(app, f.repo_input, "runner-repo-" + id, 240, !repo.empty() && !repo_ok)))
+                   .child(row("Name", "Empty: the host and the repository's name",
+                              render_input_box(app, f.name_input, "runner-name-" + id, 240, false)))
+                   .child(row("Labels", "Comma separated; self-hosted, Linux and the arch's come with it",
+                              render_input_box(app, f.labels_input, "runner-labels-" + id, 240, false)))
+                   .child(row("Ephemeral", "One job, then the manager registers it again with a clean work dir",
+                              ui::AnyElement(ui::kit::switch_control("runner-ephemeral-" + id)
+                                                 .checked(f.ephemeral)
+                                                 .on_toggle([weak, id](bool on, ui::Window&, ui::App& a) {
+                                                   (void)weak.update(a, [&](RunnersSettings& r, Cx& rcx) {
+                                                     r.set_form_ephemeral(id, on, rcx);
+                                                   });
+                                                 }))))
+                   .child(row("CPU limit", "Percent of one CPU (200 is two); empty for none. Builds always run at low priority",
+                              render_input_box(app, f.cpu_input, "runner-cpu-" + id, 240, cpu_bad)))
+                   .child(row("Memory limit", "Percent of the host's memory; empty for none. Docker jobs are not limited by these",
+                              render_input_box(app, f.memory_input, "runner-memory-" + id, 240, memory_bad)));
+  auto footer =
+      ui::div()
+          .flex_col()
+          .py(ui::rems(1))
+          .px(ui::rems(1))
+          .gap(ui::rems(0.5f))
+          .child(ui::div()
+                     .flex_row()
+                     .gap(ui::rems(0.5f))
+                     .child(ui::kit::button("runner-cancel-" + id, warned ? "Done" : "Cancel")
+                                .ghost()
+                                .on_click(cx.listener([id](RunnersSettings& r, const ui::ClickEvent&, ui::Window&, Cx& rcx) {
+                                  r.close_runner_form(id, rcx);
+                                })))
+                     .child(ui::kit::button("runner-submit-" + id, form.saving ? "Registering\u2026" : "Add runner")
+                                .primary()
+                                .disabled(!repo_ok || cpu_bad || memory_bad || form.saving || warned)
+                                .on_click(cx.listener([id](RunnersSettings& r, const ui::ClickEvent&, ui::Window&, Cx& rcx) {
+                                  r.add_runner(id, rcx);
+                                }))));
+  std::string joined;
+  for (const auto& w : form.warnings) joined += (joined.empty() ? "" : " ") + w;
+  if (form.error)
+    footer = std::move(footer).child(ui::div().id("runner-form-error-" + id).text_size(look.px(12)).text_color(hsla(c.danger())).child(ui::text(*form.error)));
+  else if (warned)
+    footer = std::move(footer).child(
+        ui::div().id("runner-form-warnings-" + id).text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(ui::text("Added. " + joined)));
+  return ui::AnyElement(std::move(block).child(std::move(footer)));
+}
+
+ui::AnyElement RunnersSettings::render_runner_row(const records::RunnerSummary& runner, const records::RunnerHostSummary& host,
+                                                  const std::string& manager_id, bool last, Cx& cx) {
+  ui::App& app = cx.app();
+  const Look look(app);
+  const auto& c = look.c();
+  const std::string key = rt::runner_key(runner.host_id, runner.name);
+  const bool pending = section_.busy_runners.contains(key);
+  const bool managed_elsewhere = runner.managed_by && *runner.managed_by != manager_id;
+  const bool host_failing = host.error.has_value();
+  const RunnerStateLook state = runner_state_look(runner.state);
+  ui::Hsla dot = hsla(c.fg_faint());
+  if (runner.state == records::RunnerState::Busy) dot = busy_amber();
+  else if (runner.state == records::RunnerState::Idle) dot = hsla(c.done());
+  else if (runner.state == records::RunnerState::Failed) dot = hsla(c.danger());
+
+  auto button = [&](std::string_view action, std::string_view icon, bool dim) {
+    const std::string id = "runner-" + std::string(action) + "-" + key;
+    auto box = blocks::make_icon_box(app, id, icon, look.zoomed(26));
+    if (pending || dim) box = std::move(box).opacity(0.5f);
+    return box;
+  };
+  auto buttons = ui::div().flex_row().items_center().gap(look.px(2)).flex_shrink_0();
+  auto with_tip = [&](ui::Div box, std::string id, std::string tip) {
+    return ui::AnyElement(blocks::with_text_tooltip(std::move(box), std::move(id), std::move(tip)));
+  };
+  auto action_button = [&](std::string action, std::string_view icon, std::string tip) {
+    auto box = button(action, icon, false)
+                   .on_click(cx.listener([runner, action](RunnersSettings& r, const ui::ClickEvent&, ui::Window&, Cx& rcx) {
+                     r.run_runner_action(runner, action, rcx);
+                   }));
+    return with_tip(std::move(box), "runner-" + action + "-" + key, std::move(tip));
+  };
+  if (state.buttons == RunnerButtons::Running) {
+    buttons = std::move(buttons).child(action_button("stop", "stop", "Stop")).child(action_button("restart", "restart", "Restart"));
+  } else if (!host_failing) {
+    buttons = std::move(buttons).child(action_button("start", "play", "Start"));
+  } else {
+    buttons = std::move(buttons).child(with_tip(button("start", "play", true), "runner-start-" + key, "Start"));
+  }
+  if (managed_elsewhere) buttons = std::move(buttons).child(action_button("take-over", "open", "Manage it from this host"));
+  buttons = std::move(buttons).child(with_tip(
+      button("remove", "trash", false)
+          .on_click(cx.listener([runner, host](RunnersSettings& r, const ui::ClickEvent&, ui::Window& w, Cx& rcx) {
+            r.confirm_remove_runner(runner, host, w, rcx);
+          })),
+      "runner-remove-" + key, "Remove"));
+
+  auto dot_box = with_tip(ui::div().id("runner-dot-" + key).w(look.px(8)).h(look.px(8)).flex_shrink_0().rounded(ui::px(9999)).bg(dot),
+                          "runner-dot-" + key, std::string(state.word));
+  auto head = ui::div()
+                  .flex_row()
+                  .items_center()
+                  .gap(ui::rems(0.5f))
+                  .min_w(ui::px(0))
+                  .opacity(pending ? 0.5f : 1.f)
+                  .child(std::move(dot_box))
+                  .child(ui::div().flex_shrink_0().text_size(look.px(13)).font_medium().text_color(hsla(c.fg())).child(ui::text(runner.name)))
+                  .child(ui::div().min_w(ui::px(0)).truncate().text_size(look.px(13)).text_color(hsla(c.fg_subtle())).child(ui::text(runner.repo)))
+                  .child(ui::div().flex_shrink_0().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(std::string(state.word))));
+  auto chips = ui::div().flex_row().flex_wrap().gap(ui::rems(0.25f));
+  chips = std::move(chips).child(render_tag(app, "self-hosted", false)).child(render_tag(app, "Linux", false)).child(render_tag(app, std::string(runner.arch_label()), false));
+  for (const auto& label : runner.labels) chips = std::move(chips).child(render_tag(app, label, false));
+  if (runner.ephemeral)
+    chips = std::move(chips).child(with_tip(ui::div().id("runner-ephemeral-" + key).child(render_tag(app, "ephemeral", true)),
+                                            "runner-ephemeral-" + key, "One job, then the manager registers it again"));
+  if (managed_elsewhere)
+    chips = std::move(chips).child(with_tip(ui::div().id("runner-managed-" + key).child(render_tag(app, "managed by " + *runner.managed_by, false)),
+                                            "runner-managed-" + key, "Another runner manager registered it"));
+  auto info = ui::div().flex_col().flex_1().min_w(ui::px(0)).gap(look.px(6)).child(std::move(head)).child(std::move(chips));
+  if (runner.current_job) {
+    const std::string url = runner.current_job->url;
+    info = std::move(info).child(ui::div()
+                                     .id("runner-job-" + key)
+                                     .text_size(look.px(12))
+                                     .text_color(hsla(c.fg_subtle()))
+                                     .cursor_pointer()
+                                     .hover(ui::HoverStyle().text_color(hsla(c.fg())))
+                                     .on_click([url](const ui::ClickEvent&, ui::Window&, ui::App& a) { open_url(a, url); })
+                                     .child(ui::text(current_job_text(*runner.current_job))));
+  }
+  // Recent jobs under the row, newest first as the host lists them.
+  if (!runner.jobs.empty()) {
+    auto jobs = ui::div().id("runner-jobs-" + key).flex_col().gap(look.px(2));
+    const std::size_t shown = std::min<std::size_t>(runner.jobs.size(), 3);
+    for (std::size_t i = 0; i < shown; ++i) {
+      const auto& job = runner.jobs[i];
+      std::string text = job.workflow + " / " + job.name.value_or(job.job);
+      if (job.conclusion) text += " \u00b7 " + *job.conclusion;
+      const std::string url = job.url;
+      jobs = std::move(jobs).child(ui::div()
+                                       .id("runner-recent-" + key + "-" + std::to_string(i))
+                                       .text_size(look.px(11))
+                                       .text_color(hsla(c.fg_faint()))
+                                       .truncate()
+                                       .cursor_pointer()
+                                       .hover(ui::HoverStyle().text_color(hsla(c.fg())))
+                                       .on_click([url](const ui::ClickEvent&, ui::Window&, ui::App& a) { open_url(a, url); })
+                                       .child(ui::text(std::move(text))));
+    }
+    info = std::move(info).child(std::move(jobs));
+  }
+  auto row = ui::div()
+                 .id("runner-row-" + key)
+                 .flex_row()
+                 .items_center()
+                 .justify_between()
+                 .gap(ui::rems(1))
+                 .py(ui::rems(1))
+                 .px(ui::rems(1))
+                 .min_h(look.px(66))
+                 .child(std::move(info))
+                 .child(std::move(buttons));
+  if (!last) row = std::move(row).border_b(1).border_color(faded(hsla(c.line()), 0.6f));
+  return ui::AnyElement(std::move(row));
+}
+
+}  // namespace views::pages::runners_settings

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/client.hpp"
+#include "records/runners.hpp"
+#include "ui/kit/text_input.hpp"
+#include "ui/ui.hpp"
+#include "views/pages/settings/runners_tasks.hpp"
+
+// The runners section of the app settings: whether this host is the runner manager, the runner
+// hosts it keeps (this computer or machines it reaches over SSH) with their runners and recent
+// jobs, and the forms that add a host or a runner. The host does the work: the section reads one
+// overview, keeps it fresh on the "runners" topic, and sends each request the user makes.
+namespace views::pages::runners_settings {
+
+// The inputs of one host's open add-runner form; its call state lives in the section state.
+struct AddRunnerInputs {
+  std::vector<ui::Subscription> subscriptions;
+  ui::View<ui::kit::InputState> repo_input;
+  ui::View<ui::kit::InputState> name_input;
+  ui::View<ui::kit::InputState> labels_input;
+  ui::View<ui::kit::InputState> cpu_input;
+  ui::View<ui::kit::InputState> memory_input;
+  bool ephemeral = false;
+};
+
+class RunnersSettings {
+ public:
+  RunnersSettings(api::client::Client api, ui::Context<RunnersSettings>& cx);
+
+  tasks::runners::RunnersSectionState& runners_section() { return section_; }
+  const tasks::runners::RunnersSectionState& runners_section() const { return section_; }
+  bool host_via_ssh() const { return host_via_ssh_; }
+  const ui::View<ui::kit::InputState>& ssh_input() const { return ssh_input_; }
+  const ui::View<ui::kit::InputState>& run_as_input() const { return run_as_input_; }
+  const AddRunnerInputs* form_inputs(const std::string& host_id) const;
+
+  void set_host_via_ssh(bool via_ssh, ui::Context<RunnersSettings>& cx);
+  void add_host(ui::Context<RunnersSettings>& cx);
+  void set_manager(bool manager, ui::Context<RunnersSettings>& cx);
+  void toggle_runner_form(const std::string& host_id, ui::Context<RunnersSettings>& cx);
+  void close_runner_form(const std::string& host_id, ui::Context<RunnersSettings>& cx);
+  void set_form_ephemeral(const std::string& host_id, bool on, ui::Context<RunnersSettings>& cx);
+  void add_runner(const std::string& host_id, ui::Context<RunnersSettings>& cx);
+  void run_runner_action(const records::RunnerSummary& runner, std::string action, ui::Context<RunnersSettings>& cx);
+  void confirm_remove_runner(const records::RunnerSummary& runner, const records::RunnerHostSummary& host,
+                             ui::Window& window, ui::Context<RunnersSettings>& cx);
+  void remove_runner(const records::RunnerSummary& runner, std::optional<std::string> github,
+                     ui::Context<RunnersSettings>& cx);
+  void confirm_forget_host(const records::RunnerHostSummary& host, ui::Window& window, ui::Context<RunnersSettings>& cx);
+  void forget_host(std::string host_id, std::string host_name, ui::Context<RunnersSettings>& cx);
+
+  ui::AnyElement render(ui::Window& window, ui::Context<RunnersSettings>& cx);
+
+ private:
+  ui::AnyElement render_host(const records::RunnerHostSummary& host, const std::string& manager_id,
+                             ui::Context<RunnersSettings>& cx);
+  ui::AnyElement render_runner_form(const std::string& host_id, ui::Context<RunnersSettings>& cx);
+  ui::AnyElement render_runner_row(const records::RunnerSummary& runner, const records::RunnerHostSummary& host,
+                                   const std::string& manager_id, bool last, ui::Context<RunnersSettings>& cx);
+
+  api::client::Client api_;
+  tasks::runners::RunnersSectionState section_;
+  std::vector<ui::Subscription> subscriptions_;
+  ui::View<ui::kit::InputState> ssh_input_;
+  ui::View<ui::kit::InputState> run_as_input_;
+  std::map<std::string, AddRunnerInputs> form_inputs_;
+  bool host_via_ssh_ = true;
+  ui::Task<> refresh_task_;
+};
+
+}  // namespace views::pages::runners_settings

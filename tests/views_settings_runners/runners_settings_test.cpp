@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fake_host.hpp"
+#include "ui/kit/keys.hpp"
+#include "ui/kit/root.hpp"
+#include "view_harness.hpp"
+#include "views/host_session.hpp"
+#include "views/pages/runners_settings/runner_rules.hpp"
+#include "views/pages/runners_settings/runners_settings.hpp"
+
+namespace {
+
+namespace rs = views::pages::runners_settings;
+using rs::RunnersSettings;
+using test_support::Request;
+using test_support::Response;
+
+TEST(RunnerRules, DestinationsAndRepositoriesAreCheckedBeforeTheyAreSent) {
+  const std::pair<const char*, bool> destinations[] = {
+      {"vps-oracle", true},          {"ci@10.1.1.9", true},     {"dana@[2001:db8::1]:2222", true},
+      {"  build_box.lan  ", true},   {"", false},               {"   ", false},
+      {"ci@host; rm -rf /", false},  {"a b", false},            {"$(whoami)@x", false},
+  };
+  for (const auto& [text, ok] : destinations) EXPECT_EQ(rs::is_valid_ssh_destination(text), ok) << text;
+  const std::pair<const char*, bool> repos[] = {
+      {"acme/api", true},   {" acme/web.site_2 ", true}, {"acme/", false}, {"/api", false},
+      {"acme/api/x", false}, {"acme api/x", false},      {"acme", false},  {"", false},
+  };
+  for (const auto& [text, ok] : repos) EXPECT_EQ(rs::is_valid_repository(text), ok) << text;
+}
+
+TEST(RunnerRules, LimitsAreWholePercentsUpToTheirMaximum) {
+  using L = rs::LimitPercent;
+  const std::tuple<const char*, std::uint32_t, L> cases[] = {
+      {"", 6400, std::monostate{}}, {"1", 6400, 1u},       {"200", 6400, 200u},         {"+200", 6400, 200u},
+      {"6400", 6400, 6400u},        {" 85 ", 100, 85u},    {"0", 6400, rs::InvalidLimit{}}, {"6401", 6400, rs::InvalidLimit{}},
+      {"-5", 6400, rs::InvalidLimit{}}, {"+", 6400, rs::InvalidLimit{}}, {"1.5", 6400, rs::InvalidLimit{}},
+      {"20x", 6400, rs::InvalidLimit{}}, {"101", 100, rs::InvalidLimit{}}, {"99999999999", 6400, rs::InvalidLimit{}},
+  };
+  for (const auto& [text, max, want] : cases) EXPECT_EQ(rs::parse_limit_percent(text, max), want) << text;
+}
+
+TEST(RunnerRules, HostAndManagerTexts) {
+  records::RunnerHostSummary local;
+  local.host = {"rh-local", "This machine", "local", std::nullopt, std::nullopt};
+  EXPECT_EQ(rs::describe_runner_host(local), "This computer");
+  local.host.run_as = "gha-runner";
+  EXPECT_EQ(rs::describe_runner_host(local), "This computer as gha-runner");
+  records::RunnerHostSummary ssh;
+  ssh.host = {"rh-ci", "ci", "ssh", std::nullopt, std::nullopt};
+  EXPECT_EQ(rs::describe_runner_host(ssh), "ssh ");
+  ssh.host.ssh = "ci@10.1.1.9";
+  ssh.status = records::RunnerHostStatus{"0.9.2", "arm64", "ci", std::nullopt, {false, true}};
+  EXPECT_EQ(rs::describe_runner_host(ssh),
+            "ssh ci@10.1.1.9 \u00b7 linux-arm64 \u00b7 vasdel-runner 0.9.2 \u00b7 actions/runner not downloaded \u00b7 Docker none");
+  ssh.status->runner_version = "2.321.0";
+  ssh.status->docker.rootless = true;
+  EXPECT_EQ(rs::describe_runner_host(ssh),
+            "ssh ci@10.1.1.9 \u00b7 linux-arm64 \u00b7 vasdel-runner 0.9.2 \u00b7 actions/runner 2.321.0 \u00b7 Docker rootless");
+
+  const std::string off = "Turn it on on the one host whose gh login fetches tokens: it keeps the hosts, and registers "
+                          "ephemeral runners again after each job.";
+  EXPECT_EQ(rs::manager_text(nullptr), off);
+  records::RunnersOverview o;
+  EXPECT_EQ(rs::manager_text(&o), off);
+  o.manager = true;
+  o.manager_id = "m-7";
+  o.gh = {true, "dana", std::nullopt};
+  EXPECT_EQ(rs::manager_text(&o), "Manager id m-7 \u00b7 gh: logged in as dana");
+  o.gh = {false, std::nullopt, std::nullopt};
+  EXPECT_EQ(rs::manager_text(&o), "Manager id m-7 \u00b7 gh: ");
+}
+
+constexpr const char* kOverview = R"({"manager": true, "managerId": "fake-host", "gh": {"ok": true, "user": "dana"},
+  "hosts": [
+    {"host": {"id": "rh-local", "name": "This machine", "transport": "local"},
+     "status": {"version": "0.9.2", "arch": "x64", "user": "dana", "runnerVersion": "2.321.0", "docker": {"rootless": true, "running": true}},
+     "runners": [
+       {"hostId": "rh-local", "name": "acme-api-1", "repo": "acme/api", "labels": ["self-hosted", "gpu"], "arch": "x64",
+        "ephemeral": false, "state": "busy", "managedBy": "other-host",
+        "currentJob": {"repo": "acme/api", "runId": 77, "attempt": 1, "job": "build", "workflow": "CI", "event": "push",
+                       "startedAt": 1766140000, "url": "https://github.com/acme/api/actions/runs/77"},
+        "jobs": [{"repo": "acme/api", "runId": 76, "attempt": 1, "job": "test", "name": "Unit tests", "workflow": "CI",
+                  "event": "push", "startedAt": 1766130000, "finishedAt": 1766130600, "conclusion": "success",
+                  "url": "https://github.com/acme/api/actions/runs/76"}]},
+       {"hostId": "rh-local", "name": "acme-web-1", "repo": "acme/web", "labels": [], "arch": "arm64",
+        "ephemeral": true, "state": "stopped"}]},
+    {"host": {"id": "rh-ci", "name": "ci@10.1.1.9", "transport": "ssh", "ssh": "ci@10.1.1.9", "runAs": "runner"},
+     "error": "ssh: connect to host 10.1.1.9 port 22: No route to host", "stale": true,
+     "runners": [{"hostId": "rh-ci", "name": "ci-1", "repo": "acme/infra", "labels": [], "arch": "x64",
+                  "ephemeral": false, "state": "offline"}]}]})";
+
+struct RunnersPage : ::testing::Test {
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<RunnersSettings> view;
+  std::optional<ui::View<ui::kit::Root>> root;
+
+  void open(const char* overview = kOverview, ui::Size size = {820, 2600}) {
+    ui::kit::init(h.app());
+    if (overview) h.host.set_records("runners", overview);
+    auto [w, v] = h.open<RunnersSettings>(
+        [&](ui::Context<RunnersSettings>& cx) { return RunnersSettings(views::host_api(h.app()), cx); }, size);
+    root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
+    w.window().set_root(ui::AnyView(*root));
+    window.emplace(std::move(w));
+    view = v;
+  }
+  const RunnersSettings& page() { return h.app().read(view); }
+  bool loaded() { return page().runners_section().overview.has_value() || page().runners_section().load_failed; }
+  bool drawn(const std::string& id) {
+    return h.run_until([&] {
+      window->draw();
+      return window->find(id).has_value();
+    });
+  }
+  bool shows_text(const std::string& text) {
+    return h.run_until([&] {
+      window->draw();
+      return window->find_text(text).has_value();
+    });
+  }
+  void type_into(const ui::View<ui::kit::InputState>& input, const std::string& id, const std::string& text) {
+    ASSERT_TRUE(window->click(id));
+    h.app().update(input, [](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& cx) { s.select_all(cx); });
+    window->type(text);
+    window->draw();
+  }
+  std::vector<std::string> seen(const std::string& method, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const auto& r : h.host.seen_requests())
+      if (r.method == method && r.target.rfind(prefix, 0) == 0) out.push_back(r.target + (r.body.empty() ? "" : " " + r.body));
+    return out;
+  }
+  std::vector<std::string> notices() {
+    std::vector<std::string> out;
+    for (const auto& n : root->read(h.app()).notifications()) out.push_back(n.message);
+    return out;
+  }
+  bool disabled(const std::string& id) {
+    window->draw();
+    auto found = window->find(id);
+    return found && found->style && found->style->cursor == ui::Cursor::NotAllowed;
+  }
+};
+
+TEST_F(RunnersPage, WhileLoadingThenFailingTheSectionSaysSoAndRecoversByItself) {
+  bool refuse = true;
+  h.host.route("GET", "/api/runners", [&](const Request&) {
+    return refuse ? Response::error(500, "runner manager down") : Response::json(kOverview);
+  });
+  h.host.route("GET", "/api/never", [](const Request&) { return Response::hang(); });
+  open(nullptr);
+  window->draw();
+  EXPECT_TRUE(window->find_text("Runner manager"));
+  EXPECT_TRUE(window->find("runner-0-label"));
+  EXPECT_TRUE(window->find("runner-2-control"));
+  EXPECT_FALSE(window->find_text("Add a host"));
+  ASSERT_TRUE(shows_text("This host could not list its runners."));
+  EXPECT_FALSE(window->find_text("runner manager down"));
+  // The next good read (here: when the topic changes) replaces the failure without a click.
+  refuse = false;
+  views::tasks::runners::bump_runners();
+  ASSERT_TRUE(drawn("runner-row-rh-local/acme-api-1"));
+  EXPECT_FALSE(window->find_text("This host could not list its runners."));
+}
+
+TEST_F(RunnersPage, HostsListTheirRunnersWithStateChipsJobsAndButtons) {
+  open();
+  ASSERT_TRUE(drawn("runner-row-rh-local/acme-api-1"));
+  EXPECT_TRUE(window->find_text("Manager id fake-host \u00b7 gh: logged in as dana"));
+  EXPECT_TRUE(window->find_text("This computer \u00b7 linux-x64 \u00b7 vasdel-runner 0.9.2 \u00b7 actions/runner 2.321.0 \u00b7 Docker rootless"));
+  // A busy runner managed elsewhere: stop, restart, take over and remove; no start.
+  for (const char* id : {"runner-stop-rh-local/acme-api-1", "runner-restart-rh-local/acme-api-1",
+                         "runner-take-over-rh-local/acme-api-1", "runner-remove-rh-local/acme-api-1",
+                         "runner-managed-rh-local/acme-api-1", "runner-job-rh-local/acme-api-1",
+                         "runner-recent-rh-local/acme-api-1-0"})
+    EXPECT_TRUE(window->find(id)) << id;
+  EXPECT_FALSE(window->find("runner-start-rh-local/acme-api-1"));
+  EXPECT_TRUE(window->find_text("Running CI / build"));
+  EXPECT_TRUE(window->find_text("CI / Unit tests \u00b7 success"));
+  EXPECT_TRUE(window->find_text("managed by other-host"));
+  // A stopped one: start, not stop; its arch chip and its ephemeral chip.
+  EXPECT_TRUE(window->find("runner-start-rh-local/acme-web-1"));
+  EXPECT_FALSE(window->find("runner-stop-rh-local/acme-web-1"));
+  EXPECT_TRUE(window->find("runner-ephemeral-rh-local/acme-web-1"));
+  EXPECT_TRUE(window->find_text("ARM64"));
+  // The unreachable host says so, and keeps its last runners.
+  EXPECT_TRUE(window->find_text("ssh: connect to host 10.1.1.9 port 22: No route to host (runners as last seen)"));
+  EXPECT_TRUE(window->find("runner-row-rh-ci/ci-1"));
+  // The last row of a host draws no separator: the rows stack without a gap either way.
+  auto first = window->bounds("runner-row-rh-local/acme-api-1");
+  auto second = window->bounds("runner-row-rh-local/acme-web-1");
+  ASSERT_TRUE(first && second);
+  EXPECT_GE(second->origin.y, first->origin.y + first->size.height - 0.5f);
+  EXPECT_GE(first->size.height, 66.f);
+  h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/settings-runners");
+  window->resize({420, 1800});
+  window->draw();
+  h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/settings-runners-narrow");
+}
+
+TEST_F(RunnersPage, AddingAHostSendsWhereAndAsWhomAndReadsTheHostsAgain) {
+  open();
+  ASSERT_TRUE(drawn("runner-add-host"));
+  // An unacceptable destination is never sent.
+  type_into(page().ssh_input(), "runner-ssh", "ci@host; reboot");
+  EXPECT_TRUE(disabled("runner-add-host"));
+  type_into(page().ssh_input(), "runner-ssh", "  build@10.1.1.20 ");
+  EXPECT_FALSE(disabled("runner-add-host"));
+  ASSERT_TRUE(window->click("runner-add-host"));
+  ASSERT_TRUE(h.run_until([&] { return !seen("POST", "/api/runners/hosts").empty(); }));
+  EXPECT_EQ(seen("POST", "/api/runners/hosts")[0],
+            R"(/api/runners/hosts {"transport":"ssh","ssh":"build@10.1.1.20","runAs":"gha-runner"})");
+  ASSERT_TRUE(drawn("runner-host-rh3"));
+  EXPECT_EQ(h.app().read(page().ssh_input()).text(), "");
+  EXPECT_EQ(h.app().read(page().run_as_input()).text(), "gha-runner");
+
+  // This computer, nobody to run as: no "ssh" member and a null user, whatever the destination holds.
+  type_into(page().ssh_input(), "runner-ssh", "left-over");
+  ASSERT_TRUE(window->click("runner-host-where-this-computer"));
+  ASSERT_TRUE(h.run_until([&] { window->draw(); return !window->find("runner-ssh"); }));
+  type_into(page().run_as_input(), "runner-run-as", "   ");
+  ASSERT_TRUE(window->click("runner-add-host"));
+  ASSERT_TRUE(h.run_until([&] { return seen("POST", "/api/runners/hosts").size() == 2; }));
+  EXPECT_EQ(seen("POST", "/api/runners/hosts")[1], R"(/api/runners/hosts {"transport":"local","runAs":null})");
+}
+
+TEST_F(RunnersPage, AFailedAddHostKeepsWhatWasTypedAndSaysWhyUntilTheNextEdit) {
+  h.host.route("POST", "/api/runners/hosts", [](const Request&) { return Response::error(400, "ssh: Permission denied (publickey)"); });
+  open();
+  ASSERT_TRUE(drawn("runner-add-host"));
+  type_into(page().ssh_input(), "runner-ssh", "ci@10.1.1.30");
+  ASSERT_TRUE(window->click("runner-add-host"));
+  ASSERT_TRUE(shows_text("ssh: Permission denied (publickey)"));
+  EXPECT_EQ(h.app().read(page().ssh_input()).text(), "ci@10.1.1.30");
+  EXPECT_EQ(h.app().read(page().run_as_input()).text(), "gha-runner");
+  EXPECT_TRUE(notices().empty());
+  type_into(page().run_as_input(), "runner-run-as", "ci");
+  EXPECT_FALSE(window->find_text("ssh: Permission denied (publickey)"));
+}
+
+TEST_F(RunnersPage, RunnerButtonsReachTheHostAndAFailureIsOneNotice) {
+  open();
+  ASSERT_TRUE(drawn("runner-take-over-rh-local/acme-api-1"));
+  ASSERT_TRUE(window->click("runner-take-over-rh-local/acme-api-1"));
+  ASSERT_TRUE(h.run_until([&] { return !seen("POST", "/api/runners/rh-local/").empty(); }));
+  EXPECT_EQ(seen("POST", "/api/runners/rh-local/")[0], "/api/runners/rh-local/acme-api-1/take-over");
+  ASSERT_TRUE(h.run_until([&] { return page().runners_section().busy_runners.empty(); }));
+
+  h.host.route("POST", "/api/runners/{host}/{name}/{action}", [](const Request&) { return Response::error(500, "boom"); });
+  ASSERT_TRUE(drawn("runner-stop-rh-local/acme-api-1"));
+  ASSERT_TRUE(window->click("runner-stop-rh-local/acme-api-1"));
+  ASSERT_TRUE(h.run_until([&] { return notices().size() == 1; }));
+  EXPECT_EQ(notices()[0], "Could not stop acme-api-1: the server did not answer.");
+  EXPECT_TRUE(page().runners_section().busy_runners.empty());
+}
+
+TEST_F(RunnersPage, RemovingARunnerAsksFirstAndAnUnreachableHostsGoesThroughGithub) {
+  open();
+  ASSERT_TRUE(drawn("runner-remove-rh-ci/ci-1"));
+  ASSERT_TRUE(window->click("runner-remove-rh-local/acme-web-1"));
+  ASSERT_TRUE(shows_text("Remove acme-web-1?"));
+  EXPECT_TRUE(window->find_text(
+      "It is unregistered from acme/web and its unit, work dir and files are deleted on This machine. A job it runs is cancelled."));
+  ASSERT_TRUE(window->click("confirm-ok"));
+  ASSERT_TRUE(h.run_until([&] { return seen("DELETE", "/api/runners/").size() == 1; }));
+  EXPECT_EQ(seen("DELETE", "/api/runners/")[0], "/api/runners/rh-local/acme-web-1");
+  ASSERT_TRUE(h.run_until([&] { window->draw(); return !window->find("runner-row-rh-local/acme-web-1"); }));
+
+  ASSERT_TRUE(window->click("runner-remove-rh-ci/ci-1"));
+  ASSERT_TRUE(shows_text("Remove ci-1?"));
+  EXPECT_TRUE(window->find_text("ci@10.1.1.9 cannot be reached: the runner is removed on GitHub only, and its files stay on the "
+                                "host until vasdel-runner remove ci-1 --local-only runs there."));
+  ASSERT_TRUE(window->click("confirm-ok"));
+  ASSERT_TRUE(h.run_until([&] { return seen("DELETE", "/api/runners/").size() == 2; }));
+  EXPECT_EQ(seen("DELETE", "/api/runners/")[1], "/api/runners/rh-ci/ci-1?github=acme%2Finfra");
+}
+
+TEST_F(RunnersPage, TheAddRunnerFormChecksItsFieldsAndSendsThemAsTyped) {
+  open();
+  ASSERT_TRUE(drawn("runner-add-rh-ci"));
+  ASSERT_TRUE(window->click("runner-add-rh-ci"));
+  ASSERT_TRUE(drawn("runner-form-rh-ci"));
+  const auto* inputs = page().form_inputs("rh-ci");
+  ASSERT_TRUE(inputs);
+  EXPECT_EQ(h.app().read(inputs->memory_input).text(), "85");
+  EXPECT_TRUE(disabled("runner-submit-rh-ci"));  // no repository yet
+  type_into(inputs->repo_input, "runner-repo-rh-ci", "acme/infra");
+  type_into(inputs->cpu_input, "runner-cpu-rh-ci", "6401");
+  EXPECT_TRUE(disabled("runner-submit-rh-ci"));
+  type_into(inputs->cpu_input, "runner-cpu-rh-ci", "+200");
+  type_into(inputs->labels_input, "runner-labels-rh-ci", "gpu, big ");
+  ASSERT_TRUE(window->click("runner-ephemeral-rh-ci"));
+  window->draw();
+  ASSERT_FALSE(disabled("runner-submit-rh-ci"));
+  ASSERT_TRUE(window->click("runner-submit-rh-ci"));
+  ASSERT_TRUE(h.run_until([&] { return !seen("POST", "/api/runners").empty(); }));
+  EXPECT_EQ(seen("POST", "/api/runners")[0],
+            R"(/api/runners {"hostId":"rh-ci","repo":"acme/infra","name":null,"labels":"gpu, big ","ephemeral":true,)"
+            R"("limits":{"cpuQuotaPercent":200,"memoryMaxPercent":85}})");
+  // Added without warnings: the form closes and the new runner is listed.
+  ASSERT_TRUE(h.run_until([&] { window->draw(); return !window->find("runner-form-rh-ci"); }));
+  ASSERT_TRUE(drawn("runner-row-rh-ci/rh-ci-runner-2"));
+}
+
+TEST_F(RunnersPage, AnAddRunnerFailureStaysInTheFormWithItsText) {
+  h.host.route("POST", "/api/runners", [](const Request&) { return Response::error(422, "gh cannot administer acme/infra"); });
+  open();
+  ASSERT_TRUE(drawn("runner-add-rh-ci"));
+  ASSERT_TRUE(window->click("runner-add-rh-ci"));
+  ASSERT_TRUE(drawn("runner-form-rh-ci"));
+  const auto* inputs = page().form_inputs("rh-ci");
+  ASSERT_TRUE(inputs);
+  type_into(inputs->repo_input, "runner-repo-rh-ci", "acme/infra");
+  ASSERT_TRUE(window->click("runner-submit-rh-ci"));
+  ASSERT_TRUE(shows_text("gh cannot administer acme/infra"));
+  EXPECT_EQ(h.app().read(page().form_inputs("rh-ci")->repo_input).text(), "acme/infra");
+  EXPECT_TRUE(notices().empty());
+}
+
+TEST_F(RunnersPage, ForgettingAHostAndTurningTheManagerOffReachTheHost) {
+  open();
+  ASSERT_TRUE(drawn("runner-forget-rh-ci"));
+  ASSERT_TRUE(window->click("runner-forget-rh-ci"));
+  ASSERT_TRUE(shows_text("Forget ci@10.1.1.9?"));
+  ASSERT_TRUE(window->click("confirm-ok"));
+  ASSERT_TRUE(h.run_until([&] { return !seen("DELETE", "/api/runners/hosts/").empty(); }));
+  EXPECT_EQ(seen("DELETE", "/api/runners/hosts/")[0], "/api/runners/hosts/rh-ci");
+  ASSERT_TRUE(h.run_until([&] { window->draw(); return !window->find("runner-host-rh-ci"); }));
+
+  // The host refuses: the switch shows off until the reload brings the host's value back.
+  h.host.route("PUT", "/api/runners/manager", [](const Request&) { return Response::error(409, "runners are busy"); });
+  ASSERT_TRUE(window->click("runner-manager"));
+  ASSERT_TRUE(h.run_until([&] { return notices().size() == 1; }));
+  EXPECT_EQ(notices()[0], "Could not change the runner manager: runners are busy");
+  EXPECT_EQ(seen("PUT", "/api/runners/manager")[0], R"(/api/runners/manager {"manager":false})");
+  EXPECT_TRUE(h.run_until([&] { return page().runners_section().overview->manager; }));
+}
+
+}  // namespace
