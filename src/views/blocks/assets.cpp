@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include "state/icon_catalog.hpp"
+
 namespace views::blocks {
 namespace {
 
@@ -16,11 +18,22 @@ const embedded::AssetFile* find(std::string_view path) {
   return &*it;
 }
 
+// "glyphs/<id>.svg": a glyph of the icon catalog, drawn from its outlines.
+std::optional<std::string> catalog_glyph(std::string_view path) {
+  constexpr std::string_view prefix = "glyphs/";
+  constexpr std::string_view suffix = ".svg";
+  if (!path.starts_with(prefix) || !path.ends_with(suffix) || path.size() <= prefix.size() + suffix.size()) return std::nullopt;
+  const std::string_view id = path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
+  const auto* glyph = state::icon_catalog::get_catalog().find_glyph(id);
+  if (!glyph) return std::nullopt;
+  return state::icon_catalog::glyph_svg(*glyph);
+}
+
 class EmbeddedAssets final : public ui::AssetSource {
  public:
   core::Result<std::optional<std::string>> load(const std::string& path) override {
     const auto* f = find(path);
-    if (!f) return std::optional<std::string>();
+    if (!f) return catalog_glyph(path);
     return std::optional<std::string>(std::string(reinterpret_cast<const char*>(f->bytes), f->size));
   }
   core::Result<std::vector<std::string>> list(const std::string& prefix) override { return asset_paths(prefix); }

@@ -1,6 +1,8 @@
 #include "views/blocks/entity_icon.hpp"
 
 #include "core/unicode_case.hpp"
+#include "state/icon_catalog.hpp"
+#include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 
 namespace views::entity_icon {
@@ -91,6 +93,150 @@ std::optional<std::string_view> default_glyph(std::uint8_t owner_kind) {
     case 4: return "monitor";
     default: return "box";
   }
+}
+
+namespace {
+
+using records::IconFill;
+
+bool is_badge_kind(IconKind kind) { return kind == IconKind::Workspace || kind == IconKind::Host; }
+
+std::string_view default_icon_name(IconKind kind) {
+  switch (kind) {
+    case IconKind::Folder: return "folder";
+    case IconKind::Space: return "space";
+    case IconKind::Worktree: return "branch";
+    case IconKind::Host: return "host";
+    case IconKind::Brain: return "brain";
+    case IconKind::Terminal: return "terminal";
+    case IconKind::Workspace: break;
+  }
+  return "folder";
+}
+
+ui::Div square(float size) {
+  return ui::div().size(ui::px(size)).flex_none().flex_row().items_center().justify_center();
+}
+
+const ui::Hsla kWhite = ui::hsla(0, 0, 1, 1);
+
+}  // namespace
+
+std::string glyph_asset_path(std::string_view glyph_id) { return "glyphs/" + std::string(glyph_id) + ".svg"; }
+
+std::optional<ui::Hsla> parse_appearance_color(std::string_view text) {
+  std::string_view t = core::trim_unicode(text);
+  while (!t.empty() && t.front() == '#') t.remove_prefix(1);
+  if (t.size() != 6) return std::nullopt;
+  std::uint32_t value = 0;
+  for (char c : t) {
+    std::uint32_t digit = 0;
+    if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
+    else if (c >= 'a' && c <= 'f') digit = static_cast<std::uint32_t>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') digit = static_cast<std::uint32_t>(c - 'A' + 10);
+    else return std::nullopt;
+    value = value * 16 + digit;
+  }
+  ui::Hsla color = ui::rgb(value);
+  color.a = 1;
+  return color;
+}
+
+ui::AnyElement render_letter_badge(ui::App& app, std::string_view name, float size, std::optional<ui::Hsla> color,
+                                   bool background) {
+  const blocks::Look look(app);
+  const auto& c = look.c();
+  if (background) {
+    return ui::AnyElement(square(size)
+                              .rounded(ui::px(size * 0.25f))
+                              .bg(color.value_or(blocks::hsla(c.accent())))
+                              .text_size(ui::px(size * 0.6f))
+                              .line_height(ui::px(size))
+                              .font_weight(600)
+                              .text_color(color ? kWhite : blocks::hsla(c.on_accent()))
+                              .child(ui::text(initial_of(name))));
+  }
+  return ui::AnyElement(square(size)
+                            .text_size(ui::px(size * 0.8f))
+                            .line_height(ui::px(size))
+                            .font_weight(600)
+                            .text_color(color.value_or(blocks::hsla(c.fg_subtle())))
+                            .child(ui::text(initial_of(name))));
+}
+
+ui::AnyElement render_default_icon(ui::App& app, const IconIdentity& identity, float size, std::optional<ui::Hsla> color) {
+  if (identity.kind == IconKind::Workspace) return render_letter_badge(app, identity.name, size, color, true);
+  const blocks::Look look(app);
+  const ui::Hsla fallback = identity.kind == IconKind::Terminal ? blocks::hsla(look.c().fg_faint()) : blocks::hsla(look.c().fg_subtle());
+  return ui::AnyElement(blocks::make_icon(default_icon_name(identity.kind), size, color.value_or(fallback)));
+}
+
+ui::AnyElement render_picture(ui::App& app, ui::ImageSource picture, float size, bool badge) {
+  const float radius = badge ? size * 0.25f : 3.f * blocks::Look(app).z;
+  return ui::AnyElement(ui::img(std::move(picture)).size(ui::px(size)).flex_none().rounded(ui::px(radius)));
+}
+
+IconPlan plan_icon(const IconIdentity& identity) {
+  using Draw = IconPlan::Draw;
+  const IconKind kind = identity.kind;
+  IconPlan plan;
+  if (kind == IconKind::Brain || kind == IconKind::Terminal) return plan;
+  plan.badge = is_badge_kind(kind);
+  if (kind == IconKind::Worktree) {
+    if (!identity.appearance || identity.appearance->source != records::IconSource::Custom) return plan;
+    plan.badge = false;
+  }
+  if (!identity.appearance) {
+    if (identity.picture) plan.draw = Draw::Picture;
+    return plan;
+  }
+  const records::IconAppearance& appearance = *identity.appearance;
+  IconFill fill = plan.badge ? IconFill::Background : IconFill::Icon;
+  if (appearance.fill) fill = *appearance.fill;
+  else if (appearance.custom && appearance.custom->fill) fill = *appearance.custom->fill;
+  const std::optional<ui::Hsla> color = appearance.color ? parse_appearance_color(*appearance.color) : std::nullopt;
+  using namespace records::icon_shape;
+  if (const auto* glyph = std::get_if<Glyph>(&appearance.draw)) {
+    plan.color = color;
+    if (!state::icon_catalog::get_catalog().find_glyph(glyph->glyph)) return plan;
+    plan.draw = Draw::Glyph;
+    plan.text = glyph->glyph;
+    plan.background = fill == IconFill::Background;
+  } else if (std::holds_alternative<Letter>(appearance.draw)) {
+    plan.draw = Draw::Letter;
+    plan.color = color;
+    plan.background = fill == IconFill::Background;
+  } else if (const auto* emoji = std::get_if<Emoji>(&appearance.draw)) {
+    plan.draw = Draw::Emoji;
+    plan.text = emoji->emoji;
+  } else if (std::holds_alternative<Image>(appearance.draw)) {
+    if (identity.picture) plan.draw = Draw::Picture;
+  } else {
+    plan.color = color;
+  }
+  return plan;
+}
+
+ui::AnyElement render_icon(ui::App& app, const IconIdentity& identity, float size) {
+  using Draw = IconPlan::Draw;
+  const IconPlan plan = plan_icon(identity);
+  const blocks::Look look(app);
+  const auto& c = look.c();
+  switch (plan.draw) {
+    case Draw::Default: return render_default_icon(app, identity, size, plan.color);
+    case Draw::Letter: return render_letter_badge(app, identity.name, size, plan.color, plan.background);
+    case Draw::Picture: return render_picture(app, *identity.picture, size, plan.badge);
+    case Draw::Emoji:
+      return ui::AnyElement(square(size).text_size(ui::px(size * 0.85f)).line_height(ui::px(size)).child(ui::text(plan.text)));
+    case Draw::Glyph: break;
+  }
+  const std::string path = glyph_asset_path(plan.text);
+  if (plan.background)
+    return ui::AnyElement(square(size)
+                              .rounded(ui::px(size * 0.25f))
+                              .bg(plan.color.value_or(blocks::hsla(c.accent())))
+                              .child(ui::svg().path(path).size(ui::px(size * 0.7f)).flex_none().text_color(kWhite)));
+  return ui::AnyElement(ui::svg().path(path).size(ui::px(size)).flex_none().text_color(plan.color.value_or(blocks::hsla(c.fg_subtle()))));
 }
 
 json::Value IconPickerShape::to_json() const {

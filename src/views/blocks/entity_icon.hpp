@@ -7,16 +7,58 @@
 #include <variant>
 
 #include "json/value.hpp"
+#include "records/icons.hpp"
 #include "ui/ui.hpp"
 
-// The picture of an entity (workspace, group, space, host): its image, or its initial on the
-// accent colour; the glyph an entity gets when its icon names none; and the shape the icon picker
-// saves.
+// The picture of an entity (workspace, folder, space, worktree, host, the brain, terminal): the one
+// renderer every row, tab, menu and page draws it with, from the host's appearance of it, its
+// uploaded picture or its kind's default; the glyph an entity gets when its icon names none; and
+// the shape the icon picker saves.
 namespace views::entity_icon {
+
+enum class IconKind : std::uint8_t { Folder = 0, Space = 1, Worktree = 2, Workspace = 3, Host = 4, Brain = 5, Terminal = 6 };
+
+// What the renderer draws from; callers fill it, the renderer only reads it.
+struct IconIdentity {
+  std::optional<records::IconAppearance> appearance;
+  std::string name;
+  std::optional<ui::ImageSource> picture;  // the uploaded picture, when loaded
+  IconKind kind = IconKind::Folder;
+};
+
+// What `render_icon` draws for an identity, decided before any element is built.
+struct IconPlan {
+  enum class Draw : std::uint8_t { Default, Letter, Glyph, Emoji, Picture };
+  Draw draw = Draw::Default;
+  std::optional<ui::Hsla> color;  // the appearance's colour, where it applies
+  bool background = false;        // a filled square (glyph, letter)
+  bool badge = false;             // strongly rounded picture
+  std::string text;               // the glyph id or the emoji
+  bool operator==(const IconPlan&) const = default;
+};
+IconPlan plan_icon(const IconIdentity& identity);
+
+// The entity's icon as a `size` square (the caller scales it): brain and terminal always their
+// default; a worktree its default unless the user chose its icon; otherwise the appearance (glyph,
+// letter, emoji or picture, in its colour and fill), else the picture, else the kind's default.
+ui::AnyElement render_icon(ui::App& app, const IconIdentity& identity, float size);
+// The initial: on a rounded square (the colour, else accent) in white with a colour and on-accent
+// without; bare in the colour, else fg-subtle.
+ui::AnyElement render_letter_badge(ui::App& app, std::string_view name, float size, std::optional<ui::Hsla> color,
+                                   bool background);
+// The kind's own icon in `color`, else fg-subtle (terminal: fg-faint); a workspace's initial badge.
+ui::AnyElement render_default_icon(ui::App& app, const IconIdentity& identity, float size, std::optional<ui::Hsla> color);
+// The picture, corners size / 4 for a badge, else 3 pixels at 100 % zoom.
+ui::AnyElement render_picture(ui::App& app, ui::ImageSource picture, float size, bool badge);
+// "#1e90ff", "1E90FF", "##1e90ff", spaces around: six hex digits only; none for anything else.
+std::optional<ui::Hsla> parse_appearance_color(std::string_view text);
+// The asset path the renderer draws a catalog glyph from ("glyphs/<id>.svg").
+std::string glyph_asset_path(std::string_view glyph_id);
 
 // The name's first character in upper case after trimming white space ("docs" -> "D"; blank ->
 // "W"); a character from U+00B5 on takes its full upper-case mapping ("ß" -> "SS").
 std::string initial_of(std::string_view name);
+inline std::string initial_of_name(std::string_view name) { return initial_of(name); }
 
 // With an image: the image at `size`, rounded like the initial's square. Without: a `size`
 // square (not zoomed) with corners of size / 4 on `accent` holding the initial at `text_size`,
