@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# e2e test: labels views_settings, timeout 180 s
+# End to end, the runners settings: start against the sample host, open settings, search "runner"
+# and open "Runner hosts"; open the add-runner form of the SSH host, type a repository and add the
+# runner: the host records it; remove it through its question: the host drops it. Screenshots of
+# each step go to the output folder.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$@"
+fail() {
+  echo "FAIL: $1"
+  echo "--- client log"; tail -n 40 "$work/client.log" || true
+  exit 1
+}
+
+e2e_start_host
+rm -f "$work/driver"; mkfifo "$work/driver"
+QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-runners \
+  KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
+client_pid=$!
+exec 3>"$work/driver"
+shot() { sleep "${2:-0.8}"; import -window root "$out/runners-$1.png"; }
+runners() { curl -s "$url/api/runners" | tr -d ' \n'; }
+host_has() {  # waits until the host's runners overview matches (or, with "!", stops matching) a pattern
+  for _ in $(seq 1 100); do
+    if [ "$1" = "!" ]; then runners | grep -q "$2" || return 0; else runners | grep -q "$1" && return 0; fi
+    sleep 0.1
+  done
+  fail "the host's runners do not match $*"
+}
+runner_reads() { curl -s "$url/api/test/requests" | { grep -o '"GET /api/runners"' || true; } | wc -l; }
+wait_reads() {  # waits for the section to read the overview more often than `$1` times
+  for _ in $(seq 1 100); do [ "$(runner_reads)" -gt "$1" ] && return 0; sleep 0.1; done
+  fail "the runners section did not read the host's runners"
+}
+
+# Where things are, in window coordinates of the 1440 × 900 window (found from its screenshots):
+# the settings search field, its "Runner hosts" result, the SSH host's "Add runner" button and the
+# form's repository field; after scrolling to the end, the form's "Add runner" button, then the new
+# runner's remove button and the question's "Remove runner".
+SEARCH="click 129 73"
+RUNNER_HOSTS="click 83 162"
+ADD_RUNNER_CI="click 993 691"
+REPO_FIELD="click 1005 753"
+SUBMIT="click 697 363"
+REMOVE_NEW="click 1114 384"
+CONFIRM="click 900 488"
+
+drive "wait 10
+move 700 30"
+shot home 1.5
+drive "type g"
+drive "type s"
+shot settings 1.2
+drive "$SEARCH"
+drive "type runner"
+shot search
+before=$(runner_reads)
+drive "$RUNNER_HOSTS"
+wait_reads "$before"
+shot section 1.2
+drive "$ADD_RUNNER_CI"
+shot form
+drive "$REPO_FIELD"
+drive "type acme/infra"
+drive "pscroll 800 600 -3000"
+shot form-end
+drive "$SUBMIT"
+host_has '"name":"rh-ci-runner-1","repo":"acme/infra"'
+# The section reads the host again after the change, so the new row is drawn before it is removed.
+shot added 1.5
+drive "$REMOVE_NEW"
+shot question
+drive "$CONFIRM"
+host_has ! 'rh-ci-runner-1'
+shot removed
+echo "PASS"
