@@ -200,6 +200,9 @@ TEST_F(SidebarPullsRun, RefreshIsOneRequestAtATimeAndItsFailureStaysAboveTheList
   EXPECT_TRUE(text_of("pulls-refresh-error").starts_with("Could not refresh pull requests: "));
   EXPECT_TRUE(shows("tree-row.pr-row.https://github.com/acme/api/pull/11"));  // the last lists stay
   save_both("pulls-refresh-failed");
+  // The next load that succeeds, though nobody asked for it, takes the error away.
+  view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.refresh_pull_requests(cx); });
+  ASSERT_TRUE(h.run_until([&] { return !shows("pulls-refresh-error"); }));
 }
 
 TEST_F(SidebarPullsRun, AListThatCannotLoadSaysSo) {

@@ -558,8 +558,8 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
           .child(P::page_row(s, "tab-page-" + plural, "pull-request", plural, counts[0] + counts[1] + counts[2],
                              page_location::List{ListingKind::pulls}, cx))));
 
-  if (s.pull_error_)
-    out.push_back(line(look, "pulls-refresh-error", "Could not refresh " + lower + ": " + *s.pull_error_, hsla(c.danger())));
+  if (const auto& error = s.lists_.pull_request_error)
+    out.push_back(line(look, "pulls-refresh-error", "Could not refresh " + lower + ": " + *error, hsla(c.danger())));
   if (const auto* failed = s.lists_.pull_request_groups.error()) {
     out.push_back(line(look, "pulls-error", "Could not load " + lower + ": " + failed->message(), hsla(c.danger())));
     return out;
@@ -718,11 +718,11 @@ void views::Sidebar::force_pull_refresh(ui::Context<Sidebar>& cx) {
         s.pulls_refreshing_ = false;
         if (s.current_scope_key() == key) {
           if (answer) {
-            s.pull_error_.reset();
+            s.lists_.pull_request_error.reset();
             state::pr_card::cache_group_cards(*answer);
             (void)s.lists_.pull_request_groups.apply(std::move(answer));
           } else {
-            s.pull_error_ = answer.error().message();
+            s.lists_.pull_request_error = answer.error().message();
           }
         }
         scx.notify();

@@ -555,7 +555,6 @@ class Sidebar {
   // and its failure.
   bool pulls_by_space_ = false;
   bool pulls_refreshing_ = false;
-  std::optional<std::string> pull_error_;
   // The Run tab: grouped by kind rather than by space; the program's own processes listed.
   bool run_by_kind_ = false;
   bool run_show_own_ = false;

@@ -71,6 +71,8 @@ struct HostLists {
   bool update_restarting = false;
   std::optional<std::pair<std::string, records::DiscoveryListing>> discovery_listing;
   LoadState<std::vector<records::PullRequestGroup>> pull_request_groups;
+  // Why the user's last refresh of the pull requests failed; any load that succeeds clears it.
+  std::optional<std::string> pull_request_error;
   std::vector<WorkspaceDocuments> document_groups;
   bool documents_loaded = false;
   // Document changes sent and not yet answered: fetched documents wait until they are.
