@@ -147,6 +147,16 @@ void install_setup_routes(FakeHost& host, const Store& store) {
             continue;
           }
         }
+        // The storage folder and the default agent fall back to the host's own on null.
+        if (m.key == "storageDir" || m.key == "agentDefault") {
+          const bool storage = m.key == "storageDir";
+          prefs.as_object().insert(storage ? "customStorageDir" : "customAgentDefault", !m.value.is_null());
+          if (m.value.is_null()) {
+            const json::Value* own = prefs.find(storage ? "defaultStorageDir" : "hostAgentDefault");
+            prefs.as_object().insert(m.key, own ? *own : json::Value(nullptr));
+            continue;
+          }
+        }
         if (m.key == "agentLauncher" && !(m.value.is_string() && (m.value.as_string() == "direct" ||
                                                                    m.value.as_string() == "seats")))
           return Response::error(422, "agentLauncher is direct or seats");

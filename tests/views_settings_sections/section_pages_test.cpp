@@ -56,7 +56,7 @@ TEST_F(SectionPages, EachSectionIsDrawnUnderItsHeadingInTheSettingsColumn) {
     const char* stem;
   };
   const Case cases[] = {
-      {views::SettingsSection::shortcuts, "Shortcuts", "shortcuts-settings", "settings-shortcuts"},
+      {views::SettingsSection::shortcuts, "Keyboard shortcuts", "shortcuts-settings", "settings-shortcuts"},
       {views::SettingsSection::notifications, "Notifications", "sound-settings", "settings-notifications"},
       {views::SettingsSection::writing, "Writing", "writing-settings", "settings-writing-page"},
   };

@@ -136,7 +136,7 @@ TEST(AppSettingsLoads, ANewPageLoadsWhatTheHostHas) {
     EXPECT_EQ(s.preferences_error, c.preferences_error ? std::optional<std::string>(c.preferences_error) : std::nullopt);
     EXPECT_EQ(s.preferences.has_value(), c.preferences_error == nullptr);
     if (!c.preferences_error) {
-      EXPECT_EQ(s.agent_limit_text, "6");
+      EXPECT_EQ(s.pending_agent_limit_text, std::optional<std::string>("6"));
     }
     EXPECT_EQ(f.h.requests_to("GET /api/providers"), c.providers_section ? 1u : 0u);
     EXPECT_EQ(f.h.requests_to("GET /api/agent-options"), c.providers_section ? 1u : 0u);
@@ -252,7 +252,12 @@ TEST(AppSettingsWrites, FailuresShowWhereTheirShapeSays) {
   ASSERT_TRUE(f.settle());
   f.h.host.route("PATCH", "/api/preferences", [](auto&) { return Response::error(409, "the limit is above what this machine allows"); });
 
-  // Guarded: the text in the page, the limit as it was, no notice, no event.
+  // Guarded: the text in the page, the limit as it was, no notice; the storage folder tells no
+  // one, the agent limit has the holder read the host again like every other setting.
+  f.click([](SettingsPage& p, auto& cx, auto api) { tasks::save_storage_dir(p, cx, api, std::string("/srv/vasdel")); });
+  ASSERT_TRUE(f.settle());
+  EXPECT_EQ(f.state().preferences_error, "the limit is above what this machine allows");
+  EXPECT_EQ(f.view.read(f.h.app()).written, 0);
   f.click([](SettingsPage& p, auto& cx, auto api) { tasks::save_agent_limit(p, cx, api, 40u); });
   EXPECT_TRUE(f.state().saving);
   ASSERT_TRUE(f.settle());
@@ -260,7 +265,7 @@ TEST(AppSettingsWrites, FailuresShowWhereTheirShapeSays) {
   EXPECT_EQ(f.state().agent_limit_error, "the limit is above what this machine allows");
   EXPECT_EQ(f.state().preferences->agent_limit, 6u);
   EXPECT_TRUE(f.notices().empty());
-  EXPECT_EQ(f.view.read(f.h.app()).written, 0);
+  EXPECT_EQ(f.view.read(f.h.app()).written, 1);
 
   // Quick: shown at once and kept, a notice with the host's text, the event all the same.
   f.click([](SettingsPage& p, auto& cx, auto api) { tasks::save_agent_memory(p, cx, api, false); });
@@ -268,7 +273,7 @@ TEST(AppSettingsWrites, FailuresShowWhereTheirShapeSays) {
   ASSERT_TRUE(f.settle());
   EXPECT_EQ(f.state().preferences->agent_memory, false);
   EXPECT_EQ(f.notices(), std::vector<std::string>{"the limit is above what this machine allows"});
-  EXPECT_EQ(f.view.read(f.h.app()).written, 1);
+  EXPECT_EQ(f.view.read(f.h.app()).written, 2);
 }
 
 TEST(AppSettingsWrites, ATabNamingAnswerCountsWithoutHeldPreferences) {

@@ -29,14 +29,12 @@ std::string theme_mode_key(const ThemeMode& mode) {
   return "system";
 }
 
-theme::ThemeColors preview_colors(ui::App& app, const ThemeMode& mode) {
+theme::ThemeColors preview_colors(ui::App& app, const ThemeMode& mode, const state::theme::CustomTheme* custom,
+                                  bool dark) {
   state::theme::ThemeSetting setting;
   setting.mode = mode;
-  if (mode.kind == ThemeMode::Kind::Custom) {
-    if (auto installed = theme::installed(app)) setting.custom = installed->setting.custom;
-  }
-  const auto a = app.appearance();
-  const bool dark = a == ui::WindowAppearance::Dark || a == ui::WindowAppearance::VibrantDark;
+  if (custom) setting.custom = *custom;
+  else if (auto installed = theme::installed(app)) setting.custom = installed->setting.custom;
   return theme::colors_for_setting(setting, dark);
 }
 
@@ -128,15 +126,35 @@ ui::Div render_theme_card(ui::App& app, const ThemeGridContext& context, const T
   const Look look(app);
   const auto& c = look.c();
   const bool chosen = entry.mode == context.current;
-  const theme::ThemeColors palette = preview_colors(app, entry.mode);
-  auto frame = ui::div()
-                   .h(look.px(84))
-                   .w_full()
-                   .rounded(look.px(9))
-                   .p(look.px(2))
-                   .border(chosen ? 2.0f : 1.0f)
-                   .border_color(hsla(chosen ? c.accent() : c.line()))
-                   .child(render_theme_preview(app, palette));
+  const bool system = entry.mode.kind == ThemeMode::Kind::System;
+  const ThemeMode light{ThemeMode::Kind::Light, 0};
+  auto preview = ui::div()
+                     .relative()
+                     .w_full()
+                     .h(look.px(80))
+                     .rounded(look.px(8))
+                     .overflow_hidden()
+                     .border_1()
+                     .border_color(hsla(chosen ? c.accent() : c.line()))
+                     .child(ui::div().absolute().inset(ui::px(0)).child(
+                         render_theme_preview(app, preview_colors(app, system ? light : entry.mode, context.custom))));
+  if (!chosen) preview = std::move(preview).hover(ui::HoverStyle().border_color(hsla(c.fg_faint())));
+  if (system) {
+    // The right half shows the dark theme at the same scale: a full-width preview clipped to it.
+    const ThemeMode dark{ThemeMode::Kind::Dark, 0};
+    preview = std::move(preview).child(
+        ui::div()
+            .absolute()
+            .top(ui::px(0))
+            .right(ui::px(0))
+            .bottom(ui::px(0))
+            .w(ui::relative(0.5f))
+            .overflow_hidden()
+            .child(ui::div().absolute().top(ui::px(0)).right(ui::px(0)).bottom(ui::px(0)).w(ui::relative(2.0f)).child(
+                render_theme_preview(app, preview_colors(app, dark, context.custom)))));
+  }
+  auto frame = ui::div().p(ui::px(2)).rounded(look.px(10)).child(std::move(preview));
+  if (chosen) frame = std::move(frame).bg(hsla(c.accent()).scale_alpha(0.4f));
   auto card = ui::div()
                   .id("theme-card-" + theme_mode_key(entry.mode))
                   .flex_col()
@@ -147,16 +165,20 @@ ui::Div render_theme_card(ui::App& app, const ThemeGridContext& context, const T
                   .child(std::move(frame))
                   .child(ui::div()
                              .flex_col()
-                             .gap(look.px(2))
+                             .px(ui::px(2))
+                             .gap(ui::px(2))
                              .child(ui::div()
                                         .text_size(look.px(13))
+                                        .line_height(look.px(16))
                                         .font_weight(500)
-                                        .text_color(hsla(c.fg()))
+                                        .text_color(hsla(chosen ? c.fg() : c.fg_muted()))
                                         .truncate()
                                         .child(ui::text(entry.title)))
                              .child(ui::div()
                                         .text_size(look.px(12))
+                                        .line_height(look.px(15))
                                         .text_color(hsla(c.fg_subtle()))
+                                        .truncate()
                                         .child(ui::text(entry.description))));
   if (!chosen) {
     card = std::move(card).on_click([on_choose = context.on_choose, mode = entry.mode](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
@@ -167,10 +189,11 @@ ui::Div render_theme_card(ui::App& app, const ThemeGridContext& context, const T
 }
 
 ui::AnyElement render_theme_card_grid(ui::App& app, const ThemeMode& current, const std::vector<ThemeCardEntry>& entries,
-                                      std::size_t columns, std::shared_ptr<const ThemeChoice> on_choose) {
+                                      std::size_t columns, std::shared_ptr<const ThemeChoice> on_choose,
+                                      const state::theme::CustomTheme* custom) {
   (void)theme::get_or_build_current(app);
   const std::size_t n = std::max<std::size_t>(columns, 1);
-  const ThemeGridContext context{current, std::move(on_choose)};
+  const ThemeGridContext context{current, std::move(on_choose), custom};
   auto grid = ui::div().flex_col().gap(ui::rems(1.25f));
   for (std::size_t start = 0; start < entries.size(); start += n) {
     const std::size_t end = std::min(entries.size(), start + n);

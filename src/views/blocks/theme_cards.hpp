@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "records/pref_docs.hpp"
+#include "state/theme_file.hpp"
 #include "theme/colors.hpp"
 #include "ui/ui.hpp"
 
@@ -27,20 +28,26 @@ struct ThemeCardEntry {
 struct ThemeGridContext {
   const ThemeMode& current;
   std::shared_ptr<const ThemeChoice> on_choose;
+  // The custom colours and base the previews are derived with; none: the installed setting's.
+  const state::theme::CustomTheme* custom = nullptr;
 };
 
 // "system", "dark", "light", the gallery theme's id (or "system" past the gallery's end),
 // "custom".
 std::string theme_mode_key(const ThemeMode& mode);
-// The colours a card previews for its mode (system previews the window's current appearance).
-theme::ThemeColors preview_colors(ui::App& app, const ThemeMode& mode);
+// The colours a card previews for its mode, with the given custom theme (none: the installed
+// setting's) and the program's own accent; system previews as dark or light as asked.
+theme::ThemeColors preview_colors(ui::App& app, const ThemeMode& mode, const state::theme::CustomTheme* custom = nullptr,
+                                  bool dark = true);
 
-// One card ("theme-card-<key>"): the thumbnail, the title and the description; the chosen card
-// is framed in the accent colour; a click on any other card calls the choice handler.
+// One card ("theme-card-<key>"): the thumbnail (the System card shows the light theme on its left
+// half and the dark one on its right), the title and the description; the chosen card is ringed
+// and bordered in the accent colour; a click on any other card calls the choice handler.
 ui::Div render_theme_card(ui::App& app, const ThemeGridContext& context, const ThemeCardEntry& entry);
 // Rows of `columns` cards (0 as 1), the last row filled up with empty slots so its cards line up.
 ui::AnyElement render_theme_card_grid(ui::App& app, const ThemeMode& current, const std::vector<ThemeCardEntry>& entries,
-                                      std::size_t columns, std::shared_ptr<const ThemeChoice> on_choose);
+                                      std::size_t columns, std::shared_ptr<const ThemeChoice> on_choose,
+                                      const state::theme::CustomTheme* custom = nullptr);
 // A gallery section: its title over its grid.
 ui::AnyElement render_gallery_section(ui::App& app, std::string_view title, const std::vector<ThemeCardEntry>& entries,
                                       const ThemeMode& current, std::size_t columns,

@@ -1,17 +1,22 @@
+// The app settings page: construction, the frame around every section, the section switch and
+// the handlers every section shares. The sections' contents are in their own files.
 #include "views/pages/app_settings/app_settings_page.hpp"
 
 #include <memory>
 
+#include "core/text.hpp"
 #include "state/page_prefs.hpp"
+#include "theme/colors.hpp"
+#include "theme/theme.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/look.hpp"
-#include "views/blocks/segments.hpp"
 #include "views/host_session.hpp"
+#include "views/imports_panel/imports_panel.hpp"
 #include "views/page_event.hpp"
-#include "views/pages/app_settings/provider_rows.hpp"
 #include "views/pages/app_settings/section_views.hpp"
-#include "views/pages/settings/blocks.hpp"
+#include "views/pages/app_settings/settings_rules.hpp"
 #include "views/pages/settings/rows.hpp"
+#include "views/pages/settings/sections.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::pages::app_settings {
@@ -20,35 +25,32 @@ namespace {
 
 using blocks::hsla;
 using blocks::Look;
+using records::ThemeBase;
+using records::ThemeMode;
 
-// A section: its title, its description and the card of its rows.
-ui::Div settings_section(const Look& look, ui::App& app, std::string title, std::string description, bool first,
-                std::vector<ui::AnyElement> rows) {
-  return ui::div()
-      .flex_col()
-      .gap(look.px(4))
-      .pt(look.px(first ? 24 : 36))
-      .child(ui::div().text_size(look.px(15)).font_medium().text_color(hsla(look.c().fg())).child(ui::text(std::move(title))))
-      .child(ui::div()
-                 .pb(look.px(8))
-                 .text_size(look.px(12))
-                 .text_color(hsla(look.c().fg_subtle()))
-                 .child(ui::text(std::move(description))))
-      .child(settings::render_settings_card(app, std::move(rows)));
+bool light_base(const ThemeSetting& s) { return s.custom.base == ThemeBase::Light; }
+
+ui::Hsla picker_color(theme::Rgb rgb) {
+  ui::Hsla c = hsla(theme::rgb_to_hsla(rgb));
+  c.a = 1;
+  return c;
 }
 
 }  // namespace
 
-bool draws_section(SettingsSection section) {
-  return section == SettingsSection::providers || has_section_view(section);
-}
-
 std::optional<ui::AnyView> build_app_settings_page(const PageRequest& request, ui::App& app) {
   const auto* location = std::get_if<page_location::AppSettings>(&request.location);
-  if (!location || !draws_section(location->section)) return std::nullopt;
+  if (!location) return std::nullopt;
   return ui::AnyView(app.new_view<AppSettingsPage>([&](ui::Context<AppSettingsPage>& cx) {
     return AppSettingsPage(host_api(app), location->section, state::page_prefs::agent_ask_path(), cx);
   }));
+}
+
+bool repoint_app_settings_page(const ui::AnyView& page, SettingsSection section, ui::App& app) {
+  auto view = page.downcast<AppSettingsPage>();
+  if (!view) return false;
+  view->update(app, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& cx) { p.on_settings_nav_event(section, cx); });
+  return true;
 }
 
 AppSettingsPage::AppSettingsPage(api::client::Client api, SettingsSection section, std::filesystem::path agent_ask_path,
@@ -57,19 +59,204 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, SettingsSection sectio
       section_(section),
       agent_ask_path_(std::move(agent_ask_path)),
       ask_agent_(state::page_prefs::load_agent_ask_flag(agent_ask_path_)) {
-  tasks::load_preferences(cx, api_);
-  if (section_ == SettingsSection::providers) tasks::load_providers(cx, api_);
+  auto input = [&](std::string placeholder) {
+    return cx.template new_view<ui::kit::InputState>([&](auto&) {
+      ui::kit::InputState s;
+      s.placeholder(std::move(placeholder));
+      return s;
+    });
+  };
+  storage_input_ = input("");
+  agent_limit_input_ = input("");
+  theme_search_ = input("Filter themes");
+
+  // Typing clears the field's error; Enter and leaving the field commit it.
+  using ui::kit::InputBlurEvent;
+  using ui::kit::InputChangeEvent;
+  using ui::kit::InputEnterEvent;
+  using Input = ui::View<ui::kit::InputState>;
+  subscriptions_.push_back(cx.template subscribe<InputChangeEvent>(
+      storage_input_, [](AppSettingsPage& p, Input&, const InputChangeEvent&, ui::Context<AppSettingsPage>& pcx) {
+        p.settings_.preferences_error.reset();
+        pcx.notify();
+      }));
+  subscriptions_.push_back(cx.template subscribe<InputEnterEvent>(
+      storage_input_, [](AppSettingsPage& p, Input&, const InputEnterEvent&, ui::Context<AppSettingsPage>& pcx) {
+        p.commit_storage_folder(pcx.app(), pcx);
+      }));
+  subscriptions_.push_back(cx.template subscribe<InputBlurEvent>(
+      storage_input_, [](AppSettingsPage& p, Input&, const InputBlurEvent&, ui::Context<AppSettingsPage>& pcx) {
+        p.commit_storage_folder(pcx.app(), pcx);
+      }));
+  subscriptions_.push_back(cx.template subscribe<InputChangeEvent>(
+      agent_limit_input_, [](AppSettingsPage& p, Input&, const InputChangeEvent&, ui::Context<AppSettingsPage>& pcx) {
+        p.settings_.agent_limit_error.reset();
+        pcx.notify();
+      }));
+  subscriptions_.push_back(cx.template subscribe<InputEnterEvent>(
+      agent_limit_input_, [](AppSettingsPage& p, Input&, const InputEnterEvent&, ui::Context<AppSettingsPage>& pcx) {
+        p.commit_agent_limit(pcx.app(), pcx);
+      }));
+  subscriptions_.push_back(cx.template subscribe<InputBlurEvent>(
+      agent_limit_input_, [](AppSettingsPage& p, Input&, const InputBlurEvent&, ui::Context<AppSettingsPage>& pcx) {
+        p.commit_agent_limit(pcx.app(), pcx);
+      }));
+  subscriptions_.push_back(cx.template subscribe<InputChangeEvent>(
+      theme_search_, [](AppSettingsPage&, Input&, const InputChangeEvent&, ui::Context<AppSettingsPage>& pcx) {
+        pcx.notify();
+      }));
+
+  tasks::start_settings_loads(cx, api_, section_ == SettingsSection::providers);
+
+  // The pickers always show the custom theme's colours, whichever theme is in use.
+  theme_ = state::theme::load_theme_file(state::theme::resolve_theme_file_path());
+  const theme::BaseColors colors = theme::resolve_custom_base_colors(theme_.custom.colors, light_base(theme_));
+  for (std::size_t i = 0; i < theme::kTokenCount; ++i) {
+    const ui::Hsla c = picker_color(colors[i]);
+    color_pickers_.push_back(cx.template new_view<ui::kit::ColorPicker>([c](auto&) { return ui::kit::ColorPicker(c); }));
+    picker_values_.push_back(c);
+    subscriptions_.push_back(cx.template subscribe<ui::kit::ColorChangeEvent>(
+        color_pickers_.back(), [i](AppSettingsPage& p, ui::View<ui::kit::ColorPicker>&, const ui::kit::ColorChangeEvent& e,
+                                   ui::Context<AppSettingsPage>& pcx) {
+          // The page's own refresh of a picker is no pick.
+          if (i < p.picker_values_.size() && p.picker_values_[i] == e.color) return;
+          if (i < p.picker_values_.size()) p.picker_values_[i] = e.color;
+          p.set_custom_color(i, ui::kit::to_hex(e.color), pcx);
+        }));
+  }
+
+  // A flashed colour never outlives the page.
+  cx.on_release([](AppSettingsPage& p, ui::App& app) { p.clear_token_highlight(app); });
+}
+
+std::optional<ui::AnyView> AppSettingsPage::section_view(SettingsSection section) const {
+  auto it = section_views_.find(section);
+  if (it == section_views_.end()) return std::nullopt;
+  return it->second;
+}
+
+// ---- navigation ----
+
+void AppSettingsPage::on_settings_nav_event(SettingsSection section, ui::Context<AppSettingsPage>& cx) {
+  clear_token_highlight(cx.app());
+  if (section == SettingsSection::import && section_ != SettingsSection::import) {
+    if (auto it = section_views_.find(SettingsSection::import); it != section_views_.end()) {
+      if (auto imports = it->second.downcast<imports_panel::ImportsPanel>())
+        imports->update(cx.app(), [](imports_panel::ImportsPanel& panel, auto& icx) { panel.refresh_sources(icx); });
+    }
+  }
+  for (auto it = section_views_.begin(); it != section_views_.end();) {
+    if (!keeps_section_view(it->first) && it->first != section) it = section_views_.erase(it);
+    else ++it;
+  }
+  if (section == SettingsSection::providers && section_ != SettingsSection::providers) tasks::load_providers(cx, api_);
+  section_ = section;
+  cx.notify();
+}
+
+void AppSettingsPage::open_location(PageLocation location, ui::Context<AppSettingsPage>& cx) {
+  cx.emit(PageEvent{page_event::Open{std::move(location)}});
+}
+
+void AppSettingsPage::settings_written(ui::Context<AppSettingsPage>& cx) { cx.emit(PageEvent{page_event::TabsChanged{}}); }
+
+void AppSettingsPage::show_welcome(ui::Context<AppSettingsPage>& cx) { cx.emit(PageEvent{page_event::ShowOnboarding{}}); }
+
+// ---- host settings ----
+
+void AppSettingsPage::commit_storage_folder(ui::App& app, ui::Context<AppSettingsPage>& cx) {
+  const auto& prefs = settings_.preferences;
+  if (!prefs || settings_.saving) return;
+  const std::string text(core::trim(storage_input_.read(app).text()));
+  const std::string held = prefs->custom_storage_dir ? prefs->storage_dir : std::string();
+  if (text == held) return;
+  set_storage_folder(text.empty() ? std::nullopt : std::optional<std::string>(text), cx);
+}
+
+void AppSettingsPage::set_storage_folder(std::optional<std::string> folder, ui::Context<AppSettingsPage>& cx) {
+  tasks::save_storage_dir(*this, cx, api_, std::move(folder));
+}
+
+void AppSettingsPage::set_tab_naming(std::string naming, ui::Context<AppSettingsPage>& cx) {
+  tasks::save_tab_naming(*this, cx, api_, std::move(naming));
+}
+void AppSettingsPage::set_agent_launcher(std::string launcher, ui::Context<AppSettingsPage>& cx) {
+  tasks::save_agent_launcher(*this, cx, api_, std::move(launcher));
+}
+void AppSettingsPage::set_agent_default(std::string agent, ui::Context<AppSettingsPage>& cx) {
+  tasks::save_agent_default(*this, cx, api_, std::move(agent));
+}
+void AppSettingsPage::set_agent_vasdel_first(bool on, ui::Context<AppSettingsPage>& cx) {
+  tasks::save_agent_vasdel_first(*this, cx, api_, on);
+}
+void AppSettingsPage::set_agent_stop_jobs(bool on, ui::Context<AppSettingsPage>& cx) {
+  tasks::save_agent_stop_jobs(*this, cx, api_, on);
+}
+void AppSettingsPage::set_agent_memory(bool on, ui::Context<AppSettingsPage>& cx) {
+  tasks::save_agent_memory(*this, cx, api_, on);
+}
+void AppSettingsPage::set_agent_rtk(bool on, ui::Context<AppSettingsPage>& cx) { tasks::save_claude_rtk(*this, cx, api_, on); }
+void AppSettingsPage::set_agent_caveman(std::optional<std::string> level, ui::Context<AppSettingsPage>& cx) {
+  tasks::save_agent_caveman(*this, cx, api_, std::move(level));
+}
+
+void AppSettingsPage::commit_agent_limit(ui::App& app, ui::Context<AppSettingsPage>& cx) {
+  const auto& prefs = settings_.preferences;
+  if (!prefs || !prefs->agent_limit || settings_.saving) return;
+  const std::uint32_t maximum = agent_limit_maximum(settings_.capacity);
+  const AgentLimitInput typed = parse_agent_limit_input(agent_limit_input_.read(app).text(), maximum);
+  if (!typed.valid) {
+    settings_.agent_limit_error = agent_limit_message(maximum);
+    cx.notify();
+    return;
+  }
+  if (typed.value == *prefs->agent_limit) return;
+  save_agent_limit(true, typed.value, cx);
+}
+
+void AppSettingsPage::save_agent_limit(bool custom, std::uint32_t value, ui::Context<AppSettingsPage>& cx) {
+  tasks::save_agent_limit(*this, cx, api_, custom ? std::optional<std::uint32_t>(value) : std::nullopt);
+}
+
+void AppSettingsPage::recheck_optimizations(ui::Context<AppSettingsPage>& cx) {
+  tasks::check_optimizations_again(*this, cx, api_);
+}
+
+void AppSettingsPage::check_for_updates(ui::Context<AppSettingsPage>& cx) { tasks::check_for_updates(*this, cx, api_); }
+
+void AppSettingsPage::install_update(std::string version, ui::Context<AppSettingsPage>& cx) {
+  tasks::install_update(cx, api_, std::move(version));
+}
+
+void AppSettingsPage::toggle_change(const std::string& version, ui::Context<AppSettingsPage>& cx) {
+  if (!opened_changes_.erase(version)) opened_changes_.insert(version);
+  cx.notify();
+}
+
+void AppSettingsPage::toggle_all_changes(ui::Context<AppSettingsPage>& cx) {
+  show_all_changes_ = !show_all_changes_;
+  cx.notify();
+}
+
+// ---- choices kept on this computer ----
+
+void AppSettingsPage::set_agent_ask(bool ask, ui::Context<AppSettingsPage>& cx) {
+  ask_agent_ = ask;
+  // A failed write keeps the choice for this page; the file is read again next time.
+  (void)state::page_prefs::save_agent_ask_flag(ask, agent_ask_path_);
+  cx.notify();
+}
+
+void AppSettingsPage::set_interface_mode(records::AppMode mode, ui::Context<AppSettingsPage>& cx) {
+  const auto before = state::page_prefs::exchange_app_mode(mode);
+  (void)state::page_prefs::save_app_mode(mode, state::page_prefs::mode_path());
+  if (before != mode) cx.app().refresh_windows();
+  cx.notify();
 }
 
 void AppSettingsPage::toggle_provider(const std::string& tool, ui::Context<AppSettingsPage>& cx) {
   if (expanded_provider_ == tool) expanded_provider_.reset();
   else expanded_provider_ = tool;
-  cx.notify();
-}
-
-void AppSettingsPage::set_agent_ask(bool ask, ui::Context<AppSettingsPage>& cx) {
-  ask_agent_ = ask;
-  (void)state::page_prefs::save_agent_ask_flag(ask, agent_ask_path_);
   cx.notify();
 }
 
@@ -86,90 +273,163 @@ void AppSettingsPage::start_provider_sign_in(const std::string& tool, ui::Window
       .detach();
 }
 
+// ---- appearance ----
+
+void AppSettingsPage::store_theme(ThemeSetting setting, ui::Context<AppSettingsPage>& cx) {
+  theme_ = std::move(setting);
+  // A failed write is not told: the theme applies to the running program all the same.
+  (void)theme::save_theme_file(cx.app(), theme_);
+  cx.notify();
+}
+
+void AppSettingsPage::choose_theme(const ThemeMode& mode, ui::Context<AppSettingsPage>& cx) {
+  if (theme_.mode == mode) return;
+  clear_token_highlight(cx.app());
+  ThemeSetting next = theme_;
+  next.mode = mode;
+  theme_changed_ = true;
+  store_theme(std::move(next), cx);
+}
+
+void AppSettingsPage::set_custom_base(bool light, ui::Context<AppSettingsPage>& cx) {
+  clear_token_highlight(cx.app());
+  ThemeSetting next = theme_;
+  next.mode = ThemeMode{ThemeMode::Kind::Custom, 0};
+  next.custom.base = light ? ThemeBase::Light : ThemeBase::Dark;
+  next.custom.colors = theme::base_colors_map(light);
+  theme_changed_ = true;
+  store_theme(std::move(next), cx);
+}
+
+void AppSettingsPage::reset_custom_colors(ui::Context<AppSettingsPage>& cx) { set_custom_base(light_base(theme_), cx); }
+
+void AppSettingsPage::set_custom_color(std::size_t token, const std::string& color_text, ui::Context<AppSettingsPage>& cx) {
+  if (token >= theme::kTokenCount) return;
+  const auto stored = stored_color_text(color_text);
+  if (!stored) return;
+  const std::string key(theme::TOKENS[token].name);
+  if (auto it = theme_.custom.colors.find(key); it != theme_.custom.colors.end() && it->second == *stored) return;
+  clear_token_highlight(cx.app());
+  ThemeSetting next = theme_;
+  next.custom.colors[key] = *stored;
+  store_theme(std::move(next), cx);
+}
+
+void AppSettingsPage::hover_token(std::size_t token, bool entered, ui::Context<AppSettingsPage>& cx) {
+  if (entered) {
+    if (hovered_token_ == token) return;
+    hovered_token_ = token;
+    theme::flash_token(cx.app(), true, token);
+  } else {
+    if (hovered_token_ != token) return;
+    hovered_token_.reset();
+    theme::flash_token(cx.app(), false, token);
+  }
+  cx.notify();
+}
+
+void AppSettingsPage::toggle_picker(std::size_t token, ui::Context<AppSettingsPage>& cx) {
+  if (open_picker_ == token) open_picker_.reset();
+  else open_picker_ = token;
+  cx.notify();
+}
+
+void AppSettingsPage::clear_token_highlight(ui::App& app) {
+  if (!hovered_token_) return;
+  hovered_token_.reset();
+  theme::flash_token(app, false, 0);
+}
+
+void AppSettingsPage::refresh_pickers(ui::Context<AppSettingsPage>& cx) {
+  if (!theme_changed_) return;
+  theme_changed_ = false;
+  const theme::BaseColors colors = theme::resolve_custom_base_colors(theme_.custom.colors, light_base(theme_));
+  for (std::size_t i = 0; i < color_pickers_.size() && i < theme::kTokenCount; ++i) {
+    const ui::Hsla c = picker_color(colors[i]);
+    picker_values_[i] = c;
+    color_pickers_[i].update(cx.app(), [&](ui::kit::ColorPicker& picker, auto& pcx) { picker.set_color(c, pcx); });
+  }
+}
+
+// ---- the frame ----
+
+std::optional<std::string> AppSettingsPage::remote_host_name(ui::App& app) const {
+  const records::Host& host = host_session(app).host;
+  if (host.id == "local") return std::nullopt;
+  if (host.custom_name && !host.custom_name->empty()) return *host.custom_name;
+  return host.name;
+}
+
+ui::AnyElement AppSettingsPage::render_pref_row_or_placeholder(ui::App& app, std::string_view id) const {
+  if (settings_.preferences_error)
+    return ui::AnyElement(settings::render_setting_row(app, "Not loaded", *settings_.preferences_error, std::nullopt, true));
+  const Look look(app);
+  return ui::AnyElement(settings::render_placeholder_row(app, id, look.zoomed(160), look.zoomed(32), true, false));
+}
+
+void AppSettingsPage::hand_off_inputs(ui::Window& window, ui::Context<AppSettingsPage>& cx) {
+  ui::App& app = cx.app();
+  if (auto placeholder = std::exchange(settings_.pending_storage_placeholder, std::nullopt)) {
+    storage_input_.update(app, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
+      s.placeholder(std::move(*placeholder));
+      icx.notify();
+    });
+  }
+  auto take = [&](ui::View<ui::kit::InputState>& input, std::optional<std::string>& pending) {
+    if (!pending || input.read(app).focus_handle().is_focused(window)) return;
+    input.update(app, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(*pending, icx); });
+    pending.reset();
+  };
+  take(storage_input_, settings_.pending_storage_text);
+  take(agent_limit_input_, settings_.pending_agent_limit_text);
+}
+
 ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettingsPage>& cx) {
+  hand_off_inputs(window, cx);
+  refresh_pickers(cx);
   const Look look(cx.app());
-  const auto& c = look.c();
+  const auto page = page_for_section(section_);
   auto weak = cx.weak_view();
 
   std::vector<blocks::Crumb> crumbs;
-  crumbs.push_back({"Settings", [weak](ui::Window&, ui::App& a) {
-                      (void)weak.update(a, [](AppSettingsPage&, ui::Context<AppSettingsPage>& pcx) {
-                        pcx.emit(PageEvent{page_event::Open{PageLocation{page_location::AppSettings{SettingsSection::general}}}});
-                      });
-                    }});
-  if (has_section_view(section_)) {
-    if (!section_view_) section_view_ = make_section_view(section_, cx.app());
-    crumbs.push_back({section_view_title(section_), {}});
-    settings::follow_jump_target(scroll_, window, cx);
-    // A column, so that the section is as tall as its content and the area scrolls over all of it.
-    return ui::div()
-        .id("app-settings")
-        .size_full()
-        .flex_col()
-        .child(blocks::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()), ui::AnyElement(ui::div())))
-        .child(ui::div()
-                   .id("app-settings-scroll")
-                   .flex_grow()
-                   .min_h(ui::px(0))
-                   .flex_col()
-                   .overflow_y_scroll()
-                   .track_scroll(scroll_)
-                   .child(ui::div()
-                              .w_full()
-                              .max_w(look.px(640))
-                              .mx_auto()
-                              .pt(look.px(64))
-                              .pb(look.px(80))
-                              .px(ui::rems(1.5f))
-                              .flex_col()
-                              .child(ui::div()
-                                         .text_size(look.px(24))
-                                         .line_height(look.px(32))
-                                         .text_color(hsla(c.fg()))
-                                         .child(ui::text(section_view_title(section_))))
-                              .child(ui::AnyElement(*section_view_))));
-  }
-  crumbs.push_back({"Providers", {}});
+  auto crumb = [&](std::string label, std::optional<SettingsSection> target) {
+    blocks::Crumb out{std::move(label), {}};
+    if (target)
+      out.action = [weak, section = *target](ui::Window& w, ui::App& a) {
+        (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
+          p.open_location(PageLocation{page_location::AppSettings{section}}, pcx);
+        });
+      };
+    crumbs.push_back(std::move(out));
+  };
+  crumb("Settings", SettingsSection::general);
+  if (section_ == SettingsSection::appearance_themes) crumb("Appearance", SettingsSection::appearance);
+  crumb(page.label, std::nullopt);
 
-  // "Default": whether + and New agent first ask which agent to start.
-  std::vector<blocks::SegmentItem> ask_items;
-  ask_items.push_back({std::nullopt, "Off", std::nullopt, nullptr, false});
-  ask_items.push_back({std::nullopt, "On", std::nullopt, nullptr, false});
-  auto ask_control = blocks::render_segmented_control(
-      cx.app(), "agent-ask", std::move(ask_items), ask_agent_ ? 1 : 0, false,
-      [weak](std::size_t index, ui::Window&, ui::App& a) {
-        (void)weak.update(a, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.set_agent_ask(index == 1, pcx); });
-      });
-  std::vector<ui::AnyElement> default_rows;
-  default_rows.push_back(settings::render_setting_row(
-      cx.app(), "Ask which agent when starting one",
-      "On this computer, + and New agent first show the providers, the default one picked: Enter starts it. Off starts "
-      "the default at once",
-      ui::AnyElement(std::move(ask_control)), true));
-
-  // "Providers": the host's agent CLIs.
-  std::vector<ui::AnyElement> provider_rows;
-  const tasks::AppSettingsState& s = settings_;
-  if (s.provider_error) {
-    provider_rows.push_back(settings::render_setting_row(cx.app(), "Not loaded", *s.provider_error, std::nullopt, true));
-  } else if (!s.providers_loaded) {
-    provider_rows.push_back(settings::render_placeholder_row(cx.app(), "providers", look.zoomed(120), look.zoomed(28), false));
-    provider_rows.push_back(settings::render_placeholder_row(cx.app(), "providers-2", look.zoomed(120), look.zoomed(28), true));
-  } else {
-    ProviderRowsContext context;
-    context.expanded_provider = expanded_provider_;
-    context.launches_through_seats = launches_through_seats(s.preferences);
-    context.toggle_provider = [weak](const std::string& tool, ui::Window&, ui::App& a) {
-      (void)weak.update(a, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.toggle_provider(tool, pcx); });
-    };
-    context.start_provider_sign_in = [weak](const std::string& tool, ui::Window& w, ui::App& a) {
-      (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
-        p.start_provider_sign_in(tool, w, pcx);
-      });
-    };
-    provider_rows = render_provider_rows(cx.app(), s.providers, context);
+  std::vector<ui::AnyElement> content;
+  switch (section_) {
+    case SettingsSection::general: content = render_basics(window, cx); break;
+    case SettingsSection::agents: content = render_agents(window, cx); break;
+    case SettingsSection::providers: content = render_providers(window, cx); break;
+    case SettingsSection::vasdel: content = render_vasdel(window, cx); break;
+    case SettingsSection::optimization: content = render_optimization(window, cx); break;
+    case SettingsSection::appearance: content = render_appearance(window, cx); break;
+    case SettingsSection::appearance_themes: content = render_themes(window, cx); break;
+    case SettingsSection::updates:
+      content.push_back(ui::AnyElement(
+          ui::div().flex_col().pt(look.px(32)).child(settings::render_settings_card(cx.app(), render_version_section(window, cx)))));
+      break;
+    default: {
+      auto it = section_views_.find(section_);
+      if (it == section_views_.end()) {
+        if (auto made = make_section_view(section_, api_, window, cx.app())) it = section_views_.emplace(section_, *made).first;
+      }
+      if (it != section_views_.end()) content.push_back(ui::AnyElement(ui::div().flex_col().pt(look.px(32)).child(it->second)));
+      break;
+    }
   }
 
+  const auto host_name = page.scope == records::SettingsScope::Host ? remote_host_name(cx.app()) : std::nullopt;
   auto column = ui::div()
                     .w_full()
                     .max_w(look.px(640))
@@ -178,25 +438,8 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
                     .pb(look.px(80))
                     .px(ui::rems(1.5f))
                     .flex_col()
-                    .child(ui::div()
-                               .text_size(look.px(24))
-                               .line_height(look.px(32))
-                               .text_color(hsla(c.fg()))
-                               .child(ui::text("Providers")))
-                    .child(ui::div()
-                               .pt(look.px(4))
-                               .text_size(look.px(13))
-                               .line_height(look.px(20))
-                               .text_color(hsla(c.fg_subtle()))
-                               .child(ui::text("Installed and signed in")))
-                    .child(settings_section(look, cx.app(), "Default",
-                                   "The agent new agents start on when you do not pick one: the + button, Home and "
-                                   "vasdel agent new",
-                                   true, std::move(default_rows)))
-                    .child(settings_section(look, cx.app(), "Providers",
-                                   "The agent CLIs vasdel can start, installed first. Click one for its version, what "
-                                   "vasdel gets from it and its models",
-                                   false, std::move(provider_rows)));
+                    .child(settings::render_page_heading(cx.app(), page.label, page.scope, host_name, page.description))
+                    .children(std::move(content));
   return ui::div()
       .id("app-settings")
       .size_full()

@@ -1,55 +1,161 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "api/client.hpp"
+#include "state/theme_file.hpp"
+#include "ui/kit/controls.hpp"
+#include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
-#include "views/page_request.hpp"
 #include "views/page_location.hpp"
+#include "views/page_request.hpp"
 #include "views/pages/app_settings/app_settings_tasks.hpp"
+#include "views/pages/app_settings/updates.hpp"
 
-// The app settings page for the sections it draws so far: the Providers page, with whether new
-// agents ask which agent to start and the agent CLIs the host can start. Other sections are shown
-// by the root view as their title until their pages come.
+// The app settings page: one settings page at a time, the one of its current section, inside a
+// common frame (breadcrumbs, then a centred column with the page's heading and its content). The
+// host's settings are read from and written to the host on screen one key at a time; the choices
+// kept on this computer go to the program's own files and apply at once. Sections drawn by a view
+// of their own (writing, shortcuts, notifications, runners, import, hosts) get that view, made
+// the first time the section shows and kept for the page's life.
+//
+// The page emits `PageEvent`s: Open (breadcrumbs, links, a provider sign-in's terminal),
+// ShowOnboarding ("Show again"), and TabsChanged after every host setting's answer but the
+// storage folder's (the root view has the sidebar read the host again).
 namespace views::pages::app_settings {
+
+using state::theme::ThemeSetting;
 
 class AppSettingsPage {
  public:
   AppSettingsPage(api::client::Client api, SettingsSection section, std::filesystem::path agent_ask_path,
                   ui::Context<AppSettingsPage>& cx);
 
+  // ---- what the page shows ----
   tasks::AppSettingsState& app_settings() { return settings_; }
   const tasks::AppSettingsState& app_settings() const { return settings_; }
+  tasks::UpdateState& update_state() { return settings_.updates; }
   SettingsSection section() const { return section_; }
   const std::optional<std::string>& expanded_provider() const { return expanded_provider_; }
   bool ask_agent() const { return ask_agent_; }
+  const ThemeSetting& theme_setting() const { return theme_; }
+  std::optional<std::size_t> hovered_token() const { return hovered_token_; }
+  const std::vector<ui::View<ui::kit::ColorPicker>>& color_pickers() const { return color_pickers_; }
+  std::optional<std::size_t> open_picker() const { return open_picker_; }
+  bool show_all_changes() const { return show_all_changes_; }
+  const std::set<std::string>& opened_changes() const { return opened_changes_; }
+  const ui::View<ui::kit::InputState>& storage_input() const { return storage_input_; }
+  const ui::View<ui::kit::InputState>& agent_limit_input() const { return agent_limit_input_; }
+  const ui::View<ui::kit::InputState>& theme_search() const { return theme_search_; }
+  // The view of a section drawn by a view of its own, once it has been shown.
+  std::optional<ui::AnyView> section_view(SettingsSection section) const;
 
-  // Opens a tool's row, or closes it when it is the open one.
-  void toggle_provider(const std::string& tool, ui::Context<AppSettingsPage>& cx);
-  // Keeps the choice in "agent-ask.json" (a failed write is dropped; the page keeps the choice).
+  // ---- page navigation ----
+  // The sidebar's settings navigation moves the page to another section in place.
+  void on_settings_nav_event(SettingsSection section, ui::Context<AppSettingsPage>& cx);
+  // A breadcrumb or a link: the root view opens the location.
+  void open_location(PageLocation location, ui::Context<AppSettingsPage>& cx);
+
+  // ---- host settings ----
+  void commit_storage_folder(ui::App& app, ui::Context<AppSettingsPage>& cx);
+  void set_storage_folder(std::optional<std::string> folder, ui::Context<AppSettingsPage>& cx);
+  void set_tab_naming(std::string naming, ui::Context<AppSettingsPage>& cx);
+  void set_agent_launcher(std::string launcher, ui::Context<AppSettingsPage>& cx);
+  void set_agent_default(std::string agent, ui::Context<AppSettingsPage>& cx);
+  void set_agent_vasdel_first(bool on, ui::Context<AppSettingsPage>& cx);
+  void set_agent_stop_jobs(bool on, ui::Context<AppSettingsPage>& cx);
+  void set_agent_memory(bool on, ui::Context<AppSettingsPage>& cx);
+  void set_agent_rtk(bool on, ui::Context<AppSettingsPage>& cx);
+  void set_agent_caveman(std::optional<std::string> level, ui::Context<AppSettingsPage>& cx);
+  void commit_agent_limit(ui::App& app, ui::Context<AppSettingsPage>& cx);
+  // `custom` false returns the host to its own default (the value is not used).
+  void save_agent_limit(bool custom, std::uint32_t value, ui::Context<AppSettingsPage>& cx);
+  void recheck_optimizations(ui::Context<AppSettingsPage>& cx);
+  void check_for_updates(ui::Context<AppSettingsPage>& cx);
+  void install_update(std::string version, ui::Context<AppSettingsPage>& cx);
+  void toggle_change(const std::string& version, ui::Context<AppSettingsPage>& cx);
+  void toggle_all_changes(ui::Context<AppSettingsPage>& cx);
+
+  // ---- choices kept on this computer ----
   void set_agent_ask(bool ask, ui::Context<AppSettingsPage>& cx);
-  // Has the host open a terminal running the tool's login, and asks for that terminal's page.
+  void set_interface_mode(records::AppMode mode, ui::Context<AppSettingsPage>& cx);
+  void toggle_provider(const std::string& tool, ui::Context<AppSettingsPage>& cx);
   void start_provider_sign_in(const std::string& tool, ui::Window& window, ui::Context<AppSettingsPage>& cx);
+  void show_welcome(ui::Context<AppSettingsPage>& cx);
+  // After a host setting's answer (but the storage folder's), good or not.
+  void settings_written(ui::Context<AppSettingsPage>& cx);
+
+  // ---- appearance ----
+  void choose_theme(const records::ThemeMode& mode, ui::Context<AppSettingsPage>& cx);
+  // `light` picks the base; the custom theme starts over from the base's colours.
+  void set_custom_base(bool light, ui::Context<AppSettingsPage>& cx);
+  void reset_custom_colors(ui::Context<AppSettingsPage>& cx);
+  // A colour text in the widget kit's form ("#RRGGBB" or "#RRGGBBAA").
+  void set_custom_color(std::size_t token, const std::string& color_text, ui::Context<AppSettingsPage>& cx);
+  void hover_token(std::size_t token, bool entered, ui::Context<AppSettingsPage>& cx);
+  void toggle_picker(std::size_t token, ui::Context<AppSettingsPage>& cx);
 
   ui::AnyElement render(ui::Window& window, ui::Context<AppSettingsPage>& cx);
 
  private:
+  // The section's content, in display order (each its own file).
+  std::vector<ui::AnyElement> render_basics(ui::Window& window, ui::Context<AppSettingsPage>& cx);
+  std::vector<ui::AnyElement> render_agents(ui::Window& window, ui::Context<AppSettingsPage>& cx);
+  std::vector<ui::AnyElement> render_providers(ui::Window& window, ui::Context<AppSettingsPage>& cx);
+  std::vector<ui::AnyElement> render_vasdel(ui::Window& window, ui::Context<AppSettingsPage>& cx);
+  std::vector<ui::AnyElement> render_optimization(ui::Window& window, ui::Context<AppSettingsPage>& cx);
+  std::vector<ui::AnyElement> render_appearance(ui::Window& window, ui::Context<AppSettingsPage>& cx);
+  std::vector<ui::AnyElement> render_themes(ui::Window& window, ui::Context<AppSettingsPage>& cx);
+  std::vector<ui::AnyElement> render_version_section(ui::Window& window, ui::Context<AppSettingsPage>& cx);
+  ui::AnyElement render_agent_limit_card(const records::Preferences& preferences, ui::Window& window,
+                                         ui::Context<AppSettingsPage>& cx);
+  ui::AnyElement render_custom_theme(ui::Window& window, ui::Context<AppSettingsPage>& cx);
+  // The loading row under `id`, or "Not loaded" with the load's error.
+  ui::AnyElement render_pref_row_or_placeholder(ui::App& app, std::string_view id) const;
+  // The display name of the host on screen when it is not this computer's.
+  std::optional<std::string> remote_host_name(ui::App& app) const;
+  void hand_off_inputs(ui::Window& window, ui::Context<AppSettingsPage>& cx);
+  void refresh_pickers(ui::Context<AppSettingsPage>& cx);
+  void clear_token_highlight(ui::App& app);
+  void store_theme(ThemeSetting setting, ui::Context<AppSettingsPage>& cx);
+
   api::client::Client api_;
   SettingsSection section_;
   std::filesystem::path agent_ask_path_;
   tasks::AppSettingsState settings_;
   std::optional<std::string> expanded_provider_;
   bool ask_agent_ = false;
+  bool show_all_changes_ = false;
+  std::set<std::string> opened_changes_;
+
+  ui::View<ui::kit::InputState> storage_input_;
+  ui::View<ui::kit::InputState> agent_limit_input_;
+  ui::View<ui::kit::InputState> theme_search_;
+
+  ThemeSetting theme_;
+  bool theme_changed_ = false;
+  std::optional<std::size_t> hovered_token_;
+  std::optional<std::size_t> open_picker_;
+  std::vector<ui::View<ui::kit::ColorPicker>> color_pickers_;
+  std::vector<ui::Hsla> picker_values_;  // what the page last gave each picker
+
+  std::map<SettingsSection, ui::AnyView> section_views_;
+  std::vector<ui::Subscription> subscriptions_;
   ui::ScrollHandle scroll_;
   // The section's own view (shortcuts, notifications, writing), made when first drawn.
   std::optional<ui::AnyView> section_view_;
 };
 
-// Whether this page draws the section (else the root view shows the section's title alone).
-bool draws_section(SettingsSection section);
-// The page for an app settings location whose section it draws; none for the others.
+// The page for an app settings location.
 std::optional<ui::AnyView> build_app_settings_page(const PageRequest& request, ui::App& app);
+// Moves the page shown to another section; false when `page` is no app settings page.
+bool repoint_app_settings_page(const ui::AnyView& page, SettingsSection section, ui::App& app);
 
 }  // namespace views::pages::app_settings

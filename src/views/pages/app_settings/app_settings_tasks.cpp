@@ -5,8 +5,10 @@
 namespace views::tasks {
 
 void apply_preferences(AppSettingsState& state, records::Preferences preferences) {
-  state.storage_dir_text = preferences.storage_dir;
-  if (preferences.agent_limit) state.agent_limit_text = std::to_string(*preferences.agent_limit);
+  state.pending_storage_text = preferences.custom_storage_dir ? preferences.storage_dir : std::string();
+  state.pending_storage_placeholder = preferences.default_storage_dir;
+  state.pending_agent_limit_text.reset();
+  if (preferences.agent_limit) state.pending_agent_limit_text = std::to_string(*preferences.agent_limit);
   state::set_tab_naming(state::tab_naming_from_text(preferences.tab_naming));
   state.preferences = std::move(preferences);
 }

@@ -46,9 +46,12 @@ struct AppSettingsState {
   std::optional<records::AgentOptionsCatalog> agent_options;
   bool saving = false;
   std::optional<std::string> agent_limit_error;
-  // What the page's text fields show.
-  std::string agent_limit_text;
-  std::string storage_dir_text;
+  // Values waiting for the page's text fields, taken at the next render: the folder and the
+  // limit only while their field has no focus (typing is never overwritten), the placeholder
+  // whatever the focus.
+  std::optional<std::string> pending_storage_text;
+  std::optional<std::string> pending_storage_placeholder;
+  std::optional<std::string> pending_agent_limit_text;
 };
 
 template <typename V>
@@ -65,8 +68,9 @@ struct OpenPageRequested {
   PageLocation location;
 };
 
-// Takes a preferences answer into the page: the field texts, the held record, and the
-// process-wide tab naming.
+// Takes a preferences answer into the page: the field texts (the custom folder or nothing, the
+// default folder as placeholder, the limit in force), the held record, and the process-wide tab
+// naming.
 void apply_preferences(AppSettingsState& state, records::Preferences preferences);
 
 // ---- loads ----
@@ -157,20 +161,28 @@ void start_settings_loads(ui::Context<V>& cx, const api::client::Client& api, bo
 // ---- writes ----
 
 namespace detail {
+// A page that tells its holder in its own words has `settings_written`; others emit the event.
+template <HoldsAppSettings V>
+void settings_written(V& page, ui::Context<V>& cx) {
+  if constexpr (requires { page.settings_written(cx); }) page.settings_written(cx);
+  else cx.emit(SettingsWritten{});
+}
+
 template <HoldsAppSettings V, typename Call>
 void guarded_write(V& page, ui::Context<V>& cx, api::client::Client api, std::optional<std::string> AppSettingsState::*error,
-                   Call call) {
+                   Call call, bool tell_written) {
   AppSettingsState& s = page.app_settings();
   s.saving = true;
   (s.*error).reset();
   cx.notify();
   start_view_task(
       cx, [api = std::move(api), call = std::move(call)] { return call(api); },
-      [error](V& p, core::Result<records::Preferences> answer, ui::Context<V>& pcx) {
+      [error, tell_written](V& p, core::Result<records::Preferences> answer, ui::Context<V>& pcx) {
         AppSettingsState& st = p.app_settings();
         st.saving = false;
         if (answer) apply_preferences(st, std::move(*answer));
         else st.*error = answer.error().message();
+        if (tell_written) settings_written(p, pcx);
         pcx.notify();
       })
       .detach();
@@ -189,7 +201,7 @@ void quick_write(V& page, ui::Context<V>& cx, api::client::Client api, Put put, 
           copy(p.app_settings(), std::move(*answer));
         else
           notify_text(w, answer.error().message());
-        pcx.emit(SettingsWritten{});
+        settings_written(p, pcx);
         pcx.notify();
       })
       .detach();
@@ -209,14 +221,15 @@ void copy_rtk_and_caveman(AppSettingsState& s, records::Preferences answer);
 template <HoldsAppSettings V>
 void save_agent_limit(V& page, ui::Context<V>& cx, api::client::Client api, std::optional<std::uint32_t> limit) {
   detail::guarded_write(page, cx, std::move(api), &AppSettingsState::agent_limit_error,
-                        [limit](const api::client::Client& c) { return api::client::set_agent_limit(c, limit); });
+                        [limit](const api::client::Client& c) { return api::client::set_agent_limit(c, limit); }, true);
 }
 
 // {"storageDir": text}, or null for the default folder.
 template <HoldsAppSettings V>
 void save_storage_dir(V& page, ui::Context<V>& cx, api::client::Client api, std::optional<std::string> folder) {
   detail::guarded_write(page, cx, std::move(api), &AppSettingsState::preferences_error,
-                        [folder = std::move(folder)](const api::client::Client& c) { return api::client::set_storage_dir(c, folder); });
+                        [folder = std::move(folder)](const api::client::Client& c) { return api::client::set_storage_dir(c, folder); },
+                        false);
 }
 
 template <HoldsAppSettings V>

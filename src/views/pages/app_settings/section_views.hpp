@@ -1,19 +1,22 @@
 #pragma once
 
 #include <optional>
-#include <string>
 
+#include "api/client.hpp"
 #include "ui/ui.hpp"
 #include "views/page_location.hpp"
 
-// The app settings sections drawn by a view of their own (shortcuts, notifications, writing):
-// the page makes the view the first time it draws the section and keeps it.
+// The sections of the app settings page that a view of their own draws (writing, shortcuts,
+// notifications, hosts, runners, import). The page asks for the view the first time the section
+// shows and keeps it for its life; a section whose view is not built yet gets none and the page
+// shows its heading alone. One case per section, so a new view adds one line here.
 namespace views::pages::app_settings {
 
-bool has_section_view(SettingsSection section);
-// The section's heading on the page ("Shortcuts").
-std::string section_view_title(SettingsSection section);
-// None for a section without a view of its own.
-std::optional<ui::AnyView> make_section_view(SettingsSection section, ui::App& app);
+std::optional<ui::AnyView> make_section_view(SettingsSection section, const api::client::Client& api,
+                                             ui::Window& window, ui::App& app);
+
+// Sections whose view's state is worth keeping while another section shows (the runners view is
+// made anew each time its section comes back).
+bool keeps_section_view(SettingsSection section);
 
 }  // namespace views::pages::app_settings

@@ -279,8 +279,15 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
                                               kind == PageKind::FreeTerminal);
   if (repoint) {
     const auto* app_settings = std::get_if<page_location::AppSettings>(&location);
+    if (app_settings && pages::app_settings::repoint_app_settings_page(page_.view, app_settings->section, cx.app())) {
+      page_.location = location;
+      sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(location, scx); });
+      record_page_visit(cx);
+      cx.notify();
+      return;
+    }
     auto empty = page_.view.downcast<pages::EmptyPage>();
-    if (empty && !(app_settings && pages::app_settings::draws_section(app_settings->section))) {
+    if (empty && !app_settings) {
       empty->update(cx.app(), [&](pages::EmptyPage& p, ui::Context<pages::EmptyPage>& pcx) { p.show(location, title, pcx); });
       page_.location = location;
       sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(location, scx); });

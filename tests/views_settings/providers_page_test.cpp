@@ -34,7 +34,7 @@ constexpr const char* kHost = R"({
     {"tool": "gemini", "name": "Gemini CLI", "signIn": "unknown", "modelInput": "none", "models": [], "efforts": [],
      "install": "npm i -g @google/gemini-cli", "docs": "https://gemini.example/docs"}],
   "agent-options": {"providers": [], "seats": []},
-  "preferences": {"agentLauncher": "direct"}
+  "preferences": {"tabNaming": "agent", "agentLauncher": "direct", "agentDefault": "claude"}
 })";
 
 struct Page : ::testing::Test {
@@ -116,20 +116,14 @@ TEST_F(Page, TheAskChoiceIsKeptOnThisComputerAndAFailedListSaysWhy) {
   (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-app-settings-providers-light.png");
 
   EXPECT_FALSE(page().ask_agent());
-  ASSERT_TRUE(window->click("agent-ask-on"));
+  ASSERT_TRUE(window->click("agent-ask-On"));
   ASSERT_TRUE(settle([&] { return page().ask_agent(); }));
   auto text = core::read_file(ask_file());
   ASSERT_TRUE(text);
   EXPECT_NE(text->find("\"ask\": true"), std::string::npos) << *text;
-  ASSERT_TRUE(window->click("agent-ask-off"));
+  ASSERT_TRUE(window->click("agent-ask-Off"));
   ASSERT_TRUE(settle([&] { return !page().ask_agent(); }));
   EXPECT_NE(core::read_file(ask_file())->find("\"ask\": false"), std::string::npos);
-}
-
-TEST(AppSettingsPages, OnlyTheProvidersSectionIsDrawnSoFar) {
-  EXPECT_TRUE(views::pages::app_settings::draws_section(views::SettingsSection::providers));
-  EXPECT_FALSE(views::pages::app_settings::draws_section(views::SettingsSection::general));
-  EXPECT_FALSE(views::pages::app_settings::draws_section(views::SettingsSection::agents));
 }
 
 }  // namespace

@@ -1,0 +1,169 @@
+// The Optimization page: long-term memory (ai-memory), shorter command output (rtk) and terser
+// answers (caveman), each a host setting, with what the host found of the tools.
+#include <fmt/format.h>
+
+#include "ui/kit/button.hpp"
+#include "views/blocks/look.hpp"
+#include "views/pages/app_settings/app_settings_page.hpp"
+#include "views/pages/app_settings/settings_rules.hpp"
+#include "views/pages/settings/rows.hpp"
+#include "views/pages/settings/sections.hpp"
+
+namespace views::pages::app_settings {
+
+namespace {
+
+using blocks::hsla;
+using blocks::Look;
+
+const std::vector<settings::ChoiceOption> kOffOn = {{"false", "Off"}, {"true", "On"}};
+
+}  // namespace
+
+std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window&, ui::Context<AppSettingsPage>& cx) {
+  ui::App& app = cx.app();
+  const Look look(app);
+  const auto& c = look.c();
+  auto weak = cx.weak_view();
+  const auto host = remote_host_name(app);
+  const auto& prefs = settings_.preferences;
+  const tasks::AppSettingsState& s = settings_;
+  auto card = [&](std::vector<ui::AnyElement> rows) { return ui::AnyElement(settings::render_settings_card(app, std::move(rows))); };
+  auto row = [&](std::string title, std::string description, std::optional<ui::AnyElement> control, bool last) {
+    return ui::AnyElement(settings::render_setting_row(app, std::move(title), std::move(description), std::move(control), last));
+  };
+  auto change = [weak](auto f) {
+    return [weak, f](const std::string& value, ui::Window& w, ui::App& a) {
+      (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { f(p, value, pcx); });
+    };
+  };
+  // The status of a tool the host checks, with "Check again" and, for a tool the user must set up,
+  // what to run.
+  auto tool_status = [&](std::string id, const ToolStatus& status, const std::vector<std::string>& commands) {
+    const bool checking = s.optimizations_loading;
+    auto check = ui::kit::button(id + "-check", checking ? "Checking\u2026" : "Check again")
+                     .size(ui::kit::ButtonSize::Small)
+                     .on_click([weak](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                       (void)weak.update_in(a, w, [](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.recheck_optimizations(pcx); });
+                     });
+    auto block = ui::div().flex_col().child(settings::render_status_row(app, static_cast<std::uint8_t>(status.kind), status.label,
+                                                                         status.text, ui::AnyElement(std::move(check))));
+    if (status.hint && !commands.empty()) {
+      block = std::move(block).child(ui::div()
+                                         .flex_col()
+                                         .gap(ui::rems(0.5f))
+                                         .pb(ui::rems(1))
+                                         .px(ui::rems(1))
+                                         .child(ui::div()
+                                                    .text_size(look.px(12))
+                                                    .line_height(look.px(15))
+                                                    .text_color(hsla(c.fg_subtle()))
+                                                    .whitespace_normal()
+                                                    .child(ui::text(*status.hint)))
+                                         .child(settings::render_command_box(app, id, commands)));
+    }
+    return ui::AnyElement(std::move(block));
+  };
+
+  std::vector<ui::AnyElement> out;
+
+  // Memory.
+  {
+    std::vector<ui::AnyElement> rows;
+    if (!prefs) {
+      rows.push_back(render_pref_row_or_placeholder(app, "memory"));
+    } else if (!prefs->agent_memory) {
+      rows.push_back(row("Memory", "This host has no memory setting yet (an older server)", std::nullopt, true));
+    } else {
+      rows.push_back(row("Memory (ai-memory)",
+                         "Long-term memory shared across agents, seats and sessions. Saved for when agents launch through "
+                         "ai-memory, which comes next. Agents start as before for now",
+                         ui::AnyElement(settings::render_segmented_choice(
+                             app, "agent-memory", kOffOn, *prefs->agent_memory ? 1 : 0,
+                             change([](AppSettingsPage& p, const std::string& v, auto& pcx) { p.set_agent_memory(v == "true", pcx); }))),
+                         false));
+      if (!s.memory)
+        rows.push_back(row("ai-memory", s.optimizations_unavailable ? "This host could not check for ai-memory" : "Checking\u2026",
+                           std::nullopt, true));
+      else rows.push_back(tool_status("memory", describe_ai_memory_status(*s.memory), s.memory->commands));
+    }
+    out.push_back(ui::AnyElement(settings::render_control_row(
+        app, "Memory", "Long-term memory shared across agents, seats and sessions, optional" + (host ? " on " + *host : std::string()),
+        true, {}, card(std::move(rows)))));
+  }
+
+  const bool older = prefs && (!prefs->agent_rtk || !prefs->agent_caveman);
+  auto older_row = [&] {
+    return row("Optimization", "This host has no optimization settings yet (an older server)", std::nullopt, true);
+  };
+
+  // Input tokens.
+  {
+    std::vector<ui::AnyElement> rows;
+    if (!prefs) {
+      rows.push_back(render_pref_row_or_placeholder(app, "rtk"));
+    } else if (older) {
+      rows.push_back(older_row());
+    } else {
+      bool on = true;
+      if (auto it = prefs->agent_rtk->find("claude"); it != prefs->agent_rtk->end()) on = it->second;
+      std::optional<ui::AnyElement> control;
+      if (s.rtk_caveman && !s.rtk_caveman->first.binary)
+        control = ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text("Not installed")));
+      else
+        control = ui::AnyElement(settings::render_segmented_choice(
+            app, "agent-rtk", kOffOn, on ? 1 : 0,
+            change([](AppSettingsPage& p, const std::string& v, auto& pcx) { p.set_agent_rtk(v == "true", pcx); })));
+      rows.push_back(row("RTK, input tokens",
+                         "Rewrites the agent's shell commands (ls, tree, git, gh, file reads\u2026) through rtk, which filters and "
+                         "summarises their output before it reaches the model. On by default when installed; applies to Claude "
+                         "Code, wired into each launch",
+                         std::move(control), false));
+      if (s.rtk_caveman) rows.push_back(tool_status("rtk", describe_rtk_status(s.rtk_caveman->first), s.rtk_caveman->first.commands));
+      else if (s.optimizations_unavailable || s.memory) rows.push_back(row("rtk", "This host could not check for rtk", std::nullopt, true));
+      else rows.push_back(row("rtk", "Checking\u2026", std::nullopt, true));
+    }
+    out.push_back(ui::AnyElement(
+        settings::render_control_row(app, "Input tokens", "Less command output reaching the model", false, {}, card(std::move(rows)))));
+  }
+
+  // Output tokens.
+  {
+    std::vector<ui::AnyElement> rows;
+    if (!prefs) {
+      rows.push_back(render_pref_row_or_placeholder(app, "caveman"));
+    } else if (older) {
+      rows.push_back(older_row());
+    } else {
+      const auto level = caveman_level(prefs->agent_caveman);
+      const std::size_t selected = !level ? 0 : *level == "caveman" ? 1 : 2;
+      auto control = settings::render_segmented_choice(
+          app, "agent-caveman", {{"", "Off"}, {"caveman", "Caveman"}, {"ultracave", "Ultracave"}}, selected,
+          change([](AppSettingsPage& p, const std::string& v, auto& pcx) {
+            p.set_agent_caveman(v.empty() ? std::nullopt : std::optional<std::string>(v), pcx);
+          }));
+      rows.push_back(row("Caveman mode, output tokens",
+                         "Terse answers: no filler, no restating, short sentences; code, commands and errors verbatim. Off by "
+                         "default. Ultracave cuts to fragments. An agent can be started with its own choice from the composer",
+                         ui::AnyElement(std::move(control)), !s.rtk_caveman));
+      if (s.rtk_caveman) {
+        const auto& source = s.rtk_caveman->second.source;
+        auto upstream = ui::kit::button("caveman-upstream", "Upstream")
+                            .size(ui::kit::ButtonSize::Small)
+                            .on_click([url = source.url](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+                              (void)a.services().opener->open_url(url);
+                            });
+        rows.push_back(ui::AnyElement(settings::render_status_row(
+            app, 0, "Bundled with vasdel",
+            fmt::format("The instructions of {} {} ({}), appended to each agent's instructions at launch. Nothing to install.",
+                        source.project, source.version, source.license),
+            ui::AnyElement(std::move(upstream)))));
+      }
+    }
+    out.push_back(ui::AnyElement(
+        settings::render_control_row(app, "Output tokens", "Shorter answers from the model", false, {}, card(std::move(rows)))));
+  }
+  return out;
+}
+
+}  // namespace views::pages::app_settings

@@ -1,0 +1,228 @@
+#include "views/pages/app_settings/settings_rules.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <limits>
+
+#include "core/error.hpp"
+#include "core/text.hpp"
+#include "theme/colors.hpp"
+#include "views/blocks/settings_rows.hpp"
+#include "views/model/text/relative_time.hpp"
+
+namespace views::pages::app_settings {
+
+state::settings_nav::Page page_for_section(SettingsSection section) {
+  const auto& nav = state::settings_nav::get_nav();
+  const bool themes = section == SettingsSection::appearance_themes;
+  const std::string_view id = themes ? std::string_view("appearance") : id_of(section);
+  const auto* page = nav.find_page(id);
+  if (!page) core::fatal("every app section has its page in settings-nav.json");
+  state::settings_nav::Page out = *page;
+  if (themes) {
+    out.label = "Themes";
+    out.description = "Every theme past System, Dark and Light, kept on this computer. A click applies one";
+  }
+  return out;
+}
+
+std::uint32_t agent_limit_maximum(const std::optional<records::MachineCapacity>& capacity) {
+  return capacity ? capacity->max_limit : 64u;
+}
+
+AgentLimitInput parse_agent_limit_input(std::string_view text, std::uint32_t maximum) {
+  std::string_view t = core::trim(text);
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  if (t.empty()) return {};
+  std::uint64_t value = 0;
+  for (char ch : t) {
+    if (ch < '0' || ch > '9') return {};
+    value = value * 10 + static_cast<std::uint64_t>(ch - '0');
+    if (value > std::numeric_limits<std::uint32_t>::max()) return {};
+  }
+  const auto v = static_cast<std::uint32_t>(value);
+  return {v >= 1 && v <= maximum, v};
+}
+
+std::string agent_limit_message(std::uint32_t maximum) { return fmt::format("A whole number from 1 to {}.", maximum); }
+
+std::optional<std::string> stored_color_text(std::string_view kit_text) {
+  const auto rgb = theme::parse_hex_color(kit_text.substr(0, std::min<std::size_t>(7, kit_text.size())));
+  if (!rgb) return std::nullopt;
+  return theme::format_hex_color(*rgb);
+}
+
+ToolStatus describe_ai_memory_status(const records::AgentMemoryStatus& s) {
+  if (s.state == "ready")
+    return {"Running",
+            fmt::format("ai-memory answers at {}. Which agents it is wired into is up to ai-memory setup; vasdel does not "
+                        "run ai-memory doctor to check.",
+                        s.server_url),
+            StatusKind::Ok, std::nullopt};
+  if (s.state == "not-running")
+    return {"Installed, not running",
+            fmt::format("Found at {}, but nothing answers at {}.", s.binary.value_or("ai-memory"), s.server_url),
+            StatusKind::Warning,
+            "Set it up in a terminal: it starts its service and wires your agents, asking first. vasdel never runs it for "
+            "you."};
+  if (s.state == "other-service")
+    return {"Address taken",
+            fmt::format("Something that is not ai-memory answers at {}. Free the port, or set AI_MEMORY_SERVER_URL for "
+                        "vasdel's server.",
+                        s.server_url),
+            StatusKind::Warning, std::nullopt};
+  return {"Not installed", fmt::format("No ai-memory command on this host, and nothing answers at {}.", s.server_url),
+          StatusKind::Missing, "Install it, then set it up, in a terminal. vasdel never installs it for you."};
+}
+
+std::string compact_count(double n) {
+  if (!(n > 0)) n = 0;
+  auto scaled = [](double v, const char* unit) {
+    std::string s = fmt::format("{:.1f}", v);
+    if (s.ends_with(".0")) s.resize(s.size() - 2);
+    return s + unit;
+  };
+  if (n < 1000) return fmt::format("{}", static_cast<std::uint64_t>(std::llround(n)));
+  if (n < 1000000) return scaled(n / 1000, "k");
+  return scaled(n / 1000000, "M");
+}
+
+std::string rtk_savings_sentence(const std::optional<records::RtkStats>& stats) {
+  if (!stats) return " It has not reported any savings on this host yet.";
+  const double commands = stats->commands > 0 ? stats->commands : 0;
+  const auto count = static_cast<std::uint64_t>(std::llround(commands));
+  std::string percent;
+  if (stats->saved_percent > 0) percent = fmt::format(" ({}% of their output)", std::llround(stats->saved_percent));
+  return fmt::format(" {} command{} rewritten, {} tokens kept out of the context{}, on this host.",
+                     blocks::format_with_thousands(count), count == 1 ? "" : "s", compact_count(stats->tokens_saved),
+                     percent);
+}
+
+ToolStatus describe_rtk_status(const records::RtkStatus& s) {
+  if (!s.binary)
+    return {"Not installed", "No rtk command on this host, so agents start without it.", StatusKind::Missing,
+            "Install it in a terminal, then check again. vasdel never installs it for you."};
+  return {"Installed",
+          fmt::format("rtk at {}; vasdel adds its hook to each Claude Code agent it launches.", *s.binary) +
+              rtk_savings_sentence(s.stats),
+          StatusKind::Ok, std::nullopt};
+}
+
+std::optional<std::string> caveman_level(const std::optional<std::optional<std::string>>& stored) {
+  if (!stored || !*stored) return std::nullopt;
+  if (**stored == "caveman" || **stored == "ultracave") return **stored;
+  return std::nullopt;
+}
+
+std::string describe_install(const records::UpdateStatus& s) {
+  std::string kind;
+  if (s.install_mode) kind = *s.install_mode == "checkout" ? "Source checkout" : "Installed package";
+  else kind = s.enabled ? "Installed package" : "Source checkout";
+  std::string state;
+  if (!s.enabled) state = "update it with git";
+  else if (!s.checked_at) state = "not checked yet";
+  else if (!s.latest)
+    state = "no release could be read: checking needs the GitHub CLI (gh) signed in on the host with access to vasdel";
+  else if (s.update_available) state = s.latest->version + " is available";
+  else state = "up to date";
+  return kind + " \u00b7 " + state;
+}
+
+std::string describe_phase(const records::SelfUpdateProgress& p) {
+  if (p.phase == "waiting") return "Waiting for the command below";
+  if (p.phase == "verifying") return "Checking the files against the release's SHA256SUMS";
+  if (p.phase == "installing") return p.prompt ? "Installing: enter your password in the prompt" : "Installing";
+  if (p.phase == "restarting") return "Restarting into " + p.version;
+  if (p.phase == "downloading") {
+    if (!(p.total > 0)) return "Downloading";
+    constexpr double kMiB = 1048576.0;
+    const double received = std::clamp(p.received, 0.0, p.total);
+    return fmt::format("Downloading {:.1f} MB of {:.1f} MB", received / kMiB, p.total / kMiB);
+  }
+  return "Updating to " + p.version + " failed";
+}
+
+UpdateConditions update_conditions(const records::UpdateStatus* s) {
+  UpdateConditions c;
+  if (!s) return c;
+  c.can_check = s->install_mode ? *s->install_mode != "checkout" : s->enabled;
+  c.newer_release = s->enabled && s->update_available && s->latest;
+  c.up_to_date = s->latest && s->enabled && !s->update_available;
+  const bool progress = s->self_update && s->self_update->progress;
+  c.failed_install = progress && s->self_update->progress->phase == "failed";
+  c.installing = progress && s->self_update->progress->phase != "failed";
+  return c;
+}
+
+namespace {
+
+// Unix milliseconds of an RFC 3339 date-time: date, "T", "t" or a space, time, an optional
+// fraction, then "Z" or an offset.
+std::optional<std::int64_t> parse_rfc3339_ms(std::string_view t) {
+  auto digits = [&](std::size_t at, std::size_t n) -> std::optional<int> {
+    if (at + n > t.size()) return std::nullopt;
+    int v = 0;
+    for (std::size_t i = at; i < at + n; ++i) {
+      if (t[i] < '0' || t[i] > '9') return std::nullopt;
+      v = v * 10 + (t[i] - '0');
+    }
+    return v;
+  };
+  auto year = digits(0, 4), month = digits(5, 2), day = digits(8, 2), hour = digits(11, 2), minute = digits(14, 2),
+       second = digits(17, 2);
+  if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
+  if (t[4] != '-' || t[7] != '-' || (t[10] != 'T' && t[10] != 't' && t[10] != ' ') || t[13] != ':' || t[16] != ':')
+    return std::nullopt;
+  if (*month < 1 || *month > 12 || *day < 1 || *day > 31 || *hour > 23 || *minute > 59 || *second > 60)
+    return std::nullopt;
+  std::size_t i = 19;
+  double fraction = 0;
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    double scale = 0.1;
+    const std::size_t start = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
+      fraction += (t[i] - '0') * scale;
+      scale /= 10;
+      ++i;
+    }
+    if (i == start) return std::nullopt;
+  }
+  int offset_minutes = 0;
+  if (i < t.size() && (t[i] == 'Z' || t[i] == 'z')) {
+    ++i;
+  } else if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+    auto oh = digits(i + 1, 2), om = digits(i + 4, 2);
+    if (!oh || !om || i + 3 >= t.size() || t[i + 3] != ':') return std::nullopt;
+    offset_minutes = (*oh * 60 + *om) * (t[i] == '-' ? -1 : 1);
+    i += 6;
+  } else {
+    return std::nullopt;
+  }
+  if (i != t.size()) return std::nullopt;
+  // Days from the civil date (proleptic Gregorian).
+  const int y = *year - (*month <= 2 ? 1 : 0);
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int mp = (*month + 9) % 12;
+  const int doy = (153 * mp + 2) / 5 + *day - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const std::int64_t days = static_cast<std::int64_t>(era) * 146097 + doe - 719468;
+  const std::int64_t secs = days * 86400 + *hour * 3600 + *minute * 60 + *second - offset_minutes * 60;
+  return secs * 1000 + static_cast<std::int64_t>(fraction * 1000);
+}
+
+}  // namespace
+
+std::optional<std::string> release_date(const std::optional<std::string>& published_at) {
+  if (!published_at) return std::nullopt;
+  auto ms = parse_rfc3339_ms(*published_at);
+  if (!ms) return std::nullopt;
+  return state::relative_time::format_month_day(*ms);
+}
+
+}  // namespace views::pages::app_settings

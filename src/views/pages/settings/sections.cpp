@@ -1,0 +1,229 @@
+#include "views/pages/settings/sections.hpp"
+
+#include "core/text.hpp"
+#include "ui/kit/button.hpp"
+#include "ui/kit/tooltip.hpp"
+#include "views/blocks/look.hpp"
+
+namespace views::pages::settings {
+
+using blocks::hsla;
+using blocks::Look;
+
+ui::AnyElement render_scope_chip(ui::App& app, SettingsScope scope, const std::optional<std::string>& host_name) {
+  const Look look(app);
+  const auto& c = look.c();
+  std::string label;
+  std::string tip;
+  switch (scope) {
+    case SettingsScope::Workspace:
+      label = "This workspace";
+      tip = "Saved with this workspace, on its host";
+      break;
+    case SettingsScope::Computer:
+      label = "This computer";
+      tip = "Kept in this app on this computer: the web panel and other devices keep their own";
+      break;
+    case SettingsScope::Host:
+      label = host_name ? "On " + *host_name : std::string("This host");
+      tip = "Saved on the host: every device that reaches it sees the same";
+      break;
+  }
+  std::string id = "scope-" + label;
+  auto chip = ui::div()
+                  .id(id)
+                  .flex_none()
+                  .flex_row()
+                  .items_center()
+                  .h(look.px(24))
+                  .px(look.px(10))
+                  .rounded_full()
+                  .border_1()
+                  .border_color(hsla(c.line()))
+                  .text_size(look.px(12))
+                  .text_color(hsla(c.fg_subtle()))
+                  .whitespace_nowrap()
+                  .child(ui::text(std::move(label)));
+  return ui::AnyElement(ui::kit::with_tooltip(id + "-tip", ui::AnyElement(std::move(chip)), ui::kit::text_tooltip(std::move(tip))));
+}
+
+ui::Div render_page_heading(ui::App& app, std::string title, SettingsScope scope,
+                            const std::optional<std::string>& host_name, std::string description) {
+  const Look look(app);
+  const auto& c = look.c();
+  return ui::div()
+      .flex_col()
+      .gap(look.px(4))
+      .child(ui::div()
+                 .flex_row()
+                 .items_center()
+                 .gap(look.px(10))
+                 .child(ui::div()
+                            .id("settings-title")
+                            .text_size(look.px(24))
+                            .line_height(look.px(32))
+                            .text_color(hsla(c.fg()))
+                            .child(ui::text(std::move(title))))
+                 .child(render_scope_chip(app, scope, host_name)))
+      .child(ui::div()
+                 .text_size(look.px(13))
+                 .line_height(look.px(20))
+                 .text_color(hsla(c.fg_subtle()))
+                 .whitespace_normal()
+                 .child(ui::text(std::move(description))));
+}
+
+ui::Div render_control_row(ui::App& app, std::string title, std::string description, bool first,
+                           std::vector<ui::AnyElement> trailing, ui::AnyElement content) {
+  const Look look(app);
+  const auto& c = look.c();
+  auto heading = ui::div()
+                     .flex_row()
+                     .items_center()
+                     .gap(look.px(8))
+                     .child(ui::div()
+                                .text_size(look.px(15))
+                                .line_height(look.px(23))
+                                .font_medium()
+                                .text_color(hsla(c.fg()))
+                                .child(ui::text(std::move(title))))
+                     .children(std::move(trailing));
+  return ui::div()
+      .flex_col()
+      .gap(look.px(4))
+      .pt(ui::rems(first ? 2.0f : 3.0f))
+      .child(std::move(heading))
+      .child(ui::div()
+                 .pb(look.px(8))
+                 .text_size(look.px(12))
+                 .line_height(look.px(15))
+                 .text_color(hsla(c.fg_subtle()))
+                 .whitespace_normal()
+                 .child(ui::text(std::move(description))))
+      .child(std::move(content));
+}
+
+ui::Div render_segmented_choice(ui::App& app, std::string id, const std::vector<ChoiceOption>& options,
+                                std::size_t selected, ChoiceChange change) {
+  const Look look(app);
+  const auto& c = look.c();
+  auto shared = std::make_shared<ChoiceChange>(std::move(change));
+  auto row = ui::div()
+                 .id(id)
+                 .flex_none()
+                 .flex_row()
+                 .items_center()
+                 .gap(ui::rems(0.25f))
+                 .p(look.px(2))
+                 .rounded(look.px(8))
+                 .bg(hsla(c.panel()));
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    const bool on = i == selected;
+    auto chip = ui::div()
+                    .id(id + "-" + options[i].label)
+                    .flex_row()
+                    .items_center()
+                    .h(look.px(26))
+                    .px(ui::rems(0.75f))
+                    .rounded(look.px(6))
+                    .text_size(look.px(12))
+                    .font_medium()
+                    .whitespace_nowrap()
+                    .child(ui::text(options[i].label));
+    if (on) {
+      chip = std::move(chip).bg(hsla(c.control_active())).text_color(hsla(c.fg()));
+    } else {
+      chip = std::move(chip)
+                 .text_color(hsla(c.fg_subtle()))
+                 .cursor_pointer()
+                 .hover(ui::HoverStyle().bg(hsla(c.control_active())).text_color(hsla(c.fg_muted())))
+                 .on_click([shared, value = options[i].value](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                   if (*shared) (*shared)(value, w, a);
+                 });
+    }
+    row = std::move(row).child(std::move(chip));
+  }
+  return row;
+}
+
+ui::Div render_text_link(ui::App& app, std::string id, std::string label) {
+  const Look look(app);
+  const auto& c = look.c();
+  return ui::div()
+      .id(std::move(id))
+      .flex_none()
+      .text_size(look.px(12))
+      .text_color(hsla(c.fg_subtle()))
+      .cursor_pointer()
+      .hover(ui::HoverStyle().text_color(hsla(c.fg_muted())))
+      .whitespace_nowrap()
+      .child(ui::text(std::move(label)));
+}
+
+ui::Div render_status_row(ui::App& app, std::uint8_t kind, std::string title, std::string description,
+                          std::optional<ui::AnyElement> control) {
+  const Look look(app);
+  const auto& c = look.c();
+  const theme::Color& dot = kind == 0 ? c.status_done() : kind == 1 ? c.warning() : c.fg_faint();
+  auto row = ui::div()
+                 .flex_row()
+                 .items_center()
+                 .justify_between()
+                 .gap(ui::rems(1))
+                 .min_h(look.px(66))
+                 .py(ui::rems(1))
+                 .px(ui::rems(1))
+                 .child(ui::div()
+                            .flex_col()
+                            .flex_1()
+                            .min_w(ui::px(0))
+                            .gap(look.px(3))
+                            .child(ui::div()
+                                       .flex_row()
+                                       .items_center()
+                                       .gap(ui::rems(0.5f))
+                                       .child(ui::div().flex_none().size(look.px(8)).rounded_full().bg(hsla(dot)))
+                                       .child(ui::div()
+                                                  .text_size(look.px(13))
+                                                  .line_height(look.px(16))
+                                                  .font_medium()
+                                                  .text_color(hsla(c.fg()))
+                                                  .child(ui::text(std::move(title)))))
+                            .child(ui::div()
+                                       .text_size(look.px(12))
+                                       .line_height(look.px(15))
+                                       .text_color(hsla(c.fg_subtle()))
+                                       .whitespace_normal()
+                                       .child(ui::text(std::move(description)))));
+  if (control) row = std::move(row).child(ui::div().flex_none().child(std::move(*control)));
+  return row;
+}
+
+ui::Div render_command_box(ui::App& app, std::string id, const std::vector<std::string>& lines) {
+  const Look look(app);
+  const auto& c = look.c();
+  auto box = ui::div()
+                 .flex_col()
+                 .flex_1()
+                 .min_w(ui::px(0))
+                 .rounded(look.px(6))
+                 .py(ui::rems(0.75f))
+                 .px(ui::rems(1))
+                 .bg(hsla(c.control()))
+                 .font_family("monospace")
+                 .text_size(look.px(13))
+                 .line_height(look.px(24))
+                 .text_color(hsla(c.fg_muted()));
+  for (const auto& line : lines) box = std::move(box).child(ui::div().child(ui::text(line)));
+  std::string joined = core::join(lines, "\n");
+  return ui::div()
+      .flex_row()
+      .items_start()
+      .gap(ui::rems(0.5f))
+      .child(std::move(box))
+      .child(ui::kit::button(id + "-copy", "Copy")
+                 .size(ui::kit::ButtonSize::Small)
+                 .on_click([joined](const ui::ClickEvent&, ui::Window&, ui::App& a) { a.clipboard().write_text(joined); }));
+}
+
+}  // namespace views::pages::settings

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/pref_docs.hpp"
+#include "ui/ui.hpp"
+
+// The pieces the settings pages are composed of above the single row (`rows.hpp`): the page's
+// heading with its scope chip, a section (title, description, trailing chips, then its card), the
+// segmented choice of the settings, small text links and the rows led by a status dot.
+namespace views::pages::settings {
+
+using records::SettingsScope;
+
+// "This workspace", "This computer", "This host", or "On <host>" for a host page of a remote
+// host. Element id "scope-" and the label; 24 high, fully rounded, a 1-pixel border, 12 text.
+ui::AnyElement render_scope_chip(ui::App& app, SettingsScope scope, const std::optional<std::string>& host_name);
+
+// The title (24 on 32, fg), the scope chip beside it, the description (13 on 20, fg-subtle).
+ui::Div render_page_heading(ui::App& app, std::string title, SettingsScope scope,
+                            const std::optional<std::string>& host_name, std::string description);
+
+// One section of a page: the title (15 on 23, weight 500) with its trailing elements, the
+// description (12 on 15, fg-subtle), then the content; 2 rem above the first section of a page,
+// 3 rem above every later one.
+ui::Div render_control_row(ui::App& app, std::string title, std::string description, bool first,
+                           std::vector<ui::AnyElement> trailing, ui::AnyElement content);
+
+struct ChoiceOption {
+  std::string value;
+  std::string label;
+};
+using ChoiceChange = std::function<void(const std::string& value, ui::Window&, ui::App&)>;
+// The settings' segmented choice: options on `panel` (inner spacing 2, rounded 8, gap 0.25 rem),
+// each "<id>-<label>", 26 high; the selected one on `control-active` in `fg`, the others
+// `fg-subtle` with a hover background. A click on another option calls `change` with its value;
+// the selected one takes no click. `selected` past the end selects nothing.
+ui::Div render_segmented_choice(ui::App& app, std::string id, const std::vector<ChoiceOption>& options,
+                                std::size_t selected, ChoiceChange change);
+
+// A small text link: 12, `fg-subtle`, `fg-muted` under the pointer, a pointing hand.
+ui::Div render_text_link(ui::App& app, std::string id, std::string label);
+
+// A settings row led by a dot (8 × 8) in the colour of its kind: 0 ok, 1 warning, 2 missing.
+ui::Div render_status_row(ui::App& app, std::uint8_t kind, std::string title, std::string description,
+                          std::optional<ui::AnyElement> control);
+
+// A copyable block of command lines: the lines in a monospace box and "<id>-copy" beside it.
+ui::Div render_command_box(ui::App& app, std::string id, const std::vector<std::string>& lines);
+
+}  // namespace views::pages::settings

@@ -1,0 +1,426 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/fs.hpp"
+#include "state/page_prefs.hpp"
+#include "state/tab_naming.hpp"
+#include "state/theme_file.hpp"
+#include "support/fake_host_api.hpp"
+#include "theme/colors.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "views/host_session.hpp"
+#include "views/page_event.hpp"
+#include "views/pages/app_settings/app_settings_page.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::Request;
+using test_support::Response;
+using views::SettingsSection;
+using views::pages::app_settings::AppSettingsPage;
+
+std::string read_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+struct Settings : ::testing::Test {
+  fs::path dir = fs::temp_directory_path() / ("vasdel-settings-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<AppSettingsPage> view;
+  std::shared_ptr<std::vector<views::PageEvent>> events = std::make_shared<std::vector<views::PageEvent>>();
+  ui::Subscription subscription;
+
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // theme.json, mode.json and agent-ask.json go to a folder of the test's own.
+    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    ::unsetenv("KT_APP_ID");
+    ASSERT_TRUE(test_support::seed_sample_host(h.host));
+    theme::ThemeSetting s;
+    s.mode.kind = records::ThemeMode::Kind::Dark;
+    theme::install_setting(h.app(), s, true);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  fs::path theme_file() {
+    const fs::path p = state::theme::resolve_theme_file_path();
+    fs::create_directories(p.parent_path());
+    return p;
+  }
+
+  void open(SettingsSection section, ui::Size size = {1000, 900}) {
+    window.emplace(h.t.open_any(size, [&](ui::Window& w, ui::App& app) {
+      view = app.new_view<AppSettingsPage>([&](ui::Context<AppSettingsPage>& cx) {
+        return AppSettingsPage(views::host_api(app), section, state::page_prefs::agent_ask_path(), cx);
+      });
+      subscription = app.add_subscriber(view.id(), typeid(views::PageEvent), [events = events](const void* e, ui::App&) {
+        events->push_back(*static_cast<const views::PageEvent*>(e));
+      });
+      return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(view)));
+    }));
+  }
+  const AppSettingsPage& page() { return view.read(h.app()); }
+  bool settle(const std::function<bool()>& done) {
+    const bool ok = h.run_until([&] {
+      window->draw_if_dirty();
+      return done();
+    });
+    window->draw();
+    return ok;
+  }
+  bool loaded() {
+    return settle([&] { return page().app_settings().preferences.has_value() && page().app_settings().updates.status; });
+  }
+  template <typename F>
+  void act(F f) {
+    h.app().update_in(view, &window->window(), [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& cx) { f(p, cx); });
+  }
+  std::vector<std::string> patches() {
+    std::vector<std::string> out;
+    for (const auto& r : h.host.seen_requests())
+      if (r.method == "PATCH" && r.target == "/api/preferences") out.push_back(r.body);
+    return out;
+  }
+  void type_into(const ui::View<ui::kit::InputState>& input, const std::string& text) {
+    (void)input.update(h.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& cx) {
+      s.select_all(cx);
+      s.insert(text, cx);
+    });
+  }
+  void shot(const std::string& name) {
+    h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-settings-" + name);
+  }
+};
+
+// Every section drawn here is headed by its catalogue page, scoped as the page says, and draws in
+// both themes without a host value missing.
+TEST_F(Settings, EverySectionHasItsHeadingScopeAndRows) {
+  struct Case {
+    SettingsSection section;
+    const char* title;
+    const char* scope;
+    std::vector<const char*> texts;
+  };
+  const std::vector<Case> cases = {
+      {SettingsSection::general, "Basics", "scope-On Fake host", {"Interface mode", "Storage folder", "Tab names", "First-run tour"}},
+      {SettingsSection::agents, "Agents", "scope-On Fake host", {"Launch agents", "Agents at once", "Recommended"}},
+      {SettingsSection::providers, "Providers", "scope-On Fake host", {"Default agent", "Ask which agent when starting one"}},
+      {SettingsSection::vasdel, "Vasdel", "scope-On Fake host", {"Prefer vasdel's features", "Stop what a closed agent left running"}},
+      {SettingsSection::optimization, "Optimization", "scope-On Fake host",
+       {"Memory (ai-memory)", "Installed, not running", "RTK, input tokens", "Caveman mode, output tokens", "Bundled with vasdel"}},
+      {SettingsSection::appearance, "Appearance", "scope-This computer", {"System", "Dark", "Light", "View all themes", "Zoom"}},
+      {SettingsSection::appearance_themes, "Themes", "scope-This computer", {"Popular", "Brands", "Custom"}},
+      {SettingsSection::updates, "Updates", "scope-On Fake host", {"vasdel 1.4.0", "vasdel 1.5.0 is available", "Update now"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    open(c.section);
+    ASSERT_TRUE(loaded());
+    // The optimisation check answers on its own.
+    ASSERT_TRUE(settle([&] { return page().app_settings().memory.has_value(); }));
+    ASSERT_TRUE(settle([&] { return window->find_text(c.texts.back()).has_value(); }));
+    const auto title = window->find("settings-title");
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(window->find_text(c.title));
+    EXPECT_TRUE(window->find(c.scope)) << c.scope;
+    for (const char* t : c.texts) EXPECT_TRUE(window->find_text(t)) << t;
+    EXPECT_FALSE(window->find_text("Not loaded"));
+    shot(std::string(views::id_of(c.section) == "appearance/themes" ? "themes" : views::id_of(c.section)));
+  }
+}
+
+TEST_F(Settings, BreadcrumbsOpenTheirSections) {
+  open(SettingsSection::appearance_themes);
+  ASSERT_TRUE(loaded());
+  ASSERT_TRUE(window->find("crumb-0-Settings"));
+  ASSERT_TRUE(window->find("crumb-2-Themes"));
+  ASSERT_TRUE(window->click("crumb-1-Appearance"));
+  ASSERT_TRUE(settle([&] { return !events->empty(); }));
+  auto opened = [&](std::size_t i) -> std::optional<SettingsSection> {
+    const auto* open = std::get_if<views::page_event::Open>(&(*events)[i].event);
+    if (!open) return std::nullopt;
+    const auto* s = std::get_if<views::page_location::AppSettings>(&open->location);
+    if (!s) return std::nullopt;
+    return s->section;
+  };
+  EXPECT_EQ(opened(0), SettingsSection::appearance);
+  ASSERT_TRUE(window->click("crumb-0-Settings"));
+  ASSERT_TRUE(settle([&] { return events->size() == 2; }));
+  EXPECT_EQ(opened(1), SettingsSection::general);
+
+  // The navigation moves the same page; the providers load again only when they come back.
+  const auto before = h.requests_to("GET /api/providers");
+  act([](AppSettingsPage& p, auto& cx) { p.on_settings_nav_event(SettingsSection::providers, cx); });
+  ASSERT_TRUE(settle([&] { return h.requests_to("GET /api/providers") == before + 1; }));
+  act([](AppSettingsPage& p, auto& cx) { p.on_settings_nav_event(SettingsSection::providers, cx); });
+  h.run_until_idle();
+  EXPECT_EQ(h.requests_to("GET /api/providers"), before + 1);
+  EXPECT_EQ(page().section(), SettingsSection::providers);
+}
+
+TEST_F(Settings, AFailedLoadSaysNotLoadedAndARemoteHostIsNamed) {
+  h.host.route("GET", "/api/preferences", [](const Request&) { return Response::error(503, "the host is starting"); });
+  auto session = views::host_session(h.app());
+  session.host.id = "lab";
+  session.host.name = "lab";
+  views::set_host_session(h.app(), session);
+  open(SettingsSection::agents);
+  ASSERT_TRUE(settle([&] { return page().app_settings().preferences_error.has_value(); }));
+  EXPECT_EQ(window->find_all_text("Not loaded").size(), 2u);
+  EXPECT_TRUE(window->find_text("the host is starting"));
+  EXPECT_TRUE(window->find("scope-On lab"));
+  EXPECT_TRUE(window->find_text("How new agents start on lab"));
+}
+
+TEST_F(Settings, StorageFolderWaitsForTheFieldAndSendsOnlyAChange) {
+  open(SettingsSection::general);
+  ASSERT_TRUE(loaded());
+  // The host's default is the placeholder; the field itself is empty (no folder of one's own).
+  EXPECT_EQ(page().storage_input().read(h.app()).placeholder_text(), "/home/dana/.vasdel");
+  EXPECT_EQ(page().storage_input().read(h.app()).text(), "");
+
+  // Committing the empty field while the default is in use sends nothing.
+  act([](AppSettingsPage& p, auto& cx) { p.commit_storage_folder(cx.app(), cx); });
+  h.run_until_idle();
+  EXPECT_TRUE(patches().empty());
+
+  type_into(page().storage_input(), "  /srv/vasdel  ");
+  act([](AppSettingsPage& p, auto& cx) { p.commit_storage_folder(cx.app(), cx); });
+  ASSERT_TRUE(settle([&] { return patches().size() == 1 && !page().app_settings().saving; }));
+  EXPECT_EQ(patches()[0], R"({"storageDir":"/srv/vasdel"})");
+  ASSERT_TRUE(settle([&] { return window->find("storage-default").has_value(); }));
+  // The same text again sends nothing; emptying it asks for the default.
+  act([](AppSettingsPage& p, auto& cx) { p.commit_storage_folder(cx.app(), cx); });
+  h.run_until_idle();
+  EXPECT_EQ(patches().size(), 1u);
+  ASSERT_TRUE(window->click("storage-default"));
+  ASSERT_TRUE(settle([&] { return patches().size() == 2 && !page().app_settings().saving; }));
+  EXPECT_EQ(patches()[1], R"({"storageDir":null})");
+  ASSERT_TRUE(settle([&] { return page().storage_input().read(h.app()).text().empty(); }));
+
+  // A refusal keeps what was typed and says why under the field; no other page is told.
+  h.host.route("PATCH", "/api/preferences", [](const Request&) { return Response::error(422, "that folder is not writable"); });
+  type_into(page().storage_input(), "/root/nope");
+  const auto told = events->size();
+  act([](AppSettingsPage& p, auto& cx) { p.commit_storage_folder(cx.app(), cx); });
+  ASSERT_TRUE(settle([&] { return window->find_text("that folder is not writable").has_value(); }));
+  EXPECT_EQ(page().storage_input().read(h.app()).text(), "/root/nope");
+  EXPECT_EQ(events->size(), told);
+  EXPECT_FALSE(window->find("storage-default"));
+  // Typing clears the error.
+  type_into(page().storage_input(), "/root/nope2");
+  ASSERT_TRUE(settle([&] { return !window->find_text("that folder is not writable"); }));
+}
+
+TEST_F(Settings, HostChoicesAreSentOneKeyAtATimeAndTellTheRootView) {
+  struct Case {
+    SettingsSection section;
+    const char* click;
+    const char* body;
+  };
+  const std::vector<Case> cases = {
+      {SettingsSection::general, "tab-naming-Both", R"({"tabNaming":"both"})"},
+      {SettingsSection::agents, "agent-launcher-Directly", R"({"agentLauncher":"direct"})"},
+      {SettingsSection::vasdel, "agent-stop-jobs-On", R"({"agentStopJobs":true})"},
+      {SettingsSection::vasdel, "agent-vasdel-first-Off", R"({"agentVasdelFirst":false})"},
+      {SettingsSection::optimization, "agent-memory-Off", R"({"agentMemory":false})"},
+      {SettingsSection::optimization, "agent-rtk-Off", R"({"agentRtk":{"claude":false}})"},
+      {SettingsSection::optimization, "agent-caveman-Ultracave", R"({"agentCaveman":"ultracave"})"},
+      {SettingsSection::providers, "agent-default-codex", R"({"agentDefault":"codex"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.click);
+    h.host.clear_requests();
+    events->clear();
+    // Tall enough that every row is in sight, so the click lands on it.
+    open(c.section, {1000, 1800});
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(settle([&] { return window->find(c.click).has_value(); }));
+    ASSERT_TRUE(window->click(c.click));
+    ASSERT_TRUE(settle([&] { return patches().size() == 1 && !events->empty(); }));
+    EXPECT_EQ(patches()[0], c.body);
+    EXPECT_TRUE(std::holds_alternative<views::page_event::TabsChanged>(events->back().event));
+    // The chosen option is the selected one now: a second click sends nothing.
+    ASSERT_TRUE(window->click(c.click));
+    h.run_until_idle();
+    EXPECT_EQ(patches().size(), 1u);
+  }
+  EXPECT_EQ(state::tab_naming(), records::TabNaming::Both);
+}
+
+TEST_F(Settings, AgentLimitIsReadCheckedAndSaved) {
+  open(SettingsSection::agents);
+  ASSERT_TRUE(loaded());
+  ASSERT_TRUE(settle([&] { return page().app_settings().capacity && page().agent_limit_input().read(h.app()).text() == "6"; }));
+  EXPECT_TRUE(window->find_text("using the recommended 6"));
+  EXPECT_FALSE(window->find("limit-recommended"));
+
+  // Above the warning line: the rating in the warning colour; above the danger line: a danger border.
+  type_into(page().agent_limit_input(), "10");
+  ASSERT_TRUE(settle([&] { return window->find("limit-rating").has_value(); }));
+  EXPECT_TRUE(window->find_text("using your own 10 instead of 6"));
+  EXPECT_TRUE(window->find("limit-recommended"));
+
+  type_into(page().agent_limit_input(), "17");
+  act([](AppSettingsPage& p, auto& cx) { p.commit_agent_limit(cx.app(), cx); });
+  ASSERT_TRUE(settle([&] { return window->find_text("A whole number from 1 to 16.").has_value(); }));
+  EXPECT_TRUE(patches().empty());
+  type_into(page().agent_limit_input(), " +8 ");
+  ASSERT_TRUE(settle([&] { return !window->find_text("A whole number from 1 to 16."); }));
+  act([](AppSettingsPage& p, auto& cx) { p.commit_agent_limit(cx.app(), cx); });
+  ASSERT_TRUE(settle([&] { return patches().size() == 1 && !page().app_settings().saving; }));
+  EXPECT_EQ(patches()[0], R"({"agentLimit":8})");
+  ASSERT_TRUE(window->click("limit-recommended"));
+  ASSERT_TRUE(settle([&] { return patches().size() == 2 && !page().app_settings().saving; }));
+  EXPECT_EQ(patches()[1], R"({"agentLimit":6})");
+  shot("agents-limit");
+}
+
+TEST_F(Settings, ThemeCardsApplyAndKeepTheChoice) {
+  open(SettingsSection::appearance);
+  ASSERT_TRUE(loaded());
+  const auto dark_app = theme::get_or_build_current(h.app())->app();
+  ASSERT_TRUE(window->click("theme-card-light"));
+  ASSERT_TRUE(settle([&] { return page().theme_setting().mode.kind == records::ThemeMode::Kind::Light; }));
+  EXPECT_NE(theme::get_or_build_current(h.app())->app(), dark_app);
+  EXPECT_NE(read_text(theme_file()).find("\"mode\": \"light\""), std::string::npos) << read_text(theme_file());
+  // The chosen card takes no click.
+  ASSERT_TRUE(window->click("theme-card-light"));
+  h.run_until_idle();
+  EXPECT_EQ(page().theme_setting().mode.kind, records::ThemeMode::Kind::Light);
+
+  ASSERT_TRUE(window->click("appearance-all-themes"));
+  ASSERT_TRUE(settle([&] { return !events->empty(); }));
+  const auto* open_page = std::get_if<views::page_event::Open>(&events->back().event);
+  ASSERT_TRUE(open_page);
+  EXPECT_EQ(std::get<views::page_location::AppSettings>(open_page->location).section, SettingsSection::appearance_themes);
+}
+
+TEST_F(Settings, GalleryFiltersByEveryWordOfATheme) {
+  open(SettingsSection::appearance_themes);
+  ASSERT_TRUE(loaded());
+  type_into(page().theme_search(), "brands");
+  ASSERT_TRUE(settle([&] { return !window->find_text("Popular"); }));
+  EXPECT_TRUE(window->find_text("Brands"));
+  EXPECT_FALSE(window->find("theme-card-custom"));
+  type_into(page().theme_search(), "own colors");
+  ASSERT_TRUE(settle([&] { return !window->find_text("Brands"); }));
+  EXPECT_TRUE(window->find("theme-card-custom"));
+  type_into(page().theme_search(), "  ZzZ ");
+  ASSERT_TRUE(settle([&] { return window->find_text("No theme matches \u201cZzZ\u201d").has_value(); }));
+}
+
+TEST_F(Settings, CustomColoursAreStoredAppliedAndResetFromTheBase) {
+  // A custom theme on the light base with only the accent set, in three digits.
+  {
+    std::ofstream out(theme_file());
+    out << R"({"mode": "custom", "custom": {"base": "light", "colors": {"accent": "#0af", "nonsense": "#123456"}}, "accent": "vasdel"})";
+  }
+  open(SettingsSection::appearance_themes);
+  ASSERT_TRUE(loaded());
+  ASSERT_EQ(page().color_pickers().size(), theme::kTokenCount);
+  auto picker_rgb = [&](std::size_t i) {
+    const ui::Hsla c = page().color_pickers()[i].read(h.app()).color();
+    return theme::parse_hex_color(ui::kit::to_hex(c)).value_or(0);
+  };
+  EXPECT_EQ(picker_rgb(0), theme::LIGHT_BASE[0]);
+  EXPECT_EQ(picker_rgb(13), 0x00aaffu);
+  ASSERT_TRUE(settle([&] { return window->find("theme-token-13").has_value(); }));
+  shot("custom-theme");
+
+  // A pick through the picker: stored as six lower-case digits, the window re-tinted at once.
+  (void)page().color_pickers()[13].update(h.app(), [](ui::kit::ColorPicker& p, auto& cx) {
+    p.set_color(ui::kit::from_hex("#FF0000").value(), cx);
+  });
+  ASSERT_TRUE(settle([&] { return page().theme_setting().custom.colors.at("accent") == "#ff0000"; }));
+  EXPECT_NE(read_text(theme_file()).find("\"accent\": \"#ff0000\""), std::string::npos) << read_text(theme_file());
+  EXPECT_EQ(theme::hsla_to_rgba(theme::get_or_build_current(h.app())->accent()).x, 1.0f);
+
+  // The dark base: all fourteen colours from its palette, the pickers follow.
+  // The editor sits below the whole gallery, out of the window: its choice is made through the page.
+  ASSERT_TRUE(window->find("theme-base-Dark"));
+  act([](AppSettingsPage& p, auto& cx) { p.set_custom_base(false, cx); });
+  ASSERT_TRUE(settle([&] { return picker_rgb(0) == theme::DARK_BASE[0]; }))
+      << std::hex << picker_rgb(0) << " base " << static_cast<int>(page().theme_setting().custom.base);
+  const auto saved = state::theme::load_theme_file(theme_file());
+  EXPECT_EQ(saved.custom.base, records::ThemeBase::Dark);
+  EXPECT_EQ(saved.custom.colors.size(), theme::kTokenCount);
+  EXPECT_EQ(saved.custom.colors.at("accent"), "#db2777");
+  EXPECT_TRUE(window->find_text("Put back the dark base's colors"));
+
+  // Pointing at a row flashes its token; leaving puts the saved colours back.
+  const auto before = *theme::get_or_build_current(h.app());
+  act([](AppSettingsPage& p, auto& cx) { p.hover_token(0, true, cx); });
+  EXPECT_NE(*theme::get_or_build_current(h.app()), before);
+  act([](AppSettingsPage& p, auto& cx) { p.hover_token(0, false, cx); });
+  EXPECT_EQ(*theme::get_or_build_current(h.app()), before);
+  EXPECT_EQ(state::theme::load_theme_file(theme_file()), saved);
+}
+
+TEST_F(Settings, ReleasingThePageWhileATokenFlashesPutsTheThemeBack) {
+  {
+    std::ofstream out(theme_file());
+    out << R"({"mode": "custom", "custom": {"base": "dark", "colors": {}}, "accent": "vasdel"})";
+  }
+  open(SettingsSection::appearance_themes);
+  ASSERT_TRUE(loaded());
+  act([](AppSettingsPage& p, auto& cx) { p.set_custom_base(false, cx); });
+  const auto saved = *theme::get_or_build_current(h.app());
+  act([](AppSettingsPage& p, auto& cx) { p.hover_token(13, true, cx); });
+  ASSERT_NE(*theme::get_or_build_current(h.app()), saved);
+  subscription = {};
+  view = {};
+  h.app().close_window(window->handle());
+  window.reset();
+  h.run_until_idle();
+  EXPECT_EQ(*theme::get_or_build_current(h.app()), saved);
+}
+
+TEST_F(Settings, VersionSectionFollowsTheHostsStatus) {
+  open(SettingsSection::updates);
+  ASSERT_TRUE(loaded());
+  // The first change is open until it is toggled; the others closed.
+  ASSERT_TRUE(window->click("see-all-changes"));
+  ASSERT_TRUE(settle([&] { return window->find("change-notes-1.5.0").has_value(); }));
+  EXPECT_FALSE(window->find("change-notes-1.4.1"));
+  ASSERT_TRUE(window->click("change-1.4.1"));
+  ASSERT_TRUE(settle([&] { return window->find("change-notes-1.4.1").has_value(); }));
+  ASSERT_TRUE(window->click("change-1.5.0"));
+  ASSERT_TRUE(settle([&] { return !window->find("change-notes-1.5.0"); }));
+  shot("updates-changes");
+
+  ASSERT_TRUE(window->click("check-updates"));
+  EXPECT_TRUE(page().app_settings().updates.checking);
+  ASSERT_TRUE(settle([&] { return !page().app_settings().updates.checking; }));
+  EXPECT_EQ(h.requests_to("POST /api/updates/check"), 1u);
+  for (const auto& r : h.host.seen_requests()) {
+    if (r.target == "/api/updates/check") {
+      EXPECT_EQ(r.body, "{}");
+    }
+  }
+
+  // A source checkout updates by hand.
+  h.host.set_records("updates", R"({"enabled": false, "current": "1.4.0", "installed": "1.4.0", "installMode": "checkout"})");
+  open(SettingsSection::updates);
+  ASSERT_TRUE(loaded());
+  EXPECT_FALSE(window->find("check-updates"));
+  EXPECT_TRUE(window->find_text("Source checkout \u00b7 update it with git"));
+  EXPECT_TRUE(window->find_text("git pull"));
+}
+
+}  // namespace
