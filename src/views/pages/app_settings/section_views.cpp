@@ -1,6 +1,7 @@
 #include "views/pages/app_settings/section_views.hpp"
 
 #include "views/imports_panel/imports_panel.hpp"
+#include "views/pages/hosts/hosts_settings.hpp"
 #include "views/pages/runners_settings/runners_settings.hpp"
 #include "views/pages/shortcuts_settings/shortcuts_settings.hpp"
 #include "views/pages/sound_settings/sound_settings.hpp"
@@ -27,6 +28,7 @@ std::optional<ui::AnyView> make_section_view(SettingsSection section, const api:
       using runners_settings::RunnersSettings;
       return ui::AnyView(app.new_view<RunnersSettings>([&](ui::Context<RunnersSettings>& cx) { return RunnersSettings(api, cx); }));
     }
+    case SettingsSection::hosts: return hosts::build_hosts_settings(app);
     case SettingsSection::import:
       return ui::AnyView(app.new_view<imports_panel::ImportsPanel>([&](ui::Context<imports_panel::ImportsPanel>& cx) {
         return imports_panel::ImportsPanel(api, std::nullopt, true, cx);

@@ -1,0 +1,281 @@
+#include "views/pages/hosts/hosts_settings.hpp"
+
+#include <fmt/format.h>
+
+#include "remote/registry.hpp"
+#include "ui/kit/button.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/pages/settings/rows.hpp"
+#include "views/task_frame.hpp"
+
+namespace views::pages::hosts {
+
+namespace {
+
+using blocks::hsla;
+using blocks::Look;
+
+bool is_local(const records::Host& host) { return host.id == "local"; }
+
+// Run while the page takes the server's answer: the profile is read again once that step ends.
+std::function<void(ui::App&)> reload_profile(ui::WeakView<HostsSettings> weak) {
+  return [weak](ui::App& app) {
+    app.defer([weak](ui::App& a) {
+      (void)weak.update(a, [](HostsSettings& p, ui::Context<HostsSettings>& pcx) { p.refresh_profile(pcx); });
+    });
+  };
+}
+
+ui::Div line(const Look& look, std::string text, const theme::Color& color) {
+  return ui::div()
+      .max_w(look.px(360))
+      .text_size(look.px(12))
+      .text_color(hsla(color))
+      .whitespace_normal()
+      .child(ui::text(std::move(text)));
+}
+
+}  // namespace
+
+std::string path_kind_label(const std::string& kind) {
+  if (kind == "lan") return "LAN";
+  if (kind == "tailscale") return "Tailscale";
+  if (kind == "relay") return "Relay";
+  return "Address";
+}
+
+std::string path_line(const records::HostPathReport& path) {
+  std::string status;
+  if (path.status == "ok") status = fmt::format("{} ms", path.ms.value_or(0));
+  else if (path.status == "not-set-up") status = "Not set up";
+  else status = "Failed";
+  return path_kind_label(path.kind) + " " + path.target.value_or("") + ": " + status;
+}
+
+std::string failure_line(const records::HostConnectionFailure& failure) { return failure.summary + " " + failure.action; }
+
+HostsSettings::HostsSettings(ListHosts list_hosts, tasks::hosts::HostRoutes routes,
+                             std::function<std::optional<host_profile::LocalHostProfile>()> load_profile,
+                             ui::Context<HostsSettings>& cx)
+    : list_hosts_(std::move(list_hosts)), routes_(std::move(routes)), load_profile_(std::move(load_profile)) {
+  refresh_profile(cx);
+}
+
+void HostsSettings::refresh_profile(ui::Context<HostsSettings>& cx) {
+  if (!load_profile_) return;
+  tasks::start_view_task(cx, [load = load_profile_] { return load(); },
+                         [](HostsSettings& page, std::optional<host_profile::LocalHostProfile> profile, ui::Context<HostsSettings>& pcx) {
+                           if (!profile) return;
+                           // A name field made before the profile came still shows the registry's
+                           // name: it takes the profile's, unless the user has typed since.
+                           if (auto it = page.name_inputs_.find("local"); it != page.name_inputs_.end()) {
+                             const std::string before = page.profile_ ? page.profile_->name : std::string("This computer");
+                             (void)it->second.input.update(pcx.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
+                               if (s.text() == before) s.set_text(profile->name, icx);
+                               s.placeholder(profile->default_name.value_or(""));
+                             });
+                           }
+                           page.profile_ = std::move(profile);
+                           pcx.notify();
+                         })
+      .detach();
+}
+
+tasks::hosts::HostRoutes HostsSettings::routes() const {
+  tasks::hosts::HostRoutes r = routes_;
+  if (profile_) r.local_profile_key = profile_->id;
+  return r;
+}
+
+std::string HostsSettings::display_name(const records::Host& host) const {
+  if (is_local(host)) return profile_ ? profile_->name : host.name;
+  return tasks::hosts::display_name(host);
+}
+
+std::optional<ui::View<ui::kit::InputState>> HostsSettings::name_input(const std::string& key) const {
+  auto it = name_inputs_.find(key);
+  if (it == name_inputs_.end()) return std::nullopt;
+  return it->second.input;
+}
+
+void HostsSettings::commit_host_name(const records::Host& host, std::string text, ui::Context<HostsSettings>& cx) {
+  // The local host is named by its profile: the text is compared with that name.
+  records::Host shown = host;
+  if (is_local(host)) shown.custom_name = display_name(host);
+  auto r = routes();
+  r.after_server_change = reload_profile(cx.weak_view());
+  tasks::hosts::rename_host(*this, cx, r, shown, text);
+}
+
+void HostsSettings::reset_host_icon(const records::Host& host, ui::Context<HostsSettings>& cx) {
+  auto r = routes();
+  r.after_server_change = reload_profile(cx.weak_view());
+  tasks::hosts::remove_host_icon(cx, r, host);
+}
+
+void HostsSettings::test_host_connection(records::Host host, ui::Context<HostsSettings>& cx) {
+  tasks::hosts::test_host(*this, cx, routes(), std::move(host));
+}
+
+ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Window&, ui::Context<HostsSettings>& cx) {
+  ui::App& app = cx.app();
+  const Look look(app);
+  const auto& c = look.c();
+  const std::string key = host.key();
+  const bool local = is_local(host);
+  const std::string name = display_name(host);
+  auto weak = cx.weak_view();
+
+  std::string fallback;
+  std::string name_description;
+  if (local) {
+    fallback = profile_ ? profile_->default_name.value_or("") : std::string();
+    name_description = "Shown in the sidebar, the host menu and this computer's pairing offers. Empty: " + fallback;
+  } else if (host.via) {
+    fallback = host.name;
+    name_description = "Shown in the sidebar and the host menu, here and in the web panel. Empty: " + fallback +
+                       ", the name it gives itself";
+  } else {
+    fallback = host.name;
+    name_description = "Shown in the sidebar and the host menu, on this computer. Empty: " + fallback + ", the name it gives itself";
+  }
+
+  // The name input is made once per host, with the name shown then.
+  auto it = name_inputs_.find(key);
+  if (it == name_inputs_.end()) {
+    NameInput made;
+    made.input = cx.template new_view<ui::kit::InputState>([&](ui::Context<ui::kit::InputState>& icx) {
+      ui::kit::InputState s;
+      s.placeholder(fallback);
+      s.set_text(name, icx);
+      return s;
+    });
+    auto commit = [key](HostsSettings& p, ui::Context<HostsSettings>& pcx) {
+      for (const auto& h : p.list_hosts_()) {
+        if (h.key() != key) continue;
+        auto text = p.name_inputs_.at(key).input.read(pcx.app()).text();
+        return p.commit_host_name(h, std::move(text), pcx);
+      }
+    };
+    using Input = ui::View<ui::kit::InputState>;
+    made.subscriptions.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
+        made.input, [commit](HostsSettings& p, Input&, const ui::kit::InputEnterEvent&, ui::Context<HostsSettings>& pcx) { commit(p, pcx); }));
+    made.subscriptions.push_back(cx.template subscribe<ui::kit::InputBlurEvent>(
+        made.input, [commit](HostsSettings& p, Input&, const ui::kit::InputBlurEvent&, ui::Context<HostsSettings>& pcx) { commit(p, pcx); }));
+    it = name_inputs_.emplace(key, std::move(made)).first;
+  }
+
+  auto name_column = ui::div()
+                         .flex_col()
+                         .items_end()
+                         .gap(ui::rems(0.25f))
+                         .w(look.px(240))
+                         .child(ui::div()
+                                    .flex_row()
+                                    .items_center()
+                                    .w_full()
+                                    .h(look.px(32))
+                                    .rounded(look.px(8))
+                                    .border_1()
+                                    .border_color(hsla(c.line()))
+                                    .bg(hsla(c.panel()))
+                                    .px(ui::rems(0.25f))
+                                    .child(ui::div().flex_1().min_w(ui::px(0)).child(
+                                        ui::kit::text_input(it->second.input).id("host-name-" + key).appearance(false).text_size(look.zoomed(12)))));
+  if (auto err = state_.host_errors.find(key); err != state_.host_errors.end())
+    name_column = std::move(name_column).child(settings::render_setting_hint(app, err->second));
+
+  // The identity's icon: the local profile's picture, else the host's glyph.
+  const bool has_picture = local ? (profile_ && profile_->image.has_value()) : host.icon.has_value();
+  const auto appearance = local ? (profile_ ? profile_->appearance : std::nullopt) : host.appearance;
+  const bool custom_icon = appearance ? appearance->custom.has_value() : has_picture;
+  auto icon = [&](float size) { return ui::AnyElement(blocks::make_icon("monitor", look.zoomed(size), hsla(c.fg_muted()))); };
+  auto icon_row = ui::div().flex_row().items_center().gap(ui::rems(0.5f)).child(icon(20));
+  if (custom_icon)
+    icon_row = std::move(icon_row).child(ui::kit::button("host-reset-" + key, "Reset")
+                                             .size(ui::kit::ButtonSize::Small)
+                                             .on_click([weak, host](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+                                               (void)weak.update(a, [&](HostsSettings& p, ui::Context<HostsSettings>& pcx) {
+                                                 p.reset_host_icon(host, pcx);
+                                               });
+                                             }));
+
+  std::vector<ui::AnyElement> rows;
+  rows.push_back(ui::AnyElement(settings::render_setting_row(app, "Name", name_description, ui::AnyElement(std::move(name_column)), false)));
+  rows.push_back(ui::AnyElement(settings::render_setting_row(
+      app, "Icon", "A glyph or its initial on a colour, or an image; the monitor otherwise", ui::AnyElement(std::move(icon_row)), local)));
+  if (!local) {
+    auto addresses = ui::div().flex_col().items_end();
+    for (const auto& url : host.collect_urls())
+      addresses = std::move(addresses).child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_muted())).child(ui::text(url)));
+    rows.push_back(ui::AnyElement(settings::render_setting_row(app, "Addresses", "Tried in this order; the last one that answered first",
+                                                               ui::AnyElement(std::move(addresses)), false)));
+    rows.push_back(ui::AnyElement(settings::render_setting_row(
+        app, "Relay", "Reached through it when no address answers",
+        ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_muted())).child(ui::text(host.relay_url.value_or("None")))),
+        false)));
+    const auto test = state_.host_tests.find(key);
+    const bool testing = test != state_.host_tests.end() && std::holds_alternative<tasks::hosts::TestRunning>(test->second);
+    auto column = ui::div().flex_col().items_end().gap(ui::rems(0.25f)).child(
+        ui::kit::button("host-test-" + key, testing ? "Testing\u2026" : "Test connection")
+            .size(ui::kit::ButtonSize::Small)
+            .disabled(testing)
+            .on_click([weak, host](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+              (void)weak.update(a, [&](HostsSettings& p, ui::Context<HostsSettings>& pcx) { p.test_host_connection(host, pcx); });
+            }));
+    if (test != state_.host_tests.end()) {
+      if (const auto* failed = std::get_if<std::string>(&test->second)) {
+        column = std::move(column).child(settings::render_setting_hint(app, *failed));
+      } else if (const auto* report = std::get_if<records::HostConnectionReport>(&test->second)) {
+        for (const auto& path : report->paths) {
+          column = std::move(column).child(line(look, path_line(path), path.status == "failed" ? c.danger() : c.fg_muted()));
+          if (path.failure) column = std::move(column).child(line(look, failure_line(*path.failure), c.fg_subtle()));
+        }
+        if (report->warning) column = std::move(column).child(line(look, failure_line(*report->warning), c.fg_subtle()));
+      }
+    }
+    rows.push_back(ui::AnyElement(settings::render_setting_row(
+        app, "Connection", "Tries each way of reaching this host now: LAN, Tailscale and the relay", ui::AnyElement(std::move(column)), true)));
+  }
+
+  auto header = ui::div()
+                    .id("host-card-" + key)
+                    .flex_row()
+                    .items_center()
+                    .gap(ui::rems(0.5f))
+                    .px(ui::rems(1))
+                    .mt(ui::rems(2))
+                    .mb(ui::rems(0.5f))
+                    .text_size(look.px(13))
+                    .text_color(hsla(c.fg()))
+                    .child(icon(16))
+                    .child(ui::text(name));
+  if (local)
+    header = std::move(header).child(ui::div()
+                                         .px(ui::rems(0.5f))
+                                         .border_1()
+                                         .border_color(hsla(c.line()))
+                                         .rounded_full()
+                                         .text_size(look.px(12))
+                                         .text_color(hsla(c.fg_subtle()))
+                                         .child(ui::text("This computer")));
+  return ui::AnyElement(ui::div().flex_col().child(std::move(header)).child(settings::render_settings_card(app, std::move(rows))));
+}
+
+ui::AnyElement HostsSettings::render(ui::Window& window, ui::Context<HostsSettings>& cx) {
+  auto column = ui::div().id("hosts-settings").flex_col();
+  for (const auto& host : list_hosts_()) column = std::move(column).child(render_host_card(host, window, cx));
+  return ui::AnyElement(std::move(column));
+}
+
+ui::AnyView build_hosts_settings(ui::App& app) {
+  const auto& registry = remote::registry::host_registry();
+  return ui::AnyView(app.new_view<HostsSettings>([&](ui::Context<HostsSettings>& cx) {
+    return HostsSettings([registry] { return remote::registry::load_all_hosts(registry); },
+                         tasks::hosts::routes_from_registry(registry, std::nullopt),
+                         [registry] { return host_profile::fetch_local_profile(registry); }, cx);
+  }));
+}
+
+}  // namespace views::pages::hosts

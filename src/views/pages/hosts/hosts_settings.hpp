@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/hosts.hpp"
+#include "ui/kit/text_input.hpp"
+#include "ui/ui.hpp"
+#include "views/common/host_profile.hpp"
+#include "views/pages/settings/hosts_tasks.hpp"
+
+// The hosts settings page: one card per host this computer knows, to rename it, take its icon
+// back to the default and test how it is reached. The local host and the hosts reached through it
+// keep their name and icon on this computer's server; every other host in the hosts file.
+namespace views::pages::hosts {
+
+// "LAN", "Tailscale", "Relay", else "Address".
+std::string path_kind_label(const std::string& kind);
+// "<kind> <target>: <status>" with the status "{} ms", "Not set up" or "Failed".
+std::string path_line(const records::HostPathReport& path);
+// "<summary> <action>".
+std::string failure_line(const records::HostConnectionFailure& failure);
+
+class HostsSettings {
+ public:
+  static constexpr std::string_view kTypeName = "HostsSettings";
+  using ListHosts = std::function<std::vector<records::Host>()>;
+
+  // `list_hosts` is read at every render; `routes` say where changes go; `load_profile` (background
+  // only) reads this computer's own host profile, none when its server does not answer.
+  HostsSettings(ListHosts list_hosts, tasks::hosts::HostRoutes routes,
+                std::function<std::optional<host_profile::LocalHostProfile>()> load_profile, ui::Context<HostsSettings>& cx);
+
+  tasks::hosts::HostsSettingsState& hosts_settings() { return state_; }
+  const tasks::hosts::HostsSettingsState& state() const { return state_; }
+  const std::optional<host_profile::LocalHostProfile>& profile() const { return profile_; }
+  // The host's name input, made on its card's first render.
+  std::optional<ui::View<ui::kit::InputState>> name_input(const std::string& key) const;
+
+  void commit_host_name(const records::Host& host, std::string text, ui::Context<HostsSettings>& cx);
+  void reset_host_icon(const records::Host& host, ui::Context<HostsSettings>& cx);
+  void test_host_connection(records::Host host, ui::Context<HostsSettings>& cx);
+  void refresh_profile(ui::Context<HostsSettings>& cx);
+
+  ui::AnyElement render(ui::Window& window, ui::Context<HostsSettings>& cx);
+
+ private:
+  struct NameInput {
+    ui::View<ui::kit::InputState> input;
+    std::vector<ui::Subscription> subscriptions;
+  };
+  tasks::hosts::HostRoutes routes() const;
+  std::string display_name(const records::Host& host) const;
+  ui::AnyElement render_host_card(const records::Host& host, ui::Window& window, ui::Context<HostsSettings>& cx);
+
+  ListHosts list_hosts_;
+  tasks::hosts::HostRoutes routes_;
+  std::function<std::optional<host_profile::LocalHostProfile>()> load_profile_;
+  tasks::hosts::HostsSettingsState state_;
+  std::map<std::string, NameInput> name_inputs_;
+  std::optional<host_profile::LocalHostProfile> profile_;
+};
+
+// The page over this process's host registry.
+ui::AnyView build_hosts_settings(ui::App& app);
+
+}  // namespace views::pages::hosts

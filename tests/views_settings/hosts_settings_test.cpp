@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "remote/registry.hpp"
+#include "support/fake_host_api.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "views/host_session.hpp"
+#include "views/pages/hosts/hosts_settings.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::Request;
+using test_support::Response;
+using views::pages::hosts::HostsSettings;
+
+TEST(HostsSettingsRules, PathLinesNameTheWayAndWhatItGave) {
+  struct Case {
+    const char* kind;
+    std::optional<std::string> target;
+    const char* status;
+    std::optional<std::uint64_t> ms;
+    const char* line;
+  };
+  const std::vector<Case> cases = {
+      {"lan", "http://10.1.1.7:4780", "ok", 12, "LAN http://10.1.1.7:4780: 12 ms"},
+      {"tailscale", "http://100.64.0.2:4780", "ok", std::nullopt, "Tailscale http://100.64.0.2:4780: 0 ms"},
+      {"public", "https://box.example.com", "failed", std::nullopt, "Address https://box.example.com: Failed"},
+      {"relay", std::nullopt, "not-set-up", std::nullopt, "Relay : Not set up"},
+      {"relay", "wss://relay.example.com", "timeout", std::nullopt, "Relay wss://relay.example.com: Failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(views::pages::hosts::path_line(records::HostPathReport{c.kind, c.target, c.status, c.ms, std::nullopt}), c.line);
+  }
+  EXPECT_EQ(views::pages::hosts::failure_line({"Nothing answered.", "Check the host is on."}), "Nothing answered. Check the host is on.");
+}
+
+struct Hosts : ::testing::Test {
+  fs::path dir = fs::path(VASDEL_BINARY_DIR) / "views-settings-hosts" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  views_test::ViewHarness h;
+  remote::registry::HostRegistry registry;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<HostsSettings> view;
+
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_TRUE(test_support::seed_sample_host(h.host));
+    registry = remote::registry::setup("vasdel-hosts-settings-test", dir, std::nullopt);
+    records::Host box;
+    box.id = "h1";
+    box.name = "Build box";
+    box.urls = {h.host.url(), "http://10.1.1.7:4780"};
+    box.token = "sealed";
+    ASSERT_TRUE(remote::registry::store_paired_host(registry.hosts_file, box));
+    theme::ThemeSetting s;
+    s.mode.kind = records::ThemeMode::Kind::Dark;
+    theme::install_setting(h.app(), s, true);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  void open() {
+    views::tasks::hosts::HostRoutes routes;
+    routes.hosts_file = registry.hosts_file;
+    routes.local_api = views::host_api(h.app());  // the fake host stands for this computer's server
+    window.emplace(h.t.open_any({900, 1000}, [&](ui::Window& w, ui::App& app) {
+      view = app.new_view<HostsSettings>([&](ui::Context<HostsSettings>& cx) {
+        return HostsSettings([r = registry] { return remote::registry::load_all_hosts(r); }, routes,
+                             [] {
+                               views::host_profile::LocalHostProfile p;
+                               p.id = "fake-host";
+                               p.name = "Dana's desk";
+                               p.default_name = "dana-desk";
+                               return std::optional(p);
+                             },
+                             cx);
+      });
+      return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(view)));
+    }));
+  }
+  const HostsSettings& page() { return view.read(h.app()); }
+  bool settle(const std::function<bool()>& done) {
+    const bool ok = h.run_until([&] {
+      window->draw_if_dirty();
+      return done();
+    });
+    window->draw();
+    return ok;
+  }
+  void commit(const std::string& key, const std::string& text) {
+    h.app().update_in(view, &window->window(), [&](HostsSettings& p, ui::Context<HostsSettings>& cx) {
+      for (const auto& host : remote::registry::load_all_hosts(registry))
+        if (host.key() == key) p.commit_host_name(host, text, cx);
+    });
+  }
+  std::optional<records::Host> stored(const std::string& key) {
+    for (const auto& host : remote::registry::load_all_hosts(registry))
+      if (host.key() == key) return host;
+    return std::nullopt;
+  }
+};
+
+TEST_F(Hosts, CardsShowEachHostsRowsAndTheLocalHostOnlyItsName) {
+  open();
+  ASSERT_TRUE(settle([&] { return page().profile().has_value() && window->find_text("Dana's desk").has_value(); }));
+  EXPECT_TRUE(window->find_text("This computer"));
+  EXPECT_TRUE(window->find("host-card-local"));
+  EXPECT_TRUE(window->find("host-card-h1"));
+  EXPECT_FALSE(window->find("host-test-local"));
+  EXPECT_TRUE(window->find("host-test-h1"));
+  EXPECT_TRUE(window->find_text("None"));  // no relay
+  EXPECT_TRUE(window->find_text("http://10.1.1.7:4780"));
+  EXPECT_TRUE(window->find_text("Shown in the sidebar, the host menu and this computer's pairing offers. Empty: dana-desk"));
+  // Neither host has an icon of its own.
+  EXPECT_FALSE(window->find("host-reset-h1"));
+  ASSERT_TRUE(page().name_input("h1"));
+  EXPECT_EQ(page().name_input("h1")->read(h.app()).text(), "Build box");
+  h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-settings-hosts");
+}
+
+TEST_F(Hosts, RenamesGoWhereTheHostKeepsItsName) {
+  open();
+  ASSERT_TRUE(settle([&] { return page().profile().has_value(); }));
+  // A registry host: trimmed, inner blanks as one, in the hosts file.
+  commit("h1", "  Build   box two ");
+  ASSERT_TRUE(settle([&] { return stored("h1") && stored("h1")->custom_name == "Build box two"; }));
+  // The name shown now sends nothing.
+  h.host.clear_requests();
+  commit("h1", "Build box two");
+  h.run_until_idle();
+  EXPECT_TRUE(h.host.seen_requests().empty());
+  // Too long: refused under the field; 64 characters of several bytes each pass.
+  commit("h1", std::string(65, 'x'));
+  ASSERT_TRUE(settle([&] { return window->find_text("A host name has at most 64 characters.").has_value(); }));
+  std::string wide;
+  for (int i = 0; i < 64; ++i) wide += "\u00e9";
+  commit("h1", wide);
+  ASSERT_TRUE(settle([&] { return stored("h1") && stored("h1")->custom_name == wide; }));
+  EXPECT_FALSE(window->find_text("A host name has at most 64 characters."));
+  // Blanks only give the host its own name back.
+  commit("h1", "   ");
+  ASSERT_TRUE(settle([&] { return stored("h1") && !stored("h1")->custom_name; }));
+
+  // This computer: renamed through its server, by the key its profile gives.
+  commit("local", "Studio desk");
+  ASSERT_TRUE(settle([&] {
+    for (const auto& r : h.host.seen_requests())
+      if (r.method == "PATCH" && r.target == "/api/hosts/fake-host") return r.body == R"({"name":"Studio desk"})";
+    return false;
+  }));
+  // A server that refuses says why under the field.
+  h.host.route("PATCH", "/api/hosts/{id}", [](const Request&) { return Response::error(503, "the hub is restarting"); });
+  commit("local", "Another name");
+  ASSERT_TRUE(settle([&] { return window->find_text("the hub is restarting").has_value(); }));
+}
+
+TEST_F(Hosts, AConnectionTestShowsEachWay) {
+  // The host the fake host is, so that its address answers as that host.
+  records::Host same;
+  same.id = h.host.options().id;
+  same.name = "Fake host";
+  same.urls = {h.host.url()};
+  same.token = "sealed";
+  ASSERT_TRUE(remote::registry::store_paired_host(registry.hosts_file, same));
+  open();
+  ASSERT_TRUE(settle([&] { return window->find("host-test-fake-host").has_value(); }));
+  ASSERT_TRUE(window->click("host-test-fake-host"));
+  ASSERT_TRUE(settle([&] { return std::holds_alternative<records::HostConnectionReport>(page().state().host_tests.at("fake-host")); }));
+  const auto& ok = std::get<records::HostConnectionReport>(page().state().host_tests.at("fake-host"));
+  ASSERT_FALSE(ok.paths.empty());
+  EXPECT_EQ(ok.paths.front().status, "ok") << views::pages::hosts::path_line(ok.paths.front())
+                                           << (ok.paths.front().failure ? views::pages::hosts::failure_line(*ok.paths.front().failure) : "");
+  EXPECT_TRUE(window->find_text(views::pages::hosts::path_line(ok.paths.front())));
+
+  ASSERT_TRUE(settle([&] { return window->find("host-test-h1").has_value(); }));
+  ASSERT_TRUE(window->click("host-test-h1"));
+  EXPECT_TRUE(std::holds_alternative<views::tasks::hosts::TestRunning>(page().state().host_tests.at("h1")));
+  ASSERT_TRUE(settle([&] { return std::holds_alternative<records::HostConnectionReport>(page().state().host_tests.at("h1")); }));
+  // A host that answers as another one: each way is listed, the failures with what to do.
+  const auto& report = std::get<records::HostConnectionReport>(page().state().host_tests.at("h1"));
+  ASSERT_EQ(report.paths.size(), 3u);
+  for (const auto& path : report.paths) {
+    EXPECT_TRUE(window->find_text(views::pages::hosts::path_line(path))) << views::pages::hosts::path_line(path);
+    if (path.failure) {
+      EXPECT_TRUE(window->find_text(views::pages::hosts::failure_line(*path.failure)));
+    }
+  }
+  EXPECT_EQ(report.paths.back().kind, "relay");
+  EXPECT_TRUE(window->find_text("Relay : Not set up"));
+}
+
+}  // namespace
