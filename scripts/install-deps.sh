@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsimdjson-dev
   libvterm-dev
-  xvfb xauth x11-apps imagemagick
+  xvfb xauth x11-apps imagemagick zbar-tools
 )
 # Extra packages named by the caller (test-only or benchmark-only ones).
 packages+=("$@")

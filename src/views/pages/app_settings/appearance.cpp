@@ -111,7 +111,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_appearance(ui::Window& windo
   auto theme_card = ui::div()
                         .flex_col()
                         .px(ui::rems(1))
-                        .child(ui::div().py(ui::rems(1)).child(blocks::render_theme_card_grid(app, theme_.mode, entries, 3,
+                        .child(ui::div().flex_col().py(ui::rems(1)).child(blocks::render_theme_card_grid(app, theme_.mode, entries, 3,
                                                                                              choose_on(weak), &theme_.custom)))
                         .child(std::move(line));
   std::vector<ui::AnyElement> theme_rows;
