@@ -20,6 +20,7 @@
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "views/host_session.hpp"
 #include "views/page_event.hpp"
+#include "views/model/settings/jump.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
 
 namespace {
@@ -424,3 +425,4 @@ TEST_F(Settings, VersionSectionFollowsTheHostsStatus) {
 }
 
 }  // namespace
+

@@ -46,7 +46,7 @@ ui::Div row_texts(const Look& look, std::string title, std::string description, 
                  .child(ui::text(std::move(description))));
 }
 
-ui::Div custom_row(const Look& look, std::string id, bool last) {
+ui::Div custom_row(ui::App& app, const Look& look, std::string id, std::string_view title, bool last) {
   auto row = ui::div()
                  .id(std::move(id))
                  .flex_row()
@@ -56,6 +56,7 @@ ui::Div custom_row(const Look& look, std::string id, bool last) {
                  .min_h(look.px(66))
                  .py(ui::rems(1))
                  .px(ui::rems(1));
+  if (auto jump = settings::jump_for_title(app, title)) row = settings::with_jump_highlight(app, std::move(row), *jump);
   if (!last) row = std::move(row).border_b(1).border_color(hsla(look.c().line()).scale_alpha(0.6f));
   return row;
 }
@@ -254,7 +255,7 @@ ui::AnyElement AppSettingsPage::render_agent_limit_card(const records::Preferenc
                                              });
                                            }));
   }
-  return ui::AnyElement(custom_row(look, "agents-at-once", true)
+  return ui::AnyElement(custom_row(app, look, "agents-at-once", "Agents at once", true)
                             .child(std::move(left))
                             .child(ui::div().flex_none().flex_row().items_center().justify_end().gap(ui::rems(0.5f)).child(std::move(control))));
 }
@@ -320,7 +321,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window&, ui::C
         chips = std::move(chips).child(std::move(chip));
       }
     }
-    defaults.push_back(ui::AnyElement(custom_row(look, "agent-default", false)
+    defaults.push_back(ui::AnyElement(custom_row(app, look, "agent-default", "Default agent", false)
                                           .child(row_texts(look, "Default agent", description))
                                           .child(std::move(chips))));
     auto ask = settings::render_segmented_choice(
@@ -383,7 +384,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_vasdel(ui::Window&, ui::Cont
           app, "agent-vasdel-first", kOffOn, *prefs->agent_vasdel_first ? 1 : 0,
           on_page(weak, [](AppSettingsPage& p, const std::string& v, auto& pcx) { p.set_agent_vasdel_first(v == "true", pcx); }));
       rows.push_back(ui::AnyElement(
-          custom_row(look, "vasdel-first", true)
+          custom_row(app, look, "vasdel-first", "Prefer vasdel's features", true)
               .child(row_texts(look, "Prefer vasdel's features",
                                "Agents open vasdel tabs, worktrees and terminals instead of background sub-agents or their "
                                "tool's own folders, unless you ask otherwise. Applies to agents started from now on.",

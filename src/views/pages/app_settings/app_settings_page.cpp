@@ -15,6 +15,7 @@
 #include "views/page_event.hpp"
 #include "views/pages/app_settings/section_views.hpp"
 #include "views/pages/app_settings/settings_rules.hpp"
+#include "views/model/settings/jump.hpp"
 #include "views/pages/settings/rows.hpp"
 #include "views/pages/settings/sections.hpp"
 #include "views/task_frame.hpp"
@@ -384,9 +385,27 @@ void AppSettingsPage::hand_off_inputs(ui::Window& window, ui::Context<AppSetting
   take(agent_limit_input_, settings_.pending_agent_limit_text);
 }
 
+void AppSettingsPage::scroll_to_jump_target(ui::Window& window, ui::Context<AppSettingsPage>& cx) {
+  ui::App& app = cx.app();
+  // The row a settings search picked: centred once it has been drawn, lit while it fades.
+  if (auto cell = settings::take_jump_scroll_cell(app)) {
+    const auto& b = **cell;
+    const ui::Bounds view = scroll_.bounds();
+    if (auto offset = settings::centred_scroll_offset(view.top(), view.size.height, scroll_.offset().y, b[1], b[3],
+                                                      scroll_.max_offset().y))
+      scroll_.set_offset({scroll_.offset().x, *offset});
+  }
+  // The highlight fades frame by frame: the page is drawn again until it has gone.
+  if (settings::jump_active(app)) {
+    window.request_animation_frame();
+    cx.refresh();
+  }
+}
+
 ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettingsPage>& cx) {
   hand_off_inputs(window, cx);
   refresh_pickers(cx);
+  scroll_to_jump_target(window, cx);
   const Look look(cx.app());
   const auto page = page_for_section(section_);
   auto weak = cx.weak_view();

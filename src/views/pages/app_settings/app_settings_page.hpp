@@ -122,6 +122,7 @@ class AppSettingsPage {
   // The display name of the host on screen when it is not this computer's.
   std::optional<std::string> remote_host_name(ui::App& app) const;
   void hand_off_inputs(ui::Window& window, ui::Context<AppSettingsPage>& cx);
+  void scroll_to_jump_target(ui::Window& window, ui::Context<AppSettingsPage>& cx);
   void refresh_pickers(ui::Context<AppSettingsPage>& cx);
   void clear_token_highlight(ui::App& app);
   void store_theme(ThemeSetting setting, ui::Context<AppSettingsPage>& cx);

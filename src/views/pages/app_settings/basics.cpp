@@ -176,8 +176,9 @@ std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window&, ui::Cont
                          .child(preview_tab(look, naming, 1, "Fix login redirect", true, true))
                          .child(preview_tab(look, naming, 2, "Write release notes", false, false))
                          .child(preview_tab(look, naming, 3, std::nullopt, std::nullopt, false));
-      rows.push_back(ui::AnyElement(
-          ui::div().id("tab-names").flex_col().py(ui::rems(1)).px(ui::rems(1)).child(std::move(line)).child(std::move(preview))));
+      auto row = ui::div().id("tab-names").flex_col().py(ui::rems(1)).px(ui::rems(1)).child(std::move(line)).child(std::move(preview));
+      if (auto jump = settings::jump_for_title(app, "Tab names")) row = settings::with_jump_highlight(app, std::move(row), *jump);
+      rows.push_back(ui::AnyElement(std::move(row)));
     }
     out.push_back(ui::AnyElement(settings::render_control_row(
         app, "Tabs", "How the tab bar, the sidebar and the canvas name tabs and split panes, on every device", false, {},
@@ -256,8 +257,9 @@ std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window&, ui::Cont
                               .rounded(look.px(3))
                               .bg(hsla(c.accent())));
     std::vector<ui::AnyElement> rows;
-    rows.push_back(ui::AnyElement(
-        ui::div().id("first-run-tour").flex_col().py(ui::rems(1)).px(ui::rems(1)).child(std::move(tour_line)).child(std::move(art))));
+    auto tour = ui::div().id("first-run-tour").flex_col().py(ui::rems(1)).px(ui::rems(1)).child(std::move(tour_line)).child(std::move(art));
+    if (auto jump = settings::jump_for_title(app, "First-run tour")) tour = settings::with_jump_highlight(app, std::move(tour), *jump);
+    rows.push_back(ui::AnyElement(std::move(tour)));
     out.push_back(ui::AnyElement(settings::render_control_row(app, "Welcome tour", "Set things up again, or show someone around",
                                                               false, chip(records::SettingsScope::Computer),
                                                               card(std::move(rows)))));

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "views/blocks/look.hpp"
+#include "views/pages/settings/sections.hpp"
 
 namespace views::pages::settings {
 
@@ -21,6 +22,7 @@ ui::Div separated(ui::Div row, const Look& look, bool last) {
 ui::Div render_setting_row(ui::App& app, std::string title, std::optional<std::string> description,
                            std::optional<ui::AnyElement> control, bool last, bool control_first) {
   const Look look(app);
+  const auto jump = jump_for_title(app, title);
   auto texts = ui::div()
                    .flex_col()
                    .flex_1()
@@ -49,6 +51,7 @@ ui::Div render_setting_row(ui::App& app, std::string title, std::optional<std::s
   if (control && control_first) row = std::move(row).child(ui::div().flex_none().child(std::move(*control)));
   row = std::move(row).child(std::move(texts));
   if (control && !control_first) row = std::move(row).child(ui::div().flex_none().child(std::move(*control)));
+  if (jump) row = with_jump_highlight(app, std::move(row), *jump);
   return separated(std::move(row), look, last);
 }
 

@@ -1,6 +1,9 @@
 #include "views/pages/settings/sections.hpp"
 
+#include <algorithm>
+
 #include "core/text.hpp"
+#include "state/settings_nav.hpp"
 #include "ui/kit/button.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "views/blocks/look.hpp"
@@ -47,6 +50,28 @@ ui::AnyElement render_scope_chip(ui::App& app, SettingsScope scope, const std::o
   return ui::AnyElement(ui::kit::with_tooltip(id + "-tip", ui::AnyElement(std::move(chip)), ui::kit::text_tooltip(std::move(tip))));
 }
 
+std::optional<JumpHighlight> jump_for_title(ui::App& app, std::string_view title) {
+  for (const auto& entry : state::settings_nav::get_nav().settings)
+    if (entry.label == title && entry.offered_to("desktop")) return jump_highlight(app, entry.id, true);
+  return std::nullopt;
+}
+
+ui::Div with_jump_highlight(ui::App& app, ui::Div row, const JumpHighlight& jump) {
+  const Look look(app);
+  return std::move(row)
+      .relative()
+      .rounded(look.px(8))
+      .bg(hsla(look.c().accent()).scale_alpha(std::clamp(jump.strength, 0.0f, 1.0f)))
+      .child(ui::canvas([cell = jump.bounds](ui::Bounds b, ui::Window&, ui::App&) {
+               *cell = {b.origin.x, b.origin.y, b.size.width, b.size.height};
+             })
+                 .absolute()
+                 .top(ui::px(0))
+                 .left(ui::px(0))
+                 .w_full()
+                 .h_full());
+}
+
 ui::Div render_page_heading(ui::App& app, std::string title, SettingsScope scope,
                             const std::optional<std::string>& host_name, std::string description) {
   const Look look(app);
@@ -76,6 +101,7 @@ ui::Div render_page_heading(ui::App& app, std::string title, SettingsScope scope
 ui::Div render_control_row(ui::App& app, std::string title, std::string description, bool first,
                            std::vector<ui::AnyElement> trailing, ui::AnyElement content) {
   const Look look(app);
+  const std::string label = title;
   const auto& c = look.c();
   auto heading = ui::div()
                      .flex_row()
@@ -88,6 +114,8 @@ ui::Div render_control_row(ui::App& app, std::string title, std::string descript
                                 .text_color(hsla(c.fg()))
                                 .child(ui::text(std::move(title))))
                      .children(std::move(trailing));
+  const auto jump = jump_for_title(app, label);
+  if (jump) heading = with_jump_highlight(app, std::move(heading), *jump).px(ui::rems(1)).mx(look.px(-16));
   return ui::div()
       .flex_col()
       .gap(look.px(4))

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "records/pref_docs.hpp"
+#include "views/model/settings/jump.hpp"
 #include "ui/ui.hpp"
 
 // The pieces the settings pages are composed of above the single row (`rows.hpp`): the page's
@@ -41,6 +42,12 @@ using ChoiceChange = std::function<void(const std::string& value, ui::Window&, u
 // the selected one takes no click. `selected` past the end selects nothing.
 ui::Div render_segmented_choice(ui::App& app, std::string id, const std::vector<ChoiceOption>& options,
                                 std::size_t selected, ChoiceChange change);
+
+// The jump highlight of the row or section titled `title` when the settings search has just
+// jumped to the setting of that label; none otherwise.
+std::optional<JumpHighlight> jump_for_title(ui::App& app, std::string_view title);
+// `row` lit up by `jump` in the accent colour, its bounds written for the page's scroll.
+ui::Div with_jump_highlight(ui::App& app, ui::Div row, const JumpHighlight& jump);
 
 // A small text link: 12, `fg-subtle`, `fg-muted` under the pointer, a pointing hand.
 ui::Div render_text_link(ui::App& app, std::string id, std::string label);
