@@ -424,5 +424,23 @@ TEST_F(Settings, VersionSectionFollowsTheHostsStatus) {
   EXPECT_TRUE(window->find_text("git pull"));
 }
 
+// In a narrow window every section stays inside the page's column: no text runs past its right edge.
+TEST_F(Settings, ANarrowWindowKeepsEveryRowInsideThePage) {
+  for (SettingsSection section : {SettingsSection::general, SettingsSection::agents, SettingsSection::optimization,
+                                  SettingsSection::appearance, SettingsSection::updates}) {
+    SCOPED_TRACE(std::string(views::id_of(section)));
+    open(section, {520, 1400});
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(settle([&] { return page().app_settings().memory.has_value(); }));
+    const auto scroll = window->bounds("app-settings-scroll");
+    ASSERT_TRUE(scroll);
+    for (const auto& e : window->all()) {
+      if (e.culled || e.text.empty() || e.bounds.top() > scroll->bottom()) continue;
+      EXPECT_LE(e.bounds.right(), scroll->right() + 0.5f) << e.text;
+    }
+    shot(std::string("narrow-") + std::string(views::id_of(section)));
+  }
+}
+
 }  // namespace
 
