@@ -342,6 +342,12 @@ TEST_F(Settings, CustomColoursAreStoredAppliedAndResetFromTheBase) {
   EXPECT_EQ(picker_rgb(0), theme::LIGHT_BASE[0]);
   EXPECT_EQ(picker_rgb(13), 0x00aaffu);
   ASSERT_TRUE(settle([&] { return window->find("theme-token-13").has_value(); }));
+  // With the gallery filtered away the editor is in sight: its swatch opens the picker.
+  type_into(page().theme_search(), "no such theme");
+  ASSERT_TRUE(settle([&] { return window->find("themes-no-match").has_value(); }));
+  ASSERT_TRUE(window->click("theme-token-1-swatch"));
+  ASSERT_TRUE(settle([&] { return page().open_picker() == std::optional<std::size_t>(1); }));
+  EXPECT_TRUE(window->find("color-picker"));
   shot("custom-theme");
 
   // A pick through the picker: stored as six lower-case digits, the window re-tinted at once.

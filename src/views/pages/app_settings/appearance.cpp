@@ -279,6 +279,7 @@ ui::AnyElement AppSettingsPage::render_custom_theme(ui::Window&, ui::Context<App
                                        .flex_row()
                                        .justify_end()
                                        .px(ui::rems(1))
+                                       .pt(ui::rems(0.25f))
                                        .pb(ui::rems(1))
                                        .border_b(1)
                                        .border_color(hsla(c.line()).scale_alpha(0.6f))
