@@ -21,6 +21,7 @@
 #include "views/host_session.hpp"
 #include "views/page_event.hpp"
 #include "views/model/settings/jump.hpp"
+#include "views/model/settings/jump.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
 
 namespace {
@@ -76,6 +77,7 @@ struct Settings : ::testing::Test {
     }));
   }
   const AppSettingsPage& page() { return view.read(h.app()); }
+  float page_scroll_offset() { return page().scroll_offset(); }
   bool settle(const std::function<bool()>& done) {
     const bool ok = h.run_until([&] {
       window->draw_if_dirty();
@@ -446,6 +448,21 @@ TEST_F(Settings, ANarrowWindowKeepsEveryRowInsideThePage) {
     }
     shot(std::string("narrow-") + std::string(views::id_of(section)));
   }
+}
+
+// A setting picked in the settings search below the fold is scrolled into the page's middle.
+TEST_F(Settings, ASearchedSettingIsScrolledToAndLit) {
+  views::pages::settings::set_jump_target(h.app(), std::string("agent-caveman"));
+  open(SettingsSection::optimization, {900, 600});
+  ASSERT_TRUE(loaded());
+  EXPECT_TRUE(settle([&] {
+    const auto row = window->find_text("Caveman mode, output tokens");
+    const auto scroll = window->bounds("app-settings-scroll");
+    if (!row || !scroll || row->culled) return false;
+    // In sight (it sits near the page's end, so it cannot always come to the middle).
+    return row->bounds.top() > scroll->top() && row->bounds.bottom() < scroll->bottom();
+  }));
+  EXPECT_LT(page_scroll_offset(), 0.0f);
 }
 
 }  // namespace

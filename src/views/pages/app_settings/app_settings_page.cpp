@@ -2,10 +2,13 @@
 // the handlers every section shares. The sections' contents are in their own files.
 #include "views/pages/app_settings/app_settings_page.hpp"
 
+#include <cmath>
+#include <map>
 #include <memory>
 
 #include "core/text.hpp"
 #include "state/page_prefs.hpp"
+#include "state/settings_nav.hpp"
 #include "theme/colors.hpp"
 #include "theme/theme.hpp"
 #include "views/blocks/chrome.hpp"
@@ -385,15 +388,57 @@ void AppSettingsPage::hand_off_inputs(ui::Window& window, ui::Context<AppSetting
   take(agent_limit_input_, settings_.pending_agent_limit_text);
 }
 
+std::optional<std::size_t> AppSettingsPage::jumped_section(ui::App& app) {
+  // The sections of each page drawn here, in order, by the titles the catalogue's settings name.
+  static const std::map<SettingsSection, std::vector<std::string_view>> kSections = {
+      {SettingsSection::general, {"Mode", "Files", "Tabs", "Welcome tour"}},
+      {SettingsSection::agents, {"Launching", "Capacity"}},
+      {SettingsSection::providers, {"Default", "Providers"}},
+      {SettingsSection::vasdel, {"Agents"}},
+      {SettingsSection::optimization, {"Memory", "Input tokens", "Output tokens"}},
+      {SettingsSection::appearance, {"Theme", "Interface zoom"}},
+  };
+  auto titles = kSections.find(section_);
+  if (titles == kSections.end()) return std::nullopt;
+  const std::string_view page_id = id_of(section_);
+  for (const auto& entry : state::settings_nav::get_nav().settings) {
+    if (entry.page != page_id || !entry.offered_to("desktop")) continue;
+    // A peek: the row claims the highlight when it draws; until then the target is unclaimed.
+    auto jump = settings::jump_highlight(app, entry.id, false);
+    if (!jump || jump->bounds == scrolled_jump_) continue;
+    scrolled_jump_ = jump->bounds;
+    jump_section_.reset();
+    for (std::size_t i = 0; i < titles->second.size(); ++i)
+      if (titles->second[i] == entry.section) jump_section_ = i;
+  }
+  // The section is brought into view until the row itself has been drawn (rows that load later
+  // move it down meanwhile); then the page centres the row.
+  if (!jump_section_ || !scrolled_jump_ || (*scrolled_jump_)[3] > 0 || !settings::jump_active(app)) {
+    jump_section_.reset();
+    return std::nullopt;
+  }
+  return jump_section_;
+}
+
 void AppSettingsPage::scroll_to_jump_target(ui::Window& window, ui::Context<AppSettingsPage>& cx) {
   ui::App& app = cx.app();
-  // The row a settings search picked: centred once it has been drawn, lit while it fades.
-  if (auto cell = settings::take_jump_scroll_cell(app)) {
-    const auto& b = **cell;
+  // The row a settings search picked: centred once it has been drawn, and kept centred while its
+  // highlight lasts (rows that load meanwhile move it) unless the user scrolls away.
+  if (auto taken = settings::take_jump_scroll_cell(app)) jump_cell_ = *taken;
+  if (scrolled_jump_) jump_cell_ = scrolled_jump_;
+  if (!settings::jump_active(app)) {
+    jump_cell_.reset();
+    jump_offset_.reset();
+  } else if (jump_cell_ && (*jump_cell_)[3] > 0) {
+    const float now = scroll_.offset().y;
+    const bool user_scrolled = jump_offset_ && std::abs(now - *jump_offset_) > 0.5f;
     const ui::Bounds view = scroll_.bounds();
-    if (auto offset = settings::centred_scroll_offset(view.top(), view.size.height, scroll_.offset().y, b[1], b[3],
-                                                      scroll_.max_offset().y))
+    const auto& b = *jump_cell_;
+    auto offset = settings::centred_scroll_offset(view.top(), view.size.height, now, b[1], b[3], scroll_.max_offset().y);
+    if (!user_scrolled && offset) {
       scroll_.set_offset({scroll_.offset().x, *offset});
+      jump_offset_ = *offset;
+    }
   }
   // The highlight fades frame by frame: the page is drawn again until it has gone.
   if (settings::jump_active(app)) {
@@ -405,6 +450,7 @@ void AppSettingsPage::scroll_to_jump_target(ui::Window& window, ui::Context<AppS
 ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettingsPage>& cx) {
   hand_off_inputs(window, cx);
   refresh_pickers(cx);
+  const auto jump_section = jumped_section(cx.app());
   scroll_to_jump_target(window, cx);
   const Look look(cx.app());
   const auto page = page_for_section(section_);
@@ -449,16 +495,17 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
   }
 
   const auto host_name = page.scope == records::SettingsScope::Host ? remote_host_name(cx.app()) : std::nullopt;
-  auto column = ui::div()
-                    .w_full()
-                    .max_w(look.px(640))
-                    .mx_auto()
-                    .pt(look.px(64))
-                    .pb(look.px(80))
-                    .px(ui::rems(1.5f))
-                    .flex_col()
-                    .child(settings::render_page_heading(cx.app(), page.label, page.scope, host_name, page.description))
-                    .children(std::move(content));
+  // The heading and each section are children of the scroll area itself, each in the centred
+  // column, so that a section can be scrolled into view before its rows have been drawn.
+  auto in_column = [&](ui::AnyElement e) {
+    return ui::AnyElement(ui::div().w_full().max_w(look.px(640)).mx_auto().px(ui::rems(1.5f)).flex_col().child(std::move(e)));
+  };
+  std::vector<ui::AnyElement> children;
+  children.push_back(ui::AnyElement(ui::div().pt(look.px(64)).w_full().flex_col().child(in_column(ui::AnyElement(
+      settings::render_page_heading(cx.app(), page.label, page.scope, host_name, page.description))))));
+  for (auto& e : content) children.push_back(in_column(std::move(e)));
+  children.push_back(ui::AnyElement(ui::div().h(look.px(80)).flex_none()));
+  if (jump_section) scroll_.scroll_to_item(1 + *jump_section);
   return ui::div()
       .id("app-settings")
       .size_full()
@@ -468,9 +515,10 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
                  .id("app-settings-scroll")
                  .flex_grow()
                  .min_h(ui::px(0))
+                 .flex_col()
                  .overflow_y_scroll()
                  .track_scroll(scroll_)
-                 .child(std::move(column)));
+                 .children(std::move(children)));
 }
 
 }  // namespace views::pages::app_settings

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -54,6 +56,7 @@ class AppSettingsPage {
   const ui::View<ui::kit::InputState>& storage_input() const { return storage_input_; }
   const ui::View<ui::kit::InputState>& agent_limit_input() const { return agent_limit_input_; }
   const ui::View<ui::kit::InputState>& theme_search() const { return theme_search_; }
+  float scroll_offset() const { return scroll_.offset().y; }
   // The view of a section drawn by a view of its own, once it has been shown.
   std::optional<ui::AnyView> section_view(SettingsSection section) const;
 
@@ -123,6 +126,8 @@ class AppSettingsPage {
   std::optional<std::string> remote_host_name(ui::App& app) const;
   void hand_off_inputs(ui::Window& window, ui::Context<AppSettingsPage>& cx);
   void scroll_to_jump_target(ui::Window& window, ui::Context<AppSettingsPage>& cx);
+  // The index of the section that holds a setting the search has just picked, once per jump.
+  std::optional<std::size_t> jumped_section(ui::App& app);
   void refresh_pickers(ui::Context<AppSettingsPage>& cx);
   void clear_token_highlight(ui::App& app);
   void store_theme(ThemeSetting setting, ui::Context<AppSettingsPage>& cx);
@@ -148,6 +153,10 @@ class AppSettingsPage {
   std::vector<ui::Hsla> picker_values_;  // what the page last gave each picker
 
   std::map<SettingsSection, ui::AnyView> section_views_;
+  std::shared_ptr<std::array<float, 4>> scrolled_jump_;  // the jump the page has scrolled for
+  std::optional<std::size_t> jump_section_;               // the section it brings into view
+  std::shared_ptr<std::array<float, 4>> jump_cell_;       // the jumped row's bounds as last painted
+  std::optional<float> jump_offset_;                      // the offset the page last set for it
   std::vector<ui::Subscription> subscriptions_;
   ui::ScrollHandle scroll_;
   // The section's own view (shortcuts, notifications, writing), made when first drawn.
