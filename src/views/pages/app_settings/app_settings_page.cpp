@@ -19,6 +19,7 @@
 #include "views/pages/app_settings/section_views.hpp"
 #include "views/pages/app_settings/settings_rules.hpp"
 #include "views/model/settings/jump.hpp"
+#include "views/pages/settings/blocks.hpp"
 #include "views/pages/settings/rows.hpp"
 #include "views/pages/settings/sections.hpp"
 #include "views/task_frame.hpp"
@@ -451,7 +452,12 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
   hand_off_inputs(window, cx);
   refresh_pickers(cx);
   const auto jump_section = jumped_section(cx.app());
-  scroll_to_jump_target(window, cx);
+  // A section with a view of its own finds its jumped-to block itself; the page scrolls to it.
+  const bool own_view = section_ == SettingsSection::writing || section_ == SettingsSection::shortcuts ||
+                        section_ == SettingsSection::notifications || section_ == SettingsSection::hosts ||
+                        section_ == SettingsSection::runners || section_ == SettingsSection::import;
+  if (own_view) settings::follow_jump_target(scroll_, window, cx);
+  else scroll_to_jump_target(window, cx);
   const Look look(cx.app());
   const auto page = page_for_section(section_);
   auto weak = cx.weak_view();
