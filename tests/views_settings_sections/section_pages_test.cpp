@@ -58,7 +58,7 @@ TEST_F(SectionPages, EachSectionIsDrawnUnderItsHeadingInTheSettingsColumn) {
   const Case cases[] = {
       {views::SettingsSection::shortcuts, "Keyboard shortcuts", "shortcuts-settings", "settings-shortcuts"},
       {views::SettingsSection::notifications, "Notifications", "sound-settings", "settings-notifications"},
-      {views::SettingsSection::writing, "Writing", "writing-settings", "settings-writing-page"},
+      {views::SettingsSection::writing, "Writing assistant", "writing-settings", "settings-writing-page"},
   };
   ASSERT_TRUE(test_support::seed_sample_host(h.host));
   for (const auto& c : cases) {
