@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "ui/kit/button.hpp"
-#include "views/blocks/forge_text.hpp"
+#include "views/forge_text/forge_text.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
