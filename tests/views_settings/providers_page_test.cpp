@@ -111,7 +111,8 @@ TEST_F(Page, TheAskChoiceIsKeptOnThisComputerAndAFailedListSaysWhy) {
   ASSERT_TRUE(h.host.seed(kHost));
   h.host.route("GET", "/api/providers", [](const Request&) { return Response::error(503, "the host is starting"); });
   open(false);
-  ASSERT_TRUE(settle([&] { return window->find_text("Not loaded").has_value(); }));
+  // The providers fail on their own; the ask row waits for the preferences.
+  ASSERT_TRUE(settle([&] { return window->find_text("Not loaded").has_value() && window->find("agent-ask-On").has_value(); }));
   EXPECT_TRUE(window->find_text("the host is starting"));
   (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-app-settings-providers-light.png");
 
