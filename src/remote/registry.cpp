@@ -146,6 +146,7 @@ std::optional<HostPicture> decode_host_picture(std::string_view stored) {
 std::string HostPicture::content_type() const { return format == "svg" ? "image/svg+xml" : "image/" + format; }
 
 void set_host_registry(HostRegistry registry) { registry_slot() = std::move(registry); }
+bool has_host_registry() { return registry_slot().has_value(); }
 
 const HostRegistry& host_registry() {
   if (!registry_slot()) core::fatal("the host registry is initialised in main");

@@ -38,6 +38,8 @@ struct HostRegistry {
 // Set once at start (by program entry); reading it before is a fatal error.
 void set_host_registry(HostRegistry registry);
 const HostRegistry& host_registry();
+// Whether `set_host_registry` has run (views built without a program around them have none).
+bool has_host_registry();
 
 // Builds the registry for `app_id` with its files in `data_folder`, taking `VASDEL_URL`
 // (`env_url`) into the host list; a failed save is reported on standard error.

@@ -6,6 +6,7 @@
 #include "ui/kit/button.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
+#include "views/host_session.hpp"
 #include "views/pages/settings/rows.hpp"
 #include "views/task_frame.hpp"
 
@@ -270,6 +271,13 @@ ui::AnyElement HostsSettings::render(ui::Window& window, ui::Context<HostsSettin
 }
 
 ui::AnyView build_hosts_settings(ui::App& app) {
+  // Without a registry (a view shown outside the program) there is no host to list.
+  if (!remote::registry::has_host_registry())
+    return ui::AnyView(app.new_view<HostsSettings>([&](ui::Context<HostsSettings>& cx) {
+      tasks::hosts::HostRoutes routes;
+      routes.local_api = host_api(app);
+      return HostsSettings([] { return std::vector<records::Host>{}; }, std::move(routes), nullptr, cx);
+    }));
   const auto& registry = remote::registry::host_registry();
   return ui::AnyView(app.new_view<HostsSettings>([&](ui::Context<HostsSettings>& cx) {
     return HostsSettings([registry] { return remote::registry::load_all_hosts(registry); },
