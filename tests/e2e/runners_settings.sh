@@ -40,8 +40,8 @@ wait_reads() {  # waits for the section to read the overview more often than `$1
 # runner's remove button and the question's "Remove runner".
 SEARCH="click 129 73"
 RUNNER_HOSTS="click 83 162"
-ADD_RUNNER_CI="click 993 635"
-REPO_FIELD="click 1005 697"
+ADD_RUNNER_CI="click 993 659"
+REPO_FIELD="click 1005 721"
 SUBMIT="click 697 363"
 REMOVE_NEW="click 1114 384"
 CONFIRM="click 900 488"

@@ -107,7 +107,7 @@ drive "type ?"
 wait_section shortcuts
 shot shortcuts 1.2
 # The palette's key chip, right on the "Open the command menu" row.
-drive "click 975 524"
+drive "click 975 492"
 shot recording
 drive "key ctrl-alt-p"
 for _ in $(seq 1 40); do grep -q 'ctrl+alt+p' "$keys" 2>/dev/null && break; sleep 0.1; done

@@ -495,7 +495,7 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
       if (it == section_views_.end()) {
         if (auto made = make_section_view(section_, api_, window, cx.app())) it = section_views_.emplace(section_, *made).first;
       }
-      if (it != section_views_.end()) content.push_back(ui::AnyElement(ui::div().flex_col().pt(look.px(32)).child(it->second)));
+      if (it != section_views_.end()) content.push_back(ui::AnyElement(ui::div().flex_col().child(it->second)));
       break;
     }
   }
