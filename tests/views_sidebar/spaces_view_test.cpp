@@ -477,13 +477,49 @@ TEST_F(SidebarView, TheSpaceMenuRefreshesTheSpacesPullRequests) {
   const auto fetched = h.requests_to("GET /api/pull-requests");
   w().click(w().bounds("row.b")->center(), ui::MouseButton::Right);
   settle();
-  EXPECT_LT(top_of("menu-row-New terminal"), top_of("menu-row-Refresh pull requests"));
+  // A repository's root also offers a new worktree, a switch and a rename of its branch.
+  EXPECT_LT(top_of("menu-row-New terminal"), top_of("menu-row-New worktree\u2026"));
+  EXPECT_LT(top_of("menu-row-New worktree\u2026"), top_of("menu-row-Switch branch\u2026"));
+  EXPECT_LT(top_of("menu-row-Switch branch\u2026"), top_of("menu-row-Rename branch\u2026"));
+  EXPECT_LT(top_of("menu-row-Rename branch\u2026"), top_of("menu-row-Refresh pull requests"));
   EXPECT_LT(top_of("menu-row-Refresh pull requests"), top_of("menu-row-Move to group\u2026"));
   ASSERT_TRUE(w().click("menu-row-Refresh pull requests"));
   ASSERT_TRUE(h.run_until([&] { return !root->read(h.app()).notifications().empty(); }));
   EXPECT_EQ(root->read(h.app()).notifications().back().message, "Could not refresh pull requests: the forge limits requests");
   EXPECT_EQ(h.requests_to("POST /api/spaces/b/pull-requests/refresh"), 1u);
   EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/pull-requests") > fetched; }));
+}
+
+// "Rename branch…" asks for the new name with the branch's own in the field and sends it; "Switch
+// branch…" opens the branch picker titled for the space.
+TEST_F(SidebarView, TheSpaceMenuRenamesItsBranchAndOpensTheBranchPicker) {
+  h.host.route("PATCH", "/api/spaces/{id}/branch", [](const test_support::Request&) { return test_support::Response::empty(); });
+  w().click(w().bounds("row.b")->center(), ui::MouseButton::Right);
+  settle();
+  ASSERT_TRUE(w().click("menu-row-Rename branch\u2026"));
+  settle();
+  ASSERT_TRUE(w().find("prompt-input"));
+  EXPECT_TRUE(w().find_text("Rename branch feature/login"));
+  EXPECT_TRUE(w().find_text("Renames the branch this checkout is on. A worktree named after it follows."));
+  w().type("feature/sign-in");
+  ASSERT_TRUE(w().click("prompt-submit"));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("PATCH /api/spaces/b/branch") == 1; }));
+  const auto seen = h.host.seen_requests();
+  const auto sent = std::ranges::find_if(seen, [](const auto& r) { return r.target == "/api/spaces/b/branch"; });
+  ASSERT_NE(sent, seen.end());
+  EXPECT_EQ(sent->body, R"({"name":"feature/sign-in"})");
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return !w().find("prompt-input").has_value();
+  }));
+  w().click(w().bounds("row.b")->center(), ui::MouseButton::Right);
+  settle();
+  ASSERT_TRUE(w().click("menu-row-Switch branch\u2026"));
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find("branch-picker-title").has_value();
+  }));
+  EXPECT_TRUE(w().find_text("Switch web to another branch"));
 }
 
 // A row that stands for one agent offers its space's entries, then those of its tab.

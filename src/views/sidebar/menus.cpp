@@ -6,6 +6,7 @@
 #include "ui/kit/root.hpp"
 #include "views/model/wording/wording.hpp"
 #include "remote/connection.hpp"
+#include "views/branch_picker/branch_picker.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
 #include "views/sidebar/detail/menu_actions.hpp"
@@ -60,6 +61,33 @@ void apply_rename_in(records::SpaceListing& listing, const std::string& id, cons
     walk(walk, g.spaces);
   }
   walk(walk, listing.ungrouped);
+}
+
+// The sidebar after a new worktree or a branch switch: the spaces changed on the host.
+void after_branch_action(const Weak& weak, ui::Window& window, ui::App& app) {
+  state::changes::bump_topic(state::changes::Topic::spaces);
+  (void)weak.update_in(app, window, [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.refresh(scx); });
+}
+
+// The branch picker for a new worktree from the space's repository, or a switch of its checkout.
+void open_branch_picker(const Weak& weak, const records::SpaceSummary& space, branch_picker::BranchPickerMode mode,
+                        ui::Window& window) {
+  using branch_picker::BranchPickerMode;
+  const bool create = mode == BranchPickerMode::CreateWorktree;
+  const std::string id = space.id;
+  branch_picker::BranchAction action =
+      create ? branch_picker::BranchAction([id](const Client& api, const records::BranchSource& source) -> core::Result<void> {
+        if (auto made = api::client::add_worktree(api, id, source); !made) return std::unexpected(std::move(made.error()));
+        return {};
+      })
+             : branch_picker::BranchAction([id](const Client& api, const records::BranchSource& source) {
+                 return api::client::switch_branch(api, id, source);
+               });
+  branch_picker::BranchPicker::open_dialog(
+      host_api(window.app()), id, mode,
+      create ? "New worktree from " + space.name : "Switch " + space.name + " to another branch",
+      create ? "Create worktree" : "Switch", std::move(action),
+      [weak](ui::Window& w, ui::App& app) { after_branch_action(weak, w, app); }, window, window.app());
 }
 
 std::string trimmed(std::string_view text) {
@@ -119,6 +147,25 @@ void SidebarRender::prompt_rename_space(Sidebar&, const records::SpaceSummary& s
         if (name) apply_rename(s, id, *name);
       },
       window, "Space name not saved");
+}
+
+void SidebarRender::prompt_rename_branch(Sidebar&, const records::SpaceSummary& space, ui::Window& window,
+                                         ui::Context<Sidebar>& cx) {
+  const std::string branch = space.git && space.git->branch ? *space.git->branch : std::string();
+  dialogs::PromptRequest o;
+  o.title = "Rename branch " + branch;
+  o.hint = "Renames the branch this checkout is on. A worktree named after it follows.";
+  o.text = branch;
+  o.placeholder = "feature/my-change";
+  o.submit_label = "Rename";
+  const std::string id = space.id;
+  show_prompt(
+      cx.weak_view(), std::move(o),
+      [id](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
+        if (auto r = api::client::rename_branch(api, id, text); !r) return std::unexpected(std::move(r.error()));
+        return std::optional<std::string>();
+      },
+      {}, window);
 }
 
 void SidebarRender::prompt_rename_group(Sidebar&, std::string group_id, std::string name, ui::Window& window,
@@ -335,6 +382,20 @@ std::vector<menu::MenuEntry> SidebarRender::space_menu(Sidebar& s, const records
   // What can be started in the space, what its repository offers, then what moves it.
   for (auto& e : space_create_entries(space, weak)) m.push_back(std::move(e));
   if (!brain && space.git) {
+    if (space.git->is_root)
+      m.push_back(MenuEntry::item("New worktree\u2026").with_icon(MenuIcon::named("branch")).on_select(
+          on_sidebar(weak, [weak, space](Sidebar&, ui::Window& w, ui::Context<Sidebar>&) {
+            open_branch_picker(weak, space, branch_picker::BranchPickerMode::CreateWorktree, w);
+          })));
+    m.push_back(MenuEntry::item("Switch branch\u2026").with_icon(MenuIcon::named("branch")).on_select(
+        on_sidebar(weak, [weak, space](Sidebar&, ui::Window& w, ui::Context<Sidebar>&) {
+          open_branch_picker(weak, space, branch_picker::BranchPickerMode::Switch, w);
+        })));
+    if (space.git->branch)
+      m.push_back(MenuEntry::item("Rename branch\u2026").with_icon(MenuIcon::named("pencil")).on_select(
+          on_sidebar(weak, [space](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+            prompt_rename_branch(sb, space, w, scx);
+          })));
     const auto wording = sidebar::request_wording_for_space(s.lists_.pull_request_groups.value(), space.id);
     m.push_back(MenuEntry::item("Refresh " + std::string(wording.noun_plural)).with_icon(MenuIcon::named("pull-request")).on_select(
         on_sidebar(weak, [id = space.id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {

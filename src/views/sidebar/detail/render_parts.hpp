@@ -138,6 +138,8 @@ struct SidebarRender {
                                   ui::Context<Sidebar>& cx);
   static void prompt_rename_group(Sidebar& s, std::string group_id, std::string name, ui::Window& window,
                                   ui::Context<Sidebar>& cx);
+  static void prompt_rename_branch(Sidebar& s, const records::SpaceSummary& space, ui::Window& window,
+                                   ui::Context<Sidebar>& cx);
   static void prompt_move_to_group(Sidebar& s, const records::SpaceSummary& space, std::string group_name,
                                    ui::Window& window, ui::Context<Sidebar>& cx);
   static void prompt_new_group(Sidebar& s, std::optional<std::string> workspace, ui::Window& window,
