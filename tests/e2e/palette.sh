@@ -48,12 +48,12 @@ shot closed
 # submenu beside it; Escape closes both.
 # Where the row's menu and its submenu stand on the screen (the window sits at 78,48).
 menu_box() { convert "$out/palette-$1.png" -crop 200x150+180+379 +repage -format "%#" info:; }
-submenu_box() { convert "$out/palette-$1.png" -crop 100x26+400+517 +repage -format "%#" info:; }
+submenu_box() { convert "$out/palette-$1.png" -crop 100x26+400+607 +repage -format "%#" info:; }
 drive "rclick 100 328"
 shot row-menu
 [ "$(menu_box row-menu)" != "$(menu_box closed)" ] || fail "the row's menu did not open"
 [ "$(submenu_box row-menu)" = "$(submenu_box closed)" ] || fail "a submenu opened without a hover"
-drive "move 160 477"
+drive "move 160 567"
 shot submenu
 [ "$(submenu_box submenu)" != "$(submenu_box row-menu)" ] || fail "hovering Move to workspace opened no submenu"
 # The pointer then leaves the sidebar, so no row under it is lit as in the first shot.
