@@ -141,40 +141,80 @@ struct ListState::Impl {
   std::vector<std::pair<std::size_t, Bounds>> laid_out;
   std::function<void(const ListScrollEvent&, Window&, App&)> handler;
   ItemRange visible;
+  // Prefix sums of the measured heights and of how many are measured (Fenwick trees, 1-based), so
+  // that a position in a list of a million rows is found in logarithmic time, not by a walk.
+  std::vector<double> measured_sums;
+  std::vector<std::uint32_t> measured_counts;
+  double measured_total = 0;
+  std::size_t measured_n = 0;
+
+  void rebuild_sums() {
+    measured_sums.assign(count + 1, 0.0);
+    measured_counts.assign(count + 1, 0);
+    measured_total = 0;
+    measured_n = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (heights[i] < 0) continue;
+      measured_sums[i + 1] += heights[i];
+      measured_counts[i + 1] += 1;
+      measured_total += heights[i];
+      ++measured_n;
+    }
+    for (std::size_t i = 1; i <= count; ++i) {
+      const std::size_t parent = i + (i & (~i + 1));
+      if (parent <= count) {
+        measured_sums[parent] += measured_sums[i];
+        measured_counts[parent] += measured_counts[i];
+      }
+    }
+  }
+  void set_height(std::size_t ix, float h) {
+    const float old = heights[ix];
+    heights[ix] = h;
+    const double delta = static_cast<double>(h) - (old >= 0 ? old : 0.0f);
+    const std::uint32_t added = old >= 0 ? 0 : 1;
+    measured_total += delta;
+    measured_n += added;
+    for (std::size_t i = ix + 1; i <= count; i += i & (~i + 1)) {
+      measured_sums[i] += delta;
+      measured_counts[i] += added;
+    }
+  }
+  // Sum and number of the measured heights among the first `n` items.
+  std::pair<double, std::size_t> measured_prefix(std::size_t n) const {
+    double sum = 0;
+    std::size_t k = 0;
+    for (std::size_t i = std::min(n, count); i > 0; i -= i & (~i + 1)) {
+      sum += measured_sums[i];
+      k += measured_counts[i];
+    }
+    return {sum, k};
+  }
 
   float estimate() const {
-    float sum = 0;
-    std::size_t n = 0;
-    for (float h : heights)
-      if (h >= 0) {
-        sum += h;
-        ++n;
-      }
-    if (n) return sum / static_cast<float>(n);
+    if (measured_n) return static_cast<float>(measured_total / static_cast<double>(measured_n));
     return hint > 0 ? hint : 24.0f;
   }
   float height(std::size_t i, float est) const { return heights[i] >= 0 ? heights[i] : est; }
-  float total() const {
-    const float est = estimate();
-    float t = 0;
-    for (std::size_t i = 0; i < count; ++i) t += height(i, est);
-    return t;
+  // The height of the first `n` items, the unmeasured ones at the estimate.
+  float prefix(std::size_t n, float est) const {
+    n = std::min(n, count);
+    const auto [sum, k] = measured_prefix(n);
+    return static_cast<float>(sum + static_cast<double>(n - k) * est);
   }
-  float offset_of(ListOffset o) const {
-    const float est = estimate();
-    float y = 0;
-    for (std::size_t i = 0; i < std::min(o.item_ix, count); ++i) y += height(i, est);
-    return y + o.offset_in_item;
-  }
+  float total() const { return prefix(count, estimate()); }
+  float offset_of(ListOffset o) const { return prefix(o.item_ix, estimate()) + o.offset_in_item; }
   ListOffset at(float y) const {
     const float est = estimate();
-    float acc = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      const float h = height(i, est);
-      if (acc + h > y) return {i, y - acc};
-      acc += h;
+    if (count == 0 || prefix(count, est) <= y) return {count, 0};
+    // The first item whose end lies below y.
+    std::size_t lo = 0, hi = count - 1;
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (prefix(mid + 1, est) > y) hi = mid;
+      else lo = mid + 1;
     }
-    return {count, 0};
+    return {lo, y - prefix(lo, est)};
   }
   float max_offset() const { return std::max(0.0f, total() - viewport); }
   void clamp_top() {
@@ -190,6 +230,7 @@ ListState::ListState(std::size_t count, ListAlignment alignment, float overdraw)
   impl_->alignment = alignment;
   impl_->overdraw = overdraw;
   impl_->heights.assign(count, -1.0f);
+  impl_->rebuild_sums();
   impl_->follow_end = alignment == ListAlignment::Bottom;
 }
 
@@ -203,6 +244,7 @@ void ListState::splice(ItemRange old_range, std::size_t count) {
                   s.heights.begin() + static_cast<std::ptrdiff_t>(old_range.end));
   s.heights.insert(s.heights.begin() + static_cast<std::ptrdiff_t>(old_range.start), count, -1.0f);
   s.count = s.heights.size();
+  s.rebuild_sums();
   // Keep the item at the top in place when items change above it.
   if (s.top.item_ix >= old_range.end) s.top.item_ix = s.top.item_ix - old_range.size() + count;
   else if (s.top.item_ix >= old_range.start) s.top = {old_range.start, 0};
@@ -212,11 +254,15 @@ void ListState::reset(std::size_t count) {
   auto& s = *impl_;
   s.count = count;
   s.heights.assign(count, -1.0f);
+  s.rebuild_sums();
   s.top = {};
   s.follow_end = s.alignment == ListAlignment::Bottom;
 }
 
-void ListState::remeasure() { std::fill(impl_->heights.begin(), impl_->heights.end(), -1.0f); }
+void ListState::remeasure() {
+  std::fill(impl_->heights.begin(), impl_->heights.end(), -1.0f);
+  impl_->rebuild_sums();
+}
 ListOffset ListState::logical_scroll_top() const { return impl_->top; }
 float ListState::scroll_top_px() const { return impl_->offset_of(impl_->top); }
 float ListState::viewport_height() const { return impl_->viewport; }
@@ -279,7 +325,7 @@ void List::prepaint(Bounds bounds, Window& w) {
     if (!el) el = AnyElement(div());
     const LayoutId id = el.request_layout(w);
     layout.compute(id, KnownSize{bounds.size.width, std::nullopt}, {bounds.size.width, kFarBelow});
-    s.heights[ix] = layout.bounds(id).size.height;
+    s.set_height(ix, layout.bounds(id).size.height);
     return el;
   };
   const float vh = bounds.size.height;

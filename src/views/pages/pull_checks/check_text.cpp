@@ -83,18 +83,31 @@ namespace {
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Whether `needle` (already lower-cased) occurs in `text` with ASCII case ignored, without a copy
-// of the text: a million log lines are searched on each keystroke.
+// of the text: a million log lines are searched on each keystroke, so the candidates are found
+// with memchr, for both cases of the first letter.
 bool contains_lowered(std::string_view text, std::string_view needle) {
   if (needle.size() > text.size()) return false;
   const char first = needle.front();
-  const char first_upper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
+  const char other = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
   const std::size_t last = text.size() - needle.size();
-  for (std::size_t at = 0; at <= last; ++at) {
-    const char c = text[at];
-    if (c != first && c != first_upper) continue;
-    std::size_t k = 1;
-    while (k < needle.size() && lower(text[at + k]) == needle[k]) ++k;
-    if (k == needle.size()) return true;
+  const char* base = text.data();
+  const auto matches_at = [&](std::size_t at) {
+    for (std::size_t k = 1; k < needle.size(); ++k)
+      if (lower(base[at + k]) != needle[k]) return false;
+    return true;
+  };
+  const auto next = [&](char c, std::size_t from) -> std::size_t {
+    const void* hit = std::memchr(base + from, c, last + 1 - from);
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - base) : std::string_view::npos;
+  };
+  std::size_t a = next(first, 0);
+  std::size_t b = other == first ? std::string_view::npos : next(other, 0);
+  while (a != std::string_view::npos || b != std::string_view::npos) {
+    const bool take_a = b == std::string_view::npos || (a != std::string_view::npos && a < b);
+    const std::size_t at = take_a ? a : b;
+    if (matches_at(at)) return true;
+    if (take_a) a = at + 1 <= last ? next(first, at + 1) : std::string_view::npos;
+    else b = at + 1 <= last ? next(other, at + 1) : std::string_view::npos;
   }
   return false;
 }

@@ -284,10 +284,7 @@ void ChecksPane::set_search_query(std::string query, Cx& cx) {
 
 const RunMatches& ChecksPane::matches() {
   const records::CheckWorkflowRun* run = state_.selected();
-  std::vector<std::pair<std::uint64_t, const void*>> logs;
-  if (run)
-    for (const auto& job : run->jobs) logs.emplace_back(job.id, loaded_log(state_, job.id));
-  auto key = std::make_pair(std::string(core::trim(search_query_)), std::move(logs));
+  auto key = std::make_pair(std::string(core::trim(search_query_)), log_refs());
   if (matches_key_ != key) {
     matches_ = std::make_shared<const RunMatches>(run ? collect_log_matches(*run, state_, key.first) : RunMatches{});
     matches_key_ = std::move(key);
@@ -310,7 +307,47 @@ void ChecksPane::next_match(Cx& cx) {
   cx.notify();
 }
 
-ChecksPane::RowsKey ChecksPane::rows_key() const {
+const ChecksPane::StepInfo* ChecksPane::step_info(std::uint64_t job, std::uint32_t number) {
+  const records::CheckJobLog* log = loaded_log(state_, job);
+  const records::CheckLogStep* step = log ? log->find_step(number) : nullptr;
+  if (!step) return nullptr;
+  StepInfo& info = step_info_[{job, number}];
+  if (info.log != step) {
+    info = StepInfo{step, {}, std::max<std::size_t>(3, pc::line_number_width(step->lines)), 0, false};
+    if (auto it = state_.job_logs.find(job); it != state_.job_logs.end())
+      if (const auto* shared = std::get_if<std::shared_ptr<const records::CheckJobLog>>(&it->second)) info.keep = *shared;
+    for (const auto& line : step->lines) {
+      std::size_t count = 0;
+      for (unsigned char ch : line.text) count += (ch & 0xC0) != 0x80;
+      info.widest = std::max(info.widest, count);
+      info.has_groups = info.has_groups || (line.kind == records::CheckLogLineKind::Group && line.group.value_or(0) > 0);
+    }
+  }
+  return &info;
+}
+
+std::vector<ChecksPane::LogRef> ChecksPane::log_refs() const {
+  std::vector<LogRef> refs;
+  const records::CheckWorkflowRun* run = state_.selected();
+  if (!run) return refs;
+  for (const auto& job : run->jobs) {
+    LogRef ref;
+    ref.job = job.id;
+    if (auto it = state_.job_logs.find(job.id); it != state_.job_logs.end()) {
+      ref.state = 1 + it->second.index();
+      if (const auto* log = std::get_if<std::shared_ptr<const records::CheckJobLog>>(&it->second)) {
+        ref.log = log->get();
+        ref.keep = *log;
+      } else if (const auto* failure = std::get_if<std::string>(&it->second)) {
+        ref.failure = *failure;
+      }
+    }
+    refs.push_back(std::move(ref));
+  }
+  return refs;
+}
+
+ChecksPane::RowsKey ChecksPane::rows_key() {
   RowsKey key;
   const records::CheckWorkflowRun* run = state_.selected();
   if (!run) return key;
@@ -318,17 +355,20 @@ ChecksPane::RowsKey ChecksPane::rows_key() const {
   key.job_open = state_.job_expanded;
   key.step_open = state_.step_expanded;
   key.group_open = state_.opened_groups;
-  for (const auto& job : run->jobs) {
-    auto it = state_.job_logs.find(job.id);
-    const void* p = nullptr;
-    if (it != state_.job_logs.end()) {
-      if (const auto* log = std::get_if<std::shared_ptr<const records::CheckJobLog>>(&it->second)) p = log->get();
-      else if (const auto* failure = std::get_if<std::string>(&it->second)) p = failure;
-      else p = &it->second;
-    }
-    key.logs.emplace_back(job.id, p);
+  key.logs = log_refs();
+  // A match opens only a step that is closed otherwise (untouched and not failed).
+  const auto opened_by_match = [&](std::pair<std::uint64_t, std::uint32_t> step) {
+    if (state_.step_expanded.contains(step)) return false;
+    const auto job = std::ranges::find(run->jobs, step.first, &records::CheckJob::id);
+    if (job == run->jobs.end()) return false;
+    const auto s = std::ranges::find(job->steps, step.second, &records::CheckStep::number);
+    return s != job->steps.end() && !checks::is_bad(s->state);
+  };
+  for (const auto& [step, lines] : matches().by_step) {
+    if (opened_by_match(step)) key.matched_steps.push_back(step);
+    if (const StepInfo* info = step_info(step.first, step.second); info && info->has_groups)
+      key.group_query = std::string(core::trim(search_query_));
   }
-  key.query = std::string(core::trim(search_query_));
   return key;
 }
 
@@ -343,10 +383,31 @@ bool ChecksPane::rebuild_log_rows() {
   if (log_rows_->empty()) log_list_.reset(rows.size());
   else log_list_.splice(splice->old_range, splice->count);
   // The widest line sets how far the lines scroll sideways; counted in characters, not measured.
+  // A step without groups shows all its lines, whose widest is worked out once per log.
   std::size_t widest = 0;
-  if (run)
-    for (const auto& row : rows)
-      if (row.kind == LogRow::Kind::Line) widest = std::max(widest, line_row_char_count(state_, *run, row));
+  step_digits_.clear();
+  if (run) {
+    std::optional<std::pair<std::uint64_t, std::uint32_t>> step_key;
+    const StepInfo* info = nullptr;
+    const records::CheckLogStep* step = nullptr;
+    for (const auto& row : rows) {
+      if (row.kind != LogRow::Kind::Line || row.job >= run->jobs.size()) continue;
+      const std::pair<std::uint64_t, std::uint32_t> key{run->jobs[row.job].id, row.step_number};
+      if (step_key != key) {
+        step_key = key;
+        info = step_info(key.first, key.second);
+        step = info ? static_cast<const records::CheckLogStep*>(info->log) : nullptr;
+        if (info) {
+          step_digits_[key] = info->digits;
+          if (!info->has_groups) widest = std::max(widest, info->widest);
+        }
+      }
+      if (!info || !info->has_groups || !step || row.line >= step->lines.size()) continue;
+      std::size_t count = 0;
+      for (unsigned char ch : step->lines[row.line].text) count += (ch & 0xC0) != 0x80;
+      widest = std::max(widest, count);
+    }
+  }
   log_scroll_max_ = std::max(0.0f, static_cast<float>(widest) * 7.3f - 320.0f);
   *log_scroll_x_ = std::min(*log_scroll_x_, log_scroll_max_);
   log_rows_ = std::make_shared<const std::vector<LogRow>>(std::move(rows));
@@ -735,6 +796,7 @@ std::shared_ptr<const LogRowContext> ChecksPane::build_row_context(const records
   ctx->step_open = state_.step_expanded;
   ctx->group_open = state_.opened_groups;
   ctx->matches = matches_;
+  ctx->digits = step_digits_;
   ctx->now = now_ms();
   ctx->scroll_x = *log_scroll_x_;
   ctx->scroll_max = log_scroll_max_;
@@ -751,7 +813,9 @@ ui::AnyElement render_line_row(const LogRowContext& ctx, const LogRow& row, cons
   const records::CheckLogStep* step = log != ctx.logs.end() && log->second ? log->second->find_step(row.step_number) : nullptr;
   if (!step || row.line >= step->lines.size()) return ui::AnyElement(ui::div().w_full().h(look.px(20)));
   const records::CheckLogLine& line = step->lines[row.line];
-  const std::size_t digits = std::max<std::size_t>(3, pc::line_number_width(step->lines));
+  const auto known = ctx.digits.find({job.id, row.step_number});
+  const std::size_t digits =
+      known != ctx.digits.end() ? known->second : std::max<std::size_t>(3, pc::line_number_width(step->lines));
   const std::string link = pc::line_link(job.url, row.step_number, line.n);
   const MatchKey key{job.id, row.step_number, row.line};
   const float strength = ctx.current_match == key ? 0.55f : 0.25f;

@@ -38,6 +38,8 @@ struct LogRowContext {
   std::map<std::pair<std::uint64_t, std::uint32_t>, bool> step_open;
   std::set<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>> group_open;
   std::shared_ptr<const RunMatches> matches;
+  // Digits of each shown step's gutter, (job id, step number): worked out when the rows are built.
+  std::map<std::pair<std::uint64_t, std::uint32_t>, std::size_t> digits;
   std::int64_t now = 0;
   float scroll_x = 0;
   float scroll_max = 0;
@@ -113,24 +115,52 @@ class ChecksPane {
   std::shared_ptr<const std::vector<LogRow>> log_rows_ = std::make_shared<const std::vector<LogRow>>();
   std::shared_ptr<float> log_scroll_x_ = std::make_shared<float>(0.0f);
   float log_scroll_max_ = 0;
+  std::map<std::pair<std::uint64_t, std::uint32_t>, std::size_t> step_digits_;
+  // What a long step's rows need of all its lines, worked out once per log.
+  struct StepInfo {
+    const void* log = nullptr;
+    std::weak_ptr<const records::CheckJobLog> keep;
+    std::size_t digits = 3;
+    std::size_t widest = 0;  // characters of its longest line
+    bool has_groups = false;
+  };
+  std::map<std::pair<std::uint64_t, std::uint32_t>, StepInfo> step_info_;
+  const StepInfo* step_info(std::uint64_t job, std::uint32_t step);
   ui::UniformListScrollHandle tree_scroll_;
   std::optional<ui::View<ui::kit::InputState>> search_input_;
   std::vector<ui::Subscription> search_subscriptions_;
   ui::Task<> poll_task_;
 
+  // One job's log as the rows and matches were built from it: its state and which log. The weak
+  // handle keeps a log's memory from being reused while a key names it, so equal addresses mean
+  // the same log.
+  struct LogRef {
+    std::uint64_t job = 0;
+    std::size_t state = 0;  // not fetched, loading, loaded, failed
+    const void* log = nullptr;
+    std::string failure;
+    std::weak_ptr<const records::CheckJobLog> keep;
+    bool operator==(const LogRef& o) const {
+      return job == o.job && state == o.state && log == o.log && failure == o.failure;
+    }
+  };
+  std::vector<LogRef> log_refs() const;
   // What the rows and the matches were last built from: they are built again only when it changes.
   struct RowsKey {
     std::optional<records::CheckWorkflowRun> run;
     std::map<std::uint64_t, bool> job_open;
     std::map<std::pair<std::uint64_t, std::uint32_t>, bool> step_open;
     std::set<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>> group_open;
-    std::vector<std::pair<std::uint64_t, const void*>> logs;
-    std::string query;
+    std::vector<LogRef> logs;
+    // What of the search opens steps and groups: the steps holding matches, and the query itself
+    // only where a matched step has groups.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> matched_steps;
+    std::string group_query;
     bool operator==(const RowsKey&) const = default;
   };
-  RowsKey rows_key() const;
+  RowsKey rows_key();
   std::optional<RowsKey> built_rows_key_;
-  std::optional<std::pair<std::string, std::vector<std::pair<std::uint64_t, const void*>>>> matches_key_;
+  std::optional<std::pair<std::string, std::vector<LogRef>>> matches_key_;
   std::shared_ptr<const RunMatches> matches_ = std::make_shared<const RunMatches>();
 };
 

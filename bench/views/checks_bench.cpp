@@ -1,0 +1,209 @@
+// The checks pane with a job log of 1,000,000 lines, a quarter of them with colour spans: the
+// first frame once the log arrives, a search across it (typing the query, the frame that shows
+// its count and marks), a frame of scrolling the run view beside a frame of the same view
+// unchanged, and the memory the pane and the log take over the process baseline beside the
+// log's size as the host sends it. Goals: first frame under 200 ms, search under 100 ms,
+// scrolling within 1.5× of the unchanged frame, memory under 3× the log's size.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "json/json.hpp"
+#include "remote/connection.hpp"
+#include "support/fake_host.hpp"
+#include "ui/testing.hpp"
+#include "views/blocks/assets.hpp"
+#include "views/host_session.hpp"
+#include "views/pages/pull_checks/checks_pane.hpp"
+
+namespace {
+
+namespace vc = views::pages::pull_checks;
+using Clock = std::chrono::steady_clock;
+using Cx = ui::Context<vc::ChecksPane>;
+
+constexpr std::uint64_t kJob = 72;
+constexpr std::size_t kLines = 1'000'000;
+
+double heap_mb() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+template <typename F>
+double timed_ms(F&& f) {
+  const auto t0 = Clock::now();
+  f();
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// A test run's output: timestamps, test names, "ok" in green on some lines, and a failure.
+std::shared_ptr<records::CheckJobLog> make_log() {
+  auto log = std::make_shared<records::CheckJobLog>();
+  log->job_id = kJob;
+  log->complete = true;
+  log->available = true;
+  records::CheckLogStep step;
+  step.number = 2;
+  step.name = "Run tests";
+  step.lines.reserve(kLines);
+  for (std::size_t i = 0; i < kLines; ++i) {
+    records::CheckLogLine line;
+    line.n = static_cast<std::uint32_t>(i + 1);
+    const std::string head = fmt::format("2026-12-19T10:{:02}:{:02}.{:03}Z ", i / 60000 % 60, i / 1000 % 60, i % 1000);
+    const std::string body = fmt::format("test suite_{}::case_{} ... ", i / 97, i % 97);
+    line.text = head + body + "ok";
+    if (i % 4 == 0) {
+      line.spans = std::vector<records::CheckLogSpan>{
+          {head, std::nullopt, std::nullopt, false, true, false, false},
+          {body, std::nullopt, std::nullopt, false, false, false, false},
+          {"ok", records::CheckLogColor(std::uint8_t{2}), std::nullopt, true, false, false, false}};
+    }
+    if (i == kLines - 100) {
+      line.kind = records::CheckLogLineKind::Error;
+      line.text = "thread 'suite_10309::case_3' panicked at src/client.rs:88:9: assertion failed";
+      line.spans.reset();
+    }
+    step.lines.push_back(std::move(line));
+  }
+  log->steps.push_back(std::move(step));
+  return log;
+}
+
+constexpr const char* kChecks = R"J({"checks": {"s1/42": {"headSha": "h1", "supported": true, "canRerun": true,
+  "runs": [{"id": 900, "workflow": "CI", "title": "CI", "event": "pull_request", "state": "failed", "url": "u",
+            "attempt": 1, "startedAt": 1000, "updatedAt": 95000,
+            "jobs": [{"id": 72, "name": "test (ubuntu)", "state": "failed", "url": "https://github.com/a/b/job/72",
+                      "steps": [{"number": 1, "name": "Set up job", "state": "passed"},
+                                {"number": 2, "name": "Run tests", "state": "failed"}]}]}],
+  "others": []}}})J";
+
+struct BigLog {
+  test_support::FakeHost host;
+  ui::harness::TestApp t;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<vc::ChecksPane>> view;
+  std::shared_ptr<records::CheckJobLog> log;
+  double heap_before = 0;
+  double log_json_mb = 0;
+
+  BigLog() {
+    views::blocks::install_assets(t.app());
+    (void)host.seed(kChecks);
+    // The log comes from the benchmark, not the host: the host holds its answer back.
+    host.route("GET", "/api/spaces/{space}/pull-requests/{number}/checks/jobs/{job}/log", [](const test_support::Request&) {
+      std::this_thread::sleep_for(std::chrono::seconds(5));
+      return test_support::Response::error(503, "held back");
+    });
+    records::Host h;
+    h.id = host.options().id;
+    h.urls = {host.url()};
+    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+  }
+
+  const vc::ChecksPane& pane() { return view->read(t.app()); }
+
+  bool open() {
+    auto [w, v] = t.open<vc::ChecksPane>({1440, 900}, [&](Cx& cx) { return vc::ChecksPane(views::host_api(t.app()), "s1", 42, cx); });
+    window.emplace(w);
+    view.emplace(v);
+    const bool loaded = t.run_until([&] { return pane().state().job_logs.contains(kJob); }, std::chrono::seconds(30));
+    window->draw();
+    heap_before = heap_mb();
+    log = make_log();
+    log_json_mb = static_cast<double>(json::write_compact(*log).size()) / (1024.0 * 1024.0);
+    return loaded;
+  }
+
+  // The log arrives: the pane takes it in and draws the frame that shows it.
+  double first_frame() {
+    return timed_ms([&] {
+      (void)view->update(t.app(), [&](vc::ChecksPane& p, Cx& cx) {
+        views::tasks::checks::apply_job_log(p.checks_pane(), kJob, core::Result<records::CheckJobLog>(std::move(*log)));
+        cx.notify();
+      });
+      window->draw();
+    });
+  }
+
+  double search(const std::string& query) {
+    return timed_ms([&] {
+      (void)view->update(t.app(), [&](vc::ChecksPane& p, Cx& cx) { p.set_search_query(query, cx); });
+      window->draw();
+    });
+  }
+};
+
+void BM_ChecksLogFirstFrame(benchmark::State& state) {
+  BigLog b;
+  if (!b.open()) {
+    state.SkipWithError("the checks did not load");
+    return;
+  }
+  double ms = 0;
+  for (auto _ : state) {
+    ms = b.first_frame();
+    state.SetIterationTime(ms / 1000.0);
+  }
+  b.window->draw();
+  state.counters["first_frame_ms"] = ms;
+  state.counters["rows"] = static_cast<double>(b.pane().log_rows()->size());
+  state.counters["log_json_MB"] = b.log_json_mb;
+  state.counters["pane_MB_over_baseline"] = heap_mb() - b.heap_before;
+  state.counters["vs_log_size"] = (heap_mb() - b.heap_before) / b.log_json_mb;
+}
+BENCHMARK(BM_ChecksLogFirstFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ChecksLogSearch(benchmark::State& state) {
+  BigLog b;
+  if (!b.open()) {
+    state.SkipWithError("the checks did not load");
+    return;
+  }
+  (void)b.first_frame();
+  b.window->draw();
+  // Each query differs from the one before, as typing makes them.
+  static const char* kQueries[] = {"case_42 ", "panicked", "suite_777::", "zzz-no-match"};
+  double total = 0;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const double ms = b.search(kQueries[i++ % 4]);
+    state.SetIterationTime(ms / 1000.0);
+    total += ms;
+  }
+  state.counters["search_ms"] = total / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ChecksLogSearch)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+
+void BM_ChecksLogScrollFrame(benchmark::State& state) {
+  BigLog b;
+  if (!b.open()) {
+    state.SkipWithError("the checks did not load");
+    return;
+  }
+  (void)b.first_frame();
+  b.window->draw();
+  double scroll = 0, unchanged = 0;
+  bool down = true;
+  for (auto _ : state) {
+    scroll += timed_ms([&] { b.window->scroll_pixels({900, 500}, {0, down ? -400.0f : 200.0f}); });
+    down = !down;
+    unchanged += timed_ms([&] {
+      b.window->window().refresh();
+      b.window->draw();
+    });
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["scroll_ms"] = scroll / n;
+  state.counters["unchanged_ms"] = unchanged / n;
+  state.counters["vs_unchanged"] = scroll / unchanged;
+}
+BENCHMARK(BM_ChecksLogScrollFrame)->Iterations(60)->Unit(benchmark::kMillisecond);
+
+}  // namespace
