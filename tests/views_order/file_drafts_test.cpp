@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ui/platform.hpp"
-#include "views/workbench/detail/file_drafts.hpp"
+#include "views/file_view/file_drafts.hpp"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "support/fake_host.hpp"
 #include "ui/kit/root.hpp"
 #include "view_harness.hpp"
-#include "views/workbench/detail/file_view.hpp"
+#include "views/file_view/file_tasks.hpp"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "core/switch_trace.hpp"
 #include "state/changes.hpp"
 #include "views/host_call.hpp"
-#include "views/workbench/detail/file_drafts.hpp"
+#include "views/file_view/file_drafts.hpp"
 #include "views/terminal/pool.hpp"
 #include "views/workbench/detail/wake.hpp"
 

@@ -1,4 +1,4 @@
-#include "views/workbench/detail/file_view.hpp"
+#include "views/file_view/file_tasks.hpp"
 
 #include <algorithm>
 #include <atomic>

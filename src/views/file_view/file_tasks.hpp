@@ -17,7 +17,7 @@
 #include "ui/ui.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
-#include "views/workbench/detail/file_drafts.hpp"
+#include "views/file_view/file_drafts.hpp"
 #include "views/task_frame.hpp"
 
 // The background work of a file pane: the host prepares the file for the theme (highlighted, or

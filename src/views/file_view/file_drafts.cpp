@@ -1,4 +1,4 @@
-#include "views/workbench/detail/file_drafts.hpp"
+#include "views/file_view/file_drafts.hpp"
 
 namespace views::order {
 

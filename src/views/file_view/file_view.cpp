@@ -1,0 +1,737 @@
+#include "views/file_view/file_view.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "core/url.hpp"
+#include "records/diffs.hpp"
+#include "state/details_prefs.hpp"
+#include "theme/kit.hpp"
+#include "theme/theme.hpp"
+#include "views/blocks/buttons.hpp"
+#include "views/blocks/code_view.hpp"
+#include "views/blocks/forge_text.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/segments.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/dialogs.hpp"
+#include "views/menu/entries.hpp"
+#include "views/model/dialogs/confirm_request.hpp"
+#include "views/task_frame.hpp"
+
+namespace views::file_view {
+
+using blocks::hsla;
+using blocks::Look;
+using Cx = ui::Context<FileView>;
+namespace ft = tasks::file_view;
+using order::FileDrafts;
+
+namespace {
+
+blocks::SegmentItem segment(std::string label) {
+  blocks::SegmentItem item;
+  item.label = std::move(label);
+  return item;
+}
+
+constexpr const char* kMono = "JetBrainsMono Nerd Font";
+
+std::string normalise(std::string_view path) {
+  std::string out(path);
+  std::ranges::replace(out, '\\', '/');
+  while (!out.empty() && out.back() == '/') out.pop_back();
+  return out;
+}
+
+ui::Div small_button(ui::App& app, std::string id, std::optional<std::string_view> icon, std::string label,
+                     blocks::ButtonStyle style) {
+  return blocks::render_button(app, std::move(id), icon, std::move(label), style).h(Look(app).px(24)).flex_none();
+}
+
+}  // namespace
+
+// ---- rules ----
+
+std::uint32_t preview_foreground(std::string_view text) {
+  if (text.size() != 7 || text[0] != '#') return 0x888888;
+  std::uint32_t value = 0;
+  for (char c : text.substr(1)) {
+    value <<= 4;
+    if (c >= '0' && c <= '9') value |= static_cast<std::uint32_t>(c - '0');
+    else if (c >= 'a' && c <= 'f') value |= static_cast<std::uint32_t>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') value |= static_cast<std::uint32_t>(c - 'A' + 10);
+    else return 0x888888;
+  }
+  return value;
+}
+
+std::string too_large_size(double bytes) {
+  const double mb = bytes / 1048576.0;
+  if (bytes < 10485760.0) return fmt::format("{:.1f} MB", mb);
+  return fmt::format("{:.0f} MB", mb);
+}
+
+std::optional<std::string> relative_path(std::string_view path, const std::optional<std::string>& root) {
+  if (!root) return std::nullopt;
+  const std::string p = normalise(path);
+  const std::string r = normalise(*root);
+  if (p.size() <= r.size() + 1 || p.compare(0, r.size(), r) != 0 || p[r.size()] != '/') return std::nullopt;
+  std::string rest = p.substr(r.size() + 1);
+  if (path.find('\\') != std::string_view::npos && path.find('/') == std::string_view::npos)
+    std::ranges::replace(rest, '/', '\\');
+  return rest;
+}
+
+float code_font_size(std::int32_t font_step) { return 12.0f + static_cast<float>(std::clamp(font_step, -3, 8)); }
+float code_line_height(std::int32_t font_step) { return std::round(code_font_size(font_step) * 20.0f / 12.0f); }
+
+std::vector<CodeRow> build_code_rows(const records::FilePreview& preview, std::uint32_t foreground,
+                                     std::optional<ui::Hsla> whitespace) {
+  std::vector<CodeRow> rows;
+  rows.reserve(preview.lines.size());
+  const ui::Hsla base = ui::rgb(foreground);
+  for (const auto& tokens : preview.lines) {
+    CodeRow row;
+    const auto add = [&](std::string_view text, ui::Hsla color) {
+      if (text.empty()) return;
+      if (!row.runs.empty() && row.runs.back().color == color) {
+        row.runs.back().len += text.size();
+      } else {
+        ui::TextRun run;
+        run.len = text.size();
+        run.font.family = kMono;
+        run.color = color;
+        row.runs.push_back(run);
+      }
+      row.text += text;
+    };
+    for (const auto& token : tokens) {
+      const ui::Hsla color = token.color.empty() ? base : ui::rgb(preview_foreground(token.color));
+      std::size_t at = 0;
+      while (at < token.text.size()) {
+        const char c = token.text[at];
+        if (c == ' ' || c == '\t') {
+          const std::string_view blank = c == ' ' ? (whitespace ? "\u00b7" : " ") : (whitespace ? "\u2192   " : "    ");
+          add(blank, whitespace ? *whitespace : color);
+          row.chars += c == ' ' ? 1 : 4;
+          ++at;
+          continue;
+        }
+        std::size_t end = at;
+        while (end < token.text.size() && token.text[end] != ' ' && token.text[end] != '\t') ++end;
+        const std::string_view word(token.text.data() + at, end - at);
+        add(word, color);
+        for (unsigned char ch : word) row.chars += (ch & 0xC0) != 0x80;
+        at = end;
+      }
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// ---- the view ----
+
+FileView::FileView(api::client::Client client, std::string pane_id, records::PaneFileRef file, bool dark,
+                   std::optional<std::string> root, bool local_host, Cx& cx)
+    : file_(std::move(file)),
+      root_(std::move(root)),
+      local_host_(local_host),
+      dark_(dark),
+      lines_list_(0, ui::ListAlignment::Top, 400.0f * Look(cx.app()).z) {
+  state_.pane_id = std::move(pane_id);
+  state_.path = file_.path;
+  state_.api = std::move(client);
+  state_.scheme = dark ? "dark" : "light";
+  state_.code_prefs = state::code_view::ensure_global();
+  if (FileDrafts::find_draft(cx.app(), state_.pane_id, state_.path)) editing_ = true;
+  else if (FileDrafts::take_pane_mark(cx.app(), state_.pane_id)) editing_ = true;
+  start_background_load(cx);
+}
+
+void FileView::start_background_load(Cx& cx) { ft::start_background_load(*this, cx); }
+
+void FileView::subscribe_to_draft(Cx& cx) {
+  auto draft = FileDrafts::find_draft(cx.app(), state_.pane_id, state_.path);
+  if (!draft) return;
+  // Edits mark the draft dirty while they differ from the text last loaded or saved.
+  draft_subscription_ = cx.observe(draft->editor, [](FileView& v, const ui::View<ui::kit::CodeEditor>& editor, Cx& vcx) {
+    auto d = FileDrafts::find_draft(vcx.app(), v.state_.pane_id, v.state_.path);
+    if (!d) return;
+    FileDrafts::set_dirty(vcx.app(), v.state_.pane_id, editor.read(vcx.app()).text() != d->base_text);
+    vcx.notify();
+  });
+}
+
+void FileView::begin_edit(Cx& cx) { ft::load_source(*this, cx); }
+
+void FileView::start_editing(Cx& cx) {
+  editing_ = true;
+  state_.source_error.reset();
+  if (FileDrafts::find_draft(cx.app(), state_.pane_id, state_.path)) subscribe_to_draft(cx);
+  else begin_edit(cx);
+  cx.notify();
+}
+
+void FileView::save(bool force, ui::Window& window, Cx& cx) {
+  if (writer_) return;
+  ft::save(*this, force, window, cx);
+}
+
+void FileView::finish_editing(ui::Window& window, Cx& cx) {
+  const auto leave = [weak = cx.weak_view()](ui::Window&, ui::App& app) {
+    app.defer([weak](ui::App& a) {
+      (void)weak.update(a, [](FileView& v, Cx& vcx) {
+        FileDrafts::clear_pane(vcx.app(), v.state_.pane_id);
+        v.editing_ = false;
+        v.draft_subscription_.reset();
+        v.state_.editor_subscription.reset();
+        v.state_.source_error.reset();
+        vcx.notify();
+      });
+    });
+  };
+  auto draft = FileDrafts::find_draft(cx.app(), state_.pane_id, state_.path);
+  if (draft && draft->dirty) {
+    dialogs::confirm(ConfirmRequest::from_texts("Discard your changes?", "The file has changes that are not saved.",
+                                                "Discard changes"),
+                     leave, window);
+    return;
+  }
+  leave(window, cx.app());
+}
+
+void FileView::set_writer(std::optional<FileWriter> writer, Cx& cx) {
+  if (writer_ == writer) return;
+  if (writer) changed_by_ = writer->name;
+  writer_ = std::move(writer);
+  if (auto draft = FileDrafts::find_draft(cx.app(), state_.pane_id, state_.path)) {
+    const bool locked = writer_.has_value();
+    draft->editor.update(cx.app(), [&](ui::kit::CodeEditor& e, ui::Context<ui::kit::CodeEditor>& ecx) {
+      ft::set_editor_read_only(e, ecx, locked);
+    });
+  }
+  cx.notify();
+}
+
+void FileView::set_preview_tab(bool preview_tab, Cx& cx) {
+  if (preview_tab_ == preview_tab) return;
+  preview_tab_ = preview_tab;
+  cx.notify();
+}
+
+void FileView::set_show_source(bool source, Cx& cx) {
+  show_markdown_source_ = source;
+  cx.notify();
+}
+
+void FileView::set_compare_on_disk(bool on_disk, Cx& cx) {
+  compare_choice_ = on_disk ? 1 : 0;
+  cx.notify();
+}
+
+void FileView::keep_mine(std::optional<double> disk_time, Cx& cx) {
+  acknowledged_mtime_ = disk_time;
+  compare_choice_ = 0;
+  cx.notify();
+}
+
+void FileView::copy_path(Cx& cx) { ft::copy_path(*this, cx); }
+
+bool FileView::conflict(ui::App& app) const {
+  if (!state_.prepared || state_.prepared->preview.kind == records::FilePreviewKind::Missing) return false;
+  auto draft = FileDrafts::find_draft(app, state_.pane_id, state_.path);
+  return draft && state_.prepared->preview.mtime_ms > draft->base_mtime_ms;
+}
+
+bool FileView::banner_shown(ui::App& app) const {
+  if (writer_ || !conflict(app)) return false;
+  auto draft = FileDrafts::find_draft(app, state_.pane_id, state_.path);
+  if (!draft || !draft->dirty) return false;
+  return acknowledged_mtime_ != std::optional<double>(state_.prepared->preview.mtime_ms);
+}
+
+void FileView::toggle_view_options(ui::Window& window, Cx& cx) {
+  const Look look(cx.app());
+  if (options_menu_.is_open()) {
+    options_menu_.close(&window, cx.app());
+    cx.notify();
+    return;
+  }
+  const ui::Point at{options_anchor_->origin.x + options_anchor_->size.width,
+                     options_anchor_->origin.y + options_anchor_->size.height + look.zoomed(4)};
+  if (menu::consume_recent_dismissal(cx.app(), at)) {
+    cx.notify();
+    return;
+  }
+  const state::CodeViewPrefs prefs = state::code_view::ensure_global();
+  auto weak = cx.weak_view();
+  const auto refresh = [weak](ui::App& app) { (void)weak.update(app, [](FileView&, Cx& vcx) { vcx.notify(); }); };
+  std::vector<menu::MenuEntry> entries;
+  const auto toggle = [&](std::string label, bool checked, state::code_view::Flag flag) {
+    auto e = menu::MenuEntry::item(std::move(label)).with_check(checked);
+    e.on_click = menu::make_action([refresh, flag](ui::Window&, ui::App& app) {
+      (void)state::code_view::flip(flag);
+      refresh(app);
+    });
+    entries.push_back(std::move(e));
+  };
+  toggle("Wrap lines", prefs.wrap, state::code_view::Flag::wrap);
+  toggle("Show whitespace", prefs.whitespace, state::code_view::Flag::whitespace);
+  toggle("Line numbers", prefs.line_numbers, state::code_view::Flag::line_numbers);
+  entries.push_back(menu::MenuEntry::separator());
+  const auto font = [&](std::string label, std::function<void()> change) {
+    auto e = menu::MenuEntry::item(std::move(label));
+    e.on_click = menu::make_action([refresh, change](ui::Window&, ui::App& app) {
+      change();
+      refresh(app);
+    });
+    entries.push_back(std::move(e));
+  };
+  font("Larger text", [] { (void)state::code_view::step_font(1); });
+  font("Smaller text", [] { (void)state::code_view::step_font(-1); });
+  font("Reset text size", [] { (void)state::code_view::reset_font(); });
+  entries.push_back(menu::MenuEntry::separator());
+  const auto copy = [&](std::string label, std::optional<std::string> text) {
+    auto e = menu::MenuEntry::item(std::move(label)).with_icon(menu::MenuIcon{menu::MenuIcon::Named{"copy"}});
+    if (text)
+      e.on_click = menu::make_action([text = *text](ui::Window&, ui::App& app) { app.clipboard().write_text(text); });
+    entries.push_back(std::move(e));
+  };
+  copy("Copy path", file_.path);
+  if (auto rel = relative_path(file_.path, root_)) copy("Copy relative path", *rel);
+  else copy("Outside the space", std::nullopt);
+  if (local_host_) {
+    entries.push_back(menu::MenuEntry::separator());
+    auto reveal = menu::MenuEntry::item("Reveal in folder").with_icon(menu::MenuIcon{menu::MenuIcon::Named{"folder"}});
+    reveal.on_click = menu::make_action([path = file_.path](ui::Window&, ui::App& app) {
+      if (app.services().opener) (void)app.services().opener->reveal_path(path);
+    });
+    entries.push_back(std::move(reveal));
+    auto open = menu::MenuEntry::item("Open in default app").with_icon(menu::MenuIcon{menu::MenuIcon::Named{"open"}});
+    open.on_click = menu::make_action([path = file_.path](ui::Window&, ui::App& app) {
+      if (app.services().opener) (void)app.services().opener->open_path(path);
+    });
+    entries.push_back(std::move(open));
+  }
+  menu::open_popup_menu_at(options_menu_, at, ui::Corner::TopRight, std::move(entries), window, cx, look.zoomed(240));
+  cx.notify();
+}
+
+void FileView::sync_rows(ui::App& app) {
+  if (!state_.prepared) return;
+  const bool whitespace = state_.code_prefs.whitespace;
+  if (rows_built_for_ == state_.list_resets && rows_whitespace_ == whitespace) return;
+  const auto& preview = state_.prepared->preview;
+  std::optional<ui::Hsla> marks;
+  if (whitespace) marks = theme::to_ui(theme::get_or_build_current(app)->fg_faint()).scale_alpha(0.6f);
+  auto rows = build_code_rows(preview, preview_foreground(preview.foreground), marks);
+  widest_row_ = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].chars > rows[widest_row_].chars) widest_row_ = i;
+  if (rows_built_for_ != state_.list_resets) {
+    lines_list_.reset(rows.size());
+    *scroll_x_ = 0;
+  }
+  rows_ = std::make_shared<const std::vector<CodeRow>>(std::move(rows));
+  rows_built_for_ = state_.list_resets;
+  rows_whitespace_ = whitespace;
+}
+
+// ---- render ----
+
+ui::AnyElement FileView::render(ui::Window& window, Cx& cx) {
+  // A window that comes back to the front shows the file as it is now.
+  const bool active = window.is_active();
+  if (active && !window_was_active_) start_background_load(cx);
+  window_was_active_ = active;
+  state_.code_prefs = state::code_view::ensure_global();
+  if (!editing_ && FileDrafts::take_pane_mark(cx.app(), state_.pane_id)) editing_ = true;
+  if (editing_ && !state_.source_error && !draft_subscription_) {
+    if (FileDrafts::find_draft(cx.app(), state_.pane_id, state_.path)) subscribe_to_draft(cx);
+    else if (!state_.source_loading) begin_edit(cx);
+  }
+  sync_rows(cx.app());
+  auto root = ui::div()
+                  .id("file-view")
+                  .flex_col()
+                  .size_full()
+                  .min_w(ui::px(0))
+                  .min_h(ui::px(0))
+                  .pt(Look(cx.app()).px(8))
+                  .track_focus(focus_handle_)
+                  .child(render_header(window, cx));
+  if (writer_) root = std::move(root).child(render_writer_strip(cx.app()));
+  return ui::AnyElement(std::move(root).child(ui::AnyElement(
+      ui::div().flex_1().flex_basis(ui::px(0)).min_h(ui::px(0)).flex_col().child(render_body(window, cx)))));
+}
+
+ui::AnyElement FileView::render_header(ui::Window&, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  // No preview counts as a kind past every kind.
+  const int kind = state_.prepared ? static_cast<int>(state_.prepared->preview.kind) : 99;
+  const std::string shown = relative_path(file_.path, root_).value_or(file_.path);
+  const auto split = shown.find_last_of("/\\");
+  const std::string dir = split == std::string::npos ? std::string() : shown.substr(0, split + 1);
+  const std::string name = split == std::string::npos ? shown : shown.substr(split + 1);
+  auto chip = blocks::with_text_tooltip(
+      ui::div()
+          .id("file-path")
+          .h(look.px(24))
+          .max_w(ui::relative(1))
+          .min_w(ui::px(0))
+          .flex_row()
+          .items_center()
+          .gap(look.px(6))
+          .rounded(ui::px(9999))
+          .bg(hsla(c.control()))
+          .hover(ui::HoverStyle().bg(hsla(c.control_active())).text_color(hsla(c.fg())))
+          .px(look.px(10))
+          .text_size(look.px(12))
+          .text_color(hsla(c.fg_subtle()))
+          .cursor_pointer()
+          .child(state_.path_copied ? ui::AnyElement(blocks::make_icon("check", look.zoomed(14), hsla(c.done())))
+                                    : ui::AnyElement(code_view::make_file_type_icon(cx.app(), file_.path, look.zoomed(14))))
+          .child(ui::AnyElement(ui::div().min_w(ui::px(0)).truncate().whitespace_nowrap().child(ui::text(dir))))
+          .child(ui::AnyElement(ui::div().flex_none().whitespace_nowrap().child(ui::text(name)))),
+      "file-path", state_.path_copied ? "Copied" : file_.path);
+  chip = std::move(chip).on_click(cx.listener([](FileView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) { v.copy_path(vcx); }));
+  auto header = ui::div()
+                    .id("file-header")
+                    .flex_none()
+                    .flex_row()
+                    .items_center()
+                    .gap(ui::rems(0.5f))
+                    .px(look.px(8))
+                    .pb(ui::rems(0.5f))
+                    .child(ui::AnyElement(ui::div().flex_1().min_w(ui::px(0)).flex_row().child(ui::AnyElement(std::move(chip)))));
+  constexpr int kCode = static_cast<int>(records::FilePreviewKind::Code);
+  constexpr int kMarkdown = static_cast<int>(records::FilePreviewKind::Markdown);
+  const bool text_kind = kind == kCode || kind == kMarkdown;
+  if (kind == kMarkdown && !editing_) {
+    auto weak = cx.weak_view();
+    header = std::move(header).child(ui::AnyElement(blocks::render_segmented_control(
+        cx.app(), "file-show", {segment("Preview"), segment("Source")}, show_markdown_source_ ? 1 : 0, false,
+        [weak](std::size_t i, ui::Window&, ui::App& app) {
+          (void)weak.update(app, [i](FileView& v, Cx& vcx) { v.set_show_source(i == 1, vcx); });
+        })));
+  }
+  if (text_kind && !editing_)
+    header = std::move(header).child(ui::AnyElement(
+        small_button(cx.app(), "file-edit", "pencil", "Edit", blocks::ButtonStyle::Control)
+            .on_click(cx.listener([](FileView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) { v.start_editing(vcx); }))));
+  if (editing_) {
+    if (!state_.source_error) {
+      auto draft = FileDrafts::find_draft(cx.app(), state_.pane_id, state_.path);
+      const bool dirty = draft && draft->dirty;
+      header = std::move(header).child(ui::AnyElement(
+          ui::div().id("file-status").flex_none().whitespace_nowrap().text_size(look.px(12)).text_color(hsla(c.fg_subtle()))
+              .child(ui::text(writer_ ? "Read-only" : dirty ? "Edited, not saved" : "Editing"))));
+      header = std::move(header).child(ui::AnyElement(
+          small_button(cx.app(), "file-save", std::nullopt, state_.saving ? "Saving\u2026" : "Save",
+                       dirty ? blocks::ButtonStyle::Accent : blocks::ButtonStyle::Control)
+              .on_click(cx.listener([](FileView& v, const ui::ClickEvent&, ui::Window& w, Cx& vcx) { v.save(false, w, vcx); }))));
+    }
+    header = std::move(header).child(ui::AnyElement(
+        small_button(cx.app(), "file-done", std::nullopt, "Done", blocks::ButtonStyle::Control)
+            .on_click(cx.listener([](FileView& v, const ui::ClickEvent&, ui::Window& w, Cx& vcx) { v.finish_editing(w, vcx); }))));
+  }
+  if (preview_tab_)
+    header = std::move(header).child(ui::AnyElement(
+        small_button(cx.app(), "file-keep-open", std::nullopt, "Keep open", blocks::ButtonStyle::Control)
+            .on_click(cx.listener([](FileView&, const ui::ClickEvent&, ui::Window&, Cx& vcx) { vcx.emit(KeepOpen{}); }))));
+  const bool open = options_menu_.is_open();
+  auto anchor = options_anchor_;
+  header = std::move(header).child(ui::AnyElement(
+      ui::div()
+          .id("file-view-options")
+          .relative()
+          .flex_none()
+          .w(look.px(24))
+          .h(look.px(24))
+          .rounded(look.px(6))
+          .flex_row()
+          .items_center()
+          .justify_center()
+          .cursor_pointer()
+          .bg(open ? hsla(c.control_active()) : ui::Hsla{})
+          .hover(ui::HoverStyle().bg(hsla(c.hover())))
+          .on_click(cx.listener([](FileView& v, const ui::ClickEvent&, ui::Window& w, Cx& vcx) { v.toggle_view_options(w, vcx); }))
+          .child(ui::AnyElement(blocks::make_icon("more", look.zoomed(14), hsla(open ? c.fg() : c.fg_subtle()))))
+          .child(ui::AnyElement(ui::canvas([anchor](ui::Bounds b, ui::Window&, ui::App&) { *anchor = b; }).absolute().inset(ui::px(0))))));
+  if (open) header = std::move(header).child(menu::render_open_menu(cx.app(), options_menu_));
+  return ui::AnyElement(std::move(header));
+}
+
+ui::AnyElement FileView::render_writer_strip(ui::App& app) const {
+  const Look look(app);
+  const auto& c = look.c();
+  return ui::AnyElement(
+      ui::div()
+          .id("file-writer")
+          .flex_none()
+          .relative()
+          .mx(look.px(8))
+          .mb(ui::rems(0.5f))
+          .py(ui::rems(0.25f))
+          .px(ui::rems(0.5f))
+          .flex_row()
+          .items_center()
+          .gap(ui::rems(0.5f))
+          .overflow_hidden()
+          .rounded(ui::rems(0.375f))
+          .border_1()
+          .border_color(hsla(c.line()))
+          .bg(hsla(c.panel()))
+          .text_size(look.px(12))
+          .text_color(hsla(c.fg_muted()))
+          .child(ui::AnyElement(ui::with_animation<ui::Div>(
+              ui::div().absolute().top(ui::px(0)).left(ui::px(0)).right(ui::px(0)).h(look.px(2)).bg(hsla(c.accent())), "file-writing",
+              ui::Animation{std::chrono::milliseconds(600), true, ui::easing::ease_in_out_quad},
+              [](ui::Div d, float e) { return std::move(d).opacity(0.35f + 0.65f * (1.0f - std::abs(2.0f * e - 1.0f))); })))
+          .child(ui::AnyElement(blocks::make_agent_tool_logo(app, writer_->tool, look.zoomed(14))))
+          .child(ui::AnyElement(ui::div().flex_none().text_color(hsla(c.fg())).child(ui::text(writer_->name + " is editing this file"))))
+          .child(ui::AnyElement(ui::div().flex_1().min_w(ui::px(0)).truncate().whitespace_nowrap().text_color(hsla(c.fg_faint()))
+                                    .child(ui::text(writer_->detail))))
+          .child(ui::AnyElement(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(ui::text("Read-only until it is done")))));
+}
+
+ui::AnyElement FileView::render_message(ui::App& app, std::string id, std::string text) const {
+  const Look look(app);
+  const auto& c = look.c();
+  return ui::AnyElement(ui::div()
+                            .id(std::move(id))
+                            .size_full()
+                            .flex_col()
+                            .items_center()
+                            .justify_center()
+                            .gap(ui::rems(0.75f))
+                            .text_size(look.px(13))
+                            .text_color(hsla(c.fg_faint()))
+                            .child(ui::AnyElement(blocks::make_icon("document", look.zoomed(28), hsla(c.fg_faint()))))
+                            .child(ui::text(std::move(text)).whitespace_normal()));
+}
+
+ui::AnyElement FileView::render_body(ui::Window&, Cx& cx) {
+  if (editing_ && state_.source_error)
+    return render_message(cx.app(), "file-cannot-edit", "This file cannot be edited: " + *state_.source_error);
+  if (editing_) {
+    if (!FileDrafts::find_draft(cx.app(), state_.pane_id, state_.path)) return ui::AnyElement(ui::div().size_full());
+    return render_editing(cx);
+  }
+  if (state_.prepare_error) return render_message(cx.app(), "file-cannot-show", "This file cannot be shown: " + *state_.prepare_error);
+  return render_preview(cx);
+}
+
+ui::AnyElement FileView::render_preview(Cx& cx) {
+  if (!state_.prepared) return ui::AnyElement(ui::div().size_full());
+  const auto& preview = state_.prepared->preview;
+  const Look look(cx.app());
+  switch (preview.kind) {
+    case records::FilePreviewKind::Code: return render_code_lines(cx);
+    case records::FilePreviewKind::Markdown: {
+      if (show_markdown_source_) return render_code_lines(cx);
+      const std::uint64_t mtime = preview.mtime_key();
+      return ui::AnyElement(
+          ui::div()
+              .id("file-markdown")
+              .size_full()
+              .overflow_y_scroll()
+              .px(ui::rems(0.75f))
+              .child(ui::AnyElement(ui::div().mx_auto().w_full().max_w(look.px(760)).pb(ui::rems(1.5f)).text_color(hsla(look.c().fg_muted()))
+                                        .child(forge_text::render_forge_text(cx.app(), fmt::format("file-md-{}-{}", state_.pane_id, mtime),
+                                                                         preview.text.value_or(""))))));
+    }
+      break;
+    case records::FilePreviewKind::Image: {
+      const auto& image = state_.prepared->image;
+      if (const auto* failure = std::get_if<std::string>(&image)) return render_message(cx.app(), "file-image-failed", *failure);
+      const auto* data = std::get_if<ui::ImageData>(&image);
+      if (!data) return ui::AnyElement(ui::div().size_full());
+      return ui::AnyElement(
+          ui::div().size_full().px(ui::rems(0.75f)).pb(ui::rems(0.5f)).child(ui::AnyElement(
+              ui::div().size_full().p(ui::rems(1)).flex_row().items_center().justify_center().child(ui::AnyElement(
+                  ui::img(ui::ImageSource::from_data(*data)).id("file-image").size_full().max_w(ui::relative(1)).max_h(ui::relative(1))
+                      .object_fit(ui::ObjectFit::Contain))))));
+    }
+    case records::FilePreviewKind::Binary: return render_message(cx.app(), "file-binary", "Binary file \u2014 not shown");
+    case records::FilePreviewKind::TooLarge:
+      return render_message(cx.app(), "file-too-large", "File too large to preview (" + too_large_size(preview.size) + ")");
+    case records::FilePreviewKind::Missing: return render_message(cx.app(), "file-missing", "File not found");
+  }
+  return ui::AnyElement(ui::div().size_full());
+}
+
+ui::AnyElement FileView::render_code_lines(Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const auto prefs = state_.code_prefs;
+  const float font = code_font_size(prefs.font_step);
+  const float line = code_line_height(prefs.font_step);
+  const float char_w = font * 7.3f / 12.0f;
+  std::size_t digits = fmt::formatted_size("{}", std::max<std::size_t>(rows_->size(), 1));
+  digits = std::max<std::size_t>(digits, 2);
+  const float gutter = prefs.line_numbers ? char_w * static_cast<float>(digits) + 16.0f : 0.0f;
+  auto rows = rows_;
+  const ui::Hsla number_color = hsla(c.fg_faint());
+  const float zoom = look.z;
+  const auto build_row = [rows, gutter, line, zoom, number_color](std::size_t i, bool wrap, float scroll_x) {
+    const CodeRow& row = (*rows)[i];
+    auto r = ui::div().id(fmt::format("file-line-{}", i)).w_full().flex_row();
+    if (!wrap) r = std::move(r).h(ui::px(line * zoom));
+    if (gutter > 0)
+      r = std::move(r).child(ui::AnyElement(ui::div().flex_none().w(ui::px(gutter * zoom)).pr(ui::px(8 * zoom)).flex_row().justify_end()
+                                                .text_color(number_color).child(ui::text(std::to_string(i + 1)))));
+    auto text = ui::styled_text(row.text, row.runs);
+    if (wrap)
+      return std::move(r).child(ui::AnyElement(ui::div().flex_1().min_w(ui::px(0)).child(ui::AnyElement(std::move(text).whitespace_normal()))));
+    return std::move(r).child(ui::AnyElement(
+        ui::div().relative().flex_1().min_w(ui::px(0)).h_full().overflow_hidden().child(ui::AnyElement(
+            ui::div().absolute().top(ui::px(0)).left(ui::px((8 - scroll_x) * zoom)).h_full().flex_row().items_center().whitespace_nowrap()
+                .child(ui::AnyElement(std::move(text)))))));
+  };
+  auto column = ui::div().id("file-code").size_full().flex_col().min_h(ui::px(0)).font_family(kMono).text_size(look.px(font)).line_height(
+      look.px(line));
+  const auto& preview = state_.prepared->preview;
+  if (preview.shows_plain_text_note())
+    column = std::move(column).child(ui::AnyElement(ui::div()
+                                                        .id("file-plain-note")
+                                                        .flex_none()
+                                                        .px(ui::rems(0.75f))
+                                                        .pb(ui::rems(0.25f))
+                                                        .font_family("Inter")
+                                                        .text_size(look.px(12))
+                                                        .text_color(hsla(c.fg_faint()))
+                                                        .child(ui::text("Too long to color; shown as plain text."))));
+  if (prefs.wrap) {
+    return ui::AnyElement(std::move(column).child(ui::AnyElement(
+        ui::list(lines_list_, [build_row](std::size_t i, ui::Window&, ui::App&) { return ui::AnyElement(build_row(i, true, 0)); })
+            .id("file-lines")
+            .flex_1()
+            .flex_basis(ui::px(0)))));
+  }
+  const float widest = rows_->empty() ? 0.0f : static_cast<float>((*rows_)[widest_row_].chars) * char_w;
+  auto scroll = scroll_x_;
+  const auto weak = cx.weak_view();
+  const float scroll_max = std::max(0.0f, widest + 16.0f - 200.0f);
+  const float current = *scroll_x_;
+  auto list = ui::uniform_list("file-lines", rows_->size(),
+                               [build_row, current](ui::ItemRange range, ui::Window&, ui::App&) {
+                                 std::vector<ui::AnyElement> out;
+                                 for (std::size_t i = range.start; i < range.end; ++i) out.emplace_back(build_row(i, false, current));
+                                 return out;
+                               })
+                  .track_scroll(lines_scroll_)
+                  .flex_1()
+                  .flex_basis(ui::px(0))
+                  .min_h(ui::px(0));
+  auto area = ui::div().flex_col().flex_1().flex_basis(ui::px(0)).min_h(ui::px(0)).child(ui::AnyElement(std::move(list)))
+                  .on_scroll_wheel([weak, scroll, scroll_max, zoom](const ui::ScrollWheelEvent& e, ui::Window& w, ui::App& a) {
+                    const ui::Point d = e.delta.pixels(20.0f * zoom);
+                    float dx = d.x;
+                    if (dx == 0 && e.modifiers.shift) dx = d.y;
+                    if (dx == 0) return;
+                    const float next = std::clamp(*scroll - dx / zoom, 0.0f, scroll_max);
+                    w.stop_propagation();
+                    if (next == *scroll) return;
+                    *scroll = next;
+                    (void)weak.update(a, [](FileView&, Cx& vcx) { vcx.notify(); });
+                  });
+  return ui::AnyElement(std::move(column).child(ui::AnyElement(std::move(area))));
+}
+
+ui::AnyElement FileView::render_editing(Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto draft = FileDrafts::find_draft(cx.app(), state_.pane_id, state_.path);
+  const bool is_conflict = conflict(cx.app());
+  // A clean draft under a newer disk version takes the disk's text again.
+  if (is_conflict && !writer_ && draft && !draft->dirty && !state_.source_loading) begin_edit(cx);
+  auto body = ui::div().id("file-editing").size_full().flex_col().min_h(ui::px(0));
+  if (banner_shown(cx.app())) {
+    const std::optional<double> disk = state_.prepared ? std::optional<double>(state_.prepared->preview.mtime_ms) : std::nullopt;
+    auto weak = cx.weak_view();
+    body = std::move(body).child(ui::AnyElement(
+        ui::div()
+            .id("file-conflict")
+            .flex_none()
+            .mx(look.px(8))
+            .mb(ui::rems(0.5f))
+            .py(ui::rems(0.25f))
+            .px(ui::rems(0.5f))
+            .flex_row()
+            .items_center()
+            .gap(ui::rems(0.5f))
+            .rounded(ui::rems(0.375f))
+            .border_1()
+            .border_color(hsla(c.line()))
+            .bg(hsla(c.panel()))
+            .text_size(look.px(12))
+            .text_color(hsla(c.fg_muted()))
+            .child(ui::AnyElement(ui::div().flex_1().min_w(ui::px(0)).child(ui::text(
+                changed_by_ ? *changed_by_ + " changed this file while you had unsaved changes."
+                            : std::string("The file changed on disk. Your changes are not saved.")).whitespace_normal())))
+            .child(ui::AnyElement(blocks::render_segmented_control(
+                cx.app(), "file-compare", {segment("Mine"), segment("On disk")}, compare_choice_ == 1 ? 1 : 0, false,
+                [weak](std::size_t i, ui::Window&, ui::App& app) {
+                  (void)weak.update(app, [i](FileView& v, Cx& vcx) { v.set_compare_on_disk(i == 1, vcx); });
+                })))
+            .child(ui::AnyElement(small_button(cx.app(), "file-keep-mine", std::nullopt, "Keep mine", blocks::ButtonStyle::Control)
+                                      .on_click(cx.listener([disk](FileView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
+                                        v.keep_mine(disk, vcx);
+                                      }))))
+            .child(ui::AnyElement(small_button(cx.app(), "file-discard-mine", std::nullopt, "Discard mine", blocks::ButtonStyle::Control)
+                                      .on_click(cx.listener([](FileView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
+                                        v.begin_edit(vcx);
+                                      }))))));
+  }
+  auto content = ui::div().flex_1().flex_basis(ui::px(0)).min_h(ui::px(0)).flex_col();
+  if (is_conflict && compare_choice_ == 1) {
+    if (state_.prepared) content = std::move(content).child(render_code_lines(cx));
+    return ui::AnyElement(std::move(body).child(ui::AnyElement(std::move(content))));
+  }
+  if (draft) {
+    const auto prefs = state_.code_prefs;
+    const float font = code_font_size(prefs.font_step) * look.z;
+    const float line = code_line_height(prefs.font_step) * look.z;
+    const bool locked = writer_.has_value();
+    const auto editor = draft->editor;
+    const auto& e = editor.read(cx.app());
+    if (e.disabled() != locked || editor_font_ != font) {
+      editor_font_ = font;
+      cx.app().defer([editor, locked, font, line](ui::App& app) {
+        editor.update(app, [&](ui::kit::CodeEditor& ed, ui::Context<ui::kit::CodeEditor>& ecx) {
+          ed.font_family(kMono).font_size(font).line_height(line);
+          ft::set_editor_read_only(ed, ecx, locked);
+          ecx.notify();
+        });
+      });
+    }
+    content = std::move(content).child(ui::AnyElement(
+        ui::div()
+            .id("file-editor")
+            .size_full()
+            .px(ui::rems(0.25f))
+            .on_key_down(cx.listener([](FileView& v, const ui::KeyDownEvent& ev, ui::Window& w, Cx& vcx) {
+              const auto& m = ev.keystroke.modifiers;
+              if (ev.keystroke.key == "escape") {
+                w.stop_propagation();
+                v.finish_editing(w, vcx);
+              } else if (ev.keystroke.key == "s" && (m.control || m.platform) && !m.alt && !m.shift) {
+                w.stop_propagation();
+                v.save(false, w, vcx);
+              }
+            }))
+            .child(ui::AnyElement(ui::ViewElement(ui::AnyView(editor))))));
+  }
+  return ui::AnyElement(std::move(body).child(ui::AnyElement(std::move(content))));
+}
+
+}  // namespace views::file_view

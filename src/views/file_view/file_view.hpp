@@ -1,0 +1,136 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/client.hpp"
+#include "records/tabs.hpp"
+#include "ui/kit/code_editor.hpp"
+#include "ui/list.hpp"
+#include "ui/ui.hpp"
+#include "views/file_view/file_drafts.hpp"
+#include "views/file_view/file_tasks.hpp"
+#include "views/menu/popup.hpp"
+
+// The content of a workbench pane that shows one file of a space, as the host serves it: code
+// coloured by the host, rendered markdown, a picture, or why the file cannot be shown; and editing
+// it in the code editor, with save, "Done" (asking before unsaved text is dropped) and a warning
+// when the file changed on disk under unsaved text. The text being edited is the pane's draft in
+// the app-wide `FileDrafts`, so it outlives the view.
+namespace views::file_view {
+
+// An agent writing the file right now: its tool (for the logo), its name and what it does.
+struct FileWriter {
+  std::string tool;
+  std::string name;
+  std::string detail;
+  bool operator==(const FileWriter&) const = default;
+};
+
+// "Keep open" on a preview tab: the pane's holder keeps the tab.
+struct KeepOpen {};
+
+// One line of code as drawn: its text (blanks turned into markers when whitespace shows) and its
+// colour runs over the whole text.
+struct CodeRow {
+  std::string text;
+  std::vector<ui::TextRun> runs;
+  std::size_t chars = 0;
+};
+
+// The code rows of a preview: the host's tokens, tabs four wide, blanks as "·" and "→   " in
+// `whitespace` when it is given.
+std::vector<CodeRow> build_code_rows(const records::FilePreview& preview, std::uint32_t foreground,
+                                     std::optional<ui::Hsla> whitespace);
+// "#rrggbb" (either case) as a colour; 0x888888 otherwise.
+std::uint32_t preview_foreground(std::string_view text);
+// "2.5 MB" below 10 MiB, "12 MB" from there on.
+std::string too_large_size(double bytes);
+// The path shown relative to `root` when it lies inside it.
+std::optional<std::string> relative_path(std::string_view path, const std::optional<std::string>& root);
+// Code font size and line height at a font step (before zoom).
+float code_font_size(std::int32_t font_step);
+float code_line_height(std::int32_t font_step);
+
+class FileView {
+ public:
+  static constexpr std::string_view kTypeName = "FileView";
+
+  FileView(api::client::Client client, std::string pane_id, records::PaneFileRef file, bool dark,
+           std::optional<std::string> root, bool local_host, ui::Context<FileView>& cx);
+  ui::AnyElement render(ui::Window& window, ui::Context<FileView>& cx);
+
+  // ---- operations ----
+  void start_background_load(ui::Context<FileView>& cx);
+  void start_editing(ui::Context<FileView>& cx);
+  void begin_edit(ui::Context<FileView>& cx);
+  void save(bool force, ui::Window& window, ui::Context<FileView>& cx);
+  void finish_editing(ui::Window& window, ui::Context<FileView>& cx);
+  void set_writer(std::optional<FileWriter> writer, ui::Context<FileView>& cx);
+  void set_preview_tab(bool preview_tab, ui::Context<FileView>& cx);
+  void set_show_source(bool source, ui::Context<FileView>& cx);
+  void set_compare_on_disk(bool on_disk, ui::Context<FileView>& cx);
+  void keep_mine(std::optional<double> disk_time, ui::Context<FileView>& cx);
+  void copy_path(ui::Context<FileView>& cx);
+  void toggle_view_options(ui::Window& window, ui::Context<FileView>& cx);
+
+  // ---- for the tasks ----
+  tasks::file_view::FileViewState& file_view() { return state_; }
+
+  // ---- read by the tests ----
+  const tasks::file_view::FileViewState& state() const { return state_; }
+  bool editing() const { return editing_; }
+  const std::optional<FileWriter>& writer() const { return writer_; }
+  const std::optional<double>& acknowledged_mtime() const { return acknowledged_mtime_; }
+  std::uint8_t compare_choice() const { return compare_choice_; }
+  bool show_markdown_source() const { return show_markdown_source_; }
+  const records::PaneFileRef& file() const { return file_; }
+  // Whether the disk holds a newer version than the draft started from, and whether the banner shows.
+  bool conflict(ui::App& app) const;
+  bool banner_shown(ui::App& app) const;
+
+ private:
+  void sync_rows(ui::App& app);
+  void subscribe_to_draft(ui::Context<FileView>& cx);
+  ui::AnyElement render_header(ui::Window& window, ui::Context<FileView>& cx);
+  ui::AnyElement render_writer_strip(ui::App& app) const;
+  ui::AnyElement render_body(ui::Window& window, ui::Context<FileView>& cx);
+  ui::AnyElement render_preview(ui::Context<FileView>& cx);
+  ui::AnyElement render_editing(ui::Context<FileView>& cx);
+  ui::AnyElement render_code_lines(ui::Context<FileView>& cx);
+  ui::AnyElement render_message(ui::App& app, std::string id, std::string text) const;
+
+  tasks::file_view::FileViewState state_;
+  records::PaneFileRef file_;
+  std::optional<std::string> root_;
+  bool local_host_ = false;
+  bool dark_ = true;
+  bool editing_ = false;
+  bool preview_tab_ = false;
+  bool show_markdown_source_ = false;
+  bool window_was_active_ = true;
+  std::uint8_t compare_choice_ = 0;
+  std::optional<FileWriter> writer_;
+  std::optional<std::string> changed_by_;
+  std::optional<double> acknowledged_mtime_;
+  std::optional<ui::Subscription> draft_subscription_;
+
+  // The rows drawn, and what they were built from.
+  std::shared_ptr<const std::vector<CodeRow>> rows_ = std::make_shared<const std::vector<CodeRow>>();
+  std::size_t widest_row_ = 0;
+  std::uint64_t rows_built_for_ = UINT64_MAX;
+  bool rows_whitespace_ = false;
+  ui::UniformListScrollHandle lines_scroll_;
+  ui::ListState lines_list_;
+  std::shared_ptr<float> scroll_x_ = std::make_shared<float>(0.0f);
+  menu::OpenMenu options_menu_;
+  std::shared_ptr<ui::Bounds> options_anchor_ = std::make_shared<ui::Bounds>();
+  ui::FocusHandle focus_handle_;
+  // The code font size last handed to the draft's editor.
+  float editor_font_ = 0;
+};
+
+}  // namespace views::file_view

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <fmt/format.h>
+
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "ui/kit/keys.hpp"
+#include "ui/kit/root.hpp"
+#include "views/file_view/file_view.hpp"
+
+namespace {
+
+namespace fv = views::file_view;
+using views::order::FileDrafts;
+
+TEST(FileViewRules, SizesPathsColoursAndMetrics) {
+  EXPECT_EQ(fv::too_large_size(10485760.0), "10 MB");
+  EXPECT_EQ(fv::too_large_size(10485759.0), "10.0 MB");
+  EXPECT_EQ(fv::too_large_size(2.5 * 1048576.0), "2.5 MB");
+  EXPECT_EQ(fv::too_large_size(12.4 * 1048576.0), "12 MB");
+
+  struct PathCase {
+    std::string path;
+    std::optional<std::string> root;
+    std::optional<std::string> want;
+  };
+  const std::vector<PathCase> paths = {
+      {"/home/dana/api/src/main.rs", "/home/dana/api", "src/main.rs"},
+      {"/home/dana/api/src/main.rs", "/home/dana/api/", "src/main.rs"},
+      {"C:\\work\\api\\src\\main.rs", "C:/work/api", "src\\main.rs"},
+      {"/home/dana/api2/x.rs", "/home/dana/api", std::nullopt},
+      {"/home/dana/api", "/home/dana/api", std::nullopt},
+      {"/elsewhere/x.rs", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : paths) EXPECT_EQ(fv::relative_path(c.path, c.root), c.want) << c.path;
+
+  EXPECT_EQ(fv::preview_foreground("#e6EDf3"), 0xe6edf3u);
+  for (const char* bad : {"#fff", "", "e6edf3x", "#e6edfz"}) EXPECT_EQ(fv::preview_foreground(bad), 0x888888u) << bad;
+
+  for (auto [step, size, height] : std::vector<std::tuple<int, float, float>>{{0, 12, 20}, {1, 13, 22}, {-10, 9, 15}, {30, 20, 33}}) {
+    EXPECT_EQ(fv::code_font_size(step), size) << step;
+    EXPECT_EQ(fv::code_line_height(step), height) << step;
+  }
+
+  // Blanks become markers when whitespace shows; tabs are four wide.
+  records::FilePreview p;
+  p.lines = {{{"\tint x = 1;", "#ff0000"}}};
+  const auto plain = fv::build_code_rows(p, 0x888888, std::nullopt);
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_EQ(plain[0].text, "    int x = 1;");
+  EXPECT_EQ(plain[0].chars, 14u);
+  const auto marked = fv::build_code_rows(p, 0x888888, ui::rgb(0x444444));
+  EXPECT_EQ(marked[0].text, "\u2192   int\u00b7x\u00b7=\u00b71;");
+  EXPECT_EQ(marked[0].chars, 14u);
+}
+
+struct Blank {
+  static constexpr std::string_view kTypeName = "Blank";
+  ui::AnyElement render(ui::Window&, ui::Context<Blank>&) { return ui::div().size_full(); }
+};
+
+// The sample file: three highlighted lines, editable, last written at 1000.
+std::string pane_files(double mtime, const std::string& text, const char* kind = "code") {
+  return fmt::format(R"J({{"pane-files": {{"p1": {{
+    "preview": {{"path": "/home/dana/api/src/limits.rs", "name": "limits.rs", "kind": "{2}", "foreground": "#e6edf3",
+                "highlighted": true, "mtimeMs": {0}, "size": 40, "text": "{3}",
+                "lines": [[{{"text": "pub const TIMEOUT", "color": "#ff7b72"}}, {{"text": ": u64 = 30;", "color": "#e6edf3"}}],
+                          [{{"text": "", "color": "#e6edf3"}}], [{{"text": "// the end", "color": "#8b949e"}}]]}},
+    "source": {{"path": "/home/dana/api/src/limits.rs", "editable": true, "text": "{1}", "mtimeMs": {0}, "size": 40}}}}}}}})J",
+                     mtime, text, kind, "# Limits\\n\\nThe timeout.");
+}
+
+struct Opened {
+  views_test::ViewHarness& h;
+  ui::harness::TestWindow window;
+  ui::View<fv::FileView> view;
+  const fv::FileView& v() { return h.app().read(view); }
+  bool shows(const std::string& id) {
+    return h.run_until([&] {
+      window.draw();
+      return window.find(id).has_value();
+    });
+  }
+};
+
+Opened open_file(views_test::ViewHarness& h, const std::string& seed) {
+  EXPECT_TRUE(h.host.seed(seed));
+  ui::kit::init(h.app());
+  std::optional<ui::View<fv::FileView>> view;
+  auto window = h.t.open_any({900, 600}, [&](ui::Window& w, ui::App& app) {
+    view = app.new_view<fv::FileView>([&](ui::Context<fv::FileView>& cx) {
+      return fv::FileView(views::host_api(app), "p1", {"/home/dana/api/src/limits.rs", "limits.rs"}, true, "/home/dana/api",
+                          false, cx);
+    });
+    return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(*view)));
+  });
+  return {h, std::move(window), *view};
+}
+
+TEST(FileViewPane, ShowsCodeEditsSavesAndWarnsOfAChangeOnDisk) {
+  views_test::ViewHarness h;
+  auto o = open_file(h, pane_files(1000, "pub const TIMEOUT: u64 = 30;\\n"));
+  ASSERT_TRUE(o.shows("file-line-0"));
+  for (const char* text : {"src/", "limits.rs", "Edit", "pub const TIMEOUT: u64 = 30;", "// the end", "1", "3"})
+    EXPECT_TRUE(o.window.find_text(text).has_value()) << text;
+  EXPECT_FALSE(o.window.find("file-plain-note").has_value());
+  h.save_both_themes(o.window, std::string(VASDEL_BINARY_DIR) + "/views-checks-file-code");
+
+  // Edit: the source arrives in the editor; typing makes it dirty; ctrl-s saves it.
+  ASSERT_TRUE(o.window.click("file-edit"));
+  ASSERT_TRUE(o.shows("file-editor"));
+  EXPECT_TRUE(o.window.find_text("Editing").has_value());
+  o.window.type("// longer ");
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find_text("Edited, not saved").has_value();
+  }));
+  o.window.key("ctrl-s");
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("PUT /api/panes/p1/file") == 1; }));
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find_text("Editing").has_value();
+  }));
+  const auto stored = h.host.records_text("pane-files");
+  ASSERT_TRUE(stored);
+  EXPECT_NE(stored->find(R"("text":"// longer pub const TIMEOUT)"), std::string::npos) << *stored;
+
+  // The file changes on disk while the user types: a reload shows the banner; saving asks first.
+  o.window.type("x");
+  ASSERT_TRUE(h.host.seed(pane_files(9e12, "changed by an agent\\n")));
+  o.view.update(h.app(), [](fv::FileView& v, ui::Context<fv::FileView>& cx) { v.start_background_load(cx); });
+  ASSERT_TRUE(o.shows("file-conflict"));
+  EXPECT_TRUE(o.window.find_text("The file changed on disk. Your changes are not saved.").has_value());
+  h.save_both_themes(o.window, std::string(VASDEL_BINARY_DIR) + "/views-checks-file-conflict");
+  ASSERT_TRUE(o.window.click("file-save"));
+  ASSERT_TRUE(o.shows("confirm-ok"));
+  EXPECT_TRUE(o.window.find_text("Overwrite the file?").has_value());
+  ASSERT_TRUE(o.window.click("confirm-ok"));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("PUT /api/panes/p1/file") == 3; }));
+  std::string last_put;
+  for (const auto& r : h.host.seen_requests())
+    if (r.method == "PUT") last_put = r.body;
+  EXPECT_NE(last_put.find(R"("force":true)"), std::string::npos) << last_put;
+
+  // "Keep mine" hides the banner until the disk moves again.
+  o.window.type("y");
+  ASSERT_TRUE(h.host.seed(pane_files(9.5e12, "changed again\\n")));
+  o.view.update(h.app(), [](fv::FileView& v, ui::Context<fv::FileView>& cx) { v.start_background_load(cx); });
+  ASSERT_TRUE(o.shows("file-conflict"));
+  ASSERT_TRUE(o.window.click("file-compare-on-disk"));
+  o.window.draw();
+  EXPECT_FALSE(o.window.find("file-editor").has_value());
+  ASSERT_TRUE(o.window.click("file-keep-mine"));
+  o.window.draw();
+  EXPECT_FALSE(o.window.find("file-conflict").has_value());
+  EXPECT_TRUE(o.window.find("file-editor").has_value());
+
+  // Done with unsaved text asks first.
+  ASSERT_TRUE(o.window.click("file-done"));
+  ASSERT_TRUE(o.shows("confirm-ok"));
+  EXPECT_TRUE(o.window.find_text("Discard your changes?").has_value());
+  ASSERT_TRUE(o.window.click("confirm-ok"));
+  ASSERT_TRUE(o.shows("file-edit"));
+  EXPECT_FALSE(FileDrafts::find_draft(h.app(), "p1", "/home/dana/api/src/limits.rs").has_value());
+}
+
+TEST(FileViewPane, KindsThatAreNotCodeSayWhatTheyAre) {
+  struct Case {
+    const char* kind;
+    const char* id;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"binary", "file-binary", "Binary file \u2014 not shown"},
+      {"missing", "file-missing", "File not found"},
+      {"too-large", "file-too-large", "File too large to preview (0.0 MB)"},
+      {"markdown", "file-markdown", "Limits"},
+  };
+  for (const auto& c : cases) {
+    views_test::ViewHarness h;
+    auto o = open_file(h, pane_files(1000, "x", c.kind));
+    ASSERT_TRUE(o.shows(c.id)) << c.kind;
+    EXPECT_TRUE(o.window.find_text(c.text).has_value()) << c.kind;
+    const bool editable = std::string(c.kind) == "markdown";
+    EXPECT_EQ(o.window.find("file-edit").has_value(), editable) << c.kind;
+    if (editable) {
+      ASSERT_TRUE(o.window.click("file-show-source"));
+      ASSERT_TRUE(o.shows("file-line-0"));
+    }
+  }
+  // A host that cannot give the file: its reason.
+  views_test::ViewHarness h;
+  h.host.route("GET", "/api/panes/{pane}/file", [](const test_support::Request&) {
+    return test_support::Response::error(404, "the pane shows no file");
+  });
+  auto o = open_file(h, "{}");
+  ASSERT_TRUE(o.shows("file-cannot-show"));
+  EXPECT_TRUE(o.window.find_text("This file cannot be shown: the pane shows no file").has_value());
+}
+
+}  // namespace
