@@ -11,7 +11,8 @@
 //   POST   /api/issues/{id}/start        {"spaceId", "branch"}: an agent tab for it, the issue in progress
 //                                        and linked to the agent's conversation
 //   GET    /api/panes/{id}/file, file/source, PUT file
-//                                        "pane-files": pane id -> {"preview", "source"}
+//                                        "pane-files": pane id -> {"preview", "source"}; a new
+//                                        file pane takes "file-previews" (path -> the same) of its path
 //   GET    /api/vault/document           "vault-documents": path -> text
 //   PUT / DELETE /api/{spaces,groups}/{id}/icon
 //                                        the picture kept in "icons" under "<kind>/<id>"
@@ -216,7 +217,19 @@ void install_action_routes(FakeHost& host, const Store& store) {
     file.insert("name", path.substr(path.find_last_of('/') + 1));
     json::Object pane = shell_pane(path.substr(path.find_last_of('/') + 1));
     pane.insert("file", std::move(file));
-    return Response::json(compact(add_tab(store, r.params.at("id"), std::move(pane))));
+    const json::Value tab = add_tab(store, r.params.at("id"), std::move(pane));
+    // A file the host knows ("file-previews" by path) is what the new pane shows.
+    auto previews = store->get("file-previews");
+    const json::Value* known = previews && previews->is_object() ? previews->as_object().find(path) : nullptr;
+    const json::Value* panes = tab.find("panes");
+    if (known && panes && panes->is_array() && !panes->as_array().empty()) {
+      const std::string pane_id = text_member(panes->as_array().front(), "id");
+      (void)store->edit("pane-files", json::Object{}, [&](json::Value& all) {
+        all.as_object().insert(pane_id, *known);
+        return Response::empty();
+      });
+    }
+    return Response::json(compact(tab));
   });
 
   store_route(host, store, "GET", "/api/locate/issue/{id}", [store](const Request& r) {
@@ -344,6 +357,29 @@ void install_action_routes(FakeHost& host, const Store& store) {
       source->as_object().insert("text", text);
       source->as_object().insert("mtimeMs", now);
       source->as_object().insert("size", static_cast<std::uint64_t>(text.size()));
+      // The preview follows the file: its time, size and text, its lines in the file's one colour
+      // (the host colours them again later).
+      if (json::Value* preview = member(*file, "preview"); preview && preview->is_object()) {
+        auto& p = preview->as_object();
+        p.insert("mtimeMs", now);
+        p.insert("size", static_cast<std::uint64_t>(text.size()));
+        p.insert("text", text);
+        const std::string color = text_member(*preview, "foreground");
+        json::Array lines;
+        std::size_t at = 0;
+        while (at < text.size()) {
+          std::size_t end = text.find('\n', at);
+          if (end == std::string::npos) end = text.size();
+          json::Object token;
+          token.insert("text", text.substr(at, end - at));
+          token.insert("color", color.empty() ? std::string("#888888") : color);
+          json::Array line;
+          line.push_back(json::Value(std::move(token)));
+          lines.push_back(json::Value(std::move(line)));
+          at = end + 1;
+        }
+        p.insert("lines", std::move(lines));
+      }
       return Response::json(fmt::format(R"({{"mtimeMs":{},"size":{}}})", now, text.size()));
     });
   });

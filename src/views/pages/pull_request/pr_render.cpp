@@ -123,10 +123,12 @@ ui::AnyElement PullRequestPage::render(ui::Window& window, Cx& cx) {
                     // Outside the Checks view the key belongs to the handlers around the page.
                     if (!p.leave_checks(pcx)) w.propagate();
                   }))
-                  .on_mouse_down(ui::MouseButton::Left,
-                                 cx.listener([](PullRequestPage& p, const ui::MouseDownEvent&, ui::Window& w, Cx&) {
-                                   p.focus_handle_.focus(w);
-                                 }))
+                  // Taken first, so that an input inside the page (the checks' log search) that
+                  // takes the press keeps the focus it takes.
+                  .capture_mouse_down(ui::MouseButton::Left,
+                                      cx.listener([](PullRequestPage& p, const ui::MouseDownEvent&, ui::Window& w, Cx&) {
+                                        p.focus_handle_.focus(w);
+                                      }))
                   .child(render_header_bar(cx));
   if (const auto* failure = std::get_if<std::string>(&pull_request_)) {
     return ui::AnyElement(std::move(root).child(ui::AnyElement(
