@@ -410,7 +410,14 @@ void install_action_routes(FakeHost& host, const Store& store) {
 
   store_route(host, store, "POST", "/api/spaces/{id}/pull-requests/refresh",
               [](const Request&) { return Response::json(fmt::format(R"({{"refreshedAt":{}}})", now_ms())); });
-  store_route(host, store, "POST", "/api/pipeline/batches", [](const Request&) { return Response::empty(); });
+  // Each new integration batch is kept as it was asked for ("pipeline-batches-made").
+  store_route(host, store, "POST", "/api/pipeline/batches", [store](const Request& r) {
+    return store->edit("pipeline-batches-made", json::Array{}, [&](json::Value& made) {
+      if (!made.is_array()) made = json::Array{};
+      made.as_array().push_back(parsed_body(r));
+      return Response::empty();
+    });
+  });
   // What runs follows a stop, start or restart as a host that carried it out would list it: a
   // stopped process or build is gone (a build of the heavy queue leaves the queue too), a stopped
   // container is listed as exited and a started one as running.

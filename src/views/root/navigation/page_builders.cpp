@@ -12,6 +12,7 @@
 #include "views/pages/issue/issue_page.hpp"
 #include "views/pages/issues/issues_page.hpp"
 #include "views/pages/listing/listing_page.hpp"
+#include "views/pages/pipeline/pipeline_page.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
 #include "views/pages/settings/settings_page.hpp"
 #include "views/pages/space_overview/space_overview_page.hpp"
@@ -45,6 +46,7 @@ std::optional<ui::AnyView> build_page(PageKind kind, const PageRequest& request,
     case PageKind::Document: return pages::document::build_document_page(request, app);
     case PageKind::Issues: return pages::issues::build_issues_page(request, app);
     case PageKind::PullRequest: return pages::pull_request::build_pull_request_page(request, app);
+    case PageKind::Pipeline: return pages::pipeline::build_pipeline_page(request, app);
     case PageKind::Settings: return pages::settings::build_settings_page(request, app);
     case PageKind::Listing: return pages::listing::build_listing_page(request.location, window, app);
     case PageKind::StudioConversation: return studio_conversation::build_studio_conversation_page(request, app);

@@ -15,6 +15,7 @@
 #include "views/pages/empty/empty_page.hpp"
 #include "views/pages/home/home_page.hpp"
 #include "views/pages/listing/listing_page.hpp"
+#include "views/pages/pipeline/pipeline_page.hpp"
 #include "views/pages/settings/settings_page.hpp"
 #include "views/root/navigation/sidebar_graph.hpp"
 #include "views/root/navigation/sidebar_issues.hpp"
@@ -204,6 +205,9 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
     return;
   if (pages::issues::push_sidebar_issue_context(page_.view, sidebar_.read(cx.app()), cx.app())) return;
   if (pages::listing::push_sidebar_lists(page_.view, sidebar_.read(cx.app()), cx.app())) return;
+  if (pages::pipeline::push_sidebar_pipeline(page_.view, sidebar_.read(cx.app()).current_workspace(),
+                                             sidebar_.read(cx.app()).conversations(), cx.app()))
+    return;
   if (studio_conversation::push_sidebar_conversation(page_.view, sidebar_.read(cx.app()).conversations(),
                                                      sidebar_.read(cx.app()).dashboards(), cx.app()))
     return;

@@ -1,0 +1,517 @@
+#include "views/pages/pipeline/pipeline_page.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+#include <fmt/format.h>
+
+#include "api/client_code.hpp"
+#include "api/client_host.hpp"
+#include "core/unicode_case.hpp"
+#include "state/page_prefs.hpp"
+#include "views/blocks/buttons.hpp"
+#include "views/blocks/chrome.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/change_counters.hpp"
+#include "views/dialogs.hpp"
+#include "views/host_session.hpp"
+#include "views/menu/page_link.hpp"
+#include "views/model/forge/forge.hpp"
+#include "views/task_frame.hpp"
+
+namespace views::pages::pipeline {
+
+using blocks::hsla;
+using blocks::Look;
+using records::PipelineStage;
+using Cx = ui::Context<PipelinePage>;
+
+namespace {
+
+constexpr RequestWording kPullRequests{"Pull request", "Pull requests", "pull request", "pull requests", "PR", "PRs", "#",
+                                       "Has a pull request"};
+constexpr RequestWording kMergeRequests{"Merge request", "Merge requests", "merge request", "merge requests", "MR", "MRs",
+                                        "!", "Has a merge request"};
+constexpr RequestWording kMixedRequests{"Pull or merge request", "Pull & merge requests", "pull or merge request",
+                                        "pull & merge requests", "PR/MR", "PRs/MRs", "#", "Has a pull or merge request"};
+
+// What the page waits on between two fetches (built outside the coroutine: GCC 12 miscompiles a
+// braced list inside a co_await).
+const std::vector<state::changes::Topic> kWatched = {state::changes::Topic::issues, state::changes::Topic::conversations};
+
+bool studio() { return state::page_prefs::current_app_mode() == records::AppMode::Studio; }
+
+bool active_batch(const records::IntegrationBatch& b) {
+  return b.state == "merging" || b.state == "awaiting_test" || b.state == "integrating";
+}
+
+std::string_view activity_word(records::AgentActivity a) {
+  switch (a) {
+    case records::AgentActivity::Idle: return "idle";
+    case records::AgentActivity::Working: return "working";
+    case records::AgentActivity::Blocked: return "blocked";
+  }
+  return "idle";
+}
+
+}  // namespace
+
+RequestWording choose_request_wording(const std::vector<records::PipelineItem>& items) {
+  bool gitlab = false, other = false;
+  for (const auto& item : items) {
+    if (!item.pull_request) continue;
+    if (state::is_gitlab_url(item.pull_request->url)) gitlab = true;
+    else other = true;
+  }
+  RequestWording w = gitlab && other ? kMixedRequests : gitlab ? kMergeRequests : kPullRequests;
+  if (studio()) {
+    const std::string_view sign = w.number_sign;
+    w = RequestWording{"Update to review", "Updates to review", "update to review", "updates to review", "Update", "Updates",
+                       sign, "Has an update to review"};
+  }
+  return w;
+}
+
+std::string describe_empty_lane(PipelineStage stage, const RequestWording& wording) {
+  switch (stage) {
+    case PipelineStage::Working: return "No issue in progress.";
+    case PipelineStage::Ready: return fmt::format("Nothing ready: an issue in review with an open {} lands here.", wording.noun);
+    case PipelineStage::Batch: return "No batch on its way to main.";
+    case PipelineStage::Main: return "Nothing merged recently.";
+    default: return {};
+  }
+}
+
+std::string_view describe_batch_state(std::string_view state) {
+  if (state == "merging") return "Merging";
+  if (state == "on_main") return "On main";
+  if (state == "released") return "Released";
+  if (state == "releasing") return "Releasing";
+  if (state == "integrating") return "Integrating";
+  if (state == "rolled_back") return "Rolled back";
+  if (state == "awaiting_test") return "Awaiting your test";
+  return "Unknown";
+}
+
+std::string suggest_next_version(const std::optional<std::string>& version) {
+  if (!version) return "0.0.1";
+  std::string_view text = core::trim_unicode(*version);
+  while (!text.empty() && text.front() == 'v') text.remove_prefix(1);
+  const auto dash = text.find('-');
+  const std::string_view core_part = text.substr(0, dash);
+  const std::string_view suffix = dash == std::string_view::npos ? std::string_view() : text.substr(dash);
+  std::vector<std::uint64_t> numbers;
+  std::size_t at = 0;
+  while (true) {
+    const auto dot = core_part.find('.', at);
+    const std::string_view piece = core_part.substr(at, dot == std::string_view::npos ? std::string_view::npos : dot - at);
+    std::uint64_t n = 0;
+    const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), n);
+    if (piece.empty() || ec != std::errc{} || end != piece.data() + piece.size()) return "0.0.1";
+    numbers.push_back(n);
+    if (dot == std::string_view::npos) break;
+    at = dot + 1;
+  }
+  if (numbers.size() != 3) return "0.0.1";
+  return fmt::format("{}.{}.{}{}", numbers[0], numbers[1], numbers[2] + 1, suffix);
+}
+
+// ---- the page ----
+
+PipelinePage::PipelinePage(api::client::Client api, std::optional<std::string> workspace_id, Cx& cx)
+    : workspace_id_(std::move(workspace_id)), api_(std::move(api)) {
+  load_task_ = start_loading(cx);
+}
+
+ui::Task<> PipelinePage::start_loading(Cx& cx) {
+  if (!workspace_id_) return {};
+  return tasks::spawn_view_task(cx, [api = api_, workspace = *workspace_id_](tasks::ViewTask<PipelinePage> task) -> ui::Task<> {
+    auto version_job = task.background([api]() -> std::optional<std::string> {
+      auto status = api::client::get_updates(api);
+      if (!status || status->current.empty()) return std::nullopt;
+      return status->current;
+    });
+    auto version = co_await version_job;
+    if (!task.update([&](PipelinePage& p, Cx&) { p.host_version_ = std::move(version); })) co_return;
+    for (;;) {
+      auto job = task.background([api, workspace] { return api::client::get_pipeline(api, workspace); });
+      auto answer = co_await job;
+      if (answer) {
+        if (!task.update([&](PipelinePage& p, Cx& pcx) { p.apply_listing(std::move(*answer), pcx); })) co_return;
+      }
+      co_await change_counters::wait_for_change_or_timeout(kWatched, std::chrono::seconds(30));
+    }
+  });
+}
+
+void PipelinePage::set_workspace(std::optional<std::string> workspace_id, Cx& cx) {
+  if (workspace_id_ == workspace_id) return;
+  workspace_id_ = std::move(workspace_id);
+  listing_.reset();
+  selected_.clear();
+  load_task_ = start_loading(cx);
+  cx.notify();
+}
+
+void PipelinePage::set_agents(std::map<std::string, PipelineAgent> agents, Cx& cx) {
+  if (agents == agents_) return;
+  agents_ = std::move(agents);
+  cx.notify();
+}
+
+void PipelinePage::toggle_pick(const std::string& issue_id, Cx& cx) {
+  if (!selected_.erase(issue_id)) selected_.insert(issue_id);
+  cx.notify();
+}
+
+void PipelinePage::reload(Cx& cx) {
+  selected_.clear();
+  load_task_ = start_loading(cx);
+  cx.notify();
+}
+
+void PipelinePage::apply_listing(records::PipelineView listing, Cx& cx) {
+  std::erase_if(selected_, [&](const std::string& id) {
+    return std::ranges::none_of(listing.items, [&](const records::PipelineItem& i) {
+      return i.issue.id == id && i.stage == PipelineStage::Ready;
+    });
+  });
+  if (listing_ && *listing_ == listing) return;
+  listing_ = std::move(listing);
+  cx.notify();
+}
+
+std::vector<std::string> PipelinePage::picked_ready() const {
+  std::vector<std::string> ids;
+  if (!listing_) return ids;
+  for (const auto& item : listing_->items)
+    if (item.stage == PipelineStage::Ready && selected_.contains(item.issue.id)) ids.push_back(item.issue.id);
+  return ids;
+}
+
+void PipelinePage::open_integrate_prompt(ui::Window& window, Cx& cx) {
+  if (!workspace_id_ || !listing_) return;
+  auto ids = picked_ready();
+  if (ids.empty()) return;
+  const RequestWording wording = choose_request_wording(listing_->items);
+  const std::optional<std::string> base =
+      listing_->batches.empty() ? host_version_ : std::optional<std::string>(listing_->batches.front().version);
+  const std::string title = fmt::format("Integrate {} {}", ids.size(), ids.size() == 1 ? "issue" : "issues");
+  auto request = dialogs::PromptRequest::create(
+                     title,
+                     [api = api_, workspace = *workspace_id_, ids](std::string version) {
+                       return api::client::create_pipeline_batch(api, workspace, ids, version);
+                     })
+                     .with_placeholder("0.1.2")
+                     .with_text(suggest_next_version(base))
+                     .then([weak = cx.weak_view()](ui::Window&, ui::App& app) {
+                       (void)weak.update(app, [](PipelinePage& p, Cx& pcx) { p.reload(pcx); });
+                     });
+  request.submit_label = "Integrate";
+  request.hint = fmt::format(
+      "An integrator agent merges their {} on integrate/<version>, runs the checks once, deploys on this PC and opens the "
+      "batch's {} for you to merge.",
+      wording.noun_plural, wording.noun);
+  dialogs::open_prompt(std::move(request), window);
+}
+
+// ---- render ----
+
+ui::AnyElement PipelinePage::render(ui::Window&, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const bool studio_mode = studio();
+  const std::string page_title = studio_mode ? "Progress" : "Shipping";
+  const std::string subject = studio_mode ? "requests" : "issues";
+  ui::AnyElement action = ui::AnyElement(ui::div());
+  if (!studio_mode && workspace_id_) {
+    const std::size_t picked = picked_ready().size();
+    auto chip = ui::div()
+                    .id("pipeline-integrate")
+                    .flex_none()
+                    .h(look.px(28))
+                    .px(look.px(10))
+                    .py(look.px(6))
+                    .flex_row()
+                    .items_center()
+                    .rounded(ui::px(9999))
+                    .bg(hsla(c.control()))
+                    .text_size(look.px(12))
+                    .text_color(hsla(c.fg()))
+                    .child(ui::text(picked > 0 ? fmt::format("Integrate {}", picked) : std::string("Integrate")))
+                    .on_click(cx.listener([](PipelinePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                      p.open_integrate_prompt(w, pcx);
+                    }));
+    chip = picked > 0 ? std::move(chip).cursor_pointer().hover(ui::HoverStyle().bg(hsla(c.control_active())))
+                      : std::move(chip).opacity(0.5f).cursor(ui::Cursor::Arrow);
+    action = ui::AnyElement(std::move(chip));
+  }
+  auto page = ui::div()
+                  .id("pipeline-page")
+                  .flex_col()
+                  .size_full()
+                  .min_h(ui::px(0))
+                  .bg(hsla(c.panel()))
+                  .child(ui::AnyElement(blocks::render_page_header(cx.app(), {blocks::Crumb{page_title, {}}},
+                                                                   ui::AnyElement(ui::div()), std::move(action))));
+  if (!workspace_id_) {
+    const std::string line =
+        fmt::format("{} belongs to one workspace: switch to it to see its {} move from work to main.", page_title, subject);
+    return ui::AnyElement(std::move(page).child(ui::AnyElement(
+        ui::div().flex_1().flex_col().items_center().justify_center().child(ui::AnyElement(
+            blocks::render_empty_state(cx.app(), "pipeline", "Pick a workspace", {line}, {}))))));
+  }
+  const RequestWording wording = choose_request_wording(listing_ ? listing_->items : std::vector<records::PipelineItem>{});
+  auto columns = ui::div()
+                     .id("pipeline-columns")
+                     .flex_1()
+                     .flex_basis(ui::px(0))
+                     .min_h(ui::px(0))
+                     .flex_row()
+                     .p(look.px(8))
+                     .gap(look.px(12))
+                     .overflow_x_scroll();
+  static constexpr std::pair<PipelineStage, std::string_view> kLanes[] = {
+      {PipelineStage::Working, "In work"}, {PipelineStage::Ready, "Ready"}, {PipelineStage::Batch, "In batch"}, {PipelineStage::Main, "On main"}};
+  for (const auto& [stage, title] : kLanes) columns = std::move(columns).child(render_lane(stage, title, wording, cx));
+  return ui::AnyElement(std::move(page).child(ui::AnyElement(std::move(columns))));
+}
+
+ui::AnyElement PipelinePage::render_lane(PipelineStage stage, std::string_view title, const RequestWording& wording, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  std::vector<ui::AnyElement> cards;
+  std::size_t count = 0;
+  if (listing_) {
+    if (stage == PipelineStage::Batch)
+      for (const auto& batch : listing_->batches)
+        if (active_batch(batch)) cards.push_back(render_batch_card(batch, wording, cx));
+    for (const auto& item : listing_->items)
+      if (item.stage == stage) {
+        cards.push_back(render_item_card(item, stage == PipelineStage::Ready, cx));
+        ++count;
+      }
+  }
+  if (count == 0)
+    cards.push_back(ui::AnyElement(ui::div().py(look.px(8)).px(look.px(4)).text_size(look.px(12)).text_color(hsla(c.fg_muted()))
+                                       .child(ui::text(describe_empty_lane(stage, wording)).whitespace_normal())));
+  auto list = ui::div()
+                  .id(fmt::format("pipeline-column-scroll-{}", title))
+                  .flex_col()
+                  .flex_1()
+                  .flex_basis(ui::px(0))
+                  .min_h(ui::px(0))
+                  .overflow_y_scroll()
+                  .p(look.px(8))
+                  .gap(look.px(8));
+  for (auto& card : cards) list = std::move(list).child(std::move(card));
+  return ui::AnyElement(
+      ui::div()
+          .id(fmt::format("pipeline-column-{}", title))
+          .flex_col()
+          .flex_1()
+          .flex_basis(ui::px(0))
+          .min_w(look.px(220))
+          .rounded(look.px(8))
+          .border_1()
+          .border_color(hsla(c.line()))
+          .bg(hsla(c.panel()))
+          .child(ui::AnyElement(ui::div()
+                                    .flex_row()
+                                    .items_center()
+                                    .justify_between()
+                                    .py(look.px(8))
+                                    .px(look.px(12))
+                                    .border_b(1)
+                                    .border_color(hsla(c.line()))
+                                    .child(ui::AnyElement(ui::div().font_weight(500).text_color(hsla(c.fg())).child(ui::text(std::string(title)))))
+                                    .child(ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_muted()))
+                                                              .child(ui::text(std::to_string(count)))))))
+          .child(ui::AnyElement(std::move(list))));
+}
+
+ui::AnyElement PipelinePage::render_item_card(const records::PipelineItem& item, bool ready_lane, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const bool picked = selected_.contains(item.issue.id);
+  auto box = ui::div()
+                 .flex_col()
+                 .p(look.px(8))
+                 .gap(look.px(8))
+                 .rounded(look.px(6))
+                 .border_1()
+                 .border_color(hsla(picked ? c.accent() : c.line()))
+                 .bg(hsla(c.app()));
+  auto top = ui::div().flex_row().items_center().gap(look.px(8)).min_w(ui::px(0));
+  if (ready_lane && !studio()) {
+    auto pick = ui::div()
+                    .id("pipeline-pick-" + item.issue.id)
+                    .flex_none()
+                    .w(look.px(14))
+                    .h(look.px(14))
+                    .rounded(look.px(3))
+                    .border_1()
+                    .flex_row()
+                    .items_center()
+                    .justify_center()
+                    .cursor_pointer()
+                    .on_click(cx.listener([id = item.issue.id](PipelinePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                      p.toggle_pick(id, pcx);
+                    }));
+    if (picked)
+      pick = std::move(pick).border_color(hsla(c.accent())).bg(hsla(c.accent())).child(
+          ui::AnyElement(blocks::make_icon("check", look.zoomed(10), hsla(c.on_accent()))));
+    else
+      pick = std::move(pick).border_color(hsla(c.line()));
+    top = std::move(top).child(ui::AnyElement(std::move(pick)));
+  }
+  const std::string issue_id = item.issue.id;
+  auto issue_line = ui::div()
+                        .id("pipeline-issue-" + item.issue.id)
+                        .flex_row()
+                        .gap(look.px(6))
+                        .min_w(ui::px(0))
+                        .cursor_pointer()
+                        .child(ui::AnyElement(ui::div().flex_none().text_color(hsla(c.fg_muted())).child(ui::text(item.issue.identifier))))
+                        .child(ui::AnyElement(ui::div().min_w(ui::px(0)).truncate().whitespace_nowrap().text_color(hsla(c.fg()))
+                                                  .child(ui::text(item.issue.title))));
+  top = std::move(top).child(page_link::make_page_link_with_action(
+      "pipeline-issue-" + item.issue.id, ui::AnyElement(std::move(issue_line)),
+      records::SavedPage{records::SavedPage::Issue{item.issue.id}}, item.issue.identifier,
+      [weak = cx.weak_view(), issue_id](ui::Window&, ui::App& app) {
+        (void)weak.update(app, [&](PipelinePage&, Cx& pcx) {
+          pcx.emit(PageEvent{page_event::Open{PageLocation{page_location::Issue{issue_id}}}});
+        });
+      }));
+  box = std::move(box).child(ui::AnyElement(std::move(top)));
+  auto detail = ui::div().flex_row().flex_wrap().items_center().gap(look.px(8)).text_size(look.px(12)).text_color(hsla(c.fg_muted()));
+  bool any_detail = false;
+  if (const auto& pr = item.pull_request) {
+    std::string label = fmt::format("{}{}", state::is_gitlab_url(pr->url) ? "!" : "#", pr->number);
+    if (pr->is_draft) label += " draft";
+    detail = std::move(detail)
+                 .child(ui::AnyElement(ui::div()
+                                           .id("pipeline-request-" + item.issue.id)
+                                           .cursor_pointer()
+                                           .hover(ui::HoverStyle().text_color(hsla(c.fg())))
+                                           .child(ui::text(std::move(label)))
+                                           .on_click([url = pr->url](const ui::ClickEvent&, ui::Window&, ui::App& app) {
+                                             if (app.services().opener) (void)app.services().opener->open_url(url);
+                                           })));
+    const auto checks = pr->checks;
+    const ui::Hsla color = checks == records::ChecksState::Passing   ? hsla(c.done())
+                           : checks == records::ChecksState::Failing ? hsla(c.danger())
+                                                                     : hsla(c.fg_muted());
+    detail = std::move(detail).child(ui::AnyElement(ui::div().text_color(color).child(ui::text(std::string(pr->checks_text())))));
+    any_detail = true;
+  }
+  if (item.branch && !studio()) {
+    detail = std::move(detail).child(ui::AnyElement(ui::div().font_family("monospace").child(ui::text(*item.branch))));
+    any_detail = true;
+  }
+  if (item.conversation_id)
+    if (auto agent = agents_.find(*item.conversation_id); agent != agents_.end()) {
+      detail = std::move(detail).child(ui::AnyElement(
+          ui::div()
+              .id("pipeline-agent-" + item.issue.id)
+              .cursor_pointer()
+              .hover(ui::HoverStyle().text_color(hsla(c.fg())))
+              .child(ui::text(fmt::format("{} \u00b7 {}", agent->second.title.empty() ? "Agent" : agent->second.title,
+                                          activity_word(agent->second.activity))))
+              .on_click(cx.listener([id = *item.conversation_id](PipelinePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                pcx.emit(PageEvent{page_event::OpenConversation{id}});
+              }))));
+      any_detail = true;
+    }
+  if (any_detail) box = std::move(box).child(ui::AnyElement(std::move(detail)));
+  if (item.waiting)
+    box = std::move(box).child(ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_muted()))
+                                                  .child(ui::text("Waiting: " + *item.waiting).whitespace_normal())));
+  return ui::AnyElement(std::move(box));
+}
+
+ui::AnyElement PipelinePage::render_batch_card(const records::IntegrationBatch& batch, const RequestWording& wording, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto card = ui::div()
+                  .id("pipeline-batch-" + batch.id)
+                  .flex_col()
+                  .p(look.px(8))
+                  .gap(look.px(4))
+                  .rounded(look.px(6))
+                  .border_1()
+                  .border_color(hsla(c.line()))
+                  .bg(hsla(c.app()))
+                  .child(ui::AnyElement(ui::div()
+                                            .flex_row()
+                                            .items_center()
+                                            .justify_between()
+                                            .child(ui::AnyElement(ui::div().font_weight(500).text_color(hsla(c.fg())).child(ui::text(batch.version))))
+                                            .child(ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_muted()))
+                                                                      .child(ui::text(std::string(describe_batch_state(batch.state))))))));
+  if (!studio()) card = std::move(card).child(ui::AnyElement(ui::div().font_family("monospace").child(ui::text(batch.branch))));
+  std::string numbers;
+  for (auto n : batch.pr_numbers) numbers += fmt::format("{}{}{}", numbers.empty() ? "" : " ", wording.number_sign, n);
+  auto requests = ui::div().flex_row().gap(look.px(6)).text_size(look.px(12)).text_color(hsla(c.fg_muted())).child(ui::text(numbers));
+  if (batch.batch_pr)
+    requests = std::move(requests).child(ui::AnyElement(
+        ui::div().text_color(hsla(c.fg())).child(ui::text(fmt::format("\u2192 {}{}", wording.number_sign, *batch.batch_pr)))));
+  card = std::move(card).child(ui::AnyElement(std::move(requests)));
+  if (batch.agent_conversation_id)
+    if (auto agent = agents_.find(*batch.agent_conversation_id); agent != agents_.end())
+      card = std::move(card).child(ui::AnyElement(
+          ui::div()
+              .id("pipeline-integrator-" + batch.id)
+              .text_size(look.px(12))
+              .text_color(hsla(c.fg_muted()))
+              .hover(ui::HoverStyle().text_color(hsla(c.fg())))
+              .cursor_pointer()
+              .child(ui::text(fmt::format("Integrator: {} \u00b7 {}", agent->second.title.empty() ? "Agent" : agent->second.title,
+                                          activity_word(agent->second.activity))))
+              .on_click(cx.listener([id = *batch.agent_conversation_id](PipelinePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                pcx.emit(PageEvent{page_event::OpenConversation{id}});
+              }))));
+  std::vector<records::SavedPage> pages;
+  if (!batch.space_id.empty()) {
+    std::vector<std::uint32_t> seen;
+    for (auto n : batch.pr_numbers)
+      if (std::ranges::find(seen, n) == seen.end()) {
+        seen.push_back(n);
+        pages.emplace_back(records::SavedPage::PullRequest{batch.space_id, n});
+      }
+  }
+  if (pages.size() >= 2)
+    card = std::move(card).child(ui::AnyElement(
+        ui::div()
+            .id("pipeline-batch-open-" + batch.id)
+            .text_size(look.px(12))
+            .text_color(hsla(c.fg_muted()))
+            .hover(ui::HoverStyle().text_color(hsla(c.fg())))
+            .cursor_pointer()
+            .child(ui::text("Open together"))
+            .on_click([pages](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
+              for (const auto& p : pages) page_link::open_page_via_handler(p, w, app);
+            })));
+  return ui::AnyElement(std::move(card));
+}
+
+std::optional<ui::AnyView> build_pipeline_page(const PageRequest& request, ui::App& app) {
+  if (!std::holds_alternative<page_location::Pipeline>(request.location)) return std::nullopt;
+  return ui::AnyView(app.new_view<PipelinePage>([&](Cx& cx) { return PipelinePage(host_api(app), std::nullopt, cx); }));
+}
+
+bool push_sidebar_pipeline(const ui::AnyView& page, const std::optional<std::string>& workspace,
+                           const std::vector<records::ConversationSummary>& conversations, ui::App& app) {
+  auto pipeline = page.downcast<PipelinePage>();
+  if (!pipeline) return false;
+  std::map<std::string, PipelineAgent> agents;
+  for (const auto& c : conversations) agents[c.id] = PipelineAgent{c.title, c.activity};
+  pipeline->update(app, [&](PipelinePage& p, Cx& cx) {
+    p.set_workspace(workspace, cx);
+    p.set_agents(std::move(agents), cx);
+  });
+  return true;
+}
+
+}  // namespace views::pages::pipeline

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/client.hpp"
+#include "records/conversations.hpp"
+#include "records/pipeline.hpp"
+#include "ui/ui.hpp"
+#include "views/model/wording/wording.hpp"
+#include "views/page_event.hpp"
+#include "views/page_request.hpp"
+
+// The pipeline page: one workspace's issues on their way from work to main in four lanes ("In
+// work", "Ready", "In batch", "On main"), the integration batches under way, and Integrate, which
+// sends the picked ready issues to the host as a new batch. The host computes the picture; the page
+// fetches it again whenever issues or conversations change, and at least every 30 seconds.
+namespace views::pages::pipeline {
+
+struct PipelineAgent {
+  std::string title;
+  records::AgentActivity activity = records::AgentActivity::Idle;
+  bool operator==(const PipelineAgent&) const = default;
+};
+
+// ---- words ----
+
+// The request words for the items shown: GitLab's when every request links there, GitHub's when
+// none does, both when both do, and "update to review" in studio mode (its sign kept).
+RequestWording choose_request_wording(const std::vector<records::PipelineItem>& items);
+std::string describe_empty_lane(records::PipelineStage stage, const RequestWording& wording);
+std::string_view describe_batch_state(std::string_view state);
+// The version after `version`: its last number plus one ("v1.4.9" gives "1.4.10"); "0.0.1" when
+// there is none or it does not read as three numbers.
+std::string suggest_next_version(const std::optional<std::string>& version);
+
+class PipelinePage {
+ public:
+  static constexpr std::string_view kTypeName = "PipelinePage";
+
+  PipelinePage(api::client::Client api, std::optional<std::string> workspace_id, ui::Context<PipelinePage>& cx);
+  ui::AnyElement render(ui::Window& window, ui::Context<PipelinePage>& cx);
+
+  // The workspace shown; a new one starts the refresh loop over.
+  void set_workspace(std::optional<std::string> workspace_id, ui::Context<PipelinePage>& cx);
+  void set_agents(std::map<std::string, PipelineAgent> agents, ui::Context<PipelinePage>& cx);
+  void toggle_pick(const std::string& issue_id, ui::Context<PipelinePage>& cx);
+  void reload(ui::Context<PipelinePage>& cx);
+  void apply_listing(records::PipelineView listing, ui::Context<PipelinePage>& cx);
+  void open_integrate_prompt(ui::Window& window, ui::Context<PipelinePage>& cx);
+
+  const std::optional<std::string>& workspace_id() const { return workspace_id_; }
+  const std::optional<records::PipelineView>& listing() const { return listing_; }
+  const std::optional<std::string>& host_version() const { return host_version_; }
+  const std::set<std::string>& selected() const { return selected_; }
+  // The ids of the picked issues that are ready, in listing order.
+  std::vector<std::string> picked_ready() const;
+
+ private:
+  ui::Task<> start_loading(ui::Context<PipelinePage>& cx);
+  ui::AnyElement render_lane(records::PipelineStage stage, std::string_view title, const RequestWording& wording,
+                             ui::Context<PipelinePage>& cx);
+  ui::AnyElement render_item_card(const records::PipelineItem& item, bool ready_lane, ui::Context<PipelinePage>& cx);
+  ui::AnyElement render_batch_card(const records::IntegrationBatch& batch, const RequestWording& wording,
+                                   ui::Context<PipelinePage>& cx);
+
+  std::optional<std::string> workspace_id_;
+  std::optional<records::PipelineView> listing_;
+  std::optional<std::string> host_version_;
+  ui::Task<> load_task_;
+  api::client::Client api_;
+  std::set<std::string> selected_;
+  std::map<std::string, PipelineAgent> agents_;
+};
+
+std::optional<ui::AnyView> build_pipeline_page(const PageRequest& request, ui::App& app);
+// What the root view hands the page shown when it is the pipeline page: the workspace and the
+// agents of the sidebar's conversations. False for any other page.
+bool push_sidebar_pipeline(const ui::AnyView& page, const std::optional<std::string>& workspace,
+                           const std::vector<records::ConversationSummary>& conversations, ui::App& app);
+
+}  // namespace views::pages::pipeline

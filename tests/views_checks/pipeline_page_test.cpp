@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "support/fake_host_api.hpp"
+#include "ui/kit/keys.hpp"
+#include "ui/kit/root.hpp"
+#include "views/pages/pipeline/pipeline_page.hpp"
+
+namespace {
+
+namespace pp = views::pages::pipeline;
+using records::PipelineStage;
+
+records::PipelineItem item_with_request(std::string url) {
+  records::PipelineItem item;
+  item.pull_request = records::PipelinePullRequest{};
+  item.pull_request->url = std::move(url);
+  return item;
+}
+
+TEST(PipelineRules, VersionsWordsAndStates) {
+  struct Case {
+    std::optional<std::string> in;
+    std::string want;
+  };
+  const std::vector<Case> versions = {
+      {"v1.4.9", "1.4.10"}, {" 2.0.0-beta.1 ", "2.0.1-beta.1"}, {"1.02.3", "1.2.4"}, {"1.4", "0.0.1"},
+      {"release", "0.0.1"}, {std::nullopt, "0.0.1"}, {"V1.2.3", "0.0.1"}, {"vv0.9.3", "0.9.4"}, {"1.2.x", "0.0.1"},
+  };
+  for (const auto& c : versions) EXPECT_EQ(pp::suggest_next_version(c.in), c.want) << c.in.value_or("none");
+
+  const auto gitlab = item_with_request("https://gitlab.com/a/b/-/merge_requests/7");
+  const auto github = item_with_request("https://github.com/a/b/pull/7");
+  EXPECT_EQ(pp::choose_request_wording({}).noun, "pull request");
+  EXPECT_EQ(pp::choose_request_wording({records::PipelineItem{}, gitlab}).number_sign, "!");
+  const auto mixed = pp::choose_request_wording({gitlab, github});
+  EXPECT_EQ(mixed.title, "Pull or merge request");
+  EXPECT_EQ(mixed.noun_plural, "pull & merge requests");
+  EXPECT_EQ(mixed.short_name, "PR/MR");
+  EXPECT_EQ(mixed.number_sign, "#");
+
+  EXPECT_EQ(pp::describe_empty_lane(PipelineStage::Ready, pp::choose_request_wording({gitlab})),
+            "Nothing ready: an issue in review with an open merge request lands here.");
+  EXPECT_EQ(pp::describe_empty_lane(PipelineStage::Released, pp::choose_request_wording({})), "");
+  for (auto [state, text] : std::vector<std::pair<const char*, const char*>>{
+           {"merging", "Merging"}, {"awaiting_test", "Awaiting your test"}, {"rolled_back", "Rolled back"},
+           {"Merging", "Unknown"}, {"", "Unknown"}})
+    EXPECT_EQ(pp::describe_batch_state(state), text) << state;
+}
+
+struct Blank {
+  static constexpr std::string_view kTypeName = "Blank";
+  ui::AnyElement render(ui::Window&, ui::Context<Blank>&) { return ui::div().size_full(); }
+};
+
+TEST(PipelinePageView, ShowsTheLanesPicksReadyIssuesAndIntegratesThem) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(test_support::seed_sample_host(h.host));
+  ui::kit::init(h.app());
+  std::optional<ui::View<pp::PipelinePage>> view;
+  auto w = h.t.open_any({1300, 800}, [&](ui::Window& win, ui::App& app) {
+    view = app.new_view<pp::PipelinePage>([&](auto& cx) { return pp::PipelinePage(views::host_api(app), "w-acme", cx); });
+    return ui::AnyView(ui::kit::make_root(win, app, ui::AnyView(*view)));
+  });
+  const auto page = [&]() -> const pp::PipelinePage& { return h.app().read(*view); };
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    return w.find("pipeline-pick-w-acme-issue-4").has_value();
+  }));
+  for (const char* text : {"Shipping", "In work", "Ready", "In batch", "On main", "Tidy the shell aliases", "#115",
+                           "checks ok", "#112 draft", "checks failing", "v0.9.3", "Integrating", "#100 #104", "\u2192 #120",
+                           "Waiting: the profiler run on staging", "Open together"})
+    EXPECT_TRUE(w.find_text(text).has_value()) << text;
+  // The released item shows nowhere; the released batch has no card.
+  EXPECT_FALSE(w.find_text("Remove the legacy export").has_value());
+  EXPECT_FALSE(w.find("pipeline-batch-batch-6").has_value());
+  // Cards of other lanes have no pick box.
+  EXPECT_FALSE(w.find("pipeline-pick-w-acme-issue-3").has_value());
+  const auto lanes = std::vector<std::string>{"In work", "Ready", "In batch", "On main"};
+  for (std::size_t i = 1; i < lanes.size(); ++i) {
+    const auto a = w.bounds("pipeline-column-" + lanes[i - 1]);
+    const auto b = w.bounds("pipeline-column-" + lanes[i]);
+    ASSERT_TRUE(a && b);
+    EXPECT_LT(a->origin.x, b->origin.x);
+  }
+  EXPECT_TRUE(w.find_text("Integrate").has_value());
+  h.save_both_themes(w, std::string(VASDEL_BINARY_DIR) + "/views-checks-pipeline");
+
+  // Pick two ready issues (the later one first): they go in listing order.
+  ASSERT_TRUE(w.click("pipeline-pick-w-acme-issue-9"));
+  ASSERT_TRUE(w.click("pipeline-pick-w-acme-issue-4"));
+  ASSERT_TRUE(w.click("pipeline-pick-w-acme-issue-8"));
+  ASSERT_TRUE(w.click("pipeline-pick-w-acme-issue-8"));  // twice: back as it was
+  w.draw();
+  ASSERT_TRUE(w.find_text("Integrate 2").has_value());
+  EXPECT_EQ(page().picked_ready(), (std::vector<std::string>{"w-acme-issue-4", "w-acme-issue-9"}));
+  ASSERT_TRUE(w.click("pipeline-integrate"));
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    return w.find_text("Integrate 2 issues").has_value();
+  }));
+  // Enter sends the version proposed after the first batch's ("v0.9.3").
+  w.key("enter");
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/pipeline/batches") == 1; }));
+  EXPECT_EQ(h.host.records_text("pipeline-batches-made"),
+            std::optional<std::string>(R"([{"workspaceId":"w-acme","issues":["w-acme-issue-4","w-acme-issue-9"],"version":"0.9.4"}])"));
+  ASSERT_TRUE(h.run_until([&] { return page().selected().empty(); }));
+}
+
+TEST(PipelinePageView, WithoutAWorkspaceItAsksForOneAndCallsNoHost) {
+  views_test::ViewHarness h;
+  auto [w, view] = h.open<pp::PipelinePage>([&](auto& cx) { return pp::PipelinePage(views::host_api(h.app()), std::nullopt, cx); },
+                                            {1000, 700});
+  w.draw();
+  EXPECT_TRUE(w.find_text("Pick a workspace").has_value());
+  EXPECT_TRUE(w.find_text("Shipping belongs to one workspace: switch to it to see its issues move from work to main.").has_value());
+  EXPECT_FALSE(w.find("pipeline-integrate").has_value());
+  EXPECT_EQ(h.requests_to("GET /api/pipeline"), 0u);
+  EXPECT_EQ(h.requests_to("GET /api/updates"), 0u);
+}
+
+}  // namespace
