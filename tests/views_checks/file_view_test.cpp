@@ -126,9 +126,15 @@ TEST(FileViewPane, ShowsCodeEditsSavesAndWarnsOfAChangeOnDisk) {
   ASSERT_TRUE(stored);
   EXPECT_NE(stored->find(R"("text":"// longer pub const TIMEOUT)"), std::string::npos) << *stored;
 
-  // The file changes on disk while the user types: a reload shows the banner; saving asks first.
+  // The file changes on disk (just after the saved version) while the user types: a reload shows
+  // the banner; saving asks first.
+  const auto base_time = [&] {
+    const auto* d = FileDrafts::draft_entry(h.app(), "p1", "/home/dana/api/src/limits.rs");
+    return d ? d->base_mtime_ms : 0.0;
+  };
+  ASSERT_TRUE(h.run_until([&] { return !o.v().state().saving && !o.v().state().preparing; }));
   o.window.type("x");
-  ASSERT_TRUE(h.host.seed(pane_files(9e12, "changed by an agent\\n")));
+  ASSERT_TRUE(h.host.seed(pane_files(base_time() + 1, "changed by an agent\\n")));
   o.view.update(h.app(), [](fv::FileView& v, ui::Context<fv::FileView>& cx) { v.start_background_load(cx); });
   ASSERT_TRUE(o.shows("file-conflict"));
   EXPECT_TRUE(o.window.find_text("The file changed on disk. Your changes are not saved.").has_value());
@@ -143,9 +149,16 @@ TEST(FileViewPane, ShowsCodeEditsSavesAndWarnsOfAChangeOnDisk) {
     if (r.method == "PUT") last_put = r.body;
   EXPECT_NE(last_put.find(R"("force":true)"), std::string::npos) << last_put;
 
-  // "Keep mine" hides the banner until the disk moves again.
+  // "Keep mine" hides the banner until the disk moves again. The forced save is applied first,
+  // and the typing goes to the editor (the closed question gives the focus back to it).
+  ASSERT_TRUE(h.run_until([&] { return !o.v().state().saving && !o.v().state().preparing; }));
+  ASSERT_TRUE(o.window.click("file-editor"));
   o.window.type("y");
-  ASSERT_TRUE(h.host.seed(pane_files(9.5e12, "changed again\\n")));
+  ASSERT_TRUE(h.run_until([&] {
+    const auto* d = FileDrafts::draft_entry(h.app(), "p1", "/home/dana/api/src/limits.rs");
+    return d && d->dirty;
+  }));
+  ASSERT_TRUE(h.host.seed(pane_files(base_time() + 1, "changed again\\n")));
   o.view.update(h.app(), [](fv::FileView& v, ui::Context<fv::FileView>& cx) { v.start_background_load(cx); });
   ASSERT_TRUE(o.shows("file-conflict"));
   ASSERT_TRUE(o.window.click("file-compare-on-disk"));

@@ -22,6 +22,14 @@ std::optional<FileDraft> FileDrafts::find_draft(ui::App& app, std::string_view p
   return it->second;
 }
 
+const FileDraft* FileDrafts::draft_entry(ui::App& app, std::string_view pane_id, std::string_view path) {
+  FileDrafts* store = existing(app);
+  if (!store) return nullptr;
+  auto it = store->drafts_.find(pane_id);
+  if (it == store->drafts_.end() || it->second.path != path) return nullptr;
+  return &it->second;
+}
+
 void FileDrafts::set_dirty(ui::App& app, std::string_view pane_id, bool dirty) {
   FileDrafts* store = existing(app);
   if (!store) return;

@@ -32,6 +32,8 @@ class FileDrafts {
   static void put_draft(ui::App& app, std::string_view pane_id, std::optional<FileDraft> draft);
   // A copy of the pane's draft when it is for exactly this path; the stored one stays either way.
   static std::optional<FileDraft> find_draft(ui::App& app, std::string_view pane_id, std::string_view path);
+  // The same draft in place, without a copy of its texts; valid until the store changes.
+  static const FileDraft* draft_entry(ui::App& app, std::string_view pane_id, std::string_view path);
   static void set_dirty(ui::App& app, std::string_view pane_id, bool dirty);
   static bool is_dirty(ui::App& app, std::string_view pane_id);
   static bool any_dirty(ui::App& app, std::span<const std::string> pane_ids);

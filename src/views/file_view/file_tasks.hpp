@@ -146,7 +146,9 @@ void load_source(V& v, ui::Context<V>& cx) {
                   const FileViewState& fs = owner.file_view();
                   auto d = order::FileDrafts::find_draft(ocx.app(), fs.pane_id, fs.path);
                   if (!d) return;
-                  order::FileDrafts::set_dirty(ocx.app(), fs.pane_id, editor.read(ocx.app()).text() != d->base_text);
+                  const auto& rope = editor.read(ocx.app()).rope();
+                  order::FileDrafts::set_dirty(ocx.app(), fs.pane_id,
+                                               rope.size() != d->base_text.size() || rope.to_string() != d->base_text);
                 });
           }
         }

@@ -100,19 +100,22 @@ std::vector<CodeRow> build_code_rows(const records::FilePreview& preview, std::u
     CodeRow row;
     const auto add = [&](std::string_view text, ui::Hsla color) {
       if (text.empty()) return;
-      if (!row.runs.empty() && row.runs.back().color == color) {
-        row.runs.back().len += text.size();
-      } else {
-        ui::TextRun run;
-        run.len = text.size();
-        run.font.family = kMono;
-        run.color = color;
-        row.runs.push_back(run);
-      }
+      if (!row.spans.empty() && row.spans.back().color == color) row.spans.back().len += static_cast<std::uint32_t>(text.size());
+      else row.spans.push_back({static_cast<std::uint32_t>(text.size()), color});
       row.text += text;
     };
+    std::size_t total = 0;
+    for (const auto& token : tokens) total += token.text.size();
+    row.text.reserve(total);
+    row.spans.reserve(tokens.size());
     for (const auto& token : tokens) {
       const ui::Hsla color = token.color.empty() ? base : ui::rgb(preview_foreground(token.color));
+      // Without markers a token goes in whole unless it holds a tab.
+      if (!whitespace && token.text.find('\t') == std::string::npos) {
+        add(token.text, color);
+        for (unsigned char ch : token.text) row.chars += (ch & 0xC0) != 0x80;
+        continue;
+      }
       std::size_t at = 0;
       while (at < token.text.size()) {
         const char c = token.text[at];
@@ -136,6 +139,19 @@ std::vector<CodeRow> build_code_rows(const records::FilePreview& preview, std::u
   return rows;
 }
 
+std::vector<ui::TextRun> code_row_runs(const CodeRow& row) {
+  std::vector<ui::TextRun> runs;
+  runs.reserve(row.spans.size());
+  for (const auto& span : row.spans) {
+    ui::TextRun run;
+    run.len = span.len;
+    run.font.family = kMono;
+    run.color = span.color;
+    runs.push_back(std::move(run));
+  }
+  return runs;
+}
+
 // ---- the view ----
 
 FileView::FileView(api::client::Client client, std::string pane_id, records::PaneFileRef file, bool dark,
@@ -150,7 +166,7 @@ FileView::FileView(api::client::Client client, std::string pane_id, records::Pan
   state_.api = std::move(client);
   state_.scheme = dark ? "dark" : "light";
   state_.code_prefs = state::code_view::ensure_global();
-  if (FileDrafts::find_draft(cx.app(), state_.pane_id, state_.path)) editing_ = true;
+  if (FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path)) editing_ = true;
   else if (FileDrafts::take_pane_mark(cx.app(), state_.pane_id)) editing_ = true;
   start_background_load(cx);
 }
@@ -158,13 +174,16 @@ FileView::FileView(api::client::Client client, std::string pane_id, records::Pan
 void FileView::start_background_load(Cx& cx) { ft::start_background_load(*this, cx); }
 
 void FileView::subscribe_to_draft(Cx& cx) {
-  auto draft = FileDrafts::find_draft(cx.app(), state_.pane_id, state_.path);
+  const auto* draft = FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path);
   if (!draft) return;
   // Edits mark the draft dirty while they differ from the text last loaded or saved.
   draft_subscription_ = cx.observe(draft->editor, [](FileView& v, const ui::View<ui::kit::CodeEditor>& editor, Cx& vcx) {
-    auto d = FileDrafts::find_draft(vcx.app(), v.state_.pane_id, v.state_.path);
+    const auto* d = FileDrafts::draft_entry(vcx.app(), v.state_.pane_id, v.state_.path);
     if (!d) return;
-    FileDrafts::set_dirty(vcx.app(), v.state_.pane_id, editor.read(vcx.app()).text() != d->base_text);
+    // Sizes first: a keystroke in a file of megabytes must not copy it to find it changed.
+    const auto& rope = editor.read(vcx.app()).rope();
+    const bool dirty = rope.size() != d->base_text.size() || rope.to_string() != d->base_text;
+    FileDrafts::set_dirty(vcx.app(), v.state_.pane_id, dirty);
     vcx.notify();
   });
 }
@@ -174,7 +193,7 @@ void FileView::begin_edit(Cx& cx) { ft::load_source(*this, cx); }
 void FileView::start_editing(Cx& cx) {
   editing_ = true;
   state_.source_error.reset();
-  if (FileDrafts::find_draft(cx.app(), state_.pane_id, state_.path)) subscribe_to_draft(cx);
+  if (FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path)) subscribe_to_draft(cx);
   else begin_edit(cx);
   cx.notify();
 }
@@ -197,7 +216,7 @@ void FileView::finish_editing(ui::Window& window, Cx& cx) {
       });
     });
   };
-  auto draft = FileDrafts::find_draft(cx.app(), state_.pane_id, state_.path);
+  const auto* draft = FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path);
   if (draft && draft->dirty) {
     dialogs::confirm(ConfirmRequest::from_texts("Discard your changes?", "The file has changes that are not saved.",
                                                 "Discard changes"),
@@ -246,13 +265,13 @@ void FileView::copy_path(Cx& cx) { ft::copy_path(*this, cx); }
 
 bool FileView::conflict(ui::App& app) const {
   if (!state_.prepared || state_.prepared->preview.kind == records::FilePreviewKind::Missing) return false;
-  auto draft = FileDrafts::find_draft(app, state_.pane_id, state_.path);
+  const auto* draft = FileDrafts::draft_entry(app, state_.pane_id, state_.path);
   return draft && state_.prepared->preview.mtime_ms > draft->base_mtime_ms;
 }
 
 bool FileView::banner_shown(ui::App& app) const {
   if (writer_ || !conflict(app)) return false;
-  auto draft = FileDrafts::find_draft(app, state_.pane_id, state_.path);
+  const auto* draft = FileDrafts::draft_entry(app, state_.pane_id, state_.path);
   if (!draft || !draft->dirty) return false;
   return acknowledged_mtime_ != std::optional<double>(state_.prepared->preview.mtime_ms);
 }
@@ -354,7 +373,7 @@ ui::AnyElement FileView::render(ui::Window& window, Cx& cx) {
   state_.code_prefs = state::code_view::ensure_global();
   if (!editing_ && FileDrafts::take_pane_mark(cx.app(), state_.pane_id)) editing_ = true;
   if (editing_ && !state_.source_error && !draft_subscription_) {
-    if (FileDrafts::find_draft(cx.app(), state_.pane_id, state_.path)) subscribe_to_draft(cx);
+    if (FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path)) subscribe_to_draft(cx);
     else if (!state_.source_loading) begin_edit(cx);
   }
   sync_rows(cx.app());
@@ -429,7 +448,7 @@ ui::AnyElement FileView::render_header(ui::Window&, Cx& cx) {
             .on_click(cx.listener([](FileView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) { v.start_editing(vcx); }))));
   if (editing_) {
     if (!state_.source_error) {
-      auto draft = FileDrafts::find_draft(cx.app(), state_.pane_id, state_.path);
+      const auto* draft = FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path);
       const bool dirty = draft && draft->dirty;
       header = std::move(header).child(ui::AnyElement(
           ui::div().id("file-status").flex_none().whitespace_nowrap().text_size(look.px(12)).text_color(hsla(c.fg_subtle()))
@@ -523,7 +542,7 @@ ui::AnyElement FileView::render_body(ui::Window&, Cx& cx) {
   if (editing_ && state_.source_error)
     return render_message(cx.app(), "file-cannot-edit", "This file cannot be edited: " + *state_.source_error);
   if (editing_) {
-    if (!FileDrafts::find_draft(cx.app(), state_.pane_id, state_.path)) return ui::AnyElement(ui::div().size_full());
+    if (!FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path)) return ui::AnyElement(ui::div().size_full());
     return render_editing(cx);
   }
   if (state_.prepare_error) return render_message(cx.app(), "file-cannot-show", "This file cannot be shown: " + *state_.prepare_error);
@@ -589,7 +608,7 @@ ui::AnyElement FileView::render_code_lines(Cx& cx) {
     if (gutter > 0)
       r = std::move(r).child(ui::AnyElement(ui::div().flex_none().w(ui::px(gutter * zoom)).pr(ui::px(8 * zoom)).flex_row().justify_end()
                                                 .text_color(number_color).child(ui::text(std::to_string(i + 1)))));
-    auto text = ui::styled_text(row.text, row.runs);
+    auto text = ui::styled_text(row.text, code_row_runs(row));
     if (wrap)
       return std::move(r).child(ui::AnyElement(ui::div().flex_1().min_w(ui::px(0)).child(ui::AnyElement(std::move(text).whitespace_normal()))));
     return std::move(r).child(ui::AnyElement(
@@ -650,7 +669,7 @@ ui::AnyElement FileView::render_code_lines(Cx& cx) {
 ui::AnyElement FileView::render_editing(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  auto draft = FileDrafts::find_draft(cx.app(), state_.pane_id, state_.path);
+  const auto* draft = FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path);
   const bool is_conflict = conflict(cx.app());
   // A clean draft under a newer disk version takes the disk's text again.
   if (is_conflict && !writer_ && draft && !draft->dirty && !state_.source_loading) begin_edit(cx);

@@ -36,10 +36,17 @@ struct KeepOpen {};
 // One line of code as drawn: its text (blanks turned into markers when whitespace shows) and its
 // colour runs over the whole text.
 struct CodeRow {
+  struct Span {
+    std::uint32_t len = 0;
+    ui::Hsla color;
+    bool operator==(const Span&) const = default;
+  };
   std::string text;
-  std::vector<ui::TextRun> runs;
+  std::vector<Span> spans;
   std::size_t chars = 0;
 };
+// A row's text runs in the code font, made when the row is drawn (only rows in sight are).
+std::vector<ui::TextRun> code_row_runs(const CodeRow& row);
 
 // The code rows of a preview: the host's tokens, tabs four wide, blanks as "·" and "→   " in
 // `whitespace` when it is given.
