@@ -13,7 +13,7 @@
 #include "theme/theme.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/code_view.hpp"
-#include "views/blocks/forge_text.hpp"
+#include "views/forge_text/forge_text.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
@@ -164,6 +164,8 @@ FileView::FileView(api::client::Client client, std::string pane_id, records::Pan
   state_.pane_id = std::move(pane_id);
   state_.path = file_.path;
   state_.api = std::move(client);
+  // Diagrams in a rendered markdown file are drawn by the host this view talks to.
+  forge_text::install_connection(cx.app(), state_.api);
   state_.scheme = dark ? "dark" : "light";
   state_.code_prefs = state::code_view::ensure_global();
   if (FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path)) editing_ = true;
@@ -565,8 +567,8 @@ ui::AnyElement FileView::render_preview(Cx& cx) {
               .overflow_y_scroll()
               .px(ui::rems(0.75f))
               .child(ui::AnyElement(ui::div().mx_auto().w_full().max_w(look.px(760)).pb(ui::rems(1.5f)).text_color(hsla(look.c().fg_muted()))
-                                        .child(forge_text::render_forge_text(cx.app(), fmt::format("file-md-{}-{}", state_.pane_id, mtime),
-                                                                         preview.text.value_or(""))))));
+                                        .child(forge_text::render_markdown_file(cx.app(), fmt::format("file-md-{}-{}", state_.pane_id, mtime),
+                                                                                preview.text.value_or(""), state_.pane_id, mtime)))));
     }
       break;
     case records::FilePreviewKind::Image: {
