@@ -1,8 +1,8 @@
 // The checks pane with a job log of 1,000,000 lines, a quarter of them with colour spans: the
 // first frame once the log arrives, a search across it (typing the query, the frame that shows
 // its count and marks), a frame of scrolling the run view beside a frame of the same view
-// unchanged, and the memory the pane and the log take over the process baseline beside the
-// log's size as the host sends it. Goals: first frame under 200 ms, search under 100 ms,
+// unchanged, and the memory the pane and the log take over the process baseline (also once the
+// search keeps its lowered copy of the log) beside the log's size as the host sends it. Goals: first frame under 200 ms, search under 100 ms,
 // scrolling within 1.5× of the unchanged frame, memory under 3× the log's size.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -178,6 +178,8 @@ void BM_ChecksLogSearch(benchmark::State& state) {
     total += ms;
   }
   state.counters["search_ms"] = total / static_cast<double>(state.iterations());
+  // With the search's lowered copy of the log kept.
+  state.counters["vs_log_size_after_search"] = (heap_mb() - b.heap_before) / b.log_json_mb;
 }
 BENCHMARK(BM_ChecksLogSearch)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 

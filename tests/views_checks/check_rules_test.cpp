@@ -94,6 +94,11 @@ TEST(CheckText, SearchesFindEveryCaseWithoutOverlaps) {
   EXPECT_EQ(pc::find_log_matches(log, "  error "), (std::vector<pc::LogMatch>{{1, 1}, {2, 0}}));
   EXPECT_TRUE(pc::find_log_matches(log, "   ").empty());
   EXPECT_TRUE(pc::find_log_matches(log, "absent").empty());
+  // The lowered copy finds the same lines, once per line, and nothing across two lines.
+  log.steps[1].lines.push_back(line(5, "error error error"));
+  const auto lowered = pc::lower_log(log);
+  for (const char* q : {"error", "ERROR in", "ok", " ", "absent", "semicolon", "ing\ne", "nerror"})
+    EXPECT_EQ(pc::find_log_matches(lowered, q), pc::find_log_matches(log, q)) << q;
 
   std::vector<records::PullRequestCheck> others(6);
   const CheckState states[] = {CheckState::Passed, CheckState::Skipped, CheckState::Queued,

@@ -134,6 +134,45 @@ std::vector<LogMatch> find_log_matches(const records::CheckJobLog& log, std::str
   return out;
 }
 
+LoweredLog lower_log(const records::CheckJobLog& log) {
+  LoweredLog out;
+  std::size_t total = 0, count = 0;
+  for (const auto& step : log.steps) {
+    count += step.lines.size();
+    for (const auto& line : step.lines) total += line.text.size() + 1;
+  }
+  out.text.reserve(total);
+  out.starts.reserve(count);
+  out.lines.reserve(count);
+  for (const auto& step : log.steps)
+    for (std::size_t i = 0; i < step.lines.size(); ++i) {
+      out.starts.push_back(out.text.size());
+      out.lines.push_back({step.number, i});
+      for (char c : step.lines[i].text) out.text.push_back(lower(c));
+      out.text.push_back('\n');
+    }
+  return out;
+}
+
+std::vector<LogMatch> find_log_matches(const LoweredLog& log, std::string_view query) {
+  std::vector<LogMatch> out;
+  const std::string needle = core::to_lower_ascii(core::trim(query));
+  if (needle.empty() || needle.find('\n') != std::string::npos) return out;
+  const char* base = log.text.data();
+  std::size_t at = 0;
+  while (at + needle.size() <= log.text.size()) {
+    const void* hit = ::memmem(base + at, log.text.size() - at, needle.data(), needle.size());
+    if (!hit) break;
+    const std::size_t pos = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+    // The line holding the hit; the search goes on after that line's end.
+    const auto it = std::upper_bound(log.starts.begin(), log.starts.end(), pos);
+    const std::size_t line = static_cast<std::size_t>(it - log.starts.begin()) - 1;
+    out.push_back(log.lines[line]);
+    at = it == log.starts.end() ? log.text.size() : *it;
+  }
+  return out;
+}
+
 std::vector<std::size_t> order_checks_by_state(const std::vector<records::PullRequestCheck>& checks) {
   const auto rank = [](CheckState s) {
     switch (s) {

@@ -54,6 +54,17 @@ struct LogMatch {
 // The lines of a log holding the search text (trimmed; ASCII case ignored), in log order.
 std::vector<LogMatch> find_log_matches(const records::CheckJobLog& log, std::string_view query);
 
+// A log's lines lower-cased (ASCII) end to end, one "\n" after each, made once per log so that a
+// search of a million lines is one pass over one text.
+struct LoweredLog {
+  std::string text;
+  std::vector<std::size_t> starts;  // where each line begins in `text`
+  std::vector<LogMatch> lines;      // the step number and line index of each line, in order
+};
+LoweredLog lower_log(const records::CheckJobLog& log);
+// The same matches as `find_log_matches`, found in the lowered copy.
+std::vector<LogMatch> find_log_matches(const LoweredLog& log, std::string_view query);
+
 // Display order of checks: failed, cancelled, running, queued, passed, skipped; stable.
 std::vector<std::size_t> order_checks_by_state(const std::vector<records::PullRequestCheck>& checks);
 

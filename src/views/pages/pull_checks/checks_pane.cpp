@@ -286,10 +286,23 @@ const RunMatches& ChecksPane::matches() {
   const records::CheckWorkflowRun* run = state_.selected();
   auto key = std::make_pair(std::string(core::trim(search_query_)), log_refs());
   if (matches_key_ != key) {
-    matches_ = std::make_shared<const RunMatches>(run ? collect_log_matches(*run, state_, key.first) : RunMatches{});
+    const auto lowered = [this](std::uint64_t job) { return lowered_log(job); };
+    matches_ = std::make_shared<const RunMatches>(run ? collect_log_matches(*run, state_, key.first, lowered) : RunMatches{});
     matches_key_ = std::move(key);
   }
   return *matches_;
+}
+
+const state::pull_checks::LoweredLog* ChecksPane::lowered_log(std::uint64_t job) {
+  auto it = state_.job_logs.find(job);
+  if (it == state_.job_logs.end()) return nullptr;
+  const auto* shared = std::get_if<std::shared_ptr<const records::CheckJobLog>>(&it->second);
+  if (!shared || !*shared) return nullptr;
+  Lowered& entry = lowered_[job];
+  if (entry.log != shared->get() || !entry.text) {
+    entry = Lowered{*shared, shared->get(), std::make_shared<const state::pull_checks::LoweredLog>(state::pull_checks::lower_log(**shared))};
+  }
+  return entry.text.get();
 }
 
 void ChecksPane::next_match(Cx& cx) {

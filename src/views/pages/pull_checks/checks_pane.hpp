@@ -125,6 +125,14 @@ class ChecksPane {
     bool has_groups = false;
   };
   std::map<std::pair<std::uint64_t, std::uint32_t>, StepInfo> step_info_;
+  // Each loaded log lower-cased once, for the search (kept with its log: equal addresses, same log).
+  struct Lowered {
+    std::weak_ptr<const records::CheckJobLog> keep;
+    const void* log = nullptr;
+    std::shared_ptr<const state::pull_checks::LoweredLog> text;
+  };
+  std::map<std::uint64_t, Lowered> lowered_;
+  const state::pull_checks::LoweredLog* lowered_log(std::uint64_t job);
   const StepInfo* step_info(std::uint64_t job, std::uint32_t step);
   ui::UniformListScrollHandle tree_scroll_;
   std::optional<ui::View<ui::kit::InputState>> search_input_;

@@ -47,14 +47,18 @@ const records::CheckJobLog* loaded_log(const checks::ChecksPaneState& pane, std:
 }
 
 RunMatches collect_log_matches(const records::CheckWorkflowRun& run, const checks::ChecksPaneState& pane,
-                               const std::string& query) {
+                               const std::string& query,
+                               const std::function<const state::pull_checks::LoweredLog*(std::uint64_t)>& lowered) {
   RunMatches out;
   out.query = std::string(core::trim(query));
   if (out.query.empty()) return out;
   for (const auto& job : run.jobs) {
     const records::CheckJobLog* log = loaded_log(pane, job.id);
     if (!log) continue;
-    for (const auto& m : state::pull_checks::find_log_matches(*log, out.query)) {
+    const state::pull_checks::LoweredLog* fast = lowered ? lowered(job.id) : nullptr;
+    const auto found = fast ? state::pull_checks::find_log_matches(*fast, out.query)
+                            : state::pull_checks::find_log_matches(*log, out.query);
+    for (const auto& m : found) {
       out.all.emplace_back(job.id, m.step, m.line);
       out.by_step[{job.id, m.step}].push_back(m.line);
     }

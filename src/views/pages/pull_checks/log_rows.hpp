@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -54,8 +55,10 @@ struct RunMatches {
 };
 
 // For each job of `run` whose log is loaded, the lines holding `query`, with the job id added.
+// `lowered` gives a job's lowered log when one is kept (nothing: each line is searched as it is).
 RunMatches collect_log_matches(const records::CheckWorkflowRun& run, const tasks::checks::ChecksPaneState& pane,
-                               const std::string& query);
+                               const std::string& query,
+                               const std::function<const state::pull_checks::LoweredLog*(std::uint64_t)>& lowered = {});
 
 // Whether a step shows its log: the user's choice, else a match inside it, else when it failed.
 bool step_shows_log(const tasks::checks::ChecksPaneState& pane, std::uint64_t job, const records::CheckStep& step,
