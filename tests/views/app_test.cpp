@@ -19,6 +19,7 @@
 #include "views/root/app.hpp"
 #include "views/app_keys.hpp"
 #include "views/pages/issues/issues_page.hpp"
+#include "views/pages/pipeline/pipeline_page.hpp"
 #include "views/pages/empty/empty_page.hpp"
 #include "views/pages/home/home_page.hpp"
 #include "views/pages/issue/issue_page.hpp"
@@ -84,6 +85,7 @@ struct RootView : ::testing::Test {
   std::string page_title(const Opened& o) {
     // The issues page has its view; its title is the kind's.
     if (root(o).page().view.downcast<views::pages::issues::IssuesPage>()) return "Issues";
+    if (root(o).page().view.downcast<views::pages::pipeline::PipelinePage>()) return "Pipeline";
     auto page = root(o).page().view.downcast<views::pages::EmptyPage>();
     return page ? page->read(h.app()).title() : "";
   }
