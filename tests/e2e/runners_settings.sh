@@ -65,12 +65,15 @@ drive "$REPO_FIELD"
 drive "type acme/infra"
 drive "pscroll 800 600 -3000"
 shot form-end
+submitted=$(runner_reads)
 drive "$SUBMIT"
 host_has '"name":"rh-ci-runner-1","repo":"acme/infra"'
-# The section reads the host again after the change, so the new row is drawn before it is removed.
+# The section reads the host again after the change, so the new row is drawn before it is removed:
+# wait for that read rather than for a fixed time, which a loaded machine can outlast.
+wait_reads "$submitted"
 shot added 1.5
 drive "$REMOVE_NEW"
-shot question
+shot question 1.2
 drive "$CONFIRM"
 host_has ! 'rh-ci-runner-1'
 shot removed
