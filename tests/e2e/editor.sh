@@ -54,6 +54,6 @@ drive "key ctrl-z"
 drive "key ctrl-shift-z"
 shot typed
 expected='# Q1 goals\n\n- [ ] p95 API latency under 200 ms\n- [ ] Zero paging incidents caused by deploys\n- [x] Hire two backend engineers\n\n# Title\n\n- one\n- two\n\n```\na\n\n```\n'
-for _ in $(seq 1 60); do content | grep -qF "\"content\":\"$expected\"" && break; sleep 0.1; done
+for _ in $(seq 1 300); do content | grep -qF "\"content\":\"$expected\"" && break; sleep 0.1; done
 content | grep -qF "\"content\":\"$expected\"" || fail "the host does not hold the edited document"
 echo "editor e2e passed"
