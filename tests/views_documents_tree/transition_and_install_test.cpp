@@ -1,5 +1,4 @@
-// Two small process-wide pieces: the eased value of a transition at an instant, and where this
-// client was installed, as tables.
+// The eased value of a transition at an instant, and where this client was installed, as tables.
 #include <gtest/gtest.h>
 
 #include <filesystem>
