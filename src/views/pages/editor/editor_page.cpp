@@ -1,5 +1,7 @@
 #include "views/pages/editor/editor_page.hpp"
 
+#include "views/common/diagram_palette.hpp"
+
 #include <algorithm>
 #include <cctype>
 
@@ -25,28 +27,6 @@ namespace {
 
 bool is_id_char(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == '-'; }
 
-// The theme the host draws diagrams in: the current colours by role, as hex texts.
-json::Value diagram_palette(ui::App& app) {
-  const blocks::Look look(app);
-  const auto& c = look.c();
-  auto hex = [](const theme::Color& color) {
-    const theme::Color rgba = theme::hsla_to_rgba(color);
-    auto byte = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    return theme::format_hex_color((byte(rgba.x) << 16) | (byte(rgba.y) << 8) | byte(rgba.z));
-  };
-  json::Object palette;
-  palette.insert("bg", json::Value(hex(c.app())));
-  palette.insert("fg", json::Value(hex(c.fg())));
-  palette.insert("muted", json::Value(hex(c.fg_muted())));
-  palette.insert("line", json::Value(hex(c.line())));
-  palette.insert("surface", json::Value(hex(c.panel())));
-  palette.insert("surface-alt", json::Value(hex(c.control())));
-  palette.insert("border", json::Value(hex(c.panel_line())));
-  palette.insert("accent", json::Value(hex(c.accent())));
-  palette.insert("font", json::Value("Inter"));
-  palette.insert("font-mono", json::Value("JetBrains Mono"));
-  return json::Value(std::move(palette));
-}
 
 std::vector<std::string> document_titles(const PlaceContext& context) {
   std::vector<std::string> titles;
@@ -141,7 +121,7 @@ EditorPage::EditorPage(api::client::Client api, std::string document_id, PlaceCo
       details_(cx.app().new_view<DocumentDetailsView>(
           [weak = cx.weak_view()](ui::Context<DocumentDetailsView>&) { return DocumentDetailsView(weak); })) {
   editor_.update(cx.app(), [&](BlockEditor& e, ui::Context<BlockEditor>&) {
-    e.set_diagram_renderer([api = api_, palette = diagram_palette(cx.app())](const std::string& source) {
+    e.set_diagram_renderer([api = api_, palette = common::diagram_palette(cx.app())](const std::string& source) {
       return api::client::render_diagram(api, source, palette);
     });
     e.set_document_titles(document_titles(context_));

@@ -1,5 +1,7 @@
 #include "views/pages/issue/issue_page.hpp"
 
+#include "views/common/diagram_palette.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -52,34 +54,12 @@ std::string trimmed(std::string_view s) {
 constexpr float kMenuWidth = 220;
 constexpr float kParentMenuWidth = 300;
 
-// The colours the host draws diagrams in: the current theme's, by role, as hex texts.
-json::Value diagram_palette(ui::App& app) {
-  const Look look(app);
-  const auto& c = look.c();
-  auto hex = [](const theme::Color& color) {
-    const theme::Color rgba = theme::hsla_to_rgba(color);
-    auto byte = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    return theme::format_hex_color((byte(rgba.x) << 16) | (byte(rgba.y) << 8) | byte(rgba.z));
-  };
-  json::Object palette;
-  palette.insert("bg", json::Value(hex(c.app())));
-  palette.insert("fg", json::Value(hex(c.fg())));
-  palette.insert("muted", json::Value(hex(c.fg_muted())));
-  palette.insert("line", json::Value(hex(c.line())));
-  palette.insert("surface", json::Value(hex(c.panel())));
-  palette.insert("surface-alt", json::Value(hex(c.control())));
-  palette.insert("border", json::Value(hex(c.panel_line())));
-  palette.insert("accent", json::Value(hex(c.accent())));
-  palette.insert("font", json::Value("Inter"));
-  palette.insert("font-mono", json::Value("JetBrains Mono"));
-  return json::Value(std::move(palette));
-}
 
 // The block editors' host services, bound to the page's connection.
 void install_services(BlockEditor& editor, const api::client::Client& api, const std::optional<std::string>& workspace,
                       ui::App& app) {
   editor.set_mention_source([api] { return api::client::list_mentionables(api); }, workspace);
-  editor.set_diagram_renderer([api, palette = diagram_palette(app)](const std::string& source) {
+  editor.set_diagram_renderer([api, palette = common::diagram_palette(app)](const std::string& source) {
     return api::client::render_diagram(api, source, palette);
   });
 }
