@@ -7,8 +7,10 @@
 //   "check-logs"     "{space}/{number}/{job}" -> log GET .../checks/jobs/{}/log
 //   "check-reruns"   list of "{space}/{number}/{run}" POST .../checks/runs/{}/rerun-failed appends
 //   "branches"       space id -> branch listing      GET /api/spaces/{}/branches
-//   "branch-actions" list of {"space", "action" (worktree, switch, fetch), "source" or "remote"}:
-//                    POST /api/spaces/{}/worktrees, .../branch/switch, .../remotes/{}/fetch append
+//   "branch-actions" list of {"space", "action" (worktree, switch, fetch, rename), "source",
+//                    "remote" or "name"}: POST /api/spaces/{}/worktrees, .../branch/switch,
+//                    .../remotes/{}/fetch and PATCH .../branch append; a rename also renames the
+//                    space's checked-out branch in "branches" and in the space listing
 //   "pull-request-views", "-commits", "-threads": "{space}/{number}" -> the request, its commits,
 //                    its review threads            GET /api/spaces/{}/pull-requests/{}[/commits|/threads]
 //   "pull-request-files" "{space}/{number}" (a commit's: "{space}/{number}@{sha}") -> file list
@@ -49,6 +51,20 @@ void fill_space_tabs(json::Value& space, const json::Object& tabs) {
     }
   if (json::Value* children = o.find("children"); children && children->is_array())
     for (auto& child : children->as_array()) fill_space_tabs(child, tabs);
+}
+
+// Renames the branch of the space `id` wherever the listing (children too) shows it.
+bool rename_space_branch(json::Value& space, const std::string& id, const std::string& name) {
+  if (!space.is_object()) return false;
+  auto& o = space.as_object();
+  if (const json::Value* own = o.find("id"); own && own->is_string() && own->as_string() == id) {
+    if (json::Value* git = o.find("git"); git && git->is_object()) git->as_object().insert("branch", name);
+    return true;
+  }
+  if (json::Value* children = o.find("children"); children && children->is_array())
+    for (auto& child : children->as_array())
+      if (rename_space_branch(child, id, name)) return true;
+  return false;
 }
 
 Response space_listing(const Store& store, const std::string& workspace) {
@@ -214,6 +230,46 @@ void install_sample_routes(FakeHost& host, const Store& store) {
     json::Object entry;
     entry.insert("remote", r.params.at("remote"));
     if (auto refused = record_branch_action(r, "fetch", std::move(entry))) return *refused;
+    return Response::empty();
+  });
+  store_route(host, store, "PATCH", "/api/spaces/{space}/branch", [record_branch_action, store](const Request& r) {
+    const std::string space = r.params.at("space");
+    const json::Value body = parsed_body(r);
+    const json::Value* name = body.is_object() ? body.as_object().find("name") : nullptr;
+    if (!name || !name->is_string() || name->as_string().empty()) return Response::error(400, "a branch needs a name");
+    const std::string renamed = name->as_string();
+    json::Object entry;
+    entry.insert("name", renamed);
+    if (auto refused = record_branch_action(r, "rename", std::move(entry))) return *refused;
+    (void)store->edit("branches", json::Object{}, [&](json::Value& all) {
+      json::Value* listing = all.is_object() ? all.as_object().find(space) : nullptr;
+      if (!listing || !listing->is_object()) return Response::empty();
+      auto& l = listing->as_object();
+      const json::Value* current = l.find("current");
+      const std::string old = current && current->is_string() ? current->as_string() : std::string();
+      l.insert("current", renamed);
+      if (json::Value* local = l.find("local"); local && local->is_array() && !old.empty())
+        for (auto& branch : local->as_array())
+          if (branch.is_object())
+            if (json::Value* n = branch.as_object().find("name"); n && n->is_string() && n->as_string() == old)
+              *n = json::Value(renamed);
+      return Response::empty();
+    });
+    (void)store->edit("spaces", json::Object{}, [&](json::Value& all) {
+      if (!all.is_object()) return Response::empty();
+      for (auto& member : all.as_object()) {
+        json::Value& listing = member.value;
+        json::Value* groups = listing.is_object() ? listing.as_object().find("groups") : nullptr;
+        if (!groups || !groups->is_array()) continue;
+        for (auto& group : groups->as_array()) {
+          json::Value* spaces = group.is_object() ? group.as_object().find("spaces") : nullptr;
+          if (!spaces || !spaces->is_array()) continue;
+          for (auto& s : spaces->as_array())
+            if (rename_space_branch(s, space, renamed)) return Response::empty();
+        }
+      }
+      return Response::empty();
+    });
     return Response::empty();
   });
   install_pull_request_routes(host, store);

@@ -281,3 +281,28 @@ TEST(BranchPickerView, FailuresAreShownAndTheRowCanBeChosenAgain) {
 }
 
 }  // namespace
+
+// The sample host renames a space's branch the way a host does: the listing's current branch and
+// the space's row both carry the new name, and a rename without a name is refused.
+TEST(BranchPickerView, TheSampleHostRenamesTheSpacesBranch) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kBranches));
+  ASSERT_TRUE(h.host.seed(R"({"spaces": {"w1": {"groups": [{"id": "g", "name": "G", "spaces": [
+    {"id": "root", "kind": "folder", "name": "api", "path": "/work/api",
+     "git": {"branch": "dev", "repoName": "api", "isRoot": true, "linkedWorktree": false},
+     "children": [{"id": "s1", "kind": "worktree", "name": "api", "path": "/work/api",
+                   "git": {"branch": "main", "repoName": "api", "isRoot": false, "linkedWorktree": true},
+                   "children": []}]}]}]}}})"));
+  const auto client = views::host_api(h.app());
+  ASSERT_TRUE(api::client::rename_branch(client, "s1", "trunk"));
+  EXPECT_EQ(h.host.records_text("branch-actions"),
+            std::optional<std::string>(R"([{"name":"trunk","space":"s1","action":"rename"}])"));
+  const auto branches = h.host.records_text("branches").value_or("");
+  EXPECT_NE(branches.find(R"("current":"trunk")"), std::string::npos) << branches;
+  EXPECT_NE(branches.find(R"({"name":"trunk","checkedOutAt":"/work/api"})"), std::string::npos) << branches;
+  const auto spaces = h.host.records_text("spaces").value_or("");
+  EXPECT_NE(spaces.find(R"("branch":"trunk")"), std::string::npos) << spaces;
+  EXPECT_NE(spaces.find(R"("branch":"dev")"), std::string::npos) << spaces;
+  EXPECT_FALSE(api::client::rename_branch(client, "s1", ""));
+  EXPECT_FALSE(api::client::rename_branch(client, "nowhere", "trunk"));
+}
