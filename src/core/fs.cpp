@@ -1,9 +1,10 @@
 #include "core/fs.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
+#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -62,23 +63,20 @@ struct TempFile {
   }
 };
 
-// The temporary names being written in this process. A second writer of the same file waits for
-// the first, so that clearing a stale temporary file never removes one still being written.
+// The temporary files being written in this process, by full path. A name is held from before
+// its file is made until it is renamed or removed, so that clearing what dead writers left never
+// removes a file this process is still writing.
 class TempNames {
  public:
   class Hold {
    public:
     Hold(TempNames& names, std::string name) : names_(names), name_(std::move(name)) {
-      std::unique_lock lock(names_.mutex_);
-      names_.free_.wait(lock, [&] { return !names_.held_.contains(name_); });
+      std::lock_guard lock(names_.mutex_);
       names_.held_.insert(name_);
     }
     ~Hold() {
-      {
-        std::lock_guard lock(names_.mutex_);
-        names_.held_.erase(name_);
-      }
-      names_.free_.notify_all();
+      std::lock_guard lock(names_.mutex_);
+      names_.held_.erase(name_);
     }
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
@@ -88,15 +86,71 @@ class TempNames {
     std::string name_;
   };
 
+  bool held(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    return held_.contains(name);
+  }
+
  private:
   std::mutex mutex_;
-  std::condition_variable free_;
   std::set<std::string> held_;
 };
 
 TempNames& temp_names() {
   static TempNames names;
   return names;
+}
+
+Result<std::string> random_hex(std::size_t bytes_wanted) {
+  unsigned char bytes[16];
+  bytes_wanted = std::min(bytes_wanted, sizeof bytes);
+  if (::getrandom(bytes, bytes_wanted, 0) != static_cast<ssize_t>(bytes_wanted))
+    return fail(fmt::format("no randomness for a file name: {}", errno_text(errno)));
+  std::string out;
+  for (std::size_t i = 0; i < bytes_wanted; ++i) out += fmt::format("{:02x}", bytes[i]);
+  return out;
+}
+
+// The process id in a temporary name "<base>.<pid>.<16 hex digits>", or nothing when `name` is
+// not one of `base`'s.
+std::optional<pid_t> writer_of(std::string_view name, std::string_view base) {
+  if (!name.starts_with(base) || name.size() < base.size() + 2 || name[base.size()] != '.') return std::nullopt;
+  name.remove_prefix(base.size() + 1);
+  const std::size_t dot = name.find('.');
+  if (dot == 0 || dot == std::string_view::npos || dot > 9) return std::nullopt;
+  pid_t pid = 0;
+  for (char c : name.substr(0, dot)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    pid = pid * 10 + (c - '0');
+  }
+  const std::string_view hex = name.substr(dot + 1);
+  if (hex.size() != 16) return std::nullopt;
+  for (char c : hex)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
+  return pid;
+}
+
+// Removes the temporary files of `base` in `dir` whose writer is gone: those of processes that no
+// longer run, this process's own that it is not writing (left by an earlier run that had the same
+// id), and the bare "<base>" earlier versions wrote to. Each is unlinked, so a planted link goes
+// and what it points at stays. A file of another live writer is left to it.
+void clear_stale_temps(const std::filesystem::path& dir, const std::string& base) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dir, ec);
+  if (ec) return;
+  const pid_t self = ::getpid();
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) return;
+    const std::string name = it->path().filename().string();
+    bool stale = name == base;
+    if (!stale) {
+      const auto pid = writer_of(name, base);
+      if (!pid) continue;
+      if (*pid == self) stale = !temp_names().held(std::filesystem::absolute(it->path()).lexically_normal().string());
+      else stale = *pid > 0 && ::kill(*pid, 0) != 0 && errno == ESRCH;
+    }
+    if (stale) file_calls().unlink(it->path().c_str());  // a folder there fails and stays
+  }
 }
 
 }  // namespace
@@ -143,31 +197,38 @@ Result<void> finish_replace(TempFile& tmp, const std::filesystem::path& path, st
 Result<void> write_atomic(const std::filesystem::path& path, std::string_view contents,
                           std::optional<std::string> temp_name) {
   const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
-  TempFile tmp;
-  tmp.path = temp_name ? dir / *temp_name : std::filesystem::path(path.string() + ".tmp");
-  const TempNames::Hold hold(temp_names(), std::filesystem::absolute(tmp.path).lexically_normal().string());
-  FileCalls& calls = file_calls();
-  // Only a file made here is written: a link planted at the name is never followed, and what a
-  // write that never finished left there goes (the name is ours while held, so it is not live).
-  for (int attempt = 0; tmp.fd < 0; ++attempt) {
-    tmp.fd = calls.open(tmp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (tmp.fd >= 0) break;
+  const std::string base = temp_name ? *temp_name : path.filename().string() + ".tmp";
+  clear_stale_temps(dir, base);
+  // A name of its own, made only where nothing lies: a link planted at any name is never followed,
+  // and no other writer's file is ever opened.
+  const std::string prefix = fmt::format("{}.{}.", base, ::getpid());
+  for (int attempt = 0;; ++attempt) {
+    auto hex = random_hex(8);
+    if (!hex) return std::unexpected(hex.error());
+    const std::filesystem::path tmp_path = dir / (prefix + *hex);
+    const TempNames::Hold hold(temp_names(), std::filesystem::absolute(tmp_path).lexically_normal().string());
+    TempFile tmp;
+    tmp.path = tmp_path;
+    tmp.fd = file_calls().open(tmp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (tmp.fd >= 0) {
+      // The creation mode is narrowed by the umask only; the user's state is the owner's alone.
+      ::fchmod(tmp.fd, 0600);
+      return finish_replace(tmp, path, contents);
+    }
     const int err = errno;
-    if (err == EEXIST && attempt < 2 && (calls.unlink(tmp.path.c_str()) == 0 || errno == ENOENT)) continue;
     tmp.keep = true;  // nothing was created; what lies there is not ours to remove
-    return fail(fmt::format("could not write {}: {}", tmp.path.string(), errno_text(err == EEXIST ? errno : err)));
+    if (err != EEXIST || attempt == 8)
+      return fail(fmt::format("could not write {}: {}", tmp.path.string(), errno_text(err)));
   }
-  return finish_replace(tmp, path, contents);
 }
 
 Result<PrivateFile> create_private_file(const std::filesystem::path& dir, std::string_view prefix,
                                         std::string_view suffix) {
   for (int attempt = 0;; ++attempt) {
-    unsigned char bytes[8];
-    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
-      return fail(fmt::format("no randomness for a file name: {}", errno_text(errno)));
+    auto hex = random_hex(8);
+    if (!hex) return std::unexpected(hex.error());
     std::string name(prefix);
-    for (unsigned char b : bytes) name += fmt::format("{:02x}", b);
+    name += *hex;
     name += suffix;
     const std::filesystem::path path = dir / name;
     const int fd = file_calls().open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -182,13 +243,7 @@ Result<PrivateFile> create_private_file(const std::filesystem::path& dir, std::s
 }
 
 Result<void> write_private(const std::filesystem::path& path, std::string_view contents) {
-  const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
-  auto made = create_private_file(dir, "." + path.filename().string() + ".", ".tmp");
-  if (!made) return std::unexpected(made.error());
-  TempFile tmp;
-  tmp.fd = made->fd;
-  tmp.path = made->path;
-  return finish_replace(tmp, path, contents);
+  return write_atomic(path, contents);
 }
 
 Result<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes) {

@@ -9,9 +9,11 @@
 
 namespace core {
 
-// Writes `contents` whole to a new owner-only file "<file>.tmp" (or the name given) beside `path`
-// (what lies at that name, stale or a planted link, is removed, never followed), flushes it to
-// disk and renames it over `path`. A failure keeps the old file and removes the temporary one.
+// Writes `contents` whole to a new owner-only file beside `path`, flushes it to disk and renames
+// it over `path`. The temporary file has a name of its own: the given name (or "<file>.tmp"), a
+// dot, the process id, a dot and 16 random hexadecimal digits; it is made only where nothing lies,
+// so a planted file or link is never opened. What dead writers of the same file left (and the
+// bare name) is removed first. A failure keeps the old file and removes the temporary one.
 Result<void> write_atomic(const std::filesystem::path& path, std::string_view contents,
                           std::optional<std::string> temp_name = std::nullopt);
 
@@ -25,8 +27,7 @@ struct PrivateFile {
 Result<PrivateFile> create_private_file(const std::filesystem::path& dir, std::string_view prefix,
                                         std::string_view suffix);
 
-// write_atomic for files only their owner may read: the temporary file is a private file made by
-// create_private_file beside `path`, so the replaced file is owner-only too.
+// write_atomic, by the name its callers use where the file must stay owner-only (the hosts file).
 Result<void> write_private(const std::filesystem::path& path, std::string_view contents);
 
 // Reads a whole file; fails with a message naming the path. Refuses files above `max_bytes`.

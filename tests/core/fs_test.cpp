@@ -1,13 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstring>
 #include <map>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "core/file_calls.hpp"
 #include "core/fs.hpp"
@@ -30,30 +39,26 @@ struct TempDir {
   }
 };
 
+// The names in `dir` other than the ones given.
+std::vector<std::string> others_in(const fs::path& dir, std::initializer_list<std::string> known) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (std::find(known.begin(), known.end(), name) == known.end()) out.push_back(name);
+  }
+  return out;
+}
+
 TEST(WriteAtomic, ReplacesWholeFileAndLeavesNoTemporary) {
   TempDir dir;
   const auto file = dir.path / "layout.json";
   ASSERT_TRUE(core::write_atomic(file, "{\"a\":1}"));
   ASSERT_TRUE(core::write_atomic(file, "{}"));
   EXPECT_EQ(core::read_file(file).value(), "{}");
-  EXPECT_FALSE(fs::exists(dir.path / "layout.json.tmp"));
 
   ASSERT_TRUE(core::write_atomic(file, "named", "custom.tmp"));
   EXPECT_EQ(core::read_file(file).value(), "named");
-  EXPECT_FALSE(fs::exists(dir.path / "custom.tmp"));
-}
-
-TEST(WriteAtomic, FailureKeepsOldFile) {
-  TempDir dir;
-  const auto file = dir.path / "keys.json";
-  ASSERT_TRUE(core::write_atomic(file, "old"));
-  // A directory where the temporary file must go makes the first step fail.
-  fs::create_directories(dir.path / "keys.json.tmp");
-  auto r = core::write_atomic(file, "new");
-  ASSERT_FALSE(r);
-  EXPECT_NE(r.error().message().find("keys.json.tmp"), std::string::npos);
-  EXPECT_EQ(core::read_file(file).value(), "old");
-  EXPECT_TRUE(fs::is_directory(dir.path / "keys.json.tmp"));
+  EXPECT_EQ(others_in(dir.path, {"layout.json"}), std::vector<std::string>{});
 }
 
 TEST(WriteAtomic, FailsWhenTargetIsADirectory) {
@@ -62,20 +67,35 @@ TEST(WriteAtomic, FailsWhenTargetIsADirectory) {
   auto r = core::write_atomic(dir.path / "taken.json", "x");
   ASSERT_FALSE(r);
   EXPECT_TRUE(fs::is_directory(dir.path / "taken.json"));
-  EXPECT_FALSE(fs::exists(dir.path / "taken.json.tmp"));
+  EXPECT_EQ(others_in(dir.path, {"taken.json"}), std::vector<std::string>{});
 }
 
 // Records the file layer's calls in order ("open <name>", "fsync <name>", ...), naming a
 // descriptor by the file it was opened for, and fails the first call of the kind it is told to.
+// A temporary file's name, whatever its random part, reads "<tmp>"; the opens of files are kept
+// with their flags and modes.
 class RecordingCalls : public core::FileCalls {
  public:
   std::vector<std::string> seen;
-  std::string fail;  // "write", "fsync", "rename" or empty
+  std::string fail;  // "open", "write", "fsync", "rename" or empty
+  std::vector<std::string> temp_names;
+  struct Open {
+    int flags;
+    mode_t mode;
+  };
+  std::vector<Open> temp_opens;
 
   int open(const char* path, int flags, mode_t mode) override {
+    std::string name = fs::path(path).filename().string();
+    if (name.find(".tmp.") != std::string::npos) {
+      temp_names.push_back(name);
+      temp_opens.push_back({flags, mode});
+      name = "<tmp>";
+      if (take("open")) return -1;
+    }
     const int fd = FileCalls::open(path, flags, mode);
-    if (fd >= 0) names_[fd] = fs::path(path).filename().string();
-    seen.push_back("open " + fs::path(path).filename().string());
+    if (fd >= 0) names_[fd] = name;
+    seen.push_back("open " + name);
     return fd;
   }
   ssize_t write(int fd, const void* data, std::size_t size) override {
@@ -93,7 +113,9 @@ class RecordingCalls : public core::FileCalls {
     return FileCalls::close(fd);
   }
   int rename(const char* from, const char* to) override {
-    seen.push_back("rename " + fs::path(from).filename().string() + " " + fs::path(to).filename().string());
+    const std::string name = fs::path(from).filename().string();
+    seen.push_back("rename " + (name.find(".tmp.") != std::string::npos ? "<tmp>" : name) + " " +
+                   fs::path(to).filename().string());
     if (take("rename")) return -1;
     return FileCalls::rename(from, to);
   }
@@ -112,26 +134,42 @@ class RecordingCalls : public core::FileCalls {
   std::map<int, std::string> names_;
 };
 
-TEST(WriteAtomic, TheTemporaryFileReachesTheDiskBeforeItIsRenamed) {
+// The temporary file is one of its own beside the file, made new (never an existing file or a
+// link), owner-only whatever the umask, and on disk before it takes the file's name.
+TEST(WriteAtomic, TheTemporaryFileIsItsOwnAndReachesTheDiskBeforeItIsRenamed) {
   TempDir dir;
   const auto file = dir.path / "layout.json";
   RecordingCalls calls;
+  const mode_t umask_before = ::umask(0);
   {
     core::ScopedFileCalls scoped(calls);
     ASSERT_TRUE(core::write_atomic(file, "{}"));
+    ASSERT_TRUE(core::write_atomic(file, "{}"));
+    ASSERT_TRUE(core::write_atomic(file, "{}", "layout.tmp"));
   }
-  const std::vector<std::string> first{"open layout.json.tmp", "write layout.json.tmp", "fsync layout.json.tmp",
-                                       "close layout.json.tmp", "rename layout.json.tmp layout.json"};
+  ::umask(umask_before);
+  const std::vector<std::string> first{"open <tmp>", "write <tmp>", "fsync <tmp>", "close <tmp>",
+                                       "rename <tmp> layout.json"};
   ASSERT_GE(calls.seen.size(), first.size());
   EXPECT_EQ(std::vector<std::string>(calls.seen.begin(), calls.seen.begin() + 5), first);
-  // Mode bits: only the owner may read the user's state.
+
+  ASSERT_EQ(calls.temp_names.size(), 3u);
+  const std::regex named(fmt::format(R"(layout\.json\.tmp\.{}\.[0-9a-f]{{16}})", ::getpid()));
+  EXPECT_TRUE(std::regex_match(calls.temp_names[0], named)) << calls.temp_names[0];
+  EXPECT_NE(calls.temp_names[0], calls.temp_names[1]);
+  const std::regex given(fmt::format(R"(layout\.tmp\.{}\.[0-9a-f]{{16}})", ::getpid()));
+  EXPECT_TRUE(std::regex_match(calls.temp_names[2], given)) << calls.temp_names[2];
+  for (const auto& open : calls.temp_opens) {
+    EXPECT_EQ(open.flags & (O_CREAT | O_EXCL | O_NOFOLLOW), O_CREAT | O_EXCL | O_NOFOLLOW);
+    EXPECT_EQ(open.mode, 0600u);
+  }
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(WriteAtomic, AFailedStepKeepsTheOldFileAndLeavesNoTemporary) {
-  for (const std::string step : {"write", "fsync", "rename"}) {
+  for (const std::string step : {"open", "write", "fsync", "rename"}) {
     SCOPED_TRACE(step);
     TempDir dir;
     const auto file = dir.path / "keys.json";
@@ -145,30 +183,85 @@ TEST(WriteAtomic, AFailedStepKeepsTheOldFileAndLeavesNoTemporary) {
     }
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().message().find(std::strerror(EIO)), std::string::npos) << r.error().message();
+    EXPECT_NE(r.error().message().find("keys.json"), std::string::npos) << r.error().message();
     EXPECT_EQ(core::read_file(file).value(), "old");
-    EXPECT_FALSE(fs::exists(dir.path / "keys.json.tmp"));
+    EXPECT_EQ(others_in(dir.path, {"keys.json"}), std::vector<std::string>{});
   }
 }
 
-TEST(WriteAtomic, WhatLiesAtTheTemporaryNameIsReplacedNeverFollowed) {
+// What dead writers left beside the file goes with the next write, each name unlinked so a
+// planted link goes and what it points at stays: the bare name earlier versions used (a link to
+// another file, a link to a file that does not exist yet, a half-written file) and names of
+// writers that no longer run, this process's own included. A live writer's file, another file's
+// temporary and a folder stay.
+TEST(WriteAtomic, StaleTemporaryFilesAndPlantedLinksGoAndNothingIsFollowed) {
   TempDir dir;
   const auto file = dir.path / "layout.json";
   const auto victim = dir.path / "victim.txt";
   ASSERT_TRUE(core::write_atomic(victim, "keep me"));
-  // A link planted at the temporary name, one to a file that does not exist yet, and a file left
-  // behind by a write that never finished.
-  fs::create_symlink(victim, dir.path / "layout.json.tmp");
-  ASSERT_TRUE(core::write_atomic(file, "one"));
-  fs::create_symlink(dir.path / "made.txt", dir.path / "layout.json.tmp");
-  ASSERT_TRUE(core::write_atomic(file, "two"));
-  { std::ofstream(dir.path / "layout.json.tmp") << "half a"; }
-  ASSERT_TRUE(core::write_atomic(file, "three"));
 
+  // A process id that no longer runs: a child that has ended.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const auto temp_of = [&](pid_t pid, std::string_view hex) {
+    return dir.path / fmt::format("layout.json.tmp.{}.{}", pid, hex);
+  };
+  struct Case {
+    const char* what;
+    fs::path at;
+    enum { link_to_victim, link_to_nothing, half_file, folder } kind;
+    bool stays;
+  };
+  const std::vector<Case> cases = {
+      {"bare name, link to a file", dir.path / "layout.json.tmp", Case::link_to_victim, false},
+      {"dead writer, link to a file", temp_of(child, "0123456789abcdef"), Case::link_to_victim, false},
+      {"dead writer, link to nothing", temp_of(child, "00000000000000aa"), Case::link_to_nothing, false},
+      {"dead writer, half a file", temp_of(child, "fedcba9876543210"), Case::half_file, false},
+      {"this process, not writing", temp_of(::getpid(), "1111111111111111"), Case::half_file, false},
+      {"a live writer", temp_of(1, "2222222222222222"), Case::half_file, true},
+      {"another file's", dir.path / fmt::format("keys.json.tmp.{}.3333333333333333", child), Case::half_file, true},
+      {"not a temporary name", dir.path / fmt::format("layout.json.tmp.{}.xyz", child), Case::half_file, true},
+      {"a folder", temp_of(child, "4444444444444444"), Case::folder, true},
+  };
+  for (const auto& c : cases) {
+    switch (c.kind) {
+      case Case::link_to_victim: fs::create_symlink(victim, c.at); break;
+      case Case::link_to_nothing: fs::create_symlink(dir.path / "made.txt", c.at); break;
+      case Case::half_file: std::ofstream(c.at) << "half a"; break;
+      case Case::folder: fs::create_directories(c.at); break;
+    }
+  }
+  ASSERT_TRUE(core::write_atomic(file, "one"));
+  for (const auto& c : cases)
+    EXPECT_EQ(fs::exists(fs::symlink_status(c.at)), c.stays) << c.what;
   EXPECT_EQ(core::read_file(victim).value(), "keep me");
   EXPECT_FALSE(fs::exists(dir.path / "made.txt"));
   EXPECT_FALSE(fs::is_symlink(file));
-  EXPECT_EQ(core::read_file(file).value(), "three");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path / "layout.json.tmp")));
+  EXPECT_EQ(core::read_file(file).value(), "one");
+}
+
+// Writers of one file on several threads never clear each other's temporary file: every write
+// succeeds and the file holds one of them whole.
+TEST(WriteAtomic, ConcurrentWritersOfOneFileEachSucceed) {
+  TempDir dir;
+  const auto file = dir.path / "palette.json";
+  std::atomic<int> failed{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      const std::string text(4096, static_cast<char>('a' + t));
+      for (int i = 0; i < 50; ++i)
+        if (!core::write_atomic(file, text)) ++failed;
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failed.load(), 0);
+  const std::string read = core::read_file(file).value();
+  ASSERT_EQ(read.size(), 4096u);
+  EXPECT_EQ(read, std::string(4096, read.front()));
+  EXPECT_EQ(others_in(dir.path, {"palette.json"}), std::vector<std::string>{});
 }
 
 TEST(ReadFile, ErrorsNameThePathAndRespectTheLimit) {

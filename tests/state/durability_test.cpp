@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/file_calls.hpp"
 #include "state/alert_prefs.hpp"
 #include "state/details_prefs.hpp"
 #include "state/home_prefs.hpp"
@@ -55,13 +56,11 @@ TEST(Durability, KilledWriterLeavesOldOrNewRecord) {
     const state::HomePrefs read = state::HomePrefs::load(path);
     ASSERT_TRUE(read == a || read == b) << "round " << round;
   }
-  // Nothing but the file and at most one temporary file beside it.
-  std::size_t entries = 0;
-  for (const auto& e : fs::directory_iterator(dir.path)) {
-    ++entries;
-    EXPECT_TRUE(e.path() == path || e.path() == dir / "a.home.json.tmp") << e.path();
-  }
-  EXPECT_LE(entries, 2u);
+  // The killed writers' temporary files go with the next write: nothing but the file is left.
+  ASSERT_TRUE(a.save_to(path));
+  std::vector<fs::path> entries;
+  for (const auto& e : fs::directory_iterator(dir.path)) entries.push_back(e.path());
+  EXPECT_EQ(entries, std::vector<fs::path>{path});
 }
 
 // Every loader meets truncated, binary, wrong-typed and huge files: each gives its default, and
@@ -117,9 +116,18 @@ TEST(Durability, SaveCreatesFolderAndSurvivesLockedTarget) {
   const auto path = dir.path / "vasdel" / "a.terminal.json";
   ASSERT_TRUE(state::TerminalPrefs::save(12.0f, path));
   EXPECT_EQ(state::TerminalPrefs::load_font_points(path), 12.0f);
-  // A folder in the temporary file's place makes every save fail; the old file stays whole.
-  fs::create_directories(dir.path / "vasdel" / "a.terminal.json.tmp" / "x");
-  const auto failed = state::TerminalPrefs::save(20.0f, path);
+  // A disk that refuses the write fails the save; the old file stays whole.
+  struct FullDisk : core::FileCalls {
+    ssize_t write(int, const void*, std::size_t) override {
+      errno = ENOSPC;
+      return -1;
+    }
+  } full;
+  core::Result<void> failed;
+  {
+    core::ScopedFileCalls scoped(full);
+    failed = state::TerminalPrefs::save(20.0f, path);
+  }
   ASSERT_FALSE(failed);
   EXPECT_NE(failed.error().message().find("a.terminal.json.tmp"), std::string::npos)
       << failed.error().message();
