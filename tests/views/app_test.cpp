@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <filesystem>
@@ -551,6 +552,71 @@ TEST(HostEvents, DispatchByType) {
   EXPECT_EQ(d_rx.try_recv(), (std::vector<std::string>{"a", "b"}));
   dispatch_line(R"({"type":"message","from":{"paneId":"p"},"to":{}})", {a_tx, b_tx, c_tx, d_tx});
   EXPECT_EQ(b_rx.try_recv(), (views::HostMessage{{std::nullopt, "p"}, {}}));
+}
+
+// The sidebar's issue lists follow what pages report and what the new-issue form creates at once:
+// a changed issue replaces its entry, an unknown one joins its workspace's list, an archived one
+// leaves it; a form created issue shows without moving the page.
+TEST_F(RootView, IssuesChangedOrCreatedByPagesReachTheSidebarsListsAtOnce) {
+  h.host.set_records("issues", R"({"w1": [{"id": "i1", "identifier": "ACM-1", "workspaceId": "w1", "number": 1,
+    "title": "Ship the login fix", "status": "todo", "priority": "none", "labelIds": [], "links": [], "position": 1,
+    "createdBy": "owner", "createdAt": 1765000000000, "updatedAt": 1765000000000}]})");
+  auto o = open();
+  const auto listed = [&]() -> std::vector<records::IssueEntry> {
+    const auto& groups = root(o).sidebar().read(h.app()).host_lists().issue_groups;
+    if (groups)
+      for (const auto& [workspace, entries] : *groups)
+        if (workspace == "w1") return entries;
+    return {};
+  };
+  const auto titles = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : listed()) out.push_back(e.title + (e.archived_at ? " (archived)" : ""));
+    return out;
+  };
+  ASSERT_TRUE(h.run_until([&] { return !listed().empty() && root(o).page().kind == PageKind::Home; }));
+  auto home = root(o).page().view.downcast<views::pages::home::HomePage>();
+  ASSERT_TRUE(home);
+  const auto emit = [&](views::PageEvent event) {
+    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+      (void)home->downgrade().update_in(a, w, [&](auto&, auto& cx) { cx.emit(event); });
+    });
+  };
+
+  auto issue = listed().front();
+  issue.title = "Ship the login fix today";
+  emit({views::page_event::IssueChanged{issue}});
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Ship the login fix today"}));
+
+  auto other = issue;
+  other.id = "i9";
+  other.title = "Made on another page";
+  emit({views::page_event::IssueChanged{other}});
+  auto elsewhere = issue;
+  elsewhere.id = "i10";
+  elsewhere.workspace_id = "w-unlisted";
+  emit({views::page_event::IssueChanged{elsewhere}});
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Ship the login fix today", "Made on another page"}));
+
+  issue.archived_at = 1766000000000;
+  emit({views::page_event::IssueChanged{issue}});
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Made on another page"}));
+
+  // Created from the form with Enter: listed, and the home page stays.
+  emit({views::page_event::NewIssue{std::nullopt, std::nullopt, 1}});
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("new-issue-title").has_value();
+  }));
+  o.window.type("Write the release notes");
+  o.window.key("enter");
+  ASSERT_TRUE(h.run_until([&] {
+    const auto t = titles();
+    return std::find(t.begin(), t.end(), "Write the release notes") != t.end();
+  }));
+  EXPECT_EQ(h.requests_to("POST /api/issues"), 1u);
+  settle();
+  EXPECT_EQ(root(o).page().kind, PageKind::Home);
 }
 
 // The issue and workspace settings locations show their own pages; deleting the workspace from

@@ -2,6 +2,8 @@
 // a page changed, replaced at once so every view shows the change before the next fetch.
 #include "views/sidebar/sidebar.hpp"
 
+#include <algorithm>
+
 #include "api/client.hpp"
 #include "state/changes.hpp"
 #include "views/dialogs.hpp"
@@ -33,8 +35,25 @@ void Sidebar::update_document_entry(const records::DocumentEntry& entry, ui::Con
   if (shown || other) cx.notify();
 }
 
-void Sidebar::update_issue_entry(const records::IssueEntry& entry, ui::Context<Sidebar>& cx) {
-  if (lists_.issue_groups && replace_entry(*lists_.issue_groups, entry)) cx.notify();
+void Sidebar::apply_issue(const records::IssueEntry& entry, ui::Context<Sidebar>& cx) {
+  lists_.issues_changed_at = core::now();
+  if (!lists_.issue_groups) return;
+  for (auto& [workspace, entries] : *lists_.issue_groups) {
+    if (workspace != entry.workspace_id) continue;
+    auto it = std::find_if(entries.begin(), entries.end(), [&](const records::IssueEntry& e) { return e.id == entry.id; });
+    if (entry.archived_at) {
+      if (it == entries.end()) return;
+      entries.erase(it);
+    } else if (it == entries.end()) {
+      entries.push_back(entry);
+    } else if (*it == entry) {
+      return;
+    } else {
+      *it = entry;
+    }
+    cx.notify();
+    return;
+  }
 }
 
 }  // namespace views

@@ -184,7 +184,9 @@ class Sidebar {
 
   // A page changed one document or issue: the sidebar's copies follow at once (page_requests.cpp).
   void update_document_entry(const records::DocumentEntry& entry, ui::Context<Sidebar>& cx);
-  void update_issue_entry(const records::IssueEntry& entry, ui::Context<Sidebar>& cx);
+  // An issue changed or made here: in its workspace's list an archived one leaves, any other
+  // replaces the entry of its id or joins the list; fetches begun before it are not applied.
+  void apply_issue(const records::IssueEntry& entry, ui::Context<Sidebar>& cx);
   // A free terminal: closed (after asking when a tool runs in it), or made a space of its own.
   void close_free_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx);
   void delete_free_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx);

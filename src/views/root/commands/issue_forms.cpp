@@ -22,11 +22,12 @@ void VasdelApp::open_new_issue_form(std::optional<std::string> workspace, std::o
   request.parent_id = std::move(parent);
   request.status = status;
   auto on_created = [weak = cx.weak_view()](const records::IssueEntry& issue, bool open_after, ui::Window& w, ui::App& app) {
-    // Every list of issues fetches again, the sidebar's first.
-    state::changes::bump_topic(state::changes::Topic::issues);
     (void)weak.update_in(app, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
-      root.sidebar_.update(rcx.app(), [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.refresh(scx); });
-      if (open_after) root.open_page_location(page_location::Issue{issue.id}, w, rcx);
+      const std::string id = issue.id;
+      // The sidebar lists it at once; the other lists of issues fetch again.
+      root.sidebar_.update(rcx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.apply_issue(issue, scx); });
+      state::changes::bump_topic(state::changes::Topic::issues);
+      if (open_after) root.open_page_location(page_location::Issue{id}, w, rcx);
     });
   };
   (void)issues::open_new_issue_form(api_, std::move(request), std::move(on_created), window);

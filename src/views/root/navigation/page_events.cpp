@@ -51,7 +51,7 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
           },
           [&](const pe::OpenSpace& e) { open_space_by_id(e.space, e.tab, std::nullopt, e.conversation, window, cx); },
           [&](const pe::IssueChanged& e) {
-            with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.update_issue_entry(e.entry, scx); });
+            with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.apply_issue(e.entry, scx); });
           },
           [&](const pe::IssueViewsChanged& e) {
             if (session_.issue_views_of(e.key) == e.views) return;
