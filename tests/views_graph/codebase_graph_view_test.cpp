@@ -205,6 +205,45 @@ TEST_F(CodebaseGraphViewTest, GraphModesPanZoomSelectAndOpenFolders) {
   EXPECT_FALSE(graph().selected_file());
 }
 
+// The platform strokes a line of at most one device pixel straight into the pixels and outlines
+// and fills anything wider, hundreds of times dearer over thousands of links: the graph canvases
+// stroke hairlines only, at every scale, and leave out what the camera has moved off the canvas.
+TEST_F(CodebaseGraphViewTest, GraphCanvasesStrokeOnlyHairlinesAndLeaveOutWhatIsOffTheCanvas) {
+  ASSERT_TRUE(h.host.seed(kGraph));
+  open();
+  ASSERT_TRUE(settle([&] { return graph().model() != nullptr; }));
+  auto strokes = [&] {
+    std::vector<ui::draw::PathLine> out;
+    for (const auto& op : window->window().scene().ops())
+      if (const auto* line = std::get_if<ui::draw::PathLine>(&op)) out.push_back(*line);
+    return out;
+  };
+  for (const char* mode : {"codebase-mode-1", "codebase-mode-2"}) {
+    ASSERT_TRUE(window->click(mode));
+    ASSERT_TRUE(settle([&] { return (graph().dependency_layout() || graph().architecture_layout()) && graph().transform(); }));
+    for (const float scale : {1.f, 2.f}) {
+      window->set_scale(scale);
+      window->window().refresh();
+      window->draw();
+      const auto drawn = strokes();
+      EXPECT_FALSE(drawn.empty()) << mode;
+      for (const auto& line : drawn) EXPECT_LE(line.stroke.width * scale, 1.f) << mode << " at scale " << scale;
+    }
+    window->set_scale(1);
+    // Away from every disc and card: the whole drawing goes off the right edge.
+    const auto canvas = *graph().canvas_bounds();
+    const ui::Point from{canvas.origin.x + 6, canvas.origin.y + canvas.size.height - 60};
+    window->drag(from, {from.x + 3 * canvas.size.width, from.y});
+    window->draw();
+    EXPECT_TRUE(strokes().empty()) << mode;
+    EXPECT_FALSE(window->find_text("src")) << mode;
+    const ui::Point back{canvas.origin.x + canvas.size.width - 6, from.y};
+    window->drag(back, {back.x - 3 * canvas.size.width, back.y});
+    window->draw();
+    EXPECT_FALSE(strokes().empty()) << mode;
+  }
+}
+
 TEST_F(CodebaseGraphViewTest, SwitchesKeepTheirSizeStopPressesAndRepeatTheSelectedChoice) {
   ASSERT_TRUE(h.host.seed(kGraph));
   open();

@@ -55,8 +55,120 @@ ui::Point to_screen(ui::Bounds b, const GraphTransform& t, double x, double y) {
   return {b.origin.x + static_cast<float>(t.pan_x + t.zoom * x), b.origin.y + static_cast<float>(t.pan_y + t.zoom * y)};
 }
 
-bool joined(const std::vector<cl::UnitEdge>& edges, std::size_t a, std::size_t b) {
-  return std::ranges::any_of(edges, [&](const cl::UnitEdge& e) { return (e.from == a && e.to == b) || (e.from == b && e.to == a); });
+// Links as hairlines. The platform's painter draws a line at most one device pixel wide straight
+// into the pixels; a wider one it outlines and fills as a polygon, which for a long curve costs
+// hundreds of times more, and a graph holds thousands of links: one frame took a second. So a link
+// of width w is drawn as round(w × scale) hairlines one device pixel apart, side by side, and the
+// links of one colour are one path. A link wholly outside the canvas is left out.
+class Hairlines {
+ public:
+  Hairlines(ui::Bounds canvas, float scale) : canvas_(canvas), scale_(std::max(scale, 1.f)) {}
+
+  void add_quad(ui::Point a, ui::Point c, ui::Point b, float width, ui::Hsla colour, bool dashed = false) {
+    add(a, c, c, b, width, colour, dashed, false);
+  }
+  void add_cubic(ui::Point a, ui::Point c1, ui::Point c2, ui::Point b, float width, ui::Hsla colour, bool dashed = false) {
+    add(a, c1, c2, b, width, colour, dashed, true);
+  }
+  void paint(ui::Window& w) {
+    // A hair a whisker under one device pixel, so that rounding never tips it over.
+    const float hair = 0.999f / scale_;
+    for (auto& batch : batches_) {
+      std::vector<float> dash;
+      if (batch.dashed) dash = {4, 3};
+      w.paint_stroke(std::move(batch.path), ui::PathStroke{hair, std::move(dash)}, batch.colour);
+    }
+    batches_.clear();
+  }
+
+ private:
+  struct Batch {
+    ui::Hsla colour;
+    bool dashed = false;
+    ui::Path path;
+  };
+  void add(ui::Point a, ui::Point c1, ui::Point c2, ui::Point b, float width, ui::Hsla colour, bool dashed, bool cubic) {
+    const int hairs = std::max(1, static_cast<int>(std::lround(width * scale_)));
+    const float spread = static_cast<float>(hairs - 1) / (2 * scale_) + 1;
+    // A curve lies within the hull of its points.
+    const float l = std::min({a.x, c1.x, c2.x, b.x}) - spread, r = std::max({a.x, c1.x, c2.x, b.x}) + spread;
+    const float t = std::min({a.y, c1.y, c2.y, b.y}) - spread, btm = std::max({a.y, c1.y, c2.y, b.y}) + spread;
+    if (r < canvas_.left() || l > canvas_.right() || btm < canvas_.top() || t > canvas_.bottom()) return;
+    // Alphas a 256th apart look the same: one path for them.
+    colour.a = std::round(colour.a * 256) / 256;
+    auto it = std::ranges::find_if(batches_, [&](const Batch& x) { return x.colour == colour && x.dashed == dashed; });
+    if (it == batches_.end()) it = batches_.insert(batches_.end(), Batch{colour, dashed, {}});
+    float nx = -(b.y - a.y), ny = b.x - a.x;
+    const float len = std::hypot(nx, ny);
+    if (len > 0) nx /= len, ny /= len;
+    else nx = 0, ny = 1;
+    for (int k = 0; k < hairs; ++k) {
+      const float d = (static_cast<float>(k) - static_cast<float>(hairs - 1) / 2) / scale_;
+      const ui::Point o{nx * d, ny * d};
+      it->path.move_to(a + o);
+      if (cubic) it->path.cubic_to(c1 + o, c2 + o, b + o);
+      else it->path.quad_to(c1 + o, b + o);
+    }
+  }
+
+  ui::Bounds canvas_;
+  float scale_;
+  std::vector<Batch> batches_;
+};
+
+// The arrowheads of the links, one filled path per colour.
+class ArrowHeads {
+ public:
+  void add(ui::Point tip, ui::Point from, ui::Hsla colour) {
+    auto it = std::ranges::find_if(heads_, [&](const auto& h) { return h.first == colour; });
+    if (it == heads_.end()) it = heads_.insert(heads_.end(), {colour, ui::Path()});
+    add_arrowhead(it->second, tip, from);
+  }
+  void paint(ui::Window& w) {
+    for (auto& [colour, path] : heads_) w.paint_path(std::move(path), ui::Fill(colour));
+    heads_.clear();
+  }
+
+ private:
+  std::vector<std::pair<ui::Hsla, ui::Path>> heads_;
+};
+
+// A ring of `width` pixels centred on `radius`, as concentric hairlines (see Hairlines).
+void paint_hair_ring(ui::Window& w, ui::Point centre, float radius, float width, ui::Hsla colour, bool dashed = false) {
+  const float scale = std::max(w.scale_factor(), 1.f);
+  const int hairs = std::max(1, static_cast<int>(std::lround(width * scale)));
+  constexpr float kArc = 0.5522847f;  // a quarter circle as one cubic
+  ui::Path path;
+  for (int k = 0; k < hairs; ++k) {
+    const float r = radius + (static_cast<float>(k) - static_cast<float>(hairs - 1) / 2) / scale;
+    if (r <= 0) continue;
+    const float x = centre.x, y = centre.y, q = r * kArc;
+    path.move_to({x + r, y})
+        .cubic_to({x + r, y + q}, {x + q, y + r}, {x, y + r})
+        .cubic_to({x - q, y + r}, {x - r, y + q}, {x - r, y})
+        .cubic_to({x - r, y - q}, {x - q, y - r}, {x, y - r})
+        .cubic_to({x + q, y - r}, {x + r, y - q}, {x + r, y});
+  }
+  if (path.empty()) return;
+  std::vector<float> dash;
+  if (dashed) dash = {4, 3};
+  w.paint_stroke(std::move(path), ui::PathStroke{0.999f / scale, std::move(dash)}, colour);
+}
+
+// Which units share a link with `focus`, one flag per unit.
+std::vector<char> neighbours_of(const std::vector<cl::UnitEdge>& edges, std::size_t units, std::optional<std::size_t> focus) {
+  std::vector<char> out(units, 0);
+  if (!focus) return out;
+  for (const auto& e : edges) {
+    if (e.from == *focus && e.to < units) out[e.to] = 1;
+    if (e.to == *focus && e.from < units) out[e.from] = 1;
+  }
+  return out;
+}
+
+// Whether a box around a screen point of the given reach shows in the canvas.
+bool on_canvas(ui::Bounds b, ui::Point p, float reach_x, float reach_y) {
+  return p.x + reach_x >= b.left() && p.x - reach_x <= b.right() && p.y + reach_y >= b.top() && p.y - reach_y <= b.bottom();
 }
 
 void paint_svg_icon(ui::Window& w, ui::App& app, const std::string& path, ui::Bounds b, ui::Hsla tint) {
@@ -69,28 +181,24 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
                         ui::Window& w, ui::App& app, const theme::ThemeColors& c) {
   const auto F = in.focus;
   const std::size_t n = l.units.size();
-  auto factor = [&](std::size_t i) -> float { return !F || i == *F || joined(l.edges, i, *F) ? 1.f : 0.18f; };
+  const auto near = neighbours_of(l.edges, n, F);
+  auto factor = [&](std::size_t i) -> float { return !F || i == *F || near[i] ? 1.f : 0.18f; };
   const float s = static_cast<float>(t.zoom);
   const float g = F ? 0.4f : 1.f;
   for (const auto& cluster : l.clusters) {
     const ui::Point centre = to_screen(b, t, cluster.centre_x, cluster.centre_y);
     const float r = static_cast<float>(cluster.radius) * s;
+    if (!on_canvas(b, centre, r + 1, r + 20)) continue;
     w.paint_quad(rounded({{centre.x - r, centre.y - r}, {2 * r, 2 * r}}, r, theme_colour(c, 12, std::min(1.f, 0.05f * g))));
-    ui::Path ring;
-    for (int k = 0; k <= 96; ++k) {
-      const double a = static_cast<double>(k) / 96 * 2 * std::numbers::pi;
-      const ui::Point p{centre.x + r * static_cast<float>(std::cos(a)), centre.y + r * static_cast<float>(std::sin(a))};
-      if (k == 0) ring.move_to(p);
-      else ring.line_to(p);
-    }
-    w.paint_stroke(std::move(ring), ui::PathStroke{1, {4, 3}}, theme_colour(c, 3, g));
+    paint_hair_ring(w, centre, r, 1, theme_colour(c, 3, g), true);
     paint_label(w, app, cluster.key, centre.x, centre.y - r - 18, 12, 600, theme_colour(c, 11, g), true);
   }
   std::uint64_t heaviest = 0;
   for (const auto& e : l.edges) heaviest = std::max(heaviest, e.count);
   if (heaviest == 0) heaviest = 1;
-  // Edges that look alike go into one path: a graph of thousands of links is a few strokes.
-  std::map<std::uint64_t, ui::Path> plain;  // by link count
+  // The links of the unit in focus go over the others.
+  Hairlines links(b, w.scale_factor()), focus_links(b, w.scale_factor());
+  ArrowHeads heads;
   for (const auto& e : l.edges) {
     const auto& A = l.discs[e.from];
     const auto& B = l.discs[e.to];
@@ -99,23 +207,20 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
     const double ex = B.x - (B.radius + 2) * dx / len, ey = B.y - (B.radius + 2) * dy / len;
     const ui::Point start = to_screen(b, t, A.x, A.y), control = to_screen(b, t, cx, cy), end = to_screen(b, t, ex, ey);
     const bool touching = F && (e.from == *F || e.to == *F);
+    const float root = static_cast<float>(std::sqrt(static_cast<double>(e.count)));
     if (!touching) {
-      plain[e.count].move_to(start).quad_to(control, end);
+      const double w8 = static_cast<double>(e.count);
+      links.add_quad(start, control, end, 0.8f + 0.35f * root,
+                     theme_colour(c, 12, F ? 0.05f : static_cast<float>(0.18 + 0.4 * w8 / static_cast<double>(heaviest))));
       continue;
     }
     const ui::Hsla colour = theme_colour(c, e.from == *F ? 25 : 26, 0.9f);
-    ui::Path curve;
-    curve.move_to(start).quad_to(control, end);
-    w.paint_stroke(std::move(curve), ui::PathStroke{1.5f + 0.35f * static_cast<float>(std::sqrt(static_cast<double>(e.count))), {}},
-                   colour);
-    paint_arrowhead(w, end, control, colour);
+    focus_links.add_quad(start, control, end, 1.5f + 0.35f * root, colour);
+    if (on_canvas(b, end, 8, 8)) heads.add(end, control, colour);
   }
-  for (auto& [count, path] : plain) {
-    const double w8 = static_cast<double>(count);
-    const ui::Hsla colour =
-        theme_colour(c, 12, F ? 0.05f : static_cast<float>(0.18 + 0.4 * w8 / static_cast<double>(heaviest)));
-    w.paint_stroke(std::move(path), ui::PathStroke{0.8f + 0.35f * static_cast<float>(std::sqrt(w8)), {}}, colour);
-  }
+  links.paint(w);
+  focus_links.paint(w);
+  heads.paint(w);
   std::vector<double> widths(n), priorities(n);
   for (std::size_t i = 0; i < n; ++i) {
     widths[i] = estimate_label_width(l.labels[i]);
@@ -127,12 +232,13 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
     const auto& d = l.discs[i];
     const ui::Point p = to_screen(b, t, d.x, d.y);
     const float r = static_cast<float>(d.radius) * s, e = factor(i);
-    auto circle = rounded({{p.x - r, p.y - r}, {2 * r, 2 * r}}, r, theme_colour(c, 1, e));
+    if (!on_canvas(b, p, std::max(r, static_cast<float>(widths[i]) / 2) + 4, r + 18)) continue;
+    // The ring as hairlines: a rounded border is clipped out of paths, anew for every size a zoom
+    // gives the discs.
+    w.paint_quad(rounded({{p.x - r, p.y - r}, {2 * r, 2 * r}}, r, theme_colour(c, 1, e)));
     const bool hovered = in.hovered == i;
     const float bw = hovered ? 2.f : 1.f;
-    circle.border_widths = {bw, bw, bw, bw};
-    circle.border_color = theme_colour(c, hovered ? 9 : 12, e);
-    w.paint_quad(circle);
+    paint_hair_ring(w, p, r - bw / 2, bw, theme_colour(c, hovered ? 9 : 12, e));
     const auto& unit = l.units[i];
     const double share = unit.files.empty() ? 0 : static_cast<double>(unit.changed) / static_cast<double>(unit.files.size());
     if (share > 0) {
@@ -153,7 +259,7 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
                 theme_colour(c, agent_colour_entry(agents[k]), e), theme_colour(c, 1));
     if (r > 11)
       paint_label(w, app, std::to_string(unit.files.size()), p.x, p.y - 7, 10, 400, theme_colour(c, 11, e), true);
-    if (!(shown[i] || (F && (i == *F || joined(l.edges, i, *F))))) continue;
+    if (!(shown[i] || (F && (i == *F || near[i])))) continue;
     const float lw = static_cast<float>(widths[i]);
     const float x0 = p.x - lw / 2, y = p.y + r + 2;
     if (in.model) {
@@ -171,7 +277,8 @@ void paint_architecture(const GraphPaintInputs& in, const cl::ArchitectureLayout
                         ui::Window& w, ui::App& app, const theme::ThemeColors& c) {
   const auto F = in.focus;
   const float s = static_cast<float>(t.zoom), tt = std::min(s, 1.4f), q = std::max(12 * tt, 12.f);
-  auto factor = [&](std::size_t i) -> float { return !F || i == *F || joined(l.edges, i, *F) ? 1.f : 0.25f; };
+  const auto near = neighbours_of(l.edges, l.units.size(), F);
+  auto factor = [&](std::size_t i) -> float { return !F || i == *F || near[i] ? 1.f : 0.25f; };
   const double half = l.layout.width / 2;
   const std::size_t layers = l.layout.bands.size();
   for (std::size_t j = 0; j < layers; ++j) {
@@ -185,6 +292,8 @@ void paint_architecture(const GraphPaintInputs& in, const cl::ArchitectureLayout
   std::uint64_t heaviest = 1;
   for (const auto& e : l.edges) heaviest = std::max(heaviest, e.count);
   const auto& boxes = l.layout.boxes;
+  Hairlines links(b, w.scale_factor()), focus_links(b, w.scale_factor());
+  ArrowHeads heads;
   for (const auto& e : l.edges) {
     const auto& a = boxes[e.from];
     const auto& bb = boxes[e.to];
@@ -192,14 +301,14 @@ void paint_architecture(const GraphPaintInputs& in, const cl::ArchitectureLayout
     const double w8 = static_cast<double>(e.count);
     const bool touching = F && (e.from == *F || e.to == *F);
     ui::Hsla colour;
-    std::vector<float> dash;
+    bool dashed = false;
     if (touching) {
       colour = theme_colour(c, e.from == *F ? 25 : 26, 0.95f);
     } else if (rb < ra) {
       colour = theme_colour(c, 12, F ? 0.05f : static_cast<float>(0.22 + 0.35 * w8 / static_cast<double>(heaviest)));
     } else {
       colour = theme_colour(c, 17, F ? 0.05f : 0.7f);
-      dash = {4, 3};
+      dashed = true;
     }
     const float width = 0.8f + 0.45f * static_cast<float>(std::sqrt(w8));
     const double acx = a.x + a.width / 2, bcx = bb.x + bb.width / 2;
@@ -221,15 +330,17 @@ void paint_architecture(const GraphPaintInputs& in, const cl::ArchitectureLayout
       c1x = x, c1y = sy, c2x = x, c2y = bb.y + bb.height / 2, ex = bb.x + bb.width + 4, ey = bb.y + bb.height / 2;
     }
     const ui::Point p2 = to_screen(b, t, c2x, c2y), end = to_screen(b, t, ex, ey);
-    ui::Path curve;
-    curve.move_to(to_screen(b, t, sx, sy)).cubic_to(to_screen(b, t, c1x, c1y), p2, end);
-    w.paint_stroke(std::move(curve), ui::PathStroke{width, dash}, colour);
-    paint_arrowhead(w, end, p2, colour);
+    (touching ? focus_links : links).add_cubic(to_screen(b, t, sx, sy), to_screen(b, t, c1x, c1y), p2, end, width, colour, dashed);
+    if (on_canvas(b, end, 8, 8)) heads.add(end, p2, colour);
   }
+  links.paint(w);
+  focus_links.paint(w);
+  heads.paint(w);
   for (std::size_t i = 0; i < l.units.size(); ++i) {
     const auto& box = boxes[i];
     const ui::Point p = to_screen(b, t, box.x, box.y);
     const float W = static_cast<float>(box.width) * s, H = static_cast<float>(box.height) * s, f = factor(i);
+    if (!on_canvas(b, {p.x + W / 2, p.y + H / 2}, W / 2 + 4, H / 2 + 4)) continue;
     const bool hovered = in.hovered == i;
     auto card = rounded({p, {W, H}}, 8 * s, theme_colour(c, 1, f));
     const float bw = hovered ? 1.5f : 1.f;
@@ -282,14 +393,18 @@ ui::Hsla theme_colour(const theme::ThemeColors& c, std::size_t entry, float k) {
   return theme::to_ui(c.entries[std::min(entry, theme::kEntryCount - 1)]).scale_alpha(k);
 }
 
-void paint_arrowhead(ui::Window& window, ui::Point tip, ui::Point from, ui::Hsla colour) {
+void add_arrowhead(ui::Path& path, ui::Point tip, ui::Point from) {
   float dx = tip.x - from.x, dy = tip.y - from.y;
   const float len = std::max(std::hypot(dx, dy), 0.001f);
   dx /= len;
   dy /= len;
   const ui::Point base{tip.x - 7 * dx, tip.y - 7 * dy};
+  path.move_to(tip).line_to({base.x - 3.5f * dy, base.y + 3.5f * dx}).line_to({base.x + 3.5f * dy, base.y - 3.5f * dx}).close();
+}
+
+void paint_arrowhead(ui::Window& window, ui::Point tip, ui::Point from, ui::Hsla colour) {
   ui::Path tri;
-  tri.move_to(tip).line_to({base.x - 3.5f * dy, base.y + 3.5f * dx}).line_to({base.x + 3.5f * dy, base.y - 3.5f * dx}).close();
+  add_arrowhead(tri, tip, from);
   window.paint_path(std::move(tri), ui::Fill(colour));
 }
 

@@ -46,6 +46,8 @@ std::size_t agent_colour_entry(std::size_t agent);
 // The colour at position `entry` of the theme's list, with its alpha multiplied by `k`.
 ui::Hsla theme_colour(const theme::ThemeColors& c, std::size_t entry, float k = 1);
 void paint_arrowhead(ui::Window& window, ui::Point tip, ui::Point from, ui::Hsla colour);
+// The same triangle added to `path`, so that many arrowheads of one colour are one fill.
+void add_arrowhead(ui::Path& path, ui::Point tip, ui::Point from);
 // One line of "Inter" text, its top-left at (x, y), or centred on x.
 void paint_label(ui::Window& window, ui::App& app, std::string_view text, float x, float y, float size, int weight,
                  ui::Hsla colour, bool centred = false);
