@@ -227,6 +227,35 @@ void BM_ParseGenericValue(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseGenericValue)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// The same two reads into what the previous iteration's read left, as simdjson's parser keeps
+// its buffers from one parse to the next: a reader of many documents of one shape pays for
+// what a document changes, not for building and freeing it all again.
+void BM_ReadTypedRecordsInto(benchmark::State& state) {
+  const std::string& text = document();
+  std::vector<Tab> tabs;
+  (void)json::read_into(text, tabs);
+  beside_baseline(state, text, [&](benchmark::State& s) {
+    const auto r = json::read_into(text, tabs);
+    if (!r) s.SkipWithError(r.error().text().c_str());
+    benchmark::DoNotOptimize(tabs);
+    return text.size();
+  });
+}
+BENCHMARK(BM_ReadTypedRecordsInto)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_ParseGenericValueInto(benchmark::State& state) {
+  const std::string& text = document();
+  json::Value value;
+  (void)json::parse_into(text, value);
+  beside_baseline(state, text, [&](benchmark::State& s) {
+    const auto r = json::parse_into(text, value);
+    if (!r) s.SkipWithError(r.error().text().c_str());
+    benchmark::DoNotOptimize(value);
+    return text.size();
+  });
+}
+BENCHMARK(BM_ParseGenericValueInto)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 // Writing is set beside the same parse: how fast a record list goes out against how fast the
 // fastest reader takes it in.
 void BM_WriteCompact(benchmark::State& state) {

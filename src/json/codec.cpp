@@ -134,6 +134,13 @@ bool read_document_text(std::string_view text, const TypeOps* ops, void* out, Er
   return finish_document(in, ok, error);
 }
 
+bool read_document_text_into(std::string_view text, const TypeOps* ops, void* out, Error& error) {
+  TextIn in(text);
+  in.set_reusing();
+  const bool ok = ops->read_text(in, out);
+  return finish_document(in, ok, error);
+}
+
 bool read_stream_document(ByteStream& stream, const TypeOps* ops, void* out, Error& error) {
   TextIn in(stream);
   const bool ok = ops->read_text(in, out);

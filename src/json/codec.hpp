@@ -54,6 +54,9 @@ struct FieldEntry {
   // The key holds nothing a JSON string would write as an escape and is valid UTF-8, so the
   // same bytes closed by a quote in the text are this key.
   bool plain_key = false;
+  // Gives the member the value at `from` (the record's default), keeping what the member
+  // holds where it can; none for a member that cannot be copied.
+  void (*assign)(void* to, const void* from) = nullptr;
 };
 
 // Whether a declared key can be matched byte for byte against the text (FieldEntry::plain_key).
@@ -65,6 +68,13 @@ struct RecordInfo {
   std::uint32_t count;
   std::int32_t flatten;  // the flattened member, or -1
   std::uint32_t required;  // how many members are required
+  // The record as its type constructs it, and the reset to it (`T{}`).
+  const void* defaults = nullptr;
+  void (*reset)(void* out) = nullptr;
+  // A read into a record that holds an earlier read can keep its members and afterwards give
+  // the ones the text left out their defaults: every member can be copied and none is
+  // flattened.
+  bool reusable = false;
 };
 
 struct UntaggedInfo {
@@ -111,8 +121,11 @@ extern const TypeOps kF32Ops;
 extern const TypeOps kF64Ops;
 extern const TypeOps kValueOps;
 
-// Records, tagged records, enumerations.
+// Records, tagged records, enumerations. `read_record_text` reads into a record constructed
+// just before; `read_record_text_over` into one that may hold anything, which it resets or,
+// in a reusing read, keeps.
 bool read_record_text(TextIn& in, const RecordInfo& info, void* out);
+bool read_record_text_over(TextIn& in, const RecordInfo& info, void* out);
 bool read_record_value(ValueIn& in, Value& value, const RecordInfo& info, void* out);
 void write_record(Writer& out, const RecordInfo& info, const void* in);
 bool read_tagged_text(TextIn& in, const TaggedInfo& info, void* out);
@@ -162,8 +175,13 @@ void write_null(Writer& out);
 // compare with the buffered reading.
 void set_direct_tagged(bool on);
 
+// Whether the read reuses what its target holds from an earlier read (see json::read_into):
+// containers then read into the elements they have instead of clearing them first.
+bool reusing(const TextIn& in);
+
 // Whole documents.
 bool read_document_text(std::string_view text, const TypeOps* ops, void* out, Error& error);
+bool read_document_text_into(std::string_view text, const TypeOps* ops, void* out, Error& error);
 bool read_document_value(Value& value, const TypeOps* ops, void* out, Error& error);
 
 }  // namespace json::detail

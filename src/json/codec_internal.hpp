@@ -128,6 +128,20 @@ inline bool same_bytes(const unsigned char* a, const unsigned char* b, std::size
   return true;
 }
 
+// Gives `out` the bytes of `s`, in the room it has where that is enough: the general
+// replacement costs more than the copy for the short texts of most documents.
+inline void assign_text(std::string& out, std::string_view s) {
+  const std::size_t n = s.size();
+  if (n > out.capacity()) {
+    out.assign(s);
+    return;
+  }
+  out.resize_and_overwrite(n, [s](char* p, std::size_t size) {
+    if (size != 0) std::memcpy(p, s.data(), size);
+    return size;
+  });
+}
+
 inline bool same_text(std::string_view a, std::string_view b) {
   return a.size() == b.size() && same_bytes(reinterpret_cast<const unsigned char*>(a.data()),
                                             reinterpret_cast<const unsigned char*>(b.data()),
@@ -307,6 +321,13 @@ class TextIn {
 
   // Any value into the generic value; `keep_repeats` keeps a repeated key twice (buffering).
   bool read_any(Value& out, bool keep_repeats);
+  // The same (a repeated key taking the last value) into a value that holds an earlier read,
+  // whose texts, arrays and objects are read into where the new value has the same kind.
+  bool read_any_over(Value& out);
+
+  // A read that keeps what its target holds (see json::read_into).
+  bool reusing() const { return reusing_; }
+  void set_reusing() { reusing_ = true; }
   bool skip_value();
   // The invalid-type failure for the token at hand (the token is read to describe it).
   bool peek_invalid_type(std::string_view expected);
@@ -415,6 +436,8 @@ class TextIn {
     error_.line = line;
     error_.column = static_cast<std::uint32_t>(index - start_of_line);
   }
+  bool read_array_over(Array& items);
+  bool read_object_over(Object& object);
   bool parse_escape(std::string& out);
   bool unicode_escape(std::uint32_t& code);
   // How many elements follow in the array being read (see text_reader.cpp).
@@ -445,6 +468,7 @@ class TextIn {
   bool failed_ = false;
   bool positioned_ = false;
   bool io_failed_ = false;
+  bool reusing_ = false;
   int strict_ = 0;
   std::uint8_t depth_ = kDepthBudget;
 };

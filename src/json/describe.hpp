@@ -306,6 +306,23 @@ bool never_none(const void*) {
   return false;
 }
 
+template <typename M>
+void assign_from(void* to, const void* from) {
+  *static_cast<M*>(to) = *static_cast<const M*>(from);
+}
+template <typename M>
+constexpr auto assign_of() -> void (*)(void*, const void*) {
+  if constexpr (std::is_copy_assignable_v<M>) {
+    return &assign_from<M>;
+  } else {
+    return nullptr;
+  }
+}
+template <typename T>
+void reset_record(void* out) {
+  *static_cast<T*>(out) = T{};
+}
+
 template <typename T>
 const RecordInfo* record_info() {
   static const RecordInfo info = [] {
@@ -313,7 +330,8 @@ const RecordInfo* record_info() {
     constexpr std::size_t n = std::remove_cvref_t<decltype(d.fields)>::size;
     static_assert(n <= 256, "a record holds at most 256 members");
     static std::array<FieldEntry, (n == 0 ? 1 : n)> entries{};
-    const T probe{};
+    // Also the defaults that a reusing read gives the members a text leaves out.
+    static const T probe{};
     const auto* base = reinterpret_cast<const unsigned char*>(&probe);
     std::size_t i = 0;
     std::int32_t flat = -1;
@@ -326,6 +344,7 @@ const RecordInfo* record_info() {
         entries[i] = FieldEntry{f.key,          f.presence, f.omit, offset_of(probe.*(f.member)),
                                 ops_of<M>(), nullptr};
         entries[i].plain_key = is_plain_key(f.key);
+        entries[i].assign = assign_of<M>();
       } else {
         static_assert(kIsRecord<M>, "a flattened member must be a described record");
         flat = static_cast<std::int32_t>(i);
@@ -336,8 +355,14 @@ const RecordInfo* record_info() {
     };
     d.fields.apply([&](const auto&... f) { (add(f), ...); });
     std::uint32_t required = 0;
-    for (std::size_t k = 0; k < n; ++k) required += entries[k].presence == Presence::Required;
-    return RecordInfo{d.name, entries.data(), static_cast<std::uint32_t>(n), flat, required};
+    bool reusable = flat < 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      required += entries[k].presence == Presence::Required;
+      reusable = reusable && entries[k].assign != nullptr;
+    }
+    return RecordInfo{d.name,   entries.data(),    static_cast<std::uint32_t>(n),
+                      flat,     required,          &probe,
+                      &reset_record<T>, reusable};
   }();
   return &info;
 }
@@ -436,9 +461,8 @@ struct Codec {
   static bool read_text(TextIn& in, void* out) {
     if constexpr (kIsRecord<T>) {
       // A record that is present starts from its own defaults, not from whatever its holder's
-      // initialiser put in the member.
-      *static_cast<T*>(out) = T{};
-      return read_record_text(in, *record_info<T>(), out);
+      // initialiser put in the member (or, reusing, ends with them where the text is silent).
+      return read_record_text_over(in, *record_info<T>(), out);
     } else if constexpr (kIsTagged<T>) {
       return read_tagged_text(in, *tagged_info<T>(), out);
     } else if constexpr (kIsUntagged<T>) {
@@ -569,7 +593,9 @@ struct Codec<std::optional<T>> {
       return true;
     }
     if (failed) return false;
-    return read_fresh_text(ops_of<T>(), in, &static_cast<O*>(out)->emplace());
+    auto& o = *static_cast<O*>(out);
+    if (o.has_value() && reusing(in)) return ops_of<T>()->read_text(in, &*o);
+    return read_fresh_text(ops_of<T>(), in, &o.emplace());
   }
   static bool read_value(ValueIn& in, Value& v, void* out) {
     if (v.is_null()) {
@@ -606,6 +632,7 @@ struct Codec<std::optional<std::optional<T>>> {
       return true;
     }
     if (failed) return false;
+    if (o.has_value() && o->has_value() && reusing(in)) return ops_of<T>()->read_text(in, &**o);
     return read_fresh_text(ops_of<T>(), in, &o.emplace().emplace());
   }
   static bool read_value(ValueIn& in, Value& v, void* out) {
@@ -632,6 +659,9 @@ struct Codec<std::optional<std::optional<T>>> {
 template <typename C, typename T>
 struct SeqCodec {
   static bool read_text(TextIn& in, void* out) {
+    if constexpr (requires(C& cc) { cc.emplace_back(); }) {
+      if (reusing(in)) return read_text_over(in, *static_cast<C*>(out));
+    }
     static_cast<C*>(out)->clear();
     return read_seq_text(in, out, [](TextIn& in, void* c) {
       if constexpr (requires(C& cc) { cc.emplace_back(); }) {
@@ -648,6 +678,26 @@ struct SeqCodec {
         return true;
       }
     });
+  }
+  // Reads into the elements the list holds, adds the rest and drops those left over.
+  static bool read_text_over(TextIn& in, C& list) {
+    struct Over {
+      C* list;
+      std::size_t used;
+    };
+    Over over{&list, 0};
+    const bool ok = read_seq_text(in, &over, [](TextIn& in, void* p) {
+      auto& o = *static_cast<Over*>(p);
+      auto& vec = *o.list;
+      if (o.used < vec.size()) return ops_of<T>()->read_text(in, &vec[o.used++]);
+      ++o.used;
+      if constexpr (requires(C& cc) { cc.reserve(4); }) {
+        if (vec.capacity() < 4) vec.reserve(4);
+      }
+      return read_fresh_text(ops_of<T>(), in, &vec.emplace_back());
+    });
+    while (list.size() > over.used) list.pop_back();
+    return ok;
   }
   static bool read_value(ValueIn& in, Value& v, void* out) {
     static_cast<C*>(out)->clear();
@@ -843,6 +893,19 @@ template <typename T>
 Result<T> read(const Value& value) {
   return read<T>(Value(value));
 }
+// Reads a whole document into `out`, reusing what an earlier read left there: texts keep their
+// capacity, lists and objects their elements, records and optional values their members, so
+// that a reader of many documents of one shape (a list polled again and again) allocates only
+// where a document outgrows the one before. The result is what `read` gives; after a failure
+// `out` holds a valid value of no use.
+template <typename T>
+Result<void> read_into(std::string_view text, T& out) {
+  Error error;
+  if (!detail::read_document_text_into(text, detail::ops_of<T>(), &out, error)) {
+    return std::unexpected(std::move(error));
+  }
+  return {};
+}
 template <typename T>
 Result<T> read_stream(ByteStream& stream) {
   T out{};
@@ -855,6 +918,8 @@ Result<T> read_stream(ByteStream& stream) {
 
 // Parses a whole document into the generic value.
 inline Result<Value> parse(std::string_view text) { return read<Value>(text); }
+// The same into a value that holds an earlier parse, reusing its texts, arrays and objects.
+inline Result<void> parse_into(std::string_view text, Value& out) { return read_into(text, out); }
 
 template <typename T>
 void write(Writer& w, const T& value) {

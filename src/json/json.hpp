@@ -23,6 +23,7 @@
 //   json::Result<ServerInfo> again = json::read<ServerInfo>(std::move(value));  // parsed value
 //   std::string file = json::write_indented(info.value());  // members in declaration order
 //   // info.error().text() is "missing field `id` at line 1 column 2" and the like.
+//   json::Result<void> into = json::read_into(body, kept_info);  // reuses what it holds
 //
 // Records arrive as objects or as arrays of their members in declaration order. Unknown keys
 // are skipped, a repeated key is "duplicate field", a missing required key "missing field".

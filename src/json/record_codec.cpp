@@ -87,15 +87,24 @@ bool read_flattened(ValueIn& in, const RecordInfo& info, Value& kept, void* out)
   return read_record_value_impl(in, kept, *f.flattened(), {}, field_ptr(out, f));
 }
 
+// Gives a member the text left out its default (in a record that holds an earlier read).
+void settle_default(const RecordInfo& info, const FieldEntry& f, void* out) {
+  f.assign(field_ptr(out, f), field_ptr(info.defaults, f));
+}
+
 // The fields of the array form, from the next element on; stops before the closing bracket.
+// `settle`: the record holds an earlier read, and members left out are given their defaults.
 bool read_array_fields(TextIn& in, const RecordInfo& info, std::string_view variant_of,
-                       void* out, bool& first) {
+                       void* out, bool& first, bool settle) {
   for (std::uint32_t i = 0; i < info.count; ++i) {
     const auto& f = info.fields[i];
     const int step = in.next_element(first);
     if (step < 0) return false;
     if (step == 0) {
-      if (f.presence == Presence::Defaulted) continue;
+      if (f.presence == Presence::Defaulted) {
+        if (settle) settle_default(info, f, out);
+        continue;
+      }
       return in.fail(too_short(i, info, variant_of));
     }
     if (!f.ops->read_text(in, field_ptr(out, f))) return false;
@@ -105,8 +114,9 @@ bool read_array_fields(TextIn& in, const RecordInfo& info, std::string_view vari
 
 // The members of the object form, from the next key on; stops before the closing brace.
 // `tag` (when not empty) is a key that must not occur: the tag of a record read directly.
+// `settle` as for the array form.
 bool read_object_fields(TextIn& in, const RecordInfo& info, void* out, bool& first,
-                        std::string_view tag) {
+                        std::string_view tag, bool settle) {
   std::uint64_t seen[kMaxWords] = {};
   std::uint32_t required_seen = 0;
   Object kept;  // the other members, for a flattened record
@@ -151,6 +161,13 @@ bool read_object_fields(TextIn& in, const RecordInfo& info, void* out, bool& fir
     std::string problem;
     if (!settle_missing(info, seen, problem)) return in.fail(std::move(problem));
   }
+  if (settle) {
+    for (std::uint32_t i = 0; i < info.count; ++i) {
+      if ((seen[i / 64] & (std::uint64_t{1} << (i % 64))) == 0) {
+        settle_default(info, info.fields[i], out);
+      }
+    }
+  }
   if (info.flatten >= 0) {
     Value rest(std::move(kept));
     ValueIn buffered(ValueIn::Mode::Buffered);
@@ -160,7 +177,7 @@ bool read_object_fields(TextIn& in, const RecordInfo& info, void* out, bool& fir
 }
 
 bool read_record_text_impl(TextIn& in, const RecordInfo& info, std::string_view variant_of,
-                           void* out) {
+                           void* out, bool settle) {
   const int c = in.skip_ws();
   if (c < 0) return in.peek_error("EOF while parsing a value");
   const bool array = c == '[' && info.flatten < 0;
@@ -168,8 +185,8 @@ bool read_record_text_impl(TextIn& in, const RecordInfo& info, std::string_view 
   if (!in.enter()) return false;
   in.eat();
   bool first = true;
-  const bool ok = array ? read_array_fields(in, info, variant_of, out, first)
-                        : read_object_fields(in, info, out, first, {});
+  const bool ok = array ? read_array_fields(in, info, variant_of, out, first, settle)
+                        : read_object_fields(in, info, out, first, {}, settle);
   in.leave();
   const bool closed = array ? in.end_seq() : in.end_map();
   if (!ok || !closed) {
@@ -235,7 +252,13 @@ bool read_record_value_impl(ValueIn& in, Value& v, const RecordInfo& info,
 }  // namespace
 
 bool read_record_text(TextIn& in, const RecordInfo& info, void* out) {
-  return read_record_text_impl(in, info, {}, out);
+  return read_record_text_impl(in, info, {}, out, false);
+}
+
+bool read_record_text_over(TextIn& in, const RecordInfo& info, void* out) {
+  if (reusing(in) && info.reusable) return read_record_text_impl(in, info, {}, out, true);
+  info.reset(out);
+  return read_record_text_impl(in, info, {}, out, false);
 }
 
 bool read_record_value(ValueIn& in, Value& value, const RecordInfo& info, void* out) {
@@ -331,6 +354,13 @@ bool read_alternative(ValueIn& in, const TaggedInfo& info, std::uint32_t index, 
   return read_record_value_impl(in, rest, *record, info.name, alt);
 }
 
+// Whether a reusing read keeps the alternative the variant holds (the text names the same one)
+// rather than making it anew.
+bool keeps_alternative(const TextIn& in, const TaggedInfo& info, const void* out,
+                       std::uint32_t index) {
+  return reusing(in) && info.index(out) == index && info.records()[index]->reusable;
+}
+
 // The common case without buffering: the tag first (first member or first element), the
 // variant's members read straight from the text with every skipped value read in full. Any
 // failure makes the caller read the record again, buffered, for the exact failure; whatever
@@ -347,14 +377,16 @@ bool read_tagged_direct(TextIn& in, const TaggedInfo& info, void* out, int c) {
     ok = in.next_key(first) == 1 && in.parse_string(key) && same_text(key, info.tag) &&
          in.object_colon() && read_tag_text(in, info, index);
     if (ok) {
-      void* alt = info.emplace(out, index);
-      ok = read_object_fields(in, *info.records()[index], alt, first, info.tag);
+      const bool settle = keeps_alternative(in, info, out, index);
+      void* alt = settle ? const_cast<void*>(info.get(out)) : info.emplace(out, index);
+      ok = read_object_fields(in, *info.records()[index], alt, first, info.tag, settle);
     }
   } else {
     ok = in.next_element(first) == 1 && read_tag_text(in, info, index);
     if (ok) {
-      void* alt = info.emplace(out, index);
-      ok = read_array_fields(in, *info.records()[index], info.name, alt, first);
+      const bool settle = keeps_alternative(in, info, out, index);
+      void* alt = settle ? const_cast<void*>(info.get(out)) : info.emplace(out, index);
+      ok = read_array_fields(in, *info.records()[index], info.name, alt, first, settle);
     }
   }
   in.end_strict();

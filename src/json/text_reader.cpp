@@ -803,6 +803,143 @@ bool TextIn::read_any(Value& out, bool keep_repeats) {
   }
 }
 
+bool reusing(const TextIn& in) { return in.reusing(); }
+
+bool TextIn::read_any_over(Value& out) {
+  // Only a value of the same kind with something in it is worth keeping; anything else is
+  // read as new (which also gives a fresh array its exact size).
+  const int c = skip_ws();
+  if (c == '"' && out.is_string()) {
+    eat();
+    std::string_view s;
+    if (!parse_string(s)) return false;
+    assign_text(out.as_string(), s);
+    return true;
+  }
+  if (c == '-' || is_digit(c)) {
+    Number n;
+    if (!parse_number(n)) return false;
+    out = number_value(n);
+    return true;
+  }
+  if (c == '[' && out.is_array() && !out.as_array().empty()) return read_array_over(out.as_array());
+  if (c == '{' && out.is_object() && !out.as_object().empty()) {
+    return read_object_over(out.as_object());
+  }
+  return read_any(out, false);
+}
+
+bool TextIn::read_array_over(Array& items) {
+  if (!enter()) return false;
+  eat();
+  std::size_t used = 0;
+  bool first = true;
+  bool ok = true;
+  for (;;) {
+    const int step = next_element(first);
+    if (step < 0) {
+      ok = false;
+      break;
+    }
+    if (step == 0) break;
+    Value& slot = used < items.size() ? items[used] : items.emplace_back();
+    ++used;
+    if (!read_any_over(slot)) {
+      ok = false;
+      break;
+    }
+  }
+  leave();
+  const bool closed = end_seq();
+  if (used < items.size()) items.erase(items.begin() + static_cast<std::ptrdiff_t>(used), items.end());
+  if (!ok || !closed) {
+    fix();
+    return false;
+  }
+  return true;
+}
+
+bool TextIn::read_object_over(Object& object) {
+  if (!enter()) return false;
+  eat();
+  auto& members = object.members();
+  // The members read so far are members[0, used); a repeated key keeps its first place and takes
+  // the last value. Large objects look keys up in an index of views of the kept keys, made
+  // anew whenever the members move.
+  constexpr std::size_t kIndexFrom = 32;
+  std::unordered_map<std::string_view, std::size_t> index;
+  const Member* indexed_at = nullptr;
+  std::size_t used = 0;
+  const auto find_earlier = [&](std::string_view key) -> Member* {
+    if (used < kIndexFrom) {
+      for (std::size_t i = 0; i < used; ++i) {
+        if (same_text(members[i].key, key)) return &members[i];
+      }
+      return nullptr;
+    }
+    if (indexed_at != members.data() || index.size() != used) {
+      if (indexed_at != members.data()) index.clear();
+      for (std::size_t i = indexed_at != members.data() ? 0 : index.size(); i < used; ++i) {
+        index.emplace(members[i].key, i);
+      }
+      indexed_at = members.data();
+    }
+    const auto it = index.find(key);
+    return it == index.end() ? nullptr : &members[it->second];
+  };
+  bool first = true;
+  bool ok = true;
+  for (;;) {
+    const int step = next_key(first);
+    if (step < 0) {
+      ok = false;
+      break;
+    }
+    if (step == 0) break;
+    std::string_view k;
+    if (!parse_string(k)) {
+      ok = false;
+      break;
+    }
+    Member* const repeated = find_earlier(k);
+    Value* target;
+    if (repeated != nullptr) {
+      target = &repeated->value;
+    } else {
+      Member& m = used < members.size() ? members[used] : members.emplace_back();
+      ++used;
+      // Mostly the key the slot held before.
+      if (!same_text(m.key, k)) assign_text(m.key, k);
+      target = &m.value;
+    }
+    if (!object_colon()) {
+      ok = false;
+      break;
+    }
+    if (repeated != nullptr) {
+      Value value;
+      if (!read_any(value, false)) {
+        ok = false;
+        break;
+      }
+      *target = std::move(value);
+    } else if (!read_any_over(*target)) {
+      ok = false;
+      break;
+    }
+  }
+  leave();
+  const bool closed = end_map();
+  if (used < members.size()) {
+    members.erase(members.begin() + static_cast<std::ptrdiff_t>(used), members.end());
+  }
+  if (!ok || !closed) {
+    fix();
+    return false;
+  }
+  return true;
+}
+
 // Scans one value to its end without building it and without the nesting budget: an
 // undeclared member may nest as deep as it likes.
 bool TextIn::skip_value() {

@@ -138,7 +138,7 @@ bool read_text_string(TextIn& in, std::string& out, std::string_view word) {
   in.eat();
   std::string_view s;
   if (!in.parse_string(s)) return false;
-  out.assign(s);
+  assign_text(out, s);
   return true;
 }
 
@@ -205,7 +205,8 @@ bool f64_read_value(ValueIn& in, Value& v, void* out) {
 void f64_write(Writer& w, const void* in) { w.number(*static_cast<const double*>(in)); }
 
 bool value_read_text(TextIn& in, void* out) {
-  return in.read_any(*static_cast<Value*>(out), false);
+  auto& v = *static_cast<Value*>(out);
+  return in.reusing() ? in.read_any_over(v) : in.read_any(v, false);
 }
 bool value_read_value(ValueIn& in, Value& v, void* out) {
   if (in.mode == ValueIn::Mode::Buffered) {
