@@ -8,6 +8,7 @@
 // - the relay's share: the same bytes as the host's terminal messages through the relay channel
 //   (the host's tunnel message and seal, the client's open, tunnel reading and routing to the
 //   socket's events), against one raw cipher pass over the bytes;
+// - a hostile flood, directly and through the relay: peak memory against the same flood dropped;
 // - typing: a key press on the window to its input message queued for the socket (UI thread);
 //   and the echo painted, against the same echo read from a bare socket.
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 #include <random>
 #include <thread>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -438,6 +440,171 @@ void BM_HostileFloodReadAndDropped(benchmark::State& state) {
   report_flood(state, before, peak);
 }
 BENCHMARK(BM_HostileFloodReadAndDropped)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- A hostile flood through the relay ---------------------------------------------------------
+
+// The same flood, 2 GiB by default (VASDEL_TERM_RELAY_FLOOD_MB), from a host reached only through
+// the relay: the real relay link (Noise handshake, sealed transport, tunnel, the session's routing
+// to each socket) against a script playing the relay and the host behind it on one socket. The
+// host writes as fast as the link takes it; the relay protocol has no per-socket pause, so a
+// socket whose reader falls behind is closed and opened again, and the host goes on from where it
+// stopped. The terminal core reads here, not the view: the view waits between reconnects (its
+// back-off), which paces the flood and leaves the memory bound untested. The peak is the
+// process's resident size over what it was before; the core against the same flood dropped.
+std::size_t relay_flood_megabytes() {
+  if (const char* mb = std::getenv("VASDEL_TERM_RELAY_FLOOD_MB")) return static_cast<std::size_t>(std::max(1, std::atoi(mb)));
+  return 2048;
+}
+
+struct RelayFloodHost {
+  remote::relay::Key static_private = *remote::relay::random_key();
+  std::unique_ptr<test_support::ScriptedServer> server;
+
+  RelayFloodHost() { server = std::make_unique<test_support::ScriptedServer>(script()); }
+
+  records::Host record() const {
+    records::Host h = records::Host::new_local("http://127.0.0.1:1");
+    h.id = "relay-flood";
+    const auto pub = remote::relay::public_key(static_private);
+    h.public_key = core::base64_encode(std::string_view(reinterpret_cast<const char*>(pub.data()), pub.size()),
+                                       core::Base64::UrlNoPadding);
+    h.relay_url = server->url("ws");
+    return h;
+  }
+
+  test_support::ScriptedServer::Script script() const {
+    return [key = static_private](int fd) {
+      namespace raw_ws = test_support::raw_websocket;
+      namespace t = remote::tunnel;
+      using test_support::ScriptedServer;
+      if (!raw_ws::accept(fd)) return;
+      auto hello = raw_ws::read_frame(fd);
+      if (!hello) return;
+      auto hs = remote::relay::begin_responder(key);
+      if (!remote::relay::read_handshake_request(hs, hello->payload)) return;
+      auto answer = remote::relay::write_handshake_answer(hs, *remote::relay::random_key());
+      if (!answer) return;
+      auto pair = answer->pair;
+      ScriptedServer::write(fd, raw_ws::frame(0x2, answer->message));
+      auto send = [&](const t::TunnelMessage& m) {
+        const auto frame = t::encode_message(m);
+        const std::string_view bytes = *frame;
+        std::string out;
+        for (std::size_t at = 0; at < bytes.size(); at += remote::relay::kMaxPlaintext) {
+          auto sealed = remote::relay::seal_transport(pair.send, bytes.substr(at, std::min(remote::relay::kMaxPlaintext, bytes.size() - at)));
+          out += raw_ws::frame(0x2, *sealed);
+        }
+        ScriptedServer::write(fd, out);
+      };
+      std::mt19937 rng(11);
+      std::string chunk;
+      while (chunk.size() < 64 * 1024) {
+        chunk += "\x1b[38;5;" + std::to_string(rng() % 256) + "m" + std::string(5 + rng() % 20, static_cast<char>('a' + rng() % 26));
+        if (rng() % 8 == 0) chunk += "\x1b[0m\r\n";
+      }
+      const std::string b64 = core::base64_encode(chunk);
+      const std::string end_b64 = core::base64_encode("\x1b[0m\r\n" + std::string(kHostileEnd) + "\r\n");
+      t::TunnelBuffer buffer;
+      std::uint64_t socket = 0;  // the terminal socket being fed; 0 while none is open
+      bool end_sent = false;
+      std::size_t sent = 0;
+      for (;;) {
+        // What the client sent: waited for only while there is nothing to write.
+        pollfd p{fd, POLLIN, 0};
+        while (::poll(&p, 1, socket != 0 && !end_sent ? 0 : 100) > 0) {
+          auto f = raw_ws::read_frame(fd);
+          if (!f || f->opcode == 0x8) return;
+          if (f->opcode != 0x2) continue;
+          auto plain = remote::relay::open_transport(pair.recv, f->payload);
+          if (!plain) return;
+          auto messages = t::feed(buffer, *plain);
+          if (!messages) return;
+          for (auto& m : *messages) {
+            if (auto* open = std::get_if<t::WsOpen>(&m)) {
+              socket = open->id;
+              end_sent = false;  // a socket closed before the end mark was read gets it again
+              send(t::WsOpened{open->id});
+            } else if (auto* close = std::get_if<t::WsClose>(&m)) {
+              if (socket == close->id) socket = 0;
+            } else if (auto* req = std::get_if<t::Req>(&m)) {
+              send(t::Res{req->id, 404, {}, std::nullopt, std::nullopt});
+            }
+          }
+        }
+        if (socket == 0 || end_sent) continue;
+        if (sent < relay_flood_megabytes() << 20) {
+          send(t::WsMsg{socket, std::nullopt, b64});
+          sent += chunk.size();
+        } else {
+          send(t::WsMsg{socket, std::nullopt, end_b64});
+          end_sent = true;
+        }
+      }
+    };
+  }
+};
+
+// Reads the relayed flood to its end mark, opening the socket again at once whenever it closes;
+// `take` gets each message's bytes while they are still held against the socket's budget.
+template <class Take>
+void read_relayed_flood(benchmark::State& state, Take take) {
+  std::size_t before = 0, peak = 0, reopened = 0;
+  for (auto _ : state) {
+    RelayFloodHost host;
+    auto client = remote::connection::build_api_client(std::nullopt, host.record());
+    before = resident_now();
+    peak = before;
+    const auto started = std::chrono::steady_clock::now();
+    std::string tail;
+    std::size_t messages = 0;
+    bool done = false;
+    while (!done) {
+      auto [tx, rx] = api::shell_socket::open(api::client::pane_shell_attach_path(client, "flood", 240, 70),
+                                              api::shell_socket::detached_threads());
+      for (;;) {
+        auto e = rx.recv();
+        if (!e) break;
+        auto* d = std::get_if<api::shell_socket::ShellEvent::Data>(&e->event);
+        if (!d) {
+          const auto& ended = std::get<api::shell_socket::ShellEvent::Ended>(e->event);
+          if (ended.final) {
+            state.SkipWithError(("the socket ended: " + ended.reason).c_str());
+            return;
+          }
+          ++reopened;
+          break;
+        }
+        take(d->bytes);
+        if (++messages % 16 == 0) peak = std::max(peak, resident_now());
+        tail += d->bytes.substr(d->bytes.size() - std::min<std::size_t>(d->bytes.size(), 64));
+        if (tail.find(kHostileEnd) != std::string::npos) {
+          done = true;
+          break;
+        }
+        if (tail.size() > 128) tail.erase(0, tail.size() - 128);
+      }
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  }
+  state.counters["peak_MB_over_start"] = static_cast<double>(peak - std::min(before, peak)) / (1 << 20);
+  state.counters["peak_resident_MB"] = static_cast<double>(peak) / (1 << 20);
+  state.counters["flood_MB"] = static_cast<double>(relay_flood_megabytes());
+  state.counters["reopened"] = static_cast<double>(reopened);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * (relay_flood_megabytes() << 20)));
+}
+
+void BM_RelayedFloodThroughTheCore(benchmark::State& state) {
+  term::Term term({}, 240, 70);
+  read_relayed_flood(state, [&](const std::string& bytes) { term.feed(bytes); });
+  state.counters["history_lines"] = static_cast<double>(term.history_size());
+}
+BENCHMARK(BM_RelayedFloodThroughTheCore)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The baseline: the same relayed flood, each message dropped as it comes.
+void BM_RelayedFloodReadAndDropped(benchmark::State& state) {
+  read_relayed_flood(state, [](const std::string& bytes) { benchmark::DoNotOptimize(bytes.data()); });
+}
+BENCHMARK(BM_RelayedFloodReadAndDropped)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- The relay's share -----------------------------------------------------------------------
 

@@ -106,6 +106,7 @@ std::optional<core::Result<Attempt>> run_attempt(const std::string& address, con
     if (!item || std::holds_alternative<Shutdown>(*item)) return std::nullopt;
     auto* in = std::get_if<ws::Incoming>(&*item);
     if (!in) continue;
+    if (!in->is_final()) (*stream)->release(in->data.size());
     switch (in->kind) {
       case ws::Incoming::Kind::Binary: {
         if (!sent) break;
@@ -150,9 +151,15 @@ void run_session(const std::string& address, const Key& host_key, core::Receiver
       open = false;
     } else {
       auto& in = std::get<ws::Incoming>(*item);
-      if (in.kind == ws::Incoming::Kind::Text) continue;
+      if (in.kind == ws::Incoming::Kind::Text) {
+        stream.release(in.data.size());
+        continue;
+      }
       if (in.kind != ws::Incoming::Kind::Binary) break;
       auto plain = open_transport(pair.recv, in.data);
+      // The link reads on as its messages are dealt with here, never as fast as the relay sends:
+      // a socket's reader that falls behind is closed by the routing, not waited for.
+      stream.release(in.data.size());
       if (!plain) break;
       auto messages = tunnel::feed(buffer, *plain);
       if (!messages) break;

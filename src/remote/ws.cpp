@@ -38,9 +38,9 @@ constexpr std::chrono::seconds kWriteLimit{30};
 constexpr std::chrono::seconds kCloseLimit{2};
 constexpr std::size_t kMessageMax = std::size_t(64) << 20;
 constexpr std::size_t kFrameMax = std::size_t(16) << 20;
-// Messages read but not yet taken (without a sink): reading pauses at the first bound and goes
-// on once the taker has brought them under the second, so a peer that sends faster than the
-// client takes is held back by the socket instead of filling memory.
+// Messages read but not yet taken (or, with a sink, not yet released): reading pauses at the first
+// bound and goes on once the taker has brought them under the second, so a peer that sends faster
+// than the client takes is held back by the socket instead of filling memory.
 constexpr std::size_t kQueuedPause = std::size_t(2) << 20;
 constexpr std::size_t kQueuedResume = std::size_t(1) << 20;
 constexpr std::string_view kRefusedPrefix = "HTTP error: ";
@@ -159,6 +159,8 @@ class Stream final : public WsStream {
     return item;
   }
 
+  void release(std::size_t bytes) override { taken(bytes); }
+
   void close(std::uint16_t code, std::string_view reason) override {
     auto done = std::make_shared<std::promise<void>>();
     auto future = done->get_future();
@@ -258,10 +260,10 @@ class Stream final : public WsStream {
 
   void deliver(Incoming item) {
     if (item.is_final()) finished_ = true;
+    if (!item.is_final()) queued_ += item.data.size();
     if (sink_) {
       sink_(std::move(item));
     } else {
-      if (!item.is_final()) queued_ += item.data.size();
       tx_.send(std::move(item));
     }
   }
@@ -269,7 +271,7 @@ class Stream final : public WsStream {
   // Io thread, after a message was queued: whether to read on now. Whoever turns `paused_` back
   // off (this thread or the taker in `taken`) starts the next read, exactly once.
   bool read_on() {
-    if (sink_ || queued_ < kQueuedPause) return true;
+    if (queued_ < kQueuedPause) return true;
     paused_ = true;
     if (queued_ >= kQueuedPause) return false;
     return paused_.exchange(false);

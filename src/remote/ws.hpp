@@ -36,7 +36,10 @@ struct Incoming {
 };
 
 // Receives every incoming item on the socket's own thread, in order, the last one final. It must
-// not call back into the stream's blocking operations.
+// not call back into the stream's blocking operations. Its owner hands each text or binary
+// message's bytes back once it has dealt with them (`WsStream::release`): the socket reads on only
+// while little is delivered and not handed back, as it does for `recv`, so a peer that sends
+// faster than the owner deals with it is held back by the socket instead of filling memory.
 using Sink = std::function<void(Incoming)>;
 
 // An open websocket. Its methods may be called from any thread; sends are serialised inside.
@@ -49,6 +52,8 @@ class WsStream {
   // The next incoming item within `timeout` (only for streams opened without a sink); nothing on
   // time-out. After the final item every call gives End.
   virtual std::optional<Incoming> recv(std::chrono::milliseconds timeout) = 0;
+  // For a stream with a sink: `bytes` of a delivered message were dealt with (any thread).
+  virtual void release(std::size_t bytes) = 0;
   // Starts the closing handshake and waits a short while for it.
   virtual void close(std::uint16_t code, std::string_view reason) = 0;
 };

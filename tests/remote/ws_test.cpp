@@ -4,11 +4,15 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 
 #include "core/channel.hpp"
 #include "support/fake_host.hpp"
+#include "support/raw_websocket.hpp"
 #include "support/scripted_server.hpp"
+#include "support/wait.hpp"
 
 namespace {
 
@@ -135,3 +139,51 @@ TEST(Websocket, DeliversToASinkWhenGivenOne) {
 }
 
 }  // namespace
+
+// A sink's owner sets the pace: the socket reads on only while little of what it delivered is
+// not yet released, so a peer that floods is held back by the socket, and once released all of
+// it arrives, in order, nothing lost.
+TEST(Websocket, ASinkIsFedOnlyAsFastAsItsOwnerReleases) {
+  namespace raw_ws = test_support::raw_websocket;
+  constexpr std::size_t kMessage = 512 * 1024, kMessages = 128;  // 64 MiB, more than sockets buffer
+  std::atomic<bool> all_written{false};
+  ScriptedServer server([&](int fd) {
+    if (!raw_ws::accept(fd)) return;
+    for (std::size_t i = 0; i < kMessages; ++i)
+      ScriptedServer::write(fd, raw_ws::frame(0x2, std::string(kMessage, static_cast<char>('a' + i % 26))));
+    all_written = true;
+    ScriptedServer::write(fd, raw_ws::frame(0x8, std::string("\x03\xe8", 2)));
+    wait_for_close(fd);
+  });
+  std::atomic<std::size_t> delivered{0}, released{0}, most_held{0};
+  auto [tx, rx] = core::channel<Incoming>();
+  auto ws = remote::ws::connect(server.url("ws") + "/flood", {}, [&, tx](Incoming m) {
+    if (!m.is_final()) {
+      delivered += m.data.size();
+      most_held = std::max(most_held.load(), delivered.load() - released.load());
+    }
+    tx.send(std::move(m));
+  });
+  ASSERT_TRUE(ws) << ws.error().message();
+  // Nothing released: the socket stops reading past its bound and the peer cannot finish.
+  ASSERT_TRUE(test_support::wait_until([&] { return delivered >= (std::size_t(2) << 20); }));
+  EXPECT_FALSE(test_support::wait_until([&] { return all_written.load(); }, 1s));
+  EXPECT_LE(delivered.load(), (std::size_t(2) << 20) + kMessage);
+  // Released as taken: everything comes, in order, then the close.
+  std::size_t messages = 0;
+  for (;;) {
+    auto m = rx.recv_for(10s);
+    ASSERT_TRUE(m);
+    if (m->is_final()) {
+      EXPECT_EQ(m->kind, Incoming::Kind::Close);
+      break;
+    }
+    ASSERT_EQ(m->data.size(), kMessage);
+    EXPECT_EQ(m->data.front(), static_cast<char>('a' + messages % 26)) << messages;
+    ++messages;
+    released += m->data.size();
+    (*ws)->release(m->data.size());
+  }
+  EXPECT_EQ(messages, kMessages);
+  EXPECT_LE(most_held.load(), (std::size_t(2) << 20) + kMessage);
+}
