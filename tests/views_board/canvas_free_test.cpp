@@ -93,6 +93,82 @@ TEST(CanvasFree, CardsFollowTheirParentsAndConnectorsBendWhereEndsMovedApart) {
   EXPECT_EQ(place_at_positions(grid, {}, parents).connectors, grid.connectors);
 }
 
+TEST(CanvasFree, TheContentBoxTakesInCardsPlacedLeftOfAndAboveTheOrigin) {
+  const auto roots = tree();
+  const auto grid = sc::layout_grid(roots, {}, 1.7f);
+  ASSERT_EQ(grid.left, 0.f);
+  ASSERT_EQ(grid.top, 0.f);
+  const auto moved = place_at_positions(grid, {{"tab:b", {-300, -200}}}, map_card_parents(roots));
+  EXPECT_EQ(moved.left, -300.f);
+  EXPECT_EQ(moved.top, -200.f);
+  // The right and bottom edges are those of the farthest cards.
+  float right = 0, bottom = 0;
+  for (const auto& p : moved.cards) {
+    right = std::max(right, p.x + p.width);
+    bottom = std::max(bottom, p.y + p.height);
+  }
+  EXPECT_EQ(moved.left + moved.width, right);
+  EXPECT_EQ(moved.top + moved.height, bottom);
+  // Moved far right and down, the box starts at the nearest card, not at the old origin.
+  const auto& group = placed(grid, "space:s1");
+  const auto far = place_at_positions(grid, {{"space:s1", {group.x + 5000, group.y + 4000}}}, map_card_parents(roots));
+  EXPECT_EQ(far.left, grid.left + 5000);
+  EXPECT_EQ(far.top, grid.top + 4000);
+  EXPECT_EQ(far.width, grid.width);
+  EXPECT_EQ(far.height, grid.height);
+}
+
+TEST(CanvasFit, CameraShowsTheWholeContentBox) {
+  using views::canvas::fit_camera;
+  struct Case {
+    const char* what;
+    float left, top, width, height;
+    ui::Size surface;
+    bool expert, links;
+    float zoom, x, y;
+  };
+  const Case cases[] = {
+      // Wide content: the width decides, the free width is exactly 96 so it starts 48 in.
+      {"simple, wider than the window", 0, 0, 2000, 500, {1200, 800}, false, false, 0.552f, 48, 284},
+      {"simple, small content is centred at 100 %", 0, 0, 200, 100, {1200, 800}, false, false, 1, 500, 372},
+      {"expert never zooms; large content starts 48 and 92 in", 0, 0, 2000, 1000, {1200, 800}, true, false, 1, 48, 92},
+      {"a box left of and above the origin is brought in", -300, -200, 2000, 500, {1200, 800}, false, false, 0.552f,
+       48 + 300 * 0.552f, 284 + 200 * 0.552f},
+      {"links widen the box 12 left and 36 down", 0, 0, 200, 100, {1200, 800}, false, true, 1, 506, 354},
+      {"a huge content stops at 10 %", 0, 0, 100000, 100, {1200, 800}, false, false, 0.1f, 48, 417},
+  };
+  for (const auto& c : cases) {
+    const auto camera = fit_camera(c.left, c.top, c.width, c.height, c.surface, c.expert, c.links);
+    ASSERT_TRUE(camera) << c.what;
+    EXPECT_NEAR(camera->zoom, c.zoom, 1e-4f) << c.what;
+    EXPECT_NEAR(camera->pan.x, c.x, 0.01f) << c.what;
+    EXPECT_NEAR(camera->pan.y, c.y, 0.01f) << c.what;
+  }
+  EXPECT_FALSE(fit_camera(0, 0, 0, 0, {1200, 800}, false, false)) << "no content: the camera stays";
+  EXPECT_FALSE(fit_camera(0, 0, 200, 100, {0, 0}, false, false)) << "no surface yet";
+}
+
+TEST(CanvasResize, SiblingsDrawnLargeAreSizedTogether) {
+  auto live = [](std::string id, std::uint8_t kind, std::vector<sc::CanvasCard> children = {}) {
+    auto c = card(std::move(id), kind, std::move(children));
+    c.pane_id = "p-" + c.id;
+    return c;
+  };
+  auto file = live("tab:f", sc::kAgentCard);
+  file.status = sc::kFilePane;
+  auto bare = card("tab:bare", sc::kAgentCard);  // neither a pane nor a conversation
+  const std::vector<sc::CanvasCard> roots = {
+      card("space:s1", sc::kGroupCard,
+           {live("tab:a", sc::kAgentCard), live("tab:b", sc::kAgentCard), file, bare,
+            card("tab:c", sc::kAgentCard, {live("pane:c1", sc::kPaneCard), live("pane:c2", sc::kPaneCard)})}),
+      live("loose", sc::kAgentCard)};
+  using views::canvas::resize_group;
+  using Ids = std::vector<std::string>;
+  EXPECT_EQ(resize_group(roots, "tab:a"), (Ids{"tab:a", "tab:b"})) << "not the file pane, the bare card or the tab of panes";
+  EXPECT_EQ(resize_group(roots, "pane:c2"), (Ids{"pane:c1", "pane:c2"}));
+  EXPECT_EQ(resize_group(roots, "loose"), (Ids{"loose"})) << "a card without a parent is sized alone";
+}
+
 }  // namespace
 
 #include "views/canvas/detail/canvas_provenance.hpp"

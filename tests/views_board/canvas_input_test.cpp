@@ -85,6 +85,28 @@ TEST_F(CanvasInputTest, ResetLayoutOnlyInTheFreeArrangement) {
   EXPECT_EQ(file().find("tab:b"), std::string::npos) << "the places are forgotten in the file too";
 }
 
+TEST_F(CanvasInputTest, FitBringsBackACardDraggedAboveAndLeftOfTheOthers) {
+  view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.set_tool(views::blocks::CanvasTool::Select, cx); });
+  window->draw();
+  // Far out past the top left corner, in three drags.
+  for (int i = 0; i < 3; ++i) {
+    const auto from = centre("canvas-card-tab:b");
+    window->drag(from, {from.x - 500, from.y - 400});
+    window->draw();
+  }
+  ASSERT_EQ(canvas().arrangement(), views::blocks::CanvasLayout::Free);
+  ASSERT_TRUE(window->click("canvas-fit"));
+  window->draw();
+  for (const char* id : {"canvas-card-space:s1", "canvas-card-tab:a", "canvas-card-tab:b"}) {
+    const auto b = window->bounds(id);
+    ASSERT_TRUE(b) << id;
+    EXPECT_GE(b->left(), 0) << id;
+    EXPECT_GE(b->top(), 44) << id << " shows below the top bar";
+    EXPECT_LE(b->left() + b->size.width, 1100) << id;
+    EXPECT_LE(b->top() + b->size.height, 700) << id;
+  }
+}
+
 TEST_F(CanvasInputTest, MiddleButtonPansAndPinchZooms) {
   const auto before = canvas().pan();
   const ui::Point at{600, 500};

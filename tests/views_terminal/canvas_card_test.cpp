@@ -299,6 +299,48 @@ TEST_F(CanvasCardScreen, ExpertCardsShowLiveTerminalsWhileOnScreen) {
   EXPECT_FALSE(state::page_prefs::CanvasPrefs::load(prefs).expert);
 }
 
+TEST_F(CanvasCardScreen, ResizingSizesTheLiveSiblingsUnlessAltIsHeld) {
+  open(true);
+  give();
+  set_camera(0.5f, {40, 60});
+  auto corner = [&](const std::string& id) {
+    const auto b = window->bounds("canvas-resize-" + id);
+    EXPECT_TRUE(b) << id;
+    return b ? ui::Point{b->left() + 8, b->top() + 8} : ui::Point{};
+  };
+  auto move = [&](ui::Point p, bool alt) {
+    core::Modifiers m;
+    m.alt = alt;
+    window->window().dispatch_input(ui::MouseMoveEvent{p, ui::MouseButton::Left, m});
+    window->draw();
+  };
+  using Size = std::pair<float, float>;
+  // Dragged far up and left: the card stops at its smallest size, and so does every card beside
+  // it that is drawn large (the closed agent too), in whole units.
+  auto at = corner("tab:t1");
+  window->mouse_down(at);
+  move({at.x - 300, at.y - 300}, false);
+  move({at.x - 1000, at.y - 1000}, false);
+  window->mouse_up({at.x - 1000, at.y - 1000});
+  window->draw();
+  EXPECT_EQ(canvas().card_sizes().at("tab:t1"), (Size{380, 220}));
+  EXPECT_EQ(canvas().card_sizes().at("tab:t2"), (Size{380, 220}));
+  EXPECT_EQ(canvas().card_sizes().at("tab:t3"), (Size{380, 220}));
+  EXPECT_FALSE(canvas().card_sizes().contains("space:s1"));
+  EXPECT_EQ(state::page_prefs::CanvasPrefs::load(prefs).sizes.at("space.s1").at("tab:t2"), (Size{380, 220}))
+      << "kept when the resize ends";
+
+  // With alt held only the card itself grows: 100.3 px at zoom 0.5 is 200.6 units, kept whole.
+  at = corner("tab:t2");
+  window->mouse_down(at);
+  move({at.x + 100.3f, at.y + 50}, true);
+  window->mouse_up({at.x + 100.3f, at.y + 50});
+  window->draw();
+  EXPECT_EQ(canvas().card_sizes().at("tab:t2"), (Size{581, 320}));
+  EXPECT_EQ(canvas().card_sizes().at("tab:t1"), (Size{380, 220}));
+  EXPECT_EQ(canvas().card_sizes().at("tab:t3"), (Size{380, 220}));
+}
+
 TEST_F(CanvasCardScreen, PressesSelectDragPanAndOpen) {
   open(false);
   give();

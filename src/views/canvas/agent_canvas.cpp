@@ -27,7 +27,6 @@ namespace sc = state::canvas;
 namespace {
 
 constexpr float kTopBar = 44;
-constexpr float kMargin = 48;  // around the fitted content, each side
 
 ui::Path to_path(const sc::ConnectorPath& c, float zoom, ui::Point origin) {
   auto at = [&](sc::CanvasPoint p) { return ui::Point{origin.x + p.x * zoom, origin.y + p.y * zoom}; };
@@ -162,26 +161,19 @@ void AgentCanvas::relayout() {
 
 void AgentCanvas::fit_to_view(Cx& cx) {
   if (!*viewport_) return;
-  apply_fit();
-  cx.notify();
+  if (apply_fit()) cx.notify();
 }
 
-void AgentCanvas::apply_fit() {
-  const ui::Size size = (*viewport_)->size;
-  if (layout_.width <= 0 || layout_.height <= 0) {
-    zoom_ = 1;
-    pan_ = {kMargin, kTopBar + kMargin};
-  } else {
-    const float room_w = std::max(size.width - 2 * kMargin, 1.f);
-    const float room_h = std::max(size.height - kTopBar - 2 * kMargin, 1.f);
-    // Expert cards are read at full size: the fit centres them without shrinking.
-    zoom_ = expert_ ? 1.f : std::clamp(std::min({room_w / layout_.width, room_h / layout_.height, 1.f}), kMinZoom, kMaxZoom);
-    // Content wider than the window starts at its left margin rather than centred off both sides.
-    const float free_w = size.width - layout_.width * zoom_;
-    pan_ = {free_w >= 2 * kMargin ? free_w / 2 : kMargin,
-            kTopBar + kMargin + std::max(0.f, (room_h - layout_.height * zoom_) / 2)};
-  }
+bool AgentCanvas::apply_fit() {
+  const bool links = (arrangement_ == blocks::CanvasLayout::Grid || arrangement_ == blocks::CanvasLayout::Free) &&
+                     !state::canvas_provenance::compute_links(cards_, layout_.cards).empty();
+  const auto camera = fit_camera(layout_.left, layout_.top, layout_.width, layout_.height, (*viewport_)->size, expert_, links);
+  // Without content (or before the surface has a size) the camera stays, and the next chance fits.
+  if (!camera) return false;
+  zoom_ = camera->zoom;
+  pan_ = camera->pan;
   fit_pending_ = false;
+  return true;
 }
 
 void AgentCanvas::zoom_at(float factor, ui::Point anchor, Cx& cx) {
@@ -340,12 +332,15 @@ ui::Div AgentCanvas::with_card_input(ui::Div element, const sc::PlacedCard& plac
       }));
 }
 
-void AgentCanvas::move_pointer(ui::Point pointer, Cx& cx) {
+void AgentCanvas::move_pointer(ui::Point pointer, bool alt, Cx& cx) {
   if (resize_) {
     // Never smaller than a terminal of a few lines.
-    const float w = std::max(resize_->size.first + (pointer.x - resize_->pointer.x) / zoom_, 320.f);
-    const float h = std::max(resize_->size.second + (pointer.y - resize_->pointer.y) / zoom_, 200.f);
-    sizes_[resize_->id] = {std::round(w), std::round(h)};
+    const float w = std::round(std::max(resize_->size.first + (pointer.x - resize_->pointer.x) / zoom_, 380.f));
+    const float h = std::round(std::max(resize_->size.second + (pointer.y - resize_->pointer.y) / zoom_, 220.f));
+    // Siblings keep one size so that their row stays even; alt sizes the one card.
+    if (alt) sizes_[resize_->id] = {w, h};
+    else
+      for (const auto& id : resize_group(cards_, resize_->id)) sizes_[id] = {w, h};
     laid_out_for_.reset();
     cx.notify();
   } else if (card_drag_) {
@@ -645,7 +640,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
       }))
       .on_mouse_move(cx.listener([](AgentCanvas& v, const ui::MouseMoveEvent& e, ui::Window&, Cx& vcx) {
         if (e.pressed_button == ui::MouseButton::Middle && v.pan_drag_) {
-          v.move_pointer(e.position, vcx);
+          v.move_pointer(e.position, e.modifiers.alt, vcx);
           return;
         }
         if (e.pressed_button != ui::MouseButton::Left) {
@@ -653,7 +648,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
           if (v.pan_drag_ && !e.pressed_button) v.finish_pointer(vcx);
           return;
         }
-        v.move_pointer(e.position, vcx);
+        v.move_pointer(e.position, e.modifiers.alt, vcx);
       }))
       .on_mouse_up(ui::MouseButton::Middle, cx.listener([](AgentCanvas& v, const ui::MouseUpEvent&, ui::Window&, Cx& vcx) {
         v.finish_pointer(vcx);

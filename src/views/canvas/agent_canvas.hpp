@@ -84,9 +84,20 @@ struct Camera {
 };
 Camera wheel_camera(Camera camera, const ui::ScrollDelta& delta, ui::Point pointer, bool zoom_modifier);
 
+// The camera that shows the whole content box (canvas units) in a surface of `surface` pixels
+// under its 44 px top bar: 96 px of room across and down, the simple mode shrinking the content
+// to 10 % at most and never enlarging it, the expert mode keeping 100 %; content with room to
+// spare is centred, else it starts 48 px in. Links hang below their cards, so `links` adds 12 on
+// the left and 36 at the bottom. Nothing when the surface or the content has no width.
+std::optional<Camera> fit_camera(float left, float top, float width, float height, ui::Size surface, bool expert,
+                                 bool links);
+
 // Each card's parent card (by id) in the canvas's trees; top-level cards have none.
 using CardParents = std::unordered_map<std::string, std::string>;
 CardParents map_card_parents(const std::vector<state::canvas::CanvasCard>& roots);
+// The cards a resize sizes together: the siblings of the card (its parent's children) that are
+// drawn large in expert mode, the card among them; the card alone when it is a root.
+std::vector<std::string> resize_group(const std::vector<state::canvas::CanvasCard>& roots, const std::string& id);
 
 // Positions while a card is dragged: the given ones of the cards still known, those of the cards
 // below the dragged one moved by the offset, and the dragged card at its start plus the offset,
@@ -208,7 +219,8 @@ class AgentCanvas {
                             ui::Window& window, ui::Context<AgentCanvas>& cx);
   void close_tab_with_confirm(const records::TabSummary& tab, ui::Window& window, ui::Context<AgentCanvas>& cx);
   const state::canvas::CanvasCard* find_card(const std::string& card_id) const;
-  void apply_fit();
+  // Whether the camera was set: there is content and a surface.
+  bool apply_fit();
   ui::AnyElement render_card(const state::canvas::PlacedCard& placed, ui::Context<AgentCanvas>& cx);
   // A card of expert mode that shows its agent's or shell's terminal; collects the terminal's key.
   ui::AnyElement render_terminal_card(const state::canvas::PlacedCard& placed, std::set<std::string>& shown,
@@ -218,7 +230,8 @@ class AgentCanvas {
   ui::AnyElement render_mode_bar(ui::Context<AgentCanvas>& cx);
   // The presses of a card: left selects (and may drag), right selects, a double click opens.
   ui::Div with_card_input(ui::Div element, const state::canvas::PlacedCard& placed, ui::Context<AgentCanvas>& cx);
-  void move_pointer(ui::Point pointer, ui::Context<AgentCanvas>& cx);
+  // With alt held a resize sizes the card alone, else its whole resize group.
+  void move_pointer(ui::Point pointer, bool alt, ui::Context<AgentCanvas>& cx);
   void finish_pointer(ui::Context<AgentCanvas>& cx);
   std::string mode_name() const { return expert_ ? "expert" : "simple"; }
   ui::AnyElement render_top_bar(ui::Context<AgentCanvas>& cx);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "views/canvas/agent_canvas.hpp"
 #include "views/canvas/detail/canvas_provenance.hpp"
@@ -29,6 +30,28 @@ Camera wheel_camera(Camera camera, const ui::ScrollDelta& delta, ui::Point point
   return camera;
 }
 
+std::optional<Camera> fit_camera(float left, float top, float width, float height, ui::Size surface, bool expert,
+                                 bool links) {
+  constexpr float kTopBar = 44, kRoom = 96, kEdge = 48;
+  if (surface.width <= 0 || width <= 0) return std::nullopt;
+  if (links) {
+    left -= 12;
+    width += 12;
+    height += 36;
+  }
+  const float usable = std::max(surface.height - kTopBar, 0.f);
+  float zoom = 1;
+  if (!expert) {
+    const float across = (surface.width - kRoom) / std::max(width, 1.f);
+    const float down = (usable - kRoom) / std::max(height, 1.f);
+    zoom = std::clamp(std::isnan(down) ? across : std::min(across, down), AgentCanvas::kMinZoom, 1.f);
+  }
+  const float free_w = surface.width - width * zoom;
+  const float free_h = usable - height * zoom;
+  return Camera{zoom, {(free_w >= kRoom ? free_w / 2 : kEdge) - left * zoom,
+                       (free_h >= kRoom ? free_h / 2 + kTopBar : kTopBar + kEdge) - top * zoom}};
+}
+
 CardParents map_card_parents(const std::vector<sc::CanvasCard>& roots) {
   CardParents parents;
   auto walk = [&](auto& self, const sc::CanvasCard& card) -> void {
@@ -39,6 +62,24 @@ CardParents map_card_parents(const std::vector<sc::CanvasCard>& roots) {
   };
   for (const auto& root : roots) walk(walk, root);
   return parents;
+}
+
+std::vector<std::string> resize_group(const std::vector<sc::CanvasCard>& roots, const std::string& id) {
+  std::vector<std::string> group;
+  auto walk = [&](auto& self, const std::vector<sc::CanvasCard>& cards) -> bool {
+    for (const auto& c : cards) {
+      const auto hit = std::find_if(c.children.begin(), c.children.end(), [&](const auto& k) { return k.id == id; });
+      if (hit != c.children.end()) {
+        for (const auto& k : c.children)
+          if (k.id == id || is_terminal_card(k, true)) group.push_back(k.id);
+        return true;
+      }
+      if (self(self, c.children)) return true;
+    }
+    return false;
+  };
+  if (!walk(walk, roots)) group = {id};
+  return group;
 }
 
 namespace {
@@ -95,11 +136,15 @@ sc::CanvasLayout place_at_positions(sc::CanvasLayout layout, const std::map<std:
     offsets.emplace(id, off);
     return off;
   };
-  float right = 0, bottom = 0;
+  // The content box is the cards' own: a card dragged left of or above the others widens it there.
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  float left = inf, top = inf, right = -inf, bottom = -inf;
   for (auto& placed : layout.cards) {
     const auto off = offset_of(offset_of, placed.card.id, 0);
     placed.x += off.x;
     placed.y += off.y;
+    left = std::min(left, placed.x);
+    top = std::min(top, placed.y);
     right = std::max(right, placed.x + placed.width);
     bottom = std::max(bottom, placed.y + placed.height);
   }
@@ -133,8 +178,12 @@ sc::CanvasLayout place_at_positions(sc::CanvasLayout layout, const std::map<std:
   }
   layout.connectors = std::move(connectors);
   layout.edges = std::move(edges);
-  layout.width = std::max(layout.width, right);
-  layout.height = std::max(layout.height, bottom);
+  if (!layout.cards.empty()) {
+    layout.left = left;
+    layout.top = top;
+    layout.width = right - left;
+    layout.height = bottom - top;
+  }
   return layout;
 }
 

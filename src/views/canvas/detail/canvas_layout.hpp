@@ -128,6 +128,8 @@ struct CanvasLayout {
   std::vector<ConnectorPath> connectors;
   std::vector<std::pair<std::string, std::string>> edges;  // (parent id, child id), one per connector
   std::vector<LayoutRow> rows;
+  // The content box: cards placed by hand can lie left of or above the arrangement's origin.
+  float left = 0, top = 0;
   float width = 0, height = 0;
 };
 
