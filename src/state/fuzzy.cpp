@@ -8,15 +8,13 @@
 namespace state::fuzzy {
 namespace {
 
-bool is_blank(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == 0x0B || c == 0x0C; }
 bool starts_word_after(char32_t c) { return c == U' ' || c == U'\t' || c == U'-' || c == U'.' || c == U'/' || c == U'_'; }
 
 }  // namespace
 
 std::optional<float> score_match(std::string_view query, std::string_view candidate) {
-  std::u32string q;
-  for (char32_t c : core::utf8_to_u32(core::to_lower_unicode(query)))
-    if (!is_blank(c)) q.push_back(c);
+  // A blank typed in the query is a character to match like any other: "a b" does not find "ab".
+  const std::u32string q = core::utf8_to_u32(core::to_lower_unicode(query));
   if (q.empty()) return 0.0f;
   const std::u32string text = core::utf8_to_u32(core::to_lower_unicode(candidate));
   float score = 0;

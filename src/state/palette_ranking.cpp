@@ -90,13 +90,11 @@ std::vector<std::size_t> collect_candidates(const std::vector<PaletteKey>& keys,
 
 namespace {
 
-bool is_blank_cp(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == 0x0B || c == 0x0C; }
-
 // The query lower-cased once per ranking; candidates that are plain ASCII are then matched on
 // their bytes, with the same scores as the general matcher.
 struct PreparedQuery {
   std::string_view text;
-  std::string ascii;  // lower-cased, blanks removed; set when every character is ASCII
+  std::string ascii;  // lower-cased; set when every character is ASCII
   bool is_ascii = false;
 };
 
@@ -109,7 +107,7 @@ PreparedQuery prepare(std::string_view query) {
       p.is_ascii = false;
       break;
     }
-    if (!is_blank_cp(c)) p.ascii += static_cast<char>(c);
+    p.ascii += static_cast<char>(c);
   }
   return p;
 }
