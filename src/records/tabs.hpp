@@ -39,6 +39,8 @@ struct PaneLayout : std::variant<pane_layout::Pane, pane_layout::Split> {
   using variant::variant;
   using Pane = pane_layout::Pane;
   using Split = pane_layout::Split;
+  // The ids of the layout's panes in reading order: a split's first part before its second.
+  std::vector<std::string> panes_in_order() const;
 };
 
 // What a tab or space was created from.

@@ -24,8 +24,10 @@ constexpr const char* kSeed = R"({
      "agents": {"working": 1, "idle": 1, "blocked": 0},
      "tabs": [
        {"id": "t2", "spaceId": "s1", "number": 2, "label": "split work", "labelSource": "name", "layout": {"kind": "split",
-          "id": "x", "direction": "right", "ratio": 0.5, "first": {"kind": "pane", "paneId": "p2"},
-          "second": {"kind": "pane", "paneId": "p3"}},
+          "id": "x", "direction": "right", "ratio": 0.5,
+          "first": {"kind": "split", "id": "y", "direction": "down", "ratio": 0.5,
+                    "first": {"kind": "pane", "paneId": "p3"}, "second": {"kind": "pane", "paneId": "gone"}},
+          "second": {"kind": "pane", "paneId": "p2"}},
         "panes": [{"id": "p2", "number": 1, "label": "shell", "name": "shell"},
                   {"id": "p3", "number": 2, "label": "coder", "tool": "coder", "activity": "working", "title": "fixing"}]},
        {"id": "t1", "spaceId": "s1", "number": 1, "label": "Tab 1", "labelSource": "number",
@@ -160,6 +162,10 @@ TEST_F(SidebarTabRows, TabsByNumberSplitTabsUnfoldAndRowsOpenTheirTabAndPane) {
   EXPECT_TRUE(w().find("pane.p3"));
   EXPECT_TRUE(w().find("glyph.pane.p3"));
   EXPECT_TRUE(w().find_text("fixing"));
+  // The pane rows follow the split's layout, not the order the host listed the panes in; a layout
+  // pane the host does not list leaves no gap.
+  EXPECT_LT(top_of("pane.p3"), top_of("pane.p2"));
+  EXPECT_NEAR(top_of("pane.p2") - top_of("pane.p3"), w().bounds("pane.p3")->size.height, 4.0f);
   EXPECT_TRUE(events.read(h.app()).opens().empty());
   EXPECT_EQ(sidebar.read(h.app()).folds().open_folders, (std::vector<std::string>{"tab.t2"}));
   save("tab-rows");

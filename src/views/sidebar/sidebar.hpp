@@ -283,6 +283,24 @@ class Sidebar {
   const std::optional<DropHover>& drop_hover() const { return drop_hover_; }
   // Opens the tab (at the pane, when given) in its space, when the space is listed.
   void open_space_by_id(const records::TabSummary& tab, const records::PaneSummary* pane, ui::Context<Sidebar>& cx);
+  // One pane of a tab's pane list with what its row shows of it: whether it is the current pane
+  // and whether its agent is blocked.
+  struct PaneRowEntry {
+    const records::PaneSummary* pane = nullptr;
+    bool current = false;
+    bool blocked = false;
+  };
+  // A tab's label and one row per pane in the order its split layout places them; layout ids
+  // without a pane record are skipped.
+  struct TabPaneList {
+    std::string label;
+    std::vector<ui::AnyElement> rows;
+  };
+  TabPaneList tab_pane_list(ui::Context<Sidebar>& cx, const records::TabSummary& tab,
+                                   const std::optional<std::string>& current_pane_id);
+  // The rows of `entries`, in their order.
+  std::vector<ui::AnyElement> build_pane_row(ui::Context<Sidebar>& cx, const records::TabSummary& tab,
+                                                    const std::vector<PaneRowEntry>& entries);
   // The entries of a tab or pane row's menu, after the row target's own.
   static std::vector<menu::MenuEntry> build_tab_row_menu(const records::TabSummary& tab, ui::WeakView<Sidebar> weak);
   static std::vector<menu::MenuEntry> add_close_pane_entry(std::vector<menu::MenuEntry> entries,

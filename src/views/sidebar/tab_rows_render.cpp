@@ -1,6 +1,8 @@
 // The rows under a space: one per tab (a tab with one pane as a pane-style row, a split tab with a
 // caret that unfolds its pane rows), the glyph of a pane, its step counter, and the row of a
 // conversation the sidebar knows, each with its menu, its tooltip and its middle-button press.
+#include <algorithm>
+
 #include "views/model/agents/agent_status.hpp"
 #include "views/model/agents/labels.hpp"
 #include "theme/theme.hpp"
@@ -303,7 +305,9 @@ ui::AnyElement SidebarRender::split_tab_row(Sidebar& s, const records::TabSummar
 
   // The tooltip names the panes in the order of the split.
   std::string tip = tab.label;
-  for (const auto& p : tab.panes) tip += "\n" + sidebar::pane_title_parts(p, tab.naming).name;
+  for (const auto& id : tab.layout.panes_in_order())
+    if (const auto p = std::ranges::find(tab.panes, id, &records::PaneSummary::id); p != tab.panes.end())
+      tip += "\n" + sidebar::pane_title_parts(*p, tab.naming).name;
   auto tipped = blocks::with_text_tooltip(std::move(row), key, std::move(tip));
   auto weak = cx.weak_view();
   auto with_menu = menu::with_context_menu(key, ui::AnyElement(std::move(tipped)), [weak, tab](ui::Window&, ui::App&) {
@@ -317,9 +321,29 @@ ui::AnyElement SidebarRender::split_tab_row(Sidebar& s, const records::TabSummar
 
 std::vector<ui::AnyElement> SidebarRender::render_pane_rows(Sidebar& s, const records::TabSummary& tab,
                                                             ui::Context<Sidebar>& cx) {
+  const bool current_tab = selection(s).space == tab.space_id && s.current_tab_ == tab.id;
+  return s.tab_pane_list(cx, tab, current_tab ? s.current_pane_ : std::nullopt).rows;
+}
+
+Sidebar::TabPaneList Sidebar::tab_pane_list(ui::Context<Sidebar>& cx, const records::TabSummary& tab,
+                                            const std::optional<std::string>& current_pane_id) {
+  std::vector<PaneRowEntry> entries;
+  const auto ids = tab.layout.panes_in_order();
+  entries.reserve(ids.size());
+  for (const auto& id : ids) {
+    const auto pane = std::ranges::find(tab.panes, id, &records::PaneSummary::id);
+    if (pane == tab.panes.end()) continue;
+    entries.push_back({&*pane, current_pane_id && *current_pane_id == pane->id,
+                       pane->activity == records::AgentActivity::Blocked});
+  }
+  return TabPaneList{tab.label, build_pane_row(cx, tab, entries)};
+}
+
+std::vector<ui::AnyElement> Sidebar::build_pane_row(ui::Context<Sidebar>& cx, const records::TabSummary& tab,
+                                                    const std::vector<PaneRowEntry>& entries) {
   std::vector<ui::AnyElement> out;
-  out.reserve(tab.panes.size());
-  for (const auto& p : tab.panes) out.push_back(pane_row(s, tab, p, cx));
+  out.reserve(entries.size());
+  for (const auto& entry : entries) out.push_back(SidebarRender::pane_row(*this, tab, entry, cx));
   return out;
 }
 
@@ -371,8 +395,9 @@ ui::AnyElement SidebarRender::single_pane_tab_row(Sidebar& s, const records::Tab
   });
 }
 
-ui::AnyElement SidebarRender::pane_row(Sidebar& s, const records::TabSummary& tab, const records::PaneSummary& pane,
+ui::AnyElement SidebarRender::pane_row(Sidebar& s, const records::TabSummary& tab, const Sidebar::PaneRowEntry& entry,
                                        ui::Context<Sidebar>& cx) {
+  const records::PaneSummary& pane = *entry.pane;
   const Look look(cx.app());
   const auto& c = look.c();
   auto weak = cx.weak_view();
@@ -405,8 +430,7 @@ ui::AnyElement SidebarRender::pane_row(Sidebar& s, const records::TabSummary& ta
 
   const std::string key = "pane." + pane.id;
   const std::string group = "pane-row-" + pane.id;
-  const bool selected =
-      selection(s).space == tab.space_id && s.current_tab_ == tab.id && s.current_pane_ == pane.id;
+  const bool selected = entry.current;
   auto row = blocks::build_list_row(cx.app(), key).group(group);
   if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   const auto bl = badge_look(look, selected, group);

@@ -56,7 +56,7 @@ struct SidebarRender {
   // A tab with one pane: the conversation's row when the sidebar knows it, else a pane-style row.
   static ui::AnyElement single_pane_tab_row(Sidebar& s, const records::TabSummary& tab, const records::PaneSummary& pane,
                                             const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
-  static ui::AnyElement pane_row(Sidebar& s, const records::TabSummary& tab, const records::PaneSummary& pane,
+  static ui::AnyElement pane_row(Sidebar& s, const records::TabSummary& tab, const Sidebar::PaneRowEntry& entry,
                                  ui::Context<Sidebar>& cx);
   // One row per pane of the tab, in the tab's order.
   static std::vector<ui::AnyElement> render_pane_rows(Sidebar& s, const records::TabSummary& tab, ui::Context<Sidebar>& cx);
