@@ -219,6 +219,42 @@ TEST_F(IssueForms, ASubIssueNamesItselfAndSendsItsParent) {
   EXPECT_NE(body(0).find(R"("status":"backlog")"), std::string::npos) << body(0);
 }
 
+// A repository row is chosen by its id, not its name: only the chosen row carries the accent check,
+// and a long name is cut so that the check stays inside its row.
+TEST_F(IssueForms, StartFormMarksOnlyTheChosenRepositoryRow) {
+  StartRequest request;
+  request.issue = *json::read<records::IssueEntry>(kIssue);
+  request.spaces = {{"a1", "api"}, {"a2", "api"}, {"long", std::string(400, 'w')}};
+  request.preselected_space = "a2";
+  request.branch = "fix/login";
+  auto form = open_start_form(views::host_api(h.app()), request, win());
+  ASSERT_TRUE(shows("start-agent"));
+  const auto accent = views::blocks::hsla(views::blocks::Look(h.app()).c().accent());
+  auto checks_in = [&](const std::string& id) {
+    const auto row = w().bounds(id);
+    EXPECT_TRUE(row) << id;
+    int n = 0;
+    for (const auto& op : w().window().scene().ops())
+      if (const auto* s = std::get_if<ui::draw::Svg>(&op); s && s->tint == accent && row &&
+                                                           row->contains(s->bounds.center()) &&
+                                                           s->bounds.right() <= row->right() + 0.5f)
+        ++n;
+    return n;
+  };
+  EXPECT_EQ(checks_in("start-repo-a1"), 0);
+  EXPECT_EQ(checks_in("start-repo-a2"), 1);
+  EXPECT_EQ(checks_in("start-repo-long"), 0);
+  ASSERT_TRUE(w().click("start-repo-long"));
+  settle();
+  EXPECT_EQ(h.app().read(form).space_id(), "long");
+  EXPECT_EQ(checks_in("start-repo-a2"), 0);
+  EXPECT_EQ(checks_in("start-repo-long"), 1);
+  // Choosing the chosen row again keeps it.
+  ASSERT_TRUE(w().click("start-repo-long"));
+  settle();
+  EXPECT_EQ(h.app().read(form).space_id(), "long");
+}
+
 // The first listed space stands in for one that is not listed; a chosen account goes as "agent";
 // a refusal keeps the form with its reason; a start closes it and hands the started agent over.
 TEST_F(IssueForms, StartFormSendsTheChoicesAndKeepsThemOnAFailure) {

@@ -438,7 +438,7 @@ void StartState::focus_branch(ui::Window& window, ui::App& app) {
   app.update_in(branch_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.focus(window, icx); });
 }
 
-void StartState::select_space(std::string id, ui::Context<StartState>& cx) {
+void StartState::select_repository(std::string id, ui::Context<StartState>& cx) {
   space_id_ = std::move(id);
   cx.notify();
 }
@@ -478,6 +478,33 @@ void StartState::submit(ui::Window& window, ui::Context<StartState>& cx) {
       });
 }
 
+ui::AnyElement render_start_repository_row(const RepositoryChoice& choice, const std::optional<std::string>& chosen,
+                                           const blocks::Look& look, ui::WeakView<StartState> form) {
+  const auto& c = look.c();
+  const bool selected = chosen && *chosen == choice.id;
+  auto row = ui::div()
+                 .id("start-repo-" + choice.id)
+                 .flex_row()
+                 .items_center()
+                 .gap(ui::rems(0.5f))
+                 .h(look.px(30))
+                 .px(ui::rems(0.5f))
+                 .rounded(look.px(6))
+                 .cursor_pointer()
+                 .text_size(look.px(13))
+                 .text_color(hsla(selected ? c.fg() : c.fg_muted()))
+                 .child(ui::div().flex_none().child(blocks::make_icon("repo", 14 * look.z, hsla(c.fg_subtle()))))
+                 .child(ui::div().flex_grow(1).flex_shrink(1).flex_basis(ui::px(0)).min_w(ui::px(0)).truncate().child(
+                     ui::text(choice.name)))
+                 .on_click([form, id = choice.id](const ui::ClickEvent&, ui::Window&, ui::App& app) {
+                   (void)form.update(app, [&](StartState& st, ui::Context<StartState>& cx) { st.select_repository(id, cx); });
+                 });
+  if (!selected) return std::move(row).hover(ui::HoverStyle().bg(hsla(c.hover())));
+  return std::move(row)
+      .bg(hsla(c.control_active()))
+      .child(ui::div().flex_none().child(blocks::make_icon("check", 14 * look.z, hsla(c.accent()))));
+}
+
 ui::AnyElement StartState::render(ui::Window&, ui::Context<StartState>& cx) {
   const blocks::Look look(cx.app());
   const auto& c = look.c();
@@ -498,27 +525,8 @@ ui::AnyElement StartState::render(ui::Window&, ui::Context<StartState>& cx) {
         ui::text("This workspace has no git repository space yet: add one in the sidebar first.").whitespace_normal()));
   } else {
     auto repos = ui::div().flex_col().gap(look.px(2));
-    for (const auto& s : request_.spaces) {
-      const bool selected = space_id_ == s.id;
-      auto row = ui::div()
-                     .id("start-repo-" + s.id)
-                     .flex_row()
-                     .items_center()
-                     .gap(ui::rems(0.5f))
-                     .h(look.px(30))
-                     .px(ui::rems(0.5f))
-                     .rounded(look.px(6))
-                     .cursor_pointer()
-                     .text_size(look.px(13))
-                     .text_color(hsla(selected ? c.fg() : c.fg_muted()))
-                     .child(blocks::make_icon("repo", 14 * look.z, hsla(c.fg_subtle())))
-                     .child(ui::div().flex_grow(1).min_w(ui::px(0)).truncate().child(ui::text(s.name)))
-                     .on_click(cx.listener([id = s.id](StartState& st, const ui::ClickEvent&, ui::Window&,
-                                                       ui::Context<StartState>& scx) { st.select_space(id, scx); }));
-      row = selected ? std::move(row).bg(hsla(c.control_active())).child(blocks::make_icon("check", 14 * look.z, hsla(c.fg())))
-                     : std::move(row).hover(ui::HoverStyle().bg(hsla(c.hover())));
-      repos = std::move(repos).child(std::move(row));
-    }
+    for (const auto& s : request_.spaces)
+      repos = std::move(repos).child(render_start_repository_row(s, space_id_, look, cx.weak_view()));
     body = std::move(body)
                .child(ui::div().flex_col().gap(look.px(6)).child(caption("Repository")).child(std::move(repos)))
                .child(ui::div()

@@ -10,6 +10,7 @@
 #include "records/workspaces.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/look.hpp"
 #include "views/menu/popup.hpp"
 
 // The two issue forms, each a dialog over the window: the new-issue form ("New issue", "New
@@ -119,6 +120,13 @@ struct StartRequest {
   std::function<void(const records::StartedIssue&, ui::Window&, ui::App&)> on_started;
 };
 
+class StartState;
+
+// One repository of the start form: its name on one line, the chosen one on the active background
+// with the accent check; a click chooses it (nothing once the form is gone).
+ui::AnyElement render_start_repository_row(const RepositoryChoice& choice, const std::optional<std::string>& chosen,
+                                           const blocks::Look& look, ui::WeakView<StartState> form);
+
 class StartState {
  public:
   static constexpr std::string_view kTypeName = "StartState";
@@ -126,7 +134,8 @@ class StartState {
   StartState(api::client::Client api, StartRequest request, ui::Window& window, ui::Context<StartState>& cx);
   ui::AnyElement render(ui::Window& window, ui::Context<StartState>& cx);
 
-  void select_space(std::string id, ui::Context<StartState>& cx);
+  // Chooses the repository space `id` in place of the previous choice.
+  void select_repository(std::string id, ui::Context<StartState>& cx);
   void select_seat(std::optional<std::string> seat, ui::Context<StartState>& cx);
   void submit(ui::Window& window, ui::Context<StartState>& cx);
   void focus_branch(ui::Window& window, ui::App& app);
