@@ -181,11 +181,14 @@ TEST_F(Notices, AFinishedAgentTakesATypedReplyAndBlankOnesAreNotSent) {
   EXPECT_TRUE(window.key("enter"));
   h.t.run_for(std::chrono::milliseconds(100));
   EXPECT_EQ(h.requests_to("POST /api/tabs/c-term/input"), 0u);
-  window.type("and the e2e ones too");
+  window.type("and the e2e ones too ");
   save("finished");
   EXPECT_TRUE(window.key("enter"));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/tabs/c-term/input") == 1; }));
-  EXPECT_NE(h.host.records_text("tab-inputs")->find(R"("text":"and the e2e ones too","submit":true)"), std::string::npos);
+  // Sent as typed, the spaces around it kept.
+  EXPECT_NE(h.host.records_text("tab-inputs")->find(R"("text":"   and the e2e ones too ","submit":true)"),
+            std::string::npos)
+      << *h.host.records_text("tab-inputs");
   ASSERT_TRUE(h.run_until([&] { return stack().live_count() == 0; }));
 }
 

@@ -141,6 +141,40 @@ TEST(CardRules, TheLastPendingRequestOfTheChatWins) {
   ASSERT_TRUE(found);
   EXPECT_TRUE(std::holds_alternative<records::chat_part::Question>(*found));
   EXPECT_FALSE(last_pending_request(records::ChatHistory{}));
+
+  // Two pending questions and a later pending permission: the permission.
+  records::ChatMessage m3;
+  m3.parts.push_back(permission("{}"));
+  h.messages = {m2, m2, m3};
+  found = last_pending_request(h);
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(std::holds_alternative<records::chat_part::Permission>(*found));
+
+  // The status is compared exactly, and a tool call waiting is never what the card answers.
+  records::chat_part::Question capital;
+  capital.status = "Pending";
+  records::chat_part::Tool tool;
+  tool.status = "pending";
+  records::ChatMessage m4;
+  m4.parts.push_back(capital);
+  m4.parts.push_back(tool);
+  h.messages = {m4};
+  EXPECT_FALSE(last_pending_request(h));
+}
+
+// The pile lays out the cards measured at least once and not leaving, newest first.
+TEST(Pile, OnlyMeasuredCardsThatStayAreLaidOut) {
+  std::vector<NoticeEntry> notices(4);
+  for (std::size_t i = 0; i < notices.size(); ++i) notices[i].agent_id = "a" + std::to_string(i);
+  std::map<std::string, float> heights{{"a0", 90}, {"a2", 70}, {"a3", 80}};
+  EXPECT_EQ(NoticeStack::measured_indices(notices, heights), (std::vector<std::size_t>{0, 2, 3}));
+  // Its first measurement puts a just pushed card in its place.
+  heights["a1"] = 60;
+  EXPECT_EQ(NoticeStack::measured_indices(notices, heights), (std::vector<std::size_t>{0, 1, 2, 3}));
+  // A leaving card keeps its height but no place.
+  notices[2].exit_started = core::now();
+  EXPECT_EQ(NoticeStack::measured_indices(notices, heights), (std::vector<std::size_t>{0, 1, 3}));
+  EXPECT_TRUE(NoticeStack::measured_indices(notices, {}).empty());
 }
 
 TEST(AlertSounds, AtMostOneSoundAPassAndNoneTooSoon) {

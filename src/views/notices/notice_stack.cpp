@@ -113,6 +113,14 @@ NoticeStack::NoticeStack(ui::View<Sidebar> sidebar, api::client::Client client, 
   });
 }
 
+std::vector<std::size_t> NoticeStack::measured_indices(const std::vector<NoticeEntry>& notices,
+                                                       const std::map<std::string, float>& heights) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < notices.size(); ++i)
+    if (!notices[i].exit_started && heights.contains(notices[i].agent_id)) out.push_back(i);
+  return out;
+}
+
 std::size_t NoticeStack::live_count() const {
   return static_cast<std::size_t>(
       std::count_if(entries_.begin(), entries_.end(), [](const NoticeEntry& e) { return !e.exit_started; }));
@@ -388,12 +396,9 @@ ui::AnyElement NoticeStack::render(ui::Window& window, ui::Context<NoticeStack>&
 
   std::vector<NoticeEntry*> visible;
   std::vector<float> heights;
-  for (auto& e : entries_) {
-    if (e.exit_started) continue;
-    auto h = heights_->find(e.agent_id);
-    if (h == heights_->end()) continue;
-    visible.push_back(&e);
-    heights.push_back(h->second);
+  for (const std::size_t i : measured_indices(entries_, *heights_)) {
+    visible.push_back(&entries_[i]);
+    heights.push_back(heights_->at(entries_[i].agent_id));
   }
   const PileLayout pile = lay_out_pile(heights, limit, held_);
   for (std::size_t i = 0; i < visible.size(); ++i) {

@@ -73,6 +73,11 @@ class NoticeStack {
   // The notification pass over the sidebar's lists as they are now.
   void raise_agent_notifications(ui::Window& window, ui::Context<NoticeStack>& cx);
 
+  // The places in `notices` (newest first) the pile lays out: cards measured at least once and not
+  // leaving, in the list's order.
+  static std::vector<std::size_t> measured_indices(const std::vector<NoticeEntry>& notices,
+                                                   const std::map<std::string, float>& heights);
+
   const std::vector<NoticeEntry>& entries() const { return entries_; }
   // The notices the window shows as cards, as the pass keeps them.
   const std::vector<AgentNotice>& shown_notices() const { return shown_; }

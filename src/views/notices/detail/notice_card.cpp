@@ -167,8 +167,9 @@ bool NoticeCard::reply_input_focused(const ui::Window& window, const ui::App& ap
 }
 
 void NoticeCard::send_reply(ui::Window& window, ui::Context<NoticeCard>& cx) {
-  std::string text(core::trim(reply_input_.read(cx.app()).text()));
-  if (text.empty() || answered_) return;
+  // Sent as typed: the spaces may matter to the agent; only a blank reply is not sent.
+  std::string text(reply_input_.read(cx.app()).text());
+  if (core::trim(text).empty() || answered_) return;
   answered_ = true;
   error_text_.reset();
   cx.notify();
