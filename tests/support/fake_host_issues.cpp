@@ -19,6 +19,10 @@
 //                                      workspace's "icon" names it
 //   GET    /api/workspaces/{id}/icon   the kept picture
 //   DELETE /api/workspaces/{id}/icon   forgets it; the workspace has no "icon" any more
+//   PATCH  /api/workspaces/{id}/icon   {"shape": {"type", ...}, "color", "fill"?}: the workspace's
+//                                      "appearance" becomes that custom icon
+//   POST   /api/workspaces/{id}/icon/url  {"url"}: kept in "workspace-icon-urls" (this host fetches
+//                                      nothing); the workspace's "icon" names it
 
 #include <algorithm>
 #include <cctype>
@@ -278,6 +282,42 @@ void install_issue_routes(FakeHost& host, const std::shared_ptr<RecordStore>& st
     out.content_type = "image/png";
     out.body = from_hex(hex->as_string());
     return out;
+  });
+  store_route(host, store, "PATCH", "/api/workspaces/{id}/icon", [store](const Request& r) {
+    const json::Value body = parsed_body(r);
+    const json::Value* shape = body.is_object() ? body.find("shape") : nullptr;
+    if (!shape || !shape->is_object() || text_member(*shape, "type").empty())
+      return Response::error(400, "a custom icon needs a shape");
+    const std::string id = r.params.at("id");
+    return store->edit("workspaces", json::Array{}, [&](json::Value& list) {
+      json::Value* w = find_by(list, "id", id);
+      if (!w) return not_found("workspace");
+      json::Object appearance;
+      appearance.insert("custom", body);
+      appearance.insert("source", "custom");
+      appearance.insert("draw", *shape);
+      if (const json::Value* color = body.find("color"); color && color->is_string()) appearance.insert("color", *color);
+      if (const json::Value* fill = body.find("fill"); fill && fill->is_string()) appearance.insert("fill", *fill);
+      w->as_object().insert("appearance", json::Value(std::move(appearance)));
+      return Response::empty();
+    });
+  });
+  store_route(host, store, "POST", "/api/workspaces/{id}/icon/url", [store](const Request& r) {
+    const json::Value body = parsed_body(r);
+    const std::string url = body.is_object() ? text_member(body, "url") : std::string();
+    if (url.empty()) return Response::error(400, "no url");
+    const std::string id = r.params.at("id");
+    auto answer = store->edit("workspaces", json::Array{}, [&](json::Value& list) {
+      json::Value* w = find_by(list, "id", id);
+      if (!w) return not_found("workspace");
+      w->as_object().insert("icon", "/api/workspaces/" + id + "/icon?v=" + std::to_string(now_ms()));
+      return Response::empty();
+    });
+    if (answer.status >= 300) return answer;
+    return store->edit("workspace-icon-urls", json::Object{}, [&](json::Value& urls) {
+      urls.as_object().insert(id, url);
+      return Response::empty();
+    });
   });
   store_route(host, store, "DELETE", "/api/workspaces/{id}/icon", [store](const Request& r) {
     const std::string id = r.params.at("id");

@@ -112,18 +112,28 @@ TEST_F(SettingsPageTest, TheIconMenuOffersResetOnlyForACustomIconAndSendsThePict
   click("workspace-icon");  // a second click closes it
   EXPECT_FALSE(w().find("menu-row-Change icon\u2026"));
 
-  // "Change icon…": the picture chosen goes to the host as the workspace's icon.
+  // "Change icon…" opens the icon picker; a picture chosen there and saved goes to the host as the
+  // workspace's icon, and the picker closes.
   auto prompts = std::make_shared<ui::FakePathPrompts>();
   h.app().services().path_prompts = prompts;
   const auto picture = std::filesystem::path(VASDEL_BINARY_DIR) / "views-workspace-settings-icon.png";
   std::ofstream(picture, std::ios::binary) << "\x89PNG\r\n\x1a\nnot really";
   click("workspace-icon");
   click("menu-row-Change icon\u2026");
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find_text("Icon for Acme").has_value();
+  }));
+  click("icon-tab-2");
+  click("icon-upload");
   ASSERT_EQ(prompts->requests().size(), 1u);
   ASSERT_TRUE(prompts->answer(std::vector<std::filesystem::path>{picture}));
+  click("icon-save");
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("PUT /api/workspaces/w1/icon") == 1; }));
   ASSERT_TRUE(h.run_until([&] { return !events().empty(); }));
   EXPECT_TRUE(events().back().workspaces_changed);
+  draw();
+  EXPECT_FALSE(w().find("icon-picker"));
 
   page.update(h.app(), [&](SettingsPage& p, ui::Context<SettingsPage>& cx) {
     p.set_workspaces({workspace("w1", "Acme", true), workspace("w2", "Home", false)}, nullptr, cx);

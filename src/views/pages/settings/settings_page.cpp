@@ -12,6 +12,7 @@
 #include "views/blocks/entity_icon.hpp"
 #include "views/host_call.hpp"
 #include "views/host_session.hpp"
+#include "views/icon_picker/icon_picker.hpp"
 #include "views/task_frame.hpp"
 #include "views/pages/settings/rows.hpp"
 
@@ -27,18 +28,6 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
   return s;
-}
-
-// Pictures larger than this are refused before they are sent.
-constexpr std::size_t kMaxIconBytes = 4 * 1024 * 1024;
-
-core::Result<std::string> read_picture(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return core::fail("Could not read " + path.filename().string() + ".");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty()) return core::fail(path.filename().string() + " is empty.");
-  if (bytes.size() > kMaxIconBytes) return core::fail(path.filename().string() + " is larger than 4 MB.");
-  return bytes;
 }
 
 ui::Div section(const Look& look, std::string title, std::string description, ui::AnyElement content, bool first) {
@@ -248,28 +237,26 @@ void SettingsPage::run_icon_change(std::function<core::Result<void>(const api::c
 
 void SettingsPage::open_workspace_icon_picker(ui::Window& window, Cx& cx) {
   if (!workspace_) return;
-  auto prompts = window.app().services().path_prompts;
-  if (!prompts) return;
-  ui::PathPromptOptions options;
-  options.files = true;
-  options.directories = false;
-  options.multiple = false;
-  options.prompt = "Use as icon";
-  prompts->prompt_for_paths(options, [weak = cx.weak_view(), handle = window.handle(), &app = cx.app()](
-                                         std::optional<std::vector<std::filesystem::path>> picked) {
-    if (!picked || picked->empty()) return;
-    ui::Window* w = app.window(handle);
-    if (!w) return;
-    (void)weak.update_in(app, *w, [&](SettingsPage& p, Cx& pcx) {
-      p.run_icon_change(
-          [path = picked->front(), id = p.workspace_id_](const api::client::Client& api) -> core::Result<void> {
-            auto bytes = read_picture(path);
-            if (!bytes) return std::unexpected(std::move(bytes.error()));
-            return api::client::upload_icon(api, "workspaces", id, std::move(*bytes));
-          },
-          *w, pcx);
+  icon_picker::EntityIcon target;
+  target.appearance = workspace_->appearance;
+  target.name = workspace_->name;
+  target.kind = entity_icon::IconKind::Workspace;
+  if (picture_)
+    target.picture = ui::ImageSource::custom([pic = picture_](ui::Window&, ui::App&) {
+      return ui::ImageLoadResult{ui::ImageLoadResult::State::Ready, pic, {}};
     });
-  });
+  // Once the host took the change: every view that draws the workspace shows it again.
+  auto saved = [weak = cx.weak_view()](ui::Window& w, ui::App& app) {
+    (void)weak.update(app, [](SettingsPage& p, Cx& pcx) {
+      p.icon_error_.reset();
+      pcx.emit(SettingsPageEvent{std::nullopt, true, std::nullopt});
+      pcx.notify();
+    });
+    app.refresh_windows();
+    (void)w;
+  };
+  (void)icon_picker::Picker::open(std::move(target), icon_picker::save_icon(3, workspace_id_, api_), std::move(saved),
+                                  window);
 }
 
 void SettingsPage::reset_workspace_icon(ui::Window& window, Cx& cx) {

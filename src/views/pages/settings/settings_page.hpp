@@ -51,7 +51,8 @@ class SettingsPage {
   // "Change icon…" and, with a custom icon, "Reset icon", under the icon button; a second click
   // on the button closes the menu.
   void open_workspace_icon_menu(ui::Window& window, ui::Context<SettingsPage>& cx);
-  // A picture chosen on this computer becomes the workspace's icon.
+  // The icon picker on the workspace's icon: a glyph, the initial, an emoji or a picture, saved on
+  // the host.
   void open_workspace_icon_picker(ui::Window& window, ui::Context<SettingsPage>& cx);
   void reset_workspace_icon(ui::Window& window, ui::Context<SettingsPage>& cx);
   // The prompt that deletes the workspace once its name is typed.

@@ -1,0 +1,779 @@
+#include "views/icon_picker/icon_picker.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "api/client_spaces.hpp"
+#include "core/text.hpp"
+#include "state/icon_catalog.hpp"
+#include "theme/colors.hpp"
+#include "ui/kit/button.hpp"
+#include "ui/kit/root.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/model/lists/text_lists.hpp"
+#include "views/task_frame.hpp"
+
+namespace views::icon_picker {
+
+using blocks::hsla;
+using blocks::Look;
+using Cx = ui::Context<Picker>;
+using records::IconShape;
+
+namespace {
+
+constexpr std::size_t kCellsPerRow = 8;
+
+std::string trimmed(std::string_view s) { return std::string(core::trim(s)); }
+
+json::Value object_of(std::initializer_list<std::pair<const char*, json::Value>> members) {
+  json::Object o;
+  for (const auto& [k, v] : members) o.insert(k, v);
+  return json::Value(std::move(o));
+}
+
+bool has_non_ascii(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
+}
+
+std::string lower_ascii(std::string s) {
+  for (char& ch : s)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return s;
+}
+
+bool is_glyph_or_letter(const IconShape& shape) {
+  return std::holds_alternative<records::icon_shape::Glyph>(shape) ||
+         std::holds_alternative<records::icon_shape::Letter>(shape);
+}
+
+const IconShape* chosen_shape(const IconChoice& choice) {
+  const auto* s = std::get_if<IconChoice::Shape>(&choice.value);
+  return s ? &s->shape : nullptr;
+}
+
+// The shape a colour turns an automatic icon into: the kind's own glyph, the initial for workspaces.
+IconShape default_shape(entity_icon::IconKind kind) {
+  using K = entity_icon::IconKind;
+  switch (kind) {
+    case K::Folder: return records::icon_shape::Glyph{"folder"};
+    case K::Worktree: return records::icon_shape::Glyph{"git-branch"};
+    case K::Workspace: return records::icon_shape::Letter{};
+    case K::Host: return records::icon_shape::Glyph{"monitor"};
+    default: return records::icon_shape::Glyph{"box"};
+  }
+}
+
+// The entity as it would look with `shape`: its picture kept only for the image shape.
+EntityIcon with_custom(const EntityIcon& target, const IconShape& shape, std::optional<std::string> colour,
+                       bool fill_background) {
+  EntityIcon out = target;
+  const auto fill = fill_background ? records::IconFill::Background : records::IconFill::Icon;
+  records::IconAppearance a;
+  a.custom = records::IconCustom{shape, colour, fill};
+  a.source = records::IconSource::Custom;
+  a.draw = shape;
+  a.color = std::move(colour);
+  a.fill = fill;
+  out.appearance = std::move(a);
+  if (!std::holds_alternative<records::icon_shape::Image>(shape)) out.picture.reset();
+  return out;
+}
+
+// The automatic icon: the target as it is, or its kind's default when a custom icon replaced it.
+EntityIcon automatic_of(const EntityIcon& target) {
+  if (!target.appearance || !target.appearance->custom) return target;
+  EntityIcon out = target;
+  out.appearance.reset();
+  out.picture.reset();
+  return out;
+}
+
+std::uint64_t fresh_image_id() {
+  static std::atomic<std::uint64_t> next{0};
+  return (std::uint64_t{1} << 61) | next.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::string_view format_word(ImageFormat f) {
+  switch (f) {
+    case ImageFormat::Png: return "png";
+    case ImageFormat::Jpeg: return "jpeg";
+    case ImageFormat::Gif: return "gif";
+    case ImageFormat::Webp: return "webp";
+    case ImageFormat::Ico: return "ico";
+    case ImageFormat::Svg: return "svg";
+  }
+  return "png";
+}
+
+ui::Div small_text(const Look& look, std::string text, const theme::Color& colour) {
+  return ui::div().text_size(look.px(12)).text_color(hsla(colour)).child(ui::text(std::move(text)));
+}
+
+}  // namespace
+
+// ---- rules ----
+
+std::optional<ImageFormat> sniff_image_format(std::string_view b) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(b[i]); };
+  if (b.size() >= 4 && at(0) == 0x89 && b.substr(1, 3) == "PNG") return ImageFormat::Png;
+  if (b.size() >= 3 && b.substr(0, 3) == "GIF") return ImageFormat::Gif;
+  if (b.size() >= 3 && at(0) == 0xFF && at(1) == 0xD8 && at(2) == 0xFF) return ImageFormat::Jpeg;
+  if (b.size() >= 12 && b.substr(0, 4) == "RIFF" && b.substr(8, 4) == "WEBP") return ImageFormat::Webp;
+  if (b.size() >= 4 && at(0) == 0 && at(1) == 0 && at(2) == 1 && at(3) == 0) return ImageFormat::Ico;
+  // Only the start of a text file is looked at: an SVG says so in its first few hundred bytes.
+  std::string head = core::lossy_utf8(b.substr(0, std::min<std::size_t>(b.size(), 512)));
+  const auto first = head.find_first_not_of(" \t\r\n\f\v");
+  head = lower_ascii(first == std::string::npos ? std::string() : head.substr(first));
+  if (head.size() > 3 && head.starts_with("<svg")) return ImageFormat::Svg;
+  if (head.size() > 4 && head.starts_with("<?xml") && head.find("<svg") != std::string::npos) return ImageFormat::Svg;
+  return std::nullopt;
+}
+
+std::optional<std::string> picture_problem(const core::Result<std::string>& read) {
+  if (!read) return "Could not read the file (" + read.error().message() + ").";
+  if (read->size() > kMaxIconBytes) return std::string("Icons can be at most 512 KB.");
+  if (!sniff_image_format(*read)) return std::string("Use a PNG, JPEG, GIF, WebP, ICO or SVG image.");
+  return std::nullopt;
+}
+
+std::string_view owner_word(std::uint8_t kind) {
+  switch (kind) {
+    case 0: return "groups";
+    case 3: return "workspaces";
+    case 4: return "hosts";
+    default: return "spaces";
+  }
+}
+
+SaveIcon save_icon(std::uint8_t kind, std::string id, api::client::Client api) {
+  return [word = std::string(owner_word(kind)), id = std::move(id), api = std::move(api)](
+             const IconChange& change) -> core::Result<void> {
+    return std::visit(
+        [&](const auto& c) -> core::Result<void> {
+          using C = std::decay_t<decltype(c)>;
+          if constexpr (std::is_same_v<C, IconChange::Custom>) return api::client::set_icon(api, word, id, c.body);
+          else if constexpr (std::is_same_v<C, IconChange::Upload>) return api::client::upload_icon(api, word, id, c.bytes);
+          else if constexpr (std::is_same_v<C, IconChange::Url>) return api::client::set_icon_url(api, word, id, c.url);
+          else return api::client::delete_icon(api, word, id);
+        },
+        change.value);
+  };
+}
+
+json::Value custom_icon_body(const IconShape& shape, const std::optional<std::string>& colour, bool fill_background) {
+  json::Object body;
+  json::Value shape_json;
+  if (const auto* g = std::get_if<records::icon_shape::Glyph>(&shape))
+    shape_json = object_of({{"type", json::Value("glyph")}, {"glyph", json::Value(g->glyph)}});
+  else if (std::holds_alternative<records::icon_shape::Letter>(shape))
+    shape_json = object_of({{"type", json::Value("letter")}});
+  else if (const auto* e = std::get_if<records::icon_shape::Emoji>(&shape))
+    shape_json = object_of({{"type", json::Value("emoji")}, {"emoji", json::Value(e->emoji)}});
+  else
+    shape_json = object_of({{"type", json::Value("image")}});  // the host keeps the picture it has
+  body.insert("shape", std::move(shape_json));
+  if (is_glyph_or_letter(shape)) {
+    body.insert("color", colour ? json::Value(*colour) : json::Value(nullptr));
+    body.insert("fill", json::Value(fill_background ? "background" : "icon"));
+  } else {
+    body.insert("color", json::Value(nullptr));
+  }
+  return json::Value(std::move(body));
+}
+
+// ---- the picker ----
+
+Picker::Picker(EntityIcon target, Cx& cx) : target_(std::move(target)) {
+  const auto* custom = target_.appearance && target_.appearance->custom ? &*target_.appearance->custom : nullptr;
+  const bool shaped = custom && (is_glyph_or_letter(custom->shape) ||
+                                 std::holds_alternative<records::icon_shape::Emoji>(custom->shape) ||
+                                 std::holds_alternative<records::icon_shape::Image>(custom->shape));
+  if (shaped) {
+    choice_ = IconChoice{IconChoice::Shape{custom->shape}};
+    if (std::holds_alternative<records::icon_shape::Emoji>(custom->shape)) tab_ = PickerTab::Emoji;
+    else if (std::holds_alternative<records::icon_shape::Image>(custom->shape)) tab_ = PickerTab::Image;
+  }
+  if (custom) colour_ = custom->color;
+  if (custom && is_glyph_or_letter(custom->shape)) {
+    const auto fill = custom->fill ? custom->fill : target_.appearance->fill;
+    if (fill) fill_background_ = *fill == records::IconFill::Background;
+    else fill_background_ = target_.kind == entity_icon::IconKind::Workspace || target_.kind == entity_icon::IconKind::Host;
+  }
+
+  const auto make_input = [&](std::string placeholder, std::string text) {
+    auto input = cx.app().new_view<ui::kit::InputState>([&](auto&) {
+      ui::kit::InputState s;
+      s.placeholder(std::move(placeholder));
+      return s;
+    });
+    if (!text.empty())
+      cx.app().update(input, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(text, icx); });
+    return input;
+  };
+  colour_input_ = make_input("#3b82f6", colour_.value_or(""));
+  search_input_ = make_input("Search", "");
+  url_input_ = make_input("https://example.com/logo.png", "");
+
+  subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
+      colour_input_, [](Picker& p, ui::View<ui::kit::InputState>& in, const ui::kit::InputChangeEvent&, Cx& pcx) {
+        const std::string text = trimmed(in.read(pcx.app()).text());
+        if (text.empty()) p.set_colour(std::nullopt);
+        else if (auto hex = theme::normalize_hex_color(text)) p.set_colour(*hex);
+        pcx.notify();
+      }));
+  subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
+      colour_input_, [](Picker& p, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&, Cx& pcx) {
+        if (ui::Window* w = p.window_ ? pcx.app().window(*p.window_) : nullptr) p.save(*w, pcx);
+      }));
+  for (const auto* input : {&search_input_, &url_input_})
+    subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
+        *input, [](Picker&, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& pcx) { pcx.notify(); }));
+}
+
+ui::View<Picker> Picker::open(EntityIcon target, SaveIcon save, IconSaved done, ui::Window& window) {
+  auto& app = window.app();
+  auto picker = app.new_view<Picker>([&](Cx& cx) { return Picker(std::move(target), cx); });
+  app.update(picker, [&](Picker& p, Cx&) {
+    p.window_ = window.handle();
+    p.save_ = std::move(save);
+    p.done_ = std::move(done);
+  });
+  ui::kit::open_dialog(window, [picker](ui::kit::Dialog& d, ui::Window&, ui::App& a) {
+    const Look look(a);
+    const auto& c = look.c();
+    d.width = 460 * look.z;
+    d.title = ui::AnyElement(ui::div()
+                                 .flex_col()
+                                 .gap(look.px(2))
+                                 .child(ui::div()
+                                            .id("icon-picker-title")
+                                            .text_size(look.px(13))
+                                            .font_weight(500)
+                                            .text_color(hsla(c.fg()))
+                                            .child(ui::text("Icon for " + picker.read(a).target().name)))
+                                 .child(small_text(look, "An icon, an emoji or a picture; a colour for icons and initials.",
+                                                   c.fg_subtle())
+                                            .font_weight(400)));
+    d.content.push_back(ui::AnyElement(ui::ViewElement(ui::AnyView(picker))));
+    d.footer = ui::AnyElement(ui::div());
+  });
+  window.refresh();
+  return picker;
+}
+
+bool Picker::has_custom() const { return target_.appearance && target_.appearance->custom.has_value(); }
+
+bool Picker::auto_picture() const {
+  if (!std::holds_alternative<IconChoice::Automatic>(choice_.value)) return false;
+  if (!target_.appearance || target_.appearance->custom) return false;
+  const auto s = target_.appearance->source;
+  return s == records::IconSource::Detected || s == records::IconSource::Inherited;
+}
+
+bool Picker::colour_applies() const {
+  if (const auto* shape = chosen_shape(choice_)) return is_glyph_or_letter(*shape);
+  if (std::holds_alternative<IconChoice::Automatic>(choice_.value)) return !auto_picture();
+  return false;
+}
+
+bool Picker::colour_input_is_invalid(const ui::App& app) const {
+  const std::string text = trimmed(colour_input_.read(app).text());
+  return !text.empty() && !theme::normalize_hex_color(text);
+}
+
+std::optional<IconChange> Picker::change() const {
+  if (const auto* shape = chosen_shape(choice_))
+    return IconChange{IconChange::Custom{custom_icon_body(*shape, colour_, fill_background_)}};
+  if (const auto* picture = std::get_if<IconChoice::Picture>(&choice_.value))
+    return IconChange{IconChange::Upload{picture->image.bytes ? *picture->image.bytes : std::string()}};
+  if (const auto* url = std::get_if<IconChoice::Url>(&choice_.value)) return IconChange{IconChange::Url{url->url}};
+  if (has_custom()) return IconChange{IconChange::Reset{}};
+  return std::nullopt;
+}
+
+void Picker::set_choice(IconChoice choice, Cx& cx) {
+  choice_ = std::move(choice);
+  message_.reset();
+  cx.notify();
+}
+
+void Picker::select_tab(PickerTab tab, Cx& cx) {
+  tab_ = tab;
+  cx.notify();
+}
+
+void Picker::choose_url(Cx& cx) {
+  const std::string url = trimmed(url_input_.read(cx.app()).text());
+  if (url.empty()) return;
+  set_choice(IconChoice{IconChoice::Url{url}}, cx);
+}
+
+void Picker::choose_fill(bool background, Cx& cx) {
+  if (!colour_applies()) return;
+  fill_background_ = background;
+  cx.notify();
+}
+
+void Picker::set_colour(std::optional<std::string> colour) {
+  // A colour on an automatic icon that is not a picture: the kind's own shape in that colour.
+  if (colour && std::holds_alternative<IconChoice::Automatic>(choice_.value)) {
+    const auto& a = target_.appearance;
+    const bool picture_source = a && !a->custom &&
+                                (a->source == records::IconSource::Detected || a->source == records::IconSource::Inherited);
+    if (!picture_source) choice_ = IconChoice{IconChoice::Shape{default_shape(target_.kind)}};
+  }
+  colour_ = std::move(colour);
+}
+
+void Picker::pick_swatch_colour(std::string hex, ui::Window& window, Cx& cx) {
+  if (!colour_applies()) return;
+  cx.app().update_in(colour_input_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
+    s.set_text(hex, icx);
+  });
+  set_colour(hex.empty() ? std::nullopt : std::optional<std::string>(hex));
+  cx.notify();
+}
+
+void Picker::save(ui::Window& window, Cx& cx) {
+  auto change = this->change();
+  if (colour_input_is_invalid(cx.app()) && colour_applies()) return;
+  if (busy_) return;
+  if (!change) return ui::kit::close_dialog(window);
+  start_save(std::move(*change), window, cx);
+}
+
+void Picker::start_save(IconChange change, ui::Window& window, Cx& cx) {
+  busy_ = true;
+  message_.reset();
+  cx.notify();
+  tasks::start_view_task(
+      cx, window.handle(),
+      [save = save_, change = std::move(change)]() -> core::Result<void> {
+        if (!save) return {};
+        return save(change);
+      },
+      [](Picker& p, core::Result<void> outcome, ui::Window& w, Cx& pcx) {
+        if (!outcome) {
+          p.busy_ = false;
+          p.message_ = outcome.error().message();
+          pcx.notify();
+          return;
+        }
+        // The picker goes with its dialog; the opener's step runs after it.
+        auto done = p.done_;
+        ui::kit::close_dialog(w);
+        if (done) done(w, pcx.app());
+      })
+      .detach();
+}
+
+void Picker::prompt_for_picture(ui::Window& window, Cx& cx) {
+  auto prompts = window.app().services().path_prompts;
+  if (!prompts) return;
+  ui::PathPromptOptions options;
+  options.files = true;
+  options.directories = false;
+  options.multiple = false;
+  options.prompt = "Choose icon";
+  prompts->prompt_for_paths(options, [weak = cx.weak_view(), &app = cx.app()](
+                                         std::optional<std::vector<std::filesystem::path>> picked) {
+    if (!picked || picked->empty()) return;
+    std::ifstream in(picked->front(), std::ios::binary);
+    core::Result<std::string> read = in ? core::Result<std::string>(std::string(
+                                              (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()))
+                                        : core::fail(std::string(std::strerror(errno)));
+    if (in.bad()) read = core::fail(std::string("read failed"));
+    (void)weak.update(app, [&](Picker& p, Cx& pcx) { p.take_icon_file(std::move(read), pcx); });
+  });
+}
+
+void Picker::take_icon_file(core::Result<std::string> read, Cx& cx) {
+  if (auto problem = picture_problem(read)) {
+    message_ = std::move(problem);
+  } else {
+    const auto format = *sniff_image_format(*read);
+    choice_ = IconChoice{IconChoice::Picture{
+        ui::ImageData{std::make_shared<const std::string>(std::move(*read)), std::string(format_word(format)), fresh_image_id()}}};
+    message_.reset();
+  }
+  cx.notify();
+}
+
+// ---- drawing ----
+
+ui::AnyElement Picker::cell(std::string id, std::string label, ui::AnyElement content, bool selected,
+                            std::optional<IconChoice> choice, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto box = ui::div()
+                 .id(id)
+                 .size(look.px(36))
+                 .flex_none()
+                 .flex_row()
+                 .items_center()
+                 .justify_center()
+                 .rounded(look.px(6))
+                 .border(1)
+                 .cursor_pointer()
+                 .child(std::move(content));
+  if (selected) {
+    auto tint = hsla(c.accent());
+    tint.a *= 0.15f;
+    box = std::move(box).border_color(hsla(c.accent())).bg(tint);
+  } else {
+    box = std::move(box).border_color(ui::Hsla{0, 0, 0, 0}).hover(ui::HoverStyle().bg(hsla(c.hover())));
+  }
+  if (choice)
+    box = std::move(box).on_click(cx.listener([choice = std::move(*choice)](Picker& p, const ui::ClickEvent&, ui::Window& w,
+                                                                           Cx& pcx) {
+      p.set_choice(choice, pcx);
+      w.refresh();
+    }));
+  return ui::AnyElement(blocks::with_text_tooltip(std::move(box), id, std::move(label)));
+}
+
+namespace {
+
+ui::AnyElement cell_grid(const Look& look, std::string id, std::vector<ui::AnyElement> cells) {
+  auto column = ui::div().w_full().flex_col().gap(ui::rems(0.25f));
+  for (std::size_t start = 0; start < cells.size(); start += kCellsPerRow) {
+    auto row = ui::div().w_full().flex_row().justify_between();
+    for (std::size_t i = start; i < start + kCellsPerRow; ++i) {
+      if (i < cells.size()) row = std::move(row).child(std::move(cells[i]));
+      else row = std::move(row).child(ui::div().size(look.px(36)).flex_none());  // keeps the last row in line
+    }
+    column = std::move(column).child(std::move(row));
+  }
+  return ui::AnyElement(ui::div().id(id).w_full().flex_col().child(
+      ui::div().id(id + "-scroll").w_full().max_h(look.px(236)).overflow_y_scroll().child(std::move(column))));
+}
+
+ui::AnyElement no_match(const Look& look, std::string text) {
+  return ui::AnyElement(ui::div()
+                            .h(look.px(36))
+                            .flex_row()
+                            .items_center()
+                            .text_size(look.px(12))
+                            .text_color(hsla(look.c().fg_faint()))
+                            .child(ui::text(std::move(text))));
+}
+
+ui::AnyElement emoji_text(const Look& look, std::string text) {
+  return ui::AnyElement(ui::div().text_size(look.px(18)).child(ui::text(std::move(text))));
+}
+
+}  // namespace
+
+ui::AnyElement Picker::render_preview(ui::App& app) {
+  const Look look(app);
+  const auto& c = look.c();
+  ui::AnyElement preview;
+  std::visit(
+      [&](const auto& v) {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, IconChoice::Automatic>) {
+          preview = entity_icon::render_icon(app, automatic_of(target_), look.zoomed(20));
+        } else if constexpr (std::is_same_v<V, IconChoice::Shape>) {
+          const bool coloured = is_glyph_or_letter(v.shape);
+          preview = entity_icon::render_icon(
+              app, with_custom(target_, v.shape, coloured ? colour_ : std::nullopt, fill_background_), look.zoomed(20));
+        } else if constexpr (std::is_same_v<V, IconChoice::Picture>) {
+          preview = entity_icon::render_picture(app, ui::ImageSource::from_data(v.image), look.zoomed(20), false);
+        } else {
+          preview = blocks::make_icon("link", look.zoomed(16), hsla(c.fg_subtle()));
+        }
+      },
+      choice_.value);
+  return ui::AnyElement(ui::div()
+                            .id("icon-preview")
+                            .flex_row()
+                            .items_center()
+                            .px(ui::rems(0.5f))
+                            .gap(ui::rems(0.5f))
+                            .h(look.px(32))
+                            .rounded(look.px(6))
+                            .bg(hsla(c.hover()))
+                            .child(ui::div().size(look.px(20)).flex_none().flex_row().items_center().justify_center().child(
+                                std::move(preview)))
+                            .child(ui::div().text_size(look.px(13)).text_color(hsla(c.fg())).child(ui::text(target_.name))));
+}
+
+ui::AnyElement Picker::render_tab_row(Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto tabs = ui::div().flex_row().gap(ui::rems(0.25f));
+  const std::pair<PickerTab, const char*> kTabs[] = {
+      {PickerTab::Icons, "Icons"}, {PickerTab::Emoji, "Emoji"}, {PickerTab::Image, "Image"}};
+  for (const auto& [tab, label] : kTabs) {
+    const bool shown = tab_ == tab;
+    auto button = ui::div()
+                      .id("icon-tab-" + std::to_string(static_cast<int>(tab)))
+                      .h(look.px(24))
+                      .px(ui::rems(0.5f))
+                      .flex_row()
+                      .items_center()
+                      .rounded(look.px(6))
+                      .text_size(look.px(12))
+                      .cursor_pointer()
+                      .text_color(hsla(shown ? c.fg() : c.fg_subtle()))
+                      .child(ui::text(label))
+                      .on_click(cx.listener([tab = tab](Picker& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                        p.select_tab(tab, pcx);
+                      }));
+    button = shown ? std::move(button).bg(hsla(c.hover())) : std::move(button).hover(ui::HoverStyle().bg(hsla(c.hover())));
+    tabs = std::move(tabs).child(std::move(button));
+  }
+  auto row = ui::div().flex_row().items_center().justify_between().gap(ui::rems(0.5f)).child(std::move(tabs));
+  if (tab_ != PickerTab::Image)
+    row = std::move(row).child(ui::div().id("icon-search").w(look.px(160)).h(look.px(26)).child(
+        ui::kit::text_input(search_input_).text_size(12 * look.z)));
+  return ui::AnyElement(std::move(row));
+}
+
+ui::AnyElement Picker::render_icons_tab(std::string_view query, Cx& cx) {
+  const Look look(cx.app());
+  const auto& catalog = state::icon_catalog::get_catalog();
+  std::vector<ui::AnyElement> cells;
+  const auto* shape = chosen_shape(choice_);
+  if (query.empty()) {
+    cells.push_back(cell("icon-automatic", "Automatic", entity_icon::render_icon(cx.app(), automatic_of(target_), look.zoomed(16)),
+                         std::holds_alternative<IconChoice::Automatic>(choice_.value), IconChoice{IconChoice::Automatic{}}, cx));
+    if (target_.kind == entity_icon::IconKind::Workspace || target_.kind == entity_icon::IconKind::Host) {
+      const IconShape letter = records::icon_shape::Letter{};
+      cells.push_back(cell("icon-letter", "Initial",
+                           entity_icon::render_icon(cx.app(), with_custom(target_, letter, colour_, fill_background_), look.zoomed(18)),
+                           shape && std::holds_alternative<records::icon_shape::Letter>(*shape), IconChoice{IconChoice::Shape{letter}}, cx));
+    }
+  }
+  for (const auto& glyph : catalog.glyphs) {
+    if (!state::strings::matches_all_words(query, glyph.label + " " + glyph.id)) continue;
+    const IconShape glyph_shape = records::icon_shape::Glyph{glyph.id};
+    const auto* chosen = shape ? std::get_if<records::icon_shape::Glyph>(shape) : nullptr;
+    cells.push_back(cell("icon-glyph-" + glyph.id, glyph.label,
+                         entity_icon::render_icon(cx.app(), with_custom(target_, glyph_shape, colour_, fill_background_),
+                                                  look.zoomed(fill_background_ ? 18 : 16)),
+                         chosen && chosen->glyph == glyph.id, IconChoice{IconChoice::Shape{glyph_shape}}, cx));
+  }
+  if (cells.empty()) return no_match(look, "No icon matches.");
+  return cell_grid(look, "icon-glyphs", std::move(cells));
+}
+
+ui::AnyElement Picker::render_emoji_tab(std::string_view query, Cx& cx) {
+  const Look look(cx.app());
+  const auto& catalog = state::icon_catalog::get_catalog();
+  const auto* shape = chosen_shape(choice_);
+  const auto* chosen = shape ? std::get_if<records::icon_shape::Emoji>(shape) : nullptr;
+  std::vector<ui::AnyElement> cells;
+  const bool typed = has_non_ascii(query);
+  if (typed && !catalog.find_emoji(query)) {
+    const IconShape emoji = records::icon_shape::Emoji{std::string(query)};
+    cells.push_back(cell("emoji-typed", std::string(query), emoji_text(look, std::string(query)),
+                         chosen && chosen->emoji == query, IconChoice{IconChoice::Shape{emoji}}, cx));
+  }
+  for (std::size_t i = 0; i < catalog.emoji.size(); ++i) {
+    const auto& e = catalog.emoji[i];
+    if (typed ? e.emoji != query : !state::strings::matches_all_words(query, e.name)) continue;
+    const IconShape emoji = records::icon_shape::Emoji{e.emoji};
+    cells.push_back(cell("emoji-" + std::to_string(i), e.name, emoji_text(look, e.emoji), chosen && chosen->emoji == e.emoji,
+                         IconChoice{IconChoice::Shape{emoji}}, cx));
+  }
+  if (cells.empty()) return no_match(look, "No emoji matches. Paste or type one.");
+  return cell_grid(look, "icon-emoji", std::move(cells));
+}
+
+ui::AnyElement Picker::render_image_tab(Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto column = ui::div().flex_col().gap(ui::rems(0.75f));
+  auto cells = ui::div().flex_row().gap(ui::rems(0.25f));
+  bool any = false;
+  const bool draws_image =
+      target_.appearance && std::holds_alternative<records::icon_shape::Image>(target_.appearance->draw);
+  if (draws_image && target_.picture) {
+    auto picture = entity_icon::render_picture(cx.app(), *target_.picture, look.zoomed(20), false);
+    if (!has_custom()) {
+      cells = std::move(cells).child(cell("image-current", "Automatic: the folder's or repository's icon", std::move(picture),
+                                          std::holds_alternative<IconChoice::Automatic>(choice_.value),
+                                          IconChoice{IconChoice::Automatic{}}, cx));
+    } else {
+      const auto* shape = chosen_shape(choice_);
+      cells = std::move(cells).child(cell("image-current", "This icon", std::move(picture),
+                                          shape && std::holds_alternative<records::icon_shape::Image>(*shape),
+                                          IconChoice{IconChoice::Shape{target_.appearance->draw}}, cx));
+    }
+    any = true;
+  }
+  if (const auto* picked = std::get_if<IconChoice::Picture>(&choice_.value)) {
+    cells = std::move(cells).child(cell("image-upload", "From your file",
+                                        entity_icon::render_picture(cx.app(), ui::ImageSource::from_data(picked->image),
+                                                                    look.zoomed(20), false),
+                                        true, std::nullopt, cx));
+    any = true;
+  }
+  if (any) column = std::move(column).child(std::move(cells));
+  column = std::move(column).child(
+      ui::div()
+          .flex_row()
+          .items_center()
+          .gap(ui::rems(0.5f))
+          .child(ui::kit::button("icon-upload", "Upload image\u2026")
+                     .ghost()
+                     .on_click(cx.listener([](Picker& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                       p.prompt_for_picture(w, pcx);
+                     })))
+          .child(small_text(look, "PNG, JPEG, GIF, WebP, ICO or SVG, at most 512 KB.", c.fg_faint())));
+  const bool no_url = trimmed(url_input_.read(cx.app()).text()).empty();
+  column = std::move(column).child(
+      ui::div()
+          .flex_row()
+          .items_center()
+          .gap(ui::rems(0.5f))
+          .child(ui::div().id("icon-url-field").flex_1().h(look.px(28)).child(
+              ui::kit::text_input(url_input_).text_size(12 * look.z)))
+          .child(ui::kit::button("icon-url", "Use URL").ghost().disabled(no_url).on_click(
+              cx.listener([](Picker& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.choose_url(pcx); }))));
+  if (const auto* url = std::get_if<IconChoice::Url>(&choice_.value))
+    column = std::move(column).child(
+        small_text(look, "Saving downloads " + url->url + " (or that site's favicon).", c.fg_subtle()));
+  return ui::AnyElement(std::move(column));
+}
+
+ui::AnyElement Picker::render_colour_rows(Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const bool applies = colour_applies();
+  auto segment = [&](const char* id, const char* label, bool background) {
+    const bool on = fill_background_ == background;
+    auto s = ui::div()
+                 .id(id)
+                 .h(look.px(22))
+                 .px(ui::rems(0.5f))
+                 .flex_row()
+                 .items_center()
+                 .rounded(look.px(5))
+                 .text_size(look.px(12))
+                 .text_color(hsla(on ? c.fg() : c.fg_subtle()))
+                 .child(ui::text(label))
+                 .on_click(cx.listener([background](Picker& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                   p.choose_fill(background, pcx);
+                 }));
+    if (on) s = std::move(s).bg(hsla(c.control_active()));
+    if (applies) s = std::move(s).cursor_pointer();
+    return s;
+  };
+  auto header = ui::div()
+                    .flex_row()
+                    .items_center()
+                    .justify_between()
+                    .gap(ui::rems(0.5f))
+                    .opacity(applies ? 1.0f : 0.4f)
+                    .child(small_text(look, "Colour", c.fg_subtle()))
+                    .child(ui::div()
+                               .id("icon-fill")
+                               .flex_row()
+                               .gap(look.px(2))
+                               .p(look.px(2))
+                               .rounded(look.px(6))
+                               .bg(hsla(c.control()))
+                               .child(segment("icon-fill-icon", "Icon", false))
+                               .child(segment("icon-fill-background", "Background", true)));
+
+  auto swatches = ui::div().flex_row().flex_wrap().gap(look.px(6));
+  auto swatch = [&](std::string id, std::string name, std::string hex) {
+    const bool selected = applies && (hex.empty() ? !colour_ : colour_ == hex);
+    auto box = ui::div()
+                   .id(id)
+                   .size(look.px(20))
+                   .flex_none()
+                   .flex_row()
+                   .items_center()
+                   .justify_center()
+                   .rounded_full()
+                   .border(2)
+                   .border_color(selected ? hsla(c.fg()) : ui::Hsla{0, 0, 0, 0});
+    const auto fill = hex.empty() ? std::nullopt : entity_icon::parse_appearance_color(hex);
+    if (fill) box = std::move(box).bg(*fill);
+    else
+      box = std::move(box).child(
+          ui::div().size(look.px(14)).rounded_full().border(1).border_color(hsla(c.fg_faint())));
+    if (applies) box = std::move(box).cursor_pointer();
+    else box = std::move(box).opacity(0.35f);
+    box = std::move(box).on_click(cx.listener([hex](Picker& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+      p.pick_swatch_colour(hex, w, pcx);
+    }));
+    return ui::AnyElement(blocks::with_text_tooltip(std::move(box), id, std::move(name)));
+  };
+  swatches = std::move(swatches).child(swatch("color-default", "Default colour", ""));
+  for (const auto& colour : state::icon_catalog::get_catalog().colors)
+    swatches = std::move(swatches).child(swatch("color-" + colour.hex, colour.name, colour.hex));
+  cx.app().update(colour_input_, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>&) { s.set_disabled(!applies); });
+  auto row = ui::div()
+                 .flex_row()
+                 .items_center()
+                 .gap(ui::rems(0.75f))
+                 .child(ui::div().flex_1().min_w(ui::px(0)).child(std::move(swatches)))
+                 .child(ui::div()
+                            .id("icon-colour-field")
+                            .w(look.px(110))
+                            .h(look.px(28))
+                            .flex_none()
+                            .opacity(applies ? 1.0f : 0.5f)
+                            .child(ui::kit::text_input(colour_input_).text_size(12 * look.z)));
+  return ui::AnyElement(ui::div().flex_col().gap(ui::rems(0.75f)).child(std::move(header)).child(std::move(row)));
+}
+
+ui::AnyElement Picker::render_footer(Cx& cx) {
+  const bool invalid = colour_input_is_invalid(cx.app()) && colour_applies();
+  auto row = ui::div().w_full().flex_row().items_center().gap(ui::rems(0.5f));
+  if (has_custom())
+    row = std::move(row).child(ui::kit::button("icon-reset", "Reset to automatic")
+                                   .ghost()
+                                   .on_click(cx.listener([](Picker& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                                     p.start_save(IconChange{IconChange::Reset{}}, w, pcx);
+                                   })));
+  return ui::AnyElement(std::move(row)
+                            .child(ui::div().flex_1())
+                            .child(ui::kit::button("icon-cancel", "Cancel").ghost().on_click(
+                                [](const ui::ClickEvent&, ui::Window& w, ui::App&) { ui::kit::close_dialog(w); }))
+                            .child(ui::kit::button("icon-save", "Save")
+                                       .primary()
+                                       .disabled(invalid)
+                                       .loading(busy_)
+                                       .on_click(cx.listener([](Picker& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                                         p.save(w, pcx);
+                                       }))));
+}
+
+ui::AnyElement Picker::render(ui::Window&, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::string query = trimmed(search_input_.read(cx.app()).text());
+  auto body = ui::div().id("icon-picker").flex_col().gap(ui::rems(0.75f)).child(render_preview(cx.app())).child(
+      render_tab_row(cx));
+  switch (tab_) {
+    case PickerTab::Icons: body = std::move(body).child(render_icons_tab(query, cx)); break;
+    case PickerTab::Emoji: body = std::move(body).child(render_emoji_tab(query, cx)); break;
+    case PickerTab::Image: body = std::move(body).child(render_image_tab(cx)); break;
+  }
+  body = std::move(body).child(render_colour_rows(cx));
+  if (message_)
+    body = std::move(body).child(ui::div().id("icon-message").text_size(look.px(12)).text_color(hsla(c.danger())).child(
+        ui::text(*message_)));
+  const bool invalid = colour_input_is_invalid(cx.app());
+  if (auto_picture())
+    body = std::move(body).child(small_text(look, "A colour tints icons and initials; pick one to colour it.", c.fg_faint()));
+  else if (!colour_applies())
+    body = std::move(body).child(small_text(look, "Emoji and pictures keep their own colours.", c.fg_faint()));
+  else if (invalid)
+    body = std::move(body).child(small_text(look, "Use a hex colour such as #3b82f6.", c.danger()));
+  return ui::AnyElement(std::move(body).child(render_footer(cx)));
+}
+
+}  // namespace views::icon_picker

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "api/client.hpp"
+#include "core/error.hpp"
+#include "json/value.hpp"
+#include "records/icons.hpp"
+#include "ui/kit/text_input.hpp"
+#include "ui/ui.hpp"
+#include "views/blocks/entity_icon.hpp"
+
+// The icon picker: a dialog in which the user chooses how one entity (a workspace, a space, a
+// host...) is drawn: automatic, a catalog glyph or the initial in a colour, an emoji, or a picture
+// from a file or an address. It never calls the host itself: its opener hands it the save step
+// (run in the background with the chosen change) and what to do once the host took it.
+namespace views::icon_picker {
+
+using EntityIcon = entity_icon::IconIdentity;
+
+enum class PickerTab : std::uint8_t { Icons = 0, Emoji = 1, Image = 2 };
+
+// The pending choice.
+struct IconChoice {
+  struct Automatic {
+    bool operator==(const Automatic&) const = default;
+  };
+  struct Shape {
+    records::IconShape shape;
+    bool operator==(const Shape&) const = default;
+  };
+  // A picture read from a file: its bytes as read, and the same bytes to draw.
+  struct Picture {
+    ui::ImageData image;
+    bool operator==(const Picture& o) const { return image.id == o.image.id; }
+  };
+  struct Url {
+    std::string url;
+    bool operator==(const Url&) const = default;
+  };
+  std::variant<Automatic, Shape, Picture, Url> value;
+  bool operator==(const IconChoice&) const = default;
+};
+
+// What a save hands the opener's save step.
+struct IconChange {
+  struct Custom {
+    json::Value body;  // {"shape", "color", "fill"?}
+  };
+  struct Upload {
+    std::string bytes;
+  };
+  struct Url {
+    std::string url;
+  };
+  struct Reset {};
+  std::variant<Custom, Upload, Url, Reset> value;
+};
+
+// Runs in the background, once per save; its error's text is shown in the picker.
+using SaveIcon = std::function<core::Result<void>(const IconChange&)>;
+using IconSaved = std::function<void(ui::Window&, ui::App&)>;
+
+// The largest picture a user may choose (512 KiB; exactly that passes).
+inline constexpr std::size_t kMaxIconBytes = 524288;
+
+enum class ImageFormat : std::uint8_t { Png, Jpeg, Gif, Webp, Ico, Svg };
+// The format the bytes start like; none for anything else.
+std::optional<ImageFormat> sniff_image_format(std::string_view bytes);
+// What is wrong with a picked file as an icon ("Icons can be at most 512 KB." ...); none when it can be one.
+std::optional<std::string> picture_problem(const core::Result<std::string>& read);
+
+// The path word of an icon owner kind: 0 "groups", 1 and 2 "spaces", 3 "workspaces", 4 "hosts",
+// any other "spaces".
+std::string_view owner_word(std::uint8_t kind);
+// The save step of an entity of `kind` and `id`: each change is one host call, not retried.
+SaveIcon save_icon(std::uint8_t kind, std::string id, api::client::Client api);
+
+// The custom icon's body: {"shape": ..., "color": colour or null, "fill": "background" or "icon"},
+// colour and fill only for glyphs and initials.
+json::Value custom_icon_body(const records::IconShape& shape, const std::optional<std::string>& colour,
+                             bool fill_background);
+
+class Picker {
+ public:
+  static constexpr std::string_view kTypeName = "IconPicker";
+
+  Picker(EntityIcon target, ui::Context<Picker>& cx);
+
+  // Builds the picker for `target` and opens it in the window's dialog layer.
+  static ui::View<Picker> open(EntityIcon target, SaveIcon save, IconSaved done, ui::Window& window);
+
+  ui::AnyElement render(ui::Window& window, ui::Context<Picker>& cx);
+
+  const IconChoice& choice() const { return choice_; }
+  PickerTab tab() const { return tab_; }
+  const std::optional<std::string>& colour() const { return colour_; }
+  const std::optional<std::string>& message() const { return message_; }
+  bool fill_background() const { return fill_background_; }
+  bool busy() const { return busy_; }
+  const EntityIcon& target() const { return target_; }
+
+  // Derived on every render, and by the save and the swatches alike.
+  bool auto_picture() const;
+  bool colour_applies() const;
+  bool colour_input_is_invalid(const ui::App& app) const;
+  bool has_custom() const;
+  // The change a save sends for the choice as it is; none: nothing to change.
+  std::optional<IconChange> change() const;
+
+  void set_choice(IconChoice choice, ui::Context<Picker>& cx);
+  void select_tab(PickerTab tab, ui::Context<Picker>& cx);
+  void choose_url(ui::Context<Picker>& cx);
+  void choose_fill(bool background, ui::Context<Picker>& cx);
+  void pick_swatch_colour(std::string hex, ui::Window& window, ui::Context<Picker>& cx);
+  void set_colour(std::optional<std::string> colour);
+  // Save: the change for the choice, or the dialog closes when there is none.
+  void save(ui::Window& window, ui::Context<Picker>& cx);
+  void start_save(IconChange change, ui::Window& window, ui::Context<Picker>& cx);
+  void prompt_for_picture(ui::Window& window, ui::Context<Picker>& cx);
+  // A picked file's bytes (or why it could not be read) become the choice or the message.
+  void take_icon_file(core::Result<std::string> read, ui::Context<Picker>& cx);
+
+ private:
+  ui::AnyElement render_preview(ui::App& app);
+  ui::AnyElement render_tab_row(ui::Context<Picker>& cx);
+  ui::AnyElement render_icons_tab(std::string_view query, ui::Context<Picker>& cx);
+  ui::AnyElement render_emoji_tab(std::string_view query, ui::Context<Picker>& cx);
+  ui::AnyElement render_image_tab(ui::Context<Picker>& cx);
+  ui::AnyElement render_colour_rows(ui::Context<Picker>& cx);
+  ui::AnyElement render_footer(ui::Context<Picker>& cx);
+  ui::AnyElement cell(std::string id, std::string label, ui::AnyElement content, bool selected,
+                      std::optional<IconChoice> choice, ui::Context<Picker>& cx);
+
+  EntityIcon target_;
+  IconChoice choice_;
+  std::optional<std::string> colour_;
+  std::optional<std::string> message_;
+  ui::View<ui::kit::InputState> colour_input_, search_input_, url_input_;
+  bool fill_background_ = false;
+  bool busy_ = false;
+  PickerTab tab_ = PickerTab::Icons;
+  SaveIcon save_;
+  IconSaved done_;
+  std::optional<ui::WindowHandle> window_;
+  std::vector<ui::Subscription> subscriptions_;
+};
+
+}  // namespace views::icon_picker

@@ -1,0 +1,271 @@
+// The icon picker: the picture intake's checks, the custom icon's body, each change sent to the
+// host as its route wants it, and the dialog: cells, colours, a refused save kept open, Reset.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "json/json.hpp"
+#include "ui/kit/keys.hpp"
+#include "ui/kit/root.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "views/host_session.hpp"
+#include "views/icon_picker/icon_picker.hpp"
+
+namespace {
+
+using namespace std::chrono;
+using namespace views::icon_picker;
+
+TEST(IconPickerRules, PicturesAreSniffedAndCheckedBeforeTheyAreChosen) {
+  struct Case {
+    std::string bytes;
+    std::optional<ImageFormat> format;
+  };
+  const std::string xml_late = "<?xml version=\"1.0\"?>" + std::string(600, ' ') + "<svg/>";
+  for (const auto& c : std::vector<Case>{
+           {"\x89PNG broken inside", ImageFormat::Png},
+           {"GIF", ImageFormat::Gif},
+           {"GI", std::nullopt},
+           {"\xFF\xD8\xFF\xE0", ImageFormat::Jpeg},
+           {std::string("RIFF\x10\0\0\0WEBPVP8 ", 16), ImageFormat::Webp},
+           {std::string("RIFF\x10\0\0\0WAVE", 12), std::nullopt},
+           {std::string("\0\0\1\0\1\0", 6), ImageFormat::Ico},
+           {"  \n\t<SVG xmlns='http://www.w3.org/2000/svg'/>", ImageFormat::Svg},
+           {"<svg", ImageFormat::Svg},
+           {"<?xml version=\"1.0\"?><svg/>", ImageFormat::Svg},
+           {xml_late, std::nullopt},  // its <svg beyond the first 512 bytes
+           {"plain text", std::nullopt},
+       })
+    EXPECT_EQ(sniff_image_format(c.bytes), c.format) << c.bytes;
+
+  const std::string png = "\x89PNG";
+  EXPECT_FALSE(picture_problem(png + std::string(kMaxIconBytes - 4, 'x')));
+  EXPECT_EQ(picture_problem(png + std::string(kMaxIconBytes - 3, 'x')), "Icons can be at most 512 KB.");
+  EXPECT_EQ(picture_problem(std::string("BM bitmap")), "Use a PNG, JPEG, GIF, WebP, ICO or SVG image.");
+  EXPECT_EQ(picture_problem(core::fail("No such file or directory")),
+            "Could not read the file (No such file or directory).");
+}
+
+TEST(IconPickerRules, TheCustomIconsBodyAndTheOwnersPathWord) {
+  using records::IconShape;
+  namespace shape = records::icon_shape;
+  struct Case {
+    IconShape shape;
+    std::optional<std::string> colour;
+    bool background;
+    const char* body;
+  };
+  for (const auto& c : {
+           Case{shape::Glyph{"rocket"}, std::nullopt, false,
+                R"({"shape":{"type":"glyph","glyph":"rocket"},"color":null,"fill":"icon"})"},
+           Case{shape::Glyph{"rocket"}, "#ef4444", true,
+                R"({"shape":{"type":"glyph","glyph":"rocket"},"color":"#ef4444","fill":"background"})"},
+           Case{shape::Letter{}, "#ef4444", false, R"({"shape":{"type":"letter"},"color":"#ef4444","fill":"icon"})"},
+           // Emoji and pictures keep their own colours: no colour, no fill.
+           Case{shape::Emoji{"\xF0\x9F\x9A\x80"}, "#ef4444", true,
+                "{\"shape\":{\"type\":\"emoji\",\"emoji\":\"\xF0\x9F\x9A\x80\"},\"color\":null}"},
+           Case{shape::Image{"/api/x/icon"}, "#ef4444", true, R"({"shape":{"type":"image"},"color":null})"},
+       })
+    EXPECT_EQ(json::write_compact(custom_icon_body(c.shape, c.colour, c.background)), c.body);
+
+  for (const auto& [kind, word] : std::vector<std::pair<std::uint8_t, std::string_view>>{
+           {0, "groups"}, {1, "spaces"}, {2, "spaces"}, {3, "workspaces"}, {4, "hosts"}, {9, "spaces"}})
+    EXPECT_EQ(owner_word(kind), word) << int(kind);
+}
+
+class IconPickerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::kit::init(h.app());
+    ASSERT_TRUE(h.host.seed(R"({"workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 0}]})"));
+    window.emplace(h.t.open_any({900, 800}, [&](ui::Window& win, ui::App& app) {
+      root = ui::kit::make_root(win, app, ui::AnyView(app.new_view<Blank>([](auto&) { return Blank{}; })));
+      return ui::AnyView(*root);
+    }));
+  }
+  struct Blank {
+    static constexpr std::string_view kTypeName = "Blank";
+    ui::AnyElement render(ui::Window&, ui::Context<Blank>&) { return ui::div().size_full(); }
+  };
+  ui::harness::TestWindow& w() { return *window; }
+  void draw() {
+    h.t.run_for(milliseconds(50));
+    w().draw();
+  }
+  bool shows(const std::string& id) {
+    return h.run_until([&] {
+      w().draw();
+      return w().find(id).has_value();
+    });
+  }
+  void click(const std::string& id) {
+    ASSERT_TRUE(shows(id)) << id;
+    ASSERT_TRUE(w().click(id)) << id;
+    draw();
+  }
+  void open(EntityIcon target) {
+    (void)h.app().update_window(w().window().handle(), [&](ui::Window& win, ui::App& app) {
+      picker = Picker::open(std::move(target), save_icon(3, "w1", views::host_api(app)),
+                            [this](ui::Window&, ui::App&) { ++saved; }, win);
+    });
+    ASSERT_TRUE(shows("icon-picker"));
+  }
+  const Picker& p() { return picker.read(h.app()); }
+  std::string last_body() {
+    const auto seen = h.host.seen_requests();
+    return seen.empty() ? "" : seen.back().body;
+  }
+  static EntityIcon workspace(std::optional<records::IconAppearance> appearance = std::nullopt) {
+    EntityIcon t;
+    t.name = "Acme";
+    t.kind = views::entity_icon::IconKind::Workspace;
+    t.appearance = std::move(appearance);
+    return t;
+  }
+
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<ui::kit::Root>> root;
+  ui::View<Picker> picker;
+  int saved = 0;
+};
+
+// A workspace without a custom icon: Automatic and Initial lead the glyphs, no Reset; a glyph in a
+// swatch colour on a tile is saved as the host's custom icon and the picker closes.
+TEST_F(IconPickerTest, AGlyphInAColourIsSavedAndThePickerCloses) {
+  open(workspace());
+  EXPECT_TRUE(w().find_text("Icon for Acme"));
+  EXPECT_TRUE(w().find("icon-automatic"));
+  EXPECT_TRUE(w().find("icon-letter"));
+  EXPECT_FALSE(w().find("icon-reset"));
+  // Cells in rows of eight, the automatic one first.
+  const auto first = *w().bounds("icon-automatic");
+  const auto sixth = *w().bounds("icon-glyph-globe");  // automatic, initial, box, code, terminal, globe
+  EXPECT_FLOAT_EQ(first.origin.y, sixth.origin.y);
+  EXPECT_FLOAT_EQ(first.size.width, 36);
+  h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-icon-picker-icons");
+
+  click("icon-glyph-rocket");
+  click("color-#ef4444");
+  click("icon-fill-background");
+  EXPECT_EQ(p().colour(), "#ef4444");
+  EXPECT_TRUE(p().fill_background());
+  click("icon-save");
+  ASSERT_TRUE(h.run_until([&] { return saved == 1; }));
+  EXPECT_EQ(h.requests_to("PATCH /api/workspaces/w1/icon"), 1u);
+  EXPECT_EQ(last_body(), R"({"shape":{"type":"glyph","glyph":"rocket"},"color":"#ef4444","fill":"background"})");
+  draw();
+  EXPECT_FALSE(w().find("icon-picker"));
+  // The host keeps it as the workspace's appearance.
+  EXPECT_NE(h.host.records_text("workspaces")->find(R"("source":"custom")"), std::string::npos);
+}
+
+// A save the host refuses keeps the dialog and the choice with the host's reason; the next one
+// goes through. An emoji searched by name takes no colour; typed colours are read as hex.
+TEST_F(IconPickerTest, ARefusedSaveStaysOpenWithTheReasonAndEmojiKeepTheirColours) {
+  open(workspace());
+  click("icon-tab-1");
+  click("icon-search");
+  w().type("rocket");
+  ASSERT_TRUE(shows("emoji-0"));
+  EXPECT_FALSE(w().find("emoji-1"));
+  click("emoji-0");
+  EXPECT_FALSE(p().colour_applies());
+  EXPECT_TRUE(w().find_text("Emoji and pictures keep their own colours."));
+
+  h.host.route("PATCH", "/api/workspaces/{id}/icon", [](const test_support::Request&) {
+    return test_support::Response::error(409, "the workspace is being moved");
+  });
+  click("icon-save");
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find("icon-message").has_value();
+  }));
+  EXPECT_TRUE(w().find_text("the workspace is being moved"));
+  EXPECT_FALSE(p().busy());
+  EXPECT_EQ(saved, 0);
+  EXPECT_TRUE(w().find("icon-picker"));
+  EXPECT_EQ(last_body(), "{\"shape\":{\"type\":\"emoji\",\"emoji\":\"\xF0\x9F\x9A\x80\"},\"color\":null}");
+  h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-icon-picker-refused");
+
+  // Back to icons, the search kept: a colour typed without its hash in capitals reads as the
+  // swatch's colour.
+  click("icon-tab-0");
+  EXPECT_FALSE(w().find("icon-automatic"));
+  click("icon-glyph-rocket");
+  click("icon-colour-field");
+  w().type("EF4444");
+  draw();
+  EXPECT_EQ(p().colour(), "#ef4444");
+  w().type("x");  // no longer a colour: the hint, and Save does nothing
+  draw();
+  EXPECT_TRUE(w().find_text("Use a hex colour such as #3b82f6."));
+  EXPECT_EQ(p().colour(), "#ef4444");
+}
+
+// A custom icon: the picker starts on it, Reset sends the removal; a URL is sent for the host to
+// fetch; a file too big or of another kind is refused in the picker.
+TEST_F(IconPickerTest, ResetUrlAndPicturesGoToTheirRoutes) {
+  records::IconAppearance custom;
+  custom.custom = records::IconCustom{records::icon_shape::Glyph{"globe"}, "#ef4444", records::IconFill::Icon};
+  custom.source = records::IconSource::Custom;
+  custom.draw = records::icon_shape::Glyph{"globe"};
+  open(workspace(custom));
+  EXPECT_EQ(p().tab(), PickerTab::Icons);
+  EXPECT_EQ(p().colour(), "#ef4444");
+  EXPECT_FALSE(p().fill_background());
+  click("icon-reset");
+  ASSERT_TRUE(h.run_until([&] { return saved == 1; }));
+  EXPECT_EQ(h.requests_to("DELETE /api/workspaces/w1/icon"), 1u);
+
+  open(workspace());
+  click("icon-tab-2");
+  auto prompts = std::make_shared<ui::FakePathPrompts>();
+  h.app().services().path_prompts = prompts;
+  const auto dir = std::filesystem::path(VASDEL_BINARY_DIR);
+  const auto big = dir / "views-icon-picker-big.png", bitmap = dir / "views-icon-picker.bmp";
+  std::ofstream(big, std::ios::binary) << "\x89PNG" << std::string(kMaxIconBytes, 'x');
+  std::ofstream(bitmap, std::ios::binary) << "BM not an icon";
+  for (const auto& [file, text] : {std::pair{big, "Icons can be at most 512 KB."},
+                                   std::pair{bitmap, "Use a PNG, JPEG, GIF, WebP, ICO or SVG image."}}) {
+    click("icon-upload");
+    ASSERT_TRUE(prompts->answer(std::vector<std::filesystem::path>{file}));
+    draw();
+    EXPECT_TRUE(w().find_text(text)) << text;
+    EXPECT_FALSE(w().find("image-upload"));
+  }
+  click("icon-upload");
+  ASSERT_TRUE(prompts->answer(std::nullopt));  // cancelled: nothing changes
+  draw();
+  EXPECT_TRUE(w().find_text("Use a PNG, JPEG, GIF, WebP, ICO or SVG image."));
+
+  click("icon-url-field");
+  w().type("  https://acme.example/logo.png ");
+  click("icon-url");
+  EXPECT_TRUE(w().find_text("Saving downloads https://acme.example/logo.png (or that site's favicon)."));
+  EXPECT_FALSE(p().message());
+  click("icon-save");
+  ASSERT_TRUE(h.run_until([&] { return saved == 2; }));
+  EXPECT_EQ(last_body(), R"({"url":"https://acme.example/logo.png"})");
+  EXPECT_EQ(h.requests_to("POST /api/workspaces/w1/icon/url"), 1u);
+}
+
+// Without a custom icon and with Automatic chosen, Save closes the picker and sends nothing; a
+// swatch on an automatic folder icon makes it the folder glyph in that colour.
+TEST_F(IconPickerTest, NothingToSaveClosesAndAColourTurnsAutomaticIntoTheKindsGlyph) {
+  open(workspace());
+  click("icon-save");
+  EXPECT_FALSE(w().find("icon-picker"));
+  EXPECT_EQ(h.requests_to("PATCH /api/workspaces"), 0u);
+  EXPECT_EQ(saved, 0);
+
+  EntityIcon folder = workspace();
+  folder.kind = views::entity_icon::IconKind::Folder;
+  open(folder);
+  EXPECT_FALSE(w().find("icon-letter"));  // the initial is for workspaces and hosts
+  click("color-#ef4444");
+  EXPECT_EQ(p().choice(), (IconChoice{IconChoice::Shape{records::icon_shape::Glyph{"folder"}}}));
+}
+
+}  // namespace
