@@ -619,6 +619,27 @@ TEST_F(RootView, IssuesChangedOrCreatedByPagesReachTheSidebarsListsAtOnce) {
   EXPECT_EQ(root(o).page().kind, PageKind::Home);
 }
 
+// "Open in new tab" (or a middle click) on a sidebar row opens an app tab beside the current one
+// and leaves the page shown; a location that tabs do not keep opens none.
+TEST_F(RootView, TheSidebarsNewTabRequestsOpenAppTabsBehindTheCurrentOne) {
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing() && root(o).page().kind == PageKind::Home; }));
+  const auto request = [&](views::NavTarget target) {
+    root(o).sidebar().update(h.app(), [&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) {
+      s.emit_open_event_for_target(target, cx);
+    });
+    settle();
+  };
+  request({views::NavTarget::Page{views::page_location::Issues{"active"}}});
+  request({views::NavTarget::Space{"api", std::nullopt, std::string("a pane without its tab")}});
+  const auto& tabs = root(o).session().app_tabs;
+  ASSERT_EQ(tabs.tabs.size(), 3u);
+  EXPECT_EQ(tabs.active, tabs.tabs[0].id);
+  EXPECT_EQ(tabs.tabs[1].location.page, records::SavedPage(records::saved_page::Issues{"active"}));
+  EXPECT_EQ(tabs.tabs[2].location.page, records::SavedPage(records::saved_page::Space{"api", std::nullopt, std::nullopt}));
+  EXPECT_EQ(root(o).page().kind, PageKind::Home);
+}
+
 // The issue and workspace settings locations show their own pages; deleting the workspace from
 // its settings moves the window to the other workspace's home page.
 TEST_F(RootView, IssueAndWorkspaceSettingsLocationsShowTheirPagesAndADeletedWorkspaceIsLeft) {

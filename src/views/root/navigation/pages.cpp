@@ -372,13 +372,23 @@ void VasdelApp::show_workspace_page(std::string workspace, ui::Window& window, u
 
 void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx) {
   std::visit(core::Overloaded{
-                 [&](const sidebar_event::OpenPage& e) { open_page_location(e.location, window, cx); },
+                 [&](const sidebar_event::OpenPage& e) {
+                   if (!e.new_tab) return open_page_location(e.location, window, cx);
+                   // A new app tab beside the current one, which stays shown; a location that is
+                   // not kept in tabs opens none.
+                   if (auto saved = e.location.to_saved_page()) open_in_new_tab(std::move(*saved), std::nullopt, false, cx);
+                 },
                  [&](const sidebar_event::OpenSpace& e) {
+                   if (e.new_tab) {
+                     auto pane = e.tab ? e.pane : std::nullopt;
+                     return open_in_new_tab(records::saved_page::Space{e.space, e.tab, std::move(pane)}, std::nullopt,
+                                            false, cx);
+                   }
                    switch_trace::mark_switch(switch_trace::open_label(e.space, e.tab, e.conversation));
                    const Sidebar& s = sidebar_.read(cx.app());
                    const auto space = s.find_space(e.space);
                    show_page(PageKind::Workbench,
-                             PageRequest{pl::Space{e.space}, e.tab, e.pane, e.conversation, e.new_tab},
+                             PageRequest{pl::Space{e.space}, e.tab, e.pane, e.conversation},
                              space ? space->name : "Space", window, cx);
                    record_page_visit(cx);
                  },
