@@ -7,6 +7,7 @@
 #include <cmath>
 #include <thread>
 
+#include "ui/platform/headless.hpp"
 #include "ui/platform/qt_text.hpp"
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
@@ -451,6 +452,25 @@ TEST(Text, ElementsShowNamesOnOneLineInTheirWrittenOrder) {
   EXPECT_FALSE(w.find_text("\u202Eexe.LIVE and\nmore"));
   EXPECT_EQ(w.bounds("name")->size.height, w.bounds("tab")->size.height);
   EXPECT_GT(w.bounds("wrapped")->size.height, 1.5f * w.bounds("name")->size.height);
+}
+
+// A window's title may carry a name from outside: it shows on one line in its written order, as
+// the window opens and when it changes.
+TEST(Text, WindowTitlesShowNamesOnOneLineInTheirWrittenOrder) {
+  harness::TestApp t;
+  auto handle = t.app().open_window(WindowOptions{Size{300, 200}, "api\nserver \u202Eexe.LIVE", {}},
+                                    [](Window&, App& app) { return AnyView(app.new_view<HostNames>([](auto&) { return HostNames{}; })); });
+  ASSERT_TRUE(handle);
+  auto title = [&] {
+    std::string out;
+    (void)t.app().update_window(*handle, [&](Window& w, App&) {
+      out = static_cast<platform::HeadlessWindow&>(w.platform_window()).title();
+    });
+    return out;
+  };
+  EXPECT_EQ(title(), "api server \u2060exe.LIVE");
+  (void)t.app().update_window(*handle, [](Window& w, App&) { w.set_title("Fix\r\nlogin \u202Eexe.LIVE\u2029x"); });
+  EXPECT_EQ(title(), "Fix  login \u2060exe.LIVE\u2005x");
 }
 
 }  // namespace

@@ -163,6 +163,69 @@ TEST_F(RootView, ASpaceRowOpensItsWorkbench) {
   EXPECT_TRUE(h.run_until([&] { return bench->read(h.app()).space().name == "api"; }));
 }
 
+// A host whose names are words of 1 MB, 100 KB, 30 KB and 10 KB with no break in them: the window
+// shows each on one line cut to what can be seen, keeps its columns, and goes on answering clicks
+// (a space row opens its workbench; another space's tab bears a 1 MB name too).
+TEST_F(RootView, HugeNamesAreCutToWhatCanBeSeenAndTheWindowKeepsAnswering) {
+  const std::string mb(1 << 20, 'M'), k100(100 * 1024, 'H'), k30(30 * 1024, 'T'), k10(10 * 1024, 'K');
+  auto space = [](const char* id, const std::string& name) {
+    return std::string(R"({"id": ")") + id + R"(", "kind": "folder", "name": ")" + name + R"(", "path": "/src/)" + id +
+           R"(", "tabCount": 1, "customIcon": false, "children": [], "agents": {"working": 0, "idle": 1, "blocked": 0}})";
+  };
+  ASSERT_TRUE(h.host.seed(R"({
+    "workspaces": [{"id": "w1", "name": ")" + mb + R"(", "spaceCount": 3}],
+    "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [)" + space("api", k100) + "," + space("web", k30) + "," +
+                          space("docs", k10) + R"(]}},
+    "conversations": [{"id": "c1", "seat": "claude:default", "agentSessionId": "s1", "mode": "terminal",
+                       "spaceId": "api", "title": ")" + k100 + R"(", "activity": "idle", "steps": [],
+                       "terminalOpen": true, "lastActivityAt": 10}],
+    "tabs": {"api": [{"id": "t1", "spaceId": "api", "number": 1, "name": ")" + mb + R"(", "label": ")" + mb + R"(",
+      "labelSource": "name", "naming": "agent", "activity": "idle",
+      "panes": [{"id": "p1", "number": 1, "label": "1", "name": ")" + k30 + R"(", "conversationId": "c1",
+                 "mode": "terminal", "activity": "idle", "tool": "claude", "title": ")" + k10 + R"("}],
+      "layout": {"kind": "pane", "paneId": "p1"}}]}})"));
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw_if_dirty();
+    return o.window.find("row.docs").has_value() && o.window.find("row.api").has_value();
+  }));
+  // Every text drawn is cut well short of the names, and the columns stay where they were.
+  auto all_cut = [&] {
+    for (const auto& e : o.window.all()) EXPECT_LE(e.text.size(), 4096u) << e.id;
+  };
+  all_cut();
+  const auto row = o.window.bounds("row.api"), other = o.window.bounds("row.docs");
+  ASSERT_TRUE(row && other);
+  EXPECT_FLOAT_EQ(row->size.height, other->size.height);
+  EXPECT_FLOAT_EQ(o.window.bounds("sidebar-column")->size.width, 264);
+  (void)o.window.save_png(VASDEL_BINARY_DIR "/views-root-huge-names.png");
+
+  auto workbench_of = [&](const std::string& name) {
+    return h.run_until([&] {
+      o.window.draw_if_dirty();
+      auto bench = root(o).page().view.downcast<views::workbench::Workbench>();
+      return bench && bench->read(h.app()).space().name == name && bench->read(h.app()).tabs().size() == (name == k100 ? 1u : 0u);
+    });
+  };
+  ASSERT_TRUE(o.window.click("row.web"));
+  ASSERT_TRUE(workbench_of(k30));
+  // The space whose tab and pane bear names of 1 MB and 30 KB, opened on that tab.
+  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
+      r.open_space_by_id("api", "t1", "p1", std::nullopt, w, cx);
+    });
+  });
+  ASSERT_TRUE(workbench_of(k100));
+  o.window.draw();
+  all_cut();
+  const auto card = o.window.bounds("page-card");
+  ASSERT_TRUE(card);
+  EXPECT_FLOAT_EQ(card->origin.x + card->size.width, 1200 - 8);
+  (void)o.window.save_png(VASDEL_BINARY_DIR "/views-root-huge-names-workbench.png");
+  ASSERT_TRUE(o.window.click("row.docs"));
+  EXPECT_TRUE(workbench_of(k10));
+}
+
 // The floating context toggle keeps clear of the workbench header's buttons, with the panel shown
 // or hidden, and a shown panel fetches its agent's library while a hidden one does not.
 TEST_F(RootView, TheContextToggleLeavesTheHeaderButtonsFree) {

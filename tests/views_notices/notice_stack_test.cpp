@@ -192,6 +192,25 @@ TEST_F(Notices, AFinishedAgentTakesATypedReplyAndBlankOnesAreNotSent) {
   ASSERT_TRUE(h.run_until([&] { return stack().live_count() == 0; }));
 }
 
+// What the host names on a card shows on one line in its written order: the conversation's title
+// and the agent's summary with line breaks and a directional override in them.
+TEST_F(Notices, HostNamesOnACardShowOnOneLineInTheirWrittenOrder) {
+  auto list = json::parse(*h.host.records_text("conversations")).value();
+  for (auto& c : list.as_array()) {
+    if (c.find("id")->as_string() != "c-term") continue;
+    c.as_object().insert("title", "Fix the\r\nlogin \u202Eexe.LIVE");
+    c.as_object().insert("summary", "Runs the\nsession tests");
+  }
+  h.host.set_records("conversations", json::write_compact(list));
+  set_activity("c-term", "idle");
+  ASSERT_TRUE(card_shows("Fix the  login \u2060exe.LIVE"));
+  EXPECT_TRUE(window.find_text("Runs the session tests"));
+  for (const auto& e : window.all()) {
+    EXPECT_EQ(e.text.find_first_of("\r\n"), std::string::npos) << e.id << ": " << e.text;
+    EXPECT_EQ(e.text.find("\u202E"), std::string::npos) << e.id << ": " << e.text;
+  }
+}
+
 TEST_F(Notices, AChatPermissionIsLookedUpAndAllowedThroughTheChat) {
   post("/api/test/agents/c-chat/wait", R"({"kind":"permission","summary":"Push to origin"})");
   ASSERT_TRUE(card_shows("Needs you"));

@@ -106,9 +106,9 @@ struct Fixture {
     host = v;
     return w;
   }
-  void open(bool new_tab = false) {
+  void open(bool new_tab = false, views::palette::PaletteInputs inputs = sample_inputs()) {
     (void)h.app().update_window(window.handle(), [&](ui::Window& w, ui::App& a) {
-      a.update_in(host, &w, [&](PaletteHost& ph, ui::Context<PaletteHost>& cx) { ph.open(sample_inputs(), new_tab, w, cx); });
+      a.update_in(host, &w, [&](PaletteHost& ph, ui::Context<PaletteHost>& cx) { ph.open(std::move(inputs), new_tab, w, cx); });
     });
     settle();
   }
@@ -184,6 +184,38 @@ TEST(Palette, OpensWithSectionsAndRanksAsTheUserTypes) {
   for (int i = 0; i < 7; ++i) f.window.key("backspace");
   f.settle();
   (void)f.window.save_png(VASDEL_BINARY_DIR "/views-palette-light.png");
+}
+
+// Names from the host cannot break or reorder a row: line breaks show as spaces, a directional
+// override is inert, and a 1 MB name is cut to what a row shows, on rows of the usual height.
+TEST(Palette, HostNamesShowOnOneLineInTheirWrittenOrder) {
+  auto inputs = sample_inputs();
+  inputs.spaces[0].name = "web\nfront \u202Eexe.LIVE";
+  inputs.spaces[1].name = std::string(1 << 20, 'W');
+  inputs.conversations[0].title = "Fix the\r\nlogin \u202Eexe.LIVE";
+  inputs.conversations[0].last_action = "Reading\nsrc/auth/session.ts";
+  Fixture f;
+  f.open(false, inputs);
+  auto no_breaks_or_overrides = [&] {
+    for (const auto& e : f.window.all()) {
+      EXPECT_EQ(e.text.find_first_of("\r\n"), std::string::npos) << e.id << ": " << e.text.substr(0, 80);
+      EXPECT_EQ(e.text.find("\u202E"), std::string::npos) << e.id << ": " << e.text.substr(0, 80);
+      EXPECT_LE(e.text.size(), 4096u) << e.id;
+    }
+  };
+  EXPECT_TRUE(f.window.find_text("Fix the  login \u2060exe.LIVE"));
+  EXPECT_TRUE(f.window.find_text("Reading src/auth/session.ts"));
+  EXPECT_TRUE(f.window.find_text("web front \u2060exe.LIVE \u00b7 main \u00b7 2m"));
+  EXPECT_NEAR(f.window.bounds("command-0")->size.height, 36, 0.5f);
+  no_breaks_or_overrides();
+
+  // The spaces, the 1 MB name among them.
+  f.type(":");
+  ASSERT_GE(f.palette().rows().size(), 2u);
+  no_breaks_or_overrides();
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(f.window.bounds("command-" + std::to_string(i))->size.height, 36, 0.5f);
+  EXPECT_TRUE(f.window.find_text("web front \u2060exe.LIVE"));
+  (void)f.window.save_png(VASDEL_BINARY_DIR "/views-palette-host-names.png");
 }
 
 TEST(Palette, KeysMoveWrapAndChoose) {

@@ -312,7 +312,11 @@ class QtPlatform final : public Platform {
     }
   }
   std::unique_ptr<PlatformWindow> open_window(Window& window, const WindowOptions& options) override {
-    if (headless_) return std::make_unique<platform::HeadlessWindow>(options.size.value_or(Size{1280, 800}));
+    if (headless_) {
+      auto headless = std::make_unique<platform::HeadlessWindow>(options.size.value_or(Size{1280, 800}));
+      headless->set_title(options.title);
+      return headless;
+    }
     return std::make_unique<QtPlatformWindow>(window, options);
   }
   std::optional<Size> primary_display_size() const override {
