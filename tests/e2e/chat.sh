@@ -27,7 +27,47 @@ start_client() {
   client_pid=$!
   exec 3>"$work/driver"
 }
-shot() { sleep "${2:-0.8}"; import -window root "$out/chat-$1.png"; }
+snap() { import -window root "$out/chat-$1.png"; }
+asked() { curl -s "$url/api/test/requests" | { grep -oF "$1" || true; } | wc -l; }  # how often the host was asked this
+# Areas of the screen (the 1440 × 900 window sits at 78, 48): the page beside the sidebar, the
+# composer at its bottom, the palette's results and the app tabs' strip.
+PAGE=1170x890+345+52 COMPOSER=1100x180+378+748 RESULTS=640x300+479+250 TABS=700x50+328+48
+# Whether two shots show <area> alike: fewer than 300 pixels apart, so that a caret's blink or a
+# spinner's turn does not count as a change.
+alike() {
+  local n
+  convert "$out/chat-$1.png" -crop "$3" +repage "$work/a.png"
+  convert "$out/chat-$2.png" -crop "$3" +repage "$work/b.png"
+  n=$(compare -metric AE -fuzz 3% "$work/a.png" "$work/b.png" null: 2>&1 || true)
+  [ "$(printf '%.0f' "$n")" -lt 300 ]
+}
+# Nothing here waits a fixed time: a loaded machine may take seconds to draw a step.
+# changed <name> <previous> <area> <why>: the screen once <area> differs from <previous>'s.
+changed() {
+  local i
+  for i in $(seq 1 100); do
+    sleep 0.2
+    snap "$1"
+    alike "$1" "$2" "$3" || return 0
+  done
+  fail "$4"
+}
+# settle <name> <area>: the screen once two shots in a row show <area> alike (a streaming answer
+# stands still while it waits for the user).
+settle() {
+  local i
+  snap "$1"
+  for i in $(seq 1 100); do
+    sleep 0.2
+    cp "$out/chat-$1.png" "$out/chat-$1-last.png"
+    snap "$1"
+    alike "$1" "$1-last" "$2" && { rm -f "$out/chat-$1-last.png"; return 0; }
+  done
+  rm -f "$out/chat-$1-last.png"
+  fail "$1 did not settle"
+}
+# step <name> <previous> <area> <why>: changed, then settled.
+step() { changed "$1" "$2" "$3" "$4"; settle "$1" "$3"; }
 chat() { curl -s "$url/api/conversations/conv-1/chat" | tr -d ' \n'; }
 host_has() {  # waits for the host's chat of the conversation to match a pattern
   for _ in $(seq 1 100); do chat | grep -Eq "$1" && return 0; sleep 0.1; done
@@ -56,12 +96,17 @@ start_client
 drive "wait 10"
 settle_sidebar
 # The space's first tab is the streaming conversation; its row in the sidebar opens it.
+snap home
+asked_before=$(asked "/api/conversations/conv-1")
 drive "click 173 414"
-shot opened 2
+for _ in $(seq 1 300); do [ "$(asked "/api/conversations/conv-1")" -gt "$asked_before" ] && break; sleep 0.1; done
+[ "$(asked "/api/conversations/conv-1")" -gt "$asked_before" ] || fail "the conversation's chat was never asked for"
+changed opened home "$PAGE" "the conversation did not open"
 # A file dropped on the chat is staged for the next message.
 echo "slow network trace" >"$work/notes.txt"
+snap dropping
 drive "drop 600 500 $work/notes.txt"
-sleep 1.5
+changed staged dropping "$COMPOSER" "the dropped file was not staged"
 # The composer sits at the pane's bottom.
 drive "click ${COMPOSER_X:-600} ${COMPOSER_Y:-798}"
 drive "type hello
@@ -69,16 +114,16 @@ key enter"
 host_has '"role":"user","parts":\[\{"kind":"text","text":"hello"\},\{"kind":"attachment"'
 host_has '"name":"notes.txt"'
 host_has '"id":"perm-1","tool":"Bash","summary":"npmtest","status":"pending"'
-shot permission 1
+settle permission "$PAGE"
 drive "click 323 687"
 host_has '"id":"perm-1","tool":"Bash","summary":"npmtest","status":"allowed"'
 host_has '"id":"q-1","status":"pending"'
-shot question 1
+settle question "$PAGE"
 drive "click 362 650"
 drive "click 345 687"
 host_has '"id":"q-1","status":"answered"'
 host_has '"done":true,"usage":\{"inputTokens":18400,"outputTokens":1240\}'
-shot answered 0.8
+snap answered
 
 # The next answer is stopped with Escape while it streams.
 drive "click ${COMPOSER_X:-600} ${COMPOSER_Y:-798}"
@@ -88,16 +133,16 @@ host_has '"text":"oncemore"'
 host_has '"seq":8,"role":"assistant"'
 drive "key escape"
 host_has 'Interruptedbytheuser\.'
-shot interrupted 0.8
+settle interrupted "$TABS"
 
 # A second app tab (Home, from the palette in its new-tab mode), dragged before the first.
 drive "key ctrl-t"
-sleep 0.8
+step palette interrupted "$RESULTS" "the palette did not open"
 drive "type Home"
-sleep 0.8
+step found palette "$RESULTS" "the palette found nothing"
 drive "key enter"
-sleep 1.5
-shot two-tabs 0.5
+step two-tabs interrupted "$TABS" "no second app tab shows"
+for _ in $(seq 1 50); do session_tabs | grep -q '"kind":"home"' && break; sleep 0.1; done
 session_tabs | grep -q '"kind":"home"' || fail "no second app tab"
 drive "drag 565 26 275 26"
 for _ in $(seq 1 50); do tabs_in_order && break; sleep 0.1; done
@@ -107,10 +152,10 @@ tabs_in_order || fail "the Home tab is not first: $(session_tabs)"
 kill "$client_pid"
 wait "$client_pid" 2>/dev/null || true
 exec 3>&-
+snap gone
 start_client
 drive "wait 10"
-sleep 2
-shot restarted 0.5
+step restarted gone "$TABS" "the window did not come back with its tabs"
 tabs_in_order || fail "the tabs did not come back in order: $(session_tabs)"
 # The app holds them in that order: from Home, the next tab is the conversation's space.
 home_id=$(session_tabs | grep -o '"id":"[^"]*"' | head -n 1)

@@ -35,10 +35,52 @@ QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID
   VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
 exec 3>"$work/driver"
-shot() { sleep "${2:-0.8}"; import -window root "$out/context-$1.png"; }
-# The agent's details at the top of the panel column, as a pixel digest (screen coordinates: the
-# 1440 × 900 window sits at 78, 48 on the virtual screen).
-details() { convert "$out/context-$1.png" -crop "${DETAILS_CROP}" +repage -format "%#" info:; }
+snap() { import -window root "$out/context-$1.png"; }
+# Whether two shots show <area> alike (screen coordinates: the 1440 × 900 window sits at 78, 48
+# on the virtual screen): fewer than 300 pixels apart, so that a caret's blink or a spinner's turn
+# does not count as a change.
+alike() {
+  local n
+  convert "$out/context-$1.png" -crop "$3" +repage "$work/a.png"
+  convert "$out/context-$2.png" -crop "$3" +repage "$work/b.png"
+  n=$(compare -metric AE -fuzz 3% "$work/a.png" "$work/b.png" null: 2>&1 || true)
+  [ "$(printf '%.0f' "$n")" -lt 300 ]
+}
+# Nothing here waits a fixed time: a loaded machine may take seconds to draw a step.
+# settle <name> <area>: the screen once two shots in a row show <area> alike.
+settle() {
+  local i
+  snap "$1"
+  for i in $(seq 1 100); do
+    sleep 0.2
+    cp "$out/context-$1.png" "$out/context-$1-last.png"
+    snap "$1"
+    alike "$1" "$1-last" "$2" && { rm -f "$out/context-$1-last.png"; return 0; }
+  done
+  rm -f "$out/context-$1-last.png"
+  fail "$1 did not settle"
+}
+# step <name> <previous> <area> <why>: the screen once <area> differs from <previous>'s and has
+# stopped moving.
+step() {
+  local i
+  for i in $(seq 1 100); do
+    sleep 0.2
+    snap "$1"
+    alike "$1" "$2" "$3" || { settle "$1" "$3"; return 0; }
+  done
+  fail "$4"
+}
+# same <name> <other> <area> <why>: waits until <area> is as <other>'s was.
+same() {
+  local i
+  for i in $(seq 1 100); do
+    sleep 0.2
+    snap "$1"
+    alike "$1" "$2" "$3" && return 0
+  done
+  fail "$4"
+}
 
 # Where things are, in window coordinates (found from its screenshots): the sidebar's row of the
 # login-fix agent's tab; the panel toggle at the right end of the page header; in the workbench,
@@ -46,39 +88,38 @@ details() { convert "$out/context-$1.png" -crop "${DETAILS_CROP}" +repage -forma
 # 1180), the agent's details above and, from y 460, the view tabs (Library, then Codebase, sharing
 # the column's width) and the library's search field.
 DETAILS_CROP=250x420+1262+60
+# The sidebar's rows, the page's header and the panel column.
+ROWS=230x800+80+100 HEADER=1170x55+345+52 PANEL=260x890+1258+52
 drive "wait 10"
-sleep 2
+settle start "$ROWS"
 drive "click 175 416"
-shot opened 1.5
+step opened start "$HEADER" "the agent's tab did not open"
 drive "click 1409 31"
 layout_has '"context_open":true'
-shot agent 1.5
+step agent opened "$DETAILS_CROP" "the panel did not open"
 
 # The shell pane: no agent there, so the details say so and the library goes.
 drive "click 959 298"
-shot shell 1
-[ "$(details shell)" != "$(details agent)" ] || fail "the panel did not follow the focus to the shell pane"
+step shell agent "$DETAILS_CROP" "the panel did not follow the focus to the shell pane"
 # Back to the agent's chat: its details again.
 drive "click 498 240"
-shot agent-again 1
-[ "$(details agent-again)" = "$(details agent)" ] || fail "the agent's details did not come back"
+same agent-again agent "$DETAILS_CROP" "the agent's details did not come back"
 
 # The Codebase view and back to the Library view; the choice reaches the layout file.
 drive "click 1370 481"
 layout_has '"agent_panel_tab":"codebase"'
-shot codebase
+step codebase agent-again "$PANEL" "the Codebase view did not show"
 drive "click 1250 481"
 layout_has '"agent_panel_tab":"library"'
-shot library
+step library codebase "$PANEL" "the Library view did not come back"
 
 # Search the library and open the file found: the host shows it in a new pane of the agent's tab.
 [ "$(tabs | grep -o '"name":"login.ts"' | wc -l)" = 0 ] || fail "the file was open before the test"
 drive "click 1258 526"
-sleep 0.5
 drive "type login.ts"
-shot search 0.8
+step search library "$PANEL" "the library's search showed nothing"
 drive "key enter"
 host_has '"file":\{"path":"/home/dana/src/api/.worktrees/login-fix/src/login.ts","name":"login.ts"\}'
 drive "move 120 700"
-shot file-open 1.5
+snap file-open
 echo "context: the panel shows the agent, follows the focus, switches views and opens a library file"

@@ -19,27 +19,62 @@ fail() {
 
 e2e_start_host
 document() { curl -s "$url/api/documents/$doc"; }
-host_has() {  # waits for the host's document to hold a text
-  for _ in $(seq 1 80); do document | grep -qF -- "$1" && return 0; sleep 0.1; done
+host_has() {  # waits for the host's document to hold a text (an autosave on a loaded machine takes a while)
+  for _ in $(seq 1 300); do document | grep -qF -- "$1" && return 0; sleep 0.1; done
   fail "the host's document does not hold $1"
 }
+asked() { curl -s "$url/api/test/requests" | { grep -oF "\"$1\"" || true; } | wc -l; }  # how often the host was asked this
 
 mkfifo "$work/driver"
 QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-document-page \
   VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
 exec 3>"$work/driver"
-shot() { sleep "${2:-0.6}"; import -window root "$out/document-page-$1.png"; }
-# The page area as a pixel digest (screen coordinates: the 1440 × 900 window sits at 78, 48).
-page() { convert "$out/document-page-$1.png" -crop 700x500+400+200 +repage -format "%#" info:; }
+snap() { import -window root "$out/document-page-$1.png"; }
+# Areas of the screen (the 1440 × 900 window sits at 78, 48): the palette's results, the page's
+# heading and title, the panel column at the right, and the page's text.
+RESULTS=640x300+479+250 TITLE=600x200+560+100 PANEL=340x800+1180+100 PAGE=700x500+400+200
+# Whether two shots show <area> alike: fewer than 300 pixels apart, so that a caret's blink or a
+# spinner's turn does not count as a change.
+alike() {
+  local n
+  convert "$out/document-page-$1.png" -crop "$3" +repage "$work/a.png"
+  convert "$out/document-page-$2.png" -crop "$3" +repage "$work/b.png"
+  n=$(compare -metric AE -fuzz 10% "$work/a.png" "$work/b.png" null: 2>&1 || true)
+  [ "$(printf '%.0f' "$n")" -lt 300 ]
+}
+# step <name> <previous> <area>: the screen once <area> differs from <previous>'s and has stopped
+# moving (a loaded machine may take seconds to draw it; nothing here waits a fixed time).
+step() {
+  local i
+  snap "$1"
+  for i in $(seq 1 100); do
+    sleep 0.2
+    cp "$out/document-page-$1.png" "$work/last.png"
+    snap "$1"
+    if ! alike "$1" "$2" "$3"; then
+      cp "$work/last.png" "$out/document-page-$1-last.png"
+      alike "$1" "$1-last" "$3" && { rm -f "$out/document-page-$1-last.png"; return 0; }
+    fi
+  done
+  rm -f "$out/document-page-$1-last.png"
+  fail "$1 looks the same as $2"
+}
 
 drive "wait 10"
+# The palette finds documents in the lists the sidebar read from the host.
+for _ in $(seq 1 300); do [ "$(asked "GET /api/documents?workspace=w-acme")" -gt 0 ] && break; sleep 0.1; done
+[ "$(asked "GET /api/documents?workspace=w-acme")" -gt 0 ] || fail "the sidebar never asked for the documents"
+snap start
 drive "key ctrl-k"
-drive "wait 600"
+step palette start "$RESULTS"
 drive "type Runbook"
-drive "wait 800"
+step found palette "$RESULTS"
+opened_before=$(asked "GET /api/documents/$doc")
 drive "key enter"
-shot opened 1.5
+for _ in $(seq 1 300); do [ "$(asked "GET /api/documents/$doc")" -gt "$opened_before" ] && break; sleep 0.1; done
+[ "$(asked "GET /api/documents/$doc")" -gt "$opened_before" ] || fail "the page never asked the host for the document"
+step opened found "$TITLE"
 
 # The title, then a paragraph below the last block (the editor's tail starts one there).
 drive "click 600 104"
@@ -47,29 +82,27 @@ drive "key end"
 drive "type  v2"
 drive "click 843 650"
 drive "type Checked on Friday."
-shot typed
 host_has '"title":"Runbook v2"'
 host_has 'Checked on Friday.'
+snap typed
 
 # A dropped file becomes an attachment with the same bytes, embedded at the end.
 head -c 200000 /dev/urandom >"$work/capture.bin"
 drive "drop 700 400 $work/capture.bin"
-for _ in $(seq 1 80); do curl -s "$url/api/documents/$doc/attachments" | grep -q '"capture.bin"' && break; sleep 0.1; done
+for _ in $(seq 1 300); do curl -s "$url/api/documents/$doc/attachments" | grep -q '"capture.bin"' && break; sleep 0.1; done
 attachment=$(curl -s "$url/api/documents/$doc/attachments" | grep -o '"url":"[^"]*capture[^"]*"\|"name":"capture.bin"[^}]*"url":"[^"]*"' | grep -o '/api/documents/[^"]*' | tail -n 1)
 [ -n "$attachment" ] || fail "the host holds no attachment capture.bin"
 curl -s "$url$attachment" -o "$work/stored.bin"
 cmp -s "$work/capture.bin" "$work/stored.bin" || fail "the stored attachment's bytes differ"
-shot attached
 host_has "(attachment:${attachment##*/})"
+snap attached
 
 # The details panel, and an outline heading that lies below what the window shows.
 drive "click 1409 31"
-shot details 1.2
+step details attached "$PANEL"
 drive "resize 1440 600"
-shot short 1.2
-before=$(page short)
-# "Rate limits", the outline's third heading.
+step short details "$PANEL"
+# "Rate limits", the outline's third heading: the page scrolls to it.
 drive "click 1240 350"
-shot scrolled 1.2
-[ "$(page scrolled)" != "$before" ] || fail "the page did not scroll to the heading"
+step scrolled short "$PAGE"
 echo "document page e2e passed"

@@ -35,58 +35,88 @@ QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID
   KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
 exec 3>"$work/driver"
-shot() { sleep "${2:-0.8}"; import -window root "$out/documents-$1.png"; }
-# The sidebar's column of the screen (the window sits at 78,48), as a pixel digest; and its footer.
-rows() { convert "$out/documents-$1.png" -crop 250x800+80+100 +repage -format "%#" info:; }
-footer() { convert "$out/documents-$1.png" -crop 250x36+80+956 +repage -format "%#" info:; }
+snap() { import -window root "$out/documents-$1.png"; }
+# The sidebar's column of the screen (the window sits at 78,48) and its footer but for the
+# spinning ring of its last button.
+ROWS=250x850+80+100 FOOTER=210x36+80+956
+# Whether two shots show <area> alike: fewer than <most> pixels apart (300 unless given), so that
+# a caret's blink or a spinner's turn does not count as a change.
+alike() {
+  local n
+  convert "$out/documents-$1.png" -crop "$3" +repage "$work/a.png"
+  convert "$out/documents-$2.png" -crop "$3" +repage "$work/b.png"
+  n=$(compare -metric AE -fuzz 3% "$work/a.png" "$work/b.png" null: 2>&1 || true)
+  [ "$(printf '%.0f' "$n")" -lt "${4:-300}" ]
+}
+# Nothing here waits a fixed time: a loaded machine may take seconds to draw a step.
+# settle <name> <area> [<most>]: the screen once two shots in a row show <area> alike.
+settle() {
+  local i
+  snap "$1"
+  for i in $(seq 1 100); do
+    sleep 0.2
+    cp "$out/documents-$1.png" "$out/documents-$1-last.png"
+    snap "$1"
+    alike "$1" "$1-last" "$2" "${3:-}" && { rm -f "$out/documents-$1-last.png"; return 0; }
+  done
+  rm -f "$out/documents-$1-last.png"
+  fail "$1 did not settle"
+}
+# step <name> <previous> <area> <why> [<most>]: the screen once <area> differs from <previous>'s
+# and has stopped moving.
+step() {
+  local i
+  for i in $(seq 1 100); do
+    sleep 0.2
+    snap "$1"
+    alike "$1" "$2" "$3" "${5:-}" || { settle "$1" "$3" "${5:-}"; return 0; }
+  done
+  fail "$4"
+}
 
 drive "resize 1440 950
 wait 10"
-shot start 2
+settle start "$ROWS"
 documents | grep -q '^Roadmap>|Notes>|' || fail "the sample's documents are not as expected: $(documents)"
 
 # The documents view, then "New folder" from the Documents section's plus.
 drive "click 80 198"
-shot view 1.2
-[ "$(rows view)" != "$(rows start)" ] || fail "the documents view did not open"
+step view start "$ROWS" "the documents view did not open"
 drive "move 100 284"
 drive "click 247 284"
-shot create-menu
+step create-menu view "$ROWS" "the Documents section's create menu did not open"
 drive "click 295 351"
-shot folder-prompt 1
+step folder-prompt create-menu "$ROWS" "the new folder's prompt did not open"
 drive "type Launch
 key enter"
 host_has '\|Launch>$'
-shot folder-made 1.5
-[ "$(rows folder-made)" != "$(rows view)" ] || fail "the new folder's row is not shown"
+step folder-made folder-prompt "$ROWS" "the new folder's row is not shown"
 
 # Roadmap (the first row) dragged into the lower half of the new folder (the last row).
 drive "drag 72 313 72 408"
 host_has '^Roadmap>Launch\|'
-shot moved 1.5
-[ "$(rows moved)" != "$(rows folder-made)" ] || fail "the rows do not show the move"
+step moved folder-made "$ROWS" "the rows do not show the move"
 
 # Renamed from its row's menu, now the folder's only child under it.
 drive "rclick 100 400"
-shot document-menu
+step document-menu moved "$ROWS" "the document's menu did not open"
 drive "click 162 490"
-shot rename-prompt 1
+step rename-prompt document-menu "$ROWS" "the rename prompt did not open"
 drive "type Launch roadmap
 key enter"
 host_has '^Launch roadmap>Launch\|'
-shot renamed 1.5
+step renamed rename-prompt "$ROWS" "the renamed document's row did not show"
 
 # The host learns of a release (at this client's own version, so the notice offers it).
+settle renamed "$FOOTER" 20
 curl -s -X POST -H 'content-type: application/json' "$url/api/test/updates" \
   -d '{"current": "0.1.5-beta", "installed": "0.1.5-beta", "updateAvailable": true,
        "latest": {"version": "0.2.0", "url": "https://example.com/releases/0.2.0"}, "selfUpdate": {"available": true}}' \
   >/dev/null || fail "the host took no release"
-shot announced 2.5
-[ "$(footer announced)" != "$(footer renamed)" ] || fail "the footer shows no update notice"
+step announced renamed "$FOOTER" "the footer shows no update notice" 20
 drive "click 137 926"
 for _ in $(seq 1 50); do [ "$(updates)" = "0.2.0 True" ] && break; sleep 0.1; done
 [ "$(updates)" = "0.2.0 True" ] || fail "the host did not install the release: $(updates)"
 curl -s "$url/api/test/requests" | grep -q 'POST /api/updates/install' || fail "no install request reached the host"
-shot installing 1.5
-[ "$(footer installing)" != "$(footer announced)" ] || fail "the notice did not move on to the restart"
+step installing announced "$FOOTER" "the notice did not move on to the restart" 20
 echo "documents: folder made, a document dragged into it and renamed, on the host; a release announced, shown and installed by the host"

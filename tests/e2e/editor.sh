@@ -22,16 +22,53 @@ QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID
   VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
 exec 3>"$work/driver"
-shot() { sleep "${2:-0.6}"; import -window root "$out/editor-$1.png"; }
+snap() { import -window root "$out/editor-$1.png"; }
 content() { curl -s "$url/api/documents/w-acme-doc-7"; }
+asked() { curl -s "$url/api/test/requests" | { grep -oF "\"$1\"" || true; } | wc -l; }  # how often the host was asked this
+# Areas of the screen (the 1440 × 900 window sits at 78, 48): the palette's results, the page's
+# heading and title, and the page card beside the sidebar.
+RESULTS=640x300+479+250 TITLE=600x200+560+100 CARD=1170x890+345+52
+# Whether two shots show <area> alike: fewer than 300 pixels apart, so that a caret's blink or a
+# spinner's turn does not count as a change.
+alike() {
+  local n
+  convert "$out/editor-$1.png" -crop "$3" +repage "$work/a.png"
+  convert "$out/editor-$2.png" -crop "$3" +repage "$work/b.png"
+  n=$(compare -metric AE -fuzz 10% "$work/a.png" "$work/b.png" null: 2>&1 || true)
+  [ "$(printf '%.0f' "$n")" -lt 300 ]
+}
+# step <name> <previous> <area>: the screen once <area> differs from <previous>'s and has stopped
+# moving (a loaded machine may take seconds to draw it; nothing here waits a fixed time).
+step() {
+  local i
+  snap "$1"
+  for i in $(seq 1 100); do
+    sleep 0.2
+    cp "$out/editor-$1.png" "$work/last.png"
+    snap "$1"
+    if ! alike "$1" "$2" "$3"; then
+      cp "$work/last.png" "$out/editor-$1-last.png"
+      alike "$1" "$1-last" "$3" && { rm -f "$out/editor-$1-last.png"; return 0; }
+    fi
+  done
+  rm -f "$out/editor-$1-last.png"
+  fail "$1 looks the same as $2"
+}
 
 drive "wait 10"
+# The palette finds documents in the lists the sidebar read from the host.
+for _ in $(seq 1 300); do [ "$(asked "GET /api/documents?workspace=w-acme")" -gt 0 ] && break; sleep 0.1; done
+[ "$(asked "GET /api/documents?workspace=w-acme")" -gt 0 ] || fail "the sidebar never asked for the documents"
+snap start
 drive "key ctrl-k"
-drive "wait 600"
+step palette start "$RESULTS"
 drive "type Q1 goals"
-drive "wait 800"
+step found palette "$RESULTS"
+opened_before=$(asked "GET /api/documents/w-acme-doc-7")
 drive "key enter"
-shot opened 1.5
+for _ in $(seq 1 300); do [ "$(asked "GET /api/documents/w-acme-doc-7")" -gt "$opened_before" ] && break; sleep 0.1; done
+[ "$(asked "GET /api/documents/w-acme-doc-7")" -gt "$opened_before" ] || fail "the page never asked the host for the document"
+step opened found "$TITLE"
 # Below the document's last block lies the editor's tail: a click there starts a new paragraph.
 drive "click 700 600"
 drive "type # Title"
@@ -41,19 +78,20 @@ drive "key enter"
 drive "type two"
 drive "key enter"
 drive "key enter"
+snap listed
 drive "type /code"
-shot menu
+step menu listed "$CARD"
 drive "key enter"
 drive "key enter"
-drive "wait 200"
+step code menu "$CARD"
 drive "type a"
 drive "key enter"
 drive "type b"
 drive "key ctrl-z"
 drive "key ctrl-z"
 drive "key ctrl-shift-z"
-shot typed
 expected='# Q1 goals\n\n- [ ] p95 API latency under 200 ms\n- [ ] Zero paging incidents caused by deploys\n- [x] Hire two backend engineers\n\n# Title\n\n- one\n- two\n\n```\na\n\n```\n'
 for _ in $(seq 1 300); do content | grep -qF "\"content\":\"$expected\"" && break; sleep 0.1; done
 content | grep -qF "\"content\":\"$expected\"" || fail "the host does not hold the edited document"
+snap typed
 echo "editor e2e passed"

@@ -25,15 +25,58 @@ QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID
   KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
 exec 3>"$work/driver"
-shot() { sleep "${2:-0.8}"; import -window root "$out/notices-$1.png"; }
+snap() { import -window root "$out/notices-$1.png"; }
 # Screenshots are of the whole display, where the 1440 × 900 window stands centred (80, 50); the
 # driver's points are the window's. The corner right of the home page's column, where only a card
-# of the notice stack (16 from the window's edges) draws, as a pixel digest.
+# of the notice stack (16 from the window's edges) draws.
 CORNER=140x120+1355+805
-corner() { convert "$out/notices-$1.png" -crop "$CORNER" +repage -format "%#" info:; }
-# The held-message badge of the login-fix space's first tab, in the sidebar.
-BADGE=30x20+274+454
-badge() { convert "$out/notices-$1.png" -crop "$BADGE" +repage -format "%#" info:; }
+# The held-message badge of the login-fix space's first tab, in the sidebar; the sidebar's rows;
+# the middle of the window, where dialogs open.
+BADGE=30x20+274+454 ROWS=230x800+80+100 MIDDLE=700x400+610+360
+# Whether two shots show <area> alike: fewer than <most> pixels apart (300 unless given), so that
+# a caret's blink or a spinner's turn does not count as a change.
+alike() {
+  local n
+  convert "$out/notices-$1.png" -crop "$3" +repage "$work/a.png"
+  convert "$out/notices-$2.png" -crop "$3" +repage "$work/b.png"
+  n=$(compare -metric AE -fuzz 3% "$work/a.png" "$work/b.png" null: 2>&1 || true)
+  [ "$(printf '%.0f' "$n")" -lt "${4:-300}" ]
+}
+# Nothing here waits a fixed time: a loaded machine may take seconds to draw a step.
+# settle <name> <area> [<most>]: the screen once two shots in a row show <area> alike.
+settle() {
+  local i
+  snap "$1"
+  for i in $(seq 1 100); do
+    sleep 0.2
+    cp "$out/notices-$1.png" "$out/notices-$1-last.png"
+    snap "$1"
+    alike "$1" "$1-last" "$2" "${3:-}" && { rm -f "$out/notices-$1-last.png"; return 0; }
+  done
+  rm -f "$out/notices-$1-last.png"
+  fail "$1 did not settle"
+}
+# step <name> <previous> <area> <why> [<most>]: the screen once <area> differs from <previous>'s
+# and has stopped moving.
+step() {
+  local i
+  for i in $(seq 1 100); do
+    sleep 0.2
+    snap "$1"
+    alike "$1" "$2" "$3" "${5:-}" || { settle "$1" "$3" "${5:-}"; return 0; }
+  done
+  fail "$4"
+}
+# same <name> <other> <area> <why>: waits until <area> is as <other>'s was.
+same() {
+  local i
+  for i in $(seq 1 100); do
+    sleep 0.2
+    snap "$1"
+    alike "$1" "$2" "$3" && return 0
+  done
+  fail "$4"
+}
 inbox_has() { curl -s "$url/api/inbox" | tr -d ' \n' | grep -q "$1"; }
 post() { curl -sf -X POST -H 'content-type: application/json' -d "$2" "$url$1" >/dev/null || fail "POST $1 failed"; }
 answers() { curl -s "$url/api/test/answers"; }
@@ -80,41 +123,35 @@ PY
 drive "wait 10
 move 700 30"
 focus_client
-shot start 2
-quiet=$(corner start)
+settle start "$ROWS"
 
 # conv-4 is a terminal agent of the infra space that sits idle: now it asks for a permission.
 post /api/test/agents/conv-4/wait '{"kind":"permission","summary":"Apply the cluster upgrade"}'
-shot card 1.5
-[ "$(corner card)" != "$quiet" ] || fail "no card rose in the corner"
+step card start "$CORNER" "no card rose in the corner"
 # The pointer over the card opens it; Allow sits at its bottom-left.
 drive "move 1200 820"
-shot open 1
+step open card "$CORNER" "the card did not open under the pointer"
 drive "click 1102 857"
 for _ in $(seq 1 50); do answers | grep -q '"tab":"conv-4","key":"1"' && break; sleep 0.1; done
 answers | grep -q '"tab":"conv-4","key":"1"' || fail "the host did not receive Allow"
 drive "move 700 30"
-shot answered 1.5
-[ "$(corner answered)" = "$quiet" ] || fail "the card did not go"
+same answered start "$CORNER" "the card did not go"
 
 
 # The host holds a message for the login-fix conversation: its tab shows the count.
-quiet_badge=$(badge answered)
 post /api/test/inbox '{"to":"conv-1","text":"Rate limits land after your fix."}'
-shot held 2
 inbox_has '"id":"inbox-conv-1"' || fail "the host holds no message"
-[ "$(badge held)" != "$quiet_badge" ] || fail "no badge counts the held message"
+step held answered "$BADGE" "no badge counts the held message" 20
 # The badge opens the menu of held messages; its row opens the message, whose "Deliver now" hands
 # it over, and the count goes.
 drive "click 209 414"
-shot menu 1
+step menu held "$ROWS" "the badge's menu did not open"
 drive "click 320 468"
-shot dialog 1
+step dialog menu "$MIDDLE" "the held message's dialog did not open"
 drive "click 959 503"
 for _ in $(seq 1 50); do inbox_has '"id":"inbox-conv-1"' || break; sleep 0.1; done
 inbox_has '"id":"inbox-conv-1"' && fail "the held message was not delivered"
 drive "move 700 30"
-shot delivered 1.5
-[ "$(badge delivered)" != "$(badge held)" ] || fail "the badge still counts the delivered message"
+step delivered held "$BADGE" "the badge still counts the delivered message" 20
 
 echo "notices: a waiting agent's card rose, Allow reached the host and the card went; a held message was counted and delivered"

@@ -40,77 +40,113 @@ start_client() {
   exec 3>"$work/driver"
 }
 start_client
-shot() { sleep "${2:-0.8}"; import -window root "$out/sidebar-$1.png"; }
-# The sidebar's column of the screen (the window sits at 78,48), as a pixel digest.
-rows() { convert "$out/sidebar-$1.png" -crop 250x800+80+100 +repage -format "%#" info:; }
+snap() { import -window root "$out/sidebar-$1.png"; }
+# Whether two shots show the sidebar's column of the screen (the window sits at 78,48) alike: fewer
+# than 300 pixels apart, so that a caret's blink or a spinner's turn does not count as a change.
+alike() {
+  local n
+  convert "$out/sidebar-$1.png" -crop 250x850+80+100 +repage "$work/a.png"
+  convert "$out/sidebar-$2.png" -crop 250x850+80+100 +repage "$work/b.png"
+  n=$(compare -metric AE -fuzz 3% "$work/a.png" "$work/b.png" null: 2>&1 || true)
+  [ "$(printf '%.0f' "$n")" -lt 300 ]
+}
+# Nothing here waits a fixed time: a loaded machine may take seconds to draw a step.
+# settle <name>: the screen once two shots in a row agree.
+settle() {
+  local i
+  snap "$1"
+  for i in $(seq 1 100); do
+    sleep 0.2
+    cp "$out/sidebar-$1.png" "$out/sidebar-$1-last.png"
+    snap "$1"
+    alike "$1" "$1-last" && { rm -f "$out/sidebar-$1-last.png"; return 0; }
+  done
+  rm -f "$out/sidebar-$1-last.png"
+  fail "$1 did not settle"
+}
+# step <name> <previous> <why> [<other>]: the screen once the column differs from <previous>'s (and
+# <other>'s) and has stopped moving; <why> fails the run when it never does.
+step() {
+  local i
+  snap "$1"
+  for i in $(seq 1 100); do
+    sleep 0.2
+    cp "$out/sidebar-$1.png" "$out/sidebar-$1-last.png"
+    snap "$1"
+    if ! alike "$1" "$2" && { [ -z "${4:-}" ] || ! alike "$1" "$4"; }; then
+      alike "$1" "$1-last" && { rm -f "$out/sidebar-$1-last.png"; return 0; }
+    fi
+  done
+  rm -f "$out/sidebar-$1-last.png"
+  fail "$3"
+}
+# same <name> <other> <why>: waits until the column is as <other>'s was.
+same() {
+  local i
+  for i in $(seq 1 100); do
+    sleep 0.2
+    snap "$1"
+    alike "$1" "$2" && return 0
+  done
+  fail "$3"
+}
 
 # Tall enough that the last space's row shows under the tab bar and the free terminal's row.
 drive "resize 1440 950
 wait 10"
-shot start 2
+settle start
 
 # Close the api space's first tab from its row's menu.
 [ "$(api_tabs)" = "w-acme-api-t1" ] || fail "the sample's api space does not have its one tab: $(api_tabs)"
 drive "rclick 110 357"
-shot tab-menu
-[ "$(rows tab-menu)" != "$(rows start)" ] || fail "the tab row's menu did not open"
+step tab-menu start "the tab row's menu did not open"
 drive "click 172 486"
 for _ in $(seq 1 50); do [ -z "$(api_tabs)" ] && break; sleep 0.1; done
 [ -z "$(api_tabs)" ] || fail "the host still has the closed tab: $(api_tabs)"
-shot tab-closed 1.2
-[ "$(rows tab-closed)" != "$(rows start)" ] || fail "the closed tab's row is still shown"
+step tab-closed start "the closed tab's row is still shown"
 
 # Drag the ungrouped mobile space (one row higher now) onto the Product group's header.
 drive "drag 100 880 100 299"
 host_has product 'w-acme-mobile$'
-shot moved 1.2
-[ "$(rows moved)" != "$(rows tab-closed)" ] || fail "the moved space's rows did not change"
+step moved tab-closed "the moved space's rows did not change"
 
 # Drag web onto the upper half of api's row: web first.
 drive "drag 100 589 100 323"
 host_has product '^w-acme-web w-acme-api '
-shot reordered 1.2
-[ "$(rows reordered)" != "$(rows moved)" ] || fail "the reordered spaces' rows did not change"
+step reordered moved "the reordered spaces' rows did not change"
 
 # The agents tab lists the host's agents; the spaces tab comes back.
 drive "click 103 70"
-shot agents 1.2
-[ "$(rows agents)" != "$(rows reordered)" ] || fail "the agents tab did not show"
+step agents reordered "the agents tab did not show"
 drive "rclick 103 70"
-shot tabs-menu
-[ "$(rows tabs-menu)" != "$(rows agents)" ] || fail "the tab bar's menu did not open"
+step tabs-menu agents "the tab bar's menu did not open"
 drive "key escape
 click 43 70"
-shot spaces-again 1.2
-[ "$(rows spaces-again)" != "$(rows agents)" ] || fail "the spaces tab did not come back"
+step spaces-again agents "the spaces tab did not come back"
 
 # The free terminal's row has its own menu.
 drive "rclick 58 227"
-shot terminal-menu
-[ "$(rows terminal-menu)" != "$(rows spaces-again)" ] || fail "the free terminal's menu did not open"
+step terminal-menu spaces-again "the free terminal's menu did not open"
 drive "key escape"
 
 # The pull requests tab lists the sample host's requests by what they need; the Run tab what runs
 # in its spaces; then back to the spaces.
 drive "click 153 70"
-shot pulls 1.2
-[ "$(rows pulls)" != "$(rows spaces-again)" ] || fail "the pull requests tab did not show"
+step pulls spaces-again "the pull requests tab did not show" terminal-menu
 drive "click 194 70"
-shot run 1.2
-[ "$(rows run)" != "$(rows pulls)" ] || fail "the Run tab did not show"
+step run pulls "the Run tab did not show"
 # The web space's queued heavy command leaves the queue from its row's menu ("Stop build", the
 # last entry), after the question.
 heavy() { curl -s "$url/api/heavy" | python3 -c 'import json, sys; print(" ".join(c["id"] for c in json.load(sys.stdin)["commands"]))'; }
 [[ " $(heavy) " == *" w-acme-2 "* ]] || fail "the sample's heavy queue is not as expected: $(heavy)"
 drive "rclick 110 307"
-shot heavy-menu
+step heavy-menu run "the heavy command's menu did not open"
 drive "click 184 487"
-shot heavy-confirm
+step heavy-confirm heavy-menu "the question before stopping the heavy command did not show"
 drive "click 884 512"
 for _ in $(seq 1 50); do [[ " $(heavy) " != *" w-acme-2 "* ]] && break; sleep 0.1; done
 [[ " $(heavy) " != *" w-acme-2 "* ]] || fail "the host still queues the removed command: $(heavy)"
-shot heavy-removed 6
-[ "$(rows heavy-removed)" != "$(rows run)" ] || fail "the removed command's row is still shown"
+step heavy-removed run "the removed command's row is still shown" heavy-confirm
 drive "click 43 70"
 
 # A new group takes a space and the space a new name, on the host; a tab row opens its page and the
@@ -118,27 +154,28 @@ drive "click 43 70"
 groups() { listing | python3 -c 'import json, sys
 for g in json.load(sys.stdin)["groups"]: print(g["name"] + ": " + " ".join(s["id"] + "=" + s["name"] for s in g["spaces"]))'; }
 session() { cat "$work"/data/vasdel*/*.json 2>/dev/null | tr -d ' \n' || true; }
+step spaces-back heavy-removed "the spaces tab did not come back"
 drive "click 102 473"
-shot api-folded 1.2
+step api-folded spaces-back "the api space did not fold"
 drive "click 239 29"
-shot create-menu
+step create-menu api-folded "the create menu did not open"
 drive "click 297 97"
-shot group-prompt
+step group-prompt create-menu "the new group's prompt did not open"
 drive "type Releases
 key enter"
 host_has groups '^Releases: $'
-shot group-made 1.2
+step group-made group-prompt "the new group's row did not show" api-folded
 drive "drag 100 647 100 705"
 host_has groups '^Releases: w-acme-mobile=mobile$'
-shot into-group 1.2
+step into-group group-made "the space did not move into the new group"
 drive "rclick 100 676"
-shot space-menu
+step space-menu into-group "the space's menu did not open"
 drive "click 164 854"
-shot rename-prompt
+step rename-prompt space-menu "the rename prompt did not open"
 drive "type mobile-app
 key enter"
 host_has groups '^Releases: w-acme-mobile=mobile-app$'
-shot renamed 1.2
+step renamed rename-prompt "the renamed space's row did not show" into-group
 # The web space's tab row opens its page; folded, the Product group keeps that tab in sight.
 drive "click 100 357"
 for _ in $(seq 1 50); do session | grep -q '"space":"w-acme-web"' && break; sleep 0.1; done
@@ -149,9 +186,10 @@ for _ in $(seq 1 50); do session | grep -q '"collapsed":\["group.w-acme-product"
 session | grep -q '"collapsed":\["group.w-acme-product"' || fail "the folded group is not saved: $(session)"
 session | grep -q '"tab_pins":{"group.w-acme-product":\[{' || fail "the shown tab is not pinned under the folded group: $(session)"
 # Home again: the folded group keeps the tab by its pin alone.
+settle folded
 drive "click 60 111
 move 700 600"
-shot left 1.2
+step left folded "home did not open"
 
 kill "$client_pid"
 wait "$client_pid" 2>/dev/null || true
@@ -160,8 +198,7 @@ start_client
 drive "resize 1440 950
 wait 10
 move 700 600"
-shot restarted 3
-[ "$(rows restarted)" = "$(rows left)" ] || fail "the sidebar is not as it was left before the restart"
+same restarted left "the sidebar is not as it was left before the restart"
 host_has groups '^Releases: w-acme-mobile=mobile-app$'
 
 # The documents view: a folder unfolds, a document opens, the create button makes a new one and
@@ -169,30 +206,28 @@ host_has groups '^Releases: w-acme-mobile=mobile-app$'
 documents() { curl -s "$url/api/documents?workspace=w-acme" | python3 -c 'import json, sys
 print("|".join(d["id"] + "=" + d["title"] for d in json.load(sys.stdin)))'; }
 drive "click 80 198"
-shot documents 1.2
-[ "$(rows documents)" != "$(rows restarted)" ] || fail "the documents view did not open"
+step documents restarted "the documents view did not open"
 drive "click 60 342"
-shot folder-open 1.2
-[ "$(rows folder-open)" != "$(rows documents)" ] || fail "the folder did not unfold"
+step folder-open documents "the folder did not unfold"
 drive "click 80 371"
 for _ in $(seq 1 50); do session | grep -q 'w-acme-doc-3' && break; sleep 0.1; done
 session | grep -q 'w-acme-doc-3' || fail "the document's page did not open"
-shot document-open 1.2
+settle document-open
 drive "move 100 111"
 drive "click 247 111"
-shot create-in-documents
+step create-in-documents document-open "the documents' create menu did not open"
 drive "click 300 213"
 for _ in $(seq 1 50); do documents | grep -q '=|\|=$' && break; sleep 0.1; done
 documents | grep -Eq '=\||=$' || fail "no new document on the host: $(documents)"
-shot document-made 1.5
+step document-made create-in-documents "the new document's row did not show" document-open
 drive "rclick 80 458"
-shot document-menu
+step document-menu document-made "the document's menu did not open"
 drive "click 140 544"
-shot document-rename
+step document-rename document-menu "the document's rename prompt did not open"
 drive "type System design
 key enter"
 for _ in $(seq 1 50); do documents | grep -q '=System design' && break; sleep 0.1; done
 documents | grep -q '=System design' || fail "the document's new name is not on the host: $(documents)"
-shot document-renamed 1.2
+settle document-renamed
 
 echo "sidebar: tab closed, space moved into a group, spaces reordered, on the host and in the rows; agents tab, menus, pull requests and Run tabs shown, heavy command dequeued; a group made, a space moved into it and renamed, a folded group with its tab kept after a restart; the documents view opened a folder and a document, made one and renamed one on the host"

@@ -29,42 +29,75 @@ QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID
   KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
 exec 3>"$work/driver"
-shot() { sleep "${2:-0.8}"; import -window root "$out/studio-$1.png"; }
-# The sidebar's column of the screen (the window sits at 78,48), as a pixel digest.
-rows() { convert "$out/studio-$1.png" -crop 250x800+80+100 +repage -format "%#" info:; }
+snap() { import -window root "$out/studio-$1.png"; }
+# Whether two shots show the sidebar's column of the screen (the window sits at 78,48; its footer
+# left out) alike: fewer than 300 pixels apart, so that a spinner's turn does not count as a change.
+alike() {
+  local n
+  convert "$out/studio-$1.png" -crop 250x850+80+100 +repage "$work/a.png"
+  convert "$out/studio-$2.png" -crop 250x850+80+100 +repage "$work/b.png"
+  n=$(compare -metric AE -fuzz 3% "$work/a.png" "$work/b.png" null: 2>&1 || true)
+  [ "$(printf '%.0f' "$n")" -lt 300 ]
+}
+# Nothing here waits a fixed time: a loaded machine may take seconds to draw a step.
+# settle <name>: the screen once two shots in a row agree.
+settle() {
+  local i
+  snap "$1"
+  for i in $(seq 1 100); do
+    sleep 0.2
+    cp "$out/studio-$1.png" "$out/studio-$1-last.png"
+    snap "$1"
+    alike "$1" "$1-last" && { rm -f "$out/studio-$1-last.png"; return 0; }
+  done
+  rm -f "$out/studio-$1-last.png"
+  fail "$1 did not settle"
+}
+# step <name> <previous> <why> [<other>]: the screen once the column differs from <previous>'s (and
+# <other>'s) and has stopped moving.
+step() {
+  local i
+  for i in $(seq 1 100); do
+    sleep 0.2
+    snap "$1"
+    if ! alike "$1" "$2" && { [ -z "${4:-}" ] || ! alike "$1" "$4"; }; then
+      settle "$1"
+      return 0
+    fi
+  done
+  fail "$3"
+}
 
 drive "resize 1440 950
 wait 10"
-shot start 3
+settle start
 [ "$(titles)" = "Release health|Flaky tests this week" ] || fail "the sample's dashboards are not as expected: $(titles)"
 [ -z "$(archived)" ] || fail "the sample already archives $(archived)"
 
 # Pin "Release health" (the second dashboard row, the newer one first) from its menu.
 drive "rclick 88 216"
-shot dashboard-menu
-[ "$(rows dashboard-menu)" != "$(rows start)" ] || fail "the dashboard's menu did not open"
+step dashboard-menu start "the dashboard's menu did not open"
 drive "click 138 266"
 for _ in $(seq 1 30); do grep -q 'w-acme-dash-1' "$pins" 2>/dev/null && break; sleep 0.1; done
 grep -q 'w-acme-dash-1' "$pins" 2>/dev/null || fail "the pin file does not keep the pinned dashboard"
-shot pinned 1.2
-[ "$(rows pinned)" != "$(rows start)" ] || fail "the pinned dashboard did not move first"
+step pinned start "the pinned dashboard did not move first" dashboard-menu
 
 # Rename it, now the first row, through its prompt (its old title selected, so typing replaces it).
 drive "rclick 88 187"
+step rename-menu pinned "the pinned dashboard's menu did not open"
 drive "click 138 267"
-shot rename-prompt 1.2
+step rename-prompt rename-menu "the rename prompt did not open"
 drive "type Weekly release health
 key enter"
 for _ in $(seq 1 50); do [ "$(titles)" = "Weekly release health|Flaky tests this week" ] && break; sleep 0.1; done
 [ "$(titles)" = "Weekly release health|Flaky tests this week" ] || fail "the host did not keep the new title: $(titles)"
-shot renamed 1.5
+step renamed rename-prompt "the rename prompt did not go"
 
 # Archive the first conversation of the list.
 drive "rclick 72 287"
-shot conversation-menu
+step conversation-menu renamed "the conversation's menu did not open"
 drive "click 122 376"
 for _ in $(seq 1 50); do [ -n "$(archived)" ] && break; sleep 0.1; done
 [ -n "$(archived)" ] || fail "the host archived no conversation"
-shot archived 1.5
-[ "$(rows archived)" != "$(rows renamed)" ] || fail "the archived conversation's row is still shown"
+step archived renamed "the archived conversation's row is still shown" conversation-menu
 echo "studio: dashboard pinned (pin file), renamed (host), conversation $(archived) archived (host); rows follow"

@@ -45,21 +45,64 @@ start_client() {
   client_pid=$!
   exec 3>"$work/driver"
 }
-shot() { sleep "${2:-0.8}"; import -window root "$out/terminal-$1.png"; }
-# The pane's text area as a pixel digest (the pane's header and the cursor's line left out).
-screen() { convert "$out/terminal-$1.png" -crop "${SCREEN_CROP}" +repage -format "%#" info:; }
+snap() { import -window root "$out/terminal-$1.png"; }
+# Whether two shots show <area> alike: fewer than 300 pixels apart, so that the cursor's blink
+# does not count as a change.
+alike() {
+  local n
+  convert "$out/terminal-$1.png" -crop "$3" +repage "$work/a.png"
+  convert "$out/terminal-$2.png" -crop "$3" +repage "$work/b.png"
+  n=$(compare -metric AE -fuzz 3% "$work/a.png" "$work/b.png" null: 2>&1 || true)
+  [ "$(printf '%.0f' "$n")" -lt 300 ]
+}
+# Nothing here waits a fixed time: a loaded machine may take seconds to draw a step.
+# settle <name> <area>: the screen once two shots in a row show <area> alike.
+settle() {
+  local i
+  snap "$1"
+  for i in $(seq 1 100); do
+    sleep 0.2
+    cp "$out/terminal-$1.png" "$out/terminal-$1-last.png"
+    snap "$1"
+    alike "$1" "$1-last" "$2" && { rm -f "$out/terminal-$1-last.png"; return 0; }
+  done
+  rm -f "$out/terminal-$1-last.png"
+  fail "$1 did not settle"
+}
+# step <name> <previous> <area> <why>: the screen once <area> differs from <previous>'s and has
+# stopped moving.
+step() {
+  local i
+  for i in $(seq 1 100); do
+    sleep 0.2
+    snap "$1"
+    alike "$1" "$2" "$3" || { settle "$1" "$3"; return 0; }
+  done
+  fail "$4"
+}
+# same <name> <other> <area> <why>: waits until <area> is as <other>'s was.
+same() {
+  local i
+  for i in $(seq 1 100); do
+    sleep 0.2
+    snap "$1"
+    alike "$1" "$2" "$3" && return 0
+  done
+  fail "$4"
+}
 
 # Where things are in the 1440 × 900 window (from its screenshots): the sidebar row of the web
 # space's first tab; the middle of the pane's first terminal row, its first cell and the cell
 # size.
 TAB_ROW="99 647"
 ROW0_Y=121 X0=274 LINE=20 CELL=9
-# The pane's text area in the screenshots (the window stands at 79, 49 on the screen).
-SCREEN_CROP=1160x780+347+152
+# The pane's text area in the screenshots (the window stands at 79, 49 on the screen), the pane's
+# header and the cursor's line left out; the sidebar's rows.
+SCREEN_CROP=1160x780+347+152 SIDEBAR=230x800+80+100
 
 start_client
 drive "wait 10"
-shot home 2
+settle home "$SIDEBAR"
 drive "click $TAB_ROW"
 until_host 't.get("outputBytes", 0) > 0' "a prompt"
 # Focus the terminal by a click in it, then type.
@@ -67,7 +110,7 @@ drive "click 700 600
 type echo hello
 key enter"
 until_host '"\nhello" in t["tail"].replace("\r", "")' "the output of echo hello"
-shot hello 1
+snap hello
 
 # A flood of 20 MB; a key typed while it runs reaches the shell before the flood ends.
 before=$(field 't["outputBytes"]')
@@ -85,28 +128,25 @@ total=$(field 't["outputBytes"]')
 [ "$at" -lt "$total" ] || fail "the key reached the shell only after the flood ($at of $total bytes)"
 # The typed x is still on the prompt's line: clear it.
 drive "key backspace"
-shot flood 1.5
 
 # Leave the space for the home page and come back: the pane shows the same screen.
 drive "move 1000 300"
-shot before-leaving 0.5
+settle before-leaving "$SCREEN_CROP"
 drive "click 120 113"
-shot left 1
+step left before-leaving "$SCREEN_CROP" "the home page did not open"
 drive "click $TAB_ROW
 move 1000 300"
-shot back 1.5
-[ "$(screen back)" = "$(screen before-leaving)" ] || fail "the pane shows another screen after coming back"
+same back before-leaving "$SCREEN_CROP" "the pane shows another screen after coming back"
 
 # Restart the client: the pane attaches again and shows the same last lines.
 exec 3>&-
 kill "$client_pid"; wait "$client_pid" 2>/dev/null || true; client_pid=""
 start_client
 drive "wait 10"
-sleep 2
+settle home-again "$SIDEBAR"
 drive "click $TAB_ROW
 move 1000 300"
-shot restarted 3
-[ "$(screen restarted)" = "$(screen before-leaving)" ] || fail "the pane shows another screen after a restart"
+same restarted before-leaving "$SCREEN_CROP" "the pane shows another screen after a restart"
 
 # Select a word by a double click, copy it and paste it back: on a cleared screen the word is on
 # the first row.
@@ -114,11 +154,11 @@ drive "click 700 600
 type clear; echo pasteme
 key enter"
 until_host '"pasteme\n$" in t["tail"].replace("\r", "")' "the output of echo pasteme"
-shot pasteme-printed 1
+step pasteme-printed restarted "$SCREEN_CROP" "the cleared screen with pasteme was not painted"
 drive "dclick $((X0 + 3 * CELL)) $ROW0_Y"
-shot selected 0.5
+step selected pasteme-printed "$SCREEN_CROP" "the double click selected nothing"
 drive "key ctrl-shift-c
 key ctrl-shift-v"
 until_host 'any(i["text"] == "pasteme" for i in t["inputs"])' "the pasted word"
-shot pasted 0.8
+snap pasted
 echo "terminal: echo painted, a key taken during a 20 MB flood, the same screen after leaving and after a restart, a double-clicked word pasted back"

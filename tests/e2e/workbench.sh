@@ -25,10 +25,51 @@ start_client() {
   client_pid=$!
   exec 3>"$work/driver"
 }
-shot() { sleep "${2:-0.8}"; import -window root "$out/workbench-$1.png"; }
-# The strip of pane headers at the top of the grid, as a pixel digest: where each header starts and
-# what it says follow the panes' sizes and names (the terminals below keep their own screens).
-grid() { convert "$out/workbench-$1.png" -crop "${GRID_CROP}" +repage -format "%#" info:; }
+snap() { import -window root "$out/workbench-$1.png"; }
+# Whether two shots show <area> alike: fewer than 300 pixels apart in the page, where a cursor
+# blinks, and fewer than 20 in the strips of pane headers, where nothing moves by itself.
+alike() {
+  local n
+  convert "$out/workbench-$1.png" -crop "$3" +repage "$work/a.png"
+  convert "$out/workbench-$2.png" -crop "$3" +repage "$work/b.png"
+  n=$(compare -metric AE -fuzz 3% "$work/a.png" "$work/b.png" null: 2>&1 || true)
+  [ "$(printf '%.0f' "$n")" -lt "$([ "$3" = "$PAGE" ] && echo 300 || echo 20)" ]
+}
+# Nothing here waits a fixed time: a loaded machine may take seconds to draw a step.
+# settle <name> <area>: the screen once two shots in a row show <area> alike.
+settle() {
+  local i
+  snap "$1"
+  for i in $(seq 1 100); do
+    sleep 0.2
+    cp "$out/workbench-$1.png" "$out/workbench-$1-last.png"
+    snap "$1"
+    alike "$1" "$1-last" "$2" && { rm -f "$out/workbench-$1-last.png"; return 0; }
+  done
+  rm -f "$out/workbench-$1-last.png"
+  fail "$1 did not settle"
+}
+# step <name> <previous> <area> <why>: the screen once <area> differs from <previous>'s and has
+# stopped moving.
+step() {
+  local i
+  for i in $(seq 1 100); do
+    sleep 0.2
+    snap "$1"
+    alike "$1" "$2" "$3" || { settle "$1" "$3"; return 0; }
+  done
+  fail "$4"
+}
+# same <name> <other> <area> <why>: waits until <area> is as <other>'s was.
+same() {
+  local i
+  for i in $(seq 1 100); do
+    sleep 0.2
+    snap "$1"
+    alike "$1" "$2" "$3" && return 0
+  done
+  fail "$4"
+}
 host_has() {  # waits for the host's tabs of the space to match a pattern
   for _ in $(seq 1 50); do tabs | grep -Eq "$1" && return 0; sleep 0.1; done
   fail "the host's tabs do not match $1"
@@ -40,39 +81,46 @@ count() { tabs | grep -o "$1" | wc -l; }
 # bar 45 high each, then the pane grid from y 99 to 891 between x 264 and 1430; a pane header's
 # buttons (split right, split down, close) sit at its right end, 20 apart.
 GRID_CROP=1160x26+345+149
+# The sidebar's rows, and the header of the bottom right pane once the grid is split and its
+# divider dragged. The strip of pane headers at the top of the grid (GRID_CROP) shows where each
+# header starts and what it says, following the panes' sizes and names (the terminals below keep
+# their own screens).
+ROWS=250x850+80+100 LOWER=720x26+785+545 PAGE=1150x700+350+150
 start_client
 drive "wait 10"
-shot home 2
+settle home "$ROWS"
 # The space is opened from its first tab's row in the sidebar (picked in the palette it would
 # start a new conversation in it).
 drive "click 99 647"
-shot opened 1.5
+step opened home "$PAGE" "the space did not open"
 host_has '"id":"w-acme-web-t1-p1"'
 
 # Split the one pane right with its floating buttons, then the new pane down with its header's.
+# (The one pane's floating buttons show nothing until the pointer reaches them: the client is
+# given a moment to take the hover in.)
 drive "move 848 496
 wait 300
 click 1397 117"
 host_has '"direction":"right"'
-shot split-right
-drive "move 1100 496
-wait 300
-click 1392 112"
+settle split-right "$GRID_CROP"
+drive "move 1100 496"
+step hover-down split-right "$GRID_CROP" "the new pane's buttons did not show under the pointer"
+drive "click 1392 112"
 host_has '"direction":"down"'
-shot split-down
+settle split-down "$GRID_CROP"
 
 # Drag the divider between the two columns to the left, to about 37 % of the grid.
 drive "drag 848 300 700 300"
 host_has '"ratio":0\.3[0-9]*,"first":\{"kind":"pane","paneId":"w-acme-web-t1-p1"'
-shot divider
+settle divider "$LOWER"
 
 # Close the bottom right pane from its header (a shell: nothing to confirm).
-drive "move 1100 650
-wait 300
-click 1413 509"
+drive "move 1100 650"
+step hover-close divider "$LOWER" "the bottom pane's buttons did not show under the pointer"
+drive "click 1413 509"
 host_has '"panes":\[\{"id":"w-acme-web-t1-p1"[^]]*"id":"w-acme-web-t1-p2"[^]]*\],"layout"'
 [ "$(count '"kind":"pane"')" = 2 ] || fail "the closed pane is still on the host"
-shot closed
+settle closed "$GRID_CROP"
 
 # Rename the tab by a double click on it.
 drive "dclick 302 75"
@@ -83,7 +131,7 @@ host_has '"label":"release"'
 # The first pane focused and the pointer away, as a fresh start shows them.
 drive "click 500 600
 move 120 700"
-shot renamed
+settle renamed "$GRID_CROP"
 before=$(tabs)
 
 exec 3>&-
@@ -91,10 +139,9 @@ kill "$client_pid"; wait "$client_pid" 2>/dev/null || true; client_pid=""
 start_client
 drive "wait 10"
 # The root view starts on its home page here; the space is opened again as at first.
-sleep 2
+settle home-again "$ROWS"
 drive "click 99 647
 move 120 700"
-shot restarted 2
+same restarted renamed "$GRID_CROP" "the panes did not show as before the restart"
 [ "$(tabs)" = "$before" ] || fail "the host's tabs changed across the restart"
-[ "$(grid restarted)" = "$(grid renamed)" ] || fail "the panes did not show as before the restart"
 echo "workbench: split right and down, divider dragged, pane closed, tab renamed, the same after a restart"
