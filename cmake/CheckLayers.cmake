@@ -1,6 +1,7 @@
 # Fails when a source file includes a header of a layer above its own, or, inside the views, of a
-# floor above its own or of another feature's insides. Every layer has all of src/ on its include
-# path, so without this only the linker notices, and only sometimes.
+# floor above its own or of another feature's insides, and when a view builds a host request
+# itself. Every layer has all of src/ on its include path, so without this only the linker
+# notices, and only sometimes.
 #   cmake -DMAP=<build>/layers.txt -DSOURCE_DIR=<top> -P CheckLayers.cmake
 # Without MAP only the views' floors are checked (the layers test's own cases do that).
 cmake_minimum_required(VERSION 3.25)
@@ -106,7 +107,33 @@ foreach(f IN LISTS view_files)
   endforeach()
 endforeach()
 
-if(failures GREATER 0)
-  message(FATAL_ERROR "${failures} include(s) reach a layer or floor above their own, or a feature's insides")
+# The views get host data only through the API client's operations: a view that names a host
+# path or calls one of the client's request shapes (the generic sends and reads, the path and body
+# builders) is building a request the API layer should hold, where its route, body and answer are
+# tested once. Comments may name the routes a view's work ends in. The model reads host texts
+# that mention host paths (an agent's shell commands), so only its calls are checked.
+set(request_shapes "check_status|send_json|read_body|read|send_read|send_unread|post_for_created|request_tab_summary|send_for_tab_list|upload_bytes|upload_raw|path|body|optional_query")
+set(requests 0)
+foreach(f IN LISTS view_files)
+  file(RELATIVE_PATH rel "${SOURCE_DIR}/src/views" "${f}")
+  file(STRINGS "${f}" calls REGEX "api::client::(${request_shapes})[ \t]*[<(;]")
+  foreach(line IN LISTS calls)
+    string(REGEX MATCH "api::client::(${request_shapes})" shape "${line}")
+    message("src/views/${rel}: builds a host request itself (${shape}); give it an operation in src/api")
+    math(EXPR requests "${requests} + 1")
+  endforeach()
+  if(rel MATCHES "^model/")
+    continue()
+  endif()
+  file(STRINGS "${f}" paths REGEX "^[ \t]*[^ \t/].*\"/api/")
+  foreach(line IN LISTS paths)
+    message("src/views/${rel}: names a host path; give its request an operation in src/api")
+    math(EXPR requests "${requests} + 1")
+  endforeach()
+endforeach()
+
+if(failures GREATER 0 OR requests GREATER 0)
+  message(FATAL_ERROR "${failures} include(s) reach a layer or floor above their own, or a feature's insides; "
+                      "${requests} line(s) of the views build a host request")
 endif()
-message("layers: every include points down")
+message("layers: every include points down, and the views build no host request")

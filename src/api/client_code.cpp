@@ -32,6 +32,10 @@ core::Result<void> stop_running_build(const Client& c, std::uint32_t pid) {
 core::Result<void> run_container_action(const Client& c, const std::string& id, const std::string& verb) {
   return send_unread(c, "POST", path("/api/running/containers/{}/{}", id, verb));
 }
+core::Result<records::HeavyQueue> get_heavy_queue(const Client& c) { return read<records::HeavyQueue>(c, "/api/heavy"); }
+core::Result<std::vector<records::ShellAgent>> list_shell_agents(const Client& c) {
+  return read<std::vector<records::ShellAgent>>(c, "/api/shell-agents");
+}
 core::Result<void> stop_heavy_command(const Client& c, const std::string& id) {
   return send_unread(c, "POST", path("/api/heavy/{}/stop", id));
 }

@@ -38,6 +38,10 @@ core::Result<RunningListing> get_running(const Client& client, const std::option
 core::Result<void> stop_running_process(const Client& client, std::uint32_t pid);
 core::Result<void> stop_running_build(const Client& client, std::uint32_t pid);
 core::Result<void> run_container_action(const Client& client, const std::string& container_id, const std::string& verb);
+// The heavy-command queue: its slots and the commands running or waiting (404 is an error).
+core::Result<records::HeavyQueue> get_heavy_queue(const Client& client);
+// The agent tools started in plain terminal panes.
+core::Result<std::vector<records::ShellAgent>> list_shell_agents(const Client& client);
 // Stops the command when it runs, takes it out of the queue when it waits.
 core::Result<void> stop_heavy_command(const Client& client, const std::string& command_id);
 

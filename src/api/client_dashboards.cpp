@@ -14,6 +14,9 @@ core::Result<Dashboard> get_dashboard(const Client& c, const std::string& id) {
 core::Result<Dashboard> rename_dashboard(const Client& c, const std::string& id, const std::string& title) {
   return request_dashboard(c, "PATCH", path("/api/dashboards/{}", id), body({{"title", title}}));
 }
+core::Result<void> delete_dashboard(const Client& c, const std::string& id) {
+  return send_unread(c, "DELETE", path("/api/dashboards/{}", id));
+}
 core::Result<Dashboard> refresh_dashboard(const Client& c, const std::string& id) {
   return request_dashboard(c, "POST", path("/api/dashboards/{}/refresh", id));
 }

@@ -24,6 +24,8 @@ core::Result<Dashboard> get_dashboard(const Client& client, const std::string& d
 core::Result<Dashboard> rename_dashboard(const Client& client, const std::string& dashboard_id,
                                          const std::string& title);
 core::Result<Dashboard> refresh_dashboard(const Client& client, const std::string& dashboard_id);
+// Any successful answer is the delete done; its body is not read.
+core::Result<void> delete_dashboard(const Client& client, const std::string& dashboard_id);
 // The page's HTML as the host sent it.
 core::Result<std::string> get_dashboard_page(const Client& client, const std::string& dashboard_id);
 

@@ -45,5 +45,14 @@ core::Result<FreeTerminal> create_free_terminal(const Client& c, std::string_vie
 core::Result<FreeTerminal> start_free_terminal(const Client& c, const std::string& folder) {
   return create_free_terminal(c, "/api/terminals", body({{"folder", folder}}));
 }
+core::Result<FreeTerminal> open_free_terminal(const Client& c) { return create_free_terminal(c, "/api/terminals", std::nullopt); }
+core::Result<void> delete_free_terminal(const Client& c, const std::string& id) {
+  return send_unread(c, "DELETE", path("/api/terminals/{}", id));
+}
+core::Result<records::FreeTerminalSpace> make_terminal_space(const Client& c, const std::string& id,
+                                                             const std::optional<std::string>& ws) {
+  return send_read<records::FreeTerminalSpace>(c, "POST", path("/api/terminals/{}/space", id),
+                                               body({{"workspaceId", to_value(ws)}}));
+}
 
 }  // namespace api::client

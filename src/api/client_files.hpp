@@ -37,5 +37,11 @@ core::Result<std::vector<FreeTerminal>> list_free_terminals(const Client& client
 core::Result<FreeTerminal> create_free_terminal(const Client& client, std::string_view path,
                                                 std::optional<json::Value> body);
 core::Result<FreeTerminal> start_free_terminal(const Client& client, const std::string& folder);
+// A free terminal where the host chooses the folder (the request has no body).
+core::Result<FreeTerminal> open_free_terminal(const Client& client);
+core::Result<void> delete_free_terminal(const Client& client, const std::string& terminal_id);
+// The terminal becomes a space with one tab, in the workspace given (none: the host's choice).
+core::Result<records::FreeTerminalSpace> make_terminal_space(const Client& client, const std::string& terminal_id,
+                                                             const std::optional<std::string>& workspace_id);
 
 }  // namespace api::client

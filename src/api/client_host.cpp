@@ -68,7 +68,13 @@ core::Result<UpdateStatus> get_updates(const Client& c) { return read<UpdateStat
 core::Result<UpdateStatus> install_update(const Client& c, const std::string& version) {
   return post_for_update_status(c, "/api/updates/install", body({{"version", version}}));
 }
+core::Result<UpdateStatus> check_for_updates(const Client& c) {
+  return post_for_update_status(c, "/api/updates/check", json::Value(json::Object{}));
+}
 core::Result<WritingStatus> get_writing(const Client& c) { return read<WritingStatus>(c, "/api/writing"); }
+core::Result<WritingStatus> update_writing(const Client& c, json::Value change) {
+  return request_writing_status(c, "PATCH", "/api/writing", std::move(change));
+}
 core::Result<WritingStatus> set_writing_key(const Client& c, const std::string& provider,
                                             const std::optional<std::string>& key) {
   return request_writing_status(c, "PUT", "/api/writing/key", body({{"provider", provider}, {"key", to_value(key)}}));

@@ -59,7 +59,11 @@ core::Result<void> set_runner_manager(const Client& client, bool manager);
 
 core::Result<UpdateStatus> get_updates(const Client& client);
 core::Result<UpdateStatus> install_update(const Client& client, const std::string& version);
+// Asks the host to look for a newer version now; the answer is the status after the look.
+core::Result<UpdateStatus> check_for_updates(const Client& client);
 core::Result<WritingStatus> get_writing(const Client& client);
+// One writing setting changed: `change` holds its one member.
+core::Result<WritingStatus> update_writing(const Client& client, json::Value change);
 // No key: "key" is null (the key is removed); an empty key is sent as "".
 core::Result<WritingStatus> set_writing_key(const Client& client, const std::string& provider,
                                             const std::optional<std::string>& key);

@@ -43,6 +43,12 @@ core::Result<void> rename_space(const Client& c, const std::string& space, const
 core::Result<void> move_space_to_group(const Client& c, const std::string& space, const SpaceGroupTarget& t) {
   return send_unread(c, "POST", path("/api/spaces/{}/group", space), t.to_json_value());
 }
+core::Result<void> remove_space(const Client& c, const std::string& space) {
+  return send_unread(c, "DELETE", path("/api/spaces/{}", space));
+}
+core::Result<void> set_space_index(const Client& c, const std::string& space, std::uint64_t index) {
+  return send_unread(c, "POST", path("/api/spaces/{}/position", space), body({{"index", index}}));
+}
 core::Result<Created> add_worktree(const Client& c, const std::string& space, const WorktreeSource& s) {
   return post_for_created(c, path("/api/spaces/{}/worktrees", space), body({{"source", record_value(s)}}));
 }
@@ -56,6 +62,15 @@ core::Result<records::DraftStarted> start_draft_space(const Client& c, const std
   return send_read<records::DraftStarted>(c, "POST", "/api/draft-spaces",
                                           body({{"workspaceId", to_value(ws)}, {"folder", to_value(folder)}}));
 }
+core::Result<void> discard_draft(const Client& c, const std::string& space) {
+  return send_unread(c, "DELETE", path("/api/spaces/{}/draft", space));
+}
+core::Result<Created> keep_draft(const Client& c, const std::string& space) {
+  return post_for_created(c, path("/api/spaces/{}/keep", space));
+}
+core::Result<Created> adopt_draft(const Client& c, const std::string& space) {
+  return post_for_created(c, path("/api/spaces/{}/draft/adopt", space));
+}
 core::Result<std::optional<Located>> locate_item(const Client& c, std::string_view kind, const std::string& id) {
   return optional_read<Located>(c, path("/api/locate/{}/{}", Word{kind}, id));
 }
@@ -66,6 +81,9 @@ core::Result<Created> create_group(const Client& c, const std::string& name, con
 }
 core::Result<void> rename_group(const Client& c, const std::string& g, const std::string& name) {
   return send_unread(c, "PATCH", path("/api/groups/{}", g), body({{"name", name}}));
+}
+core::Result<void> delete_group(const Client& c, const std::string& g) {
+  return send_unread(c, "DELETE", path("/api/groups/{}", g));
 }
 core::Result<void> set_group_index(const Client& c, const std::string& g, std::uint64_t index) {
   return send_unread(c, "PATCH", path("/api/groups/{}", g), body({{"index", index}}));
@@ -123,6 +141,14 @@ core::Result<DiscoveryConfig> request_discovery_config(const Client& c, std::str
 core::Result<DiscoveryConfig> save_discovery(const Client& c, const std::string& ws, const json::Value& change) {
   return request_discovery_config(c, "PUT", path("/api/discovery?workspace={}", ws), change);
 }
+core::Result<Created> open_discovered_repository(const Client& c, const std::string& ws, const std::string& repo) {
+  return post_for_created(c, path("/api/discovery/open?workspace={}", ws), body({{"path", repo}}));
+}
+core::Result<void> hide_discovered_repository(const Client& c, const std::string& ws, const std::string& repo,
+                                              bool hidden) {
+  // The answer is the new discovery config; the caller scans the listing afresh instead.
+  return send_unread(c, "POST", path("/api/discovery/hide?workspace={}", ws), body({{"path", repo}, {"hidden", hidden}}));
+}
 core::Result<SetupStatus> get_setup(const Client& c) { return read<SetupStatus>(c, "/api/setup"); }
 core::Result<std::vector<FolderSuggestion>> list_setup_folders(const Client& c) {
   return read<std::vector<FolderSuggestion>>(c, "/api/setup/folders");
@@ -145,6 +171,9 @@ core::Result<std::optional<VaultDocument>> get_vault_document(const Client& c, c
 }
 core::Result<Picture> fetch_vault_image(const Client& c, const std::string& image, const std::optional<std::string>& ws) {
   return fetch_image(c, path("/api/vault/raw?path={}", image) + optional_query('&', "workspace", ws));
+}
+std::string vault_file_address(std::string_view base, const std::string& file, const std::optional<std::string>& ws) {
+  return std::string(base) + path("/api/vault/raw?path={}", file) + optional_query('&', "workspace", ws);
 }
 
 }  // namespace api::client

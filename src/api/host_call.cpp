@@ -5,6 +5,12 @@ namespace api::client {
 core::Result<std::vector<ConversationSummary>> list_conversations_at(const Client& c, std::string_view path) {
   return read<std::vector<ConversationSummary>>(c, path);
 }
+core::Result<std::vector<ConversationSummary>> list_conversations(const Client& c) {
+  return list_conversations_at(c, "/api/conversations");
+}
+core::Result<std::vector<ConversationSummary>> list_archived_conversations(const Client& c) {
+  return list_conversations_at(c, "/api/conversations?archived=1");
+}
 
 core::Result<IssueEntry> request_issue_entry(const Client& c, std::string_view method, std::string_view path,
                                              std::optional<json::Value> body) {

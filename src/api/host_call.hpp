@@ -29,6 +29,9 @@ using records::WritingStatus;
 
 // GET with the trace line, the list read from the answer text.
 core::Result<std::vector<ConversationSummary>> list_conversations_at(const Client& client, std::string_view path);
+// The host's conversations; the archived ones are asked for on their own.
+core::Result<std::vector<ConversationSummary>> list_conversations(const Client& client);
+core::Result<std::vector<ConversationSummary>> list_archived_conversations(const Client& client);
 
 core::Result<IssueEntry> request_issue_entry(const Client& client, std::string_view method, std::string_view path,
                                              std::optional<json::Value> body = std::nullopt);

@@ -17,6 +17,8 @@ using FileOperations = HostFixture;
 TEST_F(FileOperations, EveryOperation) {
   const Response picture = api_test::picture("image/png", "PNG");
   const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Response terminal_space = Response::json(
+      R"json({"spaceId":"s9","tab":{"id":"t1","spaceId":"s9","number":0,"name":null,"label":"1","labelSource":"number","naming":"agent","panes":[],"layout":{"kind":"pane","paneId":""},"activity":null,"parentTabId":null,"preview":false,"createdBy":null}})json");
   run({
       {"preview", op([](auto& c) { return get_pane_file(c, "a/b", "dark"); }), "GET", "/api/panes/a%2Fb/file?scheme=dark",
        std::nullopt, Response::json(R"json({"path":"","name":"","kind":"missing","size":0.0,"mtimeMs":0.0,"lines":[],"foreground":"","highlighted":false,"text":null,"mediaType":null})json"), ""},
@@ -45,6 +47,14 @@ TEST_F(FileOperations, EveryOperation) {
        Response::error(404, "none"), "error: none"},
       {"start terminal", op([](auto& c) { return start_free_terminal(c, "/srv/a"); }), "POST", "/api/terminals",
        R"({"folder":"/srv/a"})", Response::json(R"json({"id":"f1","folder":"/srv/a","tool":null,"title":"a","branch":null})json"), ""},
+      {"open terminal", op([](auto& c) { return open_free_terminal(c); }), "POST", "/api/terminals", std::nullopt,
+       Response::json(R"json({"id":"f2","folder":"/home","tool":null,"title":"home","branch":null})json"), ""},
+      {"delete terminal", op([](auto& c) { return delete_free_terminal(c, "f 1"); }), "DELETE", "/api/terminals/f%201",
+       std::nullopt, Response::empty(), "ok"},
+      {"terminal to space", op([](auto& c) { return make_terminal_space(c, "f1", "w1"); }), "POST",
+       "/api/terminals/f1/space", R"({"workspaceId":"w1"})", terminal_space, ""},
+      {"terminal to space, host's workspace", op([](auto& c) { return make_terminal_space(c, "f1", std::nullopt); }),
+       "POST", "/api/terminals/f1/space", R"({"workspaceId":null})", terminal_space, ""},
   });
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "api/client_host.hpp"
 #include "api/client_tabs.hpp"
 #include "api/host_call.hpp"
 #include "api_test_support.hpp"
@@ -43,6 +44,10 @@ TEST_F(HostCallWrappers, SendTheCallersRequestAndReadTheirRecord) {
        "/api/conversations", std::nullopt, conversations, ""},
       {"archived conversations", op([](auto& c) { return list_conversations_at(c, "/api/conversations?archived=1"); }),
        "GET", "/api/conversations?archived=1", std::nullopt, conversations, ""},
+      {"conversations by name", op([](auto& c) { return list_conversations(c); }), "GET", "/api/conversations",
+       std::nullopt, conversations, ""},
+      {"archived conversations by name", op([](auto& c) { return list_archived_conversations(c); }), "GET",
+       "/api/conversations?archived=1", std::nullopt, conversations, ""},
       {"conversations not a list",
        op([](auto& c) { return list_conversations_at(c, "/api/conversations"); }), "GET", "/api/conversations",
        std::nullopt, Response::json("{}"), "error: invalid type: map, expected a sequence at line 1 column 0"},
@@ -59,6 +64,10 @@ TEST_F(HostCallWrappers, SendTheCallersRequestAndReadTheirRecord) {
          return post_for_update_status(c, "/api/updates/install", body({{"version", "1.2.3"}}));
        }),
        "POST", "/api/updates/install", R"({"version":"1.2.3"})", update, ""},
+      {"update check by name", op([](auto& c) { return check_for_updates(c); }), "POST", "/api/updates/check", "{}",
+       update, ""},
+      {"one writing setting", op([](auto& c) { return update_writing(c, body({{"monthlyCapUsd", 5}})); }), "PATCH",
+       "/api/writing", R"({"monthlyCapUsd":5})", writing, ""},
       {"writing key", op([](auto& c) {
          return request_writing_status(c, "PUT", "/api/writing/key", body({{"provider", "openai"}, {"key", nullptr}}));
        }),

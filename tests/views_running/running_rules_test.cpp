@@ -1,13 +1,16 @@
 // What the running rows say and send, as pure functions of the host's records: the short
 // command, the load, the places in the queue, the start times, the details that "Copy details"
-// copies, the host name of the ports, the actions' questions and paths, and how a taken action
-// changes the sidebar's copy of the listing at once.
+// copies, the host name of the ports, the actions' questions and the requests they send, and how
+// a taken action changes the sidebar's copy of the listing at once.
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <tuple>
 
+#include "remote/connection.hpp"
+#include "support/fake_host.hpp"
 #include "views/pages/listing/runners_block.hpp"
+#include "views/sidebar/detail/host_requests.hpp"
 #include "views/sidebar/detail/pull_links.hpp"
 #include "views/sidebar/detail/running_texts.hpp"
 
@@ -214,8 +217,13 @@ TEST(RunningActions, QuestionsAndPaths) {
       {{a::Container{"c1", "db", "restart"}}, "/api/running/containers/c1/restart", std::nullopt},
       {{a::Container{"c1", "db", "start"}}, "/api/running/containers/c1/start", std::nullopt},
   };
+  // Each action reaches the host as one POST to its own path.
+  test_support::FakeHost host;
+  const auto api = remote::connection::build_api_client(std::nullopt, records::Host::new_local(host.url()));
   for (const auto& c : cases) {
-    EXPECT_EQ(c.action.request_path(), c.path);
+    host.clear_requests();
+    (void)views::sidebar::send_running_action(api, c.action);
+    EXPECT_EQ(host.requests(), std::vector<std::string>{"POST " + c.path});
     const auto question = c.action.confirmation();
     ASSERT_EQ(question.has_value(), c.detail.has_value()) << c.path;
     if (question) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "api/client.hpp"
+#include "api/client_files.hpp"
 #include "state/changes.hpp"
 #include "views/dialogs.hpp"
 #include "views/pages/free_terminal/free_terminal_page.hpp"
@@ -87,12 +87,9 @@ void Sidebar::close_free_terminal(const records::FreeTerminal& terminal, ui::Win
 }
 
 void Sidebar::give_free_terminal_space(std::string terminal_id, ui::Window& window, ui::Context<Sidebar>& cx) {
-  json::Object body;
-  body.insert("workspaceId", current_workspace() ? json::Value(*current_workspace()) : json::Value(nullptr));
   run_host_call(api_, window, cx,
-                [id = std::move(terminal_id), body = json::Value(std::move(body))](const api::client::Client& api) {
-                  return api::client::send_read<records::FreeTerminalSpace>(
-                      api, "POST", api::client::path("/api/terminals/{}/space", id), body);
+                [id = std::move(terminal_id), workspace = current_workspace()](const api::client::Client& api) {
+                  return api::client::make_terminal_space(api, id, workspace);
                 },
                 [](Sidebar& s, core::Result<records::FreeTerminalSpace> answer, ui::Window& w, ui::Context<Sidebar>& scx) {
                   if (!answer) return s.complete_host_call(&answer.error(), w, scx);

@@ -52,8 +52,7 @@ void Sidebar::keep_draft_space(std::string space_id, bool adopt, ui::Window& win
   run_host_call(
       api_, window, cx,
       [space_id, adopt](const api::client::Client& api) {
-        return api::client::post_for_created(
-            api, api::client::path(adopt ? "/api/spaces/{}/draft/adopt" : "/api/spaces/{}/keep", space_id));
+        return adopt ? api::client::adopt_draft(api, space_id) : api::client::keep_draft(api, space_id);
       },
       [adopt](Sidebar& s, core::Result<records::Created> made, ui::Window& w, ui::Context<Sidebar>& scx) {
         if (!made) return notify_failure(w, adopt ? "Not opened" : "Not kept", made.error());
@@ -77,7 +76,7 @@ void Sidebar::create_free_terminal(ui::Window& window, ui::Context<Sidebar>& cx)
   run_host_call(
       api_, window, cx,
       [](const api::client::Client& api) {
-        return api::client::create_free_terminal(api, "/api/terminals", std::nullopt);
+        return api::client::open_free_terminal(api);
       },
       [](Sidebar& s, core::Result<records::FreeTerminal> made, ui::Window& w, ui::Context<Sidebar>& scx) {
         if (!made) return notify_failure(w, "Could not open a terminal", made.error());

@@ -19,6 +19,7 @@
 #include "views/model/agents/agent_status.hpp"
 #include "views/model/agents/agent_tree.hpp"
 #include "views/model/text/relative_time.hpp"
+#include "views/sidebar/detail/host_requests.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/row_lists.hpp"
 #include "views/sidebar/detail/run_pulls_parts.hpp"
@@ -265,11 +266,7 @@ void RunPullsParts::confirm_running_action(Sidebar& s, run::RunningAction action
 
 void RunPullsParts::start_running_action(Sidebar& s, run::RunningAction action, ui::Window& window,
                                          ui::Context<Sidebar>& cx) {
-  auto request = [path = action.request_path()](const api::client::Client& api) -> core::Result<void> {
-    auto answer = api::client::send_json(api, "POST", path, std::nullopt);
-    if (!answer) return std::unexpected(std::move(answer.error()));
-    return {};
-  };
+  auto request = [action](const api::client::Client& api) { return sidebar::send_running_action(api, action); };
   run_host_call(s.api_, window, cx, std::move(request),
                 [action = std::move(action)](Sidebar& sb, core::Result<void> outcome, ui::Window& w,
                                              ui::Context<Sidebar>& scx) {

@@ -54,7 +54,7 @@ WorkspaceFetchResult fetch_workspace_state(WorkspaceFetchInput input, bool check
       if (auto listing = api::client::list_spaces(input.api, id)) listings.emplace_back(id, std::move(*listing));
     out.per_workspace = std::move(listings);
   }
-  out.conversations = api::client::list_conversations_at(input.api, "/api/conversations");
+  out.conversations = api::client::list_conversations(input.api);
   return out;
 }
 

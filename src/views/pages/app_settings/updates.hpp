@@ -75,7 +75,7 @@ void check_for_updates(V& v, ui::Context<V>& cx, api::client::Client api) {
   start_view_task(
       cx,
       [api = std::move(api)] {
-        return api::client::post_for_update_status(api, "/api/updates/check", json::Value(json::Object{}));
+        return api::client::check_for_updates(api);
       },
       [](V& page, core::Result<records::UpdateStatus> answer, ui::Context<V>& pcx) {
         UpdateState& s = page.update_state();

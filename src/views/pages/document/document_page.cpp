@@ -70,9 +70,7 @@ std::vector<DocumentCrumb> document_crumbs(std::string_view path, const std::map
 std::string download_address(std::string_view base, std::string_view path, const std::optional<std::string>& workspace) {
   std::string_view file = path;
   if (const auto key = VaultTreeNode::split_key(path)) file = key->second;
-  std::string address = std::string(base) + "/api/vault/raw?path=" + core::percent_encode(file);
-  if (workspace) address += "&workspace=" + core::percent_encode(*workspace);
-  return address;
+  return api::client::vault_file_address(base, std::string(file), workspace);
 }
 
 DocumentPage::DocumentPage(api::client::Client api, std::string path, Cx&) : api_(std::move(api)), path_(std::move(path)) {

@@ -167,7 +167,7 @@ void ListingPage::merge_history() {
 void ListingPage::load_history(Cx& cx) {
   tasks::start_view_task(
       cx,
-      [api = host_api(cx.app())]() { return api::client::list_conversations_at(api, "/api/conversations?archived=1"); },
+      [api = host_api(cx.app())]() { return api::client::list_archived_conversations(api); },
       [](ListingPage& p, core::Result<std::vector<records::ConversationSummary>> answer, Cx& pcx) {
         // A failed load keeps what the history showed; nothing is said.
         if (!answer) return;

@@ -158,7 +158,7 @@ void WritingSettings::save_settings(json::Value body, std::optional<std::pair<st
   tasks::start_view_task(
       cx,
       [api = api_, body = std::move(body)]() mutable {
-        return api::client::request_writing_status(api, "PATCH", "/api/writing", std::move(body));
+        return api::client::update_writing(api, std::move(body));
       },
       [field = std::move(field)](WritingSettings& w, core::Result<records::WritingStatus> answer, Cx& wcx) {
         w.pending_provider_.reset();

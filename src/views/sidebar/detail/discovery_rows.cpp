@@ -96,8 +96,7 @@ void Sidebar::open_discovered_folder(std::string path, ui::Window& window, ui::C
   run_host_call(
       api_, window, cx,
       [path = std::move(path), workspace = *workspace_](const api::client::Client& api) -> core::Result<Answer> {
-        auto created = api::client::post_for_created(api, "/api/discovery/open?workspace=" + core::percent_encode(workspace),
-                                                     api::client::body({{"path", path}}));
+        auto created = api::client::open_discovered_repository(api, workspace, path);
         if (!created) return std::unexpected(std::move(created.error()));
         return Answer{created->id, fresh_listing(api, workspace)};
       },
@@ -116,8 +115,7 @@ void Sidebar::set_discovered_hidden(std::string path, bool hidden, ui::Window& w
   run_host_call(
       api_, window, cx,
       [path = std::move(path), hidden, workspace = *workspace_](const api::client::Client& api) -> core::Result<Answer> {
-        auto sent = api::client::send_unread(api, "POST", "/api/discovery/hide?workspace=" + core::percent_encode(workspace),
-                                             api::client::body({{"path", path}, {"hidden", hidden}}));
+        auto sent = api::client::hide_discovered_repository(api, workspace, path, hidden);
         if (!sent) return std::unexpected(std::move(sent.error()));
         return Answer{{}, fresh_listing(api, workspace)};
       },

@@ -161,7 +161,7 @@ bool apply_home_dir(HostLists& lists, const SidebarShown&, std::optional<std::st
 // ---- Heavy queue, update status, discovery ----
 
 std::optional<records::HeavyQueue> fetch_heavy_queue(SidebarWorkspaceScope, const Client& api) {
-  return ok_or_none(api::client::read<records::HeavyQueue>(api, "/api/heavy"));
+  return ok_or_none(api::client::get_heavy_queue(api));
 }
 
 bool apply_heavy_queue(HostLists& lists, const SidebarShown&, std::optional<records::HeavyQueue> answer) {
@@ -313,7 +313,7 @@ bool apply_dashboards(HostLists& lists, const SidebarShown& shown, DashboardsAns
 }
 
 std::optional<std::vector<records::ShellAgent>> fetch_shell_agents(SidebarWorkspaceScope, const Client& api) {
-  return ok_or_none(api::client::read<std::vector<records::ShellAgent>>(api, "/api/shell-agents"));
+  return ok_or_none(api::client::list_shell_agents(api));
 }
 
 bool apply_shell_agents(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::ShellAgent>> answer) {

@@ -2,13 +2,11 @@
 
 #include "api/client_chat.hpp"
 #include "api/client_close_tab.hpp"
+#include "api/client_code.hpp"
+#include "api/client_files.hpp"
 #include "api/client_tabs.hpp"
 
 namespace views::sidebar {
-
-using api::client::body;
-using api::client::path;
-using api::client::send_unread;
 
 namespace {
 
@@ -37,13 +35,13 @@ Outcome send_close_pane(const Client& api, const std::string& tab_id, const std:
   return dropped(api::client::close_pane(api, tab_id, pane_id));
 }
 Outcome send_delete_group(const Client& api, const std::string& group_id) {
-  return send_unread(api, "DELETE", path("/api/groups/{}", group_id));
+  return api::client::delete_group(api, group_id);
 }
 Outcome send_remove_space(const Client& api, const std::string& space_id) {
-  return send_unread(api, "DELETE", path("/api/spaces/{}", space_id));
+  return api::client::remove_space(api, space_id);
 }
 Outcome send_discard_draft(const Client& api, const std::string& space_id) {
-  return send_unread(api, "DELETE", path("/api/spaces/{}/draft", space_id));
+  return api::client::discard_draft(api, space_id);
 }
 Outcome send_restart_agent(const Client& api, const std::string& conversation_id) {
   return api::client::restart_conversation(api, conversation_id);
@@ -55,7 +53,7 @@ Outcome send_keep_tab_open(const Client& api, const std::string& tab_id) {
   return dropped(api::client::pin_tab(api, tab_id));
 }
 Outcome send_close_terminal(const Client& api, const std::string& terminal_id, records::ClosedEntry::Terminal closed) {
-  auto result = send_unread(api, "DELETE", path("/api/terminals/{}", terminal_id));
+  auto result = api::client::delete_free_terminal(api, terminal_id);
   if (result) (void)api::client::closed_entry_sender().send(records::ClosedEntry{std::move(closed)});
   return result;
 }
@@ -79,7 +77,7 @@ Outcome send_move_space_into_group_at(const Client& api, const std::string& spac
   return api::client::move_space_to_group(api, space_id, MoveTarget{MoveTarget::GroupAt{group_id, index}});
 }
 Outcome send_reorder_space(const Client& api, const std::string& space_id, std::uint64_t index) {
-  return send_unread(api, "POST", path("/api/spaces/{}/position", space_id), body({{"index", index}}));
+  return api::client::set_space_index(api, space_id, index);
 }
 Outcome send_reorder_group(const Client& api, const std::string& group_id, std::uint64_t index) {
   return api::client::set_group_index(api, group_id, index);
@@ -92,6 +90,16 @@ Outcome send_reorder_workspace(const Client& api, const std::string& workspace_i
 }
 Outcome send_move_tab(const Client& api, const std::string& tab_id, std::uint64_t index) {
   return dropped(api::client::move_tab(api, tab_id, index));
+}
+Outcome send_running_action(const Client& api, const running::RunningAction& action) {
+  namespace a = running::action;
+  struct Send {
+    const Client& api;
+    Outcome operator()(const a::Process& p) const { return api::client::stop_running_process(api, p.pid); }
+    Outcome operator()(const a::Build& b) const { return api::client::stop_running_build(api, b.pid); }
+    Outcome operator()(const a::Container& c) const { return api::client::run_container_action(api, c.id, c.verb); }
+  };
+  return std::visit(Send{api}, action.kind);
 }
 
 }  // namespace views::sidebar

@@ -7,6 +7,7 @@
 #include "api/client_spaces.hpp"
 #include "core/error.hpp"
 #include "records/session.hpp"
+#include "views/sidebar/detail/running_texts.hpp"
 
 // The changes the user makes on the host from the sidebar, one host request each. Every body
 // runs on the background executor with copies of its arguments and the client handle, keeps
@@ -49,6 +50,8 @@ Outcome send_reorder_group(const Client& api, const std::string& group_id, std::
 Outcome send_move_group_to_top(const Client& api, const std::string& group_id);
 Outcome send_reorder_workspace(const Client& api, const std::string& workspace_id, std::uint64_t index);
 Outcome send_move_tab(const Client& api, const std::string& tab_id, std::uint64_t index);
+// A process or build stopped, or a container started, stopped or restarted.
+Outcome send_running_action(const Client& api, const running::RunningAction& action);
 
 }  // namespace sidebar
 }  // namespace views

@@ -209,17 +209,6 @@ std::optional<ConfirmRequest> RunningAction::confirmation() const {
   return target.confirmation();
 }
 
-std::string RunningAction::request_path() const {
-  return std::visit(
-      [](const auto& a) -> std::string {
-        using T = std::decay_t<decltype(a)>;
-        if constexpr (std::is_same_v<T, action::Process>) return fmt::format("/api/running/processes/{}/stop", a.pid);
-        else if constexpr (std::is_same_v<T, action::Build>) return fmt::format("/api/running/builds/{}/stop", a.pid);
-        else return fmt::format("/api/running/containers/{}/{}", core::percent_encode(a.id), a.verb);
-      },
-      kind);
-}
-
 bool apply_action_outcome(records::RunningListing& listing, const RunningAction& action) {
   bool changed = false;
   if (const auto* p = std::get_if<action::Process>(&action.kind)) {

@@ -120,9 +120,6 @@ struct RunningAction {
 
   // What a stop asks first; none for a container's start and restart, which go at once.
   std::optional<ConfirmRequest> confirmation() const;
-  // The POST path: "/api/running/processes/{pid}/stop", "/api/running/builds/{pid}/stop" or
-  // "/api/running/containers/{id}/{verb}" with the id percent-encoded.
-  std::string request_path() const;
 };
 
 // After the host took the action: a stopped process or build leaves every space's list (by pid),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "api/client_dashboards.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
@@ -90,9 +91,7 @@ ui::Div render_nav_row(const theme::ThemeColors& c, float zoom, std::string_view
 }
 
 core::Result<void> send_delete_dashboard(const api::client::Client& api, const std::string& dashboard_id) {
-  auto sent = api::client::send_json(api, "DELETE", api::client::path("/api/dashboards/{}", dashboard_id));
-  if (!sent) return std::unexpected(std::move(sent.error()));
-  return {};
+  return api::client::delete_dashboard(api, dashboard_id);
 }
 
 void finish_delete_dashboard(std::string_view failure_title, const core::Result<void>& outcome, ui::Window& window,

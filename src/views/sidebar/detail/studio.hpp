@@ -80,7 +80,7 @@ std::string delete_dashboard_title(std::string_view title);
 ui::Div render_nav_row(const theme::ThemeColors& colors, float zoom, std::string_view id, std::string_view icon,
                        std::string label, bool active);
 
-// DELETE "/api/dashboards/{id}"; any 2xx answer is success, its body unread.
+// The dashboard deleted on the host; any successful answer is success, its body unread.
 core::Result<void> send_delete_dashboard(const api::client::Client& api, const std::string& dashboard_id);
 // After the delete, in the window while it and the sidebar live: the failure's notice and a
 // redraw. The dashboards counter has moved already, in the background, so that the lists fetch
