@@ -17,6 +17,7 @@
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/blocks/tooltips.hpp"
+#include "views/app_task.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/host_session.hpp"
 
@@ -150,9 +151,9 @@ void AgentCanvas::mark_card_seen(const std::string& card_id, Cx& cx) {
   mark(mark, cards_);
   // The host keeps the mark for the other windows; when it cannot, the next list it sends shows the
   // agent unseen again, which is all that is lost.
-  ui::background([api = views::host_api(cx.app()), id = *conversation_id] {
-    (void)api::client::mark_conversation_seen(api, id);
-  }).detach();
+  views::tasks::start_app_task(
+      cx.app(), [api = views::host_api(cx.app()), id = *conversation_id] { return api::client::mark_conversation_seen(api, id); },
+      [](core::Result<void>, ui::App&) {});
   cx.notify();
 }
 

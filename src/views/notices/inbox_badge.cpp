@@ -22,6 +22,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/blocks/tooltips.hpp"
 #include "views/model/agents/agent_status.hpp"
+#include "views/app_task.hpp"
 
 namespace views::inbox_badge {
 
@@ -134,29 +135,33 @@ ui::Task<> run_inbox_refresh(ui::AsyncApp app, api::client::Client connection, c
 namespace {
 
 template <typename F>
-void spawn_inbox_call(F call) {
+void spawn_inbox_call(ui::App& app, F call) {
   auto& s = inbox_state();
   if (!s.connection) return;
   // Nothing waits for the answer: the inbox loop shows what the host now holds.
-  ui::background([connection = *s.connection, wake = s.wake, call = std::move(call)]() mutable {
-    (void)call(connection);
-    if (wake) (void)wake->send({});
-    // The inbox changed on the host: every watcher of the topic fetches again.
-    state::changes::bump_topic(state::changes::Topic::inbox);
-  }).detach();
+  tasks::start_app_task(
+      app, [connection = *s.connection, call = std::move(call)] { return call(connection); },
+      [wake = s.wake](core::Result<void>, ui::App&) {
+        if (wake) (void)wake->send({});
+        // The inbox changed on the host: every watcher of the topic fetches again.
+        state::changes::bump_topic(state::changes::Topic::inbox);
+      });
 }
 
 }  // namespace
 
-void spawn_deliver(std::string entry_id) {
-  spawn_inbox_call([id = std::move(entry_id)](const api::client::Client& c) { return api::client::deliver_inbox_entry(c, id); });
+void spawn_deliver(ui::App& app, std::string entry_id) {
+  spawn_inbox_call(app, [id = std::move(entry_id)](const api::client::Client& c) {
+    return api::client::deliver_inbox_entry(c, id);
+  });
 }
-void spawn_discard_entry(std::string entry_id) {
-  spawn_inbox_call(
-      [id = std::move(entry_id)](const api::client::Client& c) { return api::client::delete_inbox_entry(c, id, std::nullopt); });
+void spawn_discard_entry(ui::App& app, std::string entry_id) {
+  spawn_inbox_call(app, [id = std::move(entry_id)](const api::client::Client& c) {
+    return api::client::delete_inbox_entry(c, id, std::nullopt);
+  });
 }
-void spawn_discard_message(std::string entry_id, std::string message_id) {
-  spawn_inbox_call([id = std::move(entry_id), m = std::move(message_id)](const api::client::Client& c) {
+void spawn_discard_message(ui::App& app, std::string entry_id, std::string message_id) {
+  spawn_inbox_call(app, [id = std::move(entry_id), m = std::move(message_id)](const api::client::Client& c) {
     return api::client::delete_inbox_entry(c, id, m);
   });
 }
@@ -301,10 +306,10 @@ std::vector<menu::MenuEntry> held_menu_entries(ui::App& app, const InboxEntry& e
   }
   out.push_back(MenuEntry::separator());
   out.push_back(MenuEntry::item(entry.draft ? "Deliver now (types into your draft)" : "Deliver now")
-                    .on_select([id = entry.id](ui::Window&, ui::App&) { spawn_deliver(id); }));
+                    .on_select([id = entry.id](ui::Window&, ui::App& app) { spawn_deliver(app, id); }));
   out.push_back(MenuEntry::item(entry.messages.size() == 1 ? "Discard" : "Discard all")
                     .as_danger()
-                    .on_select([id = entry.id](ui::Window&, ui::App&) { spawn_discard_entry(id); }));
+                    .on_select([id = entry.id](ui::Window&, ui::App& app) { spawn_discard_entry(app, id); }));
   return out;
 }
 
@@ -485,8 +490,8 @@ void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& me
                    .child(forge_text::render_forge_text(app, "waiting-text-" + message.id, message.text));
     d.content.push_back(ui::div().flex_col().gap(look.px(12)).child(std::move(route)).child(std::move(box)));
     auto deliver = ui::kit::button("waiting-deliver", "Deliver now").primary().on_click(
-        [id = entry.id](const ui::ClickEvent&, ui::Window& w, ui::App&) {
-          spawn_deliver(id);
+        [id = entry.id](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
+          spawn_deliver(app, id);
           ui::kit::close_dialog(w);
         });
     if (entry.draft) deliver = std::move(deliver).tooltip("Types it into your draft");
@@ -507,8 +512,8 @@ void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& me
                               .child(ui::text(state::held_messages::describe_delivery(
                                   entry.delivery, entry.resets_at, static_cast<double>(now_ms) / 1000.0))))
                    .child(ui::kit::button("waiting-discard", "Discard").ghost().on_click(
-                       [id = entry.id, m = message.id](const ui::ClickEvent&, ui::Window& w, ui::App&) {
-                         spawn_discard_message(id, m);
+                       [id = entry.id, m = message.id](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
+                         spawn_discard_message(app, id, m);
                          ui::kit::close_dialog(w);
                        }))
                    .child(ui::kit::button("waiting-close", "Close").ghost().on_click(

@@ -16,7 +16,7 @@
 // The messages the host holds for an agent until it can take them: the UI thread's copy of the
 // host's inbox with the tab of every pane, conversation or tab it names, the loop that keeps it
 // current, the badge a row shows for its agent's waiting messages, the held-message dialog, and
-// the deliver and discard requests (each on a short-lived thread that wakes the loop).
+// the deliver and discard requests (each an app task that wakes the loop when it ends).
 namespace views::inbox_badge {
 
 using records::InboxEntry;
@@ -61,11 +61,11 @@ core::Result<FetchResult> fetch_inbox(const api::client::Client& connection);
 ui::Task<> run_inbox_refresh(ui::AsyncApp app, api::client::Client connection, core::Receiver<std::monostate> wake,
                              std::function<bool(ui::App&, bool)> on_pass);
 
-// Host requests on the background executor, each on its own; the loop is woken when they end. Nothing without
-// a connection; failures are dropped (the refetch shows the host's real state).
-void spawn_deliver(std::string entry_id);
-void spawn_discard_entry(std::string entry_id);
-void spawn_discard_message(std::string entry_id, std::string message_id);
+// Host requests on the background executor, each an app task of its own; the loop is woken when they
+// end. Nothing without a connection; failures are dropped (the refetch shows the host's real state).
+void spawn_deliver(ui::App& app, std::string entry_id);
+void spawn_discard_entry(ui::App& app, std::string entry_id);
+void spawn_discard_message(ui::App& app, std::string entry_id, std::string message_id);
 
 // The badge: the waiting glyph and, when asked, the number of the entry's messages, in
 // "inbox-indicator-<id_text>"; a click runs `on_click` with the click's position and stops there.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "api/client_chat.hpp"
+#include "views/app_task.hpp"
 
 namespace views::notifications {
 
@@ -40,10 +41,15 @@ bool Notifications::respond_to_activation(ui::App& app, const std::string& tag,
   const bool found = it != n.pending.end();
   if (action && found && it->second.conversation_id && it->second.request_id && n.connection &&
       (*action == "allow" || *action == "deny")) {
-    ui::background([conversation = *it->second.conversation_id, request = *it->second.request_id,
-                    connection = *n.connection, allow = *action == "allow"] {
-      answer_agent_request(conversation, request, connection, allow);
-    }).detach();
+    // A failure is logged where it happens; nothing follows on the UI thread.
+    tasks::start_app_task(
+        app,
+        [conversation = *it->second.conversation_id, request = *it->second.request_id, connection = *n.connection,
+         allow = *action == "allow"] {
+          answer_agent_request(conversation, request, connection, allow);
+          return true;
+        },
+        [](bool, ui::App&) {});
     return true;
   }
   if (found) n.activated_tag = tag;

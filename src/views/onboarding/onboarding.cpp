@@ -13,6 +13,7 @@
 #include "state/page_prefs.hpp"
 #include "state/paths.hpp"
 #include "theme/theme.hpp"
+#include "views/app_task.hpp"
 #include "views/onboarding/first_run.hpp"
 #include "views/task_frame.hpp"
 
@@ -184,8 +185,9 @@ void Onboarding::apply_workspace_creation(core::Result<std::optional<std::string
 void Onboarding::finish(OnboardingEvent exit, ui::Context<Onboarding>& cx) {
   write_marker(marker_path_);
   if (pairing_.kind == PairingOfferState::Kind::Ready)
-    ui::background([api = api_, code = pairing_.offer.code] { (void)api::client::delete_pairing_offer(api, code); })
-        .detach();
+    tasks::start_app_task(
+        cx.app(), [api = api_, code = pairing_.offer.code] { return api::client::delete_pairing_offer(api, code); },
+        [](core::Result<void>, ui::App&) {});
   cx.emit(std::move(exit));
 }
 
