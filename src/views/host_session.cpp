@@ -15,11 +15,21 @@ const HostSession& host_session(ui::App& app) {
 
 api::client::Client host_api(ui::App& app) { return host_session(app).api; }
 
+namespace {
+api::client::Client open_host_api(const remote::registry::HostRegistry& registry, records::Host host) {
+  return remote::connection::build_api_client(registry.hosts_file, std::move(host));
+}
+}  // namespace
+
 HostSession open_selected_host_session() {
   const auto& registry = remote::registry::host_registry();
   records::Host host = remote::registry::selected_host(registry);
-  auto api = remote::connection::build_api_client(registry.hosts_file, host);
+  auto api = open_host_api(registry, host);
   return HostSession{std::move(host), std::move(api)};
+}
+
+api::client::Client open_local_host_api(const remote::registry::HostRegistry& registry) {
+  return open_host_api(registry, records::Host::new_local(registry.local_address));
 }
 
 }  // namespace views

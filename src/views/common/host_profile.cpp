@@ -9,6 +9,7 @@
 #include "api/client.hpp"
 #include "core/text.hpp"
 #include "remote/connection.hpp"
+#include "views/host_session.hpp"
 
 namespace views::host_profile {
 
@@ -44,7 +45,7 @@ std::optional<LocalHostProfile> fetch_local_profile(const remote::registry::Host
   profile.default_name = entry->default_name;
   profile.appearance = entry->appearance;
   if (entry->icon && !entry->icon->empty()) {
-    auto api = remote::connection::build_api_client(std::nullopt, records::Host::new_local(registry.local_address));
+    auto api = open_local_host_api(registry);
     if (auto picture = api::client::fetch_image(api, *entry->icon)) {
       profile.image = ui::ImageData{std::make_shared<const std::string>(std::move(picture->bytes)),
                                     profile_image_format(picture->content_type), fresh_image_id()};

@@ -4,6 +4,7 @@
 
 #include "core/text.hpp"
 #include "remote/connection.hpp"
+#include "views/host_session.hpp"
 
 namespace views::tasks::hosts {
 
@@ -44,8 +45,7 @@ HostRoutes routes_from_registry(const remote::registry::HostRegistry& registry,
                                 std::optional<std::string> local_profile_key) {
   HostRoutes routes;
   routes.hosts_file = registry.hosts_file;
-  routes.local_api = remote::connection::build_api_client(registry.hosts_file,
-                                                          records::Host::new_local(registry.local_address));
+  routes.local_api = open_local_host_api(registry);
   routes.local_profile_key = std::move(local_profile_key);
   return routes;
 }
