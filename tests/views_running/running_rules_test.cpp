@@ -33,6 +33,7 @@ TEST(RunningTexts, CompactCommandAndDisplayName) {
       {"   \t ", ""},
       {"C:\\tools\\node.exe   app.js", "C:\\tools\\node.exe app.js"},
       {"node\u00a0x", "node x"},  // no-break space separates words too
+      {"make\x85-j8", "make\x85-j8"},  // a stray byte is no space, though U+0085 is
   };
   for (const auto& c : cases) EXPECT_EQ(run::compact_command(c.command), c.compact) << c.command;
 

@@ -4,17 +4,13 @@
 #include <ctime>
 
 #include "core/text.hpp"
+#include "core/unicode_case.hpp"
 
 namespace state::slash_menu {
 namespace {
 
 constexpr std::size_t kMaxRecent = 8;
 constexpr std::size_t kMaxQueryBytes = 40;
-
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
 
 bool on_boundary(std::string_view text, std::size_t at) {
   return at == text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
@@ -77,12 +73,12 @@ std::optional<Trigger> find_trigger(std::string_view text, std::size_t caret, ch
   const std::string_view query = text.substr(at + 1, caret - at - 1);
   if (query.size() > kMaxQueryBytes) return std::nullopt;
   for (std::size_t i = 0; i < query.size();)
-    if (is_white_space(core::decode_utf8(query, i))) return std::nullopt;
+    if (core::is_unicode_space(core::decode_utf8(query, i))) return std::nullopt;
   if (at > 0) {
     std::size_t start = at - 1;
     while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
     std::size_t i = start;
-    if (!is_white_space(core::decode_utf8(text, i))) return std::nullopt;
+    if (!core::is_unicode_space(core::decode_utf8(text, i))) return std::nullopt;
   }
   return Trigger{at, std::string(query)};
 }

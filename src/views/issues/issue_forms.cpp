@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "api/client_issues.hpp"
+#include "core/text.hpp"
 #include "state/page_prefs.hpp"
 #include "ui/kit/button.hpp"
 #include "ui/kit/keys.hpp"
@@ -17,12 +18,7 @@ using blocks::hsla;
 
 namespace {
 
-std::string trimmed(std::string_view s) {
-  const auto space = [](unsigned char c) { return std::isspace(c) != 0; };
-  while (!s.empty() && space(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && space(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return std::string(s);
-}
+std::string trimmed(std::string_view s) { return std::string(core::trim(s)); }
 
 const theme::Color& status_color(const theme::ThemeColors& c, records::IssueStatus s) {
   using S = records::IssueStatus;

@@ -2,6 +2,7 @@
 // confirmations their entries open, each ending in one host call.
 #include "api/client_pulls.hpp"
 #include "api/client_spaces.hpp"
+#include "core/text.hpp"
 #include "state/changes.hpp"
 #include "ui/kit/root.hpp"
 #include "views/model/wording/wording.hpp"
@@ -90,12 +91,7 @@ void open_branch_picker(const Weak& weak, const records::SpaceSummary& space, br
       [weak](ui::Window& w, ui::App& app) { after_branch_action(weak, w, app); }, window, window.app());
 }
 
-std::string trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(first, last - first + 1));
-}
+std::string trimmed(std::string_view text) { return std::string(core::trim(text)); }
 
 }  // namespace
 

@@ -4,33 +4,10 @@
 #include <array>
 
 #include "core/text.hpp"
+#include "core/unicode_case.hpp"
 
 namespace state::heavy_queue {
 namespace {
-
-// Decodes one UTF-8 character at `i`; a malformed byte stands for itself.
-char32_t decode_at(std::string_view s, std::size_t i, std::size_t& len) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  std::size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-  if (i + n > s.size()) n = 1;
-  char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto cc = static_cast<unsigned char>(s[i + k]);
-    if ((cc & 0xC0) != 0x80) {
-      len = 1;
-      return c;
-    }
-    cp = (cp << 6) | (cc & 0x3F);
-  }
-  len = n;
-  return cp;
-}
-
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
 
 std::string_view program_of(std::string_view segment) {
   std::string_view program = segment.substr(0, segment.find(' '));
@@ -65,21 +42,10 @@ std::string unwrapped(std::string_view line) {
 
 std::string collapse_white_space(std::string_view text) {
   std::string out;
-  std::string piece;
-  auto flush = [&] {
-    if (piece.empty()) return;
+  for (const auto word : core::split_unicode_space(text)) {
     if (!out.empty()) out.push_back(' ');
-    out += piece;
-    piece.clear();
-  };
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t len = 1;
-    const char32_t cp = decode_at(text, i, len);
-    if (is_unicode_space(cp)) flush();
-    else piece.append(text.substr(i, len));
-    i += len;
+    out += word;
   }
-  flush();
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <set>
 
+#include "core/text.hpp"
 #include "theme/colors.hpp"
 
 #include "views/blocks/look.hpp"
@@ -22,11 +23,7 @@ namespace {
 constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
+using core::trim;
 
 // A run of 1 to `max` decimal digits, all of `s`.
 std::optional<int> number(std::string_view s, std::size_t max) {

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "api/client_spaces.hpp"
+#include "core/text.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/look.hpp"
 #include "views/dialogs.hpp"
@@ -24,11 +25,7 @@ using Cx = ui::Context<SettingsPage>;
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
+using core::trim;
 
 ui::Div section(const Look& look, std::string title, std::string description, ui::AnyElement content, bool first) {
   const auto& c = look.c();

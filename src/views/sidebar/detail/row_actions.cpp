@@ -11,6 +11,7 @@
 #include "api/client_preferences.hpp"
 #include "api/client_spaces.hpp"
 #include "api/client_tabs.hpp"
+#include "core/text.hpp"
 #include "state/changes.hpp"
 #include "views/model/running/heavy_queue.hpp"
 #include "views/model/agents/labels.hpp"
@@ -25,12 +26,7 @@ namespace views::sidebar {
 
 namespace {
 
-std::string trim(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
+std::string trim(std::string_view s) { return std::string(core::trim(s)); }
 
 std::string after_last_slash(const std::string& path) {
   const auto at = path.rfind('/');
