@@ -8,6 +8,7 @@
 #include "api/client_documents.hpp"
 #include "core/text.hpp"
 #include "ui/kit/root.hpp"
+#include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/request_mark.hpp"
@@ -189,20 +190,10 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
                    .flex_grow(1)
                    .flex_shrink(1);
     if (!group) row = std::move(row).on_click(open_on_click(weak, PageLocation(page_location::Space{link.id})));
-    auto unlink = ui::div()
-                      .id(fmt::format("details-unlink-{}", i))
-                      .size(look.px(24))
-                      .flex_none()
-                      .rounded(look.px(6))
-                      .flex_row()
-                      .items_center()
-                      .justify_center()
-                      .cursor_pointer()
-                      .hover(ui::HoverStyle().bg(hsla(c.hover())))
+    auto unlink = blocks::build_icon_button(look, {fmt::format("details-unlink-{}", i), "close", hsla(c.fg_faint()), 24, 12, 6})
                       .on_click([weak, link](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                         (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.toggle_link(link, w, pcx); });
-                      })
-                      .child(blocks::make_icon("close", look.zoomed(12), hsla(c.fg_faint())));
+                      });
     linked = std::move(linked).child(ui::div().flex_row().items_center().child(std::move(row)).child(
         blocks::with_text_tooltip(std::move(unlink), fmt::format("details-unlink-{}", i), "Unlink")));
   }
