@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "state/change_wakes.hpp"
+
 namespace state::changes {
 namespace {
 
@@ -20,10 +22,20 @@ std::uint64_t counter(Topic topic) {
   return g_counters[static_cast<std::size_t>(topic)].load(std::memory_order_relaxed);
 }
 
-void bump_topic(Topic topic) { g_counters[static_cast<std::size_t>(topic)].fetch_add(1, std::memory_order_relaxed); }
+// Never destroyed: a wait may stop listening while the process exits, after statics are gone.
+WakeList& bumps() {
+  static WakeList* const list = new WakeList();
+  return *list;
+}
+
+void bump_topic(Topic topic) {
+  g_counters[static_cast<std::size_t>(topic)].fetch_add(1, std::memory_order_relaxed);
+  bumps().fire();
+}
 
 void bump_all_topics() {
   for (auto& c : g_counters) c.fetch_add(1, std::memory_order_relaxed);
+  bumps().fire();
 }
 
 std::uint64_t sum(std::initializer_list<Topic> topics) {
@@ -48,3 +60,41 @@ std::uint8_t bump_topic_named(std::string_view name) {
 }
 
 }  // namespace state::changes
+
+namespace state {
+
+std::uint64_t WakeList::add(std::function<void()> wake) {
+  std::uint64_t id = 0;
+  {
+    std::lock_guard lock(mutex_);
+    id = next_id_++;
+    waiting_.emplace_back(id, std::move(wake));
+    any_.store(true, std::memory_order_relaxed);
+  }
+  // Pairs with the fence in `fire`: either the firing thread sees this wake, or the counters
+  // the caller reads next show what it fired for.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  return id;
+}
+
+void WakeList::remove(std::uint64_t id) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(waiting_, [id](const auto& w) { return w.first == id; });
+  any_.store(!waiting_.empty(), std::memory_order_relaxed);
+}
+
+void WakeList::fire() {
+  // A wait that adds itself after the load below finds the change that fired when it looks at
+  // the counters once more after adding itself (see `add`).
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (!any_.load(std::memory_order_relaxed)) return;
+  std::vector<std::pair<std::uint64_t, std::function<void()>>> woken;
+  {
+    std::lock_guard lock(mutex_);
+    woken.swap(waiting_);
+    any_.store(false, std::memory_order_relaxed);
+  }
+  for (auto& [id, wake] : woken) wake();
+}
+
+}  // namespace state

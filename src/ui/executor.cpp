@@ -156,11 +156,15 @@ void BackgroundExecutor::submit(std::function<void()> job) {
 
 void BackgroundExecutor::submit_after(std::chrono::milliseconds delay, std::function<void()> fn) {
   ++impl_->pending;
+  bool earliest = false;
   {
     std::lock_guard lock(impl_->timer_mutex);
-    impl_->timers.push(Impl::Timed{core::now() + delay, impl_->timer_seq++, std::move(fn)});
+    const std::uint64_t seq = impl_->timer_seq++;
+    impl_->timers.push(Impl::Timed{core::now() + delay, seq, std::move(fn)});
+    earliest = impl_->timers.top().seq == seq;
   }
-  impl_->timer_cv.notify_all();
+  // The timer thread sleeps until the earliest timer: a later one changes nothing for it.
+  if (earliest) impl_->timer_cv.notify_all();
 }
 
 std::size_t BackgroundExecutor::pending() const { return impl_->pending.load(); }

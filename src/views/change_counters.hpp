@@ -1,9 +1,15 @@
 #pragma once
 
 #include <chrono>
+#include <coroutine>
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <memory>
+#include <utility>
 #include <vector>
 
+#include "state/change_wakes.hpp"
 #include "state/changes.hpp"
 #include "ui/task.hpp"
 
@@ -13,9 +19,37 @@ namespace views::change_counters {
 using state::changes::Topic;
 
 // Finishes when the sum of the watched topics' counters differs from its value when the wait
-// began, or when `timeout` has passed (the caller cannot tell which). The counters are read at the
-// end of each sleep on the background timer: 250 ms, or the whole time-out when it is shorter. A
-// zero time-out finishes without sleeping; dropping the task leaves nothing behind.
+// began, or when `timeout` has passed (the caller cannot tell which). It sleeps until a topic is
+// bumped (any topic: it then looks at its own) or the time-out ends, and wakes nothing in
+// between. A zero time-out finishes without sleeping; dropping the task leaves nothing behind.
 ui::Task<> wait_for_change_or_timeout(std::vector<Topic> topics, std::chrono::milliseconds timeout);
+
+// Awaited by a task on the UI thread: resumes it there at the first bump of any topic after it
+// began to wait, when `also` (if any) fires, or after `limit`, whichever comes first; at once,
+// without sleeping, when `over()` holds once the wait listens (so that a change just before it
+// is not slept through). The caller looks at what it waits for again after each wake. A wait
+// that ends (or is dropped) leaves nothing behind: its time-out is taken away with it.
+class ChangeWake {
+ public:
+  ChangeWake(std::chrono::milliseconds limit, std::function<bool()> over, state::WakeList* also = nullptr)
+      : limit_(limit), over_(std::move(over)), also_(also) {}
+  ChangeWake(const ChangeWake&) = delete;
+  ChangeWake& operator=(const ChangeWake&) = delete;
+  ~ChangeWake();
+  bool await_ready() const { return limit_.count() <= 0; }
+  bool await_suspend(std::coroutine_handle<> h);
+  void await_resume() { stop_listening(); }
+
+ private:
+  void stop_listening();
+
+  std::chrono::milliseconds limit_;
+  std::function<bool()> over_;
+  state::WakeList* also_;
+  std::shared_ptr<ui::detail::ResumeSlot> slot_;
+  std::uint64_t bump_id_ = 0;
+  std::uint64_t also_id_ = 0;
+  std::uint64_t deadline_id_ = 0;
+};
 
 }  // namespace views::change_counters

@@ -5,7 +5,9 @@
 
 #include <QtGui/QImage>
 #include <QtGui/QRegion>
+#include <QtSvg/QSvgRenderer>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -171,6 +173,63 @@ TEST(LiveTurn, AWindowThatNoLongerShowsTheIconIsLeftAlone) {
   f.turn->set(kStep, f.t.app());
   EXPECT_TRUE(f.areas().empty());
   EXPECT_FALSE(f.window().is_dirty());
+}
+
+// A turned icon is painted from a picture of it turned, kept for the next step; it must give
+// the pixels of the icon turned straight onto the window, wherever its centre falls within a
+// pixel, at any turn and at a device scale of two.
+TEST(LiveTurn, AKeptTurnedIconGivesThePixelsOfTheIconTurnedInPlace) {
+  harness::TestApp t;  // the application the painters need
+  struct Case {
+    float x, y, size, turn, scale;
+  };
+  const Case cases[] = {
+      {10, 10, 22, kStep, 1},          {10.5f, 10.5f, 22, kStep, 1},     {10.25f, 9.5f, 22, 2 * kStep, 1},
+      {10.5f, 10.75f, 17, 5 * kStep, 1},
+      {7.3f, 12.1f, 22, 11 * kStep, 1}, {10, 10, 22, kStep, 2},          {10.25f, 9.75f, 17, 7 * kStep, 2},
+  };
+  for (const auto& c : cases) {
+    const Bounds bounds{{c.x, c.y}, {c.size, c.size}};
+    Scene scene;
+    scene.push(draw::Svg{bounds, kArc, 7001, std::nullopt, c.turn, nullptr});
+    const int side = static_cast<int>(48 * c.scale);
+    const auto canvas = [&] {
+      QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(c.scale);
+      image.fill(QColor(0x20, 0x30, 0x40));
+      return image;
+    };
+    // Twice from the kept picture: made on the first paint, drawn again on the second.
+    QImage kept = canvas();
+    for (int i = 0; i < 2; ++i) {
+      QImage again = canvas();
+      QPainter p(&again);
+      platform::paint_scene(p, scene, c.scale);
+      p.end();
+      kept = again;
+    }
+    // The icon rendered at its device size and turned on the canvas's own painter.
+    const int w = static_cast<int>(std::lround(c.size * c.scale));
+    QImage icon(w, w, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    {
+      QSvgRenderer renderer(QByteArray::fromStdString(*kArc));
+      QPainter ip(&icon);
+      ip.setRenderHint(QPainter::Antialiasing);
+      renderer.render(&ip, QRectF(0, 0, w, w));
+    }
+    QImage direct = canvas();
+    {
+      QPainter p(&direct);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setRenderHint(QPainter::TextAntialiasing);
+      p.translate(QRectF(c.x, c.y, c.size, c.size).center());
+      p.rotate(c.turn * 180.0 / std::numbers::pi);
+      p.drawImage(QRectF(-c.size / 2, -c.size / 2, c.size, c.size), icon);
+    }
+    EXPECT_LE(largest_difference(kept, direct), 1) << c.x << "," << c.y << " turn " << c.turn << " scale " << c.scale;
+    EXPECT_GT(largest_difference(kept, canvas()), 32);  // the arc is there
+  }
 }
 
 TEST(Frames, AFrameThatDrawsWhatTheWindowShowsIsKnownAsSuch) {

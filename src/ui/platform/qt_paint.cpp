@@ -4,6 +4,7 @@
 #include <QtGui/QPainterPath>
 #include <QtSvg/QSvgRenderer>
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <list>
 #include <unordered_map>
@@ -161,33 +162,54 @@ QBrush make_brush(const Fill& fill, const QRectF& r) {
   return QBrush(lg);
 }
 
-// Three box blurs of the alpha channel approximate a Gaussian of sigma = blur / 2.
+// Three box blurs of the alpha channel approximate a Gaussian of sigma = blur / 2. Both passes go
+// row by row over the pixels themselves (the vertical one keeps a running sum per column): every
+// shadow of the first frame is blurred here, and a pass down each column through the image's
+// row accessor cost most of the frame.
 void blur_alpha(QImage& img, float sigma) {
   if (sigma <= 0) return;
   const int w = img.width(), h = img.height();
+  if (w <= 0 || h <= 0) return;
   const int box = std::max(1, static_cast<int>(std::lround(std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0))));
   const int r = box / 2;
-  std::vector<int> buf(static_cast<std::size_t>(std::max(w, h)));
+  const int span = 2 * r + 1;
+  uchar* const bits = img.bits();
+  const qsizetype stride = img.bytesPerLine();
+  const auto row = [&](int y) { return bits + stride * y; };
+  std::vector<int> buf(static_cast<std::size_t>(w));
+  std::vector<uchar> before(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  std::vector<int> sums(static_cast<std::size_t>(w));
   for (int pass = 0; pass < 3; ++pass) {
     for (int y = 0; y < h; ++y) {
-      uchar* line = img.scanLine(y);
+      uchar* line = row(y);
       for (int x = 0; x < w; ++x) buf[x] = line[x];
       int sum = 0;
       for (int x = -r; x <= r; ++x) sum += (x >= 0 && x < w) ? buf[x] : 0;
       for (int x = 0; x < w; ++x) {
-        line[x] = static_cast<uchar>(sum / (2 * r + 1));
+        line[x] = static_cast<uchar>(sum / span);
         const int add = x + r + 1, sub = x - r;
         sum += (add < w ? buf[add] : 0) - (sub >= 0 ? buf[sub] : 0);
       }
     }
-    for (int x = 0; x < w; ++x) {
-      for (int y = 0; y < h; ++y) buf[y] = img.scanLine(y)[x];
-      int sum = 0;
-      for (int y = -r; y <= r; ++y) sum += (y >= 0 && y < h) ? buf[y] : 0;
-      for (int y = 0; y < h; ++y) {
-        img.scanLine(y)[x] = static_cast<uchar>(sum / (2 * r + 1));
-        const int add = y + r + 1, sub = y - r;
-        sum += (add < h ? buf[add] : 0) - (sub >= 0 ? buf[sub] : 0);
+    // The columns as the horizontal pass left them, each summed over its first window.
+    for (int y = 0; y < h; ++y) std::memcpy(&before[static_cast<std::size_t>(y) * w], row(y), static_cast<std::size_t>(w));
+    const auto at = [&](int y) { return &before[static_cast<std::size_t>(y) * w]; };
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int y = 0; y <= std::min(r, h - 1); ++y) {
+      const uchar* in = at(y);
+      for (int x = 0; x < w; ++x) sums[x] += in[x];
+    }
+    for (int y = 0; y < h; ++y) {
+      uchar* line = row(y);
+      for (int x = 0; x < w; ++x) line[x] = static_cast<uchar>(sums[x] / span);
+      const int add = y + r + 1, sub = y - r;
+      if (add < h) {
+        const uchar* in = at(add);
+        for (int x = 0; x < w; ++x) sums[x] += in[x];
+      }
+      if (sub >= 0) {
+        const uchar* out = at(sub);
+        for (int x = 0; x < w; ++x) sums[x] -= out[x];
       }
     }
   }
@@ -343,6 +365,53 @@ QPainterPath to_qpath(const Path& path) {
   return out;
 }
 
+// A turned icon as a picture of its own, kept by the turn and by where its centre falls within a
+// device pixel: painted straight onto the pixel grid, it costs a copy, where turning it on the
+// window's painter samples every pixel through the rotation (and the painter hands that to a
+// pool of threads, woken for every step of a spinner). The picture is the turned icon painted
+// over transparency the way it would be painted onto the window, so that laying it over the
+// window gives the same pixels. Nothing is drawn (false) where the painter scales unevenly or
+// turns itself.
+bool paint_turned_from_cache(QPainter& p, const QImage& icon, const std::string& icon_key, const QRectF& bounds,
+                             float rotation) {
+  const QTransform device = p.deviceTransform();
+  if (device.type() > QTransform::TxScale || device.m11() != device.m22() || device.m11() <= 0) return false;
+  const qreal k = device.m11();
+  const QPointF centre = device.map(bounds.center());
+  const qreal w = bounds.width() * k, h = bounds.height() * k;
+  const int side = static_cast<int>(std::ceil(std::hypot(w, h))) + 2;
+  const qreal x0 = std::floor(centre.x() - side / 2.0), y0 = std::floor(centre.y() - side / 2.0);
+  const QPointF within(centre.x() - x0, centre.y() - y0);
+  struct {
+    float rotation;
+    float k;
+    float x, y;
+  } fields{rotation, static_cast<float>(k), static_cast<float>(within.x()), static_cast<float>(within.y())};
+  const std::string key = icon_key + std::string(reinterpret_cast<const char*>(&fields), sizeof fields);
+  QImage* turned = svg_cache().get(key);
+  if (!turned) {
+    QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+      QPainter tp(&picture);
+      tp.setRenderHints(p.renderHints());
+      tp.translate(within);
+      tp.rotate(rotation * 180.0 / M_PI);
+      tp.drawImage(QRectF(-w / 2, -h / 2, w, h), icon);
+    }
+    turned = &svg_cache().put(key, std::move(picture));
+  }
+  p.save();
+  // What is left of the painter's transform is the device's own pixel ratio: the picture, at
+  // that ratio, lands one pixel on one.
+  p.resetTransform();
+  const qreal ratio = p.deviceTransform().m11();
+  if (turned->devicePixelRatio() != ratio) turned->setDevicePixelRatio(ratio);
+  p.drawImage(QPointF(x0 / ratio, y0 / ratio), *turned);
+  p.restore();
+  return true;
+}
+
 void paint_svg(QPainter& p, const draw::Svg& s, float scale) {
   if (!s.data) return;
   const int w = std::max(1, static_cast<int>(std::lround(s.bounds.size.width * scale)));
@@ -373,6 +442,7 @@ void paint_svg(QPainter& p, const draw::Svg& s, float scale) {
     img = &svg_cache().put(key, std::move(raster));
   }
   const float rotation = s.live ? s.live->radians() : s.rotation;
+  if (rotation != 0 && paint_turned_from_cache(p, *img, key, qrect(s.bounds), rotation)) return;
   if (rotation != 0) {
     p.save();
     const QPointF c = qrect(s.bounds).center();
@@ -540,6 +610,21 @@ void rasterize(PlatformLayer& layer, const draw::Layer& l, const std::vector<Dra
       layer.live.push_back(static_cast<std::uint32_t>(i - begin));
 }
 
+// The op that closes the clip or opacity opened at `open` (clips and opacities nest), or the
+// last op before `end` when none does.
+std::size_t closing_op(const std::vector<DrawOp>& ops, std::size_t open, std::size_t end) {
+  std::size_t depth = 0;
+  for (std::size_t j = open; j < end; ++j) {
+    const DrawOp& op = ops[j];
+    if (std::holds_alternative<draw::PushClip>(op) || std::holds_alternative<draw::PushOpacity>(op)) {
+      ++depth;
+    } else if (std::holds_alternative<draw::PopClip>(op) || std::holds_alternative<draw::PopOpacity>(op)) {
+      if (--depth == 0) return j;
+    }
+  }
+  return end - 1;
+}
+
 void paint_ops(QPainter& p, const std::vector<DrawOp>& ops, std::size_t begin, std::size_t end, float scale,
                const QRegion* only) {
   for (std::size_t i = begin; i < end; ++i) {
@@ -560,6 +645,13 @@ void paint_ops(QPainter& p, const std::vector<DrawOp>& ops, std::size_t begin, s
       continue;
     }
     if (only) {
+      // A clip that holds nothing of the region holds nothing to paint in it: what it encloses
+      // is passed over whole, with no painter state saved or clip paths cut for it.
+      if (const auto* clip = std::get_if<draw::PushClip>(&op);
+          clip && !only->intersects(on_pixel_grid(qrect(clip->bounds), scale).toAlignedRect())) {
+        i = closing_op(ops, i, end);
+        continue;
+      }
       // Ops that only set state (clips, opacity) run whatever their place.
       const auto ink = ink_of(op);
       if (ink && !only->intersects(on_pixel_grid(*ink, scale).toAlignedRect())) continue;

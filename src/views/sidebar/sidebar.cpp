@@ -15,6 +15,7 @@
 #include "views/sidebar/detail/section_header.hpp"
 #include "theme/theme.hpp"
 #include "views/change_counters.hpp"
+#include "views/sidebar/detail/refresh_loops.hpp"
 
 namespace views {
 
@@ -167,6 +168,7 @@ void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) 
   lists_.forget_workspace_lists(true);
   cx.emit(SidebarEvent{sidebar_event::WorkspaceChanged{workspace_}});
   state::changes::bump_topic(Topic::workspaces);
+  sidebar::scope_moved().fire();
   refresh(cx);
   cx.notify();
 }
@@ -180,6 +182,7 @@ void Sidebar::show_all_workspaces(ui::Context<Sidebar>& cx) {
   lists_.forget_workspace_lists(false);
   cx.emit(SidebarEvent{sidebar_event::WorkspaceChanged{std::nullopt}});
   state::changes::bump_topic(Topic::workspaces);
+  sidebar::scope_moved().fire();
   refresh(cx);
   cx.notify();
 }

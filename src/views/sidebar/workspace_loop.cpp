@@ -9,6 +9,7 @@
 #include "api/host_call.hpp"
 #include "records/unreadable.hpp"
 #include "views/sidebar/spaces_error.hpp"
+#include "views/sidebar/detail/refresh_loops.hpp"
 #include "state/changes.hpp"
 #include "views/model/spaces/space_lists.hpp"
 #include "views/model/lists/text_lists.hpp"
@@ -203,6 +204,7 @@ void Sidebar::refresh(ui::Context<Sidebar>&) { (void)refresh_signal_.send({}); }
 void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Context<Sidebar>& cx) {
   // What the sidebar shows before the pass: a host that answers the same again costs no frame.
   const auto before = std::tuple{workspaces_, workspace_, listing_, workspace_listings_, conversations_, error_};
+  const SidebarScopeKey scope_before = current_scope_key();
   if (result.workspaces) {
     workspaces_ = std::move(*result.workspaces);
     workspace_ids_ = state::collect_ids(workspaces_);
@@ -259,6 +261,8 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
       pending_space_open_ = std::move(request);
     }
   }
+  // The lists' refresh loops sleep until the scope they fetched for moves.
+  if (current_scope_key() != scope_before) sidebar::scope_moved().fire();
   if (std::tie(workspaces_, workspace_, listing_, workspace_listings_, conversations_, error_) != before) cx.notify();
 }
 

@@ -326,7 +326,9 @@ float heavy_pulse_turn(const HostLists& lists) {
 }
 
 bool advance_heavy_pulse(HostLists& lists, bool reduced_motion) {
-  if (!lists.heavy_queue || !state::heavy_queue::split_by_state(lists.heavy_queue->commands)) return false;
+  // Any command at all, running or waiting (what the footer's arc stands for); looked at every
+  // step, so without sorting a copy of the queue as the footer's split does.
+  if (!lists.heavy_queue || lists.heavy_queue->commands.empty()) return false;
   if (reduced_motion) return false;
   ++lists.heavy_pulse_frame;
   return true;

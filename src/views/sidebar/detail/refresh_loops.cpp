@@ -42,10 +42,18 @@ const std::vector<RefreshLoopDef>& refresh_loop_table() {
   return table;
 }
 
+// Never destroyed, as the topics' own wake list (state/changes.cpp).
+state::WakeList& scope_moved() {
+  static state::WakeList* const list = new state::WakeList();
+  return *list;
+}
+
 ui::Task<> run_heavy_pulse(tasks::ViewTask<Sidebar> task) {
   std::chrono::milliseconds wait = 1s;
   for (;;) {
-    co_await task.app().background_timer(wait);
+    // The UI thread's own timer: a step wakes that thread alone, where the pool's timer thread
+    // would wake to hand every step over to it.
+    co_await task.timer(wait);
     bool advanced = false;
     const bool ticked = task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
       advanced = advance_heavy_pulse(s.host_lists(), cx.app().reduced_motion());

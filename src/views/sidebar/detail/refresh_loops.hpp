@@ -5,7 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "state/change_wakes.hpp"
 #include "state/changes.hpp"
+#include "views/change_counters.hpp"
 #include "ui/ui.hpp"
 #include "views/sidebar/detail/host_lists.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -14,8 +16,9 @@
 // The sidebar's refresh loops: one mechanism, declared once per list as data (the topics that
 // wake it, its period, its fetch and its apply rule). A loop fetches at once, applies the answer
 // only while the sidebar's scope key is the one the fetch started under (else fetches again at
-// once) and repaints only when it changed, then every 250 ms checks its topics' counter sum, its
-// period (counted from the applied answer) and the scope key. A failed fetch is a finished cycle: the next try comes with the
+// once) and repaints only when it changed, then sleeps until a topic is bumped, the sidebar's scope
+// moves or its period (counted from the applied answer) ends, and looks at its topics' counter
+// sum, its period and the scope key again. A failed fetch is a finished cycle: the next try comes with the
 // period, a watched change or a scope change, so a host that is down gets one request per period.
 namespace views::sidebar {
 
@@ -27,7 +30,10 @@ std::uint64_t topic_sum(const std::vector<Topic>& topics);
 // What an apply step reads of the sidebar besides its list.
 SidebarShown shown_of(const Sidebar& sidebar);
 
-inline constexpr std::chrono::milliseconds kScopeCheck{250};
+// Fired where a sidebar's fetch scope may have moved (a workspace switched, the workspace list
+// read again): the refresh loops sleeping until then look at their scope key again. One for the
+// process: a loop whose own sidebar did not move finds its key unchanged and sleeps on.
+state::WakeList& scope_moved();
 
 template <typename Answer>
 using LoopFetch = Answer (*)(SidebarWorkspaceScope, const Client&);
@@ -71,12 +77,15 @@ ui::Task<> run_refresh_loop(tasks::ViewTask<Sidebar> task, std::vector<Topic> to
     for (;;) {
       const auto since = core::now() - last_fetch_at;
       if (since >= period || topic_sum(topics) != baseline) break;
-      co_await task.app().background_timer(kScopeCheck);
       bool unchanged = false;
       const bool checked = task.update(
           [&](Sidebar& s, ui::Context<Sidebar>&) { unchanged = s.current_scope_key() == fetch_key; });
       if (!checked) co_return;
       if (!unchanged) break;
+      // Named, not a temporary of the co_await expression (which GCC 12 mishandles).
+      change_counters::ChangeWake wake(std::chrono::ceil<std::chrono::milliseconds>(period - since),
+                                       [&] { return topic_sum(topics) != baseline; }, &scope_moved());
+      co_await wake;
     }
   }
 }
