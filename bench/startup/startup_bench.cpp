@@ -32,10 +32,12 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// A started program whose standard error is read line by line.
+// A started program whose standard error (or, for `read_fd` STDOUT_FILENO, output) is read line
+// by line.
 class Child {
  public:
-  Child(const std::string& path, const std::vector<std::string>& extra_env) {
+  Child(const std::string& path, const std::vector<std::string>& extra_env,
+        const std::vector<std::string>& args = {}, int read_fd = STDERR_FILENO) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
     std::vector<std::string> env_text;
@@ -44,15 +46,19 @@ class Child {
     std::vector<char*> envp;
     for (auto& e : env_text) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string arg0 = path;
-    char* argv[] = {arg0.data(), nullptr};
+    std::vector<std::string> arg_text = {path};
+    for (const auto& a : args) arg_text.push_back(a);
+    std::vector<char*> argv;
+    for (auto& a : arg_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], read_fd);
+    posix_spawn_file_actions_addopen(&actions, read_fd == STDOUT_FILENO ? STDERR_FILENO : STDOUT_FILENO,
+                                     "/dev/null", O_WRONLY, 0);
     started_ = Clock::now();
-    if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
+    if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     read_fd_ = fds[0];
@@ -142,6 +148,34 @@ std::optional<ClientFrame> client_first_frame() {
   return ClientFrame{*ms, std::atof(c.last_line().c_str() + prefix.size())};
 }
 
+// The sample host (the records `make run` shows), started once for every run that needs it; its
+// first line of output is the address it listens at.
+class SampleHost {
+ public:
+  explicit SampleHost(std::vector<std::string> args = {"--seed", VASDEL_SAMPLE_SEED, "--recent"})
+      : process_(VASDEL_TEST_HOST, {}, std::move(args), STDOUT_FILENO) {
+    if (process_.wait_for_line("http", std::chrono::milliseconds(120000))) url_ = process_.last_line();
+  }
+  const std::string& url() const { return url_; }
+
+ private:
+  Child process_;
+  std::string url_;
+};
+
+std::vector<std::string> env_for(const Scratch& scratch, const SampleHost& host) {
+  auto env = scratch.client_env();
+  env.push_back("VASDEL_URL=" + host.url());
+  return env;
+}
+
+// Milliseconds from the spawn to the first frame that shows the sample host's spaces.
+std::optional<double> client_data_frame(const SampleHost& host) {
+  const Scratch scratch;
+  Child c(VASDEL_CLIENT, env_for(scratch, host));
+  return c.wait_for_line("TIMING data_frame_ms=", kLimit);
+}
+
 std::optional<double> empty_window_first_frame() {
   Child c(VASDEL_EMPTY_WINDOW, {});
   return c.wait_for_line("PAINTED", kLimit);
@@ -179,6 +213,29 @@ void BM_ClientFirstFrame(benchmark::State& state) {
   // clock's tick of 10 ms aside, it starts with the process).
   state.counters["own_clock_short_ms"] = own_short / static_cast<double>(state.iterations());
   state.counters["goal_ms"] = 250;
+}
+
+// The same beside the first frame that shows the sample host's data: the host answers from its
+// own process, started once before the runs.
+void BM_ClientFirstFrameWithData(benchmark::State& state) {
+  static const SampleHost host;
+  if (host.url().empty()) {
+    state.SkipWithError("the sample host did not start");
+    return;
+  }
+  double client_total = 0, baseline_total = 0;
+  for (auto _ : state) {
+    const auto client = client_data_frame(host);
+    const auto baseline = empty_window_first_frame();
+    if (!client || !baseline) {
+      state.SkipWithError("no frame with data");
+      return;
+    }
+    client_total += *client;
+    baseline_total += *baseline;
+    state.SetIterationTime(*client / 1000.0);
+  }
+  state.counters["vs_empty_qt"] = client_total / baseline_total;
 }
 
 // The resident and proportional set of a process, in MiB, from the kernel's summary.
@@ -219,9 +276,44 @@ void BM_IdleMemory(benchmark::State& state) {
   }
 }
 
+// The client against a host whose longest list holds 100,000 entries (tabs; 50,000
+// conversations and 15,000 spaces beside them), once it shows them and has gone idle, beside
+// the empty window.
+void BM_MemoryWithHundredThousandEntryLists(benchmark::State& state) {
+  const SampleHost host({"--stress-scale", "50"});
+  if (host.url().empty()) {
+    state.SkipWithError("the stress host did not start");
+    return;
+  }
+  for (auto _ : state) {
+    const Scratch scratch;
+    Child client(VASDEL_CLIENT, env_for(scratch, host));
+    Child baseline(VASDEL_EMPTY_WINDOW, {});
+    if (!client.wait_for_line("TIMING data_frame_ms=", std::chrono::milliseconds(120000))) {
+      state.SkipWithError("the client showed no data");
+      return;
+    }
+    if (!baseline.wait_for_line("PAINTED", kLimit)) {
+      state.SkipWithError("the empty window painted nothing");
+      return;
+    }
+    // The lists the sidebar's loops fetch after the first frame.
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const auto [rss, pss] = rss_pss_mib(client.pid());
+    const auto [qt_rss, qt_pss] = rss_pss_mib(baseline.pid());
+    state.counters["client_rss_MiB"] = rss;
+    state.counters["client_pss_MiB"] = pss;
+    state.counters["empty_qt_rss_MiB"] = qt_rss;
+    state.counters["goal_MiB"] = 300;
+    state.SetIterationTime(1);
+  }
+}
+
 BENCHMARK(BM_EmptyQtWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ClientFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ClientFirstFrameWithData)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_IdleMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MemoryWithHundredThousandEntryLists)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

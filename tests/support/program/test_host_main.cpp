@@ -3,6 +3,7 @@
 // object of record collections (each answers GET "/api/<name>"); --stress adds a host with many
 // records (support/fake_host_stress.hpp); --recent moves the seed's times from the moment it was
 // written as of to now (support/sample_times.hpp).
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   test_support::FakeHostOptions options;
   std::string seed;
   bool stress = false;
+  std::size_t stress_scale = 1;
   bool recent = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -34,10 +36,14 @@ int main(int argc, char** argv) {
       seed = argv[++i];
     } else if (arg == "--stress") {
       stress = true;
+    } else if (arg == "--stress-scale" && i + 1 < argc) {
+      // The stress host this many times over (100: lists of 100,000 conversations).
+      stress = true;
+      stress_scale = static_cast<std::size_t>(std::max(1, std::atoi(argv[++i])));
     } else if (arg == "--recent") {
       recent = true;
     } else {
-      std::fprintf(stderr, "usage: vasdel-test-host [--port N] [--id ID] [--name NAME] [--token T] [--seed FILE] [--recent] [--stress]\n");
+      std::fprintf(stderr, "usage: vasdel-test-host [--port N] [--id ID] [--name NAME] [--token T] [--seed FILE] [--recent] [--stress] [--stress-scale N]\n");
       return 2;
     }
   }
@@ -61,7 +67,7 @@ int main(int argc, char** argv) {
     }
   }
   // Many records for the benchmarks, over (or instead of) the seed file's.
-  if (stress) host.seed(test_support::make_stress_seed());
+  if (stress) host.seed(test_support::make_stress_seed(stress_scale));
   std::printf("%s\n", host.url().c_str());
   std::fflush(stdout);
   int sig = 0;
