@@ -247,6 +247,12 @@ void FileView::set_preview_tab(bool preview_tab, Cx& cx) {
   cx.notify();
 }
 
+void FileView::set_root(std::optional<std::string> root, Cx& cx) {
+  if (root_ == root) return;
+  root_ = std::move(root);
+  cx.notify();
+}
+
 void FileView::set_show_source(bool source, Cx& cx) {
   show_markdown_source_ = source;
   cx.notify();

@@ -78,6 +78,8 @@ class FileView {
   void finish_editing(ui::Window& window, ui::Context<FileView>& cx);
   void set_writer(std::optional<FileWriter> writer, ui::Context<FileView>& cx);
   void set_preview_tab(bool preview_tab, ui::Context<FileView>& cx);
+  // The space's folder, once its holder knows it.
+  void set_root(std::optional<std::string> root, ui::Context<FileView>& cx);
   void set_show_source(bool source, ui::Context<FileView>& cx);
   void set_compare_on_disk(bool on_disk, ui::Context<FileView>& cx);
   void keep_mine(std::optional<double> disk_time, ui::Context<FileView>& cx);
@@ -95,6 +97,8 @@ class FileView {
   std::uint8_t compare_choice() const { return compare_choice_; }
   bool show_markdown_source() const { return show_markdown_source_; }
   const records::PaneFileRef& file() const { return file_; }
+  const std::optional<std::string>& root() const { return root_; }
+  bool preview_tab() const { return preview_tab_; }
   // Whether the disk holds a newer version than the draft started from, and whether the banner shows.
   bool conflict(ui::App& app) const;
   bool banner_shown(ui::App& app) const;

@@ -1,34 +1,40 @@
 #include "views/file_view/pool.hpp"
 
-#include <map>
+#include <algorithm>
 
 #include "theme/theme.hpp"
 #include "views/host_session.hpp"
 
 namespace views::file_view {
 
-namespace {
+std::string file_view_key(const std::string& pane_id, const std::string& path, bool dark) {
+  return pane_id + ":" + path + ":" + (dark ? "dark" : "light");
+}
 
-struct FileViewPool {
-  std::map<std::string, ui::View<FileView>> views;
-};
+const ui::View<FileView>* FileViewCache::find(const std::string& key) const {
+  auto it = entries_.find(key);
+  return it == entries_.end() ? nullptr : &it->second.view;
+}
 
-}  // namespace
-
-ui::View<FileView> pooled_file_view(const std::string& pane_id, const records::PaneFileRef& file, ui::App& app) {
+FileViewCache::Entry& FileViewCache::view_for(const std::string& pane_id, const records::PaneFileRef& file,
+                                              std::optional<std::string> root, ui::App& app, bool* made) {
   const bool dark = theme::get_or_build_current(app)->is_dark;
-  const std::string key = pane_id + ":" + file.path + ":" + (dark ? "dark" : "light");
-  auto& pool = app.global<FileViewPool>();
-  if (auto it = pool.views.find(key); it != pool.views.end()) return it->second;
+  const std::string key = file_view_key(pane_id, file.path, dark);
+  if (made) *made = false;
+  if (auto it = entries_.find(key); it != entries_.end()) return it->second;
   // A pane shows one file at a time: its views of other files or themes go.
-  std::erase_if(pool.views, [&](const auto& entry) { return entry.first.starts_with(pane_id + ":"); });
+  std::erase_if(entries_, [&](const auto& entry) { return entry.first.starts_with(pane_id + ":"); });
   const auto& session = host_session(app);
   const bool local = session.host.id == "local";
   auto view = app.new_view<FileView>([&](ui::Context<FileView>& cx) {
-    return FileView(session.api, pane_id, file, dark, std::nullopt, local, cx);
+    return FileView(session.api, pane_id, file, dark, std::move(root), local, cx);
   });
-  pool.views.emplace(key, view);
-  return view;
+  if (made) *made = true;
+  return entries_.emplace(key, Entry{view, {}}).first->second;
+}
+
+void FileViewCache::keep_only(const std::vector<std::string>& keys) {
+  std::erase_if(entries_, [&](const auto& entry) { return std::ranges::find(keys, entry.first) == keys.end(); });
 }
 
 }  // namespace views::file_view

@@ -712,7 +712,8 @@ struct Render {
                                        .child(pane_controls(tab, pane, true, false, group)));
     }
     PaneBodyRequest request{tab, pane, pane.file ? std::string() : pane_content_key(pane), state.active,
-                            state.take_focus, {}};
+                            state.take_focus, {}, {}};
+    if (pane.file) request.file_view = wb.file_view_for(tab, pane, window, cx);
     request.open_path = [weak = cx.weak_view(), pane_id = pane.id](const records::TerminalPathHit& hit, bool,
                                                                     ui::Window& w, ui::App& app) {
       (void)weak.update_in(app, w, [&](Workbench& wb, WorkbenchContext& c) {
@@ -1140,6 +1141,7 @@ ui::AnyElement Workbench::render(ui::Window& window, WorkbenchContext& cx) {
   const TabSummary* tab = focus_.active_tab ? find_tab(tabs_, *focus_.active_tab) : nullptr;
   const PaneSummary* pane = tab && focus_.active_pane ? find_pane(*tab, *focus_.active_pane) : nullptr;
   if (pane && !pane->file) subject_pane_ = pane->id;
+  sync_file_views(tab, cx);
   const auto& c = r.look.c();
   auto root = ui::div()
                   .id("workbench")

@@ -25,6 +25,7 @@
 #include "ui/ui.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/chat/chat_view.hpp"
+#include "views/file_view/pool.hpp"
 #include "views/menu/popup.hpp"
 #include "views/page_event.hpp"
 #include "views/workbench/detail/accounts.hpp"
@@ -363,6 +364,22 @@ class Workbench {
   std::map<std::string, PaneCell> pane_cells_;
   ui::AnyView pane_cell(const records::PaneSummary& pane, const PaneCellState& state, ui::Window& window,
                         WorkbenchContext& cx);
+
+  // The file views of the shown tab's file panes, and what they were last told: the files shown,
+  // whether the tab is a preview tab, and the signature of the agents that wrote or write them.
+  views::file_view::FileViewCache file_views_;
+  struct FileSync {
+    std::vector<std::string> paths;
+    bool preview = false;
+    std::string writers;
+    std::optional<std::string> root;
+  };
+  std::optional<FileSync> file_sync_;
+  ui::View<views::file_view::FileView> file_view_for(const records::TabSummary& tab, const records::PaneSummary& pane,
+                                                     ui::Window& window, WorkbenchContext& cx);
+  // Keeps the views of the shown tab only; when its files, its preview flag or their writers
+  // changed, tells the views (and has them load again when only the writers changed).
+  void sync_file_views(const records::TabSummary* tab, WorkbenchContext& cx);
 
   // The chat views listened to, by conversation: the view's entity and the subscription.
   std::map<std::string, std::pair<ui::EntityId, ui::Subscription>> chat_watches_;

@@ -1,18 +1,16 @@
 #include "views/workbench/detail/pane_body.hpp"
 
 #include "views/chat/pool.hpp"
-#include "views/file_view/pool.hpp"
 #include "views/host_session.hpp"
 #include "views/terminal/pool.hpp"
 
 namespace views::workbench {
 
-// A terminal, chat or file pane shows its view from a pool, so switching away and back keeps
-// its screen, its connection or its scroll and draft.
+// A terminal or chat pane shows its view from a pool, and a file pane the workbench's view of it,
+// so switching away and back keeps its screen, its connection or its scroll and draft.
 ui::AnyElement build_pane_body(const PaneBodyRequest& request, ui::Window& window, ui::App& app) {
   auto body = ui::div().id("pane-body-" + request.pane.id).size_full().min_w(ui::px(0)).min_h(ui::px(0));
-  if (request.pane.file)
-    return std::move(body).child(ui::AnyView(views::file_view::pooled_file_view(request.pane.id, *request.pane.file, app)));
+  if (request.file_view) return std::move(body).child(ui::AnyView(*request.file_view));
   if (request.content_key.starts_with("chat:") && request.pane.conversation_id) {
     auto chat = views::chat::pooled_chat(*request.pane.conversation_id, request.pane.tool, window, app);
     if (request.take_focus) {

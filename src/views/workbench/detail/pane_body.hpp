@@ -11,6 +11,7 @@
 #include "records/answers.hpp"
 #include "records/tabs.hpp"
 #include "ui/ui.hpp"
+#include "views/file_view/file_view.hpp"
 
 namespace views::workbench {
 
@@ -24,6 +25,8 @@ struct PaneBodyRequest {
   bool take_focus = false;
   // Where a file path that the host confirms in the pane's terminal opens.
   std::function<void(const records::TerminalPathHit& hit, bool edit, ui::Window&, ui::App&)> open_path;
+  // A file pane's view, kept by the workbench.
+  std::optional<ui::View<views::file_view::FileView>> file_view;
 };
 
 ui::AnyElement build_pane_body(const PaneBodyRequest& request, ui::Window& window, ui::App& app);

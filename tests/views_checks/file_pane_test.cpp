@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "records/conversations.hpp"
+#include "ui/kit/root.hpp"
+#include "views/file_view/file_view.hpp"
+#include "views/workbench/detail/file_panes.hpp"
+#include "views/workbench/workbench.hpp"
+
+namespace {
+
+namespace wb = views::workbench;
+using views::workbench::Workbench;
+
+records::PaneSummary pane(std::string id, std::optional<std::string> path) {
+  records::PaneSummary p;
+  p.id = std::move(id);
+  if (path) p.file = records::PaneFileRef{*path, "x"};
+  return p;
+}
+
+records::ConversationSummary conversation(std::string id, std::vector<std::string> written, std::vector<std::string> writing) {
+  records::ConversationSummary c;
+  c.id = std::move(id);
+  c.seat = "claude:work";
+  c.title = "Raise the timeout";
+  c.activity = records::AgentActivity::Working;
+  c.written_paths = std::move(written);
+  c.writing = std::move(writing);
+  return c;
+}
+
+TEST(FilePaneLists, KeysOfTheShownFilesAndSignaturesOfTheirWriters) {
+  records::TabSummary tab;
+  tab.panes = {pane("p1", "/w/a.rs"), pane("p2", std::nullopt), pane("p3", "/w/a.rs")};
+  // Panes without a file have no key; two panes of one file have two.
+  EXPECT_EQ(wb::file_view_keys(&tab, false), (std::vector<std::string>{"p1:/w/a.rs:light", "p3:/w/a.rs:light"}));
+  EXPECT_EQ(wb::file_view_keys(&tab, true), (std::vector<std::string>{"p1:/w/a.rs:dark", "p3:/w/a.rs:dark"}));
+  EXPECT_TRUE(wb::file_view_keys(nullptr, true).empty());
+  const auto paths = wb::shown_file_paths(&tab);
+  EXPECT_EQ(paths, (std::vector<std::string>{"/w/a.rs", "/w/a.rs"}));
+
+  auto wrote = conversation("c1", {"/w/a.rs", "/w/b.rs", "/w/c.rs"}, {});
+  auto writes = conversation("c2", {}, {"/w/b.rs", "/w/a.rs"});
+  writes.last_action = "Edit a.rs";
+  writes.activity = records::AgentActivity::Blocked;
+  auto elsewhere = conversation("c3", {"/w/z.rs"}, {"/w/y.rs"});
+  const std::vector<records::ConversationSummary> all = {wrote, elsewhere, writes};
+  struct Case {
+    std::vector<records::ConversationSummary> conversations;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      // No last action: an empty third part; nothing being written: an empty last part.
+      {{wrote}, "c1:Working::3:"},
+      {{writes}, "c2:Blocked:Edit a.rs:0:/w/b.rs,/w/a.rs"},
+      {all, "c1:Working::3:|c2:Blocked:Edit a.rs:0:/w/b.rs,/w/a.rs"},
+      {{elsewhere}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(wb::file_writer_signature(c.conversations, paths), c.want) << c.want;
+  EXPECT_EQ(wb::file_writer_signature(all, {}), "");
+
+  // The writer is the first agent writing the file now, not one that wrote it before.
+  EXPECT_FALSE(wb::file_writer_for({wrote, elsewhere}, "/w/a.rs").has_value());
+  const auto writer = wb::file_writer_for(all, "/w/a.rs");
+  ASSERT_TRUE(writer.has_value());
+  EXPECT_EQ(writer->tool, "claude");
+  EXPECT_EQ(writer->name, "Claude Code");
+  EXPECT_EQ(writer->detail, "Raise the timeout");
+}
+
+// Space s1 (folder /home/dana/src/webapp): a preview tab t5 showing a file of the space, and a
+// tab t6 with one shell.
+constexpr const char* kSeed = R"({"tabs": {"s1": [
+    {"id": "t5", "spaceId": "s1", "number": 1, "label": "limits.rs", "preview": true,
+     "panes": [{"id": "p5", "number": 1, "label": "1",
+                "file": {"path": "/home/dana/src/webapp/src/limits.rs", "name": "limits.rs"}}],
+     "layout": {"kind": "pane", "paneId": "p5"}},
+    {"id": "t6", "spaceId": "s1", "number": 2, "label": "2", "panes": [{"id": "p6", "number": 1, "label": "1"}],
+     "layout": {"kind": "pane", "paneId": "p6"}}]},
+  "pane-files": {"p5": {"preview": {"path": "/home/dana/src/webapp/src/limits.rs", "name": "limits.rs", "kind": "code",
+      "foreground": "#e6edf3", "highlighted": true, "mtimeMs": 1000, "size": 20, "text": "pub const T: u64 = 30;",
+      "lines": [[{"text": "pub const T: u64 = 30;", "color": "#e6edf3"}]]}}}})";
+
+TEST(FilePaneInWorkbench, ShowsThePathInTheSpaceTheWritingAgentAndKeepsThePreviewTab) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kSeed));
+  auto [w, v] = h.open<Workbench>(
+      [&](views::workbench::WorkbenchContext& cx) {
+        records::SpaceSummary space;
+        space.id = "s1";
+        space.name = "webapp";
+        space.path = "/home/dana/src/webapp";
+        Workbench::Start start{space, {}, std::string("t5"), {}, {}};
+        return Workbench(views::host_api(h.app()), std::move(start), cx);
+      },
+      ui::Size{1000, 640});
+  auto root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
+  const auto drawn = [&](const std::function<bool()>& done) {
+    return h.run_until([&] {
+      w.draw();
+      return done();
+    });
+  };
+  ASSERT_TRUE(drawn([&] { return w.find("file-line-0").has_value(); }));
+  // The chip shows the path inside the space's folder; a preview tab offers "Keep open".
+  EXPECT_TRUE(w.find_text("src/").has_value());
+  EXPECT_TRUE(w.find_text("limits.rs").has_value());
+  EXPECT_FALSE(w.find_text("/home/dana/src/webapp/src/").has_value());
+  EXPECT_TRUE(w.find("file-keep-open").has_value());
+  EXPECT_FALSE(w.find("file-writer").has_value());
+  ASSERT_TRUE(w.click("file-view-options"));
+  EXPECT_TRUE(drawn([&] { return w.find_text("Copy relative path").has_value(); }));
+  EXPECT_FALSE(w.find_text("Outside the space").has_value());
+  ASSERT_TRUE(w.click("file-view-options"));
+
+  // An agent starts writing the file: the strip names it and the file is read again.
+  const auto loads = h.requests_to("GET /api/panes/p5/file?");
+  auto writing = conversation("c1", {}, {"/home/dana/src/webapp/src/limits.rs"});
+  writing.space_id = "s1";
+  v.update(h.app(), [&](Workbench& wbench, views::workbench::WorkbenchContext& cx) {
+    wbench.apply_space_state(std::nullopt, {writing}, {}, cx);
+  });
+  ASSERT_TRUE(drawn([&] { return w.find("file-writer").has_value(); }));
+  EXPECT_TRUE(w.find_text("Claude Code is editing this file").has_value());
+  EXPECT_TRUE(w.find_text("Read-only until it is done").has_value());
+  EXPECT_TRUE(drawn([&] { return h.requests_to("GET /api/panes/p5/file?") > loads; }));
+  h.save_both_themes(w, std::string(VASDEL_BINARY_DIR) + "/views-checks-file-writer");
+
+  // The agent is done: the strip goes.
+  writing.writing.clear();
+  writing.written_paths = {"/home/dana/src/webapp/src/limits.rs"};
+  v.update(h.app(), [&](Workbench& wbench, views::workbench::WorkbenchContext& cx) {
+    wbench.apply_space_state(std::nullopt, {writing}, {}, cx);
+  });
+  ASSERT_TRUE(drawn([&] { return !w.find("file-writer").has_value(); }));
+
+  // "Keep open" pins the tab on the host; the kept tab offers it no more.
+  ASSERT_TRUE(w.click("file-keep-open"));
+  ASSERT_TRUE(drawn([&] { return h.requests_to("POST /api/tabs/t5/pin") == 1; }));
+  EXPECT_TRUE(drawn([&] { return !w.find("file-keep-open").has_value(); }));
+}
+
+}  // namespace
