@@ -13,6 +13,7 @@
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/tone_chip.hpp"
 #include "views/change_counters.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_session.hpp"
@@ -227,24 +228,12 @@ ui::AnyElement PipelinePage::render(ui::Window&, Cx& cx) {
   ui::AnyElement action = ui::AnyElement(ui::div());
   if (!studio_mode && workspace_id_) {
     const std::size_t picked = picked_ready().size();
-    auto chip = ui::div()
-                    .id("pipeline-integrate")
-                    .flex_none()
-                    .h(look.px(28))
-                    .px(look.px(10))
-                    .py(look.px(6))
-                    .flex_row()
-                    .items_center()
-                    .rounded(ui::px(9999))
-                    .bg(hsla(c.control()))
-                    .text_size(look.px(12))
-                    .text_color(hsla(c.fg()))
-                    .child(ui::text(picked > 0 ? fmt::format("Integrate {}", picked) : std::string("Integrate")))
+    auto chip = blocks::render_tone_chip(cx.app(), "pipeline-integrate", std::nullopt,
+                                         picked > 0 ? fmt::format("Integrate {}", picked) : std::string("Integrate"), 0)
                     .on_click(cx.listener([](PipelinePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                       p.open_integrate_prompt(w, pcx);
                     }));
-    chip = picked > 0 ? std::move(chip).cursor_pointer().hover(ui::HoverStyle().bg(hsla(c.control_active())))
-                      : std::move(chip).opacity(0.5f).cursor(ui::Cursor::Arrow);
+    if (picked == 0) chip = std::move(chip).opacity(0.5f).cursor(ui::Cursor::Arrow);
     action = ui::AnyElement(std::move(chip));
   }
   auto page = ui::div()
