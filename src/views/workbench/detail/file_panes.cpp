@@ -53,6 +53,7 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
 
 std::optional<std::string> next_file_writer_signature(const std::vector<records::ConversationSummary>& conversations,
                                                       std::size_t& position, const std::vector<std::string>& paths) {
+  if (paths.empty()) return std::nullopt;  // a tab without files: no conversation is taken
   while (position < conversations.size()) {
     const auto& c = conversations[position++];
     if (!any_listed(c.written_paths, paths) && !any_listed(c.writing, paths)) continue;
