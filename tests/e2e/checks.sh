@@ -42,7 +42,8 @@ CENTER=520x160+530+420
 
 # Where things are, in window coordinates of the 1440 × 900 window (found from its screenshots):
 # the sidebar's requests and spaces tabs, request #100's row, the page's checks indicator, the
-# log search and the re-run button, the README row of the login-fix space and the file's Edit.
+# log search and the re-run button, the README row of the login-fix space and the file's Edit
+# (left of the preview tab's Keep open).
 PULLS_TAB="click 167 69"
 SPACES_TAB="click 43 69"
 REQUEST_ROW="click 118 298"
@@ -50,7 +51,7 @@ CHECKS="click 1362 157"
 SEARCH_FIELD="click 1005 199"
 RERUN="click 1198 199"
 README_ROW="click 162 473"
-EDIT="click 1360 125"
+EDIT="click 1272 125"
 
 drive "wait 10"
 shot start 2
