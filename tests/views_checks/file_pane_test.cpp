@@ -128,7 +128,21 @@ TEST(FilePaneInWorkbench, ShowsThePathInTheSpaceTheWritingAgentAndKeepsThePrevie
   EXPECT_TRUE(w.find_text("Claude Code is editing this file").has_value());
   EXPECT_TRUE(w.find_text("Read-only until it is done").has_value());
   EXPECT_TRUE(drawn([&] { return h.requests_to("GET /api/panes/p5/file?") > loads; }));
+  // The file read again is shown as before.
+  EXPECT_TRUE(drawn([&] { return w.find("file-line-0").has_value() && w.find("file-edit").has_value(); }));
   h.save_both_themes(w, std::string(VASDEL_BINARY_DIR) + "/views-checks-file-writer");
+  // In a narrow pane the agent's task gives way; the strip's own words stay whole. (Each theme
+  // made the pane a view of its own, which reads the file again.)
+  w.resize({560, 640});
+  ASSERT_TRUE(drawn([&] {
+    return w.find("file-line-0").has_value() && w.bounds("file-writer") && w.bounds("file-writer")->size.width < 560;
+  }));
+  const auto strip = *w.bounds("file-writer");
+  const auto tail = w.find_text("Read-only until it is done");
+  ASSERT_TRUE(tail.has_value());
+  EXPECT_LE(tail->bounds.right(), strip.right());
+  (void)w.save_png(std::string(VASDEL_BINARY_DIR) + "/views-checks-file-writer-narrow.png");
+  w.resize({1000, 640});
 
   // The agent is done: the strip goes.
   writing.writing.clear();

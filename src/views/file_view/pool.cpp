@@ -17,7 +17,8 @@ const ui::View<FileView>* FileViewCache::find(const std::string& key) const {
 }
 
 FileViewCache::Entry& FileViewCache::view_for(const std::string& pane_id, const records::PaneFileRef& file,
-                                              std::optional<std::string> root, ui::App& app, bool* made) {
+                                              std::optional<std::string> root, ui::App& app, const Init& init,
+                                              bool* made) {
   const bool dark = theme::get_or_build_current(app)->is_dark;
   const std::string key = file_view_key(pane_id, file.path, dark);
   if (made) *made = false;
@@ -27,7 +28,9 @@ FileViewCache::Entry& FileViewCache::view_for(const std::string& pane_id, const 
   const auto& session = host_session(app);
   const bool local = session.host.id == "local";
   auto view = app.new_view<FileView>([&](ui::Context<FileView>& cx) {
-    return FileView(session.api, pane_id, file, dark, std::move(root), local, cx);
+    FileView made_view(session.api, pane_id, file, dark, std::move(root), local, cx);
+    if (init) init(made_view, cx);
+    return made_view;
   });
   if (made) *made = true;
   return entries_.emplace(key, Entry{view, {}}).first->second;

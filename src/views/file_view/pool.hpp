@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,9 +28,11 @@ class FileViewCache {
 
   const ui::View<FileView>* find(const std::string& key) const;
   // The view of a pane's file, made with `root` (the folder its path is shown relative to) when the
-  // cache has none under the key; `made` is set when it was made now.
+  // cache has none under the key, and handed to `init` before it is first drawn; `made` is set
+  // when it was made now.
+  using Init = std::function<void(FileView&, ui::Context<FileView>&)>;
   Entry& view_for(const std::string& pane_id, const records::PaneFileRef& file, std::optional<std::string> root,
-                  ui::App& app, bool* made = nullptr);
+                  ui::App& app, const Init& init = {}, bool* made = nullptr);
   // Drops every view whose key is not listed.
   void keep_only(const std::vector<std::string>& keys);
   const std::map<std::string, Entry>& entries() const { return entries_; }

@@ -21,7 +21,14 @@ std::optional<std::string> space_root(const records::SpaceSummary& space) {
 ui::View<FileView> Workbench::file_view_for(const records::TabSummary& tab, const records::PaneSummary& pane,
                                             ui::Window& window, WorkbenchContext& cx) {
   bool made = false;
-  auto& entry = file_views_.view_for(pane.id, *pane.file, space_root(space_), cx.app(), &made);
+  // A new view hears of its tab and its writer before it is first drawn.
+  auto& entry = file_views_.view_for(
+      pane.id, *pane.file, space_root(space_), cx.app(),
+      [&](FileView& v, ui::Context<FileView>& vcx) {
+        v.set_preview_tab(tab.preview, vcx);
+        v.set_writer(file_writer_for(conversations_, pane.file->path), vcx);
+      },
+      &made);
   if (!made) return entry.view;
   // "Keep open" pins the tab that holds the pane when the click lands.
   entry.subscription = cx.template subscribe<file_view::KeepOpen>(
@@ -39,14 +46,6 @@ ui::View<FileView> Workbench::file_view_for(const records::TabSummary& tab, cons
           });
         });
       });
-  // A new view hears of its tab and its writer before it is first drawn with them.
-  auto writer = file_writer_for(conversations_, pane.file->path);
-  cx.defer([view = entry.view, preview = tab.preview, writer = std::move(writer)](Workbench&, WorkbenchContext& c) {
-    view.update(c.app(), [&](FileView& v, ui::Context<FileView>& vcx) {
-      v.set_preview_tab(preview, vcx);
-      v.set_writer(writer, vcx);
-    });
-  });
   return entry.view;
 }
 
