@@ -157,6 +157,11 @@ TEST(RunningRows, GroupsAndFilters) {
   EXPECT_EQ(ids(f), (std::vector<std::string>{"p1"}));
   f.query = "vite tail";
   EXPECT_TRUE(ids(f).empty());
+  // The kind word of the row's group counts as one of its texts.
+  f.query = "Servers";
+  EXPECT_EQ(ids(f), (std::vector<std::string>{"p1"}));
+  f.query = "other api";
+  EXPECT_EQ(ids(f), (std::vector<std::string>{"p2"}));
 }
 
 }  // namespace

@@ -159,6 +159,9 @@ std::vector<std::reference_wrapper<const RunningRow>> filter_rows(const std::vec
     if (!query_words.empty()) {
       std::string text = row.title + "\n" + row.detail + "\n" + row.status + "\n" + row.space_name;
       if (row.cwd) text += "\n" + *row.cwd;
+      // The kind the row is listed under is searched as well: "servers" finds the servers.
+      text += "\n";
+      text += kind_word(row.group);
       for (const auto port : row.ports) text += "\n" + std::to_string(port);
       text = core::to_lower_ascii(text);
       const bool all = std::all_of(query_words.begin(), query_words.end(),
