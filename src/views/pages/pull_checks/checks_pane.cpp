@@ -326,15 +326,22 @@ const ChecksPane::StepInfo* ChecksPane::step_info(std::uint64_t job, std::uint32
   if (!step) return nullptr;
   StepInfo& info = step_info_[{job, number}];
   if (info.log != step) {
-    info = StepInfo{step, {}, std::max<std::size_t>(3, pc::line_number_width(step->lines)), 0, false};
+    info = StepInfo{step, {}, 3, 0, false};
     if (auto it = state_.job_logs.find(job); it != state_.job_logs.end())
       if (const auto* shared = std::get_if<std::shared_ptr<const records::CheckJobLog>>(&it->second)) info.keep = *shared;
+    // One pass over a log that may hold a million lines: a line has no more characters than
+    // bytes, so only a line longer than the widest so far is counted.
+    std::uint32_t widest_number = 0;
     for (const auto& line : step->lines) {
-      std::size_t count = 0;
-      for (unsigned char ch : line.text) count += (ch & 0xC0) != 0x80;
-      info.widest = std::max(info.widest, count);
-      info.has_groups = info.has_groups || (line.kind == records::CheckLogLineKind::Group && line.group.value_or(0) > 0);
+      widest_number = std::max(widest_number, line.n);
+      if (line.text.size() > info.widest) {
+        std::size_t count = 0;
+        for (unsigned char ch : line.text) count += (ch & 0xC0) != 0x80;
+        info.widest = std::max(info.widest, count);
+      }
+      if (!info.has_groups) info.has_groups = line.kind == records::CheckLogLineKind::Group && line.group.value_or(0) > 0;
     }
+    info.digits = std::max<std::size_t>(3, fmt::formatted_size("{}", widest_number));
   }
   return &info;
 }

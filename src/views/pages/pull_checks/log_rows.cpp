@@ -129,8 +129,11 @@ void add_step_log(std::vector<LogRow>& rows, const records::CheckJob& job, std::
   line.step = s;
   line.step_number = step.number;
   if (!any_group) {
-    // The common case of a long log: no group to fold, every line shows.
-    rows.reserve(rows.size() + logged->lines.size());
+    // The common case of a long log: no group to fold, every line shows. Room is made the way
+    // the list grows, so the rows that follow (the next step, the job's end) do not move a
+    // million rows again.
+    if (const std::size_t needed = rows.size() + logged->lines.size(); needed > rows.capacity())
+      rows.reserve(std::max(needed + 64, rows.capacity() * 2));
     for (std::size_t i = 0; i < logged->lines.size(); ++i) {
       line.line = static_cast<std::uint32_t>(i);
       rows.push_back(line);
