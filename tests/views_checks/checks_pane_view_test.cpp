@@ -239,15 +239,17 @@ TEST(ChecksPaneView, TreeClicksFoldTheSelectedRunAndJobsScrollTheRunView) {
 TEST(ChecksPaneView, SidewaysWheelMovesTheLogLinesOnly) {
   views_test::ViewHarness h;
   std::string seed = kChecks;
-  // One long line, so the lines can scroll sideways.
-  const std::string long_text(400, 'x');
+  // One long line, so the lines can scroll sideways: 400 characters in 500 bytes.
+  std::string long_text(300, 'x');
+  for (int i = 0; i < 100; ++i) long_text += "\u00e9";
   seed.replace(seed.find("1 test failed"), 13, long_text);
   auto o = open_pane(h, seed.c_str(), {900, 600});
   ASSERT_TRUE(h.run_until([&] {
     o.window.draw();
     return o.window.find("pr-checks-line-72-2-7").has_value();
   }));
-  EXPECT_GT(o.pane().log_scroll_max(), 0.0f);
+  // Counted in characters at 7.3 each, less the 320 that show without scrolling.
+  EXPECT_NEAR(o.pane().log_scroll_max(), 400 * 7.3f - 320, 0.01f);
   const auto step = o.window.bounds("pr-checks-step-72-2");
   ASSERT_TRUE(step);
   const ui::Point at{step->origin.x + 100, step->origin.y + 10};
