@@ -11,11 +11,6 @@ std::string file_view_key(const std::string& pane_id, const std::string& path, b
   return pane_id + ":" + path + ":" + (dark ? "dark" : "light");
 }
 
-const ui::View<FileView>* FileViewCache::find(const std::string& key) const {
-  auto it = entries_.find(key);
-  return it == entries_.end() ? nullptr : &it->second.view;
-}
-
 FileViewCache::Entry& FileViewCache::view_for(const std::string& pane_id, const records::PaneFileRef& file,
                                               std::optional<std::string> root, ui::App& app, const Init& init,
                                               bool* made) {

@@ -26,7 +26,6 @@ class FileViewCache {
     ui::Subscription subscription;
   };
 
-  const ui::View<FileView>* find(const std::string& key) const;
   // The view of a pane's file, made with `root` (the folder its path is shown relative to) when the
   // cache has none under the key, and handed to `init` before it is first drawn; `made` is set
   // when it was made now.
