@@ -150,8 +150,12 @@ TEST(ChecksPaneView, ReRunIsSentOnceAndAFailureIsShownUnderTheHeader) {
   }));
   ASSERT_TRUE(o.window.click("pr-checks-rerun"));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/spaces/s1/pull-requests/42/checks/runs/900/rerun-failed") == 1; }));
-  // After the re-run the checks are asked again.
+  // After the re-run the checks are asked again, and the button is ready for the next one.
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces/s1/pull-requests/42/checks") >= 2; }));
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return !o.pane().state().rerunning && o.window.find_text("Re-run failed jobs").has_value();
+  }));
   EXPECT_EQ(h.host.records_text("check-reruns"), std::optional<std::string>(R"(["s1/42/900"])"));
 
   h.host.route("POST", "/api/spaces/s1/pull-requests/42/checks/runs/900/rerun-failed",
