@@ -14,6 +14,7 @@
 #include "ui/kit/root.hpp"
 #include "views/app_keys.hpp"
 #include "views/chat/pool.hpp"
+#include "views/file_view/file_drafts.hpp"
 #include "views/notices/inbox_badge.hpp"
 #include "views/terminal/pool.hpp"
 #include "views/pages/space/space_page.hpp"
@@ -331,6 +332,52 @@ TEST_F(WorkbenchScreen, ClosingABusyPaneAsksFirst) {
   ASSERT_TRUE(window->click("close-pane-p3"));
   EXPECT_FALSE(window->find("confirm-dialog"));
   ASSERT_TRUE(settle([&] { return h.requests_to("DELETE /api/tabs/t2/panes/p3") == 1; }));
+}
+
+// Unsaved text in a file pane is asked about before the pane or its tab closes; once the user
+// confirms, the draft is dropped before the host answers, so a refused close leaves no stale edits.
+TEST_F(WorkbenchScreen, ClosingAPaneOrTabWithUnsavedTextAsksAndDropsTheDraft) {
+  using views::order::FileDrafts;
+  open();
+  auto put = [&](const char* pane, bool dirty) {
+    auto editor = h.app().new_view<ui::kit::CodeEditor>([](auto&) { return ui::kit::CodeEditor("edited"); });
+    FileDrafts::put_draft(h.app(), pane, views::order::FileDraft{"src/login.ts", "loaded", editor, 1, dirty});
+  };
+  const char* kDetail = "A file in it has changes that are not saved. Closing the {} discards them.";
+
+  put("p2", true);
+  h.host.route("DELETE", "/api/tabs/t1/panes/p2", [](auto&) { return Response::error(500, "disk full"); });
+  window->mouse_move(centre("pane.p2"));
+  ASSERT_TRUE(window->click("close-pane-p2"));
+  ASSERT_TRUE(window->find("confirm-dialog"));
+  EXPECT_TRUE(window->find_text("Close pane 2?"));
+  EXPECT_TRUE(window->find_text(fmt::format(fmt::runtime(kDetail), "pane")));
+  save("confirm-unsaved");
+  ASSERT_TRUE(window->click("confirm-cancel"));
+  EXPECT_TRUE(FileDrafts::is_dirty(h.app(), "p2"));
+  window->mouse_move(centre("pane.p2"));
+  ASSERT_TRUE(window->click("close-pane-p2"));
+  ASSERT_TRUE(window->click("confirm-ok"));
+  EXPECT_FALSE(FileDrafts::draft_entry(h.app(), "p2", "src/login.ts"));
+  ASSERT_TRUE(settle([&] { return h.requests_to("DELETE /api/tabs/t1/panes/p2") == 1; }));
+  EXPECT_EQ(bench().tabs()[0].panes.size(), 2u) << "the host refused: the pane stays";
+
+  // A tab asks when any of its panes holds unsaved text, and drops it on confirming; a draft
+  // without changes closes the tab at once.
+  put("p3", true);
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.close_tab_with_confirm(wb.tabs()[1], w, cx); });
+  ASSERT_TRUE(window->find("confirm-dialog"));
+  EXPECT_TRUE(window->find_text("Close tab 2?"));
+  EXPECT_TRUE(window->find_text(fmt::format(fmt::runtime(kDetail), "tab")));
+  ASSERT_TRUE(window->click("confirm-ok"));
+  EXPECT_FALSE(FileDrafts::draft_entry(h.app(), "p3", "src/login.ts"));
+  ASSERT_TRUE(settle([&] { return h.requests_to("DELETE /api/tabs/t2") == 1; }));
+  EXPECT_EQ(bench().tabs().size(), 1u);
+  put("p2", false);
+  window->mouse_move(centre("pane.p2"));
+  ASSERT_TRUE(window->click("close-pane-p2"));
+  EXPECT_FALSE(window->find("confirm-dialog"));
+  ASSERT_TRUE(settle([&] { return h.requests_to("DELETE /api/tabs/t1/panes/p2") == 2; }));
 }
 
 TEST_F(WorkbenchScreen, RenamingATabByDoubleClick) {

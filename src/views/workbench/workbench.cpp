@@ -789,6 +789,17 @@ void Workbench::close_pane_with_confirm(const TabSummary& tab, const records::Pa
     close_tab_with_confirm(tab, window, cx);
     return;
   }
+  // Unsaved text is asked about before a busy agent: closing loses it for good. Once confirmed,
+  // the draft goes before the host is asked, so a failed close does not bring the edits back.
+  if (order::FileDrafts::is_dirty(cx.app(), pane.id)) {
+    ask(unsaved_files_warning("pane", pane.label),
+        [tab_id = tab.id, pane_id = pane.id, focus_after](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
+          order::FileDrafts::clear_pane(c.app(), pane_id);
+          wb.close_pane(tab_id, pane_id, focus_after, w, c);
+        },
+        cx);
+    return;
+  }
   if (auto warning = close_pane_warning(pane)) {
     ask(std::move(*warning), std::move(close), cx);
     return;
@@ -797,6 +808,15 @@ void Workbench::close_pane_with_confirm(const TabSummary& tab, const records::Pa
 }
 
 void Workbench::close_tab_with_confirm(const TabSummary& tab, ui::Window& window, WorkbenchContext& cx) {
+  if (order::FileDrafts::any_pane_dirty(cx.app(), tab.panes)) {
+    ask(unsaved_files_warning("tab", tab.label),
+        [tab_id = tab.id, panes = pane_ids(tab)](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
+          order::FileDrafts::clear_panes(c.app(), panes);
+          wb.close_tab(tab_id, w, c);
+        },
+        cx);
+    return;
+  }
   WorkbenchAction close = [tab_id = tab.id](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
     wb.close_tab(tab_id, w, c);
   };
