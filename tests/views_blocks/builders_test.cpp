@@ -21,6 +21,7 @@
 #include "views/blocks/theme_cards.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/blocks/code_view.hpp"
+#include "views/blocks/detail_rows.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/blocks/agent_row_lines.hpp"
 #include "views/blocks/tree_row.hpp"
@@ -84,6 +85,49 @@ TEST(Icons, BadgeSticksOutOfTheIconBox) {
     const float box_right = outer.left() + 14 * scale;
     EXPECT_NEAR(badge->center().x, box_right + 4 * scale - 5.5f * scale, 0.01);
     EXPECT_NEAR(badge->center().y, outer.bottom() + 3 * scale - 5.5f * scale, 0.01);
+  }
+}
+
+// Link and field rows at each zoom: their sizes follow it, the rem gaps do not, and a long label
+// or a wide value keeps to the room the row is given.
+TEST(DetailRows, LinkAndFieldRowsFollowTheZoomAndKeepToTheirRoom) {
+  struct Case {
+    int zoom;
+    float link_height, radius, text, label_width, label_height, row_height;
+  };
+  for (const Case c : {Case{50, 14, 3, 6.5f, 40, 14, 16}, Case{100, 28, 6, 13, 80, 28, 32}, Case{150, 42, 9, 19.5f, 120, 42, 48}}) {
+    SCOPED_TRACE(c.zoom);
+    Fixture f;
+    f.zoom(c.zoom);
+    auto [w, v] = f.open([&](ui::App& app) {
+      const Look look(app);
+      return ui::div()
+          .w(ui::px(200))
+          .flex_col()
+          .child(render_link_row(look, "plain-link", std::nullopt, std::string(200, 'x')))
+          .child(render_link_row(look, "icon-link", ui::AnyElement(ui::div().size(ui::px(10))), "Backlink"))
+          .child(ui::div().id("field").child(
+              render_field_row(look, "Status", ui::AnyElement(ui::div().id("wide-value").w(ui::px(900)).h(ui::px(4))))));
+    });
+    const auto link = w.find("plain-link");
+    ASSERT_TRUE(link);
+    EXPECT_FLOAT_EQ(link->bounds.size.height, c.link_height);
+    EXPECT_FLOAT_EQ(link->bounds.size.width, 200) << "a long label does not widen the row";
+    EXPECT_EQ(link->style->corner_radii.top_left, ui::px(c.radius));
+    ASSERT_TRUE(link->style->text && link->style->text->font_size);
+    EXPECT_EQ(*link->style->text->font_size, ui::px(c.text));
+    EXPECT_EQ(link->style->gap_x, ui::rems(0.5f));
+    EXPECT_EQ(children_of(*link).size(), 1u) << "without an icon the label is the only child";
+    EXPECT_EQ(children_of(*w.find("icon-link")).size(), 2u);
+
+    const auto field = w.find("field");
+    const auto label = w.find_text("Status");
+    const auto value = w.bounds("wide-value");
+    ASSERT_TRUE(field && label && value);
+    EXPECT_FLOAT_EQ(field->bounds.size.height, c.row_height);
+    EXPECT_FLOAT_EQ(field->bounds.size.width, 200) << "a wide value does not widen the row";
+    EXPECT_NEAR(label->bounds.center().y, field->bounds.top() + c.label_height / 2, 0.5);
+    EXPECT_NEAR(value->left(), field->bounds.left() + c.label_width + 8, 0.01) << "the label cell, then a 0.5 rem gap";
   }
 }
 

@@ -7,6 +7,7 @@
 #include "theme/colors.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/detail_rows.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/request_mark.hpp"
 #include "views/blocks/tips.hpp"
@@ -60,24 +61,6 @@ ui::Div property_button(const Look& look, std::string id, std::shared_ptr<ui::Bo
       .cursor_pointer()
       .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg())))
       .child(anchor_probe(std::move(anchor)));
-}
-
-ui::Div property_row(const Look& look, std::string label, ui::AnyElement value) {
-  return ui::div()
-      .flex_row()
-      .items_start()
-      .gap(ui::rems(0.5f))
-      .min_h(look.px(32))
-      .child(ui::div()
-                 .flex_none()
-                 .w(look.px(80))
-                 .h(look.px(28))
-                 .flex_row()
-                 .items_center()
-                 .text_size(look.px(12))
-                 .text_color(hsla(look.c().fg_subtle()))
-                 .child(ui::text(std::move(label))))
-      .child(ui::div().flex_1().min_w(ui::px(0)).child(std::move(value)));
 }
 
 ui::AnyElement label_chip(const Look& look, const records::IssueLabel& label) {
@@ -172,11 +155,11 @@ ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records
   auto rows = ui::div()
                   .flex_col()
                   .gap(ui::rems(0.25f))
-                  .child(property_row(look, "Status", ui::AnyElement(std::move(status))))
-                  .child(property_row(look, "Priority", ui::AnyElement(std::move(priority))))
-                  .child(property_row(look, "Labels", ui::AnyElement(std::move(labels))))
-                  .child(property_row(look, "Due date", ui::AnyElement(std::move(due))))
-                  .child(property_row(look, "Parent", std::move(parent_value)));
+                  .child(blocks::render_field_row(look, "Status", ui::AnyElement(std::move(status))))
+                  .child(blocks::render_field_row(look, "Priority", ui::AnyElement(std::move(priority))))
+                  .child(blocks::render_field_row(look, "Labels", ui::AnyElement(std::move(labels))))
+                  .child(blocks::render_field_row(look, "Due date", ui::AnyElement(std::move(due))))
+                  .child(blocks::render_field_row(look, "Parent", std::move(parent_value)));
 
   // Links: the header with "Open together" and the add button, then the rows or a hint.
   auto add_link = blocks::with_text_tooltip(blocks::make_icon_box(app, "issue-link-add", "plus", look.zoomed(24))
@@ -225,22 +208,10 @@ ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records
     if (const auto* d = std::get_if<records::issue_link::Document>(&link)) saved = records::saved_page::Document{d->id};
     if (const auto* sp = std::get_if<records::issue_link::Space>(&link))
       saved = records::saved_page::Space{sp->id, std::nullopt, std::nullopt};
-    auto open = ui::div()
-                    .id("issue-link-open-" + n)
+    auto open = blocks::render_link_row(look, "issue-link-open-" + n,
+                                        ui::AnyElement(blocks::make_icon(label.icon, look.zoomed(14), hsla(c.fg_subtle())).flex_none()),
+                                        label.text)
                     .w_full()
-                    .min_w(ui::px(0))
-                    .h(look.px(28))
-                    .flex_row()
-                    .items_center()
-                    .gap(ui::rems(0.5f))
-                    .px(ui::rems(0.5f))
-                    .rounded(look.px(6))
-                    .text_size(look.px(13))
-                    .text_color(hsla(c.fg_muted()))
-                    .cursor_pointer()
-                    .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg())))
-                    .child(blocks::make_icon(label.icon, look.zoomed(14), hsla(c.fg_subtle())).flex_none())
-                    .child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(label.text)))
                     .on_click([weak, link](const ui::ClickEvent&, ui::Window&, ui::App& a) {
                       (void)weak.update(a, [&](IssuePage& p, Cx& pcx) { p.open_issue_link(link, pcx); });
                     });

@@ -10,6 +10,7 @@
 #include "ui/kit/root.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/detail_rows.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/request_mark.hpp"
 #include "views/blocks/tips.hpp"
@@ -31,26 +32,6 @@ std::int64_t now_ms() {
                       std::chrono::system_clock::now().time_since_epoch())
                       .count();
   return ms < 0 ? 0 : ms;
-}
-
-// A label cell of 80 × zoom and the value beside it.
-ui::Div render_property_row(const blocks::Look& look, std::string label, ui::AnyElement value) {
-  const auto& c = look.c();
-  return ui::div()
-      .flex_row()
-      .items_start()
-      .gap(ui::rems(0.5f))
-      .min_h(look.px(32))
-      .child(ui::div()
-                 .w(look.px(80))
-                 .flex_none()
-                 .h(look.px(28))
-                 .flex_row()
-                 .items_center()
-                 .text_size(look.px(12))
-                 .text_color(hsla(c.fg_subtle()))
-                 .child(ui::text(std::move(label))))
-      .child(ui::div().flex_grow(1).flex_shrink(1).flex_basis(ui::relative(0)).min_w(ui::px(0)).child(std::move(value)));
 }
 
 ui::AnyElement plain_value(const blocks::Look& look, std::string id, std::string text) {
@@ -88,25 +69,6 @@ ui::Div render_menu_trigger_row(const blocks::Look& look, std::string id, std::s
                  .top(ui::px(0))
                  .left(ui::px(0))
                  .size_full());
-}
-
-ui::Div render_link_row(const blocks::Look& look, std::string id, std::optional<ui::AnyElement> icon, std::string label,
-                        bool live = true) {
-  const auto& c = look.c();
-  auto row = ui::div()
-                 .id(std::move(id))
-                 .flex_row()
-                 .items_center()
-                 .gap(ui::rems(0.5f))
-                 .px(ui::rems(0.5f))
-                 .h(look.px(28))
-                 .min_w(ui::px(0))
-                 .rounded(look.px(6))
-                 .text_size(look.px(13))
-                 .text_color(hsla(live ? c.fg_muted() : c.fg_faint()));
-  if (live) row = std::move(row).cursor_pointer().hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg())));
-  if (icon) row = std::move(row).child(std::move(*icon));
-  return std::move(row).child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(std::move(label))));
 }
 
 ui::Div render_details_section(const blocks::Look& look, std::string title, std::size_t count,
@@ -184,7 +146,7 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
     std::string name = fmt::format("Missing {}", group ? "group" : "space");
     for (const auto& [id, n] : group ? context_.groups : context_.spaces)
       if (id == link.id) name = n;
-    auto row = render_link_row(look, fmt::format("details-link-{}", i),
+    auto row = blocks::render_link_row(look, fmt::format("details-link-{}", i),
                                ui::AnyElement(blocks::make_icon(group ? "folder" : "branch", look.zoomed(14), hsla(c.fg_subtle()))),
                                std::move(name))
                    .flex_grow(1)
@@ -207,14 +169,14 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
   auto properties = ui::div()
                         .flex_col()
                         .gap(ui::rems(0.25f))
-                        .child(render_property_row(look, "Folder", ui::AnyElement(std::move(folder))))
-                        .child(render_property_row(look, "Linked", ui::AnyElement(std::move(linked))))
-                        .child(render_property_row(look, "Created", plain_value(look, "details-created",
+                        .child(blocks::render_field_row(look, "Folder", ui::AnyElement(std::move(folder))))
+                        .child(blocks::render_field_row(look, "Linked", ui::AnyElement(std::move(linked))))
+                        .child(blocks::render_field_row(look, "Created", plain_value(look, "details-created",
                             state::relative_time::format_ago(detail_->document.created_at, now))))
-                        .child(render_property_row(look, "Updated", plain_value(look, "details-updated",
+                        .child(blocks::render_field_row(look, "Updated", plain_value(look, "details-updated",
                             state::relative_time::format_ago(shown->updated_at, now))))
-                        .child(render_property_row(look, "Words", plain_value(look, "details-words", std::to_string(words))))
-                        .child(render_property_row(look, "Reading", plain_value(look, "details-reading",
+                        .child(blocks::render_field_row(look, "Words", plain_value(look, "details-words", std::to_string(words))))
+                        .child(blocks::render_field_row(look, "Reading", plain_value(look, "details-reading",
                             minutes == 0 ? std::string("\u2014") : fmt::format("{} min", minutes))));
 
   // Outline.
@@ -223,7 +185,7 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
   std::vector<ui::AnyElement> outline_rows;
   for (std::size_t i = 0; i < items.size(); ++i)
     outline_rows.push_back(ui::AnyElement(
-        render_link_row(look, fmt::format("details-heading-{}", i), std::nullopt, items[i].title)
+        blocks::render_link_row(look, fmt::format("details-heading-{}", i), std::nullopt, items[i].title)
             .pl(look.px(8 + 12 * static_cast<float>(items[i].level - min_level)))
             .on_click([weak, i](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
               (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.scroll_to_heading(i, w, pcx); });
@@ -233,7 +195,7 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
   std::vector<ui::AnyElement> link_rows;
   for (std::size_t i = 0; i < links.size(); ++i) {
     const auto& l = links[i];
-    auto row = render_link_row(look, fmt::format("details-out-{}", i), document_icon(), l.target, l.document_id.has_value());
+    auto row = blocks::render_link_row(look, fmt::format("details-out-{}", i), document_icon(), l.target, l.document_id.has_value());
     if (l.document_id) row = std::move(row).on_click(open_on_click(weak, PageLocation(page_location::Document{*l.document_id})));
     link_rows.push_back(ui::AnyElement(std::move(row)));
   }
@@ -242,13 +204,13 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
   if (backlinks_) {
     for (std::size_t i = 0; i < backlinks_->documents.size(); ++i) {
       const auto& d = backlinks_->documents[i];
-      back_rows.push_back(ui::AnyElement(render_link_row(look, fmt::format("details-back-{}", i), document_icon(), d.title)
+      back_rows.push_back(ui::AnyElement(blocks::render_link_row(look, fmt::format("details-back-{}", i), document_icon(), d.title)
                                              .on_click(open_on_click(weak, PageLocation(page_location::Document{d.id})))));
     }
     for (std::size_t i = 0; i < backlinks_->issues.size(); ++i) {
       const auto& issue = backlinks_->issues[i];
       issue_rows.push_back(ui::AnyElement(
-          render_link_row(look, fmt::format("details-issue-{}", i),
+          blocks::render_link_row(look, fmt::format("details-issue-{}", i),
                           ui::AnyElement(blocks::render_issue_status_icon(app, issue.status, look.zoomed(14))),
                           fmt::format("{}  {}", issue.identifier, issue.title))
               .on_click(open_on_click(weak, PageLocation(page_location::Issue{issue.identifier})))));

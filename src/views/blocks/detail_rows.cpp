@@ -1,0 +1,42 @@
+#include "views/blocks/detail_rows.hpp"
+
+namespace views::blocks {
+
+ui::Div render_link_row(const Look& look, std::string id, std::optional<ui::AnyElement> icon, std::string label,
+                        bool live) {
+  const auto& c = look.c();
+  auto row = ui::div()
+                 .id(std::move(id))
+                 .flex_row()
+                 .items_center()
+                 .gap(ui::rems(0.5f))
+                 .px(ui::rems(0.5f))
+                 .h(look.px(28))
+                 .min_w(ui::px(0))
+                 .rounded(look.px(6))
+                 .text_size(look.px(13))
+                 .text_color(hsla(live ? c.fg_muted() : c.fg_faint()));
+  if (live) row = std::move(row).cursor_pointer().hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg())));
+  if (icon) row = std::move(row).child(std::move(*icon));
+  return std::move(row).child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(std::move(label))));
+}
+
+ui::Div render_field_row(const Look& look, std::string label, ui::AnyElement value) {
+  return ui::div()
+      .flex_row()
+      .items_start()
+      .gap(ui::rems(0.5f))
+      .min_h(look.px(32))
+      .child(ui::div()
+                 .w(look.px(80))
+                 .flex_none()
+                 .h(look.px(28))
+                 .flex_row()
+                 .items_center()
+                 .text_size(look.px(12))
+                 .text_color(hsla(look.c().fg_subtle()))
+                 .child(ui::text(std::move(label))))
+      .child(ui::div().flex_grow(1).flex_shrink(1).flex_basis(ui::relative(0)).min_w(ui::px(0)).child(std::move(value)));
+}
+
+}  // namespace views::blocks

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "ui/ui.hpp"
+#include "views/blocks/look.hpp"
+
+// The rows of detail panels: a link that opens what it names, and a property's label beside its
+// value. The callers give the ids, texts and click handlers.
+namespace views::blocks {
+
+// A 28 × zoom row with the icon (when given) and the label, cut to the room it has. A link that
+// leads nowhere (`live` false) is faint and takes no hover.
+ui::Div render_link_row(const Look& look, std::string id, std::optional<ui::AnyElement> icon, std::string label,
+                        bool live = true);
+
+// The label in a cell of 80 × zoom, and the value in the rest of the row.
+ui::Div render_field_row(const Look& look, std::string label, ui::AnyElement value);
+
+}  // namespace views::blocks
