@@ -408,9 +408,7 @@ void paint_arrowhead(ui::Window& window, ui::Point tip, ui::Point from, ui::Hsla
   window.paint_path(std::move(tri), ui::Fill(colour));
 }
 
-void paint_label(ui::Window& window, ui::App& app, std::string_view text, float x, float y, float size, int weight,
-                 ui::Hsla colour, bool centred) {
-  if (text.empty()) return;
+std::shared_ptr<const ui::TextLayout> label_layout(ui::App& app, std::string_view text, float size, int weight, ui::Hsla colour) {
   ui::TextLayoutRequest req;
   req.text = std::string(text);
   ui::TextRun run;
@@ -420,7 +418,13 @@ void paint_label(ui::Window& window, ui::App& app, std::string_view text, float 
   req.runs.push_back(std::move(run));
   req.font_size = size;
   req.line_height = size + 3;
-  auto layout = app.text_system().layout(req);
+  return app.text_system().layout(req);
+}
+
+void paint_label(ui::Window& window, ui::App& app, std::string_view text, float x, float y, float size, int weight,
+                 ui::Hsla colour, bool centred) {
+  if (text.empty()) return;
+  auto layout = label_layout(app, text, size, weight, colour);
   if (centred) x -= layout->width / 2;
   window.paint_text({x, y}, std::move(layout));
 }

@@ -48,6 +48,8 @@ ui::Hsla theme_colour(const theme::ThemeColors& c, std::size_t entry, float k = 
 void paint_arrowhead(ui::Window& window, ui::Point tip, ui::Point from, ui::Hsla colour);
 // The same triangle added to `path`, so that many arrowheads of one colour are one fill.
 void add_arrowhead(ui::Path& path, ui::Point tip, ui::Point from);
+// One line of "Inter" text, shaped.
+std::shared_ptr<const ui::TextLayout> label_layout(ui::App& app, std::string_view text, float size, int weight, ui::Hsla colour);
 // One line of "Inter" text, its top-left at (x, y), or centred on x.
 void paint_label(ui::Window& window, ui::App& app, std::string_view text, float x, float y, float size, int weight,
                  ui::Hsla colour, bool centred = false);

@@ -128,10 +128,25 @@ bool GraphCanvasState::focus_on(ui::Point p) {
   return true;
 }
 
+GraphDrawing::GraphDrawing(records::WorkspaceGraph graph, std::vector<gl::NodeState> at)
+    : visible(std::move(graph)), positions(std::move(at)) {
+  const std::size_t n = std::min(visible.nodes.size(), positions.size());
+  std::unordered_map<std::string_view, std::uint32_t> index;
+  for (std::size_t i = 0; i < n; ++i) index.emplace(visible.nodes[i].id, static_cast<std::uint32_t>(i));
+  ends.reserve(visible.edges.size());
+  for (const auto& e : visible.edges) {
+    const auto s = index.find(e.source), t = index.find(e.target);
+    if (s == index.end() || t == index.end()) ends.emplace_back(kNotDrawn, kNotDrawn);
+    else ends.emplace_back(s->second, t->second);
+  }
+}
+
 void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui::App& app) {
   const auto& c = *in.colours;
-  const auto& nodes = in.visible.nodes;
-  const std::size_t n = std::min(nodes.size(), in.positions.size());
+  const GraphDrawing& drawing = *in.drawing;
+  const auto& nodes = drawing.visible.nodes;
+  const auto& positions = drawing.positions;
+  const std::size_t n = std::min(nodes.size(), positions.size());
   std::vector<float> radius(nodes.size());
   for (std::size_t i = 0; i < nodes.size(); ++i) radius[i] = node_radius(nodes[i]);
   auto& extent = *in.canvas.extent;
@@ -141,7 +156,7 @@ void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui
       min_x = min_y = INFINITY;
       max_x = max_y = -INFINITY;
       for (std::size_t i = 0; i < n; ++i) {
-        const auto& s = in.positions[i];
+        const auto& s = positions[i];
         min_x = std::min(min_x, s.x - radius[i]);
         min_y = std::min(min_y, s.y - radius[i]);
         max_x = std::max(max_x, s.x + radius[i]);
@@ -166,42 +181,55 @@ void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui
   const GraphTransform view{{centre.x + in.canvas.pan.x, centre.y + in.canvas.pan.y}, extent->centre, zoom};
   *in.canvas.applied = view;
 
-  std::unordered_map<std::string_view, std::size_t> index;
-  for (std::size_t i = 0; i < n; ++i) index.emplace(nodes[i].id, i);
-  std::unordered_set<std::string_view> near;
+  // The hovered node and its neighbours, by index.
   const bool hovering = in.hovered.has_value();
+  std::optional<std::uint32_t> hovered;
   if (hovering)
-    for (const auto& e : in.visible.edges) {
-      if (e.source == *in.hovered) near.insert(e.target);
-      if (e.target == *in.hovered) near.insert(e.source);
+    for (std::size_t i = 0; i < n; ++i)
+      if (nodes[i].id == *in.hovered) hovered = static_cast<std::uint32_t>(i);
+  std::vector<char> near(n, 0);
+  if (hovered)
+    for (const auto& [s, t] : drawing.ends) {
+      if (s == *hovered && t != GraphDrawing::kNotDrawn) near[t] = 1;
+      if (t == *hovered && s != GraphDrawing::kNotDrawn) near[s] = 1;
     }
+  // What shows: a margin of a label's reach around the canvas.
+  const ui::Bounds seen{{bounds.origin.x - 200, bounds.origin.y - 40}, {bounds.size.width + 400, bounds.size.height + 80}};
   // Edges of one look go into one path: twenty thousand links are a handful of strokes. The
-  // hovered node's own edges are stroked last, over the dimmed ones.
+  // hovered node's own edges are stroked last, over the dimmed ones; an edge wholly off the
+  // canvas is left out.
   enum Look : std::uint8_t { Dimmed, Link, Wiki, Contains, Touching, kLooks };
   std::array<ui::Path, kLooks> paths;
-  for (const auto& e : in.visible.edges) {
-    const auto s = index.find(e.source), t = index.find(e.target);
-    if (s == index.end() || t == index.end()) continue;
+  for (std::size_t k = 0; k < drawing.visible.edges.size(); ++k) {
+    const auto [s, t] = drawing.ends[k];
+    if (s == GraphDrawing::kNotDrawn) continue;
+    const auto& e = drawing.visible.edges[k];
+    const ui::Point a = screen_of(view, positions[s].x, positions[s].y), b = screen_of(view, positions[t].x, positions[t].y);
+    if (std::max(a.x, b.x) < bounds.left() || std::min(a.x, b.x) > bounds.right() || std::max(a.y, b.y) < bounds.top() ||
+        std::min(a.y, b.y) > bounds.bottom())
+      continue;
     Look look = Wiki;
-    if (hovering && (e.source == *in.hovered || e.target == *in.hovered)) look = Touching;
+    if (hovered && (s == *hovered || t == *hovered)) look = Touching;
     else if (hovering) look = Dimmed;
     else if (e.kind == records::GraphEdgeKind::Link) look = Link;
     else if (e.kind == records::GraphEdgeKind::Contains) look = Contains;
-    const auto& a = in.positions[s->second];
-    const auto& b = in.positions[t->second];
-    paths[look].move_to(screen_of(view, a.x, a.y)).line_to(screen_of(view, b.x, b.y));
+    paths[look].move_to(a).line_to(b);
   }
   const std::array<std::pair<ui::Hsla, float>, kLooks> looks{
       std::pair{slot(c, 3, 0.5f), 1.0f}, std::pair{slot(c, 14, 0.45f), 1.0f}, std::pair{slot(c, 12, 0.6f), 1.0f},
       std::pair{slot(c, 3), 1.0f}, std::pair{slot(c, 14), 1.5f}};
   for (std::size_t k = 0; k < kLooks; ++k)
     if (!paths[k].empty()) window.paint_stroke(std::move(paths[k]), ui::PathStroke{looks[k].second, {}}, looks[k].first);
+  auto& labels = drawing.labels;
+  if (labels.colours != in.colours) labels = {in.colours, {}};
+  labels.by_ink.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     const auto& node = nodes[i];
-    const ui::Point p = screen_of(view, in.positions[i].x, in.positions[i].y);
+    const ui::Point p = screen_of(view, positions[i].x, positions[i].y);
     const float w = radius[i] * zoom;
-    const bool is_hovered = hovering && node.id == *in.hovered;
-    const bool neighbour = hovering && near.contains(node.id);
+    if (!seen.contains(p) && !ui::Bounds{{p.x - w, p.y - w}, {2 * w, 2 * w}}.intersects(bounds)) continue;
+    const bool is_hovered = hovered == i;
+    const bool neighbour = hovering && near[i];
     const bool highlighted = !hovering || is_hovered || neighbour;
     ui::Hsla fill = theme::to_ui(node_color(node, c));
     if (is_hovered) fill = slot(c, 14);
@@ -223,8 +251,11 @@ void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui
     }
     const bool prominent = node.kind == GraphNodeKind::Group || node.kind == GraphNodeKind::Space;
     if (!(prominent || zoom > 1.2f || is_hovered || (hovering && highlighted))) continue;
-    const ui::Hsla ink = !highlighted ? slot(c, 3) : slot(c, prominent ? 9 : 10);
-    codebase_graph::paint_label(window, app, node.label, p.x, p.y + w + 3, 11, 500, ink, true);
+    if (node.label.empty()) continue;
+    const std::size_t ink = !highlighted ? 0 : prominent ? 1 : 2;
+    auto& layout = labels.by_ink[i][ink];
+    if (!layout) layout = codebase_graph::label_layout(app, node.label, 11, 500, slot(c, ink == 0 ? 3 : ink == 1 ? 9 : 10));
+    window.paint_text({p.x - layout->width / 2, p.y + w + 3}, layout);
   }
 }
 
@@ -280,6 +311,7 @@ void GraphPage::rebuild_layout(Cx& cx) {
     next.settle();
     layout_ = std::move(next);
     visible_ = std::move(visible);
+    drawing_.reset();
     settle_ = {};
     settling_ = false;
     cx.notify();
@@ -298,6 +330,7 @@ void GraphPage::rebuild_layout(Cx& cx) {
         if (generation != p.generation_) return;
         p.layout_ = std::move(done->first);
         p.visible_ = std::move(done->second);
+        p.drawing_.reset();
         p.settling_ = false;
         pcx.notify();
       });
@@ -473,7 +506,8 @@ ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
                   .on_scroll_wheel(cx.listener([](GraphPage& p, const ui::ScrollWheelEvent& e, ui::Window&, Cx& pcx) { p.zoom_at_cursor(e, pcx); }))
                   .on_click(cx.listener([](GraphPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.open_hovered_node(pcx); }));
   if (visible_ && layout_) {
-    GraphPaint in{*visible_, layout_->nodes, hovered_, canvas_, look.colors};
+    if (!drawing_) drawing_ = std::make_shared<const GraphDrawing>(*visible_, layout_->nodes);
+    GraphPaint in{drawing_, hovered_, canvas_, look.colors};
     body = std::move(body).child(ui::canvas([in = std::move(in)](ui::Bounds b, ui::Window& w, ui::App& a) { paint_graph(in, b, w, a); })
                                      .absolute()
                                      .size_full());

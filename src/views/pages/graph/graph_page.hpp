@@ -66,9 +66,24 @@ struct GraphCanvasState {
   bool focus_on(ui::Point p);
 };
 
-struct GraphPaint {
+// What the paint step draws, shared by the frames until the layout or the shown graph changes, so
+// that thousands of nodes and edges are not copied for every frame: the graph, the positions, each
+// edge's ends by node index, and the labels once shaped, by ink.
+struct GraphDrawing {
   records::WorkspaceGraph visible;
   std::vector<state::graph_layout::NodeState> positions;
+  static constexpr std::uint32_t kNotDrawn = UINT32_MAX;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> ends;  // kNotDrawn when an end is not a drawn node
+  struct Labels {
+    std::shared_ptr<const theme::ThemeColors> colours;  // the labels below were shaped in these
+    std::vector<std::array<std::shared_ptr<const ui::TextLayout>, 3>> by_ink;
+  };
+  mutable Labels labels;  // filled by the paint step on the UI thread
+  GraphDrawing(records::WorkspaceGraph graph, std::vector<state::graph_layout::NodeState> at);
+};
+
+struct GraphPaint {
+  std::shared_ptr<const GraphDrawing> drawing;
   std::optional<std::string> hovered;
   GraphCanvasState canvas;
   std::shared_ptr<const theme::ThemeColors> colours;
@@ -114,6 +129,7 @@ class GraphPage {
   std::optional<records::WorkspaceGraph> graph_;
   std::optional<records::WorkspaceGraph> visible_;
   std::optional<state::graph_layout::GraphLayout> layout_;
+  std::shared_ptr<const GraphDrawing> drawing_;  // of visible_ and layout_, made at the next render
   std::optional<std::string> hovered_;
   GraphCanvasState canvas_;
   std::array<bool, 5> hidden_{};
