@@ -18,6 +18,8 @@
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QPen>
 
 #include "json/json.hpp"
 #include "remote/connection.hpp"
@@ -364,6 +366,46 @@ void BM_CodebaseGraphZoomFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CodebaseGraphZoomFrame)->Unit(benchmark::kMillisecond);
+
+// The baseline of the two frames above: the links of the same drawing stroked as the platform's
+// wide lines, one path per link weight (how the graph drew them before), painted straight with
+// QPainter over the same picture. The frames above stroke hairlines instead.
+void BM_CodebaseGraphLinksAsWideStrokes(benchmark::State& state) {
+  CodebaseBench b;
+  const auto& l = *b.view->read(b.t.app()).dependency_layout();
+  const auto t = *b.view->read(b.t.app()).transform();
+  const auto canvas = b.view->read(b.t.app()).canvas_bounds().value_or(ui::Bounds{});
+  auto at = [&](double x, double y) {
+    return QPointF(canvas.origin.x + t.pan_x + t.zoom * x, canvas.origin.y + t.pan_y + t.zoom * y);
+  };
+  std::uint64_t heaviest = 1;
+  for (const auto& e : l.edges) heaviest = std::max(heaviest, e.count);
+  std::map<std::uint64_t, QPainterPath> by_count;
+  for (const auto& e : l.edges) {
+    const auto& A = l.discs[e.from];
+    const auto& B = l.discs[e.to];
+    const double cx = (A.x + B.x) / 2 * 0.82, cy = (A.y + B.y) / 2 * 0.82;
+    const double dx = B.x - cx, dy = B.y - cy, len = std::max(std::hypot(dx, dy), 1.0);
+    auto& path = by_count[e.count];
+    path.moveTo(at(A.x, A.y));
+    path.quadTo(at(cx, cy), at(B.x - (B.radius + 2) * dx / len, B.y - (B.radius + 2) * dy / len));
+  }
+  b.paint();
+  const QImage picture = b.image;
+  for (auto _ : state) {
+    b.image = picture;
+    QPainter p(&b.image);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const auto& [count, path] : by_count) {
+      QPen pen(QColor(94, 94, 96, static_cast<int>(255 * (0.18 + 0.4 * static_cast<double>(count) / static_cast<double>(heaviest)))),
+               0.8 + 0.35 * std::sqrt(static_cast<double>(count)));
+      pen.setCapStyle(Qt::FlatCap);
+      p.strokePath(path, pen);
+    }
+  }
+  state.counters["unit_links"] = static_cast<double>(l.edges.size());
+}
+BENCHMARK(BM_CodebaseGraphLinksAsWideStrokes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 std::string big_workspace_graph() {
   json::Array nodes, edges;
