@@ -8,6 +8,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/context/detail/panel.hpp"
+#include "views/context/window_panels.hpp"
 #include "../views/view_harness.hpp"
 
 namespace {
@@ -369,3 +370,49 @@ TEST_F(Panel, ALongWrittenFilesListShowsItsRowsAsTheyScrollIn) {
 }
 
 }  // namespace
+
+// The window's panels hand a clicked library item that names a page to the window's navigation,
+// and one that names none to the browser by its address.
+namespace window_panels_test {
+
+using namespace views::context;
+
+struct Blank {
+  ui::AnyElement render(ui::Window&, ui::Context<Blank>&) { return ui::AnyElement(ui::div()); }
+};
+
+TEST(WindowPanels, LibraryItemsOpenTheirPageOrTheirAddress) {
+  views_test::ViewHarness h;
+  auto window = h.t.open_any({360, 600}, [&](ui::Window&, ui::App& app) {
+    return ui::AnyView(app.new_view<Blank>([](auto&) { return Blank{}; }));
+  });
+  std::vector<views::PageLocation> pages;
+  auto& panels = panels_for(window.window(), h.app(), {},
+                            {{}, {}, [&](views::PageLocation at, ui::App&) { pages.push_back(std::move(at)); }});
+  auto click = [&](records::LibraryItem item) {
+    panels.context.read(h.app()).hooks.open_item(OpenItemEvent{std::move(item), "s1", std::nullopt}, h.app());
+  };
+  records::LibraryItem issue;
+  issue.kind = "issue";
+  issue.key = "ISS-4";
+  issue.detail = "iss-4";
+  issue.url = "https://tracker.example.org/iss-4";
+  click(issue);
+  records::LibraryItem request;
+  request.kind = "pull-request";
+  request.url = "https://github.com/acme/api/pull/42";
+  request.space_id = "s1";
+  click(request);
+  records::LibraryItem link;
+  link.kind = "link";
+  link.url = "https://example.org/guide";
+  click(link);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0], views::PageLocation(views::page_location::Issue{"iss-4"}));
+  EXPECT_EQ(pages[1], views::PageLocation(views::page_location::PullRequest{"s1", 42}));
+  const auto& calls = static_cast<ui::FakeOpener&>(*h.app().services().opener).calls();
+  ASSERT_EQ(calls.size(), 1u) << "a page opens in the window, not in the browser";
+  EXPECT_EQ(calls[0].target, "https://example.org/guide");
+}
+
+}  // namespace window_panels_test

@@ -35,6 +35,62 @@ TEST(LibraryRules, RequestNumbersAndTheirWords) {
   EXPECT_EQ(lib::request_words_for_url("https://github.com/o/r/pull/1").title, "Pull request");
 }
 
+// A click on a library item opens what its kind names when the item carries what that needs; the
+// address goes along either way.
+TEST(LibraryRules, WhatAClickedItemOpens) {
+  namespace ot = lib::open_target;
+  auto item = [](std::string kind) {
+    records::LibraryItem i;
+    i.kind = std::move(kind);
+    i.key = "k1";
+    return i;
+  };
+  auto with_request = [](records::LibraryItem i, std::optional<std::string> space) {
+    i.pull_request = records::BranchPullRequest{42, "https://github.com/o/r/pull/42", "open", std::move(space)};
+    return i;
+  };
+  auto with = [](records::LibraryItem i, auto field, std::string value) {
+    i.*field = std::move(value);
+    return i;
+  };
+  using I = records::LibraryItem;
+  struct Case {
+    const char* name;
+    records::LibraryItem item;
+    std::optional<lib::OpenTarget> target;
+    std::optional<std::string> address;
+  };
+  const std::vector<Case> cases = {
+      {"issue by its key", item("issue"), ot::Issue{"k1"}, std::nullopt},
+      {"issue by its detail", with(item("issue"), &I::detail, "iss-7"), ot::Issue{"iss-7"}, std::nullopt},
+      {"document", with(item("document"), &I::url, "https://docs/x"), ot::Document{"k1"}, "https://docs/x"},
+      {"commit with its request's space", with_request(item("commit"), "s1"), ot::PullRequest{"s1", 42},
+       "https://github.com/o/r/pull/42"},
+      {"commit whose request names no space", with_request(item("commit"), std::nullopt), std::nullopt,
+       "https://github.com/o/r/pull/42"},
+      {"branch of a space", with(with_request(item("branch"), "s2"), &I::space_id, "s1"), ot::Space{"s1"},
+       "https://github.com/o/r/pull/42"},
+      {"branch without a space falls back to its request", with_request(item("branch"), "s2"), ot::PullRequest{"s2", 42},
+       "https://github.com/o/r/pull/42"},
+      {"branch with neither", with(item("branch"), &I::url, "https://github.com/o/r/tree/b"), std::nullopt,
+       "https://github.com/o/r/tree/b"},
+      {"pull request", with(with(item("pull-request"), &I::url, "https://github.com/o/r/pull/42"), &I::space_id, "s1"),
+       ot::PullRequest{"s1", 42}, "https://github.com/o/r/pull/42"},
+      {"pull request whose number runs on",
+       with(with(item("pull-request"), &I::url, "https://github.com/o/r/pull/42x"), &I::space_id, "s1"), std::nullopt,
+       "https://github.com/o/r/pull/42x"},
+      {"pull request without its space", with(item("pull-request"), &I::url, "https://github.com/o/r/pull/42"),
+       std::nullopt, "https://github.com/o/r/pull/42"},
+      {"a kind of another case", item("Issue"), std::nullopt, std::nullopt},
+      {"a link", with(item("link"), &I::url, "https://example.org"), std::nullopt, "https://example.org"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(lib::item_open_target(c.item), c.target);
+    EXPECT_EQ(lib::item_address(c.item), c.address);
+  }
+}
+
 TEST(LibraryRules, FilterAndSubtitle) {
   std::vector<records::LibraryItem> items(4);
   items[0].title = "fix the login page";

@@ -8,6 +8,7 @@
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "views/host_call.hpp"
+#include "views/model/library/library.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace views::context {
@@ -52,8 +53,21 @@ void open_in_workbench(const ui::WeakView<workbench::Workbench>& weak, const Ope
   });
 }
 
-void open_item(const OpenItemEvent& e, ui::App& app) {
-  const auto& url = e.item.url;
+PageLocation location_of(const state::library::OpenTarget& target) {
+  namespace ot = state::library::open_target;
+  if (const auto* i = std::get_if<ot::Issue>(&target)) return page_location::Issue{i->id};
+  if (const auto* d = std::get_if<ot::Document>(&target)) return page_location::Document{d->key};
+  if (const auto* p = std::get_if<ot::PullRequest>(&target)) return page_location::PullRequest{p->space_id, p->number};
+  return page_location::Space{std::get<ot::Space>(target).id};
+}
+
+// The page the item names, in the window; else its web address, in the browser.
+void open_item(const OpenItemEvent& e, const std::function<void(PageLocation, ui::App&)>& open_location, ui::App& app) {
+  if (auto target = state::library::item_open_target(e.item); target && open_location) {
+    open_location(location_of(*target), app);
+    return;
+  }
+  const auto url = state::library::item_address(e.item);
   if (url && (url->starts_with("https://") || url->starts_with("http://"))) (void)app.services().opener->open_url(*url);
 }
 
@@ -74,7 +88,9 @@ WindowPanels& panels_for(ui::Window& window, ui::App& app, const records::Client
         if (it == wbs.end() || !it->second) return;
         open_in_workbench(*it->second, e, handle, a);
       };
-      panel.hooks.open_item = open_item;
+      panel.hooks.open_item = [open_location = hooks.open_location](const OpenItemEvent& e, ui::App& a) {
+        open_item(e, open_location, a);
+      };
       if (!details) {
         panel.hooks.view_chosen = hooks.view_chosen;
         panel.hooks.scope_chosen = hooks.scope_chosen;

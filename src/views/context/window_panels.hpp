@@ -8,6 +8,7 @@
 #include "records/layout_keys.hpp"
 #include "ui/ui.hpp"
 #include "views/context/detail/panel.hpp"
+#include "views/page_location.hpp"
 
 namespace views {
 namespace workbench {
@@ -29,6 +30,8 @@ struct WindowPanels {
 struct LayoutHooks {
   std::function<void(ContextView, ui::App&)> view_chosen;
   std::function<void(std::uint8_t scope, ui::App&)> scope_chosen;
+  // A clicked library item that names a page (an issue, a document, a pull request, a space).
+  std::function<void(PageLocation, ui::App&)> open_location = {};
 };
 
 // The window's panels, built on first use with the remembered view and library scope of `layout`.

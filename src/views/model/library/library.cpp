@@ -27,6 +27,32 @@ std::optional<std::uint32_t> request_number_from_url(std::string_view url) {
   return value;
 }
 
+std::optional<OpenTarget> item_open_target(const records::LibraryItem& item) {
+  auto request_of_commit = [&]() -> std::optional<OpenTarget> {
+    if (item.pull_request && item.pull_request->space_id)
+      return open_target::PullRequest{*item.pull_request->space_id, item.pull_request->number};
+    return std::nullopt;
+  };
+  if (item.kind == "issue") return open_target::Issue{item.detail.value_or(item.key)};
+  if (item.kind == "document") return open_target::Document{item.key};
+  if (item.kind == "commit") return request_of_commit();
+  if (item.kind == "branch") {
+    if (item.space_id) return open_target::Space{*item.space_id};
+    return request_of_commit();
+  }
+  if (item.kind == "pull-request") {
+    if (!item.url || !item.space_id) return std::nullopt;
+    if (const auto number = request_number_from_url(*item.url)) return open_target::PullRequest{*item.space_id, *number};
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> item_address(const records::LibraryItem& item) {
+  if (item.url) return item.url;
+  if (item.pull_request) return item.pull_request->url;
+  return std::nullopt;
+}
+
 bool is_gitlab_url(std::string_view url) { return state::is_gitlab_url(url); }
 
 views::RequestWording request_words_for_url(std::string_view url) {

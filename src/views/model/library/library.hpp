@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "records/library.hpp"
@@ -16,6 +17,34 @@ namespace state::library {
 // The digits after "/pull/" (else after "/-/merge_requests/"), ending the link or followed by
 // "/", "?" or "#", as an unsigned 32-bit number.
 std::optional<std::uint32_t> request_number_from_url(std::string_view url);
+// What a library item that is not a file opens when clicked (files the panel opens itself).
+namespace open_target {
+struct Issue {
+  std::string id;
+  bool operator==(const Issue&) const = default;
+};
+struct Document {
+  std::string key;
+  bool operator==(const Document&) const = default;
+};
+struct PullRequest {
+  std::string space_id;
+  std::uint32_t number = 0;
+  bool operator==(const PullRequest&) const = default;
+};
+struct Space {
+  std::string id;
+  bool operator==(const Space&) const = default;
+};
+}  // namespace open_target
+using OpenTarget = std::variant<open_target::Issue, open_target::Document, open_target::PullRequest, open_target::Space>;
+// By the item's kind: an issue (its detail, else its key), a document (its key), a commit's pull
+// request when that names its space, a branch's space (else as a commit), a pull request whose
+// address gives its number and which names its space; none for any other kind or missing fields.
+std::optional<OpenTarget> item_open_target(const records::LibraryItem& item);
+// The address handed on with a click: the item's, else its pull request's.
+std::optional<std::string> item_address(const records::LibraryItem& item);
+
 // "/-/merge_requests/" in it, or "gitlab" in its lower-cased host part.
 bool is_gitlab_url(std::string_view url);
 // Merge-request words for a GitLab link, else pull-request words (the studio's in studio mode).

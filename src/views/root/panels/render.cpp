@@ -79,6 +79,14 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
            a.layout_.library_scope = std::string(context::scope_word(scope));
            (void)state::layout::save(a.layout_, a.paths_.layout);
          });
+       },
+       // The click comes from inside the panel: the page opens once it has finished.
+       [weak = cx.weak_view(), handle = window.handle()](PageLocation location, ui::App& app) {
+         app.defer([weak, handle, location = std::move(location)](ui::App& a) {
+           (void)a.update_window(handle, [&](ui::Window& w, ui::App& wa) {
+             (void)weak.update_in(wa, w, [&](VasdelApp& v, ui::Context<VasdelApp>& vcx) { v.open_page_location(location, w, vcx); });
+           });
+         });
        }});
   context::sync_panels(panels,
                        page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt,
