@@ -142,6 +142,41 @@ TEST_F(CodebaseGraphViewTest, TreemapPicksFilesOpensFoldersAndKeepsThePaint) {
   save("treemap-light");
 }
 
+// A window too narrow for the toolbar's one row: the switches go on to rows below, whole (no
+// label breaks), clear of the search box, and the treemap starts under the last row; in a wide
+// window the toolbar is one row and the treemap starts 56 below the top.
+TEST_F(CodebaseGraphViewTest, ANarrowWindowWrapsTheToolbarWholeAndKeepsTheTreemapBelowIt) {
+  ASSERT_TRUE(h.host.seed(kGraph));
+  open({600, 480});
+  ASSERT_TRUE(settle([&] { return tile_point("src/login.ts").has_value(); }));
+  window->click(*tile_point("src/http", true));
+  ASSERT_TRUE(settle([&] { return graph().focus() == "src/http"; }));
+  window->mouse_move({2, 470});
+  window->draw();
+  save("narrow-treemap");
+  const auto search = window->bounds("codebase-search");
+  const auto canvas = window->bounds("codebase-canvas");
+  ASSERT_TRUE(search && canvas);
+  std::vector<ui::Bounds> pieces;
+  for (const char* id : {"codebase-mode-0", "codebase-mode-2", "codebase-crumb-2", "codebase-paint-0", "codebase-paint-3"}) {
+    const auto b = window->bounds(id);
+    ASSERT_TRUE(b) << id;
+    EXPECT_NEAR(b->size.height, 24, 0.01) << id << " keeps its label on one line";
+    EXPECT_FALSE(b->intersects(*search)) << id;
+    EXPECT_LE(b->bottom(), canvas->top()) << id << " lies above the treemap";
+    pieces.push_back(*b);
+  }
+  EXPECT_GT(pieces[3].top(), pieces[0].bottom()) << "the paint switch went on to a row of its own";
+
+  window->resize({1000, 640});
+  window->draw();
+  window->draw();
+  const auto wide = window->bounds("codebase-canvas");
+  ASSERT_TRUE(wide);
+  EXPECT_NEAR(wide->top(), 56, 0.01);
+  EXPECT_NEAR(window->bounds("codebase-paint-0")->top(), window->bounds("codebase-mode-0")->top(), 0.01);
+}
+
 TEST_F(CodebaseGraphViewTest, GraphModesPanZoomSelectAndOpenFolders) {
   ASSERT_TRUE(h.host.seed(kGraph));
   open();

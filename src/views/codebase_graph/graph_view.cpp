@@ -533,7 +533,7 @@ ui::AnyElement CodebaseGraphView::render_canvas(Cx& cx) {
     auto frame = ui::div()
                      .id("codebase-canvas")
                      .absolute()
-                     .top(ui::px(56))
+                     .top(ui::px(treemap_top()))
                      .right(ui::rems(0.75f))
                      .bottom(ui::px(36))
                      .left(ui::rems(0.75f))
@@ -558,8 +558,16 @@ ui::AnyElement CodebaseGraphView::render_toolbar(Cx& cx) {
   auto& app = cx.app();
   auto weak = cx.weak_view();
   auto frame = [&](ui::Div d) {
-    return std::move(d).flex_row().flex_none().items_center().gap(ui::px(2)).p(ui::px(2)).rounded(ui::px(8)).bg(col(app, 4)).text_size(
-        ui::px(12));
+    return std::move(d)
+        .flex_row()
+        .flex_none()
+        .items_center()
+        .gap(ui::px(2))
+        .p(ui::px(2))
+        .rounded(ui::px(8))
+        .bg(col(app, 4))
+        .text_size(ui::px(12))
+        .whitespace_nowrap();
   };
   // The strip of one switch: a segment per choice, in table order.
   auto strip = [&](std::string_view prefix, std::span<const GraphChoice> choices, std::uint8_t current, ChoiceSetter setter) {
@@ -574,8 +582,10 @@ ui::AnyElement CodebaseGraphView::render_toolbar(Cx& cx) {
                  .top(ui::rems(0.75f))
                  .left(ui::rems(0.75f))
                  .right(ui::px(304))
-                 .h(ui::px(32))
+                 .min_h(ui::px(32))
                  .flex_row()
+                 // In a narrow window what does not fit goes on to a row below, whole.
+                 .flex_wrap()
                  .items_center()
                  .gap(ui::rems(0.5f))
                  .child(strip("codebase-mode", kModeChoices, static_cast<std::uint8_t>(mode_),
@@ -601,6 +611,9 @@ ui::AnyElement CodebaseGraphView::render_toolbar(Cx& cx) {
                       .gap(ui::px(2))
                       .p(ui::px(2))
                       .min_w(ui::px(0))
+                      .max_w(ui::relative(1))
+                      .overflow_hidden()
+                      .whitespace_nowrap()
                       .rounded(ui::px(8))
                       .border_1()
                       .border_color(col(app, 2))
@@ -613,6 +626,7 @@ ui::AnyElement CodebaseGraphView::render_toolbar(Cx& cx) {
       crumbs = std::move(crumbs).child(
           ui::div()
               .id("codebase-crumb-" + std::to_string(i))
+              .min_w(ui::px(0))
               .h(ui::px(24))
               .px(ui::px(6))
               .flex_row()
@@ -629,12 +643,22 @@ ui::AnyElement CodebaseGraphView::render_toolbar(Cx& cx) {
     bar = std::move(bar).child(std::move(crumbs));
   }
   if (mode_ == Mode::Treemap) {
-    bar = std::move(bar).child(ui::div().ml_auto().child(strip(
+    bar = std::move(bar).child(ui::div().ml_auto().flex_none().child(strip(
         "codebase-paint", kPaintChoices, static_cast<std::uint8_t>(paint_), [](CodebaseGraphView& v, std::uint8_t value, Cx& vcx) {
           v.set_paint(static_cast<Paint>(std::min<std::uint8_t>(value, 3)), vcx);
         })));
   }
-  return bar;
+  // Measured where it is painted: a change of height lays the treemap out again below it.
+  return std::move(bar).child(
+      ui::canvas([cell = toolbar_height_](ui::Bounds b, ui::Window& w, ui::App&) {
+        if (*cell == b.size.height) return;
+        *cell = b.size.height;
+        w.refresh();
+      })
+          .absolute()
+          .top(ui::px(0))
+          .left(ui::px(0))
+          .size_full());
 }
 
 ui::AnyElement CodebaseGraphView::render_search(ui::Window& window, Cx& cx) {
@@ -873,7 +897,7 @@ std::optional<ui::AnyElement> CodebaseGraphView::render_tooltip(Cx& cx) {
   const float w = (*canvas_bounds_)->size.width, h = (*canvas_bounds_)->size.height;
   const float x = pointer_->x + 14, y = pointer_->y + 14;
   const float left = std::max(std::isnan(w - 330) ? x : std::min(x, w - 330), 0.f) + 12;
-  const float top = std::max(std::isnan(h - 50) ? y : std::min(y, h - 50), 0.f) + 56;
+  const float top = std::max(std::isnan(h - 50) ? y : std::min(y, h - 50), 0.f) + treemap_top();
   return ui::div()
       .id("codebase-tooltip")
       .absolute()

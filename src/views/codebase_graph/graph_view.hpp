@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -140,6 +141,10 @@ class CodebaseGraphView {
   TileCell tiles_ = std::make_shared<TileCache>();
   TransformCell transform_ = std::make_shared<std::optional<GraphTransform>>();
   BoundsCell canvas_bounds_ = std::make_shared<std::optional<ui::Bounds>>();
+  // The toolbar's height as last laid out: one row of 32 in a window wide enough, more when its
+  // switches wrap in a narrow one; the treemap starts below it.
+  std::shared_ptr<float> toolbar_height_ = std::make_shared<float>(32);
+  float treemap_top() const { return std::max(56.f, *toolbar_height_ + 24); }
   std::optional<std::size_t> hovered_;
   std::optional<std::size_t> selected_unit_;
   std::optional<std::size_t> hovered_agent_;
