@@ -6,6 +6,7 @@
 #include "ui/kit/root.hpp"
 #include "views/last_action.hpp"
 #include "views/sidebar/detail/row_actions.hpp"
+#include "views/file_view/file_drafts.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/detail/tab_section.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
@@ -328,6 +329,31 @@ TEST_F(SidebarRowActions, ClosingABusyTabAsksFirstAndCancelSendsNothing) {
   ASSERT_TRUE(shows("Close tab build?"));
   ASSERT_TRUE(window->click("confirm-ok"));
   EXPECT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/tabs/t1") == 1; }));
+}
+
+// Unsaved text in a tab's or a pane's file is asked about before the sidebar closes it, ahead of
+// a busy agent; confirming drops the draft before the host is asked.
+TEST_F(SidebarRowActions, ClosingATabOrPaneWithUnsavedTextAsksAndDropsTheDraft) {
+  using views::order::FileDrafts;
+  auto put = [&] {
+    auto editor = h.app().new_view<ui::kit::CodeEditor>([](auto&) { return ui::kit::CodeEditor("edited"); });
+    FileDrafts::put_draft(h.app(), "p1", views::order::FileDraft{"src/build.ts", "loaded", editor, 1, true});
+  };
+  const auto tab = sidebar().find_space("s1")->tabs[0];
+  put();
+  act([&](Sidebar& s, ui::Window& w, auto& cx) { s.close_tab_with_confirm(tab, w, cx); });
+  ASSERT_TRUE(shows("A file in it has changes that are not saved. Closing the tab discards them."));
+  EXPECT_TRUE(window->find_text("Close tab build?"));
+  ASSERT_TRUE(window->click("confirm-ok"));
+  EXPECT_FALSE(FileDrafts::is_dirty(h.app(), "p1"));
+  EXPECT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/tabs/t1") == 1; }));
+
+  put();
+  act([&](Sidebar& s, ui::Window& w, auto& cx) { s.close_pane_with_confirm("t1", tab.panes.at(0), w, cx); });
+  ASSERT_TRUE(shows("A file in it has changes that are not saved. Closing the pane discards them."));
+  ASSERT_TRUE(window->click("confirm-ok"));
+  EXPECT_FALSE(FileDrafts::is_dirty(h.app(), "p1"));
+  EXPECT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/tabs/t1/panes/p1") == 1; }));
 }
 
 TEST_F(SidebarRowActions, TabRowMenuAndResumeCommand) {

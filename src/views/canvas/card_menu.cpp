@@ -10,6 +10,7 @@
 #include "state/changes.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/common/tab_close.hpp"
+#include "views/file_view/file_drafts.hpp"
 #include "views/dialogs.hpp"
 #include "views/last_action.hpp"
 #include "views/host_call.hpp"
@@ -186,7 +187,10 @@ void AgentCanvas::restart_with_confirm(std::optional<records::AgentActivity> act
 }
 
 void AgentCanvas::close_tab_with_confirm(const records::TabSummary& tab, ui::Window& window, Cx& cx) {
-  common::close_tab_with_dialog(*this, tab, window, cx, &AgentCanvas::close_tab);
+  std::function<void(ui::App&)> drop_unsaved;
+  if (order::FileDrafts::any_pane_dirty(cx.app(), tab.panes))
+    drop_unsaved = [panes = workbench::pane_ids(tab)](ui::App& app) { order::FileDrafts::clear_panes(app, panes); };
+  common::close_tab_with_dialog(*this, tab, window, cx, &AgentCanvas::close_tab, std::move(drop_unsaved));
 }
 
 void AgentCanvas::finish_host_call(std::string_view failure_title, const core::AppError* failure, ui::Window& window,

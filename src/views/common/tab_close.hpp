@@ -5,6 +5,8 @@
 
 #include "records/tabs.hpp"
 #include "ui/ui.hpp"
+#include <functional>
+
 #include "views/dialogs.hpp"
 #include "views/model/workbench/arrangement.hpp"
 
@@ -21,10 +23,25 @@ void close_tab_with_confirm(const records::TabSummary& tab, Ask&& ask, Now&& now
 
 // The same with the window's confirmation dialog: `close` (the view's own close, by tab id and
 // label) runs on `view`, or through its weak handle once the user confirms (nothing when the view
-// has gone by then).
+// has gone by then). `drop_unsaved`, given when the tab's file panes hold unsaved text, is asked
+// about with the unsaved-files warning and runs on confirming, before the close.
 template <typename V>
 void close_tab_with_dialog(V& view, const records::TabSummary& tab, ui::Window& window, ui::Context<V>& cx,
-                           void (V::*close)(std::string, std::string, ui::Window&, ui::Context<V>&)) {
+                           void (V::*close)(std::string, std::string, ui::Window&, ui::Context<V>&),
+                           std::function<void(ui::App&)> drop_unsaved = {}) {
+  // Unsaved text is asked about first; confirming drops it before the host is asked, so a refused
+  // close does not bring it back.
+  if (drop_unsaved) {
+    const auto warning = workbench::unsaved_files_warning("tab", tab.label);
+    dialogs::confirm({warning.title, warning.detail, warning.confirm_label},
+                     [weak = cx.weak_view(), id = tab.id, label = tab.label, close,
+                      drop = std::move(drop_unsaved)](ui::Window& w, ui::App& app) {
+                       drop(app);
+                       (void)weak.update_in(app, w, [&](V& v, ui::Context<V>& vcx) { (v.*close)(id, label, w, vcx); });
+                     },
+                     window);
+    return;
+  }
   close_tab_with_confirm(
       tab,
       [&](workbench::CloseWarning warning) {

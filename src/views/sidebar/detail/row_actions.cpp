@@ -16,6 +16,7 @@
 #include "views/model/running/heavy_queue.hpp"
 #include "views/model/agents/labels.hpp"
 #include "views/common/tab_close.hpp"
+#include "views/file_view/file_drafts.hpp"
 #include "views/dialogs.hpp"
 #include "views/model/workbench/workbench_order.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -384,11 +385,26 @@ void Sidebar::keep_tab_open(std::string tab_id, ui::Window& window, ui::Context<
 }
 
 void Sidebar::close_tab_with_confirm(const records::TabSummary& tab, ui::Window& window, ui::Context<Sidebar>& cx) {
-  common::close_tab_with_dialog(*this, tab, window, cx, &Sidebar::close_tab);
+  std::function<void(ui::App&)> drop_unsaved;
+  if (order::FileDrafts::any_pane_dirty(cx.app(), tab.panes))
+    drop_unsaved = [panes = workbench::pane_ids(tab)](ui::App& app) { order::FileDrafts::clear_panes(app, panes); };
+  common::close_tab_with_dialog(*this, tab, window, cx, &Sidebar::close_tab, std::move(drop_unsaved));
 }
 
 void Sidebar::close_pane_with_confirm(const std::string& tab_id, const records::PaneSummary& pane, ui::Window& window,
                                       ui::Context<Sidebar>& cx) {
+  // Unsaved text in the pane's file is asked about first; confirming drops it before the host is
+  // asked, so a refused close does not bring it back.
+  if (order::FileDrafts::is_dirty(cx.app(), pane.id)) {
+    const auto unsaved = workbench::unsaved_files_warning("pane", pane.label);
+    dialogs::confirm({unsaved.title, unsaved.detail, unsaved.confirm_label},
+                     [weak = cx.weak_view(), tab_id, pane_id = pane.id](ui::Window& w, ui::App& app) {
+                       order::FileDrafts::clear_pane(app, pane_id);
+                       (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.close_pane(tab_id, pane_id, w, scx); });
+                     },
+                     window);
+    return;
+  }
   auto warning = workbench::close_pane_warning(pane);
   if (!warning) {
     close_pane(tab_id, pane.id, window, cx);
