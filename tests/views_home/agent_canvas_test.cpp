@@ -8,6 +8,7 @@
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "views/canvas/detail/canvas_layout.hpp"
+#include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/page_event.hpp"
@@ -271,6 +272,42 @@ TEST_F(AgentCanvasTest, DragPansWheelZoomsAndFitBringsItBack) {
   window->draw();
   EXPECT_FLOAT_EQ(canvas().zoom(), fitted_zoom);
   EXPECT_NEAR(canvas().pan().x, fitted_pan.x, 0.01);
+}
+
+// The backdrop: round dots 20 apart that follow the pan half a step off its grid (a pan of −5
+// puts the first column at 5), and dashed links of max(zoom, 1) pixels, 5 on and 4 off per
+// pixel of width, on pixel centres whatever the pan.
+TEST_F(AgentCanvasTest, TheBackdropsDotsFollowThePanAndItsLinksStayOnThePixelGrid) {
+  open();
+  give(sample_cards());
+  const float to_minus_five = -5 - std::fmod(canvas().pan().x, 20.f) - 20;
+  window->drag({600, 600}, {600 + to_minus_five + 0.3f, 600.4f});
+  window->draw();
+  ASSERT_NEAR(std::fmod(std::fmod(canvas().pan().x, 20.f) + 20, 20.f), 15 + 0.3f, 0.01);
+  const auto dot = theme::to_ui(theme::get_or_build_current(h.app())->line());
+  float first = INFINITY;
+  std::size_t dots = 0, lines = 0;
+  for (const auto& op : window->window().scene().ops()) {
+    if (const auto* q = std::get_if<ui::draw::Quad>(&op);
+        q && q->bounds.size == ui::Size{2, 2} && q->background.color == dot && q->radii.top_left == 1) {
+      ++dots;
+      first = std::min(first, q->bounds.origin.x + 1);
+    }
+    if (const auto* l = std::get_if<ui::draw::PathLine>(&op)) {
+      ++lines;
+      const float w = std::max(canvas().zoom(), 1.f);
+      EXPECT_FLOAT_EQ(l->stroke.width, w);
+      EXPECT_EQ(l->stroke.dash, (std::vector<float>{5 * w, 4 * w}));
+      if (w == 1)
+        for (const auto& verb : l->path.verbs()) {
+          EXPECT_FLOAT_EQ(verb.p[0].x - std::floor(verb.p[0].x), 0.5f);
+          EXPECT_FLOAT_EQ(verb.p[0].y - std::floor(verb.p[0].y), 0.5f);
+        }
+    }
+  }
+  EXPECT_GT(dots, 100u);
+  EXPECT_GT(lines, 0u) << "the space's cards are linked to their tabs";
+  EXPECT_NEAR(first, 5.3f, 0.01) << "the dot columns start at 5 (and the 0.3 of the pan)";
 }
 
 TEST_F(AgentCanvasTest, ArrangementsAndFoldedCardsAreKeptForTheCanvas) {

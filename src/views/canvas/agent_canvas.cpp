@@ -28,13 +28,26 @@ namespace {
 
 constexpr float kTopBar = 44;
 
-ui::Path to_path(const sc::ConnectorPath& c, float zoom, ui::Point origin) {
-  auto at = [&](sc::CanvasPoint p) { return ui::Point{origin.x + p.x * zoom, origin.y + p.y * zoom}; };
+// The connector at `zoom` with each point placed by `place` (a screen point from a zoomed one);
+// a curve becomes six points along it, so that every drawn point can be placed.
+template <typename Place>
+ui::Path snapped_path(const sc::ConnectorPath& c, float zoom, const Place& place) {
+  auto zoomed = [&](sc::CanvasPoint p) { return ui::Point{p.x * zoom, p.y * zoom}; };
   ui::Path path;
-  path.move_to(at(c.from));
+  ui::Point last = zoomed(c.from);
+  path.move_to(place(last));
   for (const auto& s : c.segments) {
-    if (s.curve) path.quad_to(at(s.control), at(s.to));
-    else path.line_to(at(s.to));
+    const ui::Point to = zoomed(s.to);
+    if (s.curve) {
+      const ui::Point k = zoomed(s.control);
+      for (int i = 1; i <= 6; ++i) {
+        const float t = static_cast<float>(i) / 6, u = 1 - t;
+        path.line_to(place({u * u * last.x + 2 * u * t * k.x + t * t * to.x, u * u * last.y + 2 * u * t * k.y + t * t * to.y}));
+      }
+    } else {
+      path.line_to(place(to));
+    }
+    last = to;
   }
   return path;
 }
@@ -502,19 +515,28 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
         } else {
           *cell = b;
         }
+        // Round dots 20 apart that move with the pan, half a step off the pan's own grid.
         const float step = 20;
         const float ox = std::fmod(std::fmod(pan.x, step) + step, step), oy = std::fmod(std::fmod(pan.y, step) + step, step);
-        for (float y = b.top() + oy; y < b.bottom(); y += step)
-          for (float x = b.left() + ox; x < b.right(); x += step)
-            {
-              ui::draw::Quad q;
-              q.bounds = ui::Bounds{{x, y}, {2, 2}};
-              q.background = dot;
-              w.paint_quad(q);
-            }
+        for (float y = oy + step / 2 - step; y < b.size.height; y += step)
+          for (float x = ox + step / 2 - step; x < b.size.width; x += step) {
+            ui::draw::Quad q;
+            q.bounds = ui::Bounds{{b.left() + x - 1, b.top() + y - 1}, {2, 2}};
+            q.radii = {1, 1, 1, 1};
+            q.background = dot;
+            w.paint_quad(q);
+          }
+        // Dashed links on the device's pixel grid, so that a line of odd width lands on pixel
+        // centres and stays sharp at any pan.
         const float width = std::max(zoom, 1.f);
+        const float scale = std::max(w.scale_factor(), 1.f), half = scale * width * 0.5f;
+        const ui::Point shift{b.left() + std::round(pan.x), b.top() + std::round(pan.y)};
+        const auto snap = [&](ui::Point p) {
+          const float qx = (p.x + shift.x) * scale - half, qy = (p.y + shift.y) * scale - half;
+          return ui::Point{(std::round(qx) + half) / scale, (std::round(qy) + half) / scale};
+        };
         ui::PathStroke stroke{width, {5 * width, 4 * width}};
-        for (const auto& path : connectors) w.paint_stroke(to_path(path, zoom, b.origin + pan), stroke, line);
+        for (const auto& path : connectors) w.paint_stroke(snapped_path(path, zoom, snap), stroke, line);
         // The running link curves: a short streak moving from the sender's card to the receiver's.
         const auto at = [&](sc::CanvasPoint p) { return ui::Point{b.origin.x + pan.x + p.x * zoom, b.origin.y + pan.y + p.y * zoom}; };
         for (const auto& [curve, t] : curves) {
