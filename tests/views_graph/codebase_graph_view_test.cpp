@@ -415,6 +415,35 @@ TEST_F(CodebaseGraphViewTest, TheOverviewPassesTheOpenedFileOnAndReloadsOnCodeCh
   const auto before = h.requests_to("GET /api/spaces/s1/codebase-graph/files");
   EXPECT_TRUE(so::reload_changed_codebase(ui::AnyView(*page), {"s2", "s1"}, h.app()));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces/s1/codebase-graph/files") == before + 1; }));
+
+  // The space's agents, with the paths they wrote (a worktree's absolute paths too), colour the
+  // graph by agent: a chip per agent that wrote a file of the space, in the agents' order.
+  std::vector<records::ConversationSummary> agents(3);
+  agents[0].title = "Read the docs";
+  agents[1].title = "Fix the login redirect";
+  agents[1].written_paths = {"/work/api-login/src/login.ts", "/work/api-login/src/http/retry.ts", "/tmp/notes.md"};
+  agents[2].written_paths = {"src/main.ts"};
+  page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) { p.set_sidebar_data(s1, true, agents, {}, cx); });
+  ASSERT_TRUE(h.run_until([&] {
+    win.draw();
+    return !graph_view->read(h.app()).file_agents().empty();
+  }));
+  graph_view->update(h.app(), [](cg::CodebaseGraphView& v, auto& cx) { v.set_paint(records::CodebaseGraphPaint::Agents, cx); });
+  win.draw();
+  EXPECT_FALSE(win.find("codebase-agent-0")) << "the first agent wrote nothing";
+  ASSERT_TRUE(win.find("codebase-agent-1"));
+  EXPECT_TRUE(win.find_text("Fix the login redirect"));
+  ASSERT_TRUE(win.find("codebase-agent-2"));
+  EXPECT_TRUE(win.find_text("Agent")) << "an agent without a title is named Agent";
+  (void)win.save_png(VASDEL_BINARY_DIR "/views-codebase-graph-agents.png");
+  graph_view->update(h.app(), [](cg::CodebaseGraphView& v, auto& cx) { v.set_mode(CodebaseGraphMode::Dependencies, cx); });
+  ASSERT_TRUE(h.run_until([&] {
+    win.draw();
+    return win.find("codebase-key-agents").has_value();
+  }));
+  EXPECT_FALSE(win.find("codebase-key-agent-0"));
+  EXPECT_TRUE(win.find("codebase-key-agent-1"));
+  EXPECT_TRUE(win.find("codebase-key-agent-2"));
 }
 
 }  // namespace

@@ -288,8 +288,17 @@ void CodebaseGraphView::ensure_layout(Cx& cx, bool now) {
 
 void CodebaseGraphView::refresh_file_agents() {
   if (model_) {
+    // The host names a file an agent wrote inside the space by its path in the space: such a
+    // path is matched whole (the matching drops what comes before a "/", so it is handed in
+    // under the root); an absolute one, as a worktree's, by its ending.
     std::vector<std::vector<std::string>> touched;
-    for (const auto& a : agents_) touched.push_back(a.touched);
+    for (const auto& a : agents_) {
+      auto& paths = touched.emplace_back();
+      for (const auto& p : a.touched) {
+        const bool absolute = p.starts_with('/') || p.starts_with('\\') || (p.size() > 2 && p[1] == ':');
+        paths.push_back(absolute ? p : "/" + p);
+      }
+    }
     file_agents_ = std::make_shared<const cl::FileAgents>(cl::map_agent_files(model_->files, touched));
   }
   drop_layouts();
@@ -839,7 +848,7 @@ ui::AnyElement CodebaseGraphView::render_graph_key(Cx& cx) {
   if (mode_ == Mode::Dependencies) {
     std::uint64_t changed = 0;
     for (const auto& f : model_->files) changed += f.changed ? 1 : 0;
-    return std::move(box)
+    box = std::move(box)
         .child(render_key_row(ui::div().w(ui::px(10)).h(ui::px(10)).rounded(ui::px(9999)).border_1().border_color(col(app, 12)),
                               "A module (folder), sized by its files"))
         .child(render_key_row(ui::div().w(ui::px(10)).h(ui::px(10)).rounded(ui::px(9999)).bg(col(app, 18, 0.6f)),
@@ -854,10 +863,11 @@ ui::AnyElement CodebaseGraphView::render_graph_key(Cx& cx) {
                    .child("Imported by"))
         .child(faint(std::to_string(dependency_layout_->units.size()) + " modules \u00b7 " +
                      std::to_string(dependency_layout_->edges.size()) + " links \u00b7 double click to open one"));
+    return with_agent_chips(std::move(box), dependency_layout_->agents, app);
   }
   const auto cycles = architecture_layout_->cycle_links;
   auto bar = [&](std::size_t entry) { return ui::div().w(ui::px(16)).h(ui::px(6)).rounded(ui::px(9999)).bg(col(app, entry)); };
-  return std::move(box)
+  box = std::move(box)
       .child(ui::div().child("Layers by dependency, found from the imports"))
       .child(faint("Top: nothing here imports it \u00b7 Base: imports nothing here"))
       .child(ui::div()
@@ -872,6 +882,33 @@ ui::AnyElement CodebaseGraphView::render_graph_key(Cx& cx) {
                             cycles == 1 ? "1 link closes a cycle" : std::to_string(cycles) + " links close a cycle"))
       .child(faint(focus_[2].empty() ? "Double click a package to see its modules"
                                      : "Modules of this folder \u00b7 double click to open one"));
+  return with_agent_chips(std::move(box), architecture_layout_->agents, app);
+}
+
+ui::Div CodebaseGraphView::with_agent_chips(ui::Div box, const std::vector<std::vector<std::size_t>>& unit_agents,
+                                            ui::App& app) const {
+  // The agents that wrote a file of a unit drawn, in the order of the space's agents.
+  std::vector<char> drawn(agents_.size(), 0);
+  for (const auto& list : unit_agents)
+    for (std::size_t k : list)
+      if (k < drawn.size()) drawn[k] = 1;
+  auto chips = ui::div().id("codebase-key-agents").flex_row().flex_wrap().gap(ui::rems(0.5f));
+  bool any = false;
+  for (std::size_t k = 0; k < agents_.size(); ++k) {
+    if (!drawn[k]) continue;
+    any = true;
+    chips = std::move(chips).child(
+        ui::div()
+            .id("codebase-key-agent-" + std::to_string(k))
+            .flex_row()
+            .items_center()
+            .gap(ui::px(6))
+            .min_w(ui::px(0))
+            .child(ui::div().w(ui::px(10)).h(ui::px(10)).flex_none().rounded(ui::px(2)).bg(col(app, agent_colour_entry(k))))
+            .child(ui::div().max_w(ui::px(180)).child(ui::text(agents_[k].label.empty() ? "Agent" : agents_[k].label).truncate())));
+  }
+  if (!any) return box;
+  return std::move(box).child(std::move(chips));
 }
 
 std::optional<ui::AnyElement> CodebaseGraphView::render_tooltip(Cx& cx) {

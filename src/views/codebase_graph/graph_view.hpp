@@ -98,6 +98,7 @@ class CodebaseGraphView {
   // What the canvases drew last: the treemap's tiles and the canvas rectangle.
   const TileCache& tiles() const { return *tiles_; }
   const std::optional<ui::Bounds>& canvas_bounds() const { return *canvas_bounds_; }
+  const state::codebase_layout::FileAgents& file_agents() const { return *file_agents_; }
 
  private:
   // Lays the current mode out when its cache is empty: the architecture at once, the dependency
@@ -118,6 +119,8 @@ class CodebaseGraphView {
   ui::AnyElement render_search(ui::Window& window, ui::Context<CodebaseGraphView>& cx);
   ui::AnyElement render_treemap_legend(ui::Context<CodebaseGraphView>& cx);
   ui::AnyElement render_graph_key(ui::Context<CodebaseGraphView>& cx);
+  // The key with a last row of chips of the agents whose files the layout's units hold.
+  ui::Div with_agent_chips(ui::Div box, const std::vector<std::vector<std::size_t>>& unit_agents, ui::App& app) const;
   std::optional<ui::AnyElement> render_tooltip(ui::Context<CodebaseGraphView>& cx);
   ui::AnyElement render_file_panel(ui::Context<CodebaseGraphView>& cx);
   std::optional<ui::AnyElement> render_group_panel(ui::Context<CodebaseGraphView>& cx);

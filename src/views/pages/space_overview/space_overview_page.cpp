@@ -96,7 +96,16 @@ std::optional<ui::AnyView> SpaceOverviewPage::ensure_graph_view(Cx& cx) {
   // The graph opens a file in a pane of the space by asking the root view, as every page asks.
   subscriptions_.push_back(cx.template subscribe_any<PageEvent>(
       *graph_, [](SpaceOverviewPage&, const PageEvent& event, Cx& pcx) { pcx.emit(event); }));
+  push_graph_agents(cx);
   return graph_;
+}
+
+void SpaceOverviewPage::push_graph_agents(Cx& cx) {
+  if (!graph_) return;
+  if (auto graph = graph_->downcast<codebase_graph::CodebaseGraphView>())
+    graph->update(cx.app(), [&](codebase_graph::CodebaseGraphView& g, ui::Context<codebase_graph::CodebaseGraphView>& gcx) {
+      g.set_agents(graph_agents_, gcx);
+    });
 }
 
 void SpaceOverviewPage::set_space(std::optional<records::SpaceSummary> space, bool listings_loaded, Cx& cx) {
@@ -109,6 +118,15 @@ void SpaceOverviewPage::set_space(std::optional<records::SpaceSummary> space, bo
 void SpaceOverviewPage::set_sidebar_data(std::optional<records::SpaceSummary> space, bool listings_loaded,
                                          std::vector<records::ConversationSummary> conversations,
                                          std::vector<records::ShellAgent> shell_agents, Cx& cx) {
+  {
+    std::vector<codebase_graph::GraphAgent> agents;
+    agents.reserve(conversations.size());
+    for (const auto& c : conversations) agents.push_back({c.title, c.written_paths});
+    if (agents != graph_agents_) {
+      graph_agents_ = std::move(agents);
+      push_graph_agents(cx);
+    }
+  }
   if (views_.canvas && space) {
     auto cards = canvas::build_overview_cards(*space, conversations);
     views_.canvas->update(cx.app(), [&](canvas::AgentCanvas& v, ui::Context<canvas::AgentCanvas>& vcx) {

@@ -92,6 +92,10 @@ class SpaceOverviewPage {
   bool history_ = false;
   std::optional<ui::AnyView> graph_;
   GraphInputs graph_inputs_;
+  // The agents of the space and its nested ones, with the paths each wrote, for the graph's
+  // Agents colouring.
+  std::vector<codebase_graph::GraphAgent> graph_agents_;
+  void push_graph_agents(ui::Context<SpaceOverviewPage>& cx);
   // The list's and the canvas's requests to open a page, passed on to the root view.
   std::vector<ui::Subscription> subscriptions_;
 };
