@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
@@ -381,6 +382,17 @@ TEST_F(CodebaseGraphViewTest, AFailedOrEmptyAnswerSaysSo) {
 
 TEST_F(CodebaseGraphViewTest, TheOverviewPassesTheOpenedFileOnAndReloadsOnCodeChanges) {
   namespace so = views::pages::space_overview;
+  // The overview's graph keeps its mode and colouring in the app's data folder: the test's own.
+  struct AppData {
+    explicit AppData(const fs::path& at) {
+      ::setenv("XDG_DATA_HOME", at.c_str(), 1);
+      ::setenv("KT_APP_ID", "codebase-graph-overview-test", 1);
+    }
+    ~AppData() {
+      ::unsetenv("KT_APP_ID");
+      ::unsetenv("XDG_DATA_HOME");
+    }
+  } app_data(dir / "data");
   ASSERT_TRUE(h.host.seed(kGraph));
   core::write_atomic(dir / "overview.json", R"({"view": "graph"})").value();
   std::optional<ui::View<so::SpaceOverviewPage>> page;
