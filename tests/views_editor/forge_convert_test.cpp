@@ -84,6 +84,7 @@ TEST(ForgeConvert, LinksImagesAndPictures) {
       {"linked image", "[![alt](i.png)](u)", "[![alt](i.png)](u)"},
       {"block inside a link", "<a href=\"u\"><div>x</div></a>", "[x](u)"},
       {"image without src", "<img alt=\"a\">", ""},
+      {"image alt text folded and escaped", "<img src=\"i.png\" alt=\"  a   [b]  \">", "![a \\[b\\]](i.png)"},
       {"script address dropped", "[x](javascript:alert(1)) <a href=\" JavaScript:alert(1)\">y</a> <img src=\"data:text/html,x\">",
        "x y"},
   });

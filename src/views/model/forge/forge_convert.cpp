@@ -441,7 +441,8 @@ std::string format_image(const ConversionContext& cx, std::string_view source, s
   } else {
     address = encode_target(source);
   }
-  return "![" + escape_markdown_text(collapse_whitespace(alt)) + "](" + address + ")";
+  // Runs of white space become one space, and none is left at either end.
+  return "![" + escape_markdown_text(trim(collapse_whitespace(alt))) + "](" + address + ")";
 }
 
 // The source address and the fallback "img" of a picture, for the wanted colour scheme.
