@@ -713,7 +713,8 @@ ui::AnyElement Picker::render_colour_rows(Cx& cx) {
   swatches = std::move(swatches).child(swatch("color-default", "Default colour", ""));
   for (const auto& colour : state::icon_catalog::get_catalog().colors)
     swatches = std::move(swatches).child(swatch("color-" + colour.hex, colour.name, colour.hex));
-  cx.app().update(colour_input_, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>&) { s.set_disabled(!applies); });
+  if (colour_input_.read(cx.app()).disabled() == applies)
+    cx.app().update(colour_input_, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>&) { s.set_disabled(!applies); });
   auto row = ui::div()
                  .flex_row()
                  .items_center()
