@@ -220,7 +220,6 @@ void IssuePage::apply_review_marked(records::IssueEntry entry, Cx& cx) {
   if (detail_) detail_->issue.reviewed_at = now;
   entry.reviewed_at = now;
   cx.emit(PageEvent{page_event::IssueChanged{std::move(entry)}});
-  reload_requested_ = true;
   cx.notify();
 }
 
