@@ -33,9 +33,43 @@ QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID
   VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
 exec 3>"$work/driver"
-shot() { sleep "${2:-0.8}"; import -window root "$out/home-$1.png"; }
-# The page header's title and the band where the home page lists its sections, as pixel digests.
-header() { convert "$out/home-$1.png" -crop 600x40+300+45 +repage -format "%#" info:; }
+snap() { import -window root "$out/home-$1.png"; }
+# The page header's title, and the page beside the sidebar (the window sits at 78,48).
+HEADER=600x40+300+45 PAGE=1150x700+350+150
+# Whether two shots show <area> alike: fewer than 300 pixels apart, so that a caret's blink or a
+# spinner's turn does not count as a change.
+alike() {
+  local n
+  convert "$out/home-$1.png" -crop "$3" +repage "$work/a.png"
+  convert "$out/home-$2.png" -crop "$3" +repage "$work/b.png"
+  n=$(compare -metric AE -fuzz 3% "$work/a.png" "$work/b.png" null: 2>&1 || true)
+  [ "$(printf '%.0f' "$n")" -lt 300 ]
+}
+# Nothing here waits a fixed time: a loaded machine may take seconds to draw a step.
+# settle <name> <area>: the screen once two shots in a row show <area> alike.
+settle() {
+  local i
+  snap "$1"
+  for i in $(seq 1 100); do
+    sleep 0.2
+    cp "$out/home-$1.png" "$out/home-$1-last.png"
+    snap "$1"
+    alike "$1" "$1-last" "$2" && { rm -f "$out/home-$1-last.png"; return 0; }
+  done
+  rm -f "$out/home-$1-last.png"
+  fail "$1 did not settle"
+}
+# step <name> <previous> <area> <why>: the screen once <area> differs from <previous>'s and has
+# stopped moving.
+step() {
+  local i
+  for i in $(seq 1 100); do
+    sleep 0.2
+    snap "$1"
+    alike "$1" "$2" "$3" || { settle "$1" "$3"; return 0; }
+  done
+  fail "$4"
+}
 
 # Where things are, in window coordinates of the 1440 × 900 window (found from its screenshots):
 # the composer's text (under the agent and model buttons) and the target-space picker button below
@@ -45,22 +79,25 @@ PICKER="click 513 291"
 COMPOSER_WITH_FILE="click 600 340"
 
 drive "wait 10"
-shot start 2
+# The home page shows the lists the sidebar reads from the host.
+for _ in $(seq 1 300); do curl -s "$url/api/test/requests" | grep -qF '"GET /api/conversations' && break; sleep 0.1; done
+settle start "$PAGE"
 drive "$COMPOSER"
 drive "type Summarise the build log"
+settle composed "$PAGE"
 drive "$PICKER"
-sleep 0.4
+step picker composed "$PAGE" "the space picker did not open"
 drive "type mobile"
-sleep 0.3
+step filtered picker "$PAGE" "the space picker did not take the query"
 drive "key enter"
+step picked filtered "$PAGE" "the space picker did not close"
 drive "drop 700 270 $work/build-log.txt"
-shot ready
+step ready picked "$PAGE" "the dropped file was not attached"
 # Enter in the composer starts, as the button beside it does.
 drive "$COMPOSER_WITH_FILE
 key enter"
 host_has attachments '"name":"build-log.txt"'
 host_has tab-input '"text":"Summarise the build log[^"]*Attached files:[^"]*/uploads/build-log.txt"'
 host_has "spaces/$space/tabs" "\"id\":\"$space-t2\""
-shot started 1.5
-[ "$(header started)" != "$(header start)" ] || fail "the new agent's tab did not open"
+step started start "$HEADER" "the new agent's tab did not open"
 echo "home: greeting and sections, prompt typed, space picked, file attached, agent started and its tab opened"
