@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "json/json.hpp"
@@ -649,9 +651,24 @@ TEST_F(SidebarLoops, AnUnreachableHostIsNamedThenTheListsCatchUp) {
 // nesting past any limit) is named as an unreadable list, not as an unreachable host: the last
 // good listing stays and the connection keeps its health.
 TEST_F(SidebarLoops, AnUnreadableListIsNamedAndTheLastGoodOneStays) {
-  std::string bad;
-  h.host.route("GET", "/api/spaces", [&](const Request& r) {
-    if (!bad.empty()) return Response::json(bad);
+  // The answer given instead while not empty: set here, read by the host's thread while the
+  // loops fetch, up to the host's end (after this body's own locals).
+  struct Bad {
+    std::mutex mutex;
+    std::string body;
+  };
+  const auto bad = std::make_shared<Bad>();
+  const auto set_bad = [bad](std::string body) {
+    std::lock_guard lock(bad->mutex);
+    bad->body = std::move(body);
+  };
+  h.host.route("GET", "/api/spaces", [this, bad](const Request& r) {
+    std::string answer;
+    {
+      std::lock_guard lock(bad->mutex);
+      answer = bad->body;
+    }
+    if (!answer.empty()) return Response::json(answer);
     return Response::json(json::write_compact(*json::parse(*h.host.records_text("spaces"))->find(*r.query_value("workspace"))));
   });
   open();
@@ -672,13 +689,13 @@ TEST_F(SidebarLoops, AnUnreadableListIsNamedAndTheLastGoodOneStays) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    bad = c.body;
+    set_bad(c.body);
     act([](Sidebar& s, auto& cx) { s.refresh(cx); });
     ASSERT_TRUE(h.run_until([&] { return sidebar().spaces_error().has_value(); }));
     EXPECT_TRUE(sidebar().spaces_error()->starts_with("The host's list of spaces could not be read (")) << *sidebar().spaces_error();
     EXPECT_EQ(sidebar().listing(), std::optional<records::SpaceListing>(good));
     EXPECT_FALSE(remote::connection::health(*views::host_api(h.app())).stuck);
-    bad.clear();
+    set_bad({});
     act([](Sidebar& s, auto& cx) { s.refresh(cx); });
     ASSERT_TRUE(h.run_until([&] { return !sidebar().spaces_error().has_value(); }));
   }
