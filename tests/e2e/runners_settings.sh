@@ -36,14 +36,15 @@ wait_reads() {  # waits for the section to read the overview more often than `$1
 
 # Where things are, in window coordinates of the 1440 × 900 window (found from its screenshots):
 # the settings search field, its "Runner hosts" result, the SSH host's "Add runner" button and the
-# form's repository field; after scrolling to the end, the form's "Add runner" button, then the new
-# runner's remove button and the question's "Remove runner".
+# form's repository field; after scrolling to the end, the form's "Add runner" button, then (the
+# form closed and the page scrolled to its end again) the new runner's remove button and the
+# question's "Remove runner".
 SEARCH="click 129 73"
 RUNNER_HOSTS="click 83 162"
 ADD_RUNNER_CI="click 993 659"
 REPO_FIELD="click 1005 721"
 SUBMIT="click 697 363"
-REMOVE_NEW="click 1114 384"
+REMOVE_NEW="click 1114 358"
 CONFIRM="click 900 488"
 
 drive "wait 10
@@ -71,6 +72,9 @@ host_has '"name":"rh-ci-runner-1","repo":"acme/infra"'
 # The section reads the host again after the change, so the new row is drawn before it is removed:
 # wait for that read rather than for a fixed time, which a loaded machine can outlast.
 wait_reads "$submitted"
+# Where the page stands once the form has closed depends on whether the new row came before or
+# after it: scrolled to the end, the row is in one place.
+drive "pscroll 800 600 -3000"
 shot added 1.5
 drive "$REMOVE_NEW"
 shot question 1.2
