@@ -119,7 +119,11 @@ TEST_F(IssueOperations, Documents) {
 
 class Attachments : public HostFixture {
  protected:
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  void TearDown() override {
+    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
   std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("vasdel-attach-" + std::to_string(::getpid()));
 };

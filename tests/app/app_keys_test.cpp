@@ -29,7 +29,11 @@ struct KeysEnv : ::testing::Test {
     fs::create_directories(dir);
     load_overrides("{}");
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override {
+    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
   void load_overrides(const std::string& text) {
     const auto path = dir / "keys-test.keys.json";
     ASSERT_TRUE(core::write_atomic(path, text));

@@ -24,7 +24,11 @@ class HostFileTest : public ::testing::Test {
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
 
   TokenSeal seal() const {
     std::vector<std::unique_ptr<TokenKeyStore>> stores;

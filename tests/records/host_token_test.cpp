@@ -19,7 +19,11 @@ class TempDir {
             ("vasdel-token-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
     fs::remove_all(path_);
   }
-  ~TempDir() { fs::remove_all(path_); }
+  ~TempDir() {
+    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
   const fs::path& path() const { return path_; }
 
  private:

@@ -24,7 +24,11 @@ struct TempDir {
            ("vasdel-remote-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
     std::filesystem::create_directories(path);
   }
-  ~TempDir() { std::filesystem::remove_all(path); }
+  ~TempDir() {
+    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
   static std::atomic<int>& counter() {
     static std::atomic<int> n{0};
     return n;

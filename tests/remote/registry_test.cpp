@@ -27,7 +27,11 @@ struct TempDir {
     path = std::filesystem::temp_directory_path() / ("vasdel-registry-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
     std::filesystem::create_directories(path);
   }
-  ~TempDir() { std::filesystem::remove_all(path); }
+  ~TempDir() {
+    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
 };
 
 // The host part ends at the first "/" after the scheme, even when another "://" comes first.

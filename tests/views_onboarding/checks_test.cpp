@@ -94,7 +94,11 @@ struct Tree {
     fs::create_directories(root / "opt" / "vasdel" / "app-1.4.0");
     fs::create_directories(root / "Apps" / "Vasdel.app" / "Contents" / "MacOS");
   }
-  ~Tree() { fs::remove_all(root); }
+  ~Tree() {
+    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
 };
 
 TEST(ClassifyInstall, Table) {

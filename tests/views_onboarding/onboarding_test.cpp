@@ -49,7 +49,11 @@ struct OnboardingTest : ::testing::Test {
     ::unsetenv("KT_APP_ID");
     ASSERT_TRUE(test_support::seed_sample_host(h.host));
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override {
+    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
 
   void watch_preferences() {
     h.host.route("PATCH", "/api/preferences", [this](const test_support::Request& r) {

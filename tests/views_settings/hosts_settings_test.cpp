@@ -63,7 +63,11 @@ struct Hosts : ::testing::Test {
     s.mode.kind = records::ThemeMode::Kind::Dark;
     theme::install_setting(h.app(), s, true);
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override {
+    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
 
   void open() {
     views::tasks::hosts::HostRoutes routes;

@@ -50,7 +50,11 @@ struct Page : ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override {
+    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
   fs::path ask_file() { return dir / "agent-ask.json"; }
 
   void open(bool dark = true) {

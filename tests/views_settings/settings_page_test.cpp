@@ -57,7 +57,11 @@ struct Settings : ::testing::Test {
     s.mode.kind = records::ThemeMode::Kind::Dark;
     theme::install_setting(h.app(), s, true);
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override {
+    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
 
   fs::path theme_file() {
     const fs::path p = state::theme::resolve_theme_file_path();

@@ -37,7 +37,11 @@ struct SectionPages : ::testing::Test {
     h.app().set_global(std::move(n));
     state::keymap::load_key_overrides(views::app::key_overrides(h.app()), dir / "keys.json");
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override {
+    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
 
   auto open(views::SettingsSection section, ui::Size size) {
     return h.open<AppSettingsPage>(

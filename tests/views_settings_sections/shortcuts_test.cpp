@@ -74,7 +74,11 @@ struct ShortcutsPage : ::testing::Test {
   ui::View<ShortcutsSettings> view;
 
   void SetUp() override { start("{}"); }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override {
+    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
 
   void start(const std::string& keys_json, ui::Size size = {720, 2600}) {
     dir = fs::temp_directory_path() / ("vasdel-shortcuts-" + std::to_string(::getpid()));

@@ -36,7 +36,11 @@ struct SoundPage : ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override {
+    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
 
   fs::path sounds_file() const { return dir / "sounds.json"; }
   fs::path notify_file() const { return dir / "notifications.json"; }

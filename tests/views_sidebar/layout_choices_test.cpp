@@ -63,7 +63,11 @@ struct RootWithSidebar : ::testing::Test {
     fs::create_directories(dir);
     ASSERT_TRUE(h.host.seed(kHost));
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override {
+    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
 
   struct Opened {
     ui::harness::TestWindow window;

@@ -129,7 +129,11 @@ struct Fixture {
     routes.local_profile_key = "hub-7";
     routes.after_server_change = [this](ui::App&) { ++server_changes; };
   }
-  ~Fixture() { std::filesystem::remove_all(dir); }
+  ~Fixture() {
+    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
 
   // Answers `method path` with `answer`, keeping each body.
   void answer(std::string method, std::string path, Response answer) {
