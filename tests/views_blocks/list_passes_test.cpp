@@ -73,7 +73,7 @@ TEST(SubIssueRows, IdsColoursSizesAndClicks) {
     EXPECT_EQ(w.find_text("Wire the login form")->bounds.left(), w.find_text("Ship it")->bounds.left());
     ASSERT_TRUE(w.click("sub-issue-i2"));
     EXPECT_EQ(opened, std::vector<std::string>{"i2"});
-    (void)w.save_png("sub_issue_rows_" + std::to_string(zoom) + ".png");
+    (void)w.save_png(std::string(VASDEL_BINARY_DIR "/sub_issue_rows_") + std::to_string(zoom) + ".png");
   }
 }
 

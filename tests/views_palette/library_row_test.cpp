@@ -161,7 +161,7 @@ TEST(LibraryRow, LayoutDetailCellAndTime) {
     const auto colors = theme::get_or_build_current(f.app());
     ASSERT_TRUE(without->style->background);
     EXPECT_EQ(without->style->background->color, theme::to_ui(colors->hover()));
-    (void)w.save_png("library_row_" + std::to_string(zoom) + ".png");
+    (void)w.save_png(std::string(VASDEL_BINARY_DIR "/library_row_") + std::to_string(zoom) + ".png");
   }
 }
 
@@ -185,7 +185,7 @@ TEST(LibraryRow, ForgeButtonShowsUnderThePointerAndOpensTheAddress) {
   EXPECT_EQ(button->size, (ui::Size{20, 20}));
   EXPECT_EQ(button->right(), row->right() - 4);
   EXPECT_EQ(w.find("lib-forge")->style->opacity, 0.0f);
-  (void)w.save_png("library_row_request.png");
+  (void)w.save_png(VASDEL_BINARY_DIR "/library_row_request.png");
   ASSERT_TRUE(w.click("lib-forge"));
   EXPECT_EQ(row_clicks, 0) << "the button's click stays off the row";
   ASSERT_TRUE(w.click("lib"));
