@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/shown_text.hpp"
 #include "ui/kit/button.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
@@ -50,7 +51,11 @@ void confirm(::ConfirmRequest request, DialogCallback on_confirm, ui::Window& wi
     d.width = 520 * look.z;
     d.close_button = false;
     d.title = title_text(look, req->title);
-    d.content.push_back(body_text(look, req->detail));
+    // A confirmation quotes what it acts on, often a name the host gave: one paragraph, so a
+    // line break in that name cannot split or reshape the question.
+    std::string detail = req->detail;
+    core::make_one_line(detail);
+    d.content.push_back(body_text(look, std::move(detail)));
     d.footer = footer()
                    .child(cancel_button("confirm-cancel", "Cancel").on_click([](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
                      close_top(w, app);

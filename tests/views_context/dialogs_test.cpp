@@ -85,6 +85,21 @@ TEST_F(Dialogs, ConfirmRunsItsActionOnlyFromItsButtonAfterClosing) {
   ASSERT_TRUE(w().click("confirm-cancel"));
 }
 
+// A confirmation and a notice quote names the host gave: a line break in one reads as a space
+// and a direction override draws nothing, so neither splits nor reorders what is asked.
+TEST_F(Dialogs, ANameWithLineBreaksStaysOneParagraphInAConfirmationAndANotice) {
+  views::dialogs::confirm(
+      ::ConfirmRequest::from_texts("Close pane?", "Its agent on \"fix\r\nlogin\u202Eexe.\" is working.", "Close"),
+      [](ui::Window&, ui::App&) {}, win());
+  ASSERT_TRUE(shows("confirm-ok"));
+  EXPECT_TRUE(w().find_text("Its agent on \"fix  login\u2060exe.\" is working."));
+  EXPECT_FALSE(w().find_text("Its agent on \"fix\r\nlogin\u202Eexe.\" is working."));
+  ASSERT_TRUE(w().click("confirm-cancel"));
+  ui::kit::push_notification(win(), {"", "Renamed to ev\nil\u202Etxt.", ui::kit::NotificationKind::Info, std::nullopt});
+  settle();
+  EXPECT_TRUE(w().find_text("Renamed to ev il\u2060txt."));
+}
+
 TEST_F(Dialogs, AlertsStackAndCloseOneAtATime) {
   views::dialogs::alert("first", win());
   views::dialogs::alert("second", win());

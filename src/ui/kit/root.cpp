@@ -4,6 +4,7 @@
 #include <chrono>
 #include <map>
 
+#include "core/shown_text.hpp"
 #include "ui/kit/button.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/platform.hpp"
@@ -23,6 +24,13 @@ Hsla kind_color(const Theme& t, NotificationKind k) {
     case NotificationKind::Info: break;
   }
   return t.colors.info;
+}
+
+// A notice often names what the host gave a name to: it reads as one paragraph whatever breaks
+// that name carries.
+std::string one_line(std::string message) {
+  core::make_one_line(message);
+  return message;
 }
 }  // namespace
 
@@ -281,7 +289,7 @@ AnyElement Root::render(Window& window, Context<Root>& cx) {
               .text_size(px(t.rem(0.875f)))
               .occlude()
               .child(div().flex_none().size(px(t.rem(0.5f))).rounded_full().bg(kind_color(t, n.kind)))
-              .child(div().flex_1().child(text(n.message)))
+              .child(div().flex_1().child(text(one_line(n.message))))
               .child(Button(nid + "-close").label("✕").ghost().size(ButtonSize::XSmall).on_click(
                   cx.listener([nid](Root& r, const ClickEvent&, Window&, Context<Root>& cx) { r.dismiss_notification(nid, cx); }))));
     }
