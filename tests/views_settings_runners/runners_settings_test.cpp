@@ -6,6 +6,7 @@
 #include "support/fake_host.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
+#include "ui/services.hpp"
 #include "view_harness.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/runners_settings/runner_rules.hpp"
@@ -177,7 +178,8 @@ TEST_F(RunnersPage, HostsListTheirRunnersWithStateChipsJobsAndButtons) {
   for (const char* id : {"runner-stop-rh-local/acme-api-1", "runner-restart-rh-local/acme-api-1",
                          "runner-take-over-rh-local/acme-api-1", "runner-remove-rh-local/acme-api-1",
                          "runner-managed-rh-local/acme-api-1", "runner-job-rh-local/acme-api-1",
-                         "runner-recent-rh-local/acme-api-1-0"})
+                         "runner-recent-rh-local/acme-api-1-0", "runner-log-rh-local/acme-api-1",
+                         "runner-log-rh-ci/ci-1"})
     EXPECT_TRUE(window->find(id)) << id;
   EXPECT_FALSE(window->find("runner-start-rh-local/acme-api-1"));
   EXPECT_TRUE(window->find_text("Running CI / build"));
@@ -257,6 +259,16 @@ TEST_F(RunnersPage, RunnerButtonsReachTheHostAndAFailureIsOneNotice) {
   ASSERT_TRUE(h.run_until([&] { return notices().size() == 1; }));
   EXPECT_EQ(notices()[0], "Could not stop acme-api-1: the server did not answer.");
   EXPECT_TRUE(page().runners_section().busy_runners.empty());
+
+  // The log opens on the host's own web page, keyed by the runner, and asks the host nothing.
+  const auto asked = h.host.seen_requests().size();
+  ASSERT_TRUE(window->click("runner-log-rh-local/acme-api-1"));
+  const auto& calls = static_cast<ui::FakeOpener&>(*h.app().services().opener).calls();
+  ASSERT_FALSE(calls.empty());
+  const std::string url = calls.back().target;
+  EXPECT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << url;
+  EXPECT_TRUE(url.ends_with("/processes?log=runner:rh-local/acme-api-1")) << url;
+  EXPECT_EQ(h.host.seen_requests().size(), asked);
 }
 
 TEST_F(RunnersPage, RemovingARunnerAsksFirstAndAnUnreachableHostsGoesThroughGithub) {

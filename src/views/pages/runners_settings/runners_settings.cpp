@@ -9,6 +9,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/common/texts.hpp"
 #include "views/dialogs.hpp"
+#include "views/model/running/log_links.hpp"
 #include "views/pages/runners_settings/runner_rules.hpp"
 #include "views/pages/settings/blocks.hpp"
 #include "views/pages/settings/rows.hpp"
@@ -541,6 +542,13 @@ ui::AnyElement RunnersSettings::render_runner_row(const records::RunnerSummary& 
     buttons = std::move(buttons).child(action_button("start", "play", "Start"));
   } else {
     buttons = std::move(buttons).child(with_tip(button("start", "play", true), "runner-start-" + key, "Start"));
+  }
+  // The host's web page keeps the runner's log; a host reached without a web address has none.
+  if (auto log = state::running_links::process_log_url(remote::connection::current_host(*api_), "runner:" + key)) {
+    auto box = button("log", "list", false).on_click([url = std::move(*log)](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+      open_url(a, url);
+    });
+    buttons = std::move(buttons).child(with_tip(std::move(box), "runner-log-" + key, "Show log in browser"));
   }
   if (managed_elsewhere) buttons = std::move(buttons).child(action_button("take-over", "open", "Manage it from this host"));
   buttons = std::move(buttons).child(with_tip(
