@@ -122,6 +122,13 @@ const ui::Hsla kWhite = ui::hsla(0, 0, 1, 1);
 
 }  // namespace
 
+std::optional<ui::ImageSource> picture_of(std::shared_ptr<const ui::RenderImage> picture) {
+  if (!picture) return std::nullopt;
+  return ui::ImageSource::custom([picture = std::move(picture)](ui::Window&, ui::App&) {
+    return ui::ImageLoadResult{ui::ImageLoadResult::State::Ready, picture, {}};
+  });
+}
+
 std::string glyph_asset_path(std::string_view glyph_id) { return "glyphs/" + std::string(glyph_id) + ".svg"; }
 
 std::optional<ui::Hsla> parse_appearance_color(std::string_view text) {

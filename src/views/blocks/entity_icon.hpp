@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,10 @@ struct IconPlan {
   bool operator==(const IconPlan&) const = default;
 };
 IconPlan plan_icon(const IconIdentity& identity);
+
+// A picture already decoded (the sidebar's icon cache, a host's profile) as the identity's picture;
+// none without one.
+std::optional<ui::ImageSource> picture_of(std::shared_ptr<const ui::RenderImage> picture);
 
 // The entity's icon as a `size` square (the caller scales it): brain and terminal always their
 // default; a worktree its default unless the user chose its icon; otherwise the appearance (glyph,

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 #include <fmt/format.h>
@@ -9,6 +10,9 @@
 #include "api/client.hpp"
 #include "core/text.hpp"
 #include "remote/connection.hpp"
+#include "ui/app.hpp"
+#include "ui/image.hpp"
+#include "views/app_task.hpp"
 #include "views/host_session.hpp"
 
 namespace views::host_profile {
@@ -21,7 +25,77 @@ std::uint64_t fresh_image_id() {
   return (std::uint64_t{3} << 61) | next.fetch_add(1, std::memory_order_relaxed);
 }
 
+// The app's copy of the profile and the decoded pictures of the hosts' stored icons.
+struct ProfileCell {
+  std::optional<LocalHostProfile> profile;
+};
+struct IconTextPictures {
+  std::map<std::string, std::shared_ptr<const ui::RenderImage>, std::less<>> decoded;  // null: does not decode
+};
+
 }  // namespace
+
+std::optional<LocalHostProfile> read_local_profile(ui::App& app) {
+  if (!app.has_global<ProfileCell>()) return std::nullopt;
+  return app.global<ProfileCell>().profile;
+}
+
+void write_local_profile(ui::App& app, LocalHostProfile profile) {
+  if (!app.has_global<ProfileCell>()) app.set_global(ProfileCell{});
+  app.global<ProfileCell>().profile = std::move(profile);
+}
+
+std::string get_display_name(ui::App& app, const records::Host& host) {
+  if (host.id == "local") {
+    // The registry's record of this computer carries a fixed name; its server knows the real one.
+    if (app.has_global<ProfileCell>())
+      if (const auto& p = app.global<ProfileCell>().profile) return p->name;
+    return host.name;
+  }
+  if (host.custom_name && !host.custom_name->empty()) return *host.custom_name;
+  return host.name;
+}
+
+std::optional<ui::ImageSource> picture_for_icon_text(ui::App& app, const std::string& text) {
+  if (!app.has_global<IconTextPictures>()) app.set_global(IconTextPictures{});
+  auto& decoded = app.global<IconTextPictures>().decoded;
+  auto it = decoded.find(text);
+  if (it == decoded.end()) {
+    std::shared_ptr<const ui::RenderImage> image;
+    if (auto picture = remote::registry::decode_host_picture(text))
+      if (auto done = ui::decode_image(picture->bytes, picture->format)) image = std::move(*done);
+    it = decoded.emplace(text, std::move(image)).first;
+  }
+  return entity_icon::picture_of(it->second);
+}
+
+entity_icon::IconIdentity describe_host_identity(ui::App& app, const records::Host& host) {
+  entity_icon::IconIdentity identity;
+  identity.kind = entity_icon::IconKind::Host;
+  identity.name = get_display_name(app, host);
+  if (host.id == "local") {
+    if (auto profile = read_local_profile(app)) {
+      identity.appearance = std::move(profile->appearance);
+      if (profile->image) identity.picture = ui::ImageSource::from_data(std::move(*profile->image));
+    }
+    return identity;
+  }
+  identity.appearance = host.appearance;
+  if (host.icon && !host.icon->empty()) identity.picture = picture_for_icon_text(app, *host.icon);
+  return identity;
+}
+
+void refresh_profile(ui::App& app) {
+  // Views built without the program around them have no registry, so no local server to ask.
+  if (!remote::registry::has_host_registry()) return;
+  tasks::start_app_task(
+      app, [] { return fetch_local_profile(remote::registry::host_registry()); },
+      [](std::optional<LocalHostProfile> profile, ui::App& a) {
+        if (!profile) return;
+        write_local_profile(a, std::move(*profile));
+        a.refresh_windows();
+      });
+}
 
 std::string profile_image_format(std::string_view content_type) {
   const std::string type = core::to_lower_ascii(core::trim(content_type.substr(0, content_type.find(';'))));

@@ -8,6 +8,7 @@
 #include "records/icons.hpp"
 #include "remote/registry.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/entity_icon.hpp"
 
 // What the local host's server says about the host it runs on (its name, icon and the key it is
 // known by), read in the background for the hosts settings and the host menus.
@@ -29,5 +30,24 @@ std::string profile_image_format(std::string_view content_type);
 // server's own entry in the hub's list, with its icon when it names one (an icon that cannot be fetched leaves the profile without a picture). None when the
 // hub does not answer; standard error says why.
 std::optional<LocalHostProfile> fetch_local_profile(const remote::registry::HostRegistry& registry);
+
+// The UI thread's copy of the local host's profile: empty until a refresh reaches the hub, then
+// replaced whole by each refresh that does (never cleared).
+std::optional<LocalHostProfile> read_local_profile(ui::App& app);
+void write_local_profile(ui::App& app, LocalHostProfile profile);
+
+// The name every view shows for a host: for this computer the name its server was given (its
+// own registry name until the profile is known); for any other its custom name when set.
+std::string get_display_name(ui::App& app, const records::Host& host);
+// What a host's icon is drawn from: this computer's profile, or the host's own appearance and its
+// stored picture; kind host either way.
+entity_icon::IconIdentity describe_host_identity(ui::App& app, const records::Host& host);
+// A host's stored picture (SVG markup or "<type>:<Base64>"), decoded once per text and kept on
+// the UI thread; none when it does not decode.
+std::optional<ui::ImageSource> picture_for_icon_text(ui::App& app, const std::string& text);
+
+// Reads the local server's profile again in the background; a profile that arrives replaces the
+// copy and redraws every window, a hub that does not answer leaves everything as it was.
+void refresh_profile(ui::App& app);
 
 }  // namespace views::host_profile

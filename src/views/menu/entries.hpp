@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/ui.hpp"
+#include "views/blocks/entity_icon.hpp"
 
 // What a view's menu is made of: a list of entries, each a row (label, icon, trailing texts,
 // check mark, chord, nested entries, handlers) or a separator. Views build the list every time
@@ -35,6 +36,10 @@ struct MenuIcon {
     std::string name;                       // the entity's name, for the initial
     std::optional<ui::ImageSource> image;   // its picture, when it has one
   };
+  // An entity drawn as everywhere else (its appearance, picture or kind's default).
+  struct Identity {
+    entity_icon::IconIdentity identity;
+  };
   struct ToolLogo {
     std::string tool;
   };
@@ -45,7 +50,7 @@ struct MenuIcon {
   struct Dot {
     ui::Hsla color;
   };
-  std::variant<Named, Initial, EntityIcon, ToolLogo, Colored, Dot> kind;
+  std::variant<Named, Initial, EntityIcon, Identity, ToolLogo, Colored, Dot> kind;
 
   static MenuIcon named(std::string name) { return {Named{std::move(name)}}; }
   static MenuIcon initial(std::string entity, std::optional<std::string> icon = {}) {
@@ -54,6 +59,7 @@ struct MenuIcon {
   static MenuIcon entity(std::string name, std::optional<ui::ImageSource> image) {
     return {EntityIcon{std::move(name), std::move(image)}};
   }
+  static MenuIcon identity(entity_icon::IconIdentity identity) { return {Identity{std::move(identity)}}; }
   static MenuIcon tool_logo(std::string tool) { return {ToolLogo{std::move(tool)}}; }
   static MenuIcon colored(std::string name, ui::Hsla color) { return {Colored{std::move(name), color}}; }
   static MenuIcon dot(ui::Hsla color) { return {Dot{color}}; }

@@ -58,6 +58,8 @@ ui::AnyElement render_entry_icon(ui::App& app, const MenuIcon& icon) {
           return entity_icon::render_icon_or_initial(app, k.entity_name, std::nullopt, 16 * z, 11 * z);
         } else if constexpr (std::is_same_v<K, MenuIcon::EntityIcon>) {
           return entity_icon::render_icon_or_initial(app, k.name, k.image, 14 * z, 9 * z);
+        } else if constexpr (std::is_same_v<K, MenuIcon::Identity>) {
+          return entity_icon::render_icon(app, k.identity, 14 * z);
         } else if constexpr (std::is_same_v<K, MenuIcon::ToolLogo>) {
           return blocks::make_agent_tool_logo(app, k.tool, 14 * z);
         } else if constexpr (std::is_same_v<K, MenuIcon::Colored>) {

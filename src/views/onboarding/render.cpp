@@ -16,6 +16,7 @@
 #include "views/blocks/theme_cards.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/onboarding/detail/builders.hpp"
+#include "views/onboarding/detail/mark_dots.hpp"
 #include "views/onboarding/onboarding.hpp"
 #include "views/pages/settings/rows.hpp"
 
@@ -324,6 +325,9 @@ struct Render {
       mark = std::move(mark_box)
                  .opacity(flying_back ? 0.0f : 1.0f)
                  .child(ui::svg().path("brand/mark.svg").full_color().size_full());
+    } else if (app.reduced_motion()) {
+      // Without motion the mark is simply there, no dots gathering into it.
+      mark = std::move(mark_box).child(ui::svg().path("brand/mark.svg").full_color().size_full());
     } else {
       ui::Animation anim{1200ms, false, ui::easing::linear};
       mark = ui::with_animation<ui::Div>(std::move(mark_box), "welcome-mark", anim, [app = &app, z](ui::Div d, float t) {
@@ -335,7 +339,7 @@ struct Render {
         const float k = 1 + 2.4f * u * u * u + 1.4f * u * u;
         const float size = (0.86f + 0.14f * k) * 180 * z;
         return std::move(d)
-            .child(new_particles_canvas(*app, gather, fade))
+            .child(build_mark_dots_canvas(*app, fade, gather))
             .child(ui::div()
                        .absolute()
                        .inset(ui::px(0))

@@ -297,7 +297,7 @@ std::vector<menu::MenuEntry> SidebarRender::group_menu(Sidebar& s, const records
   std::vector<MenuEntry> moves;
   for (const auto& ws : s.workspaces_)
     if (ws.id != own)
-      moves.push_back(MenuEntry::item(ws.name).with_icon(MenuIcon::initial(ws.name)).on_select(
+      moves.push_back(MenuEntry::item(ws.name).with_icon(MenuIcon::identity(sidebar::describe_workspace_identity(s.workspaces_, s.icon_images_, ws.id))).on_select(
           on_sidebar(weak, [id, to = ws.id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
             sb.spawn_host_call([id, to](const Client& api) { return sidebar::send_move_group_to_workspace(api, id, to); },
                                w, scx);
@@ -407,7 +407,7 @@ std::vector<menu::MenuEntry> SidebarRender::space_menu(Sidebar& s, const records
     std::vector<MenuEntry> moves;
     for (const auto& ws : s.workspaces_)
       if (ws.id != own)
-        moves.push_back(MenuEntry::item(ws.name).with_icon(MenuIcon::initial(ws.name)).on_select(
+        moves.push_back(MenuEntry::item(ws.name).with_icon(MenuIcon::identity(sidebar::describe_workspace_identity(s.workspaces_, s.icon_images_, ws.id))).on_select(
             on_sidebar(weak, [id = space.id, to = ws.id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
               sb.move_space(id, MoveTarget{MoveTarget::Workspace{to}}, w, scx);
             })));

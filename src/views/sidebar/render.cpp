@@ -14,6 +14,8 @@
 #include "views/blocks/rows.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/blocks/entity_icon.hpp"
+#include "views/common/host_profile.hpp"
+#include "views/sidebar/detail/icon_images.hpp"
 #include "views/menu/popup.hpp"
 #include "views/sidebar/detail/documents_render.hpp"
 #include "views/sidebar/detail/footer_notices.hpp"
@@ -115,7 +117,7 @@ void SidebarRender::open_workspace_menu(Sidebar& s, ui::Point at, ui::Window& wi
   sub.push_back(MenuEntry::separator());
   for (const auto& w : s.workspaces_)
     sub.push_back(MenuEntry::item(w.name)
-                      .with_icon(MenuIcon::initial(w.name))
+                      .with_icon(MenuIcon::identity(sidebar::describe_workspace_identity(s.workspaces_, s.icon_images_, w.id)))
                       .with_detail(std::to_string(w.space_count))
                       .with_check(current == w.id)
                       .on_select([weak, id = w.id](ui::Window&, ui::App& app) {
@@ -160,6 +162,9 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                .rounded(look.px(4))
                .bg(hsla(c.control_active()))
                .child(blocks::make_icon("general", look.zoomed(12), hsla(c.fg_muted())));
+  } else if (record) {
+    icon = entity_icon::render_icon(cx.app(), sidebar::describe_workspace_identity(s.workspaces_, s.icon_images_, record->id),
+                                    look.zoomed(16));
   } else {
     icon = entity_icon::render_icon_or_initial(cx.app(), label, std::nullopt, look.zoomed(16), look.zoomed(11));
   }
@@ -197,7 +202,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
 
   // The host shown.
   records::Host host = host_session(cx.app()).host;
-  const std::string host_name = sidebar::host_display_name(host);
+  const std::string host_name = host_profile::get_display_name(cx.app(), host);
   auto host_bounds = std::make_shared<ui::Bounds>();
   const std::string host_tip = host.id == "local" ? host_name + " (this computer)" : host_name;
   auto host_box = ui::div()
@@ -212,8 +217,8 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                       .rounded_full()
                       .hover(ui::HoverStyle().bg(hsla(c.hover())))
                       .child(bounds_probe(host_bounds))
-                      .child(entity_icon::render_icon_or_initial(cx.app(), host_name.empty() ? "H" : host_name,
-                                                                 std::nullopt, look.zoomed(14), look.zoomed(10)))
+                      .child(entity_icon::render_icon(cx.app(), host_profile::describe_host_identity(cx.app(), host),
+                                                      look.zoomed(14)))
                       .on_click(cx.listener([host_bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                           ui::Context<Sidebar>& scx) {
                         const float z = theme::ui_zoom_factor(scx.app());

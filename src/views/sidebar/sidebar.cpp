@@ -15,6 +15,7 @@
 #include "views/sidebar/detail/section_header.hpp"
 #include "theme/theme.hpp"
 #include "views/change_counters.hpp"
+#include "views/common/host_profile.hpp"
 #include "views/sidebar/detail/refresh_loops.hpp"
 
 namespace views {
@@ -38,6 +39,7 @@ Sidebar::Sidebar(api::client::Client api, std::optional<std::string> workspace, 
     : api_(std::move(api)), workspace_(std::move(workspace)), all_workspaces_(all_workspaces) {
   start_workspace_loop(cx);
   start_refresh_loops(cx);
+  host_profile::refresh_profile(cx.app());
 }
 
 SidebarWorkspaceScope Sidebar::collect_workspace_scope() const {

@@ -14,6 +14,7 @@
 #include "views/pages/pull_request/pull_request.hpp"
 #include "views/sidebar/detail/documents_render.hpp"
 #include "views/sidebar/detail/drag_ghost.hpp"
+#include "views/sidebar/detail/icon_images.hpp"
 #include "views/blocks/lazy_list.hpp"
 #include "views/sidebar/detail/nav_target.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
@@ -50,11 +51,6 @@ std::optional<DropPosition> half_of(const ui::DragMoveEvent<SidebarDragItem>& e)
 }
 
 std::uint8_t side_of(DropPosition p) { return p == DropPosition::Before ? 0 : p == DropPosition::After ? 1 : 2; }
-
-std::string_view space_glyph(const records::SpaceSummary& space) {
-  if (space.kind == records::SpaceKind::Worktree) return "git-branch";
-  return "folder";
-}
 
 }  // namespace
 
@@ -275,8 +271,8 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
   }
 
   auto header = blocks::build_list_row(cx.app(), "group-header:" + group.id)
-                    .child(entity_icon::render_icon_or_initial(cx.app(), group.name, std::nullopt, look.zoomed(14),
-                                                               look.zoomed(9)))
+                    .child(entity_icon::render_icon(cx.app(), sidebar::describe_group_identity(group, s.icon_images_),
+                                                    look.zoomed(14)))
                     .child(blocks::render_truncated_text(group.name))
                     .child(blocks::make_caret_icon(cx.app(), !collapsed))
                     .on_click(cx.listener([fold](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
@@ -431,7 +427,7 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
   if (agent_pane && agent_pane->activity) {
     icon = blocks::make_agent_status_icon(cx.app(), *agent_pane->activity, look.zoomed(14));
   } else {
-    icon = blocks::make_icon(space_glyph(space), look.zoomed(14), hsla(c.fg_subtle()));
+    icon = entity_icon::render_icon(cx.app(), sidebar::describe_space_identity(space, s.icon_images_), look.zoomed(14));
   }
   std::string label = space.name;
   if (agent_tab) label = agent_tab->label.empty() ? space.name : agent_tab->label;

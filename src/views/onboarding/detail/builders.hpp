@@ -33,9 +33,6 @@ ui::Div render_summary_value(ui::App& app, std::string text);
 ui::AnyElement render_code_cell(ui::App& app, std::string_view character);
 // The QR modules as black squares filling `side` (scaled) pixels.
 ui::AnyElement new_qr_canvas(ui::App& app, std::shared_ptr<const QrModules> modules, float side);
-// The particles the welcome mark gathers from: `gather` 0 (scattered) to 1 (on the mark), gone
-// as `fade` reaches 1.
-ui::AnyElement new_particles_canvas(ui::App& app, float gather, float fade);
 // A probe that records its parent's bounds into `cell` while painting.
 ui::AnyElement bounds_probe(std::shared_ptr<std::optional<ui::Bounds>> cell);
 

@@ -2,6 +2,7 @@
 // the description, the sub-issues and the timeline of activity and comments ending in the
 // comment box; the properties panel beside it.
 #include "state/page_prefs.hpp"
+#include "views/blocks/author_badge.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/chrome.hpp"
@@ -26,25 +27,6 @@ using Cx = IssuePage::Cx;
 namespace {
 
 bool is_closed(records::IssueStatus s) { return s == records::IssueStatus::Done || s == records::IssueStatus::Canceled; }
-
-// The 18 × zoom round badge before an actor's name: the product's mark for the system, "Y" for
-// the owner, the bot for anyone else.
-ui::AnyElement author_badge(const Look& look, std::string_view actor) {
-  const auto& c = look.c();
-  auto badge = ui::div()
-                   .flex_none()
-                   .size(look.px(18))
-                   .rounded(look.px(9))
-                   .flex_row()
-                   .items_center()
-                   .justify_center()
-                   .bg(hsla(c.control()));
-  if (actor == "owner")
-    return ui::AnyElement(std::move(badge).text_size(look.px(10)).font_weight(600).text_color(hsla(c.fg_muted())).child(
-        ui::text("Y")));
-  return ui::AnyElement(
-      std::move(badge).child(blocks::make_icon(actor == "system" ? "mark" : "bot", look.zoomed(12), hsla(c.fg_muted()))));
-}
 
 }  // namespace
 
@@ -221,7 +203,7 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
               .pl(ui::rems(0.25f))
               .text_size(look.px(12))
               .text_color(hsla(c.fg_subtle()))
-              .child(author_badge(look, a.actor))
+              .child(blocks::render_author_badge(cx.app(), a.actor))
               .child(ui::div().flex_none().font_weight(500).text_color(hsla(c.fg_muted())).child(ui::text(actor_name(a.actor))))
               .child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(state::issues::describe_activity(a.type, a.from, a.to) +
                                                                           " \u00b7 " +
@@ -246,7 +228,7 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
                        .mb(look.px(6))
                        .text_size(look.px(12))
                        .text_color(hsla(c.fg_subtle()))
-                       .child(author_badge(look, m.author))
+                       .child(blocks::render_author_badge(cx.app(), m.author))
                        .child(ui::div().font_weight(500).text_color(hsla(c.fg_muted())).child(ui::text(actor_name(m.author))))
                        .child(ui::text("\u00b7 " + state::relative_time::format_ago(m.created_at, now))))
             .child(forge_text::render_forge_text(

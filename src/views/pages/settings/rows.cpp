@@ -27,7 +27,7 @@ ui::Div render_setting_row(ui::App& app, std::string title, std::optional<std::s
                    .flex_col()
                    .flex_1()
                    .min_w(ui::px(0))
-                   .gap(look.px(2))
+                   .gap(look.px(3))
                    .child(ui::div()
                               .text_size(look.px(13))
                               .line_height(look.px(16))
@@ -50,7 +50,9 @@ ui::Div render_setting_row(ui::App& app, std::string title, std::optional<std::s
                  .px(ui::rems(1));
   if (control && control_first) row = std::move(row).child(ui::div().flex_none().child(std::move(*control)));
   row = std::move(row).child(std::move(texts));
-  if (control && !control_first) row = std::move(row).child(ui::div().flex_none().child(std::move(*control)));
+  if (control && !control_first)
+    row = std::move(row).child(
+        ui::div().flex_none().flex_row().items_center().justify_end().gap(ui::rems(0.5f)).child(std::move(*control)));
   if (jump) row = with_jump_highlight(app, std::move(row), *jump);
   return separated(std::move(row), look, last);
 }
@@ -96,8 +98,8 @@ ui::Div render_settings_card(ui::App& app, std::vector<ui::AnyElement> rows) {
       .w_full()
       .rounded(look.px(12))
       .border_1()
-      .border_color(hsla(look.c().line()))
-      .bg(hsla(look.c().panel()))
+      .border_color(hsla(look.c().panel_line()))
+      .bg(hsla(look.c().control()))
       .overflow_hidden()
       .children(std::move(rows));
 }

@@ -23,7 +23,7 @@ ui::Div render_placeholder_row(ui::App& app, std::string_view id, float control_
                                bool tinted = true);
 // The error line under a field: 11 on 15, at most 240 wide, in the danger colour.
 ui::Div render_setting_hint(ui::App& app, std::string text);
-// The rows in a card: corners 12, a 1-pixel border, the panel colour.
+// The rows in a card: corners 12, a 1-pixel border in the panel line colour, on the control colour.
 ui::Div render_settings_card(ui::App& app, std::vector<ui::AnyElement> rows);
 // A pulsing placeholder block of the given size (already scaled), keyed by `id`.
 ui::AnyElement render_skeleton(ui::App& app, std::string id, float w, float h);

@@ -333,7 +333,8 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
                                       .top(ui::px(0))
                                       .left(ui::px(0))
                                       .size_full())
-                           .child(entity_icon::render_icon_or_initial(app, workspace_->name, std::move(image), 38, 16))
+                           .child(entity_icon::render_icon(
+                               app, {workspace_->appearance, workspace_->name, std::move(image), entity_icon::IconKind::Workspace}, 38))
                            .on_click(cx.listener([](SettingsPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                              p.open_workspace_icon_menu(w, pcx);
                            }));

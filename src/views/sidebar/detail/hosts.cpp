@@ -7,6 +7,7 @@
 #include "remote/pair.hpp"
 #include "remote/registry.hpp"
 #include "theme/theme.hpp"
+#include "views/common/host_profile.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
 #include "views/host_session.hpp"
@@ -73,8 +74,14 @@ void Sidebar::toggle_host_menu(ui::Point at, ui::Window& window, ui::Context<Sid
     });
   }));
   m.push_back(MenuEntry::separator());
-  for (auto& row : sidebar::build_host_rows(hosts, current)) {
-    auto entry = MenuEntry::item(row.label).with_icon(MenuIcon::initial(row.label)).with_check(row.checked);
+  auto rows = sidebar::build_host_rows(hosts, current);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    auto& row = rows[i];
+    // This computer goes by the name its server was given.
+    if (hosts[i].id == "local") row.label = host_profile::get_display_name(cx.app(), hosts[i]);
+    auto entry = MenuEntry::item(row.label)
+                     .with_icon(MenuIcon::identity(host_profile::describe_host_identity(cx.app(), hosts[i])))
+                     .with_check(row.checked);
     if (row.detail) entry = std::move(entry).with_detail(*row.detail);
     m.push_back(std::move(entry).on_select([weak, key = row.key](ui::Window&, ui::App& app) {
       (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.emit_switch_host(key, scx); });

@@ -88,6 +88,40 @@ std::vector<std::string> space_ancestors(const std::vector<const records::SpaceL
   return {};
 }
 
+namespace {
+std::optional<ui::ImageSource> cached_picture(const IconImages& images, const std::string& key) {
+  auto it = images.find(key);
+  return it == images.end() ? std::nullopt : entity_icon::picture_of(it->second);
+}
+}  // namespace
+
+entity_icon::IconIdentity describe_workspace_identity(const std::vector<records::WorkspaceSummary>& workspaces,
+                                                      const IconImages& images, std::string_view id) {
+  entity_icon::IconIdentity identity;
+  identity.kind = entity_icon::IconKind::Workspace;
+  for (const auto& w : workspaces)
+    if (w.id == id) {
+      identity.appearance = w.appearance;
+      identity.name = w.name;
+      break;
+    }
+  identity.picture = cached_picture(images, "workspace:" + std::string(id));
+  return identity;
+}
+
+entity_icon::IconIdentity describe_group_identity(const records::GroupListing& group, const IconImages& images) {
+  return {group.appearance, group.name, cached_picture(images, "group:" + group.id), entity_icon::IconKind::Folder};
+}
+
+entity_icon::IconIdentity describe_space_identity(const records::SpaceSummary& space, const IconImages& images) {
+  using entity_icon::IconKind;
+  IconKind kind = IconKind::Space;
+  if (space.draft) kind = IconKind::Terminal;
+  else if (space.kind == records::SpaceKind::Brain) kind = IconKind::Brain;
+  else if (space.kind == records::SpaceKind::Worktree) kind = IconKind::Worktree;
+  return {space.appearance, space.name, cached_picture(images, space.id), kind};
+}
+
 core::Result<IconImage> fetch_icon_image(const api::client::Client& api, const std::string& url) {
   if (url.starts_with("/")) {
     auto picture = api::client::fetch_image(api, url);

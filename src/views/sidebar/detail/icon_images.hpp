@@ -10,6 +10,7 @@
 #include "api/client.hpp"
 #include "records/workspaces.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/entity_icon.hpp"
 
 // The custom icon pictures of workspaces, groups and spaces: which ones the listings ask for, the
 // cache the sidebar keeps of the fetched ones (keyed "workspace:" + id, "group:" + id, or a bare
@@ -47,6 +48,14 @@ IconImage find_space_icon_image(const IconImages& images, std::string_view space
 // not listed or is itself top-level.
 std::vector<std::string> space_ancestors(const std::vector<const records::SpaceListing*>& listings,
                                          std::string_view space_id);
+
+// What the sidebar draws each entity's icon from: the host's appearance, the cached picture and
+// the kind. A workspace not in the list has no appearance and no name; a draft space is drawn as
+// the terminal it is.
+entity_icon::IconIdentity describe_workspace_identity(const std::vector<records::WorkspaceSummary>& workspaces,
+                                                      const IconImages& images, std::string_view id);
+entity_icon::IconIdentity describe_group_identity(const records::GroupListing& group, const IconImages& images);
+entity_icon::IconIdentity describe_space_identity(const records::SpaceSummary& space, const IconImages& images);
 
 // Fetches and decodes one picture (background only). A path on the host goes through the host's
 // client; a picture elsewhere is fetched without the host's credentials.

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+#include "ui/ui.hpp"
+
+namespace views::blocks {
+
+// Who wrote an issue's comment or activity, at a glance beside the name: the program's mark for
+// "system", "Y" for the owner, a bot for anything else (every agent), compared exactly.
+ui::AnyElement render_author_badge(ui::App& app, std::string_view author);
+
+}  // namespace views::blocks

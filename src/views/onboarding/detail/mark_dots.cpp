@@ -1,0 +1,51 @@
+#include "views/onboarding/detail/mark_dots.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "ui/image.hpp"
+#include "views/blocks/look.hpp"
+
+namespace views::onboarding {
+
+std::vector<MarkDot> sample_mark_dots(std::string_view svg) {
+  constexpr int kPixels = 500;
+  constexpr float kUnits = 125.f, kStep = 3.4f, kStart = 1.7f;
+  std::vector<MarkDot> dots;
+  auto rgba = ui::render_svg_rgba(svg, kPixels, kPixels);
+  if (!rgba || rgba->size() < std::size_t(kPixels) * kPixels * 4) return dots;
+  const float per_unit = static_cast<float>(kPixels) / kUnits;
+  for (float y = kStart; y < kUnits; y += kStep)
+    for (float x = kStart; x < kUnits; x += kStep) {
+      const int px = std::min(kPixels - 1, static_cast<int>(x * per_unit));
+      const int py = std::min(kPixels - 1, static_cast<int>(y * per_unit));
+      const unsigned char* p = rgba->data() + (std::size_t(py) * kPixels + std::size_t(px)) * 4;
+      const int alpha = p[3];
+      if (alpha < 161) continue;
+      // The rendering is premultiplied: the green the mark was drawn in is green / alpha.
+      const int green = std::min(255, static_cast<int>(std::lround(p[1] * 255.0 / alpha)));
+      dots.push_back({x, y, green > 200});
+    }
+  return dots;
+}
+
+std::span<const MarkDot> mark_dots(ui::App& app) {
+  static std::once_flag once;
+  static std::vector<MarkDot> dots;
+  std::call_once(once, [&] {
+    if (auto svg = app.load_asset("brand/mark.svg"); svg && *svg) dots = sample_mark_dots(**svg);
+  });
+  return dots;
+}
+
+ui::AnyElement build_mark_dots_canvas(ui::App& app, float t, float e) {
+  const ui::Hsla white{0, 0, 1, 1};
+  const ui::Hsla accent = blocks::hsla(blocks::Look(app).c().accent());
+  return ui::canvas([t, e, white, accent](ui::Bounds b, ui::Window& w, ui::App& a) {
+           paint_mark_dots(mark_dots(a), b, white, accent, t, e, [&](const ui::draw::Quad& q) { w.paint_quad(q); });
+         })
+      .size_full();
+}
+
+}  // namespace views::onboarding

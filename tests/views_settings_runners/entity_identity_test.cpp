@@ -1,0 +1,200 @@
+// What each view draws an entity's icon from (the sidebar's workspaces, groups and spaces, the
+// hosts) and the sidebar drawing them through the one renderer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "json/json.hpp"
+#include "ui/image.hpp"
+#include "view_harness.hpp"
+#include "views/common/host_profile.hpp"
+#include "views/host_session.hpp"
+#include "views/sidebar/detail/icon_images.hpp"
+#include "views/sidebar/sidebar.hpp"
+
+namespace {
+
+namespace ei = views::entity_icon;
+namespace hp = views::host_profile;
+namespace sb = views::sidebar;
+using ei::IconKind;
+
+constexpr const char* kSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><rect width="8" height="8" fill="#3a7"/></svg>)";
+
+records::IconAppearance glyph(std::string id, std::optional<std::string> color = std::nullopt) {
+  records::IconAppearance a;
+  a.source = records::IconSource::Custom;
+  a.draw = records::IconShape::Glyph{std::move(id)};
+  a.color = std::move(color);
+  return a;
+}
+
+TEST(EntityIdentity, SidebarEntitiesCarryTheirAppearanceTheirCachedPictureAndTheirKind) {
+  sb::IconImages images{{"workspace:w1", std::make_shared<const ui::RenderImage>()},
+                        {"group:g1", std::make_shared<const ui::RenderImage>()},
+                        {"repo", std::make_shared<const ui::RenderImage>()}};
+  const std::vector<records::WorkspaceSummary> workspaces = {{"w1", "Main", 2, std::nullopt, glyph("rocket", "#2563eb")},
+                                                             {"w2", "Side", 0, std::nullopt, std::nullopt}};
+  auto main = sb::describe_workspace_identity(workspaces, images, "w1");
+  EXPECT_EQ(main.kind, IconKind::Workspace);
+  EXPECT_EQ(main.name, "Main");
+  EXPECT_EQ(main.appearance, workspaces[0].appearance);
+  EXPECT_TRUE(main.picture);
+  auto side = sb::describe_workspace_identity(workspaces, images, "w2");
+  EXPECT_EQ(side.name, "Side");
+  EXPECT_FALSE(side.appearance || side.picture);
+  // A workspace the list does not hold: no name, no appearance (its picture is still looked up).
+  auto gone = sb::describe_workspace_identity(workspaces, images, "w9");
+  EXPECT_TRUE(gone.name.empty());
+  EXPECT_FALSE(gone.appearance);
+
+  records::GroupListing group{"g1", "Product", glyph("layers"), {}};
+  auto g = sb::describe_group_identity(group, images);
+  EXPECT_EQ(g.kind, IconKind::Folder);
+  EXPECT_EQ(g.name, "Product");
+  EXPECT_EQ(g.appearance, group.appearance);
+  EXPECT_TRUE(g.picture);
+
+  struct Case {
+    records::SpaceKind kind;
+    bool draft;
+    const char* id;
+    IconKind expected;
+    bool picture;
+  };
+  const Case cases[] = {
+      {records::SpaceKind::Folder, false, "repo", IconKind::Space, true},
+      {records::SpaceKind::Worktree, false, "wt", IconKind::Worktree, false},  // its own id only
+      {records::SpaceKind::Brain, false, "notes", IconKind::Brain, false},
+      {records::SpaceKind::Folder, true, "draft", IconKind::Terminal, false},
+  };
+  for (const auto& c : cases) {
+    records::SpaceSummary space;
+    space.id = c.id;
+    space.kind = c.kind;
+    space.name = std::string("name-") + c.id;
+    space.appearance = glyph("server");
+    if (c.draft) space.draft = records::DraftInfo{};
+    auto identity = sb::describe_space_identity(space, images);
+    EXPECT_EQ(identity.kind, c.expected) << c.id;
+    EXPECT_EQ(identity.name, space.name) << c.id;
+    EXPECT_EQ(identity.appearance, space.appearance) << c.id;
+    EXPECT_EQ(identity.picture.has_value(), c.picture) << c.id;
+  }
+}
+
+TEST(EntityIdentity, HostsAreNamedAndDrawnFromTheirRecordOrThisComputersProfile) {
+  views_test::ViewHarness h;
+  ui::App& app = h.app();
+  records::Host local;
+  local.id = "local";
+  local.name = "This computer";
+  local.custom_name = "Ignored";
+  records::Host remote;
+  remote.id = "h1";
+  remote.name = "Build box";
+
+  struct Case {
+    std::optional<std::string> custom_name;
+    const char* shown;
+  };
+  for (const Case& c : {Case{std::nullopt, "Build box"}, Case{std::string(), "Build box"}, Case{std::string("CI"), "CI"}}) {
+    remote.custom_name = c.custom_name;
+    EXPECT_EQ(hp::get_display_name(app, remote), c.shown);
+  }
+
+  // Before the profile is known, this computer is its registry name, whatever its custom name.
+  EXPECT_EQ(hp::get_display_name(app, local), "This computer");
+  auto before = hp::describe_host_identity(app, local);
+  EXPECT_EQ(before.kind, IconKind::Host);
+  EXPECT_FALSE(before.appearance || before.picture);
+  EXPECT_EQ(ei::plan_icon(before).draw, ei::IconPlan::Draw::Default);
+
+  hp::LocalHostProfile profile;
+  profile.id = "srv-1";
+  profile.name = "Dana's desk";
+  profile.appearance = glyph("monitor", "#0d9488");
+  profile.image = ui::ImageData{std::make_shared<const std::string>(kSvg), "svg", 77};
+  hp::write_local_profile(app, profile);
+  EXPECT_EQ(hp::get_display_name(app, local), "Dana's desk");
+  auto after = hp::describe_host_identity(app, local);
+  EXPECT_EQ(after.name, "Dana's desk");
+  EXPECT_EQ(after.appearance, profile.appearance);
+  EXPECT_TRUE(after.picture);
+  // A later profile replaces the whole of it: a server whose picture went shows none.
+  profile.image.reset();
+  profile.appearance.reset();
+  hp::write_local_profile(app, profile);
+  EXPECT_FALSE(hp::describe_host_identity(app, local).picture);
+  EXPECT_FALSE(hp::describe_host_identity(app, local).appearance);
+
+  // Another host: its own appearance, and its stored picture when that decodes.
+  remote.custom_name.reset();
+  remote.appearance = glyph("server");
+  remote.icon = std::string(kSvg);
+  auto drawn = hp::describe_host_identity(app, remote);
+  EXPECT_EQ(drawn.appearance, remote.appearance);
+  EXPECT_TRUE(drawn.picture);
+  EXPECT_TRUE(hp::picture_for_icon_text(app, "png:" + std::string("not base64 at all!")) == std::nullopt);
+  remote.icon = "gif:AAAA";
+  EXPECT_FALSE(hp::describe_host_identity(app, remote).picture);
+}
+
+// The sidebar's switcher, group headers and space rows drawn from the host's appearances.
+constexpr const char* kSeed = R"({
+  "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 3,
+                  "appearance": {"source": "custom", "draw": {"type": "glyph", "glyph": "rocket"}, "color": "#2563eb"}}],
+  "spaces": {"w1": {
+    "groups": [{"id": "g1", "name": "Product",
+                "appearance": {"source": "custom", "draw": {"type": "letter"}, "color": "#dc2626", "fill": "background"},
+                "spaces": [
+      {"id": "a", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 0, "customIcon": false,
+       "appearance": {"source": "detected", "draw": {"type": "glyph", "glyph": "server"}, "color": "#16a34a"},
+       "agents": {"working": 0, "idle": 0, "blocked": 0}, "children": []}]}],
+    "ungrouped": [], "order": ["g1"]}}})";
+
+// The share of the box's pixels that are close to `rgb`.
+float share_of_colour(const ui::harness::Pixels& px, ui::Bounds b, std::uint32_t rgb) {
+  const int r = (rgb >> 16) & 0xff, g = (rgb >> 8) & 0xff, bl = rgb & 0xff;
+  int hits = 0, all = 0;
+  for (int y = static_cast<int>(b.top()); y < static_cast<int>(b.bottom()); ++y)
+    for (int x = static_cast<int>(b.left()); x < static_cast<int>(b.right()); ++x) {
+      const auto p = px.at(x, y);
+      ++all;
+      if (std::abs(p.r * 255 - r) < 24 && std::abs(p.g * 255 - g) < 24 && std::abs(p.b * 255 - bl) < 24) ++hits;
+    }
+  return all ? static_cast<float>(hits) / static_cast<float>(all) : 0.f;
+}
+
+TEST(EntityIdentity, TheSidebarDrawsWorkspacesGroupsAndSpacesAsTheHostShowsThem) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kSeed));
+  auto [window, view] = h.open<views::Sidebar>(
+      [&](ui::Context<views::Sidebar>& cx) { return views::Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); },
+      {264, 480});
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return window.find("row.a").has_value() && window.find("group-header:g1").has_value();
+  }));
+  const auto px = window.pixels();
+  // The workspace's rocket on a square of its colour; the group's letter on red; the space's
+  // detected glyph in green.
+  auto switcher = window.bounds("workspace-switcher");
+  ASSERT_TRUE(switcher);
+  ui::Bounds icon_area{switcher->origin, {28, switcher->size.height}};
+  EXPECT_GT(share_of_colour(px, icon_area, 0x2563eb), 0.1f);
+  auto header = window.bounds("group-header:g1");
+  ASSERT_TRUE(header);
+  EXPECT_GT(share_of_colour(px, {header->origin, {40, header->size.height}}, 0xdc2626), 0.05f);
+  EXPECT_TRUE(window.find_text("P"));
+  auto row = window.bounds("row.a");
+  ASSERT_TRUE(row);
+  EXPECT_GT(share_of_colour(px, {row->origin, {48, row->size.height}}, 0x16a34a), 0.01f);
+  h.save_both_themes(window, std::string(VASDEL_BINARY_DIR) + "/sidebar-entity-icons");
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// The onboarding's brand mark as a field of dots: sampled from the mark's drawing, painted frame
+// by frame as it gathers and disperses.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "view_harness.hpp"
+#include "views/onboarding/detail/mark_dots.hpp"
+
+namespace {
+
+namespace ob = views::onboarding;
+
+TEST(MarkDots, TheMarkIsSampledOnItsGridLightWhereItIsWhite) {
+  // Left half white, right half the accent, the lower quarter left empty.
+  const char* svg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 125 125" width="125" height="125">
+    <rect x="0" y="0" width="62.5" height="93.75" fill="#ffffff"/>
+    <rect x="62.5" y="0" width="62.5" height="93.75" fill="#db2777"/></svg>)";
+  const auto dots = ob::sample_mark_dots(svg);
+  // 37 columns (1.7, 5.1, ... 124.1); rows down to 93.75: 28 of them (1.7 ... 93.5).
+  ASSERT_EQ(dots.size(), 37u * 28u);
+  EXPECT_FLOAT_EQ(dots.front().x, 1.7f);
+  EXPECT_FLOAT_EQ(dots.front().y, 1.7f);
+  EXPECT_TRUE(dots.front().light);
+  EXPECT_FALSE(dots[36].light);  // the last of the first row, on the accent
+  EXPECT_GT(dots[1].x, dots[0].x);  // row by row, left to right
+  EXPECT_TRUE(ob::sample_mark_dots("not markup").empty());
+
+  views_test::ViewHarness h;
+  EXPECT_GT(ob::mark_dots(h.app()).size(), 100u);
+}
+
+TEST(MarkDots, EachFrameMovesSizesAndFadesTheEvenDots) {
+  std::vector<ob::MarkDot> dots;
+  for (int i = 0; i < 24; ++i) dots.push_back({10.f + static_cast<float>(i), 20.f, i % 3 == 0});
+  const ui::Bounds bounds{{100, 50}, {250, 250}};  // scale 2
+  const ui::Hsla light{0, 0, 1, 1}, dark{0.9f, 0.7f, 0.5f, 0.8f};
+  auto frame = [&](float t, float e) {
+    std::vector<ui::draw::Quad> out;
+    ob::paint_mark_dots(dots, bounds, light, dark, t, e, [&](const ui::draw::Quad& q) { out.push_back(q); });
+    return out;
+  };
+  EXPECT_TRUE(frame(0, 0).empty());  // everything still scattered is transparent
+  EXPECT_TRUE(frame(1, 1).empty());  // gone
+  // At rest: every even dot on its place, 1.3 × scale across its radius, at its colour's alpha.
+  const auto rest = frame(0, 1);
+  ASSERT_EQ(rest.size(), 12u);
+  for (std::size_t n = 0; n < rest.size(); ++n) {
+    const auto& d = dots[n * 2];
+    const auto& q = rest[n];
+    EXPECT_NEAR(q.bounds.size.width, 2 * 1.3f * 2, 1e-4f) << n;
+    EXPECT_NEAR(q.bounds.origin.x + q.bounds.size.width / 2, 100 + d.x * 2, 1e-3f) << n;
+    EXPECT_NEAR(q.bounds.origin.y + q.bounds.size.height / 2, 50 + d.y * 2, 1e-3f) << n;
+    EXPECT_NEAR(q.radii.top_left, q.bounds.size.width / 2, 1e-4f);
+    EXPECT_FLOAT_EQ(q.background.color.a, d.light ? 1.f : 0.8f) << n;
+  }
+  // Half dispersed: three quarters of the settled size, half the alpha, pushed away from the
+  // mark's centre (62.5, 72), so these dots (left of and above it) move left and up.
+  const auto half = frame(0.5f, 1);
+  ASSERT_EQ(half.size(), 12u);
+  for (std::size_t n = 0; n < half.size(); ++n) {
+    EXPECT_NEAR(half[n].bounds.size.width, rest[n].bounds.size.width * 0.75f, 1e-4f);
+    EXPECT_NEAR(half[n].background.color.a, rest[n].background.color.a * 0.5f, 1e-4f);
+    EXPECT_LT(half[n].bounds.origin.x + half[n].bounds.size.width / 2, rest[n].bounds.origin.x + rest[n].bounds.size.width / 2);
+    EXPECT_LT(half[n].bounds.origin.y + half[n].bounds.size.height / 2, rest[n].bounds.origin.y + rest[n].bounds.size.height / 2);
+  }
+  // Dot 22 gathers from the start like dot 0; dot 10 last (delay 10 / 11 × 0.3).
+  const auto early = frame(0, 0.26f);
+  ASSERT_EQ(early.size(), 11u);  // every even dot but 10 has begun
+  EXPECT_FLOAT_EQ(early.front().bounds.size.width, early.back().bounds.size.width);  // dots 0 and 22
+  EXPECT_GT(early.front().bounds.size.width, early[4].bounds.size.width);           // dot 8, later
+}
+
+}  // namespace
