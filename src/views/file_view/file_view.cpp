@@ -9,6 +9,7 @@
 #include "core/url.hpp"
 #include "records/diffs.hpp"
 #include "state/details_prefs.hpp"
+#include "views/common/view_options.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "views/blocks/buttons.hpp"
@@ -297,33 +298,17 @@ void FileView::toggle_view_options(ui::Window& window, Cx& cx) {
     cx.notify();
     return;
   }
-  const state::CodeViewPrefs prefs = state::code_view::ensure_global();
   auto weak = cx.weak_view();
   const auto refresh = [weak](ui::App& app) { (void)weak.update(app, [](FileView&, Cx& vcx) { vcx.notify(); }); };
   std::vector<menu::MenuEntry> entries;
-  const auto toggle = [&](std::string label, bool checked, state::code_view::Flag flag) {
-    auto e = menu::MenuEntry::item(std::move(label)).with_check(checked);
-    e.on_click = menu::make_action([refresh, flag](ui::Window&, ui::App& app) {
-      (void)state::code_view::flip(flag);
-      refresh(app);
-    });
-    entries.push_back(std::move(e));
-  };
-  toggle("Wrap lines", prefs.wrap, state::code_view::Flag::wrap);
-  toggle("Show whitespace", prefs.whitespace, state::code_view::Flag::whitespace);
-  toggle("Line numbers", prefs.line_numbers, state::code_view::Flag::line_numbers);
+  entries.push_back(common::make_toggle_entry("Wrap lines", [](const state::CodeViewPrefs& o) { return o.wrap; },
+                                              state::code_view::Flag::wrap, false, refresh));
+  entries.push_back(common::make_toggle_entry("Show whitespace", [](const state::CodeViewPrefs& o) { return o.whitespace; },
+                                              state::code_view::Flag::whitespace, false, refresh));
+  entries.push_back(common::make_toggle_entry("Line numbers", [](const state::CodeViewPrefs& o) { return o.line_numbers; },
+                                              state::code_view::Flag::line_numbers, false, refresh));
   entries.push_back(menu::MenuEntry::separator());
-  const auto font = [&](std::string label, std::function<void()> change) {
-    auto e = menu::MenuEntry::item(std::move(label));
-    e.on_click = menu::make_action([refresh, change](ui::Window&, ui::App& app) {
-      change();
-      refresh(app);
-    });
-    entries.push_back(std::move(e));
-  };
-  font("Larger text", [] { (void)state::code_view::step_font(1); });
-  font("Smaller text", [] { (void)state::code_view::step_font(-1); });
-  font("Reset text size", [] { (void)state::code_view::reset_font(); });
+  for (auto& e : common::build_text_size_menu_items(refresh)) entries.push_back(std::move(e));
   entries.push_back(menu::MenuEntry::separator());
   const auto copy = [&](std::string label, std::optional<std::string> text) {
     auto e = menu::MenuEntry::item(std::move(label)).with_icon(menu::MenuIcon{menu::MenuIcon::Named{"copy"}});
@@ -476,23 +461,9 @@ ui::AnyElement FileView::render_header(ui::Window&, Cx& cx) {
             .on_click(cx.listener([](FileView&, const ui::ClickEvent&, ui::Window&, Cx& vcx) { vcx.emit(KeepOpen{}); }))));
   const bool open = options_menu_.is_open();
   auto anchor = options_anchor_;
-  header = std::move(header).child(ui::AnyElement(
-      ui::div()
-          .id("file-view-options")
-          .relative()
-          .flex_none()
-          .w(look.px(24))
-          .h(look.px(24))
-          .rounded(look.px(6))
-          .flex_row()
-          .items_center()
-          .justify_center()
-          .cursor_pointer()
-          .bg(open ? hsla(c.control_active()) : ui::Hsla{})
-          .hover(ui::HoverStyle().bg(hsla(c.hover())))
-          .on_click(cx.listener([](FileView& v, const ui::ClickEvent&, ui::Window& w, Cx& vcx) { v.toggle_view_options(w, vcx); }))
-          .child(ui::AnyElement(blocks::make_icon("more", look.zoomed(14), hsla(open ? c.fg() : c.fg_subtle()))))
-          .child(ui::AnyElement(ui::canvas([anchor](ui::Bounds b, ui::Window&, ui::App&) { *anchor = b; }).absolute().inset(ui::px(0))))));
+  header = std::move(header).child(common::render_view_options_button(
+      cx.app(), "file-view-options", open, anchor,
+      cx.listener([](FileView& v, const ui::ClickEvent&, ui::Window& w, Cx& vcx) { v.toggle_view_options(w, vcx); })));
   if (open) header = std::move(header).child(menu::render_open_menu(cx.app(), options_menu_));
   return ui::AnyElement(std::move(header));
 }

@@ -17,6 +17,8 @@
 #include "views/imports_panel/imports_panel.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/app_settings/section_views.hpp"
+#include "views/common/host_profile.hpp"
+#include "views/pages/hosts/hosts_settings.hpp"
 #include "views/pages/app_settings/settings_rules.hpp"
 #include "views/model/settings/jump.hpp"
 #include "views/pages/settings/blocks.hpp"
@@ -64,6 +66,8 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, SettingsSection sectio
       section_(section),
       agent_ask_path_(std::move(agent_ask_path)),
       ask_agent_(state::page_prefs::load_agent_ask_flag(agent_ask_path_)) {
+  // The host names and icons the settings show follow this computer's server's profile.
+  host_profile::refresh_profile(cx.app());
   auto input = [&](std::string placeholder) {
     return cx.template new_view<ui::kit::InputState>([&](auto&) {
       ui::kit::InputState s;
@@ -361,8 +365,7 @@ void AppSettingsPage::refresh_pickers(ui::Context<AppSettingsPage>& cx) {
 std::optional<std::string> AppSettingsPage::remote_host_name(ui::App& app) const {
   const records::Host& host = host_session(app).host;
   if (host.id == "local") return std::nullopt;
-  if (host.custom_name && !host.custom_name->empty()) return *host.custom_name;
-  return host.name;
+  return host_profile::get_display_name(app, host);
 }
 
 ui::AnyElement AppSettingsPage::render_pref_row_or_placeholder(ui::App& app, std::string_view id) const {
@@ -493,7 +496,15 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
     default: {
       auto it = section_views_.find(section_);
       if (it == section_views_.end()) {
-        if (auto made = make_section_view(section_, api_, window, cx.app())) it = section_views_.emplace(section_, *made).first;
+        if (auto made = make_section_view(section_, api_, window, cx.app())) {
+          it = section_views_.emplace(section_, *made).first;
+          // The hosts section's "Add a host…" asks the window to start the pairing.
+          if (section_ == SettingsSection::hosts)
+            subscriptions_.push_back(cx.subscribe_any<hosts::AddHostRequested>(
+                *made, [](AppSettingsPage&, const hosts::AddHostRequested&, ui::Context<AppSettingsPage>& pcx) {
+                  pcx.emit(PageEvent{page_event::AddHost{}});
+                }));
+        }
       }
       if (it != section_views_.end()) content.push_back(ui::AnyElement(ui::div().flex_col().child(it->second)));
       break;

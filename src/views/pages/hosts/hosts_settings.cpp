@@ -7,6 +7,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/host_session.hpp"
+#include "views/pages/settings/blocks.hpp"
 #include "views/pages/settings/rows.hpp"
 #include "views/task_frame.hpp"
 
@@ -270,6 +271,20 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
 ui::AnyElement HostsSettings::render(ui::Window& window, ui::Context<HostsSettings>& cx) {
   auto column = ui::div().id("hosts-settings").flex_col();
   for (const auto& host : list_hosts_()) column = std::move(column).child(render_host_card(host, window, cx));
+  ui::App& app = cx.app();
+  auto add = ui::kit::button("add-host", "Add a host\u2026")
+                 .on_click(cx.listener([](HostsSettings&, const ui::ClickEvent&, ui::Window&, ui::Context<HostsSettings>& hcx) {
+                   hcx.emit(AddHostRequested{});
+                 }));
+  std::vector<ui::AnyElement> rows;
+  rows.push_back(ui::AnyElement(settings::render_setting_row(
+      app, "Add a host",
+      std::string("Pair this computer with another one running vasdel, with a pairing link or its address and code. "
+                  "Remove one from the host menu"),
+      ui::AnyElement(std::move(add)), true)));
+  column = std::move(column).child(settings::render_control_row(
+      app, "Add a host", "Every host you add shows in the host switcher, with its own workspaces and agents", false,
+      std::nullopt, ui::AnyElement(settings::render_settings_card(app, std::move(rows)))));
   return ui::AnyElement(std::move(column));
 }
 

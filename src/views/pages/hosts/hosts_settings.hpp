@@ -24,6 +24,9 @@ std::string path_line(const records::HostPathReport& path);
 // "<summary> <action>".
 std::string failure_line(const records::HostConnectionFailure& failure);
 
+// The "Add a host…" button was clicked; the page that shows the section starts the pairing.
+struct AddHostRequested {};
+
 class HostsSettings {
  public:
   static constexpr std::string_view kTypeName = "HostsSettings";

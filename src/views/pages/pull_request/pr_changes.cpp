@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "ui/kit/controls.hpp"
+#include "views/common/view_options.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
@@ -541,26 +542,11 @@ ui::AnyElement PullRequestPage::render_layout_toggle(Cx& cx) {
 }
 
 ui::AnyElement PullRequestPage::render_view_options_button(Cx& cx) {
-  const Look look(cx.app());
-  const auto& c = look.c();
   const bool open = view_options_menu_.is_open();
   auto anchor = view_options_anchor_;
-  return ui::AnyElement(
-      ui::div()
-          .id("pr-view-options")
-          .flex_none()
-          .w(look.px(24))
-          .h(look.px(24))
-          .flex_row()
-          .items_center()
-          .justify_center()
-          .rounded(look.px(4))
-          .cursor_pointer()
-          .bg(hsla(open ? c.control_active() : c.panel()))
-          .hover(ui::HoverStyle().bg(hsla(c.hover())))
-          .on_click(cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.open_view_options(w, pcx); }))
-          .child(ui::AnyElement(blocks::make_icon("more", look.zoomed(14), hsla(open ? c.fg() : c.fg_subtle()))))
-          .child(ui::AnyElement(ui::canvas([anchor](ui::Bounds b, ui::Window&, ui::App&) { *anchor = b; }).absolute().inset(ui::px(0)))));
+  return common::render_view_options_button(
+      cx.app(), "pr-view-options", open, anchor,
+      cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.open_view_options(w, pcx); }));
 }
 
 void PullRequestPage::open_view_options(ui::Window& window, Cx& cx) {
@@ -577,25 +563,16 @@ void PullRequestPage::open_view_options(ui::Window& window, Cx& cx) {
     return;
   }
   auto weak = cx.weak_view();
-  auto flip = [weak](state::code_view::Flag flag) {
-    return menu::make_action([weak, flag](ui::Window&, ui::App& app) {
-      (void)state::code_view::flip(flag);
-      (void)weak.update(app, [](PullRequestPage& p, Cx& pcx) { p.sync_code_view(pcx); });
-    });
-  };
   auto on_page = [weak](std::function<void(PullRequestPage&, Cx&)> f) {
     return menu::make_action([weak, f](ui::Window&, ui::App& app) { (void)weak.update(app, f); });
   };
+  const auto sync = [weak](ui::App& app) { (void)weak.update(app, [](PullRequestPage& p, Cx& pcx) { p.sync_code_view(pcx); }); };
   std::vector<menu::MenuEntry> entries;
-  auto toggle = [&](std::string label, bool checked, state::code_view::Flag flag, bool dim) {
-    auto e = menu::MenuEntry::item(std::move(label));
-    e.checked = checked ? menu::Check::Checked : menu::Check::Unchecked;
-    e.on_click = flip(flag);
-    e.disabled = dim;
-    entries.push_back(std::move(e));
-  };
-  toggle("Wrap lines", code_view_.wrap, state::code_view::Flag::wrap, false);
-  toggle("Show whitespace changes", !code_view_.hide_whitespace_changes, state::code_view::Flag::hide_whitespace_changes, false);
+  entries.push_back(common::make_toggle_entry("Wrap lines", [](const state::CodeViewPrefs& o) { return o.wrap; },
+                                              state::code_view::Flag::wrap, false, sync));
+  entries.push_back(common::make_toggle_entry("Show whitespace changes",
+                                              [](const state::CodeViewPrefs& o) { return !o.hide_whitespace_changes; },
+                                              state::code_view::Flag::hide_whitespace_changes, false, sync));
   entries.push_back(menu::MenuEntry::separator());
   auto collapse = menu::MenuEntry::item("Collapse all files");
   collapse.on_click = on_page([](PullRequestPage& p, Cx& pcx) { p.set_all_collapsed(true, pcx); });
@@ -603,20 +580,10 @@ void PullRequestPage::open_view_options(ui::Window& window, Cx& cx) {
   auto expand = menu::MenuEntry::item("Expand all files");
   expand.on_click = on_page([](PullRequestPage& p, Cx& pcx) { p.set_all_collapsed(false, pcx); });
   entries.push_back(std::move(expand));
-  toggle("Hide viewed files", code_view_.hide_viewed, state::code_view::Flag::hide_viewed, selected_commit_.has_value());
+  entries.push_back(common::make_toggle_entry("Hide viewed files", [](const state::CodeViewPrefs& o) { return o.hide_viewed; },
+                                              state::code_view::Flag::hide_viewed, selected_commit_.has_value(), sync));
   entries.push_back(menu::MenuEntry::separator());
-  auto font = [&](std::string label, int step) {
-    auto e = menu::MenuEntry::item(std::move(label));
-    e.on_click = menu::make_action([weak, step](ui::Window&, ui::App& app) {
-      if (step == 0) (void)state::code_view::reset_font();
-      else (void)state::code_view::step_font(step);
-      (void)weak.update(app, [](PullRequestPage& p, Cx& pcx) { p.sync_code_view(pcx); });
-    });
-    entries.push_back(std::move(e));
-  };
-  font("Larger text", 1);
-  font("Smaller text", -1);
-  font("Reset text size", 0);
+  for (auto& e : common::build_text_size_menu_items(sync)) entries.push_back(std::move(e));
   menu::open_popup_menu_at(view_options_menu_, at, ui::Corner::TopRight, std::move(entries), window, cx,
                            look.zoomed(240));
   cx.notify();

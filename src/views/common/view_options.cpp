@@ -1,0 +1,80 @@
+#include "views/common/view_options.hpp"
+
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/tips.hpp"
+
+namespace views::common {
+
+using blocks::hsla;
+
+ui::AnyElement render_view_options_button(ui::App& app, std::string id, bool open, std::shared_ptr<ui::Bounds> anchor,
+                                          ui::Handler<ui::ClickEvent> on_click) {
+  const blocks::Look look(app);
+  const auto& c = look.c();
+  auto button = ui::div()
+                    .id(id)
+                    .relative()
+                    .flex_none()
+                    .size(look.px(24))
+                    .flex_row()
+                    .items_center()
+                    .justify_center()
+                    .rounded(ui::px(9999))
+                    .cursor_pointer()
+                    .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                    .on_click(std::move(on_click))
+                    .child(blocks::make_icon("more", look.zoomed(14), hsla(open ? c.fg() : c.fg_subtle())))
+                    .child(ui::canvas([anchor](ui::Bounds b, ui::Window&, ui::App&) { *anchor = b; })
+                               .absolute()
+                               .top(ui::px(0))
+                               .left(ui::px(0))
+                               .size_full());
+  if (open) button = std::move(button).bg(hsla(c.hover()));
+  return ui::AnyElement(blocks::with_text_tooltip(std::move(button), id, "View options"));
+}
+
+namespace {
+
+menu::MenuEntry text_size_entry(std::string label, std::function<bool(std::int32_t)> off, std::function<void()> change,
+                                std::function<void(ui::App&)> after) {
+  auto e = menu::MenuEntry::item(std::move(label));
+  e.state_query = std::make_shared<std::function<menu::EntryState(ui::Window&)>>([off](ui::Window&) {
+    return menu::EntryState{false, off(state::code_view::ensure_global().font_step)};
+  });
+  e.on_click = menu::make_action([change, after](ui::Window&, ui::App& app) {
+    change();
+    if (after) after(app);
+  });
+  return e;
+}
+
+}  // namespace
+
+std::vector<menu::MenuEntry> build_text_size_menu_items(std::function<void(ui::App&)> after) {
+  std::vector<menu::MenuEntry> out;
+  out.push_back(text_size_entry(
+      "Larger text", [](std::int32_t step) { return step >= 8; }, [] { (void)state::code_view::step_font(1); }, after));
+  out.push_back(text_size_entry(
+      "Smaller text", [](std::int32_t step) { return step < -2; }, [] { (void)state::code_view::step_font(-1); }, after));
+  out.push_back(text_size_entry(
+      "Reset text size", [](std::int32_t step) { return step == 0; }, [] { (void)state::code_view::reset_font(); }, after));
+  return out;
+}
+
+menu::MenuEntry make_toggle_entry(std::string label, std::function<bool(const state::CodeViewPrefs&)> get,
+                                  state::code_view::Flag flag, bool disabled, std::function<void(ui::App&)> after) {
+  auto e = menu::MenuEntry::item(std::move(label));
+  e.checked = get(state::code_view::ensure_global()) ? menu::Check::Checked : menu::Check::Unchecked;
+  e.disabled = disabled;
+  e.state_query = std::make_shared<std::function<menu::EntryState(ui::Window&)>>([get, disabled](ui::Window&) {
+    return menu::EntryState{get(state::code_view::ensure_global()), disabled};
+  });
+  e.on_click = menu::make_action([flag, after](ui::Window&, ui::App& app) {
+    (void)state::code_view::flip(flag);
+    if (after) after(app);
+  });
+  return e;
+}
+
+}  // namespace views::common

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "state/details_prefs.hpp"
+#include "ui/ui.hpp"
+#include "views/menu/entries.hpp"
+
+// What every code view (the file view, a pull request's changes) offers under its "View options"
+// button: the round button itself, the text size entries and on/off entries over the app's one
+// set of code view options ("code-view.json"). Each entry reads the options when the menu is
+// drawn, so a click shows at once; `after` runs once a click has changed and saved them.
+namespace views::common {
+
+// A 24 × zoom round button with the "more" icon (fg while its menu is `open`, else fg-subtle), its
+// box written into `anchor` so that the menu opens under it, and the tooltip "View options".
+ui::AnyElement render_view_options_button(ui::App& app, std::string id, bool open, std::shared_ptr<ui::Bounds> anchor,
+                                          ui::Handler<ui::ClickEvent> on_click);
+
+// "Larger text" (off from step 8), "Smaller text" (off at -3), "Reset text size" (off at 0).
+std::vector<menu::MenuEntry> build_text_size_menu_items(std::function<void(ui::App&)> after);
+
+// An on/off entry: checked by `get` over the current options; a click flips `flag`.
+menu::MenuEntry make_toggle_entry(std::string label, std::function<bool(const state::CodeViewPrefs&)> get,
+                                  state::code_view::Flag flag, bool disabled, std::function<void(ui::App&)> after);
+
+}  // namespace views::common

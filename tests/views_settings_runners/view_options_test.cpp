@@ -1,0 +1,97 @@
+// The code views' "View options": the round button and the entries over the app's one set of code
+// view options, each showing its state as the menu is drawn and saving every click at once.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "state/details_prefs.hpp"
+#include "view_harness.hpp"
+#include "views/common/view_options.hpp"
+
+namespace {
+
+namespace vc = views::common;
+using views::menu::MenuEntry;
+
+struct Strip {
+  std::shared_ptr<ui::Bounds> anchor = std::make_shared<ui::Bounds>();
+  bool open = false;
+  ui::AnyElement render(ui::Window&, ui::Context<Strip>& cx) {
+    return ui::AnyElement(ui::div().p(ui::px(10)).child(
+        vc::render_view_options_button(cx.app(), "view-options", open, anchor, [](const ui::ClickEvent&, ui::Window&, ui::App&) {})));
+  }
+};
+
+std::string file_text(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(ViewOptions, EntriesFollowTheSavedOptionsAndEveryClickIsWrittenAtOnce) {
+  const auto dir = std::filesystem::temp_directory_path() / fmt::format("vasdel-view-options-{}", ::getpid());
+  std::filesystem::create_directories(dir);
+  ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+  ::setenv("KT_APP_ID", "vasdel-view-options", 1);
+  views_test::ViewHarness h;
+  auto [window, view] = h.open<Strip>([](auto&) { return Strip{}; }, {200, 60});
+  window.draw();
+  ui::Window& w = window.window();
+  int after = 0;
+  const auto count = [&](ui::App&) { ++after; };
+  auto sizes = vc::build_text_size_menu_items(count);
+  ASSERT_EQ(sizes.size(), 3u);
+  EXPECT_EQ(sizes[0].label, "Larger text");
+  EXPECT_EQ(sizes[1].label, "Smaller text");
+  EXPECT_EQ(sizes[2].label, "Reset text size");
+  auto disabled = [&](const MenuEntry& e) { return (*e.state_query)(w).disabled; };
+  auto click = [&](const MenuEntry& e) { (*e.on_click)(w, h.app()); };
+  // No file yet: the defaults, so only the reset is off.
+  EXPECT_FALSE(disabled(sizes[0]));
+  EXPECT_FALSE(disabled(sizes[1]));
+  EXPECT_TRUE(disabled(sizes[2]));
+  for (int i = 0; i < 8; ++i) click(sizes[0]);
+  EXPECT_EQ(after, 8);
+  EXPECT_EQ(state::code_view::ensure_global().font_step, 8);
+  EXPECT_TRUE(disabled(sizes[0]));
+  EXPECT_FALSE(disabled(sizes[2]));
+  const auto path = state::CodeViewPrefs::resolve_path();
+  EXPECT_NE(file_text(path).find("\"fontStep\": 8"), std::string::npos) << file_text(path);
+  click(sizes[0]);  // at the limit it stays there
+  EXPECT_EQ(state::code_view::ensure_global().font_step, 8);
+  for (int i = 0; i < 12; ++i) click(sizes[1]);
+  EXPECT_EQ(state::code_view::ensure_global().font_step, -3);
+  EXPECT_TRUE(disabled(sizes[1]));
+  click(sizes[2]);
+  EXPECT_EQ(state::code_view::ensure_global().font_step, 0);
+
+  // A toggle shows the option as the menu is drawn; a disabled one stays off whatever it shows.
+  auto numbers = vc::make_toggle_entry("Line numbers", [](const state::CodeViewPrefs& o) { return o.line_numbers; },
+                                       state::code_view::Flag::line_numbers, false, count);
+  EXPECT_TRUE((*numbers.state_query)(w).checked);
+  click(numbers);
+  EXPECT_FALSE((*numbers.state_query)(w).checked);
+  EXPECT_NE(file_text(path).find("\"lineNumbers\": false"), std::string::npos) << file_text(path);
+  auto viewed = vc::make_toggle_entry("Hide viewed files", [](const state::CodeViewPrefs& o) { return o.hide_viewed; },
+                                      state::code_view::Flag::hide_viewed, true, count);
+  EXPECT_TRUE((*viewed.state_query)(w).disabled);
+
+  // The button: a 24 × zoom circle.
+  auto b = window.bounds("view-options");
+  ASSERT_TRUE(b);
+  EXPECT_NEAR(b->size.width, 24.f, 0.5f);
+  EXPECT_NEAR(b->size.height, 24.f, 0.5f);
+  ::unsetenv("KT_APP_ID");
+  ::unsetenv("XDG_DATA_HOME");
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+}  // namespace
