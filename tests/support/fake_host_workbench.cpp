@@ -1,6 +1,6 @@
 // The fake host's tab and pane changes, made on the "tabs" collection (space id -> tabs) that
 // GET /api/spaces/{}/tabs answers, so a later read shows them:
-//   POST   /api/spaces/{space}/tabs                 a new tab with one pane
+//   POST   /api/spaces/{space}/tabs                 a new tab with one pane (an agent's start also goes to "started-agents")
 //   PATCH  /api/tabs/{tab}                          rename
 //   DELETE /api/tabs/{tab}                          close; answers the closed tab under "closed"
 //   POST   /api/tabs/{tab}/pin                      a preview tab becomes an ordinary one
@@ -242,6 +242,14 @@ void install_workbench_routes(FakeHost& host, const Store& store) {
   });
   store_route(host, store, "POST", "/api/spaces/{space}/tabs", [store](const Request& r) {
     const json::Value body = parsed_body(r);
+    // What each agent was started with (tool, account, model, ...), for a script to read back
+    // from GET /api/started-agents.
+    if (text_of(body, "kind") == "agent")
+      (void)store->edit("started-agents", json::Array{}, [&](json::Value& all) {
+        if (!all.is_array()) all = json::Array{};
+        all.as_array().push_back(body);
+        return Response::empty();
+      });
     return with_tabs(store, [&](AllTabs& all) {
       const std::string space = r.params.at("space");
       SpaceTabs& tabs = all.of_space(space);
