@@ -15,6 +15,10 @@
 #include "views/host_session.hpp"
 #include "views/icon_picker/icon_picker.hpp"
 #include "views/task_frame.hpp"
+#include "state/settings_nav.hpp"
+#include "views/pages/settings/blocks.hpp"
+#include "views/pages/settings/choice_pills.hpp"
+#include "views/pages/settings/sections.hpp"
 #include "views/pages/settings/rows.hpp"
 
 namespace views::pages::settings {
@@ -27,18 +31,16 @@ namespace {
 
 using core::trim;
 
-ui::Div section(const Look& look, std::string title, std::string description, ui::AnyElement content, bool first) {
-  const auto& c = look.c();
-  return ui::div()
-      .flex_col()
-      .gap(ui::rems(0.75f))
-      .mt(first ? ui::rems(1.5f) : ui::rems(2.5f))
-      .child(ui::div()
-                 .flex_col()
-                 .gap(look.px(2))
-                 .child(ui::div().text_size(look.px(14)).font_weight(500).text_color(hsla(c.fg())).child(ui::text(std::move(title))))
-                 .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(ui::text(std::move(description)))))
-      .child(std::move(content));
+// A section of the page, drawn as every settings section is.
+ui::Div section(ui::App& app, std::string title, std::string description, ui::AnyElement content, bool first) {
+  return render_control_row(app, std::move(title), std::move(description), first, {}, std::move(content));
+}
+
+// The page's heading, as the settings navigation describes the workspace page.
+ui::AnyElement workspace_heading(ui::App& app) {
+  const auto* page = state::settings_nav::get_nav().find_page("workspace");
+  if (!page) core::fatal("settings-nav.json has the workspace page");
+  return ui::AnyElement(render_page_heading(app, "Workspace", page->scope, std::nullopt, page->description));
 }
 
 }  // namespace
@@ -148,6 +150,8 @@ void SettingsPage::save_discovery(json::Value change, ui::Window& window, Cx& cx
                   // A failed save keeps the field as the user left it.
                   if (!answer) p.discovery_error_ = answer.error().message();
                   else p.apply_discovery(std::move(*answer), pcx);
+                  // Saved or not, the sidebar reads the workspace's lists again.
+                  pcx.emit(SettingsPageEvent{std::nullopt, true, std::nullopt});
                   pcx.notify();
                 });
 }
@@ -343,7 +347,18 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
     details.push_back(ui::AnyElement(render_setting_row(app, "Icon", "Any image, or a favicon (.ico). Shown in the workspace switcher",
                                                         ui::AnyElement(std::move(icon_column)), false)));
     auto name_column = ui::div().flex_col().items_end().gap(ui::rems(0.25f)).child(
-        ui::div().id("workspace-name").w(look.px(220)).child(ui::kit::text_input(name_input_).id("workspace-name-input").text_size(look.zoomed(13))));
+        ui::div()
+            .id("workspace-name")
+            .flex_row()
+            .items_center()
+            .w(ui::px(240))
+            .h(ui::px(32))
+            .rounded(ui::px(8))
+            .border_1()
+            .border_color(hsla(name_error_ ? c.danger() : c.line()))
+            .bg(hsla(c.panel()))
+            .px(ui::rems(0.25f))
+            .child(ui::kit::text_input(name_input_).id("workspace-name-input").appearance(false).text_size(look.zoomed(13))));
     if (name_error_) name_column = std::move(name_column).child(render_setting_hint(app, *name_error_));
     details.push_back(ui::AnyElement(render_setting_row(app, "Name", std::nullopt, ui::AnyElement(std::move(name_column)), false)));
     details.push_back(ui::AnyElement(render_setting_row(
@@ -361,23 +376,11 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
                     .pt(ui::px(64))
                     .pb(ui::px(80))
                     .px(ui::rems(1.5f))
-                    .child(ui::div().text_size(look.px(20)).font_weight(600).text_color(hsla(c.fg())).child(ui::text("Workspace")))
-                    .child(section(look, "Details", "How this workspace shows in the workspace switcher and the sidebar",
+                    .child(workspace_heading(app))
+                    .child(section(app, "Details", "How this workspace shows in the workspace switcher and the sidebar",
                                    ui::AnyElement(render_settings_card(app, std::move(details))), true));
   if (workspace_) {
-    // The folders the host searches for repositories, one a line.
-    auto roots = ui::div().flex_col().gap(ui::rems(0.5f)).p(ui::rems(0.75f)).child(
-        ui::div().id("workspace-roots").child(ui::kit::text_input(roots_input_).id("workspace-roots-input").text_size(look.zoomed(13))));
-    if (discovery_error_) roots = std::move(roots).child(render_setting_hint(app, *discovery_error_));
-    else if (discovery_)
-      roots = std::move(roots).child(
-          ui::div().id("workspace-roots-found").text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(ui::text(
-              std::to_string(discovery_->repositories.size()) +
-              (discovery_->repositories.size() == 1 ? " repository found" : " repositories found"))));
-    std::vector<ui::AnyElement> root_rows;
-    root_rows.push_back(ui::AnyElement(std::move(roots)));
-    column = std::move(column).child(section(look, "Repositories", "Folders searched for git repositories, one a line",
-                                             ui::AnyElement(render_settings_card(app, std::move(root_rows))), false));
+    column = std::move(column).child(render_repositories(cx));
     std::optional<ui::AnyElement> control;
     std::string description = "The only workspace can't be deleted; create another one first";
     if (other_workspace_id_) {
@@ -404,10 +407,12 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
     }
     std::vector<ui::AnyElement> rows;
     rows.push_back(ui::AnyElement(render_setting_row(app, "Delete workspace", description, std::move(control), true)));
-    column = std::move(column).child(section(look, "Danger zone", "What cannot be undone",
+    column = std::move(column).child(section(app, "Danger zone", "What cannot be undone",
                                              ui::AnyElement(render_settings_card(app, std::move(rows))), false));
   }
 
+  // A settings search that landed on one of the rows above brings it to the middle.
+  follow_jump_target(scroll_, window, cx);
   return ui::AnyElement(ui::div()
                             .id("workspace-settings")
                             .flex_col()
@@ -416,8 +421,113 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
                             .min_h(ui::px(0))
                             .child(blocks::render_page_header(app, std::move(crumbs), ui::AnyElement(ui::div()),
                                                               ui::AnyElement(ui::div())))
-                            .child(ui::div().id("settings-scroll").flex_1().min_h(ui::px(0)).overflow_y_scroll().child(std::move(column)))
+                            .child(ui::div()
+                                       .id("settings-scroll")
+                                       .flex_1()
+                                       .min_h(ui::px(0))
+                                       .overflow_y_scroll()
+                                       .track_scroll(scroll_)
+                                       .child(std::move(column)))
                             .child(menu::render_open_menu(app, menu_)));
+}
+
+namespace {
+
+// The depth a repository may lie below a folder, and what the sidebar lists.
+constexpr std::uint32_t kDepths[] = {1, 2, 3, 4};
+struct ModeOption {
+  records::DiscoveryMode mode;
+  const char* word;
+  const char* label;
+};
+constexpr ModeOption kModes[] = {{records::DiscoveryMode::Curated, "curated", "My spaces"},
+                                 {records::DiscoveryMode::Both, "both", "Both"},
+                                 {records::DiscoveryMode::All, "all", "Every repository"}};
+
+}  // namespace
+
+std::vector<std::string> discovery_status_lines(const records::DiscoveryListing& listing) {
+  std::vector<std::string> lines;
+  if (!listing.config.roots.empty()) lines.push_back(std::to_string(listing.repositories.size()) + " repositories found.");
+  for (const auto& root : listing.roots)
+    if (root.status != "ok" || root.truncated)
+      lines.push_back(root.detail ? *root.detail : root.path + ": the list may be incomplete.");
+  return lines;
+}
+
+ui::AnyElement SettingsPage::render_repositories(Cx& cx) {
+  ui::App& app = cx.app();
+  const Look look(app);
+  const auto& c = look.c();
+  std::vector<ui::AnyElement> rows;
+  if (discovery_) {
+    const auto& config = discovery_->config;
+    auto folders = ui::div()
+                       .id("workspace-roots")
+                       .w(look.px(280))
+                       .rounded(look.px(8))
+                       .border_1()
+                       .border_color(hsla(c.line()))
+                       .bg(hsla(c.panel()))
+                       .px(ui::rems(0.25f))
+                       .child(ui::kit::text_input(roots_input_).id("workspace-roots-input").appearance(false).text_size(look.zoomed(13)));
+    rows.push_back(ui::AnyElement(
+        render_setting_row(app, "Folders", "One per line, e.g. ~/projects", ui::AnyElement(std::move(folders)), false)));
+    std::vector<std::string> depth_labels;
+    std::size_t depth_selected = std::size(kDepths);
+    for (std::size_t i = 0; i < std::size(kDepths); ++i) {
+      depth_labels.push_back(std::to_string(kDepths[i]));
+      if (kDepths[i] == config.depth) depth_selected = i;
+    }
+    auto weak = cx.weak_view();
+    auto depth = render_segmented_choice(app, "discovery-depth", std::move(depth_labels), depth_selected,
+                                         [weak](std::size_t i, ui::Window& w, ui::App& a) {
+                                           json::Object patch;
+                                           patch.insert("depth", static_cast<std::int64_t>(kDepths[i]));
+                                           (void)weak.update(a, [&](SettingsPage& p, Cx& pcx) { p.save_discovery(std::move(patch), w, pcx); });
+                                         });
+    rows.push_back(ui::AnyElement(render_setting_row(app, "Depth", "How many levels below a folder a repository may be",
+                                                     std::move(depth), false)));
+    std::vector<std::string> mode_labels;
+    std::size_t mode_selected = std::size(kModes);
+    for (std::size_t i = 0; i < std::size(kModes); ++i) {
+      mode_labels.emplace_back(kModes[i].label);
+      if (kModes[i].mode == config.mode) mode_selected = i;
+    }
+    auto mode = render_segmented_choice(app, "discovery-mode", std::move(mode_labels), mode_selected,
+                                        [weak](std::size_t i, ui::Window& w, ui::App& a) {
+                                          json::Object patch;
+                                          patch.insert("mode", kModes[i].word);
+                                          (void)weak.update(a, [&](SettingsPage& p, Cx& pcx) { p.save_discovery(std::move(patch), w, pcx); });
+                                        });
+    const auto lines = discovery_status_lines(*discovery_);
+    rows.push_back(ui::AnyElement(render_setting_row(app, "Sidebar", "A repository becomes a space when you first open it",
+                                                     std::move(mode), lines.empty())));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      auto line = ui::div()
+                      .id("discovery-status-" + std::to_string(i))
+                      .flex_row()
+                      .items_center()
+                      .min_h(look.px(40))
+                      .py(ui::rems(0.75f))
+                      .px(ui::rems(1))
+                      .text_size(look.px(12))
+                      .text_color(hsla(c.fg_subtle()))
+                      .child(ui::text(lines[i]));
+      if (i + 1 < lines.size()) line = std::move(line).border_b(1).border_color(hsla(c.line()).scale_alpha(0.6f));
+      rows.push_back(ui::AnyElement(std::move(line)));
+    }
+  } else if (!discovery_error_) {
+    rows.push_back(ui::AnyElement(render_placeholder_row(app, "roots", look.zoomed(240), look.zoomed(66), false)));
+    rows.push_back(ui::AnyElement(render_placeholder_row(app, "depth", look.zoomed(120), look.zoomed(26), false)));
+    rows.push_back(ui::AnyElement(render_placeholder_row(app, "mode", look.zoomed(260), look.zoomed(26), true)));
+  }
+  auto content = ui::div().flex_col().child(render_settings_card(app, std::move(rows)));
+  if (discovery_error_)
+    content = std::move(content).child(ui::div().px(ui::rems(1)).pt(ui::rems(0.5f)).child(render_setting_hint(app, *discovery_error_)));
+  return ui::AnyElement(section(app, "Repositories",
+                                "Folders on this host whose git repositories are listed in the sidebar without adding each one as a space",
+                                ui::AnyElement(std::move(content)), false));
 }
 
 std::optional<ui::AnyView> build_settings_page(const PageRequest& request, ui::App& app) {

@@ -34,6 +34,9 @@ inline constexpr std::string_view kNameMismatch = "Type the workspace name exact
 inline constexpr std::string_view kEmptyName = "Workspace names cannot be empty.";
 // The folders typed, one a line: each trimmed, empty lines dropped.
 std::vector<std::string> read_root_lines(std::string_view text);
+// Under the discovery rows: how many repositories were found (once folders are set), then each
+// folder the host could not search in full, in its words or "<path>: the list may be incomplete.".
+std::vector<std::string> discovery_status_lines(const records::DiscoveryListing& listing);
 // The deletion's check: the typed text and the name, each trimmed, byte for byte.
 core::Result<void> check_typed_name(std::string_view typed, std::string_view name);
 
@@ -83,6 +86,7 @@ class SettingsPage {
   const ui::View<ui::kit::InputState>& roots_input() const { return roots_input_; }
 
  private:
+  ui::AnyElement render_repositories(ui::Context<SettingsPage>& cx);
   void run_icon_change(std::function<core::Result<void>(const api::client::Client&)> call, ui::Window& window,
                        ui::Context<SettingsPage>& cx);
 
@@ -96,6 +100,7 @@ class SettingsPage {
   std::optional<std::string> icon_error_;
   menu::OpenMenu menu_;
   std::shared_ptr<ui::Bounds> icon_box_ = std::make_shared<ui::Bounds>();
+  ui::ScrollHandle scroll_;  // a settings search's row is scrolled to the middle
   ui::View<ui::kit::InputState> name_input_;
   ui::View<ui::kit::InputState> roots_input_;
   std::vector<ui::Subscription> subscriptions_;
