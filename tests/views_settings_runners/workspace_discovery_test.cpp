@@ -121,4 +121,27 @@ TEST_F(Page, DepthAndSidebarAreSentOnClickAndTheLinesSayWhatWasFound) {
   h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/settings-workspace-discovery");
 }
 
+TEST_F(Page, ANameFromTheHostNeverReplacesWhatIsBeingTyped) {
+  ASSERT_TRUE(h.host.seed(kSeed));
+  open();
+  const auto& input = page.read(h.app()).name_input();
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return h.app().read(input).text() == "Acme";
+  }));
+  h.app().update_in(input, &window->window(), [&](ui::kit::InputState& s, auto& scx) {
+    s.focus(window->window(), scx);
+    s.select_all(scx);
+  });
+  window->draw();
+  window->type("Acme Labs");
+  records::WorkspaceSummary renamed;
+  renamed.id = "w1";
+  renamed.name = "Acme Corp";
+  page.update(h.app(), [&](SettingsPage& p, ui::Context<SettingsPage>& cx) { p.set_workspaces({renamed}, nullptr, cx); });
+  window->draw();
+  window->draw();
+  EXPECT_EQ(h.app().read(input).text(), "Acme Labs");
+}
+
 }  // namespace

@@ -290,10 +290,15 @@ void SettingsPage::ask_delete_workspace(ui::Window& window, Cx& cx) {
 
 ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
   window_ = window.handle();
-  if (auto text = std::exchange(pending_name_text_, std::nullopt))
-    cx.app().update_in(name_input_, &window, [&](ui::kit::InputState& s, auto& scx) { s.set_text(*text, scx); });
-  if (auto text = std::exchange(pending_roots_text_, std::nullopt))
-    cx.app().update_in(roots_input_, &window, [&](ui::kit::InputState& s, auto& scx) { s.set_text(*text, scx); });
+  // The host's texts take a field's place, but never under the user's typing: a focused field
+  // keeps what it holds.
+  const auto take = [&](std::optional<std::string>& pending, const ui::View<ui::kit::InputState>& input) {
+    auto text = std::exchange(pending, std::nullopt);
+    if (!text || cx.app().read(input).focus_handle().is_focused(window)) return;
+    cx.app().update_in(input, &window, [&](ui::kit::InputState& s, auto& scx) { s.set_text(*text, scx); });
+  };
+  take(pending_name_text_, name_input_);
+  take(pending_roots_text_, roots_input_);
   const Look look(cx.app());
   const auto& c = look.c();
   auto& app = cx.app();
