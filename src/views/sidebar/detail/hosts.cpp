@@ -84,6 +84,8 @@ void Sidebar::toggle_host_menu(ui::Point at, ui::Window& window, ui::Context<Sid
                      .with_check(row.checked);
     if (row.detail) entry = std::move(entry).with_detail(*row.detail);
     m.push_back(std::move(entry).on_select([weak, key = row.key](ui::Window&, ui::App& app) {
+      // This computer's name and icon may have changed since the menu was last read.
+      host_profile::refresh_profile(app);
       (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.emit_switch_host(key, scx); });
     }));
   }
