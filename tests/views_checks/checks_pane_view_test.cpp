@@ -160,9 +160,6 @@ TEST(ChecksPaneView, ReRunIsSentOnceAndAFailureIsShownUnderTheHeader) {
 
   h.host.route("POST", "/api/spaces/s1/pull-requests/42/checks/runs/900/rerun-failed",
                [](const test_support::Request&) { return Response::error(403, "Resource not accessible by integration"); });
-  // The pane may have polled its checks before the first re-run's answer came back: a click while
-  // that re-run is still under way is ignored, so wait for it to end.
-  ASSERT_TRUE(h.run_until([&] { return !o.pane().state().rerunning; }));
   o.window.draw();
   ASSERT_TRUE(o.window.click("pr-checks-rerun"));
   ASSERT_TRUE(h.run_until([&] {
