@@ -131,4 +131,18 @@ TEST(PullTree, SpaceItemsGatherSharedBranchesWhereTheFirstFalls) {
   EXPECT_EQ(counts, (std::array<std::size_t, 6>{0, 0, 0, 5, 0, 1}));
 }
 
+TEST(PullTree, RefreshTooltipGivesTheAgeOfTheOldestList) {
+  using state::pull_tree::describe_pull_refresh;
+  const std::pair<std::optional<std::string>, std::string> cases[] = {
+      {std::nullopt, "Refresh pull requests"},
+      {"now", "Refresh pull requests \u00b7 refreshed now"},
+      {"5m", "Refresh pull requests \u00b7 refreshed 5m ago"},
+      {"3w", "Refresh pull requests \u00b7 refreshed 3w ago"},
+      // Past five weeks the age is a date, and it is still worded as an age.
+      {"Dec 16", "Refresh pull requests \u00b7 refreshed Dec 16 ago"},
+  };
+  for (const auto& [age, text] : cases) EXPECT_EQ(describe_pull_refresh("pull requests", age), text) << age.value_or("-");
+  EXPECT_EQ(describe_pull_refresh("merge requests", "2h"), "Refresh merge requests \u00b7 refreshed 2h ago");
+}
+
 }  // namespace

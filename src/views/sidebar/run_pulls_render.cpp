@@ -518,12 +518,7 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
     for (const auto& g : *groups) earliest = std::min(earliest, *g.refreshed_at);
     age = state::relative_time::format_ago(earliest, now);
   }
-  // An age past a few weeks is a date: "refreshed Dec 16", not "Dec 16 ago".
-  const bool dated = age && age->find(' ') != std::string::npos;
-  const std::string refresh_text = !age             ? "Refresh " + lower
-                                   : *age == "now" ? "Refresh " + lower + " \u00b7 refreshed now"
-                                   : dated         ? "Refresh " + lower + " \u00b7 refreshed " + *age
-                                                   : "Refresh " + lower + " \u00b7 refreshed " + *age + " ago";
+  const std::string refresh_text = state::pull_tree::describe_pull_refresh(lower, age);
   auto button = blocks::build_icon_button(look, {"pulls-refresh", "restart",
                                                      hsla(s.pulls_refreshing_ ? c.fg_faint() : c.fg_subtle()), 24, 14,
                                                      6.0f, !s.pulls_refreshing_})

@@ -99,4 +99,10 @@ std::array<std::size_t, kRankCount> count_by_rank(const std::vector<const PullLi
   return counts;
 }
 
+std::string describe_pull_refresh(std::string_view plural, const std::optional<std::string>& age) {
+  std::string out = "Refresh " + std::string(plural);
+  if (age) out += *age == "now" ? " \u00b7 refreshed now" : " \u00b7 refreshed " + *age + " ago";
+  return out;
+}
+
 }  // namespace state::pull_tree

@@ -3,7 +3,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/pulls.hpp"
@@ -46,5 +48,9 @@ std::size_t count_open_items(const std::vector<SpaceItem>& items, const std::vec
 
 // How many ranked requests each rank holds.
 std::array<std::size_t, kRankCount> count_by_rank(const std::vector<const PullList*>& groups, std::int64_t now);
+
+// The refresh button's tooltip: "Refresh {plural}", with " · refreshed now" or
+// " · refreshed {age} ago" once the age of the oldest list is known, whatever form the age has.
+std::string describe_pull_refresh(std::string_view plural, const std::optional<std::string>& age);
 
 }  // namespace state::pull_tree
