@@ -158,6 +158,19 @@ std::pair<std::string, std::vector<CodeRun>> highlighted_text(const records::Hig
   return out;
 }
 
+void sort_highlight_runs(std::vector<CodeRun>& runs) {
+  std::ranges::stable_sort(runs, {}, &CodeRun::start);
+}
+
+void mark_command_ranges(std::vector<CodeRun>& runs, const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
+                         ui::Hsla color) {
+  for (const auto& [start, end] : ranges) {
+    std::erase_if(runs, [&](const CodeRun& r) { return r.start < end && r.end > start; });
+    runs.push_back({start, end, color});
+  }
+  sort_highlight_runs(runs);
+}
+
 BlockContent block_content(std::string_view last_action, const std::optional<std::string>& command) {
   const auto parsed = state::last_action::parse_last_action(last_action);
   BlockContent out;
@@ -193,6 +206,10 @@ ui::AnyElement render_last_action_block(const std::string& last_action, const st
   if (content.shell && !highlighted) request_highlight(app, content.code, content.file_name);
   if (highlighted) {
     auto [shown, runs] = shown_highlighted_text(*highlighted);
+    // Calls of vasdel's own command-line tool stand out in the accent, as on the one-line row.
+    auto calls = state::vasdel_command::find_cli_invocations(shown);
+    std::erase_if(calls, [&](const auto& range) { return range.second > shown.size(); });
+    mark_command_ranges(runs, calls, blocks::hsla(c.accent()));
     std::vector<ui::TextRun> text_runs;
     ui::Font font;
     font.family = kMonoFont;

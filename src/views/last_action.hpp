@@ -68,6 +68,13 @@ std::pair<std::string, std::vector<CodeRun>> highlighted_text(const records::Hig
 // What the block shows of it: the first three lines, each cut to 400 bytes at a character
 // boundary, and the runs over what is left of them.
 std::pair<std::string, std::vector<CodeRun>> shown_highlighted_text(const records::HighlightedCode& code);
+// Runs in start order; runs that start together keep their order.
+void sort_highlight_runs(std::vector<CodeRun>& runs);
+// Marks byte ranges over the highlighting, in order: each range drops the runs that overlap it
+// (those that only touch it stay) and becomes a run of `color`; then the runs are put in start
+// order for drawing.
+void mark_command_ranges(std::vector<CodeRun>& runs, const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
+                         ui::Hsla color);
 
 // What the block shows of a last action: the tool's name (none without one), the code (the shell
 // command for a command, else the detail), whether it is a shell command and the file name the

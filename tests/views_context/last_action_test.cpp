@@ -74,6 +74,40 @@ TEST(CodeRuns, TheBlockShowsThreeLinesCutAtACharacterAndItsRunsFollowThem) {
   EXPECT_EQ(Range(runs[2].start, runs[2].end), Range(404, 803));
 }
 
+TEST(CodeRuns, MarkedRangesReplaceTheRunsTheyOverlap) {
+  using Range = std::pair<std::size_t, std::size_t>;
+  const ui::Hsla plain{0, 0, 0.5f, 1}, accent{0.6f, 1, 0.5f, 1};
+  auto ranges = [](const std::vector<CodeRun>& runs) {
+    std::vector<Range> out;
+    for (const auto& r : runs) out.emplace_back(r.start, r.end);
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Range> runs, marks, want;
+  };
+  const std::vector<Case> cases = {
+      {"overlapping runs go, touching ones stay", {{0, 6}, {0, 5}, {9, 12}, {10, 12}}, {{5, 10}}, {{0, 5}, {5, 10}, {10, 12}}},
+      {"a mark that covers a run exactly replaces it", {{0, 3}, {3, 9}, {9, 12}}, {{3, 9}}, {{0, 3}, {3, 9}, {9, 12}}},
+      {"marks in text order, each in its place", {{0, 4}, {4, 8}, {8, 20}}, {{2, 3}, {10, 16}}, {{2, 3}, {4, 8}, {10, 16}}},
+      {"nothing to mark keeps the runs", {{0, 4}, {4, 8}}, {}, {{0, 4}, {4, 8}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<CodeRun> runs;
+    for (const auto& [a, b] : c.runs) runs.push_back({a, b, plain});
+    mark_command_ranges(runs, c.marks, accent);
+    EXPECT_EQ(ranges(runs), c.want) << c.what;
+    for (const auto& r : runs) {
+      const bool marked = std::ranges::find(c.marks, Range(r.start, r.end)) != c.marks.end();
+      EXPECT_EQ(r.color, marked ? accent : plain) << c.what << " at " << r.start;
+    }
+  }
+  // Runs that start together keep the order they had.
+  std::vector<CodeRun> same = {{4, 6, accent}, {4, 5, plain}, {0, 4, plain}};
+  sort_highlight_runs(same);
+  EXPECT_EQ(ranges(same), (std::vector<Range>{{0, 4}, {4, 6}, {4, 5}}));
+}
+
 TEST(BlockMeasure, TallMeansMoreThanTwoLinesAtAnyZoom) {
   EXPECT_FALSE(measured_tall(36.5f, 1));
   EXPECT_TRUE(measured_tall(36.6f, 1));
