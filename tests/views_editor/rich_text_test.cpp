@@ -57,6 +57,20 @@ TEST(RichText, ToggleRemovesOnlyAGaplessCoverAndAddMergesTouchingSpans) {
   state::rich::toggle_mark(gap, 0, 5, Mark::bold());
   EXPECT_EQ(gap.spans, (std::vector<MarkSpan>{span(Mark::bold(), 0, 5)}));
 
+  // Spans stored out of order still cover; another link's target does not; an empty or reversed
+  // selection changes nothing.
+  RichText stored = rich("abcdefghij", {span(Mark::bold(), 4, 9), span(Mark::bold(), 0, 4)});
+  state::rich::toggle_mark(stored, 2, 8, Mark::bold());
+  EXPECT_EQ(stored.spans, (std::vector<MarkSpan>{span(Mark::bold(), 8, 9), span(Mark::bold(), 0, 2)}));
+  RichText links = rich("abcdef", {span(Mark::link("a"), 0, 6)});
+  state::rich::toggle_mark(links, 1, 3, Mark::link("b"));
+  EXPECT_EQ(links.spans.size(), 2u) << "the other target is added beside it";
+  for (const auto& [s, e] : {std::pair<std::size_t, std::size_t>{3, 3}, {5, 2}, {9, 1}}) {
+    RichText same = rich("abcdef", {span(Mark::bold(), 0, 4)});
+    state::rich::toggle_mark(same, s, e, Mark::bold());
+    EXPECT_EQ(same.spans, (std::vector<MarkSpan>{span(Mark::bold(), 0, 4)})) << s << "," << e;
+  }
+
   RichText order = rich("abcdef");
   state::rich::add_mark(order, 2, 4, Mark::code());
   state::rich::add_mark(order, 0, 3, Mark::italic());

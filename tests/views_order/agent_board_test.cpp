@@ -75,6 +75,31 @@ TEST(AgentBoard, EachColumnHasItsOrderAndDoneIsCut) {
   EXPECT_FALSE(column_of.contains("issue:done-1"));  // cut from the board
 }
 
+TEST(AgentBoard, CardsWithoutAnIssueSortWithoutFailing) {
+  const std::vector<records::IssueEntry> issues = {issue(IssuePriority::Low, 0), issue(IssuePriority::Urgent, 0, 50),
+                                                   issue(IssuePriority::High, 0), issue(IssuePriority::None, 0)};
+  // Todo: cards without an issue (one naming an issue the list does not hold) keep their places;
+  // the issue cards are sorted in the places around them.
+  std::vector<BoardCard> todo = {issue_card("issue:low", 0, ColumnKind::Todo), agent_card("agent-a", 0, ColumnKind::Todo),
+                                 issue_card("issue:urgent", 1, ColumnKind::Todo),
+                                 issue_card("issue:gone", 99, ColumnKind::Todo), issue_card("issue:high", 2, ColumnKind::Todo)};
+  const ByPriority by_priority{issues};
+  EXPECT_FALSE(by_priority(todo[1], todo[0]));
+  EXPECT_FALSE(by_priority(todo[0], todo[1]));
+  sort_cards_by_priority(todo, issues);
+  EXPECT_EQ(keys(todo), (std::vector<std::string>{"issue:urgent", "agent-a", "issue:high", "issue:gone", "issue:low"}));
+
+  // Done: a card without an issue counts as completed at 0, with the issues never completed.
+  std::vector<BoardCard> done = {agent_card("agent-b", 1, ColumnKind::Done), issue_card("issue:never", 3, ColumnKind::Done),
+                                 issue_card("issue:done", 1, ColumnKind::Done), issue_card("issue:gone", 99, ColumnKind::Done)};
+  sort_cards_by_completion(done, issues);
+  EXPECT_EQ(keys(done), (std::vector<std::string>{"issue:done", "agent-b", "issue:never", "issue:gone"}));
+  // In the agent columns an agent card's issue position is 0.
+  std::vector<BoardCard> working = {issue_card("issue:gone", 99, ColumnKind::Working, {2}), agent_card("agent-c", 1, ColumnKind::Working)};
+  sort_cards_by_agent_order(working, issues);
+  EXPECT_EQ(keys(working), (std::vector<std::string>{"agent-c", "issue:gone"}));
+}
+
 TEST(AgentBoard, LanesAndSpaceFilter) {
   std::vector<BoardColumn> columns(kColumnCount);
   columns[2].cards = {agent_card("x", 0, ColumnKind::NeedsYou), agent_card("a1", 1, ColumnKind::NeedsYou)};

@@ -93,8 +93,10 @@ void remove_mark(RichText& rt, std::size_t s, std::size_t e, const Mark& mark) {
 }
 
 void toggle_mark(RichText& rt, std::size_t s, std::size_t e, const Mark& mark) {
+  // An empty or reversed selection has nothing to toggle.
+  if (s >= e) return;
   require_range(rt, s, e);
-  if (s < e) {
+  {
     std::vector<const MarkSpan*> same;
     for (const MarkSpan& span : rt.spans)
       if (span.mark == mark) same.push_back(&span);

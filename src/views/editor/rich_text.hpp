@@ -49,7 +49,8 @@ struct RichText {
 void add_mark(RichText& rt, std::size_t s, std::size_t e, const Mark& mark);
 // Takes `mark` off [s, e): spans of it inside go, spans across an edge keep what lies outside.
 void remove_mark(RichText& rt, std::size_t s, std::size_t e, const Mark& mark);
-// Removes `mark` when its spans cover [s, e) without a gap, else adds it.
+// Removes `mark` when its spans cover [s, e) without a gap, else adds it. Nothing changes when s
+// is not below e.
 void toggle_mark(RichText& rt, std::size_t s, std::size_t e, const Mark& mark);
 // The one editing step: [s, e) becomes `text`, which carries exactly `marks`; everything outside
 // keeps its marks.

@@ -9,9 +9,9 @@ namespace views::order::agent_board {
 
 namespace {
 
-const records::IssueEntry& issue_of(const BoardCard& card, std::span<const records::IssueEntry> issues) {
-  if (!card.issue || *card.issue >= issues.size()) missing_key();
-  return issues[*card.issue];
+// A card stands for an issue when it names one that the list holds.
+const records::IssueEntry* issue_of(const BoardCard& card, std::span<const records::IssueEntry> issues) {
+  return card.issue && *card.issue < issues.size() ? &issues[*card.issue] : nullptr;
 }
 
 std::size_t first_agent(const BoardCard& card) {
@@ -20,11 +20,13 @@ std::size_t first_agent(const BoardCard& card) {
 }
 
 double position_of(const BoardCard& card, std::span<const records::IssueEntry> issues) {
-  return card.issue ? issue_of(card, issues).position : 0.0;
+  const auto* issue = issue_of(card, issues);
+  return issue ? issue->position : 0.0;
 }
 
 std::int64_t completed_at(const BoardCard& card, std::span<const records::IssueEntry> issues) {
-  return issue_of(card, issues).completed_at.value_or(0);
+  const auto* issue = issue_of(card, issues);
+  return issue ? issue->completed_at.value_or(0) : 0;
 }
 
 }  // namespace
@@ -41,11 +43,12 @@ std::uint8_t priority_rank(records::IssuePriority priority) {
 }
 
 bool ByPriority::operator()(const BoardCard& a, const BoardCard& b) const {
-  const auto& ia = issue_of(a, issues);
-  const auto& ib = issue_of(b, issues);
-  const auto ra = priority_rank(ia.priority), rb = priority_rank(ib.priority);
+  const auto* ia = issue_of(a, issues);
+  const auto* ib = issue_of(b, issues);
+  if (!ia || !ib) return false;
+  const auto ra = priority_rank(ia->priority), rb = priority_rank(ib->priority);
   if (ra != rb) return ra < rb;
-  return total_order_less(ia.position, ib.position);
+  return total_order_less(ia->position, ib->position);
 }
 
 bool ByAgentOrder::operator()(const BoardCard& a, const BoardCard& b) const { return card_sorts_before(a, b, issues); }
@@ -61,7 +64,17 @@ bool ByCompletion::operator()(const BoardCard& a, const BoardCard& b) const {
 }
 
 void sort_cards_by_priority(std::vector<BoardCard>& cards, std::span<const records::IssueEntry> issues) {
-  std::stable_sort(cards.begin(), cards.end(), ByPriority{issues});
+  // A card without an issue is neither before nor after any other, which is no order a sort can
+  // use: it keeps its place, and the issue cards are sorted among themselves around it.
+  std::vector<std::size_t> slots;
+  std::vector<BoardCard> issue_cards;
+  for (std::size_t i = 0; i < cards.size(); ++i)
+    if (issue_of(cards[i], issues)) {
+      slots.push_back(i);
+      issue_cards.push_back(std::move(cards[i]));
+    }
+  std::stable_sort(issue_cards.begin(), issue_cards.end(), ByPriority{issues});
+  for (std::size_t k = 0; k < slots.size(); ++k) cards[slots[k]] = std::move(issue_cards[k]);
 }
 void sort_cards_by_agent_order(std::vector<BoardCard>& cards, std::span<const records::IssueEntry> issues) {
   std::stable_sort(cards.begin(), cards.end(), ByAgentOrder{issues});

@@ -42,7 +42,8 @@ struct BoardColumn {
 // Priority rank: urgent 0, high 1, medium 2, low 3, none 4.
 std::uint8_t priority_rank(records::IssuePriority priority);
 
-// Backlog and Todo: by priority rank, then issue position (total order of doubles).
+// Backlog and Todo: by priority rank, then issue position (total order of doubles). A card
+// without an issue goes neither before nor after another: the sort leaves it where it was.
 struct ByPriority {
   std::span<const records::IssueEntry> issues;
   bool operator()(const BoardCard& a, const BoardCard& b) const;
@@ -54,7 +55,8 @@ struct ByAgentOrder {
   bool operator()(const BoardCard& a, const BoardCard& b) const;
 };
 bool card_sorts_before(const BoardCard& a, const BoardCard& b, std::span<const records::IssueEntry> issues);
-// Done: latest completion first; an issue never completed counts as completed at 0.
+// Done: latest completion first; an issue never completed, or a card without an issue, counts as
+// completed at 0.
 struct ByCompletion {
   std::span<const records::IssueEntry> issues;
   bool operator()(const BoardCard& a, const BoardCard& b) const;
