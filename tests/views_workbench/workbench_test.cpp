@@ -582,6 +582,15 @@ TEST_F(WorkbenchScreen, TheContextBarExplainsItselfAndBriefsANewAgent) {
 TEST_F(WorkbenchScreen, TheViewSwitchShowsTheSpacesCanvasAndACardOpensItsTab) {
   const TempAppData data("workbench-canvas-test");
   open();
+  const std::string context = "GET /api/conversations/c1/context";
+  ASSERT_TRUE(settle([&] { return h.requests_to(context) >= 1; }));
+  EXPECT_EQ(bench().shown_conversations(), std::vector<std::string>{"c1"});
+  // No agent's context is kept current behind the canvas; back on the grid it is fetched at once.
+  ASSERT_TRUE(window->click("view-canvas"));
+  EXPECT_TRUE(bench().shown_conversations().empty());
+  const auto fetched = h.requests_to(context);
+  act([](Workbench& wb, ui::Window&, auto& cx) { wb.set_canvas_mode(false, cx); });
+  ASSERT_TRUE(settle([&] { return h.requests_to(context) > fetched; }));
   ASSERT_TRUE(window->click("view-canvas"));
   EXPECT_TRUE(bench().canvas_mode());
   EXPECT_TRUE(window->find("workbench-canvas"));

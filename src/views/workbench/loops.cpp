@@ -22,7 +22,8 @@ const std::vector<Topic> kContextTopics = {Topic::context, Topic::conversations}
 
 std::vector<std::string> Workbench::shown_conversations() const {
   std::vector<std::string> ids;
-  if (!focus_.active_tab) return ids;
+  // The canvas shows no agent's context: nothing to keep current while it is up.
+  if (canvas_ || !focus_.active_tab) return ids;
   if (const auto* tab = find_tab(tabs_, *focus_.active_tab))
     for (const auto& p : tab->panes)
       if (p.conversation_id) ids.push_back(*p.conversation_id);

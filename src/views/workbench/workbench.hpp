@@ -169,7 +169,7 @@ class Workbench {
   bool take_focus();
   void wake_tab_list() { tab_wake_->fetch_add(1); }
   void wake_contexts() { context_wake_->fetch_add(1); }
-  // The conversations of the active tab's panes, in pane order.
+  // The conversations of the active tab's panes, in pane order; none while the canvas shows.
   std::vector<std::string> shown_conversations() const;
   using ContextAnswers = std::vector<std::pair<std::string, core::Result<std::optional<records::AgentContext>>>>;
   void apply_conversation_contexts(ContextAnswers answers, WorkbenchContext& cx);
