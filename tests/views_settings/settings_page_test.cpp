@@ -270,6 +270,44 @@ TEST_F(Settings, HostChoicesAreSentOneKeyAtATimeAndTellTheRootView) {
   EXPECT_EQ(state::tab_naming(), records::TabNaming::Both);
 }
 
+TEST_F(Settings, TheNamingPreviewShowsTabChipsNamedTheChosenWay) {
+  open(SettingsSection::general, {1000, 1400});
+  ASSERT_TRUE(loaded());
+  // What each example chip reads, and how many drawn pieces it holds besides its texts: the
+  // tool's logo or the terminal icon, with the status dot on the first two.
+  auto chip_texts = [&](int n) {
+    std::string out;
+    const auto box = window->bounds("tab-names-example-" + std::to_string(n));
+    if (!box) return std::string("<not shown>");
+    for (const auto& e : window->all())
+      if (!e.text.empty() && box->contains(e.bounds.center())) out += (out.empty() ? "" : "|") + e.text;
+    return out;
+  };
+  struct Case {
+    const char* option;
+    std::array<const char*, 3> texts;
+  };
+  const Case cases[] = {
+      {"tab-naming-Number", {"1", "2", "3"}},
+      {"tab-naming-Both", {"1|Fix login redirect", "2|Write release notes", "3"}},
+      {"tab-naming-Name", {"Fix login redirect", "Write release notes", "3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    ASSERT_TRUE(window->click(c.option));
+    ASSERT_TRUE(settle([&] { return chip_texts(1) == c.texts[0]; })) << chip_texts(1);
+    EXPECT_EQ(chip_texts(2), c.texts[1]);
+    EXPECT_EQ(chip_texts(3), c.texts[2]);
+  }
+  // The chips are the tab strip's: 28 high, the selected first one on the active control colour.
+  const auto first = window->find("tab-names-example-1");
+  ASSERT_TRUE(first);
+  EXPECT_NEAR(first->bounds.size.height, 28, 0.5f);
+  EXPECT_TRUE(first->style->background.has_value());
+  EXPECT_FALSE(window->find("tab-names-example-2")->style->background.has_value());
+  shot("tab-naming-preview");
+}
+
 TEST_F(Settings, AgentLimitIsReadCheckedAndSaved) {
   open(SettingsSection::agents);
   ASSERT_TRUE(loaded());

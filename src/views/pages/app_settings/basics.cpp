@@ -2,6 +2,7 @@
 // the first-run tour again.
 #include "state/page_prefs.hpp"
 #include "views/blocks/look.hpp"
+#include "views/common/tab_chip.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/pages/settings/rows.hpp"
 #include "views/pages/settings/sections.hpp"
@@ -14,31 +15,6 @@ namespace {
 using blocks::hsla;
 using blocks::Look;
 using settings::ChoiceOption;
-
-// One example tab of the naming preview, as the tab strip draws a tab's label.
-ui::Div preview_tab(const Look& look, std::string_view naming, int number, std::optional<std::string> name,
-                    std::optional<bool> working, bool selected) {
-  const auto& c = look.c();
-  std::string label;
-  if (naming == "number" || !name) label = std::to_string(number);
-  else if (naming == "both") label = std::to_string(number) + " " + *name;
-  else label = *name;
-  auto chip = ui::div()
-                  .flex_row()
-                  .items_center()
-                  .gap(look.px(6))
-                  .h(look.px(26))
-                  .px(look.px(8))
-                  .rounded(look.px(6))
-                  .text_size(look.px(12))
-                  .whitespace_nowrap()
-                  .text_color(hsla(selected ? c.fg() : c.fg_subtle()));
-  if (selected) chip = std::move(chip).bg(hsla(c.control_active()));
-  if (working)
-    chip = std::move(chip).child(ui::div().flex_none().size(look.px(7)).rounded_full().bg(
-        hsla(*working ? c.status_in_progress() : c.status_backlog())));
-  return std::move(chip).child(ui::text(std::move(label)));
-}
 
 }  // namespace
 
@@ -162,6 +138,15 @@ std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window&, ui::Cont
                                             .child(ui::text("Their name (the agent's title), their number, or both. A tab you "
                                                             "rename keeps your name; one without a name shows its number"))))
                       .child(std::move(control));
+      // Three example tabs as the tab strip draws them, named the chosen way.
+      const auto named = naming == "both" ? records::TabNaming::Both
+                         : naming == "number" ? records::TabNaming::Number
+                                              : records::TabNaming::Agent;
+      auto chip = [&](std::uint32_t number, std::optional<std::string_view> tool, std::optional<records::AgentActivity> status,
+                      std::optional<std::string> name, bool selected) {
+        return views::app::render_tab_chip(app, tool, status, number, std::move(name), named, selected)
+            .id("tab-names-example-" + std::to_string(number));
+      };
       auto preview = ui::div()
                          .id("tab-names-preview")
                          .mt(ui::rems(0.75f))
@@ -173,9 +158,9 @@ std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window&, ui::Cont
                          .border_1()
                          .border_color(hsla(c.line()).scale_alpha(0.6f))
                          .bg(hsla(c.panel()))
-                         .child(preview_tab(look, naming, 1, "Fix login redirect", true, true))
-                         .child(preview_tab(look, naming, 2, "Write release notes", false, false))
-                         .child(preview_tab(look, naming, 3, std::nullopt, std::nullopt, false));
+                         .child(chip(1, "claude", records::AgentActivity::Working, "Fix login redirect", true))
+                         .child(chip(2, "codex", records::AgentActivity::Idle, "Write release notes", false))
+                         .child(chip(3, std::nullopt, std::nullopt, std::nullopt, false));
       auto row = ui::div().id("tab-names").flex_col().py(ui::rems(1)).px(ui::rems(1)).child(std::move(line)).child(std::move(preview));
       if (auto jump = settings::jump_for_title(app, "Tab names")) row = settings::with_jump_highlight(app, std::move(row), *jump);
       rows.push_back(ui::AnyElement(std::move(row)));
