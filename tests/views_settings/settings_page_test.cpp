@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "views/menu/page_link.hpp"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -354,6 +356,18 @@ TEST_F(Settings, ThemeCardsApplyAndKeepTheChoice) {
   const auto* open_page = std::get_if<views::page_event::Open>(&events->back().event);
   ASSERT_TRUE(open_page);
   EXPECT_EQ(std::get<views::page_location::AppSettings>(open_page->location).section, SettingsSection::appearance_themes);
+
+  // It is a page link too: a middle click opens the themes in a new tab.
+  std::vector<records::SavedPage> opened;
+  views::page_link::register_app(window->window(), [&](records::SavedPage p, ui::Window&, ui::App&) { opened.push_back(std::move(p)); });
+  const auto at = window->bounds("appearance-all-themes")->center();
+  window->mouse_move(at);
+  window->mouse_down(at, ui::MouseButton::Middle);
+  window->mouse_up(at, ui::MouseButton::Middle);
+  ASSERT_TRUE(settle([&] { return !opened.empty(); }));
+  const auto* target = std::get_if<records::saved_page::AppSettings>(&opened.back());
+  ASSERT_TRUE(target);
+  EXPECT_EQ(target->section, "appearance/themes");
 }
 
 TEST_F(Settings, GalleryFiltersByEveryWordOfATheme) {

@@ -9,6 +9,7 @@
 #include "views/app_keys.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/look.hpp"
+#include "views/menu/page_link.hpp"
 #include "views/blocks/theme_cards.hpp"
 #include "views/model/order/settings.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
@@ -95,7 +96,9 @@ std::vector<ui::AnyElement> AppSettingsPage::render_appearance(ui::Window& windo
                           .child(ui::text(std::move(name))))
                .child(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(ui::text("\u00b7")));
   }
-  line = std::move(line).child(ui::div()
+  // Also a page link to the themes section: it drags as that page and opens in a new tab.
+  const PageLocation themes{page_location::AppSettings{SettingsSection::appearance_themes}};
+  line = std::move(line).child(page_link::make_page_link("appearance-all-themes-link", ui::AnyElement(ui::div()
                                    .id("appearance-all-themes")
                                    .flex_none()
                                    .text_color(hsla(c.fg_faint()))
@@ -107,7 +110,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_appearance(ui::Window& windo
                                      (void)weak.update_in(a, w, [](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
                                        p.open_location(PageLocation{page_location::AppSettings{SettingsSection::appearance_themes}}, pcx);
                                      });
-                                   }));
+                                   })), themes.to_saved_page(), "Themes"));
   auto theme_card = ui::div()
                         .flex_col()
                         .px(ui::rems(1))
