@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "support/fake_host_api.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
+#include "ui/services.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "views/host_session.hpp"
 #include "views/pages/hosts/hosts_settings.hpp"
@@ -162,6 +165,51 @@ TEST_F(Hosts, RenamesGoWhereTheHostKeepsItsName) {
   h.host.route("PATCH", "/api/hosts/{id}", [](const Request&) { return Response::error(503, "the hub is restarting"); });
   commit("local", "Another name");
   ASSERT_TRUE(settle([&] { return window->find_text("the hub is restarting").has_value(); }));
+}
+
+TEST_F(Hosts, ChangeIconTakesAPictureWhereTheHostKeepsItsIcon) {
+  auto prompts = std::make_shared<ui::FakePathPrompts>();
+  h.app().services().path_prompts = prompts;
+  const auto png = dir / "desk.png";
+  // One blue pixel.
+  const std::string pixel("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02"
+                          "\x00\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63\x90\x9b\xf0\x1f\x00\x02\x7d"
+                          "\x01\xae\x71\xf3\x21\xcd\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+                          69);
+  std::ofstream(png, std::ios::binary) << pixel;
+  const auto text = dir / "notes.txt";
+  std::ofstream(text, std::ios::binary) << "not a picture";
+  open();
+  ASSERT_TRUE(settle([&] { return page().profile().has_value() && window->find("host-pick-h1").has_value(); }));
+  // Every card offers it, beside the host's icon at 20 (16 in the header).
+  EXPECT_TRUE(window->find("host-pick-local"));
+  EXPECT_NEAR(window->bounds("host-icon-h1")->size.width, 20, 0.5f);
+  EXPECT_NEAR(window->bounds("host-header-icon-h1")->size.width, 16, 0.5f);
+
+  // A host of the hosts file keeps the picture there; its card then offers "Reset".
+  ASSERT_TRUE(window->click("host-pick-h1"));
+  ASSERT_EQ(prompts->requests().size(), 1u);
+  ASSERT_TRUE(prompts->answer(std::vector<std::filesystem::path>{png}));
+  ASSERT_TRUE(settle([&] { return stored("h1") && stored("h1")->icon.has_value(); }));
+  EXPECT_TRUE(stored("h1")->icon->starts_with("png:"));
+  ASSERT_TRUE(settle([&] { return window->find("host-reset-h1").has_value(); }));
+  h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-settings-hosts-icon");
+  // A file that is no picture is refused beside the host, and the icon stays.
+  const auto kept = stored("h1")->icon;
+  ASSERT_TRUE(window->click("host-pick-h1"));
+  ASSERT_TRUE(prompts->answer(std::vector<std::filesystem::path>{text}));
+  ASSERT_TRUE(settle([&] { return window->find_text("That file is not a PNG, JPEG, GIF, WebP or SVG picture.").has_value(); }));
+  EXPECT_EQ(stored("h1")->icon, kept);
+
+  // This computer's icon goes to its server, under the key its profile gives.
+  ASSERT_TRUE(window->click("host-pick-local"));
+  ASSERT_TRUE(prompts->answer(std::vector<std::filesystem::path>{png}));
+  ASSERT_TRUE(settle([&] { return h.requests_to("PUT /api/hosts/fake-host/icon") == 1; }));
+  // Choosing nothing changes nothing.
+  ASSERT_TRUE(window->click("host-pick-local"));
+  ASSERT_TRUE(prompts->answer(std::nullopt));
+  h.run_until_idle();
+  EXPECT_EQ(h.requests_to("PUT /api/hosts/fake-host/icon"), 1u);
 }
 
 TEST_F(Hosts, AConnectionTestShowsEachWay) {

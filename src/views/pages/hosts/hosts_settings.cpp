@@ -1,9 +1,14 @@
 #include "views/pages/hosts/hosts_settings.hpp"
 
+#include <fstream>
+#include <iterator>
+
 #include <fmt/format.h>
 
 #include "remote/registry.hpp"
 #include "ui/kit/button.hpp"
+#include "ui/services.hpp"
+#include "views/blocks/entity_icon.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/host_session.hpp"
@@ -19,6 +24,17 @@ using blocks::hsla;
 using blocks::Look;
 
 bool is_local(const records::Host& host) { return host.id == "local"; }
+
+// A picture chosen as a host's icon: read whole, refused when empty or over 4 MB.
+core::Result<std::string> read_icon_file(const std::filesystem::path& path) {
+  constexpr std::size_t kMaxIconBytes = 4 * 1024 * 1024;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return core::fail("Could not read " + path.filename().string() + ".");
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) return core::fail(path.filename().string() + " is empty.");
+  if (bytes.size() > kMaxIconBytes) return core::fail(path.filename().string() + " is larger than 4 MB.");
+  return bytes;
+}
 
 // Run while the page takes the server's answer: the profile is read again once that step ends.
 std::function<void(ui::App&)> reload_profile(ui::WeakView<HostsSettings> weak) {
@@ -119,6 +135,31 @@ void HostsSettings::reset_host_icon(const records::Host& host, ui::Context<Hosts
   tasks::hosts::remove_host_icon(cx, r, host);
 }
 
+void HostsSettings::change_host_icon(const records::Host& host, ui::Window& window, ui::Context<HostsSettings>& cx) {
+  auto prompts = window.app().services().path_prompts;
+  if (!prompts) return;
+  ui::PathPromptOptions options;
+  options.files = true;
+  options.directories = false;
+  options.multiple = false;
+  options.prompt = "Use as icon";
+  prompts->prompt_for_paths(options, [weak = cx.weak_view(), host, &app = cx.app()](
+                                         std::optional<std::vector<std::filesystem::path>> picked) {
+    if (!picked || picked->empty()) return;
+    (void)weak.update(app, [&](HostsSettings& p, ui::Context<HostsSettings>& pcx) {
+      auto picture = read_icon_file(picked->front());
+      if (!picture) {
+        p.state_.host_errors[host.key()] = picture.error().message();
+        pcx.notify();
+        return;
+      }
+      auto r = p.routes();
+      r.after_server_change = reload_profile(pcx.weak_view());
+      tasks::hosts::set_host_icon(pcx, r, host, std::move(*picture));
+    });
+  });
+}
+
 void HostsSettings::test_host_connection(records::Host host, ui::Context<HostsSettings>& cx) {
   tasks::hosts::test_host(*this, cx, routes(), std::move(host));
 }
@@ -191,12 +232,34 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
   if (auto err = state_.host_errors.find(key); err != state_.host_errors.end())
     name_column = std::move(name_column).child(settings::render_setting_hint(app, err->second));
 
-  // The identity's icon: the local profile's picture, else the host's glyph.
+  // The identity's icon: the local profile's appearance and picture, else the host's own; the
+  // monitor when it has neither.
+  entity_icon::IconIdentity identity;
+  identity.kind = entity_icon::IconKind::Host;
+  identity.name = name;
+  identity.appearance = local ? (profile_ ? profile_->appearance : std::nullopt) : host.appearance;
+  if (local) {
+    if (profile_ && profile_->image) identity.picture = ui::ImageSource::from_data(*profile_->image);
+  } else if (host.icon) {
+    if (auto picture = remote::registry::decode_host_picture(*host.icon))
+      identity.picture = ui::ImageSource::from_data(
+          ui::ImageData{std::make_shared<const std::string>(picture->bytes), picture->format, std::hash<std::string>{}(*host.icon)});
+  }
   const bool has_picture = local ? (profile_ && profile_->image.has_value()) : host.icon.has_value();
-  const auto appearance = local ? (profile_ ? profile_->appearance : std::nullopt) : host.appearance;
-  const bool custom_icon = appearance ? appearance->custom.has_value() : has_picture;
-  auto icon = [&](float size) { return ui::AnyElement(blocks::make_icon("monitor", look.zoomed(size), hsla(c.fg_muted()))); };
-  auto icon_row = ui::div().flex_row().items_center().gap(ui::rems(0.5f)).child(icon(20));
+  const bool custom_icon = identity.appearance ? identity.appearance->custom.has_value() : has_picture;
+  auto icon = [&](float size) { return entity_icon::render_icon(app, identity, look.zoomed(size)); };
+  auto icon_row = ui::div()
+                      .flex_row()
+                      .items_center()
+                      .gap(ui::rems(0.5f))
+                      .child(ui::div().id("host-icon-" + key).flex_none().child(icon(20)))
+                      .child(ui::kit::button("host-pick-" + key, "Change icon\u2026")
+                                 .size(ui::kit::ButtonSize::Small)
+                                 .on_click([weak, host](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                                   (void)weak.update(a, [&](HostsSettings& p, ui::Context<HostsSettings>& pcx) {
+                                     p.change_host_icon(host, w, pcx);
+                                   });
+                                 }));
   if (custom_icon)
     icon_row = std::move(icon_row).child(ui::kit::button("host-reset-" + key, "Reset")
                                              .size(ui::kit::ButtonSize::Small)
@@ -254,7 +317,7 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
                     .mb(ui::rems(0.5f))
                     .text_size(look.px(13))
                     .text_color(hsla(c.fg()))
-                    .child(icon(16))
+                    .child(ui::div().id("host-header-icon-" + key).flex_none().child(icon(16)))
                     .child(ui::text(name));
   if (local)
     header = std::move(header).child(ui::div()

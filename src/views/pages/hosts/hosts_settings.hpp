@@ -45,6 +45,8 @@ class HostsSettings {
 
   void commit_host_name(const records::Host& host, std::string text, ui::Context<HostsSettings>& cx);
   void reset_host_icon(const records::Host& host, ui::Context<HostsSettings>& cx);
+  // "Change icon…": a picture file chosen in the system's file prompt becomes the host's icon.
+  void change_host_icon(const records::Host& host, ui::Window& window, ui::Context<HostsSettings>& cx);
   void test_host_connection(records::Host host, ui::Context<HostsSettings>& cx);
   void refresh_profile(ui::Context<HostsSettings>& cx);
 
