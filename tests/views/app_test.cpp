@@ -305,7 +305,7 @@ TEST_F(RootView, TheAgentChoiceStartsTheChosenAgent) {
       {"tool": "claude", "name": "Claude", "available": true, "chat": {"modes": []}},
       {"tool": "codex", "name": "Codex", "available": true},
       {"tool": "gemini", "name": "Gemini", "available": false}],
-    "seats": [], "defaultTool": "claude"})");
+    "seats": [], "defaultTool": "codex"})");
   h.host.set_records("spaces", R"({"w1": {"groups": [], "order": [], "ungrouped": [
       {"id": "web", "kind": "folder", "name": "web", "path": "/src/web", "tabCount": 0, "customIcon": false,
        "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}},
@@ -333,6 +333,8 @@ TEST_F(RootView, TheAgentChoiceStartsTheChosenAgent) {
   EXPECT_TRUE(o.window.find("agent-choice-codex"));
   EXPECT_FALSE(o.window.find("agent-choice-gemini"));  // not installed
   EXPECT_TRUE(o.window.find_text("Default"));
+  EXPECT_LT(o.window.bounds("agent-choice-codex")->top(), o.window.bounds("agent-choice-claude")->top())
+      << "the default agent is offered first";
   (void)o.window.save_png(VASDEL_BINARY_DIR "/views-root-agent-choice.png");
   ASSERT_TRUE(o.window.click("agent-choice-claude"));
   o.window.draw();

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "views/canvas/agent_canvas.hpp"
+#include "views/canvas/provider_choices.hpp"
 #include "views/canvas/detail/canvas_layout.hpp"
 
 namespace {
@@ -167,6 +168,34 @@ TEST(CanvasResize, SiblingsDrawnLargeAreSizedTogether) {
   EXPECT_EQ(resize_group(roots, "tab:a"), (Ids{"tab:a", "tab:b"})) << "not the file pane, the bare card or the tab of panes";
   EXPECT_EQ(resize_group(roots, "pane:c2"), (Ids{"pane:c1", "pane:c2"}));
   EXPECT_EQ(resize_group(roots, "loose"), (Ids{"loose"})) << "a card without a parent is sized alone";
+}
+
+TEST(ProviderChoices, TheDefaultToolsProvidersComeFirst) {
+  using views::canvas::ProviderChoice;
+  using views::canvas::split_provider_choices;
+  auto provider = [](std::string tool, std::string name, bool available, bool chat) {
+    records::AgentProviderOption p;
+    p.tool = std::move(tool);
+    p.name = std::move(name);
+    p.available = available;
+    if (chat) p.chat = records::ChatOffer{};
+    return p;
+  };
+  const std::vector<records::AgentProviderOption> providers = {
+      provider("codex", "Codex", true, false), provider("claude", "Claude", true, true),
+      provider("gemini", "Gemini", false, true), provider("claude", "Claude (work)", true, false),
+      provider("opencode", "OpenCode", true, true)};
+  using Choices = std::vector<ProviderChoice>;
+  auto [defaults, others] = split_provider_choices(providers, "claude", false);
+  EXPECT_EQ(defaults, (Choices{{"claude", "Claude", true}, {"claude", "Claude (work)", true}}));
+  EXPECT_EQ(others, (Choices{{"codex", "Codex", false}, {"opencode", "OpenCode", false}})) << "not the one not installed";
+  auto [chat_defaults, chat_others] = split_provider_choices(providers, "claude", true);
+  EXPECT_EQ(chat_defaults, (Choices{{"claude", "Claude", true}}));
+  EXPECT_EQ(chat_others, (Choices{{"opencode", "OpenCode", false}}));
+  auto [none, rest] = split_provider_choices(providers, "Claude", false);
+  EXPECT_TRUE(none.empty()) << "the tool is compared exactly";
+  EXPECT_EQ(rest.size(), 4u);
+  EXPECT_TRUE(split_provider_choices({provider("codex", "Codex", false, false)}, "codex", false).first.empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "ui/kit/root.hpp"
 #include "views/root/app.hpp"
 #include "views/app_task.hpp"
+#include "views/canvas/provider_choices.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/host_call.hpp"
@@ -20,9 +21,19 @@ json::Value agent_launch(const records::AgentProviderOption& provider) {
 }
 
 void show_agent_choice(records::AgentOptionsCatalog catalog, ui::WeakView<Sidebar> sidebar, ui::Window& window) {
+  // The default tool's providers lead, the others follow in the host's order.
   auto providers = std::make_shared<std::vector<records::AgentProviderOption>>();
-  for (auto& p : catalog.providers)
-    if (p.available) providers->push_back(std::move(p));
+  auto [defaults, others] = canvas::split_provider_choices(catalog.providers, catalog.default_tool, false);
+  std::vector<bool> taken(catalog.providers.size(), false);
+  for (const auto* list : {&defaults, &others})
+    for (const auto& choice : *list)
+      for (std::size_t i = 0; i < catalog.providers.size(); ++i) {
+        const auto& p = catalog.providers[i];
+        if (taken[i] || !p.available || p.tool != choice.tool || p.name != choice.name) continue;
+        taken[i] = true;
+        providers->push_back(p);
+        break;
+      }
   const auto default_tool = std::make_shared<const std::string>(catalog.default_tool);
   ui::kit::open_dialog(window, [providers, default_tool, sidebar](ui::kit::Dialog& d, ui::Window&, ui::App& a) {
     const blocks::Look look(a);
