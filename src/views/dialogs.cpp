@@ -22,7 +22,10 @@ ui::kit::Button confirm_button(std::string id, std::string label) {
 }
 ui::kit::Button cancel_button(std::string id, std::string label) { return ui::kit::button(std::move(id), std::move(label)).ghost(); }
 
+// A dialog's title names what it acts on, often with a name the host gave: one paragraph however
+// that name breaks.
 ui::AnyElement title_text(const blocks::Look& look, std::string title) {
+  core::make_one_line(title);
   return ui::div()
       .text_size(look.px(13))
       .font_weight(500)

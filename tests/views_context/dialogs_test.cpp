@@ -85,13 +85,14 @@ TEST_F(Dialogs, ConfirmRunsItsActionOnlyFromItsButtonAfterClosing) {
   ASSERT_TRUE(w().click("confirm-cancel"));
 }
 
-// A confirmation and a notice quote names the host gave: a line break in one reads as a space
+// A confirmation (its title and its question) and a notice quote names the host gave: a line break in one reads as a space
 // and a direction override draws nothing, so neither splits nor reorders what is asked.
 TEST_F(Dialogs, ANameWithLineBreaksStaysOneParagraphInAConfirmationAndANotice) {
   views::dialogs::confirm(
-      ::ConfirmRequest::from_texts("Close pane?", "Its agent on \"fix\r\nlogin\u202Eexe.\" is working.", "Close"),
+      ::ConfirmRequest::from_texts("Close pane \"a\nb\"?", "Its agent on \"fix\r\nlogin\u202Eexe.\" is working.", "Close"),
       [](ui::Window&, ui::App&) {}, win());
   ASSERT_TRUE(shows("confirm-ok"));
+  EXPECT_TRUE(w().find_text("Close pane \"a b\"?"));
   EXPECT_TRUE(w().find_text("Its agent on \"fix  login\u2060exe.\" is working."));
   EXPECT_FALSE(w().find_text("Its agent on \"fix\r\nlogin\u202Eexe.\" is working."));
   ASSERT_TRUE(w().click("confirm-cancel"));
