@@ -89,9 +89,13 @@ class IconPickerTest : public ::testing::Test {
     ui::AnyElement render(ui::Window&, ui::Context<Blank>&) { return ui::div().size_full(); }
   };
   ui::harness::TestWindow& w() { return *window; }
-  void draw() {
-    h.t.run_for(milliseconds(50));
-    w().draw();
+  void draw() { w().draw(); }
+  // Draws until `done` holds: for what a background step (a save, a file's check) brings.
+  bool drawn_until(const std::function<bool()>& done) {
+    return h.run_until([&] {
+      w().draw();
+      return done();
+    });
   }
   bool shows(const std::string& id) {
     return h.run_until([&] {
@@ -155,8 +159,7 @@ TEST_F(IconPickerTest, AGlyphInAColourIsSavedAndThePickerCloses) {
   ASSERT_TRUE(h.run_until([&] { return saved == 1; }));
   EXPECT_EQ(h.requests_to("PATCH /api/workspaces/w1/icon"), 1u);
   EXPECT_EQ(last_body(), R"({"shape":{"type":"glyph","glyph":"rocket"},"color":"#ef4444","fill":"background"})");
-  draw();
-  EXPECT_FALSE(w().find("icon-picker"));
+  EXPECT_TRUE(drawn_until([&] { return !w().find("icon-picker"); }));
   // The host keeps it as the workspace's appearance.
   EXPECT_NE(h.host.records_text("workspaces")->find(R"("source":"custom")"), std::string::npos);
 }
@@ -231,8 +234,7 @@ TEST_F(IconPickerTest, ResetUrlAndPicturesGoToTheirRoutes) {
                                    std::pair{bitmap, "Use a PNG, JPEG, GIF, WebP, ICO or SVG image."}}) {
     click("icon-upload");
     ASSERT_TRUE(prompts->answer(std::vector<std::filesystem::path>{file}));
-    draw();
-    EXPECT_TRUE(w().find_text(text)) << text;
+    EXPECT_TRUE(drawn_until([&] { return w().find_text(text).has_value(); })) << text;
     EXPECT_FALSE(w().find("image-upload"));
   }
   click("icon-upload");
