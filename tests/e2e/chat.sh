@@ -27,52 +27,14 @@ start_client() {
   client_pid=$!
   exec 3>"$work/driver"
 }
-snap() { import -window root "$out/chat-$1.png"; }
+e2e_screen chat
 asked() { curl -s "$url/api/test/requests" | { grep -oF "$1" || true; } | wc -l; }  # how often the host was asked this
 # Areas of the screen (the 1440 × 900 window sits at 78, 48): the page beside the sidebar, the
 # composer at its bottom, the palette's results and the app tabs' strip.
 PAGE=1170x890+345+52 COMPOSER=1100x180+378+748 RESULTS=640x300+479+250 TABS=700x50+328+48
-# Whether two shots show <area> alike: fewer than 300 pixels apart, so that a caret's blink or a
-# spinner's turn does not count as a change.
-alike() {
-  local n
-  convert "$out/chat-$1.png" -crop "$3" +repage "$work/a.png"
-  convert "$out/chat-$2.png" -crop "$3" +repage "$work/b.png"
-  n=$(compare -metric AE -fuzz 3% "$work/a.png" "$work/b.png" null: 2>&1 || true)
-  [ "$(printf '%.0f' "$n")" -lt 300 ]
-}
-# Nothing here waits a fixed time: a loaded machine may take seconds to draw a step.
-# changed <name> <previous> <area> <why>: the screen once <area> differs from <previous>'s.
-changed() {
-  local i
-  for i in $(seq 1 100); do
-    sleep 0.2
-    snap "$1"
-    alike "$1" "$2" "$3" || return 0
-  done
-  fail "$4"
-}
-# settle <name> <area>: the screen once two shots in a row show <area> alike (a streaming answer
-# stands still while it waits for the user).
-settle() {
-  local i
-  snap "$1"
-  for i in $(seq 1 100); do
-    sleep 0.2
-    cp "$out/chat-$1.png" "$out/chat-$1-last.png"
-    snap "$1"
-    alike "$1" "$1-last" "$2" && { rm -f "$out/chat-$1-last.png"; return 0; }
-  done
-  rm -f "$out/chat-$1-last.png"
-  fail "$1 did not settle"
-}
-# step <name> <previous> <area> <why>: changed, then settled.
-step() { changed "$1" "$2" "$3" "$4"; settle "$1" "$3"; }
 chat() { curl -s "$url/api/conversations/conv-1/chat" | tr -d ' \n'; }
-host_has() {  # waits for the host's chat of the conversation to match a pattern
-  for _ in $(seq 1 100); do chat | grep -Eq "$1" && return 0; sleep 0.1; done
-  fail "the host's chat does not match $1"
-}
+# Waits for the host's chat of the conversation to match a pattern
+host_has() { until_matches "$1" "the host's chat does not match $1" chat; }
 session_tabs() { cat "$work"/data/vasdel*/*.json 2>/dev/null | tr -d ' \n' | grep -o '"app_tabs":{"tabs":\[[^]]*\]' || true; }
 
 tabs_in_order() {  # the session holds the Home tab before the conversation's space

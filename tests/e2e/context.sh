@@ -21,66 +21,17 @@ fail() {
 e2e_start_host
 tabs() { curl -s "$url/api/spaces/$space/tabs" | tr -d ' \n'; }
 layout() { cat "$work"/data/*/*layout.json 2>/dev/null | tr -d ' \n'; }
-layout_has() {  # waits for the saved layout to match a pattern
-  for _ in $(seq 1 50); do layout | grep -Eq "$1" && return 0; sleep 0.1; done
-  fail "the saved layout does not match $1"
-}
-host_has() {  # waits for the host's tabs of the space to match a pattern
-  for _ in $(seq 1 50); do tabs | grep -Eq "$1" && return 0; sleep 0.1; done
-  fail "the host's tabs do not match $1"
-}
+# Waits for the saved layout to match a pattern
+layout_has() { until_matches "$1" "the saved layout does not match $1" layout; }
+# Waits for the host's tabs of the space to match a pattern
+host_has() { until_matches "$1" "the host's tabs do not match $1" tabs; }
 
 rm -f "$work/driver"; mkfifo "$work/driver"
 QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-context \
   VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
 exec 3>"$work/driver"
-snap() { import -window root "$out/context-$1.png"; }
-# Whether two shots show <area> alike (screen coordinates: the 1440 × 900 window sits at 78, 48
-# on the virtual screen): fewer than 300 pixels apart, so that a caret's blink or a spinner's turn
-# does not count as a change.
-alike() {
-  local n
-  convert "$out/context-$1.png" -crop "$3" +repage "$work/a.png"
-  convert "$out/context-$2.png" -crop "$3" +repage "$work/b.png"
-  n=$(compare -metric AE -fuzz 3% "$work/a.png" "$work/b.png" null: 2>&1 || true)
-  [ "$(printf '%.0f' "$n")" -lt 300 ]
-}
-# Nothing here waits a fixed time: a loaded machine may take seconds to draw a step.
-# settle <name> <area>: the screen once two shots in a row show <area> alike.
-settle() {
-  local i
-  snap "$1"
-  for i in $(seq 1 100); do
-    sleep 0.2
-    cp "$out/context-$1.png" "$out/context-$1-last.png"
-    snap "$1"
-    alike "$1" "$1-last" "$2" && { rm -f "$out/context-$1-last.png"; return 0; }
-  done
-  rm -f "$out/context-$1-last.png"
-  fail "$1 did not settle"
-}
-# step <name> <previous> <area> <why>: the screen once <area> differs from <previous>'s and has
-# stopped moving.
-step() {
-  local i
-  for i in $(seq 1 100); do
-    sleep 0.2
-    snap "$1"
-    alike "$1" "$2" "$3" || { settle "$1" "$3"; return 0; }
-  done
-  fail "$4"
-}
-# same <name> <other> <area> <why>: waits until <area> is as <other>'s was.
-same() {
-  local i
-  for i in $(seq 1 100); do
-    sleep 0.2
-    snap "$1"
-    alike "$1" "$2" "$3" && return 0
-  done
-  fail "$4"
-}
+e2e_screen context
 
 # Where things are, in window coordinates (found from its screenshots): the sidebar's row of the
 # login-fix agent's tab; the panel toggle at the right end of the page header; in the workbench,

@@ -22,10 +22,8 @@ documents() { curl -s "$url/api/documents?workspace=w-acme" | python3 -c 'import
 docs = json.load(sys.stdin)
 titles = {d["id"]: d["title"] for d in docs}
 print("|".join(d["title"] + ">" + titles.get(d["parentId"] or "", "") for d in docs))'; }
-host_has() {  # waits for the host's documents to match a pattern
-  for _ in $(seq 1 50); do documents | grep -Eq "$1" && return 0; sleep 0.1; done
-  fail "the host's documents do not match $1: $(documents)"
-}
+# Waits for the host's documents to match a pattern
+host_has() { until_matches "$1" "the host's documents do not match $1" documents; }
 updates() { curl -s "$url/api/updates" | python3 -c 'import json, sys
 u = json.load(sys.stdin)
 print(u.get("installed", ""), u.get("restartRequired", False))'; }
@@ -35,49 +33,15 @@ QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID
   KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
 exec 3>"$work/driver"
-snap() { import -window root "$out/documents-$1.png"; }
+e2e_screen documents
 # The sidebar's column of the screen (the window sits at 78,48) and its footer but for the
 # spinning ring of its last button.
 ROWS=250x850+80+100 FOOTER=210x36+80+956
-# Whether two shots show <area> alike: fewer than <most> pixels apart (300 unless given), so that
-# a caret's blink or a spinner's turn does not count as a change.
-alike() {
-  local n
-  convert "$out/documents-$1.png" -crop "$3" +repage "$work/a.png"
-  convert "$out/documents-$2.png" -crop "$3" +repage "$work/b.png"
-  n=$(compare -metric AE -fuzz 3% "$work/a.png" "$work/b.png" null: 2>&1 || true)
-  [ "$(printf '%.0f' "$n")" -lt "${4:-300}" ]
-}
-# Nothing here waits a fixed time: a loaded machine may take seconds to draw a step.
-# settle <name> <area> [<most>]: the screen once two shots in a row show <area> alike.
-settle() {
-  local i
-  snap "$1"
-  for i in $(seq 1 100); do
-    sleep 0.2
-    cp "$out/documents-$1.png" "$out/documents-$1-last.png"
-    snap "$1"
-    alike "$1" "$1-last" "$2" "${3:-}" && { rm -f "$out/documents-$1-last.png"; return 0; }
-  done
-  rm -f "$out/documents-$1-last.png"
-  fail "$1 did not settle"
-}
-# step <name> <previous> <area> <why> [<most>]: the screen once <area> differs from <previous>'s
-# and has stopped moving.
-step() {
-  local i
-  for i in $(seq 1 100); do
-    sleep 0.2
-    snap "$1"
-    alike "$1" "$2" "$3" "${5:-}" || { settle "$1" "$3" "${5:-}"; return 0; }
-  done
-  fail "$4"
-}
 
 drive "resize 1440 950
 wait 10"
 settle start "$ROWS"
-documents | grep -q '^Roadmap>|Notes>|' || fail "the sample's documents are not as expected: $(documents)"
+documents | grep -q '^Roadmap>|Notes>|' || fail "the sample's documents are not as expected"
 
 # The documents view, then "New folder" from the Documents section's plus.
 drive "click 80 198"

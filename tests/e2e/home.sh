@@ -20,10 +20,9 @@ fail() {
 
 e2e_start_host
 tabs() { curl -s "$url/api/spaces/$space/tabs" | tr -d ' \n'; }
-host_has() {  # <what> <pattern>: waits for the host's answer to match
-  for _ in $(seq 1 60); do curl -s "$url/api/$1" | tr -d '\n' | grep -Eq "$2" && return 0; sleep 0.1; done
-  fail "the host's $1 do not match $2"
-}
+answer() { curl -s "$url/api/$1" | tr -d '\n'; }
+# <what> <pattern>: waits for the host's answer to match
+host_has() { until_matches "$2" "the host's $1 do not match $2" answer "$1"; }
 
 # The file to attach.
 printf 'the build log\n' >"$work/build-log.txt"
@@ -33,43 +32,9 @@ QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID
   VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
 exec 3>"$work/driver"
-snap() { import -window root "$out/home-$1.png"; }
+e2e_screen home
 # The page header's title, and the page beside the sidebar (the window sits at 78,48).
 HEADER=600x40+300+45 PAGE=1150x700+350+150
-# Whether two shots show <area> alike: fewer than 300 pixels apart, so that a caret's blink or a
-# spinner's turn does not count as a change.
-alike() {
-  local n
-  convert "$out/home-$1.png" -crop "$3" +repage "$work/a.png"
-  convert "$out/home-$2.png" -crop "$3" +repage "$work/b.png"
-  n=$(compare -metric AE -fuzz 3% "$work/a.png" "$work/b.png" null: 2>&1 || true)
-  [ "$(printf '%.0f' "$n")" -lt 300 ]
-}
-# Nothing here waits a fixed time: a loaded machine may take seconds to draw a step.
-# settle <name> <area>: the screen once two shots in a row show <area> alike.
-settle() {
-  local i
-  snap "$1"
-  for i in $(seq 1 100); do
-    sleep 0.2
-    cp "$out/home-$1.png" "$out/home-$1-last.png"
-    snap "$1"
-    alike "$1" "$1-last" "$2" && { rm -f "$out/home-$1-last.png"; return 0; }
-  done
-  rm -f "$out/home-$1-last.png"
-  fail "$1 did not settle"
-}
-# step <name> <previous> <area> <why>: the screen once <area> differs from <previous>'s and has
-# stopped moving.
-step() {
-  local i
-  for i in $(seq 1 100); do
-    sleep 0.2
-    snap "$1"
-    alike "$1" "$2" "$3" || { settle "$1" "$3"; return 0; }
-  done
-  fail "$4"
-}
 
 # Where things are, in window coordinates of the 1440 × 900 window (found from its screenshots):
 # the composer's text (under the agent and model buttons) and the target-space picker button below

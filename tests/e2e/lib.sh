@@ -50,3 +50,74 @@ drive() {  # one batch of driver lines, then wait for its closing mark (the scri
   done
   fail "the driver did not reach $mark"
 }
+
+# Screens. Nothing here waits a fixed time: a loaded machine may take seconds to draw a step.
+# e2e_screen <prefix> [<area>]: shots go to "<out>/<prefix>-<name>.png"; <area> (a crop geometry in
+# screen coordinates) is what the steps below compare when a call names none.
+e2e_screen() { shot_prefix=$1 shot_area=${2:-}; }
+shot_file() { printf '%s/%s-%s.png' "$out" "$shot_prefix" "$1"; }
+snap() { import -window root "$(shot_file "$1")"; }
+# shot_margin <area>: how many pixels two shots of <area> may differ by and still count as alike,
+# so that a caret's blink or a spinner's turn is no change. A script redefines it for areas where
+# nothing moves by itself.
+shot_margin() { echo 300; }
+# alike <name> <other> [<area>] [<margin>]: whether two shots show <area> alike.
+alike() {
+  local n area=${3:-$shot_area}
+  convert "$(shot_file "$1")" -crop "$area" +repage "$work/a.png"
+  convert "$(shot_file "$2")" -crop "$area" +repage "$work/b.png"
+  n=$(compare -metric AE -fuzz 3% "$work/a.png" "$work/b.png" null: 2>&1 || true)
+  [ "$(printf '%.0f' "$n")" -lt "${4:-$(shot_margin "$area")}" ]
+}
+# settle <name> [<area>] [<margin>]: the screen once two shots in a row show <area> alike.
+settle() {
+  local i last
+  last=$(shot_file "$1-last")
+  snap "$1"
+  for i in $(seq 1 100); do
+    sleep 0.2
+    cp "$(shot_file "$1")" "$last"
+    snap "$1"
+    alike "$1" "$1-last" "${2:-}" "${3:-}" && { rm -f "$last"; return 0; }
+  done
+  rm -f "$last"
+  fail "$1 did not settle"
+}
+# changed <name> <previous> [<area>] [<why>] [<margin>]: the screen once <area> differs from
+# <previous>'s.
+changed() {
+  local i
+  for i in $(seq 1 100); do
+    sleep 0.2
+    snap "$1"
+    alike "$1" "$2" "${3:-}" "${5:-}" || return 0
+  done
+  fail "${4:-$1 looks the same as $2}"
+}
+# step <name> <previous> [<area>] [<why>] [<margin>]: the screen once <area> differs from
+# <previous>'s and has stopped moving.
+step() { changed "$@"; settle "$1" "${3:-}" "${5:-}"; }
+# same <name> <other> [<area>] [<why>]: the screen once <area> is as <other>'s was.
+same() {
+  local i
+  for i in $(seq 1 100); do
+    sleep 0.2
+    snap "$1"
+    alike "$1" "$2" "${3:-}" && return 0
+  done
+  fail "${4:-$1 does not look like $2}"
+}
+
+# until_matches <pattern> <why> <command...>: waits up to 10 s for the command's output (an answer
+# of the host, a saved file) to match an extended regular expression; a failure shows the start of
+# the last output.
+until_matches() {
+  local pattern=$1 why=$2 i last=""
+  shift 2
+  for i in $(seq 1 100); do
+    last=$("$@" 2>/dev/null || true)
+    grep -Eq "$pattern" <<<"$last" && return 0
+    sleep 0.1
+  done
+  fail "$why (last: ${last:0:400})"
+}

@@ -25,7 +25,7 @@ QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID
   KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
 exec 3>"$work/driver"
-snap() { import -window root "$out/notices-$1.png"; }
+e2e_screen notices
 # Screenshots are of the whole display, where the 1440 × 900 window stands centred (80, 50); the
 # driver's points are the window's. The corner right of the home page's column, where only a card
 # of the notice stack (16 from the window's edges) draws.
@@ -33,50 +33,6 @@ CORNER=140x120+1355+805
 # The held-message badge of the login-fix space's first tab, in the sidebar; the sidebar's rows;
 # the middle of the window, where dialogs open.
 BADGE=30x20+274+454 ROWS=230x800+80+100 MIDDLE=700x400+610+360
-# Whether two shots show <area> alike: fewer than <most> pixels apart (300 unless given), so that
-# a caret's blink or a spinner's turn does not count as a change.
-alike() {
-  local n
-  convert "$out/notices-$1.png" -crop "$3" +repage "$work/a.png"
-  convert "$out/notices-$2.png" -crop "$3" +repage "$work/b.png"
-  n=$(compare -metric AE -fuzz 3% "$work/a.png" "$work/b.png" null: 2>&1 || true)
-  [ "$(printf '%.0f' "$n")" -lt "${4:-300}" ]
-}
-# Nothing here waits a fixed time: a loaded machine may take seconds to draw a step.
-# settle <name> <area> [<most>]: the screen once two shots in a row show <area> alike.
-settle() {
-  local i
-  snap "$1"
-  for i in $(seq 1 100); do
-    sleep 0.2
-    cp "$out/notices-$1.png" "$out/notices-$1-last.png"
-    snap "$1"
-    alike "$1" "$1-last" "$2" "${3:-}" && { rm -f "$out/notices-$1-last.png"; return 0; }
-  done
-  rm -f "$out/notices-$1-last.png"
-  fail "$1 did not settle"
-}
-# step <name> <previous> <area> <why> [<most>]: the screen once <area> differs from <previous>'s
-# and has stopped moving.
-step() {
-  local i
-  for i in $(seq 1 100); do
-    sleep 0.2
-    snap "$1"
-    alike "$1" "$2" "$3" "${5:-}" || { settle "$1" "$3" "${5:-}"; return 0; }
-  done
-  fail "$4"
-}
-# same <name> <other> <area> <why>: waits until <area> is as <other>'s was.
-same() {
-  local i
-  for i in $(seq 1 100); do
-    sleep 0.2
-    snap "$1"
-    alike "$1" "$2" "$3" && return 0
-  done
-  fail "$4"
-}
 inbox_has() { curl -s "$url/api/inbox" | tr -d ' \n' | grep -q "$1"; }
 post() { curl -sf -X POST -H 'content-type: application/json' -d "$2" "$url$1" >/dev/null || fail "POST $1 failed"; }
 answers() { curl -s "$url/api/test/answers"; }

@@ -21,54 +21,9 @@ QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID
   KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
 exec 3>"$work/driver"
-snap() { import -window root "$out/overview-$1.png"; }
+e2e_screen overview
 # The page beside the sidebar and the sidebar's rows (the window sits at 78,48 on the screen).
 PAGE=1150x700+350+150 ROWS=230x800+80+100
-# Whether two shots show <area> alike: fewer than 300 pixels apart, so that a caret's blink or a
-# spinner's turn does not count as a change.
-alike() {
-  local n
-  convert "$out/overview-$1.png" -crop "$3" +repage "$work/a.png"
-  convert "$out/overview-$2.png" -crop "$3" +repage "$work/b.png"
-  n=$(compare -metric AE -fuzz 3% "$work/a.png" "$work/b.png" null: 2>&1 || true)
-  [ "$(printf '%.0f' "$n")" -lt 300 ]
-}
-# Nothing here waits a fixed time: a loaded machine may take seconds to draw a step.
-# settle <name> <area>: the screen once two shots in a row show <area> alike.
-settle() {
-  local i
-  snap "$1"
-  for i in $(seq 1 100); do
-    sleep 0.2
-    cp "$out/overview-$1.png" "$out/overview-$1-last.png"
-    snap "$1"
-    alike "$1" "$1-last" "$2" && { rm -f "$out/overview-$1-last.png"; return 0; }
-  done
-  rm -f "$out/overview-$1-last.png"
-  fail "$1 did not settle"
-}
-# changed <name> <previous> <area>: the screen once <area> differs from <previous>'s.
-changed() {
-  local i
-  for i in $(seq 1 100); do
-    sleep 0.2
-    snap "$1"
-    alike "$1" "$2" "$3" || return 0
-  done
-  fail "$1 looks the same as $2"
-}
-# step <name> <previous> <area>: changed, then settled.
-step() { changed "$1" "$2" "$3"; settle "$1" "$3"; }
-# same <name> <other> <area> <why>: waits until <area> is as <other>'s was.
-same() {
-  local i
-  for i in $(seq 1 100); do
-    sleep 0.2
-    snap "$1"
-    alike "$1" "$2" "$3" && return 0
-  done
-  fail "$4"
-}
 
 # Where things are, in window coordinates of the 1440 × 900 window (found from its screenshots):
 # the api repository's row in the sidebar and its overview button (shown while the row is hovered),

@@ -29,30 +29,7 @@ QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID
   KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
 exec 3>"$work/driver"
-snap() { import -window root "$out/studio-$1.png"; }
-# Whether two shots show the sidebar's column of the screen (the window sits at 78,48; its footer
-# left out) alike: fewer than 300 pixels apart, so that a spinner's turn does not count as a change.
-alike() {
-  local n
-  convert "$out/studio-$1.png" -crop 250x850+80+100 +repage "$work/a.png"
-  convert "$out/studio-$2.png" -crop 250x850+80+100 +repage "$work/b.png"
-  n=$(compare -metric AE -fuzz 3% "$work/a.png" "$work/b.png" null: 2>&1 || true)
-  [ "$(printf '%.0f' "$n")" -lt 300 ]
-}
-# Nothing here waits a fixed time: a loaded machine may take seconds to draw a step.
-# settle <name>: the screen once two shots in a row agree.
-settle() {
-  local i
-  snap "$1"
-  for i in $(seq 1 100); do
-    sleep 0.2
-    cp "$out/studio-$1.png" "$out/studio-$1-last.png"
-    snap "$1"
-    alike "$1" "$1-last" && { rm -f "$out/studio-$1-last.png"; return 0; }
-  done
-  rm -f "$out/studio-$1-last.png"
-  fail "$1 did not settle"
-}
+e2e_screen studio 250x850+80+100
 # step <name> <previous> <why> [<other>]: the screen once the column differs from <previous>'s (and
 # <other>'s) and has stopped moving.
 step() {

@@ -45,51 +45,7 @@ start_client() {
   client_pid=$!
   exec 3>"$work/driver"
 }
-snap() { import -window root "$out/terminal-$1.png"; }
-# Whether two shots show <area> alike: fewer than 300 pixels apart, so that the cursor's blink
-# does not count as a change.
-alike() {
-  local n
-  convert "$out/terminal-$1.png" -crop "$3" +repage "$work/a.png"
-  convert "$out/terminal-$2.png" -crop "$3" +repage "$work/b.png"
-  n=$(compare -metric AE -fuzz 3% "$work/a.png" "$work/b.png" null: 2>&1 || true)
-  [ "$(printf '%.0f' "$n")" -lt 300 ]
-}
-# Nothing here waits a fixed time: a loaded machine may take seconds to draw a step.
-# settle <name> <area>: the screen once two shots in a row show <area> alike.
-settle() {
-  local i
-  snap "$1"
-  for i in $(seq 1 100); do
-    sleep 0.2
-    cp "$out/terminal-$1.png" "$out/terminal-$1-last.png"
-    snap "$1"
-    alike "$1" "$1-last" "$2" && { rm -f "$out/terminal-$1-last.png"; return 0; }
-  done
-  rm -f "$out/terminal-$1-last.png"
-  fail "$1 did not settle"
-}
-# step <name> <previous> <area> <why>: the screen once <area> differs from <previous>'s and has
-# stopped moving.
-step() {
-  local i
-  for i in $(seq 1 100); do
-    sleep 0.2
-    snap "$1"
-    alike "$1" "$2" "$3" || { settle "$1" "$3"; return 0; }
-  done
-  fail "$4"
-}
-# same <name> <other> <area> <why>: waits until <area> is as <other>'s was.
-same() {
-  local i
-  for i in $(seq 1 100); do
-    sleep 0.2
-    snap "$1"
-    alike "$1" "$2" "$3" && return 0
-  done
-  fail "$4"
-}
+e2e_screen terminal
 
 # Where things are in the 1440 × 900 window (from its screenshots): the sidebar row of the web
 # space's first tab; the middle of the pane's first terminal row, its first cell and the cell

@@ -25,55 +25,12 @@ start_client() {
   client_pid=$!
   exec 3>"$work/driver"
 }
-snap() { import -window root "$out/workbench-$1.png"; }
-# Whether two shots show <area> alike: fewer than 300 pixels apart in the page, where a cursor
-# blinks, and fewer than 20 in the strips of pane headers, where nothing moves by itself.
-alike() {
-  local n
-  convert "$out/workbench-$1.png" -crop "$3" +repage "$work/a.png"
-  convert "$out/workbench-$2.png" -crop "$3" +repage "$work/b.png"
-  n=$(compare -metric AE -fuzz 3% "$work/a.png" "$work/b.png" null: 2>&1 || true)
-  [ "$(printf '%.0f' "$n")" -lt "$([ "$3" = "$PAGE" ] && echo 300 || echo 20)" ]
-}
-# Nothing here waits a fixed time: a loaded machine may take seconds to draw a step.
-# settle <name> <area>: the screen once two shots in a row show <area> alike.
-settle() {
-  local i
-  snap "$1"
-  for i in $(seq 1 100); do
-    sleep 0.2
-    cp "$out/workbench-$1.png" "$out/workbench-$1-last.png"
-    snap "$1"
-    alike "$1" "$1-last" "$2" && { rm -f "$out/workbench-$1-last.png"; return 0; }
-  done
-  rm -f "$out/workbench-$1-last.png"
-  fail "$1 did not settle"
-}
-# step <name> <previous> <area> <why>: the screen once <area> differs from <previous>'s and has
-# stopped moving.
-step() {
-  local i
-  for i in $(seq 1 100); do
-    sleep 0.2
-    snap "$1"
-    alike "$1" "$2" "$3" || { settle "$1" "$3"; return 0; }
-  done
-  fail "$4"
-}
-# same <name> <other> <area> <why>: waits until <area> is as <other>'s was.
-same() {
-  local i
-  for i in $(seq 1 100); do
-    sleep 0.2
-    snap "$1"
-    alike "$1" "$2" "$3" && return 0
-  done
-  fail "$4"
-}
-host_has() {  # waits for the host's tabs of the space to match a pattern
-  for _ in $(seq 1 50); do tabs | grep -Eq "$1" && return 0; sleep 0.1; done
-  fail "the host's tabs do not match $1"
-}
+e2e_screen workbench
+# Fewer than 300 pixels apart in the page, where a cursor blinks, and fewer than 20 in the strips
+# of pane headers, where nothing moves by itself.
+shot_margin() { [ "$1" = "$PAGE" ] && echo 300 || echo 20; }
+# Waits for the host's tabs of the space to match a pattern
+host_has() { until_matches "$1" "the host's tabs do not match $1" tabs; }
 count() { tabs | grep -o "$1" | wc -l; }
 
 # Where things are, in window coordinates of the 1440 × 900 window the client opens (found from
