@@ -15,7 +15,8 @@
 //                                        file pane takes "file-previews" (path -> the same) of its path
 //   GET    /api/vault/document           "vault-documents": path -> text
 //   PUT / DELETE /api/{spaces,groups}/{id}/icon
-//                                        the picture kept in "icons" under "<kind>/<id>"
+//                                        the picture kept in "icons" under "<kind>/<id>"; the
+//                                        listing's appearance follows
 //   POST   /api/spaces/{id}/pull-requests/refresh, /api/running/.../stop, /api/pipeline/batches,
 //          /api/updates/check            accepted; the update check answers "updates"
 
@@ -395,12 +396,15 @@ void install_action_routes(FakeHost& host, const Store& store) {
   });
   for (const char* kind : {"spaces", "groups"}) {
     store_route(host, store, "PUT", fmt::format("/api/{}/{{id}}/icon", kind), [store, kind](const Request& r) {
+      // The listing draws the picture from now on, where it holds the owner.
+      (void)set_owner_appearance(store, kind, r.params.at("id"), custom_picture_appearance());
       return store->edit("icons", json::Object{}, [&](json::Value& icons) {
         icons.as_object().insert(fmt::format("{}/{}", kind, r.params.at("id")), static_cast<std::uint64_t>(r.body.size()));
         return Response::empty();
       });
     });
     store_route(host, store, "DELETE", fmt::format("/api/{}/{{id}}/icon", kind), [store, kind](const Request& r) {
+      (void)set_owner_appearance(store, kind, r.params.at("id"), std::nullopt);
       return store->edit("icons", json::Object{}, [&](json::Value& icons) {
         erase_member(icons, fmt::format("{}/{}", kind, r.params.at("id")));
         return Response::empty();

@@ -2,9 +2,13 @@
 //   "workspaces"  list of workspace summaries
 //   "spaces"      workspace id -> space listing
 // Writes change the store, so the next GET shows them; ids of new records are "<kind>-<n>".
+// Icons of groups and spaces: PATCH "/api/{groups,spaces}/{id}/icon" with a custom icon
+// ({"shape", "color", "fill"?}) makes it the appearance; POST ".../icon/url" ({"url"}) and an
+// uploaded picture mark a custom picture; DELETE goes back to the automatic icon.
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <map>
 
 #include "json/json.hpp"
@@ -82,7 +86,48 @@ void put_ungrouped(records::SpaceListing& l, records::SpaceSummary space) {
 
 Response created(const std::string& id) { return Response::json(R"({"id": ")" + id + "\"}"); }
 
+records::SpaceSummary* find_in(std::vector<records::SpaceSummary>& list, const std::string& id) {
+  for (auto& space : list) {
+    if (space.id == id) return &space;
+    if (auto* child = find_in(space.children, id)) return child;
+  }
+  return nullptr;
+}
+records::SpaceSummary* find_space_anywhere(Listings& all, const std::string& id) {
+  for (auto& [ws, l] : all) {
+    for (auto& g : l.groups)
+      if (auto* s = find_in(g.spaces, id)) return s;
+    if (auto* s = find_in(l.ungrouped, id)) return s;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+Response set_owner_appearance(const std::shared_ptr<RecordStore>& store, std::string_view kind, const std::string& id,
+                              std::optional<records::IconAppearance> appearance) {
+  return edit_listings(store, [&](Listings& all) {
+    if (kind == "groups") {
+      auto* g = find_group(all, id);
+      if (!g) return not_found("group");
+      g->appearance = std::move(appearance);
+      return Response::empty();
+    }
+    auto* s = find_space_anywhere(all, id);
+    if (!s) return not_found("space");
+    s->custom_icon = appearance && appearance->custom;
+    s->appearance = std::move(appearance);
+    return Response::empty();
+  });
+}
+
+records::IconAppearance custom_picture_appearance() {
+  records::IconAppearance out;
+  out.custom = records::IconCustom{records::icon_shape::Image{}, std::nullopt, std::nullopt};
+  out.source = records::IconSource::Custom;
+  out.draw = records::icon_shape::Image{};
+  return out;
+}
 
 void install_space_routes(FakeHost& host, const Store& store) {
   store_route(host, store, "POST", "/api/groups", [store](const Request& r) {
@@ -300,6 +345,24 @@ void install_space_routes(FakeHost& host, const Store& store) {
       return erase_by(list, "id", r.params.at("id")) ? Response::empty() : not_found("workspace");
     });
   });
+  for (const char* kind : {"groups", "spaces"}) {
+    const std::string base = std::string("/api/") + kind + "/{id}/icon";
+    store_route(host, store, "PATCH", base, [store, kind](const Request& r) {
+      auto icon = json::read<records::IconCustom>(r.body);
+      if (!icon) return Response::error(400, "a custom icon needs a shape");
+      records::IconAppearance out;
+      out.custom = *icon;
+      out.source = records::IconSource::Custom;
+      out.draw = icon->shape;
+      out.color = icon->color;
+      out.fill = icon->fill;
+      return set_owner_appearance(store, kind, r.params.at("id"), std::move(out));
+    });
+    store_route(host, store, "POST", base + "/url", [store, kind](const Request& r) {
+      if (body_text(parsed_body(r), "url").empty()) return Response::error(400, "no url");
+      return set_owner_appearance(store, kind, r.params.at("id"), custom_picture_appearance());
+    });
+  }
 }
 
 }  // namespace test_support

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "json/json.hpp"
+#include "records/icons.hpp"
 #include "support/fake_host.hpp"
 #include "support/fake_host_api.hpp"
 
@@ -65,6 +66,11 @@ void install_workbench_routes(FakeHost& host, const std::shared_ptr<RecordStore>
 void install_chat_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 void install_sidebar_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 void install_space_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
+// A group's or a space's icon as the host draws it afterwards (none: automatic again), in the
+// listings of "spaces"; not found when no listing holds it.
+Response set_owner_appearance(const std::shared_ptr<RecordStore>& store, std::string_view kind, const std::string& id,
+                              std::optional<records::IconAppearance> appearance);
+records::IconAppearance custom_picture_appearance();
 void install_dashboard_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 void install_home_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 void install_notice_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);

@@ -410,6 +410,42 @@ TEST_F(SidebarView, MenusAndPromptsCreateRenameMoveAndDeleteOnTheHost) {
   EXPECT_EQ(sent, std::vector<std::string>{R"(/api/groups/g2 {"workspaceId":"w2"})"});
 }
 
+// A space's and a group's menus offer the icon picker: a glyph chosen there is the space's custom
+// icon on the host and in the sidebar, whose menu then offers "Reset icon", which removes it.
+TEST_F(SidebarView, TheIconEntriesChangeAndResetASpacesIcon) {
+  w().resize({900, 700});  // room for the picker's dialog
+  settle();
+  auto open_menu = [&](const std::string& row) {
+    ASSERT_TRUE(h.run_until([&] { settle(); return w().find(row).has_value(); })) << row;
+    w().click(w().bounds(row)->center(), ui::MouseButton::Right);
+    settle();
+  };
+  open_menu("group-header:g1");
+  EXPECT_TRUE(w().find("menu-row-Change icon\u2026"));
+  EXPECT_FALSE(w().find("menu-row-Reset icon"));
+  ASSERT_TRUE(w().key("escape"));
+  settle();
+
+  open_menu("row.d");
+  EXPECT_FALSE(w().find("menu-row-Reset icon"));
+  ASSERT_TRUE(w().click("menu-row-Change icon\u2026"));
+  ASSERT_TRUE(h.run_until([&] { settle(); return w().find_text("Icon for docs").has_value(); }));
+  ASSERT_TRUE(w().click("icon-glyph-code"));
+  settle();
+  ASSERT_TRUE(w().click("icon-save"));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("PATCH /api/spaces/d/icon") == 1; }));
+  ASSERT_TRUE(h.run_until([&] {
+    const auto& listing = sidebar.read(h.app()).listing();
+    return listing && !listing->ungrouped.empty() && listing->ungrouped[0].custom_icon;
+  }));
+  EXPECT_TRUE(stored_w1(h).ungrouped.at(0).custom_icon);
+
+  open_menu("row.d");
+  ASSERT_TRUE(w().click("menu-row-Reset icon"));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/spaces/d/icon") == 1; }));
+  ASSERT_TRUE(h.run_until([&] { return !sidebar.read(h.app()).listing()->ungrouped[0].custom_icon; }));
+}
+
 // A space row's "+" opens what can be started in the space under it, without opening the row; a
 // row with something at its right end makes room for its buttons while the pointer is over it.
 TEST_F(SidebarView, ASpaceRowsPlusOpensItsCreateEntriesAndAHoveredRowMakesRoom) {

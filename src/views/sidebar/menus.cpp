@@ -9,6 +9,7 @@
 #include "remote/connection.hpp"
 #include "views/branch_picker/branch_picker.hpp"
 #include "views/dialogs.hpp"
+#include "views/icon_picker/icon_picker.hpp"
 #include "views/host_call.hpp"
 #include "views/sidebar/detail/menu_actions.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
@@ -62,6 +63,28 @@ void apply_rename_in(records::SpaceListing& listing, const std::string& id, cons
     walk(walk, g.spaces);
   }
   walk(walk, listing.ungrouped);
+}
+
+// "Change icon…" (the icon picker, saved on the host by the owner's kind) and, for a custom icon,
+// "Reset icon"; after either the sidebar fetches its lists again.
+void add_icon_entries(std::vector<menu::MenuEntry>& m, const Weak& weak, std::uint8_t owner_kind, std::string id,
+                      icon_picker::EntityIcon identity, bool custom) {
+  using menu::MenuEntry;
+  using menu::MenuIcon;
+  m.push_back(MenuEntry::item("Change icon\u2026").with_icon(MenuIcon::named("image-plus")).on_select(
+      [weak, owner_kind, id, identity](ui::Window& w, ui::App& app) {
+        auto saved = [weak](ui::Window& win, ui::App& a) {
+          (void)weak.update_in(a, win, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.complete_host_call(nullptr, win, scx); });
+          a.refresh_windows();
+        };
+        (void)icon_picker::Picker::open(identity, icon_picker::save_icon(owner_kind, id, host_api(app)), std::move(saved), w);
+      }));
+  if (custom)
+    m.push_back(MenuEntry::item("Reset icon").with_icon(MenuIcon::named("archive")).on_select(
+        on_sidebar(weak, [owner_kind, id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+          sb.spawn_host_call([owner_kind, id](const Client& api) { return sidebar::send_reset_icon(api, owner_kind, id); },
+                             w, scx);
+        })));
 }
 
 // The sidebar after a new worktree or a branch switch: the spaces changed on the host.
@@ -309,6 +332,11 @@ std::vector<menu::MenuEntry> SidebarRender::group_menu(Sidebar& s, const records
       on_sidebar(weak, [id, name](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
         prompt_rename_group(sb, id, name, w, scx);
       })));
+  icon_picker::EntityIcon identity;
+  identity.appearance = group.appearance;
+  identity.name = group.name;
+  identity.kind = entity_icon::IconKind::Folder;
+  add_icon_entries(m, weak, 0, id, std::move(identity), group.appearance && group.appearance->custom);
   m.push_back(MenuEntry::separator());
   m.push_back(MenuEntry::item("Delete group").with_icon(MenuIcon::named("trash")).as_danger().on_select(
       on_sidebar(weak, [id, name](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
@@ -414,11 +442,20 @@ std::vector<menu::MenuEntry> SidebarRender::space_menu(Sidebar& s, const records
     if (!moves.empty())
       m.push_back(MenuEntry::item("Move to workspace").with_icon(MenuIcon::named("move")).with_children(std::move(moves)));
   }
-  if (!brain)
+  if (!brain) {
     m.push_back(MenuEntry::item("Rename\u2026").with_icon(MenuIcon::named("pencil")).on_select(
         on_sidebar(weak, [space](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
           prompt_rename_space(sb, space, w, scx);
         })));
+    if (!space.draft) {
+      icon_picker::EntityIcon identity;
+      identity.appearance = space.appearance;
+      identity.name = space.name;
+      identity.kind = space.kind == records::SpaceKind::Worktree ? entity_icon::IconKind::Worktree
+                                                                 : entity_icon::IconKind::Folder;
+      add_icon_entries(m, weak, 1, space.id, std::move(identity), space.custom_icon);
+    }
+  }
   m.push_back(MenuEntry::item("Copy path").with_icon(MenuIcon::named("copy")).on_select(
       [path = space.path](ui::Window&, ui::App& app) { app.clipboard().write_text(path); }));
   if (!brain) {
