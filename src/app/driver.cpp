@@ -31,9 +31,9 @@ std::string_view rest_of_line(std::string_view line) {
 }
 
 void add_click(std::vector<DriverStep>& out, ui::MouseButton button, float x, float y, std::uint64_t clicks) {
-  out.push_back(Move{x, y, false});
-  out.push_back(Press{button, x, y, clicks});
-  out.push_back(Release{button, x, y, clicks});
+  out.emplace_back(Move{x, y, false});
+  out.emplace_back(Press{button, x, y, clicks});
+  out.emplace_back(Release{button, x, y, clicks});
 }
 
 }  // namespace
@@ -77,14 +77,14 @@ std::vector<DriverStep> parse_line(std::string_view line, const MarkSink& mark) 
   const float x = arg(1), y = arg(2);
 
   if (command == "move") {
-    out.push_back(Move{x, y, false});
+    out.emplace_back(Move{x, y, false});
   } else if (command == "hold") {
-    out.push_back(Move{x, y, true});
+    out.emplace_back(Move{x, y, true});
   } else if (command == "press") {
-    out.push_back(Move{x, y, false});
-    out.push_back(Press{ui::MouseButton::Left, x, y, 1});
+    out.emplace_back(Move{x, y, false});
+    out.emplace_back(Press{ui::MouseButton::Left, x, y, 1});
   } else if (command == "release") {
-    out.push_back(Release{ui::MouseButton::Left, x, y, 1});
+    out.emplace_back(Release{ui::MouseButton::Left, x, y, 1});
   } else if (command == "click") {
     add_click(out, ui::MouseButton::Left, x, y, 1);
   } else if (command == "dclick") {
@@ -100,39 +100,66 @@ std::vector<DriverStep> parse_line(std::string_view line, const MarkSink& mark) 
     add_click(out, ui::MouseButton::Forward, x, y, 1);
   } else if (command == "drag") {
     const float x2 = arg(3), y2 = arg(4);
-    out.push_back(Move{x, y, false});
-    out.push_back(Press{ui::MouseButton::Left, x, y, 1});
+    out.emplace_back(Move{x, y, false});
+    out.emplace_back(Press{ui::MouseButton::Left, x, y, 1});
     for (int i = 1; i <= 12; ++i) {
-      out.push_back(Move{x + (x2 - x) * static_cast<float>(i) / 12.0f, y + (y2 - y) * static_cast<float>(i) / 12.0f,
+      out.emplace_back(Move{x + (x2 - x) * static_cast<float>(i) / 12.0f, y + (y2 - y) * static_cast<float>(i) / 12.0f,
                          true});
-      out.push_back(Wait{16});
+      out.emplace_back(Wait{16});
     }
-    out.push_back(Release{ui::MouseButton::Left, x2, y2, 1});
+    out.emplace_back(Release{ui::MouseButton::Left, x2, y2, 1});
   } else if (command == "scroll" || command == "cscroll") {
-    out.push_back(Move{x, y, false});
-    out.push_back(ScrollLines{x, y, arg(3), command == "cscroll"});
+    out.emplace_back(Move{x, y, false});
+    out.emplace_back(ScrollLines{x, y, arg(3), command == "cscroll"});
   } else if (command == "pscroll") {
-    out.push_back(Move{x, y, false});
-    out.push_back(ScrollPixels{x, y, arg(3)});
+    out.emplace_back(Move{x, y, false});
+    out.emplace_back(ScrollPixels{x, y, arg(3)});
   } else if (command == "key") {
-    if (words.size() > 1) out.push_back(Key{words[1]});
+    if (words.size() > 1) out.emplace_back(Key{words[1]});
   } else if (command == "type") {
-    for (char32_t c : core::utf8_to_u32(rest_of_line(line))) out.push_back(Char{c});
+    for (char32_t c : core::utf8_to_u32(rest_of_line(line))) out.emplace_back(Char{c});
   } else if (command == "wait") {
-    out.push_back(Wait{wait_millis(arg(1))});
+    out.emplace_back(Wait{wait_millis(arg(1))});
   } else if (command == "mark") {
     if (mark) mark(rest_of_line(line));
   } else if (command == "resize") {
-    out.push_back(Resize{x, y});
+    out.emplace_back(Resize{x, y});
+  } else if (command == "clickid" || command == "rclickid") {
+    // The id is the rest of the line: menu rows' ids carry their label, spaces included.
+    if (const auto id = rest_of_line(line); !id.empty())
+      out.emplace_back(ClickOn{command == "clickid" ? ui::MouseButton::Left : ui::MouseButton::Right, std::string(id)});
   } else if (command == "drop") {
     // "drop X Y PATH...": the paths are the words after the point (none with white space).
     if (words.size() > 3) {
       std::string paths = words[3];
       for (std::size_t k = 4; k < words.size(); ++k) paths += "\n" + words[k];
-      out.push_back(Move{x, y, false});
-      out.push_back(Drop{x, y, std::move(paths)});
+      out.emplace_back(Move{x, y, false});
+      out.emplace_back(Drop{x, y, std::move(paths)});
     }
   }
+  return out;
+}
+
+namespace {
+// Depth first, as the frame was painted; nothing inside a culled element counts, since its bounds
+// are not kept up to date.
+bool find_drawn(ui::AnyElement& e, std::string_view id, std::optional<ui::Point>& out) {
+  if (!e || e.culled()) return false;
+  if (const auto* eid = e.get()->element_id(); eid && *eid == id) {
+    out = e.bounds().center();
+    return true;
+  }
+  bool found = false;
+  e.get()->for_each_child([&](ui::AnyElement& c) {
+    if (!found) found = find_drawn(c, id, out);
+  });
+  return found;
+}
+}  // namespace
+
+std::optional<ui::Point> element_centre(ui::Window& window, std::string_view id) {
+  std::optional<ui::Point> out;
+  (void)find_drawn(window.root_element(), id, out);
   return out;
 }
 
@@ -219,6 +246,24 @@ ui::Task<void> run(core::Receiver<std::string> rx, ui::WindowHandle window, ui::
         continue;
       }
       if (!app.is_alive()) co_return;
+      if (const auto* on = std::get_if<ClickOn>(&step)) {
+        std::optional<ui::Point> at;
+        (void)app.update_window(window, [&](ui::Window& w, ui::App&) { at = element_centre(w, on->id); });
+        if (!at) {
+          const std::string missing = "DRIVER no element " + on->id + "\n";
+          std::fwrite(missing.data(), 1, missing.size(), stderr);
+          std::fflush(stderr);
+          continue;
+        }
+        std::vector<DriverStep> click;
+        add_click(click, on->button, at->x, at->y, 1);
+        for (const auto& part : click) {
+          if (!app.is_alive()) co_return;
+          (void)app.update_window(window, [&](ui::Window& w, ui::App& a) { dispatch_step(part, w, a); });
+          co_await ui::timer(8ms);
+        }
+        continue;
+      }
       (void)app.update_window(window, [&](ui::Window& w, ui::App& a) { dispatch_step(step, w, a); });
       co_await ui::timer(8ms);
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -70,7 +71,17 @@ struct Drop {
   bool operator==(const Drop&) const = default;
 };
 
-using DriverStep = std::variant<Move, Press, Release, Key, Char, Wait, ScrollLines, ScrollPixels, Resize, Drop>;
+// A click on the centre of the element with this id in the last drawn frame, wherever the layout
+// put it: a script that names what it clicks does not break when a row moves. Resolved when it is
+// performed; an id that is not drawn writes "DRIVER no element <id>" to standard error instead.
+struct ClickOn {
+  ui::MouseButton button = ui::MouseButton::Left;
+  std::string id;
+  bool operator==(const ClickOn&) const = default;
+};
+
+using DriverStep =
+    std::variant<Move, Press, Release, Key, Char, Wait, ScrollLines, ScrollPixels, Resize, Drop, ClickOn>;
 
 // Where "mark" lines go: standard error in the program, a recorder in tests.
 using MarkSink = std::function<void(std::string_view text)>;
@@ -86,7 +97,11 @@ std::uint64_t wait_millis(float ms);
 // text to `mark` at once and yields no step.
 std::vector<DriverStep> parse_line(std::string_view line, const MarkSink& mark = write_mark_to_stderr);
 
-// Performs one step other than Wait on the window.
+// The centre of the element with this id in the window's last frame, unless it was not drawn (or
+// lay out of sight).
+std::optional<ui::Point> element_centre(ui::Window& window, std::string_view id);
+
+// Performs one step other than Wait and ClickOn on the window.
 void dispatch_step(const DriverStep& step, ui::Window& window, ui::App& app);
 
 // The reader thread's body: follows the path across writers, sending each line; ends when the

@@ -50,6 +50,12 @@ alike() {
   n=$(compare -metric AE -fuzz 3% "$work/a.png" "$work/b.png" null: 2>&1 || true)
   [ "$(printf '%.0f' "$n")" -lt 300 ]
 }
+# A menu's entries are clicked by their row's id ("menu-row-" and the label), wherever the menu
+# puts them. An id the window did not draw fails the run at once.
+clicks() {
+  drive "$1"
+  ! grep -q '^DRIVER no element' "$work/client.log" || fail "$(grep '^DRIVER no element' "$work/client.log" | head -n 1)"
+}
 # Nothing here waits a fixed time: a loaded machine may take seconds to draw a step.
 # settle <name>: the screen once two shots in a row agree.
 settle() {
@@ -100,7 +106,7 @@ settle start
 [ "$(api_tabs)" = "w-acme-api-t1" ] || fail "the sample's api space does not have its one tab: $(api_tabs)"
 drive "rclick 110 357"
 step tab-menu start "the tab row's menu did not open"
-drive "click 172 486"
+clicks "clickid menu-row-Close tab"
 for _ in $(seq 1 50); do [ -z "$(api_tabs)" ] && break; sleep 0.1; done
 [ -z "$(api_tabs)" ] || fail "the host still has the closed tab: $(api_tabs)"
 step tab-closed start "the closed tab's row is still shown"
@@ -141,7 +147,7 @@ heavy() { curl -s "$url/api/heavy" | python3 -c 'import json, sys; print(" ".joi
 [[ " $(heavy) " == *" w-acme-2 "* ]] || fail "the sample's heavy queue is not as expected: $(heavy)"
 drive "rclick 110 307"
 step heavy-menu run "the heavy command's menu did not open"
-drive "click 184 487"
+clicks "clickid menu-row-Stop build"
 step heavy-confirm heavy-menu "the question before stopping the heavy command did not show"
 drive "click 884 512"
 for _ in $(seq 1 50); do [[ " $(heavy) " != *" w-acme-2 "* ]] && break; sleep 0.1; done
@@ -170,7 +176,7 @@ host_has groups '^Releases: w-acme-mobile=mobile$'
 step into-group group-made "the space did not move into the new group"
 drive "rclick 100 676"
 step space-menu into-group "the space's menu did not open"
-drive "click 164 854"
+clicks "clickid menu-row-Rename…"
 step rename-prompt space-menu "the rename prompt did not open"
 drive "type mobile-app
 key enter"
@@ -222,7 +228,7 @@ documents | grep -Eq '=\||=$' || fail "no new document on the host: $(documents)
 step document-made create-in-documents "the new document's row did not show" document-open
 drive "rclick 80 458"
 step document-menu document-made "the document's menu did not open"
-drive "click 140 544"
+clicks "clickid menu-row-Rename…"
 step document-rename document-menu "the document's rename prompt did not open"
 drive "type System design
 key enter"
