@@ -12,6 +12,7 @@
 #include "views/app_task.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/small_pieces.hpp"
 #include "views/common/text_runs.hpp"
 #include "views/dialogs.hpp"
 #include "api/client_tabs.hpp"
@@ -360,14 +361,8 @@ ui::AnyElement render_last_action_line(ui::App& app, std::string_view last_actio
   for (const auto& [start, end] : marks) {
     if (start < at || end > flat.size()) continue;
     if (start > at) body = std::move(body).child(ui::div().flex_none().whitespace_nowrap().child(ui::text(flat.substr(at, start - at))));
-    body = std::move(body).child(ui::div()
-                                     .flex_row()
-                                     .flex_none()
-                                     .items_center()
-                                     .gap(ui::px(text_size / 4))
-                                     .text_color(accent)
-                                     .child(blocks::make_icon("mark", text_size, accent))
-                                     .child(ui::text(flat.substr(start, end - start))));
+    body = std::move(body).child(
+        blocks::render_brand_mark_label(app, text_size, flat.substr(start, end - start)).flex_none().text_color(accent));
     at = end;
   }
   if (at < flat.size()) body = std::move(body).child(ui::div().flex_none().whitespace_nowrap().child(ui::text(flat.substr(at))));

@@ -95,3 +95,32 @@ TEST(IssueTexts, NamesFitAWidthAndTheMostCommonTextWins) {
 }
 
 }  // namespace
+
+#include "views/sidebar/rest_group.hpp"
+
+namespace {
+
+TEST(IssueTexts, GroupedItemsGatherInOneLastRow) {
+  using namespace views::sidebar;
+  using Items = std::vector<RestGroupItem>;
+  struct Case {
+    Items items;
+    bool mark;
+    std::vector<ListRow> rows;
+  };
+  const std::vector<Case> cases = {
+      {{}, true, {}},
+      // The second and fourth gather after the first and third.
+      {Items{{false, false}, {true, false}, {false, false}, {true, false}}, false,
+       {ItemRow{0, false}, ItemRow{2, false}, RestRow{{1, 3}}}},
+      // Only the first ungrouped flagged item is marked; a flagged grouped one never is.
+      {Items{{true, true}, {false, false}, {false, true}, {false, true}}, true,
+       {ItemRow{1, false}, ItemRow{2, true}, ItemRow{3, false}, RestRow{{0}}}},
+      {Items{{false, true}, {false, true}}, false, {ItemRow{0, false}, ItemRow{1, false}}},
+      {Items{{true, false}, {true, true}}, true, {RestRow{{0, 1}}}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(rows_with_rest_group(cases[i].items, cases[i].mark), cases[i].rows) << "case " << i;
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/link_button.hpp"
 #include "views/blocks/logos.hpp"
+#include "views/blocks/small_pieces.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
@@ -153,23 +154,11 @@ struct PanelRender {
   }
 
   ui::Div detail_row(std::string id, std::string label, ui::AnyElement value) {
-    return ui::div()
+    return blocks::render_labelled_row(
+               cx.app(), std::move(label),
+               ui::div().flex_row().items_center().min_w(px(0)).flex_grow(1).child(std::move(value)))
         .id(std::move(id))
-        .flex_row()
-        .items_center()
-        .gap(px(16))
-        .text_size(px(12))
-        .child(ui::div()
-                   .w(px(52))
-                   .flex_none()
-                   .font_weight(500)
-                   .text_color(hsla(c().fg_subtle()))
-                   .child(ui::text(std::move(label))))
-        .child(ui::div().flex_row().items_center().min_w(px(0)).flex_grow(1).child(std::move(value)));
-  }
-
-  ui::Div loading_bar(float width, float radius) {
-    return ui::div().w(px(width)).h(px(10)).rounded(px(radius)).bg(hsla(c().control()));
+        .text_size(px(12));
   }
 
   // ---- the whole panel
@@ -329,7 +318,7 @@ struct PanelRender {
             .child(blocks::render_search_field(cx.app(), *p.filter_input_)));
     if (!p.listing_.listing) {
       auto bars = ui::div().id("codebase-loading").flex_col().gap(px(8));
-      for (float w : {120.f, 170.f, 90.f, 150.f}) bars = std::move(bars).child(loading_bar(w, 2));
+      for (float w : {120.f, 170.f, 90.f, 150.f}) bars = std::move(bars).child(blocks::render_placeholder_bar(cx.app(), w));
       return std::move(column).child(std::move(bars));
     }
     if (!*p.listing_.listing)
@@ -434,7 +423,7 @@ struct PanelRender {
     auto column = ui::div().id("library").flex_col().gap(ui::rems(0.75f)).child(std::move(top));
     if (!p.library_loaded_) {
       auto bars = ui::div().id("library-loading").flex_col().gap(ui::rems(0.75f));
-      for (float w : {150.f, 100.f, 130.f}) bars = std::move(bars).child(loading_bar(w, 4));
+      for (float w : {150.f, 100.f, 130.f}) bars = std::move(bars).child(blocks::render_placeholder_block(cx.app(), w));
       return std::move(column).child(std::move(bars));
     }
     if (p.library_items_.empty()) {
@@ -777,7 +766,7 @@ struct PanelRender {
       ui::AnyElement recipient = ui::div().child(ui::text("an agent"));
       if (tab_id) {
         const auto name = from_cache(p.tab_cache_, *tab_id);
-        if (std::holds_alternative<vc::Pending>(name)) recipient = loading_bar(64, 2);
+        if (std::holds_alternative<vc::Pending>(name)) recipient = blocks::render_placeholder_bar(cx.app(), 64);
         else if (auto* known = std::get_if<vc::Known>(&name)) recipient = ui::div().child(ui::text(known->text));
       }
       picture = ui::div()

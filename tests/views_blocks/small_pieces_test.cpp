@@ -1,0 +1,211 @@
+// Harness renders of the small shared pieces: their sizes at each zoom, looks, anchors and clicks,
+// and the edges of the segmented control and the group header.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "probe.hpp"
+#include "views/blocks/group_header.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/segments.hpp"
+#include "views/blocks/small_pieces.hpp"
+
+namespace {
+
+using namespace views::blocks;
+using blocks_test::children_of;
+using blocks_test::Fixture;
+
+ui::Hsla bg_of(const ui::harness::FoundElement& e) {
+  return e.style && e.style->background ? e.style->background->color : ui::Hsla{};
+}
+
+TEST(SmallPieces, PlaceholdersLabelledRowsAndColumnFollowTheZoom) {
+  for (int zoom : {100, 150}) {
+    Fixture f;
+    f.zoom(zoom);
+    const float z = static_cast<float>(zoom) / 100.0f;
+    auto [w, v] = f.open([](ui::App& app) {
+      std::vector<ui::AnyElement> rows;
+      rows.push_back(render_labelled_row(app, "Space", ui::div().id("value").w(ui::px(40)).h(ui::px(12))).id("row-a"));
+      rows.push_back(render_labelled_row(app, "Branch", ui::div().w(ui::px(40)).h(ui::px(12))).id("row-b"));
+      return ui::div()
+          .flex_col()
+          .items_start()
+          .child(render_placeholder_bar(app, 120).id("bar"))
+          .child(render_placeholder_block(app, 120).id("block"))
+          .child(render_gap_column(app, std::move(rows)).id("column"));
+    });
+    const auto colors = theme::get_or_build_current(f.app());
+    const auto bar = w.find("bar");
+    const auto block = w.find("block");
+    ASSERT_TRUE(bar && block);
+    // The bar's width was measured by its caller; the block's is a length at 100 %.
+    EXPECT_EQ(bar->bounds.size, (ui::Size{120, 10 * z}));
+    EXPECT_EQ(block->bounds.size, (ui::Size{120 * z, 10 * z}));
+    EXPECT_EQ(bar->style->corner_radii.top_left, ui::px(2 * z));
+    EXPECT_EQ(block->style->corner_radii.top_left, ui::px(4 * z));
+    EXPECT_EQ(bg_of(*bar), theme::to_ui(colors->control()));
+    EXPECT_EQ(bg_of(*block), theme::to_ui(colors->control()));
+
+    const auto a = w.bounds("row-a");
+    const auto b = w.bounds("row-b");
+    const auto value = w.bounds("value");
+    ASSERT_TRUE(a && b && value);
+    EXPECT_NEAR(b->origin.y - (a->origin.y + a->size.height), 10 * z, 0.01f);
+    // The values line up past the label cell and the gap, whatever the label's length.
+    EXPECT_NEAR(value->origin.x - a->origin.x, (52 + 16) * z, 0.01f);
+    const auto cells = children_of(*w.find("row-a"));
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(*cells[0]->own_style()->text->font_size, ui::px(12 * z));
+  }
+}
+
+TEST(SmallPieces, TabSwitcherSharesItsWidthAndCallsBackWithTheIndex) {
+  Fixture f;
+  f.zoom(150);
+  std::vector<std::size_t> chosen;
+  auto [w, v] = f.open([&](ui::App& app) {
+    std::vector<SwitcherTab> tabs;
+    tabs.push_back({"tab-library", "Library", 12, ui::rgb(0xff0000)});
+    tabs.push_back({"tab-codebase", "Codebase files", std::nullopt, ui::rgb(0x00ff00)});
+    return ui::div().w(ui::px(300)).flex_row().child(
+        render_tab_switcher(app, "agent-panel-tabs", std::move(tabs), 1, 24,
+                            [&](std::size_t i, ui::Window&, ui::App&) { chosen.push_back(i); })
+            .w(ui::px(300)));
+  });
+  const auto colors = theme::get_or_build_current(f.app());
+  const auto lib = w.find("tab-library");
+  const auto code = w.find("tab-codebase");
+  ASSERT_TRUE(lib && code);
+  EXPECT_NEAR(lib->bounds.size.width, code->bounds.size.width, 0.01f);
+  EXPECT_EQ(lib->bounds.size.height, 36);
+  EXPECT_EQ(bg_of(*code), theme::to_ui(colors->control_active()));
+  EXPECT_FALSE(lib->style->background);
+  const auto parts = children_of(*lib);
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_TRUE(w.find_text("12"));
+  EXPECT_EQ(parts[1]->own_style()->text->color, ui::rgb(0xff0000));
+  EXPECT_FALSE(w.find_text("0"));
+  w.click(std::string("tab-library"));
+  w.click(std::string("tab-codebase"));
+  EXPECT_EQ(chosen, (std::vector<std::size_t>{0, 1}));
+}
+
+TEST(SmallPieces, TriggersWriteTheirAnchorsAndShowTheirMenuState) {
+  Fixture f;
+  auto select_anchor = std::make_shared<ui::Bounds>();
+  auto property_anchor = std::make_shared<ui::Bounds>();
+  auto [w, v] = f.open([&](ui::App& app) {
+    return ui::div()
+        .flex_col()
+        .items_start()
+        .gap(ui::px(20))
+        .child(render_select_trigger(app, "sound-choice", make_icon("volume", 14, ui::black()),
+                                     "A very long sound name that the trigger cuts", true, select_anchor)
+                   .w(ui::px(160)))
+        .child(render_select_trigger(app, "sound-closed", make_icon("volume", 14, ui::black()), "Chime", false, nullptr))
+        .child(render_property_trigger(app, "issue-prop-status", property_anchor).child(ui::text("In progress")));
+  });
+  const auto colors = theme::get_or_build_current(f.app());
+  w.mouse_move({600, 390});
+  w.draw();
+  (void)w.save_png(std::string(VASDEL_BINARY_DIR) + "/small-pieces-triggers.png");
+  EXPECT_EQ(*select_anchor, *w.bounds("sound-choice"));
+  EXPECT_EQ(*property_anchor, *w.bounds("issue-prop-status"));
+  // Open keeps its hover look with the pointer away; closed has none.
+  EXPECT_EQ(bg_of(*w.find("sound-choice")), theme::to_ui(colors->hover()));
+  EXPECT_FALSE(w.find("sound-closed")->style->background);
+  EXPECT_EQ(w.bounds("sound-choice")->size.height, 28);
+  EXPECT_TRUE(w.find("sound-choice")->bounds.contains(w.find_text("A very long sound name that the trigger cuts")->bounds.origin));
+  const auto prop = w.find("issue-prop-status");
+  EXPECT_GE(prop->bounds.size.height, 28);
+  EXPECT_EQ(prop->style->text->color, theme::to_ui(colors->fg_muted()));
+}
+
+TEST(SmallPieces, RoundButtonBrandMarkTileAndFillingText) {
+  for (int zoom : {100, 150}) {
+    Fixture f;
+    f.zoom(zoom);
+    const float z = static_cast<float>(zoom) / 100.0f;
+    auto [w, v] = f.open([](ui::App& app) {
+      return ui::div()
+          .flex_col()
+          .items_start()
+          .child(render_round_icon_button(app, "issue-start", make_icon("play", 14, ui::black()), "Start agent"))
+          .child(render_brand_mark_label(app, 16, "vasdel issues list").id("mark"))
+          .child(apply_tile_style(app, ui::div().id("tile").child(ui::text("Ran tests"))))
+          .child(ui::div().id("file-row").w(ui::px(90)).flex_row().child(ui::div().id("lead").size(ui::px(10)))
+                     .child(make_filling_text("a-file-name-that-is-far-too-long.txt").id("fill")));
+    });
+    const auto colors = theme::get_or_build_current(f.app());
+    (void)w.save_png(std::string(VASDEL_BINARY_DIR) + "/small-pieces-" + std::to_string(zoom) + ".png");
+    const auto button = w.find("issue-start");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->bounds.size, (ui::Size{28 * z, 28 * z}));
+    EXPECT_EQ(button->style->corner_radii.top_left, ui::px(9999));
+
+    // The mark's two layers fill one 16 px box (not zoomed), the text a quarter of it away.
+    const auto mark = w.find("mark");
+    ASSERT_TRUE(mark);
+    const auto parts = children_of(*mark);
+    ASSERT_EQ(parts.size(), 2u);
+    std::vector<ui::Hsla> tints;
+    for (const auto& op : w.window().scene().ops())
+      if (auto* s = std::get_if<ui::draw::Svg>(&op)) {
+        if (s->bounds.size == (ui::Size{16, 16})) tints.push_back(s->tint.value_or(ui::Hsla{}));
+      }
+    EXPECT_EQ(tints, (std::vector<ui::Hsla>{theme::to_ui(colors->accent()), theme::to_ui(colors->panel())}));
+    EXPECT_EQ(mark->style->gap_x, ui::px(4));
+
+    const auto tile = w.find("tile");
+    EXPECT_EQ(bg_of(*tile), theme::to_ui(colors->control()));
+    EXPECT_EQ(tile->style->corner_radii.top_left, ui::px(6 * z));
+    EXPECT_EQ(tile->style->padding.left, ui::rems(0.75f));
+
+    const auto row = w.bounds("file-row");
+    const auto fill = w.bounds("fill");
+    ASSERT_TRUE(row && fill);
+    EXPECT_NEAR(fill->size.width, 80, 0.01f);
+    EXPECT_TRUE(w.find("fill")->style->text->truncate.value_or(false));
+  }
+}
+
+TEST(SmallPieces, SegmentedControlAndGroupHeaderEdges) {
+  Fixture f;
+  f.zoom(150);
+  auto [w, v] = f.open([](ui::App& app) {
+    std::vector<SegmentItem> two;
+    two.push_back({std::nullopt, "List", "list", nullptr, false});
+    two.push_back({std::nullopt, "Board", "board", nullptr, false});
+    auto noop = ui::Handler<ui::ClickEvent>([](const ui::ClickEvent&, ui::Window&, ui::App&) {});
+    return ui::div()
+        .flex_col()
+        .items_start()
+        .child(render_segmented_control(app, "none", {}, 0, false, {}).id("empty"))
+        .child(ui::div().id("beyond").child(render_segmented_control(app, "issues-layout", std::move(two), 5, false, {})))
+        .child(ui::div().w(ui::px(400)).child(
+            render_group_header(app, "issues-group-status:todo", ui::div().size(ui::px(8)), "Todo", 0, true,
+                                ui::AnyElement(), noop)
+                .w(ui::px(400))));
+  });
+  const auto colors = theme::get_or_build_current(f.app());
+  const auto empty = w.find("empty");
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(children_of(*empty).empty());
+  EXPECT_EQ(empty->style->corner_radii.top_left, ui::px(12));
+  EXPECT_EQ(empty->style->border_widths.top, 1);
+  for (const char* id : {"issues-layout-list", "issues-layout-board"}) {
+    const auto seg = w.find(id);
+    ASSERT_TRUE(seg) << id;
+    EXPECT_FALSE(seg->style->background) << id;
+    EXPECT_EQ(seg->style->text->color, theme::to_ui(colors->fg_subtle())) << id;
+  }
+  EXPECT_TRUE(w.find_text("0"));
+  const auto header = w.find("issues-group-status:todo");
+  ASSERT_TRUE(header);
+  EXPECT_EQ(children_of(*header).size(), 4u);
+}
+
+}  // namespace
