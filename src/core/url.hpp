@@ -9,5 +9,8 @@ namespace core {
 // ASCII letters, digits and "-", ".", "_", "~" stay; every other byte becomes "%XX" (upper-case
 // hexadecimal), so the result is one path segment or query value whatever the text held.
 std::string percent_encode(std::string_view bytes);
+// And back, forgivingly: each "%" followed by two hexadecimal digits becomes that byte; any other
+// byte, a lone "%" among them, stays as it is. The result may not be UTF-8.
+std::string percent_decode(std::string_view text);
 
 }  // namespace core

@@ -12,4 +12,14 @@ TEST(PercentEncode, KeepsUnreservedAndEncodesEveryOtherByte) {
   EXPECT_EQ(core::percent_encode(""), "");
 }
 
+// What the host and documents write by hand decodes as written; what is not an escape stays.
+TEST(PercentDecode, DecodesEscapesAndKeepsEverythingElse) {
+  const struct { std::string_view in, want; } cases[] = {
+      {"a%20b%2Fc", "a b/c"}, {"%41%4", "A%4"}, {"%zz%", "%zz%"}, {"%c3%A9", "\xC3\xA9"},
+      {"100%", "100%"},       {"%%41", "%A"},   {"", ""},          {"%00x", std::string_view("\0x", 2)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(core::percent_decode(c.in), c.want) << c.in;
+  EXPECT_EQ(core::percent_decode(core::percent_encode("any /?#& text \xE2\x80\xAE")), "any /?#& text \xE2\x80\xAE");
+}
+
 }  // namespace

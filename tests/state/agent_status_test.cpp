@@ -217,6 +217,9 @@ TEST(AgentStatus, LiveRanksAndBytesRoundTrip) {
   EXPECT_EQ(as::activity_from_byte(0), AgentActivity::Idle);
   EXPECT_EQ(as::activity_from_byte(2), AgentActivity::Blocked);
   EXPECT_EQ(as::activity_from_byte(3), AgentActivity::Blocked);
+  for (auto a : {AgentActivity::Blocked, AgentActivity::Working, AgentActivity::Idle})
+    EXPECT_EQ(as::activity_from_byte(as::activity_byte(a)), a);
+  EXPECT_EQ(as::activity_byte(AgentActivity::Working), 1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "api/client_files.hpp"
 #include "api/pictures.hpp"
 #include "core/text.hpp"
+#include "core/url.hpp"
 #include "ui/image.hpp"
 #include "views/app_task.hpp"
 #include "views/forge_text/detail/assets.hpp"
@@ -110,24 +111,7 @@ std::optional<std::string> sniff_image_format(std::string_view b) {
   return std::nullopt;
 }
 
-std::string decode_asset_path(std::string_view path) {
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  std::string out;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == '%' && i + 2 < path.size() + 0 && hex(path[i + 1]) >= 0 && hex(path[i + 2]) >= 0) {
-      out += static_cast<char>(hex(path[i + 1]) * 16 + hex(path[i + 2]));
-      i += 2;
-    } else {
-      out += path[i];
-    }
-  }
-  return core::lossy_utf8(out);
-}
+std::string decode_asset_path(std::string_view path) { return core::lossy_utf8(core::percent_decode(path)); }
 
 AssetSlot failed_slot(std::string message) { return failed(std::move(message)); }
 

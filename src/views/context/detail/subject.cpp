@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "views/model/agents/agent_status.hpp"
 #include "views/model/forge/forge.hpp"
 #include "state/fuzzy.hpp"
 
@@ -11,13 +12,7 @@ namespace views::context {
 namespace {
 
 std::uint8_t pane_state_of(std::optional<records::AgentActivity> activity) {
-  if (!activity) return kNoPaneState;
-  switch (*activity) {
-    case records::AgentActivity::Idle: return 0;
-    case records::AgentActivity::Working: return 1;
-    case records::AgentActivity::Blocked: return 2;
-  }
-  return kNoPaneState;
+  return activity ? state::agent_status::activity_byte(*activity) : kNoPaneState;
 }
 
 std::optional<std::uint8_t> queue_of(const std::optional<records::AgentWaiting>& waiting) {

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "core/text.hpp"
+#include "core/url.hpp"
 #include "views/model/agents/agent_command.hpp"
 
 namespace state::vasdel_command {
@@ -424,17 +425,9 @@ std::optional<AgentAction> classify_cli_args(const std::vector<std::string>& arg
 
 namespace {
 
-std::optional<std::string> percent_decode(std::string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
-      out += static_cast<char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
+// A decoded argument that is not UTF-8 stays as written.
+std::string decode_argument(std::string_view s) {
+  std::string out = core::percent_decode(s);
   if (!core::is_valid_utf8(out)) return std::string(s);
   return out;
 }
@@ -453,7 +446,7 @@ std::optional<std::string> tabs_space_id(std::string_view arg) {
   std::string_view tail = rest.substr(slash + 1);
   tail = tail.substr(0, std::min(tail.find('?'), tail.find('#')));
   if (tail != "tabs" && tail != "tabs/") return std::nullopt;
-  return percent_decode(id);
+  return decode_argument(id);
 }
 
 std::vector<std::string> request_bodies(const std::vector<std::string>& args) {

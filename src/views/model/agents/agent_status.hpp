@@ -26,6 +26,15 @@ AgentRowState live_state(records::AgentActivity activity);
 // A status byte as the host's wire and older callers carry it (0 idle, 1 working, 2 blocked):
 // any value above 2 is taken as blocked, so an unknown state still draws the eye.
 records::AgentActivity activity_from_byte(std::uint8_t status);
+// And back: the byte a record in that form carries for an activity.
+constexpr std::uint8_t activity_byte(records::AgentActivity activity) {
+  switch (activity) {
+    case records::AgentActivity::Idle: return 0;
+    case records::AgentActivity::Working: return 1;
+    case records::AgentActivity::Blocked: break;
+  }
+  return 2;
+}
 
 // Idle, not waiting for anything but the user (a wait of kind "other" counts as none), with
 // steps that are all done, and not seen yet.

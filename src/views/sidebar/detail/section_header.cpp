@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "theme/theme.hpp"
+#include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
@@ -48,21 +49,11 @@ ui::Div render_create_button(std::string id, std::string group, CreateEntries en
   const auto& c = look.c();
   // Where the button was last drawn: its menu opens under it.
   auto bounds = std::make_shared<ui::Bounds>();
-  return ui::div()
-      .id(std::move(id))
+  return blocks::build_icon_button(look, {std::move(id), "plus", hsla(c.fg_subtle()), 24, 12})
       .relative()
-      .flex_none()
-      .size(look.px(24))
-      .flex_row()
-      .items_center()
-      .justify_center()
-      .rounded_full()
-      .cursor_pointer()
       .opacity(0)
       .group_hover(std::move(group), ui::HoverStyle().opacity(1))
-      .hover(ui::HoverStyle().bg(hsla(c.hover())))
       .child(ui::canvas([bounds](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; }).in_sight_only().absolute().inset(ui::px(0)))
-      .child(blocks::make_icon("plus", look.zoomed(12), hsla(c.fg_subtle())))
       .on_click(cx.listener([bounds, entries = std::move(entries)](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                                    ui::Context<Sidebar>& scx) {
         // The row under the button folds or opens on a click: this one is the button's own.
