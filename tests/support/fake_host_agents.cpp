@@ -223,6 +223,11 @@ void install_agent_routes(FakeHost& host, const Store& store) {
       json::Object& context = member_object(state, "context");
       context.insert("seat", seat);
       if (const json::Value* effort = b.find("effort")) context.insert("effort", *effort);
+      // The agent starts again on what was asked: that is now what it was launched with.
+      json::Object options;
+      for (const char* key : {"model", "effort"})
+        if (const json::Value* v = b.find(key); v && v->is_string()) options.insert(key, v->as_string());
+      context.insert("options", std::move(options));
       return Response::empty();
     });
   });

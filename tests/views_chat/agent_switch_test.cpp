@@ -47,22 +47,40 @@ AgentPick pick(std::string tool, std::optional<std::string> seat = {}, std::opti
   return p;
 }
 
-TEST(AgentSwitch, TheContextGivesThePickItRunsOn) {
+TEST(AgentSwitch, TheContextGivesThePickItWasLaunchedWith) {
   records::AgentContext context;
   context.tool = "claude";
   context.seat = "claude";  // a seat named as the tool is no seat of its own
+  // What the tool reports running is not the choice: the launch options are.
   context.model = records::ModelInfo{std::string("claude-large"), std::string("Large")};
-  context.effort = "high";
+  context.effort = "low";
+  context.options = records::LaunchChoice{std::string("claude-small"), std::string("high")};
   auto p = views::chat::agent_pick_from_context(context);
   EXPECT_EQ(p.tool, "claude");
   EXPECT_FALSE(p.seat);
-  EXPECT_EQ(p.model, "claude-large");
+  EXPECT_EQ(p.model, "claude-small");
   EXPECT_EQ(p.effort, "high");
   EXPECT_EQ(p.mode, "chat");
+  EXPECT_FALSE(p.caveman);
+  EXPECT_EQ(p.follows_default, false);
+  EXPECT_EQ(json::write_compact(views::chat::chat_launch_options(p)),
+            R"({"seat":"claude","model":"claude-small","effort":"high","mode":"chat"})");
+
   context.seat = "claude-work";
-  context.model.reset();
-  EXPECT_EQ(views::chat::agent_pick_from_context(context).seat, "claude-work");
-  EXPECT_FALSE(views::chat::agent_pick_from_context(context).model);
+  context.options.reset();
+  p = views::chat::agent_pick_from_context(context);
+  EXPECT_EQ(p.seat, "claude-work");
+  EXPECT_FALSE(p.model);
+  EXPECT_FALSE(p.effort);
+  EXPECT_EQ(json::write_compact(views::chat::chat_launch_options(p)), R"({"seat":"claude-work","mode":"chat"})");
+
+  // An empty model stays empty and is still sent.
+  context.options = records::LaunchChoice{std::string(), std::nullopt};
+  p = views::chat::agent_pick_from_context(context);
+  EXPECT_EQ(p.model, "");
+  EXPECT_FALSE(p.effort);
+  EXPECT_EQ(json::write_compact(views::chat::chat_launch_options(p)),
+            R"({"seat":"claude-work","model":"","mode":"chat"})");
 }
 
 TEST(AgentSwitch, KindsByWhatChangesAndWhetherTheChatIsFree) {
@@ -149,6 +167,12 @@ TEST(AgentSwitch, QuestionsNameTheModelTheAccountAndTheProviders) {
 
 TEST(AgentSwitch, ANewChatStartsWithTheLaunchOptionsOfThePick) {
   EXPECT_EQ(json::write_compact(views::chat::chat_launch_options(pick("codex"))), R"({"seat":"codex","mode":"chat"})");
+  // The pick's own mode, optimisation level and following the default do not travel.
+  auto planned = pick("codex");
+  planned.mode = "plan";
+  planned.caveman = "full";
+  planned.follows_default = true;
+  EXPECT_EQ(json::write_compact(views::chat::chat_launch_options(planned)), R"({"seat":"codex","mode":"chat"})");
   EXPECT_EQ(json::write_compact(views::chat::chat_launch_options(pick("claude", "claude-work", "claude-small", "high"))),
             R"({"seat":"claude-work","model":"claude-small","effort":"high","mode":"chat"})");
 }

@@ -9,10 +9,15 @@ namespace views::chat {
 state::AgentPick agent_pick_from_context(const records::AgentContext& context) {
   state::AgentPick pick;
   pick.tool = context.tool;
-  if (!context.seat.empty() && context.seat != context.tool) pick.seat = context.seat;
-  if (context.model && context.model->id) pick.model = context.model->id;
-  pick.effort = context.effort;
+  if (context.seat != context.tool) pick.seat = context.seat;
+  // What the conversation was launched with, not what the tool reports running: the menus mark
+  // the choice the user can change, and a new pick is compared with that.
+  if (context.options) {
+    pick.model = context.options->model;
+    pick.effort = context.options->effort;
+  }
   pick.mode = "chat";
+  pick.follows_default = false;
   return pick;
 }
 

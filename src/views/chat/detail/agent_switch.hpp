@@ -15,7 +15,7 @@
 namespace views::chat {
 
 // The pick the conversation runs on: its tool, its seat when that is not just the tool's name,
-// its model and effort, in chat mode.
+// the model and effort it was launched with, in chat mode, not following the default.
 state::AgentPick agent_pick_from_context(const records::AgentContext& context);
 
 enum class SwitchKind : std::uint8_t {
