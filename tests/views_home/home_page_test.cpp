@@ -362,6 +362,22 @@ TEST_F(HomePageTest, ThePickerFiltersChoosesAndKeepsTheTarget) {
   EXPECT_EQ(view.read(h.app()).resolve_target(), "login");
   EXPECT_FALSE(view.read(h.app()).picker_open());
   EXPECT_EQ(state::HomePrefs::load(prefs).target, "login");
+  // A press of any button outside the picker closes it.
+  for (auto button : {ui::MouseButton::Right, ui::MouseButton::Middle, ui::MouseButton::Left}) {
+    ASSERT_TRUE(window.click("home-space-picker"));
+    window.draw();
+    // A click on the button just after an outside press closed the picker counts as that press.
+    if (!view.read(h.app()).picker_open()) {
+      ASSERT_TRUE(window.click("home-space-picker"));
+    }
+    window.draw();
+    ASSERT_TRUE(view.read(h.app()).picker_open());
+    const auto picker = window.bounds("home-picker");
+    ASSERT_TRUE(picker);
+    window.click(ui::Point{picker->right() + 40, picker->top() + 10}, button);
+    window.draw();
+    EXPECT_FALSE(view.read(h.app()).picker_open()) << static_cast<int>(button);
+  }
   // A target the lists no longer hold falls back to the first row.
   lists.space_groups[0].rows.pop_back();
   view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });

@@ -353,3 +353,24 @@ TEST(ProcessRows, PortsAreOpenedOnTheHostsMachine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stored status word of the agent filter, read exactly: anything else restricts nothing.
+TEST(AgentStateFilter, OnlyTheFourExactWordsGiveARank) {
+  struct Case {
+    const char* word;
+    std::optional<std::uint8_t> rank;
+  };
+  const std::vector<Case> cases = {
+      {"needs-you", 0}, {"working", 1},         {"idle", 2},          {"ended", 3},
+      {"", std::nullopt}, {"Working", std::nullopt}, {"needs you", std::nullopt}, {" idle", std::nullopt},
+      {"ended ", std::nullopt}, {"done", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(views::pages::listing::read_agent_state_filter(c.word), c.rank);
+  }
+}
+
+}  // namespace

@@ -50,6 +50,36 @@ TEST(ContextBar, ChipsReadTheContextInTheirOrder) {
     EXPECT_EQ(format_cost(usd), text);
 }
 
+TEST(ContextBar, TheModelChipTakesTheNameTheHostGaveAndTheEffortWhenNotEmpty) {
+  struct Case {
+    std::optional<records::ModelInfo> model;
+    std::optional<std::string> effort;
+    std::vector<K> kinds;
+    std::string text;  // of the first chip
+  };
+  using M = records::ModelInfo;
+  const std::vector<Case> cases = {
+      {M{"opus-4", "Opus 4"}, "high", {K::Model}, "Opus 4 (high)"},
+      {M{"opus-4", std::nullopt}, "high", {K::Model}, "opus-4 (high)"},  // no name: the id
+      {M{"opus-4", ""}, "high", {K::Effort}, "high"},  // an empty name hides the id too
+      {M{"", std::nullopt}, std::nullopt, {}, ""},
+      {M{"opus-4", "Opus 4"}, "", {K::Model}, "Opus 4"},  // no " ()" for an empty effort
+      {std::nullopt, "", {}, ""},
+      {std::nullopt, "low", {K::Effort}, "low"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    records::AgentContext ctx;
+    ctx.model = c.model;
+    ctx.effort = c.effort;
+    const auto chips = build_chips(ctx);
+    EXPECT_EQ(kinds(chips), c.kinds);
+    if (!chips.empty()) {
+      EXPECT_EQ(chips.front().text, c.text);
+    }
+  }
+}
+
 TEST(ContextBar, CompactionDependsOnUseAndWidth) {
   struct Case {
     std::optional<double> percent;

@@ -101,7 +101,9 @@ TEST(Hints, TheReadoutsCardHasMetersAndTheAccount) {
   c.model = records::ModelInfo{"opus-4", std::nullopt};
   const auto other = build_context_hint(c, 1000);
   EXPECT_EQ(other.meters[0], (UsageMeter{"Context", 40, "12k tokens"}));
-  EXPECT_EQ(other.account, std::nullopt);
+  EXPECT_EQ(other.account, "Dana");  // an empty e-mail gives way to the name
+  c.account = records::Account{"", "", std::nullopt};
+  EXPECT_EQ(build_context_hint(c, 1000).account, std::nullopt);  // never the seat key
   EXPECT_EQ(other.model, "opus-4");
 }
 

@@ -10,6 +10,7 @@
 
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
+#include "views/file_view/image_format.hpp"
 
 namespace views::tasks::file_view {
 
@@ -67,8 +68,9 @@ core::Result<Prepared> prepare_file(const api::client::Client& api, const std::s
     return out;
   }
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(raw->bytes.data());
-  const auto format = records::image_format_for(out.preview.media_type, raw->content_type,
-                                                std::span<const std::uint8_t>(bytes, raw->bytes.size()));
+  const auto format = views::file_view::image_format_from_mime(
+      out.preview.media_type ? std::string_view(*out.preview.media_type) : std::string_view(raw->content_type),
+      std::span<const std::uint8_t>(bytes, raw->bytes.size()));
   if (!format) {
     out.image = std::string(kNoImageFormat);
     return out;

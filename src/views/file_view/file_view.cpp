@@ -10,6 +10,7 @@
 #include "records/diffs.hpp"
 #include "state/details_prefs.hpp"
 #include "views/common/view_options.hpp"
+#include "theme/faint_hex.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "views/blocks/buttons.hpp"
@@ -87,6 +88,21 @@ std::optional<std::string> relative_path(std::string_view path, const std::optio
   if (path.find('\\') != std::string_view::npos && path.find('/') == std::string_view::npos)
     std::ranges::replace(rest, '/', '\\');
   return rest;
+}
+
+FileViewContent build_display_lines(const records::FilePreview& file, const state::CodeViewPrefs& settings,
+                                    std::optional<std::string> whitespace_color) {
+  FileViewContent out;
+  out.settings = settings;
+  out.default_color = preview_foreground(file.foreground);
+  std::optional<ui::Hsla> marks;
+  if (whitespace_color) marks = ui::rgb(preview_foreground(*whitespace_color));
+  out.whitespace_color = std::move(whitespace_color);
+  auto rows = build_code_rows(file, out.default_color, marks);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].chars > rows[out.widest_line].chars) out.widest_line = i;
+  out.lines = std::make_shared<const std::vector<CodeRow>>(std::move(rows));
+  return out;
 }
 
 float code_font_size(std::int32_t font_step) { return 12.0f + static_cast<float>(std::clamp(font_step, -3, 8)); }
@@ -340,18 +356,14 @@ void FileView::sync_rows(ui::App& app) {
   if (!state_.prepared) return;
   const bool whitespace = state_.code_prefs.whitespace;
   if (rows_built_for_ == state_.list_resets && rows_whitespace_ == whitespace) return;
-  const auto& preview = state_.prepared->preview;
-  std::optional<ui::Hsla> marks;
-  if (whitespace) marks = theme::to_ui(theme::get_or_build_current(app)->fg_faint()).scale_alpha(0.6f);
-  auto rows = build_code_rows(preview, preview_foreground(preview.foreground), marks);
-  widest_row_ = 0;
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    if (rows[i].chars > rows[widest_row_].chars) widest_row_ = i;
+  auto content = build_display_lines(state_.prepared->preview, state_.code_prefs,
+                                     whitespace ? std::optional(theme::faint_color_hex(app)) : std::nullopt);
+  widest_row_ = content.widest_line;
   if (rows_built_for_ != state_.list_resets) {
-    lines_list_.reset(rows.size());
+    lines_list_.reset(content.lines->size());
     *scroll_x_ = 0;
   }
-  rows_ = std::make_shared<const std::vector<CodeRow>>(std::move(rows));
+  rows_ = std::move(content.lines);
   rows_built_for_ = state_.list_resets;
   rows_whitespace_ = whitespace;
 }

@@ -54,6 +54,20 @@ std::vector<CodeRow> build_code_rows(const records::FilePreview& preview, std::u
                                      std::optional<ui::Hsla> whitespace);
 // "#rrggbb" (either case) as a colour; 0x888888 otherwise.
 std::uint32_t preview_foreground(std::string_view text);
+
+// A loaded file's lines as the view draws them, built once per load and shared by every render.
+// The prepared record itself stays with the view (it is not copied here).
+struct FileViewContent {
+  std::optional<std::string> whitespace_color;  // "#rrggbb", when whitespace shows
+  state::CodeViewPrefs settings;                // what the lines were built with
+  std::shared_ptr<const std::vector<CodeRow>> lines;
+  std::size_t widest_line = 0;  // the first of the lines with the most characters
+  std::uint32_t default_color = 0x888888;
+};
+// The file's code rows in its foreground colour (grey without a "#rrggbb" one), blanks marked in
+// `whitespace_color` when given, and the widest of them.
+FileViewContent build_display_lines(const records::FilePreview& file, const state::CodeViewPrefs& settings,
+                                    std::optional<std::string> whitespace_color);
 // "2.5 MB" below 10 MiB, "12 MB" from there on.
 std::string too_large_size(double bytes);
 // The path shown relative to `root` when it lies inside it.

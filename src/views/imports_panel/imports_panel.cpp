@@ -123,22 +123,20 @@ void ImportsPanel::toggle_resume_agents(ui::Context<ImportsPanel>& cx) {
 
 namespace {
 
-ui::AnyElement outcome_label(ui::App& app, const Look& look, bool imported) {
-  return settings::render_status_label(app, imported ? "Imported" : "Failed",
-                                              hsla(imported ? look.c().done() : look.c().warning()));
+ui::AnyElement outcome_label(ui::App& app, bool imported) {
+  return settings::render_status_label(app, imported ? "Imported" : "Failed", imported);
 }
 
 }  // namespace
 
 ui::AnyElement ImportsPanel::render_rows(ui::Context<ImportsPanel>& cx) {
   ui::App& app = cx.app();
-  const Look look(app);
   std::vector<ui::AnyElement> rows;
   const auto& all = state_.rows;
   for (std::size_t i = 0; i < all.size(); ++i) {
     const auto& r = all[i];
-    ui::AnyElement control = r.status == RowStatus::Imported ? outcome_label(app, look, true)
-                             : r.status == RowStatus::Failed  ? outcome_label(app, look, false)
+    ui::AnyElement control = r.status == RowStatus::Imported ? outcome_label(app, true)
+                             : r.status == RowStatus::Failed  ? outcome_label(app, false)
                                                               : ui::AnyElement(settings::render_checkbox(app, r.checked));
     rows.push_back(settings::render_setting_row(app, r.project.name, describe_row(r), std::move(control),
                                                 i + 1 == all.size(), true)

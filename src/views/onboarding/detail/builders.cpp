@@ -50,10 +50,7 @@ ui::Div render_check_mark(ui::App& app, bool checked) {
 }
 
 ui::Div render_check_badge(ui::App& app, bool missing) {
-  const Look look(app);
-  return pages::settings::render_status_label(app, missing ? "Missing" : "Ready",
-                                              hsla(missing ? look.c().warning() : look.c().done()))
-      .justify_end();
+  return pages::settings::render_status_label(app, missing ? "Missing" : "Ready", !missing);
 }
 
 ui::Div render_fix_command(ui::App& app, std::string id, std::string text) {

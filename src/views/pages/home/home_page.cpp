@@ -51,17 +51,20 @@ bool is_plain_file(const std::filesystem::path& p) {
   return !ec && std::filesystem::is_regular_file(st);
 }
 
-std::string_view kind_icon(records::SpaceKind kind) {
-  switch (kind) {
-    case records::SpaceKind::Brain: return "brain";
-    case records::SpaceKind::Worktree: return "branch";
-    default: return "space";
-  }
+// The group's and the space's icons, drawn as the sidebar draws them (without the pictures it
+// keeps: an uploaded picture shows as the kind's own icon here).
+ui::AnyElement render_group_icon(ui::App& app, const SpacePickerGroup& group, float size) {
+  return entity_icon::render_icon(app, {group.appearance, group.name, std::nullopt, entity_icon::IconKind::Folder},
+                                  size);
 }
 
-// A space's kind icon in fg-subtle.
-ui::AnyElement render_space_icon(records::SpaceKind kind, float size, const Look& look) {
-  return blocks::make_icon(kind_icon(kind), size, hsla(look.c().fg_subtle()));
+ui::AnyElement render_space_icon(ui::App& app, const SpacePickerRow& row, float size) {
+  using entity_icon::IconKind;
+  IconKind kind = IconKind::Space;
+  if (row.draft) kind = IconKind::Terminal;
+  else if (row.kind == records::SpaceKind::Brain) kind = IconKind::Brain;
+  else if (row.kind == records::SpaceKind::Worktree) kind = IconKind::Worktree;
+  return entity_icon::render_icon(app, {row.appearance, row.name, std::nullopt, kind}, size);
 }
 
 void collect_spaces(const std::vector<records::SpaceSummary>& from, std::unordered_set<std::string>& ids) {
@@ -432,11 +435,11 @@ ui::AnyElement HomePage::render_space_label(const std::string& space_id, Cx& cx)
       auto label = ui::div().flex_row().items_center().gap(look.px(4)).min_w(ui::px(0)).overflow_hidden();
       if (lists_.space_groups.size() >= 2)
         label = std::move(label)
-                    .child(entity_icon::render_icon_or_initial(cx.app(), g.name, std::nullopt, look.zoomed(14), look.zoomed(9)))
+                    .child(render_group_icon(cx.app(), g, look.zoomed(14)))
                     .child(ui::div().text_color(hsla(c.fg_muted())).child(blocks::render_truncated_text(g.name)))
                     .child(ui::div().text_color(hsla(c.fg_faint())).child("\u203a"));
       // A name from the host, on one line and cut to what a row can show.
-      return std::move(label).child(render_space_icon(r.kind, look.zoomed(12), look)).child(blocks::render_truncated_text(r.name));
+      return std::move(label).child(render_space_icon(cx.app(), r, look.zoomed(12))).child(blocks::render_truncated_text(r.name));
     }
   }
   const auto* space = find_space(lists_.spaces, space_id);
@@ -880,13 +883,14 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
   if (!studio) {
     const auto target = resolve_target();
     std::string label = "Documents";
-    ui::AnyElement icon = blocks::make_icon("brain", look.zoomed(12), hsla(c.fg_subtle()));
+    ui::AnyElement icon =
+        entity_icon::render_icon(cx.app(), {std::nullopt, label, std::nullopt, entity_icon::IconKind::Brain}, look.zoomed(12));
     bool found = false;
     for (const auto& g : lists_.space_groups) {
       for (const auto& r : g.rows)
         if (target && r.id == *target) {
           label = lists_.space_groups.size() > 1 ? r.name + " \u00b7 " + g.name : r.name;
-          icon = render_space_icon(r.kind, look.zoomed(12), look);
+          icon = render_space_icon(cx.app(), r, look.zoomed(12));
           found = true;
           break;
         }
@@ -1036,8 +1040,7 @@ ui::AnyElement HomePage::render_space_picker(Cx& cx) {
                                        .pb(look.px(2))
                                        .text_size(look.px(11))
                                        .text_color(hsla(c.fg_faint()))
-                                       .child(entity_icon::render_icon_or_initial(cx.app(), g.name, std::nullopt,
-                                                                                  look.zoomed(14), look.zoomed(9)))
+                                       .child(render_group_icon(cx.app(), g, look.zoomed(14)))
                                        .child(blocks::render_truncated_text(g.name)));
     for (const auto& r : g.rows) {
       any = true;
@@ -1054,7 +1057,7 @@ ui::AnyElement HomePage::render_space_picker(Cx& cx) {
                      .text_color(hsla(c.fg()))
                      .cursor_pointer()
                      .hover(ui::HoverStyle().bg(hsla(c.hover())))
-                     .child(render_space_icon(r.kind, look.zoomed(14), look))
+                     .child(render_space_icon(cx.app(), r, look.zoomed(14)))
                      .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(r.name)))
                      .on_click(cx.listener([id = r.id](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                        p.choose_target(id, pcx);
@@ -1067,7 +1070,7 @@ ui::AnyElement HomePage::render_space_picker(Cx& cx) {
   if (!any)
     list = std::move(list).child(
         ui::div().px(look.px(8)).py(look.px(6)).text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child("No space matches."));
-  return ui::div()
+  auto picker = ui::div()
       .id("home-picker")
       .occlude()
       .flex_col()
@@ -1084,12 +1087,17 @@ ui::AnyElement HomePage::render_space_picker(Cx& cx) {
                  .border_b(1)
                  .border_color(hsla(c.menu_line()))
                  .child(ui::kit::text_input(space_search_).id("home-picker-search").text_size(look.zoomed(13))))
-      .child(std::move(list))
-      .on_mouse_down_out(ui::MouseButton::Left, cx.listener([](HomePage& p, const ui::MouseDownEvent&, ui::Window&, Cx& pcx) {
-        p.picker_open_ = false;
-        p.picker_closed_at_ = std::chrono::steady_clock::now();
-        pcx.notify();
-      }));
+      .child(std::move(list));
+  // A press of any button outside closes it, as a menu does.
+  for (auto button : {ui::MouseButton::Left, ui::MouseButton::Right, ui::MouseButton::Middle, ui::MouseButton::Back,
+                      ui::MouseButton::Forward})
+    picker = std::move(picker).on_mouse_down_out(
+        button, cx.listener([](HomePage& p, const ui::MouseDownEvent&, ui::Window&, Cx& pcx) {
+          p.picker_open_ = false;
+          p.picker_closed_at_ = std::chrono::steady_clock::now();
+          pcx.notify();
+        }));
+  return ui::AnyElement(std::move(picker));
 }
 
 ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {

@@ -36,11 +36,14 @@ struct SpacePickerRow {
   std::string name;
   std::uint32_t depth = 0;
   records::SpaceKind kind = records::SpaceKind::Folder;
+  std::optional<records::IconAppearance> appearance{};  // the host's icon of the space
+  bool draft = false;                                   // a terminal not yet made a space
   bool operator==(const SpacePickerRow&) const = default;
 };
 struct SpacePickerGroup {
   std::string name;
   std::vector<SpacePickerRow> rows;
+  std::optional<records::IconAppearance> appearance{};  // the host's icon of the group
   bool operator==(const SpacePickerGroup&) const = default;
 };
 

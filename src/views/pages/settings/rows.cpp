@@ -151,12 +151,15 @@ ui::Div render_checkbox(ui::App& app, bool checked) {
                  .flex_none()
                  .size(look.px(16))
                  .rounded(look.px(4))
+                 .border_1()
                  .flex_row()
                  .items_center()
                  .justify_center();
-  if (!checked) return std::move(box).border_1().border_color(hsla(c.line())).bg(hsla(c.control()));
-  return std::move(box).bg(hsla(c.accent())).text_color(hsla(c.on_accent())).child(
-      ui::svg().path("icons/check.svg").size(look.px(12)).flex_none());
+  if (!checked) return std::move(box).border_color(hsla(c.line()));
+  return std::move(box)
+      .border_color(hsla(c.accent()))
+      .bg(hsla(c.accent()))
+      .child(ui::svg().path("icons/check.svg").size(look.px(12)).flex_none().text_color(hsla(c.app())));
 }
 
 ui::Div render_inline_color_bar(ui::App& app, float font_size, float width, ui::Hsla color) {
@@ -179,16 +182,21 @@ ui::Div render_inline_color_bar(ui::App& app, float font_size, float width, ui::
                  .bg(color));
 }
 
-ui::Div render_status_label(ui::App& app, std::string word, ui::Hsla color) {
+ui::Div render_status_label(ui::App& app, std::string word, bool ok) {
   const Look look(app);
+  const ui::Hsla color = hsla(ok ? look.c().done() : look.c().warning());
   return ui::div()
       .flex_none()
       .w(look.px(84))
       .flex_row()
       .items_center()
+      .justify_end()
       .gap(look.px(6))
+      .text_size(look.px(12))
+      .font_medium()
+      .text_color(color)
       .child(ui::div().flex_none().size(look.px(6)).rounded_full().bg(color))
-      .child(ui::div().text_size(look.px(12)).font_medium().text_color(color).child(ui::text(std::move(word))));
+      .child(ui::text(std::move(word)));
 }
 
 }  // namespace views::pages::settings

@@ -228,14 +228,14 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
     auto rows_of = [](const std::vector<records::SpaceSummary>& spaces) {
       std::vector<pages::home::SpacePickerRow> rows;
       auto add = [&rows](auto& self, const records::SpaceSummary& space, std::uint32_t depth) -> void {
-        rows.push_back({space.id, space.name, depth, space.kind});
+        rows.push_back({space.id, space.name, depth, space.kind, space.appearance, space.draft.has_value()});
         for (const auto& child : space.children) self(self, child, depth + 1);
       };
       for (const auto& space : spaces) add(add, space, 0);
       return rows;
     };
     for (const auto& group : listing->groups)
-      if (!group.spaces.empty()) lists.space_groups.push_back({group.name, rows_of(group.spaces)});
+      if (!group.spaces.empty()) lists.space_groups.push_back({group.name, rows_of(group.spaces), group.appearance});
     if (!listing->ungrouped.empty()) lists.space_groups.push_back({"Spaces", rows_of(listing->ungrouped)});
   }
   lists.conversations = s.conversations();

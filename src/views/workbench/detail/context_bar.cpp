@@ -72,15 +72,13 @@ std::string format_cost(double usd) {
 std::vector<ContextChip> build_chips(const records::AgentContext& ctx) {
   using K = ContextChip::Kind;
   std::vector<ContextChip> chips;
+  // The name the host gives wins even when empty: an unnamed model is not shown by its id.
   std::optional<std::string> model;
-  if (ctx.model) {
-    if (ctx.model->name && !ctx.model->name->empty()) {
-      model = ctx.model->name;
-    } else if (ctx.model->id && !ctx.model->id->empty()) {
-      model = ctx.model->id;
-    }
-  }
-  if (model) chips.push_back({K::Model, ctx.effort ? *model + " (" + *ctx.effort + ")" : *model, {}, false, 0});
+  if (ctx.model) model = ctx.model->name ? ctx.model->name : ctx.model->id;
+  if (model && model->empty()) model.reset();
+  std::optional<std::string> effort;
+  if (ctx.effort && !ctx.effort->empty()) effort = ctx.effort;
+  if (model) chips.push_back({K::Model, effort ? *model + " (" + *effort + ")" : *model, {}, false, 0});
   if (auto p = context_percentage(ctx)) chips.push_back({K::Context, percent_text(*p), "ctx", true, clamp_percent(*p)});
   if (ctx.limits.five_hour)
     chips.push_back({K::FiveHour, percent_text(ctx.limits.five_hour->used_percent), "5h", true,
@@ -88,7 +86,7 @@ std::vector<ContextChip> build_chips(const records::AgentContext& ctx) {
   if (ctx.limits.weekly)
     chips.push_back({K::Weekly, percent_text(ctx.limits.weekly->used_percent), "7d", true,
                      clamp_percent(ctx.limits.weekly->used_percent)});
-  if (ctx.effort && !model) chips.push_back({K::Effort, *ctx.effort, {}, false, 0});
+  if (effort && !model) chips.push_back({K::Effort, *effort, {}, false, 0});
   if (ctx.cost_usd) chips.push_back({K::Cost, format_cost(*ctx.cost_usd), {}, false, 0});
   if (!ctx.seat.empty()) {
     std::string account = ctx.seat;

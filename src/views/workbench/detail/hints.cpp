@@ -107,11 +107,8 @@ ContextHint build_context_hint(const records::AgentContext& ctx, double now_s) {
   if (ctx.cost_usd) hint.cost = format_cost(*ctx.cost_usd);
   if (!ctx.seat.empty()) hint.seat = ctx.seat;
   if (ctx.account) {
-    if (ctx.account->email) {
-      if (!ctx.account->email->empty()) hint.account = ctx.account->email;
-    } else if (filled(ctx.account->name)) {
-      hint.account = ctx.account->name;
-    }
+    if (filled(ctx.account->email)) hint.account = ctx.account->email;
+    else if (filled(ctx.account->name)) hint.account = ctx.account->name;
   }
   if (filled(ctx.plan)) hint.plan = ctx.plan;
   return hint;

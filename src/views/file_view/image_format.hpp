@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "records/diffs.hpp"
+
+namespace views::file_view {
+
+// How to decode an attachment's or a preview's bytes: the content type when it names an image
+// (parameters after ";" ignored, white space trimmed, compared exactly), else the bytes' own
+// signature: "GIF8", PNG's, JPEG's, "RIFF" with "WEBP" at 8, "BM", or "<svg" anywhere in the
+// first 512 bytes in any case. Nothing when neither tells.
+std::optional<records::ImageFormat> image_format_from_mime(std::string_view content_type,
+                                                           std::span<const std::uint8_t> data);
+
+}  // namespace views::file_view
