@@ -6,7 +6,10 @@
 //   "updates"           the update status (GET /api/updates)
 //   "writing"           the writing assistant's status (GET /api/writing)
 //   "machine-capacity"  the machine's capacity (GET /api/machine/capacity)
+//   "host-icons"        the pictures given to hosts (PUT /api/hosts/{id}/icon), hex by host id
 // Writes change the store, so a later read shows them.
+
+#include <atomic>
 
 #include <fmt/format.h>
 
@@ -32,6 +35,13 @@ json::Object* runner_host(json::Value& overview, const std::string& id) {
   }
   return nullptr;
 }
+
+void drop_member(json::Value& object, std::string_view key) {
+  std::erase_if(object.as_object().members(), [&](const json::Member& m) { return m.key == key; });
+}
+
+// Each picture gets its own address, so that a client reading it again sees the new one.
+std::atomic<unsigned> icon_version{0};
 
 json::Value overview_fallback() {
   json::Object gh;
@@ -83,8 +93,58 @@ void install_host_routes(FakeHost& host, const Store& store) {
       json::Value* h = find_by(hosts, "id", r.params.at("id"));
       if (!h) return not_found("host");
       h->as_object().insert("icon", nullptr);
+      // The custom icon goes with the picture: the host is drawn as the default again.
+      drop_member(*h, "appearance");
       return Response::empty();
     });
+  });
+  // A glyph or initial in a colour: kept as the host's appearance, as a hub reports it.
+  store_route(host, store, "PATCH", "/api/hosts/{id}/icon", [store](const Request& r) {
+    const json::Value body = parsed_body(r);
+    const json::Value* shape = body.is_object() ? body.find("shape") : nullptr;
+    if (!shape || !shape->is_object() || text_member(*shape, "type").empty())
+      return Response::error(400, "a custom icon needs a shape");
+    return store->edit("hosts", json::Array{}, [&](json::Value& hosts) {
+      json::Value* h = find_by(hosts, "id", r.params.at("id"));
+      if (!h) return not_found("host");
+      json::Object appearance;
+      appearance.insert("custom", body);
+      appearance.insert("source", "custom");
+      appearance.insert("draw", *shape);
+      if (const json::Value* color = body.find("color"); color && color->is_string()) appearance.insert("color", *color);
+      if (const json::Value* fill = body.find("fill"); fill && fill->is_string()) appearance.insert("fill", *fill);
+      h->as_object().insert("appearance", json::Value(std::move(appearance)));
+      return Response::empty();
+    });
+  });
+  // A picture: the host's "icon" names where it is served, and the bytes are kept beside.
+  store_route(host, store, "PUT", "/api/hosts/{id}/icon", [store](const Request& r) {
+    const std::string id = r.params.at("id");
+    if (r.body.empty()) return Response::error(400, "no picture");
+    auto answer = store->edit("hosts", json::Array{}, [&](json::Value& hosts) {
+      json::Value* h = find_by(hosts, "id", id);
+      if (!h) return not_found("host");
+      h->as_object().insert("icon", fmt::format("/api/hosts/{}/icon?v={}", id, ++icon_version));
+      drop_member(*h, "appearance");
+      return Response::empty();
+    });
+    if (answer.status >= 300) return answer;
+    std::string hex;
+    for (unsigned char c : r.body) hex += fmt::format("{:02x}", c);
+    return store->edit("host-icons", json::Object{}, [&](json::Value& icons) {
+      icons.as_object().insert(id, hex);
+      return Response::empty();
+    });
+  });
+  store_route(host, store, "GET", "/api/hosts/{id}/icon", [store](const Request& r) {
+    auto icons = store->get("host-icons");
+    const json::Value* hex = icons && icons->is_object() ? icons->as_object().find(r.params.at("id")) : nullptr;
+    if (!hex || !hex->is_string()) return not_found("icon");
+    Response out;
+    out.content_type = "image/png";
+    for (std::size_t i = 0; i + 1 < hex->as_string().size(); i += 2)
+      out.body += static_cast<char>(std::stoi(hex->as_string().substr(i, 2), nullptr, 16));
+    return out;
   });
   store_route(host, store, "POST", "/api/hosts/{id}/test", [store](const Request& r) {
     auto hosts = store->get("hosts").value_or(json::Array{});

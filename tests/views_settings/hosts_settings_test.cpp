@@ -13,6 +13,10 @@
 #include "ui/services.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "views/host_session.hpp"
+#include "core/strings.hpp"
+#include "json/json.hpp"
+#include "state/icon_catalog.hpp"
+#include "views/pages/hosts/host_icon.hpp"
 #include "views/pages/hosts/hosts_settings.hpp"
 
 namespace {
@@ -167,18 +171,73 @@ TEST_F(Hosts, RenamesGoWhereTheHostKeepsItsName) {
   ASSERT_TRUE(settle([&] { return window->find_text("the hub is restarting").has_value(); }));
 }
 
-TEST_F(Hosts, ChangeIconTakesAPictureWhereTheHostKeepsItsIcon) {
-  auto prompts = std::make_shared<ui::FakePathPrompts>();
-  h.app().services().path_prompts = prompts;
-  const auto png = dir / "desk.png";
-  // One blue pixel.
-  const std::string pixel("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02"
-                          "\x00\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63\x90\x9b\xf0\x1f\x00\x02\x7d"
-                          "\x01\xae\x71\xf3\x21\xcd\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
-                          69);
-  std::ofstream(png, std::ios::binary) << pixel;
-  const auto text = dir / "notes.txt";
-  std::ofstream(text, std::ios::binary) << "not a picture";
+TEST(HostIconPictures, EachChoiceGivesThePictureTheHostsFileKeepsOrWhyNot) {
+  using views::pages::hosts::HostIconChoice;
+  using views::pages::hosts::host_icon_picture;
+  const auto& glyph = state::icon_catalog::get_catalog().glyphs.front();
+  const std::string paths = svg::join_path_elements(glyph.paths);
+  const std::string open = R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24")";
+  auto custom = [](const char* json) { return HostIconChoice{HostIconChoice::Appearance{*json::parse(json)}}; };
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  png.resize(views::pages::hosts::kMaxHostIconBytes, '\0');
+  struct Case {
+    std::string what;
+    std::string name;
+    HostIconChoice choice;
+    std::optional<std::string> picture;  // none with `error`: no picture at all
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"glyph strokes in the default grey", "Build box",
+       custom((R"({"fill":"icon","shape":{"type":"glyph","glyph":")" + glyph.id + R"("}})").c_str()),
+       open + R"( fill="none" stroke="#8b8d98" stroke-width="2" stroke-linecap="round" stroke-linejoin="round">)" + paths + "</svg>", ""},
+      {"glyph in white on the default square", "Build box",
+       custom((R"({"color":null,"shape":{"type":"glyph","glyph":")" + glyph.id + R"("}})").c_str()),
+       open + R"~(><rect width="24" height="24" rx="6" fill="#db2777"/><g transform="translate(3.6 3.6) scale(0.7)" fill="none" )~"
+              R"(stroke="#ffffff" stroke-width="2.4" stroke-linecap="round" stroke-linejoin="round">)" + paths + "</g></svg>", ""},
+      {"letter in its colour", "  \u00e9clair",
+       custom(R"({"fill":"icon","color":"#22c55e","shape":{"type":"letter"}})"),
+       open + R"(><text x="12" y="12" dominant-baseline="central" text-anchor="middle" font-family="Inter, system-ui, sans-serif" )"
+              R"(font-size="17" font-weight="600" fill="#22c55e">)" "\u00c9</text></svg>", ""},
+      {"letter on a square, blank name", "  ",
+       custom(R"({"fill":"background","color":"#0ea5e9","shape":{"type":"letter"}})"),
+       open + R"(><rect width="24" height="24" rx="6" fill="#0ea5e9"/><text x="12" y="12" dominant-baseline="central" )"
+              R"(text-anchor="middle" font-family="Inter, system-ui, sans-serif" font-size="15" font-weight="600" fill="#ffffff">H</text></svg>)", ""},
+      {"letter escaped, empty colour kept", "<lab>",
+       custom(R"({"fill":"icon","color":"","shape":{"type":"letter"}})"),
+       open + R"(><text x="12" y="12" dominant-baseline="central" text-anchor="middle" font-family="Inter, system-ui, sans-serif" )"
+              R"(font-size="17" font-weight="600" fill="">&#60;</text></svg>)", ""},
+      {"glyph not in the catalog", "Build box", custom(R"({"shape":{"type":"glyph","glyph":"no-such-glyph"}})"), std::nullopt,
+       "Unknown icon."},
+      {"emoji", "Build box", custom(R"({"shape":{"type":"emoji","emoji":"\ud83d\ude80"}})"), std::nullopt,
+       "Emoji need this host in this computer's hub; pick an icon or upload a picture."},
+      {"no shape", "Build box", custom(R"({"fill":"icon"})"), std::nullopt,
+       "Emoji need this host in this computer's hub; pick an icon or upload a picture."},
+      {"address", "Build box", HostIconChoice{HostIconChoice::Url{"https://acme.example/logo.png"}}, std::nullopt,
+       "Add this host to this computer's hub to take its icon from a URL."},
+      {"picture of the largest size", "Build box", HostIconChoice{HostIconChoice::Upload{png}},
+       remote::registry::encode_host_picture(png), ""},
+      {"picture one byte over", "Build box", HostIconChoice{HostIconChoice::Upload{png + "x"}}, std::nullopt,
+       "Icons can be at most 512 KB."},
+      {"no picture", "Build box", HostIconChoice{HostIconChoice::Upload{"not a picture"}}, std::nullopt,
+       "Pick a PNG, JPEG, GIF, WebP or SVG image."},
+      {"clear", "Build box", HostIconChoice{HostIconChoice::Clear{}}, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto got = host_icon_picture(c.name, c.choice);
+    if (!c.error.empty()) {
+      ASSERT_FALSE(got);
+      EXPECT_EQ(got.error().message(), c.error);
+    } else {
+      ASSERT_TRUE(got) << got.error().message();
+      EXPECT_EQ(*got, c.picture);
+    }
+  }
+}
+
+TEST_F(Hosts, ChangeIconOpensThePickerAndSavesWhereTheHostKeepsItsIcon) {
+  remote::registry::set_host_registry(registry);
   open();
   ASSERT_TRUE(settle([&] { return page().profile().has_value() && window->find("host-pick-h1").has_value(); }));
   // Every card offers it, beside the host's icon at 20 (16 in the header).
@@ -186,30 +245,51 @@ TEST_F(Hosts, ChangeIconTakesAPictureWhereTheHostKeepsItsIcon) {
   EXPECT_NEAR(window->bounds("host-icon-h1")->size.width, 20, 0.5f);
   EXPECT_NEAR(window->bounds("host-header-icon-h1")->size.width, 16, 0.5f);
 
-  // A host of the hosts file keeps the picture there; its card then offers "Reset".
+  // A host of the hosts file: its initial on a colour becomes an SVG picture there, and the card
+  // then offers "Reset".
   ASSERT_TRUE(window->click("host-pick-h1"));
-  ASSERT_EQ(prompts->requests().size(), 1u);
-  ASSERT_TRUE(prompts->answer(std::vector<std::filesystem::path>{png}));
-  ASSERT_TRUE(settle([&] { return stored("h1") && stored("h1")->icon.has_value(); }));
-  EXPECT_TRUE(stored("h1")->icon->starts_with("png:"));
+  ASSERT_TRUE(settle([&] { return window->find("icon-letter").has_value(); }));
+  ASSERT_TRUE(window->click("icon-letter"));
+  ASSERT_TRUE(settle([] { return true; }));
+  ASSERT_TRUE(window->click("icon-save"));
+  ASSERT_TRUE(settle([&] { return stored("h1") && stored("h1")->icon && !window->find("icon-picker"); }));
+  EXPECT_TRUE(stored("h1")->icon->starts_with("<svg "));
+  EXPECT_NE(stored("h1")->icon->find(">B</text>"), std::string::npos);
   ASSERT_TRUE(settle([&] { return window->find("host-reset-h1").has_value(); }));
   h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-settings-hosts-icon");
-  // A file that is no picture is refused beside the host, and the icon stays.
+
+  // A picture by address needs the hub: the picker says so and the icon stays.
   const auto kept = stored("h1")->icon;
   ASSERT_TRUE(window->click("host-pick-h1"));
-  ASSERT_TRUE(prompts->answer(std::vector<std::filesystem::path>{text}));
-  ASSERT_TRUE(settle([&] { return window->find_text("That file is not a PNG, JPEG, GIF, WebP or SVG picture.").has_value(); }));
+  ASSERT_TRUE(settle([&] { return window->find("icon-tab-2").has_value(); }));
+  ASSERT_TRUE(window->click("icon-tab-2"));
+  ASSERT_TRUE(settle([&] { return window->find("icon-url-field").has_value(); }));
+  ASSERT_TRUE(window->click("icon-url-field"));
+  window->type("https://acme.example/logo.png");
+  ASSERT_TRUE(window->click("icon-url"));
+  ASSERT_TRUE(settle([] { return true; }));
+  ASSERT_TRUE(window->click("icon-save"));
+  ASSERT_TRUE(settle([&] {
+    return window->find_text("Add this host to this computer's hub to take its icon from a URL.").has_value();
+  }));
   EXPECT_EQ(stored("h1")->icon, kept);
+  ASSERT_TRUE(window->click("icon-cancel"));
+  ASSERT_TRUE(settle([&] { return !window->find("icon-picker"); }));
 
   // This computer's icon goes to its server, under the key its profile gives.
   ASSERT_TRUE(window->click("host-pick-local"));
-  ASSERT_TRUE(prompts->answer(std::vector<std::filesystem::path>{png}));
-  ASSERT_TRUE(settle([&] { return h.requests_to("PUT /api/hosts/fake-host/icon") == 1; }));
-  // Choosing nothing changes nothing.
-  ASSERT_TRUE(window->click("host-pick-local"));
-  ASSERT_TRUE(prompts->answer(std::nullopt));
-  h.run_until_idle();
-  EXPECT_EQ(h.requests_to("PUT /api/hosts/fake-host/icon"), 1u);
+  ASSERT_TRUE(settle([&] { return window->find("icon-letter").has_value(); }));
+  ASSERT_TRUE(window->click("icon-letter"));
+  ASSERT_TRUE(settle([] { return true; }));
+  ASSERT_TRUE(window->click("icon-save"));
+  ASSERT_TRUE(settle([&] { return h.requests_to("PATCH /api/hosts/fake-host/icon") == 1 && !window->find("icon-picker"); }))
+      << [&] {
+           std::string out;
+           for (const auto& r : h.host.seen_requests()) out += r.method + " " + r.target + " " + r.body + "\n";
+           if (auto m = window->find("icon-message")) out += "message shown\n";
+           for (const auto& e : window->all()) if (!e.text.empty()) out += e.text + "|";
+           return out;
+         }();
 }
 
 TEST_F(Hosts, AConnectionTestShowsEachWay) {

@@ -134,6 +134,21 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, SettingsSection sectio
         }));
   }
 
+  // The hosts page lives as long as this page. Its "Add a host…" asks the window to start the
+  // pairing; whatever it tells, the window's lists (the sidebar, a workbench's tabs) are fetched
+  // again, since they draw the hosts' names and icons.
+  const ui::AnyView hosts_view = hosts::build_hosts_settings(cx.app());
+  section_views_.emplace(SettingsSection::hosts, hosts_view);
+  subscriptions_.push_back(cx.template subscribe_any<hosts::AddHostRequested>(
+      hosts_view, [](AppSettingsPage&, const hosts::AddHostRequested&, ui::Context<AppSettingsPage>& pcx) {
+        pcx.emit(PageEvent{page_event::TabsChanged{}});
+        pcx.emit(PageEvent{page_event::AddHost{}});
+      }));
+  subscriptions_.push_back(cx.template subscribe_any<hosts::HostsChanged>(
+      hosts_view, [](AppSettingsPage&, const hosts::HostsChanged&, ui::Context<AppSettingsPage>& pcx) {
+        pcx.emit(PageEvent{page_event::TabsChanged{}});
+      }));
+
   // A flashed colour never outlives the page.
   cx.on_release([](AppSettingsPage& p, ui::App& app) { p.clear_token_highlight(app); });
 }
@@ -498,12 +513,6 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
       if (it == section_views_.end()) {
         if (auto made = make_section_view(section_, api_, window, cx.app())) {
           it = section_views_.emplace(section_, *made).first;
-          // The hosts section's "Add a host…" asks the window to start the pairing.
-          if (section_ == SettingsSection::hosts)
-            subscriptions_.push_back(cx.subscribe_any<hosts::AddHostRequested>(
-                *made, [](AppSettingsPage&, const hosts::AddHostRequested&, ui::Context<AppSettingsPage>& pcx) {
-                  pcx.emit(PageEvent{page_event::AddHost{}});
-                }));
         }
       }
       if (it != section_views_.end()) content.push_back(ui::AnyElement(ui::div().flex_col().child(it->second)));

@@ -1,7 +1,5 @@
 #include "views/pages/hosts/hosts_settings.hpp"
 
-#include <fstream>
-#include <iterator>
 
 #include <fmt/format.h>
 
@@ -12,6 +10,8 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/host_session.hpp"
+#include "views/icon_picker/icon_picker.hpp"
+#include "views/pages/hosts/host_icon.hpp"
 #include "views/pages/settings/blocks.hpp"
 #include "views/pages/settings/rows.hpp"
 #include "views/task_frame.hpp"
@@ -25,17 +25,6 @@ using blocks::Look;
 
 bool is_local(const records::Host& host) { return host.id == "local"; }
 
-// A picture chosen as a host's icon: read whole, refused when empty or over 4 MB.
-core::Result<std::string> read_icon_file(const std::filesystem::path& path) {
-  constexpr std::size_t kMaxIconBytes = 4 * 1024 * 1024;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return core::fail("Could not read " + path.filename().string() + ".");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty()) return core::fail(path.filename().string() + " is empty.");
-  if (bytes.size() > kMaxIconBytes) return core::fail(path.filename().string() + " is larger than 4 MB.");
-  return bytes;
-}
-
 // Run while the page takes the server's answer: the profile is read again once that step ends.
 std::function<void(ui::App&)> reload_profile(ui::WeakView<HostsSettings> weak) {
   return [weak](ui::App& app) {
@@ -45,16 +34,26 @@ std::function<void(ui::App&)> reload_profile(ui::WeakView<HostsSettings> weak) {
   };
 }
 
-ui::Div line(const Look& look, std::string text, const theme::Color& color) {
-  return ui::div()
-      .max_w(look.px(360))
-      .text_size(look.px(12))
-      .text_color(hsla(color))
-      .whitespace_normal()
-      .child(ui::text(std::move(text)));
+ui::Div line(ui::App& app, std::string text, const theme::Color& color) {
+  return render_editor_panel(app, color, ui::AnyElement(ui::text(std::move(text))));
 }
 
 }  // namespace
+
+ui::Div render_editor_panel(ui::App& app, const theme::Color& color, ui::AnyElement content) {
+  const Look look(app);
+  return ui::div().max_w(look.px(360)).text_size(look.px(12)).text_color(hsla(color)).whitespace_normal().child(std::move(content));
+}
+
+void on_hosts_changed(bool refresh, const ui::WeakView<HostsSettings>& page, ui::App& app) {
+  (void)page.update(app, [&](HostsSettings& p, ui::Context<HostsSettings>& cx) {
+    if (refresh) p.refresh_profile(cx);
+    cx.notify();
+    cx.emit(HostsChanged{});
+  });
+  // The sidebar and the host menu draw the host's icon too.
+  app.defer([](ui::App& a) { a.refresh_windows(); });
+}
 
 std::string path_kind_label(const std::string& kind) {
   if (kind == "lan") return "LAN";
@@ -135,29 +134,48 @@ void HostsSettings::reset_host_icon(const records::Host& host, ui::Context<Hosts
   tasks::hosts::remove_host_icon(cx, r, host);
 }
 
+entity_icon::IconIdentity HostsSettings::identity_of(const records::Host& host) const {
+  const bool local = is_local(host);
+  entity_icon::IconIdentity identity;
+  identity.kind = entity_icon::IconKind::Host;
+  identity.name = display_name(host);
+  identity.appearance = local ? (profile_ ? profile_->appearance : std::nullopt) : host.appearance;
+  if (local) {
+    if (profile_ && profile_->image) identity.picture = ui::ImageSource::from_data(*profile_->image);
+  } else if (host.icon) {
+    if (auto picture = remote::registry::decode_host_picture(*host.icon))
+      identity.picture = ui::ImageSource::from_data(
+          ui::ImageData{std::make_shared<const std::string>(picture->bytes), picture->format, std::hash<std::string>{}(*host.icon)});
+  }
+  return identity;
+}
+
 void HostsSettings::change_host_icon(const records::Host& host, ui::Window& window, ui::Context<HostsSettings>& cx) {
-  auto prompts = window.app().services().path_prompts;
-  if (!prompts) return;
-  ui::PathPromptOptions options;
-  options.files = true;
-  options.directories = false;
-  options.multiple = false;
-  options.prompt = "Use as icon";
-  prompts->prompt_for_paths(options, [weak = cx.weak_view(), host, &app = cx.app()](
-                                         std::optional<std::vector<std::filesystem::path>> picked) {
-    if (!picked || picked->empty()) return;
-    (void)weak.update(app, [&](HostsSettings& p, ui::Context<HostsSettings>& pcx) {
-      auto picture = read_icon_file(picked->front());
-      if (!picture) {
-        p.state_.host_errors[host.key()] = picture.error().message();
-        pcx.notify();
-        return;
-      }
-      auto r = p.routes();
-      r.after_server_change = reload_profile(pcx.weak_view());
-      tasks::hosts::set_host_icon(pcx, r, host, std::move(*picture));
-    });
-  });
+  const bool by_server = tasks::hosts::managed_by_server(host);
+  icon_picker::SaveIcon save;
+  if (by_server) {
+    const auto r = routes();
+    auto key = tasks::hosts::server_key(host, r.local_profile_key);
+    if (!key) return;
+    save = icon_picker::save_icon(4, std::move(*key), r.local_api);
+  } else {
+    save = [name = display_name(host), key = host.key()](const icon_picker::IconChange& change) -> core::Result<void> {
+      return apply_host_icon_choice(name, key, std::visit([](const auto& c) -> HostIconChoice {
+                                      using C = std::decay_t<decltype(c)>;
+                                      if constexpr (std::is_same_v<C, icon_picker::IconChange::Custom>)
+                                        return {HostIconChoice::Appearance{c.body}};
+                                      else if constexpr (std::is_same_v<C, icon_picker::IconChange::Upload>)
+                                        return {HostIconChoice::Upload{c.bytes}};
+                                      else if constexpr (std::is_same_v<C, icon_picker::IconChange::Url>)
+                                        return {HostIconChoice::Url{c.url}};
+                                      else
+                                        return {HostIconChoice::Clear{}};
+                                    }, change.value));
+    };
+  }
+  (void)icon_picker::Picker::open(
+      identity_of(host), std::move(save),
+      [weak = cx.weak_view(), by_server](ui::Window&, ui::App& app) { on_hosts_changed(by_server, weak, app); }, window);
 }
 
 void HostsSettings::test_host_connection(records::Host host, ui::Context<HostsSettings>& cx) {
@@ -232,19 +250,8 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
   if (auto err = state_.host_errors.find(key); err != state_.host_errors.end())
     name_column = std::move(name_column).child(settings::render_setting_hint(app, err->second));
 
-  // The identity's icon: the local profile's appearance and picture, else the host's own; the
-  // monitor when it has neither.
-  entity_icon::IconIdentity identity;
-  identity.kind = entity_icon::IconKind::Host;
-  identity.name = name;
-  identity.appearance = local ? (profile_ ? profile_->appearance : std::nullopt) : host.appearance;
-  if (local) {
-    if (profile_ && profile_->image) identity.picture = ui::ImageSource::from_data(*profile_->image);
-  } else if (host.icon) {
-    if (auto picture = remote::registry::decode_host_picture(*host.icon))
-      identity.picture = ui::ImageSource::from_data(
-          ui::ImageData{std::make_shared<const std::string>(picture->bytes), picture->format, std::hash<std::string>{}(*host.icon)});
-  }
+  // The identity's icon; the monitor when it has neither an appearance nor a picture.
+  const entity_icon::IconIdentity identity = identity_of(host);
   const bool has_picture = local ? (profile_ && profile_->image.has_value()) : host.icon.has_value();
   const bool custom_icon = identity.appearance ? identity.appearance->custom.has_value() : has_picture;
   auto icon = [&](float size) { return entity_icon::render_icon(app, identity, look.zoomed(size)); };
@@ -297,10 +304,10 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
         column = std::move(column).child(settings::render_setting_hint(app, *failed));
       } else if (const auto* report = std::get_if<records::HostConnectionReport>(&test->second)) {
         for (const auto& path : report->paths) {
-          column = std::move(column).child(line(look, path_line(path), path.status == "failed" ? c.danger() : c.fg_muted()));
-          if (path.failure) column = std::move(column).child(line(look, failure_line(*path.failure), c.fg_subtle()));
+          column = std::move(column).child(line(app, path_line(path), path.status == "failed" ? c.danger() : c.fg_muted()));
+          if (path.failure) column = std::move(column).child(line(app, failure_line(*path.failure), c.fg_subtle()));
         }
-        if (report->warning) column = std::move(column).child(line(look, failure_line(*report->warning), c.fg_subtle()));
+        if (report->warning) column = std::move(column).child(line(app, failure_line(*report->warning), c.fg_subtle()));
       }
     }
     rows.push_back(ui::AnyElement(settings::render_setting_row(

@@ -9,6 +9,8 @@
 #include "records/hosts.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "theme/theme.hpp"
+#include "views/blocks/entity_icon.hpp"
 #include "views/common/host_profile.hpp"
 #include "views/pages/settings/hosts_tasks.hpp"
 
@@ -26,6 +28,11 @@ std::string failure_line(const records::HostConnectionFailure& failure);
 
 // The "Add a host…" button was clicked; the page that shows the section starts the pairing.
 struct AddHostRequested {};
+// A host's icon changed: what lists hosts elsewhere may draw it again.
+struct HostsChanged {};
+
+// A panel of the host editor's text: at most 360 wide, 12 text, in `color`.
+ui::Div render_editor_panel(ui::App& app, const theme::Color& color, ui::AnyElement content);
 
 class HostsSettings {
  public:
@@ -45,8 +52,12 @@ class HostsSettings {
 
   void commit_host_name(const records::Host& host, std::string text, ui::Context<HostsSettings>& cx);
   void reset_host_icon(const records::Host& host, ui::Context<HostsSettings>& cx);
-  // "Change icon…": a picture file chosen in the system's file prompt becomes the host's icon.
+  // "Change icon…": the icon picker, starting from the host's identity. It saves through this
+  // computer's server for the hosts the server keeps (nothing while the server's key for the host
+  // is unknown), into the hosts file for the others.
   void change_host_icon(const records::Host& host, ui::Window& window, ui::Context<HostsSettings>& cx);
+  // The host as its icon is drawn: the local profile's appearance and picture, else the host's own.
+  entity_icon::IconIdentity identity_of(const records::Host& host) const;
   void test_host_connection(records::Host host, ui::Context<HostsSettings>& cx);
   void refresh_profile(ui::Context<HostsSettings>& cx);
 
@@ -68,6 +79,10 @@ class HostsSettings {
   std::map<std::string, NameInput> name_inputs_;
   std::optional<host_profile::LocalHostProfile> profile_;
 };
+
+// After a host's icon changed: the profile is read again when `refresh` is set, the page (when
+// still there) is drawn again and tells its listeners, and every window is drawn again.
+void on_hosts_changed(bool refresh, const ui::WeakView<HostsSettings>& page, ui::App& app);
 
 // The page over this process's host registry.
 ui::AnyView build_hosts_settings(ui::App& app);

@@ -89,29 +89,16 @@ std::optional<AppearanceChange> plan_icon_removal(const records::Host& host,
   return change;
 }
 
-std::optional<AppearanceChange> plan_icon_change(const records::Host& host, std::string picture,
-                                                 const std::optional<std::string>& local_profile_key) {
-  auto change = route_change(host, local_profile_key);
-  if (change) change->picture = std::move(picture);
-  return change;
-}
-
 core::Result<void> send_change(const HostRoutes& routes, const AppearanceChange& change) {
   if (change.by_server) {
     if (change.name) return api::client::rename_host(routes.local_api, change.server_key, *change.name);
-    if (change.picture) return api::client::upload_icon(routes.local_api, "hosts", change.server_key, *change.picture);
     return api::client::delete_host_icon(routes.local_api, change.server_key);
   }
   using records::TextChange;
   const TextChange name = !change.name         ? TextChange::keep()
                           : change.name->empty() ? TextChange::clear()
                                                  : TextChange::set(*change.name);
-  TextChange icon = change.remove_icon ? TextChange::clear() : TextChange::keep();
-  if (change.picture) {
-    auto stored = remote::registry::encode_host_picture(*change.picture);
-    if (!stored) return core::fail("That file is not a PNG, JPEG, GIF, WebP or SVG picture.");
-    icon = TextChange::set(*stored);
-  }
+  const TextChange icon = change.remove_icon ? TextChange::clear() : TextChange::keep();
   auto written = remote::registry::update_host_appearance(routes.hosts_file, change.key, name, icon);
   if (!written) return std::unexpected(std::move(written.error()));
   return {};

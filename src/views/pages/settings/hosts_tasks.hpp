@@ -68,7 +68,6 @@ struct AppearanceChange {
   std::string server_key;
   std::optional<std::string> name;  // a rename: the normalised name ("" for none)
   bool remove_icon = false;
-  std::optional<std::string> picture;  // a new icon: the picture file's bytes
 };
 
 enum class RenameOutcome : std::uint8_t { Unchanged, TooLong, Dropped, Send };
@@ -83,12 +82,7 @@ std::pair<RenameOutcome, std::optional<AppearanceChange>> plan_rename(HostsSetti
 std::optional<AppearanceChange> plan_icon_removal(const records::Host& host,
                                                   const std::optional<std::string>& local_profile_key);
 
-// A new icon from a picture file's bytes; none when the server has no key for the host.
-std::optional<AppearanceChange> plan_icon_change(const records::Host& host, std::string picture,
-                                                 const std::optional<std::string>& local_profile_key);
-
-// Blocks (background only). A picture for a host of the hosts file must be a PNG, JPEG, GIF, WebP
-// or SVG picture, as the file keeps it.
+// Blocks (background only).
 core::Result<void> send_change(const HostRoutes& routes, const AppearanceChange& change);
 core::Result<records::HostConnectionReport> run_test(const api::client::Client& local_api, const records::Host& host);
 
@@ -132,12 +126,6 @@ void rename_host(V& v, ui::Context<V>& cx, const HostRoutes& routes, const recor
 template <ShowsHosts V>
 void remove_host_icon(ui::Context<V>& cx, const HostRoutes& routes, const records::Host& host) {
   if (auto change = plan_icon_removal(host, routes.local_profile_key)) detail::start_change(cx, routes, std::move(*change));
-}
-
-template <ShowsHosts V>
-void set_host_icon(ui::Context<V>& cx, const HostRoutes& routes, const records::Host& host, std::string picture) {
-  if (auto change = plan_icon_change(host, std::move(picture), routes.local_profile_key))
-    detail::start_change(cx, routes, std::move(*change));
 }
 
 // Runs the connection test of `host`; a later test of the same host replaces what an earlier one
