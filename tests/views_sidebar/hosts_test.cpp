@@ -202,4 +202,35 @@ TEST_F(HostSwitcher, AddHostAsksForTheLinkAndRemoveHostAsksFirst) {
   EXPECT_TRUE(listener.read(h.app()).switches.empty());
 }
 
+// A host this computer's server holds is removed there first: when the server refuses, the
+// window says so in an alert and the host stays listed.
+TEST_F(HostSwitcher, ARefusedRemovalSaysSoAndKeepsTheHost) {
+  auto registry = remote::registry::host_registry();
+  registry.local_address = h.host.url();
+  Host lab = host("h9", "Lab box", {"http://10.0.0.9:4780"});
+  lab.via = h.host.url();
+  ASSERT_TRUE(remote::registry::store_hub_paired_host(registry.hosts_file, lab));
+  remote::registry::set_host_registry(registry);
+  const auto before = remote::registry::load_all_hosts(registry).size();
+
+  press_switcher(true);
+  auto remove = w().find_text("Remove host");
+  ASSERT_TRUE(remove);
+  w().mouse_move(remove->bounds.center());
+  ASSERT_TRUE(drawn_until([&] { return w().find_all_text("Lab box").size() == 2; }));
+  w().click(w().find_all_text("Lab box").back().bounds.center());
+  ASSERT_TRUE(drawn_until([&] { return w().find_text("Remove Lab box?").has_value(); }));
+  ASSERT_TRUE(w().click("confirm-ok"));
+  // The fake host has no "h9": its DELETE answers 404.
+  std::string shown;
+  ASSERT_TRUE(drawn_until([&] {
+    for (const auto& e : w().all())
+      if (e.text.starts_with("Could not remove the host: ")) shown = e.text;
+    return !shown.empty();
+  }));
+  EXPECT_GT(shown.size(), std::string("Could not remove the host: ").size());
+  EXPECT_TRUE(w().find("alert-ok"));
+  EXPECT_EQ(remote::registry::load_all_hosts(registry).size(), before);
+}
+
 }  // namespace

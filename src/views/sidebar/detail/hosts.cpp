@@ -157,7 +157,7 @@ void Sidebar::confirm_remove_host(std::string key, std::string name, bool hub, u
               sb.api_, w, scx,
               [key](const api::client::Client&) { return remote::registry::forget_host(remote::registry::host_registry(), key); },
               [current](Sidebar& s, core::Result<void> removed, ui::Window& win, ui::Context<Sidebar>& c) {
-                if (!removed) return notify_failure(win, "Not removed", removed.error());
+                if (!removed) return dialogs::alert("Could not remove the host: " + removed.error().message(), win);
                 // The window cannot stay on a host it no longer knows: it goes back to this computer.
                 if (current) s.emit_switch_host(std::nullopt, c);
               });
