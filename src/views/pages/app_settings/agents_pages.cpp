@@ -10,6 +10,7 @@
 #include "views/pages/app_settings/provider_rows.hpp"
 #include "views/pages/app_settings/settings_rules.hpp"
 #include "views/pages/settings/rows.hpp"
+#include "views/pages/settings/blocks.hpp"
 #include "views/pages/settings/sections.hpp"
 
 namespace views::pages::app_settings {

@@ -14,6 +14,7 @@
 #include "views/model/order/settings.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/pages/settings/rows.hpp"
+#include "views/pages/settings/blocks.hpp"
 #include "views/pages/settings/sections.hpp"
 
 namespace views::pages::app_settings {

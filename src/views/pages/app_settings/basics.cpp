@@ -5,6 +5,7 @@
 #include "views/common/tab_chip.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/pages/settings/rows.hpp"
+#include "views/pages/settings/blocks.hpp"
 #include "views/pages/settings/sections.hpp"
 #include "ui/kit/button.hpp"
 
@@ -25,9 +26,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window&, ui::Cont
   auto weak = cx.weak_view();
   std::vector<ui::AnyElement> out;
   auto chip = [&](records::SettingsScope scope) {
-    std::vector<ui::AnyElement> v;
-    v.push_back(settings::render_scope_chip(app, scope, std::nullopt));
-    return v;
+    return std::optional<ui::AnyElement>(settings::render_scope_chip(app, scope, std::nullopt));
   };
   auto card = [&](std::vector<ui::AnyElement> rows) { return ui::AnyElement(settings::render_settings_card(app, std::move(rows))); };
 

@@ -102,39 +102,6 @@ ui::Div render_page_heading(ui::App& app, std::string title, SettingsScope scope
                  .child(ui::text(std::move(description))));
 }
 
-ui::Div render_control_row(ui::App& app, std::string title, std::string description, bool first,
-                           std::vector<ui::AnyElement> trailing, ui::AnyElement content) {
-  const Look look(app);
-  const std::string label = title;
-  const auto& c = look.c();
-  auto heading = ui::div()
-                     .flex_row()
-                     .items_center()
-                     .gap(look.px(8))
-                     .child(ui::div()
-                                .text_size(look.px(15))
-                                .line_height(look.px(23))
-                                .font_medium()
-                                .text_color(hsla(c.fg()))
-                                .child(ui::text(std::move(title))))
-                     .children(std::move(trailing));
-  const auto jump = jump_for_title(app, label);
-  if (jump) heading = with_jump_highlight(app, std::move(heading), *jump).px(ui::rems(1)).mx(look.px(-16));
-  return ui::div()
-      .flex_col()
-      .gap(look.px(4))
-      .pt(ui::rems(first ? 2.0f : 3.0f))
-      .child(std::move(heading))
-      .child(ui::div()
-                 .pb(look.px(8))
-                 .text_size(look.px(12))
-                 .line_height(look.px(15))
-                 .text_color(hsla(c.fg_subtle()))
-                 .whitespace_normal()
-                 .child(ui::text(std::move(description))))
-      .child(std::move(content));
-}
-
 ui::Div render_segmented_choice(ui::App& app, std::string id, const std::vector<ChoiceOption>& options,
                                 std::size_t selected, ChoiceChange change) {
   const Look look(app);

@@ -25,12 +25,6 @@ ui::AnyElement render_scope_chip(ui::App& app, SettingsScope scope, const std::o
 ui::Div render_page_heading(ui::App& app, std::string title, SettingsScope scope,
                             const std::optional<std::string>& host_name, std::string description);
 
-// One section of a page: the title (15 on 23, weight 500) with its trailing elements, the
-// description (12 on 15, fg-subtle), then the content; 2 rem above the first section of a page,
-// 3 rem above every later one.
-ui::Div render_control_row(ui::App& app, std::string title, std::string description, bool first,
-                           std::vector<ui::AnyElement> trailing, ui::AnyElement content);
-
 struct ChoiceOption {
   std::string value;
   std::string label;

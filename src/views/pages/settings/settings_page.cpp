@@ -32,8 +32,9 @@ namespace {
 using core::trim;
 
 // A section of the page, drawn as every settings section is.
-ui::Div section(ui::App& app, std::string title, std::string description, ui::AnyElement content, bool first) {
-  return render_control_row(app, std::move(title), std::move(description), first, {}, std::move(content));
+ui::AnyElement section(ui::App& app, const std::string& title, const std::string& description, ui::AnyElement content,
+                       bool first) {
+  return render_control_row(app, title, description, first, std::nullopt, std::move(content));
 }
 
 // The page's heading, as the settings navigation describes the workspace page.
