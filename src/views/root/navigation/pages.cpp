@@ -7,6 +7,7 @@
 #include "api/client_spaces.hpp"
 #include "json/json.hpp"
 #include "views/root/app.hpp"
+#include "views/pages/pull_request/pull_request_page.hpp"
 #include "views/host_session.hpp"
 #include "views/root/navigation/page_builders.hpp"
 #include "views/pages/free_terminal/free_terminal_page.hpp"
@@ -308,8 +309,18 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
       return;
     }
   }
-  (void)pending_pull_request;
   show_page(kind, PageRequest{std::move(location)}, std::move(title), window, cx);
+  // A check picked outside its request's page: the new page opens on its checks.
+  if (pending_pull_request)
+    if (auto page = page_.view.downcast<pages::pull_request::PullRequestPage>()) {
+      (void)page->update(cx.app(), [&](pages::pull_request::PullRequestPage& p,
+                                       ui::Context<pages::pull_request::PullRequestPage>& pcx) {
+        if (p.space_id() != pending_pull_request->space || p.number() != pending_pull_request->number) return;
+        std::optional<records::ChecksSelection> selection;
+        if (pending_pull_request->run) selection = records::ChecksSelection{*pending_pull_request->run, pending_pull_request->job};
+        p.show_checks(pcx, selection);
+      });
+    }
   record_page_visit(cx);
 }
 

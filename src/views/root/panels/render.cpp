@@ -6,6 +6,7 @@
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "views/pages/editor/editor_page.hpp"
+#include "views/pages/pull_request/pull_request_page.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/root/app.hpp"
 #include "views/app_keys.hpp"
@@ -271,6 +272,19 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                a.open_page_location(page_location::PullRequest{o.space, o.number}, w, acx);
              }))
              .on_action<OpenChecks>(cx.listener([](VasdelApp& a, const OpenChecks& o, ui::Window& w, ui::Context<VasdelApp>& acx) {
+               // The request already shown keeps its page: it turns to its checks there.
+               if (auto shown = a.page_.view.downcast<pages::pull_request::PullRequestPage>()) {
+                 const auto& page = shown->read(acx.app());
+                 if (page.space_id() == o.space && page.number() == o.number) {
+                   std::optional<records::ChecksSelection> selection;
+                   if (o.check) selection = records::ChecksSelection{o.check->run, o.check->job};
+                   (void)shown->update(acx.app(), [&](pages::pull_request::PullRequestPage& p,
+                                                      ui::Context<pages::pull_request::PullRequestPage>& pcx) {
+                     p.show_checks(pcx, selection);
+                   });
+                   return;
+                 }
+               }
                PendingPullRequest pending{std::nullopt, std::nullopt, o.space, o.number};
                if (o.check) {
                  pending.run = o.check->run;
