@@ -575,6 +575,9 @@ TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
   });
   window->window().refresh();
   const std::string frame = "diagram-frame-" + std::to_string(ed().blocks()[0].field.id().value) + "-inline";
+  // A button of the bar: "<frame>-<button>-<inline or full>".
+  const std::string base = "diagram-frame-" + std::to_string(ed().blocks()[0].field.id().value);
+  auto inline_button = [&](const char* name) { return base + "-" + name + "-inline"; };
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
     return window->find(frame).has_value();
@@ -590,7 +593,7 @@ TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
   EXPECT_LT(fitted, 1.0f) << "a wide picture is fitted to the frame";
   EXPECT_FALSE(camera->manual);
   // Inline, the toolbar shows only while the pointer is over the frame.
-  const auto button_box = window->bounds(frame + "-zoom-in");
+  const auto button_box = window->bounds(inline_button("zoom-in"));
   ASSERT_TRUE(button_box.has_value());
   const auto toolbar_pixel = [&](ui::Point pointer) {
     window->mouse_move(pointer);
@@ -618,11 +621,11 @@ TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
   const float before_collapse = camera->zoom;
   pinch(-3.0f);
   EXPECT_NEAR(camera->zoom, std::max(before_collapse * 0.1f, 0.1f), 1e-3) << "a tenth, not a flip";
-  ASSERT_TRUE(window->click(frame + "-fit"));
+  ASSERT_TRUE(window->click(inline_button("fit")));
   h.run_until_idle();
   window->draw();
   EXPECT_NEAR(camera->zoom, fitted, 1e-3);
-  ASSERT_TRUE(window->click(frame + "-zoom-in"));
+  ASSERT_TRUE(window->click(inline_button("zoom-in")));
   h.run_until_idle();
   window->draw();
   EXPECT_NEAR(camera->zoom, fitted * 1.25f, 1e-3);
@@ -636,7 +639,7 @@ TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
   h.run_until_idle();
   window->draw();
   EXPECT_NEAR(camera->zoom, fitted * 1.25f * std::exp2(0.2f), 1e-3);
-  ASSERT_TRUE(window->click(frame + "-fit"));
+  ASSERT_TRUE(window->click(inline_button("fit")));
   h.run_until_idle();
   window->draw();
   EXPECT_NEAR(camera->zoom, fitted, 1e-3);
@@ -648,12 +651,11 @@ TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
   h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-editor-diagram-frame");
   // Full screen: over the whole window, its own camera, keys for the zoom, Escape back with the
   // keyboard where it was.
-  ASSERT_TRUE(window->click(frame + "-full"));
+  ASSERT_TRUE(window->click(inline_button("expand")));
   h.run_until_idle();
   window->draw();
   ASSERT_TRUE(ed().diagram_expanded());
   const std::string frame_id = "diagram-frame-" + std::to_string(ed().blocks()[0].field.id().value);
-  const std::string full = frame_id + "-full";
   const auto overlay = window->find(frame_id + "-overlay");
   ASSERT_TRUE(overlay.has_value());
   EXPECT_EQ(overlay->bounds.size, (ui::Size{640, 480}));
@@ -684,8 +686,8 @@ TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
   EXPECT_EQ(label_cell->style->padding.left, ui::rems(0.5f));
   EXPECT_EQ(label_cell->bounds.left(), 8);
   EXPECT_TRUE(window->find(frame_id + "-close").has_value());
-  EXPECT_TRUE(window->find(full + "-zoom-in").has_value());
-  EXPECT_FALSE(window->find(full + "-full").has_value());
+  EXPECT_TRUE(window->find(frame_id + "-zoom-in-full").has_value());
+  EXPECT_FALSE(window->find(frame_id + "-expand-full").has_value());
   (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-editor-diagram-full.png");
   key("escape");
   EXPECT_FALSE(ed().diagram_expanded());
@@ -694,7 +696,7 @@ TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
     return field(0).focus_handle().is_focused(window->window());
   })) << "the keyboard goes back to the block";
   // The close button shuts it as well.
-  ASSERT_TRUE(window->click(frame + "-full"));
+  ASSERT_TRUE(window->click(inline_button("expand")));
   h.run_until_idle();
   window->draw();
   ASSERT_TRUE(ed().diagram_expanded());

@@ -1347,14 +1347,18 @@ ui::AnyElement BlockEditor::render_diagram_frame(std::size_t index, std::shared_
     if (auto* cam = camera_of(e, f)) cam->manual = false;
     ecx.notify();
   };
+  const std::string group = "diagram-frame-" + std::to_string(field.value);
+  // "<frame>-<button>-<inline or full>".
+  const std::string mode_word = expanded ? "full" : "inline";
   auto button = [&](std::string name, std::string_view icon, std::string tip, auto act) {
+    const std::string button_id = group + "-" + name + "-" + mode_word;
     return blocks::with_text_tooltip(
-        blocks::build_icon_button(look, {id + "-" + name, icon, blocks::hsla(c.fg_subtle()), 28, 14, 6.0f, true})
+        blocks::build_icon_button(look, {button_id, icon, blocks::hsla(c.fg_subtle()), 28, 14, 6.0f, true})
             .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
             .on_click(cx.listener([act, field, natural](BlockEditor& e, const ui::ClickEvent&, ui::Window& w, Cx& ecx) {
               act(e, field, natural, w, ecx);
             })),
-        id + "-" + name, std::move(tip));
+        button_id, std::move(tip));
   };
   auto toolbar = blocks::make_framed_bar(cx.app())
                      .bottom(ui::px(8))
@@ -1363,13 +1367,12 @@ ui::AnyElement BlockEditor::render_diagram_frame(std::size_t index, std::shared_
                      .child(button("zoom-out", "minus", "Zoom out", zoom_by(camera_ops::kZoomOut)))
                      .child(button("zoom-in", "plus", "Zoom in", zoom_by(camera_ops::kZoomIn)))
                      .child(button("fit", "fit", "Fit to window", fit));
-  const std::string group = "diagram-frame-" + std::to_string(field.value);
   // Inline, the bar stays out of the text's way until the pointer comes over the picture.
   if (!expanded)
     toolbar = views::common::reveal_on_group_hover(
         std::move(toolbar)
             .opacity(0)
-            .child(button("full", "expand", "Full screen",
+            .child(button("expand", "expand", "Full screen",
                           [](BlockEditor& e, ui::EntityId f, ui::Size, ui::Window& w, Cx& ecx) {
                             e.open_expanded_diagram(f, w, ecx);
                           })),
