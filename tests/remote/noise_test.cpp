@@ -61,6 +61,16 @@ Vector load_vector() {
   return v;
 }
 
+// MixHash: h becomes SHA-256 of the old h followed by the data, empty data included.
+TEST(Noise, MixHashDigestsTheOldHashAndTheData) {
+  remote::relay::HandshakeState st;
+  st.h = Key{};
+  remote::relay::mix_hash(st, "");
+  EXPECT_EQ(st.h, key_of("66687aadf862bd776c8fc18b8e9f8e20089714856ee233b3902a591d0d5f2925"));
+  remote::relay::mix_hash(st, "vasdel-relay-v1");
+  EXPECT_EQ(st.h, key_of("09aeb8a2fe313c07c9bb885f8edafa3de828a033e1380a944e6175edc24f370d"));
+}
+
 TEST(Noise, MatchesPublishedNkVectorsByteForByte) {
   const Vector v = load_vector();
   ASSERT_EQ(v.messages.size(), 6u);

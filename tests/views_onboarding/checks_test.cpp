@@ -199,4 +199,35 @@ TEST(PairingQr, EncodesTheLinkAtLevelM) {
   EXPECT_EQ(too_long.error().message(), "data too long");
 }
 
+// A local program's check: whether it ran to 0 and the first line it printed, from scripts
+// written for each case.
+TEST(ProgramCheck, ExitAndFirstLineOfTheOutput) {
+  const fs::path dir = fs::path(VASDEL_BINARY_DIR) / "views-onboarding-program-check";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  struct Case {
+    const char* name;
+    const char* script;
+    views::onboarding::ProgramCheck expected;
+  };
+  const std::vector<Case> cases = {
+      {"version", "printf 'seats 1.4.2\\nbuilt today\\n'", {true, "seats 1.4.2"}},
+      {"blank lines first", "printf '\\n\\nv2.0.1\\r\\n'", {true, "v2.0.1"}},
+      {"nothing printed", "exit 0", {true, ""}},
+      {"failure keeps its line", "echo 'no account'; echo 'hidden' >&2; exit 3", {false, "no account"}},
+      {"invalid bytes replaced", "printf 'caf\\351\\n'", {true, "caf\xEF\xBF\xBD"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path program = dir / (std::string(c.name) + ".sh");
+    std::ofstream(program) << "#!/bin/sh\n" << c.script << "\n";
+    fs::permissions(program, fs::perms::owner_all);
+    const auto got = views::onboarding::check_program_step(program.string());
+    ASSERT_TRUE(got) << got.error().message();
+    EXPECT_EQ(*got, c.expected);
+  }
+  // A program that is not there fails to start: an error, not a failed check.
+  EXPECT_FALSE(views::onboarding::check_program_step((dir / "missing").string()));
+}
+
 }  // namespace

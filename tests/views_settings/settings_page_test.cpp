@@ -272,6 +272,25 @@ TEST_F(Settings, HostChoicesAreSentOneKeyAtATimeAndTellTheRootView) {
   EXPECT_EQ(state::tab_naming(), records::TabNaming::Both);
 }
 
+// A quick write the host refuses: the choice stays as the user made it, a notification says why,
+// and the root view is told all the same.
+TEST_F(Settings, AQuickWriteTheHostRefusesKeepsTheChoiceAndSaysWhy) {
+  open(SettingsSection::general, {1000, 1400});
+  ASSERT_TRUE(loaded());
+  h.host.route("PATCH", "/api/preferences", [](const Request&) { return Response::error(503, "preferences are read-only now"); });
+  events->clear();
+  ASSERT_TRUE(window->click("tab-naming-Both"));
+  auto notified = [&] {
+    for (const auto& e : window->all())
+      if (e.text.find("preferences are read-only now") != std::string::npos) return true;
+    return false;
+  };
+  ASSERT_TRUE(settle([&] { return !events->empty() && notified(); }));
+  EXPECT_TRUE(std::holds_alternative<views::page_event::TabsChanged>(events->back().event));
+  ASSERT_TRUE(page().app_settings().preferences);
+  EXPECT_EQ(page().app_settings().preferences->tab_naming, "both");
+}
+
 TEST_F(Settings, TheNamingPreviewShowsTabChipsNamedTheChosenWay) {
   open(SettingsSection::general, {1000, 1400});
   ASSERT_TRUE(loaded());

@@ -87,6 +87,16 @@ struct FixOutcome {
 // Runs `program` without arguments and waits for it.
 FixOutcome run_fix_command(const std::string& program);
 
+// Whether a local program is there and works: run with no arguments (no shell), it exited with 0,
+// and the first line of what it wrote (trimmed at both ends first; empty when it wrote nothing).
+struct ProgramCheck {
+  bool ok = false;
+  std::string first_line;
+  bool operator==(const ProgramCheck&) const = default;
+};
+// Blocks: background only. Fails only when the program cannot be started.
+core::Result<ProgramCheck> check_program_step(const std::string& program);
+
 // The launcher bytes: 0 direct, 1 seats, 2 not chosen (follow the host).
 inline constexpr std::uint8_t kDirect = 0, kSeats = 1, kUnchosen = 2;
 
