@@ -39,4 +39,27 @@ ui::Div render_field_row(const Look& look, std::string label, ui::AnyElement val
       .child(ui::div().flex_grow(1).flex_shrink(1).flex_basis(ui::relative(0)).min_w(ui::px(0)).child(std::move(value)));
 }
 
+ui::Div make_details_section(const Look& look, std::string id, std::string label, std::size_t count,
+                             std::optional<std::string> hint, std::vector<ui::AnyElement> children) {
+  const auto& c = look.c();
+  auto header = ui::div()
+                    .id(std::move(id))
+                    .flex_row()
+                    .items_center()
+                    .h(look.px(28))
+                    .gap(look.px(6))
+                    .mb(ui::rems(0.25f))
+                    .text_size(look.px(12))
+                    .font_weight(ui::FontWeight::kMedium)
+                    .text_color(hsla(c.fg_subtle()))
+                    .child(ui::text(std::move(label)));
+  if (count > 0) header = std::move(header).child(ui::div().text_color(hsla(c.fg_faint())).child(ui::text(std::to_string(count))));
+  auto section = ui::div().flex_col().child(std::move(header));
+  if (count == 0 && hint)
+    section = std::move(section).child(
+        ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(std::move(*hint))));
+  for (auto& child : children) section = std::move(section).child(std::move(child));
+  return section;
+}
+
 }  // namespace views::blocks

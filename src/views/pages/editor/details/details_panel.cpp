@@ -73,25 +73,9 @@ ui::Div render_menu_trigger_row(const blocks::Look& look, std::string id, std::s
 
 ui::Div render_details_section(const blocks::Look& look, std::string title, std::size_t count,
                                std::optional<std::string> empty_text, std::vector<ui::AnyElement> rows) {
-  const auto& c = look.c();
-  auto header = ui::div()
-                    .id("details-section-" + core::to_lower_ascii(title))
-                    .flex_row()
-                    .items_center()
-                    .h(look.px(28))
-                    .gap(look.px(6))
-                    .mb(ui::rems(0.25f))
-                    .text_size(look.px(12))
-                    .font_weight(ui::FontWeight::kMedium)
-                    .text_color(hsla(c.fg_subtle()))
-                    .child(ui::text(std::move(title)));
-  if (count > 0) header = std::move(header).child(ui::div().text_color(hsla(c.fg_faint())).child(ui::text(std::to_string(count))));
-  auto section = ui::div().flex_col().mt(ui::rems(1.5f)).child(std::move(header));
-  if (count == 0 && empty_text)
-    section = std::move(section).child(
-        ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(std::move(*empty_text))));
-  for (auto& r : rows) section = std::move(section).child(std::move(r));
-  return section;
+  std::string id = "details-section-" + core::to_lower_ascii(title);
+  return blocks::make_details_section(look, std::move(id), std::move(title), count, std::move(empty_text), std::move(rows))
+      .mt(ui::rems(1.5f));
 }
 
 std::function<void(const ui::ClickEvent&, ui::Window&, ui::App&)> open_on_click(ui::WeakView<EditorPage> weak,
