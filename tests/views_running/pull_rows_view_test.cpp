@@ -1,12 +1,15 @@
 // The request rows of the sidebar's pull requests tab over the fake host: the row's number when
 // it has no title, its buttons and menu by what it links to, and the detail rows an opened row
-// lists (failing checks, reviews, the agents on it, the issues that link it).
+// lists (failing checks, reviews, the agents on it, the issues that link it), what it drags as,
+// the counts of what needs the user, and the chords typed in the sidebar's menus.
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
+#include "views/app_keys.hpp"
+#include "views/menu/page_link.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
@@ -42,7 +45,10 @@ std::string seed() {
      "failingChecks": [{"name": "lint", "url": "https://github.com/acme/api/actions/runs/123456/job/7"}],
      "reviews": [{"author": "bo", "verdict": "commented"}, {"author": "ana", "verdict": "changes-requested"}]},
     {"number": 43, "title": "Docs", "url": "https://gitlab.com/acme/api/-/merge_requests/43", "status": "open",
-     "branch": "", "baseBranch": "main", "updatedAt": )" + at + R"(, "mine": true, "reviewRequested": false}]}]}
+     "branch": "", "baseBranch": "main", "updatedAt": )" + at + R"(, "mine": true, "reviewRequested": false}]},
+    {"spaceId": "s-gone", "refreshedAt": )" + at + R"(, "forge": "github", "pullRequests": [
+    {"number": 9, "title": "Elsewhere", "url": "https://github.com/acme/gone/pull/9", "status": "open", "branch": "x",
+     "baseBranch": "main", "updatedAt": )" + at + R"(, "mine": false, "reviewRequested": true}]}]}
 })";
 }
 
@@ -150,6 +156,86 @@ TEST_F(PullRows, TheMenuOffersBothWaysInWhileTheButtonsOfferOne) {
   w().mouse_move(w().bounds(kRow)->center());
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(until_shown(std::string(kRow) + ".action." + std::to_string(i))) << i;
   EXPECT_FALSE(shows(std::string(kRow) + ".action.3"));
+}
+
+TEST_F(PullRows, ARowDragsAsItsRequestsPage) {
+  open();
+  const auto row = *w().bounds(kRow);
+  const ui::Point from{row.left() + 40, row.center().y};
+  w().mouse_move(from);
+  w().mouse_down(from);
+  w().mouse_move({from.x + 40, from.y + 30}, ui::MouseButton::Left);
+  ASSERT_TRUE(w().window().has_active_drag());
+  const auto* drag = w().window().active_drag<views::menu::PageDrag>();
+  ASSERT_NE(drag, nullptr);
+  EXPECT_EQ(drag->page, records::SavedPage{(records::saved_page::PullRequest{"s1", 42})});
+  EXPECT_EQ(drag->title, "#42");
+  w().mouse_up({from.x + 40, from.y + 30});
+  EXPECT_FALSE(w().window().has_active_drag());
+  EXPECT_FALSE(sidebar().shown_location());  // a drag is no click
+}
+
+TEST_F(PullRows, CountsWhatNeedsTheUserInTheListedSpaces) {
+  open();
+  // #42 has failing checks (rank 1), !43 waits (rank 3); #9's space is not listed.
+  EXPECT_EQ(sidebar().count_pull_requests_by_rank(), (std::array<std::size_t, 6>{0, 1, 0, 1, 0, 0}));
+  EXPECT_EQ(sidebar().describe_pull_request_needs(), "1 failing");
+  EXPECT_EQ(text_of("tab-page-Pull requests"), "Pull requests1");
+
+  const auto& known = sidebar().conversations().front();
+  EXPECT_TRUE(sidebar().linked_pull_request_states(known).empty());
+  auto linked = known;
+  linked.pull_requests = {{"https://github.com/acme/api/pull/42", 42}, {"https://github.com/acme/api/pull/7", 7}};
+  const auto states = sidebar().linked_pull_request_states(linked);
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_EQ(states[0].url, "https://github.com/acme/api/pull/42");
+  EXPECT_EQ(states[1].state, "OPEN");  // one the lists do not hold
+}
+
+TEST_F(PullRows, CountsAreNoneUntilTheRequestsLoad) {
+  h.host.route("GET", "/api/pull-requests", [](const test_support::Request&) { return test_support::Response::error(500, "forge down"); });
+  EXPECT_TRUE(h.host.seed(seed()));
+  window = h.t.open_any({300, 800}, [&](ui::Window& w, ui::App& app) {
+    view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(app), std::string("w1"), false, cx); });
+    root = ui::kit::make_root(w, app, ui::AnyView(view));
+    return ui::AnyView(*root);
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return sidebar().host_lists().pull_request_groups.error() != nullptr;
+  }));
+  EXPECT_EQ(sidebar().count_pull_requests_by_rank(), std::nullopt);
+  EXPECT_EQ(sidebar().describe_pull_request_needs(), std::nullopt);
+}
+
+TEST_F(PullRows, ChordsTypedInTheWorkspaceMenuRunItsEntries) {
+  views::app::bind_app_keys(h.app());
+  open();
+  // A menu without those chords: nothing happens.
+  click(kRow, ui::MouseButton::Right);
+  ASSERT_TRUE(until_shown("menu-row-Copy link"));
+  (void)w().key("g");
+  (void)w().key("s");  // a chord runs as its keys are dispatched: nothing to wait for
+  EXPECT_TRUE(shows("menu-row-Copy link"));
+  EXPECT_FALSE(sidebar().shown_location());
+  (void)w().key("escape");
+  // The workspace menu's "Switch workspace" shows "o w": typed, its submenu opens.
+  ASSERT_TRUE(w().click("workspace-switcher"));
+  ASSERT_TRUE(until_shown("menu-row-Switch workspace"));
+  (void)w().key("o");
+  (void)w().key("w");
+  ASSERT_TRUE(until_shown("menu-row-Create workspace\u2026"));
+  w().mouse_down({5, 790});
+  w().mouse_up({5, 790});
+  ASSERT_TRUE(h.run_until([&] { return !shows("menu-row-Switch workspace"); }, std::chrono::seconds(5)));
+  // Its "Settings" shows "g s": typed, it runs.
+  ASSERT_TRUE(w().click("workspace-switcher"));
+  ASSERT_TRUE(until_shown("menu-row-Settings"));
+  (void)w().key("g");
+  (void)w().key("s");
+  ASSERT_TRUE(h.run_until([&] { return sidebar().shown_location().has_value(); }, std::chrono::seconds(5)));
+  EXPECT_EQ(*sidebar().shown_location(), views::PageLocation(views::page_location::Settings{"w1"}));
+  EXPECT_TRUE(h.run_until([&] { return !shows("menu-row-Settings"); }, std::chrono::seconds(5)));
 }
 
 }  // namespace

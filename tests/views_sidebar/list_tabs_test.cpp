@@ -157,14 +157,26 @@ TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
   EXPECT_LT(blocked->top(), working->top());
   EXPECT_TRUE(w().find_text("Port the importer"));
   EXPECT_TRUE(w().find_text("Review the login form"));
+  // Grouped by state, rows of many spaces stand together: each names its space.
+  const auto shows_in = [&](const std::string& row, const std::string& text) {
+    w().draw();
+    const auto box = w().bounds(row);
+    for (const auto& e : w().all())
+      if (box && e.text == text && box->contains(e.bounds.center())) return true;
+    return false;
+  };
+  EXPECT_TRUE(shows_in("agent.pane.p9", "api"));
+  EXPECT_TRUE(shows_in("conversation.c1", "api"));
   save_both("list-tabs-agents");
 
-  // By space: the same agents under their space.
+  // By space: the same agents under their space, a terminal agent naming its tab.
   click("agents-sort-by-space");
   EXPECT_FALSE(w().find("agents.state.Needs you"));
   ASSERT_TRUE(w().find("agents.space.s1"));
   EXPECT_TRUE(w().find("conversation.c1"));
   EXPECT_TRUE(w().find("agent.pane.p9"));
+  EXPECT_TRUE(shows_in("agent.pane.p9", "Tab 2"));
+  EXPECT_FALSE(shows_in("agent.pane.p9", "api"));
   click("agents-sort-by-state");
   EXPECT_TRUE(w().find("agents.state.Needs you"));
 

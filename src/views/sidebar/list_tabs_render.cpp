@@ -1,5 +1,6 @@
 // The sidebar's list tab bar, the rows of its free terminals and the agents tab.
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "views/blocks/icons.hpp"
@@ -149,12 +150,30 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
     return out;
   }
 
+  // Grouped by state, rows of many spaces stand together: each names its space. No host record
+  // says which agent another one works under yet, so no row hangs under another.
+  std::unordered_map<std::string_view, std::string_view> space_names;
+  s.visit_spaces([&](const records::SpaceSummary& space) {
+    space_names.try_emplace(space.id, space.name);
+    return true;
+  });
+  std::unordered_map<const void*, std::size_t> positions;
+  for (std::size_t i = 0; i < agents.size(); ++i)
+    positions.emplace(std::visit([](const auto* r) -> const void* { return r; }, agents[i]), i);
+  const std::unordered_map<std::size_t, std::size_t> under;
+  const auto subtitle = [&](const sidebar::AgentRef& agent) -> std::optional<std::string> {
+    if (s.agents_by_space_) return std::nullopt;
+    const auto at = positions.find(std::visit([](const auto* r) -> const void* { return r; }, agent));
+    if (at == positions.end()) return std::nullopt;
+    return sidebar::agent_row_subtitle(agents, under, space_names, at->second);
+  };
+
   const auto agent_row = [&](const sidebar::AgentRef& agent) -> ui::AnyElement {
     if (const auto* const* conversation = std::get_if<const records::ConversationSummary*>(&agent)) {
       const auto& conv = **conversation;
       return menu::with_context_menu(
           "conversation." + conv.id,
-          ui::AnyElement(conversation_row(s, conv, ui::AnyElement(blocks::render_truncated_text(conv.title)), std::nullopt, cx)),
+          ui::AnyElement(conversation_row(s, conv, ui::AnyElement(blocks::render_truncated_text(conv.title)), subtitle(agent), cx)),
           [weak = cx.weak_view(), conv](ui::Window&, ui::App& app) { return Sidebar::conversation_row_menu(conv, weak, app); });
     }
     const auto& shell = *std::get<const records::ShellAgent*>(agent);
@@ -167,7 +186,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
                               .max_w(ui::relative(0.45f))
                               .text_size(look.px(12))
                               .text_color(hsla(c.fg_faint()))
-                              .child(blocks::render_truncated_text("Tab " + shell.location)))
+                              .child(blocks::render_truncated_text(subtitle(agent).value_or("Tab " + shell.location))))
                    .on_click(cx.listener([shell](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                      sb.open_space_or_defer(shell.space_id, shell.tab_id, shell.pane_id, scx);
                    }));

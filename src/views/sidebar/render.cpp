@@ -22,6 +22,7 @@
 #include "views/sidebar/detail/hosts.hpp"
 #include "views/sidebar/detail/settings_nav.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
+#include "views/sidebar/keys.hpp"
 #include "views/sidebar/spaces_error.hpp"
 
 namespace views {
@@ -437,8 +438,31 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
                   .child(SidebarRender::header(*this, window, cx));
   if (auto banner = SidebarRender::connection_banner(*this, cx)) root = std::move(root).child(std::move(*banner));
   root = std::move(root).child(std::move(body)).child(SidebarRender::footer(*this, cx));
-  if (menu_slot_.is_open()) root = std::move(root).child(menu::render_open_menu(cx.app(), menu_slot_));
+  if (auto menu = menu_slot_.view()) {
+    // The menu floats above the window, outside the sidebar's elements: its chords reach the
+    // sidebar through the box around it (the keys are bound in the menu's own context).
+    auto around = ui::div()
+                      .on_action<sidebar::SettingsChord>(
+                          [](const sidebar::SettingsChord&, ui::Window& w, ui::App& app) { run_settings_chord(w, app); })
+                      .on_action<sidebar::SwitchWorkspaceChord>(
+                          [](const sidebar::SwitchWorkspaceChord&, ui::Window& w, ui::App& app) {
+                            run_switch_workspace_chord(w, app);
+                          })
+                      .child(ui::AnyView(*menu));
+    root = std::move(root).child(ui::deferred(ui::anchored()
+                                                  .position(menu_slot_.point())
+                                                  .anchor(menu_slot_.corner())
+                                                  .snap_to_window_with_margin(look.zoomed(8))
+                                                  .child(std::move(around)))
+                                     .priority(300));
+  }
   return root;
+}
+
+void Sidebar::run_settings_chord(ui::Window& window, ui::App& app) { (void)menu::run_chord(window, app, "g s"); }
+
+void Sidebar::run_switch_workspace_chord(ui::Window& window, ui::App& app) {
+  (void)menu::run_chord(window, app, "o w");
 }
 
 }  // namespace views

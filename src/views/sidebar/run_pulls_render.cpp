@@ -15,6 +15,7 @@
 #include "views/blocks/rows.hpp"
 #include "views/blocks/segments.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/menu/page_link.hpp"
 #include "views/menu/popup.hpp"
 #include "views/sidebar/detail/host_lists.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
@@ -30,6 +31,8 @@
 #include "views/model/agents/agent_status.hpp"
 #include "views/model/agents/labels.hpp"
 #include "views/model/forge/forge.hpp"
+#include "views/model/lists/pane_keys.hpp"
+#include "views/pages/pull_request/pull_request.hpp"
 #include "views/sidebar/detail/pull_links.hpp"
 #include "views/sidebar/detail/run_pulls_parts.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
@@ -79,10 +82,11 @@ ui::AnyElement skeleton_rows(const Look& look, std::string id, std::initializer_
 }  // namespace
 
 ui::AnyElement RunPullsParts::page_row(Sidebar& s, std::string id, std::string_view icon, std::string title,
-                                       std::size_t count, PageLocation page, ui::Context<Sidebar>& cx) {
+                                       std::size_t count, PageLocation page, ui::Context<Sidebar>& cx,
+                                       std::optional<std::string> tooltip) {
   const Look look(cx.app());
   const auto& c = look.c();
-  auto row = blocks::build_list_row(cx.app(), std::move(id)).font_weight(500);
+  auto row = blocks::build_list_row(cx.app(), id).font_weight(500);
   if (s.shown_ == page) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   row = std::move(row)
             .child(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
@@ -90,12 +94,13 @@ ui::AnyElement RunPullsParts::page_row(Sidebar& s, std::string id, std::string_v
   if (count > 0)
     row = std::move(row).child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
         ui::text(std::to_string(count))));
-  return ui::AnyElement(std::move(row).on_click(
-      cx.listener([page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-        sb.shown_ = page;
-        scx.emit(SidebarEvent{sidebar_event::OpenPage{page}});
-        scx.notify();
-      })));
+  row = std::move(row).on_click(cx.listener([page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+    sb.shown_ = page;
+    scx.emit(SidebarEvent{sidebar_event::OpenPage{page}});
+    scx.notify();
+  }));
+  if (tooltip) return ui::AnyElement(blocks::with_text_tooltip(std::move(row), std::move(id), std::move(*tooltip)));
+  return ui::AnyElement(std::move(row));
 }
 
 RunPullsParts::RowState RunPullsParts::tree_row_state(const Sidebar& s, std::string key, bool open_by_default) {
@@ -463,6 +468,11 @@ ui::AnyElement RunPullsParts::pull_request_row(Sidebar& s, const PullsTree& tree
                   .on_click(cx.listener([page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                     sb.select_and_open_page(page, false, scx);
                   }))
+                  .on_drag<menu::PageDrag>(
+                      menu::PageDrag{records::saved_page::PullRequest{space.id, pr.number}, label},
+                      [](const menu::PageDrag& d, ui::Point, ui::Window&, ui::App& app) {
+                        return menu::build_page_ghost(d.title, app);
+                      })
                   .on_mouse_down(ui::MouseButton::Middle,
                                  cx.listener([page](Sidebar&, const ui::MouseDownEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                                    scx.emit(SidebarEvent{sidebar_event::OpenPage{page, true}});
@@ -543,15 +553,17 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
           scx.notify();
         });
       });
-  const auto counts = groups ? state::pull_tree::count_by_rank(lists, now) : std::array<std::size_t, 6>{};
+  const auto counts = s.count_pull_requests_by_rank().value_or(std::array<std::size_t, 6>{});
+  // The page row counts what needs the user; its tooltip says what that is.
+  auto page = P::page_row(s, "tab-page-" + plural, "pull-request", plural, counts[0] + counts[1] + counts[2],
+                          page_location::List{ListingKind::pulls}, cx, s.describe_pull_request_needs());
   out.push_back(ui::AnyElement(
       ui::div()
           .flex_col()
           .gap(look.px(4))
           .child(ui::div().flex_row().items_center().mr(ui::rems(0.25f)).child(std::move(chooser)).child(ui::div().flex_1()).child(
               std::move(refresh)))
-          .child(P::page_row(s, "tab-page-" + plural, "pull-request", plural, counts[0] + counts[1] + counts[2],
-                             page_location::List{ListingKind::pulls}, cx))));
+          .child(std::move(page))));
 
   if (const auto& error = s.lists_.pull_request_error)
     out.push_back(line(look, "pulls-refresh-error", "Could not refresh " + lower + ": " + *error, hsla(c.danger())));
@@ -723,4 +735,32 @@ void views::Sidebar::force_pull_refresh(ui::Context<Sidebar>& cx) {
         scx.notify();
       })
       .detach();
+}
+
+std::optional<std::array<std::size_t, 6>> views::Sidebar::count_pull_requests_by_rank() const {
+  const auto* groups = lists_.pull_request_groups.value();
+  if (!groups) return std::nullopt;
+  // The listed spaces' groups, in the sidebar's order; a group whose space left counts nowhere.
+  std::unordered_map<std::string_view, const records::PullRequestGroup*> by_space;
+  for (const auto& g : *groups) by_space.try_emplace(g.space_id, &g);
+  std::vector<const state::pull_tree::PullList*> lists;
+  visit_spaces([&](const records::SpaceSummary& space) {
+    if (auto it = by_space.find(space.id); it != by_space.end()) lists.push_back(&it->second->pull_requests);
+    return true;
+  });
+  return state::pull_tree::count_by_rank(lists, now_ms());
+}
+
+std::optional<std::string> views::Sidebar::describe_pull_request_needs() const {
+  const auto counts = count_pull_requests_by_rank();
+  if (!counts) return std::nullopt;
+  return state::pull_tree::summarize_counts((*counts)[0], (*counts)[1], (*counts)[2]);
+}
+
+std::vector<records::PullRequestBadge> views::Sidebar::linked_pull_request_states(
+    const records::ConversationSummary& conversation) const {
+  if (conversation.pull_requests.empty()) return {};
+  static const std::vector<records::PullRequestGroup> none;
+  const auto* groups = lists_.pull_request_groups.value();
+  return state::pull_request::conversation_pr_rows(groups ? *groups : none, conversation);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -118,6 +119,10 @@ class Sidebar {
   Sidebar(api::client::Client api, std::optional<std::string> workspace, bool all_workspaces,
           ui::Context<Sidebar>& cx);
   ui::AnyElement render(ui::Window& window, ui::Context<Sidebar>& cx);
+  // "g s" and "o w" typed in one of the sidebar's menus: what the menu shows under that chord
+  // runs; nothing when it shows none.
+  static void run_settings_chord(ui::Window& window, ui::App& app);
+  static void run_switch_workspace_chord(ui::Window& window, ui::App& app);
 
   const std::optional<std::string>& current_workspace() const { return workspace_; }
   bool all_workspaces() const { return all_workspaces_; }
@@ -332,6 +337,13 @@ class Sidebar {
   // The user's refresh: the host fetches the requests anew; a press while one runs does nothing,
   // and a failure stays shown above the last lists until a later load succeeds.
   void force_pull_refresh(ui::Context<Sidebar>& cx);
+  // The requests of the listed spaces in each action rank (review, attention, ready, waiting,
+  // others, merged this week); none until the requests loaded, or while loading them failed.
+  std::optional<std::array<std::size_t, 6>> count_pull_requests_by_rank() const;
+  // "1 to review · 3 failing", or "Nothing needs you"; none while the counts are none.
+  std::optional<std::string> describe_pull_request_needs() const;
+  // The states of the requests a conversation names, as the loaded requests know them.
+  std::vector<records::PullRequestBadge> linked_pull_request_states(const records::ConversationSummary& conversation) const;
   // A free terminal made on the host and opened.
   void create_free_terminal(ui::Window& window, ui::Context<Sidebar>& cx);
   // A document (opened once made) or a folder in the workspace, under `parent` when given.

@@ -1,6 +1,62 @@
 #include "views/sidebar/detail/agent_refs.hpp"
 
+#include <algorithm>
+
+#include "views/model/agents/labels.hpp"
+
 namespace views::sidebar {
+
+void sort_refs_by_tab_position(std::vector<const records::ConversationSummary*>& conversations) {
+  std::ranges::stable_sort(conversations, [](const records::ConversationSummary* a, const records::ConversationSummary* b) {
+    if (!a->tab || !b->tab) return a->tab.has_value() && !b->tab.has_value();
+    if (a->tab->number != b->tab->number) return a->tab->number < b->tab->number;
+    return a->tab->pane < b->tab->pane;
+  });
+}
+
+AgentRowKey AgentRowKey::of(const records::ConversationSummary& conversation) {
+  if (!conversation.tab) return AgentRowKey{kNone, true, kNone, &conversation};
+  return AgentRowKey{conversation.tab->number, false, conversation.tab->pane, &conversation};
+}
+
+AgentRowKey AgentRowKey::of(const records::ShellAgent& agent) {
+  return AgentRowKey{agent.tab_number, false, agent.pane, &agent};
+}
+
+void sort_agent_rows(std::vector<AgentRowKey>& rows) {
+  std::ranges::stable_sort(rows, [](const AgentRowKey& a, const AgentRowKey& b) {
+    if (a.no_tab != b.no_tab) return !a.no_tab;
+    if (a.tab != b.tab) return a.tab < b.tab;
+    return a.pane < b.pane;
+  });
+}
+
+std::vector<AgentRowKey> order_agent_rows(std::vector<const records::ConversationSummary*> conversations,
+                                          std::span<const records::ShellAgent* const> shell_agents) {
+  sort_refs_by_tab_position(conversations);
+  std::vector<AgentRowKey> rows;
+  rows.reserve(conversations.size() + shell_agents.size());
+  for (const auto* c : conversations) rows.push_back(AgentRowKey::of(*c));
+  for (const auto* a : shell_agents) rows.push_back(AgentRowKey::of(*a));
+  sort_agent_rows(rows);
+  return rows;
+}
+
+std::string agent_row_subtitle(std::span<const AgentRef> rows, const std::unordered_map<std::size_t, std::size_t>& under,
+                               const std::unordered_map<std::string_view, std::string_view>& space_names,
+                               std::size_t position) {
+  const auto space_id = std::visit([](const auto* r) -> std::string_view { return r->space_id; }, rows[position]);
+  const auto named = space_names.find(space_id);
+  std::string space = named == space_names.end() ? std::string("Removed space") : std::string(named->second);
+  const auto parent = under.find(position);
+  if (parent == under.end()) return space;
+  const auto& head = rows[parent->second];
+  std::string label;
+  if (const auto* const* shell = std::get_if<const records::ShellAgent*>(&head)) label = (*shell)->make_display_name();
+  else label = state::labels::format_label(*std::get<const records::ConversationSummary*>(head));
+  if (label.empty()) label = "New conversation";
+  return "\u21b3 " + label + " \u00b7 " + space;
+}
 
 std::vector<AgentRef> collect_agent_refs(const std::vector<records::ConversationSummary>& conversations,
                                          const std::vector<records::ShellAgent>& shell_agents) {

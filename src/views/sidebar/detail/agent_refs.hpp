@@ -1,7 +1,13 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -18,6 +24,35 @@ using AgentRef = std::variant<const records::ConversationSummary*, const records
 // One reference per conversation, then one per terminal agent; nothing skipped, nothing copied.
 std::vector<AgentRef> collect_agent_refs(const std::vector<records::ConversationSummary>& conversations,
                                          const std::vector<records::ShellAgent>& shell_agents);
+
+// Conversations by the tab and pane they live in: a tab's number, then its pane; those without a
+// tab keep their order behind all the others.
+void sort_refs_by_tab_position(std::vector<const records::ConversationSummary*>& conversations);
+
+// One row of a list that mixes conversations and terminal agents, keyed by where it sits.
+struct AgentRowKey {
+  static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+  std::uint32_t tab = kNone;
+  bool no_tab = true;  // only a conversation without a tab
+  std::uint32_t pane = kNone;
+  AgentRef item;
+
+  static AgentRowKey of(const records::ConversationSummary& conversation);
+  static AgentRowKey of(const records::ShellAgent& agent);
+};
+// Rows with a tab first, by tab number, then pane; equal places keep their order, so with the
+// conversations listed first a conversation leads a terminal agent on the same pane.
+void sort_agent_rows(std::vector<AgentRowKey>& rows);
+// The conversations (in tab position order) and then the terminal agents, sorted as above.
+std::vector<AgentRowKey> order_agent_rows(std::vector<const records::ConversationSummary*> conversations,
+                                          std::span<const records::ShellAgent* const> shell_agents);
+
+// The second line of an agent row: its space's name ("Removed space" when no longer listed),
+// after "↳ {label} · " when it hangs under another row (`under`: row position to that row's
+// position), the label being that row's name, "New conversation" when it has none.
+std::string agent_row_subtitle(std::span<const AgentRef> rows, const std::unordered_map<std::size_t, std::size_t>& under,
+                               const std::unordered_map<std::string_view, std::string_view>& space_names,
+                               std::size_t position);
 
 // A blocked agent: "conversation:" + id or "pane:" + pane id, its title and what it says.
 struct BlockedAgentRow {

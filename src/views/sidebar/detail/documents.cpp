@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <map>
-#include <tuple>
 
 #include <fmt/format.h>
 
+#include "views/sidebar/detail/agent_refs.hpp"
 #include "views/sidebar/detail/document_tree.hpp"
 
 namespace views::sidebar::documents {
@@ -64,33 +64,25 @@ BrainAgents collect_brain_agents(const BrainScope& scope, std::span<const record
   BrainAgents out;
   const SpaceScope spaces = brain_scope(scope);
   if (spaces.empty()) return out;
-  using Key = std::tuple<int, std::int64_t, std::int64_t>;
-  struct Picked {
-    Key key;
-    BrainAgentEntry entry;
-  };
-  std::vector<Picked> picked;
-  for (const auto& c : conversations) {
-    const auto in = spaces.find(c.space_id);
-    if (in == spaces.end()) continue;
-    const Key key = c.tab ? Key{0, c.tab->number, c.tab->pane} : Key{1, -1, -1};
-    picked.push_back({key, {in->second, c}});
-  }
-  for (const auto& a : shell_agents) {
-    const auto in = spaces.find(a.space_id);
-    if (in == spaces.end()) continue;
-    picked.push_back({Key{0, a.tab_number, a.pane}, {in->second, a}});
-  }
-  std::ranges::stable_sort(picked, std::less<>{}, &Picked::key);
-  out.entries.reserve(picked.size());
-  for (auto& p : picked) {
-    if (const auto* c = std::get_if<records::ConversationSummary>(&p.entry.agent)) {
-      if (conversation_is_done(*c)) (c->seen ? out.idle : out.done) += 1;
-      else count_activity(out, c->activity);
+  std::vector<const records::ConversationSummary*> picked_conversations;
+  std::vector<const records::ShellAgent*> picked_agents;
+  for (const auto& c : conversations)
+    if (spaces.contains(c.space_id)) picked_conversations.push_back(&c);
+  for (const auto& a : shell_agents)
+    if (spaces.contains(a.space_id)) picked_agents.push_back(&a);
+  const auto rows = order_agent_rows(std::move(picked_conversations), picked_agents);
+  out.entries.reserve(rows.size());
+  for (const auto& row : rows) {
+    if (const auto* const* conversation = std::get_if<const records::ConversationSummary*>(&row.item)) {
+      const auto& c = **conversation;
+      if (conversation_is_done(c)) (c.seen ? out.idle : out.done) += 1;
+      else count_activity(out, c.activity);
+      out.entries.push_back({spaces.find(c.space_id)->second, c});
     } else {
-      count_activity(out, std::get<records::ShellAgent>(p.entry.agent).activity);
+      const auto& a = *std::get<const records::ShellAgent*>(row.item);
+      count_activity(out, a.activity);
+      out.entries.push_back({spaces.find(a.space_id)->second, a});
     }
-    out.entries.push_back(std::move(p.entry));
   }
   return out;
 }
