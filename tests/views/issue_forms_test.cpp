@@ -6,6 +6,7 @@
 
 #include "json/json.hpp"
 #include "theme/theme.hpp"
+#include "views/blocks/entity_icon.hpp"
 #include "views/blocks/assets.hpp"
 #include "ui/kit/root.hpp"
 #include "views/host_session.hpp"
@@ -128,7 +129,7 @@ TEST(IssueFormTexts, NamesAndBodies) {
 // closes and asks to open the issue.
 TEST_F(IssueForms, NewIssueCreatesKeepsWhatWasTypedOnAFailureAndCreatesMore) {
   std::vector<std::pair<std::string, bool>> created;
-  NewIssueRequest request{"w1", {{"w1", "Acme"}, {"w2", "Home"}}, std::nullopt, records::IssueStatus::InReview};
+  NewIssueRequest request{"w1", {{"w1", "Acme", std::nullopt}, {"w2", "Home", std::nullopt}}, std::nullopt, records::IssueStatus::InReview};
   auto form = open_new_issue_form(views::host_api(h.app()), request,
                                   [&](const records::IssueEntry& i, bool open_after, ui::Window&, ui::App&) {
                                     created.emplace_back(i.id, open_after);
@@ -179,7 +180,7 @@ TEST_F(IssueForms, NewIssueCreatesKeepsWhatWasTypedOnAFailureAndCreatesMore) {
 // The priority menu draws each priority's own icon (the button and the five entries), in the
 // light and the dark theme.
 TEST_F(IssueForms, ThePriorityMenuDrawsEachPriorityIcon) {
-  NewIssueRequest request{"w1", {{"w1", "Acme"}}, std::nullopt, std::nullopt};
+  NewIssueRequest request{"w1", {{"w1", "Acme", std::nullopt}}, std::nullopt, std::nullopt};
   (void)open_new_issue_form(views::host_api(h.app()), request, {}, win());
   ASSERT_TRUE(shows("new-issue-priority"));
   ASSERT_TRUE(w().click("new-issue-priority"));
@@ -206,7 +207,7 @@ TEST_F(IssueForms, ThePriorityMenuDrawsEachPriorityIcon) {
 }
 
 TEST_F(IssueForms, ASubIssueNamesItselfAndSendsItsParent) {
-  NewIssueRequest request{"w1", {{"w1", "Acme"}, {"w2", "Home"}}, "i1", std::nullopt};
+  NewIssueRequest request{"w1", {{"w1", "Acme", std::nullopt}, {"w2", "Home", std::nullopt}}, "i1", std::nullopt};
   (void)open_new_issue_form(views::host_api(h.app()), request, {}, win());
   ASSERT_TRUE(shows("new-issue-create"));
   EXPECT_TRUE(w().find_text("New sub-issue"));
@@ -217,6 +218,43 @@ TEST_F(IssueForms, ASubIssueNamesItselfAndSendsItsParent) {
   ASSERT_TRUE(sent(1));
   EXPECT_NE(body(0).find(R"("parentId":"i1")"), std::string::npos) << body(0);
   EXPECT_NE(body(0).find(R"("status":"backlog")"), std::string::npos) << body(0);
+}
+
+// The header's workspace shows its picture when the sidebar has one, else the name's upper-case
+// first letter, a whole character even outside ASCII.
+TEST_F(IssueForms, TheHeaderShowsTheWorkspacesPictureOrItsInitial) {
+  const auto picture = std::make_shared<const ui::RenderImage>(ui::RenderImage{4242, {32, 32}, nullptr});
+  struct Case {
+    const char* name;
+    bool with_picture;
+    const char* initial;  // none: the picture instead
+  };
+  const Case cases[] = {{"\u00e9lan", false, "\u00c9"}, {"acme", false, "A"}, {"Acme", true, nullptr}};
+  for (const auto& c : cases) {
+    WorkspaceChoice choice{"w1", c.name, c.with_picture ? views::entity_icon::picture_of(picture) : std::nullopt};
+    NewIssueRequest request{"w1", {choice}, "i1", std::nullopt};
+    (void)open_new_issue_form(views::host_api(h.app()), request, {}, win());
+    ASSERT_TRUE(shows("new-issue-workspace-name")) << c.name;
+    settle();
+    const auto header = w().bounds("new-issue-workspace-name");
+    ASSERT_TRUE(header);
+    bool drew_picture = false;
+    for (const auto& op : w().window().scene().ops())
+      if (const auto* img = std::get_if<ui::draw::Image>(&op); img && img->image && img->image->id == 4242)
+        drew_picture = header->contains(img->bounds.center());
+    EXPECT_EQ(drew_picture, c.with_picture) << c.name;
+    if (c.initial) {
+      const auto letter = w().find_text(c.initial);
+      ASSERT_TRUE(letter) << c.name;
+      EXPECT_TRUE(header->contains(letter->bounds.center())) << c.name;
+    }
+    EXPECT_TRUE(w().find_text(c.name)) << c.name;
+    ASSERT_TRUE(w().key("escape"));
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      return open_dialogs() == 0;
+    }));
+  }
 }
 
 // A repository row is chosen by its id, not its name: only the chosen row carries the accent check,

@@ -542,6 +542,11 @@ TEST_F(IssuePageTest, AnIssueAnAgentMadeIsMarkedReviewedOncePerPage) {
   open("i3");
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/issues/i3/review") == 1; }));
   ASSERT_TRUE(h.run_until([&] { return p().issue()->reviewed_at.has_value(); }));
+  // The mark loads the issue again, with no change announced by the host.
+  ASSERT_TRUE(h.run_until([&] {
+    draw();
+    return h.requests_to("GET /api/issues/i3") >= 2;
+  }));
   const auto gets = h.requests_to("GET /api/issues/i3");
   h.host.route("POST", "/api/issues/{id}/review", [](const test_support::Request&) { return test_support::Response::empty(); });
   h.host.set_records("issues", std::string(h.host.records_text("issues").value()));

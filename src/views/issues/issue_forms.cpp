@@ -8,6 +8,7 @@
 #include "ui/kit/button.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
+#include "views/blocks/entity_icon.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/host_call.hpp"
@@ -237,18 +238,14 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
 
   // The header: the workspace (a menu when there is a choice), "›", the form's name.
   std::string ws_name = "Workspace";
+  std::optional<ui::ImageSource> ws_icon;
   for (const auto& w : request_.workspaces)
-    if (w.id == workspace_id_) ws_name = w.name;
+    if (w.id == workspace_id_) {
+      ws_name = w.name;
+      ws_icon = w.icon;
+    }
   const auto initial = [&] {
-    return ui::div()
-                           .flex()
-                           .items_center()
-                           .justify_center()
-                           .size(look.px(16))
-                           .rounded(look.px(4))
-                           .bg(hsla(c.control()))
-                           .text_size(look.px(11))
-                           .child(ui::text(ws_name.empty() ? std::string("?") : ws_name.substr(0, 1)));
+    return entity_icon::render_icon_or_initial(cx.app(), ws_name, ws_icon, look.zoomed(16), look.zoomed(11));
   };
   ui::AnyElement workspace;
   if (sub || request_.workspaces.size() < 2) {

@@ -36,6 +36,7 @@ inline constexpr records::IssuePriority kPriorities[] = {records::IssuePriority:
 struct WorkspaceChoice {
   std::string id;
   std::string name;
+  std::optional<ui::ImageSource> icon;  // the workspace's picture, when it has one
 };
 
 struct NewIssueRequest {

@@ -220,6 +220,8 @@ void IssuePage::apply_review_marked(records::IssueEntry entry, Cx& cx) {
   if (detail_) detail_->issue.reviewed_at = now;
   entry.reviewed_at = now;
   cx.emit(PageEvent{page_event::IssueChanged{std::move(entry)}});
+  // The host's record now carries its own mark and activity entry: the next frame loads it.
+  reload_requested_ = true;
   cx.notify();
 }
 

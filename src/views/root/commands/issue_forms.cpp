@@ -3,6 +3,7 @@
 #include "api/client_spaces.hpp"
 #include "state/changes.hpp"
 #include "views/root/app.hpp"
+#include "views/blocks/entity_icon.hpp"
 #include "views/host_call.hpp"
 #include "views/task_frame.hpp"
 #include "views/issues/issue_forms.hpp"
@@ -18,7 +19,12 @@ void VasdelApp::open_new_issue_form(std::optional<std::string> workspace, std::o
   if (!workspace) return;
   issues::NewIssueRequest request;
   request.workspace_id = *workspace;
-  for (const auto& w : s.workspaces()) request.workspaces.push_back({w.id, w.name});
+  for (const auto& w : s.workspaces()) {
+    // The picture the sidebar fetched for the workspace, shown as in its own header.
+    auto picture = s.icon_images().find("workspace:" + w.id);
+    request.workspaces.push_back(
+        {w.id, w.name, picture == s.icon_images().end() ? std::nullopt : entity_icon::picture_of(picture->second)});
+  }
   request.parent_id = std::move(parent);
   request.status = status;
   auto on_created = [weak = cx.weak_view()](const records::IssueEntry& issue, bool open_after, ui::Window& w, ui::App& app) {
