@@ -13,6 +13,7 @@
 #include "json/json.hpp"
 #include "state/changes.hpp"
 #include "state/layout.hpp"
+#include "state/page_prefs.hpp"
 #include "state/session.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
@@ -25,6 +26,7 @@
 #include "views/pages/home/home_page.hpp"
 #include "views/pages/issue/issue_page.hpp"
 #include "views/pages/settings/settings_page.hpp"
+#include "views/pages/studio_conversation/studio_conversation_page.hpp"
 #include "views/pairing_links.hpp"
 #include "views/workbench/workbench.hpp"
 
@@ -703,6 +705,118 @@ TEST_F(RootView, TheSidebarsNewTabRequestsOpenAppTabsBehindTheCurrentOne) {
   EXPECT_EQ(tabs.tabs[1].location.page, records::SavedPage(records::saved_page::Issues{"active"}));
   EXPECT_EQ(tabs.tabs[2].location.page, records::SavedPage(records::saved_page::Space{"api", std::nullopt, std::nullopt}));
   EXPECT_EQ(root(o).page().kind, PageKind::Home);
+}
+
+// A space opened again keeps its workbench, which moves to what was asked for; another space gets a
+// new one. A canvas space shows its canvas when opened from elsewhere, whatever tab was asked for,
+// and when opened again without a tab or conversation; a tab asked for in the shown space leaves
+// the canvas for the panes.
+TEST_F(RootView, OpeningASpaceReusesItsWorkbenchAndFollowsItsCanvasChoice) {
+  // canvas.json of this test alone: other tests keep theirs in the user's folder meanwhile.
+  ::setenv("KT_APP_ID", ("vasdel-root-canvas-" + std::to_string(::getpid())).c_str(), 1);
+  const auto canvas = state::page_prefs::canvas_path();
+  std::error_code ec;
+  fs::remove(canvas, ec);
+  ASSERT_TRUE(state::page_prefs::set_canvas_space("api", true, canvas));
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  const auto open_space = [&](const char* id, std::optional<std::string> tab) {
+    root(o).sidebar().update(h.app(), [&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) {
+      s.click_space_row(*s.find_space(id), tab, std::nullopt, std::nullopt, cx);
+    });
+    settle();
+    auto bench = root(o).page().view.downcast<views::workbench::Workbench>();
+    EXPECT_TRUE(bench && bench->read(h.app()).space().id == id) << id;
+    return bench;
+  };
+  struct Step {
+    const char* space;
+    std::optional<std::string> tab;
+    bool same_bench;  // as the step before
+    bool canvas;
+  };
+  const Step steps[] = {
+      {"web", std::nullopt, false, false},
+      {"api", std::string("api-t1"), false, true},   // another canvas space: its canvas
+      {"api", std::nullopt, true, true},
+      {"api", std::string("api-t1"), true, false},   // the tab, in the panes
+      {"web", std::nullopt, false, false},
+  };
+  std::optional<ui::View<views::workbench::Workbench>> before;
+  for (const auto& step : steps) {
+    auto bench = open_space(step.space, step.tab);
+    ASSERT_TRUE(bench) << step.space;
+    EXPECT_EQ(before && *before == *bench, step.same_bench) << step.space << " " << step.tab.value_or("-");
+    EXPECT_EQ(bench->read(h.app()).canvas().has_value(), step.canvas) << step.space << " " << step.tab.value_or("-");
+    before = bench;
+  }
+  fs::remove(canvas, ec);
+}
+
+// In the studio a space request opens the studio's conversation page: the conversation asked for,
+// else the one on the tab asked for, else none.
+TEST_F(RootView, InTheStudioASpaceRequestOpensItsConversation) {
+  h.host.set_records("conversations", R"([{"id": "c1", "seat": "claude:default", "agentSessionId": "s1",
+      "mode": "chat", "spaceId": "web", "title": "Tidy the README", "activity": "idle", "steps": [],
+      "terminalOpen": false, "lastActivityAt": 10,
+      "tab": {"id": "web-t1", "number": 1, "label": "1", "labelSource": "agent", "pane": 1}}])");
+  const auto mode = state::page_prefs::exchange_app_mode(records::AppMode::Studio);
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] {
+    const auto& s = root(o).sidebar().read(h.app());
+    return s.has_listing() && s.conversations().size() == 1;
+  }));
+  struct Case {
+    std::optional<std::string> tab, conversation;
+    std::optional<std::string> shown;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::string("c7"), std::string("c7")},
+      {std::string("web-t1"), std::nullopt, std::string("c1")},
+      {std::string("web-t9"), std::nullopt, std::nullopt},
+      {std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    root(o).sidebar().update(h.app(), [&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) {
+      s.click_space_row(*s.find_space("web"), c.tab, std::nullopt, c.conversation, cx);
+    });
+    settle();
+    auto page = root(o).page().view.downcast<views::studio_conversation::StudioConversationPage>();
+    ASSERT_TRUE(page) << c.tab.value_or("-");
+    EXPECT_EQ(page->read(h.app()).conversation_id(), c.shown) << c.tab.value_or("-");
+  }
+  (void)state::page_prefs::exchange_app_mode(mode);
+}
+
+// "Draft space closed" offers Undo, which starts a draft space on the same folder again; the
+// sidebar's way out of the settings leaves any other page alone and lets its input go on.
+TEST_F(RootView, AClosedDraftCanBeStartedAgainAndLeavingTheSettingsElsewherePassesTheInputOn) {
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  const auto sidebar_emits = [&](views::SidebarEvent event) {
+    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+      w.stop_propagation();
+      root(o).sidebar().update(a, [&](views::Sidebar&, ui::Context<views::Sidebar>& cx) { cx.emit(event); });
+    });
+  };
+  sidebar_emits({views::sidebar_event::DraftSpaceClosed{"/src/demo"}});
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("undo-draft").has_value();
+  }));
+  EXPECT_TRUE(o.window.find_text("Draft space closed (demo)"));
+  ASSERT_TRUE(o.window.click("undo-draft"));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/draft-spaces") == 1; }));
+  ASSERT_TRUE(h.run_until([&] {
+    return h.host.records_text("spaces")->find(R"("path":"/src/demo")") != std::string::npos;
+  }));
+  o.window.draw();
+  EXPECT_FALSE(o.window.find("undo-draft"));  // the notification went with the click
+
+  ASSERT_TRUE(h.run_until([&] { return root(o).page().kind == PageKind::Workbench; }));  // the draft opened
+  sidebar_emits({views::sidebar_event::LeaveSettings{}});
+  EXPECT_TRUE(o.window.window().propagating());
+  EXPECT_EQ(root(o).page().kind, PageKind::Workbench);
 }
 
 // The issue and workspace settings locations show their own pages; deleting the workspace from

@@ -54,6 +54,12 @@ void push_notification(Window& window, Notification n) {
   if (auto r = root_of(window))
     window.app().update(*r, [&](Root& root, Context<Root>& cx) { root.push_notification(std::move(n), cx); });
 }
+void push_notification(Window& window, Notification n, NotificationAction action) {
+  if (auto r = root_of(window))
+    window.app().update(*r, [&](Root& root, Context<Root>& cx) {
+      root.push_notification(std::move(n), std::move(action), cx);
+    });
+}
 void open_dialog(Window& window, DialogBuilder builder) {
   if (auto r = root_of(window))
     window.app().update_in(*r, &window, [&](Root& root, Context<Root>& cx) { root.open_dialog(std::move(builder), cx); });
@@ -90,6 +96,7 @@ void Root::push_notification(Notification n, Context<Root>& cx) {
   if (n.identity) {
     for (auto& shown : notifications_)
       if (shown.identity == n.identity) {
+        if (shown.id != n.id) actions_.erase(shown.id);
         shown = std::move(n);
         cx.notify();
         return;
@@ -99,8 +106,15 @@ void Root::push_notification(Notification n, Context<Root>& cx) {
   cx.notify();
 }
 
+void Root::push_notification(Notification n, NotificationAction action, Context<Root>& cx) {
+  if (n.id.empty()) n.id = "notification-" + std::to_string(++next_id_);
+  actions_.insert_or_assign(n.id, std::move(action));
+  push_notification(std::move(n), cx);
+}
+
 void Root::dismiss_notification(const std::string& id, Context<Root>& cx) {
   std::erase_if(notifications_, [&](const Notification& n) { return n.id == id; });
+  actions_.erase(id);
   cx.notify();
 }
 
@@ -290,6 +304,14 @@ AnyElement Root::render(Window& window, Context<Root>& cx) {
               .occlude()
               .child(div().flex_none().size(px(t.rem(0.5f))).rounded_full().bg(kind_color(t, n.kind)))
               .child(div().flex_1().child(text(one_line(n.message))))
+              .when(actions_.contains(nid), [&](Div d) {
+                const NotificationAction& action = actions_.at(nid);
+                return std::move(d).child(Button(action.id).label(action.label).size(ButtonSize::XSmall).on_click(
+                    cx.listener([nid, run = action.run](Root& r, const ClickEvent&, Window& w, Context<Root>& cx) {
+                      r.dismiss_notification(nid, cx);
+                      if (run) run(w, cx.app());
+                    })));
+              })
               .child(Button(nid + "-close").label("✕").ghost().size(ButtonSize::XSmall).on_click(
                   cx.listener([nid](Root& r, const ClickEvent&, Window&, Context<Root>& cx) { r.dismiss_notification(nid, cx); }))));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,13 @@
 namespace ui::kit {
 
 enum class NotificationKind : std::uint8_t { Info, Success, Warning, Error };
+
+// A button beside a notification's message; a click closes the notification, then runs `run`.
+struct NotificationAction {
+  std::string id;  // the button's element id
+  std::string label;
+  std::function<void(Window&, App&)> run;
+};
 
 struct Notification {
   std::string id;  // fresh and unique unless `identity` names a shown one to replace
@@ -50,6 +58,8 @@ class Root {
 
   // Shows a notification; one with the identity of a shown notification replaces it in place.
   void push_notification(Notification n, Context<Root>& cx);
+  // As above, with a button beside the message.
+  void push_notification(Notification n, NotificationAction action, Context<Root>& cx);
   void dismiss_notification(const std::string& id, Context<Root>& cx);
   const std::vector<Notification>& notifications() const { return notifications_; }
 
@@ -79,6 +89,7 @@ class Root {
 
   AnyView child_;
   std::vector<Notification> notifications_;
+  std::map<std::string, NotificationAction> actions_;  // by notification id
   std::vector<OpenDialog> dialogs_;
   std::optional<ImagePreview> preview_;
   std::uint64_t next_id_ = 0;
@@ -90,6 +101,7 @@ View<Root> make_root(Window& window, App& app, AnyView child);
 std::optional<View<Root>> root_of(Window& window);
 
 void push_notification(Window& window, Notification n);
+void push_notification(Window& window, Notification n, NotificationAction action);
 void open_dialog(Window& window, DialogBuilder builder);
 void open_view_dialog(Window& window, AnyView view);
 void close_dialog(Window& window);

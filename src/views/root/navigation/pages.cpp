@@ -23,7 +23,10 @@
 #include "views/root/navigation/sidebar_document.hpp"
 #include "views/root/navigation/sidebar_space.hpp"
 #include "views/pages/studio_conversation/studio_conversation_page.hpp"
+#include "views/sidebar/draft_undo.hpp"
 #include "views/sidebar/workspace_loop.hpp"
+#include "views/workbench/workbench.hpp"
+#include "state/page_prefs.hpp"
 #include "ui/kit/root.hpp"
 #include "views/task_frame.hpp"
 
@@ -395,12 +398,54 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                      return open_in_new_tab(records::saved_page::Space{e.space, e.tab, std::move(pane)}, std::nullopt,
                                             false, cx);
                    }
+                   // The studio shows conversations rather than workbenches: the one asked for,
+                   // else the one on the tab asked for, else none.
+                   if (state::page_prefs::current_app_mode() == records::AppMode::Studio) {
+                     auto conversation = e.conversation;
+                     if (!conversation && e.tab)
+                       for (const auto& c : sidebar_.read(cx.app()).conversations())
+                         if (c.tab && c.tab->id == *e.tab) {
+                           conversation = c.id;
+                           break;
+                         }
+                     return open_page_location(pl::Conversation{conversation.value_or("")}, window, cx);
+                   }
                    switch_trace::mark_switch(switch_trace::open_label(e.space, e.tab, e.conversation));
+                   // canvas.json is read afresh: the canvas may have been left in another window.
+                   const bool canvas_space =
+                       state::page_prefs::is_canvas_space(e.space, state::page_prefs::canvas_path());
+                   const auto bench_of_space = [&]() -> std::optional<ui::View<workbench::Workbench>> {
+                     auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
+                     if (wb && wb->read(cx.app()).space().id == e.space) return wb;
+                     return std::nullopt;
+                   };
+                   if (auto shown = bench_of_space()) {
+                     // The space shown keeps its workbench, which moves to what was asked for; a
+                     // tab or a conversation asked for is shown in the panes, not on the canvas.
+                     const bool canvas = canvas_space && !e.tab && !e.conversation;
+                     shown->update(cx.app(), [&](workbench::Workbench& wb, workbench::WorkbenchContext& wcx) {
+                       wb.focus(e.tab, e.tab ? e.pane : std::nullopt, e.conversation, wcx);
+                       wb.set_canvas_mode(canvas, wcx);
+                     });
+                     push_home_lists(cx);
+                     record_page_visit(cx);
+                     return;
+                   }
+                   const bool kept = kept_page_ && kept_page_->key == kept_key(pl::Space{e.space});
                    const Sidebar& s = sidebar_.read(cx.app());
                    const auto space = s.find_space(e.space);
                    show_page(PageKind::Workbench,
                              PageRequest{pl::Space{e.space}, e.tab, e.pane, e.conversation},
                              space ? space->name : "Space", window, cx);
+                   if (auto opened = bench_of_space()) {
+                     // Another space's canvas shows whatever was asked for; a workbench kept from
+                     // an earlier visit still moves to it.
+                     opened->update(cx.app(), [&](workbench::Workbench& wb, workbench::WorkbenchContext& wcx) {
+                       if (kept && (e.tab || e.conversation))
+                         wb.focus(e.tab, e.tab ? e.pane : std::nullopt, e.conversation, wcx);
+                       if (canvas_space) wb.set_canvas_mode(true, wcx);
+                     });
+                   }
                    record_page_visit(cx);
                  },
                  [&](const sidebar_event::WorkspaceChanged& e) {
@@ -425,11 +470,14 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                  [&](const sidebar_event::DraftSpaceClosed& e) {
                    ui::kit::Notification note;
                    note.message = sidebar::draft_closed_text(e.path);
-                   ui::kit::push_notification(window, std::move(note));
+                   ui::kit::push_notification(window, std::move(note),
+                                              sidebar::undo_closed_draft_action(sidebar_.downgrade(), e.path));
                  },
                  // The sidebar's way back from the settings: as the key that leaves them.
                  [&](const sidebar_event::LeaveSettings&) {
-                   if (page_.kind != PageKind::Settings && page_.kind != PageKind::AppSettings) return;
+                   // Elsewhere the input that asked (escape in the settings search) goes on to
+                   // the handlers after the sidebar's.
+                   if (page_.kind != PageKind::Settings && page_.kind != PageKind::AppSettings) return window.propagate();
                    auto back = std::exchange(page_before_settings_, std::nullopt);
                    open_target(back ? std::move(*back) : records::SavedPage(records::saved_page::Home{}), window, cx);
                  },
