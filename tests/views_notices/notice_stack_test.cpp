@@ -17,6 +17,7 @@
 #include "views/notices/notice_stack.hpp"
 #include "views/notices/notifications.hpp"
 #include "views/notices/sounds.hpp"
+#include "views/workbench/workbench.hpp"
 
 namespace {
 
@@ -161,6 +162,7 @@ TEST_F(Notices, AFailedAnswerShowsWhyAndTheButtonsWorkAgain) {
   ASSERT_TRUE(h.run_until([&] { return window.find("notice-deny").has_value(); }));
   ASSERT_TRUE(window.click("notice-deny"));
   ASSERT_TRUE(h.run_until([&] { return window.find("notice-error").has_value(); }));
+  EXPECT_TRUE(window.find_text("agent is gone"));  // the host's reason as it gave it
   EXPECT_EQ(stack().live_count(), 1u);
   const auto& card = stack().entries().front().card.read(h.app());
   EXPECT_FALSE(card.answered());
@@ -317,6 +319,42 @@ TEST_F(Notices, TheSessionsMutedAgentsReachTheNoticesAndTheSidebarAtStart) {
   (void)other;
   EXPECT_EQ(views::notifications::Notifications::ensure_global(h.app()).muted_agents, std::set<std::string>{"c-term"});
   EXPECT_EQ(second.read(h.app()).sidebar().read(h.app()).muted_agents(), std::set<std::string>{"c-term"});
+}
+
+// A click on a card opens its agent's space at the agent's tab as any space request does: an agent
+// of another workspace's space (the sidebar lists only the one shown) is found on the host, and
+// the window moves to that workspace.
+TEST_F(Notices, ACardsClickOpensItsAgentEvenInAnotherWorkspace) {
+  h.host.set_records("workspaces", R"([{"id": "w1", "name": "Acme", "spaceCount": 1},
+                                       {"id": "w2", "name": "Home", "spaceCount": 1}])");
+  auto spaces = json::parse(*h.host.records_text("spaces")).value();
+  spaces.as_object().insert("w2", json::parse(R"({"groups": [], "order": [], "ungrouped": [{"id": "docs",
+      "kind": "folder", "name": "docs", "path": "/src/docs", "tabCount": 1, "customIcon": false, "children": [],
+      "agents": {"working": 1, "idle": 0, "blocked": 0}}]})").value());
+  h.host.set_records("spaces", json::write_compact(spaces));
+  auto conversations = json::parse(*h.host.records_text("conversations")).value();
+  conversations.as_array().push_back(json::parse(R"({"id": "c-docs", "seat": "claude:default",
+      "agentSessionId": "s3", "mode": "terminal", "spaceId": "docs", "title": "Write the setup guide",
+      "activity": "working", "steps": [], "terminalOpen": true, "lastActivityAt": 10,
+      "tab": {"id": "t9", "number": 1, "label": "1", "labelSource": "agent", "pane": 1}})").value());
+  h.host.set_records("conversations", json::write_compact(conversations));
+  h.host.publish_event(R"({"type":"changed","topic":"conversations"})");
+  ASSERT_TRUE(h.run_until([&] { return root.read(h.app()).sidebar().read(h.app()).conversations().size() == 3; }));
+  h.t.run_for(std::chrono::milliseconds(100));  // the pass has seen it working
+  set_activity("c-docs", "idle");
+  ASSERT_TRUE(card_shows("Write the setup guide"));
+  hover_card();
+  const auto b = window.bounds("notice-card").value();
+  window.click(ui::Point{b.origin.x + 40, b.origin.y + 20});
+  ASSERT_TRUE(h.run_until([&] {
+    const auto& r = root.read(h.app());
+    auto wb = r.page().kind == views::PageKind::Workbench ? r.page().view.downcast<views::workbench::Workbench>()
+                                                          : std::nullopt;
+    return wb && wb->read(h.app()).space().id == "docs";
+  }));
+  EXPECT_GE(h.requests_to("GET /api/locate/space/docs"), 1u);  // looked up, not listed
+  EXPECT_EQ(root.read(h.app()).sidebar().read(h.app()).current_workspace(), "w2");
+  EXPECT_EQ(stack().live_count(), 0u);
 }
 
 TEST_F(Notices, TheRootViewDropsACardWhoseAgentNoLongerWaits) {

@@ -98,14 +98,16 @@ NoticeStack::NoticeStack(ui::View<Sidebar> sidebar, api::client::Client client, 
       });
   // A click on a system notification brings this window forward and opens the agent it names.
   notifications::install_activation_handler(
-      cx.app(), [handle = window.handle(), sidebar = sidebar_](ui::App& app) {
+      cx.app(), [handle = window.handle(), sidebar = sidebar_, stack = cx.weak_view()](ui::App& app) {
         app.activate_window(handle);
         auto& n = Notifications::ensure_global(app);
         const auto tag = std::exchange(n.activated_tag, std::nullopt);
         if (!tag) return;
         auto it = n.pending.find(*tag);
         if (it == n.pending.end() || !it->second.conversation_id) return;
-        (void)open_card_agent(find_card_agent(sidebar.read(app), *it->second.conversation_id), sidebar, app);
+        SpaceOpener opener;
+        (void)stack.update(app, [&](NoticeStack& s, ui::Context<NoticeStack>&) { opener = s.space_opener(); });
+        (void)open_card_agent(find_card_agent(sidebar.read(app), *it->second.conversation_id), sidebar, opener, app);
       });
   sidebar_observer_ = cx.observe(sidebar_, [handle = window.handle()](NoticeStack& s, ui::View<Sidebar>&,
                                                                       ui::Context<NoticeStack>& scx) {

@@ -78,6 +78,11 @@ class NoticeStack {
   static std::vector<std::size_t> measured_indices(const std::vector<NoticeEntry>& notices,
                                                    const std::map<std::string, float>& heights);
 
+  // How a card's agent is opened: the root view's way to a space; until one is set, through the
+  // sidebar's rows.
+  void set_space_opener(SpaceOpener opener) { space_opener_ = std::move(opener); }
+  const SpaceOpener& space_opener() const { return space_opener_; }
+
   const std::vector<NoticeEntry>& entries() const { return entries_; }
   // The notices the window shows as cards, as the pass keeps them.
   const std::vector<AgentNotice>& shown_notices() const { return shown_; }
@@ -90,6 +95,7 @@ class NoticeStack {
                       ui::App& app);
 
   std::vector<NoticeEntry> entries_;
+  SpaceOpener space_opener_;
   ui::View<Sidebar> sidebar_;
   api::client::Client client_;
   ui::WindowHandle window_;

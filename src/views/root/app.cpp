@@ -98,6 +98,9 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
     restore_sidebar_folds(cx);
   subscriptions_.push_back(cx.observe(sidebar_, [](VasdelApp& app, ui::View<Sidebar>&, ui::Context<VasdelApp>& acx) {
     app.push_home_lists(acx);
+    // The page history and the session follow whatever the change did to the page shown; an
+    // unchanged page records nothing.
+    app.record_page_visit(acx);
     acx.notify();
   }));
 
@@ -113,6 +116,19 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   // The agent cards, fed by a notification pass after each sidebar refresh.
   notices_ = cx.new_view<notices::NoticeStack>(
       [&](ui::Context<notices::NoticeStack>& ncx) { return notices::NoticeStack(sidebar_, api_, window, ncx); });
+  // A card opens its agent as any other space request does, in this window (a gone root opens
+  // nothing).
+  notices_.update(cx.app(), [&](notices::NoticeStack& n, ui::Context<notices::NoticeStack>&) {
+    n.set_space_opener([weak = cx.weak_view(), handle = window.handle()](
+                           std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
+                           std::optional<std::string> conversation, ui::App& app) {
+      ui::Window* w = app.window(handle);
+      if (!w) return;
+      (void)weak.update_in(app, *w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+        root.open_space_by_id(std::move(space), std::move(tab), std::move(pane), std::move(conversation), *w, rcx);
+      });
+    });
+  });
 
   // A held message's chips open the tab of their sender or recipient (a gone root opens nothing).
   inbox_badge::set_open_target_callback(

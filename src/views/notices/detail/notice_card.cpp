@@ -207,7 +207,8 @@ void NoticeCard::answer(bool allow, ui::Window& window, ui::Context<NoticeCard>&
 void NoticeCard::finish_call(core::Result<void> result, ui::Context<NoticeCard>& cx) {
   if (!result) {
     answered_ = false;
-    error_text_ = format_failure_text("Not sent", result.error());
+    // The card is the answer's own place: the host's reason alone says what went wrong.
+    error_text_ = result.error().message();
     cx.notify();
     return;
   }
@@ -218,7 +219,8 @@ void NoticeCard::dismiss(ui::App& app) {
   (void)stack_.update(app, [id = agent_id_](NoticeStack& s, ui::Context<NoticeStack>& scx) { s.dismiss(id, scx); });
 }
 
-bool open_card_agent(const CardAgent& agent, const ui::View<Sidebar>& sidebar, ui::App& app) {
+bool open_card_agent(const CardAgent& agent, const ui::View<Sidebar>& sidebar, const SpaceOpener& opener,
+                     ui::App& app) {
   std::string space_id;
   std::optional<std::string> tab, pane, conversation;
   if (const auto* c = as_conversation(agent)) {
@@ -231,6 +233,10 @@ bool open_card_agent(const CardAgent& agent, const ui::View<Sidebar>& sidebar, u
     pane = a->pane_id;
   } else {
     return false;
+  }
+  if (opener) {
+    opener(std::move(space_id), std::move(tab), std::move(pane), std::move(conversation), app);
+    return true;
   }
   return sidebar.update(app, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
     auto space = s.find_space(space_id);
@@ -245,7 +251,9 @@ void NoticeCard::open_agent(ui::Context<NoticeCard>& cx) {
   const CardAgent agent = find_agent(cx.app());
   if (std::holds_alternative<std::monostate>(agent)) return;
   dismiss(cx.app());
-  (void)open_card_agent(agent, sidebar_, cx.app());
+  SpaceOpener opener;
+  (void)stack_.update(cx.app(), [&](NoticeStack& s, ui::Context<NoticeStack>&) { opener = s.space_opener(); });
+  (void)open_card_agent(agent, sidebar_, opener, cx.app());
 }
 
 void NoticeCard::begin_press(ui::Point position, ui::Context<NoticeCard>& cx) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -33,9 +34,15 @@ struct AgentNotice {
 // The card's agent as the sidebar lists it now.
 using CardAgent = std::variant<std::monostate, records::ConversationSummary, records::ShellAgent>;
 CardAgent find_card_agent(const Sidebar& sidebar, const std::string& agent_id);
-// Opens the agent's space at its tab and pane through the sidebar (as a click on its row); false
-// when the agent or its space is not listed.
-bool open_card_agent(const CardAgent& agent, const ui::View<Sidebar>& sidebar, ui::App& app);
+// Opens a space at a tab, pane and conversation as the root view does: a space the sidebar does
+// not list (another workspace's) is looked up on the host first.
+using SpaceOpener = std::function<void(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
+                                       std::optional<std::string> conversation, ui::App& app)>;
+// Opens the agent's space at its tab and pane through `opener`, or without one through the
+// sidebar (as a click on its row); false when the agent (or, without an opener, its space) is not
+// listed.
+bool open_card_agent(const CardAgent& agent, const ui::View<Sidebar>& sidebar, const SpaceOpener& opener,
+                     ui::App& app);
 
 // An open request of a chat agent: the last pending permission or question of its chat.
 using OpenRequest = std::variant<records::chat_part::Permission, records::chat_part::Question>;
