@@ -81,7 +81,10 @@ WindowPanels& panels_for(ui::Window& window, ui::App& app, const records::Client
   const std::uint8_t scope = scope_number(state::layout::library_scope(layout)).value_or(0);
   auto make = [&](bool details) {
     return app.new_view<ContextPanel>([&](ui::Context<ContextPanel>& cx) {
-      ContextPanel panel({details, details ? ContextView::Library : remembered, scope, std::nullopt}, cx);
+      // The details panel keeps nothing of the saved layout: it starts on the agent's own scope.
+      ContextPanel panel({details, details ? ContextView::Library : remembered, details ? std::uint8_t{0} : scope,
+                          std::nullopt},
+                         cx);
       panel.hooks.open_file = [handle](const OpenFileEvent& e, ui::App& a) {
         auto& wbs = a.global<AllPanels>().workbenches;
         auto it = wbs.find(handle);
@@ -133,16 +136,11 @@ void sync_panels(WindowPanels& panels, const std::optional<ui::View<workbench::W
     if (&p == &panels)
       app.global<AllPanels>().workbenches[handle] =
           workbench ? std::optional(workbench->downgrade()) : std::nullopt;
-  std::map<std::string, std::string> names;
-  for (const auto& c : conversations) names.emplace(c.id, c.title);
   for (const auto* view : {&panels.context, &panels.details}) {
     const auto& panel = view->read(app);
     const bool same_subject = panel.subject() == subject;
-    if (same_subject && (panel.details_mode())) continue;
-    view->update(app, [&](ContextPanel& p, ui::Context<ContextPanel>& cx) {
-      p.set_subject(subject, cx);
-      if (!p.details_mode()) p.set_agent_names(names, cx);
-    });
+    if (same_subject) continue;
+    view->update(app, [&](ContextPanel& p, ui::Context<ContextPanel>& cx) { p.set_subject(subject, cx); });
   }
 }
 

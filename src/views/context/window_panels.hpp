@@ -37,9 +37,9 @@ struct LayoutHooks {
 // The window's panels, built on first use with the remembered view and library scope of `layout`.
 WindowPanels& panels_for(ui::Window& window, ui::App& app, const records::ClientLayout& layout, LayoutHooks hooks);
 
-// Hands both panels the subject of the workbench's focused pane (none without a workbench) and
-// the agents' names of `conversations` (the sidebar's, handed over by the root view); a panel
-// whose subject is unchanged is left alone. Opening a file asks the workbench to show it beside
+// Hands both panels the subject of the workbench's focused pane (none without a workbench), made
+// with `conversations` (the sidebar's, handed over by the root view); a panel whose subject is
+// unchanged is left alone. Opening a file asks the workbench to show it beside
 // the focused pane.
 void sync_panels(WindowPanels& panels, const std::optional<ui::View<workbench::Workbench>>& workbench,
                  const std::vector<records::ConversationSummary>& conversations, ui::App& app);

@@ -7,7 +7,9 @@
 #include "api/client_chat.hpp"
 #include "api/client_code.hpp"
 #include "api/client_issues.hpp"
+#include "api/client_preferences.hpp"
 #include "api/client_tabs.hpp"
+#include "api/host_call.hpp"
 #include "views/model/agents/agent_command.hpp"
 #include "views/change_counters.hpp"
 #include "views/host_session.hpp"
@@ -20,8 +22,18 @@ using namespace std::chrono_literals;
 using state::details_prefs::DetailsSection;
 
 namespace {
-const std::vector<change_counters::Topic> kLibraryTopics = {change_counters::Topic::library,
-                                                            change_counters::Topic::conversations};
+const std::vector<change_counters::Topic> kLibraryTopics = {
+    change_counters::Topic::context, change_counters::Topic::conversations, change_counters::Topic::library};
+constexpr auto kLibraryWait = 60s;
+
+// The scopes the host offers; the agent's own and the workspace when it names none of the four.
+std::vector<std::uint8_t> read_scopes(const std::vector<std::string>& words) {
+  std::vector<std::uint8_t> scopes;
+  for (const auto& word : words)
+    if (auto n = scope_number(word)) scopes.push_back(*n);
+  if (scopes.empty()) scopes = {0, 3};
+  return scopes;
+}
 
 // The tab or issue that the agent's last command names, if any.
 struct CommandTargets {
@@ -60,10 +72,14 @@ ContextPanel::ContextPanel(Options options, ui::Context<ContextPanel>& cx)
       prefs_(state::details_prefs::load_details_prefs(prefs_path_)),
       remembered_view_(options.remembered == ContextView::None ? ContextView::Library : options.remembered),
       host_(views::host_api(cx.app())),
+      library_scopes_(read_scopes({})),
       library_scope_(options.library_scope),
       requested_scope_(options.library_scope) {
   // Command blocks anywhere in the app have their code highlighted through the host shown here.
   last_action::set_highlight_connection(cx.app(), host_);
+  // The details show no library: only the context panel keeps one up to date.
+  if (!details_mode_) start_library_loop(cx);
+  load_home_dir(cx);
 }
 
 void ContextPanel::set_subject(std::optional<FocusedSubject> subject, ui::Context<ContextPanel>& cx) {
@@ -76,7 +92,9 @@ void ContextPanel::set_subject(std::optional<FocusedSubject> subject, ui::Contex
   if (agent_changed) {
     tab_cache_.clear();
     issue_cache_.clear();
-    if (!details_mode_) restart_library_loop(cx);
+    library_items_.clear();
+    library_loaded_ = false;
+    library_wakeup_->send();
   }
   cx.notify();
 }
@@ -84,7 +102,7 @@ void ContextPanel::set_subject(std::optional<FocusedSubject> subject, ui::Contex
 void ContextPanel::set_open(bool open, ui::Context<ContextPanel>& cx) {
   if (open == open_) return;
   open_ = open;
-  if (!details_mode_) restart_library_loop(cx);
+  library_wakeup_->send();
   cx.notify();
 }
 
@@ -99,7 +117,7 @@ void ContextPanel::set_library_scope(std::uint8_t scope, ui::Context<ContextPane
   if (scope == requested_scope_) return;
   requested_scope_ = scope;
   library_scope_ = scope;
-  restart_library_loop(cx);
+  library_wakeup_->send();
   if (hooks.scope_chosen) hooks.scope_chosen(scope, cx.app());
   cx.notify();
 }
@@ -281,67 +299,92 @@ std::vector<FileRow> ContextPanel::visible_file_rows(const std::string& space_id
   return tree_rows(file_tree_, [&](const std::string& folder) { return open.contains(folder); });
 }
 
-void ContextPanel::restart_library_loop(ui::Context<ContextPanel>& cx) {
-  const auto agent = subject_ ? subject_->conversation_id : std::nullopt;
-  if (agent != library_agent_) {
-    library_agent_ = agent;
-    library_items_.clear();
-    library_scopes_.clear();
-    library_places_.clear();
-    library_loaded_ = false;
-  }
-  if (!agent || !open_) {
-    library_loop_ = {};
-    return;
-  }
+void ContextPanel::start_library_loop(ui::Context<ContextPanel>& cx) {
   library_loop_ = tasks::spawn_view_task(
-      cx,
-      [api = host_, conversation = *agent,
-       scope = requested_scope_](tasks::ViewTask<ContextPanel> task) -> ui::Task<> {
+      cx, [api = host_, wakeup = library_wakeup_](tasks::ViewTask<ContextPanel> task) -> ui::Task<> {
         for (;;) {
-          const std::string word(scope_word(scope));
-          auto job = task.background([api, conversation, word] {
-            return api::client::get_conversation_library(api, conversation, word);
+          // What to load: only a shown panel's agent.
+          std::optional<std::string> conversation;
+          std::uint8_t scope = 0;
+          if (!task.update([&](ContextPanel& p, ui::Context<ContextPanel>&) {
+                if (p.open_ && p.subject_) conversation = p.subject_->conversation_id;
+                scope = p.requested_scope_;
+                // This look answers every wake-up sent so far.
+                p.library_wakeup_->take_all();
+              }))
+            co_return;
+          if (!conversation) {
+            // Nothing to load: no polling until the panel shows, changes agent or scope.
+            auto waiting = wait_for_wakeup(wakeup);  // named: GCC 12
+            co_await waiting;
+            continue;
+          }
+          auto job = task.background([api, conversation = *conversation, scope] {
+            LibraryAnswer answer{api::client::get_conversation_library(api, conversation, std::string(scope_word(scope))), std::nullopt};
+            // Other agents' titles matter only where the items may be theirs.
+            if (scope != 0) answer.conversations = api::client::list_conversations(api);
+            return answer;
           });
           auto answer = co_await job;
-          const bool applied = task.update([&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
-            p.apply_library(conversation, scope, std::move(answer), pcx);
-          });
-          if (!applied) co_return;
-          co_await change_counters::wait_for_change_or_timeout(kLibraryTopics, 30s);
+          if (!task.update([&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
+                p.apply_library(*conversation, scope, std::move(answer), pcx);
+              }))
+            co_return;
+          auto wait = race_change_wait_with_wakeup(kLibraryTopics, kLibraryWait, wakeup);
+          (void)co_await wait;
         }
       });
 }
 
-void ContextPanel::apply_library(const std::string& conversation_id, std::uint8_t scope,
-                                 core::Result<records::LibraryView> answer, ui::Context<ContextPanel>& cx) {
-  if (library_agent_ != conversation_id || scope != requested_scope_) return;
-  // A failed fetch keeps what is shown; the next pass tries again.
-  if (!answer) return;
-  library_items_ = std::move(answer->items);
-  library_scopes_.clear();
-  for (const auto& word : answer->scopes)
-    if (auto n = scope_number(word)) library_scopes_.push_back(*n);
-  library_places_.clear();
-  for (auto& [k, v] : answer->places) library_places_.emplace(k, v);
-  if (auto n = scope_number(answer->scope)) library_scope_ = *n;
-  library_loaded_ = true;
+void ContextPanel::load_home_dir(ui::Context<ContextPanel>& cx) {
+  home_task_ = tasks::spawn_view_task(cx, [api = host_](tasks::ViewTask<ContextPanel> task) -> ui::Task<> {
+    auto job = task.background([api] { return api::client::fetch_preferences(api); });
+    auto answer = co_await job;
+    // Without the preferences, paths show in full.
+    if (!answer) co_return;
+    (void)task.update([&](ContextPanel& p, ui::Context<ContextPanel>& pcx) { p.store_home_dir(answer->home_dir, pcx); });
+  });
+}
+
+void ContextPanel::store_home_dir(std::optional<std::string> home_dir, ui::Context<ContextPanel>& cx) {
+  home_dir_ = std::move(home_dir);
   cx.notify();
 }
 
-void ContextPanel::set_agent_names(std::map<std::string, std::string> names, ui::Context<ContextPanel>& cx) {
-  if (names == agent_names_) return;
-  agent_names_ = std::move(names);
+void ContextPanel::apply_library(const std::string& conversation_id, std::uint8_t scope, LibraryAnswer answer,
+                                 ui::Context<ContextPanel>& cx) {
+  // Asked for before the panel hid, changed agent or scope: the load that change started follows.
+  if (!open_ || !subject_ || subject_->conversation_id != conversation_id || scope != requested_scope_) return;
+  // A failed library keeps what is shown; the next pass tries again.
+  if (auto& library = answer.library) {
+    library_scopes_ = read_scopes(library->scopes);
+    library_scope_ = scope_number(library->scope).value_or(scope);
+    library_places_.clear();
+    for (auto& [k, v] : library->places) library_places_.emplace(k, v);
+    library_items_ = std::move(library->items);
+    library_loaded_ = true;
+  }
+  if (answer.conversations && *answer.conversations) {
+    conversation_titles_.clear();
+    for (const auto& c : **answer.conversations) conversation_titles_[c.id] = c.title.empty() ? "Untitled agent" : c.title;
+  }
   cx.notify();
+}
+
+std::optional<std::string> ContextPanel::describe_agent_in_space(const records::LibraryItem& item) const {
+  if (!item.conversation_id) return std::nullopt;
+  auto title = conversation_titles_.find(*item.conversation_id);
+  std::string name = title != conversation_titles_.end() && !title->second.empty() ? title->second : "an agent";
+  auto place = library_places_.find(*item.conversation_id);
+  if (place != library_places_.end() && !place->second.empty()) return name + " in " + place->second;
+  return name;
 }
 
 std::string ContextPanel::agent_label(const std::optional<std::string>& conversation_id) const {
   if (!conversation_id) return {};
-  auto it = agent_names_.find(*conversation_id);
-  std::string label = it == agent_names_.end() ? "an agent" : it->second;
-  if (auto place = library_places_.find(*conversation_id); place != library_places_.end())
-    label += " in " + place->second;
-  return label;
+  records::LibraryItem item;
+  item.conversation_id = conversation_id;
+  return describe_agent_in_space(item).value_or("");
 }
 
 }  // namespace views::context

@@ -21,6 +21,7 @@
 #include "ui/ui.hpp"
 #include "views/context/detail/subject.hpp"
 #include "views/menu/popup.hpp"
+#include "views/wakeup.hpp"
 
 // The panel beside the workbench that follows the focused pane. Built in one of two modes: the
 // details mode shows the pane's agent (status, space, branch, requests, progress, summary, last
@@ -124,9 +125,19 @@ class ContextPanel {
                            ui::Context<ContextPanel>& cx);
   void apply_file_listing(const std::string& space_id, core::Result<records::CodebaseListing> answer,
                           ui::Context<ContextPanel>& cx);
-  void apply_library(const std::string& conversation_id, std::uint8_t scope, core::Result<records::LibraryView> answer,
+  // One library load: the library, and the host's conversations when the scope reaches past the
+  // agent (none: not asked).
+  struct LibraryAnswer {
+    core::Result<records::LibraryView> library;
+    std::optional<core::Result<std::vector<records::ConversationSummary>>> conversations;
+  };
+  void apply_library(const std::string& conversation_id, std::uint8_t scope, LibraryAnswer answer,
                      ui::Context<ContextPanel>& cx);
-  void set_agent_names(std::map<std::string, std::string> names, ui::Context<ContextPanel>& cx);
+  void store_home_dir(std::optional<std::string> home_dir, ui::Context<ContextPanel>& cx);
+  // "<agent> in <place>" for an item of another agent ("an agent" when its title is unknown),
+  // the agent alone without a place; none for an item without a conversation.
+  std::optional<std::string> describe_agent_in_space(const records::LibraryItem& item) const;
+  const std::optional<std::string>& home_dir() const { return home_dir_; }
 
   // The rows the Codebase view shows for `space_id`: nothing until its listing is loaded.
   std::vector<FileRow> visible_file_rows(const std::string& space_id);
@@ -134,6 +145,7 @@ class ContextPanel {
   const std::string& filter_text() const { return filter_text_; }
   bool library_loaded() const { return library_loaded_; }
   std::uint8_t library_scope() const { return library_scope_; }
+  const std::vector<std::uint8_t>& library_scopes() const { return library_scopes_; }
   const std::map<std::string, Cached<std::string>>& tab_cache() const { return tab_cache_; }
   const std::map<std::string, Cached<std::string>>& issue_cache() const { return issue_cache_; }
 
@@ -141,7 +153,8 @@ class ContextPanel {
   friend struct PanelRender;
   void prefetch_command_targets(ui::Context<ContextPanel>& cx);
   void ensure_listing(const std::string& space_id, ui::Context<ContextPanel>& cx);
-  void restart_library_loop(ui::Context<ContextPanel>& cx);
+  void start_library_loop(ui::Context<ContextPanel>& cx);
+  void load_home_dir(ui::Context<ContextPanel>& cx);
   void save_prefs();
   std::string agent_label(const std::optional<std::string>& conversation_id) const;
 
@@ -175,12 +188,16 @@ class ContextPanel {
   std::vector<std::uint8_t> library_scopes_;
   std::map<std::string, std::string> library_places_;
   bool library_loaded_ = false;
+  // Shown (the host's answer may name another) and asked for.
   std::uint8_t library_scope_ = 0;
   std::uint8_t requested_scope_ = 0;
-  std::optional<std::string> library_agent_;
-  std::map<std::string, std::string> agent_names_;
+  std::map<std::string, std::string> conversation_titles_;
   menu::OpenMenu scope_menu_;
+  // Sent to by whatever changes what the loop asks for: shown, scope, agent.
+  std::shared_ptr<Wakeup> library_wakeup_ = std::make_shared<Wakeup>();
   ui::Task<> library_loop_;
+  std::optional<std::string> home_dir_;
+  ui::Task<> home_task_;
 
   // Written-files folders closed by the user, keyed by list prefix and folder.
   std::set<std::string> collapsed_written_folders_;

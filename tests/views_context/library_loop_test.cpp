@@ -1,0 +1,238 @@
+// The context panel's library loop over the fake host: what it asks for in each scope, how it
+// reads the host's scopes and the other agents' titles, that a burst of wake-ups makes one more
+// load, the host's home folder, and the scope each of a window's two panels starts in. Also the
+// race the loop waits in.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+
+#include "state/changes.hpp"
+#include "ui/testing.hpp"
+#include "views/context/detail/panel.hpp"
+#include "views/context/window_panels.hpp"
+#include "views/wakeup.hpp"
+#include "../views/view_harness.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace views::context;
+using test_support::Request;
+using test_support::Response;
+
+constexpr const char* kSeed = R"({
+  "preferences": {"tabNaming": "agent", "homeDir": "/home/dana"},
+  "conversations": [{"id": "c1", "seat": "claude:default", "agentSessionId": "s1", "mode": "terminal", "spaceId": "s1",
+                     "title": "Fix the login", "activity": "working", "steps": [], "terminalOpen": true,
+                     "lastActivityAt": 10},
+                    {"id": "c2", "seat": "claude:default", "agentSessionId": "s2", "mode": "terminal", "spaceId": "s1",
+                     "title": "", "activity": "idle", "steps": [], "terminalOpen": true, "lastActivityAt": 10}],
+  "conversation-state": {"c1": {"library": {
+    "agent": {"items": [{"kind": "file", "key": "src/login.ts", "title": "login.ts", "path": "src/login.ts"}]},
+    "space": {"scopes": ["agent", "space", "bogus"], "scope": "Space", "places": {"c2": "api \u00b7 main"},
+              "items": [{"kind": "file", "key": "src/retry.ts", "title": "retry.ts", "path": "src/retry.ts",
+                         "conversationId": "c2"},
+                        {"kind": "issue", "key": "ACM-3", "title": "Login fails", "conversationId": "c9"}]}}}}
+})";
+
+struct Blank {
+  ui::AnyElement render(ui::Window&, ui::Context<Blank>&) { return ui::div(); }
+};
+
+class LibraryLoop : public ::testing::Test {
+ protected:
+  LibraryLoop() {
+    EXPECT_TRUE(h.host.seed(kSeed));
+    prefs = std::filesystem::path(VASDEL_BINARY_DIR) /
+            (std::string("views-context-loop-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
+    std::filesystem::remove(prefs);
+  }
+  void open(bool shown) {
+    window.emplace(h.t.open_any({360, 600}, [&](ui::Window&, ui::App& app) {
+      view = app.new_view<ContextPanel>([&](ui::Context<ContextPanel>& cx) {
+        return ContextPanel({false, ContextView::Library, 0, prefs, shown}, cx);
+      });
+      return ui::AnyView(*view);
+    }));
+  }
+  void subject(std::string conversation) {
+    FocusedSubject s;
+    s.space_id = "s1";
+    s.conversation_id = std::move(conversation);
+    view->update(h.app(), [&](ContextPanel& p, ui::Context<ContextPanel>& cx) { p.set_subject(s, cx); });
+  }
+  template <typename F>
+  void edit(F&& f) {
+    view->update(h.app(), [&](ContextPanel& p, ui::Context<ContextPanel>& cx) { f(p, cx); });
+  }
+  const ContextPanel& panel() { return view->read(h.app()); }
+  std::size_t loads(std::string_view scope) {
+    return h.requests_to("GET /api/conversations/c1/library?scope=" + std::string(scope));
+  }
+
+  views_test::ViewHarness h;
+  std::filesystem::path prefs;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<ContextPanel>> view;
+};
+
+// The agent's own scope asks for the library alone and falls back to the agent and workspace
+// scopes when the host names none; a wider scope also asks for the conversations, names other
+// agents by their titles and places, and keeps the scope asked for when the host's word is not
+// one of the four. Back in the agent's scope the titles stay.
+TEST_F(LibraryLoop, EachScopeAsksForWhatItShows) {
+  open(true);
+  subject("c1");
+  ASSERT_TRUE(h.run_until([&] { return panel().library_loaded(); }));
+  EXPECT_EQ(loads("agent"), 1u);
+  EXPECT_EQ(h.requests_to("GET /api/conversations?"), 0u);
+  EXPECT_EQ(h.requests_to("GET /api/conversations "), 0u);
+  EXPECT_EQ(panel().library_scopes(), (std::vector<std::uint8_t>{0, 3}));
+  ASSERT_EQ(panel().library_items().size(), 1u);
+  EXPECT_EQ(panel().describe_agent_in_space(panel().library_items()[0]), std::nullopt);
+
+  edit([](ContextPanel& p, auto& cx) { p.set_library_scope(2, cx); });
+  ASSERT_TRUE(h.run_until([&] { return panel().library_items().size() == 2; }));
+  EXPECT_EQ(loads("space"), 1u);
+  const auto conversation_lists = [&] {
+    std::size_t n = 0;
+    for (const auto& r : h.host.requests()) n += r == "GET /api/conversations";
+    return n;
+  };
+  EXPECT_EQ(conversation_lists(), 1u);
+  EXPECT_EQ(panel().library_scopes(), (std::vector<std::uint8_t>{0, 2}));
+  EXPECT_EQ(panel().library_scope(), 2u);
+  const auto& items = panel().library_items();
+  EXPECT_EQ(panel().describe_agent_in_space(items[0]), "Untitled agent in api \u00b7 main");
+  EXPECT_EQ(panel().describe_agent_in_space(items[1]), "an agent");
+
+  edit([](ContextPanel& p, auto& cx) { p.set_library_scope(0, cx); });
+  ASSERT_TRUE(h.run_until([&] { return panel().library_items().size() == 1; }));
+  EXPECT_EQ(loads("agent"), 2u);
+  EXPECT_EQ(conversation_lists(), 1u);
+  records::LibraryItem other;
+  other.conversation_id = "c2";
+  // The agent's own scope names no places.
+  EXPECT_EQ(panel().describe_agent_in_space(other), "Untitled agent");
+}
+
+// Wake-ups sent while a load is on its way make one more load, not one each; a hidden panel
+// asks for nothing however often it is woken.
+TEST_F(LibraryLoop, ABurstOfWakeUpsMakesOneMoreLoad) {
+  // The host holds its answers until the burst has been sent.
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  h.host.route("GET", "/api/conversations/{id}/library", [gate](const Request&) {
+    (void)gate.wait_for(20s);
+    return Response::json(R"({"scopes": ["agent"], "scope": "agent", "items": []})");
+  });
+  open(true);
+  subject("c1");
+  ASSERT_TRUE(h.run_until([&] { return loads("agent") == 1; }));
+  for (int i = 0; i < 5; ++i)
+    edit([](ContextPanel& p, auto& cx) {
+      p.set_open(false, cx);
+      p.set_open(true, cx);
+    });
+  release.set_value();
+  ASSERT_TRUE(h.run_until([&] { return loads("agent") >= 2 && panel().library_loaded(); }));
+  h.t.run_for(300ms);
+  EXPECT_EQ(loads("agent"), 2u);
+
+  edit([](ContextPanel& p, auto& cx) { p.set_open(false, cx); });
+  h.host.clear_requests();
+  subject("c2");
+  subject("c1");
+  state::changes::bump_topic(state::changes::Topic::library);
+  h.t.run_for(300ms);
+  EXPECT_EQ(h.requests_to("GET /api/conversations/"), 0u);
+}
+
+// A change of the library's topics loads again; so does the next agent, whose items replace the
+// last one's at once.
+TEST_F(LibraryLoop, ChangesAndAnotherAgentLoadAgain) {
+  open(true);
+  subject("c1");
+  ASSERT_TRUE(h.run_until([&] { return panel().library_loaded(); }));
+  state::changes::bump_topic(state::changes::Topic::context);
+  ASSERT_TRUE(h.run_until([&] { return loads("agent") == 2; }));
+  h.host.route("GET", "/api/conversations/{id}/library", [](const Request&) { return Response::error(503, "busy"); });
+  subject("c-none");
+  EXPECT_FALSE(panel().library_loaded());
+  EXPECT_TRUE(panel().library_items().empty());
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/conversations/c-none/library?scope=agent") == 1; }));
+  // A host that fails shows nothing of the last agent and says so nowhere; the next change tries again.
+  h.t.run_for(100ms);
+  EXPECT_FALSE(panel().library_loaded());
+  EXPECT_TRUE(panel().library_items().empty());
+  state::changes::bump_topic(state::changes::Topic::conversations);
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/conversations/c-none/library?scope=agent") == 2; }));
+}
+
+TEST_F(LibraryLoop, TheHomeFolderComesFromThePreferencesOnce) {
+  open(false);
+  ASSERT_TRUE(h.run_until([&] { return panel().home_dir().has_value(); }));
+  EXPECT_EQ(panel().home_dir(), "/home/dana");
+  EXPECT_EQ(h.requests_to("GET /api/preferences"), 1u);
+  // A closed panel without an agent asks for nothing else.
+  EXPECT_EQ(h.requests_to("GET /api/conversations"), 0u);
+}
+
+TEST_F(LibraryLoop, APanelWhosePreferencesFailShowsNoHomeFolder) {
+  h.host.route("GET", "/api/preferences", [](const Request&) { return Response::error(503, "busy"); });
+  open(false);
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/preferences") >= 1; }));
+  h.t.run_for(100ms);
+  EXPECT_FALSE(panel().home_dir());
+}
+
+TEST(WindowPanelsScopes, TheDetailsPanelStartsOnTheAgentsOwnScope) {
+  views_test::ViewHarness h;
+  auto window = h.t.open_any({360, 600}, [&](ui::Window&, ui::App& app) {
+    return ui::AnyView(app.new_view<Blank>([](auto&) { return Blank{}; }));
+  });
+  records::ClientLayout layout;
+  layout.library_scope = "space";
+  layout.library_workspace = true;
+  auto& panels = panels_for(window.window(), h.app(), layout, {});
+  EXPECT_EQ(panels.context.read(h.app()).library_scope(), 2u);
+  EXPECT_EQ(panels.details.read(h.app()).library_scope(), 0u);
+  EXPECT_FALSE(panels.details.read(h.app()).is_open());
+}
+
+// The race the loop waits in: a waiting message ends it at once, then a change of a watched
+// topic, then the time limit; a change of another topic does not.
+TEST(LibraryWakeup, TheRaceEndsWithWhicheverComesFirst) {
+  ui::harness::TestApp t;
+  using views::WaitEnd;
+  using state::changes::Topic;
+  const std::vector<Topic> watched = {Topic::context, Topic::library};
+  auto run = [&](std::shared_ptr<views::Wakeup> wakeup, std::chrono::milliseconds limit, std::function<void()> meanwhile) {
+    std::optional<WaitEnd> end;
+    auto task = [](std::vector<Topic> topics, std::chrono::milliseconds limit, std::shared_ptr<views::Wakeup> w,
+                   std::optional<WaitEnd>& out) -> ui::Task<> {
+      auto wait = views::race_change_wait_with_wakeup(std::move(topics), limit, std::move(w));
+      out = co_await wait;
+    }(watched, limit, wakeup, end);
+    t.app().spawn_detached(std::move(task));
+    t.run_for(20ms);
+    if (meanwhile) meanwhile();
+    EXPECT_TRUE(t.run_until([&] { return end.has_value(); }));
+    return end;
+  };
+  auto waiting = std::make_shared<views::Wakeup>();
+  waiting->send();
+  EXPECT_EQ(run(waiting, 60s, nullptr), WaitEnd::WokenUp);
+  EXPECT_TRUE(waiting->pending()) << "the caller takes the messages";
+
+  auto quiet = std::make_shared<views::Wakeup>();
+  EXPECT_EQ(run(quiet, 60s, [&] { quiet->send(); }), WaitEnd::WokenUp);
+  EXPECT_EQ(run(std::make_shared<views::Wakeup>(), 60s, [] { state::changes::bump_topic(Topic::library); }),
+            WaitEnd::Changed);
+  EXPECT_EQ(run(std::make_shared<views::Wakeup>(), 150ms, [] { state::changes::bump_topic(Topic::issues); }),
+            WaitEnd::TimedOut);
+}
+
+}  // namespace
