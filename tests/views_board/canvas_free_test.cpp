@@ -359,4 +359,96 @@ TEST(CanvasProvenance, LinksRunFromTheCreatingAgentToTheSpaceItMade) {
   EXPECT_TRUE(prov::compute_links(cards, folded.cards).empty());
 }
 
+// The walks the canvas takes over its cards: a card found depth first, items listed below their
+// parents with cycles caught by a second pass, and each card's parent.
+TEST(CanvasProvenance, WalksFindNodesListDescendantsAndMapParents) {
+  const std::vector<sc::CanvasCard> nodes = {card("a", sc::kGroupCard, {card("a1", sc::kAgentCard, {card("x", sc::kPaneCard)})}),
+                                             card("x", sc::kAgentCard)};
+  const auto* found = prov::find_node(nodes, "x");
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found, &nodes[0].children[0].children[0]) << "a grandchild before a later sibling of its grandparent";
+  EXPECT_EQ(prov::find_node(nodes, "nothing"), nullptr);
+
+  // 0 is a root over 2 and 3 (3 over 4); 1 and 5 name each other.
+  const std::vector<std::optional<std::size_t>> parents = {std::nullopt, 5, 0, 0, 3, 1};
+  std::vector<std::uint8_t> visited(parents.size(), 0);
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < parents.size(); ++i)
+    if (!parents[i]) prov::collect_descendants(i, parents, visited, out);
+  EXPECT_EQ(out, (std::vector<std::size_t>{0, 2, 3, 4}));
+  for (std::size_t i = 0; i < parents.size(); ++i) prov::collect_descendants(i, parents, visited, out);
+  EXPECT_EQ(out, (std::vector<std::size_t>{0, 2, 3, 4, 1, 5})) << "the cycle's two items once each";
+
+  std::unordered_map<std::string, std::string> map{{"a1", "stale"}};
+  prov::map_parents(nodes[0], map);
+  EXPECT_EQ(map, (std::unordered_map<std::string, std::string>{{"a1", "a"}, {"x", "a1"}}));
+}
+
+TEST(CanvasLinks, DistanceToADrawnPath) {
+  const sc::ConnectorPath dot{{3, 4}, {}};
+  const sc::ConnectorPath line{{0, 0}, {{false, {}, {10, 0}}}};
+  // A quarter turn from (0, 0) to (10, 10) over the corner (10, 0): drawn through six points.
+  const sc::ConnectorPath bend{{0, 0}, {{true, {10, 0}, {10, 10}}}};
+  struct Case {
+    const char* name;
+    const sc::ConnectorPath& path;
+    sc::CanvasPoint at;
+    float distance;
+  };
+  const Case cases[] = {
+      {"a path of its start alone", dot, {0, 0}, 5},
+      {"onto the piece", line, {4, 3}, 3},
+      {"beyond its end, to the end", line, {13, 4}, 5},
+      {"before its start, to the start", line, {-3, -4}, 5},
+      {"on the curve's last point", bend, {10, 10}, 0},
+      {"inside the bend, to the nearest drawn point", bend, {10, 0}, 3.536f},
+  };
+  for (const auto& c : cases) EXPECT_NEAR(sc::distance_to_path(c.path, c.at.x, c.at.y), c.distance, 0.05f) << c.name;
+  // The curve's middle point (t = 1/2) is one the painter draws through.
+  EXPECT_NEAR(sc::distance_to_path(bend, 7.5f, 2.5f), 0, 1e-4f);
+}
+
+TEST(CanvasLinks, TheNearestLinkWithinReachIsHoveredAndASelectedOneLightsItsCards) {
+  auto link = [](std::string id, float y) {
+    return sc::CardLink{id, "from", "to", {}, sc::ConnectorPath{{0, y}, {{false, {}, {100, y}}}}};
+  };
+  const std::vector<sc::CardLink> links = {link("far", 0), link("near", 10), link("tie", 14)};
+  EXPECT_EQ(sc::nearest_link(links, {50, 11}, 6), 1u);
+  EXPECT_EQ(sc::nearest_link(links, {50, 12}, 6), 1u) << "on equal distance the earlier link";
+  EXPECT_EQ(sc::nearest_link(links, {50, 5}, 6), 0u) << "again the earlier on a tie";
+  EXPECT_EQ(sc::nearest_link(links, {50, 30}, 6), std::nullopt) << "none beyond 6 units";
+  EXPECT_EQ(sc::nearest_link({}, {0, 0}, 6), std::nullopt);
+
+  const sc::CardLink picked{"tab:A>space:C", "tab:A", "space:C", {"tab:C1", "tab:C2"}, {}};
+  const auto [cards, edges] = views::canvas::AgentCanvas::link_highlight_sets(picked);
+  EXPECT_EQ(cards, (std::unordered_set<std::string>{"tab:A", "space:C", "tab:C1", "tab:C2"}));
+  EXPECT_EQ(edges, (sc::TextPairs{{"space:C", "tab:C1"}, {"space:C", "tab:C2"}}));
+  EXPECT_EQ(sc::collect_text_pairs("a", {}), sc::TextPairs{});
+
+  const std::vector<sc::ConnectorPath> paths = {sc::ConnectorPath{{1, 0}, {}}, sc::ConnectorPath{{2, 0}, {}},
+                                                sc::ConnectorPath{{3, 0}, {}}};
+  const std::vector<std::pair<std::string, std::string>> pairs = {{"space:C", "tab:C1"}, {"space:A", "tab:A"}, {"space:C", "tab:C2"}};
+  const auto [plain, lit] = sc::split_connectors(paths, pairs, edges);
+  EXPECT_EQ(plain, (std::vector<sc::ConnectorPath>{paths[1]}));
+  EXPECT_EQ(lit, (std::vector<sc::ConnectorPath>{paths[0], paths[2]}));
+}
+
+// A link's facts: the placed cards of the created space, groups aside, that the same agent made,
+// in pre-order.
+TEST(CanvasProvenance, ALinkCarriesTheCardsOfTheSpaceTheSameAgentMade) {
+  auto made = space_card("C", "c-c", by_conversation("c-a"));
+  auto by_a = card("tab:C2", sc::kAgentCard);
+  by_a.creator = by_conversation("c-a");
+  auto by_other = card("tab:C3", sc::kAgentCard);
+  by_other.creator = by_conversation("c-b");
+  made.children[0].creator = by_conversation("c-a");
+  made.children.push_back(by_a);
+  made.children.push_back(by_other);
+  const std::vector<sc::CanvasCard> cards = prov::order_by_provenance({space_card("A", "c-a"), made});
+  const auto grid = sc::layout_grid(cards, {}, 1.7f);
+  const auto links = prov::compute_links(cards, grid.cards);
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0].facts, (std::vector<std::string>{"tab:C", "tab:C2"}));
+}
+
 }  // namespace

@@ -452,4 +452,69 @@ TEST_F(AgentCanvasTest, AMessageBetweenTwoAgentsRunsACurveBetweenTheirCards) {
   }));
 }
 
+// A space an agent made hangs off that agent's card by a link: the pointer within reach of it
+// lights it in the accent, a press picks it and lights its two cards, and a pick whose link goes
+// away with its cards is dropped.
+TEST_F(AgentCanvasTest, ALinkUnderThePointerLightsUpAndAPressPicksItsCards) {
+  auto maker = space("s1", "api");
+  maker.tabs = {tab("t1", 1, {pane("p1", 1, "c1")})};
+  auto made = space("s2", "login-fix");
+  made.created_by = records::Creator{"c1", std::nullopt, std::nullopt, std::nullopt};
+  made.tabs = {tab("t2", 1, {pane("p2", 1, "c2")})};
+  const std::vector<records::ConversationSummary> agents = {conversation("c1", records::AgentActivity::Working),
+                                                            conversation("c2", records::AgentActivity::Idle)};
+  auto cards = views::canvas::build_overview_cards(maker, agents);
+  auto other = views::canvas::build_overview_cards(made, agents);
+  cards.insert(cards.end(), other.begin(), other.end());
+  open();
+  give(cards);
+  ASSERT_EQ(canvas().links().size(), 1u);
+  const auto link = canvas().links()[0];
+  EXPECT_EQ(link.id, "tab:t1>space:s2");
+  // A point of the link's leg that runs left of every card, in window pixels.
+  float left = INFINITY;
+  for (const auto& s : link.path.segments) left = std::min(left, s.to.x);
+  const float middle = (link.path.from.y + 14 + link.path.segments.back().to.y - 14) / 2;
+  const ui::Point on_link{canvas().pan().x + left * canvas().zoom(), canvas().pan().y + middle * canvas().zoom()};
+  const auto accent = theme::to_ui(theme::get_or_build_current(h.app())->accent());
+  auto lit_lines = [&] {
+    std::size_t n = 0;
+    for (const auto& op : window->window().scene().ops())
+      if (const auto* l = std::get_if<ui::draw::PathLine>(&op); l && l->color == accent) ++n;
+    return n;
+  };
+  EXPECT_EQ(lit_lines(), 0u);
+
+  window->mouse_move(on_link);
+  window->draw();
+  EXPECT_EQ(canvas().hovered_link(), link.id);
+  EXPECT_EQ(lit_lines(), 1u);
+  save("link-hovered");
+  window->mouse_move({on_link.x + 40, on_link.y});
+  window->draw();
+  EXPECT_EQ(canvas().hovered_link(), std::nullopt) << "40 px off at a zoom of at most 1 is beyond reach";
+  EXPECT_EQ(lit_lines(), 0u);
+  EXPECT_TRUE(canvas().highlighted_cards().empty());
+
+  window->mouse_move(on_link);
+  window->click(on_link);
+  window->draw();
+  EXPECT_EQ(canvas().selected_link(), link.id);
+  EXPECT_EQ(canvas().highlighted_cards(), (std::unordered_set<std::string>{"tab:t1", "space:s2"}));
+  window->mouse_move({on_link.x + 40, on_link.y});
+  window->draw();
+  EXPECT_EQ(lit_lines(), 1u) << "a picked link stays lit without the pointer";
+  save("link-picked");
+
+  // The created space no longer names its maker: the link and the pick go.
+  made.created_by.reset();
+  auto plain = views::canvas::build_overview_cards(maker, agents);
+  other = views::canvas::build_overview_cards(made, agents);
+  plain.insert(plain.end(), other.begin(), other.end());
+  give(plain);
+  EXPECT_TRUE(canvas().links().empty());
+  EXPECT_EQ(canvas().selected_link(), std::nullopt);
+  EXPECT_TRUE(canvas().highlighted_cards().empty());
+}
+
 }  // namespace

@@ -278,7 +278,7 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, Cx& cx) {
                                         .child(card.branch.value_or(""))))
                   .child(ui::div().text_size(px(12)).text_color(hsla(c.fg_subtle())).child(card.note.value_or("")));
     if (fold) element = std::move(element).child(std::move(*fold));
-    if (selected) element = std::move(element).border_color(hsla(c.accent()));
+    if (selected || highlighted_cards_.contains(card.id)) element = std::move(element).border_color(hsla(c.accent()));
     return with_card_input(std::move(element), placed, cx);
   }
   const bool needs_you = card.status == sc::kBlocked;
@@ -323,7 +323,7 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, Cx& cx) {
                            .child(ui::text(card.note.value_or("")).truncate()))
                 .child(std::move(footer));
   if (fold) element = std::move(element).child(std::move(*fold));
-  if (selected) element = std::move(element).border_color(hsla(c.accent()));
+  if (selected || highlighted_cards_.contains(card.id)) element = std::move(element).border_color(hsla(c.accent()));
   return with_card_input(std::move(element), placed, cx);
 }
 
@@ -472,6 +472,84 @@ ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
                  }())));
 }
 
+void AgentCanvas::track_canvas_bounds(ui::Bounds bounds, const ViewportCell& cell, ui::WeakView<AgentCanvas> weak,
+                                      ui::App& app) {
+  if (*cell && **cell == bounds) return;
+  *cell = bounds;
+  // Drawn again once this frame is done: the layout follows the surface's shape.
+  app.defer([weak](ui::App& a) { (void)weak.update(a, [](AgentCanvas&, Cx& vcx) { vcx.notify(); }); });
+}
+
+void AgentCanvas::paint_backdrop(ui::Bounds b, ui::Window& w, const BackdropPaint& paint) {
+  const float zoom = paint.zoom;
+  const ui::Point pan = paint.pan;
+  // Round dots 20 apart that move with the pan, half a step off the pan's own grid.
+  const float step = 20;
+  const float ox = std::fmod(std::fmod(pan.x, step) + step, step), oy = std::fmod(std::fmod(pan.y, step) + step, step);
+  for (float y = oy + step / 2 - step; y < b.size.height; y += step)
+    for (float x = ox + step / 2 - step; x < b.size.width; x += step) {
+      ui::draw::Quad q;
+      q.bounds = ui::Bounds{{b.left() + x - 1, b.top() + y - 1}, {2, 2}};
+      q.radii = {1, 1, 1, 1};
+      q.background = paint.dot;
+      w.paint_quad(q);
+    }
+  // Dashed links on the device's pixel grid, so that a line of odd width lands on pixel centres
+  // and stays sharp at any pan.
+  const float width = std::max(zoom, 1.f);
+  const float scale = std::max(w.scale_factor(), 1.f), half = scale * width * 0.5f;
+  const ui::Point shift{b.left() + std::round(pan.x), b.top() + std::round(pan.y)};
+  const auto snap = [&](ui::Point p) {
+    const float qx = (p.x + shift.x) * scale - half, qy = (p.y + shift.y) * scale - half;
+    return ui::Point{(std::round(qx) + half) / scale, (std::round(qy) + half) / scale};
+  };
+  const ui::PathStroke stroke{width, {5 * width, 4 * width}};
+  for (const auto& path : paint.plain) w.paint_stroke(snapped_path(path, zoom, snap), stroke, paint.line);
+  for (const auto& path : paint.highlighted) w.paint_stroke(snapped_path(path, zoom, snap), stroke, paint.accent);
+  // The running link curves: a short streak moving from the sender's card to the receiver's.
+  const auto at = [&](sc::CanvasPoint p) { return ui::Point{b.origin.x + pan.x + p.x * zoom, b.origin.y + pan.y + p.y * zoom}; };
+  for (const auto& [curve, t] : paint.pulses) {
+    const auto [t0, t1] = link_streak(t);
+    if (t1 <= t0) continue;
+    ui::Path streak;
+    std::optional<ui::Point> last;
+    for (int i = 0; i <= 8; ++i) {
+      const float u = t0 + (t1 - t0) * static_cast<float>(i) / 8, v = 1 - u;
+      const sc::CanvasPoint p{v * v * v * curve.from.x + 3 * v * v * u * curve.control1.x + 3 * v * u * u * curve.control2.x + u * u * u * curve.to.x,
+                              v * v * v * curve.from.y + 3 * v * v * u * curve.control1.y + 3 * v * u * u * curve.control2.y + u * u * u * curve.to.y};
+      const ui::Point q = at(p);
+      if (last && *last == q) continue;
+      if (!last) streak.move_to(q);
+      else streak.line_to(q);
+      last = q;
+    }
+    w.paint_stroke(std::move(streak), ui::PathStroke{2 * zoom, {}}, paint.accent);
+  }
+  if (!paint.pulses.empty()) w.request_animation_frame();
+}
+
+std::pair<std::unordered_set<std::string>, sc::TextPairs> AgentCanvas::link_highlight_sets(const sc::CardLink& link) {
+  std::unordered_set<std::string> cards{link.from, link.to};
+  cards.insert(link.facts.begin(), link.facts.end());
+  return {std::move(cards), sc::collect_text_pairs(link.to, link.facts)};
+}
+
+void AgentCanvas::hover_links(ui::Point pointer, Cx& cx) {
+  const ui::Point origin = *viewport_ ? (*viewport_)->origin : ui::Point{};
+  const sc::CanvasPoint at{(pointer.x - origin.x - pan_.x) / zoom_, (pointer.y - origin.y - pan_.y) / zoom_};
+  std::optional<std::string> hovered;
+  if (const auto i = sc::nearest_link(links_, at, 6)) hovered = links_[*i].id;
+  if (hovered == hovered_link_) return;
+  hovered_link_ = std::move(hovered);
+  cx.notify();
+}
+
+void AgentCanvas::leave_links(Cx& cx) {
+  if (!hovered_link_) return;
+  hovered_link_.reset();
+  cx.notify();
+}
+
 ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -480,9 +558,11 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
   // Fitting changes only the pan and zoom read below; no second frame is needed.
   if (fit_pending_ && loaded_ && *viewport_) apply_fit();
 
-  const ui::Cursor cursor = pan_drag_ || card_drag_ ? ui::Cursor::ClosedHand
-                            : select_tool_ && !space_held_ ? ui::Cursor::Arrow
-                                                           : ui::Cursor::OpenHand;
+  // A link under the pointer can be picked.
+  const ui::Cursor cursor = pan_drag_ || card_drag_              ? ui::Cursor::ClosedHand
+                            : hovered_link_ && !space_held_       ? ui::Cursor::PointingHand
+                            : select_tool_ && !space_held_        ? ui::Cursor::Arrow
+                                                                  : ui::Cursor::OpenHand;
   auto root = ui::div()
                   .id("agent-canvas-" + key_)
                   .relative()
@@ -493,67 +573,46 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
                   .bg(hsla(c.panel()))
                   .cursor(cursor);
 
-  // The surface: the dot grid moving with the pan, and the connector lines; in the grid and free
-  // arrangements also the lines from an agent's card to the spaces it created.
-  std::vector<sc::ConnectorPath> connectors = layout_.connectors;
+  // The links from an agent's card to the spaces it created, in the grid and free arrangements
+  // (the tree nests such spaces under their creators instead).
+  links_.clear();
   if (arrangement_ == blocks::CanvasLayout::Grid || arrangement_ == blocks::CanvasLayout::Free)
-    for (auto& link : state::canvas_provenance::compute_links(cards_, layout_.cards)) connectors.push_back(std::move(link.path));
+    links_ = state::canvas_provenance::compute_links(cards_, layout_.cards);
+  auto link_named = [&](const std::optional<std::string>& id) -> const sc::CardLink* {
+    if (!id) return nullptr;
+    const auto it = std::find_if(links_.begin(), links_.end(), [&](const sc::CardLink& l) { return l.id == *id; });
+    return it == links_.end() ? nullptr : &*it;
+  };
+  // A selected link whose cards went is forgotten.
+  highlighted_cards_.clear();
+  highlighted_edges_.clear();
+  if (const auto* selected = link_named(selected_link_)) std::tie(highlighted_cards_, highlighted_edges_) = link_highlight_sets(*selected);
+  else selected_link_.reset();
+  if (!link_named(hovered_link_)) hovered_link_.reset();
+  BackdropPaint backdrop;
+  std::tie(backdrop.plain, backdrop.highlighted) = sc::split_connectors(layout_.connectors, layout_.edges, highlighted_edges_);
+  for (const auto& link : links_)
+    (link.id == selected_link_ || link.id == hovered_link_ ? backdrop.highlighted : backdrop.plain).push_back(link.path);
   // Curves that have run their course go; the others are drawn at their progress.
-  std::vector<std::pair<LinkCurve, float>> curves;
   {
     const auto now = core::now();
     std::erase_if(link_curves_, [&](const LinkCurve& curve) { return !link_curve_progress(core::elapsed_ms(curve.started, now)); });
-    for (const auto& curve : link_curves_) curves.emplace_back(curve, *link_curve_progress(core::elapsed_ms(curve.started, now)));
+    for (const auto& curve : link_curves_) backdrop.pulses.emplace_back(curve, *link_curve_progress(core::elapsed_ms(curve.started, now)));
   }
+  backdrop.dot = hsla(c.line());
+  backdrop.line = hsla(c.fg_faint());
+  backdrop.accent = hsla(c.accent());
+  backdrop.pan = pan_;
+  backdrop.zoom = zoom_;
   root = std::move(root).child(
-      ui::canvas([cell = viewport_, connectors = std::move(connectors), curves = std::move(curves), accent = hsla(c.accent()),
-                  zoom = zoom_, pan = pan_,
-                  dot = hsla(c.line()), line = hsla(c.fg_faint())](ui::Bounds b, ui::Window& w, ui::App&) {
-        if (!*cell || (*cell)->size != b.size) {
-          *cell = b;
-          w.refresh();
-        } else {
-          *cell = b;
-        }
-        // Round dots 20 apart that move with the pan, half a step off the pan's own grid.
-        const float step = 20;
-        const float ox = std::fmod(std::fmod(pan.x, step) + step, step), oy = std::fmod(std::fmod(pan.y, step) + step, step);
-        for (float y = oy + step / 2 - step; y < b.size.height; y += step)
-          for (float x = ox + step / 2 - step; x < b.size.width; x += step) {
-            ui::draw::Quad q;
-            q.bounds = ui::Bounds{{b.left() + x - 1, b.top() + y - 1}, {2, 2}};
-            q.radii = {1, 1, 1, 1};
-            q.background = dot;
-            w.paint_quad(q);
-          }
-        // Dashed links on the device's pixel grid, so that a line of odd width lands on pixel
-        // centres and stays sharp at any pan.
-        const float width = std::max(zoom, 1.f);
-        const float scale = std::max(w.scale_factor(), 1.f), half = scale * width * 0.5f;
-        const ui::Point shift{b.left() + std::round(pan.x), b.top() + std::round(pan.y)};
-        const auto snap = [&](ui::Point p) {
-          const float qx = (p.x + shift.x) * scale - half, qy = (p.y + shift.y) * scale - half;
-          return ui::Point{(std::round(qx) + half) / scale, (std::round(qy) + half) / scale};
-        };
-        ui::PathStroke stroke{width, {5 * width, 4 * width}};
-        for (const auto& path : connectors) w.paint_stroke(snapped_path(path, zoom, snap), stroke, line);
-        // The running link curves: a short streak moving from the sender's card to the receiver's.
-        const auto at = [&](sc::CanvasPoint p) { return ui::Point{b.origin.x + pan.x + p.x * zoom, b.origin.y + pan.y + p.y * zoom}; };
-        for (const auto& [curve, t] : curves) {
-          const auto [t0, t1] = link_streak(t);
-          if (t1 <= t0) continue;
-          ui::Path streak;
-          for (int i = 0; i <= 8; ++i) {
-            const float u = t0 + (t1 - t0) * static_cast<float>(i) / 8, v = 1 - u;
-            const sc::CanvasPoint p{v * v * v * curve.from.x + 3 * v * v * u * curve.control1.x + 3 * v * u * u * curve.control2.x + u * u * u * curve.to.x,
-                                    v * v * v * curve.from.y + 3 * v * v * u * curve.control1.y + 3 * v * u * u * curve.control2.y + u * u * u * curve.to.y};
-            if (i == 0) streak.move_to(at(p));
-            else streak.line_to(at(p));
-          }
-          w.paint_stroke(std::move(streak), ui::PathStroke{2 * zoom, {}}, accent);
-        }
-        if (!curves.empty()) w.request_animation_frame();
-      })
+      ui::canvas<std::monostate>(
+          [cell = viewport_, weak = cx.weak_view()](ui::Bounds b, ui::Window&, ui::App& app) {
+            track_canvas_bounds(b, cell, weak, app);
+            return std::monostate{};
+          },
+          [backdrop = std::move(backdrop)](ui::Bounds b, std::monostate&, ui::Window& w, ui::App&) {
+            paint_backdrop(b, w, backdrop);
+          })
           .absolute()
           .size_full());
 
@@ -668,10 +727,14 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
         if (e.pressed_button != ui::MouseButton::Left) {
           // A pan whose button was let go elsewhere ends at the next move.
           if (v.pan_drag_ && !e.pressed_button) v.finish_pointer(vcx);
+          else if (!e.pressed_button && !v.pan_drag_ && !v.card_drag_ && !v.resize_) v.hover_links(e.position, vcx);
           return;
         }
         v.move_pointer(e.position, e.modifiers.alt, vcx);
       }))
+      .on_hover([weak = cx.weak_view()](bool hovered, ui::Window&, ui::App& app) {
+        if (!hovered) (void)weak.update(app, [](AgentCanvas& v, Cx& vcx) { v.leave_links(vcx); });
+      })
       .on_mouse_up(ui::MouseButton::Middle, cx.listener([](AgentCanvas& v, const ui::MouseUpEvent&, ui::Window&, Cx& vcx) {
         v.finish_pointer(vcx);
       }))

@@ -16,6 +16,7 @@
 #include "records/tabs.hpp"
 #include "records/workspaces.hpp"
 #include "views/canvas/detail/canvas_layout.hpp"
+#include "views/canvas/detail/canvas_links.hpp"
 #include "ui/ui.hpp"
 #include "views/blocks/canvas_choices.hpp"
 #include "views/menu/popup.hpp"
@@ -114,6 +115,16 @@ state::canvas::CanvasLayout place_at_positions(state::canvas::CanvasLayout layou
                                                const std::map<std::string, state::canvas::CanvasPoint>& positions,
                                                const CardParents& parents = {});
 
+// What the surface under the cards paints, taken by value when the canvas renders: the links as
+// dashed lines (the highlighted ones in the accent), the running message streaks, the camera.
+struct BackdropPaint {
+  std::vector<state::canvas::ConnectorPath> plain, highlighted;
+  std::vector<std::pair<LinkCurve, float>> pulses;  // each curve with its progress
+  ui::Hsla dot, line, accent;
+  ui::Point pan;
+  float zoom = 1;
+};
+
 class AgentCanvas {
  public:
   static constexpr std::string_view kTypeName = "AgentCanvas";
@@ -176,6 +187,25 @@ class AgentCanvas {
   // Grab pans on a press anywhere; select picks cards and drags them in the grid and free layouts.
   void set_tool(blocks::CanvasTool tool, ui::Context<AgentCanvas>& cx);
   bool select_tool() const { return select_tool_; }
+
+  // The surface's bounds as last laid out; a change draws the canvas again (the layout and what
+  // is culled follow the surface's size), equal bounds do nothing.
+  using ViewportCell = std::shared_ptr<std::optional<ui::Bounds>>;
+  static void track_canvas_bounds(ui::Bounds bounds, const ViewportCell& cell, ui::WeakView<AgentCanvas> weak, ui::App& app);
+  // The dot grid moving with the pan, the plain links, the highlighted links, the streaks.
+  static void paint_backdrop(ui::Bounds bounds, ui::Window& window, const BackdropPaint& paint);
+  // A selected link lights up its two cards and the cards of the created space made by the same
+  // agent, with the connectors from the space's card to those.
+  static std::pair<std::unordered_set<std::string>, state::canvas::TextPairs> link_highlight_sets(
+      const state::canvas::CardLink& link);
+
+  // The pointer over the surface with no button held: the link within reach is hovered.
+  void hover_links(ui::Point pointer, ui::Context<AgentCanvas>& cx);
+  void leave_links(ui::Context<AgentCanvas>& cx);
+  const std::vector<state::canvas::CardLink>& links() const { return links_; }
+  const std::optional<std::string>& hovered_link() const { return hovered_link_; }
+  const std::optional<std::string>& selected_link() const { return selected_link_; }
+  const std::unordered_set<std::string>& highlighted_cards() const { return highlighted_cards_; }
 
   // Pointer input.
   void press_card(const std::string& card_id, state::canvas::CanvasPoint position, ui::Point pointer, ui::Window& window,
@@ -246,7 +276,14 @@ class AgentCanvas {
   float zoom_ = 1;
   ui::Point pan_;
   // The surface's bounds in the last frame (window pixels).
-  std::shared_ptr<std::optional<ui::Bounds>> viewport_ = std::make_shared<std::optional<ui::Bounds>>();
+  ViewportCell viewport_ = std::make_shared<std::optional<ui::Bounds>>();
+  // The links drawn in the last frame, the one under the pointer, the one the user picked and the
+  // cards it lights up.
+  std::vector<state::canvas::CardLink> links_;
+  std::optional<std::string> hovered_link_;
+  std::optional<std::string> selected_link_;
+  std::unordered_set<std::string> highlighted_cards_;
+  state::canvas::TextPairs highlighted_edges_;
   std::optional<ui::Size> laid_out_for_;
   state::canvas::CanvasLayout layout_;
   // The content is fitted once it is known and the surface has a size; the user's pan and zoom

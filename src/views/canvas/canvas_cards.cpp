@@ -167,7 +167,7 @@ ui::AnyElement AgentCanvas::render_terminal_card(const sc::PlacedCard& placed, s
   const auto& card = placed.card;
   const float z = zoom_;
   auto px = [z](float v) { return ui::px(v * z); };
-  const bool selected = selected_card_ == card.id;
+  const bool selected = selected_card_ == card.id || highlighted_cards_.contains(card.id);
   const float screen_w = placed.width * z, screen_h = placed.height * z;
   const bool compact = z < 0.3f;
 

@@ -54,13 +54,7 @@ std::optional<Camera> fit_camera(float left, float top, float width, float heigh
 
 CardParents map_card_parents(const std::vector<sc::CanvasCard>& roots) {
   CardParents parents;
-  auto walk = [&](auto& self, const sc::CanvasCard& card) -> void {
-    for (const auto& child : card.children) {
-      parents.emplace(child.id, card.id);
-      self(self, child);
-    }
-  };
-  for (const auto& root : roots) walk(walk, root);
+  for (const auto& root : roots) state::canvas_provenance::map_parents(root, parents);
   return parents;
 }
 
@@ -254,7 +248,10 @@ void AgentCanvas::press_background(ui::Point pointer, ui::Window& window, Cx& cx
   if (!select_tool_ || space_held_) pan_drag_ = PanDrag{pointer, pan_};
   const bool had_selection = selected_card_.has_value();
   selected_card_.reset();
-  if (had_selection || pan_drag_) cx.notify();
+  // A press on a link picks it (its cards light up); a press elsewhere lets it go.
+  const bool link_changed = selected_link_ != hovered_link_;
+  selected_link_ = hovered_link_;
+  if (had_selection || link_changed || pan_drag_) cx.notify();
 }
 
 void AgentCanvas::scroll_canvas(const ui::ScrollWheelEvent& event, Cx& cx) {

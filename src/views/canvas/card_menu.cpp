@@ -9,6 +9,7 @@
 #include "api/client_tabs.hpp"
 #include "state/changes.hpp"
 #include "views/canvas/agent_canvas.hpp"
+#include "views/canvas/detail/canvas_provenance.hpp"
 #include "views/common/tab_close.hpp"
 #include "views/file_view/file_drafts.hpp"
 #include "views/dialogs.hpp"
@@ -65,19 +66,7 @@ void AgentCanvas::set_tabs(std::vector<records::TabSummary> tabs, Cx& cx) {
 }
 
 const sc::CanvasCard* AgentCanvas::find_card(const std::string& card_id) const {
-  const sc::CanvasCard* found = nullptr;
-  auto walk = [&](auto& self, const std::vector<sc::CanvasCard>& cards) -> void {
-    for (const auto& c : cards) {
-      if (found) return;
-      if (c.id == card_id) {
-        found = &c;
-        return;
-      }
-      self(self, c.children);
-    }
-  };
-  walk(walk, cards_);
-  return found;
+  return state::canvas_provenance::find_node(cards_, card_id);
 }
 
 std::vector<MenuEntry> AgentCanvas::build_card_menu(const sc::CanvasCard& card, ui::WeakView<AgentCanvas> weak) const {

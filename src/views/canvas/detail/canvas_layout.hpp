@@ -133,6 +133,16 @@ struct CanvasLayout {
   float width = 0, height = 0;
 };
 
+// A provenance link of the grid and free arrangements: from the card of the agent that created a
+// space to that space's card, with the cards of the space that the same agent made (`facts`).
+struct CardLink {
+  std::string id;  // "{from}>{to}"
+  std::string from, to;
+  std::vector<std::string> facts;
+  ConnectorPath path;
+  bool operator==(const CardLink&) const = default;
+};
+
 // The card's size in canvas units: the size the canvas set, else as in the simple view: 264 × 68
 // for a group card, else 264 × 108.
 std::pair<float, float> measure_card(const CanvasCard& card);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace state::canvas_provenance {
 
@@ -16,6 +17,30 @@ const CanvasCard* find_creator_card(const records::Creator& creator, std::span<c
   for (const auto* card : cards)
     if (matches_creator(*card, creator)) return card;
   return nullptr;
+}
+
+const CanvasCard* find_node(std::span<const CanvasCard> nodes, std::string_view id) {
+  for (const auto& node : nodes) {
+    if (node.id == id) return &node;
+    if (const auto* hit = find_node(node.children, id)) return hit;
+  }
+  return nullptr;
+}
+
+void collect_descendants(std::size_t item, std::span<const std::optional<std::size_t>> parents,
+                         std::vector<std::uint8_t>& visited, std::vector<std::size_t>& out) {
+  if (visited[item]) return;
+  visited[item] = 1;
+  out.push_back(item);
+  for (std::size_t j = 0; j < parents.size(); ++j)
+    if (parents[j] == item) collect_descendants(j, parents, visited, out);
+}
+
+void map_parents(const CanvasCard& node, std::unordered_map<std::string, std::string>& parents) {
+  for (const auto& child : node.children) {
+    parents.insert_or_assign(child.id, node.id);
+    map_parents(child, parents);
+  }
 }
 
 std::vector<const CanvasCard*> collect_subtree(const CanvasCard& card) {
@@ -62,18 +87,11 @@ std::vector<CanvasCard> order_by_provenance(const std::vector<CanvasCard>& cards
   std::vector<std::optional<std::size_t>> parent(cards.size());
   for (std::size_t i = 0; i < cards.size(); ++i)
     if (auto c = creator_of(i, cards, candidates)) parent[i] = c->top;
-  std::vector<bool> visited(cards.size(), false);
+  std::vector<std::uint8_t> visited(cards.size(), 0);
   std::vector<std::size_t> order;
-  auto visit = [&](auto& self, std::size_t i) -> void {
-    if (visited[i]) return;
-    visited[i] = true;
-    order.push_back(i);
-    for (std::size_t j = 0; j < cards.size(); ++j)
-      if (parent[j] == i) self(self, j);
-  };
   for (std::size_t i = 0; i < cards.size(); ++i)
-    if (!parent[i]) visit(visit, i);
-  for (std::size_t i = 0; i < cards.size(); ++i) visit(visit, i);
+    if (!parent[i]) collect_descendants(i, parent, visited, order);
+  for (std::size_t i = 0; i < cards.size(); ++i) collect_descendants(i, parent, visited, order);
   std::vector<CanvasCard> out;
   out.reserve(cards.size());
   for (auto i : order) out.push_back(cards[i]);
@@ -105,13 +123,15 @@ state::canvas::ConnectorPath rounded_path(const std::vector<state::canvas::Canva
 
 }  // namespace
 
-std::vector<ProvenanceLink> compute_links(const std::vector<CanvasCard>& cards,
+std::vector<CardLink> compute_links(const std::vector<CanvasCard>& cards,
                                           std::span<const state::canvas::PlacedCard> placed) {
-  std::vector<ProvenanceLink> links;
+  std::vector<CardLink> links;
   std::unordered_map<std::string, const state::canvas::PlacedCard*> by_id;
+  std::unordered_set<std::string> placed_ids;
   float left = 0;
   for (const auto& p : placed) {
     by_id.emplace(p.card.id, &p);
+    placed_ids.insert(p.card.id);
     left = std::min(left, p.x);
   }
   left -= 12;
@@ -131,7 +151,11 @@ std::vector<ProvenanceLink> compute_links(const std::vector<CanvasCard>& cards,
     const auto& t = *s->second;
     const state::canvas::CanvasPoint from{m.x + m.width / 2, m.y + m.height}, to{t.x + t.width / 2, t.y};
     const float out_y = from.y + 14, in_y = to.y - 14;
-    links.push_back({maker->id + ">" + created.id, maker->id, created.id,
+    // The cards of the created space that the same agent made light up with the link.
+    std::vector<std::string> facts;
+    for (const auto* c : collect_subtree(created))
+      if (state::canvas::is_same_creator_card(*created.creator, placed_ids, *c)) facts.push_back(c->id);
+    links.push_back({maker->id + ">" + created.id, maker->id, created.id, std::move(facts),
                      rounded_path({from, {from.x, out_y}, {left, out_y}, {left, in_y}, {to.x, in_y}, to}, 8)});
   }
   return links;

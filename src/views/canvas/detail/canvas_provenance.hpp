@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -29,23 +31,28 @@ std::vector<const CanvasCard*> collect_subtree(const CanvasCard& card);
 // The same cards, each created space's card after its creator's tree (cycles of creators keep
 // their order, after the others).
 std::vector<CanvasCard> order_by_provenance(const std::vector<CanvasCard>& cards);
-// A line drawn from the card of the agent that created a space to that space's card.
-struct ProvenanceLink {
-  std::string id;  // "{creator card}>{created card}"
-  std::string from, to;
-  state::canvas::ConnectorPath path;
-  bool operator==(const ProvenanceLink&) const = default;
-};
+using state::canvas::CardLink;
 // The links of the grid and free arrangements: one per placed top-level card whose creator's card
 // is placed in another tree. Each runs out below the creator's card to the left of everything,
-// along it, and in above the created card, with rounded corners.
-std::vector<ProvenanceLink> compute_links(const std::vector<CanvasCard>& cards,
+// along it, and in above the created card, with rounded corners. Its facts are the placed cards of
+// the created tree, groups aside, that name the same creator, in pre-order.
+std::vector<CardLink> compute_links(const std::vector<CanvasCard>& cards,
                                           std::span<const state::canvas::PlacedCard> placed);
 
 // The top-level cards with every created space's card moved under the card of the agent that
 // created it (the deepest first), and card id to creator card id for each one moved.
 std::pair<std::vector<CanvasCard>, std::unordered_map<std::string, std::string>> nest_by_provenance(
     std::vector<CanvasCard> cards);
+
+// The first card with the id, depth first in list order (a card before its children).
+const CanvasCard* find_node(std::span<const CanvasCard> nodes, std::string_view id);
+// Lists `item` and then, depth first in index order, every item below it in `parents` (each
+// item's parent index), once each: an item already marked in `visited` is passed over. Walking
+// the items without a parent first and then all of them lists items on a parent cycle too.
+void collect_descendants(std::size_t item, std::span<const std::optional<std::size_t>> parents,
+                         std::vector<std::uint8_t>& visited, std::vector<std::size_t>& out);
+// Records id -> parent id for every card below `node` (a later value for an id replaces one before).
+void map_parents(const CanvasCard& node, std::unordered_map<std::string, std::string>& parents);
 
 struct Point {
   float x = 0, y = 0;

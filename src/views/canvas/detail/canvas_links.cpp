@@ -1,0 +1,65 @@
+#include "views/canvas/detail/canvas_links.hpp"
+
+#include <functional>
+#include <limits>
+
+#include "views/canvas/detail/canvas_provenance.hpp"
+
+namespace state::canvas {
+
+std::size_t TextPairHash::operator()(const TextPair& p) const {
+  const std::size_t a = std::hash<std::string>{}(p.first), b = std::hash<std::string>{}(p.second);
+  return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+}
+
+TextPairs collect_text_pairs(const std::string& text, std::span<const std::string> list) {
+  TextPairs pairs(list.size());
+  for (const auto& entry : list) pairs.emplace(text, entry);
+  return pairs;
+}
+
+float distance_to_path(const ConnectorPath& path, float x, float y) {
+  namespace prov = state::canvas_provenance;
+  // The same points the painter strokes, so that what is hovered is what is seen.
+  prov::Polyline line{{path.from.x, path.from.y}};
+  for (const auto& s : path.segments) {
+    if (!s.curve) {
+      line.push_back({s.to.x, s.to.y});
+      continue;
+    }
+    const prov::Point p0 = line.back();
+    for (int k = 1; k <= 6; ++k) {
+      const float t = static_cast<float>(k) / 6, u = 1 - t;
+      line.push_back({u * u * p0.x + 2 * u * t * s.control.x + t * t * s.to.x,
+                      u * u * p0.y + 2 * u * t * s.control.y + t * t * s.to.y});
+    }
+  }
+  return prov::fold_nearest_distance(std::span<const prov::Polyline>(&line, 1), {x, y},
+                                     std::numeric_limits<float>::infinity());
+}
+
+std::optional<std::size_t> nearest_link(std::span<const CardLink> links, CanvasPoint point, float reach) {
+  std::optional<std::size_t> best;
+  float best_distance = reach;
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    const float d = distance_to_path(links[i].path, point.x, point.y);
+    if (d <= reach && (!best || d < best_distance)) {
+      best = i;
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
+std::pair<std::vector<ConnectorPath>, std::vector<ConnectorPath>> split_connectors(
+    std::span<const ConnectorPath> paths, std::span<const std::pair<std::string, std::string>> edges,
+    const TextPairs& highlighted) {
+  std::pair<std::vector<ConnectorPath>, std::vector<ConnectorPath>> out;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const bool lit = i < edges.size() && highlighted.contains(edges[i]);
+    (lit ? out.second : out.first).push_back(paths[i]);
+  }
+  return out;
+}
+
+}  // namespace state::canvas

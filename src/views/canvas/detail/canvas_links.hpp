@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "views/canvas/detail/canvas_layout.hpp"
+
+// The canvas's links as the pointer meets them: how far a point is from a drawn path, which link
+// is under the pointer, and which connectors light up with a selected link.
+namespace state::canvas {
+
+using TextPair = std::pair<std::string, std::string>;
+struct TextPairHash {
+  std::size_t operator()(const TextPair& p) const;
+};
+using TextPairs = std::unordered_set<TextPair, TextPairHash>;
+
+// (text, entry) for every entry of `list`.
+TextPairs collect_text_pairs(const std::string& text, std::span<const std::string> list);
+
+// The distance from (x, y) to the path as drawn: a curve counts as the six points the painter
+// draws it through; a path of its start alone is at that point's distance.
+float distance_to_path(const ConnectorPath& path, float x, float y);
+
+// The link whose path passes within `reach` of the point and nearest to it (the earlier on a tie).
+std::optional<std::size_t> nearest_link(std::span<const CardLink> links, CanvasPoint point, float reach);
+
+// The connectors split into those drawn plainly and those whose (from, to) edge is highlighted,
+// each list in the given order.
+std::pair<std::vector<ConnectorPath>, std::vector<ConnectorPath>> split_connectors(
+    std::span<const ConnectorPath> paths, std::span<const std::pair<std::string, std::string>> edges,
+    const TextPairs& highlighted);
+
+}  // namespace state::canvas
