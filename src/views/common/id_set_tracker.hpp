@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+// A set of ids remembered between refreshes of a list, and what changed since the last one.
+namespace views {
+
+// One shown item: its id first, then two texts that describe it.
+struct IdSetItem {
+  std::string id;
+  std::string label;
+  std::string detail;
+  bool operator==(const IdSetItem&) const = default;
+};
+
+struct IdSetChange {
+  std::vector<IdSetItem> added;      // the items new to the set, in list order (repeats kept)
+  std::vector<std::string> removed;  // the ids no longer listed
+  std::size_t count = 0;             // distinct ids now
+  // The first sync, or a different number of ids; a swap of members at an equal count shows only
+  // in `added` and `removed`.
+  bool changed = false;
+};
+
+class IdSetTracker {
+ public:
+  IdSetChange sync(std::span<const IdSetItem> items);
+  bool synced() const { return synced_; }
+  std::size_t count() const { return count_; }
+
+ private:
+  bool synced_ = false;
+  std::size_t count_ = 0;
+  std::unordered_set<std::string> ids_;
+};
+
+}  // namespace views
