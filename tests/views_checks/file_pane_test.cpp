@@ -70,6 +70,9 @@ TEST(FilePaneLists, KeysOfTheShownFilesAndSignaturesOfTheirWriters) {
   EXPECT_EQ(writer->tool, "claude");
   EXPECT_EQ(writer->name, "Claude Code");
   EXPECT_EQ(writer->detail, "Raise the timeout");
+  auto untitled = writes;
+  untitled.title.clear();
+  EXPECT_EQ(wb::file_writer_for({untitled}, "/w/a.rs")->detail, "New conversation") << "a conversation without a title";
 }
 
 // Space s1 (folder /home/dana/src/webapp): a preview tab t5 showing a file of the space, and a

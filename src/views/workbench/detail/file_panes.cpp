@@ -77,7 +77,7 @@ std::optional<file_view::FileWriter> file_writer_for(const std::vector<records::
     if (std::ranges::find(c.writing, path) == c.writing.end()) continue;
     const auto seat = state::parse_agent_seat(c.seat);
     std::string name = seat.display_name.empty() ? "An agent" : seat.display_name;
-    return file_view::FileWriter{seat.tool_id, std::move(name), c.title};
+    return file_view::FileWriter{seat.tool_id, std::move(name), c.title.empty() ? std::string("New conversation") : c.title};
   }
   return std::nullopt;
 }
