@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "state/app_tabs.hpp"
 #include "state/session.hpp"
 #include "state_test_support.hpp"
@@ -87,6 +89,16 @@ TEST(AppTabs, NormaliseLoadedSet) {
   EXPECT_EQ(tabs.active, "B");
   ASSERT_EQ(tabs.closed.size(), 20u);
   EXPECT_EQ(tabs.closed.front().tab.id, "c2");
+
+  // Only the first 50 stay, before the pinned lead: a pinned 55th goes with the rest.
+  AppTabs many;
+  for (int i = 1; i <= 60; ++i) many.tabs.push_back(tab("t" + std::to_string(i), i == 55 || i == 7));
+  many.normalise();
+  ASSERT_EQ(many.tabs.size(), 50u);
+  EXPECT_EQ(many.tabs[0].id, "t7");
+  EXPECT_EQ(many.tabs[1].id, "t1");
+  EXPECT_EQ(many.tabs[49].id, "t50");
+  EXPECT_FALSE(std::ranges::any_of(many.tabs, [](const auto& t) { return t.id == "t55"; }));
 }
 
 TEST(SessionFile, WrittenForm) {
