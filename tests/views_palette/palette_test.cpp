@@ -284,6 +284,38 @@ TEST(Palette, CommandIconsTellSettingsAndTheZoomStepsApart) {
   for (const auto& [id, glyph] : glyphs) EXPECT_TRUE(f.h.app().load_asset("icons/" + glyph + ".svg")) << id << ": " << glyph;
 }
 
+// A space's row shows the space's own icon, as the sidebar does: the glyph the user chose for it in
+// its colour, the kind's icon otherwise.
+TEST(Palette, SpacesShowTheirOwnIcons) {
+  auto inputs = sample_inputs();
+  records::IconAppearance rocket;
+  rocket.source = records::IconSource::Custom;
+  rocket.draw = records::IconShape::Glyph{"rocket"};
+  rocket.color = "#e5484d";
+  rocket.fill = records::IconFill::Icon;
+  inputs.spaces[0].appearance = rocket;
+  Fixture f;
+  f.open(false, inputs);
+  f.type(":");
+  ASSERT_GE(f.palette().rows().size(), 2u);
+  std::map<std::string, views::entity_icon::IconIdentity> icons;
+  for (const auto& e : f.palette().entries())
+    if (e.key.kind == views::palette::EntryKind::Space) {
+      EXPECT_EQ(e.icon.kind, views::palette::EntryIcon::Kind::Entity) << e.key.id;
+      icons[e.key.id] = e.icon.entity;
+    }
+  ASSERT_EQ(icons.size(), 2u);
+  EXPECT_EQ(icons["space:web"].appearance, rocket);
+  EXPECT_EQ(icons["space:web"].kind, views::entity_icon::IconKind::Space);
+  EXPECT_EQ(icons["space:api"].kind, views::entity_icon::IconKind::Worktree);
+  // The glyph is drawn in the space's colour.
+  const auto red = views::entity_icon::parse_appearance_color("#e5484d");
+  bool drawn = false;
+  for (const auto& op : f.window.window().scene().ops())
+    if (auto* svg = std::get_if<ui::draw::Svg>(&op)) drawn = drawn || svg->tint == red;
+  EXPECT_TRUE(drawn);
+}
+
 TEST(Palette, ScopeKeysAndTheQueryComingBack) {
   Fixture f;
   f.open();

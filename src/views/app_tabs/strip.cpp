@@ -74,7 +74,8 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
       chip = std::move(chip).flex_basis(px(220)).min_w(px(110)).flex_shrink().pl(px(10)).pr(px(6));
     }
     chip = std::move(chip).child(
-        blocks::make_icon(tab.icon, 14 * z, c(tab.current ? colors->fg_muted() : colors->fg_faint())));
+        tab.entity ? entity_icon::render_icon(app, *tab.entity, 14 * z)
+                   : ui::AnyElement(blocks::make_icon(tab.icon, 14 * z, c(tab.current ? colors->fg_muted() : colors->fg_faint()))));
     const bool renaming = s.renaming == tab.id && s.rename_input;
     if (renaming) {
       // The input replaces the title: the rest of an unpinned tab, 120 wide on a pinned one.

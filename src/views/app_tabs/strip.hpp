@@ -13,6 +13,7 @@
 
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/entity_icon.hpp"
 
 namespace views::app_tabs {
 
@@ -36,6 +37,8 @@ struct StripTab {
   bool pinned = false;
   bool current = false;
   bool named = false;  // the user gave it a name
+  // A space's page: the space's own icon, drawn in place of `icon`.
+  std::optional<entity_icon::IconIdentity> entity{};
 };
 
 struct StripInputs {

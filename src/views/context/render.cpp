@@ -11,6 +11,7 @@
 #include "ui/list.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/counted_tabs.hpp"
+#include "views/blocks/entity_icon.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/link_button.hpp"
 #include "views/blocks/logos.hpp"
@@ -618,10 +619,11 @@ struct PanelRender {
                     .child(ui::text(status_text(s)));
     grid = std::move(grid).child(detail_row("details-row-status", "Status", std::move(chip)));
     // Space
+    const auto space_kind = s.space_kind == kNoSpace    ? entity_icon::IconKind::Brain
+                            : s.space_kind == kWorktree ? entity_icon::IconKind::Worktree
+                                                        : entity_icon::IconKind::Space;
     ui::AnyElement space_icon =
-        s.space_kind == kNoSpace   ? ui::AnyElement(blocks::make_icon("brain", 12 * z(), hsla(c().fg_subtle())))
-        : s.space_kind == kWorktree ? ui::AnyElement(blocks::make_icon("git-branch", 12 * z(), hsla(c().fg_subtle())))
-                                    : ui::AnyElement(blocks::make_icon("space", 12 * z(), hsla(c().fg_subtle())));
+        entity_icon::render_icon(cx.app(), {std::nullopt, s.space_label, std::nullopt, space_kind}, 12 * z());
     grid = std::move(grid).child(detail_row("details-row-space", "Space", tag(std::move(space_icon), s.space_label)));
     if (s.branch)
       grid = std::move(grid).child(detail_row(

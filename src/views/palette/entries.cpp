@@ -204,7 +204,13 @@ std::vector<PaletteEntry> build_entries(const PaletteInputs& inputs, const Entry
       e.key.in_workspace = true;
       e.key.kind = EntryKind::Space;
       if (has_branch) e.meta = *space.git->branch;
-      e.icon.glyph = space.kind == records::SpaceKind::Worktree ? "branch" : "space";
+      using entity_icon::IconKind;
+      e.icon.kind = EntryIcon::Kind::Entity;
+      e.icon.entity = {space.appearance, space.name, std::nullopt,
+                       space.draft                                   ? IconKind::Terminal
+                       : space.kind == records::SpaceKind::Brain    ? IconKind::Brain
+                       : space.kind == records::SpaceKind::Worktree ? IconKind::Worktree
+                                                                    : IconKind::Space};
       out.push_back(std::move(e));
     }
   }

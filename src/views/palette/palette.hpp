@@ -18,6 +18,7 @@
 #include "state/palette_ranking.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/entity_icon.hpp"
 
 namespace views {
 
@@ -72,8 +73,9 @@ using state::palette_ranking::PaletteKey;
 using state::palette_ranking::PaletteRow;
 
 struct EntryIcon {
-  enum class Kind : std::uint8_t { Glyph, AgentStatus, IssueStatus } kind = Kind::Glyph;
+  enum class Kind : std::uint8_t { Glyph, AgentStatus, IssueStatus, Entity } kind = Kind::Glyph;
   std::string glyph;
+  entity_icon::IconIdentity entity;  // a space's own icon, as the sidebar draws it
   std::optional<records::WaitingKind> waiting;  // queued or background
   records::AgentActivity activity = records::AgentActivity::Idle;
   bool done_unseen = false;

@@ -19,6 +19,7 @@ namespace {
 struct Shown {
   std::string title;
   std::string icon;
+  std::optional<entity_icon::IconIdentity> entity;
 };
 
 Shown tab_shown(const Sidebar& sidebar, const state::AppTab& tab) {
@@ -33,6 +34,15 @@ Shown tab_shown(const Sidebar& sidebar, const state::AppTab& tab) {
   Shown shown;
   const auto* plain = std::get_if<state::tab_label::Plain>(&label);
   shown.icon = plain && !plain->icon.empty() ? plain->icon : "space";
+  // A space's tab shows the space's icon as the sidebar does (its uploaded picture stays there).
+  if (!plain && found) {
+    using entity_icon::IconKind;
+    const IconKind kind = found->draft                                   ? IconKind::Terminal
+                          : found->kind == records::SpaceKind::Brain    ? IconKind::Brain
+                          : found->kind == records::SpaceKind::Worktree ? IconKind::Worktree
+                                                                        : IconKind::Space;
+    shown.entity = entity_icon::IconIdentity{found->appearance, found->name, std::nullopt, kind};
+  }
   if (tab.name) {
     shown.title = *tab.name;
   } else if (auto title = label.title(); title && !title->empty()) {
@@ -138,7 +148,7 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
   for (const auto& tab : session_.app_tabs.tabs) {
     auto shown = tab_shown(sidebar, tab);
     in.tabs.push_back({tab.id, std::move(shown.title), std::move(shown.icon), tab.pinned,
-                       tab.id == session_.app_tabs.active, tab.name.has_value()});
+                       tab.id == session_.app_tabs.active, tab.name.has_value(), std::move(shown.entity)});
   }
   if (in.tabs.size() < 2) {
     tab_drop_index_.reset();
