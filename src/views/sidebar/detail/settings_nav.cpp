@@ -11,6 +11,7 @@
 #include "views/blocks/rows.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/model/settings/jump.hpp"
+#include "views/sidebar/detail/icon_images.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace views::sidebar::settings_nav {
@@ -151,7 +152,8 @@ std::vector<ui::AnyElement> group_list(Sidebar& s, const std::optional<PageLocat
     if (g.group->id == "workspace") {
       if (!workspace) continue;
       label = workspace->second;
-      icon = entity_icon::render_icon_or_initial(cx.app(), label, std::nullopt, look.zoomed(14), look.zoomed(10));
+      icon = entity_icon::render_icon(cx.app(), describe_workspace_identity(s.workspaces(), s.icon_images(), workspace->first),
+                                      look.zoomed(14));
     }
     const std::string key = "settings." + g.group->id;
     const bool open = s.is_section_open(key);
