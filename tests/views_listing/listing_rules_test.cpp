@@ -374,3 +374,32 @@ TEST(AgentStateFilter, OnlyTheFourExactWordsGiveARank) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows of a filtered agents tree move up to their nearest ancestor that passed; a row none of whose
+// ancestors passed is an orphan that names its direct parent.
+TEST(FilteredTree, RowsStandUnderTheirNearestShownAncestor) {
+  using views::pages::listing::TreePlacement;
+  struct Case {
+    std::vector<std::uint32_t> depths;
+    std::vector<bool> passed;
+    std::vector<TreePlacement> placed;  // orphan, parent, row, depth
+  };
+  const std::vector<Case> cases = {
+      {{0, 1, 2, 1}, {false, false, true, true}, {{true, 1, 2, 0}, {true, 0, 3, 0}}},
+      {{0, 1, 2}, {true, false, true}, {{false, 0, 0, 0}, {false, 2, 2, 1}}},  // under row 0, one step in
+      {{0, 1, 0}, {false, true, true}, {{true, 0, 1, 0}, {false, 0, 2, 0}}},  // a root is never an orphan
+      {{0, 1, 1, 2}, {true, true, true, true}, {{false, 0, 0, 0}, {false, 1, 1, 1}, {false, 1, 2, 1}, {false, 2, 3, 2}}},
+      {{0, 3}, {true, true}, {{false, 0, 0, 0}, {false, 1, 1, 1}}},  // a depth past the path keeps it
+      {{0, 1, 2}, {true, true}, {{false, 0, 0, 0}, {false, 1, 1, 1}}},  // only the shorter length counts
+      {{}, {}, {}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto& c = cases[i];
+    EXPECT_EQ(views::pages::listing::place_filtered_tree(c.depths, c.passed), c.placed);
+  }
+}
+
+}  // namespace

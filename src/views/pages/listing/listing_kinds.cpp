@@ -427,19 +427,33 @@ void ListingPage::apply_agent_filters() {
   }
   std::unordered_map<std::string, std::string> workspace_of(space_workspace_entries_.begin(), space_workspace_entries_.end());
   visible_agent_rows_.clear();
+  std::vector<std::uint32_t> depths;
+  std::vector<bool> passed;
+  depths.reserve(agent_rows_.size());
+  passed.reserve(agent_rows_.size());
   for (std::size_t i = 0; i < agent_rows_.size(); ++i) {
     const auto& row = agent_rows_[i];
     const auto& fa = facts[i];
-    if (lane && row.status != *lane) continue;
-    if (f.workspace_id) {
-      const auto ws = workspace_of.find(fa.space);
-      if (ws == workspace_of.end() || ws->second != *f.workspace_id) continue;
-    }
-    if (f.space_id && fa.space != *f.space_id) continue;
-    if (f.provider && fa.provider != *f.provider) continue;
-    if (f.with_pr && !(fa.conversation && pr_conversations.contains(*fa.conversation)) && !pr_spaces.contains(fa.space_id)) continue;
-    if (!std::ranges::all_of(words, [&](const std::string& w) { return fa.text.find(w) != std::string::npos; })) continue;
-    visible_agent_rows_.push_back(row);
+    depths.push_back(static_cast<std::uint32_t>(row.depth));
+    passed.push_back([&] {
+      if (lane && row.status != *lane) return false;
+      if (f.workspace_id) {
+        const auto ws = workspace_of.find(fa.space);
+        if (ws == workspace_of.end() || ws->second != *f.workspace_id) return false;
+      }
+      if (f.space_id && fa.space != *f.space_id) return false;
+      if (f.provider && fa.provider != *f.provider) return false;
+      if (f.with_pr && !(fa.conversation && pr_conversations.contains(*fa.conversation)) && !pr_spaces.contains(fa.space_id))
+        return false;
+      return std::ranges::all_of(words, [&](const std::string& w) { return fa.text.find(w) != std::string::npos; });
+    }());
+  }
+  // A row whose parent was filtered out moves up to its nearest ancestor that is still shown; it
+  // keeps naming the agent that opened it.
+  for (const auto& place : place_filtered_tree(depths, passed)) {
+    AgentRow row = agent_rows_[place.row];
+    row.depth = place.depth;
+    visible_agent_rows_.push_back(std::move(row));
   }
 }
 

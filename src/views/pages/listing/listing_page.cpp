@@ -113,6 +113,34 @@ std::optional<std::uint8_t> read_agent_state_filter(std::string_view word) {
   return std::nullopt;
 }
 
+std::vector<TreePlacement> place_filtered_tree(const std::vector<std::uint32_t>& depths, const std::vector<bool>& passed) {
+  struct Entry {
+    std::uint32_t index;
+    bool passed;
+    std::uint32_t depth;
+  };
+  const std::size_t n = std::min(depths.size(), passed.size());
+  std::vector<TreePlacement> out;
+  std::vector<Entry> path;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::uint32_t d = depths[k];
+    if (path.size() > d) path.resize(d);
+    std::uint32_t depth = 0;
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+      if (it->passed) {
+        depth = it->depth + 1;
+        break;
+      }
+    const auto index = static_cast<std::uint32_t>(k);
+    if (passed[k]) {
+      if (!path.empty() && d != 0 && depth == 0) out.push_back({true, path.back().index, index, depth});
+      else out.push_back({false, static_cast<std::uint32_t>(path.size()), index, depth});
+    }
+    path.push_back({index, passed[k], depth});
+  }
+  return out;
+}
+
 std::uint8_t conversation_rank(const records::ConversationSummary& c) {
   if (c.archived || c.ended || c.lost_at) return agent_order::kRankNotRunning;
   return live_rank(c.activity);

@@ -68,6 +68,18 @@ std::string_view lane_label(std::uint8_t lane);
 // "needs-you" 0, "working" 1, "idle" 2, "ended" 3; none for any other word.
 std::optional<std::uint8_t> read_agent_state_filter(std::string_view word);
 
+// Where a row that passed the agent filters stands in the filtered agents tree.
+struct TreePlacement {
+  bool orphan = false;     // it has ancestors, none of which passed
+  std::uint32_t parent = 0;  // an orphan's direct parent; otherwise how deep the path above it is
+  std::uint32_t row = 0;   // its index in the input
+  std::uint32_t depth = 0;  // how many of its ancestors passed: its indent in the filtered tree
+  bool operator==(const TreePlacement&) const = default;
+};
+// The rows that passed, in order, from the rows' depths in tree order (a row's descendants right
+// after it) and whether each passed; only the shorter list's length counts.
+std::vector<TreePlacement> place_filtered_tree(const std::vector<std::uint32_t>& depths, const std::vector<bool>& passed);
+
 // A conversation's status rank: not running (archived, ended or lost) 3, else by its activity.
 std::uint8_t conversation_rank(const records::ConversationSummary& c);
 std::uint8_t shell_agent_rank(const records::ShellAgent& a);
