@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/text.hpp"
+#include "core/unicode_case.hpp"
 #include "api/client_spaces.hpp"
 #include "remote/connection.hpp"
 #include "views/host_session.hpp"
@@ -68,10 +69,12 @@ std::optional<AppearanceChange> route_change(const records::Host& host, const st
 std::pair<RenameOutcome, std::optional<AppearanceChange>> plan_rename(HostsSettingsState& page, const records::Host& host,
                                                                        std::string_view typed,
                                                                        const std::optional<std::string>& local_profile_key) {
-  if (core::trim(typed) == display_name(host)) return {RenameOutcome::Unchanged, std::nullopt};
+  // A name pasted with no-break or other wide spaces around it is trimmed of those too.
+  const std::string_view trimmed = core::trim_unicode(typed);
+  if (trimmed == display_name(host)) return {RenameOutcome::Unchanged, std::nullopt};
   const std::string key = host.key();
   page.host_errors.erase(key);
-  std::string name = normalize_name(typed);
+  std::string name = normalize_name(trimmed);
   if (core::utf8_char_count(name) > kMaxHostName) {
     page.host_errors[key] = fmt::format("A host name has at most {} characters.", kMaxHostName);
     return {RenameOutcome::TooLong, std::nullopt};
