@@ -22,6 +22,7 @@
 #include "views/app_keys.hpp"
 #include "views/pages/issues/issues_page.hpp"
 #include "views/pages/pipeline/pipeline_page.hpp"
+#include "views/pages/pull_request/pull_request_page.hpp"
 #include "views/pages/empty/empty_page.hpp"
 #include "views/pages/home/home_page.hpp"
 #include "views/pages/issue/issue_page.hpp"
@@ -349,6 +350,31 @@ TEST_F(RootView, TheAgentChoiceStartsTheChosenAgent) {
   EXPECT_EQ(posted[0].substr(0, posted[0].find(' ')), "/api/spaces/notes/tabs");
   EXPECT_NE(posted[0].find(R"("seat":"claude")"), std::string::npos) << posted[0];
   EXPECT_NE(posted[0].find(R"("mode":"chat")"), std::string::npos) << posted[0];
+}
+
+// A check picked outside its pull request's page opens that page on its checks; picked again
+// while that request is shown, the same page turns to its checks.
+TEST_F(RootView, OpenChecksShowsTheRequestsChecksAndKeepsAPageShowingIt) {
+  using views::pages::pull_request::PageView;
+  using views::pages::pull_request::PullRequestPage;
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return o.window.find_text("web").has_value(); }));
+  auto shown = [&] { return root(o).page().view.downcast<PullRequestPage>(); };
+  EXPECT_TRUE(o.window.window().dispatch_action(views::app::OpenChecks{"web", 12, views::app::CheckTarget{7, 3}}));
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return shown().has_value();
+  }));
+  EXPECT_EQ(shown()->read(h.app()).number(), 12u);
+  EXPECT_EQ(shown()->read(h.app()).view(), PageView::Checks);
+  const auto first = shown()->id();
+  // Back to its conversation, then the same request's check again: the page stays.
+  (void)shown()->update(h.app(), [](PullRequestPage& p, ui::Context<PullRequestPage>& pcx) { p.set_view(PageView::Conversation, pcx); });
+  EXPECT_TRUE(o.window.window().dispatch_action(views::app::OpenChecks{"web", 12, std::nullopt}));
+  settle();
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(shown()->id(), first);
+  EXPECT_EQ(shown()->read(h.app()).view(), PageView::Checks);
 }
 
 TEST_F(RootView, ZoomCommandsStepAndStoreTheZoom) {
