@@ -291,6 +291,23 @@ TEST_F(Settings, AQuickWriteTheHostRefusesKeepsTheChoiceAndSaysWhy) {
   EXPECT_EQ(page().app_settings().preferences->tab_naming, "both");
 }
 
+// The hosts page is the page's own from the start; what it tells reaches the root view, which
+// then fetches its lists again, and "Add a host…" also asks for the pairing.
+TEST_F(Settings, TheHostsPageIsMadeWithThePageAndItsEventsReachTheRootView) {
+  open(SettingsSection::general);
+  ASSERT_TRUE(loaded());
+  ASSERT_TRUE(page().section_view(SettingsSection::hosts).has_value());
+  const auto made = page().section_view(SettingsSection::hosts)->id();
+  act([](AppSettingsPage& p, ui::Context<AppSettingsPage>& cx) { p.on_settings_nav_event(SettingsSection::hosts, cx); });
+  ASSERT_TRUE(settle([&] { return window->find("add-host").has_value(); }));
+  EXPECT_EQ(page().section_view(SettingsSection::hosts)->id(), made);
+  events->clear();
+  ASSERT_TRUE(window->click("add-host"));
+  ASSERT_TRUE(settle([&] { return events->size() == 2; }));
+  EXPECT_TRUE(std::holds_alternative<views::page_event::TabsChanged>((*events)[0].event));
+  EXPECT_TRUE(std::holds_alternative<views::page_event::AddHost>((*events)[1].event));
+}
+
 TEST_F(Settings, TheNamingPreviewShowsTabChipsNamedTheChosenWay) {
   open(SettingsSection::general, {1000, 1400});
   ASSERT_TRUE(loaded());
