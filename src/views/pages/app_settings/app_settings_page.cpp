@@ -66,8 +66,6 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, SettingsSection sectio
       section_(section),
       agent_ask_path_(std::move(agent_ask_path)),
       ask_agent_(state::page_prefs::load_agent_ask_flag(agent_ask_path_)) {
-  // The host names and icons the settings show follow this computer's server's profile.
-  host_profile::refresh_profile(cx.app());
   auto input = [&](std::string placeholder) {
     return cx.template new_view<ui::kit::InputState>([&](auto&) {
       ui::kit::InputState s;
@@ -134,9 +132,10 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, SettingsSection sectio
         }));
   }
 
-  // The hosts page lives as long as this page. Its "Add a host…" asks the window to start the
-  // pairing; whatever it tells, the window's lists (the sidebar, a workbench's tabs) are fetched
-  // again, since they draw the hosts' names and icons.
+  // The hosts page lives as long as this page; made, it reads this computer's server's profile
+  // again, which every host name and icon on screen follows. Its "Add a host…" asks the window to
+  // start the pairing; whatever it tells, the window's lists (the sidebar, a workbench's tabs)
+  // are fetched again, since they draw the hosts' names and icons.
   const ui::AnyView hosts_view = hosts::build_hosts_settings(cx.app());
   section_views_.emplace(SettingsSection::hosts, hosts_view);
   subscriptions_.push_back(cx.template subscribe_any<hosts::AddHostRequested>(
