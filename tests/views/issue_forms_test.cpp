@@ -220,33 +220,53 @@ TEST_F(IssueForms, ASubIssueNamesItselfAndSendsItsParent) {
   EXPECT_NE(body(0).find(R"("status":"backlog")"), std::string::npos) << body(0);
 }
 
-// The header's workspace shows its picture when the sidebar has one, else the name's upper-case
-// first letter, a whole character even outside ASCII.
-TEST_F(IssueForms, TheHeaderShowsTheWorkspacesPictureOrItsInitial) {
+// The header's workspace shows its icon as the sidebar does (a picture, a chosen glyph), else the
+// name's upper-case first letter, a whole character even outside ASCII.
+TEST_F(IssueForms, TheHeaderShowsTheWorkspacesIconOrItsInitial) {
   const auto picture = std::make_shared<const ui::RenderImage>(ui::RenderImage{4242, {32, 32}, nullptr});
+  using views::entity_icon::IconIdentity;
+  using views::entity_icon::IconKind;
+  records::IconAppearance rocket;
+  rocket.source = records::IconSource::Custom;
+  rocket.draw = records::icon_shape::Glyph{"rocket"};
+  rocket.custom = records::IconCustom{records::icon_shape::Glyph{"rocket"}, std::string("#2563eb"), std::nullopt};
+  rocket.color = "#2563eb";
   struct Case {
     const char* name;
-    bool with_picture;
-    const char* initial;  // none: the picture instead
+    std::optional<IconIdentity> icon;
+    const char* initial;  // none: the icon instead
+    bool picture;
+    bool glyph;
   };
-  const Case cases[] = {{"\u00e9lan", false, "\u00c9"}, {"acme", false, "A"}, {"Acme", true, nullptr}};
+  const Case cases[] = {
+      {"\u00e9lan", std::nullopt, "\u00c9", false, false},
+      {"acme", std::nullopt, "A", false, false},
+      {"Acme", IconIdentity{std::nullopt, "Acme", views::entity_icon::picture_of(picture), IconKind::Workspace}, nullptr,
+       true, false},
+      {"Acme", IconIdentity{rocket, "Acme", std::nullopt, IconKind::Workspace}, nullptr, false, true},
+  };
   for (const auto& c : cases) {
-    WorkspaceChoice choice{"w1", c.name, c.with_picture ? views::entity_icon::picture_of(picture) : std::nullopt};
-    NewIssueRequest request{"w1", {choice}, "i1", std::nullopt};
+    NewIssueRequest request{"w1", {WorkspaceChoice{"w1", c.name, c.icon}}, "i1", std::nullopt};
     (void)open_new_issue_form(views::host_api(h.app()), request, {}, win());
     ASSERT_TRUE(shows("new-issue-workspace-name")) << c.name;
     settle();
     const auto header = w().bounds("new-issue-workspace-name");
     ASSERT_TRUE(header);
-    bool drew_picture = false;
-    for (const auto& op : w().window().scene().ops())
+    bool drew_picture = false, drew_glyph = false;
+    for (const auto& op : w().window().scene().ops()) {
       if (const auto* img = std::get_if<ui::draw::Image>(&op); img && img->image && img->image->id == 4242)
         drew_picture = header->contains(img->bounds.center());
-    EXPECT_EQ(drew_picture, c.with_picture) << c.name;
+      if (const auto* svg = std::get_if<ui::draw::Svg>(&op); svg && svg->data && header->contains(svg->bounds.center()))
+        drew_glyph = true;
+    }
+    EXPECT_EQ(drew_picture, c.picture) << c.name;
+    EXPECT_EQ(drew_glyph, c.glyph) << c.name;
     if (c.initial) {
       const auto letter = w().find_text(c.initial);
       ASSERT_TRUE(letter) << c.name;
       EXPECT_TRUE(header->contains(letter->bounds.center())) << c.name;
+    } else {
+      EXPECT_FALSE(w().find_text("A")) << c.name;
     }
     EXPECT_TRUE(w().find_text(c.name)) << c.name;
     ASSERT_TRUE(w().key("escape"));

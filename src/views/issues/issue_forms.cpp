@@ -238,14 +238,15 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
 
   // The header: the workspace (a menu when there is a choice), "›", the form's name.
   std::string ws_name = "Workspace";
-  std::optional<ui::ImageSource> ws_icon;
+  std::optional<entity_icon::IconIdentity> ws_icon;
   for (const auto& w : request_.workspaces)
     if (w.id == workspace_id_) {
       ws_name = w.name;
       ws_icon = w.icon;
     }
   const auto initial = [&] {
-    return entity_icon::render_icon_or_initial(cx.app(), ws_name, ws_icon, look.zoomed(16), look.zoomed(11));
+    if (ws_icon) return entity_icon::render_icon(cx.app(), *ws_icon, look.zoomed(16));
+    return entity_icon::render_icon_or_initial(cx.app(), ws_name, std::nullopt, look.zoomed(16), look.zoomed(11));
   };
   ui::AnyElement workspace;
   if (sub || request_.workspaces.size() < 2) {

@@ -10,6 +10,7 @@
 #include "records/workspaces.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/entity_icon.hpp"
 #include "views/blocks/look.hpp"
 #include "views/menu/popup.hpp"
 
@@ -36,7 +37,9 @@ inline constexpr records::IssuePriority kPriorities[] = {records::IssuePriority:
 struct WorkspaceChoice {
   std::string id;
   std::string name;
-  std::optional<ui::ImageSource> icon;  // the workspace's picture, when it has one
+  // The workspace's icon as the sidebar draws it, when it has one (a chosen glyph, letter or emoji,
+  // or a picture); without one the header shows the name's initial.
+  std::optional<entity_icon::IconIdentity> icon;
 };
 
 struct NewIssueRequest {

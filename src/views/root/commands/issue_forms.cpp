@@ -20,10 +20,13 @@ void VasdelApp::open_new_issue_form(std::optional<std::string> workspace, std::o
   issues::NewIssueRequest request;
   request.workspace_id = *workspace;
   for (const auto& w : s.workspaces()) {
-    // The picture the sidebar fetched for the workspace, shown as in its own header.
-    auto picture = s.icon_images().find("workspace:" + w.id);
-    request.workspaces.push_back(
-        {w.id, w.name, picture == s.icon_images().end() ? std::nullopt : entity_icon::picture_of(picture->second)});
+    // The icon the sidebar shows for the workspace: its appearance and the picture it fetched.
+    auto cached = s.icon_images().find("workspace:" + w.id);
+    auto picture = cached == s.icon_images().end() ? std::nullopt : entity_icon::picture_of(cached->second);
+    std::optional<entity_icon::IconIdentity> icon;
+    if (w.appearance || picture)
+      icon = entity_icon::IconIdentity{w.appearance, w.name, std::move(picture), entity_icon::IconKind::Workspace};
+    request.workspaces.push_back({w.id, w.name, std::move(icon)});
   }
   request.parent_id = std::move(parent);
   request.status = status;
