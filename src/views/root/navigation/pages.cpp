@@ -410,7 +410,9 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                          }
                      return open_page_location(pl::Conversation{conversation.value_or("")}, window, cx);
                    }
-                   switch_trace::mark_switch(switch_trace::open_label(e.space, e.tab, e.conversation));
+                   const auto listed = sidebar_.read(cx.app()).find_space(e.space);
+                   // The trace names the space as the user sees it.
+                   switch_trace::mark_switch(switch_trace::open_label(listed ? listed->name : e.space, e.tab, e.conversation));
                    // canvas.json is read afresh: the canvas may have been left in another window.
                    const bool canvas_space =
                        state::page_prefs::is_canvas_space(e.space, state::page_prefs::canvas_path());
@@ -432,11 +434,9 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                      return;
                    }
                    const bool kept = kept_page_ && kept_page_->key == kept_key(pl::Space{e.space});
-                   const Sidebar& s = sidebar_.read(cx.app());
-                   const auto space = s.find_space(e.space);
                    show_page(PageKind::Workbench,
                              PageRequest{pl::Space{e.space}, e.tab, e.pane, e.conversation},
-                             space ? space->name : "Space", window, cx);
+                             listed ? listed->name : "Space", window, cx);
                    if (auto opened = bench_of_space()) {
                      // Another space's canvas shows whatever was asked for; a workbench kept from
                      // an earlier visit still moves to it.
