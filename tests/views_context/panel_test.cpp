@@ -128,11 +128,11 @@ TEST_F(Panel, DetailsShowTheFocusedAgent) {
                            "Outside login-fix", "retry.ts", "dev.env"})
     EXPECT_TRUE(w().find_text(text)) << text;
   EXPECT_FALSE(w().find_text("Find the timeout"));  // Done starts closed
-  EXPECT_TRUE(w().find("details-pr-100"));
+  EXPECT_TRUE(w().find("prs-details-https://github.com/a/b/pull/100"));
   save("details");
   // Resting on the request's chip shows its card: the badge's own words while the sidebar has not
   // listed the request.
-  w().mouse_move(w().bounds("details-pr-100")->center());
+  w().mouse_move(w().bounds("prs-details-https://github.com/a/b/pull/100")->center());
   EXPECT_TRUE(h.run_until([&] {
     w().draw();
     return w().find("pr-card").has_value();

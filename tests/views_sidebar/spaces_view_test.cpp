@@ -230,9 +230,9 @@ TEST_F(SidebarView, ShowsHeaderSpacesInTheHostsOrderAndFooter) {
   // A space on a branch shows it, and its branch's pull request at the row's right end; the tab
   // of an expandable space is listed under it.
   EXPECT_TRUE(w().find_text("feature/login"));
-  const auto pull = w().bounds("pr-badge-space.b");
+  const auto pull = w().bounds("prs-b-https://github.com/acme/web/pull/12");
   ASSERT_TRUE(pull);
-  EXPECT_TRUE(w().find_text("#12"));
+  EXPECT_TRUE(w().find_text("12"));
   EXPECT_GT(pull->left(), w().bounds("row.b")->center().x);
   EXPECT_TRUE(w().find("tab.t1"));
 

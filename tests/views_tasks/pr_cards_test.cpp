@@ -236,3 +236,109 @@ TEST(PullRequestCards, AnOpenMenuSilencesTheRequestCardsAndAnEmptyListKeepsItsFo
 }
 
 }  // namespace
+
+namespace {
+
+// The order a row's badge shows its requests in: the last entry of an address counts, the one
+// that wants a look first, the later one among equals.
+TEST(PullRequestBadges, OrderKeepsTheLastOfAnAddressAndTheNeediestFirst) {
+  fill_cache();
+  constexpr const char* kOne = "https://github.com/acme/site/pull/1";
+  constexpr const char* kTwo = "https://github.com/acme/site/pull/2";
+  struct Case {
+    const char* name;
+    std::vector<PullRequestBadge> rows;
+    std::vector<std::pair<std::uint32_t, std::string>> order;  // number and state
+  };
+  const Case cases[] = {
+      {"nothing", {}, {}},
+      {"an address listed twice counts once, as listed last",
+       {badge(kDocs, 9, "OPEN"), badge(kDocs, 9, "MERGED")}, {{9, "MERGED"}}},
+      // kWeb's card has failing checks (0), kDocs has no card (1), kApi's card is merged (3).
+      {"failing checks first, then waiting, then merged",
+       {badge(kApi, 7, "OPEN"), badge(kDocs, 9, "OPEN"), badge(kWeb, 42, "OPEN")},
+       {{42, "OPEN"}, {9, "OPEN"}, {7, "OPEN"}}},
+      {"the later of two equals", {badge(kOne, 1, "OPEN"), badge(kTwo, 2, "OPEN")}, {{2, "OPEN"}, {1, "OPEN"}}},
+      {"closed after merged", {badge(kOne, 1, "CLOSED"), badge(kTwo, 2, "MERGED")}, {{2, "MERGED"}, {1, "CLOSED"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<std::uint32_t, std::string>> got;
+    for (const auto& r : common::order_pull_request_badges(c.rows)) got.emplace_back(r.badge.number, r.badge.state);
+    EXPECT_EQ(got, c.order);
+  }
+}
+
+struct BadgeRow {
+  std::vector<PullRequestBadge> rows;
+  std::vector<std::pair<std::string, std::uint32_t>>* opened = nullptr;
+  int* row_clicks = nullptr;
+  ui::AnyElement render(ui::Window&, ui::Context<BadgeRow>& cx) {
+    const auto colors = theme::get_or_build_current(cx.app());
+    auto row = ui::div().id("row").w(ui::px(300)).h(ui::px(28)).flex_row().items_center().bg(theme::to_ui(colors->panel()));
+    row = std::move(row).on_click([clicks = row_clicks](const ui::ClickEvent&, ui::Window&, ui::App&) { ++*clicks; });
+    auto badge = common::render_pull_request_badge(
+        cx.app(), rows, "s-web", "s-web", "s-web",
+        [opened = opened](const std::string& space, std::uint32_t number, ui::Window&, ui::App&) {
+          opened->emplace_back(space, number);
+        });
+    if (badge) row = std::move(row).child(std::move(*badge));
+    return ui::div().size_full().p(ui::px(8)).child(std::move(row));
+  }
+};
+
+// One request shows its number in its state's colour; several show the first one's number, the
+// closed colour when it wants a look, and "+n"; a click opens the first one's page and stays off
+// the row; no requests, no badge.
+TEST(PullRequestBadges, TheBadgeSumsUpARowsRequestsAndOpensTheFirst) {
+  fill_cache();
+  views_test::ViewHarness h;
+  const auto colors = theme::get_or_build_current(h.app());
+  std::vector<std::pair<std::string, std::uint32_t>> opened;
+  int row_clicks = 0;
+  struct Case {
+    const char* name;
+    std::vector<PullRequestBadge> rows;
+    std::optional<std::string> id;
+    std::vector<std::string> texts;
+    ui::Hsla chip_colour;
+    std::uint32_t opens;
+  };
+  const std::vector<Case> cases = {
+      {"no requests", {}, std::nullopt, {}, {}, 0},
+      {"one merged", {badge(kDocs, 9, "MERGED")}, "prs-s-web-" + std::string(kDocs), {"9"},
+       theme::to_ui(colors->pull_merged()), 9},
+      {"a draft", {badge(kDocs, 9, "OPEN", true)}, "prs-s-web-" + std::string(kDocs), {"9"},
+       theme::to_ui(colors->fg_faint()), 9},
+      // The open request with failing checks comes first, in the closed colour.
+      {"three", {badge(kDocs, 9, "OPEN"), badge(kWeb, 42, "OPEN"), badge(kApi, 7, "MERGED")},
+       "prs-s-web-" + std::string(kWeb), {"42", "+2"}, theme::to_ui(colors->pull_closed()), 42},
+      // Without one that wants a look, the cached card's state decides: kApi's card says merged.
+      {"cached state", {badge(kApi, 7, "OPEN"), badge(kDocs, 9, "CLOSED")}, "prs-s-web-" + std::string(kApi),
+       {"7", "+1"}, theme::to_ui(colors->pull_merged()), 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    opened.clear();
+    row_clicks = 0;
+    BadgeRow r{c.rows, &opened, &row_clicks};
+    auto [window, view] = h.open<BadgeRow>([&](auto&) { return r; }, {340, 60});
+    if (!c.id) {
+      for (const auto& e : window.all()) EXPECT_FALSE(e.id.starts_with("prs-")) << e.id;
+      continue;
+    }
+    const auto found = window.find(*c.id);
+    ASSERT_TRUE(found);
+    for (const auto& t : c.texts) EXPECT_TRUE(window.find_text(t)) << t;
+    EXPECT_FALSE(window.find_text("#" + c.texts.front()));
+    std::optional<ui::Hsla> icon;
+    for (const auto& op : window.window().scene().ops())
+      if (auto* s = std::get_if<ui::draw::Svg>(&op)) icon = s->tint;
+    EXPECT_EQ(icon, c.chip_colour);
+    ASSERT_TRUE(window.click(*c.id));
+    EXPECT_EQ(opened, (std::vector<std::pair<std::string, std::uint32_t>>{{"s-web", c.opens}}));
+    EXPECT_EQ(row_clicks, 0);
+  }
+}
+
+}  // namespace

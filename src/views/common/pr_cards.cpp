@@ -299,12 +299,16 @@ ui::kit::TooltipBuilder build_last_action_hint(std::string text, std::optional<s
   };
 }
 
-std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std::vector<records::PullRequestBadge>& rows,
-                                                        const std::string& space_id, const std::string& key) {
-  if (rows.empty()) return std::nullopt;
+std::vector<views::order::pulls::RankedPullRequest> order_pull_request_badges(
+    const std::vector<records::PullRequestBadge>& rows) {
   namespace po = views::order::pulls;
   std::vector<std::pair<std::uint64_t, records::PullRequestBadge>> entries;
-  for (std::size_t i = 0; i < rows.size(); ++i) entries.emplace_back(i, rows[i]);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    // A request listed again later counts once, as it was last listed.
+    bool later = false;
+    for (std::size_t j = i + 1; j < rows.size() && !later; ++j) later = rows[j].url == rows[i].url;
+    if (!later) entries.emplace_back(i, rows[i]);
+  }
   const po::PullCardLookup lookup = [](std::string_view url) -> std::optional<po::PullCardData> {
     auto card = state::pr_card::lookup_cached_card(url);
     if (!card) return std::nullopt;
@@ -315,19 +319,60 @@ std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std:
     if (card->check_counts) d.counts = *card->check_counts;
     return d;
   };
-  const auto shown = po::pick_shown_pull_request(po::rank_linked_pull_requests(entries, lookup));
-  if (!shown) return std::nullopt;
+  auto ranked = po::rank_linked_pull_requests(entries, lookup);
+  std::stable_sort(ranked.begin(), ranked.end(), [](const po::RankedPullRequest& a, const po::RankedPullRequest& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    return a.position > b.position;
+  });
+  return ranked;
+}
+
+std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std::vector<records::PullRequestBadge>& rows,
+                                                        const std::string& card_text, const std::string& id_prefix,
+                                                        const std::string& space_id, OpenPullRequest open) {
+  auto ordered = order_pull_request_badges(rows);
+  if (ordered.empty()) return std::nullopt;
   const blocks::Look look(app);
-  const auto& badge = shown->shown.badge;
-  auto chip = blocks::make_pull_request_chip(
-                  app, blocks::pull_request_chip_color(app, blocks::PullRequestChipData::from_badge(badge, "")))
-                  .id("pr-badge-" + key)
-                  .child(ui::text("#" + std::to_string(badge.number)));
-  if (shown->others > 0)
-    chip = std::move(chip).child(
-        ui::div().text_color(blocks::hsla(look.c().fg_faint())).child(ui::text("+" + std::to_string(shown->others))));
-  auto card = rows.size() == 1 ? build_pull_request_card(badge, space_id) : build_pull_requests_card(rows, space_id);
-  return ui::AnyElement(ui::kit::with_tooltip("pr-badge-" + key, ui::AnyElement(std::move(chip)), std::move(card)).hoverable());
+  const auto& c = look.c();
+  const auto& first = ordered.front();
+  const std::string id = "prs-" + id_prefix + "-" + first.badge.url;
+  ui::Div chip;
+  ui::kit::TooltipBuilder card;
+  if (ordered.size() == 1) {
+    chip = blocks::render_pull_request_number_chip(app, blocks::PullRequestChipData::from_badge(first.badge, ""));
+    card = build_pull_request_card(first.badge, card_text);
+  } else {
+    // Shown beside others, its colour says whether it wants a look before its state.
+    ui::Hsla colour = blocks::pull_request_chip_color(app, blocks::PullRequestChipData::from_badge(first.badge, ""));
+    if (first.rank == 0) colour = blocks::hsla(c.pull_closed());
+    else if (auto cached = state::pr_card::lookup_cached_card(first.badge.url)) {
+      switch (cached->status) {
+        case records::PullRequestStatus::Open: colour = blocks::hsla(c.done()); break;
+        case records::PullRequestStatus::Draft: colour = blocks::hsla(c.fg_faint()); break;
+        case records::PullRequestStatus::Merged: colour = blocks::hsla(c.pull_merged()); break;
+        case records::PullRequestStatus::Closed: colour = blocks::hsla(c.pull_closed()); break;
+      }
+    }
+    chip = blocks::make_pull_request_chip(app, colour)
+               .child(ui::text(std::to_string(first.badge.number)))
+               .child(ui::div().text_color(blocks::hsla(c.fg_faint())).child(ui::text("+" + std::to_string(ordered.size() - 1))));
+    std::vector<records::PullRequestBadge> badges;
+    badges.reserve(ordered.size());
+    for (auto& r : ordered) badges.push_back(std::move(r.badge));
+    card = build_pull_requests_card(std::move(badges), card_text);
+  }
+  auto box = ui::div()
+                 .id(id)
+                 .flex_none()
+                 .cursor_pointer()
+                 .child(std::move(chip))
+                 .on_click([open = std::move(open), space_id, number = first.badge.number](const ui::ClickEvent&, ui::Window& w,
+                                                                                         ui::App& a) {
+                   // The row under the badge opens something else.
+                   w.stop_propagation();
+                   if (open) open(space_id, number, w, a);
+                 });
+  return ui::AnyElement(ui::kit::with_tooltip(id, ui::AnyElement(std::move(box)), std::move(card)).hoverable());
 }
 
 }  // namespace views::common

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +12,7 @@
 #include "views/model/forge/pr_card.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "ui/ui.hpp"
+#include "views/model/forge/pulls_order.hpp"
 
 // The hover cards of pull-request badges (one request, or several behind one pill) and of the
 // listing's last-action cell. The cards copy what they show when the pointer has rested on the
@@ -72,13 +75,24 @@ ui::kit::TooltipBuilder build_pull_request_card(records::PullRequestBadge badge,
 ui::kit::TooltipBuilder build_pull_requests_card(std::vector<records::PullRequestBadge> badges, std::string space_id);
 ui::kit::TooltipBuilder build_last_action_hint(std::string text, std::optional<std::string> detail);
 
-// The pull-request badge of a row ("pr-badge-<key>"): of the rows' requests the one that most
-// wants a look (failing checks or changes asked for first, then waiting, ready, merged, closed;
-// the later one among equals, ranked from the card cache or else the badge's own state) as its
-// "#" and number in the colour of its state, with "+n" for the others; its hover card shows that
-// request, or all of them. Nothing for no rows.
+// The requests linked to a row in the order its badge shows them: of entries with the same
+// address only the last counts; the one that most wants a look first (failing checks or changes
+// asked for, then waiting, ready, merged, closed, ranked from the card cache or else the badge's
+// own state), the later one among equals.
+std::vector<views::order::pulls::RankedPullRequest> order_pull_request_badges(
+    const std::vector<records::PullRequestBadge>& rows);
+
+// Asks the row's owner to open the pull request page of a space and a number.
+using OpenPullRequest = std::function<void(const std::string& space_id, std::uint32_t number, ui::Window&, ui::App&)>;
+
+// The pull-request badge of a row ("prs-<id prefix>-<address of the first>"): the first of the
+// ordered requests as its number in the colour of its state, or, beside others, "+n" after it in
+// the colour that says whether it wants a look; its hover card shows that request, or all of them
+// in order. A click stays on the badge and asks `open` for the first one's page in `space_id`.
+// Nothing for no rows.
 std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std::vector<records::PullRequestBadge>& rows,
-                                                        const std::string& space_id, const std::string& key);
+                                                        const std::string& card_text, const std::string& id_prefix,
+                                                        const std::string& space_id, OpenPullRequest open);
 
 // One failing check of a request's card ("pr-card-check.<i>"): its name in the failure red, an
 // open button for its page; a click asks the window to open the request's checks there.

@@ -629,16 +629,15 @@ struct PanelRender {
       grid = std::move(grid).child(detail_row(
           "details-row-branch", "Branch", tag(ui::AnyElement(blocks::make_icon("git-branch", 12 * z(), hsla(c().fg_subtle()))), *s.branch)));
     if (!s.pull_requests.empty()) {
-      auto badges = ui::div().flex_row().items_center().gap(px(4)).flex_wrap();
-      for (const auto& b : s.pull_requests)
-        badges = std::move(badges).child(
-            ui::kit::with_tooltip("details-pr-" + std::to_string(b.number),
-                                  ui::AnyElement(blocks::render_pull_request_number_chip(
-                                      cx.app(), blocks::PullRequestChipData::from_badge(b, "#" + std::to_string(b.number)))),
-                                  common::build_pull_request_card(b, s.space_id))
-                .hoverable());
-      grid = std::move(grid).child(
-          detail_row("details-row-pulls", pull_request_label(s.pull_requests, studio_mode()), std::move(badges)));
+      const common::OpenPullRequest open = [weak = cx.weak_view()](const std::string& sid, std::uint32_t number,
+                                                                   ui::Window&, ui::App& app) {
+        (void)weak.update(app, [&](ContextPanel& panel, ui::Context<ContextPanel>&) {
+          if (panel.hooks.open_page) panel.hooks.open_page(page_location::PullRequest{sid, number}, app);
+        });
+      };
+      auto badge = common::render_pull_request_badge(cx.app(), s.pull_requests, s.space_id, "details", s.space_id, open);
+      grid = std::move(grid).child(detail_row("details-row-pulls", pull_request_label(s.pull_requests, studio_mode()),
+                                              badge ? std::move(*badge) : ui::AnyElement(ui::div())));
     }
     if (!s.steps.empty()) {
       const auto done = done_count(s.steps);

@@ -94,6 +94,7 @@ WindowPanels& panels_for(ui::Window& window, ui::App& app, const records::Client
       panel.hooks.open_item = [open_location = hooks.open_location](const OpenItemEvent& e, ui::App& a) {
         open_item(e, open_location, a);
       };
+      panel.hooks.open_page = hooks.open_location;
       if (!details) {
         panel.hooks.view_chosen = hooks.view_chosen;
         panel.hooks.scope_chosen = hooks.scope_chosen;

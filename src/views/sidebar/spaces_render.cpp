@@ -461,7 +461,13 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
         const auto* groups = s.lists_.pull_request_groups.value();
         for (auto& b : state::pull_request::conversation_pr_rows(groups ? *groups : none, *conv)) pulls.push_back(std::move(b));
       }
-    if (auto badge = common::render_pull_request_badge(cx.app(), pulls, space.id, "space." + space.id))
+    const common::OpenPullRequest open = [weak = cx.weak_view()](const std::string& sid, std::uint32_t number,
+                                                                 ui::Window& w, ui::App& app) {
+      (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+        sb.select_and_open_page(page_location::PullRequest{sid, number}, false, scx);
+      });
+    };
+    if (auto badge = common::render_pull_request_badge(cx.app(), pulls, space.id, space.id, space.id, open))
       row = std::move(row).child(std::move(*badge));
   }
   if (space.draft) {

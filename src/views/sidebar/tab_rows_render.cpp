@@ -206,9 +206,15 @@ ui::Div SidebarRender::conversation_row(Sidebar& s, const records::ConversationS
     // The requests it opened, in their states as the loaded lists know them ("OPEN" otherwise).
     static const std::vector<records::PullRequestGroup> none;
     const auto* groups = s.lists_.pull_request_groups.value();
+    const common::OpenPullRequest open = [weak = cx.weak_view()](const std::string& sid, std::uint32_t number,
+                                                                 ui::Window& w, ui::App& app) {
+      (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+        sb.select_and_open_page(page_location::PullRequest{sid, number}, false, scx);
+      });
+    };
     if (auto badge = common::render_pull_request_badge(
             cx.app(), state::pull_request::conversation_pr_rows(groups ? *groups : none, conversation),
-            conversation.space_id, "conversation." + conversation.id))
+            conversation.space_id, "conversation." + conversation.id, conversation.space_id, open))
       row = std::move(row).child(std::move(*badge));
   }
   row = std::move(row).on_click(cx.listener([conversation](Sidebar& sb, const ui::ClickEvent&, ui::Window&,

@@ -21,6 +21,7 @@
 #include "ui/ui.hpp"
 #include "views/context/detail/subject.hpp"
 #include "views/menu/popup.hpp"
+#include "views/page_location.hpp"
 #include "views/wakeup.hpp"
 
 // The panel beside the workbench that follows the focused pane. Built in one of two modes: the
@@ -69,6 +70,8 @@ struct PanelHooks {
   std::function<void(const OpenItemEvent&, ui::App&)> open_item;
   std::function<void(ContextView, ui::App&)> view_chosen;
   std::function<void(std::uint8_t scope, ui::App&)> scope_chosen;
+  // A page the panel names (a linked request's).
+  std::function<void(PageLocation, ui::App&)> open_page;
 };
 
 class ContextPanel {
