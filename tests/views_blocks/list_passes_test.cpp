@@ -220,6 +220,7 @@ TEST(RequestMark, TooltipNamesStateAndKind) {
   EXPECT_EQ(views::blocks::request_mark_tooltip("https://github.com/o/r/pull/1", "open"), "Open pull request");
   EXPECT_EQ(views::blocks::request_mark_tooltip("https://gitlab.com/o/r/-/merge_requests/1", "merged"),
             "Merged merge request");
+  EXPECT_EQ(views::blocks::request_mark_tooltip("https://example.org/x", "queued"), "Open pull request");
   EXPECT_EQ(views::blocks::request_mark_tooltip("https://example.org/x", "draft"), "Draft pull request");
   (void)state::page_prefs::exchange_app_mode(records::AppMode::Studio);
   EXPECT_EQ(views::blocks::request_mark_tooltip("https://github.com/o/r/pull/1", "closed"), "Closed update to review");

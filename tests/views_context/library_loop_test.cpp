@@ -236,3 +236,138 @@ TEST(LibraryWakeup, TheRaceEndsWithWhicheverComesFirst) {
 }
 
 }  // namespace
+
+#include "ui/kit/root.hpp"
+
+namespace {
+
+constexpr const char* kPictures = R"({
+  "conversation-state": {"c1": {
+    "library": {"agent": {"items": [
+      {"kind": "image", "key": "shot-1", "title": "login-screen.png", "path": "shots/login.png", "lastAt": 1000},
+      {"kind": "image", "key": "shot-2", "title": "error.png", "lastAt": 2000},
+      {"kind": "Image", "key": "shot-3", "title": "not a picture kind", "lastAt": 3000}]}},
+    "images": {"shot-1": "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='32'><rect width='64' height='32' fill='#3b82f6'/></svg>"}}}
+})";
+
+// The library's pictures: each asked for once by its key and shown in its row; a click opens the
+// viewer sized to the window, at once when the picture is at hand, after asking again when its
+// thumbnail failed; "Open beside" only for a picture with a path.
+class LibraryPictures : public ::testing::Test {
+ protected:
+  LibraryPictures() {
+    EXPECT_TRUE(h.host.seed(kPictures));
+    prefs = std::filesystem::path(VASDEL_BINARY_DIR) /
+            (std::string("views-context-pictures-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
+    std::filesystem::remove(prefs);
+    window.emplace(h.t.open_any({1000, 800}, [&](ui::Window& win, ui::App& app) {
+      view = app.new_view<ContextPanel>([&](ui::Context<ContextPanel>& cx) {
+        ContextPanel p({false, ContextView::Library, 0, prefs, true}, cx);
+        p.hooks.open_file = [this](const OpenFileEvent& e, ui::App&) { opened.push_back(e.path); };
+        p.hooks.open_item = [this](const OpenItemEvent& e, ui::App&) { items.push_back(e.item.key); };
+        return p;
+      });
+      root = ui::kit::make_root(win, app, ui::AnyView(*view));
+      return ui::AnyView(*root);
+    }));
+    FocusedSubject s;
+    s.space_id = "s1";
+    s.conversation_id = "c1";
+    s.written_root = "/src/api";
+    view->update(h.app(), [&](ContextPanel& p, ui::Context<ContextPanel>& cx) { p.set_subject(s, cx); });
+  }
+  bool drawn_until(const std::function<bool()>& done) {
+    return h.run_until([&] {
+      w().draw();
+      return done();
+    });
+  }
+  ui::harness::TestWindow& w() { return *window; }
+  const ContextPanel& panel() { return view->read(h.app()); }
+  std::size_t picture_requests() { return h.requests_to("GET /api/conversations/c1/items/image"); }
+
+  views_test::ViewHarness h;
+  std::filesystem::path prefs;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<ContextPanel>> view;
+  std::optional<ui::View<ui::kit::Root>> root;
+  std::vector<std::string> opened, items;
+};
+
+TEST_F(LibraryPictures, PicturesShowInTheirRowsAndOpenInTheViewer) {
+  ASSERT_TRUE(drawn_until([&] { return w().find("library--image-shot-1-picture").has_value(); }));
+  // shot-2 has no picture on the host: failed, and not asked for again however often it draws.
+  ASSERT_TRUE(drawn_until([&] { return panel().library_images().size() == 2 && picture_requests() == 2; }));
+  for (int i = 0; i < 3; ++i) w().draw();
+  EXPECT_EQ(picture_requests(), 2u);
+  EXPECT_FALSE(w().find("library--image-shot-2-picture"));
+  h.save_both_themes(w(), "views-context-library-pictures");
+
+  // At hand: the viewer opens without asking, 80 % by 70 % of this window, with "Open beside".
+  ASSERT_TRUE(w().click(std::string("library--image-shot-1")));
+  ASSERT_TRUE(drawn_until([&] { return w().find("image-viewer-box").has_value(); }));
+  EXPECT_EQ(picture_requests(), 2u);
+  EXPECT_EQ(w().bounds("image-viewer-box")->size, (ui::Size{800, 560}));
+  EXPECT_TRUE(w().find_text("login-screen.png"));
+  h.save_both_themes(w(), "views-context-image-viewer");
+  ASSERT_TRUE(w().click(std::string("image-viewer-open")));
+  EXPECT_EQ(opened, std::vector<std::string>{"/src/api/shots/login.png"});
+  ASSERT_TRUE(drawn_until([&] { return !w().find("image-viewer-box").has_value(); }));
+
+  // A kind other than "image" exactly goes to the owner as any other item.
+  records::LibraryItem odd;
+  odd.kind = "Image";
+  odd.key = "shot-3";
+  view->update(h.app(), [&](ContextPanel& p, ui::Context<ContextPanel>& cx) { p.open_library_item(odd, w().window(), cx); });
+  w().draw();
+  EXPECT_EQ(items, std::vector<std::string>{"shot-3"});
+  EXPECT_FALSE(w().find("image-viewer-box"));
+}
+
+TEST_F(LibraryPictures, APictureWhoseThumbnailFailedIsAskedForAgainOnAClick) {
+  ASSERT_TRUE(drawn_until([&] { return picture_requests() == 2 && panel().library_images().size() == 2; }));
+  ASSERT_TRUE(drawn_until([&] {
+    for (const auto& [key, entry] : panel().library_images())
+      if (entry.state == Cached<ui::ImageData>::State::Loading) return false;
+    return true;
+  }));
+  // Now the host has it, sent as plain bytes: the PNG signature tells the format.
+  h.host.route("GET", "/api/conversations/{id}/items/image", [](const Request&) {
+    // A whole 1 × 1 picture.
+    static const unsigned char png[] = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+        0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00,
+        0x0c, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0xc9,
+        0xfe, 0x92, 0xef, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    Response r = Response::text(std::string(reinterpret_cast<const char*>(png), sizeof png));
+    r.content_type = "application/octet-stream";
+    return r;
+  });
+  ASSERT_TRUE(w().click(std::string("library--image-shot-2")));
+  ASSERT_TRUE(drawn_until([&] { return w().find("image-viewer-box").has_value(); }));
+  EXPECT_EQ(picture_requests(), 3u);
+  EXPECT_FALSE(w().find("image-viewer-open")) << "no path, no Open beside";
+}
+
+TEST_F(LibraryPictures, AnotherAgentForgetsThePicturesAndANewerVersionIsAskedForAgain) {
+  ASSERT_TRUE(drawn_until([&] { return w().find("library--image-shot-1-picture").has_value(); }));
+  records::LibraryItem item;
+  item.kind = "image";
+  item.key = "shot-1";
+  item.last_at = 1000;
+  const auto key = panel().library_image_key(item);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(*key, std::string("c1\0shot-1\0" "1000", 14));
+  item.last_at = 1001;
+  EXPECT_NE(panel().library_image_key(item), key);
+  item.conversation_id = "c7";
+  EXPECT_EQ(panel().library_image_key(item)->substr(0, 3), std::string("c7\0", 3));
+
+  FocusedSubject other;
+  other.space_id = "s1";
+  other.conversation_id = "c2";
+  view->update(h.app(), [&](ContextPanel& p, ui::Context<ContextPanel>& cx) { p.set_subject(other, cx); });
+  EXPECT_TRUE(panel().library_images().empty());
+}
+
+}  // namespace

@@ -1,7 +1,5 @@
 #include "views/blocks/request_mark.hpp"
 
-#include <cctype>
-
 #include "views/model/forge/forge.hpp"
 #include "state/page_prefs.hpp"
 #include "ui/kit/tooltip.hpp"
@@ -12,13 +10,11 @@
 namespace views::blocks {
 
 std::string title_case_state(std::string_view state) {
-  if (state == "open") return "Open";
   if (state == "draft") return "Draft";
   if (state == "merged") return "Merged";
   if (state == "closed") return "Closed";
-  std::string out(state);
-  if (!out.empty()) out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
-  return out;
+  // A state word the forge adds later reads as the request being open.
+  return "Open";
 }
 
 std::string request_mark_tooltip(std::string_view url, std::string_view state) {

@@ -12,8 +12,7 @@
 // issue's status icon.
 namespace views::blocks {
 
-// "Open", "Draft", "Merged", "Closed" for the lower-case state words; any other word with its
-// first letter raised.
+// "Draft", "Merged", "Closed" for those lower-case state words; "Open" for any other.
 std::string title_case_state(std::string_view state);
 
 // "{state} {kind}": the state in title case and the request kind of the address ("pull

@@ -473,8 +473,16 @@ struct PanelRender {
     if (item.conversation_id) label = p.agent_label(item.conversation_id);
     auto row = views::library::render_item_row(cx.app(), id, item, label, state::relative_time::now_millis(), false,
                                                hsla(c().panel()))
-                   .on_click(cx.listener([item](ContextPanel& panel, const ui::ClickEvent&, ui::Window&,
-                                                ui::Context<ContextPanel>& pcx) { panel.open_library_item(item, pcx); }));
+                   .on_click(cx.listener([item](ContextPanel& panel, const ui::ClickEvent&, ui::Window& w,
+                                                ui::Context<ContextPanel>& pcx) { panel.open_library_item(item, w, pcx); }));
+    if (item.kind == "image")
+      if (const auto* picture = p.ensure_library_image(item, cx); picture && picture->value)
+        row = std::move(row).child(ui::img(ui::ImageSource::from_data(*picture->value))
+                                       .id(id + "-picture")
+                                       .flex_none()
+                                       .w(px(36))
+                                       .h(px(24))
+                                       .rounded(px(4)));
     const std::string tip = item.url ? *item.url : item.path ? *item.path : item.title;
     return blocks::with_text_tooltip(std::move(row), id + "-tip", tip);
   }

@@ -128,8 +128,10 @@ void ContextPanel::open_library_search(ui::Window& window, ui::Context<ContextPa
   std::map<std::string, std::string> labels;
   for (const auto& item : library_items_)
     if (item.conversation_id) labels[*item.conversation_id] = agent_label(item.conversation_id);
-  LibraryOpen open = [weak = cx.weak_view()](const records::LibraryItem& item, ui::App& app) {
-    (void)weak.update(app, [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) { p.open_library_item(item, pcx); });
+  LibraryOpen open = [weak = cx.weak_view(), handle = window.handle()](const records::LibraryItem& item, ui::App& app) {
+    (void)app.update_window(handle, [&](ui::Window& w, ui::App& a) {
+      (void)weak.update_in(a, w, [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) { p.open_library_item(item, w, pcx); });
+    });
   };
   const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
   std::string hint = std::string(requests_title(studio)) + ", files, commits\u2026";

@@ -10,7 +10,12 @@
 #include "api/client_preferences.hpp"
 #include "api/client_tabs.hpp"
 #include "api/host_call.hpp"
+#include "records/diffs.hpp"
+#include "theme/theme.hpp"
+#include "views/blocks/item_row.hpp"
 #include "views/model/agents/agent_command.hpp"
+#include "views/model/text/relative_time.hpp"
+#include "views/record_dialogs.hpp"
 #include "views/change_counters.hpp"
 #include "views/host_session.hpp"
 #include "views/last_action.hpp"
@@ -25,6 +30,34 @@ namespace {
 const std::vector<change_counters::Topic> kLibraryTopics = {
     change_counters::Topic::context, change_counters::Topic::conversations, change_counters::Topic::library};
 constexpr auto kLibraryWait = 60s;
+
+// A picture the host sent, in the format its content type names or else its first bytes show;
+// none when neither tells one the window can draw.
+std::optional<ui::ImageData> picture_data(api::client::Picture picture) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(picture.bytes.data());
+  const auto format = records::image_format_for(std::nullopt, picture.content_type,
+                                                std::span<const std::uint8_t>(bytes, picture.bytes.size()));
+  if (!format) return std::nullopt;
+  static std::uint64_t next_id = 0;
+  const char* word = "png";
+  switch (*format) {
+    case records::ImageFormat::Png: word = "png"; break;
+    case records::ImageFormat::Jpeg: word = "jpeg"; break;
+    case records::ImageFormat::WebP: word = "webp"; break;
+    case records::ImageFormat::Gif: word = "gif"; break;
+    case records::ImageFormat::Bmp: word = "bmp"; break;
+    case records::ImageFormat::Svg: word = "svg"; break;
+  }
+  // Apart from the other views' picture ids.
+  return ui::ImageData{std::make_shared<const std::string>(std::move(picture.bytes)), word,
+                       (std::uint64_t{1} << 61) | ++next_id};
+}
+
+// A path of the agent's, under the folder it writes in unless it is absolute.
+std::string full_path(const std::string& path, const FocusedSubject& subject) {
+  if (path.starts_with('/') || subject.written_root.empty()) return path;
+  return subject.written_root + "/" + path;
+}
 
 // The scopes the host offers; the agent's own and the workspace when it names none of the four.
 std::vector<std::uint8_t> read_scopes(const std::vector<std::string>& words) {
@@ -93,6 +126,7 @@ void ContextPanel::set_subject(std::optional<FocusedSubject> subject, ui::Contex
     tab_cache_.clear();
     issue_cache_.clear();
     library_items_.clear();
+    library_images_.clear();
     library_loaded_ = false;
     library_wakeup_->send();
   }
@@ -185,16 +219,97 @@ void ContextPanel::open_first_visible_file(ui::Context<ContextPanel>& cx) {
   }
 }
 
-void ContextPanel::open_library_item(const records::LibraryItem& item, ui::Context<ContextPanel>& cx) {
+void ContextPanel::open_library_item(const records::LibraryItem& item, ui::Window& window, ui::Context<ContextPanel>& cx) {
   if (!subject_) return;
   const auto conversation = item.conversation_id ? item.conversation_id : subject_->conversation_id;
+  if (item.kind == "image") return open_library_image(item, window, cx);
   if (item.kind == "file" && item.path) {
-    std::string path = *item.path;
-    if (!path.starts_with('/') && !subject_->written_root.empty()) path = subject_->written_root + "/" + path;
-    emit_open_file(subject_->space_id, conversation, std::move(path), false, cx);
+    emit_open_file(subject_->space_id, conversation, full_path(*item.path, *subject_), false, cx);
     return;
   }
   if (hooks.open_item) hooks.open_item(OpenItemEvent{item, subject_->space_id, conversation}, cx.app());
+}
+
+void ContextPanel::open_library_image(const records::LibraryItem& item, ui::Window& window, ui::Context<ContextPanel>& cx) {
+  const auto key = library_image_key(item);
+  if (!key || !subject_) return;
+  const std::string conversation = item.conversation_id ? *item.conversation_id : *subject_->conversation_id;
+  dialogs::ImageViewer viewer;
+  viewer.title = item.title;
+  viewer.caption = state::relative_time::format_ago(views::library::whole_millis(item.last_at), state::relative_time::now_millis());
+  if (item.path) {
+    viewer.open_label = "Open beside";
+    viewer.open = std::make_shared<const std::function<void(ui::Window&, ui::App&)>>(
+        [weak = cx.weak_view(), space = subject_->space_id, conversation, path = full_path(*item.path, *subject_)](
+            ui::Window&, ui::App& app) {
+          (void)weak.update(app, [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
+            p.emit_open_file(space, conversation, path, false, pcx);
+          });
+        });
+  }
+  const auto size = window.viewport_size();
+  const float z = theme::ui_zoom_factor(cx.app());
+  viewer.width = std::min(0.8f * size.width, 1200 * z);
+  viewer.height = std::min(0.7f * size.height, 900 * z);
+  if (auto it = library_images_.find(*key); it != library_images_.end() && it->second.value) {
+    viewer.image = ui::ImageSource::from_data(*it->second.value);
+    return dialogs::open_image_viewer(std::move(viewer), window);
+  }
+  // Not at hand (still coming, or its thumbnail failed): asked for again and shown when it comes.
+  tasks::start_view_task(
+      cx, window.handle(),
+      [api = host_, conversation, item_key = item.key] {
+        return api::client::fetch_conversation_image(api, conversation, item_key);
+      },
+      [viewer = std::move(viewer)](ContextPanel&, core::Result<api::client::Picture> answer, ui::Window& w,
+                                   ui::Context<ContextPanel>&) mutable {
+        if (!answer) return;
+        auto data = picture_data(std::move(*answer));
+        if (!data) return;
+        viewer.image = ui::ImageSource::from_data(std::move(*data));
+        dialogs::open_image_viewer(std::move(viewer), w);
+      })
+      .detach();
+}
+
+std::optional<std::string> ContextPanel::library_image_key(const records::LibraryItem& item) const {
+  const auto conversation = item.conversation_id ? item.conversation_id : subject_ ? subject_->conversation_id : std::nullopt;
+  if (!conversation) return std::nullopt;
+  std::string key = *conversation;
+  key += '\0';
+  key += item.key;
+  key += '\0';
+  key += std::to_string(views::library::whole_millis(item.last_at));
+  return key;
+}
+
+const Cached<ui::ImageData>* ContextPanel::ensure_library_image(const records::LibraryItem& item,
+                                                                ui::Context<ContextPanel>& cx) {
+  const auto key = library_image_key(item);
+  if (!key) return nullptr;
+  if (auto it = library_images_.find(*key); it != library_images_.end()) return &it->second;
+  const std::string conversation = key->substr(0, key->find('\0'));
+  tasks::start_view_task(
+      cx, [api = host_, conversation, item_key = item.key] { return api::client::fetch_conversation_image(api, conversation, item_key); },
+      [key = *key](ContextPanel& p, core::Result<api::client::Picture> answer, ui::Context<ContextPanel>& pcx) {
+        p.store_library_image(key, std::move(answer), pcx);
+      })
+      .detach();
+  return &library_images_[*key];
+}
+
+void ContextPanel::store_library_image(const std::string& key, core::Result<api::client::Picture> answer,
+                                       ui::Context<ContextPanel>& cx) {
+  // Another agent's pictures were forgotten meanwhile.
+  auto it = library_images_.find(key);
+  if (it == library_images_.end()) return;
+  Cached<ui::ImageData> entry;
+  std::optional<ui::ImageData> data;
+  if (answer) data = picture_data(std::move(*answer));
+  entry.state = data ? Cached<ui::ImageData>::State::Loaded : Cached<ui::ImageData>::State::Failed;
+  entry.value = std::move(data);
+  it->second = std::move(entry);
+  cx.notify();
 }
 
 void ContextPanel::store_fetched_tab(const std::string& id, core::Result<records::TabTarget> answer,

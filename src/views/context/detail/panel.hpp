@@ -119,7 +119,8 @@ class ContextPanel {
   // The scope pill's menu: one entry per offered scope, the current one checked.
   std::vector<menu::MenuEntry> build_scope_menu(const ui::WeakView<ContextPanel>& weak) const;
   void open_scope_menu(ui::Point at, ui::Window& window, ui::Context<ContextPanel>& cx);
-  void open_library_item(const records::LibraryItem& item, ui::Context<ContextPanel>& cx);
+  // A picture in the image viewer, a page or file through the owner, else its address.
+  void open_library_item(const records::LibraryItem& item, ui::Window& window, ui::Context<ContextPanel>& cx);
   const records::DetailsPrefs& prefs() const { return prefs_; }
 
   // ---- Answers of the panel's requests.
@@ -141,6 +142,14 @@ class ContextPanel {
   // the agent alone without a place; none for an item without a conversation.
   std::optional<std::string> describe_agent_in_space(const records::LibraryItem& item) const;
   const std::optional<std::string>& home_dir() const { return home_dir_; }
+  // A library picture's key: its conversation (the item's, else the agent's), its key and its
+  // time, so that a newer version is asked for again; none without a conversation.
+  std::optional<std::string> library_image_key(const records::LibraryItem& item) const;
+  // The picture of an image item, asked for once per key; none while it has no key.
+  const Cached<ui::ImageData>* ensure_library_image(const records::LibraryItem& item, ui::Context<ContextPanel>& cx);
+  void store_library_image(const std::string& key, core::Result<api::client::Picture> answer,
+                           ui::Context<ContextPanel>& cx);
+  const std::map<std::string, Cached<ui::ImageData>>& library_images() const { return library_images_; }
 
   // The rows the Codebase view shows for `space_id`: nothing until its listing is loaded.
   std::vector<FileRow> visible_file_rows(const std::string& space_id);
@@ -157,6 +166,7 @@ class ContextPanel {
   void prefetch_command_targets(ui::Context<ContextPanel>& cx);
   void ensure_listing(const std::string& space_id, ui::Context<ContextPanel>& cx);
   void start_library_loop(ui::Context<ContextPanel>& cx);
+  void open_library_image(const records::LibraryItem& item, ui::Window& window, ui::Context<ContextPanel>& cx);
   void load_home_dir(ui::Context<ContextPanel>& cx);
   void save_prefs();
   std::string agent_label(const std::optional<std::string>& conversation_id) const;
@@ -195,6 +205,7 @@ class ContextPanel {
   std::uint8_t library_scope_ = 0;
   std::uint8_t requested_scope_ = 0;
   std::map<std::string, std::string> conversation_titles_;
+  std::map<std::string, Cached<ui::ImageData>> library_images_;
   menu::OpenMenu scope_menu_;
   // Sent to by whatever changes what the loop asks for: shown, scope, agent.
   std::shared_ptr<Wakeup> library_wakeup_ = std::make_shared<Wakeup>();
