@@ -2,6 +2,8 @@
 // pane, a conversation's row, their clicks, menus and the host calls they make.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
@@ -169,6 +171,30 @@ TEST_F(SidebarTabRows, TabsByNumberSplitTabsUnfoldAndRowsOpenTheirTabAndPane) {
   EXPECT_TRUE(events.read(h.app()).opens().empty());
   EXPECT_EQ(sidebar.read(h.app()).folds().open_folders, (std::vector<std::string>{"tab.t2"}));
   save("tab-rows");
+
+  // Resting on the split tab shows its layout in miniature.
+  const auto row = w().bounds("tab.t2");
+  ASSERT_TRUE(row);
+  w().mouse_move({1, 1});  // the caret's press closed the row's tooltip until the pointer left it
+  w().mouse_move({row->origin.x + 40, row->center().y});
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find("layout-preview-panes").has_value();
+  }));
+  const auto mini = w().bounds("layout-preview-panes");
+  EXPECT_TRUE(w().find_text("split work"));
+  // The shell's tile holds the right half (the sidebar's own "shell" row lies elsewhere).
+  const auto shells = w().find_all_text("shell");
+  const auto shell = std::ranges::find_if(shells, [&](const auto& e) {
+    return mini->contains(e.bounds.center()) && e.bounds.origin.x >= mini->origin.x + mini->size.width / 2;
+  });
+  EXPECT_NE(shell, shells.end());
+  save("tab-layout-preview");
+  w().mouse_move({1, 1});
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return !w().find("layout-preview-panes").has_value();
+  }));
 
   // A pane row opens its tab at that pane; the split tab is then selected and shows no caret.
   ASSERT_TRUE(w().click("pane.p3"));

@@ -24,6 +24,7 @@
 #include "views/notices/inbox_badge.hpp"
 #include "views/common/pr_cards.hpp"
 #include "views/blocks/tooltips.hpp"
+#include "views/sidebar/tabs/layout_preview.hpp"
 #include "core/clock.hpp"
 #include "views/pages/pull_request/pull_request.hpp"
 
@@ -309,12 +310,10 @@ ui::AnyElement SidebarRender::split_tab_row(Sidebar& s, const records::TabSummar
   row = sidebar::attach_row_target_gestures(std::move(row), sidebar::tab_row_target(tab), cx);
   row = add_tab_drag_and_drop(s, std::move(row), tab, ordered_ids, cx);
 
-  // The tooltip names the panes in the order of the split.
-  std::string tip = tab.label;
-  for (const auto& id : tab.layout.panes_in_order())
-    if (const auto p = std::ranges::find(tab.panes, id, &records::PaneSummary::id); p != tab.panes.end())
-      tip += "\n" + sidebar::pane_title_parts(*p, tab.naming).name;
-  auto tipped = blocks::with_text_tooltip(std::move(row), key, std::move(tip));
+  // The tooltip draws the tab's split in miniature, its current pane outlined while it is selected.
+  auto preview = sidebar::tabs::make_layout_preview(tab, selected ? s.current_pane_id() : std::optional<std::string>());
+  auto tipped = blocks::TipDiv(std::move(row), key, sidebar::tabs::build_layout_preview(tab.label, std::move(preview)),
+                               blocks::TipRule::Row);
   auto weak = cx.weak_view();
   auto with_menu = menu::with_context_menu(key, ui::AnyElement(std::move(tipped)), [weak, tab](ui::Window&, ui::App&) {
     return with_open_in_new_tab(weak, sidebar::tab_row_target(tab), Sidebar::build_tab_row_menu(tab, weak));

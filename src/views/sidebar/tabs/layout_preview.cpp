@@ -1,0 +1,151 @@
+#include "views/sidebar/tabs/layout_preview.hpp"
+
+#include <algorithm>
+#include <variant>
+
+#include "views/blocks/code_view.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/status.hpp"
+#include "views/model/agents/agent_status.hpp"
+#include "views/sidebar/detail/tab_rows.hpp"
+
+namespace views::sidebar::tabs {
+
+namespace {
+
+using blocks::hsla;
+using blocks::Look;
+
+constexpr float kWidth = 200;
+constexpr float kHeight = 120;
+
+struct Room {
+  float left = 0, top = 0, width = 1, height = 1;
+};
+
+void place(const records::PaneLayout& layout, Room room, std::vector<std::pair<std::string, Room>>& out) {
+  if (const auto* pane = std::get_if<records::PaneLayout::Pane>(&layout)) {
+    out.emplace_back(pane->pane_id, room);
+    return;
+  }
+  const auto& split = std::get<records::PaneLayout::Split>(layout);
+  const float ratio = std::clamp(split.ratio, 0.0f, 1.0f);
+  Room first = room, second = room;
+  if (split.direction == records::SplitDirection::Right) {
+    first.width = room.width * ratio;
+    second.left = room.left + first.width;
+    second.width = room.width - first.width;
+  } else {
+    first.height = room.height * ratio;
+    second.top = room.top + first.height;
+    second.height = room.height - first.height;
+  }
+  place(*split.first, first, out);
+  place(*split.second, second, out);
+}
+
+}  // namespace
+
+std::vector<LayoutPreviewPane> make_layout_preview(const records::TabSummary& tab,
+                                                   const std::optional<std::string>& current_pane_id) {
+  std::vector<std::pair<std::string, Room>> rooms;
+  place(tab.layout, Room{}, rooms);
+  std::vector<LayoutPreviewPane> out;
+  out.reserve(rooms.size());
+  for (const auto& [id, room] : rooms) {
+    const auto pane = std::ranges::find(tab.panes, id, &records::PaneSummary::id);
+    if (pane == tab.panes.end()) continue;
+    LayoutPreviewPane entry;
+    entry.name = sidebar::pane_title_parts(*pane, tab.naming).name;
+    if (pane->file) entry.file_path = pane->file->path;
+    if (pane->tool) {
+      entry.agent_tool = pane->tool;
+      const auto state = state::agent_status::classify(pane->activity.value_or(records::AgentActivity::Idle),
+                                                       pane->waiting, false);
+      entry.badge_state = static_cast<std::uint8_t>(state);
+    }
+    entry.left = room.left;
+    entry.top = room.top;
+    entry.width = room.width;
+    entry.height = room.height;
+    entry.accent = current_pane_id && *current_pane_id == pane->id;
+    entry.tint = pane->activity == records::AgentActivity::Blocked;
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
+ui::AnyElement render_layout_pane_tile(ui::App& app, const LayoutPreviewPane& pane) {
+  const Look look(app);
+  const auto& c = look.c();
+  ui::AnyElement icon = [&] {
+    if (pane.agent_tool) {
+      auto logo = blocks::make_agent_tool_logo(app, *pane.agent_tool, look.zoomed(14));
+      if (pane.badge_state == kNoBadge) return logo;
+      const auto state = static_cast<state::agent_status::AgentRowState>(pane.badge_state);
+      return blocks::make_icon_with_badge(app, std::move(logo), blocks::make_row_state_icon(app, state, look.zoomed(9)),
+                                          hsla(pane.tint ? c.menu() : c.app()), std::nullopt, 1);
+    }
+    if (pane.file_path) return ui::AnyElement(code_view::make_file_type_icon(app, *pane.file_path, look.zoomed(14)));
+    return ui::AnyElement(blocks::make_icon("terminal", look.zoomed(14), hsla(c.fg_subtle())));
+  }();
+  const ui::Hsla tint = hsla(c.entries[21]);
+  ui::Hsla border = pane.tint ? tint : hsla(c.menu_line());
+  if (pane.accent) border = hsla(c.accent());
+  auto inner = ui::div()
+                   .size_full()
+                   .flex_row()
+                   .items_start()
+                   .gap(ui::rems(0.25f))
+                   .overflow_hidden()
+                   .rounded(look.px(4))
+                   .border_1()
+                   .border_color(border)
+                   .bg(pane.tint ? tint.scale_alpha(0.15f) : hsla(c.app()))
+                   .py(ui::rems(0.25f))
+                   .px(look.px(6))
+                   .text_size(look.px(12))
+                   .child(std::move(icon))
+                   .child(ui::div().min_w(ui::px(0)).text_color(hsla(c.fg_muted())).child(ui::text(pane.name).truncate()));
+  return ui::AnyElement(ui::div()
+                            .absolute()
+                            .left(look.px(pane.left * kWidth))
+                            .top(look.px(pane.top * kHeight))
+                            .w(look.px(pane.width * kWidth))
+                            .h(look.px(pane.height * kHeight))
+                            .p(look.px(1))
+                            .child(std::move(inner)));
+}
+
+ui::AnyElement LayoutPreview::render(ui::Window&, ui::Context<LayoutPreview>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto miniature = ui::div().id("layout-preview-panes").relative().w(look.px(kWidth)).h(look.px(kHeight));
+  for (const auto& pane : panes) miniature = std::move(miniature).child(render_layout_pane_tile(cx.app(), pane));
+  auto card = ui::div()
+                  .id("layout-preview")
+                  .flex_col()
+                  .gap(look.px(6))
+                  .p(ui::rems(0.5f))
+                  .rounded(look.px(6))
+                  .border_1()
+                  .border_color(hsla(c.menu_line()))
+                  .bg(hsla(c.menu()))
+                  .shadow_lg()
+                  .text_size(look.px(12))
+                  .font_weight(500)
+                  .text_color(hsla(c.fg()))
+                  .child(ui::div().max_w(look.px(kWidth)).whitespace_nowrap().overflow_hidden().child(ui::text(name).truncate()))
+                  .child(std::move(miniature));
+  return ui::AnyElement(std::move(card));
+}
+
+ui::kit::TooltipBuilder build_layout_preview(std::string name, std::vector<LayoutPreviewPane> panes) {
+  return [name = std::move(name), panes = std::move(panes)](ui::Window&, ui::App& app) {
+    return ui::AnyView(app.new_view<LayoutPreview>([&](auto&) { return LayoutPreview{name, panes}; }));
+  };
+}
+
+}  // namespace views::sidebar::tabs
