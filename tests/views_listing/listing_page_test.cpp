@@ -8,6 +8,8 @@
 #include "state/changes.hpp"
 #include "state/page_prefs.hpp"
 #include "ui/kit/root.hpp"
+#include "ui/scene.hpp"
+#include "ui/services.hpp"
 #include "theme/theme.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "views/page_event.hpp"
@@ -189,6 +191,56 @@ TEST_F(ListingPageTest, PullsSortByAHeaderThenReverseAndSearchNarrowsTheRows) {
   EXPECT_EQ(state::listing::load_list_filters(dir / "filters.json").pulls.query, "");
 }
 
+// A header cell shows its column's sort: an arrow and the hover colour on the sorted column only;
+// clicks on one column go ascending, descending, unsorted and round again; another column always
+// starts ascending.
+TEST_F(ListingPageTest, HeaderCellsCycleTheSortAndShowItOnTheSortedColumnOnly) {
+  theme::set_ui_zoom_percent(h.app(), 150);
+  open(ListingKind::pulls, pull_data(), 1800);
+  const auto icons_in = [&](const std::string& id) {
+    const auto cell = window->bounds(id);
+    EXPECT_TRUE(cell) << id;
+    int n = 0;
+    for (const auto& op : window->window().scene().ops())
+      if (const auto* svg = std::get_if<ui::draw::Svg>(&op); svg && cell && cell->contains(svg->bounds.center())) ++n;
+    return n;
+  };
+  const auto painted = [&](const std::string& id) {
+    const auto cell = window->find(id);
+    return cell && cell->style && cell->style->background.has_value();
+  };
+  // A fixed column is its width × zoom: "Status" is 96 wide.
+  EXPECT_FLOAT_EQ(window->bounds("list-head-0")->size.width, 144.0f);
+  // Unsorted: the title's icon only, no background.
+  EXPECT_EQ(icons_in("list-head-1"), 1);
+  EXPECT_FALSE(painted("list-head-1"));
+  const std::vector<views::order::listing::SortDirection> cycle = {views::order::listing::SortDirection::Ascending,
+                                                     views::order::listing::SortDirection::Descending, views::order::listing::SortDirection::None,
+                                                     views::order::listing::SortDirection::Ascending};
+  for (const auto direction : cycle) {
+    ASSERT_TRUE(window->click("list-head-1"));
+    window->draw();
+    EXPECT_EQ(view->read(h.app()).sort().direction, direction);
+    const bool sorted = direction != views::order::listing::SortDirection::None;
+    EXPECT_EQ(icons_in("list-head-1"), sorted ? 2 : 1);
+    EXPECT_EQ(painted("list-head-1"), sorted);
+    EXPECT_FALSE(painted("list-head-2"));
+  }
+  ASSERT_TRUE(window->click("list-head-1"));  // descending now
+  ASSERT_TRUE(window->click("list-head-2"));
+  window->draw();
+  EXPECT_EQ(view->read(h.app()).sort(), (views::order::listing::ListSort{2, views::order::listing::SortDirection::Ascending}));
+  EXPECT_EQ(icons_in("list-head-1"), 1);
+  // "Updated" is end-aligned: its title ends near the cell's end, inside its 0.75 rem padding.
+  const auto updated = window->find_text("Updated");
+  ASSERT_TRUE(updated);
+  std::optional<ui::Bounds> cell;
+  for (int i = 0; i < 8; ++i)
+    if (auto b = window->bounds("list-head-" + std::to_string(i)); b && b->contains(updated->bounds.center())) cell = b;
+  ASSERT_TRUE(cell);
+  EXPECT_GT(updated->bounds.right(), cell->right() - 20.0f);
+}
+
 TEST_F(ListingPageTest, TheSortAndTheQueryComeBackOnANewPage) {
   open(ListingKind::pulls, pull_data());
   ASSERT_TRUE(window->click("list-head-1"));
@@ -262,6 +314,23 @@ TEST_F(ListingPageTest, ProcessesGroupedWithErrorsMenuAndStop) {
   EXPECT_TRUE(window->find_text("120 MB"));
   EXPECT_TRUE(window->find("process-restart-api.1"));
   save("processes");
+
+  // Each port is an outlined pill that opens its address in the browser.
+  const auto pill = window->find("process-port-api.0-5173");
+  ASSERT_TRUE(pill);
+  ASSERT_TRUE(window->find("process-port-api.0-3000"));
+  EXPECT_LT(window->bounds("process-port-api.0-3000")->origin.x, pill->bounds.origin.x);
+  EXPECT_TRUE(window->find_text(":5173"));
+  ASSERT_TRUE(window->click("process-port-api.0-5173"));
+  {
+    const auto& calls = static_cast<ui::FakeOpener&>(*h.app().services().opener).calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].target, "http://localhost:5173");
+  }
+  window->mouse_move({5, 5});  // the click closed its tooltip until the pointer left it
+  window->mouse_move(pill->bounds.center());
+  EXPECT_TRUE(h.t.run_until([&] { return window->find_text("Open http://localhost:5173").has_value(); }));
+  window->mouse_move({5, 5});
 
   // The stop button asks the page's owner; so does the row's menu.
   ASSERT_TRUE(window->click("process-stop-api.0"));

@@ -562,6 +562,89 @@ bool ListingPage::filters_active() const {
 
 // ---- render ----
 
+ui::AnyElement build_port_pill(ui::App& app, std::uint16_t port, std::string_view key, std::string_view host) {
+  const Look look(app);
+  const auto& c = look.c();
+  const std::string address = port_address(host, port);
+  const std::string id = "process-port-" + std::string(key) + "-" + std::to_string(port);
+  auto pill = ui::div()
+                  .id(id)
+                  .flex_row()
+                  .items_center()
+                  .flex_none()
+                  .h(look.px(20))
+                  .px(look.px(6))
+                  .rounded(ui::px(9999))
+                  .border_1()
+                  .border_color(hsla(c.line()))
+                  .cursor_pointer()
+                  .text_size(look.px(11))
+                  .text_color(hsla(c.fg_subtle()))
+                  .hover(ui::HoverStyle().text_color(hsla(c.fg())).border_color(hsla(c.accent()).scale_alpha(0.6f)))
+                  .child(ui::text(":" + std::to_string(port)))
+                  .on_click([address](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                    w.stop_propagation();
+                    if (auto opener = a.services().opener) (void)opener->open_url(address);
+                  });
+  // Its own tooltip, over the row's: the address it opens.
+  return blocks::attach_element_tooltip(ui::AnyElement(std::move(pill)), id + "-tip", ui::kit::text_tooltip("Open " + address));
+}
+
+ui::AnyElement build_problem_line(ui::App& app, std::string text) {
+  const Look look(app);
+  return ui::AnyElement(ui::div()
+                            .pt(look.px(6))
+                            .pb(look.px(6))
+                            .pl(look.px(8))
+                            .pr(look.px(8))
+                            .border_b(1)
+                            .border_color(hsla(look.c().line()).scale_alpha(0.6f))
+                            .text_size(look.px(12))
+                            .text_color(hsla(look.c().entries[17]))
+                            .child(ui::text(std::move(text))));
+}
+
+ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std::size_t position,
+                                  const order::listing::ListSort& sort, ui::WeakView<ListingPage> page) {
+  const Look look(app);
+  const auto& c = look.c();
+  const bool active = sort.direction != SortDirection::None && sort.column == position;
+  const ui::Hsla color = hsla(active ? c.fg() : c.fg_subtle());
+  ui::AnyElement content = column.icon ? ui::AnyElement(blocks::make_icon(*column.icon, look.zoomed(14), color)) : [&] {
+    auto inner = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0));
+    if (auto icon = column_icon(column.title)) inner = std::move(inner).child(blocks::make_icon(*icon, look.zoomed(12), color));
+    return ui::AnyElement(std::move(inner).child(ui::div()
+                                                     .min_w(ui::px(0))
+                                                     .text_size(look.px(12))
+                                                     .font_weight(500)
+                                                     .text_color(color)
+                                                     .child(ui::text(std::string(column.title)).truncate())));
+  }();
+  auto cell = ui::div()
+                  .id("list-head-" + std::to_string(position))
+                  .flex_row()
+                  .items_center()
+                  .gap(look.px(6))
+                  .h_full()
+                  .min_w(ui::px(0))
+                  .px(ui::rems(0.75f))
+                  .child(std::move(content));
+  if (column.align_end) cell = std::move(cell).justify_end();
+  if (column.width) cell = std::move(cell).w(look.px(*column.width)).flex_none();
+  else cell = std::move(cell).flex_grow().flex_shrink().flex_basis(ui::px(0));
+  if (column.max_width) cell = std::move(cell).max_w(look.px(*column.max_width));
+  if (active)
+    cell = std::move(cell).bg(hsla(c.hover())).child(blocks::make_icon(
+        sort.direction == SortDirection::Ascending ? "arrow-up" : "arrow-down", look.zoomed(12), hsla(c.fg())));
+  if (column.sortable) {
+    cell = std::move(cell).cursor_pointer().on_click([page, position](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+      (void)page.update(a, [&](ListingPage& p, Cx& pcx) { p.cycle_sort(position, pcx); });
+    });
+    if (!active) cell = std::move(cell).hover(ui::HoverStyle().bg(hsla(c.hover())));
+  }
+  return ui::AnyElement(std::move(cell));
+}
+
 ui::AnyElement ListingPage::render_listing_header(const std::vector<ListingColumn>& columns, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -573,28 +656,8 @@ ui::AnyElement ListingPage::render_listing_header(const std::vector<ListingColum
                  .h(look.px(36))
                  .border_b(1)
                  .border_color(hsla(c.line()).scale_alpha(0.6f));
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    const auto& column = columns[i];
-    const bool sorted = sort_.direction != SortDirection::None && sort_.column == i;
-    const ui::Hsla color = hsla(sorted ? c.fg() : c.fg_subtle());
-    auto content = ui::div().flex_row().items_center().gap(look.px(4)).h_full().text_size(look.px(12)).font_weight(500).text_color(color);
-    if (column.icon) {
-      content = std::move(content).child(blocks::make_icon(*column.icon, look.zoomed(14), color));
-    } else {
-      if (auto icon = column_icon(column.title)) content = std::move(content).child(blocks::make_icon(*icon, look.zoomed(12), color));
-      content = std::move(content).child(ui::text(std::string(column.title)).truncate());
-    }
-    if (sorted)
-      content = std::move(content).child(blocks::make_icon(
-          sort_.direction == SortDirection::Ascending ? "arrow-up" : "arrow-down", look.zoomed(12), hsla(c.fg())));
-    auto cell = ui::div().id("list-head-" + std::to_string(i)).flex_row().items_center().h_full().min_w(ui::px(0)).child(std::move(content));
-    if (sorted) cell = std::move(cell).bg(hsla(c.hover()));
-    if (column.sortable)
-      cell = std::move(cell).cursor_pointer().on_click(cx.listener([i](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-        p.sort_by(i, pcx);
-      }));
-    row = std::move(row).child(build_table_cell(cx.app(), column, std::move(cell)));
-  }
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    row = std::move(row).child(render_header_cell(cx.app(), columns[i], i, sort_, cx.weak_view()));
   return row;
 }
 
@@ -1248,25 +1311,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
                       .text_color(hsla(row.tone == 2 ? c.danger() : row.active ? c.fg_subtle() : c.fg_faint()))
                       .child(ui::text(row.status).truncate()));
   auto ports = ui::div().flex_row().items_center().gap(ui::rems(0.25f));
-  for (const auto port : row.ports) {
-    const std::string address = port_address(host_name_, port);
-    ports = std::move(ports).child(ui::div()
-                                       .id("process-port-" + key + "-" + std::to_string(port))
-                                       .px(look.px(6))
-                                       .h(look.px(20))
-                                       .flex_row()
-                                       .items_center()
-                                       .rounded_full()
-                                       .bg(hsla(c.control()))
-                                       .cursor_pointer()
-                                       .text_size(look.px(11))
-                                       .text_color(hsla(c.fg_subtle()))
-                                       .child(":" + std::to_string(port))
-                                       .on_click([address](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
-                                         w.stop_propagation();
-                                         (void)app.services().opener->open_url(address);
-                                       }));
-  }
+  for (const auto port : row.ports) ports = std::move(ports).child(build_port_pill(cx.app(), port, key, host_name_));
   cells.push_back(std::move(ports));
   auto faint = [&](std::optional<std::string> text) {
     return ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(text.value_or("")));
@@ -1472,15 +1517,8 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
   }
   auto column = ui::div().flex_1().min_h(ui::px(0)).flex_col();
   for (std::size_t i = 0; i < errors.size(); ++i)
-    column = std::move(column).child(ui::div()
-                                         .id("processes-error-" + std::to_string(i))
-                                         .px(look.px(16))
-                                         .py(look.px(6))
-                                         .text_size(look.px(12))
-                                         .text_color(hsla(c.danger()))
-                                         .border_b(1)
-                                         .border_color(hsla(c.line()).scale_alpha(0.6f))
-                                         .child(errors[i]));
+    column = std::move(column).child(
+        ui::div().id("processes-error-" + std::to_string(i)).child(build_problem_line(cx.app(), errors[i])));
   if (auto runners = render_runners_block(cx)) column = std::move(column).child(std::move(*runners));
   column = std::move(column).child(std::move(body));
   return render_page_frame(std::move(actions), render_filter_bar(cx), std::move(column), cx);

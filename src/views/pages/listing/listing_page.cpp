@@ -255,7 +255,7 @@ void ListingPage::set_section_open(std::uint8_t lane, bool open, Cx& cx) {
   cx.notify();
 }
 
-void ListingPage::sort_by(std::size_t column, Cx& cx) {
+void ListingPage::cycle_sort(std::size_t column, Cx& cx) {
   sort_ = order::listing::toggle_sort_column(sort_, column);
   if (sort_file_)
     save_listing_sort(*sort_file_, kind_,
@@ -419,7 +419,7 @@ ui::AnyElement ListingPage::render_header(const std::vector<ListColumn>& columns
     auto cell = ui::div().id("list-head-" + std::to_string(i)).flex_row().items_center().h_full().child(std::move(content));
     if (column.sortable)
       cell = std::move(cell).cursor_pointer().on_click(cx.listener([i](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-        p.sort_by(i, pcx);
+        p.cycle_sort(i, pcx);
       }));
     row = std::move(row).child(render_table_cell(look, column, std::move(cell)));
   }

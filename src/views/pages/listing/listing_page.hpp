@@ -239,7 +239,7 @@ class ListingPage {
   bool is_agent_section_collapsed(std::uint8_t lane) const;
   void set_section_open(std::uint8_t lane, bool open, ui::Context<ListingPage>& cx);
   // A header click: a new column sorts ascending, the sorted one turns descending, then unsorted.
-  void sort_by(std::size_t column, ui::Context<ListingPage>& cx);
+  void cycle_sort(std::size_t column, ui::Context<ListingPage>& cx);
 
   const ListingData& data() const { return data_; }
   const std::vector<AgentRow>& agent_rows() const { return agent_rows_; }
@@ -330,6 +330,19 @@ class ListingPage {
   order::row_motion::RowMotion row_motion_;
   std::vector<AgentRow> agent_rows_;
 };
+
+// One header cell of a listing table ("list-head-<position>"): the column's icon alone, or its
+// title's icon and title; the sorted column's arrow and hover background; a sortable cell's click
+// cycles the page's sort through its weak handle (nothing once the page is gone).
+ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std::size_t position,
+                                  const order::listing::ListSort& sort, ui::WeakView<ListingPage> page);
+
+// One port of a running process ("process-port-<key>-<port>"): ":" and the port in an outlined
+// pill; a click opens "http://<host>:<port>" in the browser, which its tooltip names.
+ui::AnyElement build_port_pill(ui::App& app, std::uint16_t port, std::string_view key, std::string_view host);
+
+// One problem line of the running listing: the text in the danger colour over a faint rule.
+ui::AnyElement build_problem_line(ui::App& app, std::string text);
 
 // The listing page of a `List` location: its kind's own page with its stored filters and search
 // field; none for another location.
