@@ -149,6 +149,13 @@ CodeViewPrefs flip(Flag flag) {
     p.step_font(0);
   });
 }
+std::pair<std::string_view, std::string_view> split_folder_and_name(std::string_view shown) {
+  // A separator at the very end belongs to the name ("views/"), so the search starts before it.
+  if (shown.size() < 2) return {std::string_view(), shown};
+  const auto cut = shown.find_last_of("/\\", shown.size() - 2);
+  if (cut == std::string_view::npos) return {std::string_view(), shown};
+  return {shown.substr(0, cut + 1), shown.substr(cut + 1)};
+}
 }  // namespace code_view
 
 namespace {

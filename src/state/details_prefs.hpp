@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/error.hpp"
@@ -67,6 +68,11 @@ CodeViewPrefs ensure_global();
 CodeViewPrefs step_font(std::int32_t delta);
 CodeViewPrefs reset_font();
 CodeViewPrefs flip(Flag flag);
+
+// A shown path as its folder part (up to and including the last "/" or "\\" that is not the
+// text's last character) and its name part (the rest): "src/views/" is "src/" and "views/";
+// without such a separator the folder part is empty.
+std::pair<std::string_view, std::string_view> split_folder_and_name(std::string_view shown);
 }  // namespace code_view
 
 struct SidebarPrefs {

@@ -4,6 +4,7 @@
 
 #include "ui/kit/button.hpp"
 #include "ui/kit/root.hpp"
+#include "views/blocks/detail_rows.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
@@ -61,16 +62,7 @@ void open_details(std::string title, std::vector<DetailRow> rows, std::string co
     d.width = 520 * look.z;
     d.title = dialog_title(look, *shared_title);
     auto body = ui::div().id("details-rows").flex_col().gap(ui::rems(0.5f)).text_size(look.px(12));
-    for (const auto& row : *shared_rows) {
-      body = std::move(body).child(
-          ui::div()
-              .flex_row()
-              .gap(ui::rems(0.75f))
-              .child(ui::div().w(look.px(88)).flex_none().text_color(hsla(look.c().fg_faint())).child(
-                  ui::text(row.label).whitespace_normal()))
-              .child(ui::div().flex_1().min_w(ui::px(0)).text_color(hsla(look.c().fg())).child(
-                  ui::text(row.value).whitespace_normal())));
-    }
+    for (const auto& row : *shared_rows) body = std::move(body).child(blocks::render_detail_row(look, row.label, row.value));
     d.content.push_back(std::move(body));
     d.footer = ui::div()
                    .flex_row()
@@ -129,20 +121,7 @@ void open_archived_conversation(ArchivedConversation content, ui::Window& window
                          .text_color(hsla(look.c().fg_faint()))
                          .child(blocks::make_progress_ring(a, done, c->steps.size(), look.zoomed(12)))
                          .child(ui::text(std::to_string(done) + "/" + std::to_string(c->steps.size()))));
-      for (const auto& step : c->steps) {
-        auto text = ui::div().flex_1().min_w(ui::px(0));
-        text = step.done ? std::move(text).text_color(hsla(look.c().fg_subtle())).line_through(ui::Decoration{look.z, std::nullopt, false})
-                         : std::move(text).text_color(hsla(look.c().fg_muted()));
-        rows.push_back(
-            ui::div()
-                .flex_row()
-                .items_start()
-                .gap(look.px(8))
-                .child(ui::div().w(look.px(14)).h(look.px(18)).flex_none().flex_row().items_center().justify_center().child(
-                    blocks::make_icon(step.done ? "issue-done" : "issue-todo", look.zoomed(14),
-                                      hsla(step.done ? look.c().accent() : look.c().fg_faint()))))
-                .child(std::move(text).child(ui::text(step.text).whitespace_normal())));
-      }
+      for (const auto& step : c->steps) rows.push_back(blocks::render_step_row(look, step));
       sections.push_back(section(look, "Steps", std::move(rows)));
     }
     if (!c->written_paths.empty()) {

@@ -105,4 +105,12 @@ TEST(ForgeText, AppendsToWhatTheCallerHas) {
   EXPECT_EQ(get_element_name(*el("th")), std::optional<std::string_view>("th"));
 }
 
+// The checkbox finder keeps an "input" element only: byte for byte, never a text node.
+TEST(ForgeText, KeepsOnlyAnInputElement) {
+  const auto input = el("input");
+  EXPECT_EQ(keep_input_element(input), input);
+  for (const auto& other : {txt("input"), el("INPUT"), el("inputs"), el("label")}) EXPECT_EQ(keep_input_element(other), nullptr);
+  EXPECT_EQ(keep_input_element(nullptr), nullptr);
+}
+
 }  // namespace

@@ -260,6 +260,46 @@ TEST_F(ChatScreen, SendsTextWithFilesAndKeepsAFailedMessageForRetry) {
             R"({"text":"hello","attachments":[{"kind":"file","path":"/host/att/chat-notes.txt","name":"chat-notes.txt"}]})");
 }
 
+// Each staged file is a chip that takes it off the message; the later chips move up and take
+// the freed positions, and a file attached twice is two chips.
+TEST_F(ChatScreen, AChipClickRemovesOnlyItsAttachment) {
+  std::vector<std::filesystem::path> files;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+    files.push_back(std::filesystem::path(VASDEL_BINARY_DIR) / name);
+    std::ofstream(files.back()) << name;
+  }
+  files.push_back(files[1]);
+  h.host.route("PUT", "/api/attachments/{name}", [](const Request& r) {
+    return Response::json(R"({"path": "/host/att/)" + r.params.at("name") + R"("})");
+  });
+  open("c2");
+  EXPECT_FALSE(window->find("attachment-0"));
+  act([&](ChatView& v, ui::Window& w, ChatView::Cx& cx) { v.attach_paths(files, w, cx); });
+  ASSERT_TRUE(wait_for([&] { return chat().attachments().size() == 4; }));
+  window->draw();
+  EXPECT_TRUE(window->find("attachment-3"));
+  EXPECT_EQ(window->find_all_text("b.txt").size(), 2u);
+  ASSERT_TRUE(click("attachment-0"));
+  window->draw();
+  std::vector<std::string> names;
+  for (const auto& a : chat().attachments()) names.push_back(a.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"b.txt", "c.txt", "b.txt"}));
+  EXPECT_TRUE(window->find("attachment-2"));
+  EXPECT_FALSE(window->find("attachment-3"));
+  EXPECT_FALSE(window->find_text("a.txt"));
+  // One of the two equal chips goes; the other stays.
+  ASSERT_TRUE(click("attachment-2"));
+  window->draw();
+  EXPECT_EQ(window->find_all_text("b.txt").size(), 1u);
+  // A position past the list (a chip drawn before the list shrank) changes nothing.
+  act([&](ChatView& v, ui::Window&, ChatView::Cx& cx) { v.remove_attachment(7, cx); });
+  EXPECT_EQ(chat().attachments().size(), 2u);
+  ASSERT_TRUE(click("attachment-0"));
+  ASSERT_TRUE(click("attachment-0"));
+  window->draw();
+  EXPECT_FALSE(window->find("attachment-0"));
+}
+
 // A host that takes the file but names no place for it: nothing is staged and the notice names
 // the request as it went out.
 TEST_F(ChatScreen, AnUploadAnsweredWithoutAPathStagesNothing) {

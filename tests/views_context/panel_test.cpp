@@ -7,6 +7,8 @@
 
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
+#include "ui/scene.hpp"
+#include "views/blocks/assets.hpp"
 #include "views/context/detail/panel.hpp"
 #include "views/context/window_panels.hpp"
 #include "../views/view_harness.hpp"
@@ -153,6 +155,22 @@ TEST_F(Panel, DetailsShowTheFocusedAgent) {
   w().draw();
   EXPECT_TRUE(w().find_text("Find the timeout"));
 
+  // A written file's row shows its type's icon; an open folder, the open folder.
+  const auto icon_in = [&](const std::string& id) -> std::string {
+    const auto row = w().bounds(id);
+    if (!row) return "";
+    for (const auto& op : w().window().scene().ops())
+      if (const auto* svg = std::get_if<ui::draw::Svg>(&op); svg && row->contains(svg->bounds.center()) && svg->data)
+        for (std::size_t i = 0; i < views::blocks::embedded::kFileCount; ++i) {
+          const auto& file = views::blocks::embedded::kFiles[i];
+          if (std::string_view(reinterpret_cast<const char*>(file.bytes), file.size) == *svg->data &&
+              std::string_view(file.path) != "icons/caret.svg")
+            return file.path;
+        }
+    return "";
+  };
+  EXPECT_EQ(icon_in("written-file-written-in:src/login.ts"), "icons/file-types/typescript.svg");
+  EXPECT_EQ(icon_in("written-folder-written-in:src/http"), "icons/folder-open.svg");
   // A written file opens through the owner with its full path.
   ASSERT_TRUE(w().click("written-file-written-in:src/login.ts"));
   EXPECT_EQ(opened, std::vector<std::string>{"/src/api/src/login.ts"});
@@ -160,6 +178,7 @@ TEST_F(Panel, DetailsShowTheFocusedAgent) {
   ASSERT_TRUE(w().click("written-folder-written-in:src/http"));
   w().draw();
   EXPECT_FALSE(w().find_text("retry.ts"));
+  EXPECT_EQ(icon_in("written-folder-written-in:src/http"), "icons/folder.svg");
 
   // A one-line command shown whole needs no "View more".
   EXPECT_FALSE(w().find("last-action-more"));

@@ -174,6 +174,23 @@ TEST_F(EditorScreen, UndoAndRedoInAField) {
   EXPECT_EQ(markdown(), "abcdef\n");
 }
 
+// Pasted text ends its lines with LF whatever the clipboard held, takes the marks at the
+// selection's start and runs no markup shortcut; an empty clipboard changes nothing.
+TEST_F(EditorScreen, PastedTextTakesLfLineEndsAndNoShortcut) {
+  open("**bold**");
+  focus(0);
+  key("end");
+  h.app().clipboard().write_text("one\r\ntwo **x**");
+  key("ctrl-v");
+  EXPECT_EQ(field(0).text(), "boldone\ntwo **x**");
+  const auto marks = state::rich::marks_for_insertion_at(field(0).rich_text(), 5);
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_EQ(marks[0].kind, state::rich::Mark::Kind::Bold);
+  h.app().clipboard().write_text("");
+  key("ctrl-v");
+  EXPECT_EQ(field(0).text(), "boldone\ntwo **x**");
+}
+
 TEST_F(EditorScreen, SlashMenuAddsACodeBlock) {
   open("Hello");
   focus(0);
@@ -844,6 +861,18 @@ TEST_F(EditorScreen, MarkedRunsTakeTheirColoursAndDecorations) {
   EXPECT_EQ(composed.color, link) << "the composition keeps the link's colour";
   ASSERT_TRUE(after.underline);
   EXPECT_EQ(after.underline->color, link.scale_alpha(0.4f)) << "the rest of the link keeps its underline";
+
+  // Code inside a link keeps the link's colour on the code's background.
+  h.app().update(ed().blocks()[0].field, [&](RichField& r, auto& cx) {
+    using state::rich::Mark;
+    r.set_rich_text(state::rich::RichText{"run make", {{Mark::code(), 0, 8}, {Mark::link("https://e.x"), 4, 8}}}, cx);
+  });
+  window->draw();
+  painted = text_painted(window->window(), "run make");
+  ASSERT_TRUE(painted);
+  EXPECT_EQ(run_at(*painted, 0).color, fg);
+  EXPECT_EQ(run_at(*painted, 5).color, link);
+  EXPECT_EQ(run_at(*painted, 5).background, views::blocks::hsla(c.control_active()));
 }
 
 TEST_F(EditorScreen, TheCaretIsARowTallBarAndASelectionAtMostThreeRectangles) {

@@ -47,6 +47,10 @@ ui::Div render_button(ui::App& app, std::string id, std::optional<std::string_vi
   return std::move(button).child(ui::text(std::move(label)));
 }
 
+ui::AnyElement render_description_line(std::string_view line) {
+  return ui::AnyElement(ui::div().child(ui::text(std::string(line))));
+}
+
 ui::Div render_empty_state(ui::App& app, std::string_view icon, std::string title,
                            const std::vector<std::string_view>& description, std::vector<ui::AnyElement> actions) {
   const Look look(app);
@@ -58,7 +62,7 @@ ui::Div render_empty_state(ui::App& app, std::string_view icon, std::string titl
                    .text_size(look.px(13))
                    .line_height(look.px(20))
                    .text_color(hsla(c.fg_subtle()));
-  for (auto line : description) lines = std::move(lines).child(ui::div().child(ui::text(std::string(line))));
+  for (auto line : description) lines = std::move(lines).child(render_description_line(line));
   auto column = ui::div()
                     .w(look.px(340))
                     .max_w(ui::relative(1))

@@ -22,6 +22,10 @@ enum class ButtonStyle : std::uint8_t { Accent, Control, ControlBordered, Select
 ui::Div render_button(ui::App& app, std::string id, std::optional<std::string_view> icon, std::string label,
                       ButtonStyle style);
 
+// One line of an empty state's description: a plain box, so each line starts its own row and
+// takes the description column's text style.
+ui::AnyElement render_description_line(std::string_view line);
+
 // Centred: the icon in its ring, the title, one line per description and, when there are any,
 // the actions in a wrapping row.
 ui::Div render_empty_state(ui::App& app, std::string_view icon, std::string title,

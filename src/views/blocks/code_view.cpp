@@ -6,6 +6,7 @@
 
 #include "core/strings.hpp"
 #include "core/text.hpp"
+#include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 
 namespace views::code_view {
@@ -137,6 +138,37 @@ ui::Svg make_file_type_icon(ui::App& app, std::string_view path, float size) {
   const ui::Hsla color =
       parse_file_type_color(look.c().is_dark ? kind.dark : kind.light).value_or(blocks::hsla(look.c().fg_faint()));
   return ui::svg().path(std::string(kind.icon)).size(ui::px(size)).flex_none().text_color(color);
+}
+
+blocks::TipDiv render_path_chip(ui::App& app, std::string id, std::string_view full_path, std::string_view shown_path,
+                                bool copied) {
+  const blocks::Look look(app);
+  const auto& c = look.c();
+  const auto [folder, name] = state::code_view::split_folder_and_name(shown_path);
+  auto path = ui::div().flex_row().min_w(ui::px(0)).whitespace_nowrap();
+  if (!folder.empty())
+    path = std::move(path).child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(std::string(folder))));
+  path = std::move(path).child(ui::div().flex_none().child(ui::text(std::string(name))));
+  auto icon = copied ? ui::AnyElement(blocks::make_icon("check", look.zoomed(14), blocks::hsla(c.done())))
+                     : ui::AnyElement(make_file_type_icon(app, full_path, look.zoomed(14)));
+  auto chip = ui::div()
+                  .id(id)
+                  .h(look.px(24))
+                  .max_w(ui::relative(1))
+                  .min_w(ui::px(0))
+                  .flex_row()
+                  .items_center()
+                  .gap(look.px(6))
+                  .rounded(ui::px(9999))
+                  .bg(blocks::hsla(c.control()))
+                  .px(look.px(10))
+                  .text_size(look.px(12))
+                  .text_color(blocks::hsla(c.fg_subtle()))
+                  .cursor_pointer()
+                  .hover(ui::HoverStyle().bg(blocks::hsla(c.control_active())).text_color(blocks::hsla(c.fg())))
+                  .child(std::move(icon))
+                  .child(std::move(path));
+  return blocks::with_text_tooltip(std::move(chip), std::move(id), copied ? std::string("Copied") : std::string(full_path));
 }
 
 std::pair<std::string, std::vector<ColorRun>> join_colored_spans(const std::vector<records::DiffToken>& segments,

@@ -11,7 +11,9 @@
 
 #include "records/diffs.hpp"
 
+#include "state/details_prefs.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/tips.hpp"
 
 // File types as the client shows them: a kind per file name, with its icon and a colour for light
 // and for dark themes. Lines of code as a code block draws them: one text per line with its
@@ -37,6 +39,12 @@ std::optional<ui::Hsla> parse_file_type_color(std::string_view text);
 // The kind's icon, `size` square, not flexing, in its colour for the installed theme (`fg-faint`
 // when the colour does not read).
 ui::Svg make_file_type_icon(ui::App& app, std::string_view path, float size);
+
+// The file view's path pill: the file-type icon of `full_path` (a done-coloured check while
+// `copied`), then the shown path, whose folder part gives way before the name is ever cut. Its
+// tooltip is the full path, or "Copied". The caller sets what a click does.
+blocks::TipDiv render_path_chip(ui::App& app, std::string id, std::string_view full_path, std::string_view shown_path,
+                                bool copied);
 
 // One coloured byte range of a line's text: [start, end) and the colour as 0xRRGGBB.
 struct ColorRun {

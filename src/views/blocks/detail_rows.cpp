@@ -1,5 +1,7 @@
 #include "views/blocks/detail_rows.hpp"
 
+#include "views/blocks/icons.hpp"
+
 namespace views::blocks {
 
 ui::Div render_link_row(const Look& look, std::string id, std::optional<ui::AnyElement> icon, std::string label,
@@ -60,6 +62,35 @@ ui::Div make_details_section(const Look& look, std::string id, std::string label
         ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(std::move(*hint))));
   for (auto& child : children) section = std::move(section).child(std::move(child));
   return section;
+}
+
+ui::Div render_detail_row(const Look& look, std::string_view label, std::string_view value) {
+  return ui::div()
+      .flex_row()
+      .gap(ui::rems(0.75f))
+      .child(ui::div().w(look.px(88)).flex_none().text_color(hsla(look.c().fg_faint())).child(
+          ui::text(std::string(label)).whitespace_normal()))
+      .child(ui::div()
+                 .flex_grow()
+                 .flex_shrink()
+                 .flex_basis(ui::px(0))
+                 .min_w(ui::px(0))
+                 .text_color(hsla(look.c().fg()))
+                 .child(ui::text(std::string(value)).whitespace_normal()));
+}
+
+ui::Div render_step_row(const Look& look, const records::ConversationStep& step) {
+  const auto& c = look.c();
+  auto text = ui::div().flex_grow().flex_shrink().flex_basis(ui::px(0)).min_w(ui::px(0));
+  text = step.done ? std::move(text).text_color(hsla(c.fg_subtle())).line_through(ui::Decoration{1.0f, std::nullopt, false})
+                   : std::move(text).text_color(hsla(c.fg_muted()));
+  return ui::div()
+      .flex_row()
+      .items_start()
+      .gap(look.px(8))
+      .child(ui::div().w(look.px(14)).h(look.px(18)).flex_none().flex_row().items_center().justify_center().child(
+          make_icon(step.done ? "issue-done" : "issue-todo", look.zoomed(14), hsla(step.done ? c.accent() : c.fg_faint()))))
+      .child(std::move(text).child(ui::text(step.text).whitespace_normal()));
 }
 
 }  // namespace views::blocks

@@ -359,6 +359,33 @@ ui::AnyElement BranchPicker::render_placeholder_rows(ui::App& app) const {
   return ui::AnyElement(std::move(rows));
 }
 
+ui::AnyElement build_scope_pill(ui::App& app, const std::optional<std::string>& scope,
+                                const std::optional<std::string>& current, ui::WeakView<BranchPicker> picker) {
+  const Look look(app);
+  const std::string label = scope ? *scope : std::string("Local");
+  auto pill = ui::div()
+                  .id("scope-" + label)
+                  .flex_none()
+                  .h(look.px(24))
+                  .px(look.px(10))
+                  .flex_row()
+                  .items_center()
+                  .rounded(ui::px(9999))
+                  .text_size(look.px(12))
+                  .font_weight(500)
+                  .cursor_pointer()
+                  .child(ui::text(label))
+                  .on_click([picker, scope](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                    (void)picker.update(a, [&](BranchPicker& p, Cx& pcx) {
+                      p.refocus_input(w, pcx.app());
+                      p.select_remote(scope, pcx);
+                    });
+                  });
+  if (scope == current) pill = std::move(pill).bg(slot(look, 5)).text_color(slot(look, 9));
+  else pill = std::move(pill).text_color(slot(look, 11)).hover(ui::HoverStyle().text_color(slot(look, 10)));
+  return ui::AnyElement(std::move(pill));
+}
+
 ui::AnyElement BranchPicker::render(ui::Window& window, Cx& cx) {
   (void)window;
   const Look look(cx.app());
@@ -370,25 +397,7 @@ ui::AnyElement BranchPicker::render(ui::Window& window, Cx& cx) {
   if (loaded)
     for (const auto& r : loaded->remotes) scopes.emplace_back(r.name);
   for (const auto& scope : scopes) {
-    const std::string label = scope ? *scope : std::string("Local");
-    auto pill = ui::div()
-                    .id("scope-" + label)
-                    .flex_none()
-                    .h(look.px(24))
-                    .px(look.px(10))
-                    .flex_row()
-                    .items_center()
-                    .rounded(ui::px(9999))
-                    .text_size(look.px(12))
-                    .cursor_pointer()
-                    .child(ui::text(label))
-                    .on_click(cx.listener([scope](BranchPicker& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
-                      p.refocus_input(w, pcx.app());
-                      p.select_remote(scope, pcx);
-                    }));
-    if (scope == remote_) pill = std::move(pill).bg(slot(look, 5)).text_color(slot(look, 9));
-    else pill = std::move(pill).text_color(slot(look, 11)).hover(ui::HoverStyle().bg(hsla(look.c().hover())));
-    header = std::move(header).child(ui::AnyElement(std::move(pill)));
+    header = std::move(header).child(build_scope_pill(cx.app(), scope, remote_, cx.weak_view()));
   }
   if (remote_)
     header = std::move(header).child(ui::AnyElement(

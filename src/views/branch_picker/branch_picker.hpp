@@ -118,6 +118,8 @@ class BranchPicker {
   ui::AnyElement render_placeholder_rows(ui::App& app) const;
   // Keys keep going to the search input after a click on a row or a pill.
   void refocus_input(ui::Window& window, ui::App& app) const;
+  friend ui::AnyElement build_scope_pill(ui::App& app, const std::optional<std::string>& scope,
+                                         const std::optional<std::string>& current, ui::WeakView<BranchPicker> picker);
 
   api::client::Client client_;
   std::string space_id_;
@@ -139,5 +141,10 @@ class BranchPicker {
   // The window whose dialog a successful action closes.
   ui::WindowHandle window_;
 };
+
+// One scope pill of the picker ("scope-<label>"): "Local" for no remote, else the remote's name;
+// selected when it is the picker's scope (names byte for byte). A click makes it the scope.
+ui::AnyElement build_scope_pill(ui::App& app, const std::optional<std::string>& scope,
+                                const std::optional<std::string>& current, ui::WeakView<BranchPicker> picker);
 
 }  // namespace views::branch_picker

@@ -235,7 +235,8 @@ void ChatView::add_uploaded_attachments(core::Result<std::vector<PendingAttachme
 }
 
 void ChatView::remove_attachment(std::size_t index, Cx& cx) {
-  if (index < attachments_.size()) attachments_.erase(attachments_.begin() + static_cast<std::ptrdiff_t>(index));
+  if (index >= attachments_.size()) return;
+  attachments_.erase(attachments_.begin() + static_cast<std::ptrdiff_t>(index));
   cx.notify();
 }
 

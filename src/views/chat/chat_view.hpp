@@ -67,7 +67,13 @@ class ChatView {
   void attach_files(ui::Window& window, Cx& cx);
   // Uploads local files and stages them (picked in the dialog or dropped on the chat).
   void attach_paths(std::vector<std::filesystem::path> paths, ui::Window& window, Cx& cx);
+  // Takes the attachment at `index` off the message; an index past the list (it shrank since the
+  // chip was drawn) does nothing.
   void remove_attachment(std::size_t index, Cx& cx);
+  // One chip of the pending attachments ("attachment-<position>"): the attachment pill for its
+  // name; a click removes the attachment at that position through the weak handle.
+  static ui::AnyElement render_pending_attachment(ui::App& app, const PendingAttachment& attachment,
+                                                  std::size_t position, ui::WeakView<ChatView> view);
   void retry_last_sent(Cx& cx);
   void dismiss_failure(Cx& cx);
   void jump_to_latest(Cx& cx);

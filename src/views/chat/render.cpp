@@ -29,6 +29,17 @@ bool skipped(const records::ChatMessage& m, bool last) {
 
 }  // namespace
 
+ui::AnyElement ChatView::render_pending_attachment(ui::App& app, const PendingAttachment& attachment, std::size_t position,
+                                                   ui::WeakView<ChatView> view) {
+  return ui::AnyElement(ui::div()
+                            .id("attachment-" + std::to_string(position))
+                            .cursor_pointer()
+                            .on_click([view, position](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+                              (void)view.update(a, [&](ChatView& v, Cx& vcx) { v.remove_attachment(position, vcx); });
+                            })
+                            .child(render_attachment_chip(app, attachment.name)));
+}
+
 // The render of the chat view and its handlers, kept apart from the state.
 struct ChatRender {
   ChatView& v;
@@ -182,15 +193,9 @@ struct ChatRender {
                    .py(px(8))
                    .px(px(12));
     if (!v.attachments_.empty()) {
-      auto chips = ui::div().flex_row().flex_wrap().gap(px(4));
-      for (std::size_t i = 0; i < v.attachments_.size(); ++i) {
-        chips = std::move(chips).child(
-            ui::div()
-                .id("attachment-" + std::to_string(i))
-                .cursor_pointer()
-                .on_click(click([i](ChatView& view, ui::Window&, ChatView::Cx& vcx) { view.remove_attachment(i, vcx); }))
-                .child(render_attachment_chip(app, v.attachments_[i].name)));
-      }
+      auto chips = ui::div().flex_row().flex_wrap().gap(ui::rems(0.25f));
+      for (std::size_t i = 0; i < v.attachments_.size(); ++i)
+        chips = std::move(chips).child(ChatView::render_pending_attachment(app, v.attachments_[i], i, cx.weak_view()));
       box = std::move(box).child(std::move(chips));
     }
     box = std::move(box).child(

@@ -186,6 +186,8 @@ void CodebaseGraphView::set_mode(Mode mode, Cx& cx) {
   if (mode == mode_) return;
   mode_ = mode;
   write_prefs();
+  // Each mode lays the graph out afresh when it is shown again.
+  drop_layouts();
   // What the pointer handlers hit-test belongs to the canvas of the mode left: until the new
   // one paints, nothing is hit, and the press that chose the mode is no click on the graph.
   *canvas_bounds_ = std::nullopt;

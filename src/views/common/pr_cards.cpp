@@ -191,6 +191,48 @@ ui::AnyElement render_failing_check_row(ui::App& app, const records::FailingChec
   return ui::AnyElement(std::move(row));
 }
 
+ui::AnyElement render_request_title_line(std::string_view prefix, std::string_view main_text) {
+  return ui::AnyElement(ui::div()
+                            .min_w(ui::px(0))
+                            .overflow_hidden()
+                            .whitespace_nowrap()
+                            .font_medium()
+                            .child(ui::text(std::string(prefix) + "  " + std::string(main_text)).truncate()));
+}
+
+ui::AnyElement render_pull_requests_card_row(ui::App& app, const PullRequestsCardEntry& entry, std::size_t position,
+                                             const std::string& space_id) {
+  const Look look(app);
+  const auto& c = look.c();
+  const auto color = entry.card ? status_color(look, entry.card->status) : badge_color(look, entry.badge);
+  const std::uint32_t number = entry.card ? entry.card->number : entry.badge.number;
+  auto text = ui::div()
+                  .flex_grow()
+                  .flex_shrink()
+                  .flex_basis(ui::px(0))
+                  .min_w(ui::px(0))
+                  .flex_col()
+                  .child(render_request_title_line(numbered(entry.badge.url, number), entry.main_text()))
+                  .child(ui::div().min_w(ui::px(0)).overflow_hidden().text_color(hsla(c.fg_muted())).child(
+                      ui::text(entry.subtitle()).truncate()));
+  return ui::AnyElement(ui::div()
+                            .id("pr-card-row." + std::to_string(position))
+                            .flex_row()
+                            .items_start()
+                            .flex_none()
+                            .py(look.px(3))
+                            .px(look.px(4))
+                            .rounded(look.px(4))
+                            .gap(look.px(8))
+                            .cursor_pointer()
+                            .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                            .on_click([space = space_id, number](const ui::ClickEvent&, ui::Window& w, ui::App&) {
+                              (void)w.dispatch_action(app::OpenPullRequest{space, number});
+                            })
+                            .child(icon_box(look, color))
+                            .child(std::move(text)));
+}
+
 ui::AnyElement PullRequestCard::render(ui::Window&, ui::Context<PullRequestCard>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -204,9 +246,7 @@ ui::AnyElement PullRequestCard::render(ui::Window&, ui::Context<PullRequestCard>
                        .gap(look.px(8))
                        .font_medium()
                        .child(icon_box(look, status_color(look, card->status)))
-                       .child(ui::div()
-                                  .min_w(ui::px(0))
-                                  .child(ui::text(numbered(badge.url, card->number) + "  " + card->title))))
+                       .child(render_request_title_line(numbered(badge.url, card->number), card->title)))
             .child(ui::div().flex_none().text_color(muted).child(
                 ui::text(card->status_label + std::string(kDot) + card->summary_line)));
   if (card->checks_line) box = std::move(box).child(ui::div().text_color(muted).child(ui::text("Checks  " + *card->checks_line)));
@@ -224,41 +264,8 @@ ui::AnyElement PullRequestsCard::render(ui::Window&, ui::Context<PullRequestsCar
   const Look look(cx.app());
   const auto& c = look.c();
   auto box = frame(look, "prs-card").w(look.px(360)).gap(look.px(2)).p(look.px(4));
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const PullRequestsCardEntry& entry = entries[i];
-    const auto color = entry.card ? status_color(look, entry.card->status) : badge_color(look, entry.badge);
-    const std::uint32_t number = entry.card ? entry.card->number : entry.badge.number;
-    auto text = ui::div()
-                    .flex_grow()
-                    .flex_shrink()
-                    .flex_basis(ui::px(0))
-                    .min_w(ui::px(0))
-                    .flex_col()
-                    .child(ui::div()
-                               .min_w(ui::px(0))
-                               .overflow_hidden()
-                               .font_medium()
-                               .child(ui::text(numbered(entry.badge.url, number) + "  " + entry.main_text()).truncate()))
-                    .child(ui::div().min_w(ui::px(0)).overflow_hidden().text_color(hsla(c.fg_muted())).child(
-                        ui::text(entry.subtitle()).truncate()));
-    box = std::move(box).child(
-        ui::div()
-            .id("pr-card-row." + std::to_string(i))
-            .flex_row()
-            .items_start()
-            .flex_none()
-            .py(look.px(3))
-            .px(look.px(4))
-            .rounded(look.px(4))
-            .gap(look.px(8))
-            .cursor_pointer()
-            .hover(ui::HoverStyle().bg(hsla(c.hover())))
-            .on_click([space = space_id, number](const ui::ClickEvent&, ui::Window& w, ui::App&) {
-              (void)w.dispatch_action(app::OpenPullRequest{space, number});
-            })
-            .child(icon_box(look, color))
-            .child(std::move(text)));
-  }
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    box = std::move(box).child(render_pull_requests_card_row(cx.app(), entries[i], i, space_id));
   box = std::move(box).child(
       ui::div().px(look.px(4)).text_color(hsla(c.fg_faint())).child(ui::text("Click a row to open its review")));
   return in_room(look, 360, std::move(box));

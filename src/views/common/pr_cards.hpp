@@ -94,6 +94,16 @@ std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std:
                                                         const std::string& card_text, const std::string& id_prefix,
                                                         const std::string& space_id, OpenPullRequest open);
 
+// The first line of a request row: the sign and number (`prefix`), two spaces, the main text;
+// one line at weight 500, cut with "…".
+ui::AnyElement render_request_title_line(std::string_view prefix, std::string_view main_text);
+
+// One row of the requests card ("pr-card-row.<position>"): the request icon in its state's colour,
+// the title line and the details line; a click asks the window to open that request of the
+// card's space.
+ui::AnyElement render_pull_requests_card_row(ui::App& app, const PullRequestsCardEntry& entry, std::size_t position,
+                                             const std::string& space_id);
+
 // One failing check of a request's card ("pr-card-check.<i>"): its name in the failure red, an
 // open button for its page; a click asks the window to open the request's checks there.
 ui::AnyElement render_failing_check_row(ui::App& app, const records::FailingCheck& check, std::size_t index,

@@ -20,6 +20,7 @@
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/common/pr_cards.hpp"
+#include "views/blocks/code_view.hpp"
 #include "views/context/detail/panel.hpp"
 #include "views/dialogs.hpp"
 #include "views/last_action.hpp"
@@ -71,7 +72,7 @@ ui::AnyElement render_written_row(const WrittenRow& r, const std::string& space,
   if (r.folder) {
     row = std::move(row)
               .child(blocks::make_caret_icon(app, r.open))
-              .child(blocks::make_icon("folder", 14 * look.z, hsla(c.fg_subtle())))
+              .child(blocks::make_icon(r.open ? "folder-open" : "folder", 14 * look.z, hsla(c.fg_subtle())))
               .child(ui::div().min_w(ui::px(0)).flex_grow(1).truncate().child(ui::text(r.name)))
               .on_click([weak, key = r.key](const ui::ClickEvent&, ui::Window&, ui::App& a) {
                 (void)weak.update(a, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
@@ -81,7 +82,7 @@ ui::AnyElement render_written_row(const WrittenRow& r, const std::string& space,
     return blocks::with_text_tooltip(std::move(row), "written-folder-tip-" + r.key, r.full);
   }
   row = std::move(row)
-            .child(blocks::make_icon("document", 14 * look.z, hsla(c.fg_faint())))
+            .child(code_view::make_file_type_icon(app, r.full, 14 * look.z))
             .child(ui::div().min_w(ui::px(0)).flex_grow(1).truncate().child(ui::text(r.name)))
             .on_click([weak, space, conversation = r.conversation, full = r.full](const ui::ClickEvent& e, ui::Window&,
                                                                                    ui::App& a) {

@@ -147,6 +147,7 @@ void RichField::replace_text_in_range(std::size_t s, std::size_t e, std::string_
   e = clamp_offset(std::max(s, e));
   push_undo();
   typing_run_ = false;
+  no_marks_next_ = false;
   state::rich::replace_range(rich_, s, e, text, marks);
   sel_start_ = sel_end_ = s + text.size();
   reversed_ = false;
@@ -400,7 +401,7 @@ std::vector<ui::TextRun> RichField::runs(ui::App& app) const {
     }
     if (code) {
       run.font.family = kit.mono_font_family;
-      run.color = blocks::hsla(c.fg());
+      if (!linked) run.color = blocks::hsla(c.fg());
       run.background = blocks::hsla(c.control_active());
     }
     if (marked_ && marked_->first <= bounds[i] && bounds[i + 1] <= marked_->second && marked_->first < marked_->second)
@@ -614,7 +615,10 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
   auto paste = [](RichField& f, ui::Window& w, Cx& fcx) {
     const std::string clip = w.app().clipboard().read_text().value_or("");
     if (clip.empty()) return;
-    f.replace_range(f.sel_start_, f.sel_end_, core::lossy_utf8(clip), false, fcx);
+    // Text copied on Windows ends its lines with CR LF; a field's lines end with LF alone.
+    std::string text = core::lossy_utf8(clip);
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+    f.replace_range(f.sel_start_, f.sel_end_, text, false, fcx);
   };
   on.operator()<rich_field::SelectAll>([select_all](RichField& f, const auto&, ui::Window&, Cx& fcx) { select_all(f, fcx); });
   on.operator()<rich_field::Copy>([copy](RichField& f, const auto&, ui::Window& w, Cx&) { copy(f, w); });

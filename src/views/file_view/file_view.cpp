@@ -402,30 +402,7 @@ ui::AnyElement FileView::render_header(ui::Window&, Cx& cx) {
   // No preview counts as a kind past every kind.
   const int kind = state_.prepared ? static_cast<int>(state_.prepared->preview.kind) : 99;
   const std::string shown = relative_path(file_.path, root_).value_or(file_.path);
-  const auto split = shown.find_last_of("/\\");
-  const std::string dir = split == std::string::npos ? std::string() : shown.substr(0, split + 1);
-  const std::string name = split == std::string::npos ? shown : shown.substr(split + 1);
-  auto chip = blocks::with_text_tooltip(
-      ui::div()
-          .id("file-path")
-          .h(look.px(24))
-          .max_w(ui::relative(1))
-          .min_w(ui::px(0))
-          .flex_row()
-          .items_center()
-          .gap(look.px(6))
-          .rounded(ui::px(9999))
-          .bg(hsla(c.control()))
-          .hover(ui::HoverStyle().bg(hsla(c.control_active())).text_color(hsla(c.fg())))
-          .px(look.px(10))
-          .text_size(look.px(12))
-          .text_color(hsla(c.fg_subtle()))
-          .cursor_pointer()
-          .child(state_.path_copied ? ui::AnyElement(blocks::make_icon("check", look.zoomed(14), hsla(c.done())))
-                                    : ui::AnyElement(code_view::make_file_type_icon(cx.app(), file_.path, look.zoomed(14))))
-          .child(ui::AnyElement(ui::div().min_w(ui::px(0)).truncate().whitespace_nowrap().child(ui::text(dir))))
-          .child(ui::AnyElement(ui::div().flex_none().whitespace_nowrap().child(ui::text(name)))),
-      "file-path", state_.path_copied ? "Copied" : file_.path);
+  auto chip = code_view::render_path_chip(cx.app(), "file-path", file_.path, shown, state_.path_copied);
   chip = std::move(chip).on_click(cx.listener([](FileView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) { v.copy_path(vcx); }));
   auto header = ui::div()
                     .id("file-header")

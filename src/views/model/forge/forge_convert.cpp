@@ -184,11 +184,17 @@ std::uint64_t list_start(const HtmlNode& list) {
   return n;
 }
 
+const HtmlNode* first_input(const HtmlNode& node) {
+  for (const auto& child : node.children)
+    if (auto input = keep_input_element(child)) return input.get();
+  return nullptr;
+}
+
 const HtmlNode* find_checkbox(const HtmlNode& item) {
-  if (const HtmlNode* input = first_child_element(item, "input")) return input;
+  if (const HtmlNode* input = first_input(item)) return input;
   for (const auto& child : item.children) {
     if (!child) continue;
-    if (const HtmlNode* input = first_child_element(*child, "input")) return input;
+    if (const HtmlNode* input = first_input(*child)) return input;
   }
   return nullptr;
 }

@@ -36,6 +36,12 @@ HtmlNodePtr HtmlNode::text_node(std::string text) {
   return n;
 }
 
+HtmlNodePtr keep_input_element(HtmlNodePtr node) {
+  if (!node) return nullptr;
+  const auto name = get_element_name(*node);
+  return name && *name == "input" ? node : nullptr;
+}
+
 std::optional<std::string_view> get_element_name(const HtmlNode& node) {
   if (node.kind != HtmlNode::Kind::Element) return std::nullopt;
   return std::string_view(node.name);

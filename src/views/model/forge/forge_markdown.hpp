@@ -44,6 +44,9 @@ struct HtmlNode {
 // An element's tag name; none for text and other nodes.
 std::optional<std::string_view> get_element_name(const HtmlNode& node);
 
+// The node when it is an "input" element (the checkbox of a task list item), else nothing.
+HtmlNodePtr keep_input_element(HtmlNodePtr node);
+
 struct HtmlTableRow {
   bool header = false;  // at least one cell, every cell a "th"
   std::vector<HtmlNodePtr> cells;

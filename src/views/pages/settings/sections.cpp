@@ -7,6 +7,7 @@
 #include "ui/kit/button.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "views/blocks/look.hpp"
+#include "views/pages/settings/choice_pills.hpp"
 
 namespace views::pages::settings {
 
@@ -116,32 +117,12 @@ ui::Div render_segmented_choice(ui::App& app, std::string id, const std::vector<
                  .p(look.px(2))
                  .rounded(look.px(8))
                  .bg(hsla(c.panel()));
-  for (std::size_t i = 0; i < options.size(); ++i) {
-    const bool on = i == selected;
-    auto chip = ui::div()
-                    .id(id + "-" + options[i].label)
-                    .flex_row()
-                    .items_center()
-                    .h(look.px(26))
-                    .px(ui::rems(0.75f))
-                    .rounded(look.px(6))
-                    .text_size(look.px(12))
-                    .font_medium()
-                    .whitespace_nowrap()
-                    .child(ui::text(options[i].label));
-    if (on) {
-      chip = std::move(chip).bg(hsla(c.control_active())).text_color(hsla(c.fg()));
-    } else {
-      chip = std::move(chip)
-                 .text_color(hsla(c.fg_subtle()))
-                 .cursor_pointer()
-                 .hover(ui::HoverStyle().bg(hsla(c.control_active())).text_color(hsla(c.fg_muted())))
-                 .on_click([shared, value = options[i].value](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-                   if (*shared) (*shared)(value, w, a);
-                 });
-    }
-    row = std::move(row).child(std::move(chip));
-  }
+  // The one pill look of every settings choice row; a click on the chosen pill picks nothing.
+  for (std::size_t i = 0; i < options.size(); ++i)
+    row = std::move(row).child(render_choice_pill(app, id, options[i].label, i == selected,
+                                                  [shared, value = options[i].value](ui::Window& w, ui::App& a) {
+                                                    if (*shared) (*shared)(value, w, a);
+                                                  }));
   return row;
 }
 

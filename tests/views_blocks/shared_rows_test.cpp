@@ -1,0 +1,275 @@
+// The small row builders other views share: the file path pill, detail and step rows, empty-state
+// lines, the requests card rows and the split tab's layout miniature.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "probe.hpp"
+#include "state/details_prefs.hpp"
+#include "views/blocks/buttons.hpp"
+#include "views/blocks/code_view.hpp"
+#include "views/blocks/detail_rows.hpp"
+#include "views/common/pr_cards.hpp"
+#include "views/pages/settings/sections.hpp"
+#include "views/model/agents/agent_status.hpp"
+#include "views/sidebar/tabs/layout_preview.hpp"
+
+namespace {
+
+using blocks_test::children_of;
+using blocks_test::Fixture;
+
+TEST(PathChip, SplitsTheShownPathAtItsLastInnerSeparator) {
+  const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+      {"src/views/file.cpp", "src/views/", "file.cpp"},
+      {"src/views/", "src/", "views/"},  // a final separator is never the split point
+      {"README.md", "", "README.md"},
+      {"C:\\code\\main.rs", "C:\\code\\", "main.rs"},
+      {"a/b\\c.txt", "a/b\\", "c.txt"},  // whichever separator comes last
+      {"a\\b/c.txt", "a\\b/", "c.txt"},
+      {"/", "", "/"},
+      {"/etc", "/", "etc"},
+      {"", "", ""},
+  };
+  for (const auto& [shown, folder, name] : cases) {
+    const auto [f, n] = state::code_view::split_folder_and_name(shown);
+    EXPECT_EQ(f, folder) << shown;
+    EXPECT_EQ(n, name) << shown;
+  }
+}
+
+TEST(PathChip, TheFolderGivesWayBeforeTheNameAndCopiedShowsTheCheck) {
+  for (bool copied : {false, true}) {
+    Fixture f;
+    f.zoom(150);
+    const std::string name = "main_view.cpp";
+    auto [w, v] = f.open([&](ui::App& app) {
+      return ui::div().id("room").w(ui::px(260)).child(views::code_view::render_path_chip(
+          app, "file-path", "/work/repo/src/views/deeply/nested/" + name, "src/views/deeply/nested/" + name, copied));
+    });
+    const auto chip = w.find("file-path");
+    ASSERT_TRUE(chip);
+    EXPECT_FLOAT_EQ(chip->bounds.size.height, 36.0f);  // 24 × 1.5
+    EXPECT_LE(chip->bounds.right(), w.bounds("room")->right() + 0.5f);
+    // The name is laid out whole; the folder part is what is cut.
+    const auto shown_name = w.find_text(name);
+    ASSERT_TRUE(shown_name);
+    EXPECT_LE(shown_name->bounds.right(), chip->bounds.right());
+    const auto folder = w.find_text("src/views/deeply/nested/");
+    ASSERT_TRUE(folder);
+    EXPECT_LT(folder->bounds.size.width + shown_name->bounds.size.width, chip->bounds.size.width);
+    // Exactly one icon, 14 × zoom, tinted the done colour only while copied.
+    std::vector<ui::draw::Svg> icons;
+    for (const auto& op : w.window().scene().ops())
+      if (const auto* s = std::get_if<ui::draw::Svg>(&op)) icons.push_back(*s);
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_FLOAT_EQ(icons[0].bounds.size.width, 21.0f);
+    const auto done = theme::to_ui(theme::get_or_build_current(f.app())->done());
+    EXPECT_EQ(icons[0].tint == std::optional(done), copied);
+    // The tooltip: the full path, or "Copied".
+    w.mouse_move(chip->bounds.center());
+    const std::string tip = copied ? "Copied" : "/work/repo/src/views/deeply/nested/" + name;
+    EXPECT_TRUE(f.run_until([&] { return w.find_text(tip).has_value(); })) << tip;
+  }
+}
+
+TEST(PathChip, AShownPathWithoutAFolderHasNoFolderBox) {
+  Fixture f;
+  auto [w, v] = f.open([](ui::App& app) {
+    return ui::div().w(ui::px(300)).child(views::code_view::render_path_chip(app, "file-path", "/r/Makefile", "Makefile", false));
+  });
+  const auto chip = w.find("file-path");
+  ASSERT_TRUE(chip);
+  // The name follows the icon at the chip's gap: no (empty) folder box stands between them.
+  const auto name = w.find_text("Makefile");
+  ASSERT_TRUE(name);
+  float icon_right = 0;
+  for (const auto& op : w.window().scene().ops())
+    if (const auto* s = std::get_if<ui::draw::Svg>(&op)) icon_right = s->bounds.right();
+  EXPECT_NEAR(name->bounds.origin.x - icon_right, 6.0f, 0.5f);
+
+}
+
+TEST(DetailRows, TheLabelKeepsItsWidthAndADoneStepTakesTheAccentIcon) {
+  Fixture f;
+  f.zoom(125);
+  const std::string long_value = "a value long enough to wrap over several lines of this narrow details list, " +
+                                 std::string("and then some more words so that it surely does");
+  records::ConversationStep done{"Write the tests", true, false};
+  records::ConversationStep todo{"Ship it", false, true};
+  records::ConversationStep empty{"", false, false};
+  auto [w, v] = f.open([&](ui::App& app) {
+    const views::blocks::Look look(app);
+    return ui::div()
+        .w(ui::px(360))
+        .flex_col()
+        .child(ui::div().id("short").flex_col().child(views::blocks::render_detail_row(look, "Branch", "main")))
+        .child(ui::div().id("long").flex_col().child(views::blocks::render_detail_row(look, "Branch", long_value)))
+        .child(ui::div().id("done").flex_col().child(views::blocks::render_step_row(look, done)))
+        .child(ui::div().id("todo").flex_col().child(views::blocks::render_step_row(look, todo)))
+        .child(ui::div().id("empty").flex_col().child(views::blocks::render_step_row(look, empty)));
+  });
+  // The value starts at the same place whatever its length: the label's cell never gives way.
+  const auto short_value = w.find_text("main");
+  const auto wrapped = w.find_text(long_value);
+  ASSERT_TRUE(short_value && wrapped);
+  EXPECT_FLOAT_EQ(short_value->bounds.origin.x, wrapped->bounds.origin.x);
+  EXPECT_GE(short_value->bounds.origin.x - w.bounds("short")->origin.x, 88.0f * 1.25f);
+  EXPECT_GT(wrapped->bounds.size.height, w.bounds("short")->size.height);
+  EXPECT_LE(w.bounds("long")->right(), w.bounds("short")->right() + 0.5f);
+  // Done: the accent icon; not done (current or not): the faint one; 14 × zoom each.
+  const auto colors = theme::get_or_build_current(f.app());
+  std::vector<ui::draw::Svg> icons;
+  for (const auto& op : w.window().scene().ops())
+    if (const auto* s = std::get_if<ui::draw::Svg>(&op)) icons.push_back(*s);
+  ASSERT_EQ(icons.size(), 3u);
+  EXPECT_EQ(icons[0].tint, std::optional(theme::to_ui(colors->accent())));
+  EXPECT_EQ(icons[1].tint, std::optional(theme::to_ui(colors->fg_faint())));
+  EXPECT_FLOAT_EQ(icons[0].bounds.size.width, 17.5f);
+  // An empty step keeps the icon box's 18 × zoom height.
+  EXPECT_NEAR(w.bounds("empty")->size.height, 22.5f, 0.01f);
+}
+
+TEST(EmptyState, EachDescriptionLineIsItsOwnRowInOrder) {
+  Fixture f;
+  auto [w, v] = f.open([](ui::App& app) {
+    return views::blocks::render_empty_state(app, "document", "Nothing here", {"One.", "Two."}, {});
+  });
+  const auto one = w.find_text("One.");
+  const auto two = w.find_text("Two.");
+  ASSERT_TRUE(one && two);
+  EXPECT_GE(two->bounds.origin.y, one->bounds.bottom() - 0.5f);
+}
+
+records::PaneLayout pane_leaf(std::string id) { return records::PaneLayout::Pane{std::move(id)}; }
+
+records::PaneLayout pane_split(records::SplitDirection direction, float ratio, records::PaneLayout first,
+                               records::PaneLayout second) {
+  records::PaneLayout::Split split;
+  split.id = "split";
+  split.direction = direction;
+  split.ratio = ratio;
+  split.first = std::move(first);
+  split.second = std::move(second);
+  return split;
+}
+
+TEST(LayoutPreview, PanesArePlacedByTheSplitRatiosInLayoutOrder) {
+  records::TabSummary tab;
+  tab.label = "Work";
+  tab.naming = records::TabNaming::Agent;
+  records::PaneSummary shell, agent, file;
+  shell.id = "p-shell";
+  shell.label = "zsh";
+  agent.id = "p-agent";
+  agent.label = "Fix the build";
+  agent.conversation_id = "c-1";
+  agent.tool = "claude";
+  agent.activity = records::AgentActivity::Blocked;
+  file.id = "p-file";
+  file.label = "main.rs";
+  file.file = records::PaneFileRef{"/repo/src/main.rs", "main.rs"};
+  tab.panes = {file, agent, shell};
+  // Left quarter: the agent; right: the shell over a pane the host does not list, then the file
+  // below a split whose ratio is past 1 (held to 1).
+  tab.layout = pane_split(
+      records::SplitDirection::Right, 0.25f, pane_leaf("p-agent"),
+      pane_split(records::SplitDirection::Down, 0.5f, pane_split(records::SplitDirection::Right, 0.5f, pane_leaf("p-shell"), pane_leaf("p-gone")),
+                 pane_split(records::SplitDirection::Down, 1.7f, pane_leaf("p-file"), pane_leaf("p-gone-too"))));
+  const auto panes = views::sidebar::tabs::make_layout_preview(tab, std::string("p-shell"));
+  ASSERT_EQ(panes.size(), 3u);
+  EXPECT_EQ(panes[0].agent_tool, std::optional<std::string>("claude"));
+  EXPECT_EQ(panes[0].badge_state, static_cast<std::uint8_t>(state::agent_status::AgentRowState::NeedsYou));
+  EXPECT_TRUE(panes[0].tint);
+  EXPECT_FALSE(panes[0].accent);
+  EXPECT_FLOAT_EQ(panes[0].width, 0.25f);
+  EXPECT_FLOAT_EQ(panes[0].height, 1.0f);
+  EXPECT_EQ(panes[1].badge_state, views::sidebar::tabs::kNoBadge);
+  EXPECT_TRUE(panes[1].accent);
+  EXPECT_FLOAT_EQ(panes[1].left, 0.25f);
+  EXPECT_FLOAT_EQ(panes[1].width, 0.375f);
+  EXPECT_FLOAT_EQ(panes[1].height, 0.5f);
+  EXPECT_EQ(panes[2].file_path, std::optional<std::string>("/repo/src/main.rs"));
+  EXPECT_FLOAT_EQ(panes[2].top, 0.5f);
+  EXPECT_FLOAT_EQ(panes[2].height, 0.5f);
+  EXPECT_FLOAT_EQ(panes[2].width, 0.75f);
+  // Nothing current: no tile is outlined.
+  for (const auto& p : views::sidebar::tabs::make_layout_preview(tab, std::nullopt)) EXPECT_FALSE(p.accent);
+}
+
+TEST(LayoutPreview, TheCardDrawsTheNameOverTheMiniatureAtTheZoom) {
+  using views::sidebar::tabs::LayoutPreview;
+  using views::sidebar::tabs::LayoutPreviewPane;
+  Fixture f;
+  f.zoom(150);
+  LayoutPreviewPane whole;
+  whole.name = "a pane name far too long to fit inside its small tile";
+  LayoutPreviewPane agent;
+  agent.name = "agent";
+  agent.agent_tool = "claude";
+  agent.left = 0.5f;
+  agent.width = 0.5f;
+  agent.badge_state = 1;
+  agent.accent = true;
+  agent.tint = true;
+  const std::string long_name(120, 'n');
+  auto [w, v] = f.open([&](ui::App& app) {
+    return ui::div()
+        .flex_col()
+        .child(ui::div().id("one").child(ui::AnyElement(
+            app.new_view<LayoutPreview>([&](auto&) { return LayoutPreview{long_name, {whole}}; }))))
+        .child(ui::div().id("two").child(ui::AnyElement(
+            app.new_view<LayoutPreview>([&](auto&) { return LayoutPreview{"Split", {agent}}; }))));
+  }, {800, 700});
+  const auto minis = [&] {
+    std::vector<ui::harness::FoundElement> out;
+    for (const auto& e : w.all())
+      if (e.id == "layout-preview-panes") out.push_back(e);
+    return out;
+  }();
+  ASSERT_EQ(minis.size(), 2u);
+  EXPECT_EQ(minis[0].bounds.size, (ui::Size{300, 180}));
+  // The one tile fills the miniature with a 1 × zoom gap on each side.
+  const auto tile = children_of(minis[0]);
+  ASSERT_EQ(tile.size(), 1u);
+  const auto tile_text = w.find_text(whole.name);
+  ASSERT_TRUE(tile_text);
+  EXPECT_LE(tile_text->bounds.right(), minis[0].bounds.right() - 1.5f + 0.5f);
+  // The long tab name stays on one line within 200 × zoom.
+  const auto title = w.find_text(long_name);
+  ASSERT_TRUE(title);
+  EXPECT_LE(title->bounds.size.width, 300.0f + 0.5f);
+  EXPECT_LE(title->bounds.size.height, 30.0f);
+  // A tile on the right half starts at 0.5 × 200 × zoom.
+  const auto agent_text = w.find_text("agent");
+  ASSERT_TRUE(agent_text);
+  EXPECT_GE(agent_text->bounds.origin.x, minis[1].bounds.origin.x + 150.0f);
+  ASSERT_TRUE(w.save_png(std::filesystem::path(VASDEL_BINARY_DIR) / "layout_preview.png"));
+}
+
+// The app settings' choice rows draw the same pill as every other settings choice: the chosen one
+// raised by its two small shadows, the others flat; only an unchosen pill picks.
+TEST(ChoicePills, TheAppSettingsRowsShareThePillLook) {
+  Fixture f;
+  std::vector<std::string> picked;
+  auto [w, v] = f.open([&](ui::App& app) {
+    return ui::AnyElement(views::pages::settings::render_segmented_choice(
+        app, "theme-base", {{"dark", "Dark"}, {"light", "Light"}}, 0,
+        [&](const std::string& value, ui::Window&, ui::App&) { picked.push_back(value); }));
+  });
+  const auto chosen = w.find("theme-base-Dark");
+  const auto other = w.find("theme-base-Light");
+  ASSERT_TRUE(chosen && other && chosen->style && other->style);
+  EXPECT_EQ(chosen->style->box_shadows.size(), 2u);
+  EXPECT_EQ(other->style->box_shadows.size(), 0u);
+  EXPECT_FLOAT_EQ(chosen->bounds.size.height, 26.0f);
+  ASSERT_TRUE(w.click("theme-base-Dark"));
+  EXPECT_TRUE(picked.empty());
+  ASSERT_TRUE(w.click("theme-base-Light"));
+  EXPECT_EQ(picked, std::vector<std::string>{"light"});
+}
+
+}  // namespace
