@@ -40,6 +40,11 @@ ui::Div line(ui::App& app, std::string text, const theme::Color& color) {
 
 }  // namespace
 
+ui::AnyElement build_address_line(ui::App& app, std::string address) {
+  const Look look(app);
+  return ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(look.c().fg_muted())).child(ui::text(std::move(address))));
+}
+
 ui::Div render_editor_panel(ui::App& app, const theme::Color& color, ui::AnyElement content) {
   const Look look(app);
   return ui::div().max_w(look.px(360)).text_size(look.px(12)).text_color(hsla(color)).whitespace_normal().child(std::move(content));
@@ -283,7 +288,7 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
   if (!local) {
     auto addresses = ui::div().flex_col().items_end();
     for (const auto& url : host.collect_urls())
-      addresses = std::move(addresses).child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_muted())).child(ui::text(url)));
+      addresses = std::move(addresses).child(build_address_line(app, url));
     rows.push_back(ui::AnyElement(settings::render_setting_row(app, "Addresses", "Tried in this order; the last one that answered first",
                                                                ui::AnyElement(std::move(addresses)), false)));
     rows.push_back(ui::AnyElement(settings::render_setting_row(

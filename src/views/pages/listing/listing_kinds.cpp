@@ -612,7 +612,7 @@ ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std
   const ui::Hsla color = hsla(active ? c.fg() : c.fg_subtle());
   ui::AnyElement content = column.icon ? ui::AnyElement(blocks::make_icon(*column.icon, look.zoomed(14), color)) : [&] {
     auto inner = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0));
-    if (auto icon = column_icon(column.title)) inner = std::move(inner).child(blocks::make_icon(*icon, look.zoomed(12), color));
+    if (auto icon = column_icon_for_title(column.title)) inner = std::move(inner).child(blocks::make_icon(*icon, look.zoomed(12), color));
     return ui::AnyElement(std::move(inner).child(ui::div()
                                                      .min_w(ui::px(0))
                                                      .text_size(look.px(12))
