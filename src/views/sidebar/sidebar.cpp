@@ -111,7 +111,7 @@ ui::AnyElement Sidebar::render_workspace_header(const std::string& workspace_id,
   for (const auto& w : workspaces_)
     if (w.id == workspace_id) name = w.name;
   return sidebar::render_workspace_row(
-      key, name, open, [key](Sidebar& s, ui::Context<Sidebar>& scx) { s.toggle_collapsed_section(key, scx); },
+      key, name, sidebar::describe_workspace_identity(workspaces_, icon_images_, workspace_id), open, [key](Sidebar& s, ui::Context<Sidebar>& scx) { s.toggle_collapsed_section(key, scx); },
       [workspace_id](Sidebar& sb, ui::Context<Sidebar>& scx) {
         return SidebarRender::workspace_create_menu(sb, workspace_id, scx);
       },

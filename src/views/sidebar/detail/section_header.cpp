@@ -64,11 +64,12 @@ ui::Div render_create_button(std::string id, std::string group, CreateEntries en
       }));
 }
 
-ui::Div render_workspace_row(const std::string& key, const std::string& name, bool open,
+ui::Div render_workspace_row(const std::string& key, const std::string& name, entity_icon::IconIdentity icon, bool open,
                              std::function<void(Sidebar&, ui::Context<Sidebar>&)> toggle, CreateEntries entries,
                              ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
+  if (icon.name.empty()) icon.name = name;  // a workspace the lists do not hold yet
   auto bar = ui::div()
                  .id(key)
                  .flex_1()
@@ -87,7 +88,7 @@ ui::Div render_workspace_row(const std::string& key, const std::string& name, bo
                                                                     ui::Context<Sidebar>& scx) {
                    if (toggle) toggle(sb, scx);
                  }))
-                 .child(entity_icon::render_icon_or_initial(cx.app(), name, std::nullopt, look.zoomed(18), look.zoomed(11)))
+                 .child(entity_icon::render_icon(cx.app(), icon, look.zoomed(18)))
                  .child(ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(name)))
                  .child(blocks::make_caret_icon(cx.app(), open));
   auto create = render_create_button("create-" + key, "bar-" + key, std::move(entries), cx);
