@@ -77,14 +77,41 @@ ParsedQuery parse_query(std::string_view query) {
   return out;
 }
 
-std::vector<std::size_t> collect_candidates(const std::vector<PaletteKey>& keys, std::optional<EntryKind> prefix,
-                                            bool all_workspaces) {
+std::vector<std::size_t> eligible_positions(const std::vector<PaletteKey>& keys, bool all_workspaces,
+                                            std::optional<EntryKind> scope) {
   std::vector<std::size_t> out;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const PaletteKey& k = keys[i];
     const bool in_scope = k.kind == EntryKind::Action || all_workspaces || k.in_workspace;
-    if (in_scope && (!prefix || k.kind == *prefix)) out.push_back(i);
+    if (in_scope && (!scope || k.kind == *scope)) out.push_back(i);
   }
+  return out;
+}
+
+std::vector<std::size_t> recent_conversation_positions(const std::vector<PaletteKey>& keys,
+                                                       const std::vector<std::size_t>& positions, std::int64_t now) {
+  std::vector<std::size_t> out;
+  for (std::size_t i : positions) {
+    const PaletteKey& k = keys[i];
+    if (k.kind != EntryKind::Conversation || k.state == ConversationState::Stopped) continue;
+    if (k.state == ConversationState::Recent && now - k.time > kWeekMs) continue;
+    out.push_back(i);
+  }
+  return out;
+}
+
+std::vector<std::size_t> issue_positions(const std::vector<PaletteKey>& keys, const std::vector<std::size_t>& positions) {
+  std::vector<std::size_t> out;
+  for (std::size_t i : positions)
+    if (keys[i].kind == EntryKind::Issue && !keys[i].closed) out.push_back(i);
+  return out;
+}
+
+std::vector<std::size_t> document_positions(const std::vector<PaletteKey>& keys,
+                                            const std::vector<std::size_t>& positions) {
+  std::vector<std::size_t> out;
+  for (std::size_t i : positions)
+    if (keys[i].kind == EntryKind::Document) out.push_back(i);
   return out;
 }
 
@@ -208,7 +235,7 @@ bool hit_sorts_before(const std::vector<PaletteKey>& keys, const PaletteHit& a, 
 std::vector<PaletteRow> rank(const std::vector<PaletteKey>& keys, std::string_view query, bool all_workspaces,
                              std::int64_t now) {
   const ParsedQuery parsed = parse_query(query);
-  std::vector<std::size_t> candidates = collect_candidates(keys, parsed.prefix, all_workspaces);
+  std::vector<std::size_t> candidates = eligible_positions(keys, all_workspaces, parsed.prefix);
   if (!parsed.rest.empty()) {
     std::vector<PaletteHit> hits;
     const PreparedQuery pq = prepare(parsed.rest);
@@ -228,36 +255,22 @@ std::vector<PaletteRow> rank(const std::vector<PaletteKey>& keys, std::string_vi
     sort_unscored(keys, candidates);
     return labelled(keys, candidates);
   }
-  std::vector<std::size_t> recent, actions, issues, documents;
-  for (std::size_t i : candidates) {
-    const PaletteKey& k = keys[i];
-    switch (k.kind) {
-      case EntryKind::Conversation:
-        if (k.state == ConversationState::Stopped) break;
-        if (k.state == ConversationState::Recent && now - k.time > kWeekMs) break;
-        recent.push_back(i);
-        break;
-      case EntryKind::Action: actions.push_back(i); break;
-      case EntryKind::Issue:
-        if (!k.closed) issues.push_back(i);
-        break;
-      case EntryKind::Document: documents.push_back(i); break;
-      default: break;
-    }
-  }
-  sort_unscored(keys, recent);
+  // The default list: live and recent conversations, every action, open issues, documents; the
+  // whole list is cut at the row limit, not each part.
+  std::vector<std::size_t> all = recent_conversation_positions(keys, candidates, now);
+  sort_unscored(keys, all);
+  for (std::size_t i : candidates)
+    if (keys[i].kind == EntryKind::Action) all.push_back(i);
+  std::vector<std::size_t> issues = issue_positions(keys, candidates);
+  std::vector<std::size_t> documents = document_positions(keys, candidates);
   sort_unscored(keys, issues);
   sort_unscored(keys, documents);
-  if (issues.size() > 5) issues.resize(5);
-  if (documents.size() > 5) documents.resize(5);
-  std::vector<std::size_t> all = std::move(recent);
-  all.insert(all.end(), actions.begin(), actions.end());
   all.insert(all.end(), issues.begin(), issues.end());
   all.insert(all.end(), documents.begin(), documents.end());
   return labelled(keys, all);
 }
 
-std::uint32_t usage_score(const std::vector<std::int64_t>& times, std::int64_t now) {
+std::uint32_t recency_score(const std::vector<std::int64_t>& times, std::int64_t now) {
   std::uint32_t score = 0;
   const std::size_t from = times.size() > 10 ? times.size() - 10 : 0;
   for (std::size_t i = from; i < times.size(); ++i) {
@@ -308,7 +321,7 @@ std::uint32_t usage_for_id(std::string_view id, std::int64_t now) {
   std::lock_guard guard(s.lock);
   if (!s.path) return 0;
   auto it = s.uses.find(std::string(id));
-  return it == s.uses.end() ? 0 : palette_ranking::usage_score(it->second, now);
+  return it == s.uses.end() ? 0 : palette_ranking::recency_score(it->second, now);
 }
 
 void record_use(std::string_view id, std::int64_t time) {

@@ -58,13 +58,24 @@ struct PaletteHit {
 bool entry_sorts_before(const std::vector<PaletteKey>& keys, std::size_t a, std::size_t b);
 // With text: the higher score first in the total order of floats (+0 before -0), then as above.
 bool hit_sorts_before(const std::vector<PaletteKey>& keys, const PaletteHit& a, const PaletteHit& b);
-std::vector<std::size_t> collect_candidates(const std::vector<PaletteKey>& keys, std::optional<EntryKind> prefix,
-                                            bool all_workspaces);
+// The four filters that narrow the entries before they are scored or listed. Each walks entry
+// positions once and keeps those whose entry passes, in input order.
+// Actions always; any entry while every workspace counts; else the shown workspace's. With a
+// scope, only that kind.
+std::vector<std::size_t> eligible_positions(const std::vector<PaletteKey>& keys, bool all_workspaces,
+                                            std::optional<EntryKind> scope);
+// Conversations that are not stopped; a recent one only when at most a week old.
+std::vector<std::size_t> recent_conversation_positions(const std::vector<PaletteKey>& keys,
+                                                       const std::vector<std::size_t>& positions, std::int64_t now);
+// Issues not kept out of the default list.
+std::vector<std::size_t> issue_positions(const std::vector<PaletteKey>& keys, const std::vector<std::size_t>& positions);
+std::vector<std::size_t> document_positions(const std::vector<PaletteKey>& keys,
+                                            const std::vector<std::size_t>& positions);
 // `query` trimmed, not empty.
 std::optional<float> score_candidate(const PaletteKey& key, std::string_view query);
 std::string section_label(const PaletteKey& key, bool studio);
 // Over the newest 10 times: 8 within an hour (or in the future), 4 a day, 2 a week, 1 30 days.
-std::uint32_t usage_score(const std::vector<std::int64_t>& times, std::int64_t now);
+std::uint32_t recency_score(const std::vector<std::int64_t>& times, std::int64_t now);
 
 }  // namespace state::palette_ranking
 

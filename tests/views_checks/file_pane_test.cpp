@@ -120,12 +120,15 @@ TEST(FilePaneInWorkbench, ShowsThePathInTheSpaceTheWritingAgentAndKeepsThePrevie
   EXPECT_FALSE(w.find_text("Outside the space").has_value());
   ASSERT_TRUE(w.click("file-view-options"));
 
-  // An agent starts writing the file: the strip names it and the file is read again.
+  // An agent starts writing the file: the strip names it and the file is read again. The list
+  // comes as the sidebar keeps it, every space's agents in it.
   const auto loads = h.requests_to("GET /api/panes/p5/file?");
   auto writing = conversation("c1", {}, {"/home/dana/src/webapp/src/limits.rs"});
   writing.space_id = "s1";
+  auto elsewhere = conversation("c9", {}, {});
+  elsewhere.space_id = "s2";
   v.update(h.app(), [&](Workbench& wbench, views::workbench::WorkbenchContext& cx) {
-    wbench.apply_space_state(std::nullopt, {writing}, {}, cx);
+    wbench.set_conversations({elsewhere, writing}, cx);
   });
   ASSERT_TRUE(drawn([&] { return w.find("file-writer").has_value(); }));
   EXPECT_TRUE(w.find_text("Claude Code is editing this file").has_value());

@@ -352,6 +352,9 @@ TEST_F(Panel, LibrarySearchFindsAndOpensAnItem) {
   w().type("zzzq");
   w().draw();
   EXPECT_TRUE(w().find("library-search-none"));
+  // With nothing to move over, Down goes on to the next handler; Up is still the search's.
+  EXPECT_FALSE(w().key("down"));
+  EXPECT_TRUE(w().key("up"));
   w().key("enter");
   w().draw();
   EXPECT_TRUE(w().find("library-search-dialog"));

@@ -873,6 +873,19 @@ TEST_F(EditorScreen, MarkedRunsTakeTheirColoursAndDecorations) {
   EXPECT_EQ(run_at(*painted, 0).color, fg);
   EXPECT_EQ(run_at(*painted, 5).color, link);
   EXPECT_EQ(run_at(*painted, 5).background, views::blocks::hsla(c.control_active()));
+  // Bold, italic and code together take all three.
+  h.app().update(ed().blocks()[0].field, [&](RichField& r, auto& cx) {
+    using state::rich::Mark;
+    r.set_rich_text(state::rich::RichText{"see docs", {{Mark::bold(), 4, 8}, {Mark::italic(), 4, 8}, {Mark::code(), 4, 8}}}, cx);
+  });
+  window->draw();
+  painted = text_painted(window->window(), "see docs");
+  ASSERT_TRUE(painted);
+  const ui::TextRun strong_code = run_at(*painted, 5);
+  EXPECT_EQ(strong_code.font.family, "JetBrainsMono Nerd Font");
+  EXPECT_EQ(strong_code.font.weight, ui::FontWeight{ui::FontWeight::kBold});
+  EXPECT_EQ(strong_code.font.style, ui::FontStyle::Italic);
+  EXPECT_EQ(strong_code.background, views::blocks::hsla(c.control_active()));
 }
 
 TEST_F(EditorScreen, TheCaretIsARowTallBarAndASelectionAtMostThreeRectangles) {

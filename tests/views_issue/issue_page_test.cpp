@@ -101,6 +101,52 @@ TEST(IssueMenus, ParentCandidatesLeaveOutTheIssueItsDescendantsClosedAndForeignO
   EXPECT_EQ(capped.back().id, "n29");
 }
 
+// The link menu lists the workspace's first 40 documents that are not folders (an untitled one as
+// "Untitled") and the spaces in tree order, a worktree right after its parent, never the brain.
+TEST(IssueMenus, LinkMenuListsTheWorkspacesDocumentsAndItsSpacesInTreeOrder) {
+  std::vector<records::DocumentEntry> docs;
+  const auto doc = [](std::string id, std::string workspace, std::string title,
+                      records::DocumentKind kind = records::DocumentKind::Document) {
+    records::DocumentEntry d;
+    d.id = std::move(id);
+    d.workspace_id = std::move(workspace);
+    d.title = std::move(title);
+    d.kind = kind;
+    return d;
+  };
+  docs.push_back(doc("folder", "w1", "Plans", records::DocumentKind::Folder));
+  docs.push_back(doc("foreign", "w2", "Elsewhere"));
+  docs.push_back(doc("blank", "w1", ""));
+  for (int i = 0; i < 99; ++i) docs.push_back(doc("d" + std::to_string(i), "w1", "Doc " + std::to_string(i)));
+  records::SpaceSummary brain, api, worktree, web;
+  brain.id = "brain";
+  brain.name = "Notes";
+  brain.kind = records::SpaceKind::Brain;
+  api.id = "api";
+  api.name = "api";
+  worktree.id = "api-fix";
+  worktree.name = "login-fix";
+  worktree.kind = records::SpaceKind::Worktree;
+  api.children.push_back(worktree);
+  web.id = "web";
+  web.name = "web";
+  std::vector<records::IssueLink> chosen;
+  const auto entries = link_entries("w1", docs, {brain, api, web}, [](ui::Window&, ui::App&) {},
+                                    [&](records::IssueLink l, ui::Window&, ui::App&) { chosen.push_back(std::move(l)); });
+  ASSERT_EQ(entries.size(), 3u);
+  const auto& documents = entries[1].children;
+  ASSERT_EQ(documents.size(), kMaxLinkDocuments);
+  EXPECT_EQ(documents.front().label, "Untitled");
+  EXPECT_EQ(documents.back().label, "Doc 38");
+  std::vector<std::string> spaces;
+  for (const auto& e : entries[2].children) spaces.push_back(e.label);
+  EXPECT_EQ(spaces, (std::vector<std::string>{"api", "login-fix", "web"}));
+  const auto none = link_entries("w3", docs, {brain}, [](ui::Window&, ui::App&) {}, [](records::IssueLink, ui::Window&, ui::App&) {});
+  ASSERT_EQ(none[1].children.size(), 1u);
+  EXPECT_EQ(none[1].children[0].label, "No documents yet");
+  EXPECT_EQ(none[2].children[0].label, "No spaces yet");
+}
+
 TEST(IssueMenus, LabelsComeUngroupedFirstThenByGroupAndNewLabelsTakeThePaletteInTurn) {
   const std::vector<records::IssueLabel> labels = {
       {"bug", "w1", "bug", "#d73a4a", false, std::nullopt},

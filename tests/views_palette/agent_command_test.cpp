@@ -56,6 +56,20 @@ TEST(ShellWords, NamesAndReferences) {
   EXPECT_EQ(restore_heredoc_placeholders(std::string("a\0" "7\0" "b", 5), {"x"}), "a7b");
 }
 
+TEST(ShellWords, EchoArguments) {
+  struct Case {
+    std::size_t position;
+    const char* word;
+    bool kept;
+  };
+  const Case cases[] = {
+      {0, "-nE", false}, {1, "-nE", true}, {0, "-n", false}, {0, "-x", true}, {0, "-", true},
+      {0, "2>&1", false}, {3, ">out.txt", false}, {1, "<in", false}, {0, ">", false},
+      {0, "2", true}, {0, "42abc", true}, {2, "hello", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(keep_echo_argument(c.position, c.word), c.kept) << c.position << " " << c.word;
+}
+
 TEST(ToolCalls, Parse) {
   struct Case {
     std::string text;

@@ -171,14 +171,59 @@ TEST(PaletteRanking, ScopeAndLimits) {
   keys.push_back(outside);
   EXPECT_EQ(ids(keys, rank(keys, "alpha", false, kNow)), (std::vector<std::string>{"a"}));
   EXPECT_EQ(rank(keys, "alpha", true, kNow).size(), 2u);
-  // Seven open issues: the empty query shows the five newest; a match list stops at 50.
+  // Seven open issues: the empty query shows them all, newest first; only the whole default list
+  // stops at 50, and a match list too.
   std::vector<PaletteKey> many;
   for (int i = 0; i < 7; ++i) many.push_back(key("issue:" + std::to_string(i), "t", EntryKind::Issue, i));
   EXPECT_EQ(ids(many, rank(many, "", false, kNow)),
-            (std::vector<std::string>{"issue:6", "issue:5", "issue:4", "issue:3", "issue:2"}));
+            (std::vector<std::string>{"issue:6", "issue:5", "issue:4", "issue:3", "issue:2", "issue:1", "issue:0"}));
+  std::vector<PaletteKey> mixed;
+  for (int i = 0; i < 30; ++i) mixed.push_back(key("document:" + std::to_string(i), "d", EntryKind::Document, i));
+  for (int i = 0; i < 30; ++i) mixed.push_back(key("issue:" + std::to_string(i), "i", EntryKind::Issue, i));
+  for (int i = 0; i < 30; ++i) mixed.push_back(key("action:" + std::to_string(i), "a", EntryKind::Action));
+  const auto defaults = ids(mixed, rank(mixed, "", false, kNow));
+  ASSERT_EQ(defaults.size(), kMaxRows);
+  EXPECT_EQ(defaults[29], "action:29");
+  EXPECT_EQ(defaults[30], "issue:29");
+  EXPECT_EQ(defaults[49], "issue:10");
   std::vector<PaletteKey> lots;
   for (int i = 0; i < 80; ++i) lots.push_back(key(std::to_string(i), "entry", EntryKind::Action));
   EXPECT_EQ(rank(lots, "ent", false, kNow).size(), kMaxRows);
+}
+
+TEST(PaletteRanking, Filters) {
+  // Positions 0..: an action of another workspace, a conversation of another workspace, then
+  // conversations, issues and a document of this one.
+  std::vector<PaletteKey> keys;
+  auto far_action = key("a", "a", EntryKind::Action);
+  far_action.in_workspace = false;
+  keys.push_back(far_action);
+  auto far = key("c:far", "c", EntryKind::Conversation, kNow, ConversationState::Running);
+  far.in_workspace = false;
+  keys.push_back(far);
+  keys.push_back(key("c:edge", "c", EntryKind::Conversation, kNow - kWeekMs, ConversationState::Recent));
+  keys.push_back(key("c:old", "c", EntryKind::Conversation, kNow - kWeekMs - 1, ConversationState::Recent));
+  keys.push_back(key("c:future", "c", EntryKind::Conversation, kNow + 10, ConversationState::Recent));
+  keys.push_back(key("c:ancient", "c", EntryKind::Conversation, 0, ConversationState::NeedsYou));
+  keys.push_back(key("c:unsorted", "c", EntryKind::Conversation, 0));
+  keys.push_back(key("c:stopped", "c", EntryKind::Conversation, kNow, ConversationState::Stopped));
+  keys.push_back(key("i:open", "i", EntryKind::Issue));
+  auto shut = key("i:shut", "i", EntryKind::Issue);
+  shut.closed = true;
+  keys.push_back(shut);
+  keys.push_back(key("d", "d", EntryKind::Document));
+  using P = std::vector<std::size_t>;
+  EXPECT_EQ(eligible_positions(keys, false, std::nullopt), (P{0, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(eligible_positions(keys, true, std::nullopt).size(), keys.size());
+  EXPECT_EQ(eligible_positions(keys, true, EntryKind::Issue), (P{8, 9}));
+  EXPECT_EQ(eligible_positions(keys, false, EntryKind::Conversation), (P{2, 3, 4, 5, 6, 7}));
+  const P all = eligible_positions(keys, true, std::nullopt);
+  EXPECT_EQ(recent_conversation_positions(keys, all, kNow), (P{1, 2, 4, 5, 6}));
+  EXPECT_EQ(issue_positions(keys, all), (P{8}));
+  EXPECT_EQ(document_positions(keys, all), (P{10}));
+  // Each keeps only the positions it was given.
+  EXPECT_EQ(recent_conversation_positions(keys, P{5, 2}, kNow), (P{5, 2}));
+  EXPECT_TRUE(document_positions(keys, P{0, 8}).empty());
 }
 
 TEST(PaletteUsage, Weights) {
@@ -201,7 +246,7 @@ TEST(PaletteUsage, Weights) {
   for (const auto& c : cases) {
     std::vector<std::int64_t> times;
     for (auto age : c.ages) times.push_back(kNow - age);
-    EXPECT_EQ(usage_score(times, kNow), c.score) << c.ages.size();
+    EXPECT_EQ(recency_score(times, kNow), c.score) << c.ages.size();
   }
 }
 

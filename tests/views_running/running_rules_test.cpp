@@ -100,6 +100,13 @@ TEST(RunningTexts, StartTimesCopiedDetailsAndHosts) {
   EXPECT_FALSE(run::process_log_url(host, "process:42"));  // no address, no log link
   host.urls = {"http://box.lan:4780//"};
   EXPECT_EQ(run::process_log_url(host, "process:42"), "http://box.lan:4780/processes?log=process:42");
+  // The last address the client reached wins over the listed ones, even when empty; the key goes
+  // in as it is.
+  host.last_url = "https://box.example/";
+  EXPECT_EQ(run::process_log_url(host, "runner:ci/linux"), "https://box.example/processes?log=runner:ci/linux");
+  host.last_url = "";
+  EXPECT_EQ(run::process_log_url(host, "process:42"), "/processes?log=process:42");
+  host.last_url.reset();
   EXPECT_EQ(run::port_url(run::describe_host_name(host), 5173), "http://box.lan:5173");
 }
 

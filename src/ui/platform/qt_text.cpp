@@ -7,6 +7,7 @@
 #include <QtGui/QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <mutex>
 #include <unordered_map>
 
@@ -217,6 +218,10 @@ namespace {
 
 // Texts up to this many bytes are shaped whole; longer ones only as far as can be seen.
 constexpr std::size_t kLongText = 4096;
+// How long layouts that left the screen are kept for coming back: frames, and layouts in all.
+constexpr std::size_t kGoneFrames = 30;
+constexpr std::size_t kGoneLayouts = 2048;
+constexpr std::size_t kGoneText = 512;
 constexpr std::size_t kLongCutLine = 256;
 // No line is seen wider than this (logical pixels, beyond any screen): a longer unwrapped line
 // is shaped this far and reported at least this wide.
@@ -251,7 +256,12 @@ struct TextSystem::Impl {
   LineWidthCache line_widths;
   std::mutex mutex;
   std::unordered_map<std::string, std::string> aliases;
-  std::unordered_map<TextLayoutRequest, std::shared_ptr<const TextLayout>, RequestHash> current, previous;
+  using LayoutMap = std::unordered_map<TextLayoutRequest, std::shared_ptr<const TextLayout>, RequestHash>;
+  LayoutMap current, previous;
+  // Layouts that left the screen in the last few frames, newest first, none of them in `current`:
+  // a list scrolled back, or a row that came back after a frame away, is not shaped again.
+  std::deque<LayoutMap> gone;
+  std::size_t gone_entries = 0;
   bool fonts_added = false;
   // The lazy carets of the layouts shaped since the last frame ended.
   std::vector<std::weak_ptr<LazyCarets>> fresh_carets;
@@ -302,6 +312,8 @@ core::Result<void> TextSystem::add_fonts(std::span<const std::span<const unsigne
   std::lock_guard lock(impl_->mutex);
   impl_->current.clear();
   impl_->previous.clear();
+  impl_->gone.clear();
+  impl_->gone_entries = 0;
   impl_->line_widths.clear();
   return {};
 }
@@ -391,6 +403,14 @@ std::shared_ptr<const TextLayout> TextSystem::layout(const TextLayoutRequest& re
     im.current.emplace(request, v);
     return v;
   }
+  for (auto& frame : im.gone)
+    if (auto it = frame.find(request); it != frame.end()) {
+      auto v = std::move(it->second);
+      frame.erase(it);
+      --im.gone_entries;
+      im.current.emplace(request, v);
+      return v;
+    }
   // A wrap width at least as wide as the unwrapped text changes nothing: share that layout. (A
   // long text never fits one line of a window, and its unwrapped lines may be long to shape.)
   if (request.wrap_width && !request.cell_width && request.text.size() <= kLongText) {
@@ -413,11 +433,28 @@ void TextSystem::end_frame() {
   for (const auto& weak : impl_->fresh_carets)
     if (auto carets = weak.lock()) carets->trim_unasked();
   impl_->fresh_carets.clear();
-  impl_->previous = std::move(impl_->current);
-  impl_->current.clear();
+  auto& im = *impl_;
+  // What the ending frame did not draw again joins the recently gone; the oldest of those go
+  // once there are more than a few frames or a few screens of them. Only short texts are kept:
+  // a whole document's layout is not held on to after its page closed.
+  Impl::LayoutMap left;
+  for (auto& [request, layout] : im.previous)
+    if (request.text.size() <= kGoneText && !im.current.contains(request)) left.emplace(request, std::move(layout));
+  if (!left.empty()) {
+    im.gone_entries += left.size();
+    im.gone.push_front(std::move(left));
+  }
+  while (!im.gone.empty() && (im.gone.size() > kGoneFrames || im.gone_entries > kGoneLayouts)) {
+    im.gone_entries -= im.gone.back().size();
+    im.gone.pop_back();
+  }
+  im.previous = std::move(im.current);
+  im.current.clear();
 }
 
-std::size_t TextSystem::cache_size() const { return impl_->current.size() + impl_->previous.size(); }
+std::size_t TextSystem::cache_size() const {
+  return impl_->current.size() + impl_->previous.size() + impl_->gone_entries;
+}
 
 namespace {
 

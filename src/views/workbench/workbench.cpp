@@ -177,6 +177,17 @@ void Workbench::apply_tab_list(core::Result<std::vector<TabSummary>> answer, std
   cx.notify();
 }
 
+void Workbench::set_conversations(const std::vector<records::ConversationSummary>& conversations,
+                                  WorkbenchContext& cx) {
+  std::vector<records::ConversationSummary> mine;
+  for (const auto& c : conversations)
+    if (c.space_id == space_.id) mine.push_back(c);
+  if (mine == conversations_) return;
+  conversations_ = std::move(mine);
+  sync_canvas(cx);
+  cx.notify();
+}
+
 void Workbench::apply_space_state(std::optional<records::SpaceSummary> space,
                                   std::vector<records::ConversationSummary> conversations,
                                   std::vector<std::pair<std::string, std::string>> linked_docs,

@@ -144,6 +144,9 @@ class Workbench {
   const std::optional<std::string>& tab_list_error() const { return tab_list_error_; }
   bool tabs_answered() const { return tabs_answered_; }
   const std::optional<std::string>& subject_pane() const { return subject_pane_; }
+  // The agents as the sidebar lists them; the workbench keeps its space's and redraws only when
+  // those changed (the file panes then learn which agent writes their file).
+  void set_conversations(const std::vector<records::ConversationSummary>& conversations, WorkbenchContext& cx);
   void apply_space_state(std::optional<records::SpaceSummary> space,
                          std::vector<records::ConversationSummary> conversations,
                          std::vector<std::pair<std::string, std::string>> linked_docs, WorkbenchContext& cx);

@@ -44,10 +44,24 @@ std::vector<const records::LibraryItem*> LibrarySearch::matches() const {
   return state::library::filter_items(items_, query_);
 }
 
-void LibrarySearch::open_selected(ui::Window& window, ui::Context<LibrarySearch>& cx) {
+bool LibrarySearch::move_selection(std::string_view key, ui::Context<LibrarySearch>& cx) {
+  if (key == "up") {
+    if (index_ > 0) --index_;
+  } else if (key == "down") {
+    const std::size_t n = matches().size();
+    if (n == 0) return false;
+    index_ = std::min(index_ + 1, n - 1);
+  } else {
+    return false;
+  }
+  cx.notify();
+  return true;
+}
+
+void LibrarySearch::choose_row(std::size_t index, ui::Window& window, ui::Context<LibrarySearch>& cx) {
   const auto found = matches();
-  if (index_ >= found.size()) return;
-  const records::LibraryItem item = *found[index_];
+  if (index >= found.size()) return;
+  const records::LibraryItem item = *found[index];
   ui::kit::close_dialog(window);
   if (open_item_) open_item_(item, cx.app());
 }
@@ -76,7 +90,7 @@ ui::AnyElement LibrarySearch::render(ui::Window&, ui::Context<LibrarySearch>& cx
                    .on_click(cx.listener([i](LibrarySearch& s, const ui::ClickEvent&, ui::Window& w,
                                              ui::Context<LibrarySearch>& scx) {
                      s.index_ = i;
-                     s.open_selected(w, scx);
+                     s.choose_row(i, w, scx);
                    }));
     list = std::move(list).child(std::move(row));
   }
@@ -95,16 +109,14 @@ ui::AnyElement LibrarySearch::render(ui::Window&, ui::Context<LibrarySearch>& cx
       .text_size(look.px(13))
       .shadow_lg()
       .capture_action<ui::kit::input::Enter>(cx.listener([](LibrarySearch& s, const ui::kit::input::Enter&, ui::Window& w,
-                                                            ui::Context<LibrarySearch>& scx) { s.open_selected(w, scx); }))
-      .capture_action<ui::kit::input::Down>(cx.listener([](LibrarySearch& s, const ui::kit::input::Down&, ui::Window&,
+                                                            ui::Context<LibrarySearch>& scx) { s.choose_row(s.index_, w, scx); }))
+      .capture_action<ui::kit::input::Down>(cx.listener([](LibrarySearch& s, const ui::kit::input::Down&, ui::Window& w,
                                                            ui::Context<LibrarySearch>& scx) {
-        if (s.index_ + 1 < s.matches().size()) ++s.index_;
-        scx.notify();
+        if (!s.move_selection("down", scx)) w.propagate();
       }))
-      .capture_action<ui::kit::input::Up>(cx.listener([](LibrarySearch& s, const ui::kit::input::Up&, ui::Window&,
+      .capture_action<ui::kit::input::Up>(cx.listener([](LibrarySearch& s, const ui::kit::input::Up&, ui::Window& w,
                                                          ui::Context<LibrarySearch>& scx) {
-        if (s.index_ > 0) --s.index_;
-        scx.notify();
+        if (!s.move_selection("up", scx)) w.propagate();
       }))
       .child(ui::div()
                  .id("library-search-title")

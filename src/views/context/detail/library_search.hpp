@@ -27,7 +27,11 @@ class LibrarySearch {
   // The items whose title, detail, address, path and kind hold every word of the query, in the
   // library's order (all of them for an empty query).
   std::vector<const records::LibraryItem*> matches() const;
-  void open_selected(ui::Window& window, ui::Context<LibrarySearch>& cx);
+  // "up" and "down" move the highlight without wrapping; false when the key should go on to the
+  // next handler: any other key, and "down" with nothing to move over.
+  bool move_selection(std::string_view key, ui::Context<LibrarySearch>& cx);
+  // Closes the dialog and opens the index-th result; nothing happens past the last result.
+  void choose_row(std::size_t index, ui::Window& window, ui::Context<LibrarySearch>& cx);
   void focus_input(ui::Window& window, ui::App& app);
 
  private:

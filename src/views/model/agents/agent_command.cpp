@@ -66,6 +66,15 @@ bool is_echo_option(std::string_view w) {
          std::all_of(w.begin() + 1, w.end(), [](char c) { return c == 'n' || c == 'e' || c == 'E'; });
 }
 
+}  // namespace
+
+bool keep_echo_argument(std::size_t position, std::string_view word) {
+  if (position == 0 && is_echo_option(word)) return false;
+  return !is_redirection_prefix(word);
+}
+
+namespace {
+
 std::string unescape_printf(std::string_view s) {
   std::string out;
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -112,8 +121,7 @@ std::optional<std::string> piped_from_segment(const CommandTokens& t, std::size_
   if (w[begin] == "echo") {
     std::string text;
     for (std::size_t i = begin + 1; i < end; ++i) {
-      if (i == begin + 1 && is_echo_option(w[i])) continue;
-      if (is_redirection_prefix(w[i])) continue;
+      if (!keep_echo_argument(i - begin - 1, w[i])) continue;
       if (!text.empty()) text += ' ';
       text += w[i];
     }
@@ -453,8 +461,9 @@ std::vector<std::string> request_bodies(const std::vector<std::string>& args) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if ((a == "-d" || a == "--data" || a == "--json" || a == "--data-raw" || a == "--data-binary") && i + 1 < args.size())
-      out.push_back(args[i + 1]);
+    // A flag as the last word sends an empty body.
+    if (a == "-d" || a == "--data" || a == "--json" || a == "--data-raw" || a == "--data-binary")
+      out.push_back(i + 1 < args.size() ? args[i + 1] : std::string());
     for (std::string_view p : {"--data=", "--data-raw=", "--data-binary=", "--json="})
       if (a.starts_with(p)) out.push_back(a.substr(p.size()));
   }

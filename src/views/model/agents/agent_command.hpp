@@ -31,6 +31,9 @@ std::string restore_heredoc_placeholders(std::string_view word, const std::vecto
 std::optional<std::string> assignment_name(std::string_view word);
 // NAME of a word that is exactly $NAME or ${NAME}.
 std::optional<std::string> variable_reference(std::string_view word);
+// Whether an echo command's argument at `position` (0 for the first) belongs to its message: not
+// an option word such as -n or -nE in the first place, nor a redirection such as 2>&1 or >out.
+bool keep_echo_argument(std::size_t position, std::string_view word);
 
 // ---- calls of the program's own tool ----
 

@@ -37,9 +37,9 @@ std::vector<std::string> collect_count_phrases(const std::vector<std::pair<std::
   return strings::format_nonzero_counts(pairs);
 }
 
-std::string summarize_counts(std::uint64_t to_review, std::uint64_t failing, std::uint64_t ready) {
-  const auto phrases = collect_count_phrases({{to_review, "to review"}, {failing, "failing"}, {ready, "ready"}});
-  if (phrases.empty()) return "Nothing needs you";
+std::string summary_words(const PullSummaryCounts& counts) {
+  const auto phrases =
+      collect_count_phrases({{counts.to_review, "to review"}, {counts.failing, "failing"}, {counts.ready, "ready"}});
   return core::join(phrases, " \xC2\xB7 ");
 }
 

@@ -27,8 +27,14 @@ namespace state::pull_tree {
 
 // "<n> <word>" for each pair whose count is not 0.
 std::vector<std::string> collect_count_phrases(const std::vector<std::pair<std::uint64_t, std::string_view>>& pairs);
-// The sidebar's pull-request summary: "2 to review · 1 failing", or "Nothing needs you".
-std::string summarize_counts(std::uint64_t to_review, std::uint64_t failing, std::uint64_t ready);
+struct PullSummaryCounts {
+  std::uint64_t to_review = 0;
+  std::uint64_t failing = 0;
+  std::uint64_t ready = 0;
+};
+// The sidebar's pull-request summary: "2 to review · 1 failing"; empty when nothing needs the
+// user (the section words that itself).
+std::string summary_words(const PullSummaryCounts& counts);
 
 }  // namespace state::pull_tree
 

@@ -147,6 +147,19 @@ std::vector<RunningGroup> group_rows(const std::vector<RunningRow>& rows, bool b
   return groups;
 }
 
+bool process_row_matches(const RunningRow& row, const std::vector<std::string_view>& words) {
+  if (words.empty()) return true;
+  // The kind the row is listed under is searched as well: "servers" finds the servers.
+  std::string text = row.title + " " + row.detail + " " + row.status + " " + row.cwd.value_or("") + " " +
+                     row.space_name + " " + std::string(kKindLabels[static_cast<std::size_t>(row.group)]) + " ";
+  for (std::size_t i = 0; i < row.ports.size(); ++i) {
+    if (i > 0) text += ' ';
+    text += std::to_string(row.ports[i]);
+  }
+  text = core::to_lower_ascii(text);
+  return std::all_of(words.begin(), words.end(), [&](std::string_view w) { return text.find(w) != std::string::npos; });
+}
+
 std::vector<std::reference_wrapper<const RunningRow>> filter_rows(const std::vector<RunningRow>& rows,
                                                                   const ProcessFilter& filter) {
   const std::string query = core::to_lower_ascii(filter.query);
@@ -156,18 +169,7 @@ std::vector<std::reference_wrapper<const RunningRow>> filter_rows(const std::vec
     if (filter.kind && *filter.kind != kind_word(row.group)) continue;
     if (filter.top_id && *filter.top_id != row.space_id) continue;
     if (filter.only_running && !row.active) continue;
-    if (!query_words.empty()) {
-      std::string text = row.title + "\n" + row.detail + "\n" + row.status + "\n" + row.space_name;
-      if (row.cwd) text += "\n" + *row.cwd;
-      // The kind the row is listed under is searched as well: "servers" finds the servers.
-      text += "\n";
-      text += kind_word(row.group);
-      for (const auto port : row.ports) text += "\n" + std::to_string(port);
-      text = core::to_lower_ascii(text);
-      const bool all = std::all_of(query_words.begin(), query_words.end(),
-                                   [&](std::string_view w) { return text.find(w) != std::string::npos; });
-      if (!all) continue;
-    }
+    if (!process_row_matches(row, query_words)) continue;
     out.emplace_back(row);
   }
   return out;

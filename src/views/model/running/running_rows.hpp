@@ -98,6 +98,9 @@ std::vector<RunningGroup> group_rows(const std::vector<RunningRow>& rows, bool b
 
 // The rows the filter keeps, in their order: of its kind and top space when chosen, active when
 // only running ones are asked for, and holding every word of the query in their texts.
+// Whether the row holds every one of the lower-cased words: its title, detail, status, folder,
+// space, kind word and ports, read as one lower-cased text. No words: every row.
+bool process_row_matches(const RunningRow& row, const std::vector<std::string_view>& words);
 std::vector<std::reference_wrapper<const RunningRow>> filter_rows(const std::vector<RunningRow>& rows,
                                                                   const ProcessFilter& filter);
 

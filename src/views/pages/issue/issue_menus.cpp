@@ -220,8 +220,8 @@ std::vector<MenuEntry> link_entries(const std::string& workspace_id, const std::
   if (docs.empty()) docs.push_back(MenuEntry::item("No documents yet").as_disabled());
   std::vector<MenuEntry> space_rows;
   const auto add_space = [&](auto& self, const records::SpaceSummary& s) -> void {
-    // Drafts are not spaces yet: nothing to link to.
-    if (!s.draft)
+    // Drafts are not spaces yet, and the brain space holds no code: nothing to link to.
+    if (!s.draft && s.kind != records::SpaceKind::Brain)
       space_rows.push_back(MenuEntry::item(s.name).on_select(
           [add_link, id = s.id](ui::Window& w, ui::App& a) { add_link(records::IssueLink::Space{id}, w, a); }));
     for (const auto& child : s.children) self(self, child);

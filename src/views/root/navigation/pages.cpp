@@ -15,6 +15,7 @@
 #include "views/pages/dashboard/dashboard_page.hpp"
 #include "views/pages/empty/empty_page.hpp"
 #include "views/pages/home/home_page.hpp"
+#include "views/workbench/workbench.hpp"
 #include "views/pages/listing/listing_page.hpp"
 #include "views/pages/pipeline/pipeline_page.hpp"
 #include "views/pages/settings/settings_page.hpp"
@@ -198,6 +199,12 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
     // The sidebar lists the workspaces once its first pass has answered.
     if (s.workspaces().empty()) return;
     settings->update(cx.app(), [&](pages::settings::SettingsPage& p, auto& pcx) { p.set_workspaces(s.workspaces(), image, pcx); });
+    return;
+  }
+  if (auto wb = page_.view.downcast<workbench::Workbench>()) {
+    wb->update(cx.app(), [&](workbench::Workbench& w, workbench::WorkbenchContext& wcx) {
+      w.set_conversations(sidebar_.read(cx.app()).conversations(), wcx);
+    });
     return;
   }
   if (pages::space_overview::push_sidebar_space(page_.view, sidebar_.read(cx.app()), cx.app())) return;

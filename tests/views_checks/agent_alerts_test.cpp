@@ -1,0 +1,95 @@
+// Which agent changes call for an alert sound, and when the sound settings let one play.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "views/notices/agent_alerts.hpp"
+
+namespace {
+
+using namespace views::sounds;
+
+AgentSnapshotEntry agent(std::optional<std::int64_t> activity, bool waiting, std::uint8_t status) {
+  return {"api", activity, waiting, status};
+}
+
+TEST(AgentAlerts, ChangesBetweenTwoChecks) {
+  struct Case {
+    const char* what;
+    AgentSnapshotEntry before, now;
+    std::optional<AlertKind> alert;
+  };
+  const Case cases[] = {
+      {"starts waiting and changes status at once", agent(5, false, 1), agent(5, true, 0), AlertKind::NeedsYou},
+      {"still waiting", agent(5, true, 2), agent(5, true, 2), std::nullopt},
+      {"idle, time unmoved", agent(5, false, 0), agent(5, false, 0), std::nullopt},
+      {"idle, time moved", agent(5, false, 0), agent(6, false, 0), AlertKind::Finished},
+      {"idle, time was absent", agent(std::nullopt, false, 0), agent(1, false, 0), AlertKind::Finished},
+      {"idle, time now absent", agent(5, false, 0), agent(std::nullopt, false, 0), std::nullopt},
+      {"working, time moved", agent(5, false, 1), agent(9, false, 1), std::nullopt},
+      {"stops working", agent(5, false, 1), agent(5, false, 0), AlertKind::Finished},
+      {"starts working", agent(5, false, 0), agent(5, false, 1), std::nullopt},
+      {"another status", agent(5, false, 1), agent(5, false, 3), AlertKind::NeedsYou},
+  };
+  for (const auto& c : cases) {
+    const std::vector<AgentSnapshotEntry> previous = {{"web", 0, false, 1}, c.before};
+    const auto got = agent_alert_for(c.now, previous);
+    ASSERT_EQ(got.has_value(), c.alert.has_value()) << c.what;
+    if (got) {
+      EXPECT_EQ(*got, (AgentAlert{"api", *c.alert})) << c.what;
+    }
+  }
+  // An agent the previous check did not see, or saw under another name's bytes, gives nothing.
+  EXPECT_FALSE(agent_alert_for({"API", 9, true, 2}, std::vector<AgentSnapshotEntry>{agent(0, false, 0)}));
+  EXPECT_FALSE(agent_alert_for(agent(9, true, 2), {}));
+}
+
+TEST(AgentAlerts, SettingsAndWindow) {
+  const auto at = [](int h, int m) { return h * 60 + m; };
+  records::SoundPrefs quiet;
+  quiet.when = records::NotifyWhen::Always;
+  quiet.quiet = {true, "22:00", "08:00"};
+  const AgentAlert finished{"api", AlertKind::Finished};
+  for (const auto& [minute, allowed] : std::vector<std::pair<int, bool>>{
+           {at(23, 30), false}, {at(7, 59), false}, {at(8, 0), true}, {at(21, 59), true}, {at(22, 0), false}})
+    EXPECT_EQ(alert_allowed(quiet, {true, minute, {}}, finished), allowed) << minute;
+  quiet.quiet = {true, "08:00", "08:00"};
+  EXPECT_TRUE(alert_allowed(quiet, {true, at(8, 0), {}}, finished));
+  quiet.quiet = {true, "8 o'clock", "09:00"};
+  EXPECT_TRUE(alert_allowed(quiet, {true, at(8, 30), {}}, finished));
+  quiet.quiet = {true, "09:00", "17:00"};
+  EXPECT_FALSE(alert_allowed(quiet, {true, at(12, 0), {}}, finished));
+  quiet.quiet.on = false;
+  EXPECT_TRUE(alert_allowed(quiet, {true, at(12, 0), {}}, finished));
+
+  records::SoundPrefs prefs;
+  prefs.muted = true;
+  EXPECT_FALSE(alert_allowed(prefs, {false, 0, {}}, finished));
+  prefs.muted = false;
+  prefs.finished.on = false;
+  EXPECT_FALSE(alert_allowed(prefs, {false, 0, {}}, finished));
+  EXPECT_TRUE(alert_allowed(prefs, {false, 0, {}}, {"api", AlertKind::NeedsYou}));
+  prefs.finished.on = true;
+
+  struct When {
+    records::NotifyWhen when;
+    bool focused, shown, allowed;
+  };
+  const When table[] = {
+      {records::NotifyWhen::Always, true, true, true},
+      {records::NotifyWhen::Unfocused, true, false, false},
+      {records::NotifyWhen::Unfocused, false, true, true},
+      {records::NotifyWhen::NotOnScreen, false, true, true},
+      {records::NotifyWhen::NotOnScreen, true, true, false},
+      {records::NotifyWhen::NotOnScreen, true, false, true},
+  };
+  for (const auto& w : table) {
+    prefs.when = w.when;
+    AlertWindowState window{w.focused, 0, {}};
+    if (w.shown) window.on_screen.insert("api");
+    EXPECT_EQ(alert_allowed(prefs, window, finished), w.allowed)
+        << static_cast<int>(w.when) << " " << w.focused << " " << w.shown;
+  }
+}
+
+}  // namespace
