@@ -831,6 +831,7 @@ TEST_F(RootView, AClosedDraftCanBeStartedAgainAndLeavingTheSettingsElsewherePass
     return o.window.find("undo-draft").has_value();
   }));
   EXPECT_TRUE(o.window.find_text("Draft space closed (demo)"));
+  (void)o.window.save_png(fs::path(VASDEL_BINARY_DIR) / "views-root-draft-closed.png");
   ASSERT_TRUE(o.window.click("undo-draft"));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/draft-spaces") == 1; }));
   ASSERT_TRUE(h.run_until([&] {
