@@ -180,11 +180,19 @@ TEST(SmallPieces, SegmentedControlAndGroupHeaderEdges) {
     two.push_back({std::nullopt, "List", "list", nullptr, false});
     two.push_back({std::nullopt, "Board", "board", nullptr, false});
     auto noop = ui::Handler<ui::ClickEvent>([](const ui::ClickEvent&, ui::Window&, ui::App&) {});
+    auto squeezed = [] {
+      std::vector<SegmentItem> v;
+      v.push_back({8, "Active", std::nullopt, nullptr, false});
+      v.push_back({4, "Backlog", std::nullopt, nullptr, false});
+      return v;
+    };
     return ui::div()
         .flex_col()
         .items_start()
         .child(render_segmented_control(app, "none", {}, 0, false, {}).id("empty"))
         .child(ui::div().id("beyond").child(render_segmented_control(app, "issues-layout", std::move(two), 5, false, {})))
+        .child(ui::div().w(ui::px(90)).overflow_hidden().flex_row().child(
+            render_segmented_control(app, "squeezed", squeezed(), 0, false, {})))
         .child(ui::div().w(ui::px(400)).child(
             render_group_header(app, "issues-group-status:todo", ui::div().size(ui::px(8)), "Todo", 0, true,
                                 ui::AnyElement(), noop)
@@ -203,6 +211,12 @@ TEST(SmallPieces, SegmentedControlAndGroupHeaderEdges) {
     EXPECT_EQ(seg->style->text->color, theme::to_ui(colors->fg_subtle())) << id;
   }
   EXPECT_TRUE(w.find_text("0"));
+  // Squeezed into a box too narrow for it, every segment keeps its label on one line.
+  for (const char* label : {"Active", "Backlog"}) {
+    const auto text = w.find_text(label);
+    ASSERT_TRUE(text) << label;
+    EXPECT_LT(text->bounds.size.height, 12 * 1.5f * 2) << label << " takes more than one line";
+  }
   const auto header = w.find("issues-group-status:todo");
   ASSERT_TRUE(header);
   EXPECT_EQ(children_of(*header).size(), 4u);

@@ -41,7 +41,9 @@ ui::AnyElement render_segment(ui::App& app, const SegmentContext& context, std::
                  .gap(ui::rems(0.25f))
                  .rounded(look.px(6))
                  .cursor_pointer()
-                 .font_weight(500);
+                 .font_weight(500)
+                 // A control with too little room is cut by its holder; a label never breaks.
+                 .whitespace_nowrap();
   if (context.fill) seg = std::move(seg).flex_1().min_w(ui::px(0)).justify_center();
   if (selected) seg = std::move(seg).bg(hsla(c.control())).text_color(hsla(c.fg())).shadow(small_shadow());
   else seg = std::move(seg).text_color(hsla(c.fg_subtle())).hover(ui::HoverStyle().text_color(hsla(c.fg_muted())));
