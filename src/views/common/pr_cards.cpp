@@ -368,18 +368,20 @@ std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std:
     for (auto& r : ordered) badges.push_back(std::move(r.badge));
     card = build_pull_requests_card(std::move(badges), card_text);
   }
-  auto box = ui::div()
-                 .id(id)
-                 .flex_none()
-                 .cursor_pointer()
-                 .child(std::move(chip))
-                 .on_click([open = std::move(open), space_id, number = first.badge.number](const ui::ClickEvent&, ui::Window& w,
-                                                                                         ui::App& a) {
-                   // The row under the badge opens something else.
-                   w.stop_propagation();
-                   if (open) open(space_id, number, w, a);
-                 });
+  auto box = ui::div().id(id).flex_none().child(std::move(chip));
+  if (open)
+    box = std::move(box).cursor_pointer().on_click(
+        [open = std::move(open), space_id, number = first.badge.number](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+          // The row under the badge opens something else.
+          w.stop_propagation();
+          open(space_id, number, w, a);
+        });
   return ui::AnyElement(ui::kit::with_tooltip(id, ui::AnyElement(std::move(box)), std::move(card)).hoverable());
+}
+
+std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std::vector<records::PullRequestBadge>& rows,
+                                                        const std::string& space_id, const std::string& id_prefix) {
+  return render_pull_request_badge(app, rows, space_id, id_prefix, space_id, {});
 }
 
 }  // namespace views::common

@@ -93,6 +93,9 @@ using OpenPullRequest = std::function<void(const std::string& space_id, std::uin
 std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std::vector<records::PullRequestBadge>& rows,
                                                         const std::string& card_text, const std::string& id_prefix,
                                                         const std::string& space_id, OpenPullRequest open);
+// The same badge where the row's owner opens nothing from it: a click goes on to the row.
+std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std::vector<records::PullRequestBadge>& rows,
+                                                        const std::string& space_id, const std::string& id_prefix);
 
 // The first line of a request row: the sign and number (`prefix`), two spaces, the main text;
 // one line at weight 500, cut with "…".
