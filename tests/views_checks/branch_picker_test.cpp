@@ -221,8 +221,17 @@ TEST(BranchPickerView, BaseStepEscapeAndRemoteRowsSendTheirSource) {
 
   // The remote's branches: one that exists here is the local branch.
   for (int i = 0; i < 5; ++i) w.key("backspace");
+  // The scope pills: "Local" is the chosen one until a remote is picked.
+  const auto chosen = [&](const char* id) {
+    const auto pill = w.find(id);
+    return pill && pill->style && pill->style->background.has_value();
+  };
+  EXPECT_TRUE(chosen("scope-Local"));
+  EXPECT_FALSE(chosen("scope-origin"));
   ASSERT_TRUE(w.click("scope-origin"));
   w.draw();
+  EXPECT_TRUE(chosen("scope-origin"));
+  EXPECT_FALSE(chosen("scope-Local"));
   ASSERT_TRUE(w.find_text("Fetch origin").has_value());
   EXPECT_TRUE(w.find_text("has a local branch").has_value());
   ASSERT_TRUE(w.click("fetch-remote"));
