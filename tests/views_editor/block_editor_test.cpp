@@ -959,4 +959,33 @@ TEST_F(EditorScreen, TheCaretIsARowTallBarAndASelectionAtMostThreeRectangles) {
   }
 }
 
+// A press on a link's glyphs follows it while the field is unfocused (or with Ctrl); a press
+// beside the text, past the link that ends the line, only places the caret there.
+TEST_F(EditorScreen, OnlyAPressOnALinksGlyphsFollowsIt) {
+  open("see [[Plan]]");
+  const std::string text = "see Plan";
+  const auto painted = text_painted(window->window(), text);
+  ASSERT_TRUE(painted);
+  const auto origin = field(0).caret_bounds();
+  ASSERT_TRUE(origin);
+  const auto follows = [&] { return std::count(events.begin(), events.end(), BlockEditorEvent::Kind::OpenLink); };
+  const float y = origin->origin.y + origin->size.height / 2;
+  window->click(ui::Point{origin->origin.x + painted->position_for_index(text.size()).x + 120, y});
+  h.run_until_idle();
+  window->draw();
+  EXPECT_EQ(follows(), 0);
+  EXPECT_EQ(field(0).caret(), text.size());
+  EXPECT_TRUE(field(0).focus_handle().is_focused(window->window()));
+  // Focused, a plain press on the link moves the caret; with Ctrl it follows the link.
+  const ui::Point on_link{origin->origin.x + painted->position_for_index(5).x + 2, y};
+  window->click(on_link);
+  h.run_until_idle();
+  EXPECT_EQ(follows(), 0);
+  window->click(on_link, ui::MouseButton::Left, core::Modifiers{.control = true});
+  h.run_until_idle();
+  EXPECT_EQ(follows(), 1);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().target, "wiki:Plan");
+}
+
 }  // namespace

@@ -510,9 +510,12 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
                                             ui::Context<RichField>& fcx) {
         const auto at = f.find_index_at_point(ev.position);
         const bool follow = ev.modifiers.control || ev.modifiers.platform || !f.focus_.is_focused(w);
-        if (at && follow) {
+        // Only a press on a link's own glyphs follows it: beside the text (past a line that ends
+        // in a link) the press places the caret as anywhere else.
+        const auto hit = follow && f.layout_ ? f.layout_->exact_index_for_point(ev.position - f.origin_) : std::nullopt;
+        if (hit) {
           for (const auto& span : f.rich_.spans) {
-            if (span.mark.kind == Mark::Kind::Link && span.start <= *at && *at < span.end) {
+            if (span.mark.kind == Mark::Kind::Link && span.start <= *hit && *hit < span.end) {
               w.stop_propagation();
               f.emit(RichFieldEvent::link(span.mark.target), fcx);
               return;
