@@ -2,6 +2,7 @@
 // in the host's order, folds, and the footer; and the rules behind the list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "json/json.hpp"
@@ -112,6 +113,65 @@ TEST(SpacesList, KeptRowsOfAFoldedSpace) {
   }
   // Counts never go below zero when the host's totals lag behind the panes.
   EXPECT_EQ(sb::subtract_counts({0, 2, 0, 0}, {3, 1, 0, 0}), (records::AgentCounts{0, 1, 0, 0}));
+}
+
+// A folded branch row keeps the tab the user is on and the pinned ones; its marker counts the
+// agents of the panes it no longer shows.
+TEST(SpacesList, BranchRowTabsAndHiddenAgents) {
+  auto space = space_from(space_json(
+      "r", "folder",
+      R"("tabs": [{"id": "t1", "spaceId": "r", "number": 1, "label": "one", "layout": {"kind": "pane", "paneId": "p1"},
+                   "panes": [{"id": "p1", "number": 1, "label": "one", "activity": "working", "tool": "x"}]},
+                  {"id": "t2", "spaceId": "r", "number": 2, "label": "two", "layout": {"kind": "pane", "paneId": "p2"},
+                   "panes": [{"id": "p2", "number": 1, "label": "two", "activity": "idle", "conversationId": "c2"}]},
+                  {"id": "t3", "spaceId": "r", "number": 3, "label": "three", "layout": {"kind": "pane", "paneId": "p3"},
+                   "panes": [{"id": "p3", "number": 1, "label": "three"}]}],
+         "children": [)" + space_json("w", "worktree") + "]"));
+  const auto ids = [](const std::vector<records::TabSummary>& tabs) {
+    std::vector<std::string> out;
+    for (const auto& t : tabs) out.push_back(t.id);
+    return out;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(ids(sb::collect_branch_tabs(space, {}, {})), V{});
+  EXPECT_EQ(ids(sb::collect_branch_tabs(space, {"r", "t2"}, {})), V{"t2"});
+  EXPECT_EQ(ids(sb::collect_branch_tabs(space, {"w", "t2"}, {})), V{});  // another space is shown
+  EXPECT_EQ(ids(sb::collect_branch_tabs(space, {"r", "t3"}, {{"r", "t1"}, {"z", "t2"}})), (V{"t1", "t3"}));
+
+  records::ConversationSummary finished;
+  finished.id = "c2";
+  finished.steps = {{"read", true, false}, {"fix", true, false}};
+  auto seen = finished;
+  seen.seen = true;
+  auto unfinished = finished;
+  unfinished.steps.back().done = false;
+  const auto tabs = [&](V want) {
+    std::vector<records::TabSummary> out;
+    for (const auto& t : space.tabs)
+      if (std::find(want.begin(), want.end(), t.id) != want.end()) out.push_back(t);
+    return out;
+  };
+  struct Case {
+    const char* name;
+    records::AgentCounts agents;
+    V shown;
+    std::vector<records::ConversationSummary> conversations;
+    records::AgentCounts hidden;
+  };
+  const std::vector<Case> cases = {
+      {"nothing shown hides every agent", {1, 1, 0, 1}, {}, {}, {1, 1, 0, 1}},
+      {"a shown working pane", {2, 1, 0, 0}, {"t1"}, {}, {1, 1, 0, 0}},
+      {"an idle pane of an unknown conversation counts as idle", {0, 1, 0, 1}, {"t2"}, {}, {0, 0, 0, 1}},
+      {"an idle pane whose agent is done and not seen counts as done", {0, 1, 0, 1}, {"t2"}, {finished}, {0, 1, 0, 0}},
+      {"seen, it is idle again", {0, 1, 0, 1}, {"t2"}, {seen}, {0, 0, 0, 1}},
+      {"with a step left, it is idle", {0, 1, 0, 1}, {"t2"}, {unfinished}, {0, 0, 0, 1}},
+      {"a pane without an activity counts for nothing", {0, 0, 1, 0}, {"t3"}, {}, {0, 0, 1, 0}},
+      {"counts lagging behind the panes stop at zero", {0, 0, 0, 0}, {"t1", "t2"}, {}, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    space.agents = c.agents;
+    EXPECT_EQ(sb::hidden_branch_agents(space, tabs(c.shown), c.conversations), c.hidden) << c.name;
+  }
 }
 
 // ---- The view ----
@@ -760,6 +820,64 @@ TEST_F(SidebarView, AFailedRenameKeepsWhatWasTypedAndSaysWhy) {
     EXPECT_FALSE(w().find("prompt-input")) << c.name;
     EXPECT_EQ(stored_w1(h).ungrouped.at(0).name, "docs") << c.name;
   }
+}
+
+// A repository whose worktrees are listed under it shows its own checkout as a branch row first:
+// the tabs that run there sit under that row, which folds them; the worktrees follow.
+TEST(SidebarBranchRow, ARepositoryListsItsCheckoutsTabsUnderItsBranchRowBeforeItsWorktrees) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(R"({
+    "workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 1}],
+    "spaces": {"w1": {"groups": [], "order": ["r"], "ungrouped": [
+      {"id": "r", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 2, "customIcon": false,
+       "agents": {"working": 1, "idle": 0, "blocked": 0},
+       "git": {"branch": "main", "repoName": "api", "isRoot": true, "linkedWorktree": false},
+       "tabs": [{"id": "t1", "spaceId": "r", "number": 1, "label": "build", "layout": {"kind": "pane", "paneId": "p1"},
+                 "panes": [{"id": "p1", "number": 1, "label": "build", "activity": "working", "tool": "x"}]},
+                {"id": "t2", "spaceId": "r", "number": 2, "label": "shell", "layout": {"kind": "pane", "paneId": "p2"},
+                 "panes": [{"id": "p2", "number": 1, "label": "shell"}]}],
+       "children": [
+         {"id": "r-fix", "kind": "worktree", "name": "fix", "path": "/src/api-fix", "tabCount": 0, "customIcon": false,
+          "agents": {"working": 0, "idle": 0, "blocked": 0}, "children": [],
+          "git": {"branch": "fix/login", "repoName": "api", "isRoot": false, "linkedWorktree": true}}]}]}}})"));
+  auto sidebar = h.app().new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
+    return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
+  });
+  auto w = h.t.open_any({264, 640}, [&](ui::Window&, ui::App& app) {
+    return ui::AnyView(app.new_view<Frame>([&](ui::Context<Frame>&) { return Frame(sidebar); }));
+  });
+  ASSERT_TRUE(h.run_until([&] { w.draw(); return w.find("branch.r").has_value(); }));
+  const auto top = [&](const char* id) {
+    const auto b = w.bounds(id);
+    EXPECT_TRUE(b) << id;
+    return b ? b->top() : -1.0f;
+  };
+  EXPECT_LT(top("row.r"), top("branch.r"));
+  EXPECT_LT(top("branch.r"), top("tab.t1"));
+  EXPECT_LT(top("tab.t2"), top("row.r-fix"));
+  EXPECT_TRUE(w.find_text("main"));
+  (void)w.save_png(VASDEL_BINARY_DIR "/views-sidebar-branch-row.png");
+
+  // Its click folds its tabs away under "branch.<id>" and leaves the worktrees; the marker counts
+  // the working agent it hides. A second click brings them back.
+  ASSERT_TRUE(w.click("branch.r"));
+  ASSERT_TRUE(h.run_until([&] { w.draw(); return !w.find("tab.t1").has_value(); }));
+  EXPECT_TRUE(sidebar.read(h.app()).is_collapsed("branch.r"));
+  EXPECT_FALSE(w.find("tab.t2"));
+  EXPECT_TRUE(w.find("row.r-fix"));
+  const auto branch = w.bounds("branch.r");
+  ASSERT_TRUE(branch);
+  bool marked = false;
+  for (const auto& e : w.all())
+    marked = marked || (e.id.starts_with("agent-marker-") && e.bounds.top() >= branch->top() &&
+                        e.bounds.bottom() <= branch->bottom());
+  EXPECT_TRUE(marked);
+  w.mouse_move({5, 630});
+  w.draw();
+  (void)w.save_png(VASDEL_BINARY_DIR "/views-sidebar-branch-row-folded.png");
+  ASSERT_TRUE(w.click("branch.r"));
+  ASSERT_TRUE(h.run_until([&] { w.draw(); return w.find("tab.t1").has_value(); }));
+  EXPECT_FALSE(sidebar.read(h.app()).is_collapsed("branch.r"));
 }
 
 }  // namespace

@@ -615,11 +615,19 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
 
   // The rows under the space.
   std::vector<ui::AnyElement> sub;
+  // A repository with worktrees lists its own checkout's tabs under its branch row, before them.
   if (kept) {
-    for (auto& r : space_tab_rows(s, space.tabs, kept->tabs, cx)) sub.push_back(std::move(r));
+    if (kind.branch_with_children) {
+      if (kept->keep_branch_row) sub.push_back(branch_row(s, space, *space.git->branch, depth == 0, list, kept->tabs, cx));
+    } else if (!kind.single_agent) {
+      for (auto& r : space_tab_rows(s, space.tabs, kept->tabs, cx)) sub.push_back(std::move(r));
+    }
     for (const auto& child : kept->children) sub.push_back(space_row(s, child.space, 1, list, child, cx));
   } else if (kind.expandable && !collapsed) {
-    for (auto& r : space_tab_rows(s, space.tabs, std::nullopt, cx)) sub.push_back(std::move(r));
+    if (kind.branch_with_children)
+      sub.push_back(branch_row(s, space, *space.git->branch, depth == 0, list, std::nullopt, cx));
+    else
+      for (auto& r : space_tab_rows(s, space.tabs, std::nullopt, cx)) sub.push_back(std::move(r));
     SpaceListContext children{list.group_id, list.group_name, {}};
     for (const auto& child : space.children) children.ids.push_back(child.id);
     for (const auto& child : space.children) sub.push_back(space_row(s, child, depth + 1, children, std::nullopt, cx));

@@ -45,6 +45,13 @@ struct SidebarRender {
   static ui::AnyElement space_row(Sidebar& s, const records::SpaceSummary& space, std::size_t depth,
                                   const SpaceListContext& list, const std::optional<sidebar::KeptRows>& kept,
                                   ui::Context<Sidebar>& cx);
+  // The branch row ("branch." + id) of a repository whose worktrees are listed under it, with the
+  // tabs that run on its checkout under it; `kept_tabs`: what a folded parent still shows
+  // (sidebar/branch_row_render.cpp).
+  static ui::AnyElement branch_row(Sidebar& s, const records::SpaceSummary& space, const std::string& branch,
+                                   bool top_level, const SpaceListContext& list,
+                                   const std::optional<std::vector<records::TabSummary>>& kept_tabs,
+                                   ui::Context<Sidebar>& cx);
   // ---- The rows under a space (sidebar/tab_rows_render.cpp) ----
   // One row per tab with panes, by number; with a filter only the tabs it names.
   static std::vector<ui::AnyElement> space_tab_rows(Sidebar& s, const std::vector<records::TabSummary>& tabs,

@@ -1,6 +1,9 @@
 #include "views/sidebar/detail/spaces_list.hpp"
 
 #include <algorithm>
+#include <cstdint>
+
+#include "views/model/agents/agent_status.hpp"
 
 namespace views::sidebar {
 
@@ -57,6 +60,47 @@ std::optional<KeptRows> collect_kept_rows(const records::SpaceSummary& space, co
                          space.git->branch && !space.children.empty();
   if (!selected && kept.tabs.empty() && kept.children.empty()) return std::nullopt;
   return kept;
+}
+
+std::vector<records::TabSummary> collect_branch_tabs(const records::SpaceSummary& space, const Selection& selection,
+                                                     const std::vector<records::Pin>& pins) {
+  std::vector<records::TabSummary> out;
+  for (const auto& tab : space.tabs) {
+    const bool active = selection.space == tab.space_id && selection.tab == tab.id;
+    const bool pinned = std::any_of(pins.begin(), pins.end(),
+                                    [&](const auto& p) { return p.space_id == tab.space_id && p.tab_id == tab.id; });
+    if (active || pinned) out.push_back(tab);
+  }
+  return out;
+}
+
+records::AgentCounts hidden_branch_agents(const records::SpaceSummary& space, const std::vector<records::TabSummary>& shown,
+                                          const std::vector<records::ConversationSummary>& conversations) {
+  std::int64_t working = space.agents.working, idle = space.agents.idle, blocked = space.agents.blocked,
+               done = space.agents.done;
+  for (const auto& tab : shown)
+    for (const auto& pane : tab.panes) {
+      if (!pane.activity) continue;
+      switch (*pane.activity) {
+        case records::AgentActivity::Working: --working; break;
+        case records::AgentActivity::Blocked: --blocked; break;
+        case records::AgentActivity::Idle: {
+          const auto conv = !pane.conversation_id ? conversations.end()
+                                                  : std::find_if(conversations.begin(), conversations.end(),
+                                                                 [&](const auto& c) { return c.id == *pane.conversation_id; });
+          if (conv != conversations.end() && state::agent_status::is_done_unseen(*conv)) --done;
+          else --idle;
+          break;
+        }
+      }
+    }
+  auto floor = [](std::int64_t n) { return static_cast<std::uint32_t>(std::max<std::int64_t>(n, 0)); };
+  records::AgentCounts out;
+  out.working = floor(working);
+  out.idle = floor(idle);
+  out.blocked = floor(blocked);
+  out.done = floor(done);
+  return out;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "records/conversations.hpp"
 #include "records/session.hpp"
 #include "records/workspaces.hpp"
 
@@ -47,6 +48,15 @@ struct Selection {
 // None when nothing of the space stays: it is not selected, holds no kept tab and no kept child.
 std::optional<KeptRows> collect_kept_rows(const records::SpaceSummary& space, const Selection& selection,
                                           const std::vector<records::Pin>& pins);
+// What a folded branch row keeps: the active tab of the selected space and the tabs pinned under
+// the row's key, in the space's order.
+std::vector<records::TabSummary> collect_branch_tabs(const records::SpaceSummary& space, const Selection& selection,
+                                                     const std::vector<records::Pin>& pins);
+// The agents a branch row showing only `shown` hides: the space's own counts less each pane of
+// those tabs that reports an activity (an idle one whose conversation is done and not seen counts
+// as done), each count floored at 0.
+records::AgentCounts hidden_branch_agents(const records::SpaceSummary& space, const std::vector<records::TabSummary>& shown,
+                                          const std::vector<records::ConversationSummary>& conversations);
 // The agents of a space and all its children.
 records::AgentCounts total_agents(const records::SpaceSummary& space);
 // The agents that a kept row shows: a kept space's own counts when its row is selected or one of

@@ -1,0 +1,152 @@
+// The branch row of a repository whose worktrees are listed under it: the repository's own checkout
+// on its branch, with the tabs that run there, standing right under the space's row and before the
+// worktrees. It behaves as a space row of its own: selection, a single agent, folding with pins,
+// the create button, the hidden-agent marker, pull-request badges, its hover card or tooltip, its
+// target's gestures and the space's menu.
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
+#include "views/blocks/status.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/common/pr_cards.hpp"
+#include "views/pages/pull_request/pull_request.hpp"
+#include "views/sidebar/detail/nav_target.hpp"
+#include "views/sidebar/detail/render_parts.hpp"
+#include "views/sidebar/detail/row_wrapper.hpp"
+#include "views/sidebar/detail/tab_section.hpp"
+
+namespace views {
+
+using blocks::hsla;
+using blocks::Look;
+
+ui::AnyElement SidebarRender::branch_row(Sidebar& s, const records::SpaceSummary& space, const std::string& branch,
+                                         bool top_level, const SpaceListContext& list,
+                                         const std::optional<std::vector<records::TabSummary>>& kept_tabs,
+                                         ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::string key = "branch." + space.id;
+  const std::string hover_group = "branch-row-" + space.id;
+  const auto sel = selection(s);
+
+  const bool single_agent = space.tabs.size() == 1 && space.tabs.front().panes.size() == 1 &&
+                            (space.tabs.front().panes.front().conversation_id || space.tabs.front().panes.front().tool);
+  const bool expandable = !space.tabs.empty() && !single_agent;
+  const bool selected = sel.space == space.id;
+  const bool collapsed = s.collapsed_.contains(key);
+  const records::TabSummary* agent_tab = single_agent ? &space.tabs.front() : nullptr;
+  const records::PaneSummary* agent_pane = single_agent ? &space.tabs.front().panes.front() : nullptr;
+  const records::ConversationSummary* agent_conversation =
+      agent_pane && agent_pane->conversation_id ? sidebar::find_conversation(s.conversations_, *agent_pane->conversation_id)
+                                                : nullptr;
+
+  // The tabs still shown, when the row decides them: those it was given, else when folded the
+  // active and pinned ones. Only then does the marker count what the others hide.
+  std::optional<std::vector<records::TabSummary>> shown;
+  if (expandable) {
+    if (kept_tabs) {
+      shown = *kept_tabs;
+    } else if (collapsed) {
+      const auto pins = s.tab_pins_.find(key);
+      shown = sidebar::collect_branch_tabs(space, sel, pins == s.tab_pins_.end() ? std::vector<records::Pin>{} : pins->second);
+    }
+  }
+
+  auto row = blocks::build_list_row(cx.app(), key).group(hover_group);
+  if (selected) row = std::move(row).text_color(hsla(c.fg()));
+  if (expandable) {
+    row = std::move(row).on_click(cx.listener([key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+      sb.toggle_collapse_key(key, scx);
+    }));
+  } else {
+    std::optional<std::string> tab = agent_tab ? std::optional(agent_tab->id) : std::nullopt;
+    std::optional<std::string> conversation = agent_pane ? agent_pane->conversation_id : std::nullopt;
+    row = std::move(row).on_click(cx.listener([space, tab, conversation](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+                                                                         ui::Context<Sidebar>& scx) {
+      sb.shown_ = page_location::Space{space.id};
+      sb.click_space_row(space, tab, std::nullopt, conversation, scx);
+      scx.notify();
+    }));
+  }
+
+  ui::AnyElement icon = agent_pane ? pane_glyph(s, *agent_pane, hsla(c.panel()), blocks::BadgeHover{hover_group, hsla(c.hover())}, cx)
+                                   : ui::AnyElement(blocks::make_icon("branch", look.zoomed(14), hsla(c.fg_subtle())));
+  auto left = ui::div()
+                  .flex_row()
+                  .flex_1()
+                  .h_full()
+                  .min_w(ui::px(0))
+                  .items_center()
+                  .gap(ui::rems(0.5f))
+                  .child(ui::div().flex_none().flex_row().items_center().child(std::move(icon)));
+  if (agent_tab) {
+    // The agent's tab, then the branch it works on, which gives way first.
+    left = std::move(left)
+               .child(blocks::render_truncated_text(agent_tab->label.empty() ? branch : agent_tab->label))
+               .child(ui::div()
+                          .flex_shrink(8)
+                          .min_w(ui::px(0))
+                          .max_w(look.px(96))
+                          .text_size(look.px(12))
+                          .font_weight(400)
+                          .text_color(hsla(c.fg_faint()))
+                          .child(blocks::render_truncated_text(branch)));
+  } else {
+    left = std::move(left).child(blocks::render_truncated_text(branch));
+    if (expandable) left = std::move(left).child(blocks::make_disclosure_caret(cx.app(), !collapsed));
+  }
+  row = std::move(row).child(std::move(left));
+  if (agent_pane)
+    if (auto steps = step_progress(s, *agent_pane, cx)) row = std::move(row).child(std::move(*steps));
+  if (shown)
+    if (auto marker = blocks::render_agent_marker(cx.app(), sidebar::hidden_branch_agents(space, *shown, s.conversations_)))
+      row = std::move(row).child(std::move(*marker));
+  {
+    // The checkout's own request, and those a single agent opened.
+    std::vector<records::PullRequestBadge> pulls;
+    if (space.git && space.git->pull_request) pulls.push_back(*space.git->pull_request);
+    if (agent_conversation) {
+      static const std::vector<records::PullRequestGroup> none;
+      const auto* groups = s.lists_.pull_request_groups.value();
+      for (auto& b : state::pull_request::conversation_pr_rows(groups ? *groups : none, *agent_conversation))
+        pulls.push_back(std::move(b));
+    }
+    if (auto badge = common::render_pull_request_badge(cx.app(), pulls, space.id, key))
+      row = std::move(row).child(std::move(*badge));
+  }
+  row = add_create_in_button(s, std::move(row), hover_group, "create-in-branch." + space.id, space, branch, 28, cx);
+
+  auto target = sidebar::space_row_target(space, agent_tab, agent_pane);
+  row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
+  std::optional<std::pair<records::TabSummary, records::PaneSummary>> agent_place;
+  if (agent_tab && agent_pane) agent_place.emplace(*agent_tab, *agent_pane);
+  row = std::move(row).on_mouse_down(
+      ui::MouseButton::Right,
+      cx.listener([space, top_level, group_name = list.group_name, agent_place](Sidebar& sb, const ui::MouseDownEvent& e,
+                                                                                ui::Window& w, ui::Context<Sidebar>& scx) {
+        auto entries = space_menu(sb, space, top_level, group_name, scx);
+        if (agent_place) {
+          const auto& [tab, pane] = *agent_place;
+          auto pane_entries = Sidebar::add_close_pane_entry(sidebar::build_tab_section_entries(tab, pane, scx.weak_view()),
+                                                            tab, pane, scx.weak_view());
+          if (!pane_entries.empty() && !pane_entries.front().is_separator()) entries.push_back(menu::MenuEntry::separator());
+          for (auto& entry : pane_entries) entries.push_back(std::move(entry));
+        }
+        open_menu(sb, e.position, std::move(entries), w, scx);
+        w.stop_propagation();
+      }));
+
+  ui::AnyElement tipped = agent_conversation
+                              ? ui::AnyElement(attach_row_hover_card(s, std::move(row), *agent_conversation, key, std::nullopt, cx))
+                              : blocks::with_text_tooltip(std::move(row), key, branch + " \u00B7 " + space.path);
+
+  auto col = ui::div().w_full().flex_col().gap(look.px(1)).child(std::move(tipped));
+  std::vector<ui::AnyElement> tabs;
+  if (shown) tabs = space_tab_rows(s, space.tabs, shown, cx);
+  else if (expandable && !collapsed) tabs = space_tab_rows(s, space.tabs, std::nullopt, cx);
+  if (!tabs.empty()) col = std::move(col).child(blocks::wrap_children(cx.app(), std::move(tabs)));
+  return col;
+}
+
+}  // namespace views
