@@ -29,8 +29,8 @@ tabs() { curl -s "$url/api/spaces/w-acme-web/tabs" | tr -d ' \n'; }
 # the web repository's row and its overview button (shown while the row is hovered), the graph
 # view in the page header, the graph's mode switch, its search field and the file panel's
 # "Open file".
-WEB_ROW="move 120 618"
-OVERVIEW="click 218 618"
+WEB_ROW="move 120 647"
+OVERVIEW="click 218 647"
 GRAPH="click 1388 31"
 TREEMAP="click 314 82"
 DEPENDENCIES="click 398 82"

@@ -43,7 +43,7 @@ DETAILS_CROP=250x420+1262+60
 ROWS=230x800+80+100 HEADER=1170x55+345+52 PANEL=260x890+1258+52
 drive "wait 10"
 settle start "$ROWS"
-drive "click 175 416"
+drive "clickid tab.w-acme-api-login-fix-t1"
 step opened start "$HEADER" "the agent's tab did not open"
 drive "click 1409 31"
 layout_has '"context_open":true'

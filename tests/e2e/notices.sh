@@ -32,7 +32,7 @@ e2e_screen notices
 CORNER=140x120+1355+805
 # The held-message badge of the login-fix space's first tab, in the sidebar; the sidebar's rows;
 # the middle of the window, where dialogs open.
-BADGE=30x20+274+454 ROWS=230x800+80+100 MIDDLE=700x400+610+360
+BADGE=30x20+274+483 ROWS=230x800+80+100 MIDDLE=700x400+610+360
 inbox_has() { curl -s "$url/api/inbox" | tr -d ' \n' | grep -q "$1"; }
 post() { curl -sf -X POST -H 'content-type: application/json' -d "$2" "$url$1" >/dev/null || fail "POST $1 failed"; }
 answers() { curl -s "$url/api/test/answers"; }
@@ -100,9 +100,9 @@ inbox_has '"id":"inbox-conv-1"' || fail "the host holds no message"
 step held answered "$BADGE" "no badge counts the held message" 20
 # The badge opens the menu of held messages; its row opens the message, whose "Deliver now" hands
 # it over, and the count goes.
-drive "click 209 414"
+drive "click 209 443"
 step menu held "$ROWS" "the badge's menu did not open"
-drive "click 320 468"
+drive "click 320 497"
 step dialog menu "$MIDDLE" "the held message's dialog did not open"
 drive "click 959 503"
 for _ in $(seq 1 50); do inbox_has '"id":"inbox-conv-1"' || break; sleep 0.1; done

@@ -104,20 +104,25 @@ settle start
 
 # Close the api space's first tab from its row's menu.
 [ "$(api_tabs)" = "w-acme-api-t1" ] || fail "the sample's api space does not have its one tab: $(api_tabs)"
-drive "rclick 110 357"
+drive "rclickid tab.w-acme-api-t1"
 step tab-menu start "the tab row's menu did not open"
 clicks "clickid menu-row-Close tab"
 for _ in $(seq 1 50); do [ -z "$(api_tabs)" ] && break; sleep 0.1; done
 [ -z "$(api_tabs)" ] || fail "the host still has the closed tab: $(api_tabs)"
 step tab-closed start "the closed tab's row is still shown"
 
-# Drag the ungrouped mobile space (one row higher now) onto the Product group's header.
-drive "drag 100 880 100 299"
+# Drag the ungrouped mobile space onto the Product group's header. The infra space is folded
+# first, so that mobile's row is in sight, and opened again after.
+drive "clickid row.w-acme-infra"
+step infra-folded tab-closed "the infra space did not fold"
+drive "drag 100 821 100 299"
 host_has product 'w-acme-mobile$'
-step moved tab-closed "the moved space's rows did not change"
+step infra-moved infra-folded "the moved space's rows did not change"
+drive "clickid row.w-acme-infra"
+step moved infra-moved "the infra space did not open again"
 
 # Drag web onto the upper half of api's row: web first.
-drive "drag 100 589 100 323"
+drive "drag 100 618 100 323"
 host_has product '^w-acme-web w-acme-api '
 step reordered moved "the reordered spaces' rows did not change"
 
@@ -161,7 +166,7 @@ groups() { listing | python3 -c 'import json, sys
 for g in json.load(sys.stdin)["groups"]: print(g["name"] + ": " + " ".join(s["id"] + "=" + s["name"] for s in g["spaces"]))'; }
 session() { cat "$work"/data/vasdel*/*.json 2>/dev/null | tr -d ' \n' || true; }
 step spaces-back heavy-removed "the spaces tab did not come back"
-drive "click 102 473"
+drive "clickid row.w-acme-api"
 step api-folded spaces-back "the api space did not fold"
 drive "click 239 29"
 step create-menu api-folded "the create menu did not open"
@@ -171,10 +176,10 @@ drive "type Releases
 key enter"
 host_has groups '^Releases: $'
 step group-made group-prompt "the new group's row did not show" api-folded
-drive "drag 100 647 100 705"
+drive "drag 100 705 100 763"
 host_has groups '^Releases: w-acme-mobile=mobile$'
 step into-group group-made "the space did not move into the new group"
-drive "rclick 100 676"
+drive "rclickid row.w-acme-mobile"
 step space-menu into-group "the space's menu did not open"
 clicks "clickid menu-row-Rename…"
 step rename-prompt space-menu "the rename prompt did not open"
@@ -183,7 +188,7 @@ key enter"
 host_has groups '^Releases: w-acme-mobile=mobile-app$'
 step renamed rename-prompt "the renamed space's row did not show" into-group
 # The web space's tab row opens its page; folded, the Product group keeps that tab in sight.
-drive "click 100 357"
+drive "clickid tab.w-acme-web-t1"
 for _ in $(seq 1 50); do session | grep -q '"space":"w-acme-web"' && break; sleep 0.1; done
 session | grep -q '"space":"w-acme-web"' || fail "the tab row's page did not open"
 drive "click 67 299

@@ -50,7 +50,7 @@ e2e_screen terminal
 # Where things are in the 1440 × 900 window (from its screenshots): the sidebar row of the web
 # space's first tab; the middle of the pane's first terminal row, its first cell and the cell
 # size.
-TAB_ROW="99 647"
+TAB_ROW="tab.w-acme-web-t1"
 ROW0_Y=121 X0=274 LINE=20 CELL=9
 # The pane's text area in the screenshots (the window stands at 79, 49 on the screen), the pane's
 # header and the cursor's line left out; the sidebar's rows.
@@ -59,7 +59,7 @@ SCREEN_CROP=1160x780+347+152 SIDEBAR=230x800+80+100
 start_client
 drive "wait 10"
 settle home "$SIDEBAR"
-drive "click $TAB_ROW"
+drive "clickid $TAB_ROW"
 until_host 't.get("outputBytes", 0) > 0' "a prompt"
 # Focus the terminal by a click in it, then type.
 drive "click 700 600
@@ -90,7 +90,7 @@ drive "move 1000 300"
 settle before-leaving "$SCREEN_CROP"
 drive "click 120 113"
 step left before-leaving "$SCREEN_CROP" "the home page did not open"
-drive "click $TAB_ROW
+drive "clickid $TAB_ROW
 move 1000 300"
 same back before-leaving "$SCREEN_CROP" "the pane shows another screen after coming back"
 
@@ -100,7 +100,7 @@ kill "$client_pid"; wait "$client_pid" 2>/dev/null || true; client_pid=""
 start_client
 drive "wait 10"
 settle home-again "$SIDEBAR"
-drive "click $TAB_ROW
+drive "clickid $TAB_ROW
 move 1000 300"
 same restarted before-leaving "$SCREEN_CROP" "the pane shows another screen after a restart"
 
