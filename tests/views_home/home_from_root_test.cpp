@@ -32,7 +32,8 @@ struct HomeFromRoot : ::testing::Test {
     ASSERT_TRUE(sample);
     ASSERT_TRUE(h.host.seed(*sample));
     VasdelApp::Paths paths{dir / "app-host-x.json", dir / "app.layout.json", dir / "app.json"};
-    window = h.t.open_any({1400, 1000}, [&](ui::Window& w, ui::App& app) {
+    // Tall enough that the last space of the sample, mobile, shows above the sidebar's footer.
+    window = h.t.open_any({1400, 1200}, [&](ui::Window& w, ui::App& app) {
       view = app.new_view<VasdelApp>([&](ui::Context<VasdelApp>& cx) {
         return VasdelApp(views::host_api(app), {}, paths, w, cx);
       });
