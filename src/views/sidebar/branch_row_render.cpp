@@ -112,7 +112,13 @@ ui::AnyElement SidebarRender::branch_row(Sidebar& s, const records::SpaceSummary
       for (auto& b : state::pull_request::conversation_pr_rows(groups ? *groups : none, *agent_conversation))
         pulls.push_back(std::move(b));
     }
-    if (auto badge = common::render_pull_request_badge(cx.app(), pulls, space.id, key))
+    const common::OpenPullRequest open = [weak = cx.weak_view()](const std::string& sid, std::uint32_t number,
+                                                                 ui::Window& w, ui::App& app) {
+      (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+        sb.select_and_open_page(page_location::PullRequest{sid, number}, false, scx);
+      });
+    };
+    if (auto badge = common::render_pull_request_badge(cx.app(), pulls, space.id, key, space.id, open))
       row = std::move(row).child(std::move(*badge));
   }
   row = add_create_in_button(s, std::move(row), hover_group, "create-in-branch." + space.id, space, branch, 28, cx);
