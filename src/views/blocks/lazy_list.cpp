@@ -15,7 +15,8 @@ float content_y(const ui::ScrollHandle& scroll, float window_y) {
 
 }  // namespace
 
-LazyPass::LazyPass(std::shared_ptr<LazyList> list, ui::ScrollHandle scroll, float gap, ui::EntityId view, float step)
+LazyPass::LazyPass(std::shared_ptr<LazyList> list, ui::ScrollHandle scroll, float gap, ui::EntityId view, float step,
+                   float reach)
     : list_(std::move(list)), scroll_(std::move(scroll)), gap_(gap), view_(view) {
   list_->asked = false;
   const ui::Bounds viewport = scroll_.bounds();
@@ -28,7 +29,7 @@ LazyPass::LazyPass(std::shared_ptr<LazyList> list, ui::ScrollHandle scroll, floa
     view_top_ = std::floor(view_top_ / step) * step;
     view_bottom_ = view_top_ + viewport.size.height + step;
   }
-  margin_ = std::max(viewport.size.height, 400.0f);
+  margin_ = reach > 0 ? reach : std::max(viewport.size.height, 400.0f);
 }
 
 bool LazyPass::build(const std::string& key) {

@@ -30,11 +30,14 @@ class LazyPass {
   // `scroll` is the list's scroll area, whose offset and viewport say what is in sight; `view`
   // renders again when a stand-in nears sight (after a scroll, a resize or an entry above
   // changing height). A `step` above 0 moves the part in sight in steps of that many pixels, so
-  // that a wheel step back and forth builds the same entries.
-  LazyPass(std::shared_ptr<LazyList> list, ui::ScrollHandle scroll, float gap, ui::EntityId view, float step = 0);
+  // that a wheel step back and forth builds the same entries. A `reach` above 0 builds entries
+  // only that far beyond sight instead of a screenful (at least 400 px): for a list that renders
+  // again every second anyway, where what lies a screen away is not worth building each time.
+  LazyPass(std::shared_ptr<LazyList> list, ui::ScrollHandle scroll, float gap, ui::EntityId view, float step = 0,
+           float reach = 0);
 
   // Whether the entry must be built: its height is unknown, the pass does not know where it is,
-  // or it lies within a screenful of what is in sight. Advances past the entry either way; an
+  // or it lies within a screenful (or the reach) of what is in sight. Advances past the entry either way; an
   // entry not built joins the run of stand-ins before the next one built.
   bool build(const std::string& key);
   // The built entry with a probe that keeps its height (and, for the first, where it starts):

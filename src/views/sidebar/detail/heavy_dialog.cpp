@@ -26,6 +26,8 @@ namespace sidebar {
 namespace {
 
 constexpr std::string_view kCommandFont = "JetBrainsMono Nerd Font";
+// How far beyond sight the dialog builds its rows: about three rows.
+constexpr float kRowReach = 160;
 
 std::int64_t now_ms() {
   const auto ms =
@@ -266,7 +268,9 @@ ui::AnyElement HeavyQueueDialog::render(ui::Window&, ui::Context<HeavyQueueDialo
   // One column of the groups' headers and rows, their gaps as top spaces: a long queue builds
   // only the entries near what the list shows (a tick a second costs the rows in sight).
   std::vector<ui::AnyElement> column;
-  blocks::LazyPass lazy(lazy_, scroll_, 0, cx.entity_id());
+  // Built a few rows beyond sight: the tick renders the dialog every second, and a wheel step
+  // that brings a stand-in near sight renders it again at once.
+  blocks::LazyPass lazy(lazy_, scroll_, 0, cx.entity_id(), 0, look.zoomed(sidebar::kRowReach));
   const auto add = [&](const std::string& key, const std::function<ui::AnyElement()>& build) {
     if (!lazy.build(key)) return;
     if (auto stand_in = lazy.take_stand_in()) column.push_back(std::move(*stand_in));
