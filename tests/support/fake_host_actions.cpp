@@ -25,6 +25,7 @@
 #include <charconv>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include <fmt/format.h>
@@ -337,6 +338,22 @@ void install_action_routes(FakeHost& host, const Store& store) {
     json::Value* file = all && all->is_object() ? all->as_object().find(r.params.at("pane")) : nullptr;
     json::Value* wanted = file ? member(*file, part) : nullptr;
     if (!wanted) return not_found("file");
+    // The previews are kept coloured for the dark scheme; a light one gets the light shades of
+    // the same roles, as the host colours a file for the scheme asked.
+    if (part == "preview" && r.query_value("scheme") == std::optional<std::string>("light") && wanted->is_object()) {
+      static const std::map<std::string, std::string, std::less<>> kLight = {
+          {"#e6edf3", "#1f2328"}, {"#ff7b72", "#cf222e"}, {"#a5d6ff", "#0a3069"}, {"#8b949e", "#6e7781"}};
+      const auto shade = [](json::Value& holder, std::string_view key) {
+        json::Value* color = holder.is_object() ? holder.as_object().find(key) : nullptr;
+        if (!color || !color->is_string()) return;
+        if (auto it = kLight.find(color->as_string()); it != kLight.end()) *color = json::Value(it->second);
+      };
+      shade(*wanted, "foreground");
+      if (json::Value* lines = wanted->as_object().find("lines"); lines && lines->is_array())
+        for (json::Value& line : lines->as_array())
+          if (line.is_array())
+            for (json::Value& token : line.as_array()) shade(token, "color");
+    }
     return Response::json(compact(*wanted));
   };
   store_route(host, store, "GET", "/api/panes/{pane}/file", [pane_file](const Request& r) { return pane_file(r, "preview"); });
