@@ -150,6 +150,31 @@ TEST_F(LibraryLoop, ABurstOfWakeUpsMakesOneMoreLoad) {
   EXPECT_EQ(h.requests_to("GET /api/conversations/"), 0u);
 }
 
+// An answer that comes after the panel was hidden is dropped; showing it again asks at once.
+TEST_F(LibraryLoop, AnAnswerForWhatIsNoLongerShownIsDropped) {
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  h.host.route("GET", "/api/conversations/{id}/library", [gate](const Request&) {
+    (void)gate.wait_for(20s);
+    return Response::json(R"({"scopes": ["agent", "space"], "scope": "agent",
+                              "items": [{"kind": "link", "key": "l1", "title": "Guide", "url": "https://example.org"}]})");
+  });
+  open(true);
+  subject("c1");
+  ASSERT_TRUE(h.run_until([&] { return loads("agent") == 1; }));
+  edit([](ContextPanel& p, auto& cx) { p.set_open(false, cx); });
+  release.set_value();
+  h.t.run_for(300ms);
+  EXPECT_FALSE(panel().library_loaded());
+  EXPECT_TRUE(panel().library_items().empty());
+  EXPECT_EQ(loads("agent"), 1u) << "a hidden panel does not ask again";
+
+  // Shown again: it loads at once.
+  edit([](ContextPanel& p, auto& cx) { p.set_open(true, cx); });
+  ASSERT_TRUE(h.run_until([&] { return panel().library_loaded(); }));
+  EXPECT_EQ(loads("agent"), 2u);
+}
+
 // A change of the library's topics loads again; so does the next agent, whose items replace the
 // last one's at once.
 TEST_F(LibraryLoop, ChangesAndAnotherAgentLoadAgain) {
