@@ -131,4 +131,57 @@ TEST_F(CanvasInputTest, MiddleButtonPansAndPinchZooms) {
   EXPECT_FALSE(canvas().select_tool());
 }
 
+// A press that moves less than 3 pixels is a click; a real drag is measured in canvas units (the
+// pointer's pixels over the zoom), turns the canvas free and keeps the places of the current mode;
+// a drag whose button was let go outside the window ends at the next move without a button.
+TEST_F(CanvasInputTest, ACardMovesOnlyPastThreePixelsAndLandsInCanvasUnits) {
+  view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.set_tool(views::blocks::CanvasTool::Select, cx); });
+  window->draw();
+  const auto placed = [&](const std::string& id) {
+    for (const auto& p : canvas().compute_card_layout().cards)
+      if (p.card.id == id) return sc::CanvasPoint{p.x, p.y};
+    ADD_FAILURE() << id;
+    return sc::CanvasPoint{};
+  };
+  const auto start = placed("tab:b");
+  const auto from = centre("canvas-card-tab:b");
+  window->mouse_down(from);
+  window->mouse_move({from.x + 2, from.y}, ui::MouseButton::Left);
+  window->mouse_up({from.x + 2, from.y});
+  window->draw();
+  EXPECT_EQ(canvas().arrangement(), views::blocks::CanvasLayout::Grid) << "2 pixels is a click";
+  EXPECT_EQ(placed("tab:b"), start);
+
+  view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.zoom_at(0.5f / c.zoom(), {0, 0}, cx); });
+  window->draw();
+  ASSERT_FLOAT_EQ(canvas().zoom(), 0.5f);
+  const auto at = centre("canvas-card-tab:b");
+  window->mouse_down(at);
+  for (int i = 1; i <= 5; ++i) window->mouse_move({at.x + 20.f * i, at.y}, ui::MouseButton::Left);
+  // Let go outside: the next move without a button puts the card down.
+  window->mouse_move({at.x + 100, at.y});
+  window->draw();
+  ASSERT_EQ(canvas().arrangement(), views::blocks::CanvasLayout::Free);
+  EXPECT_FLOAT_EQ(canvas().positions().at("simple").at("tab:b").x, start.x + 200) << "100 px at zoom 0.5";
+  EXPECT_FLOAT_EQ(canvas().positions().at("simple").at("tab:b").y, start.y);
+  EXPECT_NE(file().find("\"tab:b\""), std::string::npos) << "saved when put down";
+}
+
+// The tool keys act only while the canvas itself has the focus and no control, alt or platform
+// key is held.
+TEST_F(CanvasInputTest, ToolKeysOnlyWithTheCanvasFocusedAndNoModifier) {
+  EXPECT_FALSE(window->key("v")) << "the canvas has no focus yet";
+  EXPECT_FALSE(canvas().select_tool());
+  window->click(ui::Point{300, 600});
+  window->draw();
+  EXPECT_FALSE(window->key("ctrl-v"));
+  EXPECT_FALSE(canvas().select_tool());
+  EXPECT_TRUE(window->key("v"));
+  EXPECT_TRUE(canvas().select_tool());
+  EXPECT_FALSE(window->key("alt-h"));
+  EXPECT_TRUE(canvas().select_tool());
+  EXPECT_TRUE(window->key("shift-h")) << "shift does not matter";
+  EXPECT_FALSE(canvas().select_tool());
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "views/canvas/detail/canvas_layout.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
+#include "views/blocks/rows.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/page_event.hpp"
 
@@ -515,6 +516,43 @@ TEST_F(AgentCanvasTest, ALinkUnderThePointerLightsUpAndAPressPicksItsCards) {
   EXPECT_TRUE(canvas().links().empty());
   EXPECT_EQ(canvas().selected_link(), std::nullopt);
   EXPECT_TRUE(canvas().highlighted_cards().empty());
+}
+
+// "1 needs you" lists the cards waiting for the user under the button; choosing one centres it and
+// selects it. Folding a card keeps it where it is on screen.
+TEST_F(AgentCanvasTest, TheNeedsYouListRevealsACardAndFoldingKeepsACardInPlace) {
+  open();
+  give(sample_cards());
+  const auto waiting = sc::summarize_agents(canvas().cards()).needs_you;
+  ASSERT_EQ(waiting.size(), 1u);
+  const std::string id = waiting[0]->id;
+  const std::string row = "menu-row-" + views::blocks::shown_name(waiting[0]->name);
+  // Away from the centre first, so that revealing has something to do.
+  window->drag({600, 600}, {300, 500});
+  window->draw();
+  ASSERT_TRUE(window->click("canvas-needs-you"));
+  window->draw();
+  const auto button = window->bounds("canvas-needs-you");
+  const auto entry = window->bounds(row);
+  ASSERT_TRUE(button && entry) << row;
+  EXPECT_GE(entry->top(), button->bottom()) << "the list opens under the button";
+  ASSERT_TRUE(window->click(row));
+  window->draw();
+  EXPECT_EQ(canvas().selected_card(), id);
+  const auto shown = window->bounds("canvas-card-" + id);
+  ASSERT_TRUE(shown);
+  EXPECT_NEAR(shown->left() + shown->size.width / 2, 550, 1);
+  EXPECT_NEAR(shown->top() + shown->size.height / 2, 320, 1);
+
+  const auto before = window->bounds("canvas-card-space:s1");
+  ASSERT_TRUE(before);
+  ASSERT_TRUE(window->click("canvas-fold-space:s1"));
+  window->draw();
+  EXPECT_FALSE(window->find("canvas-card-tab:t1")) << "folded away";
+  const auto after = window->bounds("canvas-card-space:s1");
+  ASSERT_TRUE(after);
+  EXPECT_NEAR(after->left(), before->left(), 0.5f);
+  EXPECT_NEAR(after->top(), before->top(), 0.5f);
 }
 
 }  // namespace

@@ -119,10 +119,65 @@ void AgentCanvas::reset_layout(Cx& cx) {
 }
 
 void AgentCanvas::toggle_collapsed(const std::string& card_id, Cx& cx) {
+  auto place_of = [&](const sc::CanvasLayout& layout) -> std::optional<sc::CanvasPoint> {
+    for (const auto& p : layout.cards)
+      if (p.card.id == card_id) return sc::CanvasPoint{p.x, p.y};
+    return std::nullopt;
+  };
+  const auto before = place_of(compute_card_layout());
   if (!collapsed_.erase(card_id)) collapsed_.insert(card_id);
   save();
-  laid_out_for_.reset();
+  relayout();
+  // The card stays where it was on screen while the cards under it show or hide.
+  if (const auto after = place_of(layout_); before && after) {
+    pan_ = {pan_.x + zoom_ * (before->x - after->x), pan_.y + zoom_ * (before->y - after->y)};
+    fit_pending_ = false;
+  }
   cx.notify();
+}
+
+void AgentCanvas::reveal_card(const std::string& card_id, Cx& cx) {
+  std::vector<std::string> ancestors;
+  auto walk = [&](auto& self, const std::vector<sc::CanvasCard>& cards) -> bool {
+    for (const auto& c : cards) {
+      if (c.id == card_id) return true;
+      ancestors.push_back(c.id);
+      if (self(self, c.children)) return true;
+      ancestors.pop_back();
+    }
+    return false;
+  };
+  if (!walk(walk, cards_)) ancestors.clear();
+  bool unfolded = false;
+  for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) unfolded = collapsed_.erase(*it) > 0 || unfolded;
+  if (unfolded) save();
+  relayout();
+  if (*viewport_)
+    for (const auto& p : layout_.cards)
+      if (p.card.id == card_id) {
+        const ui::Size size = (*viewport_)->size;
+        pan_ = {size.width / 2 - zoom_ * (p.x + p.width / 2), size.height / 2 - zoom_ * (p.y + p.height / 2)};
+        fit_pending_ = false;
+        break;
+      }
+  selected_card_ = card_id;
+  mark_card_seen(card_id, cx);
+  cx.notify();
+}
+
+void AgentCanvas::open_needs_you_menu(ui::Window& window, Cx& cx) {
+  if (!*needs_you_bounds_) return;
+  const ui::Bounds b = **needs_you_bounds_;
+  std::vector<menu::MenuEntry> entries;
+  for (const auto* card : sc::summarize_agents(cards_).needs_you) {
+    auto entry = menu::MenuEntry::item(card->name.empty() ? std::string("Terminal") : blocks::shown_name(card->name));
+    if (card->line) entry = std::move(entry).with_detail(*card->line);
+    entries.push_back(std::move(entry).on_select([weak = cx.weak_view(), id = card->id](ui::Window& w, ui::App& app) {
+      (void)weak.update_in(app, w, [&](AgentCanvas& v, Cx& vcx) { v.reveal_card(id, vcx); });
+    }));
+  }
+  if (entries.empty()) return;
+  menu::open_popup_menu_at(open_menu_, {b.left(), b.bottom() + 4}, ui::Corner::TopLeft, std::move(entries), window, cx);
 }
 
 void AgentCanvas::set_cards(std::vector<sc::CanvasCard> cards, Cx& cx) {
@@ -159,7 +214,7 @@ void AgentCanvas::start_link_curve(const LinkEnd& from, const LinkEnd& to, Cx& c
   };
   const auto* a = find(from);
   const auto* b = find(to);
-  if (!a || !b) return;
+  if (!a || !b || a->card.id == b->card.id) return;
   const sc::CanvasPoint p0{a->x + a->width / 2, a->y + a->height};
   const sc::CanvasPoint p1{b->x + b->width / 2, b->y + b->height};
   const float bend = 48 + 0.12f * std::abs(p1.x - p0.x);
@@ -374,10 +429,6 @@ ui::AnyElement AgentCanvas::render_mode_bar(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   auto weak = cx.weak_view();
-  const auto tool = select_tool_ ? blocks::CanvasTool::Select : blocks::CanvasTool::Grab;
-  auto pick_tool = [weak](blocks::CanvasTool picked, ui::Window&, ui::App& app) {
-    (void)weak.update(app, [picked](AgentCanvas& v, Cx& vcx) { v.set_tool(picked, vcx); });
-  };
   auto pick_mode = [weak](blocks::CanvasMode picked, ui::Window&, ui::App& app) {
     (void)weak.update(app, [picked](AgentCanvas& v, Cx& vcx) { v.set_mode(picked, vcx); });
   };
@@ -389,14 +440,6 @@ ui::AnyElement AgentCanvas::render_mode_bar(Cx& cx) {
       .gap(ui::px(8))
       .child(blocks::make_framed_bar(cx.app())
                  .relative()
-                 .id("canvas-tools")
-                 .flex_none()
-                 .gap(ui::px(2))
-                 .bg(hsla(c.control()))
-                 .child(blocks::render_tool_button(cx.app(), tool, "hand", blocks::CanvasTool::Grab, "Grab (H)", pick_tool))
-                 .child(blocks::render_tool_button(cx.app(), tool, "cursor", blocks::CanvasTool::Select, "Select (V)", pick_tool)))
-      .child(blocks::make_framed_bar(cx.app())
-                 .relative()
                  .id("canvas-modes")
                  .flex_none()
                  .gap(ui::px(2))
@@ -404,6 +447,24 @@ ui::AnyElement AgentCanvas::render_mode_bar(Cx& cx) {
                  .text_size(ui::px(12))
                  .child(blocks::render_mode_choice(cx.app(), mode, blocks::CanvasMode::Simple, pick_mode))
                  .child(blocks::render_mode_choice(cx.app(), mode, blocks::CanvasMode::Expert, pick_mode)));
+}
+
+ui::AnyElement AgentCanvas::render_tool_bar(Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const auto tool = select_tool_ ? blocks::CanvasTool::Select : blocks::CanvasTool::Grab;
+  auto pick_tool = [weak = cx.weak_view()](blocks::CanvasTool picked, ui::Window&, ui::App& app) {
+    (void)weak.update(app, [picked](AgentCanvas& v, Cx& vcx) { v.set_tool(picked, vcx); });
+  };
+  // Floating at the bottom left, over the surface the tools act on.
+  return blocks::make_framed_bar(cx.app())
+      .id("canvas-tools")
+      .left(ui::px(8))
+      .bottom(ui::px(8))
+      .gap(ui::px(2))
+      .bg(hsla(c.control()))
+      .child(blocks::render_tool_button(cx.app(), tool, "hand", blocks::CanvasTool::Grab, "Grab (H)", pick_tool))
+      .child(blocks::render_tool_button(cx.app(), tool, "cursor", blocks::CanvasTool::Select, "Select (V)", pick_tool));
 }
 
 ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
@@ -424,15 +485,31 @@ ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
   if (!summary.needs_you.empty())
     counts = std::move(counts).child(ui::div()
                                          .id("canvas-needs-you")
+                                         .relative()
                                          .flex_row()
                                          .items_center()
                                          .h(look.px(24))
                                          .px(ui::rems(0.5f))
+                                         .gap(ui::rems(0.25f))
                                          .rounded(look.px(6))
+                                         .cursor(ui::Cursor::PointingHand)
                                          .font_weight(500)
                                          .text_color(hsla(c.status_blocked()))
                                          .bg(hsla(c.status_blocked()).scale_alpha(0.15f))
-                                         .child(std::to_string(summary.needs_you.size()) + " needs you"));
+                                         .child(std::to_string(summary.needs_you.size()) + " needs you")
+                                         .child(blocks::make_caret_icon(cx.app(), true).text_color(hsla(c.status_blocked())))
+                                         // Where the button lies, for the menu that opens under it.
+                                         .child(ui::canvas<std::monostate>(
+                                                    [cell = needs_you_bounds_](ui::Bounds b, ui::Window&, ui::App&) {
+                                                      *cell = b;
+                                                      return std::monostate{};
+                                                    },
+                                                    [](ui::Bounds, std::monostate&, ui::Window&, ui::App&) {})
+                                                    .absolute()
+                                                    .size_full())
+                                         .on_click(cx.listener([](AgentCanvas& v, const ui::ClickEvent&, ui::Window& w, Cx& vcx) {
+                                           v.open_needs_you_menu(w, vcx);
+                                         })));
   return ui::div()
       .id("canvas-top")
       .absolute()
@@ -664,7 +741,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
   }
   // The canvas's own controls are drawn at plain pixels, like the surface they sit on.
   const Look bar_look(cx.app());
-  auto fit = blocks::build_icon_button(bar_look, {"canvas-fit", "monitor", hsla(c.fg_subtle()), 28, 14, 6, true, false})
+  auto fit = blocks::build_icon_button(bar_look, {"canvas-fit", "fit", hsla(c.fg_subtle()), 28, 14, 6, true, false})
                  .on_click(cx.listener([](AgentCanvas& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) { v.fit_to_view(vcx); }));
   // Only hand-placed cards can be reset.
   const bool free = arrangement_ == blocks::CanvasLayout::Free;
@@ -675,6 +752,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
   } else {
     reset = std::move(reset).opacity(0.4f);
   }
+  root = std::move(root).child(render_tool_bar(cx));
   root = std::move(root).child(blocks::make_framed_bar(cx.app())
                                    .right(ui::px(8))
                                    .bottom(ui::px(8))
@@ -725,9 +803,9 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
           return;
         }
         if (e.pressed_button != ui::MouseButton::Left) {
-          // A pan whose button was let go elsewhere ends at the next move.
-          if (v.pan_drag_ && !e.pressed_button) v.finish_pointer(vcx);
-          else if (!e.pressed_button && !v.pan_drag_ && !v.card_drag_ && !v.resize_) v.hover_links(e.position, vcx);
+          // A pan, drag or resize whose button was let go elsewhere ends at the next move.
+          if (!e.pressed_button && (v.pan_drag_ || v.card_drag_ || v.resize_)) v.finish_pointer(vcx);
+          else if (!e.pressed_button) v.hover_links(e.position, vcx);
           return;
         }
         v.move_pointer(e.position, e.modifiers.alt, vcx);

@@ -150,8 +150,12 @@ class AgentCanvas {
   void set_arrangement(blocks::CanvasLayout arrangement, ui::Context<AgentCanvas>& cx);
   // "Reset layout": forgets the places of the current mode, goes back to the grid, saves and fits.
   void reset_layout(ui::Context<AgentCanvas>& cx);
-  // Hides or shows the cards under a card; kept in the file.
+  // Hides or shows the cards under a card, keeping the card where it is on screen; kept in the file.
   void toggle_collapsed(const std::string& card_id, ui::Context<AgentCanvas>& cx);
+  // Unfolds the cards above the card, centres it and selects it.
+  void reveal_card(const std::string& card_id, ui::Context<AgentCanvas>& cx);
+  // "{n} needs you": the cards waiting for the user, listed under the button; one is revealed.
+  void open_needs_you_menu(ui::Window& window, ui::Context<AgentCanvas>& cx);
   // A message from one agent to another: a curve runs between their cards (nothing when either
   // has no card on the canvas).
   void start_link_curve(const LinkEnd& from, const LinkEnd& to, ui::Context<AgentCanvas>& cx);
@@ -265,6 +269,8 @@ class AgentCanvas {
   void finish_pointer(ui::Context<AgentCanvas>& cx);
   std::string mode_name() const { return expert_ ? "expert" : "simple"; }
   ui::AnyElement render_top_bar(ui::Context<AgentCanvas>& cx);
+  // "Grab (H)" and "Select (V)".
+  ui::AnyElement render_tool_bar(ui::Context<AgentCanvas>& cx);
 
   std::string key_;
   std::string title_;
@@ -284,6 +290,7 @@ class AgentCanvas {
   std::optional<std::string> selected_link_;
   std::unordered_set<std::string> highlighted_cards_;
   state::canvas::TextPairs highlighted_edges_;
+  std::shared_ptr<std::optional<ui::Bounds>> needs_you_bounds_ = std::make_shared<std::optional<ui::Bounds>>();
   std::optional<ui::Size> laid_out_for_;
   state::canvas::CanvasLayout layout_;
   // The content is fitted once it is known and the surface has a size; the user's pan and zoom
