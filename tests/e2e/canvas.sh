@@ -71,17 +71,17 @@ same() {
 
 # Where things are, in window coordinates of the 1440 × 900 window (found from its screenshots):
 # the api repository's row in the sidebar and its overview button (shown while the row is hovered),
-# the overview's view switch, the canvas's tool and arrangement choices, a point of the surface
-# and the card "dev server" as the grid places it, and the "Fit to window" button.
+# the overview's view switch, a point of the surface and the card "dev server" as the grid places
+# it; the canvas's tools, arrangements and "Fit to window" are clicked by their ids.
 API_ROW="move 120 328"
 OVERVIEW="click 218 329"
 CANVAS="click 1315 31"
-SELECT_TOOL="click 1070 76"
-COLUMNS="click 1342 76"
-FREE="click 1399 76"
+SELECT_TOOL="clickid canvas-select"
+COLUMNS="clickid canvas-layout-columns"
+FREE="clickid canvas-layout-free"
 SURFACE_X=844 SURFACE_Y=470
 CARD_X=861 CARD_Y=254
-FIT="click 1407 866"
+FIT="clickid canvas-fit"
 
 start_client
 drive "wait 10"
