@@ -451,4 +451,27 @@ TEST(CanvasProvenance, ALinkCarriesTheCardsOfTheSpaceTheSameAgentMade) {
   EXPECT_EQ(links[0].facts, (std::vector<std::string>{"tab:C", "tab:C2"}));
 }
 
+// The top bar's counts: every card under the top-level cards (a tab of panes as its panes) but
+// those with no activity and file panes; a closed terminal still counts.
+TEST(CanvasCards, TheAgentCountsLeaveOutIdlePanesAndFiles) {
+  auto with = [](std::string id, std::uint8_t kind, std::uint8_t status) {
+    auto c = card(std::move(id), kind);
+    c.status = status;
+    return c;
+  };
+  const std::vector<sc::CanvasCard> cards = {
+      card("space:a", sc::kGroupCard,
+           {with("tab:1", sc::kAgentCard, sc::kWorking),
+            card("tab:2", sc::kAgentCard, {with("pane:2a", sc::kPaneCard, sc::kBlocked), with("pane:2b", sc::kPaneCard, sc::kNoActivity)}),
+            with("tab:3", sc::kAgentCard, sc::kTerminalClosed)}),
+      card("space:b", sc::kGroupCard, {with("tab:f", sc::kAgentCard, sc::kFilePane)}),
+  };
+  const auto all = sc::summarize_agents(cards);
+  EXPECT_EQ(all.active, 3u);
+  EXPECT_EQ(all.working, 1u);
+  ASSERT_EQ(all.needs_you.size(), 1u);
+  EXPECT_EQ(all.needs_you[0]->id, "pane:2a");
+  EXPECT_EQ(sc::summarize_agents({cards[1]}).active, 0u) << "a group whose only card is a file";
+}
+
 }  // namespace

@@ -469,13 +469,11 @@ CanvasLayout layout_grid(const std::vector<CanvasCard>& cards, const std::unorde
 AgentSummary summarize_agents(const std::vector<CanvasCard>& cards) {
   AgentSummary s;
   std::vector<const CanvasCard*> agents;
-  for (const auto& group : cards) {
-    if (group.kind == kGroupCard) flatten_cards(group.children, agents);
-    else flatten_one(group, agents);
-  }
+  for (const auto& top : cards) flatten_cards(top.children, agents);
   for (const auto* a : agents) {
-    if (!a->conversation_id && !a->tool) continue;  // a plain terminal or a file is no agent
-    if (a->status <= kIdle) ++s.active;
+    // A pane that reports no activity, or shows a file, runs no agent.
+    if (a->status == kNoActivity || a->status == kFilePane) continue;
+    ++s.active;
     if (a->status == kWorking) ++s.working;
     if (a->status == kBlocked) s.needs_you.push_back(a);
   }
