@@ -189,4 +189,71 @@ TEST(ContextSubject, LibraryGroupsInKindOrderWithTheForgesWording) {
   EXPECT_EQ(scope_label(3), "This workspace");
 }
 
+// A focused file pane stands for the agent that wrote the file: the remembered agent pane when its
+// agent wrote it, else the first writer over all tabs, else the remembered pane, else itself.
+TEST(ContextSubject, AFilePaneStandsForTheAgentThatWroteIt) {
+  auto pane = [](std::string id, std::optional<std::string> conversation, bool file = false) {
+    records::PaneSummary p;
+    p.id = std::move(id);
+    p.conversation_id = std::move(conversation);
+    if (file) p.file = records::PaneFileRef{"/src/api/a.cpp", "a.cpp"};
+    return p;
+  };
+  records::TabSummary one, two;
+  one.id = "t1";
+  one.panes = {pane("p-file", std::nullopt, true), pane("p-shell", std::nullopt), pane("p-other", "c-other")};
+  two.id = "t2";
+  two.panes = {pane("p-writer", "c-writer"), pane("p-late", "c-late")};
+  const std::vector<records::TabSummary> tabs = {one, two};
+  records::ConversationSummary writer, late, other;
+  writer.id = "c-writer";
+  writer.written_paths = {"/src/api/a.cpp"};
+  late.id = "c-late";
+  late.written_paths = {"/src/api/a.cpp"};
+  other.id = "c-other";
+  other.written_paths = {"/src/api/b.cpp"};
+  const std::vector<records::ConversationSummary> all = {writer, late, other};
+  struct Case {
+    const char* name;
+    std::optional<std::string> remembered;
+    std::vector<records::ConversationSummary> conversations;
+    const char* chosen;
+    const char* tab;
+  };
+  const Case cases[] = {
+      {"the remembered pane wrote it", "p-late", all, "p-late", "t2"},
+      {"else the first writer in any tab", "p-other", all, "p-writer", "t2"},
+      {"else the remembered pane", "p-other", {other}, "p-other", "t1"},
+      {"else the file pane itself", std::nullopt, {other}, "p-file", "t1"},
+      {"a remembered id naming a file pane does not count", "p-file", {other}, "p-file", "t1"},
+  };
+  for (const auto& c : cases) {
+    const auto got = pick_context_pane(tabs, tabs[0], tabs[0].panes[0], c.remembered, c.conversations);
+    ASSERT_TRUE(got.pane && got.tab) << c.name;
+    EXPECT_EQ(got.pane->id, c.chosen) << c.name;
+    EXPECT_EQ(got.tab->id, c.tab) << c.name;
+  }
+  // A pane that shows no file stands for itself.
+  const auto self = pick_context_pane(tabs, tabs[0], tabs[0].panes[1], "p-writer", all);
+  EXPECT_EQ(self.pane->id, "p-shell");
+}
+
+// What an agent waits for shows only while its pane is idle.
+TEST(ContextSubject, AWaitShowsOnlyWhileThePaneIsIdle) {
+  records::SpaceSummary space;
+  space.id = "s1";
+  records::TabSummary tab;
+  tab.id = "t1";
+  records::ConversationSummary c;
+  c.id = "c1";
+  c.waiting = records::AgentWaiting{records::WaitingKind::Queued, "make test", 2, 0};
+  auto working = agent_pane("c1");
+  working.activity = records::AgentActivity::Working;
+  EXPECT_EQ(build_focused_subject(space, tab, working, {c}).queue_state, std::nullopt);
+  auto idle = agent_pane("c1");
+  idle.activity = records::AgentActivity::Idle;
+  EXPECT_EQ(build_focused_subject(space, tab, idle, {c}).queue_state, kQueued);
+  EXPECT_EQ(status_text(build_focused_subject(space, tab, idle, {c})), "Queued");
+}
+
 }  // namespace

@@ -114,19 +114,15 @@ std::optional<FocusedSubject> workbench_subject(const workbench::Workbench& wb,
   const auto& tabs = wb.tabs();
   auto tab = std::find_if(tabs.begin(), tabs.end(), [&](const auto& t) { return t.id == *tab_id; });
   if (tab == tabs.end()) return std::nullopt;
-  std::optional<std::string> pane_id = wb.active_pane();
-  // A file pane takes the focus without becoming the subject: the pane before it stays.
-  if (wb.subject_pane()) {
-    auto held = std::find_if(tab->panes.begin(), tab->panes.end(), [&](const auto& p) { return p.id == *wb.subject_pane(); });
-    auto active = std::find_if(tab->panes.begin(), tab->panes.end(), [&](const auto& p) { return pane_id && p.id == *pane_id; });
-    if (held != tab->panes.end() && (active == tab->panes.end() || active->file)) pane_id = held->id;
-  }
+  const std::optional<std::string>& pane_id = wb.active_pane();
   const records::PaneSummary* pane = nullptr;
   for (const auto& p : tab->panes)
     if (pane_id && p.id == *pane_id) pane = &p;
   if (!pane && !tab->panes.empty()) pane = &tab->panes.front();
   if (!pane) return std::nullopt;
-  return build_focused_subject(wb.space(), *tab, *pane, conversations);
+  // A file pane stands for the agent that wrote the file (or the agent pane the user was last on).
+  const auto chosen = pick_context_pane(tabs, *tab, *pane, wb.subject_pane(), conversations);
+  return build_focused_subject(wb.space(), *chosen.tab, *chosen.pane, conversations);
 }
 
 void sync_panels(WindowPanels& panels, const std::optional<ui::View<workbench::Workbench>>& workbench,

@@ -47,6 +47,28 @@ bool is_blank(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return is_space(static_cast<unsigned char>(c)); });
 }
 
+ContextPane pick_context_pane(const std::vector<records::TabSummary>& tabs, const records::TabSummary& tab,
+                              const records::PaneSummary& pane, const std::optional<std::string>& remembered,
+                              const std::vector<records::ConversationSummary>& conversations) {
+  if (!pane.file) return {&tab, &pane};
+  const std::string& path = pane.file->path;
+  auto wrote = [&](const records::PaneSummary& p) {
+    if (!p.conversation_id) return false;
+    const auto c = std::find_if(conversations.begin(), conversations.end(), [&](const auto& x) { return x.id == *p.conversation_id; });
+    return c != conversations.end() && std::find(c->written_paths.begin(), c->written_paths.end(), path) != c->written_paths.end();
+  };
+  ContextPane held, writer;
+  for (const auto& t : tabs)
+    for (const auto& p : t.panes) {
+      if (!held.pane && remembered && p.id == *remembered && !p.file) held = {&t, &p};
+      if (!writer.pane && wrote(p)) writer = {&t, &p};
+    }
+  if (held.pane && wrote(*held.pane)) return held;
+  if (writer.pane) return writer;
+  if (held.pane) return held;
+  return {&tab, &pane};
+}
+
 FocusedSubject build_focused_subject(const records::SpaceSummary& space, const records::TabSummary& tab,
                                      const records::PaneSummary& pane,
                                      const std::vector<records::ConversationSummary>& conversations) {
@@ -74,7 +96,9 @@ FocusedSubject build_focused_subject(const records::SpaceSummary& space, const r
   const auto& c = *it;
   if (!pane.activity) s.pane_state = pane_state_of(c.activity);
   s.ended = c.ended.has_value();
-  if (auto q = queue_of(c.waiting)) s.queue_state = q;
+  // What the agent waits for shows only while its pane is idle: a working pane is past it.
+  const bool idle = s.pane_state == 0 || s.pane_state == kNoPaneState;
+  if (auto q = queue_of(c.waiting); q && idle) s.queue_state = q;
   for (const auto& step : c.steps) s.steps.push_back({step.text, step.done, step.current});
   s.summary = records::summary_paragraphs(c);
   s.last_action = c.last_action;

@@ -63,6 +63,18 @@ struct FocusedSubject {
 
 // The subject of `pane` in `tab` of `space`: its agent's conversation (found by id among
 // `conversations`) fills the agent's fields; a pane without an agent leaves them empty.
+// The pane whose agent a focused pane stands for. A terminal or chat pane stands for itself; a file
+// pane for the agent that wrote the file: the remembered agent pane (`remembered`, a pane id) when
+// its conversation wrote it, else the first pane over all tabs whose conversation did, else the
+// remembered pane whatever it wrote, else the file pane itself. Gives the tab holding the pane.
+struct ContextPane {
+  const records::TabSummary* tab = nullptr;
+  const records::PaneSummary* pane = nullptr;
+};
+ContextPane pick_context_pane(const std::vector<records::TabSummary>& tabs, const records::TabSummary& tab,
+                              const records::PaneSummary& pane, const std::optional<std::string>& remembered,
+                              const std::vector<records::ConversationSummary>& conversations);
+
 FocusedSubject build_focused_subject(const records::SpaceSummary& space, const records::TabSummary& tab,
                                      const records::PaneSummary& pane,
                                      const std::vector<records::ConversationSummary>& conversations);
