@@ -188,8 +188,10 @@ void BM_BoardDragFrame(benchmark::State& state) {
   bool flip = false;
   for (auto _ : state) {
     flip = !flip;
+    // The move draws its frame as a window does on a pointer event; a second draw here would
+    // time two frames.
     b.window->mouse_move(flip ? first : second, ui::MouseButton::Left);
-    b.window->draw();
+    b.window->draw_if_dirty();
     b.paint();
   }
   b.window->mouse_up(second);
