@@ -3,14 +3,32 @@
 // in each arrangement: the grid of blocks, the provenance tree, the status columns, and the free
 // arrangement (the grid with every card moved to a position placed by hand). Goal: under 10 ms
 // in any arrangement.
+// Then the canvas itself in expert mode with 200 agent cards, each showing its agent's live
+// terminal while in sight (the fake host runs a shell per terminal that prints a screen of work and
+// waits), in a 1600 × 900 window at zoom 0.6: a frame that changes nothing, a frame panned by a
+// pixel and a frame zoomed by 1 %, each drawn and painted. Goal: pan and zoom frames within 1.5×
+// of the unchanged frame.
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
+#include <unistd.h>
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
+#include "remote/connection.hpp"
+#include "support/fake_host.hpp"
+#include "ui/platform/qt_paint.hpp"
+#include "ui/testing.hpp"
+#include "views/blocks/assets.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/canvas/detail/canvas_layout.hpp"
+#include "views/host_session.hpp"
 
 namespace {
 
@@ -89,5 +107,151 @@ void BM_CanvasLayoutFree1500(benchmark::State& state) {
     benchmark::DoNotOptimize(views::canvas::place_at_positions(sc::layout_grid(cards, {}, 16.f / 9.f), positions));
 }
 BENCHMARK(BM_CanvasLayoutFree1500)->Unit(benchmark::kMillisecond);
+
+// A shell that shows a screen of an agent's work and then waits, so that every card has text.
+test_support::FakeHostOptions busy_shell() {
+  const auto dir = std::filesystem::temp_directory_path() / fmt::format("vasdel-canvas-bench-{}", ::getpid());
+  std::filesystem::create_directories(dir);
+  const auto script = dir / "agent.sh";
+  std::ofstream(script) << "#!/bin/sh\n"
+                           "i=1; while [ $i -le 40 ]; do echo \"step $i: edited src/retry.ts, 12 tests pass, 0 fail\"; "
+                           "i=$((i+1)); done\nexec sleep 3600\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  test_support::FakeHostOptions o;
+  o.shell = script.string();
+  return o;
+}
+
+struct LiveCanvas {
+  test_support::FakeHost host{busy_shell()};
+  ui::harness::TestApp t;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<views::canvas::AgentCanvas>> canvas;
+  QImage image{1600, 900, QImage::Format_ARGB32_Premultiplied};
+
+  LiveCanvas() {
+    views::blocks::install_assets(t.app());
+    records::Host h;
+    h.id = "bench";
+    h.urls = {host.url()};
+    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    std::vector<sc::CanvasCard> cards;
+    std::vector<records::ConversationSummary> agents;
+    for (int s = 0; s < 20; ++s) {
+      records::SpaceSummary space;
+      space.id = fmt::format("s{}", s);
+      space.name = fmt::format("service-{}", s);
+      for (int k = 0; k < 10; ++k) {
+        records::ConversationSummary c;
+        c.id = fmt::format("c{}-{}", s, k);
+        c.space_id = space.id;
+        c.seat = "claude:work";
+        c.title = fmt::format("Retry the {} handler on timeouts", k);
+        c.terminal_open = true;
+        c.activity = static_cast<records::AgentActivity>(k % 3);
+        agents.push_back(c);
+        records::TabSummary tab;
+        tab.id = fmt::format("t{}-{}", s, k);
+        tab.space_id = space.id;
+        tab.number = static_cast<std::uint32_t>(k + 1);
+        records::PaneSummary pane;
+        pane.id = fmt::format("p{}-{}", s, k);
+        pane.number = 1;
+        pane.conversation_id = c.id;
+        tab.panes = {pane};
+        space.tabs.push_back(tab);
+      }
+      auto built = views::canvas::build_overview_cards(space, agents);
+      cards.insert(cards.end(), built.begin(), built.end());
+    }
+    auto [w, v] = t.open<views::canvas::AgentCanvas>({1600, 900}, [&](ui::Context<views::canvas::AgentCanvas>& cx) {
+      return views::canvas::AgentCanvas("all", "Running agents", std::filesystem::path(), cx);
+    });
+    window.emplace(w);
+    canvas = v;
+    canvas->update(t.app(), [&](views::canvas::AgentCanvas& c, ui::Context<views::canvas::AgentCanvas>& cx) {
+      c.set_mode(views::blocks::CanvasMode::Expert, cx);
+      c.set_conversations(agents, cx);
+      c.set_cards(std::move(cards), cx);
+    });
+    // Zoomed out to 0.6 (cards keep their terminals down to 0.3), the content's corner under the
+    // top bar.
+    window->draw();
+    canvas->update(t.app(), [&](views::canvas::AgentCanvas& c, ui::Context<views::canvas::AgentCanvas>& cx) {
+      c.zoom_at(0.6f / c.zoom(), {0, 0}, cx);
+      const auto& layout = c.layout();
+      c.pan_by({8 - (c.pan().x + layout.left * c.zoom()), 52 - (c.pan().y + layout.top * c.zoom())}, cx);
+    });
+    window->draw();
+    // Every card in sight with its terminal attached and showing its shell's screen.
+    const bool ready = t.run_until(
+        [&] {
+          window->draw_if_dirty();
+          const auto& terminals = canvas->read(t.app()).card_terminals();
+          if (terminals.empty()) return false;
+          for (const auto& [key, view] : terminals) {
+            const auto& term = view.read(t.app()).term();
+            bool shown = false;
+            for (int line = 0; line < 4 && !shown; ++line) shown = term.line_text(line).find("step") != std::string::npos;
+            if (!shown) return false;
+          }
+          return true;
+        },
+        std::chrono::seconds(60));
+    if (!ready) {
+      std::size_t attached = 0, sockets = 0;
+      for (const auto& [key, view] : canvas->read(t.app()).card_terminals()) attached += view.read(t.app()).attached();
+      for (const auto& r : host.requests()) sockets += r.starts_with("WS ");
+      std::fprintf(stderr, "not every card terminal showed its shell: %zu terminals, %zu attached, %zu sockets\n",
+                   canvas->read(t.app()).card_terminals().size(), attached, sockets);
+    }
+    window->draw();
+  }
+  void paint() {
+    image.fill(Qt::black);
+    QPainter p(&image);
+    ui::platform::paint_scene(p, window->window().scene(), 1.0f);
+  }
+};
+
+void BM_CanvasLiveUnchangedFrame(benchmark::State& state) {
+  LiveCanvas b;
+  for (auto _ : state) {
+    b.window->window().repaint();
+    b.window->draw();
+    b.paint();
+  }
+  state.counters["terminals"] = static_cast<double>(b.canvas->read(b.t.app()).card_terminals().size());
+  state.counters["zoom"] = b.canvas->read(b.t.app()).zoom();
+}
+BENCHMARK(BM_CanvasLiveUnchangedFrame)->Unit(benchmark::kMillisecond);
+
+void BM_CanvasLivePanFrame(benchmark::State& state) {
+  LiveCanvas b;
+  bool flip = false;
+  for (auto _ : state) {
+    flip = !flip;
+    b.canvas->update(b.t.app(), [&](views::canvas::AgentCanvas& c, ui::Context<views::canvas::AgentCanvas>& cx) {
+      c.pan_by({flip ? 1.f : -1.f, 0}, cx);
+    });
+    b.window->draw();
+    b.paint();
+  }
+}
+BENCHMARK(BM_CanvasLivePanFrame)->Unit(benchmark::kMillisecond);
+
+void BM_CanvasLiveZoomFrame(benchmark::State& state) {
+  LiveCanvas b;
+  bool flip = false;
+  for (auto _ : state) {
+    flip = !flip;
+    b.canvas->update(b.t.app(), [&](views::canvas::AgentCanvas& c, ui::Context<views::canvas::AgentCanvas>& cx) {
+      c.zoom_at(flip ? 1.01f : 1 / 1.01f, {800, 450}, cx);
+    });
+    b.window->draw();
+    b.paint();
+  }
+}
+BENCHMARK(BM_CanvasLiveZoomFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
