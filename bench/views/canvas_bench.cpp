@@ -214,8 +214,14 @@ struct LiveCanvas {
   }
 };
 
+// One canvas for the three: its 200 shells start once.
+LiveCanvas& live_canvas() {
+  static LiveCanvas canvas;
+  return canvas;
+}
+
 void BM_CanvasLiveUnchangedFrame(benchmark::State& state) {
-  LiveCanvas b;
+  LiveCanvas& b = live_canvas();
   for (auto _ : state) {
     b.window->window().repaint();
     b.window->draw();
@@ -227,7 +233,7 @@ void BM_CanvasLiveUnchangedFrame(benchmark::State& state) {
 BENCHMARK(BM_CanvasLiveUnchangedFrame)->Unit(benchmark::kMillisecond);
 
 void BM_CanvasLivePanFrame(benchmark::State& state) {
-  LiveCanvas b;
+  LiveCanvas& b = live_canvas();
   bool flip = false;
   for (auto _ : state) {
     flip = !flip;
@@ -241,7 +247,7 @@ void BM_CanvasLivePanFrame(benchmark::State& state) {
 BENCHMARK(BM_CanvasLivePanFrame)->Unit(benchmark::kMillisecond);
 
 void BM_CanvasLiveZoomFrame(benchmark::State& state) {
-  LiveCanvas b;
+  LiveCanvas& b = live_canvas();
   bool flip = false;
   for (auto _ : state) {
     flip = !flip;
