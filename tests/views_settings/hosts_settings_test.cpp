@@ -155,7 +155,7 @@ TEST_F(Hosts, RenamesGoWhereTheHostKeepsItsName) {
   ASSERT_TRUE(settle([&] { return stored("h1") && stored("h1")->custom_name == wide; }));
   EXPECT_FALSE(window->find_text("A host name has at most 64 characters."));
   // Wide spaces around a pasted name go too.
-  commit("h1", "\u00a0\u2003Build box three\u00a0");
+  commit("h1", "\u00a0\u2003Build\u00a0\u00a0box three\u00a0");
   ASSERT_TRUE(settle([&] { return stored("h1") && stored("h1")->custom_name == "Build box three"; }));
   // Blanks only give the host its own name back.
   commit("h1", "   ");

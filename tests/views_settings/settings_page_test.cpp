@@ -171,6 +171,10 @@ TEST_F(Settings, BreadcrumbsOpenTheirSections) {
   ASSERT_TRUE(window->click("crumb-0-Settings"));
   ASSERT_TRUE(settle([&] { return events->size() == 2; }));
   EXPECT_EQ(opened(1), SettingsSection::general);
+  // The last crumb opens the section shown.
+  ASSERT_TRUE(window->click("crumb-2-Themes"));
+  ASSERT_TRUE(settle([&] { return events->size() == 3; }));
+  EXPECT_EQ(opened(2), SettingsSection::appearance_themes);
 
   // The navigation moves the same page; the providers load again only when they come back.
   const auto before = h.requests_to("GET /api/providers");

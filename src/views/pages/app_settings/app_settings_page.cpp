@@ -492,7 +492,8 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
   };
   crumb("Settings", SettingsSection::general);
   if (section_ == SettingsSection::appearance_themes) crumb("Appearance", SettingsSection::appearance);
-  crumb(page.label, std::nullopt);
+  // The last crumb too is a link: it opens the section shown as the page again.
+  crumb(page.label, section_);
 
   std::vector<ui::AnyElement> content;
   switch (section_) {

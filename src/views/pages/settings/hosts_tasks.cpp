@@ -10,27 +10,17 @@
 
 namespace views::tasks::hosts {
 
-namespace {
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-}  // namespace
-
 std::string display_name(const records::Host& host) {
   if (host.custom_name && !host.custom_name->empty()) return *host.custom_name;
   return host.name;
 }
 
 std::string normalize_name(std::string_view text) {
+  // Runs of any white space, no-break and wide spaces included, become one blank.
   std::string out;
-  out.reserve(text.size());
-  bool gap = false;
-  for (char c : text) {
-    if (is_space(c)) {
-      gap = true;
-      continue;
-    }
-    if (gap && !out.empty()) out += ' ';
-    gap = false;
-    out += c;
+  for (std::string_view word : core::split_unicode_space(text)) {
+    if (!out.empty()) out += ' ';
+    out += word;
   }
   return out;
 }
