@@ -4,7 +4,9 @@
 
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
+#include "views/blocks/chrome.hpp"
 #include "views/blocks/drag_chip.hpp"
+#include "views/blocks/look.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/menu/popup.hpp"
 
@@ -181,19 +183,10 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
     list = std::move(list).child(menu::with_context_menu("app-tab-" + tab.id, std::move(chip), entries));
   }
 
-  auto plus = ui::div()
-                  .id("app-tab-new")
+  auto plus = blocks::build_icon_button(blocks::Look(app), {"app-tab-new", "plus", c(colors->fg_subtle()), 28, 14})
                   .relative()
-                  .size(px(28))
-                  .flex_none()
-                  .rounded_full()
-                  .flex_row()
-                  .items_center()
-                  .justify_center()
-                  .cursor_pointer()
                   .opacity(0.0f)
                   .group_hover("app-tabs-row", ui::HoverStyle().opacity(1))
-                  .hover(ui::HoverStyle().bg(c(colors->hover())))
                   .on_click([shared](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                     if (shared->on_new) shared->on_new(w, a);
                   })
@@ -201,8 +194,7 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
                              .absolute()
                              .top(ui::px(0))
                              .left(ui::px(0))
-                             .size_full())
-                  .child(blocks::make_icon("plus", 14 * z, c(colors->fg_subtle())));
+                             .size_full());
 
   return ui::AnyElement(ui::div()
       .id("app-tabs")

@@ -10,15 +10,6 @@ namespace views::order::agent_board {
 
 namespace {
 
-std::uint8_t class_of_activity(records::AgentActivity activity) {
-  switch (activity) {
-    case records::AgentActivity::Blocked: return kClassNeedsYou;
-    case records::AgentActivity::Working: return kClassWorking;
-    case records::AgentActivity::Idle: break;
-  }
-  return kClassIdle;
-}
-
 void collect_tabs(std::span<const records::SpaceSummary> spaces,
                   std::unordered_map<std::string, const records::TabSummary*>& out) {
   for (const auto& s : spaces) {
@@ -56,10 +47,12 @@ std::uint8_t change_kind_of_column(ColumnKind column) {
 
 std::uint8_t conversation_status_class(const records::ConversationSummary& conversation) {
   if (!conversation.terminal_open || conversation.archived) return kClassEnded;
-  return class_of_activity(conversation.activity);
+  return state::agent_status::live_rank(conversation.activity);
 }
 
-std::uint8_t shell_agent_status_class(const records::ShellAgent& agent) { return class_of_activity(agent.activity); }
+std::uint8_t shell_agent_status_class(const records::ShellAgent& agent) {
+  return state::agent_status::live_rank(agent.activity);
+}
 
 Placement place_agent(AgentState agent) {
   switch (agent.status_class) {

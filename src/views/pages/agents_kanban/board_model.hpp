@@ -17,6 +17,7 @@
 #include "records/workspaces.hpp"
 #include "views/common/row_motion.hpp"
 #include "views/model/agents/agent_order.hpp"
+#include "views/model/agents/agent_status.hpp"
 #include "views/model/agents/board_order.hpp"
 
 // The agents board's model: which column every issue and agent stands in, which agents an issue
@@ -25,11 +26,12 @@
 // for a new agent. Pure; the board page keeps the results.
 namespace views::order::agent_board {
 
-// An agent's status class: needs the user, works, idles, ended.
-inline constexpr std::uint8_t kClassNeedsYou = 0;
-inline constexpr std::uint8_t kClassWorking = 1;
-inline constexpr std::uint8_t kClassIdle = 2;
-inline constexpr std::uint8_t kClassEnded = 3;
+// An agent's status class: needs the user, works, idles (the live ranks of the one agent-status
+// vocabulary), ended.
+inline constexpr std::uint8_t kClassNeedsYou = state::agent_status::live_rank(records::AgentActivity::Blocked);
+inline constexpr std::uint8_t kClassWorking = state::agent_status::live_rank(records::AgentActivity::Working);
+inline constexpr std::uint8_t kClassIdle = state::agent_status::live_rank(records::AgentActivity::Idle);
+inline constexpr std::uint8_t kClassEnded = kClassIdle + 1;
 
 // Where a card goes: the column's main list, its "Idle" group, or nowhere.
 inline constexpr std::uint8_t kMainList = 0;
