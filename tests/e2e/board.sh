@@ -21,40 +21,8 @@ QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID
   KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
 exec 3>"$work/driver"
-snap() { import -window root "$out/board-$1.png"; }
-# Whether two shots show the page beside the sidebar (the window sits at 78,48 on the screen)
-# alike: fewer than 300 pixels apart, so that a spinner's turn does not count as a change.
-alike() {
-  local n
-  convert "$out/board-$1.png" -crop 1150x680+350+170 +repage "$work/a.png"
-  convert "$out/board-$2.png" -crop 1150x680+350+170 +repage "$work/b.png"
-  n=$(compare -metric AE -fuzz 3% "$work/a.png" "$work/b.png" null: 2>&1 || true)
-  [ "$(printf '%.0f' "$n")" -lt 300 ]
-}
-# Nothing here waits a fixed time: a loaded machine may take seconds to draw a step.
-# settle <name>: the screen once two shots in a row agree.
-settle() {
-  local i
-  snap "$1"
-  for i in $(seq 1 100); do
-    sleep 0.2
-    cp "$out/board-$1.png" "$out/board-$1-last.png"
-    snap "$1"
-    alike "$1" "$1-last" && { rm -f "$out/board-$1-last.png"; return 0; }
-  done
-  rm -f "$out/board-$1-last.png"
-  fail "$1 did not settle"
-}
-# step <name> <previous>: the screen once the page differs from <previous>'s and has stopped moving.
-step() {
-  local i
-  for i in $(seq 1 100); do
-    sleep 0.2
-    snap "$1"
-    alike "$1" "$2" || { settle "$1"; return 0; }
-  done
-  fail "$1 looks the same as $2"
-}
+# The page beside the sidebar (the window sits at 78,48 on the screen).
+e2e_screen board 1150x680+350+170
 
 # Where things are, in window coordinates of the 1440 × 900 window (found from its screenshots):
 # the home page's "View all" of the working agents, the listing's "Kanban" view, the first card
