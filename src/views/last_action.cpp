@@ -12,7 +12,7 @@
 #include "views/app_task.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
-#include "views/blocks/small_pieces.hpp"
+#include "views/blocks/controls.hpp"
 #include "views/common/text_runs.hpp"
 #include "views/dialogs.hpp"
 #include "api/client_tabs.hpp"

@@ -138,7 +138,8 @@ TEST_F(LibraryLoop, ABurstOfWakeUpsMakesOneMoreLoad) {
     });
   release.set_value();
   ASSERT_TRUE(h.run_until([&] { return loads("agent") >= 2 && panel().library_loaded(); }));
-  h.t.run_for(300ms);
+  // A further load would come within this time; none does.
+  EXPECT_FALSE(h.run_until([&] { return loads("agent") > 2; }, 300ms));
   EXPECT_EQ(loads("agent"), 2u);
 
   edit([](ContextPanel& p, auto& cx) { p.set_open(false, cx); });
@@ -146,7 +147,7 @@ TEST_F(LibraryLoop, ABurstOfWakeUpsMakesOneMoreLoad) {
   subject("c2");
   subject("c1");
   state::changes::bump_topic(state::changes::Topic::library);
-  h.t.run_for(300ms);
+  EXPECT_FALSE(h.run_until([&] { return h.requests_to("GET /api/conversations/") > 0; }, 300ms));
   EXPECT_EQ(h.requests_to("GET /api/conversations/"), 0u);
 }
 
@@ -164,7 +165,7 @@ TEST_F(LibraryLoop, AnAnswerForWhatIsNoLongerShownIsDropped) {
   ASSERT_TRUE(h.run_until([&] { return loads("agent") == 1; }));
   edit([](ContextPanel& p, auto& cx) { p.set_open(false, cx); });
   release.set_value();
-  h.t.run_for(300ms);
+  EXPECT_FALSE(h.run_until([&] { return panel().library_loaded() || loads("agent") > 1; }, 300ms));
   EXPECT_FALSE(panel().library_loaded());
   EXPECT_TRUE(panel().library_items().empty());
   EXPECT_EQ(loads("agent"), 1u) << "a hidden panel does not ask again";
@@ -189,7 +190,7 @@ TEST_F(LibraryLoop, ChangesAndAnotherAgentLoadAgain) {
   EXPECT_TRUE(panel().library_items().empty());
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/conversations/c-none/library?scope=agent") == 1; }));
   // A host that fails shows nothing of the last agent and says so nowhere; the next change tries again.
-  h.t.run_for(100ms);
+  EXPECT_FALSE(h.run_until([&] { return panel().library_loaded(); }, 100ms));
   EXPECT_FALSE(panel().library_loaded());
   EXPECT_TRUE(panel().library_items().empty());
   state::changes::bump_topic(state::changes::Topic::conversations);
@@ -209,7 +210,7 @@ TEST_F(LibraryLoop, APanelWhosePreferencesFailShowsNoHomeFolder) {
   h.host.route("GET", "/api/preferences", [](const Request&) { return Response::error(503, "busy"); });
   open(false);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/preferences") >= 1; }));
-  h.t.run_for(100ms);
+  EXPECT_FALSE(h.run_until([&] { return panel().home_dir().has_value(); }, 100ms));
   EXPECT_FALSE(panel().home_dir());
 }
 

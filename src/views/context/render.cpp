@@ -15,7 +15,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/link_button.hpp"
 #include "views/blocks/logos.hpp"
-#include "views/blocks/small_pieces.hpp"
+#include "views/blocks/controls.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"

@@ -60,14 +60,7 @@ ui::AnyElement SidebarRender::branch_row(Sidebar& s, const records::SpaceSummary
       sb.toggle_collapse_key(key, scx);
     }));
   } else {
-    std::optional<std::string> tab = agent_tab ? std::optional(agent_tab->id) : std::nullopt;
-    std::optional<std::string> conversation = agent_pane ? agent_pane->conversation_id : std::nullopt;
-    row = std::move(row).on_click(cx.listener([space, tab, conversation](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
-                                                                         ui::Context<Sidebar>& scx) {
-      sb.shown_ = page_location::Space{space.id};
-      sb.click_space_row(space, tab, std::nullopt, conversation, scx);
-      scx.notify();
-    }));
+    row = open_space_on_click(std::move(row), space, agent_tab, agent_pane, cx);
   }
 
   ui::AnyElement icon = agent_pane ? pane_glyph(s, *agent_pane, hsla(c.panel()), blocks::BadgeHover{hover_group, hsla(c.hover())}, cx)
@@ -106,42 +99,14 @@ ui::AnyElement SidebarRender::branch_row(Sidebar& s, const records::SpaceSummary
     // The checkout's own request, and those a single agent opened.
     std::vector<records::PullRequestBadge> pulls;
     if (space.git && space.git->pull_request) pulls.push_back(*space.git->pull_request);
-    if (agent_conversation) {
-      static const std::vector<records::PullRequestGroup> none;
-      const auto* groups = s.lists_.pull_request_groups.value();
-      for (auto& b : state::pull_request::conversation_pr_rows(groups ? *groups : none, *agent_conversation))
-        pulls.push_back(std::move(b));
-    }
-    const common::OpenPullRequest open = [weak = cx.weak_view()](const std::string& sid, std::uint32_t number,
-                                                                 ui::Window& w, ui::App& app) {
-      (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-        sb.select_and_open_page(page_location::PullRequest{sid, number}, false, scx);
-      });
-    };
-    if (auto badge = common::render_pull_request_badge(cx.app(), pulls, space.id, key, space.id, open))
+    if (auto badge = space_pull_badge(s, std::move(pulls), agent_conversation, space, key, cx))
       row = std::move(row).child(std::move(*badge));
   }
   row = add_create_in_button(s, std::move(row), hover_group, "create-in-branch." + space.id, space, branch, 28, cx);
 
   auto target = sidebar::space_row_target(space, agent_tab, agent_pane);
   row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
-  std::optional<std::pair<records::TabSummary, records::PaneSummary>> agent_place;
-  if (agent_tab && agent_pane) agent_place.emplace(*agent_tab, *agent_pane);
-  row = std::move(row).on_mouse_down(
-      ui::MouseButton::Right,
-      cx.listener([space, top_level, group_name = list.group_name, agent_place](Sidebar& sb, const ui::MouseDownEvent& e,
-                                                                                ui::Window& w, ui::Context<Sidebar>& scx) {
-        auto entries = space_menu(sb, space, top_level, group_name, scx);
-        if (agent_place) {
-          const auto& [tab, pane] = *agent_place;
-          auto pane_entries = Sidebar::add_close_pane_entry(sidebar::build_tab_section_entries(tab, pane, scx.weak_view()),
-                                                            tab, pane, scx.weak_view());
-          if (!pane_entries.empty() && !pane_entries.front().is_separator()) entries.push_back(menu::MenuEntry::separator());
-          for (auto& entry : pane_entries) entries.push_back(std::move(entry));
-        }
-        open_menu(sb, e.position, std::move(entries), w, scx);
-        w.stop_propagation();
-      }));
+  row = with_space_menu(std::move(row), space, top_level, list.group_name, agent_tab, agent_pane, cx);
 
   ui::AnyElement tipped = agent_conversation
                               ? ui::AnyElement(attach_row_hover_card(s, std::move(row), *agent_conversation, key, std::nullopt, cx))

@@ -393,6 +393,59 @@ ui::AnyElement track_create_hover(ui::AnyElement row, const std::string& hover_g
 }
 }  // namespace
 
+ui::Div SidebarRender::open_space_on_click(ui::Div row, const records::SpaceSummary& space, const records::TabSummary* tab,
+                                           const records::PaneSummary* pane, ui::Context<Sidebar>& cx) {
+  std::optional<std::string> tab_id = tab ? std::optional(tab->id) : std::nullopt;
+  std::optional<std::string> conversation = pane ? pane->conversation_id : std::nullopt;
+  return std::move(row).on_click(cx.listener([space, tab_id, conversation](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+                                                                           ui::Context<Sidebar>& scx) {
+    sb.shown_ = page_location::Space{space.id};
+    sb.click_space_row(space, tab_id, std::nullopt, conversation, scx);
+    scx.notify();
+  }));
+}
+
+ui::Div SidebarRender::with_space_menu(ui::Div row, const records::SpaceSummary& space, bool top_level,
+                                       const std::string& group_name, const records::TabSummary* tab,
+                                       const records::PaneSummary* pane, ui::Context<Sidebar>& cx) {
+  // A row that stands for one agent adds the entries of its tab and pane after the space's.
+  std::optional<std::pair<records::TabSummary, records::PaneSummary>> agent_place;
+  if (tab && pane) agent_place.emplace(*tab, *pane);
+  return std::move(row).on_mouse_down(
+      ui::MouseButton::Right,
+      cx.listener([space, top_level, group_name, agent_place](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
+                                                              ui::Context<Sidebar>& scx) {
+        auto entries = space_menu(sb, space, top_level, group_name, scx);
+        if (agent_place) {
+          const auto& [t, p] = *agent_place;
+          auto pane_entries =
+              Sidebar::add_close_pane_entry(sidebar::build_tab_section_entries(t, p, scx.weak_view()), t, p, scx.weak_view());
+          if (!pane_entries.empty() && !pane_entries.front().is_separator()) entries.push_back(menu::MenuEntry::separator());
+          for (auto& entry : pane_entries) entries.push_back(std::move(entry));
+        }
+        open_menu(sb, e.position, std::move(entries), w, scx);
+        w.stop_propagation();
+      }));
+}
+
+std::optional<ui::AnyElement> SidebarRender::space_pull_badge(Sidebar& s, std::vector<records::PullRequestBadge> pulls,
+                                                              const records::ConversationSummary* agent,
+                                                              const records::SpaceSummary& space, const std::string& id_prefix,
+                                                              ui::Context<Sidebar>& cx) {
+  if (agent) {
+    static const std::vector<records::PullRequestGroup> none;
+    const auto* groups = s.lists_.pull_request_groups.value();
+    for (auto& b : state::pull_request::conversation_pr_rows(groups ? *groups : none, *agent)) pulls.push_back(std::move(b));
+  }
+  const common::OpenPullRequest open = [weak = cx.weak_view()](const std::string& sid, std::uint32_t number,
+                                                               ui::Window& w, ui::App& app) {
+    (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+      sb.select_and_open_page(page_location::PullRequest{sid, number}, false, scx);
+    });
+  };
+  return common::render_pull_request_badge(cx.app(), pulls, space.id, id_prefix, space.id, open);
+}
+
 ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary& space, std::size_t depth,
                                         const SpaceListContext& list, const std::optional<sidebar::KeptRows>& given,
                                         ui::Context<Sidebar>& cx) {
@@ -455,19 +508,11 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
     // The space's pull requests: its branch's, and on a single agent's row those its agent opened.
     std::vector<records::PullRequestBadge> pulls;
     if (!kind.branch_with_children && space.git && space.git->pull_request) pulls.push_back(*space.git->pull_request);
-    if (!kind.expandable && agent_pane && agent_pane->conversation_id)
-      if (const auto* conv = sidebar::find_conversation(s.conversations_, *agent_pane->conversation_id)) {
-        static const std::vector<records::PullRequestGroup> none;
-        const auto* groups = s.lists_.pull_request_groups.value();
-        for (auto& b : state::pull_request::conversation_pr_rows(groups ? *groups : none, *conv)) pulls.push_back(std::move(b));
-      }
-    const common::OpenPullRequest open = [weak = cx.weak_view()](const std::string& sid, std::uint32_t number,
-                                                                 ui::Window& w, ui::App& app) {
-      (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-        sb.select_and_open_page(page_location::PullRequest{sid, number}, false, scx);
-      });
-    };
-    if (auto badge = common::render_pull_request_badge(cx.app(), pulls, space.id, space.id, space.id, open))
+    const records::ConversationSummary* agent =
+        !kind.expandable && agent_pane && agent_pane->conversation_id
+            ? sidebar::find_conversation(s.conversations_, *agent_pane->conversation_id)
+            : nullptr;
+    if (auto badge = space_pull_badge(s, std::move(pulls), agent, space, space.id, cx))
       row = std::move(row).child(std::move(*badge));
   }
   if (space.draft) {
@@ -535,34 +580,10 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
       sb.toggle_collapse_key(fold, scx);
     }));
   } else {
-    std::optional<std::string> tab = agent_tab ? std::optional(agent_tab->id) : std::nullopt;
-    std::optional<std::string> conversation = agent_pane ? agent_pane->conversation_id : std::nullopt;
-    row = std::move(row).on_click(cx.listener([space, tab, conversation](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
-                                                                         ui::Context<Sidebar>& scx) {
-      sb.shown_ = page_location::Space{space.id};
-      sb.click_space_row(space, tab, std::nullopt, conversation, scx);
-      scx.notify();
-    }));
+    row = open_space_on_click(std::move(row), space, agent_tab, agent_pane, cx);
   }
 
-  // A row that stands for one agent adds the entries of its tab and pane after the space's.
-  std::optional<std::pair<records::TabSummary, records::PaneSummary>> agent_place;
-  if (agent_tab && agent_pane) agent_place.emplace(*agent_tab, *agent_pane);
-  row = std::move(row).on_mouse_down(
-      ui::MouseButton::Right,
-      cx.listener([space, top = depth == 0 && !given, group_name = list.group_name, agent_place](
-                      Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w, ui::Context<Sidebar>& scx) {
-        auto entries = space_menu(sb, space, top, group_name, scx);
-        if (agent_place) {
-          const auto& [tab, pane] = *agent_place;
-          auto pane_entries = Sidebar::add_close_pane_entry(sidebar::build_tab_section_entries(tab, pane, scx.weak_view()),
-                                                            tab, pane, scx.weak_view());
-          if (!pane_entries.empty() && !pane_entries.front().is_separator()) entries.push_back(menu::MenuEntry::separator());
-          for (auto& entry : pane_entries) entries.push_back(std::move(entry));
-        }
-        open_menu(sb, e.position, std::move(entries), w, scx);
-        w.stop_propagation();
-      }));
+  row = with_space_menu(std::move(row), space, depth == 0 && !given, list.group_name, agent_tab, agent_pane, cx);
 
   // Top-level spaces are dragged between groups and places.
   auto target = sidebar::space_row_target(space, agent_tab, agent_pane);

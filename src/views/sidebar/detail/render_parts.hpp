@@ -45,6 +45,19 @@ struct SidebarRender {
   static ui::AnyElement space_row(Sidebar& s, const records::SpaceSummary& space, std::size_t depth,
                                   const SpaceListContext& list, const std::optional<sidebar::KeptRows>& kept,
                                   ui::Context<Sidebar>& cx);
+  // What a space row and a branch row share: a click that opens the space (at the single agent's
+  // tab and conversation when given), the space's menu on a right press (followed by the pane's
+  // entries for a single agent), and the pull-request badge of `pulls` with the requests
+  // `agent` opened.
+  static ui::Div open_space_on_click(ui::Div row, const records::SpaceSummary& space, const records::TabSummary* tab,
+                                     const records::PaneSummary* pane, ui::Context<Sidebar>& cx);
+  static ui::Div with_space_menu(ui::Div row, const records::SpaceSummary& space, bool top_level,
+                                 const std::string& group_name, const records::TabSummary* tab,
+                                 const records::PaneSummary* pane, ui::Context<Sidebar>& cx);
+  static std::optional<ui::AnyElement> space_pull_badge(Sidebar& s, std::vector<records::PullRequestBadge> pulls,
+                                                        const records::ConversationSummary* agent,
+                                                        const records::SpaceSummary& space, const std::string& id_prefix,
+                                                        ui::Context<Sidebar>& cx);
   // The branch row ("branch." + id) of a repository whose worktrees are listed under it, with the
   // tabs that run on its checkout under it; `kept_tabs`: what a folded parent still shows
   // (sidebar/branch_row_render.cpp).

@@ -1,4 +1,4 @@
-#include "views/blocks/small_pieces.hpp"
+#include "views/blocks/controls.hpp"
 
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"

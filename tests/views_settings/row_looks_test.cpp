@@ -1,4 +1,4 @@
-// The small pieces several views share: the tick box and status word of settings rows, the image
+// What several views draw or read alike: the tick box and status word of settings rows, the image
 // format of a file's bytes, the faint colour as hex, and the file view's display lines.
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-// Harness renders of the small shared pieces: their sizes at each zoom, looks, anchors and clicks,
-// and the edges of the segmented control and the group header.
+// Harness renders of the shared controls and placeholders: their sizes at each zoom, looks,
+// anchors and clicks, and the edges of the segmented control and the group header.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +9,7 @@
 #include "views/blocks/group_header.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/segments.hpp"
-#include "views/blocks/small_pieces.hpp"
+#include "views/blocks/controls.hpp"
 
 namespace {
 

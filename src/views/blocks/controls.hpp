@@ -10,7 +10,7 @@
 #include "ui/kit/tooltip.hpp"
 #include "ui/ui.hpp"
 
-// Small pieces several views build with: loading placeholders, the labelled rows and column of a
+// Controls several views build with: loading placeholders, the labelled rows and column of a
 // details block, the program's own mark beside a text, a round icon button, the switcher of
 // equal-width tabs, the trigger areas of select menus and property rows, the tile look and a text
 // that fills its row.
