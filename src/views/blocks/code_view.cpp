@@ -6,6 +6,7 @@
 
 #include "core/strings.hpp"
 #include "core/text.hpp"
+#include "records/diffs.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 
@@ -122,14 +123,9 @@ FileTypeIcon file_icon_for_name(std::string_view path) {
 }
 
 std::optional<ui::Hsla> parse_file_type_color(std::string_view text) {
-  if (text.size() != 7 || text[0] != '#') return std::nullopt;
-  std::uint32_t value = 0;
-  for (char c : text.substr(1)) {
-    const int d = strings::hex_digit(c);
-    if (d < 0) return std::nullopt;
-    value = (value << 4) | static_cast<std::uint32_t>(d);
-  }
-  return ui::rgb(value);
+  const std::optional<records::RgbColor> c = records::parse_color_text(text);
+  if (!c) return std::nullopt;
+  return ui::rgb((std::uint32_t{c->r} << 16) | (std::uint32_t{c->g} << 8) | std::uint32_t{c->b});
 }
 
 ui::Svg make_file_type_icon(ui::App& app, std::string_view path, float size) {

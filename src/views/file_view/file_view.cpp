@@ -61,16 +61,8 @@ ui::Div small_button(ui::App& app, std::string id, std::optional<std::string_vie
 // ---- rules ----
 
 std::uint32_t preview_foreground(std::string_view text) {
-  if (text.size() != 7 || text[0] != '#') return 0x888888;
-  std::uint32_t value = 0;
-  for (char c : text.substr(1)) {
-    value <<= 4;
-    if (c >= '0' && c <= '9') value |= static_cast<std::uint32_t>(c - '0');
-    else if (c >= 'a' && c <= 'f') value |= static_cast<std::uint32_t>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F') value |= static_cast<std::uint32_t>(c - 'A' + 10);
-    else return 0x888888;
-  }
-  return value;
+  const records::RgbColor c = records::file_foreground(text);
+  return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | std::uint32_t{c.b};
 }
 
 std::string too_large_size(double bytes) {
