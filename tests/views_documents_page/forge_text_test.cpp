@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "json/json.hpp"
+#include "theme/theme.hpp"
 #include "views/forge_text/forge_text.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
@@ -111,6 +113,45 @@ TEST(ForgeTextRules, BlocksAndSummaries) {
   EXPECT_EQ(ft::diagram_display_size(2000, 1000), (std::pair<float, float>{680, 340}));
   EXPECT_EQ(ft::diagram_display_size(300, 200), (std::pair<float, float>{300, 200}));
   EXPECT_EQ(ft::diagram_display_size(0, 50), (std::pair<float, float>{0, 50}));
+}
+
+TEST(ForgeTextRules, DiagramThemeColoursAndOrder) {
+  struct Case {
+    theme::Color hsla;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {{0.0f, 1.0f, 0.5f, 1}, "#ff0000"},
+      {{1.0f, 1.0f, 0.5f, 1}, "#ff0000"},  // sector 6 is sector 0
+      {{1.0f / 3, 1.0f, 0.5f, 1}, "#00ff00"},
+      {{2.0f / 3, 1.0f, 0.5f, 1}, "#0000ff"},
+      {{0.9f, 1.0f, 0.5f, 1}, "#ff0099"},
+      {{0.3f, 0.7f, 1.0f, 1}, "#ffffff"},
+      {{0.3f, 0.7f, 0.0f, 1}, "#000000"},
+      {{0.0f, 1.0f, 0.5f, 0.5f}, "#ff0000"},  // alpha never shows
+      {{0.7289f, 0.8933f, 0.7059f, 1}, "#a371f7"},
+      {{-0.2f, 1.0f, 0.5f, 1}, "#ff0000"},  // a sector below 0 reads as sector 5 of a negative hue
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ft::diagram_color_text(c.hsla), c.text) << c.hsla.x << " " << c.hsla.y << " " << c.hsla.z;
+
+  views_test::ViewHarness h;
+  const json::Value first = ft::diagram_theme(h.app());
+  const std::string text = json::write_compact(first);
+  EXPECT_EQ(text, json::write_compact(ft::diagram_theme(h.app()))) << "the same theme gives the same text";
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : first.as_object()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"bg", "fg", "muted", "line", "surface", "surface-alt", "border", "accent", "font",
+                                             "font-mono"}));
+  const auto colors = theme::get_or_build_current(h.app());
+  const auto& o = first.as_object();
+  EXPECT_EQ(o.find("bg")->as_string(), ft::diagram_color_text(colors->panel()));
+  EXPECT_EQ(o.find("muted")->as_string(), ft::diagram_color_text(colors->fg_subtle()));
+  EXPECT_EQ(o.find("line")->as_string(), o.find("muted")->as_string());
+  EXPECT_EQ(o.find("surface-alt")->as_string(), ft::diagram_color_text(colors->control_active()));
+  EXPECT_EQ(o.find("border")->as_string(), ft::diagram_color_text(colors->line()));
+  EXPECT_EQ(o.find("font")->as_string().size(), 64u);
+  EXPECT_EQ(o.find("font-mono")->as_string().size(), 66u);
 }
 
 TEST(ForgeTextRules, CodeLines) {

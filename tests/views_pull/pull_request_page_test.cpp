@@ -12,6 +12,7 @@
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "state/page_prefs.hpp"
 #include "views/app_keys.hpp"
+#include "views/common/view_options.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
 
 namespace {
@@ -383,6 +384,27 @@ TEST(PullRequestPage, TheViewOptionsMenuOpensAtItsButtonWithItsOwnWidth) {
   // Its top right corner stands 4 below the button's bottom right corner.
   EXPECT_NEAR(menu.origin.x + menu.size.width, button.origin.x + button.size.width, 1);
   EXPECT_NEAR(menu.origin.y, button.origin.y + button.size.height + 4, 1);
+}
+
+TEST(PullRequestPage, FollowsCodeViewOptionsChangedFromAnotherPane) {
+  TempAppData data("pr-page-code-view");
+  views_test::ViewHarness h;
+  auto o = open_page(h);
+  ASSERT_TRUE(h.run_until([&] { return o.window.find_text("    let t = config.timeout();").has_value(); }));
+  // The entries a file pane's view options menu offers; the page is not drawn in between.
+  auto click = [&](const views::menu::MenuEntry& entry) { (*entry.on_click)(o.window.window(), h.app()); };
+  const auto before = o.page().code_view();
+  const auto wrap = views::common::make_toggle_entry(
+      "Wrap lines", [](const state::CodeViewPrefs& p) { return p.wrap; }, state::code_view::Flag::wrap, false, {});
+  click(wrap);
+  EXPECT_TRUE(h.run_until([&] { return o.page().code_view().wrap != before.wrap; }));
+  const auto larger = views::common::build_text_size_menu_items({}).front();
+  click(larger);
+  EXPECT_TRUE(h.run_until([&] { return o.page().code_view().font_step == std::min(before.font_step + 1, 8); }));
+  // Back as they were for the tests that follow in this process.
+  click(wrap);
+  click(views::common::build_text_size_menu_items({}).back());
+  EXPECT_TRUE(h.run_until([&] { return o.page().code_view().wrap == before.wrap && o.page().code_view().font_step == 0; }));
 }
 
 }  // namespace

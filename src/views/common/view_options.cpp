@@ -34,16 +34,32 @@ ui::AnyElement render_view_options_button(ui::App& app, std::string id, bool ope
   return ui::AnyElement(blocks::with_text_tooltip(std::move(button), id, "View options"));
 }
 
+state::CodeViewPrefs CodeView::ensure_global(ui::App& app) {
+  auto prefs = state::code_view::ensure_global();
+  app.global<CodeView>().prefs = prefs;
+  return prefs;
+}
+
+ui::Subscription observe_code_view(ui::App& app, std::function<void(ui::App&)> on_change) {
+  return app.observe_global<CodeView>(std::move(on_change));
+}
+
 namespace {
 
-menu::MenuEntry text_size_entry(std::string label, std::function<bool(std::int32_t)> off, std::function<void()> change,
+// Hands a change made to the options to their observers (at the end of this update).
+void publish(ui::App& app, state::CodeViewPrefs prefs) {
+  app.update_global<CodeView>([&](CodeView& g, ui::App&) { g.prefs = prefs; });
+}
+
+menu::MenuEntry text_size_entry(std::string label, std::function<bool(std::int32_t)> off,
+                                std::function<state::CodeViewPrefs()> change,
                                 std::function<void(ui::App&)> after) {
   auto e = menu::MenuEntry::item(std::move(label));
   e.state_query = std::make_shared<std::function<menu::EntryState(ui::Window&)>>([off](ui::Window&) {
     return menu::EntryState{false, off(state::code_view::ensure_global().font_step)};
   });
   e.on_click = menu::make_action([change, after](ui::Window&, ui::App& app) {
-    change();
+    publish(app, change());
     if (after) after(app);
   });
   return e;
@@ -54,11 +70,11 @@ menu::MenuEntry text_size_entry(std::string label, std::function<bool(std::int32
 std::vector<menu::MenuEntry> build_text_size_menu_items(std::function<void(ui::App&)> after) {
   std::vector<menu::MenuEntry> out;
   out.push_back(text_size_entry(
-      "Larger text", [](std::int32_t step) { return step >= 8; }, [] { (void)state::code_view::step_font(1); }, after));
+      "Larger text", [](std::int32_t step) { return step >= 8; }, [] { return state::code_view::step_font(1); }, after));
   out.push_back(text_size_entry(
-      "Smaller text", [](std::int32_t step) { return step < -2; }, [] { (void)state::code_view::step_font(-1); }, after));
+      "Smaller text", [](std::int32_t step) { return step < -2; }, [] { return state::code_view::step_font(-1); }, after));
   out.push_back(text_size_entry(
-      "Reset text size", [](std::int32_t step) { return step == 0; }, [] { (void)state::code_view::reset_font(); }, after));
+      "Reset text size", [](std::int32_t step) { return step == 0; }, [] { return state::code_view::reset_font(); }, after));
   return out;
 }
 
@@ -71,7 +87,7 @@ menu::MenuEntry make_toggle_entry(std::string label, std::function<bool(const st
     return menu::EntryState{get(state::code_view::ensure_global()), disabled};
   });
   e.on_click = menu::make_action([flag, after](ui::Window&, ui::App& app) {
-    (void)state::code_view::flip(flag);
+    publish(app, state::code_view::flip(flag));
     if (after) after(app);
   });
   return e;

@@ -27,4 +27,15 @@ std::vector<menu::MenuEntry> build_text_size_menu_items(std::function<void(ui::A
 menu::MenuEntry make_toggle_entry(std::string label, std::function<bool(const state::CodeViewPrefs&)> get,
                                   state::code_view::Flag flag, bool disabled, std::function<void(ui::App&)> after);
 
+// The app's face of the code view options: every change made through the entries above passes
+// through this global, so a view that observes it (`observe_code_view`) follows a change made
+// from any other pane at once, not at its own next render.
+struct CodeView {
+  state::CodeViewPrefs prefs;
+  // The options as they are now (loaded from "code-view.json" on first use).
+  static state::CodeViewPrefs ensure_global(ui::App& app);
+};
+// Runs `on_change` after every change of the options, for as long as the subscription lives.
+ui::Subscription observe_code_view(ui::App& app, std::function<void(ui::App&)> on_change);
+
 }  // namespace views::common

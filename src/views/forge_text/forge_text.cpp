@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -10,6 +12,7 @@
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
 #include "theme/colors.hpp"
+#include "theme/theme.hpp"
 #include "views/blocks/forge_text.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/icons.hpp"
@@ -39,12 +42,6 @@ std::uint32_t parse_rgb(std::string_view text, std::uint32_t fallback) {
   const auto color = records::parse_color_text(text);
   if (!color) return fallback;
   return (std::uint32_t{color->r} << 16) | (std::uint32_t{color->g} << 8) | color->b;
-}
-
-std::string hex_of(const theme::Color& color) {
-  const theme::Color rgba = theme::hsla_to_rgba(color);
-  auto byte = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-  return theme::format_hex_color((byte(rgba.x) << 16) | (byte(rgba.y) << 8) | byte(rgba.z));
 }
 
 std::string expand_tabs(std::string_view line) { return core::replace_all(line, "\t", "    "); }
@@ -134,20 +131,49 @@ std::string summary_label(std::string_view summary) {
       " ");
 }
 
+std::string diagram_color_text(const theme::Color& color) {
+  const float h = color.x, sat = color.y, l = color.z;
+  const float chroma = (1 - std::fabs(2 * l - 1)) * sat;
+  const float h6 = 6 * h;
+  const float x = chroma * (1 - std::fabs(std::fmod(h6, 2.0f) - 1));
+  const float m = l - chroma / 2;
+  const float f = std::floor(h6);
+  std::int32_t sector = 0;
+  if (std::isnan(f)) sector = 0;
+  else if (f >= 2147483647.0f) sector = std::numeric_limits<std::int32_t>::max();
+  else if (f <= -2147483648.0f) sector = std::numeric_limits<std::int32_t>::min();
+  else sector = static_cast<std::int32_t>(f);
+  float r = chroma, g = 0, b = x;  // sector 5 and anything out of range
+  switch (sector) {
+    case 0: case 6: r = chroma, g = x, b = 0; break;
+    case 1: r = x, g = chroma, b = 0; break;
+    case 2: r = 0, g = chroma, b = x; break;
+    case 3: r = 0, g = x, b = chroma; break;
+    case 4: r = x, g = 0, b = chroma; break;
+    default: break;
+  }
+  auto byte = [m](float v) {
+    const float scaled = std::round(std::clamp(v + m, 0.0f, 1.0f) * 255.0f);
+    return static_cast<unsigned>(std::clamp(scaled, 0.0f, 255.0f));
+  };
+  return fmt::format("#{:02x}{:02x}{:02x}", byte(r), byte(g), byte(b));
+}
+
 json::Value diagram_theme(ui::App& app) {
-  const blocks::Look look(app);
-  const auto& c = look.c();
+  // The current colours, the default dark ones installed first when none are yet.
+  const auto colors = theme::get_or_build_current(app);
+  const auto& c = *colors;
   json::Object palette;
-  palette.insert("bg", json::Value(hex_of(c.app())));
-  palette.insert("fg", json::Value(hex_of(c.fg())));
-  palette.insert("muted", json::Value(hex_of(c.fg_muted())));
-  palette.insert("line", json::Value(hex_of(c.line())));
-  palette.insert("surface", json::Value(hex_of(c.panel())));
-  palette.insert("surface-alt", json::Value(hex_of(c.control())));
-  palette.insert("border", json::Value(hex_of(c.panel_line())));
-  palette.insert("accent", json::Value(hex_of(c.accent())));
-  palette.insert("font", json::Value("Inter, ui-sans-serif, system-ui, sans-serif"));
-  palette.insert("font-mono", json::Value("'JetBrains Mono', ui-monospace, monospace"));
+  palette.insert("bg", json::Value(diagram_color_text(c.panel())));
+  palette.insert("fg", json::Value(diagram_color_text(c.fg())));
+  palette.insert("muted", json::Value(diagram_color_text(c.fg_subtle())));
+  palette.insert("line", json::Value(diagram_color_text(c.fg_subtle())));
+  palette.insert("surface", json::Value(diagram_color_text(c.control())));
+  palette.insert("surface-alt", json::Value(diagram_color_text(c.control_active())));
+  palette.insert("border", json::Value(diagram_color_text(c.line())));
+  palette.insert("accent", json::Value(diagram_color_text(c.accent())));
+  palette.insert("font", json::Value("Inter, 'Noto Sans', 'DejaVu Sans', 'Liberation Sans', sans-serif"));
+  palette.insert("font-mono", json::Value("'JetBrains Mono', 'DejaVu Sans Mono', 'Liberation Mono', monospace"));
   return json::Value(std::move(palette));
 }
 

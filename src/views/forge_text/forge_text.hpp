@@ -14,6 +14,7 @@
 #include "core/clock.hpp"
 #include "json/json.hpp"
 #include "records/diffs.hpp"
+#include "theme/colors.hpp"
 #include "ui/kit/markdown.hpp"
 #include "ui/ui.hpp"
 #include "views/blocks/code_view.hpp"
@@ -91,8 +92,12 @@ std::optional<ui::kit::CustomBlock> map_code_block_node(const ui::kit::MarkdownN
 std::pair<std::string, std::string> split_details_text(std::string_view text);
 // A summary as plain words: marks, images and web addresses of links dropped, spaces folded.
 std::string summary_label(std::string_view summary);
-// The theme the host draws diagrams in, from the current colours.
+// The theme the host draws diagrams in: ten members in a fixed order (the panel, text, subtle
+// text, control and line colours, the accent, two font stacks), the same compact text for the
+// same colours, so the diagram cache can key on it.
 json::Value diagram_theme(ui::App& app);
+// A theme colour (hue, saturation, lightness) as "#rrggbb"; its alpha is dropped.
+std::string diagram_color_text(const theme::Color& color);
 // How a diagram of that size shows: never enlarged, never wider than 680 (before the zoom).
 std::pair<float, float> diagram_display_size(float width, float height);
 

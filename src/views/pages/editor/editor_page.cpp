@@ -1,6 +1,6 @@
+#include "views/forge_text/forge_text.hpp"
 #include "views/pages/editor/editor_page.hpp"
 
-#include "views/common/diagram_palette.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -121,7 +121,7 @@ EditorPage::EditorPage(api::client::Client api, std::string document_id, PlaceCo
       details_(cx.app().new_view<DocumentDetailsView>(
           [weak = cx.weak_view()](ui::Context<DocumentDetailsView>&) { return DocumentDetailsView(weak); })) {
   editor_.update(cx.app(), [&](BlockEditor& e, ui::Context<BlockEditor>&) {
-    e.set_diagram_renderer([api = api_, palette = common::diagram_palette(cx.app())](const std::string& source) {
+    e.set_diagram_renderer([api = api_, palette = forge_text::diagram_theme(cx.app())](const std::string& source) {
       return api::client::render_diagram(api, source, palette);
     });
     e.set_document_titles(document_titles(context_));

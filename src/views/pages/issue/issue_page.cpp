@@ -1,6 +1,5 @@
 #include "views/pages/issue/issue_page.hpp"
 
-#include "views/common/diagram_palette.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -59,7 +58,7 @@ constexpr float kParentMenuWidth = 300;
 void install_services(BlockEditor& editor, const api::client::Client& api, const std::optional<std::string>& workspace,
                       ui::App& app) {
   editor.set_mention_source([api] { return api::client::list_mentionables(api); }, workspace);
-  editor.set_diagram_renderer([api, palette = common::diagram_palette(app)](const std::string& source) {
+  editor.set_diagram_renderer([api, palette = forge_text::diagram_theme(app)](const std::string& source) {
     return api::client::render_diagram(api, source, palette);
   });
 }

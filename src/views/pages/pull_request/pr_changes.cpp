@@ -566,13 +566,14 @@ void PullRequestPage::open_view_options(ui::Window& window, Cx& cx) {
   auto on_page = [weak](std::function<void(PullRequestPage&, Cx&)> f) {
     return menu::make_action([weak, f](ui::Window&, ui::App& app) { (void)weak.update(app, f); });
   };
-  const auto sync = [weak](ui::App& app) { (void)weak.update(app, [](PullRequestPage& p, Cx& pcx) { p.sync_code_view(pcx); }); };
+  // The page follows the options through its observer; nothing more to do after a click.
+  const std::function<void(ui::App&)> after_click;
   std::vector<menu::MenuEntry> entries;
   entries.push_back(common::make_toggle_entry("Wrap lines", [](const state::CodeViewPrefs& o) { return o.wrap; },
-                                              state::code_view::Flag::wrap, false, sync));
+                                              state::code_view::Flag::wrap, false, after_click));
   entries.push_back(common::make_toggle_entry("Show whitespace changes",
                                               [](const state::CodeViewPrefs& o) { return !o.hide_whitespace_changes; },
-                                              state::code_view::Flag::hide_whitespace_changes, false, sync));
+                                              state::code_view::Flag::hide_whitespace_changes, false, after_click));
   entries.push_back(menu::MenuEntry::separator());
   auto collapse = menu::MenuEntry::item("Collapse all files");
   collapse.on_click = on_page([](PullRequestPage& p, Cx& pcx) { p.set_all_collapsed(true, pcx); });
@@ -581,9 +582,9 @@ void PullRequestPage::open_view_options(ui::Window& window, Cx& cx) {
   expand.on_click = on_page([](PullRequestPage& p, Cx& pcx) { p.set_all_collapsed(false, pcx); });
   entries.push_back(std::move(expand));
   entries.push_back(common::make_toggle_entry("Hide viewed files", [](const state::CodeViewPrefs& o) { return o.hide_viewed; },
-                                              state::code_view::Flag::hide_viewed, selected_commit_.has_value(), sync));
+                                              state::code_view::Flag::hide_viewed, selected_commit_.has_value(), after_click));
   entries.push_back(menu::MenuEntry::separator());
-  for (auto& e : common::build_text_size_menu_items(sync)) entries.push_back(std::move(e));
+  for (auto& e : common::build_text_size_menu_items(after_click)) entries.push_back(std::move(e));
   menu::open_popup_menu_at(view_options_menu_, at, ui::Corner::TopRight, std::move(entries), window, cx,
                            look.zoomed(240));
   cx.notify();

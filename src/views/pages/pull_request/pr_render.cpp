@@ -13,6 +13,7 @@
 #include "views/blocks/segments.hpp"
 #include "views/blocks/timeline.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/blocks/tone_chip.hpp"
 #include "views/common/checks_hint.hpp"
 #include "views/common/remote_image.hpp"
 #include "views/forge_text/forge_text.hpp"
@@ -93,7 +94,6 @@ ui::AnyElement PullRequestPage::render_avatar(const std::optional<std::string>& 
 // ---- frame ----
 
 ui::AnyElement PullRequestPage::render(ui::Window& window, Cx& cx) {
-  sync_code_view(cx);
   const Look look(cx.app());
   const auto& c = look.c();
   auto root = ui::div()
@@ -178,23 +178,9 @@ ui::AnyElement PullRequestPage::render_header_bar(Cx& cx) {
   };
   auto actions = ui::div().flex_row().items_center().gap(ui::rems(0.25f));
   if (request) {
-    const Look look(cx.app());
+    // The page's actions are the quiet header chips (tone 4).
     auto chip = [&](std::string id, std::string_view icon, std::string label) {
-      return ui::div()
-          .id(std::move(id))
-          .h(look.px(28))
-          .flex_row()
-          .items_center()
-          .justify_center()
-          .px(look.px(10))
-          .gap(look.px(6))
-          .rounded_full()
-          .cursor_pointer()
-          .bg(hsla(look.c().control()))
-          .text_color(hsla(look.c().fg_muted()))
-          .hover(ui::HoverStyle().bg(hsla(look.c().control_active())).text_color(hsla(look.c().fg())))
-          .child(ui::AnyElement(blocks::make_icon(icon, look.zoomed(14), hsla(look.c().fg_subtle()))))
-          .child(ui::AnyElement(ui::div().text_size(look.px(12)).font_weight(500).child(ui::text(std::move(label)))));
+      return blocks::render_tone_chip(cx.app(), std::move(id), icon, std::move(label), 4);
     };
     if (request->checkout) {
       actions = std::move(actions).child(ui::AnyElement(

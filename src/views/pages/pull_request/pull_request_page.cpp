@@ -7,6 +7,8 @@
 #include "state/page_prefs.hpp"
 #include "theme/theme.hpp"
 #include "views/common/remote_image.hpp"
+#include "views/common/view_options.hpp"
+#include "views/forge_text/forge_text.hpp"
 #include "views/host_session.hpp"
 #include "views/task_frame.hpp"
 
@@ -22,6 +24,8 @@ PullRequestPage::PullRequestPage(api::client::Client client, std::string space_i
       number_(number),
       list_state_(0, ui::ListAlignment::Top, 600.0f * theme::ui_zoom_factor(cx.app())),
       list_rows_(std::make_shared<const std::vector<sp::ChangesRow>>()) {
+  // Diagrams, highlights and pictures in the description and comments come from this page's host.
+  forge_text::install_connection(cx.app(), client_);
   // Ticks every 60 seconds whatever the answers take; the only task the page keeps.
   refresh_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<PullRequestPage> task) -> ui::Task<> {
     for (;;) {
@@ -37,7 +41,11 @@ PullRequestPage::PullRequestPage(api::client::Client client, std::string space_i
       pcx.notify();
     });
   });
-  code_view_ = state::code_view::ensure_global();
+  // The code view options are the app's: a change made from any pane's menu shows here at once.
+  code_view_ = common::CodeView::ensure_global(cx.app());
+  code_view_subscription_ = common::observe_code_view(cx.app(), [weak = cx.weak_view()](ui::App& app) {
+    (void)weak.update(app, [](PullRequestPage& page, Cx& pcx) { page.sync_code_view(pcx); });
+  });
   // A missing or unreadable file gives split.
   layout_ = state::page_prefs::load_diff_layout(state::page_prefs::pull_request_path());
 

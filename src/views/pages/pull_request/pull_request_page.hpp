@@ -202,6 +202,7 @@ class PullRequestPage {
   FileFilter file_filter_ = FileFilter::All;
   DiffLayout layout_ = DiffLayout::Split;
   state::CodeViewPrefs code_view_;
+  ui::Subscription code_view_subscription_;
 
   std::optional<std::string> current_file_;
   std::optional<std::string> revealed_file_;
