@@ -92,4 +92,63 @@ TEST(AgentAlerts, SettingsAndWindow) {
   }
 }
 
+// The check the window runs after each sidebar change: entries from the host's records, alerts
+// against the previous check, one sound for all of them.
+TEST(AgentAlerts, OneCheckOfTheListedAgents) {
+  using namespace std::chrono_literals;
+  records::ConversationSummary lost, done;
+  lost.id = "c-lost";
+  lost.lost_at = 7;
+  lost.activity = records::AgentActivity::Working;
+  done.id = "c-done";
+  done.finished_at = 42;
+  records::ShellAgent shell;
+  shell.pane_id = "p-1";
+  shell.activity = records::AgentActivity::Blocked;
+  shell.tab_id = "t1";
+  const std::vector<records::ConversationSummary> conversations{lost, done};
+  const std::vector<records::ShellAgent> shells{shell};
+  EXPECT_EQ(agent_snapshot(conversations, shells),
+            (std::vector<AgentSnapshotEntry>{{"c-lost", std::nullopt, true, 1}, {"c-done", 42, false, 0},
+                                             {"p-1", std::nullopt, false, 2}}));
+
+  const std::vector<AgentSnapshotEntry> before{{"c-done", 40, false, 0}, {"p-1", std::nullopt, false, 1},
+                                               {"c-lost", std::nullopt, false, 1}};
+  const auto now = agent_snapshot(conversations, shells);
+  EXPECT_TRUE(agent_alerts_since(now, std::nullopt, {}).empty());
+  EXPECT_EQ(agent_alerts_since(now, before, {}),
+            (std::vector<AgentAlert>{{"c-lost", AlertKind::NeedsYou}, {"c-done", AlertKind::Finished},
+                                     {"p-1", AlertKind::NeedsYou}}));
+  EXPECT_EQ(agent_alerts_since(now, before, {"c-lost", "p-1"}),
+            (std::vector<AgentAlert>{{"c-done", AlertKind::Finished}}));
+
+  const core::Instant t = core::now();
+  records::SoundPrefs prefs;
+  prefs.when = records::NotifyWhen::NotOnScreen;
+  const std::vector<AgentAlert> both{{"c-done", AlertKind::Finished}, {"p-1", AlertKind::NeedsYou}};
+  const AlertWindowState away{false, 600, {}};
+  AlertWindowState shown{true, 600, {"p-1"}};
+  struct Case {
+    const char* what;
+    AlertWindowState window;
+    std::optional<core::Instant> last;
+    std::optional<AlertKind> sound;
+  };
+  const Case cases[] = {
+      {"needs-you wins", away, std::nullopt, AlertKind::NeedsYou},
+      {"the agent needing you is on screen", shown, std::nullopt, AlertKind::Finished},
+      {"1 s after the last sound", away, t - 1s, std::nullopt},
+      {"1.9 s after", away, t - 1900ms, std::nullopt},
+      {"2 s after", away, t - 2s, AlertKind::NeedsYou},
+  };
+  for (const auto& c : cases) EXPECT_EQ(alert_sound_for(prefs, c.window, both, c.last, t), c.sound) << c.what;
+  shown.on_screen.insert("c-done");
+  EXPECT_EQ(alert_sound_for(prefs, shown, both, std::nullopt, t), std::nullopt);
+  prefs.needs_you.on = false;
+  EXPECT_EQ(alert_sound_for(prefs, away, both, std::nullopt, t), AlertKind::Finished);
+  prefs.muted = true;
+  EXPECT_EQ(alert_sound_for(prefs, away, both, std::nullopt, t), std::nullopt);
+  EXPECT_EQ(alert_sound_for(records::SoundPrefs{}, away, {}, std::nullopt, t), std::nullopt);
+}
+
 }  // namespace

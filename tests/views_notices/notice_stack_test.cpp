@@ -364,6 +364,33 @@ TEST_F(Notices, TheRootViewDropsACardWhoseAgentNoLongerWaits) {
   ASSERT_TRUE(h.run_until([&] { return stack().entries().empty(); }));
 }
 
+// The sound follows the agents' own changes: one that starts work is silent, one that finishes
+// sounds once, and a muted one stays silent.
+TEST_F(Notices, AnAgentThatFinishesSoundsOnceAndAMutedOneNever) {
+  auto& sounds = views::sounds::Sounds::ensure_global(h.app());
+  sounds.prefs = records::SoundPrefs{};
+  sounds.prefs.when = records::NotifyWhen::Always;
+  sounds.prefs.finished.volume = sounds.prefs.needs_you.volume = 0;
+  const auto activity_is = [&](const char* id, records::AgentActivity a) {
+    return h.run_until([&] {
+      for (const auto& c : root.read(h.app()).sidebar().read(h.app()).conversations())
+        if (c.id == id) return c.activity == a;
+      return false;
+    });
+  };
+  set_activity("c-term", "idle");
+  ASSERT_TRUE(activity_is("c-term", records::AgentActivity::Idle));
+  ASSERT_TRUE(h.run_until([&] { return sounds.last_played.has_value(); }));
+
+  sounds.last_played.reset();
+  set_activity("c-term", "working");
+  ASSERT_TRUE(activity_is("c-term", records::AgentActivity::Working));
+  views::notifications::Notifications::ensure_global(h.app()).muted_agents = {"c-chat"};
+  set_activity("c-chat", "idle");
+  ASSERT_TRUE(activity_is("c-chat", records::AgentActivity::Idle));
+  EXPECT_FALSE(sounds.last_played.has_value());
+}
+
 TEST_F(Notices, HeldMessagesShowOnTheirTabAndTheirMenuOpensDeliversOrDiscardsThem) {
   post("/api/test/inbox", R"({"to":"c-term","text":"Please also run the e2e suite"})");
   post("/api/test/inbox", R"({"to":"c-term","text":"And update the changelog"})");

@@ -177,31 +177,4 @@ TEST(Pile, OnlyMeasuredCardsThatStayAreLaidOut) {
   EXPECT_TRUE(NoticeStack::measured_indices(notices, {}).empty());
 }
 
-TEST(AlertSounds, AtMostOneSoundAPassAndNoneTooSoon) {
-  using views::sounds::AlertRequest;
-  using views::sounds::pick_alert;
-  using views::sounds::SoundEvent;
-  const core::Instant now = core::now();
-  records::SoundPrefs prefs;
-  AlertRequest both{true, true, false, true, false};
-  EXPECT_EQ(pick_alert(prefs, both, std::nullopt, now), SoundEvent::NeedsYou);
-  EXPECT_FALSE(pick_alert(prefs, both, now - 1s, now));
-  EXPECT_EQ(pick_alert(prefs, both, now - 3s, now), SoundEvent::NeedsYou);
-  prefs.needs_you.on = false;
-  EXPECT_EQ(pick_alert(prefs, both, std::nullopt, now), SoundEvent::Finished);
-  AlertRequest quiet = both;
-  quiet.quiet = true;
-  EXPECT_FALSE(pick_alert(prefs, quiet, std::nullopt, now));
-  // While the window is in front: "not on screen" plays for agents off screen only.
-  AlertRequest active_on_screen{false, true, true, false, false};
-  EXPECT_FALSE(pick_alert(prefs, active_on_screen, std::nullopt, now));
-  prefs.when = records::NotifyWhen::Always;
-  EXPECT_TRUE(pick_alert(prefs, active_on_screen, std::nullopt, now));
-  prefs.when = records::NotifyWhen::Unfocused;
-  AlertRequest active_off_screen{false, true, true, true, false};
-  EXPECT_FALSE(pick_alert(prefs, active_off_screen, std::nullopt, now));
-  prefs.muted = true;
-  EXPECT_FALSE(pick_alert(prefs, both, std::nullopt, now));
-}
-
 }  // namespace

@@ -35,4 +35,44 @@ bool alert_allowed(const records::SoundPrefs& prefs, const AlertWindowState& win
   return true;
 }
 
+std::vector<AgentSnapshotEntry> agent_snapshot(std::span<const records::ConversationSummary> conversations,
+                                               std::span<const records::ShellAgent> shell_agents) {
+  std::vector<AgentSnapshotEntry> out;
+  out.reserve(conversations.size() + shell_agents.size());
+  for (const auto& c : conversations)
+    out.push_back({c.id, c.finished_at, c.lost_at.has_value(), static_cast<std::uint8_t>(c.activity)});
+  for (const auto& a : shell_agents)
+    out.push_back({a.pane_id, std::nullopt, false, static_cast<std::uint8_t>(a.activity)});
+  return out;
+}
+
+std::vector<AgentAlert> agent_alerts_since(std::span<const AgentSnapshotEntry> current,
+                                           const std::optional<std::vector<AgentSnapshotEntry>>& previous,
+                                           const std::set<std::string>& muted) {
+  std::vector<AgentAlert> out;
+  if (!previous) return out;
+  for (const auto& entry : current)
+    if (auto alert = agent_alert_for(entry, *previous); alert && !muted.contains(alert->name))
+      out.push_back(std::move(*alert));
+  return out;
+}
+
+std::optional<AlertKind> alert_sound_for(const records::SoundPrefs& prefs, const AlertWindowState& window,
+                                         std::span<const AgentAlert> alerts,
+                                         std::optional<core::Instant> last_played, core::Instant now) {
+  using namespace std::chrono_literals;
+  std::optional<AlertKind> kind;
+  for (const auto& a : alerts) {
+    if (!alert_allowed(prefs, window, a)) continue;
+    if (a.kind == AlertKind::NeedsYou) {
+      kind = AlertKind::NeedsYou;
+      break;
+    }
+    kind = AlertKind::Finished;
+  }
+  if (!kind) return std::nullopt;
+  if (last_played && now - *last_played < 2s) return std::nullopt;
+  return kind;
+}
+
 }  // namespace views::sounds

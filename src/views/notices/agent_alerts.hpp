@@ -5,7 +5,11 @@
 #include <set>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "core/clock.hpp"
+#include "records/conversations.hpp"
+#include "records/running.hpp"
 #include "records/sound_prefs.hpp"
 
 // Which change of an agent deserves an alert sound, and whether the sound settings let it play now.
@@ -14,10 +18,11 @@ namespace views::sounds {
 
 // An agent as one check saw it: status 0 idle, 1 working, anything else asks for the user.
 struct AgentSnapshotEntry {
-  std::string name;
-  std::optional<std::int64_t> activity;  // last activity, Unix ms
-  bool waiting = false;
+  std::string name;                      // the conversation's id, a shell agent's pane id
+  std::optional<std::int64_t> activity;  // when its last turn finished, Unix ms
+  bool waiting = false;                  // lost: it needs the user to bring it back
   std::uint8_t status = 0;
+  bool operator==(const AgentSnapshotEntry&) const = default;
 };
 
 enum class AlertKind : std::uint8_t { NeedsYou, Finished };
@@ -43,5 +48,22 @@ std::optional<AgentAlert> agent_alert_for(const AgentSnapshotEntry& entry,
 // Mute, the alert's own switch, quiet hours (start included, end excluded, across midnight when
 // start is later; equal or unreadable times hold nothing back), then the "when" setting.
 bool alert_allowed(const records::SoundPrefs& prefs, const AlertWindowState& window, const AgentAlert& alert);
+
+// One check's entries: the conversations in list order, then the shell agents (which never
+// finish a turn nor get lost; their activity alone tells).
+std::vector<AgentSnapshotEntry> agent_snapshot(std::span<const records::ConversationSummary> conversations,
+                                               std::span<const records::ShellAgent> shell_agents);
+
+// The alerts of the current entries against the previous check, in entry order, less those of
+// agents the user muted. Without a previous check there are none: the first check only records.
+std::vector<AgentAlert> agent_alerts_since(std::span<const AgentSnapshotEntry> current,
+                                           const std::optional<std::vector<AgentSnapshotEntry>>& previous,
+                                           const std::set<std::string>& muted);
+
+// The one sound a check plays: none when no alert passes the settings or the last sound is under
+// 2 s old; needs-you when any passing alert needs the user, else finished.
+std::optional<AlertKind> alert_sound_for(const records::SoundPrefs& prefs, const AlertWindowState& window,
+                                         std::span<const AgentAlert> alerts,
+                                         std::optional<core::Instant> last_played, core::Instant now);
 
 }  // namespace views::sounds

@@ -158,6 +158,8 @@ void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<Noti
   pulls_known_ = groups != nullptr;
   batches_known_ = batch_list.has_value();
 
+  sound_agent_alerts(sidebar, window, cx.app());
+
   auto result = notifications::detect_events(memory_, agents, pulls, batches);
   memory_ = std::move(result.memory);
 
@@ -201,7 +203,6 @@ void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<Noti
       fresh.push_back(std::move(notice));
     }
     show_system_notifications(routed.notifications, cx.app());
-    play_sound_for(result.events, context, cx.app());
   }
   if (!drop.empty() || !fresh.empty()) apply_notice_update(drop, fresh, window, cx);
 }
@@ -219,19 +220,22 @@ void NoticeStack::show_system_notifications(const std::vector<notifications::Out
   }
 }
 
-void NoticeStack::play_sound_for(const std::vector<notifications::AgentEvent>& events,
-                                 const notifications::RouteContext& context, ui::App& app) {
-  sounds::AlertRequest request;
-  request.window_active = context.window_active;
-  request.quiet = context.quiet;
-  for (const auto& e : events) {
-    if (e.target && context.muted.contains(*e.target)) continue;
-    const bool needs_you = e.kind == notifications::EventKind::NeedsYou;
-    if (!needs_you && e.kind != notifications::EventKind::Finished) continue;
-    (needs_you ? request.needs_you : request.finished) = true;
-    if (!e.target || !context.on_screen.contains(*e.target)) request.off_screen = true;
+void NoticeStack::sound_agent_alerts(const Sidebar& sidebar, ui::Window& window, ui::App& app) {
+  auto current = sounds::agent_snapshot(sidebar.conversations(), sidebar.shell_agents());
+  const auto alerts =
+      sounds::agent_alerts_since(current, alert_snapshot_, Notifications::ensure_global(app).muted_agents);
+  alert_snapshot_ = std::move(current);
+  if (alerts.empty()) return;
+  sounds::AlertWindowState state;
+  state.focused = window.is_active();
+  state.minute = local_minute_now();
+  if (const auto& tab = sidebar.current_tab_id()) {
+    for (const auto& c : sidebar.conversations())
+      if (c.tab && c.tab->id == *tab) state.on_screen.insert(c.id);
+    for (const auto& a : sidebar.shell_agents())
+      if (a.tab_id == *tab) state.on_screen.insert(a.pane_id);
   }
-  if (request.needs_you || request.finished) sounds::request_alert(app, request);
+  sounds::request_alert(app, state, alerts);
 }
 
 void NoticeStack::apply_notice_update(const std::vector<std::string>& drop, const std::vector<AgentNotice>& notices,

@@ -14,6 +14,7 @@
 #include "views/notices/detail/animation.hpp"
 #include "views/notices/detail/notice_card.hpp"
 #include "views/notices/detail/rules.hpp"
+#include "views/notices/agent_alerts.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 // The pile of agent cards in the window's bottom-right corner. After every refresh of the
@@ -91,8 +92,9 @@ class NoticeStack {
  private:
   void forget_notice(const std::string& agent_id, std::uint64_t seq);
   void show_system_notifications(const std::vector<notifications::OutgoingNotification>& outgoing, ui::App& app);
-  void play_sound_for(const std::vector<notifications::AgentEvent>& events, const notifications::RouteContext& context,
-                      ui::App& app);
+  // The alert sound of this pass: each agent's change since the previous pass, the sound settings
+  // and the agents of the tab the window shows.
+  void sound_agent_alerts(const Sidebar& sidebar, ui::Window& window, ui::App& app);
 
   std::vector<NoticeEntry> entries_;
   SpaceOpener space_opener_;
@@ -111,6 +113,7 @@ class NoticeStack {
 
   // The pass.
   std::optional<notifications::WatchMemory> memory_;
+  std::optional<std::vector<sounds::AgentSnapshotEntry>> alert_snapshot_;
   bool pulls_known_ = false, batches_known_ = false;
   std::vector<AgentNotice> shown_;
   std::uint64_t pass_ = 0;

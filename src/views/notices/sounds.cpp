@@ -7,8 +7,6 @@
 
 namespace views::sounds {
 
-using namespace std::chrono_literals;
-
 namespace {
 
 records::AlertSetting& setting_of(records::SoundPrefs& prefs, SoundEvent e) {
@@ -81,33 +79,14 @@ void Sounds::set_quiet_time(ui::App& app, std::string text, bool start) {
   change(app, [&](records::SoundPrefs& p) { (start ? p.quiet.start : p.quiet.end) = std::move(text); });
 }
 
-std::optional<SoundEvent> pick_alert(const records::SoundPrefs& prefs, const AlertRequest& r,
-                                     std::optional<core::Instant> last_played, core::Instant now) {
-  if (prefs.muted || r.quiet) return std::nullopt;
-  switch (prefs.when) {
-    case records::NotifyWhen::Always: break;
-    case records::NotifyWhen::Unfocused:
-      if (r.window_active) return std::nullopt;
-      break;
-    case records::NotifyWhen::NotOnScreen:
-      if (r.window_active && !r.off_screen) return std::nullopt;
-      break;
-  }
-  std::optional<SoundEvent> pick;
-  if (r.needs_you && prefs.needs_you.on) pick = SoundEvent::NeedsYou;
-  else if (r.finished && prefs.finished.on) pick = SoundEvent::Finished;
-  if (!pick) return std::nullopt;
-  if (last_played && now - *last_played < 2s) return std::nullopt;
-  return pick;
-}
-
-void request_alert(ui::App& app, const AlertRequest& request) {
+void request_alert(ui::App& app, const AlertWindowState& window, std::span<const AgentAlert> alerts) {
+  if (alerts.empty()) return;
   auto& s = Sounds::ensure_global(app);
   const core::Instant now = core::now();
-  const auto pick = pick_alert(s.prefs, request, s.last_played, now);
-  if (!pick) return;
+  const auto kind = alert_sound_for(s.prefs, window, alerts, s.last_played, now);
+  if (!kind) return;
   s.last_played = now;
-  const bool needs_you = *pick == SoundEvent::NeedsYou;
+  const bool needs_you = *kind == AlertKind::NeedsYou;
   auto bytes = state::alerts::alert_sound_bytes(s.prefs, needs_you, s.custom_sound_dir);
   ui::sound::play(std::move(bytes), needs_you ? s.prefs.needs_you.volume : s.prefs.finished.volume);
 }

@@ -5,11 +5,12 @@
 
 #include "core/clock.hpp"
 #include "records/sound_prefs.hpp"
+#include "views/notices/agent_alerts.hpp"
 #include "ui/ui.hpp"
 
 // The alert sounds: the app-wide sound settings ("sounds.json", each change saved at once and
-// told to the observers of the global, such as the notifications settings) and the rule that
-// picks at most one sound per notification pass.
+// told to the observers of the global, such as the notifications settings) and the player of the
+// one sound a check of the agents may call for.
 namespace views::sounds {
 
 enum class SoundEvent : std::uint8_t { Finished, NeedsYou };
@@ -40,21 +41,8 @@ std::shared_ptr<const std::vector<std::uint8_t>> sound_bytes_for(const Sounds& s
 // Plays the event's sound at its stored volume, whatever the mute, quiet hours and "when" say.
 void preview_sound(ui::App& app, SoundEvent event);
 
-// What one pass asks to hear: whether an agent needs the user, whether one finished, and whether
-// any of them is off the screen the window shows.
-struct AlertRequest {
-  bool needs_you = false;
-  bool finished = false;
-  bool window_active = false;
-  bool off_screen = false;
-  bool quiet = false;
-};
-// The sound to play for a pass, or none: muted, quiet hours, the event's alert off, the window state that the
-// "when" setting excludes, or less than 2 s since the last sound. The needs-you sound wins.
-std::optional<SoundEvent> pick_alert(const records::SoundPrefs& prefs, const AlertRequest& request,
-                                     std::optional<core::Instant> last_played, core::Instant now);
-
-// Picks and plays (through the player thread) the sound of one pass.
-void request_alert(ui::App& app, const AlertRequest& request);
+// Plays (through the player thread) the one sound that the alerts of a check call for, if the
+// settings and the 2 s since the last sound let it.
+void request_alert(ui::App& app, const AlertWindowState& window, std::span<const AgentAlert> alerts);
 
 }  // namespace views::sounds
