@@ -348,6 +348,13 @@ TEST_F(IssuesPageTest, TheViewMenusOfferWhatTheViewsStateAllows) {
             (V{"Status", "Priority", "Label", "Parent issue", "Space", "No grouping"}));
   EXPECT_EQ(labels_of(entries[5].children), (V{"Priority", "ID", "Status", "Labels", "Agent", "Branch", "Pull request",
                                                "Due date", "Created", "Updated"}));
+  // A property's mark follows the view while the menu stays open.
+  const auto& agent = entries[5].children[4];
+  ASSERT_TRUE(agent.state_query);
+  EXPECT_TRUE((*agent.state_query)(w().window()).checked);
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.toggle_property(IssueProperty::Agent, cx); });
+  EXPECT_FALSE((*agent.state_query)(w().window()).checked);
+  EXPECT_TRUE((*entries[5].children[0].state_query)(w().window()).checked);
 }
 
 TEST_F(IssuesPageTest, TheBoardMovesCardsUnderManualOrderingAndReportsARefusal) {

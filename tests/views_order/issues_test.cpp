@@ -181,6 +181,28 @@ TEST(IssueOrders, ViewMenusAndParentOptions) {
     EXPECT_EQ(std::ranges::count(labels, "Workspace"), all ? 1 : 0);
   }
 
+  // The properties: eleven, less "Branch" in studio mode and "Workspace" on a one-workspace page;
+  // several marked at once, the request one named as the page words requests.
+  using state::issue_view::IssueProperty;
+  const std::vector<IssueProperty> shown = {IssueProperty::Priority, IssueProperty::Branch, IssueProperty::Pr,
+                                            IssueProperty::Updated};
+  const auto property_labels = [&](bool studio, bool all, std::string_view noun) {
+    Strings out;
+    for (const auto& e : build_property_menu(shown, studio, all, noun, [](IssueProperty, ui::Window&) { return false; },
+                                             [](IssueProperty, ui::Window&, ui::App&) {}))
+      out.push_back(e.label + (e.checked == views::menu::Check::Checked ? "*" : ""));
+    return out;
+  };
+  EXPECT_EQ(property_labels(false, true, "Merge request"),
+            (Strings{"Priority*", "ID", "Status", "Labels", "Agent", "Branch*", "Merge request*", "Workspace", "Due date",
+                     "Created", "Updated*"}));
+  EXPECT_EQ(property_labels(false, false, "Pull request"),
+            (Strings{"Priority*", "ID", "Status", "Labels", "Agent", "Branch*", "Pull request*", "Due date", "Created",
+                     "Updated*"}));
+  EXPECT_EQ(property_labels(true, false, "Update to review"),
+            (Strings{"Priority*", "ID", "Status", "Labels", "Agent", "Update to review*", "Due date", "Created",
+                     "Updated*"}));
+
   std::vector<IssueEntry> issues = {issue("1", "Root"), issue("2", "Child"), issue("3", "Leaf")};
   issues[0].identifier = "VAS-1";
   issues[1].identifier = "VAS-2";

@@ -9,6 +9,7 @@
 #include "views/model/order/names.hpp"
 #include "views/model/wording/wording.hpp"
 #include "views/pages/issue/issue_menus.hpp"
+#include "views/pages/issues/issues_order.hpp"
 #include "views/pages/issues/issues_page.hpp"
 
 namespace views::pages::issues {
@@ -302,21 +303,22 @@ std::vector<MenuEntry> IssuesPage::build_view_options_menu(Cx& cx) {
   const iv::IssueViewState s = iv::state_of(views_, view.id);
   const bool studio = item_wording().plural == "Requests";
   const bool all_workspaces = workspace_names_.has_value();
-  std::vector<MenuEntry> grouping;
-  for (std::uint8_t code = 0; code <= static_cast<std::uint8_t>(iv::IssueGrouping::None); ++code) {
-    const auto g = static_cast<iv::IssueGrouping>(code);
-    if (g == iv::IssueGrouping::Workspace && !all_workspaces) continue;
-    grouping.push_back(MenuEntry::item(std::string(iv::grouping_label(g)))
-                           .with_check(g == s.grouping)
-                           .on_select(on_page(weak, [g](IssuesPage& p, ui::Window&, Cx& pcx) { p.set_grouping(g, pcx); })));
-  }
-  std::vector<MenuEntry> ordering;
-  for (std::uint8_t code = 0; code <= static_cast<std::uint8_t>(IssueOrdering::Manual); ++code) {
-    const auto o = static_cast<IssueOrdering>(code);
-    ordering.push_back(MenuEntry::item(std::string(iv::ordering_label(o)))
-                           .with_check(o == s.ordering)
-                           .on_select(on_page(weak, [o](IssuesPage& p, ui::Window&, Cx& pcx) { p.set_ordering(o, pcx); })));
-  }
+  static constexpr iv::IssueGrouping kGroupings[] = {
+      iv::IssueGrouping::Status, iv::IssueGrouping::Priority,  iv::IssueGrouping::Label, iv::IssueGrouping::Parent,
+      iv::IssueGrouping::Space,  iv::IssueGrouping::Workspace, iv::IssueGrouping::None};
+  static constexpr IssueOrdering kOrderings[] = {IssueOrdering::Priority, IssueOrdering::Updated,
+                                                 IssueOrdering::Created,  IssueOrdering::Title,
+                                                 IssueOrdering::Id,       IssueOrdering::Manual};
+  const auto on_page_app = [weak](auto f) {
+    return [weak, f](auto value, ui::Window& w, ui::App& app) {
+      (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { f(p, value, pcx); });
+    };
+  };
+  std::vector<MenuEntry> grouping = order::issues::build_grouping_menu(
+      kGroupings, s.grouping, all_workspaces,
+      on_page_app([](IssuesPage& p, iv::IssueGrouping g, Cx& pcx) { p.set_grouping(g, pcx); }));
+  std::vector<MenuEntry> ordering = order::issues::build_ordering_menu(
+      kOrderings, s.ordering, on_page_app([](IssuesPage& p, IssueOrdering o, Cx& pcx) { p.set_ordering(o, pcx); }));
   ordering.push_back(MenuEntry::separator());
   for (auto d : {SortDirection::Ascending, SortDirection::Descending})
     ordering.push_back(MenuEntry::item(std::string(iv::direction_label(d)))
@@ -324,16 +326,15 @@ std::vector<MenuEntry> IssuesPage::build_view_options_menu(Cx& cx) {
                            .on_select(on_page(weak, [d](IssuesPage& p, ui::Window&, Cx& pcx) { p.set_direction(d, pcx); })));
   static const std::vector<records::IssueEntry> kNone;
   const auto noun = sidebar::choose_issue_request_wording(issues_ ? *issues_ : kNone).title;
-  std::vector<MenuEntry> properties;
-  for (std::uint8_t code = 0; code <= static_cast<std::uint8_t>(IssueProperty::Updated); ++code) {
-    const auto p = static_cast<IssueProperty>(code);
-    if (p == IssueProperty::Branch && studio) continue;
-    if (p == IssueProperty::Workspace && !all_workspaces) continue;
-    const bool on = std::ranges::find(s.properties, p) != s.properties.end();
-    properties.push_back(MenuEntry::item(std::string(iv::property_label(p, noun)))
-                             .with_check(on)
-                             .on_select(on_page(weak, [p](IssuesPage& pg, ui::Window&, Cx& pcx) { pg.toggle_property(p, pcx); })));
-  }
+  std::vector<MenuEntry> properties = order::issues::build_property_menu(
+      s.properties, studio, all_workspaces, noun,
+      [weak](IssueProperty p, ui::Window& w) {
+        const auto page = weak.upgrade();
+        if (!page) return false;
+        const auto props = page->read(w.app()).current_state().properties;
+        return std::ranges::find(props, p) != props.end();
+      },
+      on_page_app([](IssuesPage& pg, IssueProperty p, Cx& pcx) { pg.toggle_property(p, pcx); }));
   const ui::Hsla icon = subtle(cx.app());
   std::vector<MenuEntry> out;
   out.push_back(MenuEntry::item("Grouping")

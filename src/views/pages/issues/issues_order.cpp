@@ -270,21 +270,11 @@ void sort_column_by_position(IssueRefs& column) {
   std::ranges::stable_sort(column, [](const IssueEntry* a, const IssueEntry* b) { return total_order_less(a->position, b->position); });
 }
 
-std::string_view ordering_label(IssueOrdering ordering) {
-  static constexpr std::string_view k[] = {"Priority", "Last updated", "Created", "Title", "ID", "Manual"};
-  return k[static_cast<std::size_t>(ordering)];
-}
-
-std::string_view grouping_label(IssueGrouping grouping) {
-  static constexpr std::string_view k[] = {"Status", "Priority", "Label", "Parent issue", "Space", "Workspace", "No grouping"};
-  return k[static_cast<std::size_t>(grouping)];
-}
-
 std::vector<menu::MenuEntry> build_ordering_menu(std::span<const IssueOrdering> codes, IssueOrdering current,
                                                  std::function<void(IssueOrdering, ui::Window&, ui::App&)> choose) {
   std::vector<menu::MenuEntry> out;
   for (IssueOrdering code : codes)
-    out.push_back(menu::MenuEntry::item(std::string(ordering_label(code)))
+    out.push_back(menu::MenuEntry::item(std::string(state::issue_view::ordering_label(code)))
                       .with_check(code == current)
                       .on_select([choose, code](ui::Window& w, ui::App& app) { choose(code, w, app); }));
   return out;
@@ -296,9 +286,31 @@ std::vector<menu::MenuEntry> build_grouping_menu(std::span<const IssueGrouping> 
   std::vector<menu::MenuEntry> out;
   for (IssueGrouping code : codes) {
     if (code == IssueGrouping::Workspace && !all_workspaces) continue;
-    out.push_back(menu::MenuEntry::item(std::string(grouping_label(code)))
+    out.push_back(menu::MenuEntry::item(std::string(state::issue_view::grouping_label(code)))
                       .with_check(code == current)
                       .on_select([choose, code](ui::Window& w, ui::App& app) { choose(code, w, app); }));
+  }
+  return out;
+}
+
+std::vector<menu::MenuEntry> build_property_menu(
+    std::span<const state::issue_view::IssueProperty> current, bool studio, bool all_workspaces,
+    std::string_view request_noun, std::function<bool(state::issue_view::IssueProperty, ui::Window&)> shown,
+    std::function<void(state::issue_view::IssueProperty, ui::Window&, ui::App&)> toggle) {
+  using state::issue_view::IssueProperty;
+  std::vector<menu::MenuEntry> out;
+  for (std::uint8_t code = 0; code <= static_cast<std::uint8_t>(IssueProperty::Updated); ++code) {
+    const auto p = static_cast<IssueProperty>(code);
+    if (p == IssueProperty::Branch && studio) continue;
+    if (p == IssueProperty::Workspace && !all_workspaces) continue;
+    out.push_back(menu::MenuEntry::item(std::string(state::issue_view::property_label(p, request_noun)))
+                      .with_check(std::ranges::find(current, p) != current.end())
+                      .with_state([shown, p](ui::Window& w) {
+                        menu::EntryState st;
+                        st.checked = shown(p, w);
+                        return st;
+                      })
+                      .on_select([toggle, p](ui::Window& w, ui::App& app) { toggle(p, w, app); }));
   }
   return out;
 }

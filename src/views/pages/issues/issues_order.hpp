@@ -17,6 +17,7 @@
 #include "records/pulls.hpp"
 #include "records/saved_page.hpp"
 #include "state/issue_view.hpp"
+#include "state/issue_view_model.hpp"
 #include "views/menu/entries.hpp"
 
 // The issue views' orders: issues by the view's ordering, the groups of a grouping with the empty
@@ -92,14 +93,20 @@ IssueRefs select_column_issues(std::span<const IssueEntry> issues, std::string_v
 void sort_column_by_position(IssueRefs& column);
 
 // ---- View-options menus ----
-std::string_view ordering_label(IssueOrdering ordering);
-std::string_view grouping_label(IssueGrouping grouping);
 std::vector<menu::MenuEntry> build_ordering_menu(std::span<const IssueOrdering> codes, IssueOrdering current,
                                                  std::function<void(IssueOrdering, ui::Window&, ui::App&)> choose);
 // Workspace only while the page shows every workspace.
 std::vector<menu::MenuEntry> build_grouping_menu(std::span<const IssueGrouping> codes, IssueGrouping current,
                                                  bool all_workspaces,
                                                  std::function<void(IssueGrouping, ui::Window&, ui::App&)> choose);
+// The display properties in their canonical order, "Branch" left out in studio mode and
+// "Workspace" while the page shows one workspace, `request_noun` naming the pull request one.
+// Several are marked at once: each mark is asked of `shown` whenever the menu draws, so a
+// property toggled while the menu is open shows at once.
+std::vector<menu::MenuEntry> build_property_menu(
+    std::span<const state::issue_view::IssueProperty> current, bool studio, bool all_workspaces,
+    std::string_view request_noun, std::function<bool(state::issue_view::IssueProperty, ui::Window&)> shown,
+    std::function<void(state::issue_view::IssueProperty, ui::Window&, ui::App&)> toggle);
 
 struct FilterOption {
   std::string value;
