@@ -832,6 +832,99 @@ TEST_F(ListingPageTest, AnAgentThatChangesStatusFlashesOnce) {
   const auto gen = std::to_string(flashes.at("c1").generation);
   EXPECT_TRUE(w.find("flash-list-flash-c1-" + gen));
   EXPECT_FALSE(w.find("flash-list-flash-c2-" + gen));
+  // c1 went up from Idle into Needs you, above c2's Working section: each slides from where it
+  // stood (a section's header 36, a row 41), the one it passed in the other direction.
+  const auto& moves = v.read(h.app()).row_motion().moves;
+  ASSERT_EQ(moves.size(), 2u);
+  EXPECT_FLOAT_EQ(moves.at("c1").offset, 77.f);
+  EXPECT_FLOAT_EQ(moves.at("c2").offset, -77.f);
+  EXPECT_TRUE(w.find("slide-c1-" + gen));
+  EXPECT_TRUE(w.find("slide-c2-" + gen));
+  // Once their time is up the page drops them by itself and draws the rows in place.
+  ASSERT_TRUE(h.run_until([&] {
+    const auto& m = v.read(h.app()).row_motion();
+    return m.moves.empty() && m.flashes.empty();
+  }));
+  w.draw();
+  EXPECT_FALSE(w.find("slide-c1-" + gen));
+  EXPECT_TRUE(w.find("list-conv-c1"));
+
+  // Under a column sort the rows stand where the sort puts them: a change still flashes, but
+  // nothing slides.
+  v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.cycle_sort(2, cx); });
+  data.conversations[0].activity = records::AgentActivity::Idle;
+  v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
+  w.draw();
+  EXPECT_TRUE(v.read(h.app()).row_motion().flashes.contains("c1"));
+  EXPECT_TRUE(v.read(h.app()).row_motion().moves.empty());
+}
+
+TEST_F(ListingPageTest, TheAgentsTableSharesTheListingHeaderAndTellsEachAgentsStatus) {
+  auto data = pull_data();
+  data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1)};
+  data.conversations[0].last_action = "Bash: cargo test --workspace";
+  data.conversations[0].terminal_open = true;
+  records::ShellAgent shell;
+  shell.space_id = "api";
+  shell.tab_id = "tab-p9";
+  shell.pane_id = "p9";
+  shell.location = "2";
+  shell.tool = "codex";
+  shell.activity = records::AgentActivity::Blocked;
+  data.shell_agents = {shell};
+  open(ListingKind::agents, data, 1400);
+  const auto painted = [&](const std::string& id) {
+    const auto cell = window->find(id);
+    return cell && cell->style && cell->style->background.has_value();
+  };
+  // The titled columns carry their title's icon, and the sorted one its arrow and background.
+  EXPECT_TRUE(window->find_text("Last action"));
+  EXPECT_FALSE(painted("list-head-2"));
+  ASSERT_TRUE(window->click("list-head-2"));
+  window->draw();
+  EXPECT_TRUE(painted("list-head-2"));
+  // "Last action" takes what the fixed columns leave, never less than 320.
+  const auto last = window->bounds("list-head-5");
+  ASSERT_TRUE(last);
+  EXPECT_GE(last->size.width, 320.f);
+  // Both kinds of agent say their name and status on their mark and their logo (the terminal agent
+  // by its tool and activity alone).
+  const auto count_text = [&](std::string_view text) {
+    return std::ranges::count_if(window->all(), [&](const auto& e) { return e.text.starts_with(text); });
+  };
+  struct Case {
+    const char* id;
+    const char* name;
+    const char* phrase;
+  };
+  const Case cases[] = {
+      {"list-status-c1", "Claude Code \u00b7 claude:work", "Working: "},
+      {"list-logo-c1", "Claude Code \u00b7 claude:work", "Working: "},
+      {"list-status-p9", "Codex", "Needs you"},
+      {"list-logo-p9", "Codex", "Needs you"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    window->draw();
+    const auto before = count_text(c.name) + count_text(c.phrase);
+    const auto mark = window->bounds(c.id);
+    ASSERT_TRUE(mark);
+    window->mouse_move(mark->center());
+    EXPECT_TRUE(h.run_until([&] {
+      window->draw();
+      return count_text(c.name) + count_text(c.phrase) >= before + 2;
+    }));
+    window->mouse_move({2, 2});
+    ASSERT_TRUE(h.run_until([&] {
+      window->draw();
+      return count_text(c.name) + count_text(c.phrase) == before;
+    }));
+  }
+  // The reported action is the compact line, the whole of it on hover; a terminal agent's says how
+  // it was started.
+  EXPECT_TRUE(window->find("last-action-c1"));
+  EXPECT_TRUE(window->find("last-action-p9"));
+  EXPECT_TRUE(window->find_text("Started by hand \u00b7 tab 2"));
 }
 
 }  // namespace

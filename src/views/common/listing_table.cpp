@@ -66,6 +66,7 @@ ui::AnyElement build_table_cell(ui::App& app, const ListingColumn& column, ui::A
     cell = std::move(cell).w(look.px(*column.width)).flex_none();
   else
     cell = std::move(cell).flex_1();
+  if (column.min_width) cell = std::move(cell).min_w(look.px(*column.min_width));
   if (column.max_width) cell = std::move(cell).max_w(look.px(*column.max_width));
   if (column.align_end) cell = std::move(cell).justify_end();
   return std::move(cell).child(std::move(content));

@@ -23,6 +23,8 @@ struct ListingColumn {
   std::optional<std::string_view> icon;  // shown alone in the header instead of the title
   bool align_end = false;
   bool sortable = false;
+  // A column without a width is never squeezed below this (the last action needs room to be read).
+  std::optional<float> min_width = std::nullopt;
   bool operator==(const ListingColumn&) const = default;
 };
 
@@ -37,8 +39,8 @@ std::optional<std::string_view> column_icon_for_title(std::string_view title);
 // container).
 std::string_view process_kind_icon(std::string_view kind);
 
-// A cell: its column's width (fixed, or a share of what is left), at most its maximum, its
-// content at the end for an align-end column, clipped at its edges.
+// A cell: its column's width (fixed, or a share of what is left), at least its minimum and at
+// most its maximum, its content at the end for an align-end column, clipped at its edges.
 ui::AnyElement build_table_cell(ui::App& app, const ListingColumn& column, ui::AnyElement content);
 
 // What a row stands for when it can be opened as a page: it then drags as that page, a middle

@@ -36,6 +36,7 @@
 #include "views/page_event.hpp"
 #include "views/pages/listing/filter_controls.hpp"
 #include "views/pages/listing/listing_page.hpp"
+#include "views/pages/listing/agent_cells.hpp"
 #include "views/pages/listing/listing_sort.hpp"
 #include "state/page_prefs.hpp"
 
@@ -87,22 +88,6 @@ float process_table_min_width(const std::vector<ListingColumn>& columns) {
   return width;
 }
 
-
-// The agents table's columns, "Workspace" among them while every workspace is listed.
-std::vector<ListingColumn> conversation_columns(bool with_workspace) {
-  std::vector<ListingColumn> out = {
-      {36.f, std::nullopt, "Status", "status-idle", false, true},
-      {36.f, std::nullopt, "Agent", "bot", false, false},
-      {std::nullopt, std::nullopt, "Title", std::nullopt, false, true},
-  };
-  if (with_workspace) out.push_back({130.f, std::nullopt, "Workspace", std::nullopt, false, true});
-  out.push_back({with_workspace ? 140.f : 160.f, std::nullopt, "Space", std::nullopt, false, true});
-  out.push_back({with_workspace ? 160.f : 190.f, std::nullopt, "Branch", std::nullopt, false, true});
-  out.push_back({std::nullopt, 320.f, "Last action", std::nullopt, false, true});
-  out.push_back({76.f, std::nullopt, "Steps", std::nullopt, true, true});
-  out.push_back({80.f, std::nullopt, "Updated", std::nullopt, true, true});
-  return out;
-}
 
 std::vector<ListingColumn> document_columns(bool with_workspace) {
   std::vector<ListingColumn> out = {
@@ -632,6 +617,7 @@ ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std
   if (column.align_end) cell = std::move(cell).justify_end();
   if (column.width) cell = std::move(cell).w(look.px(*column.width)).flex_none();
   else cell = std::move(cell).flex_grow().flex_shrink().flex_basis(ui::px(0));
+  if (column.min_width) cell = std::move(cell).min_w(look.px(*column.min_width));
   if (column.max_width) cell = std::move(cell).max_w(look.px(*column.max_width));
   if (active)
     cell = std::move(cell).bg(hsla(c.hover())).child(blocks::make_icon(
@@ -1540,7 +1526,7 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
       convs.push_back(&conv);
   std::ranges::stable_sort(convs, [](const auto* a, const auto* b) { return a->last_activity_at > b->last_activity_at; });
   const bool with_workspace = host_.workspace_names.has_value();
-  const auto columns = conversation_columns(with_workspace);
+  const auto columns = agent_columns(with_workspace);
   struct Row {
     std::vector<CellValue> cells;
     const records::ConversationSummary* conv = nullptr;
@@ -1549,13 +1535,7 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
   for (const auto* conv : convs) {
     const auto* space = find_space_in(host_.spaces, conv->space_id);
     Row r{{}, conv};
-    // Needs you, working, done and not seen, the other idle ones, then the archived.
-    const auto state = state::agent_status::classify(*conv);
-    double rank = conv->archived ? 4
-                  : state == state::agent_status::AgentRowState::NeedsYou ? 0
-                  : state == state::agent_status::AgentRowState::Working ? 1
-                  : state == state::agent_status::AgentRowState::Done ? 2 : 3;
-    r.cells.push_back(CellNumber{rank});
+    r.cells.push_back(CellNumber{conversation_status_value(*conv)});
     r.cells.push_back(CellEmpty{});
     r.cells.push_back(text_cell(conversation_row_label(*conv)));
     if (with_workspace) r.cells.push_back(text_cell(space_workspace_name(host_, conv->space_id).value_or("")));
@@ -1586,12 +1566,8 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
       const auto& conv = *r.conv;
       const auto* space = find_space_in(host_.spaces, conv.space_id);
       std::vector<ui::AnyElement> cells;
-      // Archived, or the agent's state in the one vocabulary (queued, in the background, working,
-      // needs you, done and not seen, idle).
-      ui::AnyElement status = conv.archived ? ui::AnyElement(blocks::make_icon("archive", look.zoomed(14), hsla(c.fg_faint())))
-                                            : blocks::make_row_state_icon(cx.app(), state::agent_status::classify(conv), look.zoomed(14));
-      cells.push_back(ui::div().id("list-status-" + conv.id).child(std::move(status)));
-      cells.push_back(blocks::make_agent_tool_logo(cx.app(), conv.seat.substr(0, conv.seat.find(':')), look.zoomed(14)));
+      cells.push_back(render_conversation_status_cell(cx.app(), conv));
+      cells.push_back(render_conversation_logo_cell(cx.app(), conv));
       cells.push_back(ui::div()
                           .min_w(ui::px(0))
                           .text_size(look.px(13))
@@ -1608,16 +1584,9 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
       if (space && space->git && space->git->branch) branch = common::BranchRef{*space->git->branch, space->path};
       cells.push_back(common::render_branch_chip(cx.app(), branch, "list-" + conv.id, look.zoomed(13), true));
       const auto* last = std::get_if<CellText>(&r.cells[with_workspace ? 6 : 5]);
-      auto last_cell = ui::AnyElement(ui::div()
-                                          .id("last-action-" + conv.id)
-                                          .min_w(ui::px(0))
-                                          .text_size(look.px(12))
-                                          .text_color(hsla(c.fg_faint()))
-                                          .child(ui::text(last ? last->text : std::string()).truncate()));
-      // The whole action on hover: the cell cuts it to its width.
-      if (last) last_cell = blocks::attach_element_tooltip(std::move(last_cell), "last-action-" + conv.id,
-                                                           common::build_last_action_hint(last->text, std::nullopt));
-      cells.push_back(std::move(last_cell));
+      cells.push_back(render_last_action_cell(cx.app(), conv.id, last ? last->text : std::string(),
+                                              conv.last_action && !conv.last_action->empty() ? conv.last_action
+                                                                                             : std::nullopt));
       std::vector<bool> flags;
       for (const auto& s : conv.steps) flags.push_back(s.done);
       cells.push_back(common::render_steps_count(cx.app(), flags));

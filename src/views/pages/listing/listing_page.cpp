@@ -17,11 +17,13 @@
 #include "views/common/labels.hpp"
 #include "views/page_event.hpp"
 #include "views/common/row_motion.hpp"
+#include "views/common/row_slide.hpp"
 #include "views/blocks/segments.hpp"
 #include "api/host_call.hpp"
 #include "views/task_frame.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/listing/listing_sort.hpp"
+#include "views/pages/listing/agent_cells.hpp"
 
 namespace views::pages::listing {
 
@@ -38,9 +40,6 @@ constexpr std::string_view kLaneLabels[kLaneCount] = {"Needs you", "Working", "I
 
 using state::agent_status::live_rank;
 using state::agent_status::rank_activity;
-
-// The agent tool a seat names: its text before the first ":".
-std::string seat_tool(const std::string& seat) { return seat.substr(0, seat.find(':')); }
 
 void collect_ids(const records::SpaceSummary& space, std::unordered_set<std::string>& out) {
   out.insert(space.id);
@@ -63,26 +62,17 @@ void collect_tabs(const std::vector<records::SpaceSummary>& spaces,
   }
 }
 
-// A cell of its column: fixed columns keep their width, the others share what is left.
-ui::AnyElement render_table_cell(const Look& look, const ListColumn& column, ui::AnyElement content) {
-  auto cell = ui::div().flex_row().items_center().h_full().px(look.px(8)).overflow_hidden().min_w(ui::px(0));
-  if (column.width) cell = std::move(cell).w(look.px(*column.width)).flex_none();
-  else cell = std::move(cell).flex_1().min_w(look.px(column.min_width.value_or(0)));
-  if (column.align_end) cell = std::move(cell).justify_end();
-  return std::move(cell).child(std::move(content));
-}
-
 }  // namespace
 
-std::vector<ListColumn> agent_columns(bool show_workspace) {
-  std::vector<ListColumn> columns;
+std::vector<ListingColumn> agent_columns(bool show_workspace) {
+  std::vector<ListingColumn> columns;
   columns.push_back({36.f, std::nullopt, "Status", "status-idle", false, true});
   columns.push_back({36.f, std::nullopt, "Agent", "bot", false, false});
   columns.push_back({std::nullopt, std::nullopt, "Title", std::nullopt, false, true});
   if (show_workspace) columns.push_back({130.f, std::nullopt, "Workspace", std::nullopt, false, true});
   columns.push_back({show_workspace ? 140.f : 160.f, std::nullopt, "Space", std::nullopt, false, true});
   columns.push_back({show_workspace ? 160.f : 190.f, std::nullopt, "Branch", std::nullopt, false, true});
-  columns.push_back({std::nullopt, 320.f, "Last action", std::nullopt, false, true});
+  columns.push_back({std::nullopt, std::nullopt, "Last action", std::nullopt, false, true, 320.f});
   columns.push_back({76.f, std::nullopt, "Steps", std::nullopt, true, true});
   columns.push_back({80.f, std::nullopt, "Updated", std::nullopt, true, true});
   return columns;
@@ -178,7 +168,7 @@ void ListingPage::set_sidebar_data(ListingData data, Cx& cx) {
   if (gone) load_history(cx);
   space_ids_.clear();
   for (const auto& s : data_.spaces) collect_ids(s, space_ids_);
-  rebuild_rows();
+  rebuild_rows(cx);
   cx.notify();
 }
 
@@ -201,7 +191,7 @@ void ListingPage::load_history(Cx& cx) {
         if (!answer) return;
         p.history_ = std::move(*answer);
         p.merge_history();
-        p.rebuild_rows();
+        p.rebuild_rows(pcx);
         pcx.notify();
       })
       .detach();
@@ -217,7 +207,7 @@ void ListingPage::toggle_history(Cx& cx) {
     prefs.history = show_history_;
     (void)state::page_prefs::save_overview_prefs(prefs, prefs_path_);
   }
-  rebuild_rows();
+  rebuild_rows(cx);
   cx.notify();
 }
 
@@ -226,7 +216,7 @@ void ListingPage::set_show_history(bool show, Cx& cx) {
   show_history_ = show;
   merge_history();
   if (show_history_) load_history(cx);
-  rebuild_rows();
+  rebuild_rows(cx);
   cx.notify();
 }
 
@@ -299,7 +289,7 @@ std::vector<const records::ConversationSummary*> ListingPage::collect_conversati
   return rows;
 }
 
-void ListingPage::rebuild_rows() {
+void ListingPage::rebuild_rows(Cx& cx) {
   const auto conversations = collect_conversation_rows();
   std::vector<const records::ShellAgent*> shells;
   for (const auto& a : data_.shell_agents)
@@ -343,6 +333,7 @@ void ListingPage::rebuild_rows() {
   // A sub-agent stays under the agent that started it whatever either one's status.
   const auto ordered = agent_order::build_parent_order(entries, previous_order_, true);
   previous_order_ = agent_order::slots_of(ordered, entries);
+  const std::vector<AgentRow> previous_rows = std::move(agent_rows_);
   agent_rows_.clear();
   agent_rows_.reserve(ordered.size());
   for (const auto& o : ordered) {
@@ -359,10 +350,58 @@ void ListingPage::rebuild_rows() {
   for (const auto& r : agent_rows_) snapshot.push_back({r.id, r.status});
   const auto changes = order::row_motion::collect_changes_since(snapshot, status_snapshot_);
   status_snapshot_ = std::move(snapshot);
+  // The rows that moved slide from where they stood; only while the table shows the tree's own
+  // order, since a filter or a column sort puts rows where these positions do not say.
+  std::vector<order::row_motion::RowMoveInput> moves;
+  if (!filters_active() && sort_.direction == SortDirection::None) {
+    const auto before = collect_row_positions(previous_rows);
+    for (const auto& [id, now_at] : collect_row_positions(agent_rows_)) {
+      const auto was = before.find(id);
+      if (was == before.end()) continue;
+      const float offset = was->second - now_at;
+      if (std::abs(offset) > 0.5f) moves.push_back({id, offset});
+    }
+    std::ranges::sort(moves, {}, &order::row_motion::RowMoveInput::id);
+  }
+  apply_agent_filters();
   const auto now = core::now();
   (void)order::row_motion::prune_expired(row_motion_, now);
-  order::row_motion::record_row_changes(row_motion_, changes, {}, now);
-  apply_agent_filters();
+  order::row_motion::record_row_changes(row_motion_, changes, moves, now);
+  if (common::last_motion_end(row_motion_)) settle_row_motion(cx);
+}
+
+std::unordered_map<std::string, float> ListingPage::collect_row_positions(const std::vector<AgentRow>& rows) const {
+  std::vector<state::agent_status::SectionItem> items;
+  items.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) items.push_back({i, rows[i].depth, rows[i].status});
+  std::unordered_map<std::string, float> out;
+  out.reserve(rows.size());
+  float y = 0;
+  for (const auto& section : state::agent_status::group_rows_into_sections(items)) {
+    y += 36;
+    if (is_agent_section_collapsed(section.key)) continue;
+    for (const auto& item : section.items) {
+      out.emplace(rows[item.row].id, y);
+      y += 41;
+    }
+  }
+  return out;
+}
+
+void ListingPage::settle_row_motion(Cx& cx) {
+  motion_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<ListingPage> task) -> ui::Task<> {
+    for (;;) {
+      std::optional<core::Instant> end;
+      if (!task.update([&](ListingPage& p, Cx&) { end = common::last_motion_end(p.row_motion_); }) || !end) co_return;
+      // A frame after the last one ends, so that its final frame is drawn without it.
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*end + std::chrono::milliseconds(16) - core::now());
+      if (wait.count() > 0) co_await task.timer(wait);
+      if (!task.update([](ListingPage& p, Cx& pcx) {
+            if (order::row_motion::prune_expired(p.row_motion_, core::now())) pcx.notify();
+          }))
+        co_return;
+    }
+  });
 }
 
 std::vector<CellValue> ListingPage::sort_values(const AgentRow& row, std::int64_t) const {
@@ -371,8 +410,10 @@ std::vector<CellValue> ListingPage::sort_values(const AgentRow& row, std::int64_
   const auto* c = shell ? nullptr : &conversations_[row.source];
   const auto* a = shell ? &data_.shell_agents[row.source] : nullptr;
   const auto* space = find_space(shell ? a->space_id : c->space_id);
-  // Status: blocked first, then working, then idle; ended last.
-  values.push_back(CellNumber{static_cast<double>(row.status == agent_order::kRankIdle ? 3 : row.status)});
+  // Status: blocked first, then working, then a conversation done and not seen, then the other
+  // idle ones; archived conversations last.
+  values.push_back(CellNumber{shell ? (a->activity == records::AgentActivity::Idle ? 3.0 : static_cast<double>(row.status))
+                                    : conversation_status_value(*c)});
   values.push_back(CellEmpty{});
   values.push_back(text_cell(shell ? a->make_display_name() : conversation_label(*c)));
   if (host_.workspace_names) values.push_back(text_cell(space_workspace_name(host_, shell ? a->space_id : c->space_id).value_or("")));
@@ -384,7 +425,8 @@ std::vector<CellValue> ListingPage::sort_values(const AgentRow& row, std::int64_
     values.push_back(CellEmpty{});
     values.push_back(CellEmpty{});
   } else {
-    values.push_back(c->last_action ? text_cell(*c->last_action) : CellValue{CellEmpty{}});
+    const std::string& last = c->last_action && !c->last_action->empty() ? *c->last_action : c->summary.value_or("");
+    values.push_back(last.empty() ? CellValue{CellEmpty{}} : text_cell(last));
     if (c->steps.empty()) values.push_back(CellEmpty{});
     else {
       const auto done = std::ranges::count_if(c->steps, [](const auto& s) { return s.done; });
@@ -395,39 +437,8 @@ std::vector<CellValue> ListingPage::sort_values(const AgentRow& row, std::int64_
   return values;
 }
 
-ui::AnyElement ListingPage::render_header(const std::vector<ListColumn>& columns, Cx& cx) {
-  const Look look(cx.app());
-  const auto& c = look.c();
-  auto row = ui::div()
-                 .id("list-head")
-                 .flex_row()
-                 .flex_none()
-                 .items_center()
-                 .h(look.px(36))
-                 .border_b(1)
-                 .border_color(hsla(c.line()).scale_alpha(0.6f));
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    const auto& column = columns[i];
-    const bool sorted = sort_.direction != SortDirection::None && sort_.column == i;
-    const ui::Hsla color = hsla(sorted ? c.fg() : c.fg_subtle());
-    auto content = ui::div().flex_row().items_center().gap(look.px(4)).text_size(look.px(12)).text_color(color);
-    if (column.header_icon) content = std::move(content).child(blocks::make_icon(*column.header_icon, look.zoomed(14), color));
-    else content = std::move(content).child(ui::text(column.title).truncate());
-    if (sorted)
-      content = std::move(content).child(
-          blocks::make_icon(sort_.direction == SortDirection::Descending ? "arrow-down" : "arrow-up", look.zoomed(12), color));
-    auto cell = ui::div().id("list-head-" + std::to_string(i)).flex_row().items_center().h_full().child(std::move(content));
-    if (column.sortable)
-      cell = std::move(cell).cursor_pointer().on_click(cx.listener([i](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-        p.cycle_sort(i, pcx);
-      }));
-    row = std::move(row).child(render_table_cell(look, column, std::move(cell)));
-  }
-  return row;
-}
-
 ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<state::SpaceWithParent>& place,
-                                       const std::vector<ListColumn>& columns, std::int64_t now_ms, Cx& cx) {
+                                       const std::vector<ListingColumn>& columns, std::int64_t now_ms, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const auto* conv = row.shell ? nullptr : &conversations_[row.source];
@@ -437,14 +448,9 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
   const std::string& key = row.id;
 
   std::vector<ui::AnyElement> cells;
-  // Status
-  ui::AnyElement status = row.status == agent_order::kRankNotRunning
-                              ? ui::AnyElement(blocks::make_icon("archive", look.zoomed(14), hsla(c.fg_faint())))
-                              : blocks::make_agent_status_icon(cx.app(), rank_activity(row.status), look.zoomed(14));
-  cells.push_back(ui::div().id("list-status-" + key).child(std::move(status)));
-  // Agent
-  const std::string tool = row.shell ? shell->tool : seat_tool(conv->seat);
-  cells.push_back(ui::div().id("list-logo-" + key).child(blocks::make_agent_tool_logo(cx.app(), tool, look.zoomed(14))));
+  // Status and agent: the agent's state and tool, with its status phrase on hover.
+  cells.push_back(row.shell ? render_shell_status_cell(cx.app(), *shell) : render_conversation_status_cell(cx.app(), *conv));
+  cells.push_back(row.shell ? render_shell_logo_cell(cx.app(), *shell) : render_conversation_logo_cell(cx.app(), *conv));
   // Title: a nested agent is marked "↳" and indented one step less than its depth; the agent that
   // opened it is named after the title, and in full on hover.
   const std::string title = row.shell ? shell->make_display_name() : conversation_label(*conv);
@@ -481,14 +487,14 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
   std::optional<common::BranchRef> branch;
   if (space && space->git && space->git->branch) branch = common::BranchRef{*space->git->branch, space->path};
   cells.push_back(common::render_branch_chip(cx.app(), branch, "list-" + key, look.zoomed(13), true));
-  // Last action
-  std::string last = row.shell ? "Started by hand \u00b7 tab " + shell->location : conv->last_action.value_or("");
-  cells.push_back(ui::div()
-                      .id("list-last-" + key)
-                      .min_w(ui::px(0))
-                      .text_size(look.px(12))
-                      .text_color(hsla(c.fg_muted()))
-                      .child(ui::text(std::move(last)).truncate()));
+  // Last action: a terminal agent reports none, so the row says how it was started.
+  if (row.shell) {
+    cells.push_back(render_last_action_cell(cx.app(), key, "Started by hand \u00b7 tab " + shell->location, std::nullopt));
+  } else {
+    const bool reported = conv->last_action && !conv->last_action->empty();
+    cells.push_back(render_last_action_cell(cx.app(), key, reported ? *conv->last_action : conv->summary.value_or(""),
+                                            reported ? conv->last_action : std::nullopt));
+  }
   // Steps and updated
   if (conv && !conv->steps.empty()) {
     std::vector<bool> flags;
@@ -518,7 +524,7 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
                      .hover(ui::HoverStyle().bg(hsla(c.hover())));
   // The table has a cell per column whatever the columns.
   for (std::size_t i = 0; i < columns.size() && i < cells.size(); ++i)
-    element = std::move(element).child(render_table_cell(look, columns[i], std::move(cells[i])));
+    element = std::move(element).child(build_table_cell(cx.app(), columns[i], std::move(cells[i])));
   // A row whose agent changed status lights up once.
   if (const auto flash = row_motion_.flashes.find(key); flash != row_motion_.flashes.end())
     element = std::move(element).relative().child(blocks::render_flash_overlay(
@@ -528,10 +534,13 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
   else if (conv->tab) tab = conv->tab->id;
   std::optional<std::string> conversation;
   if (!row.shell) conversation = conv->id;
-  return std::move(element).on_click(
+  element = std::move(element).on_click(
       cx.listener([space_id, tab, conversation](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
         pcx.emit(PageEvent{page_event::OpenSpace{space_id, tab, conversation}});
       }));
+  // A row that moved when the list was rebuilt slides from where it stood.
+  const auto move = row_motion_.moves.find(key);
+  return common::apply_row_slide(cx.app(), key, std::move(element), move == row_motion_.moves.end() ? nullptr : &move->second);
 }
 
 ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
@@ -646,7 +655,7 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
   keys.reserve(shown.size());
   for (const auto& r : shown) keys.push_back(r.id);
   const auto row_spaces = views::pages::listing::find_row_spaces(keys, space_of_key, data_.spaces);
-  auto table = ui::div().flex_col().w_full().child(render_header(columns, cx));
+  auto table = ui::div().flex_col().w_full().child(render_listing_header(columns, cx));
   for (const auto& section : sections) {
     const std::uint8_t lane = section.key;
     // The section of the state the filter asks for shows open whatever its fold.

@@ -42,19 +42,9 @@
 // the owner to open the agent's tab. The space overview shows it as its list.
 namespace views::pages::listing {
 
-// One column of the table; no `width` shares the rest of the row.
-struct ListColumn {
-  std::optional<float> width;
-  std::optional<float> min_width;
-  std::string title;
-  std::optional<std::string> header_icon;
-  bool align_end = false;
-  bool sortable = false;
-  bool operator==(const ListColumn&) const = default;
-};
-
-// The agents table's columns; "Workspace" only when the table spans several workspaces.
-std::vector<ListColumn> agent_columns(bool show_workspace);
+// The agents and conversations tables' columns; "Workspace" only when the table spans several
+// workspaces.
+std::vector<ListingColumn> agent_columns(bool show_workspace);
 
 struct ListingHostData;
 // The name of the workspace a space (or a space nested in it) belongs to, while every workspace's
@@ -249,19 +239,24 @@ class ListingPage {
   bool show_history() const { return show_history_; }
   order::listing::ListSort sort() const { return sort_; }
 
+  // Where each row stands in the agents table, in layout units: a section's header takes 36, a row
+  // of an open section 41; the rows of a folded section stand nowhere.
+  std::unordered_map<std::string, float> collect_row_positions(const std::vector<AgentRow>& rows) const;
+
   // The conversations of the listed spaces (archived ones too while the history shows), newest
   // activity first.
   std::vector<const records::ConversationSummary*> collect_conversation_rows() const;
 
  private:
-  void rebuild_rows();
+  void rebuild_rows(ui::Context<ListingPage>& cx);
+  // Drops each finished row motion once its time is up (and draws once more), until none is left.
+  void settle_row_motion(ui::Context<ListingPage>& cx);
   void merge_history();
   // GET "/api/conversations?archived=1" in the background, kept as the history when it answers.
   void load_history(ui::Context<ListingPage>& cx);
   std::vector<views::pages::listing::CellValue> sort_values(const AgentRow& row, std::int64_t now_ms) const;
   ui::AnyElement render_row(const AgentRow& row, const std::optional<state::SpaceWithParent>& place,
-                            const std::vector<ListColumn>& columns, std::int64_t now_ms, ui::Context<ListingPage>& cx);
-  ui::AnyElement render_header(const std::vector<ListColumn>& columns, ui::Context<ListingPage>& cx);
+                            const std::vector<ListingColumn>& columns, std::int64_t now_ms, ui::Context<ListingPage>& cx);
   ui::AnyElement render_agents_table(ui::Context<ListingPage>& cx);
   ui::AnyElement render_pulls(ui::Window& window, ui::Context<ListingPage>& cx);
   ui::AnyElement render_processes(ui::Window& window, ui::Context<ListingPage>& cx);
@@ -328,6 +323,7 @@ class ListingPage {
   std::vector<order::agent_order::AgentOrderSlot> previous_order_;
   std::vector<order::agent_order::AgentOrderSlot> status_snapshot_;
   order::row_motion::RowMotion row_motion_;
+  ui::Task<> motion_task_;
   std::vector<AgentRow> agent_rows_;
 };
 

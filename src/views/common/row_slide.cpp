@@ -1,0 +1,32 @@
+#include "views/common/row_slide.hpp"
+
+#include <string>
+
+#include "views/blocks/look.hpp"
+
+namespace views::common {
+
+ui::AnyElement apply_row_slide(ui::App& app, std::string_view row_id, ui::Div row, const order::row_motion::RowMove* move) {
+  if (!move) return ui::AnyElement(std::move(row));
+  if (app.reduced_motion()) return ui::AnyElement(std::move(row));
+  const float offset = move->offset * blocks::Look(app).z;
+  std::string id = "slide-";
+  id += row_id;
+  id += "-";
+  id += std::to_string(move->generation);
+  return ui::AnyElement(ui::with_animation<ui::Div>(
+      std::move(row).relative(), std::move(id), ui::Animation{kRowSlideTime, false, ui::easing::ease_out_quint},
+      [offset](ui::Div d, float eased) { return std::move(d).top(ui::px(offset * (1.0f - eased))); }));
+}
+
+std::optional<core::Instant> last_motion_end(const order::row_motion::RowMotion& motion) {
+  std::optional<core::Instant> last;
+  const auto take = [&](core::Instant t) {
+    if (!last || t > *last) last = t;
+  };
+  for (const auto& [id, f] : motion.flashes) take(f.until);
+  for (const auto& [id, m] : motion.moves) take(m.until);
+  return last;
+}
+
+}  // namespace views::common
