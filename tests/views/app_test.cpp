@@ -483,6 +483,66 @@ TEST_F(RootView, PageEventsOpenSpacesAcrossWorkspacesAndReportAFailedResume) {
   EXPECT_EQ(state::Session::load(paths.session).issue_views_of("w1"), views);
 }
 
+// A file given to a space goes to the host for that space, and the tab the host answers with
+// opens: the workbench of that space adds it itself; a workbench of another space never takes it.
+TEST_F(RootView, AFileGivenToASpaceOpensInThatSpacesWorkbench) {
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  auto add_file = [&](std::string space, std::string path) {
+    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+      (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
+        r.on_page_event({views::page_event::AddFile{space, path}}, w, cx);
+      });
+    });
+  };
+  auto shown = [&](const std::string& space) {
+    auto bench = root(o).page().view.downcast<views::workbench::Workbench>();
+    if (!bench || bench->read(h.app()).space().id != space) return false;
+    const auto& active = bench->read(h.app()).active_tab();
+    for (const auto& tab : bench->read(h.app()).tabs())
+      if (active && tab.id == *active) return tab.space_id == space;
+    return false;
+  };
+
+  add_file("web", "/src/web/index.html");
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/spaces/web/files") == 1 && shown("web"); }));
+  add_file("api", "/src/api/main.go");
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/spaces/api/files") == 1 && shown("api"); }));
+  EXPECT_EQ(h.requests_to("POST /api/spaces/web/files"), 1u);
+  add_file("api", "/src/api/routes.go");
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/spaces/api/files") == 2; }));
+  EXPECT_TRUE(h.run_until([&] { return shown("api"); }));
+}
+
+// A workspace's kept page is shown when the workspace is; when the host then says its issue is
+// gone, home takes its place.
+TEST_F(RootView, AKeptIssuePageWhoseIssueIsGoneGivesWayToHome) {
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
+      r.open_page_location(views::page_location::Issue{"i-unknown"}, w, cx);
+    });
+  });
+  const records::SavedPage issue = records::saved_page::Issue{"i-unknown"};
+  const records::SavedPage home = records::saved_page::Home{};
+  auto kept = [&](const char* workspace) -> std::optional<records::SavedPage> {
+    const auto& pages = root(o).session().pages;
+    auto it = pages.find(workspace);
+    return it == pages.end() ? std::nullopt : std::optional(it->second);
+  };
+  ASSERT_TRUE(h.run_until([&] { return root(o).page().kind == PageKind::Issue && kept("w1") == issue; }));
+  auto switch_to = [&](const char* workspace) {
+    root(o).sidebar().update(h.app(), [&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) { s.switch_workspace(workspace, cx); });
+  };
+  switch_to("w2");
+  ASSERT_TRUE(h.run_until([&] { return root(o).page().kind == PageKind::Home && kept("w2") == home; }));
+  const std::size_t asked = h.requests_to("GET /api/issues/i-unknown");
+  switch_to("w1");
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i-unknown") > asked && kept("w1") == home; }));
+  EXPECT_EQ(root(o).page().kind, PageKind::Home);
+}
+
 // The window's commands that make something on the host open what they made.
 TEST_F(RootView, CommandsMakeTerminalsDocumentsAndDraftSpacesAndOpenThem) {
   auto o = open();

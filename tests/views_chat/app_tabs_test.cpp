@@ -224,7 +224,12 @@ TEST(AppTabStrip, ChipsSwitchCloseAndDragIntoPlace) {
   EXPECT_EQ(order(view.read(t.app()).set), "p,b,c,a");
 
   w.mouse_move({w.bounds("app-tab-c")->left() + 30, 20});
-  EXPECT_TRUE(w.click("app-tab-close-c"));
+  // The control holds the 16 × 16 button the click lands on.
+  const auto button = w.bounds("app-tab-close-button-c");
+  ASSERT_TRUE(button && w.bounds("app-tab-close-c"));
+  EXPECT_FLOAT_EQ(button->size.width, 16);
+  EXPECT_FLOAT_EQ(button->size.height, 16);
+  EXPECT_TRUE(w.click("app-tab-close-button-c"));
   w.draw();
   EXPECT_EQ(order(view.read(t.app()).set), "p,b,a");
   EXPECT_EQ(view.read(t.app()).set.active, "b");  // closing another tab leaves the current one

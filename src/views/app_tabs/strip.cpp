@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "theme/kit.hpp"
+#include "ui/kit/tooltip.hpp"
 #include "theme/theme.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/drag_chip.hpp"
@@ -101,26 +102,35 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
     }
     if (!tab.pinned) {
       if (!renaming) chip = std::move(chip).child(ui::div().flex_grow().min_w(ui::px(0)).truncate().child(ui::text(tab.title)));
+      // The close control holds the button; shown on the current tab and while the pointer is
+      // over the chip.
+      auto button = ui::div()
+                        .id("app-tab-close-button-" + tab.id)
+                        .size(px(16))
+                        .flex_row()
+                        .items_center()
+                        .justify_center()
+                        .rounded(px(4))
+                        .cursor_pointer()
+                        .hover(ui::HoverStyle().bg(c(colors->hover())))
+                        .on_mouse_down(ui::MouseButton::Left,
+                                       [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
+                        .on_click([shared, id = tab.id](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                          w.stop_propagation();
+                          if (shared->on_close) shared->on_close(id, w, a);
+                        })
+                        .child(blocks::make_icon("tab-close", 12 * z, c(colors->fg_faint())));
       chip = std::move(chip)
                  .child(ui::div()
                             .id("app-tab-close-" + tab.id)
-                            .size(px(16))
                             .flex_none()
                             .flex_row()
                             .items_center()
-                            .justify_center()
-                            .rounded(px(4))
-                            .cursor_pointer()
                             .opacity(tab.current ? 1.0f : 0.0f)
                             .group_hover("app-tab-" + tab.id, ui::HoverStyle().opacity(1))
-                            .hover(ui::HoverStyle().bg(c(colors->hover())).opacity(1))
-                            .on_mouse_down(ui::MouseButton::Left,
-                                           [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
-                            .on_click([shared, id = tab.id](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-                              w.stop_propagation();
-                              if (shared->on_close) shared->on_close(id, w, a);
-                            })
-                            .child(blocks::make_icon("tab-close", 12 * z, c(colors->fg_faint()))));
+                            .hover(ui::HoverStyle().opacity(1))
+                            .child(ui::kit::with_tooltip("app-tab-close-tip-" + tab.id, ui::AnyElement(std::move(button)),
+                                                         ui::kit::text_tooltip("Close tab"))));
     }
     // The drop line, before this tab or after the last one.
     auto line = [&](bool before) {

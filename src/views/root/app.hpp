@@ -33,6 +33,10 @@
 // The root view of the main window: it owns the sidebar, the page shown and the window's other
 // parts, turns every navigation request into the page shown, and hands the host's events to the
 // parts that watch them.
+namespace state {
+struct SavedPageCheck;
+}
+
 namespace views {
 
 // The page view now shown, with its kind and the location it shows.
@@ -121,6 +125,10 @@ class VasdelApp {
   void navigate_history(bool back, ui::Window& window, ui::Context<VasdelApp>& cx);
   void record_page_visit(ui::Context<VasdelApp>& cx);
   void show_workspace_page(std::string workspace, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // What the host said of a restored page's item or space: a page whose target has gone gives way
+  // to home, while it is still the page shown (or awaited) in that workspace.
+  void apply_restore_check(const records::SavedPage& page, const std::string& workspace,
+                           const state::SavedPageCheck& check, ui::Window& window, ui::Context<VasdelApp>& cx);
   std::optional<records::SavedPage> capture_current_page(ui::App& app) const;
   // Opens a space (and in it a tab, a pane or a conversation) given only its id: at once when the
   // sidebar lists it, else after the host says which workspace holds it and the sidebar lists it.
@@ -148,6 +156,8 @@ class VasdelApp {
   // The app tabs (root/navigation/app_tabs.cpp): the current tab follows the page shown; the
   // strip above the page shows them with two or more.
   bool sync_app_tab(const std::string& workspace, const records::SavedPage& page, ui::App& app);
+  // The title a tab gets for a page from what the sidebar knows of it (a space's name), or none.
+  std::optional<std::string> title_for_page(ui::App& app, const records::SavedPage& page) const;
   void open_in_new_tab(records::SavedPage page, std::optional<std::size_t> index, bool make_current,
                        ui::Context<VasdelApp>& cx);
   void show_current_app_tab(ui::Window& window, ui::Context<VasdelApp>& cx);
@@ -240,6 +250,8 @@ class VasdelApp {
   std::map<std::string, state::history::PageHistory> tab_histories_;
   std::optional<records::SavedPage> page_before_settings_;
   std::optional<records::SavedPage> pending_page_;
+  // The page the current app tab asked to show when it was switched to.
+  std::optional<state::history::Requested> requested_page_;
   std::optional<PendingPullRequest> pending_pull_request_;
   // The page last left, kept built so that going back to it shows it at once.
   struct KeptPage {

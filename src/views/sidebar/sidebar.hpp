@@ -126,6 +126,8 @@ class Sidebar {
 
   const std::optional<std::string>& current_workspace() const { return workspace_; }
   bool all_workspaces() const { return all_workspaces_; }
+  // A space asked to open before the lists held it: it opens once they do.
+  bool has_pending_space_open() const { return pending_space_open_.has_value(); }
   const std::vector<records::WorkspaceSummary>& workspaces() const { return workspaces_; }
   // The current workspace's space listing, once loaded.
   const std::optional<records::SpaceListing>& listing() const { return listing_; }

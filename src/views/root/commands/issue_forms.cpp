@@ -86,31 +86,25 @@ void VasdelApp::open_start_form(records::IssueEntry issue, ui::Window& window, u
 
 void VasdelApp::add_file_to_space(std::string space, std::optional<std::string> conversation, std::string path,
                                   ui::Window& window, ui::Context<VasdelApp>& cx) {
-  if (auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt) {
-    const auto& w = wb->read(cx.app());
-    const auto pane = w.subject_pane() ? w.subject_pane() : w.active_pane();
-    if (w.space().id == space && pane) {
-      cx.app().update_in(*wb, &window, [&](workbench::Workbench& bench, workbench::WorkbenchContext& wcx) {
-        bench.open_file(*pane, path, conversation, window, wcx);
-      });
-      return;
-    }
+  // The workbench of that space adds the file itself and opens the tab the host answers with. A
+  // workbench of another space must not take it: the path names a file of the space given.
+  if (auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
+      wb && wb->read(cx.app()).space().id == space) {
+    cx.app().update_in(*wb, &window, [&](workbench::Workbench& bench, workbench::WorkbenchContext& wcx) {
+      bench.add_space_file(path, std::move(conversation), window, wcx);
+    });
+    return;
   }
-  tasks::spawn_view_task(cx, window.handle(),
-                         [api = api_, space = std::move(space), conversation = std::move(conversation),
-                          path = std::move(path)](tasks::ViewTask<VasdelApp> task) -> ui::Task<> {
-                           auto job = task.background([api, space, path, conversation] {
-                             return api::client::add_space_file(api, space, path, conversation);
-                           });
-                           auto answer = co_await job;
-                           if (answer) {
-                             state::changes::bump_topic(state::changes::Topic::tabs);
-                             co_return;
-                           }
-                           (void)task.in_window([&](ui::Window& w, ui::App&) {
-                             notify_failure(w, "Could not add the file", answer.error());
-                           });
-                         })
+  tasks::start_view_task(
+      cx, window.handle(),
+      [api = api_, space = std::move(space), conversation = std::move(conversation), path = std::move(path)] {
+        return api::client::add_space_file(api, space, path, conversation);
+      },
+      [](VasdelApp& root, core::Result<records::TabSummary> answer, ui::Window& w, ui::Context<VasdelApp>& rcx) {
+        if (!answer) return tasks::notify_text(w, answer.error().message());
+        state::changes::bump_topic(state::changes::Topic::tabs);
+        root.open_space_by_id(answer->space_id, answer->id, std::nullopt, std::nullopt, w, rcx);
+      })
       .detach();
 }
 

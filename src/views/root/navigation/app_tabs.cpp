@@ -22,15 +22,21 @@ struct Shown {
   std::optional<entity_icon::IconIdentity> entity;
 };
 
-Shown tab_shown(const Sidebar& sidebar, const state::AppTab& tab) {
-  std::optional<records::SpaceSummary> found;
+// The page's label from the sidebar's lists; `found` keeps the space it names when listed.
+state::TabLabel page_label(const Sidebar& sidebar, const records::SavedPage& page,
+                           std::optional<records::SpaceSummary>& found) {
   state::LoadedPages loaded;
   loaded.find_space = [&](std::string_view id) -> const records::SpaceSummary* {
     found = sidebar.find_space(id);
     return found ? &*found : nullptr;
   };
   loaded.mode = state::page_prefs::current_app_mode();
-  const state::TabLabel label = state::saved_page_tab_label(tab.location.page, loaded);
+  return state::saved_page_tab_label(page, loaded);
+}
+
+Shown tab_shown(const Sidebar& sidebar, const state::AppTab& tab) {
+  std::optional<records::SpaceSummary> found;
+  const state::TabLabel label = page_label(sidebar, tab.location.page, found);
   Shown shown;
   const auto* plain = std::get_if<state::tab_label::Plain>(&label);
   shown.icon = plain && !plain->icon.empty() ? plain->icon : "space";
@@ -57,10 +63,23 @@ std::string tab_title(const Sidebar& sidebar, const state::AppTab& tab) { return
 
 }  // namespace
 
+std::optional<std::string> VasdelApp::title_for_page(ui::App& app, const records::SavedPage& page) const {
+  std::optional<records::SpaceSummary> found;
+  auto title = page_label(sidebar_.read(app), page, found).title();
+  if (!title || title->empty()) return std::nullopt;
+  return title;
+}
+
 bool VasdelApp::sync_app_tab(const std::string& workspace, const records::SavedPage& page, ui::App& app) {
-  state::AppTab probe{{}, {workspace, page}, {}, false, std::nullopt};
-  const std::string title = tab_title(sidebar_.read(app), probe);
-  return app_tabs::sync_current({session_.app_tabs, tab_anchor_}, {workspace, page}, title);
+  const state::AppTabPlace place{workspace, page};
+  auto title = title_for_page(app, page);
+  // A tab that moves to a page with no title of its own drops the old page's title (the strip
+  // then shows the page's default one); staying on its place keeps the title it has.
+  if (!title)
+    if (auto at = app_tabs::index_of(session_.app_tabs, session_.app_tabs.active);
+        at && session_.app_tabs.tabs[*at].location != place)
+      title = std::string();
+  return app_tabs::sync_current({session_.app_tabs, tab_anchor_}, place, title);
 }
 
 void VasdelApp::open_in_new_tab(records::SavedPage page, std::optional<std::size_t> index, bool make_current,
@@ -69,8 +88,7 @@ void VasdelApp::open_in_new_tab(records::SavedPage page, std::optional<std::size
   if (!scope) return;
   if (!app_tabs::index_of(session_.app_tabs, session_.app_tabs.active))
     if (auto shown = capture_current_page(cx.app())) (void)sync_app_tab(*scope, *shown, cx.app());
-  state::AppTab probe{{}, {*scope, page}, {}, false, std::nullopt};
-  std::string title = tab_title(sidebar_.read(cx.app()), probe);
+  std::string title = title_for_page(cx.app(), page).value_or("");
   (void)app_tabs::open_new_tab({session_.app_tabs, tab_anchor_}, {*scope, std::move(page)}, std::move(title), index,
                                make_current);
   save_session();
@@ -82,11 +100,14 @@ void VasdelApp::show_current_app_tab(ui::Window& window, ui::Context<VasdelApp>&
   if (!at) return;
   const state::AppTab tab = session_.app_tabs.tabs[*at];
   tab_strip_scroll_.scroll_to_item(*at);
+  requested_page_ = state::history::Requested{tab.location.page, core::now()};
   if (workspace_key(cx.app()) == tab.location.workspace) {
     open_target(tab.location.page, window, cx);
     cx.notify();
     return;
   }
+  // The page opens once the sidebar has switched; nothing shown before then is recorded.
+  pending_page_ = tab.location.page;
   (void)session_.set_workspace_page(tab.location.workspace, tab.location.page);
   save_session();
   sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {

@@ -51,4 +51,11 @@ std::optional<HistoryEntry> navigate(PageHistory& h, bool back, core::Instant no
   return target;
 }
 
+bool visit_counts_for_tab(std::optional<Requested>& requested, const records::SavedPage& shown, core::Instant now) {
+  if (!requested) return true;
+  if (requested->page != shown && since(requested->at, now) <= 3s) return false;
+  requested.reset();
+  return true;
+}
+
 }  // namespace state::history

@@ -42,4 +42,16 @@ void record_visit(PageHistory& history, HistoryEntry entry, core::Instant now);
 // pending.
 std::optional<HistoryEntry> navigate(PageHistory& history, bool back, core::Instant now);
 
+// The page an app-tab switch asked to show, and when it asked.
+struct Requested {
+  records::SavedPage page;
+  core::Instant at;
+};
+
+// Whether a page reported as shown belongs to the current app tab while a switch waits for its
+// page: the requested page ends the wait, and so does any report more than 3 s after the request;
+// until then other pages (those the previous tab was still settling on) only move the workspace's
+// page in the session. Clears `requested` when the wait ends.
+bool visit_counts_for_tab(std::optional<Requested>& requested, const records::SavedPage& shown, core::Instant now);
+
 }  // namespace state::history

@@ -4,12 +4,15 @@
 #include "remote/registry.hpp"
 #include "core/switch_trace.hpp"
 #include "core/overloaded.hpp"
+#include "api/client_documents.hpp"
+#include "api/client_issues.hpp"
 #include "api/client_spaces.hpp"
 #include "json/json.hpp"
 #include "views/root/app.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
 #include "views/host_session.hpp"
 #include "views/root/navigation/page_builders.hpp"
+#include "views/root/navigation/saved_page_check.hpp"
 #include "views/pages/free_terminal/free_terminal_page.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/pages/dashboard/dashboard_page.hpp"
@@ -133,6 +136,7 @@ void VasdelApp::show_page(PageKind kind, PageRequest request, std::string title,
 
 void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
   pending_page_.reset();
+  requested_page_.reset();
   // The page left is kept once, so going straight back shows it as it was.
   if (page_.view && page_.view != page.view) kept_page_ = KeptPage{kept_key(page_.location), std::move(page_)};
   page_ = std::move(page);
@@ -388,7 +392,52 @@ void VasdelApp::show_workspace_page(std::string workspace, ui::Window& window, u
   if (auto it = session_.pages.find(workspace); it != session_.pages.end()) page = it->second;
   pending_page_.reset();
   if (std::holds_alternative<sp::Space>(page)) open_page_location(pl::Home{}, window, cx);
-  open_target(std::move(page), window, cx);
+  open_target(page, window, cx);
+
+  // The page may name something removed since it was kept: the host is asked in the background.
+  using state::Presence;
+  std::function<state::SavedPageCheck()> check;
+  auto item = [](Presence p) { return state::SavedPageCheck{std::nullopt, Presence::unknown, p}; };
+  auto space = [](Presence p) { return state::SavedPageCheck{std::nullopt, p, Presence::unknown}; };
+  if (const auto* d = std::get_if<sp::Document>(&page)) {
+    check = [api = api_, id = d->id, workspace, item] {
+      return item(state::document_presence(api::client::get_document(api, id), workspace));
+    };
+  } else if (const auto* f = std::get_if<sp::Folder>(&page)) {
+    check = [api = api_, id = f->id, workspace, item] {
+      return item(state::document_presence(api::client::get_document(api, id), workspace));
+    };
+  } else if (const auto* i = std::get_if<sp::Issue>(&page)) {
+    check = [api = api_, id = i->id, workspace, item] {
+      return item(state::issue_presence(api::client::get_issue(api, id), workspace));
+    };
+  } else {
+    std::optional<std::string> space_id;
+    if (const auto* pr = std::get_if<sp::PullRequest>(&page)) space_id = pr->space;
+    if (const auto* o = std::get_if<sp::Overview>(&page)) space_id = o->space;
+    if (space_id)
+      check = [api = api_, id = *space_id, workspace, space] {
+        return space(state::space_presence(api::client::list_spaces(api, workspace), id));
+      };
+  }
+  if (!check) return;
+  tasks::start_view_task(cx, window.handle(), std::move(check),
+                         [page = std::move(page), workspace](VasdelApp& root, state::SavedPageCheck result,
+                                                             ui::Window& w, ui::Context<VasdelApp>& rcx) {
+                           root.apply_restore_check(page, workspace, result, w, rcx);
+                         })
+      .detach();
+}
+
+void VasdelApp::apply_restore_check(const records::SavedPage& page, const std::string& workspace,
+                                    const state::SavedPageCheck& check, ui::Window& window,
+                                    ui::Context<VasdelApp>& cx) {
+  records::SavedPage resolved = state::keep_if_still_there(page, check).value_or(sp::Home{});
+  if (resolved == page || workspace_key(cx.app()) != workspace) return;
+  // The user may have moved on while the host was asked: only the page still shown gives way.
+  if (capture_current_page(cx.app()) != page && pending_page_ != page) return;
+  pending_page_.reset();
+  open_target(std::move(resolved), window, cx);
 }
 
 void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx) {
@@ -516,21 +565,26 @@ void VasdelApp::restore_sidebar_folds(ui::Context<VasdelApp>& cx) {
 }
 
 void VasdelApp::record_page_visit(ui::Context<VasdelApp>& cx) {
-  if (pending_page_) return;
+  // What shows while the sidebar waits for a space, or for a workspace switch, is not a visit.
+  if (pending_page_ || sidebar_.read(cx.app()).has_pending_space_open()) return;
   const auto key = workspace_key(cx.app());
   if (!key) return;
   auto page = capture_current_page(cx.app());
   if (!page) return;
-  // The current app tab follows the page shown (the first visit makes the first tab).
-  const bool tab_changed = sync_app_tab(*key, *page, cx.app());
-  const std::string tab = session_.app_tabs.active;
-  std::erase_if(tab_histories_, [&](const auto& entry) {
-    if (entry.first == tab) return false;
-    for (const auto& t : session_.app_tabs.tabs)
-      if (t.id == entry.first) return false;
-    return true;
-  });
-  state::history::record_visit(tab_histories_[tab], state::history::HistoryEntry{*key, *page}, core::now());
+  const auto now = core::now();
+  bool tab_changed = false;
+  if (state::history::visit_counts_for_tab(requested_page_, *page, now)) {
+    // The current app tab follows the page shown (the first visit makes the first tab).
+    tab_changed = sync_app_tab(*key, *page, cx.app());
+    const std::string tab = session_.app_tabs.active;
+    std::erase_if(tab_histories_, [&](const auto& entry) {
+      if (entry.first == tab) return false;
+      for (const auto& t : session_.app_tabs.tabs)
+        if (t.id == entry.first) return false;
+      return true;
+    });
+    state::history::record_visit(tab_histories_[tab], state::history::HistoryEntry{*key, *page}, now);
+  }
   if (session_.set_workspace_page(*key, std::move(*page)) || tab_changed) save_session();
 }
 

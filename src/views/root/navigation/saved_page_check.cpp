@@ -43,6 +43,39 @@ std::optional<SavedPage> keep_if_still_there(SavedPage page, const SavedPageChec
   return page;
 }
 
+namespace {
+
+Presence failed_presence(const core::AppError& error) {
+  const auto* host = error.host_error();
+  const auto status = host ? host->http_status() : std::nullopt;
+  return status == 400 || status == 404 ? Presence::gone : Presence::unknown;
+}
+
+bool holds_space(const std::vector<records::SpaceSummary>& spaces, std::string_view id) {
+  for (const auto& space : spaces)
+    if (space.id == id || holds_space(space.children, id)) return true;
+  return false;
+}
+
+}  // namespace
+
+Presence document_presence(const core::Result<records::DocumentDetail>& answer, std::string_view workspace) {
+  if (!answer) return failed_presence(answer.error());
+  return answer->document.workspace_id == workspace ? Presence::present : Presence::gone;
+}
+
+Presence issue_presence(const core::Result<records::IssueDetail>& answer, std::string_view workspace) {
+  if (!answer) return failed_presence(answer.error());
+  return answer->issue.workspace_id == workspace && !answer->issue.archived_at ? Presence::present : Presence::gone;
+}
+
+Presence space_presence(const core::Result<records::SpaceListing>& listing, std::string_view space) {
+  if (!listing) return Presence::unknown;
+  for (const auto& group : listing->groups)
+    if (holds_space(group.spaces, space)) return Presence::present;
+  return holds_space(listing->ungrouped, space) ? Presence::present : Presence::gone;
+}
+
 std::optional<records::IssueStatus> parse_issue_status_word(std::string_view word) {
   using records::IssueStatus;
   for (auto status : {IssueStatus::Backlog, IssueStatus::Todo, IssueStatus::InProgress,

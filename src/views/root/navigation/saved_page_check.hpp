@@ -6,8 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/error.hpp"
+#include "records/documents.hpp"
 #include "records/enums_common.hpp"
+#include "records/issues.hpp"
 #include "records/saved_page.hpp"
+#include "records/workspaces.hpp"
 
 namespace state {
 
@@ -25,6 +29,14 @@ struct SavedPageCheck {
 // no longer exists.
 std::optional<records::SavedPage> keep_if_still_there(records::SavedPage page,
                                                            const SavedPageCheck& check);
+
+// What a restore check makes of the host's answers, for a page kept for `workspace`. A document
+// (or folder) is gone when the host knows it under another workspace or answers 400 or 404; an
+// issue also when it is archived; a space when the workspace's listing lacks it. Any other failure
+// says nothing, so the page is kept.
+Presence document_presence(const core::Result<records::DocumentDetail>& answer, std::string_view workspace);
+Presence issue_presence(const core::Result<records::IssueDetail>& answer, std::string_view workspace);
+Presence space_presence(const core::Result<records::SpaceListing>& listing, std::string_view space);
 
 // The status whose word is exactly `word`.
 std::optional<records::IssueStatus> parse_issue_status_word(std::string_view word);
