@@ -16,6 +16,7 @@
 #include "views/pages/issue/issue_menus.hpp"
 #include "views/pages/issue/issue_page.hpp"
 #include "views/pages/issue/issue_rules.hpp"
+#include "views/model/text/line_breaks.hpp"
 #include "state/changes.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
@@ -472,6 +473,17 @@ TEST_F(IssuePageTest, TitleAndDescriptionSaveThemselvesOnceTheTypingStops) {
   save("edited");
 }
 
+TEST_F(IssuePageTest, LineBreaksPastedIntoTheTitleBecomeSpaces) {
+  open("i2");
+  focus_title();
+  h.app().clipboard().write_text("\r\nnow\nand then\n");
+  ASSERT_TRUE(w().key("ctrl-v"));
+  ASSERT_TRUE(h.run_until([&] { return sent().size() == 1 && p().save_state().kind == SaveState::Kind::Idle; }));
+  EXPECT_EQ(h.app().read(p().title_input()).text(), "Login fails on slow networks now and then");
+  EXPECT_EQ(h.app().read(p().title_input()).cursor(), h.app().read(p().title_input()).text().size());
+  EXPECT_EQ(sent()[0], R"({"title":"Login fails on slow networks now and then"})");
+}
+
 TEST_F(IssuePageTest, ClosingThePageRightAfterTypingSendsWhatWasTyped) {
   open("i2");
   focus_title();
@@ -623,6 +635,28 @@ TEST_F(IssuePageTest, StartAgentOpensTheFormAndTheStartedAgentIsAskedFor) {
       if (const auto* o = std::get_if<views::page_event::OpenSpace>(&e.event); o && o->space == "api" && o->tab) return true;
     return false;
   }));
+}
+
+TEST(IssueRules, TitleLineBreaksFoldIntoSpaces) {
+  using views::text::FoldedLine;
+  struct Case {
+    std::string text;
+    std::size_t cursor;
+    std::optional<FoldedLine> folded;
+  };
+  const std::vector<Case> cases = {
+      {"a\nb", 3, FoldedLine{"a b", 3}},
+      {"a\r\n\r\nb", 5, FoldedLine{"a b", 2}},
+      {"\nabc", 0, FoldedLine{"abc", 0}},
+      {"abc\n", 4, FoldedLine{"abc", 3}},
+      {"a \nb", 4, FoldedLine{"a b", 3}},
+      {"a\n b", 1, FoldedLine{"a b", 1}},
+      {"ab\ncd", 3, FoldedLine{"ab cd", 3}},  // right after the break
+      {"ab\r\ncd", 3, FoldedLine{"ab cd", 3}},  // inside the run
+      {"ab\ncd", 5, FoldedLine{"ab cd", 5}},
+      {"plain title", 4, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(views::text::fold_line_breaks(c.text, c.cursor), c.folded) << c.text;
 }
 
 TEST(IssueRules, LinkLabelsTimelineAndPatches) {

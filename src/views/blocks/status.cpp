@@ -9,6 +9,7 @@
 #include "views/model/agents/agent_board.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/polyline.hpp"
 #include "views/blocks/tips.hpp"
 
 namespace views::blocks {
@@ -148,11 +149,7 @@ ui::AnyElement make_progress_ring(ui::App& app, std::uint64_t done, std::uint64_
            const ui::Point center{b.origin.x + s / 2, b.origin.y + s / 2};
            const float radius = (s - 1.5f) / 2;
            auto stroke = [&](float g, std::uint32_t n, ui::Hsla color) {
-             const auto points = ring_arc_points(center, radius, g, n);
-             ui::Path p;
-             p.move_to(points.front());
-             for (std::size_t i = 1; i < points.size(); ++i) p.line_to(points[i]);
-             w.paint_stroke(std::move(p), ui::PathStroke{1.5f, {}}, color);
+             paint_polyline_scaled(1.5f, ring_arc_points(center, radius, g, n), color, w);
            };
            stroke(1, 48, f >= 1 ? accent : line);
            if (f > 0 && f < 1) stroke(f, std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::ceil(f * 48))), accent);

@@ -6,6 +6,7 @@
 
 #include "api/client_pulls.hpp"
 #include "views/model/forge/pr_card.hpp"
+#include "views/model/forge/pulls_order.hpp"
 #include "views/sidebar/detail/pull_tree.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "views/model/running/running_rows.hpp"
@@ -36,6 +37,7 @@
 #include "views/sidebar/detail/pull_links.hpp"
 #include "views/sidebar/detail/run_pulls_parts.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
+#include "views/sidebar/pull_badges.hpp"
 
 namespace views {
 
@@ -169,55 +171,6 @@ using state::pull_tree::PullsTree;
 
 bool open_or_draft(const records::PullRequestSummary& pr) {
   return pr.status == records::PullRequestStatus::Open || pr.status == records::PullRequestStatus::Draft;
-}
-
-// The checks' mark on a request's icon: a dot when they pass or fail, a ring filled to the share
-// of finished checks while they run; none for a merged or closed request or unknown checks.
-std::optional<ui::AnyElement> checks_badge(const Look& look, const records::PullRequestSummary& pr, float size) {
-  if (!open_or_draft(pr) || !pr.checks) return std::nullopt;
-  const auto& c = look.c();
-  if (*pr.checks == records::ChecksState::Passing || *pr.checks == records::ChecksState::Failing)
-    return ui::AnyElement(ui::div().size(ui::px(size)).rounded_full().bg(
-        hsla(*pr.checks == records::ChecksState::Passing ? c.done() : c.danger())));
-  float share = 0;
-  if (pr.check_counts) {
-    const auto& n = *pr.check_counts;
-    const double total = double(n.passed) + n.failed + n.pending;
-    if (total > 0) share = static_cast<float>(std::min(1.0, (double(n.passed) + n.failed) / total));
-  }
-  return ui::AnyElement(ui::div()
-                            .size(ui::px(size))
-                            .rounded_full()
-                            .border_1()
-                            .border_color(hsla(c.line()))
-                            .flex_row()
-                            .items_end()
-                            .overflow_hidden()
-                            .child(ui::div().w_full().h(ui::relative(share)).bg(hsla(c.fg_subtle()))));
-}
-
-// "2 ✕" while checks fail, "3/5" while some run; none otherwise.
-std::optional<ui::AnyElement> checks_count_label(const Look& look, const records::PullRequestSummary& pr) {
-  if (!open_or_draft(pr) || !pr.check_counts) return std::nullopt;
-  const auto& n = *pr.check_counts;
-  if (n.failed == 0 && n.pending == 0) return std::nullopt;
-  const auto& c = look.c();
-  auto label = ui::div().flex_none().flex_row().items_center().gap(look.px(2)).text_size(look.px(11));
-  if (n.failed > 0)
-    return ui::AnyElement(std::move(label).text_color(hsla(c.danger())).child(
-        ui::text(std::to_string(n.failed) + " \u2715")));
-  return ui::AnyElement(std::move(label).text_color(hsla(c.fg_faint())).child(
-      ui::text(std::to_string(n.passed) + "/" + std::to_string(n.passed + n.pending))));
-}
-
-std::optional<ui::AnyElement> review_state_icon(const Look& look, const records::PullRequestSummary& pr) {
-  if (!open_or_draft(pr) || !pr.review_decision) return std::nullopt;
-  const auto& c = look.c();
-  if (*pr.review_decision == records::ReviewDecision::Approved)
-    return ui::AnyElement(blocks::make_icon("check", look.zoomed(10), hsla(c.done())));
-  if (*pr.review_decision == records::ReviewDecision::ChangesRequested)
-    return ui::AnyElement(blocks::make_icon("comment", look.zoomed(10), hsla(c.danger())));
-  return std::nullopt;
 }
 
 std::string request_tooltip(const records::PullRequestSummary& pr, const std::string& label,
@@ -417,7 +370,7 @@ ui::AnyElement RunPullsParts::pull_request_row(Sidebar& s, const PullsTree& tree
   row.tooltip = request_tooltip(pr, label, space.name, number_text, state::relative_time::now_millis());
   const float badge = look.zoomed(9);
   auto icon = blocks::make_icon("pull-request", look.zoomed(14), P::pull_color(look, pr.status));
-  auto mark = checks_badge(look, pr, badge);
+  auto mark = sidebar::pulls::render_checks_ring(cx.app(), pr, badge);
   auto glyph = blocks::make_icon_with_badge(cx.app(), ui::AnyElement(std::move(icon)), mark ? std::move(*mark) : ui::AnyElement(),
                                             hsla(selected ? c.hover() : c.app()),
                                             blocks::BadgeHover{sidebar::tree_row_group(element_id), hsla(c.hover())}, 1.0f);
@@ -448,8 +401,8 @@ ui::AnyElement RunPullsParts::pull_request_row(Sidebar& s, const PullsTree& tree
                                       open_conversation(cx.weak_view(), *conversation)));
   row.actions.push_back(pull_action("Copy link", "copy", [url = pr.url](ui::Window&, ui::App& app) { app.clipboard().write_text(url); }));
   if (!hovered) {
-    if (auto count = checks_count_label(look, pr)) row.trailing.push_back(std::move(*count));
-    if (auto review = review_state_icon(look, pr)) row.trailing.push_back(std::move(*review));
+    if (auto count = sidebar::pulls::render_checks_badge(cx.app(), pr)) row.trailing.push_back(std::move(*count));
+    if (auto review = sidebar::pulls::render_review_badge(cx.app(), pr)) row.trailing.push_back(std::move(*review));
   }
   auto body = ui::div()
                   .id("pr-hover." + pr.url)
@@ -523,11 +476,9 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
 
   // Tool row: the sort chooser, then the refresh age and button.
   std::optional<std::string> age;
-  if (groups && !groups->empty() && std::ranges::all_of(*groups, [](const auto& g) { return g.refreshed_at.has_value(); })) {
-    std::int64_t earliest = *(*groups)[0].refreshed_at;
-    for (const auto& g : *groups) earliest = std::min(earliest, *g.refreshed_at);
-    age = state::relative_time::format_ago(earliest, now);
-  }
+  if (groups)
+    if (const auto earliest = order::pulls::find_earliest_start(*groups))
+      age = state::relative_time::format_ago(*earliest, now);
   const std::string refresh_text = state::pull_tree::describe_pull_refresh(lower, age);
   auto button = blocks::build_icon_button(look, {"pulls-refresh", "restart",
                                                      hsla(s.pulls_refreshing_ ? c.fg_faint() : c.fg_subtle()), 24, 14,

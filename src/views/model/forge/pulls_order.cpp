@@ -11,6 +11,16 @@
 
 namespace views::order::pulls {
 
+std::optional<std::int64_t> find_earliest_start(const std::vector<records::PullRequestGroup>& groups) {
+  if (groups.empty()) return std::nullopt;
+  std::int64_t earliest = 0;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (!groups[i].refreshed_at) return std::nullopt;
+    earliest = i == 0 ? *groups[i].refreshed_at : std::min(earliest, *groups[i].refreshed_at);
+  }
+  return earliest;
+}
+
 std::vector<std::size_t> order_checks_by_state(std::span<const records::PullRequestCheck> checks) {
   std::vector<std::size_t> order(checks.size());
   std::iota(order.begin(), order.end(), 0);

@@ -25,6 +25,10 @@ namespace views::order::pulls {
 // skipped); a state's checks keep the host's order. Moves positions, not the checks.
 std::vector<std::size_t> order_checks_by_state(std::span<const records::PullRequestCheck> checks);
 
+// The oldest refresh of the request lists, for the age the lists show: none for no list, or when
+// one list has no refresh time.
+std::optional<std::int64_t> find_earliest_start(const std::vector<records::PullRequestGroup>& groups);
+
 struct LogMatch {
   std::uint32_t step = 0;  // the step's number
   std::size_t line = 0;    // the line's place in that step, from 0

@@ -15,6 +15,7 @@
 #include "views/blocks/look.hpp"
 #include "views/change_counters.hpp"
 #include "views/dialogs.hpp"
+#include "views/common/title_input.hpp"
 #include "views/forge_text/forge_text.hpp"
 #include "views/host_call.hpp"
 #include "views/host_session.hpp"
@@ -74,11 +75,7 @@ IssuePage::IssuePage(api::client::Client api, std::string issue_id, Cx& cx)
   // Diagrams, highlights and pictures in the issue's texts come from this page's host.
   forge_text::install_connection(cx.app(), api_);
   const float z = Look(cx.app()).zoomed(1);
-  title_ = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
-    ui::kit::InputState state;
-    state.placeholder("Issue title").multi_line(1, 12);
-    return state;
-  });
+  title_ = common::new_title_input_state(cx.app(), "Issue title");
   description_ = cx.app().new_view<BlockEditor>([&](ui::Context<BlockEditor>& ecx) {
     BlockEditor editor(ecx);
     editor.set_tail_height(24 * z);
@@ -275,15 +272,8 @@ void IssuePage::open_link(const std::string& link, Cx& cx) {
 // ---- inputs
 
 void IssuePage::on_title_event_changed(Cx& cx) {
-  const std::string text = cx.app().read(title_).text();
-  if (text.find_first_of("\r\n") != std::string::npos) {
-    const std::size_t caret = cx.app().read(title_).cursor();
-    const std::string flat = editor::flatten_title(text);
-    const std::size_t at = std::min(editor::flatten_title(std::string_view(text).substr(0, caret)).size(), flat.size());
-    cx.app().update(title_, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) {
-      s.replace_text(flat, {at, at}, scx);
-    });
-  }
+  // A title is one line: pasted or typed line breaks become spaces before the change is saved.
+  common::fold_line_breaks(title_, cx.app());
   schedule_save(cx);
 }
 

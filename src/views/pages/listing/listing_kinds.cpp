@@ -8,6 +8,7 @@
 #include "views/blocks/texts.hpp"
 #include "views/task_frame.hpp"
 #include "views/host_session.hpp"
+#include "views/model/forge/pulls_order.hpp"
 #include "views/model/running/log_links.hpp"
 #include "views/pages/listing/runners_block.hpp"
 #include "views/change_counters.hpp"
@@ -1083,12 +1084,9 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
     strip = std::move(strip).child(blocks::with_text_tooltip(ui::div().id("pulls-failed").text_color(hsla(c.danger())).child(text),
                                                              "pulls-failed", tip));
   }
-  const bool all_refreshed = !host_.pull_groups.empty() &&
-                             std::ranges::all_of(host_.pull_groups, [](const auto& g) { return g.refreshed_at.has_value(); });
-  if (all_refreshed) {
-    std::int64_t oldest = *host_.pull_groups.front().refreshed_at;
-    for (const auto& g : host_.pull_groups) oldest = std::min(oldest, *g.refreshed_at);
-    const std::string ago = state::relative_time::format_ago(oldest, now_ms);
+  // The age of the stalest list.
+  if (const auto oldest = order::pulls::find_earliest_start(host_.pull_groups)) {
+    const std::string ago = state::relative_time::format_ago(*oldest, now_ms);
     strip = std::move(strip).child(ui::div().id("pulls-refreshed").child(ago == "now" ? std::string("Refreshed now") : "Refreshed " + ago + " ago"));
   }
   strip = std::move(strip).child(

@@ -146,7 +146,9 @@ ui::AnyElement PullRequestPage::render(ui::Window& window, Cx& cx) {
       break;
     case PageView::Commits: body = render_commits(cx); break;
     case PageView::Checks:
-      if (checks_pane_) body = ui::AnyElement(ui::ViewElement(ui::AnyView(*checks_pane_)));
+      if (checks_pane_)
+        body = ui::AnyElement(ui::div().flex_row().flex_1().flex_basis(ui::px(0)).min_h(ui::px(0)).child(
+            ui::AnyElement(ui::ViewElement(ui::AnyView(*checks_pane_)))));
       else body = render_loading_placeholder(cx.app(), "pr-checks-loading");
       break;
   }

@@ -1,0 +1,24 @@
+#include "views/common/title_input.hpp"
+
+#include "views/model/text/line_breaks.hpp"
+
+namespace views::common {
+
+ui::View<ui::kit::InputState> new_title_input_state(ui::App& app, std::string placeholder) {
+  return app.new_view<ui::kit::InputState>([&](ui::Context<ui::kit::InputState>&) {
+    ui::kit::InputState state;
+    state.placeholder(std::move(placeholder)).multi_line(1, 12);
+    return state;
+  });
+}
+
+void fold_line_breaks(const ui::View<ui::kit::InputState>& input, ui::App& app) {
+  const auto& state = app.read(input);
+  auto folded = text::fold_line_breaks(state.text(), state.cursor());
+  if (!folded) return;
+  app.update(input, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
+    s.replace_text(std::move(folded->text), {folded->cursor, folded->cursor}, icx);
+  });
+}
+
+}  // namespace views::common

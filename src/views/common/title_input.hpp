@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "ui/kit/text_input.hpp"
+#include "ui/ui.hpp"
+
+// Titles edited in a box that wraps and grows with them (1 to 12 rows) while staying one line
+// of text.
+namespace views::common {
+
+// A title field's input with that placeholder.
+ui::View<ui::kit::InputState> new_title_input_state(ui::App& app, std::string placeholder);
+
+// Turns the line breaks in the input's text into spaces (none beside a space or at either end)
+// and keeps the cursor among the same characters; an input without line breaks is left as it is.
+// Called on every change of a title field, before the change is acted on.
+void fold_line_breaks(const ui::View<ui::kit::InputState>& input, ui::App& app);
+
+}  // namespace views::common
