@@ -24,26 +24,21 @@ start_client() {
   client_pid=$!
   exec 3>"$work/driver"
 }
-shot() { sleep "${2:-0.8}"; import -window root "$out/pull-$1.png"; }
-# The page beside the sidebar (the window sits at 78,48 on the screen), as a pixel digest.
-page() { convert "$out/pull-$1.png" -crop 1150x700+350+150 +repage -format "%#" info:; }
-changed() { [ "$(page "$1")" != "$(page "$2")" ] || fail "$2 looks the same as $1"; }
-# Takes the shot `$1` once the page has stopped changing (a loaded machine draws late), at most 15 s.
-settled() {
-  local last="" now
-  for _ in $(seq 1 30); do
-    shot "$1" 0.5
-    now=$(page "$1")
-    [ "$now" = "$last" ] && return 0
-    last=$now
-  done
-}
-# The layout toggle of the diff header.
-toggle() { convert "$out/pull-$1.png" -crop 150x34+1340+230 +repage -format "%#" info:; }
+# The page beside the sidebar (the window sits at 78,48 on the screen), and the layout toggle of
+# the diff header.
+e2e_screen pull 1150x700+350+150
+TOGGLE=150x34+1340+230
+SIDEBAR=270x800+78+100
 viewed_count() {
   curl -s "$url/api/spaces/w-acme-api/pull-requests/77/files" | tr -d ' \n' | grep -o '"viewed":true' | wc -l
 }
 layout_file() { cat "$work"/data/vasdel/*pull-request.json 2>/dev/null || true; }
+# How many times the host was asked for the request lists.
+list_fetches() { curl -s "$url/api/test/requests" | grep -o '"GET /api/pull-requests[?"]' | wc -l; }
+# Waits until the client has asked the host for the large request's first file diffs.
+diffs_asked() {
+  until_matches 'pull-requests/77/lines' "the page did not ask for the large request's diffs" curl -s "$url/api/test/requests"
+}
 
 # Where things are, in window coordinates of the 1440 × 900 window (found from its screenshots):
 # the sidebar's requests tab and the large request's row, the page's title, the "Unviewed" filter,
@@ -57,50 +52,49 @@ UNIFIED="click 1348 198"
 
 start_client
 drive "wait 10"
-shot start 2
+settle start
 drive "$PULLS_TAB"
-sleep 0.5
+step pulls start "$SIDEBAR"
 drive "$LARGE_ROW"
-settled opened
-changed start opened
+diffs_asked
+step opened pulls
 
 drive "$UNVIEWED"
-settled unviewed
-changed opened unviewed
+step unviewed opened
 
 before=$(viewed_count)
 drive "$TITLE"
 drive "key j"
-settled next
-changed unviewed next
+step next unviewed
 drive "key v"
-for _ in $(seq 1 50); do [ "$(viewed_count)" -gt "$before" ] && break; sleep 0.1; done
-[ "$(viewed_count)" -gt "$before" ] || fail "the host did not get the viewed mark ($before marked before)"
+until_matches "^ *$((before + 1))\$" "the host did not get the viewed mark ($before marked before)" viewed_count
 marked=$(viewed_count)
-shot viewed 1
+settle viewed
 
 drive "$UNIFIED"
-settled unified
-changed viewed unified
-layout_file | grep -q '"layout": "unified"' || fail "the unified layout was not kept: $(layout_file)"
+step unified viewed
+until_matches '"layout": "unified"' "the unified layout was not kept" layout_file
 drive "$SPLIT"
-settled split
-layout_file | grep -q '"layout": "split"' || fail "the split layout was not kept: $(layout_file)"
+step split unified
+until_matches '"layout": "split"' "the split layout was not kept" layout_file
 drive "$UNIFIED"
-settled unified-again
+step unified-again split
 
 # Quit and start again: the request opens unified, with the file still marked viewed.
 kill "$client_pid"
 wait "$client_pid" 2>/dev/null || true
 exec 3>&-
+fetched=$(list_fetches)
 start_client
 drive "wait 10"
-sleep 2
+more_fetches() { [ "$(list_fetches)" -gt "$fetched" ] && echo yes; }
+until_matches yes "the restarted client did not ask for the request lists" more_fetches
+settle restarted
 drive "$PULLS_TAB"
-sleep 0.5
+settle pulls-again "$SIDEBAR"
 drive "$LARGE_ROW"
-settled reopened
-[ "$(toggle unified-again)" = "$(toggle reopened)" ] || fail "the layout toggle does not show unified again"
-[ "$(toggle split)" != "$(toggle reopened)" ] || fail "the layout toggle still shows split"
+step reopened pulls-again
+same reopened-toggle unified-again "$TOGGLE" "the layout toggle does not show unified again"
+alike reopened-toggle split "$TOGGLE" && fail "the layout toggle still shows split"
 [ "$(viewed_count)" = "$marked" ] || fail "the viewed marks changed: $(viewed_count), was $marked"
 echo "PASS"

@@ -366,6 +366,17 @@ TEST(PullRequestPage, ANarrowWindowKeepsTheControlsInside) {
     EXPECT_GT(b->size.width, 0.0f) << id;
   }
   h.save_both_themes(o.window, build_png("narrow"));
+  // Narrower still, the diff header cuts its count text and keeps the line counts on one line.
+  views_test::ViewHarness h2;
+  auto o2 = open_page(h2, {540, 560});
+  ASSERT_TRUE(h2.run_until([&] { return o2.window.find_text("+2").has_value(); }));
+  const auto added = o2.window.find_text("+2"), removed = o2.window.find_text("\u22122");
+  const auto summary = o2.window.bounds("pr-diff-summary");
+  ASSERT_TRUE(added && removed && summary);
+  EXPECT_NEAR(added->bounds.origin.y, removed->bounds.origin.y, 0.5);
+  EXPECT_LT(added->bounds.size.height, 20.0f);
+  EXPECT_LE(removed->bounds.origin.x + removed->bounds.size.width, summary->origin.x + summary->size.width + 0.5f);
+  h2.save_both_themes(o2.window, build_png("narrower"));
 }
 
 TEST(PullRequestPage, TheViewOptionsMenuOpensAtItsButtonWithItsOwnWidth) {

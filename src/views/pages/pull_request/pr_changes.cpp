@@ -10,6 +10,7 @@
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
 #include "views/blocks/segments.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/menu/entries.hpp"
@@ -987,11 +988,14 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                                                    .gap(ui::rems(0.5f))
                                                    .text_size(look.px(12))
                                                    .text_color(hsla(c.fg_subtle()))
-                                                   .child(ui::text(std::move(count_text)))
-                                                   .child(ui::AnyElement(ui::div().text_color(hsla(c.done())).child(
-                                                       ui::text("+" + std::to_string(additions)))))
-                                                   .child(ui::AnyElement(ui::div().text_color(hsla(c.danger())).child(
-                                                       ui::text("\u2212" + std::to_string(deletions)))))))
+                                                   // A narrow pane cuts the count text; the
+                                                   // numbers keep one line each.
+                                                   .child(ui::AnyElement(ui::div().min_w(ui::px(0)).child(
+                                                       blocks::render_truncated_text(std::move(count_text)))))
+                                                   .child(ui::AnyElement(ui::div().flex_none().whitespace_nowrap().text_color(
+                                                       hsla(c.done())).child(ui::text("+" + std::to_string(additions)))))
+                                                   .child(ui::AnyElement(ui::div().flex_none().whitespace_nowrap().text_color(
+                                                       hsla(c.danger())).child(ui::text("\u2212" + std::to_string(deletions)))))))
                          .child(render_layout_toggle(cx))
                          .child(render_view_options_button(cx));
   auto pane = ui::div().flex_col().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).min_h(ui::px(0)).child(
