@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "views/editor/markdown_blocks.hpp"
 #include "views/model/forge/forge_convert.hpp"
 
 namespace {
 
+using state::blocks::BlockKind;
 using state::forge_markdown::convert_forge_markdown;
 using state::forge_markdown::ForgeMarkdownOptions;
 using state::forge_markdown::PictureTheme;
@@ -165,6 +167,45 @@ TEST(ForgeConvert, Steps) {
   EXPECT_TRUE(is_code_running_address("VBSCRIPT:x"));
   EXPECT_FALSE(is_code_running_address("data:image/png;base64,AA"));
   EXPECT_FALSE(is_code_running_address("https://javascript:x"));
+}
+
+// The line and piece lists both markdown modules cut texts into.
+TEST(MarkdownLines, PiecesLinesAndQuotes) {
+  using Views = std::vector<std::string_view>;
+  using Texts = std::vector<std::string>;
+  namespace fm = state::forge_markdown;
+  namespace bl = state::blocks;
+  EXPECT_EQ(fm::trimmed_pieces("a \\\n\\\n  b", "\\\n"), (Views{"a", "", "b"}));
+  EXPECT_EQ(fm::trimmed_pieces("", "\\\n"), (Views{""}));
+  EXPECT_EQ(fm::trimmed_pieces("x\\\n", "\\\n"), (Views{"x", ""}));
+  EXPECT_EQ(fm::trimmed_pieces("\u3000a\u00a0|\u2028 |b", "|"), (Views{"a", "", "b"}));
+  EXPECT_EQ(fm::tidy_hard_breaks("a \\\n\\\n  b"), "a\\\nb");
+
+  struct Lines {
+    const char* text;
+    Views without_cr;
+    Texts block_quote, forge_quote;
+  };
+  const Lines cases[] = {
+      {"", {""}, {">"}, {}},
+      {"x\r\ny\r", {"x", "y"}, {"> x\r", "> y\r"}, {"> x", "> y\r"}},
+      {"x\n", {"x", ""}, {"> x", ">"}, {"> x"}},
+      {"\r\r\n", {"\r", ""}, {"> \r\r", ">"}, {"> \r"}},
+      {"a\n\nb", {"a", "", "b"}, {"> a", ">", "> b"}, {"> a", ">", "> b"}},
+      {"a\r\n\nb\n", {"a", "", "b", ""}, {"> a\r", ">", "> b", ">"}, {"> a", ">", "> b"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(bl::lines_without_cr(c.text), c.without_cr) << c.text;
+    EXPECT_EQ(bl::quoted_lines(c.text), c.block_quote) << c.text;
+    EXPECT_EQ(fm::quoted_lines(c.text), c.forge_quote) << c.text;
+  }
+  // Read and written through the modules: "\r\n" text reads like "\n" text, a quote block keeps
+  // its blank line, a one-column table gives its cells' blocks in row order.
+  EXPECT_EQ(bl::parse_markdown("# T\r\n\r\n> q\r\n"), bl::parse_markdown("# T\n\n> q\n"));
+  EXPECT_EQ(bl::write_markdown({bl::Block{"a\n\nb", BlockKind::quote(), 0}}), "> a\n>\n> b\n");
+  EXPECT_EQ(convert_forge_markdown("<blockquote><p>a</p><p>b</p></blockquote>"), "> a\n>\n> b");
+  EXPECT_EQ(convert_forge_markdown("<table><tr><td>x</td></tr><tr><td><p>y</p><p>z</p></td></tr></table>"),
+            "x\n\ny\n\nz");
 }
 
 }  // namespace

@@ -25,20 +25,6 @@ bool is_blank(std::string_view s) { return trim(s).empty(); }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t nl = text.find('\n', start);
-    std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    if (nl == std::string_view::npos) break;
-    start = nl + 1;
-  }
-  return lines;
-}
-
 std::string join_lines(const std::vector<std::string_view>& lines, std::size_t from, std::size_t to) {
   std::string out;
   for (std::size_t k = from; k < to; ++k) {
@@ -59,6 +45,32 @@ std::vector<std::string> row_cells(std::string_view line) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> lines_without_cr(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t nl = text.find('\n', start);
+    std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+  return lines;
+}
+
+std::vector<std::string> quoted_lines(std::string_view text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t nl = text.find('\n', start);
+    const std::string_view piece = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    out.push_back(piece.empty() ? std::string(">") : "> " + std::string(piece));
+    if (nl == std::string_view::npos) return out;
+    start = nl + 1;
+  }
+}
 
 // ---- line readers ----
 
@@ -203,7 +215,7 @@ bool is_table_start(const std::vector<std::string_view>& lines, std::size_t j) {
 std::vector<Block> parse_markdown(std::string_view markdown) {
   std::vector<Block> out;
   if (markdown.empty()) return out;
-  const std::vector<std::string_view> lines = split_lines(markdown);
+  const std::vector<std::string_view> lines = lines_without_cr(markdown);
   bool continues = false;
   std::size_t j = 0;
   while (j < lines.size()) {
@@ -314,20 +326,8 @@ std::string write_markdown(const std::vector<Block>& blocks) {
       }
       case Tag::Check: out += prefix + (block.kind.checked ? "- [x] " : "- [ ] ") + block.text; break;
       case Tag::Quote: {
-        std::size_t start = 0;
-        for (;;) {
-          const std::size_t nl = block.text.find('\n', start);
-          const std::string_view piece =
-              std::string_view(block.text).substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-          if (start > 0) out += '\n';
-          if (piece.empty()) out += ">";
-          else {
-            out += "> ";
-            out += piece;
-          }
-          if (nl == std::string::npos) break;
-          start = nl + 1;
-        }
+        const auto lines = quoted_lines(block.text);
+        for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "\n" : "") + lines[i];
         break;
       }
       case Tag::Code: out += "```" + block.kind.text + "\n" + block.text + "\n```"; break;
@@ -361,7 +361,7 @@ std::optional<std::pair<BlockKind, std::size_t>> detect_block_shortcut(std::stri
 // ---- tables ----
 
 std::optional<Table> parse_table(std::string_view text) {
-  const std::vector<std::string_view> lines = split_lines(text);
+  const std::vector<std::string_view> lines = lines_without_cr(text);
   if (!is_table_start(lines, 0)) return std::nullopt;
   Table table;
   table.header = *split_table_row(lines[0]);

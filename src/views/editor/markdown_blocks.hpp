@@ -67,6 +67,14 @@ struct Table {
 std::vector<Block> parse_markdown(std::string_view markdown);
 std::string write_markdown(const std::vector<Block>& blocks);
 
+// The lines the reader takes, split at every "\n" with one "\r" dropped from a line's end, so
+// "\r\n" text reads like "\n" text; a text ending in "\n" ends in an empty line, an empty text
+// is one empty line.
+std::vector<std::string_view> lines_without_cr(std::string_view text);
+// A quote block's text as markdown lines: "> " and each piece between "\n"s, ">" alone for an
+// empty piece (so an empty text is the one line ">").
+std::vector<std::string> quoted_lines(std::string_view text);
+
 // A markdown shortcut typed at a block's start ("# ", "- ", "[] ", "> ", "```lang", "---"): the
 // kind it makes and how many bytes of the text it takes.
 std::optional<std::pair<BlockKind, std::size_t>> detect_block_shortcut(std::string_view text);

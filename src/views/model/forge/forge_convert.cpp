@@ -118,18 +118,7 @@ std::string code_block(const HtmlNode& pre) {
 std::optional<std::string> quote_block(ConversionContext& cx, const HtmlNode& quote) {
   const std::string inner = join(convert_block_children(cx, quote), "\n\n");
   if (inner.empty()) return std::nullopt;
-  std::string out;
-  bool first = true;
-  for (std::string_view line : lines_of(inner)) {
-    if (!first) out += '\n';
-    first = false;
-    if (line.empty()) out += '>';
-    else {
-      out += "> ";
-      out += line;
-    }
-  }
-  return out;
+  return join(quoted_lines(inner), "\n");
 }
 
 Blocks details_block(ConversionContext& cx, const HtmlNode& details) {
@@ -235,18 +224,21 @@ bool is_details_block(std::string_view block) {
   return ticks != 0 && ticks != std::string_view::npos && first.substr(ticks) == "details";
 }
 
+// A one-column table is no table: the blocks of its cells, cell by cell, row by row.
+Blocks table_cell_blocks(ConversionContext& cx, const std::vector<HtmlTableRow>& rows) {
+  Blocks out;
+  for (const auto& row : rows)
+    for (const auto& cell : row.cells)
+      for (auto& b : convert_block_children(cx, *cell)) out.push_back(std::move(b));
+  return out;
+}
+
 Blocks convert_table(ConversionContext& cx, const HtmlNode& table) {
   const std::vector<HtmlTableRow> rows = collect_table_rows(table);
   std::size_t width = 0;
   for (const auto& row : rows) width = std::max(width, row.cells.size());
   if (width == 0) return {};
-  if (width == 1) {
-    Blocks out;
-    for (const auto& row : rows)
-      for (const auto& cell : row.cells)
-        for (auto& b : convert_block_children(cx, *cell)) out.push_back(std::move(b));
-    return out;
-  }
+  if (width == 1) return table_cell_blocks(cx, rows);
   struct Row {
     bool header = false;
     std::vector<std::string> texts;
@@ -651,12 +643,27 @@ std::string collapse_whitespace(std::string_view text) {
   return out;
 }
 
+std::vector<std::string_view> trimmed_pieces(std::string_view text, std::string_view separator) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t at = separator.empty() ? std::string_view::npos : text.find(separator, start);
+    out.push_back(trim(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start)));
+    if (at == std::string_view::npos) return out;
+    start = at + separator.size();
+  }
+}
+
+std::vector<std::string> quoted_lines(std::string_view text) {
+  std::vector<std::string> out;
+  for (std::string_view line : lines_of(text)) out.push_back(line.empty() ? std::string(">") : "> " + std::string(line));
+  return out;
+}
+
 std::string tidy_hard_breaks(std::string_view text) {
   std::vector<std::string> pieces;
-  for (std::string_view piece : core::split(text, std::string_view("\\\n"))) {
-    const std::string_view t = trim(piece);
-    if (!t.empty()) pieces.emplace_back(t);
-  }
+  for (std::string_view piece : trimmed_pieces(text, "\\\n"))
+    if (!piece.empty()) pieces.emplace_back(piece);
   return join(pieces, "\\\n");
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "views/model/forge/forge_markdown.hpp"
 
@@ -37,6 +38,13 @@ std::string wrap_emphasis(std::string_view text, std::string_view marker);
 std::string escape_markdown_text(std::string_view text);
 std::string collapse_whitespace(std::string_view text);
 std::string tidy_hard_breaks(std::string_view text);
+// The pieces between separators with the Unicode white space on both sides cut off; a text
+// ending in the separator ends in an empty piece, an empty text is one empty piece.
+std::vector<std::string_view> trimmed_pieces(std::string_view text, std::string_view separator);
+// Each line quoted: "> " and the line, ">" alone for an empty one. A line ends at "\n" (and
+// loses one "\r" before it); after a final line feed there is no further line, so an empty
+// text has none.
+std::vector<std::string> quoted_lines(std::string_view text);
 std::optional<std::string> get_attribute(const HtmlNode& node, std::string_view name);
 std::string collect_text_content(const HtmlNode& node);
 // Whether an address would run code when followed rather than name a place or a picture.
