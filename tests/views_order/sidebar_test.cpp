@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "views/model/spaces/space_lists.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
 
 namespace {
@@ -128,7 +129,7 @@ TEST(SidebarOrders, SpaceTreesRepositoryRootsRunningThingsAndGroupMembers) {
   b.children = {c};
   a.children = {b};
   const std::vector<records::SpaceSummary> top = {a, d};
-  const auto tree = collect_tree_refs(top);
+  const auto tree = state::collect_tree_refs(top);
   std::vector<std::string> ids;
   for (const auto* s : tree) ids.push_back(s->id);
   EXPECT_EQ(ids, (std::vector<std::string>{"A", "B", "C", "D"}));

@@ -156,6 +156,30 @@ TEST(SpaceLists, WorkspacesConversationsAndVault) {
   ASSERT_TRUE(vault) << vault.error().text();
   EXPECT_EQ(state::collect_file_paths(*vault), (Texts{"top.md", "a/b/c/deep.md", "a/next.md"}));
 
+  // Spaces flattened: a tree in pre-order; listings group by group, then ungrouped, children not
+  // visited.
+  const auto space = [](std::string id, std::vector<records::SpaceSummary> children = {}) {
+    records::SpaceSummary s;
+    s.id = std::move(id);
+    s.children = std::move(children);
+    return s;
+  };
+  const auto space_ids = [](const std::vector<const records::SpaceSummary*>& refs) {
+    Texts out;
+    for (const auto* s : refs) out.push_back(s->id);
+    return out;
+  };
+  const std::vector<records::SpaceSummary> trees = {space("A", {space("A1", {space("A1a")}), space("A2")}), space("B")};
+  EXPECT_EQ(space_ids(state::collect_tree_refs(trees)), (Texts{"A", "A1", "A1a", "A2", "B"}));
+  EXPECT_TRUE(state::collect_tree_refs({}).empty());
+  records::SpaceListing one, two;
+  one.groups.resize(2);
+  one.groups[0].spaces = {space("s1", {space("s1-child")}), space("s2")};
+  one.ungrouped = {space("u1")};
+  two.ungrouped = {space("u2")};
+  const records::SpaceListing* listings[] = {&one, &two};
+  EXPECT_EQ(space_ids(state::collect_listed_spaces(listings)), (Texts{"s1", "s2", "u1", "u2"}));
+
   std::vector<std::pair<std::string, std::vector<records::DocumentEntry>>> groups(3);
   groups[0].second.resize(2), groups[0].second[0].id = "d1", groups[0].second[1].id = "d2";
   groups[2].second.resize(1), groups[2].second[0].id = "d3";

@@ -109,6 +109,25 @@ void append_file_paths(const std::vector<records::VaultEntry>& entries, std::vec
 
 }  // namespace
 
+std::vector<const records::SpaceSummary*> collect_tree_refs(std::span<const records::SpaceSummary> spaces) {
+  std::vector<const records::SpaceSummary*> out;
+  for (const auto& s : spaces) {
+    out.push_back(&s);
+    for (const auto* child : collect_tree_refs(s.children)) out.push_back(child);
+  }
+  return out;
+}
+
+std::vector<const records::SpaceSummary*> collect_listed_spaces(std::span<const records::SpaceListing* const> listings) {
+  std::vector<const records::SpaceSummary*> out;
+  for (const auto* listing : listings) {
+    for (const auto& g : listing->groups)
+      for (const auto& s : g.spaces) out.push_back(&s);
+    for (const auto& s : listing->ungrouped) out.push_back(&s);
+  }
+  return out;
+}
+
 std::vector<std::string> collect_file_paths(const std::vector<records::VaultEntry>& entries) {
   std::vector<std::string> out;
   append_file_paths(entries, out);

@@ -1,5 +1,7 @@
 #include "views/pages/issue/issue_menus.hpp"
 
+#include "views/model/spaces/space_lists.hpp"
+
 #include <array>
 #include <algorithm>
 #include <cctype>
@@ -12,6 +14,7 @@
 
 #include "views/blocks/look.hpp"
 #include "views/issues/issue_forms.hpp"
+#include "views/model/spaces/space_lists.hpp"
 
 namespace views::pages::issue {
 
@@ -219,14 +222,11 @@ std::vector<MenuEntry> link_entries(const std::string& workspace_id, const std::
   }
   if (docs.empty()) docs.push_back(MenuEntry::item("No documents yet").as_disabled());
   std::vector<MenuEntry> space_rows;
-  const auto add_space = [&](auto& self, const records::SpaceSummary& s) -> void {
+  for (const auto* s : state::collect_tree_refs(spaces))
     // Drafts are not spaces yet, and the brain space holds no code: nothing to link to.
-    if (!s.draft && s.kind != records::SpaceKind::Brain)
-      space_rows.push_back(MenuEntry::item(s.name).on_select(
-          [add_link, id = s.id](ui::Window& w, ui::App& a) { add_link(records::IssueLink::Space{id}, w, a); }));
-    for (const auto& child : s.children) self(self, child);
-  };
-  for (const auto& s : spaces) add_space(add_space, s);
+    if (!s->draft && s->kind != records::SpaceKind::Brain)
+      space_rows.push_back(MenuEntry::item(s->name).on_select(
+          [add_link, id = s->id](ui::Window& w, ui::App& a) { add_link(records::IssueLink::Space{id}, w, a); }));
   if (space_rows.empty()) space_rows.push_back(MenuEntry::item("No spaces yet").as_disabled());
 
   std::vector<MenuEntry> out;

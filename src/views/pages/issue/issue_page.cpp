@@ -22,6 +22,7 @@
 #include "views/issues/issue_forms.hpp"
 #include "views/pages/editor/editor_page.hpp"
 #include "views/pages/issue/issue_menus.hpp"
+#include "views/model/spaces/space_lists.hpp"
 #include "views/pages/issue/issue_rules.hpp"
 #include "views/task_frame.hpp"
 
@@ -699,8 +700,8 @@ void IssuePage::open_menu_for(Anchor anchor, ui::Window& window, Cx& cx) {
       break;
     case Anchor::Link: {
       std::vector<records::SpaceSummary> spaces;
-      for (const auto& g : spaces_.groups) spaces.insert(spaces.end(), g.spaces.begin(), g.spaces.end());
-      spaces.insert(spaces.end(), spaces_.ungrouped.begin(), spaces_.ungrouped.end());
+      const records::SpaceListing* listing = &spaces_;
+      for (const auto* s : state::collect_listed_spaces(std::span(&listing, 1))) spaces.push_back(*s);
       entries = link_entries(issue.workspace_id, documents_, spaces,
                              action([](IssuePage& p, ui::Window& w, Cx& c) { p.prompt_link_url(w, c); }),
                              on_page([](IssuePage& p, records::IssueLink link, ui::Window& w, Cx& c) {

@@ -159,19 +159,6 @@ std::vector<std::string> collect_pull_status_texts(const records::PullRequestSum
   return out;
 }
 
-namespace {
-void add_tree(const records::SpaceSummary& space, std::vector<const records::SpaceSummary*>& out) {
-  out.push_back(&space);
-  for (const auto& child : space.children) add_tree(child, out);
-}
-}  // namespace
-
-std::vector<const records::SpaceSummary*> collect_tree_refs(std::span<const records::SpaceSummary> spaces) {
-  std::vector<const records::SpaceSummary*> out;
-  for (const auto& s : spaces) add_tree(s, out);
-  return out;
-}
-
 std::vector<std::pair<std::string, std::string>> select_repository_roots(std::span<const records::SpaceSummary* const> spaces) {
   std::vector<std::pair<std::string, std::string>> out;
   for (const auto* s : spaces)

@@ -99,8 +99,6 @@ std::vector<std::string_view> collect_reviewer_names(std::span<const records::Pu
 // neither for a merged or closed request.
 std::vector<std::string> collect_pull_status_texts(const records::PullRequestSummary& pull);
 
-// Every space and its children's trees, in pre-order.
-std::vector<const records::SpaceSummary*> collect_tree_refs(std::span<const records::SpaceSummary> spaces);
 // The spaces that are their repository's root checkout, as (id, name).
 std::vector<std::pair<std::string, std::string>> select_repository_roots(std::span<const records::SpaceSummary* const> spaces);
 
