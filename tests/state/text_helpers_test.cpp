@@ -75,6 +75,20 @@ TEST(HeavyQueue, ShortenAndStrip) {
   EXPECT_EQ(shorten_command("\u00e9\u00e9\u00e9", 2), "\u00e9\u2026");
   EXPECT_EQ(shorten_command("abc", 0), "\u2026");
   EXPECT_EQ(strip_fd_redirections("make 2>&1 >&2 x>&1 22>&1"), "make x>&1 22>&1");
+  using Words = std::vector<std::string_view>;
+  struct Case {
+    std::string_view command;
+    Words words;
+  };
+  const Case cases[] = {
+      {"make all 2>&1", {"make", "all"}},
+      {"a  b", {"a", "", "b"}},
+      {" >&2 x ", {"", "x", ""}},
+      {"run 12>&1 >&x 2>1", {"run", "12>&1", ">&x", "2>1"}},
+      {"", {""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(words_without_redirections(c.command), c.words) << c.command;
+  EXPECT_EQ(strip_fd_redirections("  make 2>&1  "), "make");
 }
 
 TEST(HeavyQueue, CommandChains) {

@@ -99,12 +99,6 @@ TEST(CheckText, SearchesFindEveryCaseWithoutOverlaps) {
   const auto lowered = pc::lower_log(log);
   for (const char* q : {"error", "ERROR in", "ok", " ", "absent", "semicolon", "ing\ne", "nerror"})
     EXPECT_EQ(pc::find_log_matches(lowered, q), pc::find_log_matches(log, q)) << q;
-
-  std::vector<records::PullRequestCheck> others(6);
-  const CheckState states[] = {CheckState::Passed, CheckState::Skipped, CheckState::Queued,
-                               CheckState::Failed, CheckState::Passed, CheckState::Cancelled};
-  for (std::size_t i = 0; i < others.size(); ++i) others[i].state = states[i];
-  EXPECT_EQ(pc::order_checks_by_state(others), (std::vector<std::size_t>{3, 5, 2, 0, 4, 1}));
 }
 
 TEST(CheckText, NoticesSayWhyAStepShowsNoLines) {

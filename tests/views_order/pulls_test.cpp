@@ -18,6 +18,11 @@ TEST(PullOrders, ChecksFailedFirstAndLogLinesByStep) {
   for (std::size_t i = 0; i < 5; ++i) checks[i].state = states[i];
   EXPECT_EQ(order_checks_by_state(checks), (std::vector<std::size_t>{1, 3, 2, 0, 4}));
   EXPECT_TRUE(order_checks_by_state({}).empty());
+  std::vector<records::PullRequestCheck> all(7);
+  const CheckState every[] = {CheckState::Passed, CheckState::Skipped,   CheckState::Queued, CheckState::Failed,
+                              CheckState::Passed, CheckState::Cancelled, CheckState::Running};
+  for (std::size_t i = 0; i < all.size(); ++i) all[i].state = every[i];
+  EXPECT_EQ(order_checks_by_state(all), (std::vector<std::size_t>{3, 5, 6, 2, 0, 4, 1}));
 
   std::vector<records::CheckLogStep> steps(2);
   steps[0].number = 7;

@@ -108,18 +108,6 @@ TEST(StartupOrders, LiveTabEntriesAccountLabelsAndRedirections) {
   status.default_tool = "coder";
   status.accounts = {{"coder", "seat-1", "me@x", {}, {}, {}}, {"other", "seat-2", {}, {}, {}, {}}, {"coder", "seat-3", {}, {}, {}, {}}};
   EXPECT_EQ(collect_account_labels(status), (std::vector<std::string_view>{"me@x", "seat-3"}));
-
-  struct Case {
-    std::string_view command;
-    std::vector<std::string_view> pieces;
-  };
-  const Case cases[] = {
-      {"make all 2>&1", {"make", "all"}},
-      {"a  b", {"a", "", "b"}},
-      {">&2 x", {"x"}},
-      {"run 12>&1", {"run", "12>&1"}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(drop_redirections(c.command), c.pieces);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/model/forge/pulls_order.hpp"
 
 namespace views::pages::pull_checks {
 
@@ -40,9 +41,10 @@ StateLook state_look(const Look& look, CheckState state) {
 }  // namespace
 
 std::vector<records::PullRequestCheck> order_checks(std::vector<records::PullRequestCheck> checks) {
-  std::stable_sort(checks.begin(), checks.end(),
-                   [](const auto& a, const auto& b) { return records::check_state_rank(a.state) < records::check_state_rank(b.state); });
-  return checks;
+  std::vector<records::PullRequestCheck> out;
+  out.reserve(checks.size());
+  for (const std::size_t i : order::pulls::order_checks_by_state(checks)) out.push_back(std::move(checks[i]));
+  return out;
 }
 
 std::string check_label(const records::PullRequestCheck& check) {

@@ -9,8 +9,6 @@ namespace views::order::startup {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // The (has no tab, tab, pane) key of an agent.
 std::tuple<bool, std::uint32_t, std::uint32_t> tab_key(const agent_tree::AgentRef& agent) {
   if (const auto* c = std::get_if<const records::ConversationSummary*>(&agent)) {
@@ -104,21 +102,6 @@ std::vector<std::string_view> collect_account_labels(const records::SetupStatus&
   std::vector<std::string_view> out;
   for (const auto& a : status.accounts)
     if (a.tool == status.default_tool) out.push_back(a.email ? std::string_view(*a.email) : std::string_view(a.seat));
-  return out;
-}
-
-std::vector<std::string_view> drop_redirections(std::string_view command) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = command.find(' ', start);
-    const std::string_view piece = command.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    const bool three = piece.size() == 3 && piece[0] == '>' && piece[1] == '&' && is_digit(piece[2]);
-    const bool four = piece.size() == 4 && is_digit(piece[0]) && piece[1] == '>' && piece[2] == '&' && is_digit(piece[3]);
-    if (!three && !four) out.push_back(piece);
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
   return out;
 }
 

@@ -66,7 +66,4 @@ std::vector<std::pair<std::string, std::string>> keep_live_tab_entries(
 // The default tool's accounts as shown: the e-mail, else the seat.
 std::vector<std::string_view> collect_account_labels(const records::SetupStatus& status);
 
-// A command line's pieces at single spaces, without "2>&1"-like redirections.
-std::vector<std::string_view> drop_redirections(std::string_view command);
-
 }  // namespace views::order::startup

@@ -79,15 +79,27 @@ std::string shorten_command(std::string_view line, std::size_t max_chars) {
   return out;
 }
 
-std::string strip_fd_redirections(std::string_view text) {
-  std::vector<std::string> kept;
-  for (std::string_view piece : core::split(text, ' ')) {
-    const bool short_form = piece.size() == 3 && piece.starts_with(">&") && is_digit(piece[2]);
-    const bool long_form = piece.size() == 4 && is_digit(piece[0]) && piece.substr(1, 2) == ">&" &&
-                           is_digit(piece[3]);
-    if (!short_form && !long_form) kept.emplace_back(piece);
+std::vector<std::string_view> words_without_redirections(std::string_view command) {
+  std::vector<std::string_view> out;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = command.find(' ', start);
+    const std::string_view word = command.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    const bool short_form = word.size() == 3 && word.starts_with(">&") && is_digit(word[2]);
+    const bool long_form = word.size() == 4 && is_digit(word[0]) && word.substr(1, 2) == ">&" && is_digit(word[3]);
+    if (!short_form && !long_form) out.push_back(word);
+    if (end == std::string_view::npos) return out;
+    start = end + 1;
   }
-  return std::string(core::trim(core::join(kept, " ")));
+}
+
+std::string strip_fd_redirections(std::string_view text) {
+  std::string joined;
+  const auto words = words_without_redirections(text);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i) joined += ' ';
+    joined += words[i];
+  }
+  return std::string(core::trim(joined));
 }
 
 std::string split_command_chain(std::string_view line) {

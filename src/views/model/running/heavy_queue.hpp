@@ -23,7 +23,10 @@ std::optional<std::string> unwrap_shell_wrapper(std::string_view line);
 // At most `max_chars` characters: a longer text keeps `max_chars - 1` and gains "…".
 std::string shorten_command(std::string_view line, std::size_t max_chars);
 
-// Drops the "2>&1"-like pieces of a command.
+// A command's words at every single space (empty words kept), less the file-descriptor
+// redirections ">&2" and "2>&1".
+std::vector<std::string_view> words_without_redirections(std::string_view command);
+// Those words joined by single spaces and trimmed.
 std::string strip_fd_redirections(std::string_view text);
 
 // The summary of a command chain: "cd /repo && make test 2>&1 | tail -40" gives "make test".

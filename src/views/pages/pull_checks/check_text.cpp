@@ -173,24 +173,6 @@ std::vector<LogMatch> find_log_matches(const LoweredLog& log, std::string_view q
   return out;
 }
 
-std::vector<std::size_t> order_checks_by_state(const std::vector<records::PullRequestCheck>& checks) {
-  const auto rank = [](CheckState s) {
-    switch (s) {
-      case CheckState::Failed: return 0;
-      case CheckState::Cancelled: return 1;
-      case CheckState::Running: return 2;
-      case CheckState::Queued: return 3;
-      case CheckState::Passed: return 4;
-      case CheckState::Skipped: return 5;
-    }
-    return 5;
-  };
-  std::vector<std::size_t> order(checks.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::ranges::stable_sort(order, {}, [&](std::size_t i) { return rank(checks[i].state); });
-  return order;
-}
-
 StateLook state_look(CheckState state) {
   switch (state) {
     case CheckState::Passed: return {"passed", "check-passed"};

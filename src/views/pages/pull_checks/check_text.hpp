@@ -65,8 +65,6 @@ LoweredLog lower_log(const records::CheckJobLog& log);
 // The same matches as `find_log_matches`, found in the lowered copy.
 std::vector<LogMatch> find_log_matches(const LoweredLog& log, std::string_view query);
 
-// Display order of checks: failed, cancelled, running, queued, passed, skipped; stable.
-std::vector<std::size_t> order_checks_by_state(const std::vector<records::PullRequestCheck>& checks);
 
 // The word, icon and theme colour entry of a check state.
 struct StateLook {
