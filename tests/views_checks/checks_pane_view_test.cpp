@@ -268,6 +268,16 @@ TEST(ChecksPaneView, SidewaysWheelMovesTheLogLinesOnly) {
   ASSERT_TRUE(h.run_until([&] { return o.pane().log_scroll_x() == 150.0f; }));
   o.window.scroll_pixels(at, {-100000, 0});
   ASSERT_TRUE(h.run_until([&] { return o.pane().log_scroll_x() == o.pane().log_scroll_max(); }));
+
+  // A refresh in which the run is gone shows the next one with its lines at their start.
+  std::string checks = h.host.records_text("checks").value();
+  const auto id = checks.find("\"id\":900,");
+  ASSERT_NE(id, std::string::npos);
+  checks.replace(id, 9, "\"id\":901,");
+  h.host.set_records("checks", checks);
+  o.view.update(h.app(), [](Pane& p, ui::Context<Pane>& cx) { p.load(cx); });
+  ASSERT_TRUE(h.run_until([&] { return o.pane().state().selected_run == 901u; }));
+  EXPECT_EQ(o.pane().log_scroll_x(), 0.0f);
 }
 
 }  // namespace

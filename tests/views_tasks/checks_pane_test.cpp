@@ -105,10 +105,13 @@ TEST(ChecksPane, AnAnswerKeepsTheSelectedRunOrPicksTheWorstOne) {
     checks::ChecksPaneState pane;
     pane.selected_run = c.selected_run;
     pane.selected_job = c.selected_job;
-    checks::apply_checks(pane, view_of(c.runs));
+    const auto moved = checks::apply_checks(pane, view_of(c.runs));
     ASSERT_NE(pane.loaded(), nullptr);
     EXPECT_EQ(pane.selected_run, c.run_after);
     EXPECT_EQ(pane.selected_job, c.job_after);
+    // Another run shown starts its log unscrolled sideways; the list keeps its place.
+    EXPECT_EQ(moved.run_changed, c.run_after != c.selected_run);
+    EXPECT_FALSE(moved.to_top);
   }
 }
 

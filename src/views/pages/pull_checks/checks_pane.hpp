@@ -81,6 +81,7 @@ class ChecksPane {
   // ---- for the pane's tasks ----
   tasks::checks::ChecksPaneState& checks_pane() { return state_; }
   void checks_moved_to_top();
+  void checks_run_changed() { *log_scroll_x_ = 0; }
 
   // ---- read by the rows and the tests ----
   const tasks::checks::ChecksPaneState& state() const { return state_; }

@@ -19,7 +19,7 @@ Moved move_to_run(ChecksPaneState& pane, std::uint64_t run) {
   if (pane.selected_run == run) return {};
   pane.selected_run = run;
   pane.current_match.reset();
-  return {true};
+  return {true, true};
 }
 
 }  // namespace
@@ -64,6 +64,7 @@ Moved apply_checks(ChecksPaneState& pane, core::Result<records::ChecksView> answ
     return {};
   }
   records::ChecksView& view = *answer;
+  const std::optional<std::uint64_t> shown = pane.selected_run;
   const bool kept = pane.selected_run && std::any_of(view.runs.begin(), view.runs.end(),
                                                       [&](const auto& r) { return r.id == *pane.selected_run; });
   if (!kept) {
@@ -99,7 +100,9 @@ Moved apply_checks(ChecksPaneState& pane, core::Result<records::ChecksView> answ
     }
   }
   pane.checks = std::move(view);
-  return select_pending_job(pane);
+  Moved moved = select_pending_job(pane);
+  moved.run_changed = moved.run_changed || pane.selected_run != shown;
+  return moved;
 }
 
 Moved select_pending_job(ChecksPaneState& pane) {

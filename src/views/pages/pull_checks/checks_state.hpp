@@ -72,6 +72,7 @@ bool is_step_expanded(const ChecksPaneState& pane, std::uint64_t job, const reco
 // What a step did to the selection: the run changed, so the list goes back to its top.
 struct Moved {
   bool to_top = false;
+  bool run_changed = false;  // another run is shown: the log's sideways scroll starts again at 0
 };
 
 // The answer of a refresh (the list keeps its place unless a pending selection moves it). A failure replaces what is shown only while nothing is loaded. A
@@ -98,7 +99,8 @@ void toggle_log_group(ChecksPaneState& pane, std::uint64_t job, std::uint32_t st
 // ---- the pane's tasks ----
 
 // A view that shows the checks: `checks_pane()` gives its state; when it also has
-// `checks_moved_to_top()`, that runs whenever a step sends the list back to its top.
+// `checks_moved_to_top()`, that runs whenever a step sends the list back to its top, and
+// `checks_run_changed()` whenever another run is shown.
 template <typename V>
 concept ShowsChecks = requires(V& v) {
   { v.checks_pane() } -> std::same_as<ChecksPaneState&>;
@@ -108,6 +110,9 @@ template <ShowsChecks V>
 void note_moved(V& v, Moved moved) {
   if constexpr (requires { v.checks_moved_to_top(); }) {
     if (moved.to_top) v.checks_moved_to_top();
+  }
+  if constexpr (requires { v.checks_run_changed(); }) {
+    if (moved.run_changed) v.checks_run_changed();
   }
 }
 
