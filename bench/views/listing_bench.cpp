@@ -1,9 +1,9 @@
 // The pull-request listing with 20,000 requests in 50 repositories. "sort" orders them by one
 // column (0 status, 1 title, 2 repository, 3 branch, 4 author, 5 updated) beside "stored order",
 // the same pass without a sort; "keystroke" is the search of one more typed character over all the
-// rows (the query grows "r", "re", "ret", ... and starts again). "scroll" draws the page after a
-// 40-pixel scroll of its virtual list beside an unchanged frame, taken in turn: `vs_unchanged` is
-// the scrolled frame's time over the unchanged one's. The heap the page holds for the rows is
+// rows (the query grows "r", "re", "ret", ... and starts again). "scroll" draws the page once after
+// a 40-pixel wheel scroll of its virtual list beside an unchanged frame drawn once, taken in turn:
+// `vs_unchanged` is the scrolled frame's time over the unchanged one's. The heap the page holds for the rows is
 // reported over the heap before they arrive (`rows_heap_mb`).
 #include <benchmark/benchmark.h>
 
@@ -153,11 +153,15 @@ void BM_ListingScrollVsUnchanged(benchmark::State& state) {
   double scrolled = 0, unchanged = 0;
   float direction = -40;
   int steps = 0;
+  // The pointer rests over the list; each scrolled frame is one wheel event and the one frame it
+  // asks for (the harness's scroll helper draws by itself, so a draw after it would count two).
+  const Point pointer{720, 500};
+  f.w->mouse_move(pointer);
   for (auto _ : state) {
     // Down a screenful and more, then back up, so every frame shows other rows.
     if (++steps % 200 == 0) direction = -direction;
     const double t = timed([&] {
-      f.w->scroll_pixels({720, 500}, {0, direction});
+      window.dispatch_input(ScrollWheelEvent{pointer, {ScrollDelta::Unit::Pixels, {0, direction}}, {}, TouchPhase::Moved});
       window.draw();
       f.paint();
     });
