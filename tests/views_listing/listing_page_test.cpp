@@ -189,6 +189,19 @@ TEST_F(ListingPageTest, PullsSortByAHeaderThenReverseAndSearchNarrowsTheRows) {
   window->draw();
   EXPECT_EQ(ids_with("list-pr-").size(), 4u);
   EXPECT_EQ(state::listing::load_list_filters(dir / "filters.json").pulls.query, "");
+
+  // A row is a link to its request's page: a click opens it, a right click offers a new tab.
+  ASSERT_TRUE(window->click(pr_row("web", 112)));
+  ASSERT_EQ(page_events.size(), 1u);
+  const auto* opened = std::get_if<views::page_event::Open>(&page_events[0].event);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->location, views::PageLocation(views::page_location::PullRequest{"web", 112}));
+  const auto row = window->bounds(pr_row("web", 112));
+  ASSERT_TRUE(row);
+  window->click(row->center(), ui::MouseButton::Right);
+  window->draw();
+  EXPECT_TRUE(window->find("context-menu-pulls-link-https://github.com/acme/web/pull/112"));
+  EXPECT_TRUE(window->find_text("Open in new tab"));
 }
 
 // A header cell shows its column's sort: an arrow and the hover colour on the sorted column only;

@@ -1185,8 +1185,12 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
                         auto open = [weak, target](ui::Window&, ui::App& a) {
                           (void)weak.update(a, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{target}}); });
                         };
-                        out.push_back(build_table_row(app, "list-pr-" + row.url,
-                                                      std::move(wrapped), open, std::nullopt));
+                        // A link to the request's page: it drags as that page, and its right
+                        // click offers it in a new tab.
+                        out.push_back(page_link::make_page_link_with_action(
+                            "pulls-link-" + row.url, build_table_row(app, "list-pr-" + row.url, std::move(wrapped), nullptr, std::nullopt),
+                            records::SavedPage{records::saved_page::PullRequest{row.space_id, row.number}}, row.title,
+                            std::move(open)));
                       }
                       return out;
                     })
