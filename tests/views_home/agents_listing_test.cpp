@@ -42,7 +42,8 @@ records::ConversationSummary conversation(std::string id, std::string space_id, 
   // `at` orders the agents; as times they lie within the last few hours.
   c.last_activity_at = state::relative_time::now_millis() - (10000 - at) * 2000;
   c.last_action = "Edited src/" + c.id + ".ts";
-  c.tab = records::ConversationTab{"tab-" + c.id, 1, "1", records::LabelSource::Number, 1};
+  // Labelled by the agent: the row shows the title.
+  c.tab = records::ConversationTab{"tab-" + c.id, 1, "1", records::LabelSource::Agent, 1};
   return c;
 }
 

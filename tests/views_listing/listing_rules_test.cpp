@@ -403,3 +403,32 @@ TEST(FilteredTree, RowsStandUnderTheirNearestShownAncestor) {
 }
 
 }  // namespace
+
+namespace {
+
+// A conversation is named after its tab as the tab is labelled, else its title.
+TEST(ConversationLabel, ByTheTabsLabelSourceElseTheTitle) {
+  struct Case {
+    std::string title;
+    std::optional<records::ConversationTab> tab;
+    std::string label;
+  };
+  const Case cases[] = {
+      {"Fix the login", std::nullopt, "Fix the login"},
+      {"", std::nullopt, "New conversation"},
+      {"Fix the login", records::ConversationTab{"t", 3, "review", records::LabelSource::Name, 0}, "review"},
+      {"Fix the login", records::ConversationTab{"t", 3, "", records::LabelSource::Name, 0}, "New conversation"},
+      {"Fix the login", records::ConversationTab{"t", 3, "x", records::LabelSource::Number, 0}, "Tab 3"},
+      {"Fix the login", records::ConversationTab{"t", 3, "x", records::LabelSource::Number, 1}, "Tab 3 \u203a 2"},
+      {"Fix the login", records::ConversationTab{"t", 3, "x", records::LabelSource::Agent, 1}, "Fix the login"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    records::ConversationSummary conversation;
+    conversation.title = c.title;
+    conversation.tab = c.tab;
+    EXPECT_EQ(views::pages::listing::conversation_label(conversation), c.label);
+  }
+}
+
+}  // namespace

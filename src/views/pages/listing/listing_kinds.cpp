@@ -38,6 +38,7 @@
 #include "views/pages/listing/filter_controls.hpp"
 #include "views/pages/listing/listing_page.hpp"
 #include "views/pages/listing/agent_cells.hpp"
+#include "views/blocks/group_header.hpp"
 #include "views/pages/listing/listing_sort.hpp"
 #include "state/page_prefs.hpp"
 
@@ -142,20 +143,7 @@ ui::AnyElement no_matches(ui::App& app) {
       .flex_1();
 }
 
-std::string conversation_row_label(const records::ConversationSummary& c) {
-  std::string label = c.title;
-  if (c.tab) {
-    switch (c.tab->label_source) {
-      case records::LabelSource::Name: label = c.tab->label; break;
-      case records::LabelSource::Number:
-        label = "Tab " + std::to_string(c.tab->number);
-        if (c.tab->pane != 0) label += " \u203a " + std::to_string(c.tab->pane + 1);
-        break;
-      default: break;
-    }
-  }
-  return label.empty() ? std::string("New conversation") : label;
-}
+std::string conversation_row_label(const records::ConversationSummary& c) { return conversation_label(c); }
 
 }  // namespace
 
@@ -1465,28 +1453,12 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
       const std::string section = "processes." + group.key;
       const bool open = is_section_open(section);
       const std::string_view icon = group.kind < 4 ? kIcons[group.kind] : std::string_view("space");
-      table = std::move(table).child(
-          ui::div()
-              .id("list-section-" + group.key)
-              .flex_row()
-              .flex_none()
-              .items_center()
-              .gap(ui::rems(0.5f))
-              .h(look.px(36))
-              .pl(ui::rems(0.75f))
-              .pr(ui::rems(0.5f))
-              .border_b(1)
-              .border_color(hsla(c.panel_line()))
-              .bg(hsla(c.control()).scale_alpha(0.8f))
-              .cursor_pointer()
-              .hover(ui::HoverStyle().bg(hsla(c.hover())))
-              .child(blocks::make_icon(open ? "chevron-down" : "chevron", look.zoomed(10), hsla(c.fg_faint())))
-              .child(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
-              .child(ui::div().text_size(look.px(13)).font_weight(500).text_color(hsla(c.fg())).child(group.label))
-              .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(std::to_string(group.rows.size())))
-              .on_click(cx.listener([section, open](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                p.save_section_open_state(section, !open, pcx);
-              })));
+      table = std::move(table).child(blocks::render_group_header(
+          cx.app(), "list-section-" + group.key, blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())), group.label,
+          group.rows.size(), open, ui::AnyElement(),
+          cx.listener([section, open](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+            p.save_section_open_state(section, !open, pcx);
+          })));
       if (!open) continue;
       for (const auto& r : group.rows) table = std::move(table).child(render_process_row(r.get(), columns, now_ms, cx));
     }

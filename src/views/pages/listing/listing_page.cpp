@@ -9,6 +9,7 @@
 #include "state/page_prefs.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "views/blocks/buttons.hpp"
+#include "views/blocks/group_header.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
@@ -139,7 +140,18 @@ std::uint8_t conversation_rank(const records::ConversationSummary& c) {
 std::uint8_t shell_agent_rank(const records::ShellAgent& a) { return live_rank(a.activity); }
 
 std::string conversation_label(const records::ConversationSummary& c) {
-  return c.title.empty() ? std::string("New conversation") : c.title;
+  std::string label = c.title;
+  if (c.tab) {
+    switch (c.tab->label_source) {
+      case records::LabelSource::Name: label = c.tab->label; break;
+      case records::LabelSource::Number:
+        label = "Tab " + std::to_string(c.tab->number);
+        if (c.tab->pane != 0) label += " \u203a " + std::to_string(c.tab->pane + 1);
+        break;
+      default: break;
+    }
+  }
+  return label.empty() ? std::string("New conversation") : label;
 }
 
 ListingPage::ListingPage(std::filesystem::path prefs_path, Cx& cx) : prefs_path_(std::move(prefs_path)) {
@@ -664,26 +676,12 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
     ui::AnyElement icon = lane == agent_order::kRankNotRunning
                               ? ui::AnyElement(blocks::make_icon("archive", look.zoomed(14), hsla(c.fg_faint())))
                               : blocks::make_agent_status_icon(cx.app(), rank_activity(lane), look.zoomed(14));
-    table = std::move(table).child(
-        ui::div()
-            .id("list-section-" + std::string(lane_word(lane)))
-            .flex_row()
-            .flex_none()
-            .items_center()
-            .gap(look.px(8))
-            .h(look.px(36))
-            .px(look.px(8))
-            .border_b(1)
-            .border_color(hsla(c.line()).scale_alpha(0.6f))
-            .cursor_pointer()
-            .hover(ui::HoverStyle().bg(hsla(c.hover())))
-            .child(blocks::make_icon(collapsed ? "chevron" : "chevron-down", look.zoomed(12), hsla(c.fg_faint())))
-            .child(std::move(icon))
-            .child(ui::div().text_size(look.px(13)).font_weight(500).text_color(hsla(c.fg())).child(std::string(lane_label(lane))))
-            .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(std::to_string(section.items.size())))
-            .on_click(cx.listener([lane, collapsed](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-              p.set_section_open(lane, collapsed, pcx);
-            })));
+    table = std::move(table).child(blocks::render_group_header(
+        cx.app(), "list-section-" + std::string(lane_word(lane)), std::move(icon), std::string(lane_label(lane)),
+        section.items.size(), !collapsed, ui::AnyElement(),
+        cx.listener([lane, collapsed](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+          p.set_section_open(lane, collapsed, pcx);
+        })));
     if (collapsed) continue;
     for (const auto& item : section.items) table = std::move(table).child(render_row(shown[item.row], row_spaces[item.row], columns, now_ms, cx));
   }

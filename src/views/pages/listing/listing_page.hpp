@@ -73,7 +73,8 @@ std::vector<TreePlacement> place_filtered_tree(const std::vector<std::uint32_t>&
 // A conversation's status rank: not running (archived, ended or lost) 3, else by its activity.
 std::uint8_t conversation_rank(const records::ConversationSummary& c);
 std::uint8_t shell_agent_rank(const records::ShellAgent& a);
-// The label a conversation row shows: its title, "New conversation" when it has none.
+// The label a conversation row shows: its tab's name, or "Tab 3" ("Tab 3 › 2" for its second pane)
+// while the tab is labelled by number, else its title; "New conversation" when that is empty.
 std::string conversation_label(const records::ConversationSummary& c);
 
 // One row of the agents table: a conversation or a terminal agent of the listed spaces.
