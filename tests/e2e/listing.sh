@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # e2e test: labels views_listing, timeout 180 s
 # End to end, the listing pages: start against the sample host and open the pull requests from the
-# home page; sort by the title column, then again to reverse; type in the search field and only the
-# matching requests stay; restart the client: the same list comes back with the same sort and
-# search. Then open what runs from the sidebar and stop a process from its row's menu: the host
-# records the stop. Screenshots of each step go to the output folder.
+# home page; sort by the second column (the title), then again to reverse; type in the search field
+# and only the matching requests stay; restart the client: the same list comes back with the same
+# sort and search. Then open the processes list from the sidebar's Run tab and stop a process from
+# its row's menu (after the question): the host no longer lists it. Every step waits for the host,
+# a saved file or the screen; nothing waits a fixed time. Screenshots of each step go to the output
+# folder.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$@"
@@ -15,6 +17,10 @@ fail() {
 }
 
 e2e_start_host
+running() { curl -s "$url/api/running?workspace=w-acme" | tr -d ' \n'; }
+asked() { curl -s "$url/api/test/requests" | grep -o "$1" | wc -l; }
+filters() { cat "$work"/data/vasdel/*filters.json 2>/dev/null | tr -d ' \n'; }
+sorts() { cat "$work"/data/vasdel/*listing-sort.json 2>/dev/null | tr -d ' \n'; }
 
 start_client() {
   rm -f "$work/driver"; mkfifo "$work/driver"
@@ -29,61 +35,52 @@ stop_client() {
   wait "$client_pid" 2>/dev/null || true
   client_pid=""
 }
-shot() { sleep "${2:-0.8}"; import -window root "$out/listing-$1.png"; }
-# The rows of the table (below the filter bar), as a pixel digest: the window sits at 78,48.
-rows() { convert "$out/listing-$1.png" -crop 1000x400+378+178 +repage -format "%#" info:; }
-changed() { [ "$(rows "$1")" != "$(rows "$2")" ] || fail "$2 looks the same as $1"; }
-asked() { curl -s "$url/api/test/requests" | grep -c "$1" || true; }
-
-# Where things are, in window coordinates of the 1440 × 900 window (found from its screenshots):
-# the home page's "View all" of the open pull requests, the title column's header, the search
-# field, the sidebar's "Run" tab and its "Processes" row, the first process row (under the runners), the "Stop server"
-# entry of its menu and the confirming button.
-PULLS_VIEW_ALL="click 1234 596"
-TITLE_HEADER="click 401 117"
-SEARCH="click 400 76"
-RUN_TAB="click 209 70"
-PROCESSES="click 75 150"
-FIRST_PROCESS="rclick 728 300"
-STOP_ENTRY="click 800 498"
-CONFIRM="click 907 478"
+# Elements are clicked by their ids wherever the frame drew them; an id the window did not draw
+# fails the run at once.
+clicks() {
+  drive "$1"
+  ! grep -q '^DRIVER no element' "$work/client.log" || fail "$(grep '^DRIVER no element' "$work/client.log" | head -n 1)"
+}
+# The page beside the sidebar (the window sits at 78,48 on the screen), the dialog's middle and the
+# first row of the processes table (under the runners).
+page_area=1150x760+350+100
+dialog_area=640x600+480+200
+first_process_area=1100x34+352+327
+e2e_screen listing "$page_area"
 
 start_client
-drive "wait 10"
-shot start 2
-drive "$PULLS_VIEW_ALL"
-shot pulls 1.5
-changed start pulls
-drive "$TITLE_HEADER"
-shot ascending 1
-changed pulls ascending
-drive "$TITLE_HEADER"
-shot descending 1
-changed ascending descending
-drive "$SEARCH"
+until_matches 'GET /api/pull-requests' "the client never asked for the pull requests" curl -s "$url/api/test/requests"
+settle start
+clicks "clickid home-all-Open pull requests"
+step pulls start "" "the pull requests list did not open"
+clicks "clickid list-head-1"
+step ascending pulls "" "sorting by the title changed nothing"
+until_matches '"pulls":\{"column":1,"direction":1\}' "the sort is not kept" sorts
+clicks "clickid list-head-1"
+step descending ascending "" "the second click did not reverse the order"
+until_matches '"pulls":\{"column":1,"direction":0\}' "the reversed sort is not kept" sorts
+clicks "clickid listing-search"
 drive "type web"
-shot searched 1.5
-changed descending searched
-grep -q '"query": "web"' "$work/data/vasdel/vasdel-e2e-listing.filters.json" 2>/dev/null ||
-  grep -rq '"query": "web"' "$work/data/vasdel" || fail "the search is not in filters.json"
+step searched descending "" "the search did not narrow the rows"
+until_matches '"query":"web"' "the search is not in filters.json" filters
 
 stop_client
 start_client
-drive "wait 10"
-shot restarted 2.5
-[ "$(rows searched)" = "$(rows restarted)" ] || fail "after a restart the list is not as it was left"
+until_matches 'GET /api/pull-requests' "the restarted client never asked for the pull requests" curl -s "$url/api/test/requests"
+same restarted searched "" "after a restart the list is not as it was left"
 
-drive "$RUN_TAB"
-drive "$PROCESSES"
-shot processes 1.5
-changed restarted processes
-before=$(asked "POST /api/running/processes/")
-drive "$FIRST_PROCESS"
-shot menu 1
-drive "$STOP_ENTRY"
-shot confirm 1
-drive "$CONFIRM"
-for _ in $(seq 1 100); do [ "$(asked "POST /api/running/processes/")" -gt "$before" ] && break; sleep 0.05; done
-[ "$(asked "POST /api/running/processes/")" -gt "$before" ] || fail "the host was not asked to stop the process"
-shot stopped 1
-echo "PASS"
+clicks "clickid sidebar-tab-run"
+clicks "clickid tab-page-Processes"
+step processes restarted "" "the processes list did not open"
+[[ "$(running)" == *'"pid":41200'* ]] || fail "the sample host does not list the node server"
+clicks "rclickid list-process-w-acme-api.0"
+step menu processes "" "the process row's menu did not open"
+clicks "clickid menu-row-Stop server"
+step confirm menu "$dialog_area" "the stop question did not show"
+[ "$(asked "POST /api/running/processes/41200/stop")" = 0 ] || fail "the stop went out before it was confirmed"
+clicks "clickid confirm-ok"
+until_matches '^1$' "the host was not asked once to stop the process" asked "POST /api/running/processes/41200/stop"
+for _ in $(seq 1 100); do [[ "$(running)" != *'"pid":41200'* ]] && break; sleep 0.1; done
+[[ "$(running)" != *'"pid":41200'* ]] || fail "the host still lists the stopped process"
+changed stopped processes "$first_process_area" "the stopped process's row is still shown"
+echo "listing: the pull requests sorted by the title both ways and searched, came back so after a restart; a process stopped from its menu left the host's listing and the table"

@@ -313,6 +313,27 @@ TEST_F(ListingPageTest, RefreshStripFailuresAndButton) {
   ASSERT_TRUE(window->click("pulls-page-refresh"));
   ASSERT_EQ(listing_events.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<listing::ListingPageEvent::RefreshPulls>(listing_events[0].event));
+
+  // The age of the stalest list: "now", so long ago, or past a few weeks the date it was.
+  struct Case {
+    std::int64_t ago_ms;
+    std::string text;
+  };
+  const std::int64_t now = state::relative_time::now_millis();
+  const Case cases[] = {{20'000, "Refreshed now"}, {5 * 60'000, "Refreshed 5m ago"}, {3 * 86'400'000LL, "Refreshed 3d ago"}};
+  for (const auto& c : cases) {
+    auto fresh = pull_data();
+    for (auto& g : fresh.pull_groups) g.refreshed_at = now - c.ago_ms;
+    view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(fresh, cx); });
+    window->draw();
+    EXPECT_EQ(text_of("pulls-refreshed"), c.text);
+  }
+  auto old = pull_data();
+  for (auto& g : old.pull_groups) g.refreshed_at = now - 400 * 86'400'000LL;
+  view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(old, cx); });
+  window->draw();
+  const auto dated = text_of("pulls-refreshed");
+  EXPECT_TRUE(dated.starts_with("Refreshed ") && !dated.ends_with(" ago")) << dated;
 }
 
 TEST_F(ListingPageTest, ProcessesGroupedWithErrorsMenuAndStop) {

@@ -1075,7 +1075,12 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
   // The age of the stalest list.
   if (const auto oldest = order::pulls::find_earliest_start(host_.pull_groups)) {
     const std::string ago = state::relative_time::format_ago(*oldest, now_ms);
-    strip = std::move(strip).child(ui::div().id("pulls-refreshed").child(ago == "now" ? std::string("Refreshed now") : "Refreshed " + ago + " ago"));
+    // Beyond a few weeks the age is a date, which reads without "ago".
+    constexpr std::int64_t kDatedAfter = 35LL * 24 * 3600 * 1000;
+    const std::string text = ago == "now"                       ? std::string("Refreshed now")
+                             : now_ms - *oldest >= kDatedAfter ? "Refreshed " + ago
+                                                               : "Refreshed " + ago + " ago";
+    strip = std::move(strip).child(ui::div().id("pulls-refreshed").child(text));
   }
   strip = std::move(strip).child(
       blocks::with_text_tooltip(blocks::make_icon_box(cx.app(), "pulls-page-refresh", "restart", look.zoomed(24))
