@@ -424,8 +424,18 @@ TEST_F(ListingPageTest, ConversationsAndDocumentsTables) {
   c.activity = records::AgentActivity::Working;
   c.last_activity_at = state::relative_time::now_millis() - 60'000;
   data.conversations = {c};
+  // One in a worktree of the listed repository, one in a space not listed.
+  data.spaces[0].children.push_back(space("api-login", "login-fix", "fix/login"));
+  c.id = "c2";
+  c.space_id = "api-login";
+  data.conversations.push_back(c);
+  c.id = "c3";
+  c.space_id = "elsewhere";
+  data.conversations.push_back(c);
   open(ListingKind::conversations, data);
   EXPECT_TRUE(window->find("list-conversation-c1"));
+  EXPECT_TRUE(window->find("list-conversation-c2"));
+  EXPECT_FALSE(window->find("list-conversation-c3"));
   ASSERT_TRUE(window->click("list-conversation-c1"));
   ASSERT_EQ(page_events.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<views::page_event::OpenSpace>(page_events[0].event));

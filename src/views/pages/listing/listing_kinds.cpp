@@ -1495,8 +1495,9 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
+  // A worktree's conversations are listed with its repository's, as the agents table lists them.
   std::unordered_set<std::string> listed;
-  for (const auto& s : host_.spaces) listed.insert(s.id);
+  for (const auto& s : host_.spaces) collect_space_ids(s, listed);
   const auto words = query_words(filters_.processes.query);
   std::vector<const records::ConversationSummary*> convs;
   for (const auto& conv : host_.conversations)
