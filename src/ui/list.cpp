@@ -143,12 +143,19 @@ struct ListState::Impl {
   ItemRange visible;
   // Prefix sums of the measured heights and of how many are measured (Fenwick trees, 1-based), so
   // that a position in a list of a million rows is found in logarithmic time, not by a walk.
-  std::vector<double> measured_sums;
-  std::vector<std::uint32_t> measured_counts;
-  double measured_total = 0;
-  std::size_t measured_n = 0;
+  // A splice only marks them stale: a rebuild of many ranges in one frame (a list of 500 files
+  // whose every file changed) then sums once, when a position is next asked for.
+  mutable std::vector<double> measured_sums;
+  mutable std::vector<std::uint32_t> measured_counts;
+  mutable double measured_total = 0;
+  mutable std::size_t measured_n = 0;
+  mutable bool sums_stale = false;
 
-  void rebuild_sums() {
+  void ensure_sums() const {
+    if (sums_stale) rebuild_sums();
+  }
+  void rebuild_sums() const {
+    sums_stale = false;
     measured_sums.assign(count + 1, 0.0);
     measured_counts.assign(count + 1, 0);
     measured_total = 0;
@@ -169,6 +176,7 @@ struct ListState::Impl {
     }
   }
   void set_height(std::size_t ix, float h) {
+    ensure_sums();
     const float old = heights[ix];
     heights[ix] = h;
     const double delta = static_cast<double>(h) - (old >= 0 ? old : 0.0f);
@@ -182,6 +190,7 @@ struct ListState::Impl {
   }
   // Sum and number of the measured heights among the first `n` items.
   std::pair<double, std::size_t> measured_prefix(std::size_t n) const {
+    ensure_sums();
     double sum = 0;
     std::size_t k = 0;
     for (std::size_t i = std::min(n, count); i > 0; i -= i & (~i + 1)) {
@@ -192,6 +201,7 @@ struct ListState::Impl {
   }
 
   float estimate() const {
+    ensure_sums();
     if (measured_n) return static_cast<float>(measured_total / static_cast<double>(measured_n));
     return hint > 0 ? hint : 24.0f;
   }
@@ -244,7 +254,7 @@ void ListState::splice(ItemRange old_range, std::size_t count) {
                   s.heights.begin() + static_cast<std::ptrdiff_t>(old_range.end));
   s.heights.insert(s.heights.begin() + static_cast<std::ptrdiff_t>(old_range.start), count, -1.0f);
   s.count = s.heights.size();
-  s.rebuild_sums();
+  s.sums_stale = true;
   // Keep the item at the top in place when items change above it.
   if (s.top.item_ix >= old_range.end) s.top.item_ix = s.top.item_ix - old_range.size() + count;
   else if (s.top.item_ix >= old_range.start) s.top = {old_range.start, 0};
