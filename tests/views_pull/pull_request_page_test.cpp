@@ -243,6 +243,51 @@ TEST(PullRequestPage, CommitsAndConversation) {
   h.save_both_themes(o.window, build_png("conversation"));
 }
 
+// Whatever element a test draws from the page, in a window of its own.
+struct Stage {
+  static constexpr std::string_view kTypeName = "Stage";
+  std::function<ui::AnyElement(ui::App&)> build;
+  ui::AnyElement render(ui::Window&, ui::Context<Stage>& cx) {
+    return ui::AnyElement(ui::div().id("stage").size_full().flex_row().items_start().child(build(cx.app())));
+  }
+};
+
+TEST(PullRequestPage, AvatarStacksOverlapAndCountTheRest) {
+  TempAppData data("pr-page-avatars");
+  views_test::ViewHarness h;
+  auto o = open_page(h);
+  struct Case {
+    std::size_t people, most;
+    float width;
+    std::optional<std::string> rest;
+  };
+  const std::vector<Case> cases = {{9, 5, 76, "+4"}, {2, 3, 34, std::nullopt}, {4, 3, 48, "+1"}, {0, 5, 0, std::nullopt}};
+  for (const auto& c : cases) {
+    std::vector<records::CommitPerson> people;
+    for (std::size_t i = 0; i < c.people; ++i)
+      people.push_back({"Person " + std::to_string(i), fmt::format("p{}@x", i), fmt::format("p{}", i), std::nullopt});
+    auto [window, view] = h.open<Stage>(
+        [&](auto&) {
+          return Stage{[&h, &o, people, most = c.most](ui::App& app) {
+            return h.app().read(o.view).render_avatar_stack(people, most, app);
+          }};
+        },
+        {300, 60});
+    window.draw();
+    const auto stage = window.bounds("stage");
+    ASSERT_TRUE(stage);
+    // The stack box is the first child of the stack's row: its width is that of the avatars.
+    bool found_width = false;
+    for (const auto& e : window.all())
+      if (e.bounds.origin.x == stage->origin.x && std::abs(e.bounds.size.height - 20) < 0.5f &&
+          std::abs(e.bounds.size.width - c.width) < 0.5f)
+        found_width = true;
+    EXPECT_TRUE(found_width || c.people == 0) << c.people << " people";
+    EXPECT_EQ(window.find_text("+" + std::to_string(c.people > c.most ? c.people - c.most : 0)).has_value(), c.rest.has_value())
+        << c.people << " people";
+  }
+}
+
 TEST(PullRequestPage, ChecksViewAndEscape) {
   TempAppData data("pr-page-checks");
   views_test::ViewHarness h;

@@ -91,6 +91,28 @@ ui::AnyElement PullRequestPage::render_avatar(const std::optional<std::string>& 
   return blocks::make_avatar(app, login.value_or("ghost"), std::move(picture), size);
 }
 
+ui::AnyElement PullRequestPage::render_avatar_stack(const std::vector<records::CommitPerson>& people, std::size_t most,
+                                                    ui::App& app) const {
+  const Look look(app);
+  const auto& c = look.c();
+  const std::size_t shown = std::min(people.size(), most);
+  auto stack = ui::div().relative().h(look.px(20)).w(look.px(shown ? (shown - 1) * 14.0f + 20 : 0));
+  // From the last shown to the first, so that the first lies on top; each in a ring of the panel
+  // colour that parts it from its neighbour.
+  for (std::size_t i = shown; i-- > 0;) {
+    const auto& person = people[i];
+    stack = std::move(stack).child(ui::AnyElement(
+        ui::div().absolute().top(ui::px(0)).left(look.px(14.0f * i)).rounded_full().border(look.zoomed(2)).border_color(
+            hsla(c.panel())).bg(hsla(c.panel())).child(render_avatar(person.login ? *person.login : person.name,
+                                                                 person.avatar_url, look.zoomed(16), app))));
+  }
+  auto row = ui::div().flex_none().flex_row().items_center().gap(ui::rems(0.25f)).child(ui::AnyElement(std::move(stack)));
+  if (people.size() > shown)
+    row = std::move(row).child(ui::AnyElement(ui::div().text_size(look.px(11)).text_color(hsla(c.fg_faint())).child(
+        ui::text("+" + std::to_string(people.size() - shown)))));
+  return ui::AnyElement(std::move(row));
+}
+
 // ---- frame ----
 
 ui::AnyElement PullRequestPage::render(ui::Window& window, Cx& cx) {
@@ -504,16 +526,7 @@ ui::AnyElement PullRequestPage::render_commit_row(const records::PullRequestComm
     authors = shown(commit.authors[0]) + " and " + std::to_string(commit.authors.size() - 1) + " others";
   const std::string when = sp::commit_time_text(state::relative_time::format_ago(commit.authored_at, now));
 
-  auto avatars = ui::div().flex_none().flex_row().items_center();
-  const std::size_t most = std::min<std::size_t>(3, commit.authors.size());
-  auto stack = ui::div().relative().h(look.px(20)).w(look.px(most ? (most - 1) * 14.0f + 20 : 0));
-  for (std::size_t i = most; i-- > 0;) {
-    const auto& a = commit.authors[i];
-    stack = std::move(stack).child(ui::AnyElement(
-        ui::div().absolute().top(ui::px(0)).left(look.px(14.0f * i)).rounded_full().border(look.zoomed(2)).border_color(
-            hsla(c.panel())).bg(hsla(c.panel())).child(render_avatar(shown(a), a.avatar_url, look.zoomed(16), cx.app()))));
-  }
-  avatars = std::move(avatars).mt(look.px(1)).child(ui::AnyElement(std::move(stack)));
+  auto avatars = ui::div().mt(look.px(1)).child(render_avatar_stack(commit.authors, 3, cx.app()));
 
   auto title_line = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0)).child(ui::AnyElement(
       ui::div().min_w(ui::px(0)).truncate().whitespace_nowrap().overflow_hidden().text_size(look.px(13)).text_color(
@@ -657,20 +670,7 @@ ui::AnyElement PullRequestPage::render_commits(Cx& cx) {
     deletions += commit.deletions;
   }
   const std::size_t n = commits->size(), m = people.size();
-  // The summary's stack of authors: at most five, then "+N".
-  const std::size_t most = std::min<std::size_t>(5, m);
-  auto stack = ui::div().relative().h(look.px(20)).w(look.px(most ? (most - 1) * 14.0f + 20 : 0));
-  for (std::size_t i = most; i-- > 0;) {
-    const auto& a = people[i];
-    stack = std::move(stack).child(ui::AnyElement(
-        ui::div().absolute().top(ui::px(0)).left(look.px(14.0f * i)).rounded_full().border(look.zoomed(2)).border_color(
-            hsla(c.panel())).bg(hsla(c.panel())).child(render_avatar(a.login ? *a.login : a.name, a.avatar_url,
-                                                                 look.zoomed(16), cx.app()))));
-  }
-  auto avatars = ui::div().flex_none().flex_row().items_center().gap(ui::rems(0.25f)).child(ui::AnyElement(std::move(stack)));
-  if (m > most)
-    avatars = std::move(avatars).child(ui::AnyElement(ui::div().text_size(look.px(11)).text_color(hsla(c.fg_faint())).child(
-        ui::text("+" + std::to_string(m - most)))));
+  auto avatars = render_avatar_stack(people, 5, cx.app());
   auto summary = ui::div()
                      .id("pr-commits-summary")
                      .flex_row()

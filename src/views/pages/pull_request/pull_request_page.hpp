@@ -150,6 +150,9 @@ class PullRequestPage {
   // The login's avatar with its picture once fetched, else its initial ("ghost" without a user).
   ui::AnyElement render_avatar(const std::optional<std::string>& login, const std::optional<std::string>& url, float size,
                                ui::App& app) const;
+  // The first `most` people's avatars overlapping from the left (the first on top), then "+N" for
+  // the others.
+  ui::AnyElement render_avatar_stack(const std::vector<records::CommitPerson>& people, std::size_t most, ui::App& app) const;
   std::size_t avatar_fetches() const { return avatars_.size(); }
   ui::AnyElement render_thread_card(const records::PullRequestThread& thread, bool highlighted, bool show_location,
                                     ui::App& app) const;
