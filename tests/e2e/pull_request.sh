@@ -33,8 +33,11 @@ viewed_count() {
   curl -s "$url/api/spaces/w-acme-api/pull-requests/77/files" | tr -d ' \n' | grep -o '"viewed":true' | wc -l
 }
 layout_file() { cat "$work"/data/vasdel/*pull-request.json 2>/dev/null || true; }
-# How many times the host was asked for the request lists.
-list_fetches() { curl -s "$url/api/test/requests" | grep -o '"GET /api/pull-requests[?"]' | wc -l; }
+# How many of the host's requests so far match a pattern (the log keeps those of both runs).
+asked() { curl -s "$url/api/test/requests" | grep -o "$1" | wc -l; }
+LISTS='"GET /api/pull-requests[?"]'
+DIFFS='pull-requests/77/lines'
+more_than() { [ "$(asked "$1")" -gt "$2" ] && echo yes; }
 # Waits until the client has asked the host for the large request's first file diffs.
 diffs_asked() {
   until_matches 'pull-requests/77/lines' "the page did not ask for the large request's diffs" curl -s "$url/api/test/requests"
@@ -84,16 +87,17 @@ step unified-again split
 kill "$client_pid"
 wait "$client_pid" 2>/dev/null || true
 exec 3>&-
-fetched=$(list_fetches)
+lists=$(asked "$LISTS") diffs=$(asked "$DIFFS")
 start_client
 drive "wait 10"
-more_fetches() { [ "$(list_fetches)" -gt "$fetched" ] && echo yes; }
-until_matches yes "the restarted client did not ask for the request lists" more_fetches
+until_matches yes "the restarted client did not ask for the request lists" more_than "$LISTS" "$lists"
 settle restarted
 drive "$PULLS_TAB"
 settle pulls-again "$SIDEBAR"
+# The window may come back on the request's page already: the click then opens what is shown.
 drive "$LARGE_ROW"
-step reopened pulls-again
+until_matches yes "the reopened page did not ask for its diffs" more_than "$DIFFS" "$diffs"
+settle reopened
 same reopened-toggle unified-again "$TOGGLE" "the layout toggle does not show unified again"
 alike reopened-toggle split "$TOGGLE" && fail "the layout toggle still shows split"
 [ "$(viewed_count)" = "$marked" ] || fail "the viewed marks changed: $(viewed_count), was $marked"
