@@ -2,9 +2,10 @@
 // of 100 files; most links stay inside a package): the model built from the host's answer, the
 // treemap of the whole space in a 1600 × 900 canvas, the dependency graph (units, links and the
 // 400 force steps), the layered architecture diagram, and a pan and a zoom frame of the dependency
-// graph drawn and painted. The treemap and the force steps run beside a plain reference
-// implementation of the same method in the same run (`vs_reference`). Goals: treemap under 30 ms,
-// the force layout under 1 s, the layered diagram under 200 ms, pan and zoom frames under 16 ms.
+// graph drawn and painted, beside the frame that strokes the links anew once a gesture ends. The
+// treemap and the force steps run beside a plain reference implementation of the same method in
+// the same run (`vs_reference`). Goals: treemap under 30 ms, the force layout under 1 s, the
+// layered diagram under 200 ms, pan and zoom frames under 16 ms.
 //
 // The graph page over a workspace graph of 5,000 nodes and 20,000 links, settled once: a pan frame
 // and a zoom frame, drawn and painted. Goal: under 16 ms each.
@@ -366,6 +367,26 @@ void BM_CodebaseGraphZoomFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CodebaseGraphZoomFrame)->Unit(benchmark::kMillisecond);
+
+// The same-run baseline of the two frames above: a frame after the camera moved with no gesture
+// under way, whose links are stroked anew (each iteration presses, moves 6 px and lets go, and
+// only then draws and paints). That was the cost of every pan and zoom frame before the links
+// moved as one picture, and is still the cost of the frame that ends a gesture.
+void BM_CodebaseGraphSettledFrame(benchmark::State& state) {
+  CodebaseBench b;
+  ui::Point at{800, 500};
+  float step = 6;
+  for (auto _ : state) {
+    if (at.x > 900 || at.x < 700) step = -step;
+    b.window->mouse_down(at);
+    at.x += step;
+    b.window->mouse_move(at, ui::MouseButton::Left);
+    b.window->mouse_up(at);
+    b.window->draw();
+    b.paint();
+  }
+}
+BENCHMARK(BM_CodebaseGraphSettledFrame)->Unit(benchmark::kMillisecond);
 
 // The baseline of the two frames above: the links of the same drawing stroked as the platform's
 // wide lines, one path per link weight (how the graph drew them before), painted straight with

@@ -280,6 +280,101 @@ TEST_F(CodebaseGraphViewTest, GraphCanvasesStrokeOnlyHairlinesAndLeaveOutWhatIsO
   }
 }
 
+// Where the links' picture lands as the camera moves, and how far past the canvas it reaches.
+TEST(LinksPicture, FollowsTheCameraWhileItStillCoversTheCanvas) {
+  cg::LinksPicture p;
+  p.image = std::make_shared<ui::RenderImage>();
+  p.canvas = {{100, 50}, {800, 400}};
+  p.area = {{-300, -150}, {1600, 800}};  // half the canvas past each side
+  p.camera = {10, 20, 1};
+  p.scale = 1;
+  struct Case {
+    cg::GraphTransform now;
+    std::optional<ui::Bounds> at;
+  };
+  const Case cases[] = {
+      {{10, 20, 1}, ui::Bounds{{-300, -150}, {1600, 800}}},
+      {{50.4, 9.6, 1}, ui::Bounds{{-260, -160}, {1600, 800}}},  // a pan lands on whole pixels
+      {{410, 20, 1}, ui::Bounds{{100, -150}, {1600, 800}}},    // its left edge on the canvas's
+      {{410.6, 20, 1}, std::nullopt},                           // past it: drawn anew
+      // Zoomed about the canvas origin: a point s lands at o + pan' + r (s - o - pan).
+      {{20, 40, 2}, ui::Bounds{{-700, -350}, {3200, 1600}}},
+      {{20, 40, 2.01}, std::nullopt},
+      {{5, 10, 0.5}, std::nullopt},  // half the size no longer covers the canvas
+  };
+  for (const auto& c : cases) {
+    const auto at = cg::place_links_picture(p, c.now, p.canvas);
+    ASSERT_EQ(at.has_value(), c.at.has_value()) << c.now.pan_x << " " << c.now.zoom;
+    if (!at) continue;
+    EXPECT_NEAR(at->origin.x, c.at->origin.x, 1e-3);
+    EXPECT_NEAR(at->origin.y, c.at->origin.y, 1e-3);
+    EXPECT_NEAR(at->size.width, c.at->size.width, 1e-3);
+    EXPECT_NEAR(at->size.height, c.at->size.height, 1e-3);
+  }
+  // Zoomed out to half about the canvas's middle, a picture reaching half a canvas past each side
+  // still covers it exactly; a little less and it does not.
+  p.area = {{-300, -150}, {1600, 800}};
+  p.camera = {0, 0, 1};
+  EXPECT_TRUE(cg::place_links_picture(p, {200, 100, 0.5}, p.canvas));
+  EXPECT_FALSE(cg::place_links_picture(p, {200, 100, 0.49}, p.canvas));
+  p.image.reset();
+  EXPECT_FALSE(cg::place_links_picture(p, p.camera, p.canvas));
+
+  EXPECT_FLOAT_EQ(cg::links_picture_reach({1600, 900}, 1), 0.5f);
+  // At twice the scale the same 8 million device pixels reach less far.
+  EXPECT_NEAR(cg::links_picture_reach({1600, 900}, 2), (std::sqrt(8e6 / 5.76e6) - 1) / 2, 1e-5);
+  EXPECT_FLOAT_EQ(cg::links_picture_reach({4000, 3000}, 1), 0);
+  EXPECT_FLOAT_EQ(cg::links_picture_reach({0, 0}, 1), 0);
+}
+
+// While a pan or a wheel zoom lasts the links are one picture that moves with the camera, and
+// what it shows is what the strokes draw; once the gesture ends they are strokes again.
+TEST_F(CodebaseGraphViewTest, APanOrZoomMovesTheLinksAsOnePictureThatMatchesTheirStrokes) {
+  ASSERT_TRUE(h.host.seed(kGraph));
+  open();
+  ASSERT_TRUE(settle([&] { return graph().model() != nullptr; }));
+  ASSERT_TRUE(window->click("codebase-mode-1"));
+  ASSERT_TRUE(settle([&] { return graph().dependency_layout() && graph().transform(); }));
+  auto count = [&](auto kind) {
+    std::size_t n = 0;
+    for (const auto& op : window->window().scene().ops()) n += std::holds_alternative<decltype(kind)>(op);
+    return n;
+  };
+  window->draw();
+  const std::size_t settled_strokes = count(ui::draw::PathLine{});
+  const std::size_t settled_images = count(ui::draw::Image{});
+
+  // Away from every disc: a press there pans.
+  const auto canvas = *graph().canvas_bounds();
+  const ui::Point from{canvas.origin.x + 6, canvas.origin.y + canvas.size.height - 60};
+  window->mouse_down(from);
+  for (int k = 1; k <= 4; ++k) window->mouse_move({from.x + 10.f * k, from.y - 5.f * k}, ui::MouseButton::Left);
+  window->draw();
+  EXPECT_EQ(count(ui::draw::Image{}), settled_images + 1);
+  EXPECT_LT(count(ui::draw::PathLine{}), settled_strokes);
+  const auto moving = window->pixels();
+  window->mouse_up({from.x + 40, from.y - 20});
+  window->draw();
+  EXPECT_EQ(count(ui::draw::Image{}), settled_images);
+  EXPECT_EQ(count(ui::draw::PathLine{}), settled_strokes);
+  const auto settled = window->pixels();
+  ASSERT_EQ(moving.rgba.size(), settled.rgba.size());
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < settled.rgba.size(); i += 4)
+    for (std::size_t k = 0; k < 4; ++k)
+      if (std::abs(int(moving.rgba[i + k]) - int(settled.rgba[i + k])) > 6) {
+        ++differ;
+        break;
+      }
+  EXPECT_LT(differ, settled.rgba.size() / 4 / 1000) << "the picture is drawn where the strokes lie";
+
+  // A wheel turn zooms the picture; when the wheel rests the links are drawn anew.
+  window->scroll_lines({canvas.origin.x + canvas.size.width / 2, canvas.origin.y + canvas.size.height / 2}, {0, 1});
+  window->draw();
+  EXPECT_EQ(count(ui::draw::Image{}), settled_images + 1);
+  EXPECT_TRUE(settle([&] { return count(ui::draw::Image{}) == settled_images && count(ui::draw::PathLine{}) > 0; }));
+}
+
 TEST_F(CodebaseGraphViewTest, SwitchesKeepTheirSizeStopPressesAndRepeatTheSelectedChoice) {
   ASSERT_TRUE(h.host.seed(kGraph));
   open();

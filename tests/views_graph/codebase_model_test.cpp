@@ -161,6 +161,18 @@ TEST(CodebaseArchitecture, LayersBoxesBandsAndCycles) {
   const auto arch = cl::build_architecture_layout(model, "", {});
   EXPECT_EQ(arch.cycle_links, 1u);
   EXPECT_EQ(arch.view_y, -44);
+  // Ten packages that all import one another: one link of every pair closes a cycle at least, and
+  // the view's extra top margin stops at 160.
+  model.files.clear();
+  for (int i = 0; i < 10; ++i) model.files.push_back({"p" + std::to_string(i) + "/x.ts", 1, false, false});
+  model.links.clear();
+  for (std::size_t i = 0; i < 10; ++i)
+    for (std::size_t j = 0; j < 10; ++j)
+      if (i != j) model.links.push_back({i, j});
+  const auto tangled = cl::build_architecture_layout(model, "", {});
+  EXPECT_GE(tangled.cycle_links, 45u);
+  EXPECT_EQ(tangled.view_y, -200);
+  EXPECT_EQ(tangled.view_height, tangled.layout.height + 60 + 160);
   const auto empty = cl::build_architecture_layout(cl::CodebaseModel{}, "", {});
   EXPECT_EQ(std::vector<double>({empty.view_x, empty.view_y, empty.view_width, empty.view_height}),
             std::vector<double>({-110, -40, 220, 60}));

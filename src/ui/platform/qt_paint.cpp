@@ -4,6 +4,7 @@
 #include <QtGui/QPainterPath>
 #include <QtSvg/QSvgRenderer>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <cmath>
 #include <list>
@@ -12,6 +13,7 @@
 #include "ui/live_turn.hpp"
 #include "ui/platform/qt_image.hpp"
 #include "ui/platform/qt_text.hpp"
+#include "ui/raster.hpp"
 
 namespace ui::platform {
 
@@ -727,3 +729,33 @@ QImage render_scene(const Scene& scene, Size size, float scale, QColor clear) {
 }
 
 }  // namespace ui::platform
+
+namespace ui {
+
+std::shared_ptr<const RenderImage> rasterize_ops(const std::vector<DrawOp>& ops, Bounds area, float scale) {
+  const int w = static_cast<int>(std::lround(area.size.width * scale));
+  const int h = static_cast<int>(std::lround(area.size.height * scale));
+  if (w <= 0 || h <= 0 || !(scale > 0)) return nullptr;
+  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setPen(Qt::NoPen);
+    p.scale(scale, scale);
+    p.translate(-area.origin.x, -area.origin.y);
+    platform::paint_ops(p, ops, 0, ops.size(), scale);
+  }
+  // Ids of their own, apart from decoded images'.
+  static std::atomic<std::uint64_t> next{std::uint64_t{1} << 62};
+  auto out = std::make_shared<RenderImage>();
+  out->id = next.fetch_add(1);
+  out->size = Size{static_cast<float>(w), static_cast<float>(h)};
+  auto pixels = std::make_shared<PlatformImage>();
+  pixels->image = std::move(image);
+  out->platform = std::move(pixels);
+  return out;
+}
+
+}  // namespace ui

@@ -1,5 +1,7 @@
 #include "views/codebase_graph/graph_paint.hpp"
 
+#include "ui/raster.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -7,6 +9,7 @@
 
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
+#include "ui/raster.hpp"
 
 namespace views::codebase_graph {
 
@@ -55,6 +58,28 @@ ui::Point to_screen(ui::Bounds b, const GraphTransform& t, double x, double y) {
   return {b.origin.x + static_cast<float>(t.pan_x + t.zoom * x), b.origin.y + static_cast<float>(t.pan_y + t.zoom * y)};
 }
 
+// Where strokes and fills go: the window, or a list of ops to draw into a picture.
+struct Ink {
+  ui::Window* window = nullptr;
+  std::vector<ui::DrawOp>* ops = nullptr;
+  void stroke(ui::Path path, ui::PathStroke stroke, ui::Hsla colour) const {
+    if (ops) ops->push_back(ui::draw::PathLine{std::move(path), std::move(stroke), colour});
+    else window->paint_stroke(std::move(path), std::move(stroke), colour);
+  }
+  void fill(ui::Path path, ui::Hsla colour) const {
+    if (ops) ops->push_back(ui::draw::PathFill{std::move(path), ui::Fill(colour)});
+    else window->paint_path(std::move(path), ui::Fill(colour));
+  }
+  void quad(const ui::draw::Quad& q) const {
+    if (ops) ops->push_back(q);
+    else window->paint_quad(q);
+  }
+  void text(ui::Point origin, std::shared_ptr<const ui::TextLayout> layout) const {
+    if (ops) ops->push_back(ui::draw::Text{origin, std::move(layout)});
+    else window->paint_text(origin, std::move(layout));
+  }
+};
+
 // Links as hairlines. The platform's painter draws a line at most one device pixel wide straight
 // into the pixels; a wider one it outlines and fills as a polygon, which for a long curve costs
 // hundreds of times more, and a graph holds thousands of links: one frame took a second. So a link
@@ -70,13 +95,13 @@ class Hairlines {
   void add_cubic(ui::Point a, ui::Point c1, ui::Point c2, ui::Point b, float width, ui::Hsla colour, bool dashed = false) {
     add(a, c1, c2, b, width, colour, dashed, true);
   }
-  void paint(ui::Window& w) {
+  void paint(const Ink& ink) {
     // A hair a whisker under one device pixel, so that rounding never tips it over.
     const float hair = 0.999f / scale_;
     for (auto& batch : batches_) {
       std::vector<float> dash;
       if (batch.dashed) dash = {4, 3};
-      w.paint_stroke(std::move(batch.path), ui::PathStroke{hair, std::move(dash)}, batch.colour);
+      ink.stroke(std::move(batch.path), ui::PathStroke{hair, std::move(dash)}, batch.colour);
     }
     batches_.clear();
   }
@@ -124,8 +149,8 @@ class ArrowHeads {
     if (it == heads_.end()) it = heads_.insert(heads_.end(), {colour, ui::Path()});
     add_arrowhead(it->second, tip, from);
   }
-  void paint(ui::Window& w) {
-    for (auto& [colour, path] : heads_) w.paint_path(std::move(path), ui::Fill(colour));
+  void paint(const Ink& ink) {
+    for (auto& [colour, path] : heads_) ink.fill(std::move(path), colour);
     heads_.clear();
   }
 
@@ -134,8 +159,9 @@ class ArrowHeads {
 };
 
 // A ring of `width` pixels centred on `radius`, as concentric hairlines (see Hairlines).
-void paint_hair_ring(ui::Window& w, ui::Point centre, float radius, float width, ui::Hsla colour, bool dashed = false) {
-  const float scale = std::max(w.scale_factor(), 1.f);
+void paint_hair_ring(const Ink& ink, float device_scale, ui::Point centre, float radius, float width, ui::Hsla colour,
+                     bool dashed = false) {
+  const float scale = std::max(device_scale, 1.f);
   const int hairs = std::max(1, static_cast<int>(std::lround(width * scale)));
   constexpr float kArc = 0.5522847f;  // a quarter circle as one cubic
   ui::Path path;
@@ -152,7 +178,7 @@ void paint_hair_ring(ui::Window& w, ui::Point centre, float radius, float width,
   if (path.empty()) return;
   std::vector<float> dash;
   if (dashed) dash = {4, 3};
-  w.paint_stroke(std::move(path), ui::PathStroke{0.999f / scale, std::move(dash)}, colour);
+  ink.stroke(std::move(path), ui::PathStroke{0.999f / scale, std::move(dash)}, colour);
 }
 
 // Which units share a link with `focus`, one flag per unit.
@@ -178,49 +204,85 @@ void paint_svg_icon(ui::Window& w, ui::App& app, const std::string& path, ui::Bo
 }
 
 void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& l, ui::Bounds b, const GraphTransform& t,
-                        ui::Window& w, ui::App& app, const theme::ThemeColors& c) {
+                        ui::Window& w, ui::App& app, const std::shared_ptr<const theme::ThemeColors>& colours) {
+  const theme::ThemeColors& c = *colours;
   const auto F = in.focus;
   const std::size_t n = l.units.size();
   const auto near = neighbours_of(l.edges, n, F);
   auto factor = [&](std::size_t i) -> float { return !F || i == *F || near[i] ? 1.f : 0.18f; };
   const float s = static_cast<float>(t.zoom);
   const float g = F ? 0.4f : 1.f;
-  for (const auto& cluster : l.clusters) {
-    const ui::Point centre = to_screen(b, t, cluster.centre_x, cluster.centre_y);
-    const float r = static_cast<float>(cluster.radius) * s;
-    if (!on_canvas(b, centre, r + 1, r + 20)) continue;
-    w.paint_quad(rounded({{centre.x - r, centre.y - r}, {2 * r, 2 * r}}, r, theme_colour(c, 12, std::min(1.f, 0.05f * g))));
-    paint_hair_ring(w, centre, r, 1, theme_colour(c, 3, g), true);
-    paint_label(w, app, cluster.key, centre.x, centre.y - r - 18, 12, 600, theme_colour(c, 11, g), true);
-  }
   std::uint64_t heaviest = 0;
   for (const auto& e : l.edges) heaviest = std::max(heaviest, e.count);
   if (heaviest == 0) heaviest = 1;
-  // The links of the unit in focus go over the others.
-  Hairlines links(b, w.scale_factor()), focus_links(b, w.scale_factor());
-  ArrowHeads heads;
-  for (const auto& e : l.edges) {
-    const auto& A = l.discs[e.from];
-    const auto& B = l.discs[e.to];
-    const double cx = (A.x + B.x) / 2 * 0.82, cy = (A.y + B.y) / 2 * 0.82;
-    const double dx = B.x - cx, dy = B.y - cy, len = std::max(std::hypot(dx, dy), 1.0);
-    const double ex = B.x - (B.radius + 2) * dx / len, ey = B.y - (B.radius + 2) * dy / len;
-    const ui::Point start = to_screen(b, t, A.x, A.y), control = to_screen(b, t, cx, cy), end = to_screen(b, t, ex, ey);
-    const bool touching = F && (e.from == *F || e.to == *F);
-    const float root = static_cast<float>(std::sqrt(static_cast<double>(e.count)));
-    if (!touching) {
-      const double w8 = static_cast<double>(e.count);
-      links.add_quad(start, control, end, 0.8f + 0.35f * root,
-                     theme_colour(c, 12, F ? 0.05f : static_cast<float>(0.18 + 0.4 * w8 / static_cast<double>(heaviest))));
-      continue;
+  const float scale = w.scale_factor();
+  // What lies under the discs: the clusters, then the links, under the camera `at`, as far as
+  // they reach into `reach`.
+  auto draw_links = [&](const GraphTransform& at, ui::Bounds reach, const Ink& ink) {
+    const float zoom = static_cast<float>(at.zoom);
+    for (const auto& cluster : l.clusters) {
+      const ui::Point centre = to_screen(b, at, cluster.centre_x, cluster.centre_y);
+      const float r = static_cast<float>(cluster.radius) * zoom;
+      if (!on_canvas(reach, centre, r + 1, r + 20)) continue;
+      ink.quad(rounded({{centre.x - r, centre.y - r}, {2 * r, 2 * r}}, r, theme_colour(c, 12, std::min(1.f, 0.05f * g))));
+      paint_hair_ring(ink, scale, centre, r, 1, theme_colour(c, 3, g), true);
+      if (cluster.key.empty()) continue;
+      auto label = label_layout(app, cluster.key, 12, 600, theme_colour(c, 11, g));
+      const float left = centre.x - label->width / 2;
+      ink.text({left, centre.y - r - 18}, std::move(label));
     }
-    const ui::Hsla colour = theme_colour(c, e.from == *F ? 25 : 26, 0.9f);
-    focus_links.add_quad(start, control, end, 1.5f + 0.35f * root, colour);
-    if (on_canvas(b, end, 8, 8)) heads.add(end, control, colour);
+    // The links of the unit in focus go over the others.
+    Hairlines links(reach, scale), focus_links(reach, scale);
+    ArrowHeads heads;
+    for (const auto& e : l.edges) {
+      const auto& A = l.discs[e.from];
+      const auto& B = l.discs[e.to];
+      const double cx = (A.x + B.x) / 2 * 0.82, cy = (A.y + B.y) / 2 * 0.82;
+      const double dx = B.x - cx, dy = B.y - cy, len = std::max(std::hypot(dx, dy), 1.0);
+      const double ex = B.x - (B.radius + 2) * dx / len, ey = B.y - (B.radius + 2) * dy / len;
+      const ui::Point start = to_screen(b, at, A.x, A.y), control = to_screen(b, at, cx, cy), end = to_screen(b, at, ex, ey);
+      const bool touching = F && (e.from == *F || e.to == *F);
+      const float root = static_cast<float>(std::sqrt(static_cast<double>(e.count)));
+      if (!touching) {
+        const double w8 = static_cast<double>(e.count);
+        links.add_quad(start, control, end, 0.8f + 0.35f * root,
+                       theme_colour(c, 12, F ? 0.05f : static_cast<float>(0.18 + 0.4 * w8 / static_cast<double>(heaviest))));
+        continue;
+      }
+      const ui::Hsla colour = theme_colour(c, e.from == *F ? 25 : 26, 0.9f);
+      focus_links.add_quad(start, control, end, 1.5f + 0.35f * root, colour);
+      if (on_canvas(reach, end, 8, 8)) heads.add(end, control, colour);
+    }
+    links.paint(ink);
+    focus_links.paint(ink);
+    heads.paint(ink);
+  };
+  if (!in.moving || !in.links) {
+    draw_links(t, b, Ink{&w, nullptr});
+  } else {
+    LinksPicture& picture = *in.links;
+    const bool same = picture.image && picture.layout == in.dependencies && picture.focus == F &&
+                      picture.colours == colours && picture.canvas == b && picture.scale == scale;
+    auto at = same ? place_links_picture(picture, t, b) : std::nullopt;
+    if (!at) {
+      // Drawn again for this camera, past the canvas on every side, on whole device pixels.
+      const float reach = links_picture_reach(b.size, scale), k = std::max(scale, 1e-3f);
+      const float x0 = std::floor((b.left() - reach * b.size.width) * k) / k;
+      const float y0 = std::floor((b.top() - reach * b.size.height) * k) / k;
+      const float x1 = std::ceil((b.right() + reach * b.size.width) * k) / k;
+      const float y1 = std::ceil((b.bottom() + reach * b.size.height) * k) / k;
+      const ui::Bounds area{{x0, y0}, {x1 - x0, y1 - y0}};
+      std::vector<ui::DrawOp> ops;
+      draw_links(t, area, Ink{nullptr, &ops});
+      picture = LinksPicture{ui::rasterize_ops(ops, area, scale), area, t, in.dependencies, F, colours, b, scale};
+      at = area;
+    }
+    if (picture.image) {
+      w.scene_push_clip(b, {});
+      w.paint_image(*at, picture.image, ui::ObjectFit::Fill, {}, false);
+      w.scene_pop_clip();
+    }
   }
-  links.paint(w);
-  focus_links.paint(w);
-  heads.paint(w);
   std::vector<double> widths(n), priorities(n);
   for (std::size_t i = 0; i < n; ++i) {
     widths[i] = estimate_label_width(l.labels[i]);
@@ -238,7 +300,7 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
     w.paint_quad(rounded({{p.x - r, p.y - r}, {2 * r, 2 * r}}, r, theme_colour(c, 1, e)));
     const bool hovered = in.hovered == i;
     const float bw = hovered ? 2.f : 1.f;
-    paint_hair_ring(w, p, r - bw / 2, bw, theme_colour(c, hovered ? 9 : 12, e));
+    paint_hair_ring(Ink{&w, nullptr}, w.scale_factor(), p, r - bw / 2, bw, theme_colour(c, hovered ? 9 : 12, e));
     const auto& unit = l.units[i];
     const double share = unit.files.empty() ? 0 : static_cast<double>(unit.changed) / static_cast<double>(unit.files.size());
     if (share > 0) {
@@ -333,9 +395,9 @@ void paint_architecture(const GraphPaintInputs& in, const cl::ArchitectureLayout
     (touching ? focus_links : links).add_cubic(to_screen(b, t, sx, sy), to_screen(b, t, c1x, c1y), p2, end, width, colour, dashed);
     if (on_canvas(b, end, 8, 8)) heads.add(end, p2, colour);
   }
-  links.paint(w);
-  focus_links.paint(w);
-  heads.paint(w);
+  links.paint(Ink{&w, nullptr});
+  focus_links.paint(Ink{&w, nullptr});
+  heads.paint(Ink{&w, nullptr});
   for (std::size_t i = 0; i < l.units.size(); ++i) {
     const auto& box = boxes[i];
     const ui::Point p = to_screen(b, t, box.x, box.y);
@@ -377,6 +439,35 @@ void paint_architecture(const GraphPaintInputs& in, const cl::ArchitectureLayout
 }
 
 }  // namespace
+
+std::optional<ui::Bounds> place_links_picture(const LinksPicture& picture, const GraphTransform& now, ui::Bounds canvas) {
+  if (!picture.image || !(picture.camera.zoom > 0) || !(now.zoom > 0)) return std::nullopt;
+  const double r = now.zoom / picture.camera.zoom;
+  if (!(r >= 0.5 && r <= 2)) return std::nullopt;
+  // A window point s under the old camera lands at o + pan' + r (s − o − pan).
+  const double ox = picture.canvas.origin.x, oy = picture.canvas.origin.y;
+  double x = ox + now.pan_x + r * (picture.area.origin.x - ox - picture.camera.pan_x);
+  double y = oy + now.pan_y + r * (picture.area.origin.y - oy - picture.camera.pan_y);
+  // Moved without a zoom, it moves by whole device pixels and is drawn as it was made.
+  if (r == 1 && picture.scale > 0) {
+    x = std::round(x * picture.scale) / picture.scale;
+    y = std::round(y * picture.scale) / picture.scale;
+  }
+  const ui::Bounds at{{static_cast<float>(x), static_cast<float>(y)},
+                      {static_cast<float>(picture.area.size.width * r), static_cast<float>(picture.area.size.height * r)}};
+  constexpr float kSlack = 0.5f;
+  if (at.left() > canvas.left() + kSlack || at.top() > canvas.top() + kSlack || at.right() < canvas.right() - kSlack ||
+      at.bottom() < canvas.bottom() - kSlack)
+    return std::nullopt;
+  return at;
+}
+
+float links_picture_reach(ui::Size canvas, float scale) {
+  const double pixels = static_cast<double>(canvas.width) * canvas.height * scale * scale;
+  if (!(pixels > 0)) return 0;
+  const double side = std::sqrt(8e6 / pixels);  // 1 + 2 × reach, at most
+  return static_cast<float>(std::clamp((side - 1) / 2, 0.0, 0.5));
+}
 
 std::string fit_label(std::string_view text, double width) {
   const auto budget = width < 0 ? std::size_t{0} : static_cast<std::size_t>(std::floor(width / 6.1));
@@ -450,7 +541,7 @@ void paint_graph_canvas(const GraphPaintInputs& in, ui::Bounds bounds, ui::Windo
     window.refresh();
   }
   const auto colours = theme::get_or_build_current(app);
-  if (deps) paint_dependencies(in, *in.dependencies, bounds, **in.transform, window, app, *colours);
+  if (deps) paint_dependencies(in, *in.dependencies, bounds, **in.transform, window, app, colours);
   else paint_architecture(in, *in.architecture, bounds, **in.transform, window, app, *colours);
 }
 

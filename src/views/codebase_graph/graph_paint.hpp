@@ -54,6 +54,31 @@ std::shared_ptr<const ui::TextLayout> label_layout(ui::App& app, std::string_vie
 void paint_label(ui::Window& window, ui::App& app, std::string_view text, float x, float y, float size, int weight,
                  ui::Hsla colour, bool centred = false);
 
+// What the dependency graph draws under its discs (the clusters and the links) as one picture,
+// drawn while the user pans or zooms: it moves and scales with the camera instead of thousands of
+// curves being stroked again every frame. It reaches past the canvas, so a pan shows what comes
+// into sight; once the gesture settles they are painted as usual.
+struct LinksPicture {
+  std::shared_ptr<const ui::RenderImage> image;
+  ui::Bounds area;        // what it covers, in window px, under `camera`
+  GraphTransform camera;  // the camera it was drawn for
+  // What it was drawn from; another of any of them draws it again.
+  std::shared_ptr<const state::codebase_layout::DependencyLayout> layout;
+  std::optional<std::size_t> focus;
+  std::shared_ptr<const theme::ThemeColors> colours;
+  ui::Bounds canvas;
+  float scale = 0;
+};
+using LinksCell = std::shared_ptr<LinksPicture>;
+
+// Where the picture lands under the camera `now` (window px); none when it no longer does for the
+// canvas: scaled below half or past twice its size, or not covering the whole canvas.
+std::optional<ui::Bounds> place_links_picture(const LinksPicture& picture, const GraphTransform& now, ui::Bounds canvas);
+
+// How far the picture reaches past the canvas on each side, as a share of the canvas: half of it,
+// less where that would hold more than 8 million device pixels.
+float links_picture_reach(ui::Size canvas, float scale);
+
 struct GraphPaintInputs {
   records::CodebaseGraphMode mode = records::CodebaseGraphMode::Dependencies;
   std::shared_ptr<const state::codebase_layout::DependencyLayout> dependencies;
@@ -63,6 +88,9 @@ struct GraphPaintInputs {
   std::optional<std::size_t> hovered;
   TransformCell transform;
   BoundsCell bounds;
+  // A pan or zoom is under way: the links are drawn from `links`.
+  bool moving = false;
+  LinksCell links;
 };
 void paint_graph_canvas(const GraphPaintInputs& in, ui::Bounds bounds, ui::Window& window, ui::App& app);
 

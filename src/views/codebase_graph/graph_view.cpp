@@ -207,6 +207,7 @@ void CodebaseGraphView::set_paint(Paint paint, Cx& cx) {
 void CodebaseGraphView::drop_layouts() {
   dependency_layout_.reset();
   architecture_layout_.reset();
+  *links_picture_ = {};
   ++layout_generation_;
   layout_ = {};
   layout_pending_ = false;
@@ -534,6 +535,15 @@ void CodebaseGraphView::zoom_at_pointer(const ui::ScrollWheelEvent& e, Cx& cx) {
   t.zoom *= f;
   t.pan_x = px - f * (px - t.pan_x);
   t.pan_y = py - f * (py - t.pan_y);
+  // The links move as one picture while the wheel turns, and are drawn anew once it rests.
+  zooming_ = true;
+  zoom_settle_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<CodebaseGraphView> task) -> ui::Task<> {
+    co_await task.timer(std::chrono::milliseconds(200));
+    (void)task.update([](CodebaseGraphView& v, Cx& vcx) {
+      v.zooming_ = false;
+      vcx.notify();
+    });
+  });
   cx.notify();
 }
 
@@ -558,8 +568,10 @@ ui::AnyElement CodebaseGraphView::render_canvas(Cx& cx) {
         ui::canvas([in = std::move(in)](ui::Bounds b, ui::Window& w, ui::App& app) { paint_treemap_canvas(in, b, w, app); })
             .size_full());
   }
+  // While a pan or a wheel zoom lasts the links are drawn from one picture.
   GraphPaintInputs in{mode_,      dependency_layout_, architecture_layout_, model_, hovered_ ? hovered_ : selected_unit_,
-                      hovered_,   transform_,         canvas_bounds_};
+                      hovered_,   transform_,         canvas_bounds_,       zooming_ || (drag_ && drag_->pan && drag_->moved),
+                      links_picture_};
   return ui::div().id("codebase-canvas").absolute().inset(ui::px(0)).child(
       ui::canvas([in = std::move(in)](ui::Bounds b, ui::Window& w, ui::App& app) { paint_graph_canvas(in, b, w, app); })
           .size_full());

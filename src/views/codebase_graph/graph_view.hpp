@@ -144,6 +144,10 @@ class CodebaseGraphView {
   TileCell tiles_ = std::make_shared<TileCache>();
   TransformCell transform_ = std::make_shared<std::optional<GraphTransform>>();
   BoundsCell canvas_bounds_ = std::make_shared<std::optional<ui::Bounds>>();
+  LinksCell links_picture_ = std::make_shared<LinksPicture>();
+  // A wheel zoom is under way until a moment passes without a wheel turn (`zoom_settle_`).
+  bool zooming_ = false;
+  ui::Task<> zoom_settle_;
   // The toolbar's height as last laid out: one row of 32 in a window wide enough, more when its
   // switches wrap in a narrow one; the treemap starts below it.
   std::shared_ptr<float> toolbar_height_ = std::make_shared<float>(32);
