@@ -19,53 +19,34 @@ QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID
   KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
 exec 3>"$work/driver"
-shot() { sleep "${2:-0.8}"; import -window root "$out/codebase-$1.png"; }
-# The page beside the sidebar (the window sits at 78,48 on the screen), as a pixel digest.
-page() { convert "$out/codebase-$1.png" -crop 1150x700+350+150 +repage -format "%#" info:; }
-changed() { [ "$(page "$1")" != "$(page "$2")" ] || fail "$2 looks the same as $1"; }
+# The page beside the sidebar (the window sits at 78,48 on the screen).
+e2e_screen codebase 1150x700+350+150
 tabs() { curl -s "$url/api/spaces/w-acme-web/tabs" | tr -d ' \n'; }
 
-# Where things are, in window coordinates of the 1440 × 900 window (found from its screenshots):
-# the web repository's row and its overview button (shown while the row is hovered), the graph
-# view in the page header, the graph's mode switch, its search field and the file panel's
-# "Open file".
+# The web repository's row is hovered to show its overview button (window coordinates of the
+# 1440 × 900 window); everything else is clicked by its element id.
 WEB_ROW="move 120 647"
-OVERVIEW="click 218 647"
-GRAPH="click 1388 31"
-TREEMAP="click 314 82"
-DEPENDENCIES="click 398 82"
-ARCHITECTURE="click 493 82"
-SEARCH="click 1281 82"
-OPEN_FILE="click 1198 182"
 
 drive "wait 10"
-shot start 2
+settle start
 drive "$WEB_ROW"
-sleep 0.4
-drive "$OVERVIEW"
-shot overview 2
-drive "$GRAPH"
-shot treemap 2
-changed overview treemap
-drive "$DEPENDENCIES"
-shot dependencies 2
-changed treemap dependencies
-drive "$ARCHITECTURE"
-shot architecture 2
-changed dependencies architecture
-drive "$TREEMAP"
-shot treemap-again 1.5
-drive "$SEARCH"
+drive "clickid space-overview.w-acme-web"
+step overview start
+drive "clickid overview-view-graph"
+step treemap overview
+drive "clickid codebase-mode-1"
+step dependencies treemap
+drive "clickid codebase-mode-2"
+step architecture dependencies
+drive "clickid codebase-mode-0"
+step treemap-again architecture
+drive "clickid codebase-search"
 drive "type useTheme"
-shot search 1.5
-changed treemap-again search
+step search treemap-again
 drive "key enter"
-shot chosen 1.5
-changed search chosen
-before=$(tabs)
-echo "$before" | grep -q 'useTheme.ts' && fail "the file was open before"
-drive "$OPEN_FILE"
-for _ in $(seq 1 50); do tabs | grep -q '"path":"/home/dana/src/web/src/hooks/useTheme.ts"' && break; sleep 0.1; done
-tabs | grep -q 'src/hooks/useTheme.ts' || fail "no pane of the file on the host: $(tabs | head -c 400)"
-shot opened 1.5
+step chosen search
+tabs | grep -q 'useTheme.ts' && fail "the file was open before"
+drive "clickid codebase-file-open"
+until_matches '"path":"/home/dana/src/web/src/hooks/useTheme.ts"' "no pane of the file on the host" tabs
+step opened chosen
 echo "PASS"
