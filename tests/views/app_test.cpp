@@ -29,6 +29,7 @@
 #include "views/pages/settings/settings_page.hpp"
 #include "views/pages/studio_conversation/studio_conversation_page.hpp"
 #include "views/pairing_links.hpp"
+#include "views/terminal/pool.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace {
@@ -164,6 +165,12 @@ TEST_F(RootView, ASpaceRowOpensItsWorkbench) {
   auto bench = root(o).page().view.downcast<views::workbench::Workbench>();
   ASSERT_TRUE(bench);
   EXPECT_TRUE(h.run_until([&] { return bench->read(h.app()).space().name == "api"; }));
+
+  // Another page shows no pane: the pooled terminals are wanted nowhere.
+  auto pool = views::terminal::pool_for(o.window.window(), h.app());
+  (void)pool->set_wanted({"shell:p1"});
+  ASSERT_TRUE(o.window.click("home"));
+  EXPECT_TRUE(h.run_until([&] { return root(o).page().kind == PageKind::Home && pool->wanted().empty(); }));
 }
 
 // A host whose names are words of 1 MB, 100 KB, 30 KB and 10 KB with no break in them: the window

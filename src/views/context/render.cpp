@@ -324,14 +324,14 @@ struct PanelRender {
       return std::move(column).child(std::move(bars));
     }
     if (!*p.listing_.listing)
-      return std::move(column).child(note_line("codebase-failed", "Could not list the files of this space.", c().fg_subtle()));
+      return std::move(column).child(ContextPanel::render_caption(cx.app(), "Could not list the files of this space.").id("codebase-failed"));
     const auto& listing = **p.listing_.listing;
     const auto rows = p.visible_file_rows(sid);
     const bool filtering = !is_blank(p.filter_text_);
     if (listing.files.empty())
-      column = std::move(column).child(note_line("codebase-empty", "No files in this space.", c().fg_subtle()));
+      column = std::move(column).child(ContextPanel::render_caption(cx.app(), "No files in this space.").id("codebase-empty"));
     else if (filtering && rows.empty())
-      column = std::move(column).child(note_line("codebase-no-match", "No file matches.", c().fg_subtle()));
+      column = std::move(column).child(ContextPanel::render_caption(cx.app(), "No file matches.").id("codebase-no-match"));
     std::string folder = listing.folder;
     while (!folder.empty() && folder.back() == '/') folder.pop_back();
     auto list = ui::div().id("codebase-rows").flex_col().mx(px(-8));
@@ -424,9 +424,9 @@ struct PanelRender {
                    .child(std::move(pill));
     auto column = ui::div().id("library").flex_col().gap(ui::rems(0.75f)).child(std::move(top));
     if (!p.library_loaded_) {
-      auto bars = ui::div().id("library-loading").flex_col().gap(ui::rems(0.75f));
-      for (float w : {150.f, 100.f, 130.f}) bars = std::move(bars).child(blocks::render_placeholder_block(cx.app(), w));
-      return std::move(column).child(std::move(bars));
+      std::vector<ui::AnyElement> bars;
+      for (float w : {150.f, 100.f, 130.f}) bars.emplace_back(blocks::render_placeholder_block(cx.app(), w));
+      return std::move(column).children(ContextPanel::render_stack(std::move(bars)));
     }
     if (p.library_items_.empty()) {
       return std::move(column).child(
@@ -899,6 +899,17 @@ struct PanelRender {
         .child(std::move(text).child(ui::text(step.text).whitespace_normal()));
   }
 };
+
+ui::Div ContextPanel::render_caption(ui::App& app, std::string text) {
+  const blocks::Look look(app);
+  return ui::div().text_size(look.px(12)).text_color(hsla(look.c().fg_subtle())).child(ui::text(std::move(text)).whitespace_normal());
+}
+
+std::vector<ui::AnyElement> ContextPanel::render_stack(std::vector<ui::AnyElement> children) {
+  std::vector<ui::AnyElement> out;
+  out.emplace_back(ui::div().flex_col().gap(ui::rems(0.75f)).children(std::move(children)));
+  return out;
+}
 
 ui::AnyElement ContextPanel::render(ui::Window& window, ui::Context<ContextPanel>& cx) {
   return PanelRender(*this, window, cx).render();

@@ -80,6 +80,11 @@ class ContextPanel {
   static constexpr std::size_t kMatchLimit = 200;
   static constexpr auto kListingRefresh = std::chrono::seconds(10);
 
+  // A caption: the text at 12 × zoom in the subtle text colour.
+  static ui::Div render_caption(ui::App& app, std::string text);
+  // The elements in a column, 0.75 rem apart, as one element.
+  static std::vector<ui::AnyElement> render_stack(std::vector<ui::AnyElement> children);
+
   struct Options {
     bool details_mode = false;
     ContextView remembered = ContextView::Library;

@@ -33,6 +33,7 @@
 #include "state/page_prefs.hpp"
 #include "ui/kit/root.hpp"
 #include "views/task_frame.hpp"
+#include "views/terminal/pool.hpp"
 
 namespace views {
 
@@ -137,6 +138,11 @@ void VasdelApp::show_page(PageKind kind, PageRequest request, std::string title,
 void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
   pending_page_.reset();
   requested_page_.reset();
+  // Away from the workbench no pane is on screen: the pooled terminals are shown nowhere (ended
+  // ones go, the pool keeps to its bound) until a workbench shows its own again.
+  if (page.kind != PageKind::Workbench)
+    if (ui::Window* w = cx.app().window(window_))
+      cx.app().defer([pool = terminal::pool_for(*w, cx.app())](ui::App& app) { pool->keep_only({}, app); });
   // The page left is kept once, so going straight back shows it as it was.
   if (page_.view && page_.view != page.view) kept_page_ = KeptPage{kept_key(page_.location), std::move(page_)};
   page_ = std::move(page);
