@@ -1,7 +1,9 @@
 #include "state/listing_filters.hpp"
 
+#include <algorithm>
 #include <array>
 
+#include "core/unicode_case.hpp"
 #include "state/paths.hpp"
 #include "state/store.hpp"
 
@@ -39,14 +41,35 @@ core::Result<void> save_list_filters(const std::filesystem::path& path, const Pu
   return save_one<PullFilter>(path, [&](ListingFilters& f) { f.pulls = filter; });
 }
 
-std::optional<int> read_pull_state_filter(const PullFilter& filter) {
-  static constexpr std::array<std::string_view, 7> kWords{
-      "open", "draft", "ready", "changes-requested", "failing", "merged", "closed"};
-  if (!filter.state) return std::nullopt;
-  for (std::size_t i = 0; i < kWords.size(); ++i) {
-    if (*filter.state == kWords[i]) return static_cast<int>(i);
-  }
+namespace {
+
+template <std::size_t N>
+std::optional<std::uint8_t> code_of(const std::array<std::string_view, N>& words, const std::optional<std::string>& word) {
+  if (!word) return std::nullopt;
+  for (std::size_t i = 0; i < N; ++i)
+    if (*word == words[i]) return static_cast<std::uint8_t>(i);
   return std::nullopt;
+}
+
+bool holds_every(std::string_view text, const std::vector<std::string>& words) {
+  for (const auto& w : words)
+    if (text.find(w) == std::string_view::npos) return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> read_pull_state_filter(const std::optional<std::string>& word) {
+  return code_of(kPullStateWords, word);
+}
+std::optional<std::uint8_t> read_pull_state_filter(const PullFilter& filter) {
+  return read_pull_state_filter(filter.state);
+}
+std::optional<std::uint8_t> read_agent_state_filter(const std::optional<std::string>& word) {
+  return code_of(kAgentStateWords, word);
+}
+std::optional<std::uint8_t> read_agent_state_filter(const AgentFilter& filter) {
+  return read_agent_state_filter(filter.state);
 }
 
 namespace {
@@ -72,3 +95,33 @@ ProcessFilter make_saved_filter(std::string query, std::optional<ProcessKind> ki
 }
 
 }  // namespace state::listing
+
+namespace state {
+
+bool PullFilter::matches(const std::vector<std::string>& words, const PullMatchRow& row, bool mine_offered) const {
+  if (const auto code = listing::read_pull_state_filter(state)) {
+    if (std::find(row.states.begin(), row.states.end(), *code) == row.states.end()) return false;
+  }
+  if (space_id && *space_id != row.space_id) return false;
+  if (author && (!row.author || *row.author != *author)) return false;
+  if (mine_offered && mine && !row.mine) return false;
+  if (with_agents && !row.has_agents) return false;
+  return listing::holds_every(row.search_text, words);
+}
+
+bool AgentFilter::matches(const std::vector<std::string>& words, std::uint8_t row_state, const AgentMatchRow& row) const {
+  if (const auto rank = listing::read_agent_state_filter(state); rank && *rank != row_state) return false;
+  if (workspace_id && row.workspace_id != workspace_id) return false;
+  if (space_id && row.space_id != space_id) return false;
+  if (provider && *provider != row.provider) return false;
+  if (with_pr && !row.has_pull_request) return false;
+  if (words.empty()) return true;
+  std::string joined;
+  for (std::size_t i = 0; i < row.texts.size(); ++i) {
+    if (i != 0) joined += ' ';
+    joined += row.texts[i];
+  }
+  return listing::holds_every(core::to_lower_unicode(joined), words);
+}
+
+}  // namespace state

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/error.hpp"
 #include "json/describe.hpp"
@@ -18,6 +22,9 @@ struct ProcessFilter {
   bool operator==(const ProcessFilter&) const = default;
 };
 
+struct AgentMatchRow;
+struct PullMatchRow;
+
 struct AgentFilter {
   std::string query;
   std::optional<std::string> state;
@@ -25,6 +32,9 @@ struct AgentFilter {
   std::optional<std::string> space_id;
   std::optional<std::string> provider;
   bool with_pr = false;
+  // Whether one agent row passes: its state rank, place, tool and pull request, then every query
+  // word (lower-cased by the caller) inside its search texts. The first condition that fails ends it.
+  bool matches(const std::vector<std::string>& words, std::uint8_t row_state, const AgentMatchRow& row) const;
   bool operator==(const AgentFilter&) const = default;
 };
 
@@ -35,7 +45,32 @@ struct PullFilter {
   std::optional<std::string> author;
   bool mine = false;
   bool with_agents = false;
+  // Whether one request passes: state, space, author, "mine" (only while the listing offers it at
+  // all), agents, then every query word inside the row's search text. The first that fails ends it.
+  bool matches(const std::vector<std::string>& words, const PullMatchRow& row, bool mine_offered) const;
   bool operator==(const PullFilter&) const = default;
+};
+
+// What the pull filter tests of one listed request; the listing builds it.
+struct PullMatchRow {
+  std::string search_text;  // compared as it is: the listing lower-cases it when it builds it
+  std::string space_id;
+  std::vector<std::uint8_t> states;  // a request can be open, ready and failing at once
+  std::optional<std::string> author;
+  bool mine = false;
+  bool has_agents = false;
+  bool operator==(const PullMatchRow&) const = default;
+};
+
+// What the agent filter tests of one listed agent; the listing builds it.
+struct AgentMatchRow {
+  std::optional<std::string> workspace_id;
+  std::optional<std::string> space_id;
+  std::string provider;  // the tool part of the agent's seat key
+  bool has_pull_request = false;
+  // The agent's title, an optional text, the space's label, the linked label and a further text;
+  // an absent one is empty.
+  std::array<std::string, 5> texts;
 };
 
 struct ListingFilters {
@@ -60,8 +95,19 @@ std::string encode_list_filters(const ListingFilters& filters);
 [[nodiscard]] core::Result<void> save_list_filters(const std::filesystem::path& path,
                                                    const PullFilter& filter);
 
-// The listing page's state code of a pulls filter's state word: "open" 0 up to "closed" 6.
-std::optional<int> read_pull_state_filter(const PullFilter& filter);
+// The pull filter's state words in the order of their codes, and the agent filter's status words
+// in the order of the agent rows' status ranks. Words are compared exactly: any other word (one in
+// capitals, with a space) restricts nothing.
+inline constexpr std::size_t kPullStateCount = 7;
+inline constexpr std::array<std::string_view, kPullStateCount> kPullStateWords = {
+    "open", "draft", "ready", "changes-requested", "failing", "merged", "closed"};
+inline constexpr std::size_t kAgentStateCount = 4;
+inline constexpr std::array<std::string_view, kAgentStateCount> kAgentStateWords = {
+    "needs-you", "working", "idle", "ended"};
+std::optional<std::uint8_t> read_pull_state_filter(const std::optional<std::string>& word);
+std::optional<std::uint8_t> read_pull_state_filter(const PullFilter& filter);
+std::optional<std::uint8_t> read_agent_state_filter(const std::optional<std::string>& word);
+std::optional<std::uint8_t> read_agent_state_filter(const AgentFilter& filter);
 
 // The processes page's kinds, in the order of its kind values.
 enum class ProcessKind { servers, builds, containers, other };

@@ -326,7 +326,8 @@ void ListingPage::apply_agent_filters() {
   struct RowFacts {
     std::string space;
     std::string provider;
-    std::string text;
+    // Folded as the query's words are, so that a word written in capitals finds them.
+    std::array<std::string, 5> texts;
     std::optional<std::string> conversation;
     std::string space_id;
   };
@@ -340,20 +341,22 @@ void ListingPage::apply_agent_filters() {
       const auto& a = data_.shell_agents[row.source];
       f.space_id = a.space_id;
       f.provider = a.tool;
-      f.text = a.make_display_name() + "\n" + a.location;
+      f.texts[0] = a.make_display_name();
+      f.texts[4] = a.location;
     } else {
       const auto& c = conversations_[row.source];
       f.space_id = c.space_id;
       f.provider = c.seat.substr(0, c.seat.find(':'));
-      f.text = conversation_label(c) + "\n" + c.last_action.value_or("");
+      f.texts[0] = conversation_label(c);
+      f.texts[4] = c.last_action.value_or("");
       f.conversation = c.id;
     }
     if (const auto t = top_of.find(f.space_id); t != top_of.end()) f.space = t->second;
     if (const auto* sp = find_space_in(data_.spaces, f.space_id)) {
-      f.text += "\n" + sp->name;
-      if (sp->git && sp->git->branch) f.text += "\n" + *sp->git->branch;
+      f.texts[2] = sp->name;
+      if (sp->git && sp->git->branch) f.texts[3] = *sp->git->branch;
     }
-    f.text = fold_natural(f.text);
+    for (auto& text : f.texts) text = fold_natural(text);
     if (!f.space.empty() && seen_space.insert(f.space).second) {
       const auto* top = top_space.at(f.space);
       spaces.push_back({f.space, top->kind == records::SpaceKind::Brain ? std::string("Documents") : top->name});
@@ -393,8 +396,7 @@ void ListingPage::apply_agent_filters() {
     }
   const auto f = effective_agent_filter();
   const auto words = query_words(f.query);
-  const auto lane = f.state ? read_agent_state_filter(*f.state) : std::nullopt;
-  const bool active = !words.empty() || lane || f.workspace_id || f.space_id || f.provider || f.with_pr;
+  const bool active = !words.empty() || read_agent_state_filter(f) || f.workspace_id || f.space_id || f.provider || f.with_pr;
   if (!active) {
     visible_agent_rows_ = agent_rows_;
     return;
@@ -407,20 +409,16 @@ void ListingPage::apply_agent_filters() {
   passed.reserve(agent_rows_.size());
   for (std::size_t i = 0; i < agent_rows_.size(); ++i) {
     const auto& row = agent_rows_[i];
-    const auto& fa = facts[i];
+    auto& fa = facts[i];
     depths.push_back(static_cast<std::uint32_t>(row.depth));
-    passed.push_back([&] {
-      if (lane && row.status != *lane) return false;
-      if (f.workspace_id) {
-        const auto ws = workspace_of.find(fa.space);
-        if (ws == workspace_of.end() || ws->second != *f.workspace_id) return false;
-      }
-      if (f.space_id && fa.space != *f.space_id) return false;
-      if (f.provider && fa.provider != *f.provider) return false;
-      if (f.with_pr && !(fa.conversation && pr_conversations.contains(*fa.conversation)) && !pr_spaces.contains(fa.space_id))
-        return false;
-      return std::ranges::all_of(words, [&](const std::string& w) { return fa.text.find(w) != std::string::npos; });
-    }());
+    state::AgentMatchRow match;
+    if (const auto ws = workspace_of.find(fa.space); ws != workspace_of.end()) match.workspace_id = ws->second;
+    if (!fa.space.empty()) match.space_id = fa.space;
+    match.provider = fa.provider;
+    match.has_pull_request =
+        (fa.conversation && pr_conversations.contains(*fa.conversation)) || pr_spaces.contains(fa.space_id);
+    match.texts = std::move(fa.texts);
+    passed.push_back(f.matches(words, row.status, match));
   }
   // A row whose parent was filtered out moves up to its nearest ancestor that is still shown; it
   // keeps naming the agent that opened it.
@@ -523,7 +521,7 @@ bool ListingPage::filters_active() const {
   switch (kind_) {
     case ListingKind::agents: {
       const auto f = effective_agent_filter();
-      return !query_words(f.query).empty() || (f.state && read_agent_state_filter(*f.state)) || f.workspace_id ||
+      return !query_words(f.query).empty() || read_agent_state_filter(f) || f.workspace_id ||
              f.space_id || f.provider || f.with_pr;
     }
     case ListingKind::pulls: return pull_filter_active(effective_pull_filter());
@@ -727,7 +725,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     std::vector<common::FilterChoice> states;
     for (std::uint8_t i = 0; i < kLaneCount; ++i) states.push_back({std::string(lane_word(i)), std::string(lane_label(i))});
     std::optional<std::string> state_sel;
-    if (eff.state) if (auto lane = read_agent_state_filter(*eff.state)) state_sel = std::string(lane_word(*lane));
+    if (auto lane = read_agent_state_filter(eff)) state_sel = std::string(lane_word(*lane));
     controls.push_back(common::render_filter_select(
         cx.app(), {"agents-state", "status-idle", {}, "All states", state_sel, states}, filter_menu_, changed,
         setter([](state::ListingFilters& f, std::optional<std::string> v) { f.agents.state = std::move(v); })));
@@ -763,7 +761,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
         if (ch.key == key) return ch.label;
       return key;
     };
-    if (state_sel) chips.push_back({"state", std::string(lane_label(*read_agent_state_filter(*state_sel)))});
+    if (state_sel) chips.push_back({"state", std::string(lane_label(*read_agent_state_filter(state_sel)))});
     if (eff.workspace_id) chips.push_back({"workspace", label_in(workspace_choices_, *eff.workspace_id)});
     if (eff.space_id) chips.push_back({"space", label_in(space_choices, *eff.space_id)});
     if (eff.provider) chips.push_back({"provider", label_in(provider_choices_, *eff.provider)});
@@ -773,7 +771,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     std::vector<common::FilterChoice> states;
     for (std::size_t i = 0; i < kPullStateCount; ++i) states.push_back({std::string(kPullStateWords[i]), std::string(kPullStateLabels[i])});
     std::optional<std::string> state_sel;
-    if (eff.state) if (auto code = read_pull_state_word(*eff.state)) state_sel = std::string(kPullStateWords[*code]);
+    if (eff.state) if (auto code = read_pull_state_filter(eff)) state_sel = std::string(kPullStateWords[*code]);
     controls.push_back(common::render_filter_select(
         cx.app(), {"pulls-state", "pull-request", {}, "All states", state_sel, states}, filter_menu_, changed,
         setter([](state::ListingFilters& f, std::optional<std::string> v) { f.pulls.state = std::move(v); })));
@@ -790,7 +788,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
                                                       toggle([](state::ListingFilters& f, bool on) { f.pulls.mine = on; })));
     controls.push_back(common::render_filter_toggle(cx.app(), "pulls-with-agents", "With agents", "bot", eff.with_agents,
                                                     toggle([](state::ListingFilters& f, bool on) { f.pulls.with_agents = on; })));
-    if (state_sel) chips.push_back({"state", std::string(kPullStateLabels[*read_pull_state_word(*state_sel)])});
+    if (state_sel) chips.push_back({"state", std::string(kPullStateLabels[*read_pull_state_filter(state_sel)])});
     if (eff.space_id) {
       std::string label = "Repository";
       for (const auto& ch : pull_space_choices_) if (ch.key == *eff.space_id) label = ch.label;

@@ -36,7 +36,8 @@ using order::listing::SortDirection;
 
 namespace {
 
-constexpr std::string_view kLaneWords[kLaneCount] = {"needs-you", "working", "idle", "ended"};
+constexpr auto& kLaneWords = state::listing::kAgentStateWords;
+static_assert(state::listing::kAgentStateCount == kLaneCount);
 constexpr std::string_view kLaneLabels[kLaneCount] = {"Needs you", "Working", "Idle", "Ended"};
 
 using state::agent_status::live_rank;
@@ -97,12 +98,6 @@ std::optional<std::string> space_workspace_name(const ListingHostData& host, con
 
 std::string_view lane_word(std::uint8_t lane) { return kLaneWords[std::min<std::uint8_t>(lane, kLaneCount - 1)]; }
 std::string_view lane_label(std::uint8_t lane) { return kLaneLabels[std::min<std::uint8_t>(lane, kLaneCount - 1)]; }
-
-std::optional<std::uint8_t> read_agent_state_filter(std::string_view word) {
-  for (std::uint8_t i = 0; i < kLaneCount; ++i)
-    if (kLaneWords[i] == word) return i;
-  return std::nullopt;
-}
 
 std::vector<TreePlacement> place_filtered_tree(const std::vector<std::uint32_t>& depths, const std::vector<bool>& passed) {
   struct Entry {
@@ -671,7 +666,7 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
   for (const auto& section : sections) {
     const std::uint8_t lane = section.key;
     // The section of the state the filter asks for shows open whatever its fold.
-    const auto filter_lane = filters_.agents.state ? read_agent_state_filter(*filters_.agents.state) : std::nullopt;
+    const auto filter_lane = read_agent_state_filter(filters_.agents);
     const bool collapsed = filter_lane != lane && is_agent_section_collapsed(lane);
     ui::AnyElement icon = lane == agent_order::kRankNotRunning
                               ? ui::AnyElement(blocks::make_icon("archive", look.zoomed(14), hsla(c.fg_faint())))

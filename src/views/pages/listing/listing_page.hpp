@@ -56,7 +56,7 @@ inline constexpr std::uint8_t kLaneCount = 4;
 std::string_view lane_word(std::uint8_t lane);
 std::string_view lane_label(std::uint8_t lane);
 // "needs-you" 0, "working" 1, "idle" 2, "ended" 3; none for any other word.
-std::optional<std::uint8_t> read_agent_state_filter(std::string_view word);
+using state::listing::read_agent_state_filter;
 
 // Where a row that passed the agent filters stands in the filtered agents tree.
 struct TreePlacement {

@@ -66,12 +66,6 @@ std::string space_choice_label(const records::SpaceSummary& space) {
   return space.kind == records::SpaceKind::Brain ? std::string("Documents") : space.name;
 }
 
-std::optional<std::uint8_t> read_pull_state_word(std::string_view word) {
-  for (std::uint8_t i = 0; i < kPullStateCount; ++i)
-    if (kPullStateWords[i] == word) return i;
-  return std::nullopt;
-}
-
 std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup>& groups,
                                      const PullRowPlaces& places, bool with_workspace) {
   std::vector<PullRow> rows;
@@ -159,7 +153,7 @@ state::PullFilter effective_pull_filter(const state::PullFilter& stored, const s
 }
 
 bool pull_filter_active(const state::PullFilter& f) {
-  return !query_words(f.query).empty() || (f.state && read_pull_state_word(*f.state)) || f.space_id || f.author ||
+  return !query_words(f.query).empty() || read_pull_state_filter(f) || f.space_id || f.author ||
          f.mine || f.with_agents;
 }
 
@@ -184,20 +178,11 @@ std::vector<std::size_t> order_pull_rows(const std::vector<PullRow>& rows, const
     order = sort_folded_cells(cells, folded, sort_direction == 1);
   }
   const auto words = query_words(f.query);
-  const auto state = f.state ? read_pull_state_word(*f.state) : std::nullopt;
   std::vector<std::size_t> kept;
   kept.reserve(order.size());
-  for (std::size_t i : order) {
-    const auto& facts = rows[i].facts;
-    if (state && std::ranges::find(facts.states, *state) == facts.states.end()) continue;
-    if (f.space_id && facts.space_id != *f.space_id) continue;
-    if (f.author && facts.author != f.author) continue;
-    if (f.mine && !facts.mine) continue;
-    if (f.with_agents && !facts.has_agents) continue;
-    if (!std::ranges::all_of(words, [&](const std::string& w) { return facts.search_text.find(w) != std::string::npos; }))
-      continue;
-    kept.push_back(i);
-  }
+  // The effective filter holds "mine" only while the choice is offered.
+  for (std::size_t i : order)
+    if (f.matches(words, rows[i].facts, /*mine_offered=*/true)) kept.push_back(i);
   return kept;
 }
 

@@ -19,23 +19,15 @@
 namespace views::pages::listing {
 
 // The states a request can be filtered by, with their codes in the state menu's order.
-inline constexpr std::size_t kPullStateCount = 7;
-inline constexpr std::string_view kPullStateWords[kPullStateCount] = {
-    "open", "draft", "ready", "changes-requested", "failing", "merged", "closed"};
+using state::listing::kPullStateCount;
+using state::listing::kPullStateWords;
 inline constexpr std::string_view kPullStateLabels[kPullStateCount] = {
     "Open", "Draft", "Ready to merge", "Changes requested", "Failing checks", "Merged", "Closed"};
 // A state word's code; none for any other word.
-std::optional<std::uint8_t> read_pull_state_word(std::string_view word);
+using state::listing::read_pull_state_filter;
 
-struct PullRowFacts {
-  std::string search_text;  // lower-cased
-  std::string space_id;
-  std::vector<std::uint8_t> states;
-  std::optional<std::string> author;
-  bool mine = false;
-  bool has_agents = false;
-  bool operator==(const PullRowFacts&) const = default;
-};
+// What the filters test of a row (its search text lower-cased).
+using PullRowFacts = state::PullMatchRow;
 
 struct PullRow {
   std::uint32_t number = 0;
