@@ -294,6 +294,8 @@ TEST(Palette, SpacesShowTheirOwnIcons) {
   rocket.color = "#e5484d";
   rocket.fill = records::IconFill::Icon;
   inputs.spaces[0].appearance = rocket;
+  // The picture the sidebar fetched for a space goes with it.
+  inputs.space_pictures.emplace("api", std::make_shared<const ui::RenderImage>());
   Fixture f;
   f.open(false, inputs);
   f.type(":");
@@ -308,6 +310,8 @@ TEST(Palette, SpacesShowTheirOwnIcons) {
   EXPECT_EQ(icons["space:web"].appearance, rocket);
   EXPECT_EQ(icons["space:web"].kind, views::entity_icon::IconKind::Space);
   EXPECT_EQ(icons["space:api"].kind, views::entity_icon::IconKind::Worktree);
+  EXPECT_TRUE(icons["space:api"].picture.has_value());
+  EXPECT_FALSE(icons["space:web"].picture.has_value());
   // The glyph is drawn in the space's colour.
   const auto red = views::entity_icon::parse_appearance_color("#e5484d");
   bool drawn = false;

@@ -65,26 +65,6 @@ std::string initial_of(std::string_view name) {
   return core::to_upper_unicode(utf8(first));
 }
 
-ui::AnyElement render_icon_or_initial(ui::App& app, std::string_view name, std::optional<ui::ImageSource> image,
-                                      float size, float text_size) {
-  const blocks::Look look(app);
-  if (image) {
-    return ui::img(std::move(*image)).size(ui::px(size)).flex_none().rounded(ui::px(size * 0.25f)).object_fit(ui::ObjectFit::Cover);
-  }
-  return ui::div()
-      .size(ui::px(size))
-      .flex_none()
-      .flex_row()
-      .items_center()
-      .justify_center()
-      .rounded(ui::px(size * 0.25f))
-      .bg(blocks::hsla(look.c().accent()))
-      .text_size(ui::px(text_size))
-      .font_weight(600)
-      .text_color(blocks::hsla(look.c().on_accent()))
-      .child(ui::text(initial_of(name)));
-}
-
 std::optional<std::string_view> default_glyph(std::uint8_t owner_kind) {
   switch (owner_kind) {
     case 0: return "folder";

@@ -65,12 +65,6 @@ std::string glyph_asset_path(std::string_view glyph_id);
 std::string initial_of(std::string_view name);
 inline std::string initial_of_name(std::string_view name) { return initial_of(name); }
 
-// With an image: the image at `size`, rounded like the initial's square. Without: a `size`
-// square (not zoomed) with corners of size / 4 on `accent` holding the initial at `text_size`,
-// weight 600, in `on-accent`.
-ui::AnyElement render_icon_or_initial(ui::App& app, std::string_view name, std::optional<ui::ImageSource> image,
-                                      float size, float text_size);
-
 // The glyph of an owner kind whose icon names none: 0 "folder", 2 "git-branch", 4 "monitor",
 // 3 none, every other "box".
 std::optional<std::string_view> default_glyph(std::uint8_t owner_kind);

@@ -73,7 +73,8 @@ ui::AnyElement make_icon_with_label(ui::App& app, std::optional<ui::ImageSource>
   const Look look(app);
   return inline_row(look)
       .overflow_hidden()
-      .child(entity_icon::render_icon_or_initial(app, name, std::move(picture), look.zoomed(14), look.zoomed(12)))
+      .child(entity_icon::render_icon(app, {std::nullopt, std::string(name), std::move(picture), entity_icon::IconKind::Workspace},
+                                      look.zoomed(14)))
       .child(one_line(std::string(name), look, text_size, hsla(look.c().fg_subtle())));
 }
 

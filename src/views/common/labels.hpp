@@ -30,7 +30,7 @@ struct BranchRef {
 ui::AnyElement render_branch_chip(ui::App& app, const std::optional<BranchRef>& branch, std::string_view key,
                                   float text_size, bool hint);
 
-// The entity's picture (or its initial) at 14 and its name.
+// A workspace's icon at 14 (its picture, else its initial), drawn as every entity icon is, and its name.
 ui::AnyElement make_icon_with_label(ui::App& app, std::optional<ui::ImageSource> picture, std::string_view name,
                                     float text_size);
 

@@ -159,8 +159,10 @@ AnyElement status_section(ui::App& app, const Look& look) {
                     .child(make_icon_with_badge(app, make_icon("folder", look.zoomed(14), hsla(look.c().fg_subtle())),
                                                 ui::div().size(look.px(5)).rounded_full().bg(hsla(look.c().on_accent())),
                                                 hsla(look.c().accent()), std::nullopt, 1))
-                    .child(views::entity_icon::render_icon_or_initial(app, "docs", std::nullopt, look.zoomed(20), look.zoomed(11)))
-                    .child(views::entity_icon::render_icon_or_initial(app, "\u00dfeta", std::nullopt, look.zoomed(20), look.zoomed(10)))
+                    .child(views::entity_icon::render_icon(
+                        app, {std::nullopt, "docs", std::nullopt, views::entity_icon::IconKind::Workspace}, look.zoomed(20)))
+                    .child(views::entity_icon::render_icon(
+                        app, {std::nullopt, "\u00dfeta", std::nullopt, views::entity_icon::IconKind::Workspace}, look.zoomed(20)))
                     .child(make_avatar(app, "octocat", std::nullopt, look.zoomed(20)));
   return section(look, "STATUS MARKS", col(look, 10).child(std::move(marks)).child(std::move(markers)).child(std::move(rings))
                                             .child(std::move(flashes)).child(std::move(carets)));

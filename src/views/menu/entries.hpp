@@ -28,14 +28,6 @@ struct MenuIcon {
   struct Named {
     std::string name;  // "icons/<name>.svg"
   };
-  struct Initial {
-    std::string entity_name;
-    std::optional<std::string> icon_name;
-  };
-  struct EntityIcon {
-    std::string name;                       // the entity's name, for the initial
-    std::optional<ui::ImageSource> image;   // its picture, when it has one
-  };
   // An entity drawn as everywhere else (its appearance, picture or kind's default).
   struct Identity {
     entity_icon::IconIdentity identity;
@@ -50,15 +42,9 @@ struct MenuIcon {
   struct Dot {
     ui::Hsla color;
   };
-  std::variant<Named, Initial, EntityIcon, Identity, ToolLogo, Colored, Dot> kind;
+  std::variant<Named, Identity, ToolLogo, Colored, Dot> kind;
 
   static MenuIcon named(std::string name) { return {Named{std::move(name)}}; }
-  static MenuIcon initial(std::string entity, std::optional<std::string> icon = {}) {
-    return {Initial{std::move(entity), std::move(icon)}};
-  }
-  static MenuIcon entity(std::string name, std::optional<ui::ImageSource> image) {
-    return {EntityIcon{std::move(name), std::move(image)}};
-  }
   static MenuIcon identity(entity_icon::IconIdentity identity) { return {Identity{std::move(identity)}}; }
   static MenuIcon tool_logo(std::string tool) { return {ToolLogo{std::move(tool)}}; }
   static MenuIcon colored(std::string name, ui::Hsla color) { return {Colored{std::move(name), color}}; }

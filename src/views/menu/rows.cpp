@@ -54,10 +54,6 @@ ui::AnyElement render_entry_icon(ui::App& app, const MenuIcon& icon) {
         using K = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<K, MenuIcon::Named>) {
           return blocks::make_icon(k.name, 14 * z, hsla(look.c().fg_subtle()));
-        } else if constexpr (std::is_same_v<K, MenuIcon::Initial>) {
-          return entity_icon::render_icon_or_initial(app, k.entity_name, std::nullopt, 16 * z, 11 * z);
-        } else if constexpr (std::is_same_v<K, MenuIcon::EntityIcon>) {
-          return entity_icon::render_icon_or_initial(app, k.name, k.image, 14 * z, 9 * z);
         } else if constexpr (std::is_same_v<K, MenuIcon::Identity>) {
           return entity_icon::render_icon(app, k.identity, 14 * z);
         } else if constexpr (std::is_same_v<K, MenuIcon::ToolLogo>) {

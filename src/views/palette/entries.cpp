@@ -206,7 +206,9 @@ std::vector<PaletteEntry> build_entries(const PaletteInputs& inputs, const Entry
       if (has_branch) e.meta = *space.git->branch;
       using entity_icon::IconKind;
       e.icon.kind = EntryIcon::Kind::Entity;
-      e.icon.entity = {space.appearance, space.name, std::nullopt,
+      const auto picture = inputs.space_pictures.find(space.id);
+      e.icon.entity = {space.appearance, space.name,
+                       picture == inputs.space_pictures.end() ? std::nullopt : entity_icon::picture_of(picture->second),
                        space.draft                                   ? IconKind::Terminal
                        : space.kind == records::SpaceKind::Brain    ? IconKind::Brain
                        : space.kind == records::SpaceKind::Worktree ? IconKind::Worktree

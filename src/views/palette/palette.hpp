@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -100,6 +101,8 @@ struct DocumentRow {
 // What the root view hands over when it opens the palette.
 struct PaletteInputs {
   std::vector<records::SpaceSummary> spaces;  // each before its children
+  // The uploaded pictures the sidebar has fetched, by space id.
+  std::map<std::string, std::shared_ptr<const ui::RenderImage>> space_pictures;
   std::set<std::string> shown_space_ids;
   std::vector<records::ConversationSummary> conversations;
   std::vector<records::IssueEntry> issues;

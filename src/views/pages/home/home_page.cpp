@@ -51,11 +51,10 @@ bool is_plain_file(const std::filesystem::path& p) {
   return !ec && std::filesystem::is_regular_file(st);
 }
 
-// The group's and the space's icons, drawn as the sidebar draws them (without the pictures it
-// keeps: an uploaded picture shows as the kind's own icon here).
+// The group's and the space's icons, drawn as the sidebar draws them, with the pictures it fetched.
 ui::AnyElement render_group_icon(ui::App& app, const SpacePickerGroup& group, float size) {
-  return entity_icon::render_icon(app, {group.appearance, group.name, std::nullopt, entity_icon::IconKind::Folder},
-                                  size);
+  return entity_icon::render_icon(
+      app, {group.appearance, group.name, entity_icon::picture_of(group.picture), entity_icon::IconKind::Folder}, size);
 }
 
 ui::AnyElement render_space_icon(ui::App& app, const SpacePickerRow& row, float size) {
@@ -64,7 +63,7 @@ ui::AnyElement render_space_icon(ui::App& app, const SpacePickerRow& row, float 
   if (row.draft) kind = IconKind::Terminal;
   else if (row.kind == records::SpaceKind::Brain) kind = IconKind::Brain;
   else if (row.kind == records::SpaceKind::Worktree) kind = IconKind::Worktree;
-  return entity_icon::render_icon(app, {row.appearance, row.name, std::nullopt, kind}, size);
+  return entity_icon::render_icon(app, {row.appearance, row.name, entity_icon::picture_of(row.picture), kind}, size);
 }
 
 void collect_spaces(const std::vector<records::SpaceSummary>& from, std::unordered_set<std::string>& ids) {

@@ -38,12 +38,14 @@ struct SpacePickerRow {
   records::SpaceKind kind = records::SpaceKind::Folder;
   std::optional<records::IconAppearance> appearance{};  // the host's icon of the space
   bool draft = false;                                   // a terminal not yet made a space
+  std::shared_ptr<const ui::RenderImage> picture{};     // its uploaded picture, once fetched
   bool operator==(const SpacePickerRow&) const = default;
 };
 struct SpacePickerGroup {
   std::string name;
   std::vector<SpacePickerRow> rows;
   std::optional<records::IconAppearance> appearance{};  // the host's icon of the group
+  std::shared_ptr<const ui::RenderImage> picture{};     // its uploaded picture, once fetched
   bool operator==(const SpacePickerGroup&) const = default;
 };
 

@@ -52,6 +52,8 @@ void VasdelApp::open_palette(bool new_tab, ui::Window& window, ui::Context<Vasde
   palette::PaletteInputs inputs;
   sidebar.visit_spaces([&](const records::SpaceSummary& space) {
     inputs.shown_space_ids.insert(space.id);
+    if (const auto picture = sidebar.icon_images().find(space.id); picture != sidebar.icon_images().end())
+      inputs.space_pictures.emplace(space.id, picture->second);
     inputs.spaces.push_back(space);
     return true;
   });

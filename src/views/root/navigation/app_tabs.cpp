@@ -40,15 +40,8 @@ Shown tab_shown(const Sidebar& sidebar, const state::AppTab& tab) {
   Shown shown;
   const auto* plain = std::get_if<state::tab_label::Plain>(&label);
   shown.icon = plain && !plain->icon.empty() ? plain->icon : "space";
-  // A space's tab shows the space's icon as the sidebar does (its uploaded picture stays there).
-  if (!plain && found) {
-    using entity_icon::IconKind;
-    const IconKind kind = found->draft                                   ? IconKind::Terminal
-                          : found->kind == records::SpaceKind::Brain    ? IconKind::Brain
-                          : found->kind == records::SpaceKind::Worktree ? IconKind::Worktree
-                                                                        : IconKind::Space;
-    shown.entity = entity_icon::IconIdentity{found->appearance, found->name, std::nullopt, kind};
-  }
+  // A space's tab shows the space's icon as the sidebar does, with the picture it fetched.
+  if (!plain && found) shown.entity = sidebar::describe_space_identity(*found, sidebar.icon_images());
   if (tab.name) {
     shown.title = *tab.name;
   } else if (auto title = label.title(); title && !title->empty()) {

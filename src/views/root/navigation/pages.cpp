@@ -238,25 +238,32 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
   const sidebar::HostLists& host = s.host_lists();
   const auto* pulls = host.pull_request_groups.value();
   // The sidebar notifies on every hover; its lists change only when a fetch replaces them.
-  const auto stamp = pages::home::ListsStamp::of(s.listing() ? &*s.listing() : nullptr, s.conversations(),
+  auto stamp = pages::home::ListsStamp::of(s.listing() ? &*s.listing() : nullptr, s.conversations(),
                                                  s.shell_agents(), pulls, host.document_groups, s.has_listing());
+  // Pictures arrive after the lists; a new one is a new part of what the page shows.
+  stamp.parts.emplace_back(&s.icon_images(), s.icon_images().size());
   if (home->read(cx.app()).lists_stamp() == stamp) return;
   pages::home::HomeLists lists;
   if (const auto& listing = s.listing()) {
     for (const auto& group : listing->groups) lists.spaces.insert(lists.spaces.end(), group.spaces.begin(), group.spaces.end());
     lists.spaces.insert(lists.spaces.end(), listing->ungrouped.begin(), listing->ungrouped.end());
     // The target picker offers the spaces by group, nested ones under their parent.
-    auto rows_of = [](const std::vector<records::SpaceSummary>& spaces) {
+    const auto picture = [&](const std::string& key) {
+      const auto found = s.icon_images().find(key);
+      return found == s.icon_images().end() ? nullptr : found->second;
+    };
+    auto rows_of = [&picture](const std::vector<records::SpaceSummary>& spaces) {
       std::vector<pages::home::SpacePickerRow> rows;
-      auto add = [&rows](auto& self, const records::SpaceSummary& space, std::uint32_t depth) -> void {
-        rows.push_back({space.id, space.name, depth, space.kind, space.appearance, space.draft.has_value()});
+      auto add = [&rows, &picture](auto& self, const records::SpaceSummary& space, std::uint32_t depth) -> void {
+        rows.push_back({space.id, space.name, depth, space.kind, space.appearance, space.draft.has_value(), picture(space.id)});
         for (const auto& child : space.children) self(self, child, depth + 1);
       };
       for (const auto& space : spaces) add(add, space, 0);
       return rows;
     };
     for (const auto& group : listing->groups)
-      if (!group.spaces.empty()) lists.space_groups.push_back({group.name, rows_of(group.spaces), group.appearance});
+      if (!group.spaces.empty())
+        lists.space_groups.push_back({group.name, rows_of(group.spaces), group.appearance, picture("group:" + group.id)});
     if (!listing->ungrouped.empty()) lists.space_groups.push_back({"Spaces", rows_of(listing->ungrouped)});
   }
   lists.conversations = s.conversations();
