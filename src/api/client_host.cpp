@@ -45,6 +45,10 @@ core::Result<void> run_runner_action(const Client& c, const std::string& host, c
                                      std::string_view action) {
   return send_unread(c, "POST", path("/api/runners/{}/{}/{}", host, runner, Word{action}));
 }
+core::Result<void> restart_runner(const Client& c, const std::string& host, const std::string& runner) {
+  if (auto stopped = run_runner_action(c, host, runner, "stop"); !stopped) return stopped;
+  return run_runner_action(c, host, runner, "start");
+}
 core::Result<void> remove_runner(const Client& c, const std::string& host, const std::string& runner,
                                  const std::optional<std::string>& github) {
   return send_unread(c, "DELETE", path("/api/runners/{}/{}", host, runner) + optional_query('?', "github", github));

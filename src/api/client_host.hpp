@@ -49,6 +49,9 @@ core::Result<AddedRunner> add_runner(const Client& client, const json::Value& bo
 // `action` is the client's own word ("start", "stop", "take-over"), sent unencoded.
 core::Result<void> run_runner_action(const Client& client, const std::string& host_id,
                                      const std::string& runner_name, std::string_view action);
+// The host has no restart of its own: a stop and then a start. A stop that fails starts nothing
+// and its failure is the answer.
+core::Result<void> restart_runner(const Client& client, const std::string& host_id, const std::string& runner_name);
 core::Result<void> remove_runner(const Client& client, const std::string& host_id, const std::string& runner_name,
                                  const std::optional<std::string>& github);
 // Over SSH when a destination is given, else on the host's own machine.

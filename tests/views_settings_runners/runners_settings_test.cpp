@@ -223,7 +223,7 @@ TEST_F(RunnersPage, AddingAHostSendsWhereAndAsWhomAndReadsTheHostsAgain) {
 
   // This computer, nobody to run as: no "ssh" member and a null user, whatever the destination holds.
   type_into(page().ssh_input(), "runner-ssh", "left-over");
-  ASSERT_TRUE(window->click("runner-host-where-this-computer"));
+  ASSERT_TRUE(window->click("runner-host-where-This computer"));
   ASSERT_TRUE(h.run_until([&] { window->draw(); return !window->find("runner-ssh"); }));
   type_into(page().run_as_input(), "runner-run-as", "   ");
   ASSERT_TRUE(window->click("runner-add-host"));
@@ -253,12 +253,30 @@ TEST_F(RunnersPage, RunnerButtonsReachTheHostAndAFailureIsOneNotice) {
   EXPECT_EQ(seen("POST", "/api/runners/rh-local/")[0], "/api/runners/rh-local/acme-api-1/take-over");
   ASSERT_TRUE(h.run_until([&] { return page().runners_section().busy_runners.empty(); }));
 
+  // The host has no restart of its own: a restart is a stop and then a start.
+  ASSERT_TRUE(drawn("runner-restart-rh-local/acme-api-1"));
+  ASSERT_TRUE(window->click("runner-restart-rh-local/acme-api-1"));
+  ASSERT_TRUE(h.run_until([&] { return seen("POST", "/api/runners/rh-local/").size() == 3; }));
+  EXPECT_EQ(seen("POST", "/api/runners/rh-local/")[1], "/api/runners/rh-local/acme-api-1/stop");
+  EXPECT_EQ(seen("POST", "/api/runners/rh-local/")[2], "/api/runners/rh-local/acme-api-1/start");
+  ASSERT_TRUE(h.run_until([&] { return page().runners_section().busy_runners.empty(); }));
+  EXPECT_TRUE(notices().empty());
+
   h.host.route("POST", "/api/runners/{host}/{name}/{action}", [](const Request&) { return Response::error(500, "boom"); });
   ASSERT_TRUE(drawn("runner-stop-rh-local/acme-api-1"));
   ASSERT_TRUE(window->click("runner-stop-rh-local/acme-api-1"));
   ASSERT_TRUE(h.run_until([&] { return notices().size() == 1; }));
   EXPECT_EQ(notices()[0], "Could not stop acme-api-1: the server did not answer.");
   EXPECT_TRUE(page().runners_section().busy_runners.empty());
+
+  // A stop that fails starts nothing, and the notice names the restart.
+  const auto before_restart = seen("POST", "/api/runners/rh-local/").size();
+  ASSERT_TRUE(drawn("runner-restart-rh-local/acme-api-1"));
+  ASSERT_TRUE(window->click("runner-restart-rh-local/acme-api-1"));
+  ASSERT_TRUE(h.run_until([&] { return notices().size() == 2; }));
+  EXPECT_EQ(notices()[1], "Could not restart acme-api-1: the server did not answer.");
+  ASSERT_EQ(seen("POST", "/api/runners/rh-local/").size(), before_restart + 1);
+  EXPECT_EQ(seen("POST", "/api/runners/rh-local/").back(), "/api/runners/rh-local/acme-api-1/stop");
 
   // The log opens on the host's own web page, keyed by the runner, and asks the host nothing.
   const auto asked = h.host.seen_requests().size();

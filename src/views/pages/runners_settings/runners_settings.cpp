@@ -5,13 +5,13 @@
 #include "ui/kit/button.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/look.hpp"
-#include "views/blocks/segments.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/common/texts.hpp"
 #include "views/dialogs.hpp"
 #include "views/model/running/log_links.hpp"
 #include "views/pages/runners_settings/runner_rules.hpp"
 #include "views/pages/settings/blocks.hpp"
+#include "views/pages/settings/choice_pills.hpp"
 #include "views/pages/settings/rows.hpp"
 
 namespace views::pages::runners_settings {
@@ -218,6 +218,7 @@ void RunnersSettings::run_runner_action(const records::RunnerSummary& runner, st
   rt::RunnerCall call{rt::RunnerCall::Kind::Action, key, runner.name, action};
   rt::run_runner_call(*this, cx, api_, std::move(call),
                       [host = runner.host_id, name = runner.name, action](const api::client::Client& c) {
+                        if (action == "restart") return api::client::restart_runner(c, host, name);
                         return api::client::run_runner_action(c, host, name, action);
                       });
 }
@@ -329,11 +330,8 @@ ui::AnyElement RunnersSettings::render(ui::Window&, Cx& cx) {
   }
 
   // "Add a host".
-  std::vector<blocks::SegmentItem> where;
-  where.push_back({std::nullopt, "SSH", std::nullopt, nullptr, false});
-  where.push_back({std::nullopt, "This computer", std::nullopt, nullptr, false});
-  auto where_control = blocks::render_segmented_control(
-      app, "runner-host-where", std::move(where), host_via_ssh_ ? 0 : 1, false,
+  auto where_control = settings::render_segmented_choice(
+      app, "runner-host-where", {"SSH", "This computer"}, host_via_ssh_ ? 0 : 1,
       [weak](std::size_t index, ui::Window&, ui::App& a) {
         (void)weak.update(a, [&](RunnersSettings& r, Cx& rcx) { r.set_host_via_ssh(index == 0, rcx); });
       });
