@@ -295,6 +295,22 @@ TEST_F(Settings, AQuickWriteTheHostRefusesKeepsTheChoiceAndSaysWhy) {
   EXPECT_EQ(page().app_settings().preferences->tab_naming, "both");
 }
 
+// Before the host's preferences arrive the tab naming row already offers its pills, with "Name"
+// (the host's default) chosen; a failed load says so instead.
+TEST_F(Settings, TabNamingShowsNameChosenUntilThePreferencesArrive) {
+  open(SettingsSection::general, {1000, 1400});
+  window->draw();
+  ASSERT_FALSE(page().app_settings().preferences.has_value());
+  const auto name = window->find("tab-naming-Name");
+  const auto both = window->find("tab-naming-Both");
+  ASSERT_TRUE(name && both);
+  EXPECT_EQ(name->style->box_shadows.size(), 2u);
+  EXPECT_EQ(both->style->box_shadows.size(), 0u);
+  EXPECT_FALSE(window->find("tab-names-label"));
+  ASSERT_TRUE(loaded());
+  EXPECT_TRUE(window->find("tab-naming-Name"));
+}
+
 // The hosts page is the page's own from the start; what it tells reaches the root view, which
 // then fetches its lists again, and "Add a host…" also asks for the pairing.
 TEST_F(Settings, TheHostsPageIsMadeWithThePageAndItsEventsReachTheRootView) {

@@ -103,10 +103,12 @@ std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window&, ui::Cont
   {
     std::vector<ui::AnyElement> rows;
     const auto& prefs = settings_.preferences;
-    if (!prefs) {
+    if (!prefs && settings_.preferences_error) {
       rows.push_back(render_pref_row_or_placeholder(app, "tab-names"));
     } else {
-      const std::string naming = prefs->tab_naming == "both" ? "both" : prefs->tab_naming == "number" ? "number" : "agent";
+      // Until the host's preferences arrive the row shows the host's own default, a name.
+      const std::string stored = prefs ? prefs->tab_naming : std::string();
+      const std::string naming = stored == "both" ? "both" : stored == "number" ? "number" : "agent";
       const std::size_t selected = naming == "both" ? 0 : naming == "agent" ? 1 : 2;
       auto control = settings::render_segmented_choice(
           app, "tab-naming", {{"both", "Both"}, {"agent", "Name"}, {"number", "Number"}}, selected,
