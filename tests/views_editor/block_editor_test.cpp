@@ -888,6 +888,44 @@ TEST_F(EditorScreen, MarkedRunsTakeTheirColoursAndDecorations) {
   EXPECT_EQ(strong_code.background, views::blocks::hsla(c.control_active()));
 }
 
+// Two clicks or more select a word: the one under the pointer, or on the space between two words
+// both of them; a third click does the same.
+TEST_F(EditorScreen, RepeatedClicksSelectTheWordUnderThePointer) {
+  open("alpha beta, gamma");
+  focus(0);
+  struct Case {
+    std::size_t at;
+    int clicks;
+    std::size_t start, end;
+  };
+  const Case cases[] = {
+      {1, 2, 0, 5},    // inside "alpha"
+      {5, 2, 0, 10},   // the space after "alpha": "alpha beta"
+      {7, 2, 6, 10},   // inside "beta"
+      {10, 2, 6, 17},  // the comma after "beta": up to the end of "gamma"
+      {13, 3, 12, 17}, // a third click inside "gamma" still takes the word
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    window->draw();
+    const std::string text = field(0).text();
+    std::optional<ui::Point> point;
+    for (const ui::DrawOp& op : window->window().scene().ops())
+      if (const auto* t = std::get_if<ui::draw::Text>(&op); t && t->layout && t->layout->text == text) {
+        const ui::Point p = t->layout->position_for_index(c.at);
+        const ui::Point q = t->layout->position_for_index(c.at + 1);
+        point = ui::Point{t->origin.x + (p.x + q.x) / 2, t->origin.y + p.y + t->layout->line_height / 2};
+      }
+    ASSERT_TRUE(point);
+    window->mouse_down(*point, ui::MouseButton::Left, c.clicks);
+    window->mouse_up(*point, ui::MouseButton::Left, c.clicks);
+    h.run_until_idle();
+    EXPECT_EQ(field(0).selection_start(), c.start);
+    EXPECT_EQ(field(0).selection_end(), c.end);
+    EXPECT_FALSE(field(0).reversed());
+  }
+}
+
 TEST_F(EditorScreen, TheCaretIsARowTallBarAndASelectionAtMostThreeRectangles) {
   // Narrow enough that the paragraph wraps into several rows.
   open("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu", {220, 400});

@@ -9,6 +9,7 @@
 #include "ui/kit/theme.hpp"
 #include "views/blocks/look.hpp"
 #include "views/editor/rich_text_keys.hpp"
+#include "views/model/text/text_utils.hpp"
 
 namespace views::rich_text {
 
@@ -523,9 +524,16 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
           }
         }
         f.focus_.focus(w);
-        if (ev.click_count >= 3) return f.select(0, f.rich_.text.size(), false, fcx);
-        if (ev.click_count == 2 && at) {
-          return f.select(ui::kit::prev_word(f.rich_.text, *at), ui::kit::next_word(f.rich_.text, *at), false, fcx);
+        if (ev.click_count >= 2) {
+          // The word under the pointer, from the start of the word that ends at or after the
+          // character there; on the space between two words, both words.
+          const std::string_view t = f.rich_.text;
+          const std::size_t position = at.value_or(t.size());
+          const std::size_t after = position < t.size() ? ui::kit::next_boundary(t, position) : t.size();
+          const std::size_t start =
+              state::text_utils::strip_trailing_word(state::text_utils::trim_end_non_alphanumeric(t.substr(0, after))).size();
+          const std::size_t end = std::max(start, state::text_utils::word_end_after(t, position));
+          return f.select(start, end, false, fcx);
         }
         f.move_caret(at.value_or(f.rich_.text.size()), ev.modifiers.shift, fcx);
       }));
