@@ -81,15 +81,16 @@ move 700 30"
 focus_client
 settle start "$ROWS"
 
-# conv-4 is a terminal agent of the infra space that sits idle: now it asks for a permission.
+# conv-4 is a terminal agent of the infra space that sits idle: now it asks for a permission. Its
+# answer goes to the tab it runs in.
 post /api/test/agents/conv-4/wait '{"kind":"permission","summary":"Apply the cluster upgrade"}'
 step card start "$CORNER" "no card rose in the corner"
 # The pointer over the card opens it; Allow sits at its bottom-left.
 drive "move 1200 820"
 step open card "$CORNER" "the card did not open under the pointer"
 drive "click 1102 857"
-for _ in $(seq 1 50); do answers | grep -q '"tab":"conv-4","key":"1"' && break; sleep 0.1; done
-answers | grep -q '"tab":"conv-4","key":"1"' || fail "the host did not receive Allow"
+for _ in $(seq 1 50); do answers | grep -q '"tab":"w-acme-infra-k8s-upgrade-t1","key":"1"' && break; sleep 0.1; done
+answers | grep -q '"tab":"w-acme-infra-k8s-upgrade-t1","key":"1"' || fail "the host did not receive Allow"
 drive "move 700 30"
 same answered start "$CORNER" "the card did not go"
 

@@ -2,7 +2,9 @@
 // (or the end-to-end scenario, over HTTP) uses to make an agent wait or hold a message:
 //   POST /api/tabs/{tab}/input           typed text {"text","submit"} or a key {"key"}, kept in
 //                                        "tab-inputs" (and, as the home page's tests read it, in
-//                                        "tab-input"); a blocked conversation of that id works again
+//                                        "tab-input"); a tab not in "tabs" is not found; a blocked
+//                                        conversation of that tab (named by its "tab" or shown in
+//                                        one of its panes) works again
 //   POST /api/test/agents/{id}/wait      {"kind": "permission"|"question", "summary"}: the
 //                                        conversation is blocked on a new pending request
 //   POST /api/test/inbox                 {"to": conversation id, "text"}: a held message for it
@@ -35,6 +37,23 @@ void drop_member(json::Object& o, std::string_view key) {
   std::erase_if(o.members(), [&](const json::Member& m) { return m.key == key; });
 }
 
+// The tab `id` as "tabs" (space id -> tabs) keeps it, and the conversations its panes show.
+std::optional<std::vector<std::string>> conversations_of_tab(const std::optional<json::Value>& tabs, const std::string& id) {
+  if (!tabs || !tabs->is_object()) return std::nullopt;
+  for (const auto& space : tabs->as_object()) {
+    if (!space.value.is_array()) continue;
+    for (const auto& t : space.value.as_array()) {
+      if (!t.is_object() || text_member(t, "id") != id) continue;
+      std::vector<std::string> shown;
+      if (const json::Value* panes = t.find("panes"); panes && panes->is_array())
+        for (const auto& p : panes->as_array())
+          if (auto c = text_member(p, "conversationId"); !c.empty()) shown.push_back(std::move(c));
+      return shown;
+    }
+  }
+  return std::nullopt;
+}
+
 std::uint64_t number_of(const json::Value* v) {
   if (!v) return 0;
   switch (v->kind()) {
@@ -52,6 +71,8 @@ void install_notice_routes(FakeHost& host, const Store& store) {
     const json::Value body = parsed_body(r);
     if (!body.is_object()) return Response::error(400, "a JSON body is needed");
     const std::string tab = r.params.at("id");
+    const auto shown = conversations_of_tab(store->get("tabs"), tab);
+    if (!shown) return not_found("tab");
     json::Object input;
     input.insert("tab", tab);
     for (const char* key : {"text", "submit", "key"})
@@ -69,9 +90,14 @@ void install_notice_routes(FakeHost& host, const Store& store) {
     });
     bool unblocked = false;
     (void)store->edit("conversations", json::Array{}, [&](json::Value& list) {
-      json::Value* c = find_conversation(list, tab);
-      if (c && text_member(*c, "activity") == "blocked") {
-        auto& o = c->as_object();
+      if (!list.is_array()) return Response::empty();
+      for (auto& c : list.as_array()) {
+        if (!c.is_object() || text_member(c, "activity") != "blocked") continue;
+        const json::Value* named = c.find("tab");
+        const bool of_tab = (named && text_member(*named, "id") == tab) ||
+                            std::find(shown->begin(), shown->end(), text_member(c, "id")) != shown->end();
+        if (!of_tab) continue;
+        auto& o = c.as_object();
         o.insert("activity", "working");
         drop_member(o, "attention");
         drop_member(o, "pendingRequest");

@@ -107,6 +107,13 @@ struct Notices : ::testing::Test {
     h.host.set_records("conversations", json::write_compact(list));
     h.host.publish_event(R"({"type":"changed","topic":"conversations"})");
   }
+  std::string host_activity(const std::string& id) {
+    const auto list = json::parse(h.host.records_text("conversations").value_or("[]"));
+    if (!list || !list->is_array()) return {};
+    for (const auto& c : list->as_array())
+      if (c.find("id")->as_string() == id) return c.find("activity")->as_string();
+    return {};
+  }
   bool card_shows(const std::string& text) {
     return h.run_until([&] { return window.find("notice-card") && window.find_text(text); });
   }
@@ -148,8 +155,11 @@ TEST_F(Notices, AnAgentAskingForPermissionGetsACardWhoseAllowReachesTheHost) {
   EXPECT_FALSE(window.find("notice-reply"));  // answered with Allow/Deny, not typed
   save("needs-you");
   ASSERT_TRUE(window.click("notice-allow"));
-  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/tabs/c-term/input") == 1; }));
-  EXPECT_NE(h.host.records_text("tab-inputs")->find(R"("key":"1")"), std::string::npos);
+  // The key goes to the agent's tab, and the host lets the agent work again.
+  ASSERT_TRUE(h.run_until([&] { return host_activity("c-term") == "working"; }));
+  EXPECT_EQ(h.requests_to("POST /api/tabs/t1/input"), 1u);
+  EXPECT_NE(h.host.records_text("tab-inputs").value_or("").find(R"("tab":"t1","key":"1")"), std::string::npos)
+      << h.host.records_text("tab-inputs").value_or("");
   ASSERT_TRUE(h.run_until([&] { return stack().entries().empty(); }));
 }
 
@@ -168,7 +178,7 @@ TEST_F(Notices, AFailedAnswerShowsWhyAndTheButtonsWorkAgain) {
   EXPECT_FALSE(card.answered());
   save("failed");
   ASSERT_TRUE(window.click("notice-deny"));
-  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/tabs/c-term/input") == 2; }));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/tabs/t1/input") == 2; }));
 }
 
 TEST_F(Notices, AFinishedAgentTakesATypedReplyAndBlankOnesAreNotSent) {
@@ -182,16 +192,49 @@ TEST_F(Notices, AFinishedAgentTakesATypedReplyAndBlankOnesAreNotSent) {
   window.type("   ");
   EXPECT_TRUE(window.key("enter"));
   h.t.run_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(h.requests_to("POST /api/tabs/c-term/input"), 0u);
+  EXPECT_EQ(h.requests_to("POST /api/tabs/t1/input"), 0u);
   window.type("and the e2e ones too ");
   save("finished");
   EXPECT_TRUE(window.key("enter"));
-  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/tabs/c-term/input") == 1; }));
   // Sent as typed, the spaces around it kept.
-  EXPECT_NE(h.host.records_text("tab-inputs")->find(R"("text":"   and the e2e ones too ","submit":true)"),
-            std::string::npos)
-      << *h.host.records_text("tab-inputs");
+  ASSERT_TRUE(h.run_until([&] {
+    return h.host.records_text("tab-inputs").value_or("").find(R"("tab":"t1","text":"   and the e2e ones too ","submit":true)") !=
+           std::string::npos;
+  })) << h.host.records_text("tab-inputs").value_or("");
+  EXPECT_EQ(h.requests_to("POST /api/tabs/t1/input"), 1u);
   ASSERT_TRUE(h.run_until([&] { return stack().live_count() == 0; }));
+}
+
+// A reply goes to the tab whose pane shows the conversation when the conversation names no tab of
+// its own; with no such tab the card says so and sends nothing.
+TEST_F(Notices, ARepliesTabIsFoundThroughItsPaneAndWithoutOneNothingIsSent) {
+  auto list = json::parse(*h.host.records_text("conversations")).value();
+  for (auto& c : list.as_array())
+    if (c.find("id")->as_string() == "c-term")
+      std::erase_if(c.as_object().members(), [](const json::Member& m) { return m.key == "tab"; });
+  h.host.set_records("conversations", json::write_compact(list));
+  set_activity("c-term", "idle");
+  ASSERT_TRUE(card_shows("Finished"));
+  hover_card();
+  ASSERT_TRUE(h.run_until([&] { return window.find("notice-reply").has_value(); }));
+  ASSERT_TRUE(window.click("notice-reply-input"));
+  window.type("thanks");
+  EXPECT_TRUE(window.key("enter"));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/tabs/t1/input") == 1; }));
+  ASSERT_TRUE(h.run_until([&] { return stack().live_count() == 0; }));
+
+  // The chat agent is in no tab and no pane.
+  set_activity("c-chat", "idle");
+  ASSERT_TRUE(card_shows("Tidy the README"));
+  hover_card();
+  ASSERT_TRUE(h.run_until([&] { return window.find("notice-reply").has_value(); }));
+  ASSERT_TRUE(window.click("notice-reply-input"));
+  window.type("and the badges");
+  EXPECT_TRUE(window.key("enter"));
+  ASSERT_TRUE(h.run_until([&] { return window.find_text("This agent has no open tab to send to.").has_value(); }));
+  EXPECT_EQ(h.requests_to("POST /api/tabs/"), 1u);
+  ASSERT_EQ(stack().live_count(), 1u);
+  EXPECT_FALSE(stack().entries().front().card.read(h.app()).answered());  // it can be sent once there is a tab
 }
 
 // What the host names on a card shows on one line in its written order: the conversation's title

@@ -511,7 +511,7 @@ TEST_F(WorkbenchScreen, AgentPanesReadTheirContextInTheFooter) {
   });
   ASSERT_TRUE(window->click("context-compact-p1"));
   h.t.run_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(h.requests_to("POST /api/tabs/c1/input"), 0u);
+  EXPECT_EQ(h.requests_to("POST /api/tabs/t1/input"), 0u);
   act([](Workbench& wb, ui::Window&, auto& cx) {
     records::ConversationSummary c;
     c.id = "c1";
@@ -519,7 +519,7 @@ TEST_F(WorkbenchScreen, AgentPanesReadTheirContextInTheFooter) {
     wb.apply_space_state(std::nullopt, {c}, {}, cx);
   });
   ASSERT_TRUE(window->click("context-compact-p1"));
-  ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/tabs/c1/input") == 1; }));
+  ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/tabs/t1/input") == 1; }));
   save("footer");
 }
 

@@ -143,10 +143,14 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
     };
     auto group = ui::div().flex_row().items_center().flex_none().gap(look.px(2));
     auto compact = action("context-compact-" + pane.id, "Compact", enabled);
-    if (enabled)
-      compact = std::move(compact).on_click(cx.listener([conversation](Workbench& w, const ui::ClickEvent&,
-                                                                       ui::Window& win, WorkbenchContext& c) {
-        w.compact_conversation(conversation, win, c);
+    // The command is typed into the tab that shows the pane: the host takes input by tab.
+    std::string tab_id;
+    for (const auto& t : tabs_)
+      if (find_pane(t, pane.id)) tab_id = t.id;
+    if (enabled && !tab_id.empty())
+      compact = std::move(compact).on_click(cx.listener([tab_id](Workbench& w, const ui::ClickEvent&,
+                                                                 ui::Window& win, WorkbenchContext& c) {
+        w.compact_conversation(tab_id, win, c);
       }));
     group = std::move(group).child(ui::kit::with_tooltip(
         "context-compact-tip-" + pane.id, ui::AnyElement(std::move(compact)),

@@ -638,10 +638,10 @@ void Workbench::continue_in_new_tab(records::ConversationSummary conversation, u
       window, cx);
 }
 
-void Workbench::compact_conversation(const std::string& conversation, ui::Window& window, WorkbenchContext& cx) {
+void Workbench::compact_conversation(const std::string& tab, ui::Window& window, WorkbenchContext& cx) {
   spawn_host_call<std::monostate>(
-      [conversation](const api::client::Client& api) {
-        return as_unit(api::client::send_tab_input(api, conversation, "/compact", true));
+      [tab](const api::client::Client& api) {
+        return as_unit(api::client::send_tab_input(api, tab, "/compact", true));
       },
       [](Workbench&, std::monostate, ui::Window&, WorkbenchContext&) {}, window, cx);
 }

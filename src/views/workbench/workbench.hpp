@@ -230,7 +230,8 @@ class Workbench {
   // The switch restarts the agent: a busy one is asked about first.
   void set_conversation_mode_with_confirm(const std::string& conversation, bool chat, ui::Window& window,
                                           WorkbenchContext& cx);
-  void compact_conversation(const std::string& conversation, ui::Window& window, WorkbenchContext& cx);
+  // Types "/compact" into the agent of `tab` and submits it.
+  void compact_conversation(const std::string& tab, ui::Window& window, WorkbenchContext& cx);
   // A new agent tab on the conversation's seat and mode, briefed with its summary and steps.
   void continue_in_new_tab(records::ConversationSummary conversation, ui::Window& window, WorkbenchContext& cx);
   // A file opens in a pane beside `pane_id` (a path found in its terminal's text).

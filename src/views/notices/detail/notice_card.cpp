@@ -30,6 +30,21 @@ CardAgent find_card_agent(const Sidebar& sidebar, const std::string& agent_id) {
   return std::monostate{};
 }
 
+std::optional<std::string> card_tab_id(const Sidebar& sidebar, const CardAgent& agent) {
+  if (const auto* a = std::get_if<ShellAgent>(&agent)) {
+    if (a->tab_id.empty()) return std::nullopt;
+    return a->tab_id;
+  }
+  const auto* c = std::get_if<ConversationSummary>(&agent);
+  if (!c) return std::nullopt;
+  if (c->tab && !c->tab->id.empty()) return c->tab->id;
+  if (auto space = sidebar.find_space(c->space_id))
+    for (const auto& tab : space->tabs)
+      for (const auto& pane : tab.panes)
+        if (pane.conversation_id == c->id) return tab.id;
+  return std::nullopt;
+}
+
 std::optional<OpenRequest> last_pending_request(const records::ChatHistory& history) {
   std::optional<OpenRequest> found;
   for (const auto& m : history.messages)
@@ -170,12 +185,14 @@ void NoticeCard::send_reply(ui::Window& window, ui::Context<NoticeCard>& cx) {
   // Sent as typed: the spaces may matter to the agent; only a blank reply is not sent.
   std::string text(reply_input_.read(cx.app()).text());
   if (core::trim(text).empty() || answered_) return;
+  const auto tab = card_tab_id(sidebar_.read(cx.app()), find_agent(cx.app()));
+  if (!tab) return fail_without_tab(cx);
   answered_ = true;
   error_text_.reset();
   cx.notify();
   run_host_call(client_, window, cx,
-                [id = agent_id_, text = std::move(text)](const api::client::Client& api) {
-                  return api::client::send_tab_input(api, id, text, true);
+                [tab = *tab, text = std::move(text)](const api::client::Client& api) {
+                  return api::client::send_tab_input(api, tab, text, true);
                 },
                 [](NoticeCard& card, core::Result<void> r, ui::Window&, ui::Context<NoticeCard>& ccx) {
                   card.finish_call(std::move(r), ccx);
@@ -183,25 +200,35 @@ void NoticeCard::send_reply(ui::Window& window, ui::Context<NoticeCard>& cx) {
 }
 
 void NoticeCard::answer(bool allow, ui::Window& window, ui::Context<NoticeCard>& cx) {
+  const auto* permission = as_permission(open_request_);
+  const auto tab = permission ? std::nullopt : card_tab_id(sidebar_.read(cx.app()), find_agent(cx.app()));
+  if (!permission && !tab) return fail_without_tab(cx);
   answered_ = true;
   error_text_.reset();
   cx.notify();
   auto done = [](NoticeCard& card, core::Result<void> r, ui::Window&, ui::Context<NoticeCard>& ccx) {
     card.finish_call(std::move(r), ccx);
   };
-  if (const auto* p = as_permission(open_request_)) {
+  if (permission) {
     run_host_call(client_, window, cx,
-                  [id = agent_id_, request = p->id, allow](const api::client::Client& api) {
+                  [id = agent_id_, request = permission->id, allow](const api::client::Client& api) {
                     return api::client::answer_chat_request(api, id, request, allow, std::nullopt);
                   },
                   done);
   } else {
     run_host_call(client_, window, cx,
-                  [id = agent_id_, allow](const api::client::Client& api) {
-                    return api::client::send_tab_key(api, id, allow ? "1" : "escape");
+                  [tab = *tab, allow](const api::client::Client& api) {
+                    return api::client::send_tab_key(api, tab, allow ? "1" : "escape");
                   },
                   done);
   }
+}
+
+// Replies and keys go to the agent's tab: with none listed there is nowhere to send them, and
+// the card says so rather than dropping the answer.
+void NoticeCard::fail_without_tab(ui::Context<NoticeCard>& cx) {
+  error_text_ = "This agent has no open tab to send to.";
+  cx.notify();
 }
 
 void NoticeCard::finish_call(core::Result<void> result, ui::Context<NoticeCard>& cx) {

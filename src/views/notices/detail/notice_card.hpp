@@ -34,6 +34,10 @@ struct AgentNotice {
 // The card's agent as the sidebar lists it now.
 using CardAgent = std::variant<std::monostate, records::ConversationSummary, records::ShellAgent>;
 CardAgent find_card_agent(const Sidebar& sidebar, const std::string& agent_id);
+// The tab the agent runs in, where typed replies and keys go: the one a shell agent or a
+// conversation names, else the tab of its space whose pane shows the conversation; none when the
+// sidebar lists no such tab.
+std::optional<std::string> card_tab_id(const Sidebar& sidebar, const CardAgent& agent);
 // Opens a space at a tab, pane and conversation as the root view does: a space the sidebar does
 // not list (another workspace's) is looked up on the host first.
 using SpaceOpener = std::function<void(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
@@ -111,6 +115,7 @@ class NoticeCard {
  private:
   void look_up_open_request(ui::Context<NoticeCard>& cx);
   void finish_call(core::Result<void> result, ui::Context<NoticeCard>& cx);
+  void fail_without_tab(ui::Context<NoticeCard>& cx);
 
   std::optional<OpenRequest> open_request_;
   std::string agent_id_;
