@@ -108,6 +108,11 @@ TEST(DocumentPageRules, CrumbsAndDownloads) {
             (std::vector<DocumentCrumb>{{"Documents", ""}, {"Acme", "@w1"}, {"docs", "@w1/docs"}, {"a.md", "@w1/docs/a.md"}}));
   EXPECT_EQ(views::pages::document::document_crumbs("@w9", names),
             (std::vector<DocumentCrumb>{{"Documents", ""}, {"w9", "@w9"}}));
+  EXPECT_EQ(views::pages::document::path_parts("/notes//2024/plan.md"),
+            (std::vector<std::string>{"notes", "2024", "plan.md"}));
+  EXPECT_TRUE(views::pages::document::path_parts("//").empty());
+  EXPECT_EQ(views::pages::document::document_crumbs("@w1//docs/", names),
+            (std::vector<DocumentCrumb>{{"Documents", ""}, {"Acme", "@w1"}, {"docs", "@w1/docs"}}));
   EXPECT_EQ(views::pages::document::download_address("http://web/", "@w1/docs/a b&c#d.pdf", std::string("w 1")),
             "http://web//api/vault/raw?path=docs%2Fa%20b%26c%23d.pdf&workspace=w%201");
   EXPECT_EQ(views::pages::document::download_address("http://x", "plain.bin", std::nullopt), "http://x/api/vault/raw?path=plain.bin");

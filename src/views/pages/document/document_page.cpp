@@ -48,11 +48,18 @@ bool has_listed_extension(std::string_view name, bool images) {
   return doc::file_kind(name) == (images ? doc::FileKind::Image : doc::FileKind::Text);
 }
 
+std::vector<std::string> path_parts(std::string_view path) {
+  std::vector<std::string> out;
+  for (const std::string_view piece : core::split(path, '/'))
+    if (!piece.empty()) out.emplace_back(piece);
+  return out;
+}
+
 std::vector<DocumentCrumb> document_crumbs(std::string_view path, const std::map<std::string, std::string>& names) {
   std::vector<DocumentCrumb> crumbs{{"Documents", ""}};
   if (path.empty()) return crumbs;
   std::string so_far;
-  const auto segments = core::split(path, '/');
+  const auto segments = path_parts(path);
   for (std::size_t i = 0; i < segments.size(); ++i) {
     if (i) so_far += '/';
     so_far += segments[i];

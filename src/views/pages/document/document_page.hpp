@@ -26,6 +26,8 @@ struct DocumentCrumb {
   std::string path;
   bool operator==(const DocumentCrumb&) const = default;
 };
+// The non-empty pieces of a path between "/"s: leading, trailing and doubled slashes give none.
+std::vector<std::string> path_parts(std::string_view path);
 std::vector<DocumentCrumb> document_crumbs(std::string_view path, const std::map<std::string, std::string>& names);
 // The browser address that downloads a vault file from the host's web front end.
 std::string download_address(std::string_view base, std::string_view path, const std::optional<std::string>& workspace);
