@@ -741,16 +741,20 @@ ui::AnyElement ChecksPane::render_run_header(const records::ChecksView& view, co
                    .child(state_icon(cx.app(), look, run.state, 14))
                    .child(ui::AnyElement(ui::div().id("pr-checks-run-title").font_weight(500).text_color(hsla(c.fg())).min_w(ui::px(0))
                                              .truncate().whitespace_nowrap().child(ui::text(run.workflow))))
-                   .child(ui::AnyElement(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(ui::text(pc::describe_run_event(run)))));
+                   // In a narrow pane the event gives way first, then the workflow's name.
+                   .child(ui::AnyElement(ui::div().flex_shrink(8).min_w(ui::px(0)).truncate().whitespace_nowrap()
+                                             .text_color(hsla(c.fg_faint())).child(ui::text(pc::describe_run_event(run)))));
   if (auto elapsed = pc::format_elapsed(run.started_at, run_finished(run), run.updated_at, now_ms()))
-    title = std::move(title).child(ui::AnyElement(
-        ui::div().id("pr-checks-run-elapsed").flex_none().text_color(hsla(c.fg_faint())).child(ui::text(*elapsed))));
+    title = std::move(title).child(ui::AnyElement(ui::div().id("pr-checks-run-elapsed").flex_none().whitespace_nowrap()
+                                                      .text_color(hsla(c.fg_faint())).child(ui::text(*elapsed))));
+  title = std::move(title).overflow_hidden();
   auto search = ui::div()
                     .id("pr-checks-search")
-                    .flex_none()
+                    .flex_shrink(1)
                     .flex_row()
                     .items_center()
                     .w(look.px(220))
+                    .min_w(look.px(120))
                     .h(look.px(28))
                     .rounded(look.px(6))
                     .border_1()
@@ -969,7 +973,9 @@ ui::AnyElement render_log_row(const LogRowContext& ctx, std::size_t index, const
                         .child(state_icon(app, look, job.state, 14))
                         .child(ui::AnyElement(ui::div().font_weight(500).text_color(hsla(c.fg_muted())).min_w(ui::px(0))
                                                   .truncate().whitespace_nowrap().child(ui::text(job.name))))
-                        .child(ui::AnyElement(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(ui::text(fmt::format(
+                        // In a narrow pane the state words give way before the job's name.
+                        .child(ui::AnyElement(ui::div().flex_shrink(8).min_w(ui::px(0)).truncate().whitespace_nowrap()
+                                                  .text_color(hsla(c.fg_faint())).child(ui::text(fmt::format(
                             "{} \u00b7 {} {}", look_of.word, job.steps.size(), job.steps.size() == 1 ? "step" : "steps")))))
                         .child(ui::AnyElement(ui::div().flex_1()));
       if (auto t = elapsed_of(job.started_at, job.completed_at, job.state, ctx.now))
