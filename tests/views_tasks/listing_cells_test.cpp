@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -73,6 +74,31 @@ TEST(CellValues, ASortKeepsEqualRowsInPlaceAndEmptiesLast) {
                                          CellPair{1, 2}, text_cell("a")};
   EXPECT_EQ(sort_rows(values, true), (std::vector<std::size_t>{3, 4, 5, 0, 2, 1}));
   EXPECT_EQ(sort_rows(values, false), (std::vector<std::size_t>{0, 2, 5, 4, 3, 1}));
+}
+
+// A column of texts orders as a stable sort by the natural comparison would, in both directions:
+// repeated texts, texts equal only naturally ("007" and "7"), long shared starts, digits right at
+// the start or after 16 bytes, non-ASCII letters, texts that are a start of another, and empty cells.
+TEST(CellValues, ATextColumnSortsAsTheNaturalComparisonDoes) {
+  const std::vector<std::string> texts = {
+      "service-12", "service-2", "Service-12", "service-012", "", "retry webhooks with part 12",
+      "retry webhooks with part 3", "retry webhooks with", "retry webhooks", "retry webhooks with part 03",
+      "7 things", "007 things", "a", "A", "ab", "a b", "a-b", "a1", "a01", "\u00C9cole", "\u00E9cole", "zeta",
+      "abcdefghijklmnopq1", "abcdefghijklmnopq2", "abcdefghijklmnop", "abcdefghijklmnopqr", "", "service-2"};
+  std::vector<CellValue> values;
+  for (const auto& t : texts) values.push_back(text_cell(t));
+  // Repeat the whole list so that equal texts stand far apart.
+  const auto once = values;
+  values.insert(values.end(), once.begin(), once.end());
+  for (const bool ascending : {true, false}) {
+    SCOPED_TRACE(ascending ? "ascending" : "descending");
+    std::vector<std::size_t> expected(values.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+    std::ranges::stable_sort(expected, [&](std::size_t a, std::size_t b) {
+      return compare_cell_values(values[a], values[b], ascending) < 0;
+    });
+    EXPECT_EQ(sort_rows(values, ascending), expected);
+  }
 }
 
 TEST(CellValues, ProcessColumns) {

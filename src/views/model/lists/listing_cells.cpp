@@ -1,8 +1,13 @@
 #include "views/model/lists/listing_cells.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <numeric>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
@@ -180,8 +185,121 @@ std::vector<std::size_t> sort_cells(const std::vector<const CellValue*>& cells, 
   return sort_folded_cells(cells, keys, ascending);
 }
 
+namespace {
+
+// The first 32 bytes of a folded text's natural order, big-endian in four words, so that two keys
+// compare as their texts do up to where the shorter key ends. A run of digits is written as one
+// byte for its length without leading zeros (1 to 9, in the digits' own range, so that against any
+// other byte it stands as a digit would) and then those digits; a longer run ends the key. Where
+// the shorter key is not a prefix of the other, the first differing byte decides the order; only
+// otherwise do the whole texts have to be compared.
+constexpr std::uint32_t kKeyBytes = 32;
+
+struct TextKey {
+  std::array<std::uint64_t, kKeyBytes / 8> words{};
+  std::uint32_t len = 0;
+  std::uint32_t id = 0;
+};
+
+TextKey text_key(std::string_view text, std::uint32_t id) {
+  TextKey k;
+  k.id = id;
+  const auto put = [&](unsigned char c) {
+    if (k.len >= kKeyBytes) return false;
+    k.words[k.len / 8] |= static_cast<std::uint64_t>(c) << (8 * (7 - (k.len % 8)));
+    ++k.len;
+    return true;
+  };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = 0;
+  while (i < text.size() && k.len < kKeyBytes) {
+    if (!digit(text[i])) {
+      (void)put(static_cast<unsigned char>(text[i++]));
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && digit(text[end])) ++end;
+    std::size_t first = i;
+    while (first < end && text[first] == '0') ++first;
+    const std::size_t length = end - first;
+    if (length > 9) break;
+    if (!put(static_cast<unsigned char>('0' + length))) break;
+    for (std::size_t d = first; d < end; ++d)
+      if (!put(static_cast<unsigned char>(text[d]))) break;
+    i = end;
+  }
+  return k;
+}
+
+// The top `n` bytes of a word (all of it from 8 on).
+std::uint64_t top_bytes(std::uint64_t word, std::uint32_t n) { return n >= 8 ? word : n == 0 ? 0 : word >> (8 * (8 - n)); }
+
+// Less, greater, or none when the keys cannot tell (one is a start of the other).
+std::optional<bool> key_less(const TextKey& a, const TextKey& b) {
+  const std::uint32_t m = std::min(a.len, b.len);
+  for (std::uint32_t w = 0; w * 8 < m; ++w) {
+    const std::uint32_t n = m - w * 8;
+    const std::uint64_t x = top_bytes(a.words[w], n), y = top_bytes(b.words[w], n);
+    if (x != y) return x < y;
+  }
+  return std::nullopt;
+}
+
+// A column of texts (and empty cells), stably: each distinct text is ranked once, then the rows
+// are counted out by rank, the empty ones last in either direction. A column that repeats its
+// texts (a repository, an author) compares only its few distinct texts.
+std::vector<std::size_t> sort_text_column(const std::vector<const CellValue*>& cells,
+                                          const std::vector<const std::string*>& folded, bool ascending) {
+  constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
+  const std::size_t n = cells.size();
+  std::unordered_map<std::string_view, std::uint32_t> id_of;
+  id_of.reserve(n);
+  std::vector<std::string_view> distinct;
+  std::vector<std::uint32_t> id(n, kEmpty);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!std::holds_alternative<CellText>(*cells[i])) continue;
+    const std::string_view text = *folded[i];
+    const auto [it, fresh] = id_of.try_emplace(text, static_cast<std::uint32_t>(distinct.size()));
+    if (fresh) distinct.push_back(text);
+    id[i] = it->second;
+  }
+  std::vector<TextKey> keys;
+  keys.reserve(distinct.size());
+  for (std::size_t d = 0; d < distinct.size(); ++d) keys.push_back(text_key(distinct[d], static_cast<std::uint32_t>(d)));
+  std::sort(keys.begin(), keys.end(), [&](const TextKey& a, const TextKey& b) {
+    if (const auto less = key_less(a, b)) return *less;
+    const auto o = compare_folded(distinct[a.id], distinct[b.id]);
+    return o != 0 ? o < 0 : a.id < b.id;
+  });
+  // Texts the natural order holds equal ("007" and "7") share a rank.
+  std::vector<std::uint32_t> rank(distinct.size());
+  std::uint32_t r = 0;
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    if (k > 0 && (key_less(keys[k - 1], keys[k]) || compare_folded(distinct[keys[k - 1].id], distinct[keys[k].id]) != 0)) ++r;
+    rank[keys[k].id] = r;
+  }
+  const std::uint32_t ranks = keys.empty() ? 0 : r + 1;
+  std::vector<std::uint32_t> start(ranks + 1, 0);
+  for (std::size_t i = 0; i < n; ++i)
+    if (id[i] != kEmpty) ++start[(ascending ? rank[id[i]] : ranks - 1 - rank[id[i]]) + 1];
+  for (std::uint32_t k = 0; k < ranks; ++k) start[k + 1] += start[k];
+  std::vector<std::size_t> order(n);
+  std::size_t empty_at = start[ranks];
+  for (std::size_t i = 0; i < n; ++i) {
+    if (id[i] == kEmpty) order[empty_at++] = i;
+    else order[start[ascending ? rank[id[i]] : ranks - 1 - rank[id[i]]]++] = i;
+  }
+  return order;
+}
+
+}  // namespace
+
 std::vector<std::size_t> sort_folded_cells(const std::vector<const CellValue*>& cells,
                                            const std::vector<const std::string*>& folded, bool ascending) {
+  const bool texts = std::ranges::all_of(cells, [](const CellValue* c) {
+    return std::holds_alternative<CellText>(*c) || std::holds_alternative<CellEmpty>(*c);
+  });
+  if (texts && folded.size() == cells.size()) return sort_text_column(cells, folded, ascending);
   std::vector<std::size_t> order(cells.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
