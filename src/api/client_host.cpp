@@ -1,7 +1,11 @@
 #include "api/client_host.hpp"
 
+#include <chrono>
+#include <variant>
+
 #include "api/host_call.hpp"
 #include "records/unreadable.hpp"
+#include "remote/event_stream.hpp"
 
 namespace api::client {
 
@@ -82,6 +86,30 @@ core::Result<WritingStatus> update_writing(const Client& c, json::Value change) 
 core::Result<WritingStatus> set_writing_key(const Client& c, const std::string& provider,
                                             const std::optional<std::string>& key) {
   return request_writing_status(c, "PUT", "/api/writing/key", body({{"provider", provider}, {"key", to_value(key)}}));
+}
+void decode_writing_event_line(std::string_view data, const std::function<void(WritingEvent)>& consumer) {
+  auto event = json::read<WritingEvent>(data);
+  if (event) consumer(std::move(*event));
+}
+core::Result<void> generate_writing(const Client& c, const WritingRequest& request,
+                                    const std::function<bool()>& should_stop,
+                                    const std::function<void(WritingEvent)>& on_event) {
+  // A model may think for a long while before its first word.
+  constexpr std::chrono::seconds kWritingTimeLimit{300};
+  constexpr std::string_view kPath = "/api/writing/generate";
+  remote::event_stream::EventStreamReader reader;
+  const remote::event_stream::EventStreamReader::OnEvent decode = [&](std::string_view data) {
+    decode_writing_event_line(data, on_event);
+  };
+  auto sink = [&](std::string_view chunk) { reader.write_text_by_lines(chunk, decode); };
+  auto ended = remote::connection::stream_request(*c, "POST", kPath, json::write_compact(request), kWritingTimeLimit,
+                                                  should_stop, sink);
+  if (!ended) return std::unexpected(std::move(ended.error()));
+  if (auto* refused = std::get_if<remote::connection::HostResponse>(&*ended)) {
+    auto checked = check_status(c, "POST", kPath, std::move(*refused));
+    if (!checked) return std::unexpected(std::move(checked.error()));
+  }
+  return {};
 }
 core::Result<HighlightedCode> highlight_code(const Client& c, const std::string& code, const std::string& file_name,
                                              const std::string& scheme) {

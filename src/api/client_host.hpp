@@ -4,6 +4,7 @@
 // server process, self-hosted runners and the machines that run them, the host's own updates, the
 // writing assistant's key, code highlighting, diagram rendering and the machine's capacity.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "records/setup.hpp"
 #include "records/updates.hpp"
 #include "records/writing.hpp"
+#include "records/writing_events.hpp"
 
 namespace api::client {
 
@@ -28,6 +30,8 @@ using records::PairingOffer;
 using records::RenderedDiagram;
 using records::RunnersOverview;
 using records::UpdateStatus;
+using records::WritingEvent;
+using records::WritingRequest;
 using records::WritingStatus;
 
 core::Result<void> rename_host(const Client& client, const std::string& host_id, const std::string& name);
@@ -70,6 +74,14 @@ core::Result<WritingStatus> update_writing(const Client& client, json::Value cha
 // No key: "key" is null (the key is removed); an empty key is sent as "".
 core::Result<WritingStatus> set_writing_key(const Client& client, const std::string& provider,
                                             const std::optional<std::string>& key);
+// The writing assistant's answer to `request`, streamed: each event that reads as a
+// `WritingEvent` goes to `on_event` as it comes (others are skipped). Ends when the host ends the
+// answer, when `should_stop` answers true (a success), or with the error of a refusal or a break.
+core::Result<void> generate_writing(const Client& client, const WritingRequest& request,
+                                    const std::function<bool()>& should_stop,
+                                    const std::function<void(WritingEvent)>& on_event);
+// One event's data of that stream, given to `consumer` when it reads as a `WritingEvent`.
+void decode_writing_event_line(std::string_view data, const std::function<void(WritingEvent)>& consumer);
 // `scheme` is "dark" or "light".
 core::Result<HighlightedCode> highlight_code(const Client& client, const std::string& code,
                                              const std::string& file_name, const std::string& scheme);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
+
+#include "core/error.hpp"
 
 namespace ui {
 
@@ -9,5 +12,9 @@ namespace ui {
 // pool such a job would hold a worker that long, and a few of them every worker. Nothing awaits
 // it: it reports through what it holds (a channel's sender, dropped at its end, ends the channel).
 void start_long_job(std::function<void()> job);
+// The same on a thread carrying `name` (at most 15 bytes are kept), for work the user waits on
+// and may want to find among the process's threads; a thread the system refuses is an error
+// with the system's text rather than the end of the program.
+core::Result<void> start_named_job(std::string name, std::function<void()> job);
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <limits>
+#include <variant>
 
 #include "api/client_host.hpp"
 #include "store_test_support.hpp"
@@ -30,6 +31,7 @@ constexpr std::string_view kSeed = R"({
   "updates": {"enabled": true, "current": "1.4.0", "installed": "1.4.0", "updateAvailable": true,
               "latest": {"version": "1.5.0", "url": "https://example.com/1.5.0"}},
   "writing": {"settings": {"provider": "anthropic"}, "usage": {"month": "2026-12", "spentUsd": 0, "requests": 0}},
+  "writing-replies": {"improve": "The export is fast now."},
   "machine-capacity": {"cores": 8, "totalMemory": 17179869184, "availableMemory": 8589934592, "suggestedLimit": 4,
                        "limitedBy": "memory", "warningAbove": 6, "dangerAbove": 8, "maxLimit": 12}
 })";
@@ -166,6 +168,50 @@ TEST_F(HostOperations, EveryOperationAgainstTheStore) {
 }
 
 using FailingHostAnswers = api_test::HostFixture;
+
+TEST_F(HostOperations, TheWritingAnswerStreamsAsEvents) {
+  start(kSeed);
+  std::vector<WritingEvent> events;
+  auto never = [] { return false; };
+  const WritingRequest request{"improve", "", "is slow", "# Plan\n\nThe export is slow.\n"};
+  ASSERT_TRUE(generate_writing(client, request, never, [&](WritingEvent e) { events.push_back(std::move(e)); }));
+  ASSERT_EQ(log->all().size(), 1u);
+  EXPECT_EQ(log->all()[0].method, "POST");
+  EXPECT_EQ(log->all()[0].target, "/api/writing/generate");
+  EXPECT_EQ(log->all()[0].body,
+            R"({"action":"improve","prompt":"","selection":"is slow","context":"# Plan\n\nThe export is slow.\n"})")
+      << "four members in their order, empty ones too";
+  ASSERT_GE(events.size(), 3u);
+  ASSERT_TRUE(std::holds_alternative<WritingEvent::Start>(events.front()));
+  std::string text;
+  for (const auto& e : events)
+    if (const auto* t = std::get_if<WritingEvent::Text>(&e)) text += t->text;
+  EXPECT_EQ(text, "The export is fast now.");
+  const auto* done = std::get_if<WritingEvent::Done>(&events.back());
+  ASSERT_NE(done, nullptr);
+  EXPECT_GT(done->cost_usd, 0);
+  EXPECT_EQ(done->billing, records::WritingBilling::Api);
+  auto status = get_writing(client);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->usage.requests, 1u) << "the month's usage counts the request";
+
+  events.clear();
+  auto refused = generate_writing(client, WritingRequest{"sing", "", "", ""}, never,
+                                  [&](WritingEvent e) { events.push_back(std::move(e)); });
+  ASSERT_FALSE(refused);
+  ASSERT_NE(refused.error().host_error(), nullptr);
+  EXPECT_EQ(refused.error().host_error()->http_status(), 422);
+  EXPECT_TRUE(events.empty());
+}
+
+TEST(WritingEventLines, OnlyLinesThatReadAsEventsArePassedOn) {
+  std::vector<std::string> seen;
+  auto keep = [&](WritingEvent e) { seen.push_back(json::write_compact(e)); };
+  for (std::string_view line : {R"({"type":"text","text":"Hi"})", R"({"type":"sing"})", "not json",
+                                R"({"type":"error","message":"cap reached"})", R"({"type":"text"})"})
+    decode_writing_event_line(line, keep);
+  EXPECT_EQ(seen, (std::vector<std::string>{R"({"type":"text","text":"Hi"})", R"({"type":"error","message":"cap reached"})"}));
+}
 
 TEST_F(FailingHostAnswers, NothingReadsA404AsEmpty) {
   const Response gone = Response::error(404, "gone");

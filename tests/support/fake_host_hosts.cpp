@@ -5,6 +5,7 @@
 //   "runners"           the runners overview (GET /api/runners)
 //   "updates"           the update status (GET /api/updates)
 //   "writing"           the writing assistant's status (GET /api/writing)
+//   "writing-replies"   what the assistant writes, by action (POST /api/writing/generate)
 //   "machine-capacity"  the machine's capacity (GET /api/machine/capacity)
 //   "host-icons"        the pictures given to hosts (PUT /api/hosts/{id}/icon), hex by host id
 // Writes change the store, so a later read shows them.
@@ -34,6 +35,17 @@ json::Object* runner_host(json::Value& overview, const std::string& id) {
     if (ref && text_member(*ref, "id") == id) return &h.as_object();
   }
   return nullptr;
+}
+
+double number_of(const json::Value& object, std::string_view key) {
+  const json::Value* v = object.find(key);
+  if (!v) return 0;
+  switch (v->kind()) {
+    case json::Value::Kind::Unsigned: return static_cast<double>(v->as_unsigned());
+    case json::Value::Kind::Signed: return static_cast<double>(v->as_signed());
+    case json::Value::Kind::Float: return v->as_float();
+    default: return 0;
+  }
 }
 
 void drop_member(json::Value& object, std::string_view key) {
@@ -379,6 +391,70 @@ void install_host_routes(FakeHost& host, const Store& store) {
       if (provider == "anthropic") o.insert("keyConfigured", set);
       return Response::json(compact(status));
     });
+  });
+  // The answer streams as the host's writing assistant sends it: "start" with the provider and
+  // model of the settings, the reply in pieces of a few words, then "done" with the tokens and
+  // the cost, which this month's usage counts.
+  store_route(host, store, "POST", "/api/writing/generate", [store](const Request& r) {
+    const json::Value b = parsed_body(r);
+    const std::string action = text_member(b, "action");
+    auto replies = store->get("writing-replies");
+    const json::Value* reply = replies && replies->is_object() ? replies->find(action) : nullptr;
+    if (!reply || !reply->is_string()) return Response::error(422, fmt::format("unknown writing action {}", action));
+    const std::string text = reply->as_string();
+    std::optional<Response> refused;
+    json::Object start, done;
+    store->edit("writing", json::Object{}, [&](json::Value& status) {
+      if (const std::string blocked = text_member(status, "blocked"); !blocked.empty()) {
+        refused = Response::error(403, blocked);
+        return Response::empty();
+      }
+      json::Value* settings = status.as_object().find("settings");
+      const std::string provider = settings ? text_member(*settings, "provider") : "agent";
+      const std::string model = settings ? text_member(*settings, provider + "Model") : "";
+      const bool local = provider == "ollama";
+      const std::string billing = local ? "local" : provider == "agent" ? "subscription" : "api";
+      const std::uint64_t in = (text_member(b, "prompt").size() + text_member(b, "selection").size() +
+                                text_member(b, "context").size()) / 4 + 40;
+      const std::uint64_t out = text.size() / 4 + 1;
+      const double cost = billing == "api" ? (static_cast<double>(in) * 1.0 + static_cast<double>(out) * 5.0) / 1e6 : 0.0;
+      json::Value* usage = status.as_object().find("usage");
+      if (!usage || !usage->is_object()) usage = &status.as_object().insert("usage", json::Object{});
+      const double spent = number_of(*usage, "spentUsd") + cost;
+      usage->as_object().insert("spentUsd", spent);
+      usage->as_object().insert("requests", static_cast<std::uint64_t>(number_of(*usage, "requests")) + 1);
+      start.insert("type", "start");
+      start.insert("provider", provider);
+      start.insert("model", model);
+      start.insert("local", local);
+      start.insert("billing", billing);
+      done.insert("type", "done");
+      done.insert("inputTokens", in);
+      done.insert("outputTokens", out);
+      done.insert("costUsd", cost);
+      done.insert("spentUsd", spent);
+      done.insert("billing", billing);
+      return Response::empty();
+    });
+    if (refused) return *refused;
+    Response res;
+    res.content_type = "text/event-stream";
+    res.pieces.push_back("data: " + compact(json::Value(std::move(start))) + "\n\n");
+    std::size_t at = 0;
+    while (at < text.size()) {
+      std::size_t end = at;
+      for (int words = 0; words < 3 && end < text.size(); ++words) {
+        const std::size_t space = text.find(' ', end + 1);
+        end = space == std::string::npos ? text.size() : space;
+      }
+      json::Object piece;
+      piece.insert("type", "text");
+      piece.insert("text", text.substr(at, end - at));
+      res.pieces.push_back("data: " + compact(json::Value(std::move(piece))) + "\n\n");
+      at = end;
+    }
+    res.pieces.push_back("data: " + compact(json::Value(std::move(done))) + "\n\n");
+    return res;
   });
   store_route(host, store, "POST", "/api/highlight", [](const Request& r) {
     const json::Value b = parsed_body(r);

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
 
+#include "ui/kit/keys.hpp"
 #include "views/app_keys.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/texts.hpp"
@@ -1024,6 +1028,343 @@ TEST_F(EditorScreen, OnlyAPressOnALinksGlyphsFollowsIt) {
   EXPECT_EQ(follows(), 1);
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent.back().target, "wiki:Plan");
+}
+
+}  // namespace
+
+// ---- the writing assistant ----
+
+namespace {
+
+using views::block_editor::ai::AiPhase;
+using Phase = views::block_editor::ai::AiPhase::Kind;
+using records::WritingEvent;
+
+WritingEvent start_event(std::string model, bool local) {
+  return WritingEvent(WritingEvent::Start{records::WritingProvider::Anthropic, std::move(model), local, std::nullopt});
+}
+WritingEvent text_event(std::string text) { return WritingEvent(WritingEvent::Text{std::move(text)}); }
+WritingEvent done_event(double cost, std::optional<records::WritingBilling> billing) {
+  return WritingEvent(WritingEvent::Done{10, 20, cost, cost, billing});
+}
+WritingEvent error_event(std::string message) { return WritingEvent(WritingEvent::Error{std::move(message)}); }
+
+TEST(WritingAssistantPhases, EventsAndTheEndOfTheStreamMoveThePhase) {
+  using B = records::WritingBilling;
+  struct Step {
+    std::optional<WritingEvent> event;
+    bool finished = false;
+    std::optional<std::string> error;
+  };
+  struct Case {
+    std::string name;
+    std::vector<Step> steps;
+    AiPhase expected;
+  };
+  const auto ev = [](WritingEvent e) { return Step{std::move(e), false, std::nullopt}; };
+  const Step end{std::nullopt, true, std::nullopt};
+  const std::vector<Case> cases = {
+      {"a whole answer", {ev(start_event("haiku", false)), ev(text_event("Hi ")), ev(text_event("there")), ev(done_event(0.5, B::Api)), end},
+       AiPhase{Phase::Answered, "Hi there", "haiku", false, views::block_editor::ai::AnswerUsage{0.5, B::Api}, {}}},
+      {"no done: no usage", {ev(text_event("Hi")), end}, AiPhase{Phase::Answered, "Hi", "", false, std::nullopt, {}}},
+      {"done without billing, local model", {ev(start_event("qwen", true)), ev(done_event(0, std::nullopt))},
+       AiPhase{Phase::Answered, "", "qwen", true, views::block_editor::ai::AnswerUsage{0, B::Local}, {}}},
+      {"done without billing, cloud model", {ev(done_event(0, std::nullopt))},
+       AiPhase{Phase::Answered, "", "", false, views::block_editor::ai::AnswerUsage{0, B::Api}, {}}},
+      {"an error after done fails the answer", {ev(text_event("Hi")), ev(done_event(1, B::Api)), ev(error_event("cap reached"))},
+       AiPhase::failed("cap reached")},
+      {"text after done changes nothing", {ev(done_event(0, B::Subscription)), ev(text_event("late"))},
+       AiPhase{Phase::Answered, "", "", false, views::block_editor::ai::AnswerUsage{0, B::Subscription}, {}}},
+      {"a broken stream fails an answer", {ev(text_event("Hi")), ev(done_event(0, B::Api)), Step{std::nullopt, true, "the stream broke"}},
+       AiPhase::failed("the stream broke")},
+      {"the first failure is kept", {ev(error_event("refused")), Step{std::nullopt, true, "POST answered 500"}},
+       AiPhase::failed("refused")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AiPhase phase = AiPhase::writing(false);
+    for (const auto& s : c.steps) {
+      if (s.event) views::block_editor::ai::apply_event(phase, *s.event);
+      if (s.finished) views::block_editor::ai::apply_finished(phase, s.error);
+    }
+    EXPECT_EQ(phase, c.expected);
+  }
+}
+
+TEST(WritingAssistantPhases, WhatEnterAsksAndWhichChipsAreOffered) {
+  using views::block_editor::ai::offered_actions;
+  using views::block_editor::ai::submit_action;
+  struct Case {
+    std::string selection, typed, action;
+    std::size_t chips;
+  };
+  for (const auto& c : std::vector<Case>{{"the export", "", "improve", 11},
+                                         {"the export", "make it short", "improve", 11},
+                                         {"", "a rollout plan", "draft", 1},
+                                         {"", "", "continue", 1},
+                                         {" \u3000\t", "", "continue", 1}}) {
+    SCOPED_TRACE(c.selection + "|" + c.typed);
+    EXPECT_EQ(submit_action(c.selection, c.typed), c.action);
+    const auto chips = offered_actions(c.selection);
+    ASSERT_EQ(chips.size(), c.chips);
+    EXPECT_EQ(chips.front().id, c.chips == 1 ? "continue" : "improve");
+    if (c.chips == 11) {
+      EXPECT_EQ(chips.back().label, "Summarize");
+    }
+  }
+}
+
+// A writing assistant that answers from a script: its status, the events it sends at once, and
+// the events it sends once let go (until then it holds the request open, as a model thinking).
+struct ScriptedWriting : views::block_editor::ai::WritingBackend {
+  std::mutex m;
+  std::condition_variable cv;
+  core::Result<records::WritingStatus> status_answer = records::WritingStatus{};
+  std::vector<WritingEvent> first, rest;
+  bool hold = false, released = false;
+  std::optional<std::string> failure;
+  std::vector<records::WritingRequest> requests;
+  int finished = 0;
+
+  core::Result<records::WritingStatus> status() override {
+    std::lock_guard lock(m);
+    return status_answer;
+  }
+  core::Result<void> generate(const records::WritingRequest& request, const std::function<bool()>& stop,
+                              const std::function<void(WritingEvent)>& sink) override {
+    std::vector<WritingEvent> a, b;
+    std::optional<std::string> fail;
+    {
+      std::lock_guard lock(m);
+      requests.push_back(request);
+      a = first;
+      b = rest;
+      fail = failure;
+    }
+    for (auto& e : a) sink(e);
+    {
+      std::unique_lock lock(m);
+      while (hold && !released && !stop()) cv.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    for (auto& e : b) sink(e);
+    std::lock_guard lock(m);
+    ++finished;
+    if (fail) return core::fail(*fail);
+    return {};
+  }
+  void let_go() {
+    std::lock_guard lock(m);
+    released = true;
+    cv.notify_all();
+  }
+  std::size_t asked() {
+    std::lock_guard lock(m);
+    return requests.size();
+  }
+};
+
+records::WritingStatus anthropic_status(std::optional<std::string> blocked = std::nullopt) {
+  records::WritingStatus s;
+  s.settings.provider = records::WritingProvider::Anthropic;
+  s.settings.anthropic_model = "claude-haiku-5-5";
+  s.blocked = std::move(blocked);
+  return s;
+}
+
+class WritingScreen : public EditorScreen {
+ protected:
+  void SetUp() override { ui::kit::init(h.app()); }  // the prompt input's keys
+  // An inactive window, so that the prompt input's caret does not blink the loop awake.
+  void open_inactive(const std::string& markdown) {
+    open(markdown);
+    window->set_active(false);
+  }
+  void install() {
+    act([&](BlockEditor& e, ui::Window&, auto&) { e.set_writing_backend(backend); });
+  }
+  const views::block_editor::AiPrompt& prompt() { return *ed().ai_prompt(); }
+  bool shows(const std::string& text) {
+    return h.run_until([&] {
+      window->draw();
+      return window->find_text(text).has_value();
+    });
+  }
+  void wait_phase(Phase p) {
+    ASSERT_TRUE(h.run_until([&] {
+      window->draw();
+      return ed().ai_prompt() && prompt().phase.kind == p;
+    })) << static_cast<int>(p);
+  }
+  std::shared_ptr<ScriptedWriting> backend = std::make_shared<ScriptedWriting>();
+};
+
+TEST_F(WritingScreen, ADraftStreamsInAndIsInsertedBelowTheBlock) {
+  open_inactive("Intro\n\nThe export is slow.");
+  focus(1);
+  key("ctrl-j");
+  EXPECT_FALSE(ed().ai_prompt().has_value()) << "without an assistant the prompt never opens";
+  type("/ai");
+  for (const auto& item : ed().visible_slash_items(h.app())) EXPECT_NE(item.title, "Write with AI");
+  key("escape");
+  for (int i = 0; i < 3; ++i) key("backspace");
+
+  backend->status_answer = anthropic_status();
+  backend->first = {start_event("claude-haiku-5-5", false), text_event("- Owner: ")};
+  backend->rest = {text_event("Dana"), done_event(0.5, records::WritingBilling::Api)};
+  backend->hold = true;
+  install();
+  key("ctrl-j");
+  ASSERT_TRUE(ed().ai_prompt().has_value());
+  EXPECT_EQ(h.app().read(prompt().input).placeholder_text(),
+            "Ask AI to write something, or press Enter to continue writing\u2026");
+  EXPECT_TRUE(h.app().read(prompt().input).focus_handle().is_focused(window->window())) << "the prompt takes the keys";
+  EXPECT_TRUE(shows("Cloud \u00b7 claude-haiku-5-5")) << "the badge says where the text goes once the status is in";
+  EXPECT_TRUE(window->find("ai-chip-continue").has_value());
+  EXPECT_FALSE(window->find("ai-chip-improve").has_value()) << "without a selection only Continue writing";
+  const auto panel = window->bounds("ai-panel");
+  const auto caret = field(1).caret_bounds();
+  ASSERT_TRUE(panel && caret);
+  EXPECT_NEAR(panel->top(), caret->origin.y + caret->size.height + 6, 1.0) << "6 px under the caret's line";
+  EXPECT_NEAR(panel->size.width, 560, 1.0);
+
+  type("an owner line");
+  key("enter");
+  ASSERT_TRUE(h.run_until([&] { return backend->asked() == 1; }));
+  const records::WritingRequest& sent_request = backend->requests[0];
+  EXPECT_EQ(sent_request.action, "draft");
+  EXPECT_EQ(sent_request.prompt, "an owner line");
+  EXPECT_EQ(sent_request.selection, "");
+  EXPECT_EQ(sent_request.context, markdown()) << "a draft sees the whole document";
+  EXPECT_TRUE(shows("- Owner: ")) << "the answer shows as it streams";
+  EXPECT_TRUE(shows("Writing\u2026 Esc stops"));
+  EXPECT_TRUE(window->find("ai-cancel").has_value());
+  window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-editor-ai-writing.png");
+
+  backend->let_go();
+  wait_phase(Phase::Answered);
+  EXPECT_TRUE(shows("US$ 0.5000"));
+  EXPECT_EQ(prompt().phase.text, "- Owner: Dana");
+  for (const char* id : {"ai-discard", "ai-replace", "ai-insert"}) EXPECT_TRUE(window->find(id).has_value()) << id;
+  EXPECT_TRUE(shows("Replace block"));
+  h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-editor-ai-answered");
+  const std::size_t before = changes();
+  ASSERT_TRUE(window->click("ai-insert"));
+  h.run_until_idle();
+  window->draw();
+  EXPECT_FALSE(ed().ai_prompt().has_value());
+  EXPECT_EQ(markdown(), "Intro\n\nThe export is slow.\n\n- Owner: Dana\n");
+  EXPECT_GT(changes(), before);
+  EXPECT_TRUE(field(2).focus_handle().is_focused(window->window())) << "the caret ends in the last block put in";
+}
+
+TEST_F(WritingScreen, ContinueSeesTheTextUpToTheCaretAndEscapeStopsThenDiscards) {
+  open_inactive("# Notes\n\nFirst line here\n\nLater text");
+  backend->status_answer = anthropic_status();
+  backend->first = {text_event("partial")};
+  backend->rest = {text_event(" late"), done_event(0.01, records::WritingBilling::Api)};
+  backend->hold = true;
+  install();
+  focus(1);
+  act([&](BlockEditor& e, ui::Window& w, auto&) {
+    h.app().update_in(e.blocks()[1].field, &w, [&](RichField& f, auto& fcx) { f.place_caret_and_focus(5, w, fcx); });
+  });
+  key("ctrl-j");
+  key("enter");
+  ASSERT_TRUE(h.run_until([&] { return backend->asked() == 1; }));
+  EXPECT_EQ(backend->requests[0].action, "continue");
+  EXPECT_EQ(backend->requests[0].prompt, "");
+  EXPECT_EQ(backend->requests[0].context, "# Notes\n\nFirst\n") << "the blocks before and the start of this one";
+  EXPECT_TRUE(shows("partial"));
+  key("escape");
+  EXPECT_EQ(prompt().phase.kind, Phase::Asking) << "Escape while writing stops and keeps the prompt";
+  EXPECT_TRUE(prompt().phase.text.empty());
+  // What the stopped request still sends changes nothing.
+  backend->let_go();
+  ASSERT_TRUE(h.run_until([&] {
+    std::lock_guard lock(backend->m);
+    return backend->finished == 1;
+  }));
+  h.run_until_idle();
+  EXPECT_EQ(prompt().phase.kind, Phase::Asking);
+  key("escape");
+  EXPECT_FALSE(ed().ai_prompt().has_value()) << "a second Escape discards the prompt";
+  EXPECT_TRUE(field(1).focus_handle().is_focused(window->window()));
+  EXPECT_EQ(field(1).caret(), 5u) << "the caret goes back where the prompt opened";
+  EXPECT_EQ(markdown(), "# Notes\n\nFirst line here\n\nLater text\n");
+}
+
+TEST_F(WritingScreen, ASelectionOffersItsActionsAFailureCanBeTriedAgainAndTheAnswerReplacesIt) {
+  open_inactive("The export is slow.");
+  backend->status_answer = anthropic_status();
+  backend->failure = "POST /api/writing/generate answered 502";
+  install();
+  focus(0);
+  act([&](BlockEditor& e, ui::Window& w, auto&) {
+    h.app().update_in(e.blocks()[0].field, &w, [&](RichField& f, auto& fcx) { f.select_and_focus(11, 18, w, fcx); });
+  });
+  key("ctrl-j");
+  EXPECT_EQ(prompt().selection_text, "is slow");
+  EXPECT_EQ(h.app().read(prompt().input).placeholder_text(),
+            "Tell AI what to do with the selection, or pick an action\u2026");
+  std::vector<std::string> ids;
+  for (const auto& c : views::block_editor::ai::offered_actions("is slow")) ids.emplace_back(c.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"improve", "fix", "shorten", "expand", "formal", "friendly", "list", "table",
+                                           "checklist", "translate", "summarize"}));
+  for (const auto& id : ids) EXPECT_TRUE(window->find("ai-chip-" + id).has_value()) << id;
+  type("punchier");
+  ASSERT_TRUE(window->click("ai-chip-shorten"));
+  wait_phase(Phase::Failed);
+  EXPECT_TRUE(shows("POST /api/writing/generate answered 502"));
+  EXPECT_TRUE(window->find("ai-retry").has_value());
+  EXPECT_EQ(backend->requests[0], (records::WritingRequest{"shorten", "punchier", "is slow", "The export is slow.\n"}));
+  EXPECT_EQ(h.app().read(prompt().input).text(), "punchier") << "what was typed stays in the prompt";
+
+  {
+    std::lock_guard lock(backend->m);
+    backend->failure.reset();
+    backend->first = {text_event("**quick**"), done_event(0, records::WritingBilling::Subscription)};
+  }
+  ASSERT_TRUE(window->click("ai-retry"));
+  wait_phase(Phase::Answered);
+  EXPECT_EQ(backend->requests.at(1), backend->requests.at(0)) << "Try again sends the same request";
+  EXPECT_TRUE(shows("subscription"));
+  EXPECT_TRUE(shows("Replace selection"));
+  ASSERT_TRUE(window->click("ai-replace"));
+  h.run_until_idle();
+  EXPECT_EQ(markdown(), "The export **quick**.\n") << "the answer's marks are kept";
+}
+
+TEST_F(WritingScreen, ABlockedOrUnreachableAssistantSaysSo) {
+  open_inactive("Some text");
+  backend->status_answer = anthropic_status("This month's cap of US$ 5.00 is spent.");
+  install();
+  focus(0);
+  key("ctrl-j");
+  EXPECT_TRUE(shows("This month's cap of US$ 5.00 is spent."));
+  EXPECT_FALSE(window->find("ai-chip-continue").has_value()) << "the blocked text takes the chips' place";
+  sent.clear();
+  ASSERT_TRUE(window->click("ai-open-settings"));
+  h.run_until_idle();
+  EXPECT_FALSE(ed().ai_prompt().has_value());
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].kind, BlockEditorEvent::Kind::OpenWritingSettings);
+
+  {
+    std::lock_guard lock(backend->m);
+    backend->status_answer = core::fail("the host did not answer");
+  }
+  focus(0);
+  key("ctrl-j");
+  EXPECT_TRUE(shows("Could not reach the writing assistant: the host did not answer"));
+  EXPECT_FALSE(window->find("ai-chip-continue").has_value());
+  EXPECT_FALSE(window->find("ai-badge").has_value());
+  // The slash menu offers the assistant now, and choosing it keeps the text before the slash.
+  key("escape");
+  focus(0);
+  type(" /ai");
+  key("enter");
+  EXPECT_TRUE(ed().ai_prompt().has_value());
+  EXPECT_EQ(field(0).text(), "Some text ");
 }
 
 }  // namespace

@@ -194,6 +194,7 @@ void BlockEditor::set_markdown(std::string_view markdown, ui::Window& window, Cx
   slash_menu_.reset();
   dismissed_menu_.reset();
   table_snapshot_.reset();
+  dismiss_ai_prompt(cx);
   auto parsed = state::blocks::parse_markdown(markdown);
   if (parsed.empty()) parsed.push_back(state::blocks::Block{});
   blocks_.reserve(parsed.size());
@@ -314,6 +315,7 @@ void BlockEditor::handle_field_event(const ui::View<RichField>& field, const Ric
       return;
     case K::LinkClicked: return cx.emit(BlockEditorEvent::of(BlockEditorEvent::Kind::OpenLink, event.target));
     case K::Focused:
+      dismiss_ai_prompt(cx);
       focused_field_ = field.id();
       if (blocks_[j].kind.tag == Tag::Table && (!table_snapshot_ || table_snapshot_->first != field.id()))
         table_snapshot_ = std::pair{field.id(), cx.app().read(field).text()};
@@ -326,7 +328,7 @@ void BlockEditor::handle_field_event(const ui::View<RichField>& field, const Ric
       cx.notify();
       return;
     case K::Submit: return cx.emit(BlockEditorEvent::of(BlockEditorEvent::Kind::Submit));
-    case K::WriteWithAi: return;  // offered only with a writing backend, which no owner installs yet
+    case K::WriteWithAi: return open_ai_prompt(j, window, cx);
     case K::MenuKey: return menu_key(event.key, window, cx);
   }
 }
@@ -587,9 +589,9 @@ std::vector<SlashMenuItem> BlockEditor::visible_slash_items(ui::App&) const {
   switch (slash_menu_->mode) {
     case SlashMenuMode::Root: {
       std::vector<state::slash_menu::SlashEntry> entries;
-      // The writing assistant is offered only with a writing backend, which no owner installs yet.
+      // The writing assistant is offered only where the owner gave the editor one.
       for (auto& e : state::slash_menu::entries())
-        if (e.action.kind != state::slash_menu::SlashKind::WriteWithAi) entries.push_back(std::move(e));
+        if (writing_backend_ || e.action.kind != state::slash_menu::SlashKind::WriteWithAi) entries.push_back(std::move(e));
       auto item = [](const state::slash_menu::SlashEntry& e, std::string group) {
         SlashMenuItem it;
         it.kind = SlashMenuItem::Kind::Entry;
@@ -871,7 +873,12 @@ void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window
           cx.notify();
           return;
         }
-        case SlashKind::WriteWithAi: close_slash_menu(cx); return;
+        case SlashKind::WriteWithAi:
+          close_slash_menu(cx);
+          remove_slash_query(i, a, c, false, cx);
+          content_changed(cx);
+          open_ai_prompt(i, window, cx);
+          return;
         default: break;
       }
       break;
@@ -1559,7 +1566,8 @@ ui::AnyElement BlockEditor::render(ui::Window& window, Cx& cx) {
   std::size_t end = std::min(n, first_at(2 * screen) + 1);
   if (!m.top) start = 0;
   std::vector<std::pair<std::size_t, std::size_t>> ranges{{start, end}};
-  for (const auto& id : {focused_field_, slash_menu_ ? std::optional(slash_menu_->field) : std::nullopt}) {
+  for (const auto& id : {focused_field_, slash_menu_ ? std::optional(slash_menu_->field) : std::nullopt,
+                         ai_prompt_ ? std::optional(ai_prompt_->field) : std::nullopt}) {
     if (!id) continue;
     if (const auto i = index_of(*id); i && (*i < start || *i >= end)) ranges.emplace_back(*i, *i + 1);
   }
@@ -1629,6 +1637,7 @@ ui::AnyElement BlockEditor::render(ui::Window& window, Cx& cx) {
           .w_full()
           .h_full());
   if (auto popup = render_slash_popup(window, cx)) root = std::move(root).child(std::move(popup));
+  if (auto panel = render_ai_panel(window, cx)) root = std::move(root).child(std::move(panel));
   if (auto full = render_expanded_diagram(window, cx)) root = std::move(root).child(std::move(full));
   root = std::move(root).child(ui::div()
                                    .id("block-editor-tail")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -15,11 +16,13 @@
 #include "records/dashboards.hpp"
 #include "records/documents.hpp"
 #include "core/error.hpp"
+#include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 #include "views/diagram/camera.hpp"
 #include "views/editor/markdown_blocks.hpp"
 #include "views/editor/rich_field.hpp"
 #include "views/editor/slash_menu.hpp"
+#include "views/editor/writing_assistant.hpp"
 
 // The block editor: one markdown document as a list of blocks, each edited in a `RichField` of
 // its own. The fields edit their own text; the editor turns what they report into structural
@@ -104,6 +107,23 @@ std::vector<std::uint32_t> list_ordinals(const std::vector<EditorBlock>& blocks)
 // The row's top gap before block `index`, in px at 100%.
 float top_gap(const std::vector<EditorBlock>& blocks, std::size_t index);
 
+// The writing assistant's pending prompt: the block it belongs to (by its field, so it follows
+// the block), what was selected there when it opened, its input and the request it runs.
+struct AiPrompt {
+  ai::WritingStatusLoad status;
+  ai::AiPhase phase;
+  std::string selection_text;
+  std::optional<ai::AiRequest> last_request;
+  ui::EntityId field;
+  ui::View<ui::kit::InputState> input;
+  std::shared_ptr<std::atomic<bool>> cancel_flag;
+  std::size_t selection_start = 0, selection_end = 0;
+  ui::Subscription input_subscription;
+  std::uint64_t request_number = 0;
+  // Which prompt this is, so that a request of an earlier prompt never reaches a later one.
+  std::uint64_t serial = 0;
+};
+
 class BlockEditor {
  public:
   static constexpr std::string_view kTypeName = "BlockEditor";
@@ -145,6 +165,33 @@ class BlockEditor {
   const std::vector<records::Mentionable>& mentionables() const { return mentionables_; }
   void set_attachments(std::optional<std::unordered_map<std::string, records::DocumentAttachment>> attachments,
                        ui::Context<BlockEditor>& cx);
+
+  // The host's writing assistant; without it the prompt never opens and "Write with AI" is not offered.
+  void set_writing_backend(std::shared_ptr<ai::WritingBackend> backend) { writing_backend_ = std::move(backend); }
+  bool has_writing_backend() const { return writing_backend_ != nullptr; }
+  const std::optional<AiPrompt>& ai_prompt() const { return ai_prompt_; }
+  void open_ai_prompt(std::size_t index, ui::Window& window, ui::Context<BlockEditor>& cx);
+  void submit_ai_prompt(ui::Context<BlockEditor>& cx);
+  void run_ai_action(std::string action, ui::Context<BlockEditor>& cx);
+  void start_ai_writing(ai::AiRequest request, ui::Context<BlockEditor>& cx);
+  void stop_ai_writing(ui::Context<BlockEditor>& cx);
+  void dismiss_ai_prompt(ui::Context<BlockEditor>& cx);
+  // Ends the prompt and puts the caret back at the start of what was selected.
+  void discard_ai_prompt(ui::Window& window, ui::Context<BlockEditor>& cx);
+  // Ends the prompt and gives the block back the selection it had when the prompt opened.
+  void close_ai_prompt(ui::Window& window, ui::Context<BlockEditor>& cx);
+  void apply_ai_answer(bool replace, ui::Window& window, ui::Context<BlockEditor>& cx);
+  void open_writing_settings(ui::Context<BlockEditor>& cx);
+  ui::AnyElement render_ai_panel(ui::Window& window, ui::Context<BlockEditor>& cx);
+  void handle_ai_panel_key(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<BlockEditor>& cx);
+  void load_writing_status(ui::Context<BlockEditor>& cx);
+  void apply_writing_status(core::Result<records::WritingStatus> status, ui::Context<BlockEditor>& cx);
+  // A message of the request numbered `number` of the prompt `serial`; anything else is dropped.
+  void apply_writing_message(ai::WritingMessage message, std::uint64_t serial, std::uint64_t number,
+                             ui::Context<BlockEditor>& cx);
+  // Puts `blocks` in at `index` with fields of their own; the index of the last one put in.
+  std::size_t insert_blocks_at(std::size_t index, const std::vector<state::blocks::Block>& blocks, ui::Window& window,
+                               ui::Context<BlockEditor>& cx);
 
   const std::vector<EditorBlock>& blocks() const { return blocks_; }
   std::optional<ui::EntityId> focused_field() const { return focused_field_; }
@@ -188,6 +235,13 @@ class BlockEditor {
   ui::AnyElement render_block(std::size_t index, const std::vector<std::uint32_t>& ordinals, ui::Window& window,
                               ui::Context<BlockEditor>& cx);
   ui::AnyElement render_slash_popup(ui::Window& window, ui::Context<BlockEditor>& cx);
+  // The document up to the prompt's caret, as markdown: the blocks before block `index` and the
+  // start of that block.
+  std::string markdown_up_to(std::size_t index, std::size_t offset, ui::App& app) const;
+
+  std::shared_ptr<ai::WritingBackend> writing_backend_;
+  std::optional<AiPrompt> ai_prompt_;
+  std::uint64_t prompts_opened_ = 0;
 
   std::vector<EditorBlock> blocks_;
   std::unordered_map<ui::EntityId, ui::Subscription> field_subscriptions_;

@@ -60,6 +60,7 @@ constexpr float kParentMenuWidth = 300;
 void install_services(BlockEditor& editor, const api::client::Client& api, const std::optional<std::string>& workspace,
                       ui::App& app) {
   editor.set_mention_source([api] { return api::client::list_mentionables(api); }, workspace);
+  editor.set_writing_backend(block_editor::ai::host_writing_backend(api));
   editor.set_diagram_renderer([api, palette = forge_text::diagram_theme(app)](const std::string& source) {
     return api::client::render_diagram(api, source, palette);
   });
