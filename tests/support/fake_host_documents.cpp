@@ -14,6 +14,7 @@
 //                                     (listed in "document-attachments", its bytes kept in memory)
 //   GET    /api/documents/{id}/attachments/{file}  the bytes of an uploaded attachment, else the
 //                                     text seeded in "document-attachment-files" (file id -> text)
+//                                     or the picture in "document-attachment-pictures" (Base64)
 //   GET    /api/documents/{id}/backlinks  the documents whose content links here with [[title]],
 //                                     and the issues that link the document or cite "doc:{id}"
 
@@ -26,6 +27,7 @@
 
 #include <fmt/format.h>
 
+#include "core/base64.hpp"
 #include "support/fake_host_store.hpp"
 
 namespace test_support {
@@ -136,6 +138,15 @@ void install_document_routes(FakeHost& host, const Store& store) {
         answer.content_type = "application/octet-stream";
         return answer;
       }
+    }
+    const auto pictures = store->get("document-attachment-pictures");
+    if (const json::Value* b64 = pictures && pictures->is_object() ? pictures->find(file) : nullptr;
+        b64 && b64->is_string()) {
+      auto bytes = core::base64_decode(b64->as_string());
+      if (!bytes) return Response::error(500, "the seeded picture is no Base64");
+      Response answer = Response::text(std::move(*bytes));
+      answer.content_type = "image/png";
+      return answer;
     }
     const auto seeded = store->get("document-attachment-files");
     const json::Value* text = seeded && seeded->is_object() ? seeded->find(file) : nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -10,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/base64.hpp"
 #include "ui/kit/keys.hpp"
 #include "views/app_keys.hpp"
 #include "views/blocks/look.hpp"
@@ -581,6 +583,75 @@ TEST_F(EditorScreen, DiagramsAreDrawnThroughTheOwnersRendererAfterAPause) {
   EXPECT_TRUE(ed().cached_diagram(blocks[0].field.id(), "graph TD\n  A-->B") != nullptr);
   EXPECT_EQ(markdown(), "```mermaid\ngraph TD\n  A-->B\n```\n\n```mermaid\nbad\n```\n\n```mermaid\n \n```\n");
   h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-editor-diagrams");
+}
+
+TEST_F(EditorScreen, ADiagramDeletedDuringThePauseIsNeverDrawn) {
+  open("```mermaid\ngraph TD\n  A-->B\n```");
+  auto calls = std::make_shared<std::atomic<int>>(0);
+  h.app().update_in(editor, &window->window(), [&](BlockEditor& e, auto& cx) {
+    e.set_diagram_renderer([calls](const std::string&) -> core::Result<records::RenderedDiagram> {
+      ++*calls;
+      return core::fail("no");
+    });
+    cx.notify();
+  });
+  // This render starts the drawing's job; the block goes before its pause ends.
+  window->draw();
+  ASSERT_TRUE(ed().diagram_pending("graph TD\n  A-->B"));
+  act([&](BlockEditor& e, ui::Window& w, auto& cx) { e.set_markdown("Just text", w, cx); });
+  EXPECT_FALSE(h.run_until([&] { return calls->load() > 0; }, std::chrono::milliseconds(1000)))
+      << "the host is not asked to draw what no block holds";
+}
+
+TEST_F(EditorScreen, ImageAttachmentsShowTheirPictureOnceFetched) {
+  open("![Shot.png](attachment:att1)\n\n![Cut.png](attachment:att2)\n\n![Notes.txt](attachment:att3)");
+  // A 1 × 1 PNG, the same cut after 23 bytes (no size yet), and a text file.
+  const std::string png = *core::base64_decode(
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=");
+  auto fetched = std::make_shared<std::unordered_map<std::string, int>>();
+  auto mutex = std::make_shared<std::mutex>();
+  const std::unordered_map<std::string, std::string> files = {
+      {"/f/att1", png}, {"/f/att2", png.substr(0, 23)}, {"/f/att3", "plain notes"}};
+  std::unordered_map<std::string, records::DocumentAttachment> table;
+  for (const auto& [id, name, kind] : {std::tuple{"att1", "Shot.png", "image"}, std::tuple{"att2", "Cut.png", "image"},
+                                       std::tuple{"att3", "Notes.txt", "file"}}) {
+    records::DocumentAttachment a;
+    a.id = id;
+    a.name = name;
+    a.kind = kind;
+    a.size = 2048;
+    a.url = std::string("/f/") + id;
+    table[id] = a;
+  }
+  act([&](BlockEditor& e, ui::Window&, auto& cx) {
+    e.set_file_fetcher([fetched, mutex, files](const std::string& path) -> core::Result<std::string> {
+      std::lock_guard lock(*mutex);
+      ++(*fetched)[path];
+      return files.at(path);
+    });
+    e.set_attachments(table, cx);
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    const auto* a = ed().image_preview("att1");
+    const auto* b = ed().image_preview("att2");
+    return a && b && a->state != BlockEditor::ImagePreview::State::Loading &&
+           b->state != BlockEditor::ImagePreview::State::Loading;
+  }));
+  window->draw();
+  EXPECT_EQ(ed().image_preview("att1")->state, BlockEditor::ImagePreview::State::Ready);
+  EXPECT_EQ(ed().image_preview("att1")->size_text, "1\u00d71");
+  EXPECT_TRUE(window->find("image-frame-att1-inline").has_value());
+  EXPECT_TRUE(window->find_text("Shot.png \u00b7 " + views::blocks::format_byte_size(2048) + " \u00b7 1\u00d71").has_value());
+  EXPECT_EQ(ed().image_preview("att2")->state, BlockEditor::ImagePreview::State::Failed) << "a cut header has no size";
+  EXPECT_TRUE(window->find("attachment-1").has_value()) << "a failed preview falls back to the card";
+  EXPECT_EQ(ed().image_preview("att3"), nullptr) << "a file is not fetched";
+  window->window().refresh();
+  window->draw();
+  h.run_until_idle();
+  std::lock_guard lock(*mutex);
+  EXPECT_EQ(*fetched, (std::unordered_map<std::string, int>{{"/f/att1", 1}, {"/f/att2", 1}}))
+      << "each picture is fetched once, a failed one too";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/diagram/diagram_camera.hpp"
 #include "views/diagram/frame_height.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/texts.hpp"
@@ -715,13 +716,10 @@ void BlockEditor::refresh_mentionables(Cx& cx) {
   // A failed load keeps the list the menus have.
   mention_load_ = tasks::start_view_task(
       cx,
-      [source = mention_source_] {
-        auto list = source();
-        return list ? std::move(*list) : std::vector<records::Mentionable>{};
-      },
-      [](BlockEditor& e, std::vector<records::Mentionable> list, Cx& ecx) {
-        if (list.empty()) return;
-        e.mentionables_ = std::move(list);
+      [source = mention_source_] { return source(); },
+      [](BlockEditor& e, core::Result<std::vector<records::Mentionable>> list, Cx& ecx) {
+        if (!list) return;
+        e.mentionables_ = std::move(*list);
         ecx.notify();
       });
 }
@@ -952,6 +950,9 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, const std::vector<st
     const records::DocumentAttachment* record = nullptr;
     if (attachments_)
       if (auto it = attachments_->find(b.kind.text); it != attachments_->end()) record = &it->second;
+    if (const ImagePreview* preview = record ? image_preview(record->id) : nullptr;
+        preview && preview->state == ImagePreview::State::Ready)
+      return ui::AnyElement(ui::div().id(row_id).w_full().mt(look.px(gap)).child(render_image_preview(index, *record, cx)));
     auto card = ui::div()
                     .id("attachment-" + std::to_string(index))
                     .w_full()
@@ -1233,6 +1234,17 @@ void BlockEditor::diagram_upkeep(ui::App& app, Cx& cx) {
     auto pause = task.timer(std::chrono::milliseconds(250));
     co_await pause;
     for (const std::string& source : wanted) {
+      // A source no block holds any more (deleted or typed over during the pause) is not drawn.
+      bool still_wanted = false;
+      if (!task.update([&](BlockEditor& e, Cx& ecx) {
+            for (const auto& b : e.blocks_)
+              if (b.kind.tag == Tag::Code && state::blocks::is_mermaid_language(state::blocks::kCode, b.kind.text) &&
+                  ecx.app().read(b.field).text() == source)
+                still_wanted = true;
+            if (!still_wanted) e.diagram_renders_.erase(source);
+          }))
+        co_return;
+      if (!still_wanted) continue;
       auto job = task.background([renderer, source] { return renderer(source); });
       auto answer = co_await job;
       const bool alive = task.update([&](BlockEditor& e, Cx& ecx) {
@@ -1266,8 +1278,8 @@ ui::AnyElement BlockEditor::render_diagram_block(std::size_t index, Cx& cx) {
   if (failed) {
     picture = ui::AnyElement(ui::div().w_full().font_family("monospace").text_size(look.px(12)).text_color(
         blocks::hsla(c.danger())).child(ui::text(entry->second.failure)));
-  } else if (const auto drawn = cached_diagram(b.field.id(), source)) {
-    picture = render_diagram_frame(index, drawn, false, cx);
+  } else if (auto drawn = frame_picture(index, app)) {
+    picture = render_diagram_frame(index, std::move(*drawn), false, cx);
   } else if (core::trim_unicode(source).empty()) {
     picture = ui::AnyElement(ui::div().text_size(look.px(12)).text_color(blocks::hsla(c.fg_faint())).child(
         ui::text("Empty diagram: type Mermaid here.")));
@@ -1309,8 +1321,44 @@ ui::AnyElement BlockEditor::render_diagram_block(std::size_t index, Cx& cx) {
   return ui::AnyElement(std::move(row).child(std::move(panel)));
 }
 
-ui::AnyElement BlockEditor::render_diagram_frame(std::size_t index, std::shared_ptr<const records::RenderedDiagram> drawn,
-                                                 bool expanded, Cx& cx) {
+std::optional<BlockEditor::FramePicture> BlockEditor::frame_picture(std::size_t index, ui::App& app) {
+  if (index >= blocks_.size()) return std::nullopt;
+  const EditorBlock& b = blocks_[index];
+  const ui::EntityId field = b.field.id();
+  if (b.kind.tag == Tag::Attachment) {
+    const auto it = image_previews_.find(b.kind.text);
+    if (it == image_previews_.end() || it->second.state != ImagePreview::State::Ready || !it->second.image) return std::nullopt;
+    const ImagePreview& p = it->second;
+    std::string label = p.name;
+    return FramePicture{p.natural, "image-frame-" + b.kind.text, std::move(label),
+                        [image = p.image](ui::Bounds bounds, ui::Window& w) {
+                          w.paint_image(bounds, image, ui::ObjectFit::Fill, {}, false);
+                        }};
+  }
+  const auto drawn = cached_diagram(field, app.read(b.field).text());
+  if (!drawn) return std::nullopt;
+  auto& raster = svg_rasters_[field];
+  if (!raster) raster = std::make_shared<SvgRaster>();
+  const ui::Size natural{drawn->width, drawn->height};
+  // Zoomed in, the picture is drawn from its SVG scaled up, so that it stays sharp; the scaled
+  // text is made again only when the factor or the picture changes.
+  return FramePicture{natural, "diagram-frame-" + std::to_string(field.value), "Diagram",
+                      [drawn, raster, natural](ui::Bounds bounds, ui::Window& w) {
+                        const float zoom = natural.width > 0 ? bounds.size.width / natural.width : 1.0f;
+                        const std::uint32_t factor =
+                            state::diagram_camera::raster_factor(zoom, w.scale_factor(), natural);
+                        if (raster->source != drawn.get() || raster->factor != factor || !raster->svg) {
+                          raster->source = drawn.get();
+                          raster->factor = factor;
+                          raster->svg = std::make_shared<const std::string>(
+                              factor == 1 ? drawn->svg : state::diagram_camera::scale_svg_size(drawn->svg, factor));
+                          raster->id = std::hash<std::string>{}(*raster->svg);
+                        }
+                        w.paint_svg(bounds, raster->svg, raster->id, std::nullopt, 0.0f);
+                      }};
+}
+
+ui::AnyElement BlockEditor::render_diagram_frame(std::size_t index, FramePicture picture, bool expanded, Cx& cx) {
   namespace camera_ops = state::diagram_camera;
   const blocks::Look look(cx.app());
   const auto& c = look.c();
@@ -1325,16 +1373,14 @@ ui::AnyElement BlockEditor::render_diagram_frame(std::size_t index, std::shared_
     if (!slot) slot = std::make_shared<camera_ops::Camera>();
     camera = slot;
   }
-  const ui::Size natural{drawn->width, drawn->height};
-  const std::string id = "diagram-frame-" + std::to_string(field.value) + (expanded ? "-full" : "-inline");
-  auto svg = std::make_shared<const std::string>(drawn->svg);
-  const std::uint64_t svg_id = std::hash<std::string>{}(drawn->svg);
-  auto canvas = ui::canvas([camera, svg, svg_id, natural](ui::Bounds bb, ui::Window& w, ui::App&) {
+  const ui::Size natural = picture.natural;
+  const std::string id = picture.stem + (expanded ? "-full" : "-inline");
+  auto canvas = ui::canvas([camera, paint = std::move(picture.paint), natural](ui::Bounds bb, ui::Window& w, ui::App&) {
                   camera->viewport = bb;
                   camera_ops::fit_for_render(*camera, natural);
-                  if (natural.width <= 0) return;
+                  if (natural.width <= 0 || natural.height <= 0 || bb.size.width <= 0 || bb.size.height <= 0) return;
                   const ui::Size size{natural.width * camera->zoom, natural.height * camera->zoom};
-                  w.paint_svg(ui::Bounds{bb.origin + camera->offset, size}, svg, svg_id, std::nullopt, 0.0f);
+                  paint(ui::Bounds{bb.origin + camera->offset, size}, w);
                 })
                     .in_sight_only()
                     .size_full();
@@ -1354,7 +1400,7 @@ ui::AnyElement BlockEditor::render_diagram_frame(std::size_t index, std::shared_
     if (auto* cam = camera_of(e, f)) cam->manual = false;
     ecx.notify();
   };
-  const std::string group = "diagram-frame-" + std::to_string(field.value);
+  const std::string group = picture.stem;
   // "<frame>-<button>-<inline or full>".
   const std::string mode_word = expanded ? "full" : "inline";
   auto button = [&](std::string name, std::string_view icon, std::string tip, auto act) {
@@ -1461,12 +1507,13 @@ ui::AnyElement BlockEditor::render_expanded_diagram(ui::Window& window, Cx& cx) 
   if (!expanded_diagram_) return {};
   const auto i = index_of(*expanded_diagram_);
   if (!i) return {};
-  const auto drawn = cached_diagram(*expanded_diagram_, cx.app().read(blocks_[*i].field).text());
+  auto drawn = frame_picture(*i, cx.app());
   if (!drawn) return {};
   const blocks::Look look(cx.app());
   const auto& c = look.c();
   const ui::Size viewport = window.viewport_size();
-  const std::string id = "diagram-frame-" + std::to_string(expanded_diagram_->value);
+  const std::string id = drawn->stem;
+  const std::string label = drawn->label;
   auto close = blocks::with_text_tooltip(
       blocks::build_icon_button(look, {id + "-close", "close", blocks::hsla(c.fg_subtle()), 28, 14, 6.0f, true})
           .on_click(cx.listener([](BlockEditor& e, const ui::ClickEvent&, ui::Window& w, Cx& ecx) {
@@ -1492,8 +1539,8 @@ ui::AnyElement BlockEditor::render_expanded_diagram(ui::Window& window, Cx& cx) 
                        if (!e.expanded_diagram_) return {};
                        const auto at = e.index_of(*e.expanded_diagram_);
                        if (!at) return {};
-                       const auto d = e.cached_diagram(*e.expanded_diagram_, ecx.app().read(e.blocks_[*at].field).text());
-                       return d ? ui::Size{d->width, d->height} : ui::Size{};
+                       const auto d = e.frame_picture(*at, ecx.app());
+                       return d ? d->natural : ui::Size{};
                      }();
                      if (key == "escape") e.close_expanded_diagram(w, ecx);
                      else if ((key == "+" || key == "=") && e.expanded_camera_)
@@ -1520,9 +1567,9 @@ ui::AnyElement BlockEditor::render_expanded_diagram(ui::Window& window, Cx& cx) 
                                          .pl(ui::rems(0.5f))
                                          .font_weight(500)
                                          .text_color(blocks::hsla(c.fg()))
-                                         .child(ui::text("Diagram").truncate()))
+                                         .child(ui::text(label).truncate()))
                               .child(std::move(close)))
-                   .child(render_diagram_frame(*i, drawn, true, cx));
+                   .child(render_diagram_frame(*i, std::move(*drawn), true, cx));
   return ui::AnyElement(ui::deferred(ui::anchored().position(ui::Point{0, 0}).child(ui::AnyElement(std::move(layer)))).priority(3));
 }
 
@@ -1548,6 +1595,7 @@ float BlockEditor::estimated_height(std::size_t index, ui::App& app) const {
 ui::AnyElement BlockEditor::render(ui::Window& window, Cx& cx) {
   ui::App& app = cx.app();
   diagram_upkeep(app, cx);
+  preview_upkeep(cx);
   const blocks::Look look(app);
   const auto ordinals = list_ordinals(blocks_);
   Measure& m = *measure_;

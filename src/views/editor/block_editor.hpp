@@ -154,8 +154,28 @@ class BlockEditor {
   // the source last changed); without one, diagrams are code blocks.
   using DiagramRenderer = std::function<core::Result<records::RenderedDiagram>(const std::string& source)>;
   void set_diagram_renderer(DiagramRenderer renderer) { diagram_renderer_ = std::move(renderer); }
+  // The bytes at a host path (an attachment's address; called off the UI thread): with it and the
+  // attachments, an image attachment shows a preview of its picture.
+  using FileFetcher = std::function<core::Result<std::string>(const std::string& path)>;
+  void set_file_fetcher(FileFetcher fetcher) { file_fetcher_ = std::move(fetcher); }
+  struct ImagePreview {
+    enum class State : std::uint8_t { Loading, Failed, Ready } state = State::Loading;
+    std::string size_text;  // "640×480"
+    std::string name;
+    ui::Size natural;
+    std::shared_ptr<const ui::RenderImage> image;
+  };
+  const ImagePreview* image_preview(const std::string& attachment_id) const {
+    const auto it = image_previews_.find(attachment_id);
+    return it == image_previews_.end() ? nullptr : &it->second;
+  }
   // The picture for a diagram block: its source's, else the last one the block showed.
   std::shared_ptr<const records::RenderedDiagram> cached_diagram(ui::EntityId field, const std::string& source) const;
+  // Whether a drawing of `source` has been asked for and not answered yet.
+  bool diagram_pending(const std::string& source) const {
+    const auto it = diagram_renders_.find(source);
+    return it != diagram_renders_.end() && it->second.state == DiagramRender::State::Pending;
+  }
   // The inline camera of a diagram block that has been drawn.
   bool diagram_expanded() const { return expanded_diagram_.has_value(); }
   const state::diagram_camera::Camera* diagram_camera(ui::EntityId field) const {
@@ -257,6 +277,8 @@ class BlockEditor {
   float tail_height_ = 480;
   MentionSource mention_source_;
   DiagramRenderer diagram_renderer_;
+  FileFetcher file_fetcher_;
+  std::unordered_map<std::string, ImagePreview> image_previews_;
   struct DiagramRender {
     enum class State : std::uint8_t { Pending, Rendered, Failed } state = State::Pending;
     std::shared_ptr<const records::RenderedDiagram> picture;
@@ -268,8 +290,26 @@ class BlockEditor {
   std::unordered_map<ui::EntityId, std::shared_ptr<state::diagram_camera::Camera>> diagram_cameras_;
   void diagram_upkeep(ui::App& app, ui::Context<BlockEditor>& cx);
   ui::AnyElement render_diagram_block(std::size_t index, ui::Context<BlockEditor>& cx);
-  ui::AnyElement render_diagram_frame(std::size_t index, std::shared_ptr<const records::RenderedDiagram> drawn,
-                                      bool expanded, ui::Context<BlockEditor>& cx);
+  // What a frame shows: a diagram block's picture or an attachment block's image preview.
+  struct FramePicture {
+    ui::Size natural;
+    std::string stem;   // "diagram-frame-<field>" or "image-frame-<attachment>"
+    std::string label;  // the expanded view's title
+    std::function<void(ui::Bounds, ui::Window&)> paint;
+  };
+  std::optional<FramePicture> frame_picture(std::size_t index, ui::App& app);
+  ui::AnyElement render_diagram_frame(std::size_t index, FramePicture picture, bool expanded,
+                                      ui::Context<BlockEditor>& cx);
+  struct SvgRaster {
+    const records::RenderedDiagram* source = nullptr;
+    std::uint32_t factor = 0;
+    std::shared_ptr<const std::string> svg;
+    std::uint64_t id = 0;
+  };
+  std::unordered_map<ui::EntityId, std::shared_ptr<SvgRaster>> svg_rasters_;
+  void preview_upkeep(ui::Context<BlockEditor>& cx);
+  ui::AnyElement render_image_preview(std::size_t index, const records::DocumentAttachment& record,
+                                      ui::Context<BlockEditor>& cx);
   ui::AnyElement render_expanded_diagram(ui::Window& window, ui::Context<BlockEditor>& cx);
   void open_expanded_diagram(ui::EntityId field, ui::Window& window, ui::Context<BlockEditor>& cx);
   void close_expanded_diagram(ui::Window& window, ui::Context<BlockEditor>& cx);

@@ -126,6 +126,7 @@ EditorPage::EditorPage(api::client::Client api, std::string document_id, PlaceCo
     });
     e.set_document_titles(document_titles(context_));
     e.set_mention_source([api = api_] { return api::client::list_mentionables(api); }, workspace_of(context_));
+    e.set_file_fetcher([api = api_](const std::string& path) { return api::client::get_bytes(api, path); });
     e.set_writing_backend(block_editor::ai::host_writing_backend(api_));
   });
   subscriptions_.push_back(cx.subscribe<ui::kit::InputChangeEvent>(

@@ -1,0 +1,104 @@
+// Image attachments shown as pictures: the editor fetches each one's bytes once through its
+// owner, reads the picture's size from its header and shows it in a frame like a diagram's.
+
+#include <fmt/format.h>
+
+#include <span>
+
+#include "ui/image.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/texts.hpp"
+#include "views/editor/block_editor.hpp"
+#include "views/model/files/image_size.hpp"
+#include "views/task_frame.hpp"
+
+namespace views::block_editor {
+
+using Tag = state::blocks::BlockKind::Tag;
+using Cx = ui::Context<BlockEditor>;
+
+namespace {
+
+struct FetchedImage {
+  std::uint32_t width = 0, height = 0;
+  std::shared_ptr<const ui::RenderImage> image;
+};
+
+std::string_view format_name(state::image_size::ImageFormat f) {
+  switch (f) {
+    case state::image_size::ImageFormat::Png: return "png";
+    case state::image_size::ImageFormat::Gif: return "gif";
+    case state::image_size::ImageFormat::Jpeg: return "jpeg";
+    case state::image_size::ImageFormat::WebP: return "webp";
+  }
+  return {};
+}
+
+// The picture at `url`, or nothing when it cannot be fetched or is no picture of a known kind.
+std::optional<FetchedImage> fetch_image(const BlockEditor::FileFetcher& fetch, const std::string& url) {
+  auto bytes = fetch(url);
+  if (!bytes) return std::nullopt;
+  const auto size = state::image_size::sniff(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+  if (!size) return std::nullopt;
+  auto image = ui::decode_image(*bytes, format_name(size->format));
+  if (!image) return std::nullopt;
+  return FetchedImage{size->width, size->height, std::move(*image)};
+}
+
+}  // namespace
+
+void BlockEditor::preview_upkeep(Cx& cx) {
+  if (!file_fetcher_ || !attachments_) return;
+  for (const auto& b : blocks_) {
+    if (b.kind.tag != Tag::Attachment || image_previews_.contains(b.kind.text)) continue;
+    const auto record = attachments_->find(b.kind.text);
+    if (record == attachments_->end() || record->second.kind != "image") continue;
+    const std::string id = b.kind.text;
+    ImagePreview loading;
+    loading.name = record->second.name;
+    image_previews_[id] = loading;
+    // Whatever the answer, the entry stays: a failed picture is not asked for again.
+    tasks::start_view_task(
+        cx, [fetch = file_fetcher_, url = record->second.url] { return fetch_image(fetch, url); },
+        [id](BlockEditor& e, std::optional<FetchedImage> fetched, Cx& ecx) {
+          ImagePreview& p = e.image_previews_[id];
+          if (!fetched) {
+            p.state = ImagePreview::State::Failed;
+          } else {
+            p.state = ImagePreview::State::Ready;
+            p.size_text = fmt::format("{}\u00d7{}", fetched->width, fetched->height);
+            p.natural = ui::Size{static_cast<float>(fetched->width), static_cast<float>(fetched->height)};
+            p.image = std::move(fetched->image);
+          }
+          ecx.notify();
+        })
+        .detach();
+  }
+}
+
+ui::AnyElement BlockEditor::render_image_preview(std::size_t index, const records::DocumentAttachment& record, Cx& cx) {
+  const blocks::Look look(cx.app());
+  const auto& c = look.c();
+  const ImagePreview& p = image_previews_.at(record.id);
+  auto frame = frame_picture(index, cx.app());
+  const std::string caption = record.name + " \u00b7 " + blocks::format_byte_size(record.size) + " \u00b7 " + p.size_text;
+  return ui::AnyElement(ui::div()
+                            .id("image-preview-" + std::to_string(index))
+                            .w_full()
+                            .flex_col()
+                            .gap(look.px(4))
+                            .child(ui::div()
+                                       .w_full()
+                                       .rounded(look.px(6))
+                                       .border_1()
+                                       .border_color(blocks::hsla(c.line()))
+                                       .overflow_hidden()
+                                       .child(render_diagram_frame(index, std::move(*frame), false, cx)))
+                            .child(ui::div()
+                                       .text_size(look.px(12))
+                                       .text_color(blocks::hsla(c.fg_faint()))
+                                       .child(ui::text(caption).truncate())));
+}
+
+}  // namespace views::block_editor
