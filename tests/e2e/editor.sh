@@ -3,8 +3,9 @@
 # End to end, the block editor: start against the sample host; open the "Q1 goals" document from
 # the command palette; click below its last block and type "# Title", Enter, "- one", Enter,
 # "two"; end the list and add a code block from the slash menu; type in it, undo twice and redo
-# once; after the autosave the host holds the document with exactly those blocks. Screenshots of
-# each step go to the output folder.
+# once; after the autosave the host holds the document with exactly those blocks; ask the writing
+# assistant for a draft, see its answer come in, discard it. Screenshots of each step go to the
+# output folder.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$@"
@@ -94,4 +95,17 @@ expected='# Q1 goals\n\n- [ ] p95 API latency under 200 ms\n- [ ] Zero paging in
 for _ in $(seq 1 300); do content | grep -qF "\"content\":\"$expected\"" && break; sleep 0.1; done
 content | grep -qF "\"content\":\"$expected\"" || fail "the host does not hold the edited document"
 snap typed
+# The writing assistant on the code block: its answer streams in from the host under the caret;
+# Escape discards it and the document stays as it was.
+writes_before=$(asked "POST /api/writing/generate")
+drive "key ctrl-j"
+step prompt typed "$CARD"
+drive "type a rollout plan"
+drive "key enter"
+for _ in $(seq 1 300); do [ "$(asked "POST /api/writing/generate")" -gt "$writes_before" ] && break; sleep 0.1; done
+[ "$(asked "POST /api/writing/generate")" -gt "$writes_before" ] || fail "the prompt never asked the host to write"
+step answer prompt "$CARD"
+drive "key escape"
+step discarded answer "$CARD"
+content | grep -qF "\"content\":\"$expected\"" || fail "a discarded answer changed the document"
 echo "editor e2e passed"
