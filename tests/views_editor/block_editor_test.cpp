@@ -1439,3 +1439,23 @@ TEST_F(WritingScreen, ABlockedOrUnreachableAssistantSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WritingScreen, ClosingThePromptGivesTheBlockItsSelectionBack) {
+  open_inactive("The export is slow.");
+  backend->status_answer = anthropic_status();
+  install();
+  focus(0);
+  act([&](BlockEditor& e, ui::Window& w, auto&) {
+    h.app().update_in(e.blocks()[0].field, &w, [&](RichField& f, auto& fcx) { f.select_and_focus(4, 10, w, fcx); });
+  });
+  key("ctrl-j");
+  ASSERT_TRUE(ed().ai_prompt().has_value());
+  act([&](BlockEditor& e, ui::Window& w, auto& cx) { e.close_ai_prompt(w, cx); });
+  EXPECT_FALSE(ed().ai_prompt().has_value());
+  EXPECT_TRUE(field(0).focus_handle().is_focused(window->window()));
+  EXPECT_EQ(std::pair(field(0).selection_start(), field(0).selection_end()), std::pair(std::size_t{4}, std::size_t{10}));
+}
+
+}  // namespace
