@@ -220,6 +220,18 @@ TEST_F(IssueForms, ASubIssueNamesItselfAndSendsItsParent) {
   EXPECT_NE(body(0).find(R"("status":"backlog")"), std::string::npos) << body(0);
 }
 
+TEST_F(IssueForms, LineBreaksPastedIntoTheTitleBecomeSingleSpaces) {
+  NewIssueRequest request{"w1", {{"w1", "Acme", std::nullopt}}, std::nullopt, std::nullopt};
+  (void)open_new_issue_form(views::host_api(h.app()), request, {}, win());
+  ASSERT_TRUE(shows("new-issue-create"));
+  ASSERT_TRUE(w().click("new-issue-title"));
+  h.app().clipboard().write_text("Read the timeout\r\nfrom\r\nthe config\r\n");
+  ASSERT_TRUE(w().key("ctrl-v"));
+  ASSERT_TRUE(w().click("new-issue-create"));
+  ASSERT_TRUE(sent(1));
+  EXPECT_NE(body(0).find(R"("title":"Read the timeout from the config")"), std::string::npos) << body(0);
+}
+
 // The header's workspace shows its icon as the sidebar does (a picture, a chosen glyph), else the
 // name's upper-case first letter, a whole character even outside ASCII.
 TEST_F(IssueForms, TheHeaderShowsTheWorkspacesIconOrItsInitial) {

@@ -9,6 +9,7 @@
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
 #include "views/blocks/entity_icon.hpp"
+#include "views/common/title_input.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/host_call.hpp"
@@ -155,6 +156,11 @@ NewIssueState::NewIssueState(api::client::Client api, NewIssueRequest request, I
     s.placeholder("Issue title");
     return s;
   });
+  // A title is one line: what a paste leaves of its line breaks becomes single spaces.
+  title_changes_ = cx.subscribe<ui::kit::InputChangeEvent>(
+      title_, [](NewIssueState& form, const auto&, const ui::kit::InputChangeEvent&, ui::Context<NewIssueState>& fcx) {
+        common::fold_line_breaks(form.title_, fcx.app());
+      });
   description_ = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
     ui::kit::InputState s;
     s.placeholder("Add a description\u2026");

@@ -94,6 +94,7 @@ class NewIssueState {
   std::string workspace_id_;
   std::optional<std::string> error_;
   ui::View<ui::kit::InputState> title_;
+  ui::Subscription title_changes_;
   ui::View<ui::kit::InputState> description_;
   bool create_more_ = false;
   bool submitting_ = false;
