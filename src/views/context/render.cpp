@@ -22,6 +22,7 @@
 #include "views/common/pr_cards.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/context/detail/panel.hpp"
+#include "views/context/sentence_part.hpp"
 #include "views/dialogs.hpp"
 #include "views/last_action.hpp"
 #include "views/blocks/item_row.hpp"
@@ -759,18 +760,8 @@ struct PanelRender {
         *action);
     if (tab_id && !tab_id->empty()) context.target_name = from_cache(p.tab_cache_, *tab_id);
     const auto parts = vc::phrase_action(*action, context);
-    auto sentence = ui::div().id("vasdel-sentence").flex_row().flex_wrap().items_baseline().gap_x(px(3)).text_color(hsla(c().fg_subtle()));
-    for (const auto& part : parts) {
-      std::visit(
-          [&](const auto& pt) {
-            using P = std::decay_t<decltype(pt)>;
-            if constexpr (std::is_same_v<P, vc::Plain>) sentence = std::move(sentence).child(ui::text(pt.text));
-            if constexpr (std::is_same_v<P, vc::Emphasised>)
-              sentence = std::move(sentence).child(ui::div().font_weight(500).text_color(hsla(c().fg_muted())).child(ui::text(pt.text)));
-            if constexpr (std::is_same_v<P, vc::Pending>) sentence = std::move(sentence).child(ui::text("\u2026"));
-          },
-          part);
-    }
+    auto sentence = ui::div().id("vasdel-sentence").flex_row().flex_wrap().items_center().gap_x(px(3)).text_color(hsla(c().fg_subtle()));
+    for (const auto& part : parts) sentence = std::move(sentence).child(build_sentence_part(cx.app(), part));
     ui::AnyElement picture;
     if (envelope) {
       ui::AnyElement recipient = ui::div().child(ui::text("an agent"));
