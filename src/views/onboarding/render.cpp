@@ -682,7 +682,7 @@ struct Render {
     rows.push_back(settings::render_setting_row(app, "Theme",
                                                 "More themes, and presets of your own colours, are in Settings \u203a Appearance",
                                                 std::nullopt, false));
-    rows.push_back(ui::div().py(ui::rems(1)).px(ui::rems(1)).child(
+    rows.push_back(ui::div().py(ui::rems(1)).child(
         blocks::render_theme_card_grid(app, o.theme_setting_.mode, entries, 3, std::move(choose))));
     return settings::render_settings_card(app, std::move(rows));
   }
@@ -760,7 +760,6 @@ struct Render {
                        .items_center()
                        .gap(ui::rems(1))
                        .py(ui::rems(1))
-                       .px(ui::rems(1))
                        .child(ui::div()
                                   .flex_none()
                                   .bg(ui::Hsla{0, 0, 1, 1})

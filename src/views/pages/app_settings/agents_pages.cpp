@@ -55,9 +55,8 @@ ui::Div custom_row(ui::App& app, const Look& look, std::string id, std::string_v
                  .justify_between()
                  .gap(ui::rems(1))
                  .min_h(look.px(66))
-                 .py(ui::rems(1))
-                 .px(ui::rems(1));
-  if (auto jump = settings::jump_for_title(app, title)) row = settings::with_jump_highlight(app, std::move(row), *jump);
+                 .py(ui::rems(1));
+  row = settings::apply_jump_highlight(app, title, std::move(row));
   if (!last) row = std::move(row).border_b(1).border_color(hsla(look.c().line()).scale_alpha(0.6f));
   return row;
 }

@@ -114,7 +114,6 @@ std::vector<ui::AnyElement> AppSettingsPage::render_appearance(ui::Window& windo
                                    })), themes.to_saved_page(), "Themes"));
   auto theme_card = ui::div()
                         .flex_col()
-                        .px(ui::rems(1))
                         .child(ui::div().flex_col().py(ui::rems(1)).child(blocks::render_theme_card_grid(app, theme_.mode, entries, 3,
                                                                                              choose_on(weak), &theme_.custom)))
                         .child(std::move(line));
@@ -219,7 +218,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_themes(ui::Window& window, u
   auto search = blocks::render_search_field(app, theme_search_).w(look.px(288)).max_w(ui::relative(1.0f));
   std::vector<ui::AnyElement> card_rows;
   card_rows.push_back(ui::AnyElement(
-      ui::div().id("themes-gallery").flex_col().py(ui::rems(1)).px(ui::rems(1)).gap(ui::rems(1)).child(std::move(search)).child(std::move(list))));
+      ui::div().id("themes-gallery").flex_col().py(ui::rems(1)).gap(ui::rems(1)).child(std::move(search)).child(std::move(list))));
   std::vector<ui::AnyElement> out;
   out.push_back(ui::AnyElement(ui::div().flex_col().pt(look.px(32)).child(settings::render_settings_card(app, std::move(card_rows)))));
   if (theme_.mode.kind == ThemeMode::Kind::Custom) out.push_back(render_custom_theme(window, cx));
@@ -282,7 +281,6 @@ ui::AnyElement AppSettingsPage::render_custom_theme(ui::Window&, ui::Context<App
       body = std::move(body).child(ui::div()
                                        .flex_row()
                                        .justify_end()
-                                       .px(ui::rems(1))
                                        .pt(ui::rems(0.25f))
                                        .pb(ui::rems(1))
                                        .border_b(1)

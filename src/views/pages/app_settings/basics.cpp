@@ -162,8 +162,8 @@ std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window&, ui::Cont
                          .child(chip(1, "claude", records::AgentActivity::Working, "Fix login redirect", true))
                          .child(chip(2, "codex", records::AgentActivity::Idle, "Write release notes", false))
                          .child(chip(3, std::nullopt, std::nullopt, std::nullopt, false));
-      auto row = ui::div().id("tab-names").flex_col().py(ui::rems(1)).px(ui::rems(1)).child(std::move(line)).child(std::move(preview));
-      if (auto jump = settings::jump_for_title(app, "Tab names")) row = settings::with_jump_highlight(app, std::move(row), *jump);
+      auto row = ui::div().id("tab-names").flex_col().py(ui::rems(1)).child(std::move(line)).child(std::move(preview));
+      row = settings::apply_jump_highlight(app, "Tab names", std::move(row));
       rows.push_back(ui::AnyElement(std::move(row)));
     }
     out.push_back(ui::AnyElement(settings::render_control_row(
@@ -243,8 +243,8 @@ std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window&, ui::Cont
                               .rounded(look.px(3))
                               .bg(hsla(c.accent())));
     std::vector<ui::AnyElement> rows;
-    auto tour = ui::div().id("first-run-tour").flex_col().py(ui::rems(1)).px(ui::rems(1)).child(std::move(tour_line)).child(std::move(art));
-    if (auto jump = settings::jump_for_title(app, "First-run tour")) tour = settings::with_jump_highlight(app, std::move(tour), *jump);
+    auto tour = ui::div().id("first-run-tour").flex_col().py(ui::rems(1)).child(std::move(tour_line)).child(std::move(art));
+    tour = settings::apply_jump_highlight(app, "First-run tour", std::move(tour));
     rows.push_back(ui::AnyElement(std::move(tour)));
     out.push_back(ui::AnyElement(settings::render_control_row(app, "Welcome tour", "Set things up again, or show someone around",
                                                               false, chip(records::SettingsScope::Computer),

@@ -54,7 +54,6 @@ std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window&, ui
                                          .flex_col()
                                          .gap(ui::rems(0.5f))
                                          .pb(ui::rems(1))
-                                         .px(ui::rems(1))
                                          .child(ui::div()
                                                     .text_size(look.px(12))
                                                     .line_height(look.px(15))

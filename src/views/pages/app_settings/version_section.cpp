@@ -30,7 +30,7 @@ std::string join_parts(const std::vector<std::string>& parts) {
 
 ui::Div summary_block(const Look& look, const records::ChangelogSummary& summary) {
   const auto& c = look.c();
-  auto block = ui::div().flex_col().gap(ui::px(2)).px(ui::rems(1));
+  auto block = ui::div().flex_col().gap(ui::px(2));
   if (summary.headline)
     block = std::move(block).child(ui::div()
                                        .mb(ui::rems(0.25f))
@@ -206,7 +206,6 @@ std::vector<ui::AnyElement> AppSettingsPage::render_version_section(ui::Window&,
       block = std::move(block).child(ui::div()
                                          .id("see-all-changes")
                                          .mt(ui::rems(0.5f))
-                                         .px(ui::rems(1))
                                          .text_size(look.px(12))
                                          .font_medium()
                                          .text_color(hsla(c.accent()))
@@ -243,7 +242,6 @@ std::vector<ui::AnyElement> AppSettingsPage::render_version_section(ui::Window&,
               .items_start()
               .gap(ui::rems(0.5f))
               .mt(ui::rems(0.75f))
-              .px(ui::rems(1))
               .child(mono_chip(look, *progress.command).flex_1().min_w(ui::px(0)))
               .child(ui::kit::button("copy-update-command", "Copy")
                          .size(ui::kit::ButtonSize::Small)
@@ -251,7 +249,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_version_section(ui::Window&,
                            a.clipboard().write_text(command);
                          })));
     if (is.failed_install && progress.message)
-      block = std::move(block).child(ui::div().mt(ui::rems(0.5f)).px(ui::rems(1)).text_size(look.px(12)).text_color(hsla(c.danger())).whitespace_normal().child(
+      block = std::move(block).child(ui::div().mt(ui::rems(0.5f)).text_size(look.px(12)).text_color(hsla(c.danger())).whitespace_normal().child(
           ui::text(*progress.message)));
     out.push_back(ui::AnyElement(std::move(block)));
   }
@@ -265,7 +263,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_version_section(ui::Window&,
                                      .child(settings::render_setting_row(
                                          app, "Update with git", "Pull the branch, then start vasdel again the way you started it",
                                          std::nullopt, true))
-                                     .child(ui::div().flex_row().px(ui::rems(1)).child(mono_chip(look, "git pull").mt(ui::rems(0.75f))))));
+                                     .child(ui::div().flex_row().child(mono_chip(look, "git pull").mt(ui::rems(0.75f))))));
   return out;
 }
 

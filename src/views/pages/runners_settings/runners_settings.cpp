@@ -69,7 +69,6 @@ ui::AnyElement render_note(ui::App& app, std::string text) {
   const Look look(app);
   return ui::AnyElement(ui::div()
                             .py(ui::rems(1))
-                            .px(ui::rems(1))
                             .text_size(look.px(12))
                             .text_color(hsla(look.c().fg_subtle()))
                             .child(ui::text(std::move(text))));
@@ -348,7 +347,6 @@ ui::AnyElement RunnersSettings::render(ui::Window&, Cx& cx) {
   auto footer = ui::div()
                     .flex_col()
                     .py(ui::rems(1))
-                    .px(ui::rems(1))
                     .gap(ui::rems(0.5f))
                     .child(ui::div().flex_row().child(
                         ui::kit::button("runner-add-host", section_.host_busy ? "Checking\u2026" : "Add host")
@@ -416,7 +414,6 @@ ui::AnyElement RunnersSettings::render_host(const records::RunnerHostSummary& ho
     rows.push_back(ui::AnyElement(ui::div()
                                       .id("runner-host-error-" + id)
                                       .py(ui::rems(0.75f))
-                                      .px(ui::rems(1))
                                       .border_b(1)
                                       .border_color(faded(hsla(c.line()), 0.6f))
                                       .text_size(look.px(12))
@@ -476,7 +473,6 @@ ui::AnyElement RunnersSettings::render_runner_form(const std::string& id, Cx& cx
       ui::div()
           .flex_col()
           .py(ui::rems(1))
-          .px(ui::rems(1))
           .gap(ui::rems(0.5f))
           .child(ui::div()
                      .flex_row()
@@ -617,7 +613,6 @@ ui::AnyElement RunnersSettings::render_runner_row(const records::RunnerSummary& 
                  .justify_between()
                  .gap(ui::rems(1))
                  .py(ui::rems(1))
-                 .px(ui::rems(1))
                  .min_h(look.px(66))
                  .child(std::move(info))
                  .child(std::move(buttons));

@@ -34,26 +34,27 @@ ui::Div render_setting_row(ui::App& app, std::string title, std::optional<std::s
                               .font_medium()
                               .text_color(hsla(look.c().fg()))
                               .child(ui::text(std::move(title))));
-  if (description && !description->empty())
+  if (description)
     texts = std::move(texts).child(ui::div()
                                        .text_size(look.px(12))
                                        .line_height(look.px(15))
                                        .text_color(hsla(look.c().fg_subtle()))
                                        .whitespace_normal()
                                        .child(ui::text(std::move(*description))));
+  // The card holds the side padding, so that the separators stop short of its edges.
   auto row = ui::div()
                  .flex_row()
                  .items_center()
+                 .justify_between()
                  .gap(ui::rems(1))
                  .min_h(look.px(66))
-                 .py(ui::rems(1))
-                 .px(ui::rems(1));
+                 .py(ui::rems(1));
+  if (jump) row = with_jump_highlight(app, std::move(row), *jump, /*probe_first=*/true);
   if (control && control_first) row = std::move(row).child(ui::div().flex_none().child(std::move(*control)));
   row = std::move(row).child(std::move(texts));
   if (control && !control_first)
     row = std::move(row).child(
         ui::div().flex_none().flex_row().items_center().justify_end().gap(ui::rems(0.5f)).child(std::move(*control)));
-  if (jump) row = with_jump_highlight(app, std::move(row), *jump);
   return separated(std::move(row), look, last);
 }
 
@@ -69,7 +70,6 @@ ui::Div render_placeholder_row(ui::App& app, std::string_view id, float control_
                  .gap(ui::rems(1))
                  .min_h(look.px(66))
                  .py(ui::rems(1))
-                 .px(ui::rems(1))
                  .child(ui::div()
                             .flex_col()
                             .gap(ui::rems(0.5f))
@@ -100,6 +100,7 @@ ui::Div render_settings_card(ui::App& app, std::vector<ui::AnyElement> rows) {
       .border_1()
       .border_color(hsla(look.c().panel_line()))
       .bg(hsla(look.c().control()))
+      .px(ui::rems(1))
       .overflow_hidden()
       .children(std::move(rows));
 }

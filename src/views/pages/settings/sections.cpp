@@ -58,20 +58,33 @@ std::optional<JumpHighlight> jump_for_title(ui::App& app, std::string_view title
   return std::nullopt;
 }
 
-ui::Div with_jump_highlight(ui::App& app, ui::Div row, const JumpHighlight& jump) {
+ui::Div with_jump_highlight(ui::App& app, ui::Div row, const JumpHighlight& jump, bool probe_first) {
   const Look look(app);
-  return std::move(row)
-      .relative()
-      .rounded(look.px(8))
-      .bg(hsla(look.c().accent()).scale_alpha(std::clamp(jump.strength, 0.0f, 1.0f)))
-      .child(ui::canvas([cell = jump.bounds](ui::Bounds b, ui::Window&, ui::App&) {
-               *cell = {b.origin.x, b.origin.y, b.size.width, b.size.height};
-             })
-                 .absolute()
-                 .top(ui::px(0))
-                 .left(ui::px(0))
-                 .w_full()
-                 .h_full());
+  // The tint reaches out over the card's side padding; at the default rem the content stays put.
+  auto lit = std::move(row)
+                 .relative()
+                 .px(ui::rems(1))
+                 .mx(look.px(-16))
+                 .rounded(look.px(8))
+                 .bg(hsla(look.c().accent()).scale_alpha(std::clamp(jump.strength, 0.0f, 1.0f)));
+  // The probe writes the row's box during layout for the page's scroll; it draws nothing.
+  auto probe = ui::canvas([cell = jump.bounds](ui::Bounds b, ui::Window&, ui::App&) {
+                 *cell = {b.origin.x, b.origin.y, b.size.width, b.size.height};
+               })
+                   .absolute()
+                   .top(ui::px(0))
+                   .left(ui::px(0))
+                   .w_full()
+                   .h_full();
+  if (!probe_first) return std::move(lit).child(std::move(probe));
+  lit.child_elements().insert(lit.child_elements().begin(), ui::AnyElement(std::move(probe)));
+  return lit;
+}
+
+ui::Div apply_jump_highlight(ui::App& app, std::string_view key, ui::Div block) {
+  auto jump = jump_for_title(app, key);
+  if (!jump) return block;
+  return with_jump_highlight(app, std::move(block), *jump);
 }
 
 ui::Div render_page_heading(ui::App& app, std::string title, SettingsScope scope,
@@ -152,7 +165,6 @@ ui::Div render_status_row(ui::App& app, std::uint8_t kind, std::string title, st
                  .gap(ui::rems(1))
                  .min_h(look.px(66))
                  .py(ui::rems(1))
-                 .px(ui::rems(1))
                  .child(ui::div()
                             .flex_col()
                             .flex_1()

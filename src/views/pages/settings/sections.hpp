@@ -40,8 +40,12 @@ ui::Div render_segmented_choice(ui::App& app, std::string id, const std::vector<
 // The jump highlight of the row or section titled `title` when the settings search has just
 // jumped to the setting of that label; none otherwise.
 std::optional<JumpHighlight> jump_for_title(ui::App& app, std::string_view title);
-// `row` lit up by `jump` in the accent colour, its bounds written for the page's scroll.
-ui::Div with_jump_highlight(ui::App& app, ui::Div row, const JumpHighlight& jump);
+// `row` lit up by `jump` in the accent colour, reaching 16 (zoomed) past its sides with 1 rem
+// inside, and a probe (its first or last child) that writes its bounds for the page's scroll.
+ui::Div with_jump_highlight(ui::App& app, ui::Div row, const JumpHighlight& jump, bool probe_first = false);
+// A block not built as a setting row (a section drawn by hand) lit up the same way while the
+// settings search has just jumped to `key`; unchanged otherwise.
+ui::Div apply_jump_highlight(ui::App& app, std::string_view key, ui::Div block);
 
 // A small text link: 12, `fg-subtle`, `fg-muted` under the pointer, a pointing hand.
 ui::Div render_text_link(ui::App& app, std::string id, std::string label);

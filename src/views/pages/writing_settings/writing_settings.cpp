@@ -439,13 +439,12 @@ ui::AnyElement WritingSettings::render_usage(Cx& cx) {
     const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
-    auto lines = ui::div().id("writing-usage-recent").flex_col().py(ui::rems(0.5f)).px(ui::rems(1));
+    auto lines = ui::div().id("writing-usage-recent").flex_col().py(ui::rems(0.5f));
     for (const auto& entry : usage.recent) lines = std::move(lines).child(blocks::render_writing_usage_row(cx.app(), entry, now_ms));
     rows.push_back(ui::AnyElement(std::move(lines)));
   } else {
     rows.push_back(ui::AnyElement(ui::div()
                                       .py(ui::rems(1))
-                                      .px(ui::rems(1))
                                       .text_size(look.px(12))
                                       .text_color(hsla(c.fg_faint()))
                                       .child(ui::text("No requests yet this month."))));
@@ -510,7 +509,6 @@ ui::AnyElement WritingSettings::render(ui::Window& window, Cx& cx) {
     auto box = ui::div()
                    .id("writing-provider-box")
                    .py(ui::rems(1))
-                   .px(ui::rems(1))
                    .flex_col()
                    // The four pills go under the label when the column is too narrow for both.
                    .child(ui::div()
