@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using namespace state::canvas;
@@ -173,6 +175,105 @@ TEST(CanvasLists, PaneAgentLabelsFollowTheTabNaming) {
   EXPECT_EQ(label(titled, records::TabNaming::Number), "Tab 4");
   EXPECT_EQ(label(named, records::TabNaming::Number), "4 \u00b7 api work");
   EXPECT_EQ(label(titled, records::TabNaming::Both), "4 \u00b7 Refactor");
+}
+
+// A group card lists its members by tab number, then pane; a conversation stays before a shell
+// agent on the same place, and conversations without a tab come last.
+TEST(CanvasLists, GroupMembersStandByTabThenPane) {
+  constexpr auto kNoTab = std::numeric_limits<std::uint32_t>::max();
+  CanvasMember tab_less;
+  tab_less.id = "conversation:none";
+  const auto entry = group_member_entry(tab_less);
+  EXPECT_EQ(std::pair(entry.tab_number, entry.pane), std::pair(kNoTab, 0u)) << "the largest number, pane 0";
+
+  const auto at = [](std::string id, std::optional<std::pair<std::uint32_t, std::uint32_t>> place) {
+    CanvasMember m;
+    m.id = std::move(id);
+    m.tab_number_pane = place;
+    return group_member_entry(std::move(m));
+  };
+  const struct {
+    const char* what;
+    std::vector<GroupMemberEntry> given;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"tab, then pane", {at("a", {{2, 1}}), at("b", {{1, 3}}), at("c", {{2, 0}})}, {"b", "c", "a"}},
+      {"without a tab after every tab", {at("none", {}), at("a", {{2, 1}}), at("b", {{1, 3}})}, {"b", "a", "none"}},
+      {"one place keeps the collected order", {at("conversation:c", {{1, 0}}), at("pane:p", {{1, 0}})},
+       {"conversation:c", "pane:p"}},
+      {"panes compare unsigned", {at("high", {{1, 0x80000000u}}), at("low", {{1, 1}})}, {"low", "high"}},
+      {"two without a tab keep their order", {at("x", {}), at("y", {})}, {"x", "y"}},
+      {"nothing", {}, {}},
+  };
+  for (auto c : cases) {
+    sort_group_members(c.given);
+    std::vector<std::string> ids;
+    for (const auto& e : c.given) ids.push_back(e.member.id);
+    EXPECT_EQ(ids, c.order) << c.what;
+  }
+}
+
+// Each space of the trees with running agents gets a group card over its members in member order;
+// a space with none gets no card, and a conversation whose terminal is closed is no member.
+TEST(CanvasLists, GroupCardsListTheSpacesMembersInOrder) {
+  using records::AgentActivity;
+  const auto conversation = [](std::string id, std::string space, std::optional<std::pair<std::uint32_t, std::uint32_t>> tab,
+                               AgentActivity activity) {
+    records::ConversationSummary c;
+    c.id = id, c.space_id = std::move(space), c.terminal_open = true, c.seat = "claude", c.title = "T " + id;
+    c.activity = activity;
+    if (tab) c.tab = records::ConversationTab{"t" + std::to_string(tab->first), tab->first, "", records::LabelSource::Number, tab->second};
+    return c;
+  };
+  std::vector<records::ConversationSummary> conversations = {
+      conversation("late", "api", std::nullopt, AgentActivity::Idle),
+      conversation("two", "api", std::pair(2u, 0u), AgentActivity::Working),
+      conversation("one", "api", std::pair(1u, 1u), AgentActivity::Idle),
+      conversation("shut", "api", std::pair(1u, 0u), AgentActivity::Blocked),
+      conversation("child", "login", std::pair(1u, 0u), AgentActivity::Blocked),
+  };
+  conversations[3].terminal_open = false;
+  conversations[1].steps = {{"a", true, false}, {"b", false, true}, {"c", true, false}};
+  records::ShellAgent shell;
+  shell.space_id = "api", shell.tab_id = "t2", shell.pane_id = "p7", shell.tab_number = 2, shell.pane = 0;
+  shell.location = "2", shell.tool = "aider", shell.activity = AgentActivity::Working;
+
+  records::SpaceSummary api, login, quiet;
+  api.id = "api", api.name = "api";
+  login.id = "login", login.name = "login";
+  quiet.id = "quiet", quiet.name = "quiet";
+  api.children = {login};
+  const std::vector<records::SpaceSummary> spaces = {quiet, api};
+  const auto cards = collect_group_cards(spaces, conversations, {shell}, records::TabNaming::Agent);
+  ASSERT_EQ(cards.size(), 2u) << "the space without agents gives no card";
+
+  const auto& group = cards[0];
+  EXPECT_EQ(group.id, "space:api");
+  EXPECT_EQ(group.kind, kGroupCard);
+  std::vector<std::string> ids;
+  for (const auto& m : group.children) ids.push_back(m.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"conversation:one", "conversation:two", "pane:p7", "conversation:late"}));
+  EXPECT_EQ(group.note, "4 agents \u00b7 2 tabs");
+  EXPECT_EQ(group.status, kWorking);
+
+  const auto& two = group.children[1];
+  EXPECT_EQ(two.kind, kAgentCard);
+  EXPECT_EQ(two.conversation_id, "two");
+  EXPECT_EQ(two.tab_id, "t2");
+  EXPECT_FALSE(two.pane_id);
+  EXPECT_EQ(two.line, "Tab 2 \u00b7 claude");
+  EXPECT_EQ(two.progress, (std::pair<std::uint64_t, std::uint64_t>{2, 3}));
+  EXPECT_EQ(two.status, kWorking);
+  const auto& hand = group.children[2];
+  EXPECT_EQ(hand.pane_id, "p7");
+  EXPECT_FALSE(hand.conversation_id);
+  EXPECT_EQ(hand.tool, "aider");
+  EXPECT_FALSE(hand.progress);
+  EXPECT_FALSE(group.children[3].tab_id);
+
+  EXPECT_EQ(cards[1].id, "space:login") << "a child space after its parent";
+  EXPECT_EQ(cards[1].note, "1 agent \u00b7 1 tab");
+  EXPECT_EQ(cards[1].status, kBlocked);
 }
 
 }  // namespace

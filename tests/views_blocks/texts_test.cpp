@@ -233,31 +233,6 @@ TEST(RowHelpers, HexColoursAndSpaceActions) {
   EXPECT_EQ(space_action_label("/src", {}), "Make this folder a space");
 }
 
-TEST(RowHelpers, PullRequestBadgeChoice) {
-  using records::PullRequestBadge;
-  using views::sidebar::choose_pull_request_badge;
-  EXPECT_FALSE(choose_pull_request_badge({}));
-  // The last badge of an address stands for it.
-  auto same = choose_pull_request_badge({{1, "u", "OPEN", false}, {2, "u", "MERGED", false}, {3, "u", "OPEN", false}});
-  ASSERT_TRUE(same);
-  EXPECT_EQ(same->badge.number, 3u);
-  EXPECT_EQ(same->others, 0u);
-  // Open before merged before closed; among equals the later one.
-  auto mixed = choose_pull_request_badge(
-      {{7, "a", "OPEN", false}, {9, "b", "MERGED", false}, {5, "c", "OPEN", false}, {4, "d", "CLOSED", false}});
-  ASSERT_TRUE(mixed);
-  EXPECT_EQ(mixed->badge.number, 5u);
-  EXPECT_EQ(mixed->rank, 1);
-  EXPECT_EQ(mixed->others, 3u);
-  // A loaded card with failing checks is the most urgent.
-  records::PullRequestSummary failing;
-  failing.check_counts = records::CheckCounts{1, 2, 0};
-  auto urgent = choose_pull_request_badge({{7, "a", "OPEN", false}, {5, "c", "OPEN", false}},
-                                          [&](const std::string& url) { return url == "a" ? &failing : nullptr; });
-  EXPECT_EQ(urgent->badge.number, 7u);
-  EXPECT_EQ(urgent->rank, 0);
-}
-
 TEST(Orders, BoardCardsAndLayoutNodes) {
   using namespace state::agent_board;
   EXPECT_EQ(status_counts_text(1, 3, 0, 2), "1 needs you \u00b7 3 working \u00b7 2 done");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -44,9 +45,12 @@ class SpaceOverviewTest : public ::testing::Test {
   void store(const std::string& text) { ASSERT_TRUE(core::write_atomic(prefs(), text)); }
   std::string stored() { return core::read_file(prefs()).value_or(""); }
 
-  void open(std::size_t width = 1000) {
+  void open(std::size_t width = 1000, bool with_canvas = false) {
     window = h.t.open_any({static_cast<float>(width), 600}, [&](ui::Window&, ui::App& app) {
       so::OverviewViews views;
+      if (with_canvas)
+        views.canvas = app.new_view<views::canvas::AgentCanvas>(
+            [&](auto& cx) { return views::canvas::AgentCanvas("overview.s1", "All agents", dir / "canvas.json", cx); });
       views.make_graph = [this](const api::client::Client&, const std::string& space_id, const so::GraphInputs& inputs,
                                 ui::App& a) {
         ++graphs_built;
@@ -207,6 +211,54 @@ TEST_F(SpaceOverviewTest, TheHeaderFollowsTheModeAndTheSwitchChangesIt) {
   EXPECT_TRUE(json::parse(stored())->find("history")->as_bool());
   light();
   save("list-light");
+}
+
+// The canvas shows who runs in the space tree: one group card per space with agents, its
+// members (conversations with an open terminal, then agents started by hand) by tab and pane.
+TEST_F(SpaceOverviewTest, TheCanvasListsEachSpacesRunningAgentsByTabAndPane) {
+  open(1200, true);
+  auto tree = space("s1", "web");
+  tree.children.push_back(space("s1a", "web-fix"));
+  tree.children.push_back(space("s1b", "web-quiet"));
+  const auto conversation = [](std::string id, std::string space_id, std::optional<std::pair<std::uint32_t, std::uint32_t>> tab) {
+    records::ConversationSummary c;
+    c.id = id, c.space_id = std::move(space_id), c.title = "Agent " + id, c.seat = "claude", c.terminal_open = true;
+    c.activity = records::AgentActivity::Working;
+    if (tab) c.tab = records::ConversationTab{"t-" + id, tab->first, "", records::LabelSource::Number, tab->second};
+    return c;
+  };
+  std::vector<records::ConversationSummary> conversations = {
+      conversation("late", "s1", std::pair(4u, 0u)), conversation("loose", "s1", std::nullopt),
+      conversation("early", "s1", std::pair(1u, 2u)), conversation("shut", "s1", std::pair(2u, 0u)),
+      conversation("fix", "s1a", std::pair(1u, 0u))};
+  conversations[3].terminal_open = false;
+  records::ShellAgent by_hand;
+  by_hand.space_id = "s1", by_hand.tab_id = "t-hand", by_hand.pane_id = "p-hand", by_hand.tab_number = 3;
+  by_hand.location = "3", by_hand.tool = "aider", by_hand.activity = records::AgentActivity::Idle;
+  with_page([&](auto& p, auto& cx) {
+    p.set_view_mode(ViewMode::Canvas, cx);
+    p.set_sidebar_data(tree, true, conversations, {by_hand}, cx);
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return window->find("canvas-card-space:s1").has_value();
+  }));
+  EXPECT_TRUE(window->find("canvas-card-space:s1a"));
+  EXPECT_FALSE(window->find("canvas-card-space:s1b")) << "a space without agents has no card";
+  EXPECT_FALSE(window->find("canvas-card-conversation:shut")) << "a closed terminal is no member";
+  EXPECT_FALSE(window->find("canvas-card-tab:t-early")) << "the cards are the agents, not the tabs";
+  // The grid lays a group's members out left to right in their order.
+  std::vector<float> lefts;
+  for (const char* id : {"canvas-card-conversation:early", "canvas-card-pane:p-hand", "canvas-card-conversation:late",
+                         "canvas-card-conversation:loose"}) {
+    const auto box = window->bounds(id);
+    ASSERT_TRUE(box) << id;
+    lefts.push_back(box->left());
+  }
+  EXPECT_TRUE(std::ranges::is_sorted(lefts)) << "tab 1, tab 3, tab 4, then the one without a tab";
+  EXPECT_TRUE(std::ranges::adjacent_find(lefts) == lefts.end());
+  EXPECT_TRUE(window->find_text("4 agents \u00b7 3 tabs"));
+  save("canvas-members");
 }
 
 TEST(SpaceOverviewFind, FindsGroupedUngroupedAndNestedSpaces) {

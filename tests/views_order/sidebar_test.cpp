@@ -90,13 +90,6 @@ TEST(SidebarOrders, MarkersLinesBadgesAndStatusTexts) {
   EXPECT_EQ(collect_trimmed_lines("  a \r\n\n b"), (std::vector<std::string_view>{"a", "b"}));
   EXPECT_TRUE(collect_trimmed_lines(" \n\t").empty());
 
-  const std::vector<std::pair<std::string, std::uint8_t>> linked = {{"x", 2}, {"y", 0}, {"z", 0}, {"y", 0}};
-  auto candidates = collect_badge_candidates(linked);
-  sort_pull_badge_candidates(candidates);
-  ASSERT_EQ(candidates.size(), 3u);
-  EXPECT_EQ(candidates[0], (BadgeCandidate{"y", 3, 0}));  // the repeated key at its later place
-  EXPECT_EQ(candidates[1], (BadgeCandidate{"z", 2, 0}));
-
   records::PullRequestSummary pr;
   pr.checks = records::ChecksState::Pending;
   EXPECT_EQ(collect_pull_status_texts(pr), (std::vector<std::string>{"Checks running"}));
@@ -112,7 +105,7 @@ TEST(SidebarOrders, MarkersLinesBadgesAndStatusTexts) {
   EXPECT_EQ(collect_reviewer_names(reviews, false), (std::vector<std::string_view>{"ana", "ben"}));
 }
 
-TEST(SidebarOrders, SpaceTreesRepositoryRootsRunningThingsAndGroupMembers) {
+TEST(SidebarOrders, SpaceTreesRepositoryRootsAndRunningThings) {
   records::SpaceSummary a, b, c, d;
   a.id = "A";
   b.id = "B";
@@ -154,19 +147,6 @@ TEST(SidebarOrders, SpaceTreesRepositoryRootsRunningThingsAndGroupMembers) {
   const auto joined = join_spaces_with<records::SpaceRunning>(listed, two);
   ASSERT_EQ(joined.size(), 1u);
   EXPECT_EQ(joined[0].second, &two[0]);
-
-  std::vector<records::ShellAgent> shells(3);
-  shells[0].tab_number = 2;
-  shells[1].tab_number = 1;
-  shells[1].pane = 1;
-  shells[2].tab_number = 1;
-  std::vector<GroupMember> members;
-  for (const auto& s : shells) members.push_back(group_member_of(s));
-  sort_group_members(members);
-  EXPECT_EQ((std::vector<std::pair<std::uint32_t, std::uint32_t>>{{members[0].tab, members[0].pane},
-                                                                  {members[1].tab, members[1].pane},
-                                                                  {members[2].tab, members[2].pane}}),
-            (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, 0}, {1, 1}, {2, 0}}));
 }
 
 }  // namespace

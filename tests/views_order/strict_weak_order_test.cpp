@@ -16,6 +16,7 @@
 #include "views/sidebar/detail/document_tree.hpp"
 #include "views/pages/home/home_order.hpp"
 #include "views/pages/issues/issues_order.hpp"
+#include "views/model/forge/pulls_order.hpp"
 #include "views/model/order/lists.hpp"
 #include "views/model/order/names.hpp"
 #include "views/editor/rich_order.hpp"
@@ -198,19 +199,19 @@ TEST(StrictWeakOrders, SidebarOrders) {
     SCOPED_TRACE("seed " + std::to_string(round));
     Random r(5000 + round);
     std::vector<records::ConversationSummary> conversations(kItems);
-    std::vector<sidebar::BadgeCandidate> badges;
+    std::vector<views::order::pulls::RankedPullRequest> badges;
     for (std::size_t i = 0; i < kItems; ++i) {
       if (r.below(4)) {
         conversations[i].tab = records::ConversationTab{};
         conversations[i].tab->number = static_cast<std::uint32_t>(r.below(4));
         conversations[i].tab->pane = static_cast<std::uint32_t>(r.below(3));
       }
-      badges.push_back({"k", r.below(5), static_cast<std::uint8_t>(r.below(5))});
+      badges.push_back({r.below(5), static_cast<std::uint8_t>(r.below(5)), {}});
     }
     std::vector<const records::ConversationSummary*> refs;
     for (const auto& c : conversations) refs.push_back(&c);
     expect_strict_weak_order(refs, sidebar::TabOrder{});
-    expect_strict_weak_order(badges, sidebar::BadgeOrder{});
+    expect_strict_weak_order(badges, views::order::pulls::badge_sorts_before);
   }
 }
 
@@ -230,31 +231,16 @@ TEST(StrictWeakOrders, TextHits) {
   }
 }
 
-TEST(StrictWeakOrders, QueueAndTabPositionOrders) {
+TEST(StrictWeakOrders, QueueOrders) {
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("seed " + std::to_string(round));
     Random r(7000 + round);
     std::vector<records::HeavyCommand> commands(kItems);
-    std::vector<records::ConversationSummary> conversations(kItems);
-    std::vector<records::ShellAgent> shells(kItems);
-    std::vector<agent_tree::AgentRef> agents;
     for (std::size_t i = 0; i < kItems; ++i) {
       commands[i].id = r.name();
       commands[i].queued_at = r.time();
-      if (r.below(3)) {
-        conversations[i].tab = records::ConversationTab{};
-        conversations[i].tab->number = static_cast<std::uint32_t>(r.below(3));
-        conversations[i].tab->pane = static_cast<std::uint32_t>(r.below(2));
-      }
-      shells[i].tab_number = static_cast<std::uint32_t>(r.below(3));
-      shells[i].pane = static_cast<std::uint32_t>(r.below(2));
-      if (r.below(2))
-        agents.emplace_back(&conversations[i]);
-      else
-        agents.emplace_back(&shells[i]);
     }
     expect_strict_weak_order(commands, startup::QueuedOrder{});
-    expect_strict_weak_order(agents, startup::TabPositionOrder{});
   }
 }
 

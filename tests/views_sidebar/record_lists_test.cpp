@@ -103,6 +103,7 @@ TEST(RecordLists, LinkedRequestsRankFromTheirCardOrTheirStateWord) {
       {badge("u-draft", "OPEN"), 1},    {badge("u-open-a", "OPEN"), 2},  {badge("u-pending", "OPEN"), 1},
       {badge("u-changes", "OPEN"), 0},  {badge("none", "OPEN"), 1},      {badge("none", "OPEN", true), 1},
       {badge("none", "MERGED"), 3},     {badge("none", "CLOSED"), 4},    {badge("u-merged", "CLOSED"), 3},
+      {badge("none", "MERGED", true), 1}, {badge("none", "CLOSED", true), 1},  // a draft is never merged or closed
   };
   for (const auto& c : cases) {
     const auto ranked = views::order::pulls::rank_linked_pull_requests({{7, c.badge}}, lookup);
@@ -111,16 +112,19 @@ TEST(RecordLists, LinkedRequestsRankFromTheirCardOrTheirStateWord) {
     EXPECT_EQ(ranked[0].position, 7u);
   }
 
-  // The failing one shows and counts one other; among equal ranks the later position shows.
-  auto shown = views::order::pulls::pick_shown_pull_request(
-      views::order::pulls::rank_linked_pull_requests({{0, badge("u-failing", "OPEN")}, {1, badge("u-merged", "MERGED")}}, lookup));
-  ASSERT_TRUE(shown);
-  EXPECT_EQ(shown->shown.badge.url, "u-failing");
-  EXPECT_EQ(shown->others, 1u);
-  shown = views::order::pulls::pick_shown_pull_request(
-      views::order::pulls::rank_linked_pull_requests({{0, badge("u-open-a", "OPEN")}, {1, badge("u-open-b", "OPEN")}}, lookup));
-  EXPECT_EQ(shown->shown.badge.url, "u-open-b");
-  EXPECT_FALSE(views::order::pulls::pick_shown_pull_request({}));
+  // The badge lists by rank, and of equal ranks the later one first: it is the one shown.
+  const auto listed = [&](std::vector<std::pair<std::uint64_t, records::PullRequestBadge>> entries) {
+    auto ranked = views::order::pulls::rank_linked_pull_requests(entries, lookup);
+    views::order::pulls::sort_badge_candidates(ranked);
+    std::vector<std::string> urls;
+    for (const auto& r : ranked) urls.push_back(r.badge.url);
+    return urls;
+  };
+  EXPECT_EQ(listed({{0, badge("u-open-a", "OPEN")}, {1, badge("u-open-b", "OPEN")}}),
+            (std::vector<std::string>{"u-open-b", "u-open-a"}));
+  EXPECT_EQ(listed({{0, badge("u-merged", "MERGED")}, {1, badge("u-failing", "OPEN")}, {2, badge("u-open-a", "OPEN")}}),
+            (std::vector<std::string>{"u-failing", "u-open-a", "u-merged"}));
+  EXPECT_EQ(listed({{0, badge("u-open-a", "OPEN")}}), (std::vector<std::string>{"u-open-a"}));
   // No cache at all: the state words alone.
   EXPECT_EQ(views::order::pulls::rank_linked_pull_requests({{0, badge("u-failing", "OPEN")}}, {})[0].rank, 1);
 }

@@ -1,4 +1,5 @@
 #include "views/canvas/agent_canvas.hpp"
+#include "views/canvas/detail/canvas_lists.hpp"
 #include "views/canvas/detail/canvas_provenance.hpp"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/model/agents/agent_status.hpp"
 #include "state/page_prefs.hpp"
+#include "state/tab_naming.hpp"
 #include "views/page_event.hpp"
 
 namespace views::canvas {
@@ -63,6 +65,12 @@ std::vector<sc::CanvasCard> build_overview_cards(const records::SpaceSummary& sp
   };
   add(add, space);
   return cards;
+}
+
+std::vector<sc::CanvasCard> build_group_cards(std::span<const records::SpaceSummary> spaces,
+                                              const std::vector<records::ConversationSummary>& conversations,
+                                              const std::vector<records::ShellAgent>& shell_agents) {
+  return sc::collect_group_cards(spaces, conversations, shell_agents, state::tab_naming());
 }
 
 AgentCanvas::AgentCanvas(std::string key, std::string title, std::filesystem::path prefs_path, Cx&)

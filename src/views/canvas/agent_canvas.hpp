@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/clock.hpp"
 #include "core/error.hpp"
 #include "records/conversations.hpp"
+#include "records/running.hpp"
 #include "records/tabs.hpp"
 #include "records/workspaces.hpp"
 #include "views/canvas/detail/canvas_layout.hpp"
@@ -337,5 +339,11 @@ std::vector<records::TabSummary> tabs_of_tree(const records::SpaceSummary& space
 // The cards of a space and the spaces nested in it: one group card each, the space first.
 std::vector<state::canvas::CanvasCard> build_overview_cards(const records::SpaceSummary& space,
                                                             const std::vector<records::ConversationSummary>& conversations);
+// The cards of the agents that run in the spaces' trees: one group card per space that has any
+// (its conversations with an open terminal, then its shell agents, by tab and pane), named under
+// the user's tab naming.
+std::vector<state::canvas::CanvasCard> build_group_cards(std::span<const records::SpaceSummary> spaces,
+                                                         const std::vector<records::ConversationSummary>& conversations,
+                                                         const std::vector<records::ShellAgent>& shell_agents);
 
 }  // namespace views::canvas

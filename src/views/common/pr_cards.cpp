@@ -327,10 +327,7 @@ std::vector<views::order::pulls::RankedPullRequest> order_pull_request_badges(
     return d;
   };
   auto ranked = po::rank_linked_pull_requests(entries, lookup);
-  std::stable_sort(ranked.begin(), ranked.end(), [](const po::RankedPullRequest& a, const po::RankedPullRequest& b) {
-    if (a.rank != b.rank) return a.rank < b.rank;
-    return a.position > b.position;
-  });
+  po::sort_badge_candidates(ranked);
   return ranked;
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 
+#include "views/canvas/detail/canvas_order.hpp"
 #include "views/model/spaces/tab_title.hpp"
 
 namespace state::canvas {
@@ -205,9 +206,10 @@ CanvasCard build_space_cards(const records::SpaceSummary& space, const std::vect
     }
     return depth;
   };
-  std::vector<std::pair<std::size_t, std::size_t>> order;  // (depth, index)
+  // Deepest first, so that every card is complete before it moves into its parent's.
+  std::vector<views::order::canvas::DepthIndex> order;  // (depth, index)
   for (std::size_t i = 0; i < tabs.size(); ++i) order.emplace_back(depth_of(i), i);
-  std::ranges::sort(order, [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+  views::order::canvas::sort_tabs_deepest_first(order);
   std::vector<std::optional<CanvasCard>> pending(cards.size());
   for (std::size_t i = 0; i < cards.size(); ++i) pending[i] = std::move(cards[i]);
   std::map<std::size_t, std::vector<std::pair<std::size_t, CanvasCard>>> left_for;  // parent index -> (position, card)
@@ -216,7 +218,7 @@ CanvasCard build_space_cards(const records::SpaceSummary& space, const std::vect
     CanvasCard card = std::move(*pending[i]);
     pending[i].reset();
     if (auto kids = left_for.find(i); kids != left_for.end()) {
-      std::ranges::sort(kids->second, [](const auto& a, const auto& b) { return a.first < b.first; });
+      views::order::canvas::sort_child_cards(kids->second);
       for (auto& [pos, kid] : kids->second) card.children.push_back(std::move(kid));
       left_for.erase(kids);
     }
@@ -224,7 +226,7 @@ CanvasCard build_space_cards(const records::SpaceSummary& space, const std::vect
     if (parent) left_for[index.at(*parent)].emplace_back(i, std::move(card));
     else tops.emplace_back(i, std::move(card));
   }
-  std::ranges::sort(tops, [](const auto& a, const auto& b) { return a.first < b.first; });
+  views::order::canvas::sort_child_cards(tops);
   std::vector<CanvasCard> children;
   for (auto& [pos, card] : tops) children.push_back(std::move(card));
   return make_group_card(space, std::move(children));
@@ -633,7 +635,7 @@ CanvasLayout layout_tree(const std::vector<CanvasCard>& roots, const std::unorde
   }
   for (const auto& c : out.cards) out.height = std::max(out.height, c.y + c.height);
   // Shallow cards first, so deeper ones draw over them.
-  std::ranges::stable_sort(out.cards, [](const PlacedCard& a, const PlacedCard& b) { return a.depth < b.depth; });
+  views::order::canvas::sort_placed_cards(out.cards, [](const PlacedCard& p) { return p.depth; });
   return out;
 }
 

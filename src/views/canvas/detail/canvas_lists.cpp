@@ -1,6 +1,8 @@
 #include "views/canvas/detail/canvas_lists.hpp"
 
 #include <algorithm>
+#include <limits>
+#include <unordered_set>
 
 #include "views/model/spaces/tab_title.hpp"
 
@@ -153,6 +155,7 @@ std::vector<CanvasMember> collect_group_members(const std::vector<records::Conve
     }
     m.steps = std::pair(!c.steps.empty(), static_cast<std::uint32_t>(std::ranges::count_if(
                                               c.steps, [](const records::ConversationStep& s) { return s.done; })));
+    m.step_count = static_cast<std::uint32_t>(c.steps.size());
     m.time = c.last_activity_at;
     m.seen = c.seen;
     if (c.activity == records::AgentActivity::Idle && c.waiting && c.waiting->kind != records::WaitingKind::Other)
@@ -185,6 +188,82 @@ std::vector<CanvasMember> collect_group_members(const std::vector<records::Conve
     m.attention = attention(a.activity);
     out.push_back(std::move(m));
   }
+  return out;
+}
+
+GroupMemberEntry group_member_entry(CanvasMember member) {
+  GroupMemberEntry entry;
+  if (member.tab_number_pane) {
+    entry.tab_number = member.tab_number_pane->first;
+    entry.pane = member.tab_number_pane->second;
+  } else {
+    entry.tab_number = std::numeric_limits<std::uint32_t>::max();
+    entry.pane = 0;
+  }
+  entry.member = std::move(member);
+  return entry;
+}
+
+void sort_group_members(std::vector<GroupMemberEntry>& members) {
+  std::ranges::stable_sort(members, [](const GroupMemberEntry& a, const GroupMemberEntry& b) {
+    return a.tab_number != b.tab_number ? a.tab_number < b.tab_number : a.pane < b.pane;
+  });
+}
+
+CanvasCard make_member_card(const CanvasMember& m) {
+  CanvasCard card;
+  card.id = m.id;
+  card.kind = kAgentCard;
+  card.name = m.label;
+  card.line = m.detail;
+  card.note = m.note;
+  card.note_is_last_action = m.note_is_last_action;
+  if (!m.tool.empty()) card.tool = m.tool;
+  // Members are running agents: a conversation's terminal is open, so its rank is its activity's.
+  card.status = m.attention;
+  card.space_id = m.space_id;
+  card.tab_id = m.tab_id;
+  if (m.kind == CanvasMember::Kind::Conversation) card.conversation_id = m.record_id;
+  else card.pane_id = m.record_id;
+  card.activity_time = m.time;
+  if (m.steps && m.steps->first)
+    card.progress = std::pair<std::uint64_t, std::uint64_t>{m.steps->second, m.step_count};
+  card.seen = m.seen;
+  card.waiting = m.waiting;
+  card.creator = m.creator;
+  return card;
+}
+
+CanvasCard build_group_card(const records::SpaceSummary& space, std::vector<GroupMemberEntry> members) {
+  std::vector<CanvasCard> children;
+  children.reserve(members.size());
+  std::unordered_set<std::string> tabs;
+  for (const auto& entry : members) {
+    children.push_back(make_member_card(entry.member));
+    if (entry.member.tab_id) tabs.insert(*entry.member.tab_id);
+  }
+  CanvasCard card = make_group_card(space, std::move(children));
+  const auto counted = [](std::size_t n, const char* noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+  };
+  card.note = counted(members.size(), "agent") + " \u00b7 " + counted(tabs.size(), "tab");
+  return card;
+}
+
+std::vector<CanvasCard> collect_group_cards(std::span<const records::SpaceSummary> spaces,
+                                            const std::vector<records::ConversationSummary>& conversations,
+                                            const std::vector<records::ShellAgent>& shell_agents,
+                                            records::TabNaming naming) {
+  std::vector<CanvasCard> out;
+  const auto add = [&](const auto& self, const records::SpaceSummary& space) -> void {
+    std::vector<GroupMemberEntry> entries;
+    for (auto& m : collect_group_members(conversations, shell_agents, make_space_group(space.id, space.tabs), naming))
+      entries.push_back(group_member_entry(std::move(m)));
+    sort_group_members(entries);
+    if (!entries.empty()) out.push_back(build_group_card(space, std::move(entries)));
+    for (const auto& child : space.children) self(self, child);
+  };
+  for (const auto& space : spaces) add(add, space);
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,6 +17,7 @@
 #include "records/conversations.hpp"
 #include "records/running.hpp"
 #include "records/tabs.hpp"
+#include "records/workspaces.hpp"
 #include "views/canvas/detail/canvas_layout.hpp"
 
 // The list steps of the agent canvas: cards laid out and measured one by one, cards picked by a
@@ -119,6 +121,7 @@ struct CanvasMember {
   bool note_is_last_action = false;
   std::optional<records::Creator> creator;
   std::optional<std::pair<bool, std::uint32_t>> steps;  // (has steps, done steps), conversations only
+  std::uint32_t step_count = 0;
   std::optional<std::int64_t> time;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> tab_number_pane;
   bool seen = false;
@@ -131,5 +134,29 @@ struct CanvasMember {
 std::vector<CanvasMember> collect_group_members(const std::vector<records::ConversationSummary>& conversations,
                                                 const std::vector<records::ShellAgent>& shell_agents,
                                                 const SpaceGroup& group, records::TabNaming naming);
+
+// A member with the place it is listed by: its tab's number and its pane. A conversation without a
+// tab takes the largest tab number (and pane 0), so it follows every member on a real tab.
+struct GroupMemberEntry {
+  std::uint32_t tab_number = 0;
+  std::uint32_t pane = 0;
+  CanvasMember member;
+};
+GroupMemberEntry group_member_entry(CanvasMember member);
+// By tab number, then pane, both ascending; equal places keep their order, so a conversation stays
+// before a shell agent on the same tab and pane.
+void sort_group_members(std::vector<GroupMemberEntry>& members);
+
+// The card one member stands on under its group card.
+CanvasCard make_member_card(const CanvasMember& member);
+// A space's group card over its members in the order given (at least one): "{n} agent(s) · {m}
+// tab(s)", m counting the distinct tabs the members sit in; its status the most urgent member's.
+CanvasCard build_group_card(const records::SpaceSummary& space, std::vector<GroupMemberEntry> members);
+// One group card per space of the trees (each space before its children) that has a member: its
+// conversations with an open terminal and its shell agents, in member order.
+std::vector<CanvasCard> collect_group_cards(std::span<const records::SpaceSummary> spaces,
+                                            const std::vector<records::ConversationSummary>& conversations,
+                                            const std::vector<records::ShellAgent>& shell_agents,
+                                            records::TabNaming naming);
 
 }  // namespace state::canvas

@@ -74,9 +74,7 @@ bool tab_sorts_deeper(const DepthIndex& a, const DepthIndex& b) {
 
 void sort_tabs_deepest_first(std::vector<DepthIndex>& pairs) { std::ranges::stable_sort(pairs, tab_sorts_deeper); }
 
-void sort_child_cards_by_tab_index(std::vector<IndexedCard>& children) {
-  std::ranges::stable_sort(children, [](const IndexedCard& a, const IndexedCard& b) { return a.first < b.first; });
-}
+void sort_child_cards_by_tab_index(std::vector<IndexedCard>& children) { sort_child_cards(children); }
 
 std::vector<CanvasCard> take_root_cards_in_tab_order(std::span<const records::TabSummary> tabs,
                                                      std::unordered_map<std::string, CanvasCard>& by_id) {
@@ -257,7 +255,7 @@ std::vector<float> collect_first_row_child_centres(std::span<const ChildPlacemen
 }
 
 void sort_placements_by_depth(std::vector<PlacementAtDepth>& placements) {
-  std::ranges::stable_sort(placements, [](const PlacementAtDepth& a, const PlacementAtDepth& b) { return a.second < b.second; });
+  sort_placed_cards(placements, [](const PlacementAtDepth& p) { return p.second; });
 }
 
 std::vector<const CanvasPlacement*> collect_card_placements(std::span<const CanvasPlacement> placements) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -41,6 +42,11 @@ using DepthIndex = std::pair<std::uint64_t, std::uint64_t>;  // (depth, index)
 // Depth descending, then index ascending: each card is complete before it moves into its parent.
 bool tab_sorts_deeper(const DepthIndex& a, const DepthIndex& b);
 void sort_tabs_deepest_first(std::vector<DepthIndex>& pairs);
+// The children of one card by their tabs' places in the tab list, ascending, whatever the card.
+template <typename Card>
+void sort_child_cards(std::vector<std::pair<std::size_t, Card>>& children) {
+  std::ranges::stable_sort(children, [](const auto& a, const auto& b) { return a.first < b.first; });
+}
 using IndexedCard = std::pair<std::size_t, CanvasCard>;  // (child tab's index, its card)
 void sort_child_cards_by_tab_index(std::vector<IndexedCard>& children);
 // The cards still filed under their tab's id, in tab order.
@@ -101,6 +107,11 @@ struct CanvasPlacement {
   float x = 0, y = 0, width = 0, height = 0;
   bool operator==(const CanvasPlacement&) const = default;
 };
+// Placed cards by their depth, shallowest first; cards of one depth keep their recording order.
+template <typename Placed, typename DepthOf>
+void sort_placed_cards(std::vector<Placed>& placed, const DepthOf& depth_of) {
+  std::ranges::stable_sort(placed, [&](const Placed& a, const Placed& b) { return depth_of(a) < depth_of(b); });
+}
 using PlacementAtDepth = std::pair<CanvasPlacement, std::uint64_t>;
 // Shallowest first, placement order within a depth.
 void sort_placements_by_depth(std::vector<PlacementAtDepth>& placements);

@@ -136,20 +136,21 @@ std::vector<RankedPullRequest> rank_linked_pull_requests(
     if (lookup) card = lookup(badge.url);
     std::uint8_t rank = 1;
     if (card) rank = rank_from_card(*card);
-    else if (badge.state == "MERGED") rank = 3;
-    else if (badge.state == "CLOSED") rank = 4;
+    // A draft is never merged or closed, whatever the state word says.
+    else if (badge.state == "MERGED" && !badge.is_draft) rank = 3;
+    else if (badge.state == "CLOSED" && !badge.is_draft) rank = 4;
     out.push_back({position, rank, badge});
   }
   return out;
 }
 
-std::optional<ShownPullRequest> pick_shown_pull_request(std::vector<RankedPullRequest> ranked) {
-  if (ranked.empty()) return std::nullopt;
-  std::stable_sort(ranked.begin(), ranked.end(), [](const RankedPullRequest& a, const RankedPullRequest& b) {
-    if (a.rank != b.rank) return a.rank < b.rank;
-    return a.position > b.position;
-  });
-  return ShownPullRequest{std::move(ranked.front()), ranked.size() - 1};
+bool badge_sorts_before(const RankedPullRequest& a, const RankedPullRequest& b) {
+  if (a.rank != b.rank) return a.rank < b.rank;
+  return a.position > b.position;
+}
+
+void sort_badge_candidates(std::vector<RankedPullRequest>& ranked) {
+  std::stable_sort(ranked.begin(), ranked.end(), badge_sorts_before);
 }
 
 }  // namespace views::order::pulls

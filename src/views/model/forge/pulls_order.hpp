@@ -94,12 +94,10 @@ struct RankedPullRequest {
 // Every linked request ranked from its card, or from the badge's state word without one.
 std::vector<RankedPullRequest> rank_linked_pull_requests(
     const std::vector<std::pair<std::uint64_t, records::PullRequestBadge>>& entries, const PullCardLookup& lookup);
-// The request a row shows (lowest rank, the later position among equals) and how many others.
-struct ShownPullRequest {
-  RankedPullRequest shown;
-  std::size_t others = 0;
-};
-std::optional<ShownPullRequest> pick_shown_pull_request(std::vector<RankedPullRequest> ranked);
+// The order a row's badge lists its requests in: by rank, then the later position first. The
+// first one is the request the badge shows.
+bool badge_sorts_before(const RankedPullRequest& a, const RankedPullRequest& b);
+void sort_badge_candidates(std::vector<RankedPullRequest>& ranked);
 
 // The first three failing checks, for the card that counts the rest: the hover card's own rule.
 using state::pr_card::take_first_failing_checks;

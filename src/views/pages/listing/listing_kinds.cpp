@@ -473,11 +473,10 @@ void ListingPage::forward_board_data(ui::App& app) {
     b.set_agents(host_.spaces, host_.conversations, host_.shell_agents, host_.workspace_names, bcx);
     b.set_issues(host_.issues, bcx);
   });
-  std::vector<state::canvas::CanvasCard> cards;
+  // The running agents, one group card per space that has any.
+  auto cards = canvas::build_group_cards(host_.spaces, host_.conversations, host_.shell_agents);
   std::vector<records::TabSummary> tabs;
   for (const auto& space : host_.spaces) {
-    auto more = canvas::build_overview_cards(space, host_.conversations);
-    cards.insert(cards.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     auto its_tabs = canvas::tabs_of_tree(space);
     tabs.insert(tabs.end(), std::make_move_iterator(its_tabs.begin()), std::make_move_iterator(its_tabs.end()));
   }

@@ -128,7 +128,8 @@ void SpaceOverviewPage::set_sidebar_data(std::optional<records::SpaceSummary> sp
     }
   }
   if (views_.canvas && space) {
-    auto cards = canvas::build_overview_cards(*space, conversations);
+    // The overview's canvas shows who runs in the space tree, one group card per space with agents.
+    auto cards = canvas::build_group_cards(std::span(&*space, 1), conversations, shell_agents);
     views_.canvas->update(cx.app(), [&](canvas::AgentCanvas& v, ui::Context<canvas::AgentCanvas>& vcx) {
       v.set_cards(std::move(cards), vcx);
       v.set_conversations(conversations, vcx);

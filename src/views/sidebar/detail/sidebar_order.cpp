@@ -113,24 +113,6 @@ std::vector<std::string_view> collect_trimmed_lines(std::string_view text) {
   return out;
 }
 
-bool BadgeOrder::operator()(const BadgeCandidate& a, const BadgeCandidate& b) const {
-  if (a.rank != b.rank) return a.rank < b.rank;
-  return a.position > b.position;
-}
-
-void sort_pull_badge_candidates(std::vector<BadgeCandidate>& candidates) {
-  std::stable_sort(candidates.begin(), candidates.end(), BadgeOrder{});
-}
-
-std::vector<BadgeCandidate> collect_badge_candidates(std::span<const std::pair<std::string, std::uint8_t>> keyed_ranks) {
-  std::vector<BadgeCandidate> out;
-  for (std::size_t i = 0; i < keyed_ranks.size(); ++i) {
-    std::erase_if(out, [&](const BadgeCandidate& c) { return c.key == keyed_ranks[i].first; });
-    out.push_back({keyed_ranks[i].first, i, keyed_ranks[i].second});
-  }
-  return out;
-}
-
 std::vector<std::string_view> collect_reviewer_names(std::span<const records::PullRequestReview> reviews,
                                                      bool decision_shown) {
   std::vector<std::string_view> out;
@@ -176,20 +158,6 @@ std::vector<RunningThing> collect_running_things(std::span<const records::SpaceR
     for (const auto& b : r.builds) out.push_back({2, &b, &r.space_id});
   }
   return out;
-}
-
-GroupMember group_member_of(const records::ConversationSummary& conversation) {
-  constexpr auto kLast = std::numeric_limits<std::uint32_t>::max();
-  if (!conversation.tab) return {kLast, kLast, &conversation};
-  return {conversation.tab->number, conversation.tab->pane, &conversation};
-}
-
-GroupMember group_member_of(const records::ShellAgent& agent) { return {agent.tab_number, agent.pane, &agent}; }
-
-void sort_group_members(std::vector<GroupMember>& members) {
-  std::stable_sort(members.begin(), members.end(), [](const GroupMember& a, const GroupMember& b) {
-    return a.tab != b.tab ? a.tab < b.tab : a.pane < b.pane;
-  });
 }
 
 }  // namespace views::order::sidebar

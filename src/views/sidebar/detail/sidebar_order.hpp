@@ -78,20 +78,6 @@ std::vector<MarkerDot> collect_marker_dots(const records::AgentCounts& counts);
 // The non-empty lines of a text, each trimmed.
 std::vector<std::string_view> collect_trimmed_lines(std::string_view text);
 
-struct BadgeCandidate {
-  std::string key;
-  std::size_t position = 0;
-  std::uint8_t rank = 0;
-  bool operator==(const BadgeCandidate&) const = default;
-};
-// By rank, then the later request first.
-struct BadgeOrder {
-  bool operator()(const BadgeCandidate& a, const BadgeCandidate& b) const;
-};
-void sort_pull_badge_candidates(std::vector<BadgeCandidate>& candidates);
-// The row's requests, a repeated key replacing the earlier one (at its own later place).
-std::vector<BadgeCandidate> collect_badge_candidates(std::span<const std::pair<std::string, std::uint8_t>> keyed_ranks);
-
 // Reviewers after "Looked at ": every review's author, less the comment-only ones when a decision shows.
 std::vector<std::string_view> collect_reviewer_names(std::span<const records::PullRequestReview> reviews,
                                                      bool decision_shown);
@@ -122,16 +108,5 @@ std::vector<std::pair<const records::SpaceSummary*, const Record*>> join_spaces_
     if (auto it = first.find(s->id); it != first.end()) out.emplace_back(s, it->second);
   return out;
 }
-
-// Members of a canvas group card by (tab number, pane number).
-struct GroupMember {
-  std::uint32_t tab = 0;
-  std::uint32_t pane = 0;
-  std::variant<const records::ConversationSummary*, const records::ShellAgent*> agent;
-};
-// A conversation without a tab takes the largest key: after every member in a tab.
-GroupMember group_member_of(const records::ConversationSummary& conversation);
-GroupMember group_member_of(const records::ShellAgent& agent);
-void sort_group_members(std::vector<GroupMember>& members);
 
 }  // namespace views::order::sidebar
