@@ -64,6 +64,11 @@ TEST(AgentOrder, SiblingsGroupByRankAndKeepTheirSavedPlaces) {
        {{"idle-known", {}, 9, 2}, {"new-working", {}, 1, 1}, {"ended", {}, 5, 3}, {"blocked", {}, 0, 0}},
        {{"idle-known", 2}},
        {"blocked", "new-working", "idle-known", "ended"}},
+      {"a rank above 3 is no status and is left out",
+       {{"odd", {}, 9, 4}, {"a", {}, 1, 1}, {"last", {}, 9, 255}},
+       {},
+       {"a"}},
+      {"so is a lone sibling of such a rank", {{"odd", {}, 9, 4}}, {}, {}},
       {"of two slots with one name the later counts",
        {{"a", {}, 0, 1}, {"b", {}, 0, 1}},
        {{"a", 1}, {"b", 1}, {"a", 1}},
@@ -107,6 +112,10 @@ TEST(AgentOrder, ForestNestsAgentsUnderTheirParents) {
        false,
        {{"self", "self", 1, 1}, {"orphan", "gone", 2, 1}},
        {"orphan", "self"}},
+      {"an agent of a rank above 3 is left out with everything under it",
+       true,
+       {{"odd", {}, 1, 4}, {"kid", "odd", 2, 1}, {"grandkid", "kid", 3, 1}, {"a", {}, 4, 1}},
+       {"a"}},
       {"the walk stops at a parent of another rank, so the chain below it still nests",
        false,
        {{"top", {}, 1, 0}, {"mid", "top", 2, 1}, {"low", "mid", 3, 1}},
@@ -156,6 +165,20 @@ TEST(AgentOrder, ColumnResortKeepsParentsAndRanks) {
   // Equal cells (column 0) keep the agent order.
   ColumnSort same{&cells, 0, false};
   EXPECT_EQ(sort_forest_by_column(rows, entries, same), rows);
+
+  // Depths that jump: a row goes under the last row of the path cut to its depth, so of depths
+  // 0, 2, 2 the third hangs under the second, and of 0, 3 the second under the root.
+  const std::vector<AgentOrderEntry> jumps = {{"a", {}, 0, 1}, {"b", {}, 0, 1}, {"c", {}, 0, 1}, {"d", {}, 0, 1}};
+  std::unordered_map<std::string, std::vector<CellValue>> keys = {
+      {"a", {CellNumber{9}}}, {"b", {CellNumber{2}}}, {"c", {CellNumber{1}}}, {"d", {CellNumber{0}}}};
+  ColumnSort by_key{&keys, 0, true};
+  const auto row = [](std::size_t index, std::size_t depth) { return OrderedAgent{std::nullopt, index, depth, 1}; };
+  const std::vector<OrderedAgent> twice_two = {row(0, 0), row(1, 2), row(2, 2)};
+  EXPECT_EQ(names_in(sort_forest_by_column(twice_two, jumps, by_key), jumps),
+            (std::vector<std::string>{"a", "    b", "    c"}));
+  const std::vector<OrderedAgent> deep = {row(0, 0), row(1, 3), row(3, 0)};
+  EXPECT_EQ(names_in(sort_forest_by_column(deep, jumps, by_key), jumps),
+            (std::vector<std::string>{"d", "a", "      b"}));
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ std::vector<std::size_t> order_siblings_by(std::span<const std::size_t> siblings
   std::vector<std::size_t> out;
   out.reserve(siblings.size());
   if (siblings.size() == 1) {
-    out.push_back(siblings[0]);
+    if (entries[siblings[0]].rank <= kRankNotRunning) out.push_back(siblings[0]);
     return out;
   }
   std::vector<std::pair<std::size_t, std::size_t>> known;  // (saved position, entry)
@@ -103,9 +103,7 @@ std::vector<std::size_t> order_siblings_by(std::span<const std::size_t> siblings
       append_known();
     }
   }
-  // Ranks above 3 are not statuses; they keep their place at the end rather than vanish.
-  for (std::size_t s : siblings)
-    if (entries[s].rank > kRankNotRunning) out.push_back(s);
+  // A rank above 3 is no status: such an entry is not placed, and nor is anything under it.
   return out;
 }
 
@@ -234,11 +232,12 @@ void sort_siblings_by_column(std::vector<OrderedAgent>& siblings, std::span<cons
 
 std::vector<OrderedAgent> sort_forest_by_column(std::span<const OrderedAgent> rows,
                                                 std::span<const AgentOrderEntry> entries, const ColumnSort& sort) {
-  // The forest again from the depths: each row under the deepest open row above its depth.
+  // The forest again from the depths: the path from a root to the last row, cut to the row's
+  // depth, ends at the row's parent (a row deeper than the path hangs under the last row).
   std::vector<std::vector<std::size_t>> kids(rows.size());
   std::vector<std::size_t> roots, path;
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    while (!path.empty() && rows[path.back()].depth >= rows[r].depth) path.pop_back();
+    if (path.size() > rows[r].depth) path.resize(rows[r].depth);
     (path.empty() ? roots : kids[path.back()]).push_back(r);
     path.push_back(r);
   }
