@@ -105,4 +105,51 @@ TEST(AgentRows, SubtitleNamesTheSpaceAndTheRowItHangsUnder) {
         << c.position;
 }
 
+// A row hangs under the listed agent that opened its tab: the tab's creator (a conversation, else
+// a pane), else the agent of the tab it was opened from; never under itself or an unlisted agent.
+TEST(AgentRows, RowsHangUnderTheAgentThatOpenedTheirTab) {
+  auto tabbed = [](std::string id, std::string tab_id) {
+    auto c = conversation(std::move(id), std::pair{1u, 1u});
+    c.tab->id = std::move(tab_id);
+    return c;
+  };
+  const std::vector<ConversationSummary> conversations = {tabbed("lead", "t-lead"), tabbed("helper", "t-helper"),
+                                                          tabbed("spun", "t-spun"), tabbed("self", "t-self"),
+                                                          tabbed("orphan", "t-orphan"), conversation("loose", std::nullopt)};
+  auto by_hand = shell("p-hand", 7, 1);
+  by_hand.tab_id = "t-hand";
+  auto started = shell("p-started", 8, 1);
+  started.tab_id = "t-started";
+  const std::vector<ShellAgent> agents = {by_hand, started};
+  std::vector<AgentRef> rows;
+  for (const auto& c : conversations) rows.emplace_back(&c);
+  for (const auto& a : agents) rows.emplace_back(&a);
+
+  const auto tab = [](std::string id, std::optional<std::string> by_conversation, std::optional<std::string> by_pane,
+                      std::optional<std::string> parent_tab) {
+    records::TabSummary t;
+    t.id = std::move(id);
+    if (by_conversation || by_pane) t.created_by = records::Creator{by_conversation, std::nullopt, by_pane, std::nullopt};
+    t.parent_tab_id = std::move(parent_tab);
+    return t;
+  };
+  const std::vector<records::TabSummary> tabs = {
+      tab("t-lead", {}, {}, {}),
+      tab("t-helper", "lead", {}, "t-spun"),      // the creator wins over the tab it came from
+      tab("t-spun", {}, {}, "t-hand"),            // opened from the terminal agent's tab
+      tab("t-self", "self", {}, {}),              // never under itself
+      tab("t-orphan", "gone", {}, {}),            // its creator is not listed
+      tab("t-started", {}, "p-hand", {}),         // started from a pane
+      tab("t-hand", {}, {}, {}),
+  };
+  std::unordered_map<std::string, const records::TabSummary*> by_id;
+  for (const auto& t : tabs) by_id.emplace(t.id, &t);
+  const auto under = views::sidebar::map_rows_under(rows, by_id);
+  EXPECT_EQ(under, (std::unordered_map<std::size_t, std::size_t>{{1, 0}, {2, 6}, {7, 6}}));
+  EXPECT_TRUE(views::sidebar::map_rows_under(rows, {}).empty()) << "tabs not listed give no parent";
+
+  const std::unordered_map<std::string_view, std::string_view> spaces = {{"s1", "api"}};
+  EXPECT_EQ(views::sidebar::agent_row_subtitle(rows, under, spaces, 7), "\u21b3 tab 7 \u00b7 api");
+}
+
 }  // namespace

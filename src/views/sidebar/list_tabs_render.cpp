@@ -150,17 +150,19 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
     return out;
   }
 
-  // Grouped by state, rows of many spaces stand together: each names its space. No host record
-  // says which agent another one works under yet, so no row hangs under another.
+  // Grouped by state, rows of many spaces stand together: each names its space, and an agent
+  // opened by another names that one too.
   std::unordered_map<std::string_view, std::string_view> space_names;
+  std::unordered_map<std::string, const records::TabSummary*> tabs;
   s.visit_spaces([&](const records::SpaceSummary& space) {
     space_names.try_emplace(space.id, space.name);
+    for (const auto& tab : space.tabs) tabs.try_emplace(tab.id, &tab);
     return true;
   });
   std::unordered_map<const void*, std::size_t> positions;
   for (std::size_t i = 0; i < agents.size(); ++i)
     positions.emplace(std::visit([](const auto* r) -> const void* { return r; }, agents[i]), i);
-  const std::unordered_map<std::size_t, std::size_t> under;
+  const auto under = s.agents_by_space_ ? std::unordered_map<std::size_t, std::size_t>{} : sidebar::map_rows_under(agents, tabs);
   const auto subtitle = [&](const sidebar::AgentRef& agent) -> std::optional<std::string> {
     if (s.agents_by_space_) return std::nullopt;
     const auto at = positions.find(std::visit([](const auto* r) -> const void* { return r; }, agent));

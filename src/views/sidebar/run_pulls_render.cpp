@@ -619,14 +619,11 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
       std::vector<ui::AnyElement> children;
       if (group->error) children.push_back(error_line(nullptr, *group));
       children.push_back(ui::AnyElement(ui::div().flex_col().gap(look.px(1)).children(std::move(item_rows))));
-      const std::string_view icon = space->kind == records::SpaceKind::Brain      ? "brain"
-                                    : space->kind == records::SpaceKind::Worktree ? "branch"
-                                                                                  : "space";
       rows.push_back(P::group(
           s,
           {.key = "pulls.group." + space->id,
            .open_by_default = true,
-           .leading = ui::AnyElement(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle()))),
+           .leading = RunPullsParts::render_space_icon(s, *space, cx.app()),
            .title = space->name,
            .hint = space->path,
            .count = std::nullopt,

@@ -6,6 +6,7 @@
 #include "api/client.hpp"
 #include "remote/connection.hpp"
 #include "ui/kit/root.hpp"
+#include "views/blocks/entity_icon.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/lazy_list.hpp"
 #include "views/blocks/tips.hpp"
@@ -20,6 +21,7 @@
 #include "views/model/agents/agent_tree.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "views/sidebar/detail/host_requests.hpp"
+#include "views/sidebar/detail/icon_images.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/row_lists.hpp"
 #include "views/sidebar/detail/run_pulls_parts.hpp"
@@ -95,12 +97,6 @@ ui::Hsla tone_color(const Look& look, run::Tone tone) {
     case run::Tone::Faint: break;
   }
   return hsla(c.fg_faint());
-}
-
-std::string_view space_icon_name(const records::SpaceSummary& space) {
-  if (space.kind == records::SpaceKind::Brain) return "brain";
-  if (space.kind == records::SpaceKind::Worktree) return "branch";
-  return "space";
 }
 
 void open_address(ui::App& app, const std::string& address) {
@@ -529,9 +525,14 @@ bool active_item(const RunRecord& r) {
 
 // The header of a group that folds ("run.…" keys, open unless the key is among the folds): its
 // element and whether it is open.
+ui::AnyElement RunPullsParts::render_space_icon(const Sidebar& s, const records::SpaceSummary& space, ui::App& app) {
+  return entity_icon::render_icon(app, sidebar::describe_space_identity(space, s.icon_images()), Look(app).zoomed(14));
+}
+
 std::pair<ui::AnyElement, bool> RunPullsParts::run_group_header(Sidebar& s, const std::string& key, std::string_view icon,
                                                                 std::string title, std::optional<std::string> hint,
-                                                                std::optional<std::string> count, ui::Context<Sidebar>& cx) {
+                                                                std::optional<std::string> count, ui::Context<Sidebar>& cx,
+                                                                const records::SpaceSummary* space) {
   const Look look(cx.app());
   const auto& c = look.c();
   const bool open = !s.collapsed_.contains(key);
@@ -548,7 +549,7 @@ std::pair<ui::AnyElement, bool> RunPullsParts::run_group_header(Sidebar& s, cons
                   .text_color(hsla(c.fg_subtle()))
                   .cursor_pointer()
                   .hover(ui::HoverStyle().bg(hsla(c.hover())))
-                  .child(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
+                  .child(space ? render_space_icon(s, *space, cx.app()) : blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
                   .child(ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(std::move(title))))
                   .child(blocks::make_caret_icon(cx.app(), open))
                   .child(ui::div().flex_1());
@@ -625,6 +626,12 @@ void add_family(const records::SpaceSummary& space, order::agent_tree::SpaceFami
 }
 
 }  // namespace
+
+Sidebar::RunningSnapshot Sidebar::running_snapshot() const {
+  if (const auto* listing = lists_.running_listing.value()) return *listing;
+  if (const auto* failed = lists_.running_listing.error()) return failed->message();
+  return std::monostate{};
+}
 
 std::size_t RunPullsParts::count_running_items(const Sidebar& s) {
   const auto* listing = s.lists_.running_listing.value();
@@ -760,8 +767,8 @@ std::vector<ui::AnyElement> RunPullsParts::running_section(Sidebar& s, ui::Conte
       emit(key, 0, [&] {
         std::size_t active = 0;
         for (const auto i : order::process_rows::collect_leaf_rows(family_rows.rows)) active += active_item(records_of[i]);
-        return run_group_header(s, key, space_icon_name(space), space.name, space.path,
-                                active > 0 ? std::optional<std::string>(std::to_string(active)) : std::nullopt, cx)
+        return run_group_header(s, key, {}, space.name, space.path,
+                                active > 0 ? std::optional<std::string>(std::to_string(active)) : std::nullopt, cx, &space)
             .first;
       });
       if (!s.collapsed_.contains(key)) emit_run_rows(s, family_rows.rows, record_ptrs, 1, emit, cx);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "api/client.hpp"
@@ -346,6 +347,10 @@ class Sidebar {
   std::optional<std::string> describe_pull_request_needs() const;
   // The states of the requests a conversation names, as the loaded requests know them.
   std::vector<records::PullRequestBadge> linked_pull_request_states(const records::ConversationSummary& conversation) const;
+  // The running listing as it stands, for a page of its own: nothing before it loads, the
+  // failure's text, or a copy of the listing.
+  using RunningSnapshot = std::variant<std::monostate, std::string, records::RunningListing>;
+  RunningSnapshot running_snapshot() const;
   // A free terminal made on the host and opened.
   void create_free_terminal(ui::Window& window, ui::Context<Sidebar>& cx);
   // A document (opened once made) or a folder in the workspace, under `parent` when given.

@@ -117,8 +117,9 @@ bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App
     data.issues.emplace();
     for (const auto& [workspace, issues] : *lists.issue_groups) data.issues->insert(data.issues->end(), issues.begin(), issues.end());
   }
-  if (const auto* running = lists.running_listing.value()) data.running = *running;
-  else if (const auto* failed = lists.running_listing.error()) data.running = RunningFailed{failed->message()};
+  auto running_now = sidebar.running_snapshot();
+  if (auto* listing = std::get_if<records::RunningListing>(&running_now)) data.running = std::move(*listing);
+  else if (auto* failed = std::get_if<std::string>(&running_now)) data.running = RunningFailed{std::move(*failed)};
   // The sidebar notifies on every hover; the page compares and keeps what it has.
   if (view->read(app).host_data() == data) return true;
   view->update(app, [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(std::move(data), cx); });

@@ -1,7 +1,9 @@
 #include "views/sidebar/detail/agent_refs.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
+#include "views/model/agents/agent_rows.hpp"
 #include "views/model/agents/labels.hpp"
 
 namespace views::sidebar {
@@ -40,6 +42,34 @@ std::vector<AgentRowKey> order_agent_rows(std::vector<const records::Conversatio
   for (const auto* a : shell_agents) rows.push_back(AgentRowKey::of(*a));
   sort_agent_rows(rows);
   return rows;
+}
+
+std::unordered_map<std::size_t, std::size_t> map_rows_under(
+    std::span<const AgentRef> rows, const std::unordered_map<std::string, const records::TabSummary*>& tabs) {
+  // A conversation is known by its id, a terminal agent by its pane, as the host's creators name them.
+  const auto name_of = [](const AgentRef& row) -> const std::string& {
+    if (const auto* const* shell = std::get_if<const records::ShellAgent*>(&row)) return (*shell)->pane_id;
+    return std::get<const records::ConversationSummary*>(row)->id;
+  };
+  const auto tab_of = [](const AgentRef& row) -> std::optional<std::string> {
+    if (const auto* const* shell = std::get_if<const records::ShellAgent*>(&row)) return (*shell)->tab_id;
+    const auto* conversation = std::get<const records::ConversationSummary*>(row);
+    return conversation->tab ? std::optional(conversation->tab->id) : std::nullopt;
+  };
+  std::unordered_set<std::string> listed;
+  std::unordered_map<std::string, std::size_t> position;
+  std::unordered_map<std::string, std::string> row_of_tab;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto& name = name_of(rows[i]);
+    listed.insert(name);
+    position.try_emplace(name, i);
+    if (auto tab = tab_of(rows[i])) row_of_tab.try_emplace(std::move(*tab), name);
+  }
+  std::unordered_map<std::size_t, std::size_t> under;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (const auto parent = state::agent_tree::find_parent_agent(name_of(rows[i]), tab_of(rows[i]), tabs, row_of_tab, listed))
+      under.emplace(i, position.at(*parent));
+  return under;
 }
 
 std::string agent_row_subtitle(std::span<const AgentRef> rows, const std::unordered_map<std::size_t, std::size_t>& under,

@@ -13,6 +13,7 @@
 
 #include "records/conversations.hpp"
 #include "records/running.hpp"
+#include "records/tabs.hpp"
 
 // The host's two kinds of running agent in one sequence: every conversation first, in list
 // order, then every agent started by hand in a terminal pane.
@@ -46,6 +47,11 @@ void sort_agent_rows(std::vector<AgentRowKey>& rows);
 // The conversations (in tab position order) and then the terminal agents, sorted as above.
 std::vector<AgentRowKey> order_agent_rows(std::vector<const records::ConversationSummary*> conversations,
                                           std::span<const records::ShellAgent* const> shell_agents);
+
+// The row each row hangs under, by position: the listed agent that opened its tab (the tab's
+// creator, else the agent of the tab it was opened from), as the agents board nests them.
+std::unordered_map<std::size_t, std::size_t> map_rows_under(
+    std::span<const AgentRef> rows, const std::unordered_map<std::string, const records::TabSummary*>& tabs);
 
 // The second line of an agent row: its space's name ("Removed space" when no longer listed),
 // after "↳ {label} · " when it hangs under another row (`under`: row position to that row's

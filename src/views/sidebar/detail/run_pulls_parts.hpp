@@ -67,9 +67,13 @@ struct RunPullsParts {
   static void emit_run_rows(Sidebar& s, const std::vector<order::run_tree::RunRow>& rows,
                             const std::vector<const void*>& records, std::size_t depth, const RunEmit& emit,
                             ui::Context<Sidebar>& cx);
+  // `icon`: a glyph's name, or (for a space) none, which draws the space's own icon.
   static std::pair<ui::AnyElement, bool> run_group_header(Sidebar& s, const std::string& key, std::string_view icon,
                                                           std::string title, std::optional<std::string> hint,
-                                                          std::optional<std::string> count, ui::Context<Sidebar>& cx);
+                                                          std::optional<std::string> count, ui::Context<Sidebar>& cx,
+                                                          const records::SpaceSummary* space = nullptr);
+  // A space's icon as its own row draws it: its picture when loaded, else its appearance or kind.
+  static ui::AnyElement render_space_icon(const Sidebar& s, const records::SpaceSummary& space, ui::App& app);
   static ui::AnyElement process_row(Sidebar& s, const records::RunningProcess& p, const records::SpaceSummary& space,
                                     std::size_t depth, std::optional<std::string> secondary, ui::Context<Sidebar>& cx);
   static ui::AnyElement worker_row(Sidebar& s, const records::RunningWorker& w, std::size_t depth,
