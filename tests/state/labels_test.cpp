@@ -69,20 +69,4 @@ TEST(Labels, PaneNames) {
   EXPECT_EQ(choose_display_name(pane, true), "n");
 }
 
-TEST(Labels, OrderByTab) {
-  // A conversation in tab 1 pane 0 and one without a tab; terminal agents in tab 2 panes 1 and 0
-  // and in tab 1 pane 0.
-  const std::vector<ConversationSummary> conversations{
-      conversation("a", tab(LabelSource::Agent, "", 1, 0)), conversation("b", std::nullopt)};
-  std::vector<ShellAgent> agents(3);
-  agents[0].tab_number = 2;
-  agents[0].pane = 1;
-  agents[1].tab_number = 2;
-  agents[2].tab_number = 1;
-  const auto order = order_by_tab(conversations, agents);
-  const std::vector<AgentRef> expected{&conversations[0], &agents[2], &agents[1], &agents[0],
-                                       &conversations[1]};
-  EXPECT_EQ(order, expected);
-}
-
 }  // namespace

@@ -20,22 +20,6 @@ TEST(ListOrders, FuzzyHitsTieByTextAndCutAtTheLimit) {
   EXPECT_EQ(rank_texts(many, "file", 200).size(), 200u);
 }
 
-TEST(ListOrders, InboxMessagesOldestFirstAndTheirPlace) {
-  std::vector<records::InboxMessage> messages(4);
-  const std::pair<const char*, double> made[] = {{"late", 9}, {"twin", 1}, {"early", 1}, {"twin", 0.5}};
-  for (std::size_t i = 0; i < 4; ++i) {
-    messages[i].id = made[i].first;
-    messages[i].created_at = made[i].second;
-  }
-  std::vector<std::string> ids;
-  for (const auto* m : sort_oldest_first(messages)) ids.push_back(m->id);
-  EXPECT_EQ(ids, (std::vector<std::string>{"twin", "twin", "early", "late"}));
-  EXPECT_EQ(position_in_entry(messages, "early"), (std::pair<std::size_t, std::size_t>{3, 4}));
-  EXPECT_EQ(position_in_entry(messages, "twin"), (std::pair<std::size_t, std::size_t>{1, 4}));
-  EXPECT_FALSE(position_in_entry(messages, "none"));
-  EXPECT_FALSE(position_in_entry({}, "late"));
-}
-
 TEST(ListOrders, TabRowsByNumberWithoutEmptyTabs) {
   std::vector<records::TabSummary> tabs(3);
   tabs[0].number = 3;

@@ -43,52 +43,12 @@ TEST(StartupOrders, ChoicesMatchesReviewsAndQueue) {
   EXPECT_EQ(queue[1].id, "a");
 }
 
-TEST(StartupOrders, AgentsByTabAndRunTimes) {
-  std::deque<records::ConversationSummary> cs(3);
-  cs[0].id = "no-tab";
-  cs[1].id = "t2";
-  cs[1].tab = records::ConversationTab{};
-  cs[1].tab->number = 2;
-  cs[2].id = "t1p1";
-  cs[2].tab = records::ConversationTab{};
-  cs[2].tab->number = 1;
-  cs[2].tab->pane = 1;
-  records::ShellAgent shell;
-  shell.tab_number = 1;
-  shell.pane = 1;
-  std::vector<views::order::agent_tree::AgentRef> agents = {&cs[0], &cs[1], &cs[2], &shell};
-  sort_agents_by_tab_position(agents);
-  EXPECT_EQ(std::get<const records::ConversationSummary*>(agents[0])->id, "t1p1");
-  EXPECT_TRUE(std::holds_alternative<const records::ShellAgent*>(agents[1]));  // same place: the conversation first
-  EXPECT_EQ(std::get<const records::ConversationSummary*>(agents[2])->id, "t2");
-  EXPECT_EQ(std::get<const records::ConversationSummary*>(agents[3])->id, "no-tab");
-
+TEST(StartupOrders, RunTimes) {
   std::vector<double> times = {3, std::nan(""), 0.0, -0.0, 1};
   sort_run_times(times);
   EXPECT_TRUE(std::signbit(times[0]));
   EXPECT_EQ(times[2], 1);
   EXPECT_TRUE(std::isnan(times[4]));
-}
-
-TEST(StartupOrders, RestoredTabsDropRepeatsKeepFiftyAndPinnedLead) {
-  std::vector<state::AppTab> tabs;
-  const auto tab = [](std::string id, bool pinned) {
-    state::AppTab t;
-    t.id = std::move(id);
-    t.pinned = pinned;
-    return t;
-  };
-  tabs.push_back(tab("", true));
-  tabs.push_back(tab("a", false));
-  tabs.push_back(tab("a", true));
-  tabs.push_back(tab("b", true));
-  for (int i = 0; i < 60; ++i) tabs.push_back(tab("t" + std::to_string(i), i == 55));
-  const auto kept = restore_app_tabs(tabs);
-  ASSERT_EQ(kept.size(), 50u);
-  EXPECT_EQ(kept[0].id, "b");  // the only pinned one kept; t55 is past the first 50
-  EXPECT_EQ(kept[1].id, "a");
-  EXPECT_FALSE(kept[1].pinned);
-  EXPECT_EQ(kept.back().id, "t47");
 }
 
 TEST(StartupOrders, LiveTabEntriesAccountLabelsAndRedirections) {

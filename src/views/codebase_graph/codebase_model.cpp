@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "views/blocks/code_view.hpp"
+#include "views/codebase_graph/codebase_order.hpp"
 
 namespace state::codebase_layout {
 
@@ -734,25 +735,19 @@ void layout_treemap(const FolderNode& node, double x, double y, double width, do
   Rect inner{x, y, width, height};
   if (depth != 0) inner = titled ? Rect{x + 2, y + 18, width - 4, height - 20} : Rect{x + 1, y + 1, width - 2, height - 2};
   if (inner.width <= 1 || inner.height <= 1) return;
-  struct Item {
-    std::string_view name;
-    double weight;
-    const FolderNode* folder;
-    std::size_t file;
-  };
-  std::vector<Item> items;
-  items.reserve(node.children.size() + node.files.size());
-  for (const auto& c : node.children) items.push_back({c.label, static_cast<double>(c.lines), &c, 0});
-  for (std::size_t f : node.files) {
-    const std::string_view path = files[f].path;
+  // The sub-folders are children 0 to n - 1, the files n onwards.
+  const std::size_t folders = node.children.size();
+  std::vector<views::order::codebase::TreemapItem> items;
+  items.reserve(folders + node.files.size());
+  for (std::size_t i = 0; i < folders; ++i)
+    items.push_back({node.children[i].label, static_cast<double>(node.children[i].lines), i});
+  for (std::size_t k = 0; k < node.files.size(); ++k) {
+    const std::string_view path = files[node.files[k]].path;
     const auto slash = path.rfind('/');
-    items.push_back({slash == std::string_view::npos ? path : path.substr(slash + 1),
-                     static_cast<double>(file_weight(files[f])), nullptr, f});
+    items.push_back({std::string(slash == std::string_view::npos ? path : path.substr(slash + 1)),
+                     static_cast<double>(file_weight(files[node.files[k]])), folders + k});
   }
-  std::ranges::stable_sort(items, [](const Item& a, const Item& b) {
-    if (a.weight != b.weight) return a.weight > b.weight;
-    return a.name < b.name;
-  });
+  views::order::codebase::sort_treemap_items(items);
   double total = 0;
   for (const auto& it : items) total += it.weight;
   std::vector<Rect> rects;
@@ -766,11 +761,11 @@ void layout_treemap(const FolderNode& node, double x, double y, double width, do
   }
   for (std::size_t k = 0; k < items.size(); ++k) {
     const Rect& r = rects[k];
-    if (items[k].folder) {
-      layout_treemap(*items[k].folder, r.x, r.y, r.width, r.height, depth + 1, h, files, tiles);
+    if (items[k].item < folders) {
+      layout_treemap(node.children[items[k].item], r.x, r.y, r.width, r.height, depth + 1, h, files, tiles);
     } else {
-      tiles.push_back({items[k].file, h, files[items[k].file].path, std::string(items[k].name), r.x, r.y, r.width,
-                       r.height, depth + 1, false});
+      const std::size_t file = node.files[items[k].item - folders];
+      tiles.push_back({file, h, files[file].path, std::move(items[k].name), r.x, r.y, r.width, r.height, depth + 1, false});
     }
   }
 }

@@ -44,6 +44,7 @@ void sort_summary_children(std::vector<FolderSummary>& children);
 struct TreemapItem {
   std::string name;
   double weight = 0;  // the lines it holds
+  std::size_t item = 0;  // which child it is, as its caller numbers them
   bool operator==(const TreemapItem&) const = default;
 };
 // Heaviest first, equal weights by name bytewise. A weight that is not a number stands after every

@@ -92,6 +92,10 @@ void remove_mark(RichText& rt, std::size_t s, std::size_t e, const Mark& mark) {
   rt.spans = std::move(out);
 }
 
+void sort_marks_by_start(std::vector<const MarkSpan*>& spans) {
+  std::stable_sort(spans.begin(), spans.end(), [](const MarkSpan* a, const MarkSpan* b) { return a->start < b->start; });
+}
+
 void toggle_mark(RichText& rt, std::size_t s, std::size_t e, const Mark& mark) {
   // An empty or reversed selection has nothing to toggle.
   if (s >= e) return;
@@ -100,7 +104,7 @@ void toggle_mark(RichText& rt, std::size_t s, std::size_t e, const Mark& mark) {
     std::vector<const MarkSpan*> same;
     for (const MarkSpan& span : rt.spans)
       if (span.mark == mark) same.push_back(&span);
-    std::stable_sort(same.begin(), same.end(), [](const MarkSpan* a, const MarkSpan* b) { return a->start < b->start; });
+    sort_marks_by_start(same);
     std::size_t covered = s;
     for (const MarkSpan* span : same)
       if (span->start <= covered && span->end >= covered) covered = span->end;

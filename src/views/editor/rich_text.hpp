@@ -52,6 +52,9 @@ void remove_mark(RichText& rt, std::size_t s, std::size_t e, const Mark& mark);
 // Removes `mark` when its spans cover [s, e) without a gap, else adds it. Nothing changes when s
 // is not below e.
 void toggle_mark(RichText& rt, std::size_t s, std::size_t e, const Mark& mark);
+// The spans of one mark by start, so that a single pass from the left can tell whether they
+// cover a range; equal starts keep their order.
+void sort_marks_by_start(std::vector<const MarkSpan*>& spans);
 // The one editing step: [s, e) becomes `text`, which carries exactly `marks`; everything outside
 // keeps its marks.
 void replace_range(RichText& rt, std::size_t s, std::size_t e, std::string_view text, const std::vector<Mark>& marks);

@@ -50,22 +50,4 @@ std::optional<std::string> choose_display_name(const PaneSummary& pane, bool hid
   return std::nullopt;
 }
 
-std::vector<AgentRef> order_by_tab(const std::vector<ConversationSummary>& conversations,
-                                   const std::vector<ShellAgent>& shell_agents) {
-  using Key = std::tuple<bool, std::uint64_t, std::uint64_t>;
-  std::vector<std::pair<Key, AgentRef>> keyed;
-  keyed.reserve(conversations.size() + shell_agents.size());
-  for (const auto& c : conversations) {
-    Key key = c.tab ? Key{false, c.tab->number, c.tab->pane} : Key{true, 0, 0};
-    keyed.emplace_back(key, &c);
-  }
-  for (const auto& a : shell_agents) keyed.emplace_back(Key{false, a.tab_number, a.pane}, &a);
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<AgentRef> out;
-  out.reserve(keyed.size());
-  for (auto& [key, ref] : keyed) out.push_back(ref);
-  return out;
-}
-
 }  // namespace state::labels

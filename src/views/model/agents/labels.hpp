@@ -36,12 +36,4 @@ std::string resume_command(const ConversationSummary& conversation, bool plain);
 // The name to show for a pane, or none (the caller then shows the pane's own label).
 std::optional<std::string> choose_display_name(const PaneSummary& pane, bool hide_agent_titles);
 
-// Either a conversation or a terminal agent of a space.
-using AgentRef = std::variant<const ConversationSummary*, const ShellAgent*>;
-
-// Conversations first, then terminal agents, stably sorted by (no tab, tab number, pane): those
-// without a tab end last, and on a tie a conversation precedes a terminal agent of the same pane.
-std::vector<AgentRef> order_by_tab(const std::vector<ConversationSummary>& conversations,
-                                   const std::vector<ShellAgent>& shell_agents);
-
 }  // namespace state::labels

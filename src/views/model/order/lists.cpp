@@ -24,22 +24,6 @@ std::vector<std::string> rank_texts(std::span<const std::string> texts, std::str
   return out;
 }
 
-std::vector<const records::InboxMessage*> sort_oldest_first(std::span<const records::InboxMessage> messages) {
-  std::vector<const records::InboxMessage*> out;
-  out.reserve(messages.size());
-  for (const auto& m : messages) out.push_back(&m);
-  std::stable_sort(out.begin(), out.end(), [](const auto* a, const auto* b) { return total_order_less(a->created_at, b->created_at); });
-  return out;
-}
-
-std::optional<std::pair<std::size_t, std::size_t>> position_in_entry(std::span<const records::InboxMessage> messages,
-                                                                     std::string_view id) {
-  const auto sorted = sort_oldest_first(messages);
-  for (std::size_t i = 0; i < sorted.size(); ++i)
-    if (sorted[i]->id == id) return std::pair{i + 1, sorted.size()};
-  return std::nullopt;
-}
-
 std::vector<TabRow> collect_tab_rows(std::span<const records::TabSummary> tabs) {
   std::vector<const records::TabSummary*> sorted;
   for (const auto& t : tabs) sorted.push_back(&t);

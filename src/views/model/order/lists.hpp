@@ -33,11 +33,6 @@ struct TextHitOrder {
 // Copies of the best `limit` texts matching the query, best first.
 std::vector<std::string> rank_texts(std::span<const std::string> texts, std::string_view query, std::size_t limit);
 
-// An entry's messages oldest first (total order of doubles; ties keep the entry's order).
-std::vector<const records::InboxMessage*> sort_oldest_first(std::span<const records::InboxMessage> messages);
-// The 1-based place of the first message with this id in that order, and the count.
-std::optional<std::pair<std::size_t, std::size_t>> position_in_entry(std::span<const records::InboxMessage> messages,
-                                                                     std::string_view id);
 
 // One row of a space's tabs: a tab with one pane shows as that pane, with more as the tab.
 struct TabRow {

@@ -9,15 +9,6 @@ namespace views::order::startup {
 
 namespace {
 
-// The (has no tab, tab, pane) key of an agent.
-std::tuple<bool, std::uint32_t, std::uint32_t> tab_key(const agent_tree::AgentRef& agent) {
-  if (const auto* c = std::get_if<const records::ConversationSummary*>(&agent)) {
-    if (!(*c)->tab) return {true, 0, 0};
-    return {false, (*c)->tab->number, (*c)->tab->pane};
-  }
-  const auto* s = std::get<const records::ShellAgent*>(agent);
-  return {false, s->tab_number, s->pane};
-}
 
 const records::SpaceSummary* find_space(std::span<const records::SpaceSummary> spaces, std::string_view id) {
   for (const auto& s : spaces) {
@@ -60,31 +51,7 @@ void sort_reviews_by_verdict(std::vector<const records::PullRequestReview*>& rev
                    [](const auto* a, const auto* b) { return verdict_rank(a->verdict) < verdict_rank(b->verdict); });
 }
 
-bool TabPositionOrder::operator()(const agent_tree::AgentRef& a, const agent_tree::AgentRef& b) const {
-  return tab_key(a) < tab_key(b);
-}
-
-void sort_agents_by_tab_position(std::vector<agent_tree::AgentRef>& agents) {
-  std::stable_sort(agents.begin(), agents.end(), TabPositionOrder{});
-}
-
 void sort_run_times(std::vector<double>& times) { std::stable_sort(times.begin(), times.end(), total_order_less); }
-
-void sort_pinned_first(std::vector<state::AppTab>& tabs) {
-  std::stable_partition(tabs.begin(), tabs.end(), [](const state::AppTab& t) { return t.pinned; });
-}
-
-std::vector<state::AppTab> restore_app_tabs(std::vector<state::AppTab> tabs) {
-  std::unordered_set<std::string> seen;
-  std::vector<state::AppTab> kept;
-  for (auto& t : tabs) {
-    if (t.id.empty() || !seen.insert(t.id).second) continue;
-    kept.push_back(std::move(t));
-    if (kept.size() == kRestoredTabs) break;
-  }
-  sort_pinned_first(kept);
-  return kept;
-}
 
 std::vector<std::pair<std::string, std::string>> keep_live_tab_entries(
     std::span<const std::pair<std::string, std::string>> entries, std::span<const records::SpaceSummary> spaces) {

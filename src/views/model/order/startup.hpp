@@ -45,19 +45,8 @@ void sort_reviews_by_verdict(std::vector<const records::PullRequestReview*>& rev
 using state::heavy_queue::QueuedOrder;
 using state::heavy_queue::sort_by_queued_at;
 
-// Agents in tab order (tab number, then pane); conversations without a tab last.
-struct TabPositionOrder {
-  bool operator()(const agent_tree::AgentRef& a, const agent_tree::AgentRef& b) const;
-};
-void sort_agents_by_tab_position(std::vector<agent_tree::AgentRef>& agents);
-
 // Run times in the total order of doubles (NaN after every number).
 void sort_run_times(std::vector<double>& times);
-
-inline constexpr std::size_t kRestoredTabs = 50;
-// The app tabs kept at start: those with an empty or repeated id dropped, the first 50, pinned first.
-std::vector<state::AppTab> restore_app_tabs(std::vector<state::AppTab> tabs);
-void sort_pinned_first(std::vector<state::AppTab>& tabs);
 
 // A section's (space id, tab id) entries whose space is not listed, or whose space still has that tab.
 std::vector<std::pair<std::string, std::string>> keep_live_tab_entries(

@@ -1111,45 +1111,29 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
 
   std::unordered_set<std::string> listed;
   collect_spaces(lists_.spaces, listed);
-  std::vector<const records::ConversationSummary*> open_conversations;
-  for (const auto& conv : lists_.conversations)
-    if (conv.terminal_open && listed.contains(conv.space_id)) open_conversations.push_back(&conv);
-  views::order::home::sort_refs_by_last_activity(open_conversations);
-  std::vector<const records::ConversationSummary*> waiting_conv, working_conv;
-  std::unordered_set<std::string> active_ids;
-  for (const auto* conv : open_conversations) {
-    if (conv->activity == records::AgentActivity::Blocked) waiting_conv.push_back(conv);
-    else if (conv->activity == records::AgentActivity::Working) working_conv.push_back(conv);
-    else continue;
-    active_ids.insert(conv->id);
-  }
-  std::vector<const records::ShellAgent*> waiting_agents, working_agents;
-  for (const auto& a : lists_.shell_agents) {
-    if (!listed.contains(a.space_id)) continue;
-    if (a.activity == records::AgentActivity::Blocked) waiting_agents.push_back(&a);
-    else if (a.activity == records::AgentActivity::Working) working_agents.push_back(&a);
-  }
-  std::vector<const records::ConversationSummary*> recent;
-  for (const auto& conv : lists_.conversations)
-    if (listed.contains(conv.space_id) && !active_ids.contains(conv.id)) recent.push_back(&conv);
-  views::order::home::sort_refs_by_last_activity(recent);
-  if (recent.size() > kRowLimit) recent.resize(kRowLimit);
-  std::vector<std::pair<const records::PullRequestSummary*, const std::string*>> open_requests;
+  namespace ho = views::order::home;
+  auto open_conversations = ho::select_open_terminal_conversations(lists_.conversations, listed);
+  ho::sort_refs_by_last_activity(open_conversations);
+  const auto waiting_conv = ho::select_blocked_conversations(open_conversations);
+  const auto working_conv = ho::select_working_conversations(open_conversations);
+  const auto listed_agents = ho::select_entries_with_ids_in_set(lists_.shell_agents, listed);
+  const auto waiting_agents = ho::select_blocked_shell_agents(listed_agents);
+  const auto working_agents = ho::select_working_shell_agents(listed_agents);
+  const auto recent = ho::select_recent_conversations(lists_.conversations, listed,
+                                                      ho::collect_shown_conversation_ids(waiting_conv, working_conv));
+  auto open_requests = ho::collect_open_pull_requests(lists_.pull_request_groups);
+  // The request wording looks at the groups of the requests shown.
   std::vector<records::PullRequestGroup> open_groups;
   for (const auto& g : lists_.pull_request_groups) {
     records::PullRequestGroup shown{g.space_id, {}, std::nullopt, std::nullopt, g.forge};
-    for (const auto& pr : g.pull_requests) {
-      if (pr.status != records::PullRequestStatus::Open && pr.status != records::PullRequestStatus::Draft) continue;
-      open_requests.emplace_back(&pr, &g.space_id);
-      shown.pull_requests.push_back(pr);
-    }
+    for (const auto& pr : g.pull_requests)
+      if (pr.status == records::PullRequestStatus::Open || pr.status == records::PullRequestStatus::Draft)
+        shown.pull_requests.push_back(pr);
     if (!shown.pull_requests.empty()) open_groups.push_back(std::move(shown));
   }
-  views::order::home::sort_pull_requests_by_update(open_requests);
-  std::vector<const records::DocumentEntry*> documents;
-  for (const auto& d : lists_.documents)
-    if (d.kind == records::DocumentKind::Document) documents.push_back(&d);
-  views::order::home::insertion_sort_by_updated_at(documents);
+  ho::sort_pull_requests_by_update(open_requests);
+  auto documents = ho::select_documents(lists_.documents);
+  ho::insertion_sort_by_updated_at(documents);
   if (documents.size() > kRowLimit) documents.resize(kRowLimit);
 
   const SummaryCounts counts{waiting_conv.size() + waiting_agents.size(), working_conv.size() + working_agents.size(),
