@@ -71,8 +71,9 @@ same() {
 
 # Where things are, in window coordinates of the 1440 × 900 window (found from its screenshots):
 # the api repository's row in the sidebar and its overview button (shown while the row is hovered),
-# the overview's view switch, a point of the surface and the card "dev server" as the grid places
-# it; the canvas's tools, arrangements and "Fit to window" are clicked by their ids.
+# the overview's view switch, a point of the surface and the agent card "Profile the slow
+# endpoints" as the grid places it; the canvas's tools, arrangements and "Fit to window" are
+# clicked by their ids.
 API_ROW="move 120 328"
 OVERVIEW="click 218 329"
 CANVAS="click 1315 31"
@@ -80,7 +81,7 @@ SELECT_TOOL="clickid canvas-select"
 COLUMNS="clickid canvas-layout-columns"
 FREE="clickid canvas-layout-free"
 SURFACE_X=844 SURFACE_Y=470
-CARD_X=861 CARD_Y=254
+CARD_X=682 CARD_Y=528
 FIT="clickid canvas-fit"
 
 start_client
@@ -101,7 +102,7 @@ step panned zoomed
 drive "$FREE"
 step free panned
 drive "$SELECT_TOOL"
-drive "drag $CARD_X $CARD_Y $((CARD_X + 180)) $((CARD_Y + 330))"
+drive "drag $CARD_X $CARD_Y $((CARD_X + 360)) $((CARD_Y - 250))"
 step moved free
 # A click on the empty surface clears the selection (a press on the fit button's bar stays the
 # bar's), so that the fitted canvas can be compared with the one after the restart.
