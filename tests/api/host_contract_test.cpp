@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <fmt/format.h>
 
+#include "api/client_pulls.hpp"
 #include "api_test_support.hpp"
 #include "support/fake_host_contract.hpp"
 
@@ -165,4 +168,12 @@ TEST_F(StrictHost, TheSampleHostServesTheRoutesTheViewsCall) {
   EXPECT_NE(host->records_text("spaces")->find(R"("path":"/src/tools")"), std::string::npos);
   EXPECT_EQ(host->records_text("terminals")->find(id), std::string::npos);
   EXPECT_NE(host->records_text("tabs")->find(space), std::string::npos);
+
+  // The user's refresh of the pull requests answers groups the client reads, fetched now.
+  const auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+  auto refreshed = api::client::refresh_pull_requests(client, std::string("w-acme"));
+  ASSERT_TRUE(refreshed) << refreshed.error().message();
+  ASSERT_FALSE(refreshed->empty());
+  for (const auto& group : *refreshed) EXPECT_GE(group.refreshed_at.value_or(0), before) << group.space_id;
 }

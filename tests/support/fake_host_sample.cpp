@@ -164,9 +164,10 @@ void install_sample_routes(FakeHost& host, const Store& store) {
   // The user's refresh: the same groups, each marked fetched now.
   store_route(host, store, "POST", "/api/pull-requests/refresh", [store](const Request& r) {
     const auto workspace = r.query_value("workspace");
-    const double now = static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               std::chrono::system_clock::now().time_since_epoch())
-                                               .count());
+    // Times are whole milliseconds on the wire, as the host sends them.
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
     return store->edit("pull-requests", json::Object{}, [&](json::Value& all) {
       json::Array groups;
       for (auto& m : all.as_object()) {
