@@ -39,15 +39,21 @@ constexpr const char* kSeed = R"json({
     {"id": "d3", "workspaceId": "w1", "parentId": null, "kind": "document", "title": "Files", "links": [],
      "position": 3.0, "createdAt": 1, "updatedAt": 2},
     {"id": "d4", "workspaceId": "w1", "parentId": null, "kind": "document", "title": "Notes", "links": [],
-     "position": 4.0, "createdAt": 1, "updatedAt": 2}
+     "position": 4.0, "createdAt": 1, "updatedAt": 2},
+    {"id": "d5", "workspaceId": "w1", "parentId": null, "kind": "document", "title": "Pictures", "links": [],
+     "position": 5.0, "createdAt": 1, "updatedAt": 2}
   ]},
   "document-contents": {"d1": "# Goals\n\n- ship the editor, see [[Notes]] and [[Nowhere]] and [[roadmap]]\n\n```\n# not a heading words words\n```\n\n## Later\n",
                         "d3": "![Plan.pdf](attachment:a1)\n\n![Old.png](attachment:gone)\n",
-                        "d4": "Back to [[Roadmap]]."},
+                        "d4": "Back to [[Roadmap]].",
+                        "d5": "The dashboard:\n\n![Shot.png](attachment:p1)\n"},
   "document-attachments": {"d3": [{"id": "a1", "documentId": "d3", "name": "Plan.pdf", "size": 8,
     "mime": "application/pdf", "kind": "file", "url": "/api/documents/d3/attachments/a1",
-    "embed": "![Plan.pdf](attachment:a1)"}]},
+    "embed": "![Plan.pdf](attachment:a1)"}],
+    "d5": [{"id": "p1", "documentId": "d5", "name": "Shot.png", "size": 70, "mime": "image/png", "kind": "image",
+    "url": "/api/documents/d5/attachments/p1", "embed": "![Shot.png](attachment:p1)"}]},
   "document-attachment-files": {"a1": "%PDF-1.7"},
+  "document-attachment-pictures": {"p1": "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII="},
   "issues": {"w1": [{"id": "i1", "identifier": "KT-7", "workspaceId": "w1", "number": 7, "title": "Write the roadmap",
     "status": "todo", "priority": "none", "labelIds": [], "parentId": null,
     "links": [{"kind": "document", "id": "d1"}], "position": 1.0, "createdBy": "owner", "createdAt": 1, "updatedAt": 2}]}
@@ -418,6 +424,19 @@ TEST_F(EditorPageScreen, AnAttachedFileReachesTheHostWithItsBytesAndBecomesABloc
     window->draw();
     return h.requests_to("PATCH /api/documents/d3") == 1;
   }));
+}
+
+TEST_F(EditorPageScreen, AnImageAttachmentShowsItsPictureFetchedOnceFromTheHost) {
+  open("d5");
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return window->find("image-frame-p1-inline").has_value();
+  })) << "the page gives its editor the host's files and the document's attachments";
+  EXPECT_TRUE(window->find_text("Shot.png \u00b7 " + views::blocks::format_byte_size(70) + " \u00b7 1\u00d71").has_value());
+  window->window().refresh();
+  window->draw();
+  h.run_until_idle();
+  EXPECT_EQ(h.requests_to("GET /api/documents/d5/attachments/p1"), 1u);
 }
 
 TEST_F(EditorPageScreen, ARefusedUploadSaysSoAndAddsNothing) {
