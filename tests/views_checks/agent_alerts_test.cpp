@@ -121,6 +121,10 @@ TEST(AgentAlerts, OneCheckOfTheListedAgents) {
                                      {"p-1", AlertKind::NeedsYou}}));
   EXPECT_EQ(agent_alerts_since(now, before, {"c-lost", "p-1"}),
             (std::vector<AgentAlert>{{"c-done", AlertKind::Finished}}));
+  // Of two previous entries with one name, the first is the one compared.
+  std::vector<AgentSnapshotEntry> twice = before;
+  twice.insert(twice.begin(), {"c-done", 42, false, 0});
+  EXPECT_EQ(agent_alerts_since(now, twice, {"c-lost", "p-1"}), std::vector<AgentAlert>{});
 
   const core::Instant t = core::now();
   records::SoundPrefs prefs;

@@ -1,6 +1,8 @@
 #include "views/notices/agent_alerts.hpp"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 #include "state/alert_prefs.hpp"
 
@@ -51,9 +53,17 @@ std::vector<AgentAlert> agent_alerts_since(std::span<const AgentSnapshotEntry> c
                                            const std::set<std::string>& muted) {
   std::vector<AgentAlert> out;
   if (!previous) return out;
-  for (const auto& entry : current)
-    if (auto alert = agent_alert_for(entry, *previous); alert && !muted.contains(alert->name))
+  // The first previous entry of each name, found once: a pass runs after every sidebar change and
+  // stays linear in the number of agents.
+  std::unordered_map<std::string_view, const AgentSnapshotEntry*> first;
+  first.reserve(previous->size());
+  for (const auto& p : *previous) first.try_emplace(p.name, &p);
+  for (const auto& entry : current) {
+    const auto it = first.find(entry.name);
+    if (it == first.end()) continue;
+    if (auto alert = agent_alert_for(entry, std::span(it->second, 1)); alert && !muted.contains(alert->name))
       out.push_back(std::move(*alert));
+  }
   return out;
 }
 
