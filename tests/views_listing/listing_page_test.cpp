@@ -689,6 +689,42 @@ TEST_F(ListingPageTest, HistoryLoadsTheArchivedAgentsOnceEachAndAFailureKeepsWha
 
 namespace {
 
+// In the agents table too an archived agent (shown with the history) opens its note, not its space.
+TEST(ConversationRows, AnArchivedAgentOfTheAgentsTableOpensItsNote) {
+  views_test::ViewHarness h;
+  std::optional<ui::View<ListingPage>> view;
+  std::optional<ui::View<ui::kit::Root>> root;
+  auto window = h.t.open_any({1280, 600}, [&](ui::Window& w, ui::App& app) {
+    view = app.new_view<ListingPage>([](auto& cx) { return ListingPage(ListingKind::agents, {}, cx); });
+    root = ui::kit::make_root(w, app, ui::AnyView(*view));
+    return ui::AnyView(*root);
+  });
+  std::vector<views::PageEvent> events;
+  auto listener = h.app().new_view<int>([](auto&) { return 0; });
+  auto subscription = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
+    return cx.template subscribe<views::PageEvent>(*view, [&](int&, auto&, const views::PageEvent& e, auto&) { events.push_back(e); });
+  });
+  auto data = pull_data();
+  auto old = agent("a1", "api", "Drop the cookie", records::AgentActivity::Idle, "claude:work", 4);
+  old.archived = true;
+  old.summary = "Removed the cookie.";
+  data.conversations = {agent("w1", "api", "Fix the login", records::AgentActivity::Working, "claude:work", 5), old};
+  view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
+    p.set_host_data(data, cx);
+    p.set_show_history(true, cx);
+    p.set_section_open(3, true, cx);
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return window.find("list-conv-a1") && view->read(h.app()).row_motion().moves.empty();
+  }));
+  ASSERT_TRUE(window.click("list-conv-a1"));
+  window.draw();
+  EXPECT_TRUE(window.find("archived-header"));
+  EXPECT_TRUE(window.find_text("Removed the cookie."));
+  EXPECT_TRUE(events.empty());
+}
+
 TEST(ConversationRows, StatusByStateAndAnArchivedOneOpensItsNote) {
   views_test::ViewHarness h;
   std::optional<ui::View<ListingPage>> view;

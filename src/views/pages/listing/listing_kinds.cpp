@@ -1488,6 +1488,45 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
 
 // ---- conversations and documents ----
 
+std::function<void(ui::Window&, ui::App&)> ListingPage::conversation_row_action(const records::ConversationSummary& conv,
+                                                                                const records::SpaceSummary* space, Cx& cx) {
+  const std::string space_id = conv.space_id;
+  const std::optional<std::string> tab = conv.tab ? std::optional(conv.tab->id) : std::nullopt;
+  const std::string id = conv.id;
+  std::function<void(ui::Window&, ui::App&)> on_click;
+  if (!conv.archived) {
+    on_click = [weak = cx.weak_view(), space_id, tab, id](ui::Window&, ui::App& app) {
+      (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::OpenSpace{space_id, tab, id}}); });
+    };
+  } else {
+    // An archived conversation opens its note: what it did, and the way back to it.
+    dialogs::ArchivedConversation note;
+    note.title = conversation_row_label(conv);
+    note.summary_paragraphs = records::summary_paragraphs(conv);
+    note.steps = conv.steps;
+    std::string folder = space ? space->path : std::string();
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    for (const auto& path : conv.written_paths)
+      note.written_paths.push_back(!folder.empty() && path.starts_with(folder + "/") ? path.substr(folder.size() + 1) : path);
+    if (space) note.space_name = space->kind == records::SpaceKind::Brain ? std::string("Documents") : space->name;
+    if (space && space->git && space->git->branch) note.branch = space->git->branch;
+    note.last_action = conv.last_action && !conv.last_action->empty() ? conv.last_action : std::nullopt;
+    const auto weak = cx.weak_view();
+    if (space)
+      note.open_space = std::make_shared<const std::function<void(ui::Window&, ui::App&)>>(
+          [weak, space_id](ui::Window&, ui::App& app) {
+            (void)weak.update(app, [&](ListingPage&, Cx& pcx) {
+              pcx.emit(PageEvent{page_event::OpenSpace{space_id, std::nullopt, std::nullopt}});
+            });
+          });
+    note.resume = std::make_shared<const std::function<void(ui::Window&, ui::App&)>>([weak, id](ui::Window&, ui::App& app) {
+      (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::ResumeAgent{id}}); });
+    });
+    on_click = [note = std::move(note)](ui::Window& w, ui::App&) { dialogs::open_archived_conversation(note, w); };
+  }
+  return on_click;
+}
+
 ui::AnyElement ListingPage::render_conversations(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -1571,40 +1610,7 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
       std::vector<ui::AnyElement> wrapped;
       for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
         wrapped.push_back(build_table_cell(cx.app(), columns[i], std::move(cells[i])));
-      const std::string space_id = conv.space_id;
-      const std::optional<std::string> tab = conv.tab ? std::optional(conv.tab->id) : std::nullopt;
-      const std::string id = conv.id;
-      std::function<void(ui::Window&, ui::App&)> on_click;
-      if (!conv.archived) {
-        on_click = [weak = cx.weak_view(), space_id, tab, id](ui::Window&, ui::App& app) {
-          (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::OpenSpace{space_id, tab, id}}); });
-        };
-      } else {
-        // An archived conversation opens its note: what it did, and the way back to it.
-        dialogs::ArchivedConversation note;
-        note.title = conversation_row_label(conv);
-        note.summary_paragraphs = records::summary_paragraphs(conv);
-        note.steps = conv.steps;
-        std::string folder = space ? space->path : std::string();
-        while (!folder.empty() && folder.back() == '/') folder.pop_back();
-        for (const auto& path : conv.written_paths)
-          note.written_paths.push_back(!folder.empty() && path.starts_with(folder + "/") ? path.substr(folder.size() + 1) : path);
-        if (space) note.space_name = space->kind == records::SpaceKind::Brain ? std::string("Documents") : space->name;
-        if (space && space->git && space->git->branch) note.branch = space->git->branch;
-        note.last_action = conv.last_action && !conv.last_action->empty() ? conv.last_action : std::nullopt;
-        const auto weak = cx.weak_view();
-        if (space)
-          note.open_space = std::make_shared<const std::function<void(ui::Window&, ui::App&)>>(
-              [weak, space_id](ui::Window&, ui::App& app) {
-                (void)weak.update(app, [&](ListingPage&, Cx& pcx) {
-                  pcx.emit(PageEvent{page_event::OpenSpace{space_id, std::nullopt, std::nullopt}});
-                });
-              });
-        note.resume = std::make_shared<const std::function<void(ui::Window&, ui::App&)>>([weak, id](ui::Window&, ui::App& app) {
-          (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::ResumeAgent{id}}); });
-        });
-        on_click = [note = std::move(note)](ui::Window& w, ui::App&) { dialogs::open_archived_conversation(note, w); };
-      }
+      auto on_click = conversation_row_action(conv, space, cx);
       table = std::move(table).child(
           build_table_row(cx.app(), "list-conversation-" + conv.id, std::move(wrapped), std::move(on_click), std::nullopt));
     }

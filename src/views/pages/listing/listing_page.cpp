@@ -541,10 +541,14 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
   else if (conv->tab) tab = conv->tab->id;
   std::optional<std::string> conversation;
   if (!row.shell) conversation = conv->id;
-  element = std::move(element).on_click(
-      cx.listener([space_id, tab, conversation](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-        pcx.emit(PageEvent{page_event::OpenSpace{space_id, tab, conversation}});
-      }));
+  if (row.shell)
+    element = std::move(element).on_click(
+        cx.listener([space_id, tab, conversation](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+          pcx.emit(PageEvent{page_event::OpenSpace{space_id, tab, conversation}});
+        }));
+  else
+    element = std::move(element).on_click(
+        [action = conversation_row_action(*conv, space, cx)](const ui::ClickEvent&, ui::Window& w, ui::App& a) { action(w, a); });
   // A row that moved when the list was rebuilt slides from where it stood.
   const auto move = row_motion_.moves.find(key);
   return common::apply_row_slide(cx.app(), key, std::move(element), move == row_motion_.moves.end() ? nullptr : &move->second);

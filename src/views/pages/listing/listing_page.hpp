@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <variant>
@@ -262,6 +263,11 @@ class ListingPage {
   ui::AnyElement render_pulls(ui::Window& window, ui::Context<ListingPage>& cx);
   ui::AnyElement render_processes(ui::Window& window, ui::Context<ListingPage>& cx);
   ui::AnyElement render_conversations(ui::Context<ListingPage>& cx);
+  // What a click on a conversation's row does: a live one asks to be opened in its space; an
+  // archived one shows its note (summary, steps, files written) with the way back to it.
+  std::function<void(ui::Window&, ui::App&)> conversation_row_action(const records::ConversationSummary& conv,
+                                                                     const records::SpaceSummary* space,
+                                                                     ui::Context<ListingPage>& cx);
   ui::AnyElement render_documents(ui::Context<ListingPage>& cx);
   ui::AnyElement render_page_frame(ui::AnyElement actions, std::optional<ui::AnyElement> filter_bar,
                                    ui::AnyElement body, ui::Context<ListingPage>& cx);
