@@ -85,11 +85,11 @@ WindowPanels& panels_for(ui::Window& window, ui::App& app, const records::Client
       ContextPanel panel({details, details ? ContextView::Library : remembered, details ? std::uint8_t{0} : scope,
                           std::nullopt},
                          cx);
-      panel.hooks.open_file = [handle](const OpenFileEvent& e, ui::App& a) {
+      panel.hooks.open_file = [handle, open_file_tab = hooks.open_file_tab](const OpenFileEvent& e, ui::App& a) {
         auto& wbs = a.global<AllPanels>().workbenches;
         auto it = wbs.find(handle);
-        if (it == wbs.end() || !it->second) return;
-        open_in_workbench(*it->second, e, handle, a);
+        if (it != wbs.end() && it->second) return open_in_workbench(*it->second, e, handle, a);
+        if (open_file_tab) open_file_tab(e, a);
       };
       panel.hooks.open_item = [open_location = hooks.open_location](const OpenItemEvent& e, ui::App& a) {
         open_item(e, open_location, a);

@@ -32,6 +32,8 @@ struct LayoutHooks {
   std::function<void(std::uint8_t scope, ui::App&)> scope_chosen;
   // A clicked library item that names a page (an issue, a document, a pull request, a space).
   std::function<void(PageLocation, ui::App&)> open_location = {};
+  // A file clicked while the window shows no workbench: opened as a file tab of its space.
+  std::function<void(const OpenFileEvent&, ui::App&)> open_file_tab = {};
 };
 
 // The window's panels, built on first use with the remembered view and library scope of `layout`.

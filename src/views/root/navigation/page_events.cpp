@@ -7,6 +7,7 @@
 #include "views/root/app.hpp"
 #include "views/issues/issue_forms.hpp"
 #include "views/host_call.hpp"
+#include "views/model/running/running_rows.hpp"
 #include "views/task_frame.hpp"
 #include "views/workbench/workbench.hpp"
 
@@ -73,7 +74,22 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
           },
           [&](const pe::StopRunning& e) {
             if (const auto* heavy = std::get_if<records::HeavyCommand>(&e.item))
-              with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.confirm_heavy_command_stop(*heavy, window, scx); });
+              return with_sidebar(
+                  [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.confirm_heavy_command_stop(*heavy, window, scx); });
+            // A process or a container is stopped as its row on the listing page stops it: asked
+            // first, in the words of its row.
+            auto action = std::visit(
+                [](const auto& item) -> std::optional<state::running_rows::ProcessAction> {
+                  if constexpr (std::is_same_v<std::decay_t<decltype(item)>, records::HeavyCommand>) {
+                    return std::nullopt;
+                  } else {
+                    const auto row = state::running_rows::from_item(item, {}, {}, std::nullopt);
+                    return state::running_rows::ProcessAction{row.stop, 0, row.title, "stop"};
+                  }
+                },
+                e.item);
+            if (action)
+              with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.request_process_action(*action, window, scx); });
           },
           [&](const pe::ShowOnboarding&) { show_onboarding(window, cx); },
           [&](const pe::AddHost&) {
