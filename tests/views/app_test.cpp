@@ -20,6 +20,7 @@
 #include "view_harness.hpp"
 #include "views/root/app.hpp"
 #include "views/app_keys.hpp"
+#include "views/context/window_panels.hpp"
 #include "views/pages/issues/issues_page.hpp"
 #include "views/pages/pipeline/pipeline_page.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
@@ -482,6 +483,31 @@ TEST_F(RootView, PageEventsOpenSpacesAcrossWorkspacesAndReportAFailedResume) {
   EXPECT_TRUE(h.run_until([&] { return o.window.find_text("Could not resume this agent: no such agent").has_value(); }));
   EXPECT_EQ(root(o).page().kind, PageKind::Home);
 
+  // A process or a container a page asks to stop is asked about first, in its row's words, and
+  // then stopped on the host.
+  struct Stop {
+    std::variant<records::HeavyCommand, records::RunningProcess, records::RunningContainer> item;
+    const char* question;
+    const char* request;
+  };
+  records::RunningProcess process;
+  process.pid = 4242;
+  process.name = "node";
+  process.command = "/usr/bin/node server.js";
+  process.can_stop = true;
+  records::RunningContainer container;
+  container.id = "db-9";
+  container.name = "api-db-1";
+  for (const Stop& stop : {Stop{process, "Stop node server.js?", "POST /api/running/processes/4242/stop"},
+                           Stop{container, "Stop api-db-1?", "POST /api/running/containers/db-9/stop"}}) {
+    emit({views::page_event::StopRunning{stop.item}});
+    ASSERT_TRUE(h.run_until([&] { return o.window.find_text(stop.question).has_value(); })) << stop.question;
+    EXPECT_EQ(h.requests_to(stop.request), 0u);
+    ASSERT_TRUE(o.window.click("confirm-ok"));
+    EXPECT_TRUE(h.run_until([&] { return h.requests_to(stop.request) == 1; })) << stop.request;
+    settle();
+  }
+
   // Issue views are stored in the session once per change.
   state::issue_view::IssueViews views;
   views.saved.push_back({"v1", "Mine", state::issue_view::IssueViewState::standard_default()});
@@ -548,6 +574,23 @@ TEST_F(RootView, AKeptIssuePageWhoseIssueIsGoneGivesWayToHome) {
   switch_to("w1");
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i-unknown") > asked && kept("w1") == home; }));
   EXPECT_EQ(root(o).page().kind, PageKind::Home);
+}
+
+// A file the context panel opens while no workbench is shown becomes a file tab of its space on
+// the host, and the space opens on it.
+TEST_F(RootView, AContextPanelFileWithoutAWorkbenchOpensAsAFileTabOfItsSpace) {
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing() && root(o).page().kind == PageKind::Home; }));
+  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& app) {
+    auto& panels = views::context::panels_for(w, app, {}, {});
+    panels.context.read(app).hooks.open_file(views::context::OpenFileEvent{"web", std::string("c7"), "src/app.ts"}, app);
+  });
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/spaces/web/files") == 1; }));
+  // The space opens on the tab the host made for the file.
+  EXPECT_TRUE(h.run_until([&] {
+    auto bench = root(o).page().view.downcast<views::workbench::Workbench>();
+    return bench && bench->read(h.app()).space().id == "web";
+  }));
 }
 
 // The window's commands that make something on the host open what they made.
@@ -803,7 +846,8 @@ TEST_F(RootView, TheSidebarsNewTabRequestsOpenAppTabsBehindTheCurrentOne) {
 // A space opened again keeps its workbench, which moves to what was asked for; another space gets a
 // new one. A canvas space shows its canvas when opened from elsewhere, whatever tab was asked for,
 // and when opened again without a tab or conversation; a tab asked for in the shown space leaves
-// the canvas for the panes.
+// the canvas for the panes. A request for the canvas shows it for any space (which is then kept on
+// it); a space no longer kept on its canvas (left in another window) opens on its panes.
 TEST_F(RootView, OpeningASpaceReusesItsWorkbenchAndFollowsItsCanvasChoice) {
   // canvas.json of this test alone: other tests keep theirs in the user's folder meanwhile.
   ::setenv("KT_APP_ID", ("vasdel-root-canvas-" + std::to_string(::getpid())).c_str(), 1);
@@ -813,9 +857,14 @@ TEST_F(RootView, OpeningASpaceReusesItsWorkbenchAndFollowsItsCanvasChoice) {
   ASSERT_TRUE(state::page_prefs::set_canvas_space("api", true, canvas));
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
-  const auto open_space = [&](const char* id, std::optional<std::string> tab) {
+  const auto open_space = [&](const char* id, std::optional<std::string> tab, bool ask_canvas) {
     root(o).sidebar().update(h.app(), [&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) {
-      s.click_space_row(*s.find_space(id), tab, std::nullopt, std::nullopt, cx);
+      if (!ask_canvas) return s.click_space_row(*s.find_space(id), tab, std::nullopt, std::nullopt, cx);
+      views::sidebar_event::OpenSpace e;
+      e.space = id;
+      e.tab = tab;
+      e.canvas = true;
+      cx.emit(views::SidebarEvent{std::move(e)});
     });
     settle();
     auto bench = root(o).page().view.downcast<views::workbench::Workbench>();
@@ -825,25 +874,53 @@ TEST_F(RootView, OpeningASpaceReusesItsWorkbenchAndFollowsItsCanvasChoice) {
   struct Step {
     const char* space;
     std::optional<std::string> tab;
+    bool ask_canvas;
+    bool forget;      // canvas.json no longer keeps the space on its canvas
     bool same_bench;  // as the step before
     bool canvas;
   };
   const Step steps[] = {
-      {"web", std::nullopt, false, false},
-      {"api", std::string("api-t1"), false, true},   // another canvas space: its canvas
-      {"api", std::nullopt, true, true},
-      {"api", std::string("api-t1"), true, false},   // the tab, in the panes
-      {"web", std::nullopt, false, false},
+      {"web", std::nullopt, false, false, false, false},
+      {"api", std::string("api-t1"), false, false, false, true},  // another canvas space: its canvas
+      {"api", std::nullopt, false, false, true, true},
+      {"api", std::string("api-t1"), false, false, true, false},  // the tab, in the panes
+      {"web", std::nullopt, false, false, false, false},
+      {"web", std::nullopt, true, false, true, true},  // asked for
+      {"api", std::nullopt, false, false, false, false},  // left for its panes above
+      {"web", std::nullopt, false, false, false, true},   // kept on its canvas since
+      {"api", std::nullopt, false, false, false, false},
+      {"web", std::nullopt, false, true, false, false},
+      {"api", std::string("api-t1"), true, false, false, true},  // asked for, whatever the tab
   };
   std::optional<ui::View<views::workbench::Workbench>> before;
   for (const auto& step : steps) {
-    auto bench = open_space(step.space, step.tab);
+    if (step.forget) {
+      ASSERT_TRUE(state::page_prefs::set_canvas_space(step.space, false, canvas));
+    }
+    auto bench = open_space(step.space, step.tab, step.ask_canvas);
     ASSERT_TRUE(bench) << step.space;
-    EXPECT_EQ(before && *before == *bench, step.same_bench) << step.space << " " << step.tab.value_or("-");
-    EXPECT_EQ(bench->read(h.app()).canvas().has_value(), step.canvas) << step.space << " " << step.tab.value_or("-");
+    const std::string what = std::string(step.space) + " " + step.tab.value_or("-") + (step.ask_canvas ? " canvas" : "");
+    EXPECT_EQ(before && *before == *bench, step.same_bench) << what;
+    EXPECT_EQ(bench->read(h.app()).canvas().has_value(), step.canvas) << what;
     before = bench;
   }
   fs::remove(canvas, ec);
+}
+
+// A change the sidebar made on the host has the workbench shown fetch its tabs at once.
+TEST_F(RootView, ASidebarChangeHasTheWorkbenchShownFetchItsTabs) {
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  root(o).sidebar().update(h.app(), [&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) {
+    s.click_space_row(*s.find_space("web"), std::nullopt, std::nullopt, std::nullopt, cx);
+  });
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces/web/tabs") >= 1; }));
+  settle();
+  const auto fetched = h.requests_to("GET /api/spaces/web/tabs");
+  root(o).sidebar().update(h.app(), [&](views::Sidebar&, ui::Context<views::Sidebar>& cx) {
+    cx.emit(views::SidebarEvent{views::sidebar_event::RefreshWorkbench{}});
+  });
+  EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces/web/tabs") > fetched; }));
 }
 
 // In the studio a space request opens the studio's conversation page: the conversation asked for,

@@ -70,10 +70,10 @@ class SidebarRowMenus : public ::testing::Test {
     w().click(b->center(), ui::MouseButton::Right);
     settle();
   }
-  std::vector<views::sidebar_event::OpenPage> page_opens() {
-    std::vector<views::sidebar_event::OpenPage> out;
+  std::vector<views::sidebar_event::OpenPageInNewTab> new_tab_opens() {
+    std::vector<views::sidebar_event::OpenPageInNewTab> out;
     for (const auto& e : listener.read(h.app()).events)
-      if (const auto* o = std::get_if<views::sidebar_event::OpenPage>(&e.event)) out.push_back(*o);
+      if (const auto* o = std::get_if<views::sidebar_event::OpenPageInNewTab>(&e.event)) out.push_back(*o);
     return out;
   }
 
@@ -108,10 +108,9 @@ TEST_F(SidebarRowMenus, ARowWithATargetOffersOpenInNewTab) {
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-open-in-new-tab.png");
   w().click(w().find_text("Open in new tab")->bounds.center());
   settle();
-  auto opens = page_opens();
+  auto opens = new_tab_opens();
   ASSERT_EQ(opens.size(), 1u);
   EXPECT_EQ(opens[0].location, views::PageLocation{views::page_location::Home{}});
-  EXPECT_TRUE(opens[0].new_tab);
   EXPECT_FALSE(w().find_text("Open in new tab"));
 
   // The menu's entries keep their own copy of the target; a gone sidebar opens nothing.
@@ -120,8 +119,8 @@ TEST_F(SidebarRowMenus, ARowWithATargetOffersOpenInNewTab) {
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_TRUE(entries[1].is_separator());
   (*entries[0].on_click)(w().window(), h.app());
-  ASSERT_EQ(page_opens().size(), 2u);
-  EXPECT_EQ(page_opens()[1].location, views::PageLocation{views::page_location::Pipeline{}});
+  ASSERT_EQ(new_tab_opens().size(), 2u);
+  EXPECT_EQ(new_tab_opens()[1].location, views::PageLocation{views::page_location::Pipeline{}});
 }
 
 TEST_F(SidebarRowMenus, TabsMenuKeepsAtLeastTwoListTabsAndSavesTheChoice) {

@@ -397,7 +397,7 @@ TEST_F(SidebarScenario, MiddleButtonOpensTheRowInANewTab) {
   ASSERT_TRUE(w.click("row.b"));
   h.run_until_idle();
   ASSERT_EQ(listener.read(h.app()).events.size(), 1u);
-  EXPECT_FALSE(std::get<views::sidebar_event::OpenSpace>(listener.read(h.app()).events[0].event).new_tab);
+  EXPECT_TRUE(std::holds_alternative<views::sidebar_event::OpenSpace>(listener.read(h.app()).events[0].event));
   listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });
 
   w.mouse_move(at);
@@ -405,10 +405,9 @@ TEST_F(SidebarScenario, MiddleButtonOpensTheRowInANewTab) {
   w.mouse_up(at, ui::MouseButton::Middle);
   h.run_until_idle();
   ASSERT_EQ(listener.read(h.app()).events.size(), 1u);
-  const auto* open = std::get_if<views::sidebar_event::OpenSpace>(&listener.read(h.app()).events[0].event);
+  const auto* open = std::get_if<views::sidebar_event::OpenSpaceInNewTab>(&listener.read(h.app()).events[0].event);
   ASSERT_TRUE(open);
   EXPECT_EQ(open->space, "b");
-  EXPECT_TRUE(open->new_tab);
 
 }
 

@@ -176,7 +176,6 @@ TEST_F(StudioSidebar, ListsDashboardsAndChatConversationsByDayInPlaceOfTheListTa
   const auto* page = std::get_if<views::sidebar_event::OpenPage>(&events[0].event);
   ASSERT_TRUE(page);
   EXPECT_EQ(page->location, views::PageLocation{views::page_location::Dashboard{"d1"}});
-  EXPECT_FALSE(page->new_tab);
   EXPECT_EQ(sidebar().shown_location(), std::optional(views::PageLocation{views::page_location::Dashboard{"d1"}}));
   w().click(w().bounds("studio-conversation.c1")->center());
   settle();

@@ -283,10 +283,11 @@ TEST_F(SidebarTabRows, RowMenusCopyTheTabIdAndCloseThroughTheHost) {
   // "Open in new tab" on the conversation's row opens its pane in a new app tab.
   right_click("conversation.c1");
   pick("Open in new tab");
-  const auto opens = events.read(h.app()).opens();
-  ASSERT_FALSE(opens.empty());
-  EXPECT_TRUE(opens.back().new_tab);
-  EXPECT_EQ(opens.back().pane, std::optional<std::string>("p4"));
+  const auto& seen = events.read(h.app()).seen;
+  ASSERT_FALSE(seen.empty());
+  const auto* in_new_tab = std::get_if<views::sidebar_event::OpenSpaceInNewTab>(&seen.back().event);
+  ASSERT_TRUE(in_new_tab);
+  EXPECT_EQ(in_new_tab->pane, std::optional<std::string>("p4"));
 }
 
 TEST_F(SidebarTabRows, DiscoveredRepositoriesBecomeSpacesOrHide) {

@@ -59,7 +59,7 @@ void Sidebar::keep_draft_space(std::string space_id, bool adopt, ui::Window& win
         if (!adopt) s.known_space_ids_.insert(made->id);
         state::changes::bump_topic(state::changes::Topic::workspaces);
         s.refresh(scx);
-        scx.emit(SidebarEvent{sidebar_event::Changed{}});
+        scx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
         s.open_space_or_defer(made->id, std::nullopt, std::nullopt, scx);
       });
 }

@@ -428,7 +428,7 @@ ui::AnyElement RunPullsParts::pull_request_row(Sidebar& s, const PullsTree& tree
                       })
                   .on_mouse_down(ui::MouseButton::Middle,
                                  cx.listener([page](Sidebar&, const ui::MouseDownEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                                   scx.emit(SidebarEvent{sidebar_event::OpenPage{page, true}});
+                                   scx.emit(SidebarEvent{sidebar_event::OpenPageInNewTab{page}});
                                  }));
   auto element = menu::with_context_menu(
       element_id, ui::AnyElement(std::move(body)),

@@ -50,7 +50,7 @@ void Sidebar::complete_host_call(const core::AppError* failure, ui::Window& wind
   if (failure) notify_failure(window, "Not saved", *failure);
   state::changes::bump_topic(Topic::workspaces);
   refresh(cx);
-  cx.emit(SidebarEvent{sidebar_event::Changed{}});
+  cx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
 }
 
 void Sidebar::close_tab(std::string tab_id, std::string label, ui::Window& window, ui::Context<Sidebar>& cx) {
@@ -155,11 +155,11 @@ void Sidebar::click_space_row(const records::SpaceSummary& space, std::optional<
 
 void Sidebar::emit_open_event_for_target(const NavTarget& target, ui::Context<Sidebar>& cx) {
   if (const auto* page = std::get_if<NavTarget::Page>(&target.target)) {
-    cx.emit(SidebarEvent{sidebar_event::OpenPage{page->location, true}});
+    cx.emit(SidebarEvent{sidebar_event::OpenPageInNewTab{page->location}});
     return;
   }
   const auto& place = std::get<NavTarget::Space>(target.target);
-  cx.emit(SidebarEvent{sidebar_event::OpenSpace{place.space, place.tab, place.pane, std::nullopt, true}});
+  cx.emit(SidebarEvent{sidebar_event::OpenSpaceInNewTab{place.space, place.tab, place.pane}});
 }
 
 void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) {

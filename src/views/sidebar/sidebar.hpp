@@ -53,23 +53,32 @@ struct SettingsSearch;
 namespace sidebar_event {
 struct OpenPage {
   PageLocation location;
-  bool new_tab = false;  // "Open in new tab", or a middle-button press
 };
 struct OpenSpace {
   std::string space;
   std::optional<std::string> tab;
   std::optional<std::string> pane;
   std::optional<std::string> conversation;
-  bool new_tab = false;
+  bool canvas = false;  // the space's agent canvas (all its agents) rather than one tab
+};
+// "Open in new tab", or a middle-button press: a new app tab beside the current one, which stays
+// shown.
+struct OpenPageInNewTab {
+  PageLocation location;
+};
+struct OpenSpaceInNewTab {
+  std::string space;
+  std::optional<std::string> tab;
+  std::optional<std::string> pane;
 };
 // The workspace shown changed (none: all workspaces).
 struct WorkspaceChanged {
   std::optional<std::string> workspace;
 };
 // The user changed something on the host from the sidebar (after the host answered, whether it
-// took the change or not): whatever shows the same records fetches them again.
-struct Changed {
-  bool operator==(const Changed&) const = default;
+// took the change or not): the workbench shown fetches its tabs again.
+struct RefreshWorkbench {
+  bool operator==(const RefreshWorkbench&) const = default;
 };
 // The folds changed: the root view saves `Sidebar::folds()` for the workspace shown.
 struct FoldsChanged {
@@ -108,8 +117,9 @@ struct DropHover {
 
 struct SidebarEvent {
   std::variant<sidebar_event::OpenPage, sidebar_event::OpenSpace, sidebar_event::WorkspaceChanged,
-               sidebar_event::Changed, sidebar_event::FoldsChanged, sidebar_event::TogglePalette,
-               sidebar_event::SwitchHost, sidebar_event::DraftSpaceClosed, sidebar_event::LeaveSettings>
+               sidebar_event::RefreshWorkbench, sidebar_event::FoldsChanged, sidebar_event::TogglePalette,
+               sidebar_event::SwitchHost, sidebar_event::DraftSpaceClosed, sidebar_event::LeaveSettings,
+               sidebar_event::OpenPageInNewTab, sidebar_event::OpenSpaceInNewTab>
       event;
 };
 

@@ -95,8 +95,12 @@ void Sidebar::toggle_conversation_pin(const std::string& id, ui::Context<Sidebar
 // ---- Opening ----
 
 void Sidebar::select_and_open_page(PageLocation location, bool new_tab, ui::Context<Sidebar>& cx) {
-  if (!new_tab) shown_ = location;
-  cx.emit(SidebarEvent{sidebar_event::OpenPage{std::move(location), new_tab}});
+  if (new_tab) {
+    cx.emit(SidebarEvent{sidebar_event::OpenPageInNewTab{std::move(location)}});
+  } else {
+    shown_ = location;
+    cx.emit(SidebarEvent{sidebar_event::OpenPage{std::move(location)}});
+  }
   cx.notify();
 }
 

@@ -455,18 +455,17 @@ void VasdelApp::apply_restore_check(const records::SavedPage& page, const std::s
 
 void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx) {
   std::visit(core::Overloaded{
-                 [&](const sidebar_event::OpenPage& e) {
-                   if (!e.new_tab) return open_page_location(e.location, window, cx);
-                   // A new app tab beside the current one, which stays shown; a location that is
-                   // not kept in tabs opens none.
+                 [&](const sidebar_event::OpenPage& e) { open_page_location(e.location, window, cx); },
+                 // A new app tab beside the current one, which stays shown; a location that is not
+                 // kept in tabs opens none.
+                 [&](const sidebar_event::OpenPageInNewTab& e) {
                    if (auto saved = e.location.to_saved_page()) open_in_new_tab(std::move(*saved), std::nullopt, false, cx);
                  },
+                 [&](const sidebar_event::OpenSpaceInNewTab& e) {
+                   auto pane = e.tab ? e.pane : std::nullopt;
+                   open_in_new_tab(records::saved_page::Space{e.space, e.tab, std::move(pane)}, std::nullopt, false, cx);
+                 },
                  [&](const sidebar_event::OpenSpace& e) {
-                   if (e.new_tab) {
-                     auto pane = e.tab ? e.pane : std::nullopt;
-                     return open_in_new_tab(records::saved_page::Space{e.space, e.tab, std::move(pane)}, std::nullopt,
-                                            false, cx);
-                   }
                    // The studio shows conversations rather than workbenches: the one asked for,
                    // else the one on the tab asked for, else none.
                    if (state::page_prefs::current_app_mode() == records::AppMode::Studio) {
@@ -490,10 +489,15 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                      if (wb && wb->read(cx.app()).space().id == e.space) return wb;
                      return std::nullopt;
                    };
-                   if (auto shown = bench_of_space()) {
-                     // The space shown keeps its workbench, which moves to what was asked for; a
-                     // tab or a conversation asked for is shown in the panes, not on the canvas.
-                     const bool canvas = canvas_space && !e.tab && !e.conversation;
+                   const auto shown = bench_of_space();
+                   // The canvas when asked for; a space kept on its canvas shows it when opened
+                   // from elsewhere, and again when opened without a tab or conversation (those
+                   // are shown in the panes).
+                   const bool canvas = !canvas_space || e.canvas ? e.canvas
+                                       : !shown                 ? true
+                                                                : !e.tab && !e.conversation;
+                   if (shown) {
+                     // The space shown keeps its workbench, which moves to what was asked for.
                      shown->update(cx.app(), [&](workbench::Workbench& wb, workbench::WorkbenchContext& wcx) {
                        wb.focus(e.tab, e.tab ? e.pane : std::nullopt, e.conversation, wcx);
                        wb.set_canvas_mode(canvas, wcx);
@@ -507,12 +511,12 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                              PageRequest{pl::Space{e.space}, e.tab, e.pane, e.conversation},
                              listed ? listed->name : "Space", window, cx);
                    if (auto opened = bench_of_space()) {
-                     // Another space's canvas shows whatever was asked for; a workbench kept from
-                     // an earlier visit still moves to it.
+                     // A workbench kept from an earlier visit still moves to what was asked for,
+                     // and leaves a canvas it was left on unless the canvas is wanted.
                      opened->update(cx.app(), [&](workbench::Workbench& wb, workbench::WorkbenchContext& wcx) {
                        if (kept && (e.tab || e.conversation))
                          wb.focus(e.tab, e.tab ? e.pane : std::nullopt, e.conversation, wcx);
-                       if (canvas_space) wb.set_canvas_mode(true, wcx);
+                       wb.set_canvas_mode(canvas, wcx);
                      });
                    }
                    record_page_visit(cx);
@@ -523,8 +527,12 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                    restore_sidebar_folds(cx);
                    show_workspace_page(e.workspace.value_or("general"), window, cx);
                  },
-                 // The workbench fetches again on this once it is built; nothing else shows host lists.
-                 [&](const sidebar_event::Changed&) {},
+                 // The workbench shown fetches its tabs at once; other pages follow the host's
+                 // change events.
+                 [&](const sidebar_event::RefreshWorkbench&) {
+                   auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
+                   if (wb) wb->update(cx.app(), [](workbench::Workbench& w, workbench::WorkbenchContext&) { w.wake_tab_list(); });
+                 },
                  // Each workspace keeps its own folds ("general" for all of them); unchanged ones
                  // are not written again.
                  [&](const sidebar_event::FoldsChanged&) {

@@ -77,7 +77,7 @@ void split_pane_from_row(const records::TabSummary& tab, const records::PaneSumm
           if (!added && std::ranges::find(before, p.id) == before.end()) added = &p;
         state::changes::bump_topic(state::changes::Topic::workspaces);
         s.refresh(scx);
-        scx.emit(SidebarEvent{sidebar_event::Changed{}});
+        scx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
         s.open_space_by_id(*outcome, added, scx);
       });
 }
