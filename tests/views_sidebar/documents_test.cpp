@@ -470,7 +470,12 @@ TEST_F(SidebarDocumentsView, RenameAndDeleteFromTheRowMenuReachTheHost) {
   EXPECT_EQ(h.requests_to("GET /api/documents?"), 0u);
   click("prompt-cancel");
 
-  // Deleting the folder asks with its count, then the host loses it and all inside it.
+  // Deleting the folder asks with its count, then the host loses it and all inside it; the page of
+  // a document inside it gives way to home.
+  view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
+    s.select_and_open_page(views::page_location::Document{"d3"}, false, cx);
+  });
+  listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });
   click("doc-f1", ui::MouseButton::Right);
   click_text("Delete\u2026");
   ASSERT_TRUE(w().find_text("Delete the folder \u201cNotes\u201d?"));
@@ -481,6 +486,12 @@ TEST_F(SidebarDocumentsView, RenameAndDeleteFromTheRowMenuReachTheHost) {
     return !w().find("doc-f1").has_value();
   }));
   EXPECT_EQ(stored(), (std::vector<std::string>{"d1::Roadmap", "d4::Design"}));
+  EXPECT_EQ(sidebar().shown_location(), views::PageLocation(views::page_location::Home{}));
+  std::size_t home_opened = 0;
+  for (const auto& e : listener.read(h.app()).events)
+    if (const auto* o = std::get_if<views::sidebar_event::OpenPage>(&e.event))
+      home_opened += o->location == views::PageLocation(views::page_location::Home{});
+  EXPECT_EQ(home_opened, 1u);
 
   // A refused delete tells why, and the document stays.
   h.host.route("DELETE", "/api/documents/{id}", [](const test_support::Request&) {

@@ -96,6 +96,16 @@ std::size_t count_items_inside(std::span<const records::DocumentEntry> documents
   return count;
 }
 
+std::vector<std::string> ids_deleted_with(std::span<const records::DocumentEntry> documents, std::string_view id) {
+  std::vector<std::string> out{std::string(id)};
+  for (const auto& d : documents) {
+    if (d.id == id) continue;
+    const auto ancestors = order::document_tree::collect_ancestors(documents, d.id);
+    if (std::ranges::any_of(ancestors, [&](const records::DocumentEntry& a) { return a.id == id; })) out.push_back(d.id);
+  }
+  return out;
+}
+
 ConfirmRequest describe_document_delete(const records::DocumentEntry& entry, std::size_t items_inside) {
   const bool folder = entry.kind == records::DocumentKind::Folder;
   std::string title = folder ? fmt::format("Delete the folder \u201c{}\u201d?", entry.title)

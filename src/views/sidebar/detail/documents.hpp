@@ -57,6 +57,9 @@ BrainAgents collect_brain_agents(const BrainScope& scope, std::span<const record
 
 // Everything below the folder at any depth in its workspace's list (none loaded: 0).
 std::size_t count_items_inside(std::span<const records::DocumentEntry> documents, std::string_view folder_id);
+// The ids of the document and of every document whose chain of parents leads to it: what goes
+// when it is deleted.
+std::vector<std::string> ids_deleted_with(std::span<const records::DocumentEntry> documents, std::string_view id);
 // The question before a document or folder goes: "Delete “Notes”?", "Delete the folder “Plans”?",
 // with how many items go with the folder.
 ConfirmRequest describe_document_delete(const records::DocumentEntry& entry, std::size_t items_inside);
