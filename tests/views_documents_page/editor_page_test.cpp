@@ -370,6 +370,20 @@ TEST_F(EditorPageScreen, ANewerHostVersionReloadsOnlyWhileNothingIsPending) {
     window->draw();
     return loads_of("d1") == loads + 1;
   }));
+  // While a block holds the caret, a newer version does not reload under it.
+  const auto field = editor().blocks()[0].field;
+  h.app().update_in(field, &window->window(), [&](views::rich_text::RichField& f, auto& fcx) {
+    f.place_caret_and_focus(0, window->window(), fcx);
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return editor().focused_field().has_value();
+  }));
+  newer.documents[2].updated_at = 110;
+  h.app().update(page, [&](EditorPage& p, auto& pcx) { p.set_context(newer, pcx); });
+  window->draw();
+  window->draw();
+  EXPECT_EQ(loads_of("d1"), loads + 1);
   // With an edit waiting, a newer version does not reload.
   type_in_block(0, "!");
   newer.documents[2].updated_at = 120;

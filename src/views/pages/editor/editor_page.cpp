@@ -373,7 +373,10 @@ void EditorPage::set_context(PlaceContext context, Cx& cx) {
   }
   // The title input is idle when it holds no composition of an input method.
   const bool title_idle = !cx.app().read(title_).marked().has_value();
-  if (newer && save_state_ == SaveState::Saved && !has_unsaved_changes(cx.app()) && title_idle) {
+  // Nor does the host's copy replace a body that a block or the writing prompt is working in.
+  const BlockEditor& body = cx.app().read(editor_);
+  const bool body_idle = !body.ai_prompt() && !body.focused_field();
+  if (newer && save_state_ == SaveState::Saved && !has_unsaved_changes(cx.app()) && title_idle && body_idle) {
     reload_requested_ = true;
     cx.notify();
   }
