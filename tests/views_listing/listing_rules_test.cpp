@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 #include <variant>
 
 #include "views/pages/listing/listing_page.hpp"
@@ -46,14 +47,16 @@ std::vector<std::uint32_t> numbers(const std::vector<PullRow>& rows, const std::
   return out;
 }
 
-TEST(PullRows, ListedSpacesOnlyNewestFirstWithTheirStates) {
+TEST(PullRows, NewestFirstWithTheirStates) {
   records::PullRequestGroup api = group("api-login", {pr(90, "Retry webhooks", 300), pr(91, "Drop cookie", 500, records::PullRequestStatus::Merged)});
   records::PullRequestGroup other = group("elsewhere", {pr(7, "Not listed", 900)});
   records::PullRequestGroup web = group("web", {pr(112, "New blog theme", 400, records::PullRequestStatus::Draft)});
   web.forge = records::Forge::Gitlab;
   web.pull_requests[0].checks = records::ChecksState::Failing;
-  const auto rows = listing::build_pull_rows({api, other, web}, places(), false);
-  ASSERT_EQ(rows.size(), 3u);
+  auto rows = listing::build_pull_rows({api, other, web}, places(), false);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].number, 7u);
+  rows.erase(rows.begin());
   EXPECT_EQ(rows[0].number, 91u);
   EXPECT_EQ(rows[1].number, 112u);
   EXPECT_EQ(rows[2].number, 90u);
@@ -66,6 +69,70 @@ TEST(PullRows, ListedSpacesOnlyNewestFirstWithTheirStates) {
   EXPECT_EQ(rows[2].facts.states, (std::vector<std::uint8_t>{0, 2}));
   EXPECT_EQ(rows[0].sort_cells.size(), 6u);
   EXPECT_EQ(listing::build_pull_rows({api}, places(), true)[0].sort_cells.size(), 7u);
+}
+
+// Which label, space and workspace a group's rows carry, from the listed spaces as the page
+// hands them over.
+TEST(PullRows, GroupLabelSpaceAndWorkspace) {
+  const auto space = [](std::string id, std::string name, std::optional<std::string> repo) {
+    records::SpaceSummary s;
+    s.id = std::move(id);
+    s.name = std::move(name);
+    if (repo) {
+      s.git.emplace();
+      s.git->repo_name = *repo;
+    }
+    return s;
+  };
+  auto api = space("ws1-api", "Backend", "api");
+  api.children.push_back(space("ws1-api-login", "login", "api"));
+  auto notes = space("ws1-brain", "brain", std::nullopt);
+  notes.kind = records::SpaceKind::Brain;
+  const std::vector<records::SpaceSummary> listed = {api, space("ws1-site", "Site", std::nullopt), notes};
+
+  listing::PullRowPlaces p;
+  p.top_of = {{"ws1-api", "ws1-api"}, {"ws1-api-login", "ws1-api"}, {"ws1-site", "ws1-site"}, {"ws1-brain", "ws1-brain"}};
+  listing::map_space_repository_names(listed, p.label_of);
+  p.workspace_of = {{"ws1-api", "ws1"}, {"ws1-site", "ws-gone"}};
+  const std::unordered_map<std::string, std::string> names = {{"ws1", "Acme"}};
+
+  struct Case {
+    const char* name;
+    std::string group_space;
+    bool every_workspace;
+    std::string label;
+    std::string space_id;
+    std::optional<std::string> workspace;
+  };
+  const Case cases[] = {
+      {"a git checkout reads as its repository", "ws1-api", false, "api", "ws1-api", std::nullopt},
+      {"a nested space's request is its top space's", "ws1-api-login", false, "api", "ws1-api", std::nullopt},
+      {"a space without git by its name", "ws1-site", false, "Site", "ws1-site", std::nullopt},
+      {"the notes space by its own name", "ws1-brain", false, "brain", "ws1-brain", std::nullopt},
+      {"a space not listed", "ws9-lost", false, "Repository", "ws9-lost", std::nullopt},
+      {"every workspace: the space's workspace", "ws1-api-login", true, "api", "ws1-api", "Acme"},
+      {"every workspace: a workspace without a name gives none", "ws1-site", true, "Site", "ws1-site", std::nullopt},
+      {"every workspace: a space not listed has none", "ws9-lost", true, "Repository", "ws9-lost", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    p.workspace_names.reset();
+    if (c.every_workspace) p.workspace_names = names;
+    const auto rows = listing::build_pull_rows({group(c.group_space, {pr(5, "Fix", 10), pr(6, "Add", 20)})}, p, c.every_workspace);
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto& row : rows) {
+      EXPECT_EQ(row.repository, c.label);
+      EXPECT_EQ(row.space_id, c.space_id);
+      EXPECT_EQ(row.facts.space_id, c.space_id);
+      EXPECT_EQ(row.workspace, c.workspace);
+      EXPECT_EQ(row.workspace_id.has_value(), c.workspace.has_value());
+    }
+    const auto spaces = listing::pull_space_choices(rows);
+    ASSERT_EQ(spaces.size(), 1u);
+    EXPECT_EQ(spaces[0], (listing::Choice{c.space_id, c.label}));
+  }
+  // A group without requests gives no row.
+  EXPECT_TRUE(listing::build_pull_rows({group("ws1-api", {})}, p, false).empty());
 }
 
 TEST(PullRows, SearchFilterAndSortCases) {

@@ -66,21 +66,26 @@ std::string space_choice_label(const records::SpaceSummary& space) {
   return space.kind == records::SpaceKind::Brain ? std::string("Documents") : space.name;
 }
 
+void map_space_repository_names(const std::vector<records::SpaceSummary>& spaces,
+                                std::unordered_map<std::string, std::string>& labels) {
+  for (const auto& space : spaces) labels.insert_or_assign(space.id, space.git ? space.git->repo_name : space.name);
+}
+
 std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup>& groups,
                                      const PullRowPlaces& places, bool with_workspace) {
   std::vector<PullRow> rows;
   for (const auto& group : groups) {
     const auto top = places.top_of.find(group.space_id);
-    if (top == places.top_of.end()) continue;
-    const auto label = places.label_of.find(top->second);
-    const std::string repository = label == places.label_of.end() ? top->second : label->second;
+    const std::string& space_id = top == places.top_of.end() ? group.space_id : top->second;
+    const auto label = places.label_of.find(space_id);
+    const std::string repository = label == places.label_of.end() ? std::string("Repository") : label->second;
     std::optional<std::string> workspace_id, workspace;
-    if (const auto ws = places.workspace_of.find(top->second); ws != places.workspace_of.end()) {
-      workspace_id = ws->second;
-      if (places.workspace_names)
-        if (const auto name = places.workspace_names->find(ws->second); name != places.workspace_names->end())
+    if (places.workspace_names)
+      if (const auto ws = places.workspace_of.find(space_id); ws != places.workspace_of.end())
+        if (const auto name = places.workspace_names->find(ws->second); name != places.workspace_names->end()) {
+          workspace_id = ws->second;
           workspace = name->second;
-    }
+        }
     for (const auto& pr : group.pull_requests) {
       PullRow row;
       row.number = pr.number;
@@ -93,7 +98,7 @@ std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup
       row.workspace_id = workspace_id;
       row.workspace = workspace;
       row.url = pr.url;
-      row.space_id = top->second;
+      row.space_id = space_id;
       row.avatar_url = pr.author_avatar_url;
       row.updated_at = pr.updated_at;
       // Status, Title, (Workspace), Repository, Branch, Author, Updated.
@@ -112,7 +117,7 @@ std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup
       row.facts.search_text = core::to_lower_unicode(pr.title + "\n" + std::to_string(pr.number) + "\n#" +
                                                      std::to_string(pr.number) + "\n" + pr.branch + "\n" +
                                                      repository + "\n" + pr.author.value_or(""));
-      row.facts.space_id = top->second;
+      row.facts.space_id = space_id;
       row.facts.states = state_codes(pr);
       row.facts.author = pr.author;
       row.facts.mine = pr.mine || pr.review_requested;

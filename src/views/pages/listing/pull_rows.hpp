@@ -50,7 +50,8 @@ struct PullRow {
 };
 
 // Where the rows' spaces come from: each listed space and its nested ones give the top space's id
-// and label; a request of a space not listed is left out.
+// and label. A request of a space not listed keeps its own space id and reads "Repository": the
+// host may answer for a space the listing has not caught up with, and its requests still count.
 struct PullRowPlaces {
   std::unordered_map<std::string, std::string> top_of;    // any listed space id -> top space id
   std::unordered_map<std::string, std::string> label_of;  // top space id -> its label
@@ -59,7 +60,13 @@ struct PullRowPlaces {
   std::unordered_map<std::string, std::string> workspace_of;  // top space id -> workspace id
 };
 
-// Every request of the groups whose space is listed, most recently updated first (stable).
+// A space's label in the request rows: the repository's name when the space is a git checkout,
+// else the space's name; one entry per space of `spaces` (not their nested ones).
+void map_space_repository_names(const std::vector<records::SpaceSummary>& spaces,
+                                std::unordered_map<std::string, std::string>& labels);
+
+// Every request of the groups, most recently updated first (stable). The workspace is given only
+// while every workspace's requests are shown and both the space's workspace and its name are known.
 std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup>& groups,
                                      const PullRowPlaces& places, bool with_workspace);
 
