@@ -11,6 +11,8 @@
 #include "views/notices/sounds.hpp"
 #include "views/host_session.hpp"
 #include "views/model/settings/jump.hpp"
+#include "theme/kit.hpp"
+#include "theme/theme.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
 
 namespace {
@@ -135,6 +137,34 @@ TEST_F(SectionPages, AJumpedToBlockComesToTheMiddleTinted) {
   // The text group (heading and description) stands about the middle of the scroll area.
   EXPECT_NEAR(heading.bounds.top(), scroll.top() + scroll.size.height / 2, 60.0f);
   (void)w.save_png(fs::path(VASDEL_BINARY_DIR) / "settings-jump.png");
+}
+
+// An entry that lands on a whole block ("Runner hosts", whose target is the block "Hosts") tints
+// that block, as the settings search leaves it.
+TEST_F(SectionPages, AnEntryAimedAtABlockTintsThatBlock) {
+  ASSERT_TRUE(test_support::seed_sample_host(h.host));
+  views::pages::settings::set_jump_target(h.app(), std::string("runner-hosts"));
+  auto [w, v] = open(views::SettingsSection::runners, {900, 700});
+  const auto accent = theme::to_ui(theme::get_or_build_current(h.app())->accent());
+  const auto tinted_block = [&]() -> std::optional<ui::Bounds> {
+    const auto heading = w.find_text("Hosts");
+    if (!heading) return std::nullopt;
+    for (const auto& op : w.window().scene().ops())
+      if (const auto* q = std::get_if<ui::draw::Quad>(&op);
+          q && q->bounds.contains(heading->bounds.center()) &&
+          q->background == ui::Fill(accent.scale_alpha(views::pages::settings::kJumpStrength)))
+        return q->bounds;
+    return std::nullopt;
+  };
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    return tinted_block().has_value();
+  }));
+  // The heading "Add a host" of the next block is not lit.
+  if (const auto other = w.find_text("Add a host")) {
+    EXPECT_FALSE(tinted_block()->contains(other->bounds.center()));
+  }
+  (void)w.save_png(fs::path(VASDEL_BINARY_DIR) / "settings-jump-runner-hosts.png");
 }
 
 }  // namespace

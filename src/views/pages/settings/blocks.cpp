@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "views/blocks/look.hpp"
+#include "state/settings_nav.hpp"
 #include "views/model/settings/jump.hpp"
 
 namespace views::pages::settings {
@@ -17,11 +18,25 @@ void scroll_to_center(const ui::ScrollHandle& scroll, const std::array<float, 4>
   if (offset) scroll.set_offset({scroll.offset().x, *offset});
 }
 
+namespace {
+
+// A block lights up for its own title, and for the settings entries that land on it as a whole
+// (their target names the block), so that a search result such as "Runner hosts" shows where it led.
+std::optional<JumpHighlight> jump_for_block(ui::App& app, std::string_view title) {
+  if (auto jump = jump_highlight(app, title, false)) return jump;
+  for (const auto& entry : state::settings_nav::get_nav().settings)
+    if (entry.target && *entry.target == title && entry.offered_to("desktop"))
+      if (auto jump = jump_highlight(app, entry.id, false)) return jump;
+  return std::nullopt;
+}
+
+}  // namespace
+
 ui::Div render_block_texts(ui::App& app, std::string_view title, std::string_view description,
                            std::optional<ui::AnyElement> badge) {
   const Look look(app);
   auto texts = ui::div().flex_col().px(ui::rems(1)).gap(ui::rems(0.25f)).mb(ui::rems(1));
-  if (auto jump = jump_highlight(app, title, false)) {
+  if (auto jump = jump_for_block(app, title)) {
     texts = std::move(texts)
                 .relative()
                 .py(ui::rems(0.5f))
