@@ -27,7 +27,9 @@ ui::Hsla meter_color(const Look& look, float percent, bool text) {
   return hsla(text ? look.c().fg() : look.c().fg_subtle());
 }
 
-ui::AnyElement chip(const Look& look, const ContextChip& c) {
+// One usage figure of the footer: its label in fg-faint, the value (a meter's in the colour of its
+// level, the cost faint, the rest fg-subtle) and, for a meter, an 18 × 3 bar filled to its level.
+ui::AnyElement build_pane_usage_item(const Look& look, const ContextChip& c) {
   auto row = ui::div().flex_row().items_center().gap(look.px(4)).flex_none();
   if (c.label) row = std::move(row).child(ui::div().text_color(hsla(look.c().fg_faint())).child(ui::text(*c.label)));
   ui::Hsla color = hsla(look.c().fg_subtle());
@@ -78,7 +80,7 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
       if (c.kind == ContextChip::Kind::Account) {
         account = std::move(c);
       } else {
-        content = std::move(content).child(chip(look, c));
+        content = std::move(content).child(build_pane_usage_item(look, c));
       }
     }
   }

@@ -134,10 +134,10 @@ ui::Div card(const Look& look, float width, float gap) {
       .text_color(hsla(look.c().fg()));
 }
 
-// The fixed amber of a meter from 75 %, the same in every theme.
+// From 75 % a meter takes the busy amber, the same in every theme and the same as the footer's.
 ui::Hsla meter_color(const Look& look, double percent, bool text) {
   if (percent >= 90) return hsla(look.c().danger());
-  if (percent >= 75) return ui::rgb(0xf0bf00);
+  if (percent >= 75) return hsla(look.c().status_in_progress());
   return hsla(text ? look.c().fg() : look.c().fg_subtle());
 }
 
