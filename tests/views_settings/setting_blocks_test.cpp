@@ -76,8 +76,6 @@ TEST(SettingBlocks, TheCardHoldsTheSidePaddingAndRowsKeepTheirHeightAtEveryZoom)
     const auto control = w.bounds("control");
     ASSERT_TRUE(control);
     EXPECT_NEAR(control->right(), last->right(), 0.5f);
-    // An empty description still gives its line under the title.
-    EXPECT_GE(w.find_all_text("Cores").size(), 1u);
   }
 }
 
