@@ -626,6 +626,26 @@ ui::AnyElement PullRequestPage::render_commit_row(const records::PullRequestComm
   return ui::AnyElement(std::move(card));
 }
 
+namespace {
+
+// One day of the commits list: its title and how many commits it holds, over the card of its rows.
+ui::AnyElement build_commit_day_group(ui::App& app, const std::string& title, std::vector<ui::AnyElement> rows) {
+  const Look look(app);
+  const auto& c = look.c();
+  const std::size_t count = rows.size();
+  return ui::AnyElement(
+      ui::div().flex_col().gap(ui::rems(0.5f))
+          .child(ui::AnyElement(ui::div().flex_row().items_baseline().gap(ui::rems(0.5f)).px(ui::rems(0.25f))
+                                    .text_size(look.px(12))
+                                    .child(ui::AnyElement(ui::div().font_weight(500).text_color(hsla(c.fg_subtle())).child(
+                                        ui::text(title))))
+                                    .child(ui::AnyElement(ui::div().text_color(hsla(c.fg_faint())).child(
+                                        ui::text(std::to_string(count)))))))
+          .child(ui::AnyElement(blocks::render_card(app, std::move(rows)))));
+}
+
+}  // namespace
+
 ui::AnyElement PullRequestPage::render_commits(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -711,15 +731,7 @@ ui::AnyElement PullRequestPage::render_commits(Cx& cx) {
   for (const auto& day : days) {
     std::vector<ui::AnyElement> rows;
     for (auto i : day.commits) rows.push_back(render_commit_row((*commits)[i], now, cx));
-    column = std::move(column).child(ui::AnyElement(
-        ui::div().flex_col().gap(ui::rems(0.5f))
-            .child(ui::AnyElement(ui::div().flex_row().items_baseline().gap(ui::rems(0.5f)).px(ui::rems(0.25f))
-                                      .text_size(look.px(12))
-                                      .child(ui::AnyElement(ui::div().font_weight(500).text_color(hsla(c.fg_subtle())).child(
-                                          ui::text(day.heading))))
-                                      .child(ui::AnyElement(ui::div().text_color(hsla(c.fg_faint())).child(
-                                          ui::text(std::to_string(day.commits.size())))))))
-            .child(ui::AnyElement(blocks::render_card(cx.app(), std::move(rows))))));
+    column = std::move(column).child(build_commit_day_group(cx.app(), day.heading, std::move(rows)));
   }
   return ui::AnyElement(ui::div().id("pr-commits").flex_1().flex_basis(ui::px(0)).min_h(ui::px(0)).flex_col().child(
       ui::kit::scroll_area("pr-commits-scroll", commits_scroll_, ui::AnyElement(std::move(column)))));
