@@ -34,17 +34,17 @@ wait_reads() {  # waits for the section to read the overview more often than `$1
   fail "the runners section did not read the host's runners"
 }
 
-# Where things are, in window coordinates of the 1440 × 900 window (found from its screenshots):
-# the settings search field, its "Runner hosts" result, the SSH host's "Add runner" button and the
-# form's repository field; after scrolling to the end, the form's "Add runner" button, then (the
-# form closed and the page scrolled to its end again) the new runner's remove button and the
-# question's "Remove runner".
+# Where things are: the settings search field and its "Runner hosts" result in window coordinates
+# of the 1440 × 900 window (found from its screenshots); the SSH host's "Add runner" button, the
+# form's repository field and "Add runner", and the new runner's remove button by their element
+# ids, since the page scrolls to the lit "Hosts" block and moves back as its tint ends; the
+# question's "Remove runner" in window coordinates again.
 SEARCH="click 129 73"
 RUNNER_HOSTS="click 83 162"
-ADD_RUNNER_CI="click 993 659"
-REPO_FIELD="click 1005 721"
-SUBMIT="click 697 363"
-REMOVE_NEW="click 1114 358"
+ADD_RUNNER_CI="clickid runner-add-rh-ci"
+REPO_FIELD="clickid runner-repo-rh-ci"
+SUBMIT="clickid runner-submit-rh-ci"
+REMOVE_NEW="clickid runner-remove-rh-ci/rh-ci-runner-1"
 CONFIRM="click 900 488"
 
 drive "wait 10
