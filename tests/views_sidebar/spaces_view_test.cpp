@@ -872,6 +872,20 @@ TEST(SidebarBranchRow, ARepositoryListsItsCheckoutsTabsUnderItsBranchRowBeforeIt
     marked = marked || (e.id.starts_with("agent-marker-") && e.bounds.top() >= branch->top() &&
                         e.bounds.bottom() <= branch->bottom());
   EXPECT_TRUE(marked);
+  // While hovered the row makes room for its "+": the marker moves to 28 from the row's right end
+  // instead of lying under the button.
+  auto marker_right = [&] {
+    for (const auto& e : w.all())
+      if (e.id.starts_with("agent-marker-") && e.bounds.top() >= branch->top() && e.bounds.bottom() <= branch->bottom())
+        return e.bounds.right();
+    return -1.0f;
+  };
+  w.mouse_move({branch->left() + 30, branch->center().y});
+  EXPECT_TRUE(h.run_until([&] { w.draw(); return std::abs(marker_right() - (branch->right() - 28)) < 0.5f; }))
+      << marker_right() << " in a row ending at " << branch->right();
+  const auto plus = w.bounds("create-in-branch.r");
+  ASSERT_TRUE(plus);
+  EXPECT_LE(marker_right(), plus->left());
   w.mouse_move({5, 630});
   w.draw();
   (void)w.save_png(VASDEL_BINARY_DIR "/views-sidebar-branch-row-folded.png");

@@ -111,6 +111,7 @@ ui::AnyElement SidebarRender::branch_row(Sidebar& s, const records::SpaceSummary
   ui::AnyElement tipped = agent_conversation
                               ? ui::AnyElement(attach_row_hover_card(s, std::move(row), *agent_conversation, key, std::nullopt, cx))
                               : blocks::with_text_tooltip(std::move(row), key, branch + " \u00B7 " + space.path);
+  tipped = track_create_hover(std::move(tipped), hover_group, cx);
 
   auto col = ui::div().w_full().flex_col().gap(look.px(1)).child(std::move(tipped));
   std::vector<ui::AnyElement> tabs;

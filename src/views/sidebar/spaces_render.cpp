@@ -382,16 +382,13 @@ ui::Div SidebarRender::add_create_in_button(Sidebar& s, ui::Div row, const std::
   return std::move(row).child(blocks::with_text_tooltip(std::move(button), id, "Create in " + place));
 }
 
-namespace {
-// The row inside a box that tells the sidebar when the pointer comes over it and leaves, so that
-// the row makes room for its create button.
-ui::AnyElement track_create_hover(ui::AnyElement row, const std::string& hover_group, ui::Context<Sidebar>& cx) {
+ui::AnyElement SidebarRender::track_create_hover(ui::AnyElement row, const std::string& hover_group,
+                                                 ui::Context<Sidebar>& cx) {
   return ui::div().flex_col().child(std::move(row)).on_hover([weak = cx.weak_view(), hover_group](bool entered,
                                                                                                   ui::Window&, ui::App& app) {
     (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.hover_create_row(hover_group, entered, scx); });
   });
 }
-}  // namespace
 
 ui::Div SidebarRender::open_space_on_click(ui::Div row, const records::SpaceSummary& space, const records::TabSummary* tab,
                                            const records::PaneSummary* pane, ui::Context<Sidebar>& cx) {
