@@ -259,8 +259,8 @@ void ChatView::jump_to_latest(Cx& cx) {
 
 void ChatView::open_mode_menu(ui::Window& window, Cx& cx) {
   if (!history_) return;
-  std::optional<std::string> current = history_->permission_mode;
-  if (!current && !history_->modes.empty()) current = history_->modes.front().id;
+  // Only the mode the chat is set to is checked; a chat set to none checks none.
+  const std::optional<std::string>& current = history_->permission_mode;
   std::vector<menu::MenuEntry> entries;
   for (const auto& option : history_->modes) {
     entries.push_back(menu::MenuEntry::item(option.label)

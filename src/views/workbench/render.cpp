@@ -339,7 +339,8 @@ struct Render {
       box = std::move(box).hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())));
     }
     if (pane_target) box = std::move(box).bg(hsla(c.accent()).scale_alpha(0.18f)).text_color(hsla(c.fg()));
-    // Where a dragged tab would land, drawn as a bar before or after the chip, or a ring on it.
+    // Where a dragged tab would land, drawn as a bar before or after the chip, or the chip tinted
+    // when the tab would be dropped onto it.
     if (wb.tab_drop_) {
       const auto& slot = *wb.tab_drop_;
       const bool between = slot.kind == TabDropSlot::Kind::Between;
@@ -356,7 +357,7 @@ struct Render {
                                        .w(look.px(2))
                                        .rounded_full()
                                        .bg(hsla(c.accent())));
-      if (onto) box = std::move(box).border_1().border_color(hsla(c.accent()));
+      if (onto) box = std::move(box).bg(hsla(c.accent()).scale_alpha(0.18f)).text_color(hsla(c.fg()));
     }
     TabDrag drag{tab.id, wb.space_.id, active ? wb.focus_.active_pane : std::nullopt, tab.label};
     auto boxes = wb.tab_boxes_;

@@ -618,7 +618,7 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
   const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
   auto root = ui::div().id("listing").size_full().flex_col().min_h(ui::px(0)).bg(hsla(c.app()));
   const std::vector<AgentRow>& shown = visible_agent_rows_;
-  if (shown.empty() && !agent_rows_.empty()) {
+  if (filters_active() && shown.empty() && !agent_rows_.empty()) {
     return std::move(root).child(blocks::render_empty_state(cx.app(), "search", "No matches",
                                                             {"Nothing listed matches these filters."}, {})
                                      .id("listing-empty")

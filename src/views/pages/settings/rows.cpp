@@ -129,19 +129,21 @@ ui::Div render_badge(ui::App& app, std::string text, bool accent) {
                    .flex_none()
                    .flex_row()
                    .items_center()
+                   .justify_center()
                    .px(look.px(5))
                    .h(look.px(18))
+                   .min_w(look.px(18))
                    .rounded(look.px(4))
                    .border_1()
                    .text_size(look.px(10.5f))
                    .line_height(look.px(14))
                    .font_medium()
                    .child(ui::text(std::move(text)));
-  if (accent)
-    return std::move(badge)
-        .bg(hsla(c.on_accent()).scale_alpha(0.16f))
-        .border_color(hsla(c.on_accent()).scale_alpha(0.35f))
-        .text_color(hsla(c.on_accent()));
+  // On an accent fill the badge is a veil of white, whatever the theme.
+  if (accent) {
+    const ui::Hsla white{0.0f, 0.0f, 1.0f, 1.0f};
+    return std::move(badge).bg(white.scale_alpha(0.18f)).border_color(white.scale_alpha(0.28f)).text_color(white.scale_alpha(0.9f));
+  }
   return std::move(badge).bg(hsla(c.control())).border_color(hsla(c.line())).text_color(hsla(c.fg_subtle()));
 }
 
