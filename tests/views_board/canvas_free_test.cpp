@@ -257,6 +257,14 @@ TEST(CanvasProvenance, CreatedSpacesFollowAndNestUnderTheirCreators) {
   EXPECT_EQ(map.at("space:C"), "tab:B");
 }
 
+TEST(CanvasProvenance, PositionsWithValueSkipAbsentAndZeroInsideTheRange) {
+  using V = std::optional<std::uint64_t>;
+  const std::vector<V> values = {3, V{}, 0, 1, 2, V{}, 7};
+  EXPECT_EQ(prov::positions_with_value(values, 0, values.size()), (std::vector<std::size_t>{0, 3, 4, 6}));
+  EXPECT_EQ(prov::positions_with_value(values, 1, 5), (std::vector<std::size_t>{3, 4}));
+  EXPECT_TRUE(prov::positions_with_value(values, 2, 2).empty());
+}
+
 TEST(CanvasProvenance, CreatorsThatMatchNothingElsewhereLeaveCardsWhereTheyAre) {
   struct Case {
     const char* name;

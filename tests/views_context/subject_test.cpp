@@ -96,6 +96,14 @@ TEST(ContextSubject, StepsSplitByTheAgentsState) {
     EXPECT_FALSE(g.in_progress);
     EXPECT_EQ(g.todo.size(), 3u);
   }
+  // Done, then not done and current, then not done.
+  const std::vector<AgentStep> three = {{"a", true, false}, {"b", false, true}, {"c", false, false}};
+  using Positions = std::vector<std::size_t>;
+  EXPECT_EQ(state::step_rows::todo_step_positions(three, 0, 3, 1), (Positions{2}));
+  EXPECT_EQ(state::step_rows::todo_step_positions(three, 0, 3, std::nullopt), (Positions{1, 2}));
+  EXPECT_EQ(state::step_rows::todo_step_positions(three, 2, 3, std::nullopt), (Positions{2}));
+  EXPECT_EQ(state::step_rows::done_step_positions(three, 0, 3), (Positions{0}));
+  EXPECT_TRUE(state::step_rows::done_step_positions(three, 1, 3).empty());
   EXPECT_EQ(visible_summary({"one", "   ", "", "two"}), (std::vector<std::string>{"one", "two"}));
   EXPECT_TRUE(visible_summary({" \t", ""}).empty());
 }

@@ -74,10 +74,10 @@ class NoticeStack {
   // The notification pass over the sidebar's lists as they are now.
   void raise_agent_notifications(ui::Window& window, ui::Context<NoticeStack>& cx);
 
-  // The places in `notices` (newest first) the pile lays out: cards measured at least once and not
-  // leaving, in the list's order.
-  static std::vector<std::size_t> measured_indices(const std::vector<NoticeEntry>& notices,
-                                                   const std::map<std::string, float>& heights);
+  // The places in `notices` (newest first) the pile lays out: cards not leaving whose agent is in
+  // `heights` (measured at least once), in the list's order.
+  static std::vector<std::size_t> positions_without_mark_in_set(const std::vector<NoticeEntry>& notices,
+                                                                const std::map<std::string, float>& heights);
 
   // How a card's agent is opened: the root view's way to a space; until one is set, through the
   // sidebar's rows.

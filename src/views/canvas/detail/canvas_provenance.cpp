@@ -161,6 +161,14 @@ std::vector<CardLink> compute_links(const std::vector<CanvasCard>& cards,
   return links;
 }
 
+std::vector<std::size_t> positions_with_value(std::span<const std::optional<std::uint64_t>> values, std::size_t begin,
+                                              std::size_t end) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = begin; i < end; ++i)
+    if (values[i] && *values[i] != 0) out.push_back(i);
+  return out;
+}
+
 std::pair<std::vector<CanvasCard>, std::unordered_map<std::string, std::string>> nest_by_provenance(
     std::vector<CanvasCard> cards) {
   std::unordered_map<std::string, std::string> parents;
@@ -173,13 +181,18 @@ std::pair<std::vector<CanvasCard>, std::unordered_map<std::string, std::string>>
   };
   std::vector<std::optional<Candidate>> creator(cards.size());
   for (std::size_t i = 0; i < cards.size(); ++i) creator[i] = creator_of(i, cards, candidates);
-  std::vector<Created> moves;
+  // Each card's depth: creators followed up to a card without one (0 for that card itself); none
+  // for a walk that comes back, a cycle. The cards that move are those with a depth above 0.
+  std::vector<std::optional<std::uint64_t>> depths(cards.size());
   for (std::size_t i = 0; i < cards.size(); ++i) {
-    if (!creator[i]) continue;
-    // The depth: creators followed up to a card without one; a walk that comes back is a cycle.
+    if (!creator[i]) {
+      depths[i] = 0;
+      continue;
+    }
     std::vector<bool> seen(cards.size(), false);
     seen[i] = true;
-    std::size_t depth = 0, at = i;
+    std::uint64_t depth = 0;
+    std::size_t at = i;
     bool cycle = false;
     while (creator[at]) {
       at = creator[at]->top;
@@ -190,9 +203,11 @@ std::pair<std::vector<CanvasCard>, std::unordered_map<std::string, std::string>>
       }
       seen[at] = true;
     }
-    if (cycle) continue;
-    moves.push_back({cards[i].id, creator[i]->card->id, cards[creator[i]->top].id, depth});
+    if (!cycle) depths[i] = depth;
   }
+  std::vector<Created> moves;
+  for (const std::size_t i : positions_with_value(depths, 0, cards.size()))
+    moves.push_back({cards[i].id, creator[i]->card->id, cards[creator[i]->top].id, static_cast<std::size_t>(*depths[i])});
   std::stable_sort(moves.begin(), moves.end(), [](const Created& a, const Created& b) { return a.depth > b.depth; });
   for (const auto& move : moves) {
     const auto from = std::find_if(cards.begin(), cards.end(), [&](const CanvasCard& c) { return c.id == move.id; });

@@ -39,6 +39,10 @@ using state::canvas::CardLink;
 std::vector<CardLink> compute_links(const std::vector<CanvasCard>& cards,
                                           std::span<const state::canvas::PlacedCard> placed);
 
+// The positions in [begin, end) whose value is present and not 0, in order.
+std::vector<std::size_t> positions_with_value(std::span<const std::optional<std::uint64_t>> values, std::size_t begin,
+                                              std::size_t end);
+
 // The top-level cards with every created space's card moved under the card of the agent that
 // created it (the deepest first), and card id to creator card id for each one moved.
 std::pair<std::vector<CanvasCard>, std::unordered_map<std::string, std::string>> nest_by_provenance(

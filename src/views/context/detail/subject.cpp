@@ -144,14 +144,10 @@ StepGroups split_steps(const std::vector<AgentStep>& steps, std::uint8_t pane_st
         break;
       }
   }
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    if (steps[i].done)
-      g.done.push_back(steps[i]);
-    else if (current && *current == i)
-      g.in_progress = steps[i];
-    else
-      g.todo.push_back(steps[i]);
-  }
+  if (current) g.in_progress = steps[*current];
+  for (const std::size_t i : state::step_rows::todo_step_positions(steps, 0, steps.size(), current))
+    g.todo.push_back(steps[i]);
+  for (const std::size_t i : state::step_rows::done_step_positions(steps, 0, steps.size())) g.done.push_back(steps[i]);
   return g;
 }
 
@@ -342,3 +338,23 @@ std::optional<std::uint8_t> scope_number(std::string_view word) {
 std::string_view requests_title(bool studio) { return studio ? "Updates to review" : "Pull & merge requests"; }
 
 }  // namespace views::context
+
+namespace state::step_rows {
+
+std::vector<std::size_t> todo_step_positions(const std::vector<views::context::AgentStep>& steps, std::size_t begin,
+                                             std::size_t end, std::optional<std::size_t> current) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = begin; i < end; ++i)
+    if (!steps[i].done && current != i) out.push_back(i);
+  return out;
+}
+
+std::vector<std::size_t> done_step_positions(const std::vector<views::context::AgentStep>& steps, std::size_t begin,
+                                             std::size_t end) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = begin; i < end; ++i)
+    if (steps[i].done) out.push_back(i);
+  return out;
+}
+
+}  // namespace state::step_rows

@@ -176,3 +176,15 @@ std::string_view requests_title(bool studio);
 bool is_blank(std::string_view text);
 
 }  // namespace views::context
+
+// The positions of a plan's steps in [begin, end), in order, that the plan's lists show.
+namespace state::step_rows {
+
+// The steps not done, leaving out the current one.
+std::vector<std::size_t> todo_step_positions(const std::vector<views::context::AgentStep>& steps, std::size_t begin,
+                                             std::size_t end, std::optional<std::size_t> current);
+// The steps done.
+std::vector<std::size_t> done_step_positions(const std::vector<views::context::AgentStep>& steps, std::size_t begin,
+                                             std::size_t end);
+
+}  // namespace state::step_rows
