@@ -84,6 +84,24 @@ TEST(AgentOrder, SiblingsGroupByRankAndKeepTheirSavedPlaces) {
   }
 }
 
+// The three picks one status group is made of, each kept in the order of the positions given.
+TEST(AgentOrder, GroupPicksKeepTheOrderTheyAreGiven) {
+  const std::vector<AgentOrderEntry> entries = {
+      {"w1", {}, 0, 1}, {"b1", {}, 0, 0}, {"w2", {}, 0, 1}, {"w3", {}, 0, 1}, {"w4", {}, 0, 1}};
+  const std::vector<AgentOrderSlot> slots = {{"w3", 1}, {"w2", 2}, {"w1", 1}, {"gone", 1}};
+  const auto saved = saved_positions(slots);
+  using P = std::vector<std::size_t>;
+  const P all = {4, 3, 2, 1, 0};
+  EXPECT_EQ(positions_in_group(all, entries, 1), (P{4, 3, 2, 0}));
+  EXPECT_EQ(positions_in_group(all, entries, 3), P{});
+  // w2 was saved under another rank and w4 not at all.
+  EXPECT_EQ(positions_placed_in_group(positions_in_group(all, entries, 1), entries, saved, 1), (P{3, 0}));
+  EXPECT_EQ(positions_placed_in_group(all, entries, {}, 1), P{});
+  EXPECT_EQ(positions_not_in(P{4, 1, 7}, P{7, 4}), (P{1}));
+  EXPECT_EQ(positions_not_in(P{4, 1, 7}, P{}), (P{4, 1, 7}));
+  EXPECT_EQ(positions_not_in(P{}, P{1}), P{});
+}
+
 TEST(AgentOrder, ForestNestsAgentsUnderTheirParents) {
   struct Case {
     const char* what;

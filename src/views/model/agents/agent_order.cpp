@@ -64,43 +64,59 @@ void sort_new_newest_first(std::vector<std::size_t>& members, std::span<const Ag
   std::stable_sort(members.begin(), members.end(), NewestFirst{entries});
 }
 
-namespace {
+std::vector<std::size_t> positions_in_group(std::span<const std::size_t> positions,
+                                            std::span<const AgentOrderEntry> entries, std::uint8_t group) {
+  std::vector<std::size_t> out;
+  for (std::size_t p : positions)
+    if (entries[p].rank == group) out.push_back(p);
+  return out;
+}
 
-// The sibling order over any lookup of an entry's saved place (null: not saved).
-template <typename SavedOf>
-std::vector<std::size_t> order_siblings_by(std::span<const std::size_t> siblings, std::span<const AgentOrderEntry> entries,
-                                           const SavedOf& saved_of) {
+std::vector<std::size_t> positions_placed_in_group(std::span<const std::size_t> positions,
+                                                   std::span<const AgentOrderEntry> entries,
+                                                   const SavedPositions& saved, std::uint8_t group) {
+  std::vector<std::size_t> out;
+  if (saved.empty()) return out;
+  for (std::size_t p : positions)
+    if (const auto it = saved.find(entries[p].name); it != saved.end() && it->second.rank == group) out.push_back(p);
+  return out;
+}
+
+std::vector<std::size_t> positions_not_in(std::span<const std::size_t> positions, std::span<const std::size_t> taken) {
+  std::vector<std::size_t> out;
+  if (taken.empty()) {
+    out.assign(positions.begin(), positions.end());
+    return out;
+  }
+  std::vector<std::size_t> sorted(taken.begin(), taken.end());
+  std::sort(sorted.begin(), sorted.end());
+  for (std::size_t p : positions)
+    if (!std::binary_search(sorted.begin(), sorted.end(), p)) out.push_back(p);
+  return out;
+}
+
+std::vector<std::size_t> order_siblings(std::span<const std::size_t> siblings,
+                                        std::span<const AgentOrderEntry> entries, const SavedPositions& saved) {
   std::vector<std::size_t> out;
   out.reserve(siblings.size());
   if (siblings.size() == 1) {
     if (entries[siblings[0]].rank <= kRankNotRunning) out.push_back(siblings[0]);
     return out;
   }
-  std::vector<std::pair<std::size_t, std::size_t>> known;  // (saved position, entry)
-  std::vector<std::size_t> fresh;
   for (std::uint8_t g = 0; g <= kRankNotRunning; ++g) {
-    known.clear();
-    fresh.clear();
-    for (std::size_t s : siblings) {
-      if (entries[s].rank != g) continue;
-      const SavedPosition* at = saved_of(s);
-      if (at && at->rank == g)
-        known.emplace_back(at->position, s);
-      else
-        fresh.push_back(s);
-    }
-    std::stable_sort(known.begin(), known.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    const auto append_known = [&] {
-      for (const auto& k : known) out.push_back(k.second);
-    };
+    const auto members = positions_in_group(siblings, entries, g);
+    if (members.empty()) continue;
+    auto known = positions_placed_in_group(members, entries, saved, g);
+    auto fresh = positions_not_in(members, known);
+    sort_known_by_position(known, entries, saved);
     if (g == kRankBlocked) {
       sort_new_oldest_first(fresh, entries);
-      append_known();
+      out.insert(out.end(), known.begin(), known.end());
       out.insert(out.end(), fresh.begin(), fresh.end());
     } else {
       sort_new_newest_first(fresh, entries);
       out.insert(out.end(), fresh.begin(), fresh.end());
-      append_known();
+      out.insert(out.end(), known.begin(), known.end());
     }
   }
   // A rank above 3 is no status: such an entry is not placed, and nor is anything under it.
@@ -108,17 +124,16 @@ std::vector<std::size_t> order_siblings_by(std::span<const std::size_t> siblings
 }
 
 // Depth first with a stack of its own, so that a long chain of agents cannot exhaust the call stack.
-template <typename SavedOf>
-void append_subtree_order_by(std::span<const std::size_t> roots, std::size_t depth, std::vector<OrderedAgent>& out,
-                             std::span<const std::vector<std::size_t>> children, std::span<const AgentOrderEntry> entries,
-                             std::span<const std::optional<std::size_t>> cross_parents, const SavedOf& saved_of) {
+void append_subtree_order(std::span<const std::size_t> roots, std::size_t depth, std::vector<OrderedAgent>& out,
+                          std::span<const std::vector<std::size_t>> children, std::span<const AgentOrderEntry> entries,
+                          std::span<const std::optional<std::size_t>> cross_parents, const SavedPositions& saved) {
   struct Level {
     std::vector<std::size_t> ordered;
     std::size_t next = 0;
     std::size_t depth = 0;
   };
   std::vector<Level> stack;
-  stack.push_back({order_siblings_by(roots, entries, saved_of), 0, depth});
+  stack.push_back({order_siblings(roots, entries, saved), 0, depth});
   while (!stack.empty()) {
     Level& level = stack.back();
     if (level.next == level.ordered.size()) {
@@ -128,35 +143,8 @@ void append_subtree_order_by(std::span<const std::size_t> roots, std::size_t dep
     const std::size_t e = level.ordered[level.next++];
     const std::size_t d = level.depth;
     out.push_back(OrderedAgent{d == 0 ? cross_parents[e] : std::nullopt, e, d, entries[e].rank});
-    if (!children[e].empty()) stack.push_back({order_siblings_by(children[e], entries, saved_of), 0, d + 1});
+    if (!children[e].empty()) stack.push_back({order_siblings(children[e], entries, saved), 0, d + 1});
   }
-}
-
-// Every entry's saved place, looked up once.
-std::vector<const SavedPosition*> saved_of_entries(std::span<const AgentOrderEntry> entries, const SavedPositions& saved) {
-  std::vector<const SavedPosition*> out(entries.size(), nullptr);
-  if (saved.empty()) return out;
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    if (auto it = saved.find(entries[i].name); it != saved.end()) out[i] = &it->second;
-  return out;
-}
-
-}  // namespace
-
-std::vector<std::size_t> order_siblings(std::span<const std::size_t> siblings,
-                                        std::span<const AgentOrderEntry> entries, const SavedPositions& saved) {
-  return order_siblings_by(siblings, entries, [&](std::size_t s) -> const SavedPosition* {
-    auto it = saved.find(entries[s].name);
-    return it == saved.end() ? nullptr : &it->second;
-  });
-}
-
-void append_subtree_order(std::span<const std::size_t> roots, std::size_t depth, std::vector<OrderedAgent>& out,
-                          std::span<const std::vector<std::size_t>> children, std::span<const AgentOrderEntry> entries,
-                          std::span<const std::optional<std::size_t>> cross_parents, const SavedPositions& saved) {
-  const auto saved_at = saved_of_entries(entries, saved);
-  append_subtree_order_by(roots, depth, out, children, entries, cross_parents,
-                          [&](std::size_t e) { return saved_at[e]; });
 }
 
 std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> entries,

@@ -82,6 +82,16 @@ void sort_known_by_position(std::vector<std::size_t>& members, std::span<const A
 void sort_new_oldest_first(std::vector<std::size_t>& members, std::span<const AgentOrderEntry> entries);
 void sort_new_newest_first(std::vector<std::size_t>& members, std::span<const AgentOrderEntry> entries);
 
+// The picks of one status group, each in the order of `positions` (entry indices): the entries of
+// rank `group`; of those, the ones whose name has a saved place under that same rank; and the
+// positions that a second list does not hold.
+std::vector<std::size_t> positions_in_group(std::span<const std::size_t> positions,
+                                            std::span<const AgentOrderEntry> entries, std::uint8_t group);
+std::vector<std::size_t> positions_placed_in_group(std::span<const std::size_t> positions,
+                                                   std::span<const AgentOrderEntry> entries,
+                                                   const SavedPositions& saved, std::uint8_t group);
+std::vector<std::size_t> positions_not_in(std::span<const std::size_t> positions, std::span<const std::size_t> taken);
+
 // The sibling order: `siblings` (entry indices in entry order) grouped by rank 0..3; in each group
 // the known members (saved under this rank) by saved position, the new ones by time (oldest first
 // for blocked, newest first otherwise), new ones after the known for blocked, before otherwise.
