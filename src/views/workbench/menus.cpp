@@ -102,14 +102,14 @@ std::vector<MenuEntry> Workbench::tab_menu_entries(const TabSummary& tab, const 
                                   PaneLaunch::Shell, weak));
     entries.push_back(MenuEntry::separator());
   }
-  entries.push_back(entry("Rename\u2026", "pencil", weak,
+  entries.push_back(entry("Rename tab\u2026", "pencil", weak,
                           [tab](Workbench& wb, ui::Window& w, WorkbenchContext& cx) { wb.prompt_rename_tab(tab, w, cx); }));
-  entries.push_back(MenuEntry::item("Copy ID")
+  entries.push_back(MenuEntry::item("Copy tab ID")
                         .with_icon(MenuIcon::named("copy"))
                         .with_done_text("Copied")
                         .on_select([id = tab.id](ui::Window&, ui::App& app) { app.clipboard().write_text(id); }));
   entries.push_back(MenuEntry::separator());
-  entries.push_back(entry("Close", "close", weak, [tab](Workbench& wb, ui::Window& w, WorkbenchContext& cx) {
+  entries.push_back(entry("Close tab", "close", weak, [tab](Workbench& wb, ui::Window& w, WorkbenchContext& cx) {
                       wb.close_tab_with_confirm(tab, w, cx);
                     }).as_danger());
   return entries;
