@@ -44,6 +44,7 @@ struct FocusedSubject {
   std::optional<std::uint8_t> queue_state;
   std::string space_label;
   std::uint8_t space_kind = kNoSpace;
+  std::optional<records::IconAppearance> space_appearance;  // the space's own icon, when it has one
   std::optional<std::string> branch;
   std::vector<records::PullRequestBadge> pull_requests;
   std::vector<AgentStep> steps;
