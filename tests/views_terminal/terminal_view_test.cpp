@@ -89,6 +89,23 @@ TEST_F(TerminalViewTest, TypesIntoARealShellAndPaintsTheEcho) {
   EXPECT_NEAR(bg.r, colors->terminal_background().x, 0.02);
 }
 
+TEST_F(TerminalViewTest, AForcedNudgeResizesEvenAfterTheSizeWasSent) {
+  auto opened = h.open<TerminalView>([](auto& cx) { return shell_view("p1", cx); }, {640, 360});
+  auto& [window, view] = opened;
+  window.draw();
+  const auto& v = h.app().read(view);
+  ASSERT_TRUE(h.run_until([&] { return v.attached(); }));
+  const std::pair<std::uint16_t, std::uint16_t> size{v.cols(), v.rows()};
+  // The connect's own nudge has run: the size is sent and a plain nudge sends nothing more.
+  ASSERT_TRUE(h.run_until([&] { return v.sent_size() == size; }));
+  view.update(h.app(), [](TerminalView& t, auto& tcx) { t.nudge_redraw_by_resize(tcx); });
+  EXPECT_EQ(v.sent_size(), size);
+  // The forced one sends a row fewer at once, then the true size again.
+  view.update(h.app(), [](TerminalView& t, auto& tcx) { t.force_redraw_nudge(tcx); });
+  EXPECT_EQ(v.sent_size(), (std::pair<std::uint16_t, std::uint16_t>{size.first, static_cast<std::uint16_t>(size.second - 1)}));
+  EXPECT_TRUE(h.run_until([&] { return v.sent_size() == size; }));
+}
+
 TEST_F(TerminalViewTest, ReopeningResumesWithoutDuplicatesOrLoss) {
   std::string before;
   std::optional<views::terminal::ResumePoint> resume;

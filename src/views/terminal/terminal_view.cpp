@@ -342,6 +342,12 @@ void TerminalView::nudge_redraw_by_resize(ui::Context<TerminalView>& cx) {
   });
 }
 
+void TerminalView::force_redraw_nudge(ui::Context<TerminalView>& cx) {
+  nudge_pending_ = false;
+  sent_size_.reset();
+  nudge_redraw_by_resize(cx);
+}
+
 void TerminalView::schedule_recheck(ui::Context<TerminalView>& cx) {
   recheck_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<TerminalView> task) -> ui::Task<> {
     co_await task.timer(120ms);

@@ -89,6 +89,9 @@ class TerminalView {
   void handle_socket_events(std::vector<api::shell_socket::ShellEvent> events, ui::Context<TerminalView>& cx);
   void feed_output(std::string_view bytes);
   void nudge_redraw_by_resize(ui::Context<TerminalView>& cx);
+  // The same nudge even while one is pending or the size was sent already: views that were
+  // painted elsewhere (the canvas) make the program repaint when they are shown again.
+  void force_redraw_nudge(ui::Context<TerminalView>& cx);
   void schedule_recheck(ui::Context<TerminalView>& cx);
   void resend_size_if_changed();
 

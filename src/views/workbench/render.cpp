@@ -2,6 +2,7 @@
 // grid with its headers, controls, dividers and drop zones; the confirmation and name prompts over
 // it all.
 
+#include <utility>
 #include <fmt/format.h>
 
 #include "views/model/agents/agent_status.hpp"
@@ -838,7 +839,16 @@ struct Render {
       if (!pane.file) keys.push_back(pane_content_key(pane));
     if (keys == wb.shown_terminal_keys_) return;
     wb.shown_terminal_keys_ = keys;
-    cx.app().defer([pool = views::terminal::pool_for(window, cx.app()), keys = std::move(keys)](ui::App& app) {
+    const bool nudge = std::exchange(wb.nudge_shown_terminals_, false);
+    cx.app().defer([pool = views::terminal::pool_for(window, cx.app()), keys = std::move(keys), nudge](ui::App& app) {
+      // Back from the canvas, which drew them at its own sizes: each program repaints, whatever
+      // the terminal last sent; shown afterwards, the views then only check their size.
+      if (nudge)
+        for (const auto& key : keys)
+          if (const auto* pooled = pool->find(key); pooled && pooled->terminal())
+            app.update(*pooled->terminal(), [](views::terminal::TerminalView& v, ui::Context<views::terminal::TerminalView>& tcx) {
+              v.force_redraw_nudge(tcx);
+            });
       pool->keep_only(keys, app);
     });
   }

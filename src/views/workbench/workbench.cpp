@@ -88,6 +88,7 @@ void Workbench::set_canvas_mode(bool canvas, WorkbenchContext& cx) {
     canvas_subscription_.reset();
     canvas_.reset();
     focus_.focus_requested = true;
+    nudge_shown_terminals_ = true;
     // The contexts were not kept current behind the canvas: the grid's agents get theirs now.
     wake_contexts();
   }

@@ -394,6 +394,8 @@ class Workbench {
 
   // The pool keys of the terminals shown as last handed to the window's terminal pool.
   std::vector<std::string> shown_terminal_keys_;
+  // Set when the grid comes back from the canvas: its terminals are nudged to repaint once shown.
+  bool nudge_shown_terminals_ = false;
 
   // The one popup menu the workbench shows, and where the "+" button was last painted.
   views::menu::OpenMenu open_menu_;
