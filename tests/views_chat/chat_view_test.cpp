@@ -8,6 +8,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
+#include "ui/scene.hpp"
 #include "state/page_prefs.hpp"
 #include "views/chat/chat_view.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
@@ -197,6 +198,29 @@ TEST_F(ChatScreen, RequestsAreAnsweredInPlace) {
   EXPECT_TRUE(window->find_text("No longer waiting"));
   EXPECT_FALSE(shows("allow-perm-1") || shows("answer-q-1"));
   EXPECT_TRUE(chat().answers().contains("q-1"));  // what was ticked stays with the view
+}
+
+// The mode menu checks the mode the chat is set to, and none while it is set to none.
+TEST_F(ChatScreen, TheModeMenuChecksOnlyTheModeSet) {
+  open();
+  const auto icons_in = [&](const std::string& id) {
+    const auto row = window->bounds(id);
+    EXPECT_TRUE(row) << id;
+    int n = 0;
+    for (const auto& op : window->window().scene().ops())
+      if (const auto* svg = std::get_if<ui::draw::Svg>(&op); svg && row && row->contains(svg->bounds.center())) ++n;
+    return n;
+  };
+  EXPECT_TRUE(click("chat-mode"));
+  ASSERT_TRUE(shows("menu-row-Plan"));
+  EXPECT_EQ(icons_in("menu-row-Plan"), icons_in("menu-row-Ask") + 1) << "the chat is set to plan";
+  EXPECT_TRUE(window->key("escape"));
+  window->draw();
+  act([](ChatView& v, ui::Window& w, ChatView::Cx& cx) { v.set_permission_mode(std::nullopt, w, cx); });
+  ASSERT_TRUE(wait_for([&] { return !chat().history()->permission_mode; }));
+  EXPECT_TRUE(click("chat-mode"));
+  ASSERT_TRUE(shows("menu-row-Plan"));
+  EXPECT_EQ(icons_in("menu-row-Plan"), icons_in("menu-row-Ask"));
 }
 
 TEST_F(ChatScreen, ModeMenuInterruptAndTheirFailures) {
