@@ -174,6 +174,8 @@ TEST(ContextSubject, FileTreesAndMatches) {
   EXPECT_EQ(best.size(), 200u);
   EXPECT_EQ(best_path_matches(paths, "readme", 200), std::vector<std::string>{"docs/readme.md"});
   EXPECT_TRUE(best_path_matches(paths, "zzz", 200).empty());
+  // Equal scores in byte order: "a/b\u00e9" and "a/zz" have as many characters, not as many bytes.
+  EXPECT_EQ(best_path_matches({"a/zz", "a/b\u00e9"}, "a", 200), (std::vector<std::string>{"a/b\u00e9", "a/zz"}));
 }
 
 TEST(ContextSubject, LibraryGroupsInKindOrderWithTheForgesWording) {

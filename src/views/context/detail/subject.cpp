@@ -277,7 +277,8 @@ std::vector<std::string> best_path_matches(const std::vector<std::string>& paths
     if (auto s = state::fuzzy::score_match(query, p)) hits.push_back({*s, &p});
   auto better = [](const Hit& a, const Hit& b) {
     if (a.score != b.score) return a.score > b.score;
-    if (a.path->size() != b.path->size()) return a.path->size() < b.path->size();
+    // Bytewise, a path that is a prefix of another first: equal scores come from paths of as
+    // many characters, which in UTF-8 can still differ in bytes.
     return *a.path < *b.path;
   };
   if (hits.size() > limit) {
