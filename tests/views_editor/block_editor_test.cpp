@@ -536,6 +536,17 @@ TEST_F(EditorScreen, MentionsComeFromTheOwnersSourceAtMostEvery15Seconds) {
   key("escape");
   type("x");
   EXPECT_FALSE(ed().slash_menu().has_value());
+
+  // With nothing typed after "@", the mentions used last come first (most recent first), still
+  // within the current workspace's records.
+  type(" @road");
+  key("enter");
+  type(" @");
+  items = ed().visible_slash_items(h.app());
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].title, "Roadmap");
+  EXPECT_EQ(items[1].title, "ACM-1  Login timeout");
+  EXPECT_EQ(items[2].title, "Login notes");
 }
 
 TEST_F(EditorScreen, EmptyMenusSayWhy) {

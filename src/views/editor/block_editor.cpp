@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
@@ -676,19 +677,26 @@ std::vector<SlashMenuItem> BlockEditor::visible_slash_items(ui::App&) const {
     case SlashMenuMode::MentionIssue:
     case SlashMenuMode::MentionDocument: {
       const auto mode = slash_menu_->mode;
-      std::vector<std::pair<std::uint8_t, std::size_t>> ranked;
+      // Best match first; among equals the mentions used most recently (an empty query ranks every
+      // one alike, so the recent ones lead), then list order; this workspace's own before others.
+      std::vector<state::slash_menu::SlashMatch> found;
       for (std::size_t i = 0; i < mentionables_.size(); ++i) {
         const auto& m = mentionables_[i];
         if (mode == SlashMenuMode::MentionIssue && m.kind != "issue") continue;
         if (mode == SlashMenuMode::MentionDocument && m.kind != "doc") continue;
         const std::string text = m.identifier ? *m.identifier + " " + m.title : m.title;
-        if (auto r = matches(text, {})) ranked.emplace_back(*r, i);
+        if (auto r = matches(text, {})) {
+          const auto used = std::ranges::find(recent, m.id);
+          found.push_back({used == recent.end() ? std::numeric_limits<std::uint64_t>::max()
+                                                : static_cast<std::uint64_t>(used - recent.begin()),
+                           *r, i});
+        }
       }
-      std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      std::vector<std::uint64_t> ranked = state::slash_menu::order_matches(std::move(found));
       if (workspace_id_)
         std::stable_partition(ranked.begin(), ranked.end(),
-                              [&](const auto& r) { return mentionables_[r.second].workspace_id == *workspace_id_; });
-      for (const auto& [rank, i] : ranked) {
+                              [&](std::uint64_t i) { return mentionables_[i].workspace_id == *workspace_id_; });
+      for (const std::uint64_t i : ranked) {
         if (out.size() == 40) break;
         const auto& m = mentionables_[i];
         SlashMenuItem it;
