@@ -61,7 +61,7 @@ TEST(BranchRules, RowsFilterByTheQueryAndOfferANewBranch) {
   rules.query = "";
   const auto rows = rules.current_rows();
   EXPECT_EQ(rows[0].kind, BranchRow::Kind::Local);
-  EXPECT_EQ(rows[0].note, "open in repo");
+  EXPECT_EQ(rows[0].note, "repo");
   EXPECT_TRUE(rows[0].taken);
   EXPECT_EQ(rows[1].kind, BranchRow::Kind::Remote);
   EXPECT_EQ(rows[1].remote, "origin");
@@ -78,14 +78,25 @@ TEST(BranchRules, CheckoutNotesAndBases) {
   const auto l = listing("main", {{"main", "/w/repo", std::nullopt}, {"dev", "C:/work/repo/", std::nullopt},
                                   {"plain", "folder", std::nullopt}, {"x", std::nullopt, std::nullopt}},
                          {{"origin", "main", {}}});
-  bp::PickerRules rules{&l, BranchPickerMode::Switch, std::nullopt, ""};
-  EXPECT_EQ(rules.checkout_note("main"), "current");
-  EXPECT_EQ(rules.checkout_note("dev"), "open in repo");
-  EXPECT_EQ(rules.checkout_note("plain"), "open in folder");
-  EXPECT_FALSE(rules.checkout_note("x").has_value());
-  EXPECT_FALSE(rules.checkout_note("absent").has_value());
-  rules.mode = BranchPickerMode::CreateWorktree;
-  EXPECT_EQ(rules.checkout_note("main"), "open in repo");
+  // A checked-out branch is noted by its folder's last path component alone; only switching marks
+  // the current branch.
+  struct Case {
+    BranchPickerMode mode;
+    std::string branch;
+    std::optional<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {BranchPickerMode::Switch, "main", "current"},
+      {BranchPickerMode::CreateWorktree, "main", "repo"},
+      {BranchPickerMode::Switch, "dev", "repo"},  // the trailing "/" is not a component
+      {BranchPickerMode::Switch, "plain", "folder"},
+      {BranchPickerMode::Switch, "x", std::nullopt},
+      {BranchPickerMode::Switch, "absent", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    bp::PickerRules rules{&l, c.mode, std::nullopt, ""};
+    EXPECT_EQ(rules.checkout_note(c.branch), c.want) << c.branch;
+  }
 
   const auto l2 = listing("main", {{"main", std::nullopt, std::nullopt}, {"dev", std::nullopt, std::nullopt}},
                           {{"origin", "main", {}}});
@@ -152,7 +163,7 @@ TEST(BranchPickerView, ListsBranchesMovesByKeysAndCreatesAWorktree) {
     return w.find("branch-row-1").has_value();
   }));
   const auto selected = [&] { return h.app().read(*picker).selected(); };
-  for (const char* text : {"New worktree from api", "Local", "origin", "main", "open in api", "feature/login",
+  for (const char* text : {"New worktree from api", "Local", "origin", "main", "api", "feature/login",
                            "origin/feature/login", "fix/timeout", "\u2191\u2193 to move \u00b7 Enter to create worktree",
                            "Cancel", "Create worktree"})
     EXPECT_TRUE(w.find_text(text).has_value()) << text;

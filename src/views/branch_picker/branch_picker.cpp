@@ -54,7 +54,7 @@ std::optional<std::string> PickerRules::checkout_note(const std::string& name) c
   std::string_view path = *branch->checked_out_at;
   while (!path.empty() && path.back() == '/') path.remove_suffix(1);
   if (const auto slash = path.rfind('/'); slash != std::string_view::npos) path.remove_prefix(slash + 1);
-  return "open in " + std::string(path);
+  return std::string(path);
 }
 
 std::vector<BranchRow> PickerRules::current_rows() const {
