@@ -673,6 +673,43 @@ TEST_F(WorkbenchScreen, TheHeadersCrumbsAndLinkedDocumentsOpenWhatTheyName) {
   EXPECT_EQ(asked, (std::vector<std::string>{"document d2", "space root"}));
 }
 
+// The grid's terminals were hidden behind the canvas, and their programs drew nothing there: on
+// the way back each one is made to repaint, though its view sent that size long before.
+TEST_F(WorkbenchScreen, LeavingTheCanvasMakesTheGridsShellRepaint) {
+  const TempAppData data("workbench-repaint-test");
+  open();
+  act([](Workbench& wb, ui::Window&, auto& cx) { wb.focus_pane_by_offset(1, cx); });
+  ASSERT_EQ(bench().active_pane(), "p2");
+  auto shell = [&]() -> std::optional<ui::View<views::terminal::TerminalView>> {
+    const auto* pooled = views::terminal::pool_for(window->window(), h.app())->find("shell:p2");
+    if (!pooled || !pooled->terminal()) return std::nullopt;
+    return *pooled->terminal();
+  };
+  auto screen = [&] {
+    std::string out;
+    if (const auto v = shell()) {
+      const auto& t = v->read(h.app()).term();
+      for (std::size_t r = 0; r < t.screen_lines(); ++r)
+        out += t.line_text(static_cast<int>(r) - static_cast<int>(t.display_offset())) + "\n";
+    }
+    return out;
+  };
+  ASSERT_TRUE(settle([&] {
+    const auto v = shell();
+    return v && v->read(h.app()).sent_size() && screen().find('$') != std::string::npos;
+  })) << screen();
+  // The shell prints a line for every size change it is told of (quotes keep the typed line from
+  // matching).
+  shell()->update(h.app(), [](views::terminal::TerminalView& v, ui::Context<views::terminal::TerminalView>& cx) {
+    v.send_typed("trap 'echo re\"\"drawn' WINCH; echo ar\"\"med; while :; do sleep 1 & wait; done\r", cx);
+  });
+  ASSERT_TRUE(settle([&] { return screen().find("armed") != std::string::npos; })) << screen();
+  act([](Workbench& wb, ui::Window&, auto& cx) { wb.set_canvas_mode(true, cx); });
+  ASSERT_TRUE(bench().canvas_mode());
+  act([](Workbench& wb, ui::Window&, auto& cx) { wb.set_canvas_mode(false, cx); });
+  EXPECT_TRUE(settle([&] { return screen().find("redrawn") != std::string::npos; })) << screen();
+}
+
 TEST_F(WorkbenchScreen, KeysMoveBetweenTabsAndPanes) {
   views::app::bind_app_keys(h.app());
   open();
