@@ -633,7 +633,8 @@ struct PanelRender {
                             : s.space_kind == kWorktree ? entity_icon::IconKind::Worktree
                                                         : entity_icon::IconKind::Space;
     ui::AnyElement space_icon =
-        entity_icon::render_icon(cx.app(), {s.space_appearance, s.space_label, std::nullopt, space_kind}, 12 * z());
+        entity_icon::render_icon(cx.app(), {s.space_appearance, s.space_label, entity_icon::picture_of(s.space_picture), space_kind},
+                                 12 * z());
     grid = std::move(grid).child(detail_row("details-row-space", "Space", tag(std::move(space_icon), s.space_label)));
     if (s.branch)
       grid = std::move(grid).child(detail_row(

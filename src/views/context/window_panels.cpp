@@ -126,9 +126,11 @@ std::optional<FocusedSubject> workbench_subject(const workbench::Workbench& wb,
 }
 
 void sync_panels(WindowPanels& panels, const std::optional<ui::View<workbench::Workbench>>& workbench,
-                 const std::vector<records::ConversationSummary>& conversations, ui::App& app) {
+                 const std::vector<records::ConversationSummary>& conversations, ui::App& app,
+                 const SpacePictureLookup& space_picture) {
   std::optional<FocusedSubject> subject;
   if (workbench) subject = workbench_subject(workbench->read(app), conversations);
+  if (subject && space_picture) subject->space_picture = space_picture(subject->space_id);
   for (auto& [handle, p] : app.global<AllPanels>().windows)
     if (&p == &panels)
       app.global<AllPanels>().workbenches[handle] =

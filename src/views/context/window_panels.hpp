@@ -39,12 +39,16 @@ struct LayoutHooks {
 // The window's panels, built on first use with the remembered view and library scope of `layout`.
 WindowPanels& panels_for(ui::Window& window, ui::App& app, const records::ClientLayout& layout, LayoutHooks hooks);
 
+// The uploaded picture of a space that the root view's sidebar has fetched, or none.
+using SpacePictureLookup = std::function<std::shared_ptr<const ui::RenderImage>(const std::string& space_id)>;
+
 // Hands both panels the subject of the workbench's focused pane (none without a workbench), made
-// with `conversations` (the sidebar's, handed over by the root view); a panel whose subject is
-// unchanged is left alone. Opening a file asks the workbench to show it beside
-// the focused pane.
+// with `conversations` (the sidebar's, handed over by the root view) and the space's picture from
+// `space_picture`; a panel whose subject is unchanged is left alone. Opening a file asks the
+// workbench to show it beside the focused pane.
 void sync_panels(WindowPanels& panels, const std::optional<ui::View<workbench::Workbench>>& workbench,
-                 const std::vector<records::ConversationSummary>& conversations, ui::App& app);
+                 const std::vector<records::ConversationSummary>& conversations, ui::App& app,
+                 const SpacePictureLookup& space_picture = {});
 
 // Tells both panels whether the window shows them; a hidden panel fetches nothing.
 void set_panels_open(WindowPanels& panels, bool open, ui::App& app);

@@ -15,6 +15,10 @@
 #include "records/tabs.hpp"
 #include "records/workspaces.hpp"
 
+namespace ui {
+struct RenderImage;
+}
+
 // What the context panel shows of the focused pane, and the pure steps that turn it into rows:
 // the subject itself (built from the workbench's records and the host's conversations), the
 // views it offers, the agent's plan split into groups, the written files split by the agent's
@@ -45,6 +49,7 @@ struct FocusedSubject {
   std::string space_label;
   std::uint8_t space_kind = kNoSpace;
   std::optional<records::IconAppearance> space_appearance;  // the space's own icon, when it has one
+  std::shared_ptr<const ui::RenderImage> space_picture;     // its uploaded picture, once the sidebar fetched it
   std::optional<std::string> branch;
   std::vector<records::PullRequestBadge> pull_requests;
   std::vector<AgentStep> steps;

@@ -99,9 +99,14 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
            });
          });
        }});
+  const Sidebar& sidebar = sidebar_.read(cx.app());
   context::sync_panels(panels,
                        page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt,
-                       sidebar_.read(cx.app()).conversations(), cx.app());
+                       sidebar.conversations(), cx.app(),
+                       [&sidebar](const std::string& space_id) -> std::shared_ptr<const ui::RenderImage> {
+                         const auto found = sidebar.icon_images().find(space_id);
+                         return found == sidebar.icon_images().end() ? nullptr : found->second;
+                       });
   // The sidebar highlights the tab and pane the workbench shows (none on other pages).
   {
     std::optional<std::string> tab, pane;
