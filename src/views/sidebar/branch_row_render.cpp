@@ -77,14 +77,7 @@ ui::AnyElement SidebarRender::branch_row(Sidebar& s, const records::SpaceSummary
     // The agent's tab, then the branch it works on, which gives way first.
     left = std::move(left)
                .child(blocks::render_truncated_text(agent_tab->label.empty() ? branch : agent_tab->label))
-               .child(ui::div()
-                          .flex_shrink(8)
-                          .min_w(ui::px(0))
-                          .max_w(look.px(96))
-                          .text_size(look.px(12))
-                          .font_weight(400)
-                          .text_color(hsla(c.fg_faint()))
-                          .child(blocks::render_truncated_text(branch)));
+               .child(yielding_branch_text(cx.app(), branch));
   } else {
     left = std::move(left).child(blocks::render_truncated_text(branch));
     if (expandable) left = std::move(left).child(blocks::make_disclosure_caret(cx.app(), !collapsed));

@@ -382,6 +382,18 @@ ui::Div SidebarRender::add_create_in_button(Sidebar& s, ui::Div row, const std::
   return std::move(row).child(blocks::with_text_tooltip(std::move(button), id, "Create in " + place));
 }
 
+ui::Div SidebarRender::yielding_branch_text(ui::App& app, const std::string& branch) {
+  const Look look(app);
+  return ui::div()
+      .flex_shrink(8)
+      .min_w(ui::px(0))
+      .max_w(look.px(96))
+      .text_size(look.px(12))
+      .font_weight(400)
+      .text_color(hsla(look.c().fg_faint()))
+      .child(blocks::render_truncated_text(branch));
+}
+
 ui::AnyElement SidebarRender::track_create_hover(ui::AnyElement row, const std::string& hover_group,
                                                  ui::Context<Sidebar>& cx) {
   return ui::div().flex_col().child(std::move(row)).on_hover([weak = cx.weak_view(), hover_group](bool entered,
@@ -490,14 +502,7 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
                   .child(blocks::render_truncated_text(label));
   // Name and branch share the row: the branch gives way first, so a short name stays whole.
   if (kind.branch_leaf || (agent_tab && space.git && space.git->branch))
-    left = std::move(left).child(ui::div()
-                                     .flex_shrink(8)
-                                     .min_w(ui::px(0))
-                                     .max_w(look.px(96))
-                                     .text_size(look.px(12))
-                                     .font_weight(400)
-                                     .text_color(hsla(c.fg_faint()))
-                                     .child(blocks::render_truncated_text(*space.git->branch)));
+    left = std::move(left).child(yielding_branch_text(cx.app(), *space.git->branch));
   row = std::move(row).child(std::move(left));
   if (kind.expandable) row = std::move(row).child(blocks::make_disclosure_caret(cx.app(), !collapsed));
   row = std::move(row).child(ui::div().flex_1());

@@ -137,6 +137,8 @@ struct SidebarRender {
   // A row given `add_create_in_button` with a right offset, inside a box that tells the sidebar
   // when the pointer comes over it and leaves, so that the row makes room for its create button.
   static ui::AnyElement track_create_hover(ui::AnyElement row, const std::string& hover_group, ui::Context<Sidebar>& cx);
+  // A row's branch beside its name, in the faint small text, that gives way before the name does.
+  static ui::Div yielding_branch_text(ui::App& app, const std::string& branch);
   // Asks the host to fetch the space's requests again; an error the host reports, or a failure,
   // reads "Could not refresh <requests>: <why>"; the sidebar's requests and lists follow either way.
   static void refresh_space_pull_requests(Sidebar& s, std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
