@@ -350,21 +350,105 @@ TEST(CanvasProvenance, LinksRunFromTheCreatingAgentToTheSpaceItMade) {
       {space_card("A", "c-a"), space_card("B", "c-b"), space_card("C", "c-c", by_conversation("c-a")),
        space_card("S", "c-s", by_conversation("c-s"))})};
   const auto grid = sc::layout_grid(cards, {}, 1.7f);
-  const auto links = prov::compute_links(cards, grid.cards);
+  const auto links = prov::compute_links(cards, grid.cards, grid.rows);
   ASSERT_EQ(links.size(), 1u) << "a creator inside the space's own tree draws nothing";
   EXPECT_EQ(links[0].id, "tab:A>space:C");
   const auto& maker = placed(grid, "tab:A");
   const auto& made = placed(grid, "space:C");
-  EXPECT_EQ(links[0].path.from, (sc::CanvasPoint{maker.x + maker.width / 2, maker.y + maker.height}));
-  EXPECT_EQ(links[0].path.segments.back().to, (sc::CanvasPoint{made.x + made.width / 2, made.y}));
-  float left = 0;
-  for (const auto& p : grid.cards) left = std::min(left, p.x);
-  const bool passes_left = std::any_of(links[0].path.segments.begin(), links[0].path.segments.end(),
-                                       [&](const sc::ConnectorSegment& s) { return s.to.x == left - 12; });
-  EXPECT_TRUE(passes_left) << "it runs left of every card";
+  EXPECT_EQ(links[0].path.from, (sc::CanvasPoint{maker.x + maker.width, maker.y + 20})) << "out of the maker's right side";
+  EXPECT_EQ(links[0].path.segments.back().to, (sc::CanvasPoint{made.x, made.y + 20})) << "in at the made card's left";
+  float bottom = 0;
+  for (const auto& p : grid.cards) bottom = std::max(bottom, p.y + p.height);
+  const bool on_bus = std::any_of(links[0].path.segments.begin(), links[0].path.segments.end(),
+                                  [&](const sc::ConnectorSegment& s) { return s.to.y == bottom + 28; });
+  EXPECT_TRUE(on_bus) << "it runs along the bus line below every card";
   // A creator whose card is not placed (folded away) draws nothing.
   const auto folded = sc::layout_grid(cards, {"space:A"}, 1.7f);
-  EXPECT_TRUE(prov::compute_links(cards, folded.cards).empty());
+  EXPECT_TRUE(prov::compute_links(cards, folded.cards, folded.rows).empty());
+}
+
+// A made card heading a later grid row is reached along the left line and the gap above its row;
+// anywhere else (the free arrangement has no rows) the link climbs straight from the bus line.
+TEST(CanvasProvenance, ALinkToALaterRowGoesRoundByTheLeftLine) {
+  auto at = [](std::string id, float x, float y) {
+    sc::PlacedCard p;
+    p.card.id = std::move(id);
+    p.x = x, p.y = y, p.width = 100, p.height = 50;
+    return p;
+  };
+  const std::vector<sc::PlacedCard> cards{at("m", 0, 0), at("m2", 150, 0), at("s", 200, 200)};
+  prov::PlacedIndex index;
+  for (const auto& c : cards) index.emplace(c.card.id, &c);
+  const prov::TextMap top_of{{"m", "m"}, {"m2", "m"}, {"s", "s"}};
+  auto points = [](const sc::ConnectorPath& path) {
+    // The route's corners are the curves' control points.
+    std::vector<sc::CanvasPoint> out{path.from};
+    for (const auto& s : path.segments)
+      if (s.curve) out.push_back(s.control);
+    out.push_back(path.segments.back().to);
+    return out;
+  };
+  const auto free = points(prov::route_link(index, top_of, {}, {}, 278, -12, cards[0], cards[2]));
+  EXPECT_EQ(free, (std::vector<sc::CanvasPoint>{{100, 20}, {262, 20}, {262, 278}, {188, 278}, {188, 220}, {200, 220}}))
+      << "past the maker's whole tree (m2 reaches 250), down, along the bus line and up";
+  const auto grid = points(prov::route_link(index, top_of, {}, {"s"}, 278, -12, cards[0], cards[2]));
+  EXPECT_EQ(grid, (std::vector<sc::CanvasPoint>{{100, 20}, {262, 20}, {262, 278}, {-12, 278}, {-12, 164}, {188, 164},
+                                                {188, 220}, {200, 220}}));
+}
+
+TEST(CanvasPaths, RoundingCleansTheRouteAndCapsTheRadius) {
+  struct Case {
+    const char* name;
+    std::vector<sc::CanvasPoint> route;
+    std::vector<sc::ConnectorSegment> segments;
+  };
+  const Case cases[] = {
+      {"a duplicate point is dropped", {{0, 0}, {0, 0.3f}, {10, 0}, {10, 10}},
+       {{false, {}, {5, 0}}, {true, {10, 0}, {10, 5}}, {false, {}, {10, 10}}}},
+      {"the middle of a straight run is dropped", {{0, 0}, {5, 0}, {10, 0}, {10, 20}},
+       {{false, {}, {5, 0}}, {true, {10, 0}, {10, 5}}, {false, {}, {10, 20}}}},
+      {"long legs get the full radius", {{0, 0}, {40, 0}, {40, 40}},
+       {{false, {}, {34, 0}}, {true, {40, 0}, {40, 6}}, {false, {}, {40, 40}}}},
+      {"one point is a move and a line to it", {{3, 4}}, {{false, {}, {3, 4}}}},
+  };
+  for (const auto& c : cases) {
+    const auto path = prov::round_corners(c.route);
+    EXPECT_EQ(path.from, c.route.front()) << c.name;
+    EXPECT_EQ(path.segments, c.segments) << c.name;
+  }
+  EXPECT_TRUE(prov::round_corners({}).segments.empty());
+}
+
+TEST(CanvasPaths, FlatteningAndDashing) {
+  using P = prov::Point;
+  auto same = [](const std::vector<prov::Polyline>& got, const std::vector<std::vector<std::pair<float, float>>>& want) {
+    if (got.size() != want.size()) return false;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      if (got[i].size() != want[i].size()) return false;
+      for (std::size_t j = 0; j < got[i].size(); ++j)
+        if (std::abs(got[i][j].x - want[i][j].first) > 1e-4f || std::abs(got[i][j].y - want[i][j].second) > 1e-4f)
+          return false;
+    }
+    return true;
+  };
+  // A quarter curve adds six points ending at its end point.
+  const auto flat = sc::flatten_segments(sc::ConnectorPath{{0, 0}, {{true, {10, 0}, {10, 10}}, {false, {}, {10, 20}}}});
+  ASSERT_EQ(flat.size(), 1u);
+  ASSERT_EQ(flat[0].size(), 8u);
+  EXPECT_NEAR(flat[0][3].x, 7.5f, 1e-4f);  // t = 1/2: (1/2)·10 + (1/4)·10
+  EXPECT_NEAR(flat[0][3].y, 2.5f, 1e-4f);
+  EXPECT_EQ(flat[0][6].x, 10);
+  EXPECT_EQ(flat[0][6].y, 10);
+  EXPECT_TRUE(sc::flatten_segments(sc::ConnectorPath{}).empty());
+
+  const std::vector<P> line{{0, 0}, {10, 0}};
+  EXPECT_TRUE(same(sc::split_dashes(line, 4, 2), {{{0, 0}, {4, 0}}, {{6, 0}, {10, 0}}}));
+  EXPECT_TRUE(same(sc::split_dashes(line, 4, 3), {{{0, 0}, {4, 0}}, {{7, 0}, {10, 0}}})) << "the last piece is kept";
+  const std::vector<P> corner{{0, 0}, {3, 0}, {3, 0}, {3, 3}};
+  EXPECT_TRUE(same(sc::split_dashes(corner, 4, 1), {{{0, 0}, {3, 0}, {3, 1}}, {{3, 2}, {3, 3}}}))
+      << "a dash carries across the corner; the empty segment is skipped";
+  EXPECT_TRUE(sc::split_dashes(std::vector<P>{{1, 1}}, 4, 2).empty());
+  EXPECT_TRUE(sc::split_dashes(std::vector<P>{}, 4, 2).empty());
 }
 
 // The walks the canvas takes over its cards: a card found depth first, items listed below their
@@ -454,7 +538,7 @@ TEST(CanvasProvenance, ALinkCarriesTheCardsOfTheSpaceTheSameAgentMade) {
   made.children.push_back(by_other);
   const std::vector<sc::CanvasCard> cards = prov::order_by_provenance({space_card("A", "c-a"), made});
   const auto grid = sc::layout_grid(cards, {}, 1.7f);
-  const auto links = prov::compute_links(cards, grid.cards);
+  const auto links = prov::compute_links(cards, grid.cards, grid.rows);
   ASSERT_EQ(links.size(), 1u);
   EXPECT_EQ(links[0].facts, (std::vector<std::string>{"tab:C", "tab:C2"}));
 }

@@ -472,11 +472,15 @@ TEST_F(AgentCanvasTest, ALinkUnderThePointerLightsUpAndAPressPicksItsCards) {
   ASSERT_EQ(canvas().links().size(), 1u);
   const auto link = canvas().links()[0];
   EXPECT_EQ(link.id, "tab:t1>space:s2");
-  // A point of the link's leg that runs left of every card, in window pixels.
-  float left = INFINITY;
-  for (const auto& s : link.path.segments) left = std::min(left, s.to.x);
-  const float middle = (link.path.from.y + 14 + link.path.segments.back().to.y - 14) / 2;
-  const ui::Point on_link{canvas().pan().x + left * canvas().zoom(), canvas().pan().y + middle * canvas().zoom()};
+  // The middle of the link's run along the bus line below every card, in window pixels.
+  float bus = -INFINITY, from_x = INFINITY, to_x = -INFINITY;
+  for (const auto& line : sc::flatten_segments(link.path))
+    for (const auto& p : line) bus = std::max(bus, p.y);
+  for (const auto& line : sc::flatten_segments(link.path))
+    for (const auto& p : line)
+      if (p.y == bus) from_x = std::min(from_x, p.x), to_x = std::max(to_x, p.x);
+  ASSERT_GT(to_x - from_x, 24) << "a run long enough to point at";
+  const ui::Point on_link{canvas().pan().x + (from_x + to_x) / 2 * canvas().zoom(), canvas().pan().y + bus * canvas().zoom()};
   const auto accent = theme::to_ui(theme::get_or_build_current(h.app())->accent());
   auto lit_lines = [&] {
     std::size_t n = 0;

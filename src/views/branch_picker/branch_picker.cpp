@@ -23,21 +23,6 @@ namespace {
 
 constexpr const char* kMono = "JetBrainsMono Nerd Font";
 
-const records::LocalBranch* find_local(const BranchListing& listing, const std::string& name) {
-  for (const auto& b : listing.local)
-    if (b.name == name) return &b;
-  return nullptr;
-}
-
-const records::RemoteBranches* find_remote(const BranchListing& listing, const std::string& name) {
-  for (const auto& r : listing.remotes)
-    if (r.name == name) return &r;
-  return nullptr;
-}
-
-std::string remote_default(const records::RemoteBranches& remote) {
-  return fmt::format("{}/{}", remote.name, remote.default_branch.value_or("main"));
-}
 
 // The ThemeColors entry at a position of its declared order.
 ui::Hsla slot(const Look& look, std::size_t index) { return hsla(look.c().entries[index]); }
@@ -48,13 +33,9 @@ ui::Hsla slot(const Look& look, std::size_t index) { return hsla(look.c().entrie
 
 std::optional<std::string> PickerRules::checkout_note(const std::string& name) const {
   if (!listing) return std::nullopt;
-  const records::LocalBranch* branch = find_local(*listing, name);
-  if (!branch || !branch->checked_out_at) return std::nullopt;
-  if (mode == BranchPickerMode::Switch && listing->current && *listing->current == name) return "current";
-  std::string_view path = *branch->checked_out_at;
-  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
-  if (const auto slash = path.rfind('/'); slash != std::string_view::npos) path.remove_prefix(slash + 1);
-  return std::string(path);
+  const records::LocalBranch* branch = listing->find_local(name);
+  if (!branch) return std::nullopt;
+  return records::local_branch_mark(*listing, *branch, mode == BranchPickerMode::Switch);
 }
 
 std::vector<BranchRow> PickerRules::current_rows() const {
@@ -71,17 +52,16 @@ std::vector<BranchRow> PickerRules::current_rows() const {
       row.taken = note.has_value();
       rows.push_back(std::move(row));
     }
-  } else if (const records::RemoteBranches* r = find_remote(*listing, *remote)) {
+  } else if (const records::RemoteBranches* r = listing->find_remote(*remote)) {
     for (const auto& name : r->branches) {
       BranchRow row;
       row.name = name;
       row.label = name;
-      if (find_local(*listing, name)) {
+      if (listing->find_local(name)) {
         // The branch exists here too: choosing it uses the local branch.
         row.kind = BranchRow::Kind::Local;
-        const auto note = checkout_note(name);
-        row.note = note ? *note : std::string("has a local branch");
-        row.taken = note.has_value();
+        row.note = records::remote_branch_mark(*listing, name, mode == BranchPickerMode::Switch);
+        row.taken = checkout_note(name).has_value();
       } else {
         row.kind = BranchRow::Kind::Remote;
         row.remote = r->name;
@@ -97,7 +77,7 @@ std::vector<BranchRow> PickerRules::current_rows() const {
   std::ranges::stable_sort(kept, [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<BranchRow> out;
   for (auto& [score, row] : kept) out.push_back(std::move(row));
-  const bool exists = find_local(*listing, trimmed) ||
+  const bool exists = listing->find_local(trimmed) ||
                       std::ranges::any_of(out, [&](const BranchRow& r) { return r.label == trimmed; });
   if (!exists) {
     BranchRow create;
@@ -111,7 +91,7 @@ std::vector<BranchRow> PickerRules::current_rows() const {
 
 std::string PickerRules::default_base() const {
   if (listing && remote)
-    if (const records::RemoteBranches* r = find_remote(*listing, *remote)) return remote_default(*r);
+    if (const records::RemoteBranches* r = listing->find_remote(*remote)) return r->default_base();
   if (listing && listing->current) return *listing->current;
   return "HEAD";
 }
@@ -121,7 +101,7 @@ std::vector<std::string> PickerRules::base_candidates() const {
   if (!listing) return all;
   all.push_back(default_base());
   if (listing->current) all.push_back(*listing->current);
-  for (const auto& r : listing->remotes) all.push_back(remote_default(r));
+  for (const auto& r : listing->remotes) all.push_back(r.default_base());
   for (const auto& b : listing->local) all.push_back(b.name);
   std::vector<std::string> out;
   for (auto& text : all)

@@ -30,26 +30,14 @@ namespace {
 
 constexpr float kTopBar = 44;
 
-// The connector at `zoom` with each point placed by `place` (a screen point from a zoomed one);
-// a curve becomes six points along it, so that every drawn point can be placed.
+// The connector at `zoom` with each point placed by `place` (a screen point from a zoomed one),
+// through the polylines it flattens to, so that every drawn point can be placed.
 template <typename Place>
 ui::Path snapped_path(const sc::ConnectorPath& c, float zoom, const Place& place) {
-  auto zoomed = [&](sc::CanvasPoint p) { return ui::Point{p.x * zoom, p.y * zoom}; };
   ui::Path path;
-  ui::Point last = zoomed(c.from);
-  path.move_to(place(last));
-  for (const auto& s : c.segments) {
-    const ui::Point to = zoomed(s.to);
-    if (s.curve) {
-      const ui::Point k = zoomed(s.control);
-      for (int i = 1; i <= 6; ++i) {
-        const float t = static_cast<float>(i) / 6, u = 1 - t;
-        path.line_to(place({u * u * last.x + 2 * u * t * k.x + t * t * to.x, u * u * last.y + 2 * u * t * k.y + t * t * to.y}));
-      }
-    } else {
-      path.line_to(place(to));
-    }
-    last = to;
+  for (const auto& line : sc::flatten_segments(c)) {
+    path.move_to(place({line.front().x * zoom, line.front().y * zoom}));
+    for (std::size_t i = 1; i < line.size(); ++i) path.line_to(place({line[i].x * zoom, line[i].y * zoom}));
   }
   return path;
 }
@@ -242,7 +230,7 @@ void AgentCanvas::fit_to_view(Cx& cx) {
 
 bool AgentCanvas::apply_fit() {
   const bool links = (arrangement_ == blocks::CanvasLayout::Grid || arrangement_ == blocks::CanvasLayout::Free) &&
-                     !state::canvas_provenance::compute_links(cards_, layout_.cards).empty();
+                     !state::canvas_provenance::compute_links(cards_, layout_.cards, layout_.rows).empty();
   const auto camera = fit_camera(layout_.left, layout_.top, layout_.width, layout_.height, (*viewport_)->size, expert_, links);
   // Without content (or before the surface has a size) the camera stays, and the next chance fits.
   if (!camera) return false;
@@ -662,7 +650,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
   // (the tree nests such spaces under their creators instead).
   links_.clear();
   if (arrangement_ == blocks::CanvasLayout::Grid || arrangement_ == blocks::CanvasLayout::Free)
-    links_ = state::canvas_provenance::compute_links(cards_, layout_.cards);
+    links_ = state::canvas_provenance::compute_links(cards_, layout_.cards, layout_.rows);
   auto link_named = [&](const std::optional<std::string>& id) -> const sc::CardLink* {
     if (!id) return nullptr;
     const auto it = std::find_if(links_.begin(), links_.end(), [&](const sc::CardLink& l) { return l.id == *id; });

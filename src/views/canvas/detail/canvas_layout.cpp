@@ -6,6 +6,7 @@
 #include <map>
 
 #include "views/canvas/detail/canvas_order.hpp"
+#include "views/canvas/detail/canvas_provenance.hpp"
 #include "views/model/spaces/tab_title.hpp"
 
 namespace state::canvas {
@@ -538,21 +539,9 @@ Measured measure_subtree(const CanvasCard& card, const std::unordered_set<std::s
 }
 
 ConnectorPath later_row_connector(float px, float pb, float left, float cx, float ct) {
-  // Around the left of the subtree, then down to the child: corners rounded by at most 6.
-  const std::vector<CanvasPoint> pts{{px, pb}, {px, pb + 28}, {left - 12, pb + 28}, {left - 12, ct - 28}, {cx, ct - 28}, {cx, ct}};
-  ConnectorPath path;
-  path.from = pts[0];
-  for (std::size_t i = 1; i + 1 < pts.size(); ++i) {
-    const CanvasPoint a = pts[i - 1], b = pts[i], c = pts[i + 1];
-    const float in = std::hypot(b.x - a.x, b.y - a.y), out = std::hypot(c.x - b.x, c.y - b.y);
-    const float r = std::min({6.f, in / 2, out / 2});
-    const CanvasPoint before{in > 0 ? b.x + (a.x - b.x) * r / in : b.x, in > 0 ? b.y + (a.y - b.y) * r / in : b.y};
-    const CanvasPoint after{out > 0 ? b.x + (c.x - b.x) * r / out : b.x, out > 0 ? b.y + (c.y - b.y) * r / out : b.y};
-    path.segments.push_back({false, {}, before});
-    path.segments.push_back({true, b, after});
-  }
-  path.segments.push_back({false, {}, pts.back()});
-  return path;
+  // Around the left of the subtree, then down to the child.
+  const CanvasPoint pts[] = {{px, pb}, {px, pb + 28}, {left - 12, pb + 28}, {left - 12, ct - 28}, {cx, ct - 28}, {cx, ct}};
+  return state::canvas_provenance::round_corners(pts);
 }
 
 float place_subtree(const CanvasCard& card, float x, float y, std::size_t depth, const std::unordered_set<std::string>& collapsed,

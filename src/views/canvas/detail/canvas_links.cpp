@@ -1,5 +1,6 @@
 #include "views/canvas/detail/canvas_links.hpp"
 
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -18,11 +19,14 @@ TextPairs collect_text_pairs(const std::string& text, std::span<const std::strin
   return pairs;
 }
 
-float distance_to_path(const ConnectorPath& path, float x, float y) {
+std::vector<state::canvas_provenance::Polyline> flatten_segments(const ConnectorPath& path) {
   namespace prov = state::canvas_provenance;
-  // The same points the painter strokes, so that what is hovered is what is seen.
-  prov::Polyline line{{path.from.x, path.from.y}};
+  // A connector always starts with its move, so the only path without one is the empty path.
+  std::vector<prov::Polyline> out;
+  if (path.segments.empty()) return out;
+  out.push_back({{path.from.x, path.from.y}});
   for (const auto& s : path.segments) {
+    auto& line = out.back();
     if (!s.curve) {
       line.push_back({s.to.x, s.to.y});
       continue;
@@ -34,8 +38,54 @@ float distance_to_path(const ConnectorPath& path, float x, float y) {
                       u * u * p0.y + 2 * u * t * s.control.y + t * t * s.to.y});
     }
   }
-  return prov::fold_nearest_distance(std::span<const prov::Polyline>(&line, 1), {x, y},
-                                     std::numeric_limits<float>::infinity());
+  return out;
+}
+
+std::vector<state::canvas_provenance::Polyline> split_dashes(std::span<const state::canvas_provenance::Point> points,
+                                                             float dash, float gap) {
+  namespace prov = state::canvas_provenance;
+  std::vector<prov::Polyline> out;
+  if (points.empty()) return out;
+  // Nothing would ever advance along the line.
+  if (dash <= 0 && gap <= 0) {
+    if (points.size() >= 2) out.emplace_back(points.begin(), points.end());
+    return out;
+  }
+  bool in_dash = true;
+  float remaining = dash;
+  prov::Polyline current{points.front()};
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const prov::Point a = points[i - 1], b = points[i];
+    const float length = std::hypot(b.x - a.x, b.y - a.y);
+    if (length == 0) continue;
+    float walked = 0;
+    while (remaining < length - walked) {
+      walked += remaining;
+      const prov::Point reached{a.x + (b.x - a.x) * walked / length, a.y + (b.y - a.y) * walked / length};
+      if (in_dash) {
+        current.push_back(reached);
+        out.push_back(std::move(current));
+        current.clear();
+        remaining = gap;
+      } else {
+        current = {reached};
+        remaining = dash;
+      }
+      in_dash = !in_dash;
+    }
+    remaining -= length - walked;
+    if (in_dash) current.push_back(b);
+  }
+  if (in_dash && current.size() >= 2) out.push_back(std::move(current));
+  return out;
+}
+
+float distance_to_path(const ConnectorPath& path, float x, float y) {
+  namespace prov = state::canvas_provenance;
+  // The same points the painter strokes, so that what is hovered is what is seen.
+  auto lines = flatten_segments(path);
+  if (lines.empty()) lines.push_back({{path.from.x, path.from.y}});
+  return prov::fold_nearest_distance(lines, {x, y}, std::numeric_limits<float>::infinity());
 }
 
 std::optional<std::size_t> nearest_link(std::span<const CardLink> links, CanvasPoint point, float reach) {

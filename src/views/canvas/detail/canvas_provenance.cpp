@@ -98,65 +98,109 @@ std::vector<CanvasCard> order_by_provenance(const std::vector<CanvasCard>& cards
   return out;
 }
 
-namespace {
-
-// The polyline as a connector whose corners are quarter curves of at most `radius`.
-state::canvas::ConnectorPath rounded_path(const std::vector<state::canvas::CanvasPoint>& points, float radius) {
-  using state::canvas::CanvasPoint;
-  state::canvas::ConnectorPath path;
-  if (points.empty()) return path;
-  path.from = points.front();
-  auto toward = [](CanvasPoint a, CanvasPoint b, float d) {
-    const float len = std::hypot(b.x - a.x, b.y - a.y);
-    if (len <= 0) return a;
-    return CanvasPoint{a.x + (b.x - a.x) * d / len, a.y + (b.y - a.y) * d / len};
-  };
-  for (std::size_t i = 1; i + 1 < points.size(); ++i) {
-    const auto prev = points[i - 1], at = points[i], next = points[i + 1];
-    const float r = std::min({radius, std::hypot(at.x - prev.x, at.y - prev.y) / 2, std::hypot(next.x - at.x, next.y - at.y) / 2});
-    path.segments.push_back({false, {}, toward(at, prev, r)});
-    path.segments.push_back({true, at, toward(at, next, r)});
+ConnectorPath round_corners(std::span<const CanvasPoint> points) {
+  // A point on top of the last kept one adds nothing, and the middle of a straight run would be a
+  // corner of radius 0: both go before the corners are rounded.
+  std::vector<CanvasPoint> route;
+  route.reserve(points.size());
+  auto near = [](float a, float b) { return std::abs(a - b) <= 0.5f; };
+  for (const auto p : points) {
+    if (!route.empty() && near(route.back().x, p.x) && near(route.back().y, p.y)) continue;
+    if (route.size() >= 2) {
+      const auto a = route[route.size() - 2], m = route.back();
+      const bool along_x = near(a.x, m.x) && near(m.x, p.x) && near(a.x, p.x);
+      const bool along_y = near(a.y, m.y) && near(m.y, p.y) && near(a.y, p.y);
+      if (along_x || along_y) route.pop_back();
+    }
+    route.push_back(p);
   }
-  if (points.size() > 1) path.segments.push_back({false, {}, points.back()});
+  ConnectorPath path;
+  if (route.empty()) return path;
+  path.from = route.front();
+  for (std::size_t i = 1; i + 1 < route.size(); ++i) {
+    const auto a = route[i - 1], p = route[i], b = route[i + 1];
+    const float la = std::hypot(p.x - a.x, p.y - a.y), lb = std::hypot(b.x - p.x, b.y - p.y);
+    const float r = std::min({la / 2, 6.f, lb / 2});
+    path.segments.push_back({false, {}, {p.x - r * (p.x - a.x) / la, p.y - r * (p.y - a.y) / la}});
+    path.segments.push_back({true, p, {p.x + r * (b.x - p.x) / lb, p.y + r * (b.y - p.y) / lb}});
+  }
+  path.segments.push_back({false, {}, route.back()});
   return path;
 }
 
-}  // namespace
+ConnectorPath route_link(const PlacedIndex& placed, const TextMap& top_of, const TextMap& branch_of,
+                         const std::unordered_set<std::string>& row_roots, float bus_y, float left_x,
+                         const PlacedCard& maker, const PlacedCard& made) {
+  // Out of the maker's right side past every card of its branch (of its whole tree when the maker
+  // is a tree's top card), so the run down to the bus line stays clear of its own island.
+  auto key_of = [](const TextMap& map, const std::string& id) -> const std::string* {
+    const auto it = map.find(id);
+    return it == map.end() ? nullptr : &it->second;
+  };
+  const std::string* branch = key_of(branch_of, maker.card.id);
+  const TextMap& lanes = branch ? branch_of : top_of;
+  const std::string* lane = branch ? branch : key_of(top_of, maker.card.id);
+  float lane_right = maker.x + maker.width;
+  if (lane)
+    for (const auto& [id, p] : placed)
+      if (const std::string* other = key_of(lanes, id); other && *other == *lane)
+        lane_right = std::max(lane_right, p->x + p->width);
+  const float a = lane_right + 12, exit_y = maker.y + 20;
+  const float d = made.x - 12, entry_y = made.y + 20;
+  std::vector<CanvasPoint> route{{maker.x + maker.width, exit_y}, {a, exit_y}, {a, bus_y}};
+  // A grid row below the first is reached from the left line and the gap above its row, so that
+  // the climb from the bus line passes no other row's cards.
+  if (row_roots.contains(made.card.id) && made.y >= 36) {
+    route.push_back({left_x, bus_y});
+    route.push_back({left_x, made.y - 36});
+    route.push_back({d, made.y - 36});
+  } else {
+    route.push_back({d, bus_y});
+  }
+  route.push_back({d, entry_y});
+  route.push_back({made.x, entry_y});
+  return round_corners(route);
+}
 
-std::vector<CardLink> compute_links(const std::vector<CanvasCard>& cards,
-                                          std::span<const state::canvas::PlacedCard> placed) {
+std::vector<CardLink> compute_links(const std::vector<CanvasCard>& cards, std::span<const PlacedCard> placed,
+                                    std::span<const state::canvas::LayoutRow> rows) {
   std::vector<CardLink> links;
-  std::unordered_map<std::string, const state::canvas::PlacedCard*> by_id;
+  PlacedIndex by_id;
   std::unordered_set<std::string> placed_ids;
-  float left = 0;
+  float left = 0, bus = 0;
   for (const auto& p : placed) {
     by_id.emplace(p.card.id, &p);
     placed_ids.insert(p.card.id);
     left = std::min(left, p.x);
+    bus = std::max(bus, p.y + p.height);
   }
   left -= 12;
+  bus += 28;
+  TextMap top_of, branch_of;
   std::vector<const CanvasCard*> placed_cards;
-  std::unordered_map<std::string, std::string> top_of;
-  for (const auto& top : cards)
-    for (const auto* c : collect_subtree(top)) {
-      top_of.emplace(c->id, top.id);
-      if (by_id.contains(c->id)) placed_cards.push_back(c);
-    }
+  for (const auto& top : cards) {
+    top_of.emplace(top.id, top.id);
+    if (by_id.contains(top.id)) placed_cards.push_back(&top);
+    for (const auto& child : top.children)
+      for (const auto* c : collect_subtree(child)) {
+        top_of.emplace(c->id, top.id);
+        branch_of.emplace(c->id, child.id);
+        if (by_id.contains(c->id)) placed_cards.push_back(c);
+      }
+  }
+  std::unordered_set<std::string> row_roots;
+  for (const auto& row : rows) row_roots.insert(row.root_ids.begin(), row.root_ids.end());
   for (const auto& created : cards) {
     const auto s = by_id.find(created.id);
     if (s == by_id.end() || !created.creator) continue;
     const auto* maker = find_creator_card(*created.creator, placed_cards);
     if (!maker || top_of[maker->id] == created.id) continue;
-    const auto& m = *by_id.at(maker->id);
-    const auto& t = *s->second;
-    const state::canvas::CanvasPoint from{m.x + m.width / 2, m.y + m.height}, to{t.x + t.width / 2, t.y};
-    const float out_y = from.y + 14, in_y = to.y - 14;
     // The cards of the created space that the same agent made light up with the link.
     std::vector<std::string> facts;
     for (const auto* c : collect_subtree(created))
       if (state::canvas::is_same_creator_card(*created.creator, placed_ids, *c)) facts.push_back(c->id);
     links.push_back({maker->id + ">" + created.id, maker->id, created.id, std::move(facts),
-                     rounded_path({from, {from.x, out_y}, {left, out_y}, {left, in_y}, {to.x, in_y}, to}, 8)});
+                     route_link(by_id, top_of, branch_of, row_roots, bus, left, *by_id.at(maker->id), *s->second)});
   }
   return links;
 }

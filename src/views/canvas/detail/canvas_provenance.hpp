@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -32,12 +33,28 @@ std::vector<const CanvasCard*> collect_subtree(const CanvasCard& card);
 // their order, after the others).
 std::vector<CanvasCard> order_by_provenance(const std::vector<CanvasCard>& cards);
 using state::canvas::CardLink;
+using state::canvas::CanvasPoint;
+using state::canvas::ConnectorPath;
+using state::canvas::PlacedCard;
+using PlacedIndex = std::unordered_map<std::string, const PlacedCard*>;
+using TextMap = std::unordered_map<std::string, std::string>;
+
+// The route as a path: points within half a unit of the one before and the middles of straight
+// runs left out, then every corner rounded by a quarter curve of radius min(6, half of each leg).
+ConnectorPath round_corners(std::span<const CanvasPoint> points);
+// The path of one link: out of the maker's right side, 20 below its top, past the cards of its
+// branch; down to the bus line below every card; then up to 12 left of the made card and in at
+// its left side, 20 below its top. A made card heading a grid row below the first is reached
+// along the left line and the gap 36 above its row instead of climbing through the rows between.
+ConnectorPath route_link(const PlacedIndex& placed, const TextMap& top_of, const TextMap& branch_of,
+                         const std::unordered_set<std::string>& row_roots, float bus_y, float left_x,
+                         const PlacedCard& maker, const PlacedCard& made);
 // The links of the grid and free arrangements: one per placed top-level card whose creator's card
-// is placed in another tree. Each runs out below the creator's card to the left of everything,
-// along it, and in above the created card, with rounded corners. Its facts are the placed cards of
-// the created tree, groups aside, that name the same creator, in pre-order.
-std::vector<CardLink> compute_links(const std::vector<CanvasCard>& cards,
-                                          std::span<const state::canvas::PlacedCard> placed);
+// is placed in another tree. The bus line is 28 below the lowest card, the left line 12 left of
+// the leftmost (and of 0). Its facts are the placed cards of the created tree, groups aside, that
+// name the same creator, in pre-order. `rows` are the grid's rows; the free arrangement has none.
+std::vector<CardLink> compute_links(const std::vector<CanvasCard>& cards, std::span<const PlacedCard> placed,
+                                    std::span<const state::canvas::LayoutRow> rows);
 
 // The positions in [begin, end) whose value is present and not 0, in order.
 std::vector<std::size_t> positions_with_value(std::span<const std::optional<std::uint64_t>> values, std::size_t begin,
