@@ -367,6 +367,15 @@ TEST_F(IssuesPageTest, TheBoardMovesCardsUnderManualOrderingAndReportsARefusal) 
   ASSERT_TRUE(shows("issues-board"));
   ASSERT_TRUE(shows("issue-card-status:todo/2"));
   EXPECT_TRUE(w().find("issues-column-frame-status:in_progress"));
+  // Every card spans its column inside the list's 6 px padding, whatever its title's length.
+  const auto todo = w().bounds("issues-column-frame-status:todo");
+  ASSERT_TRUE(todo);
+  EXPECT_FLOAT_EQ(todo->size.width, 300);
+  for (const char* key : {"status:todo/1", "status:todo/2", "status:in_progress/3"}) {
+    const auto card = w().bounds(std::string("issue-card-") + key);
+    ASSERT_TRUE(card) << key;
+    EXPECT_NEAR(card->size.width, 300 - 2 - 12, 0.5) << key;
+  }
   save("board");
   // Dropped on the first card of "todo" (position 1): one before it.
   ui::Window& win = w().window();

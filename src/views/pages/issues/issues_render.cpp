@@ -522,8 +522,10 @@ struct IssuesRender {
                               auto page = weak.upgrade();
                               if (!page || i >= rows->size()) return ui::AnyElement(ui::div());
                               const IssuesRender r{page->read(app), app, Look(app), weak, words, view, state};
-                              return ui::AnyElement(ui::div().w_full().px(r.look.px(6)).pt(r.look.px(i == 0 ? 6 : 0)).pb(
-                                  r.look.px(6)).child(r.board_card((*rows)[i], drag)));
+                              // A column stack, so that the card (inside its link and menu
+                              // wrappers) takes the column's width rather than its text's.
+                              return ui::AnyElement(ui::div().w_full().flex_col().px(r.look.px(6)).pt(
+                                  r.look.px(i == 0 ? 6 : 0)).pb(r.look.px(6)).child(r.board_card((*rows)[i], drag)));
                             })
                        .id("issues-column-" + group.id)
                        .size_full();
