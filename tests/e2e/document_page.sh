@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # e2e test: labels views_documents, timeout 150 s
 # End to end, the document editor page: start against the sample host and open the "Runbook"
-# document; rename its title and type a paragraph: after the autosave the host holds both; drop a
+# document from the sidebar's tree; rename its title and type a paragraph: after the autosave the host holds both; drop a
 # file on the page: the host stores an attachment with the same bytes and the document embeds it;
 # open the details panel and click an outline heading: the page scrolls to it. Screenshots of each
 # step go to the output folder.
@@ -31,9 +31,9 @@ QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID
 client_pid=$!
 exec 3>"$work/driver"
 snap() { import -window root "$out/document-page-$1.png"; }
-# Areas of the screen (the 1440 × 900 window sits at 78, 48): the palette's results, the page's
+# Areas of the screen (the 1440 × 900 window sits at 78, 48): the sidebar's rows, the page's
 # heading and title, the panel column at the right, and the page's text.
-RESULTS=640x300+479+250 TITLE=600x200+560+100 PANEL=340x800+1180+100 PAGE=700x500+400+200
+SIDEBAR=250x400+80+130 TITLE=600x200+560+100 PANEL=340x800+1180+100 PAGE=700x500+400+200
 # Whether two shots show <area> alike: fewer than 300 pixels apart, so that a caret's blink or a
 # spinner's turn does not count as a change.
 alike() {
@@ -62,19 +62,20 @@ step() {
 }
 
 drive "wait 10"
-# The palette finds documents in the lists the sidebar read from the host.
+# The sidebar's tree: the Documents row's arrow shows the workspace's documents, the Notes
+# folder opens under it, and its Runbook row opens the document's page.
 for _ in $(seq 1 300); do [ "$(asked "GET /api/documents?workspace=w-acme")" -gt 0 ] && break; sleep 0.1; done
 [ "$(asked "GET /api/documents?workspace=w-acme")" -gt 0 ] || fail "the sidebar never asked for the documents"
 snap start
-drive "key ctrl-k"
-step palette start "$RESULTS"
-drive "type Runbook"
-step found palette "$RESULTS"
+drive "click 243 197"
+step tree start "$SIDEBAR"
+drive "click 92 341"
+step folder tree "$SIDEBAR"
 opened_before=$(asked "GET /api/documents/$doc")
-drive "key enter"
+drive "click 97 399"
 for _ in $(seq 1 300); do [ "$(asked "GET /api/documents/$doc")" -gt "$opened_before" ] && break; sleep 0.1; done
 [ "$(asked "GET /api/documents/$doc")" -gt "$opened_before" ] || fail "the page never asked the host for the document"
-step opened found "$TITLE"
+step opened folder "$TITLE"
 
 # The title, then a paragraph below the last block (the editor's tail starts one there).
 drive "click 600 104"
