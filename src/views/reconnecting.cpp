@@ -24,11 +24,11 @@ Reconnecting::Reconnecting(api::client::Client connection, ui::Context<Reconnect
 void Reconnecting::refresh_health(ui::Context<Reconnecting>& cx) {
   const auto fresh = remote::connection::health(*connection_);
   const bool was_stuck = shown_.stuck;
-  // Only the shown notice reads the last answer's time: while the host answers, a newer answer
-  // changes nothing on screen and paints no frame.
-  const bool repaint = fresh.stuck != shown_.stuck || fresh.stuck;
+  // A healthy host that answered nothing new leaves the view as it is; anything else (stuck, so
+  // the elapsed time moves on, or a newer answer) is stored and drawn.
+  if (!fresh.stuck && fresh.stuck == shown_.stuck && fresh.last_success == shown_.last_success) return;
   shown_ = fresh;
-  if (repaint) cx.notify();
+  cx.notify();
   if (was_stuck && !fresh.stuck) cx.emit(HostRecovered{});
 }
 

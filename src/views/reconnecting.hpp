@@ -11,8 +11,8 @@
 
 // The notice at the bottom of the window while the host does not answer: "Reconnecting…" and
 // how long ago the host last answered. Once a second a task compares the connection's health with
-// what the notice shows and redraws it when that changed (every second while the host is stuck,
-// so the elapsed time moves on).
+// what the notice holds and redraws it when that changed: a newer answer, the host getting stuck
+// or back, and every second while the host is stuck, so the elapsed time moves on.
 namespace views {
 
 // Emitted when the host answers again after being stuck.
@@ -29,8 +29,8 @@ class Reconnecting {
   bool showing() const { return shown_.stuck; }
   const remote::connection::HealthSnapshot& shown() const { return shown_; }
 
-  // A fresh look: stores and redraws when the stuck flag changed, is still set, or the last
-  // answer changed; emits `HostRecovered` when the host was stuck and is not any more.
+  // A fresh look: stores and redraws unless the host is healthy and answered nothing new since;
+  // emits `HostRecovered` when the host was stuck and is not any more.
   void refresh_health(ui::Context<Reconnecting>& cx);
 
   ui::AnyElement render(ui::Window& window, ui::Context<Reconnecting>& cx);

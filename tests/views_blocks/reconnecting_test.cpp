@@ -1,6 +1,7 @@
 // The reconnecting notice follows the host's health once a second: it shows while the host does
-// not answer, redraws every second meanwhile and never while the host answers, hides and tells its watchers once when the host is
-// back, and its watcher ends with the view.
+// not answer and redraws every second meanwhile; while the host answers it redraws once for each
+// newer answer and never otherwise; it hides and tells its watchers once when the host is back,
+// and its watcher ends with the view.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -47,14 +48,19 @@ TEST(Reconnecting, FollowsTheHostsHealth) {
   auto watch = f.app().add_observer(view.id(), [&](ui::App&) { ++notifies; });
   auto heard = f.app().add_subscriber(view.id(), typeid(views::HostRecovered), [&](const void*, ui::App&) { ++recovered; });
 
-  // Healthy, answering other requests or not: no redraw.
-  f.t.run_for(1100ms);
-  for (int i = 0; i < 4; ++i) {
-    ASSERT_TRUE(ping(*connection));
-    f.t.run_for(550ms);
-  }
-  EXPECT_FALSE(f.app().read(view).showing());
+  // Healthy and asked nothing: no redraw, however many seconds go by.
+  f.t.run_for(2100ms);
   EXPECT_EQ(notifies, 0u);
+  // Each newer answer is taken in and drawn once, on the next pass; then quiet again.
+  for (int i = 1; i <= 2; ++i) {
+    const auto before = f.app().read(view).shown().last_success;
+    ASSERT_TRUE(ping(*connection));
+    ASSERT_TRUE(f.run_until([&] { return f.app().read(view).shown().last_success != before; }));
+    EXPECT_EQ(notifies, static_cast<std::size_t>(i));
+  }
+  f.t.run_for(2100ms);
+  EXPECT_EQ(notifies, 2u);
+  EXPECT_FALSE(f.app().read(view).showing());
   EXPECT_FALSE(w.find_text("Reconnecting\u2026"));
 
   // The host goes away: the next pass shows the notice, and it redraws every second.

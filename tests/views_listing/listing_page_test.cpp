@@ -1059,3 +1059,83 @@ TEST_F(ListingPageTest, AgentsAndConversationsNameTheWorkspaceWhileEveryWorkspac
 }
 
 }  // namespace
+
+namespace {
+
+// Every header title a table shows, and whether it ended cut short ("Upd…").
+std::vector<std::pair<std::string, bool>> header_titles(const ui::harness::TestWindow& w) {
+  std::vector<std::pair<std::string, bool>> out;
+  const auto head = w.bounds("list-head");
+  if (!head) return out;
+  for (const auto& op : w.window().scene().ops())
+    if (const auto* t = std::get_if<ui::draw::Text>(&op); t && t->layout && head->contains(t->origin + ui::Point{1, 1})) {
+      bool cut = t->layout->clamped;
+      for (const auto& line : t->layout->lines) cut = cut || line.ellipsis;
+      out.emplace_back(t->layout->text, cut);
+    }
+  return out;
+}
+
+// Down to the width a 900-pixel window leaves beside the sidebar and below it, every table keeps
+// each header title whole and the column that names its rows wide enough to be read; what does
+// not fit scrolls sideways.
+TEST_F(ListingPageTest, NarrowTablesKeepTheirTitlesWholeAndTheirNameColumnReadable) {
+  auto data = pull_data();
+  data.running = running_listing();
+  data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1)};
+  data.documents = {doc("d1", "Release plan", std::nullopt, false)};
+  struct Case {
+    ListingKind kind;
+    std::size_t name_column;
+    std::string stem;
+  };
+  const std::vector<Case> cases = {{ListingKind::pulls, 1, "pulls"},
+                                   {ListingKind::agents, 2, "agents"},
+                                   {ListingKind::conversations, 2, "conversations"},
+                                   {ListingKind::documents, 1, "documents"},
+                                   {ListingKind::processes, 1, "processes"}};
+  for (const auto& c : cases) {
+    for (const float width : {1440.f, 640.f, 420.f}) {
+      SCOPED_TRACE(c.stem + " at " + std::to_string(static_cast<int>(width)));
+      open(c.kind, data, width);
+      for (const bool sorted : {false, true}) {
+        if (sorted) {
+          // The last column sorted: its arrow needs room too.
+          std::size_t last = 0;
+          while (window->find("list-head-" + std::to_string(last + 1))) ++last;
+          if (c.kind == ListingKind::processes) --last;  // "Actions" does not sort
+          ASSERT_TRUE(window->click("list-head-" + std::to_string(last)));
+          window->draw();
+        }
+        const auto titles = header_titles(*window);
+        ASSERT_FALSE(titles.empty());
+        for (const auto& [title, cut] : titles) EXPECT_FALSE(cut) << title << (sorted ? ", sorted" : "");
+        const auto name = window->bounds("list-head-" + std::to_string(c.name_column));
+        ASSERT_TRUE(name);
+        EXPECT_GE(name->size.width, 200.f);
+      }
+      if (width > 700) continue;
+      save("narrow-" + c.stem + "-" + std::to_string(static_cast<int>(width)));
+      // Sideways, the header and the rows move as one, and the last column comes into sight.
+      std::size_t last = 0;
+      while (window->find("list-head-" + std::to_string(last + 1))) ++last;
+      const std::string last_head = "list-head-" + std::to_string(last);
+      if (window->bounds(last_head)->right() <= width) continue;  // it fits
+      const auto row_left = [&] {
+        for (const auto& e : window->all())
+          if (e.id.starts_with("list-pr-") || e.id.starts_with("list-conv") || e.id.starts_with("list-document-") ||
+              e.id.starts_with("list-process-"))
+            return std::optional<float>(e.bounds.left());
+        return std::optional<float>();
+      };
+      ASSERT_TRUE(row_left());
+      window->scroll_pixels(window->bounds("list-head-" + std::to_string(c.name_column))->center(), {-2000, 0});
+      window->draw();
+      EXPECT_NEAR(window->bounds(last_head)->right(), width, 1.f);
+      EXPECT_NEAR(*row_left(), window->bounds("list-head")->left(), 1.f);
+      EXPECT_LT(*row_left(), -1.f);
+    }
+  }
+}
+
+}  // namespace

@@ -18,13 +18,19 @@ std::vector<ListingColumn> table_columns(bool with_workspace) {
   std::vector<ListingColumn> columns;
   columns.reserve(7);
   columns.push_back({96.f, std::nullopt, "Status", std::nullopt, false, true});
-  columns.push_back({std::nullopt, std::nullopt, "Title", std::nullopt, false, true});
+  columns.push_back({std::nullopt, std::nullopt, "Title", std::nullopt, false, true, kTitleMinWidth});
   if (with_workspace) columns.push_back({140.f, std::nullopt, "Workspace", std::nullopt, false, true});
   columns.push_back({170.f, std::nullopt, "Repository", std::nullopt, false, true});
   columns.push_back({200.f, std::nullopt, "Branch", std::nullopt, false, true});
   columns.push_back({140.f, std::nullopt, "Author", std::nullopt, false, true});
   columns.push_back({80.f, std::nullopt, "Updated", std::nullopt, true, true});
   return columns;
+}
+
+float table_min_width(const std::vector<ListingColumn>& columns) {
+  float width = 0;
+  for (const auto& column : columns) width += column.width.value_or(column.min_width.value_or(0.f));
+  return width;
 }
 
 std::optional<std::string_view> column_icon_for_title(std::string_view title) {

@@ -28,6 +28,14 @@ struct ListingColumn {
   bool operator==(const ListingColumn&) const = default;
 };
 
+// The least width a table's own title column keeps however narrow the window: a title cut to a
+// few letters names nothing, so a narrow table scrolls sideways instead.
+inline constexpr float kTitleMinWidth = 220.f;
+
+// The width a table needs to give every column its width or its minimum: narrower than this, it
+// scrolls sideways.
+float table_min_width(const std::vector<ListingColumn>& columns);
+
 // The pull-request table: Status, Title, (Workspace when the requests of every workspace are
 // shown), Repository, Branch, Author, Updated.
 std::vector<ListingColumn> table_columns(bool with_workspace);

@@ -15,6 +15,7 @@
 #include "state/changes.hpp"
 #include "api/client_host.hpp"
 #include "theme/theme.hpp"
+#include "ui/kit/theme.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/chrome.hpp"
@@ -68,7 +69,7 @@ std::string lower_ascii(std::string_view s) { return core::to_lower_ascii(s); }
 std::vector<ListingColumn> process_columns() {
   return {
       {36.f, std::nullopt, "Status", "status-idle", false, true},
-      {std::nullopt, std::nullopt, "Name", std::nullopt, false, true},
+      {std::nullopt, std::nullopt, "Name", std::nullopt, false, true, kTitleMinWidth},
       {110.f, std::nullopt, "Kind", std::nullopt, false, true},
       {150.f, std::nullopt, "Space", std::nullopt, false, true},
       {160.f, std::nullopt, "Branch", std::nullopt, false, true},
@@ -82,19 +83,11 @@ std::vector<ListingColumn> process_columns() {
   };
 }
 
-// Twelve columns do not fit a narrow window: the name keeps room to be read and the table
-// scrolls sideways instead (each row and the header are at least this wide).
-float process_table_min_width(const std::vector<ListingColumn>& columns) {
-  float width = 0;
-  for (const auto& column : columns) width += column.width.value_or(220.f);
-  return width;
-}
-
 
 std::vector<ListingColumn> document_columns(bool with_workspace) {
   std::vector<ListingColumn> out = {
       {36.f, std::nullopt, "Document", "document", false, false},
-      {std::nullopt, std::nullopt, "Title", std::nullopt, false, true},
+      {std::nullopt, std::nullopt, "Title", std::nullopt, false, true, kTitleMinWidth},
       {160.f, std::nullopt, "Folder", std::nullopt, false, true},
   };
   if (with_workspace) out.push_back({150.f, std::nullopt, "Workspace", std::nullopt, false, true});
@@ -575,15 +568,42 @@ ui::AnyElement build_problem_line(ui::App& app, std::string text) {
                             .child(ui::text(std::move(text))));
 }
 
+namespace {
+
+// How wide `title` is drawn in a header: 12 × zoom, weight 500, in the kit's face.
+float header_title_width(ui::App& app, std::string_view title, float size) {
+  ui::TextLayoutRequest request;
+  request.text = std::string(title);
+  ui::TextRun run;
+  run.len = request.text.size();
+  run.font = ui::Font{ui::kit::theme(app).font_family, ui::FontWeight{500}, ui::FontStyle::Normal};
+  request.runs.push_back(std::move(run));
+  request.font_size = size;
+  request.line_height = size * 1.25f;
+  return app.text_system().layout(request)->width;
+}
+
+}  // namespace
+
 ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std::size_t position,
                                   const order::listing::ListSort& sort, ui::WeakView<ListingPage> page) {
   const Look look(app);
   const auto& c = look.c();
   const bool active = sort.direction != SortDirection::None && sort.column == position;
   const ui::Hsla color = hsla(active ? c.fg() : c.fg_subtle());
+  const float pad = ui::kit::theme(app).rem(0.75f);
+  std::optional<std::string_view> title_icon = column.icon ? std::nullopt : column_icon_for_title(column.title);
+  // A narrow fixed column ("Updated" is 80) cannot hold the title's icon, the title and the sort
+  // arrow: the icon only repeats what the title says, so it goes first and the title stays whole.
+  if (title_icon && column.width) {
+    const float room = look.zoomed(*column.width) - pad;  // the padding away from the content yields too
+    const float needed = header_title_width(app, column.title, look.zoomed(12)) + look.zoomed(12 + 6) +
+                         (active ? look.zoomed(6 + 12) : 0.f);
+    if (needed > room) title_icon.reset();
+  }
   ui::AnyElement content = column.icon ? ui::AnyElement(blocks::make_icon(*column.icon, look.zoomed(14), color)) : [&] {
-    auto inner = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0));
-    if (auto icon = column_icon_for_title(column.title)) inner = std::move(inner).child(blocks::make_icon(*icon, look.zoomed(12), color));
+    auto inner = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0)).flex_shrink();
+    if (title_icon) inner = std::move(inner).child(blocks::make_icon(*title_icon, look.zoomed(12), color));
     return ui::AnyElement(std::move(inner).child(ui::div()
                                                      .min_w(ui::px(0))
                                                      .text_size(look.px(12))
@@ -595,19 +615,26 @@ ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std
                   .id("list-head-" + std::to_string(position))
                   .flex_row()
                   .items_center()
-                  .gap(look.px(6))
                   .h_full()
-                  .min_w(ui::px(0))
-                  .px(ui::rems(0.75f))
-                  .child(std::move(content));
+                  .min_w(ui::px(0));
+  // Rows pad their cells 0.75 rem on both sides; a fixed header cell keeps that padding on the side
+  // its content is aligned to, so the title lines up with the cells below, and lets the padding on
+  // the other side give way before the title is cut.
+  const auto yielding = [&] { return ui::div().flex_basis(ui::px(pad)).flex_shrink(1000.f).min_w(ui::px(0)); };
+  if (!column.width) cell = std::move(cell).px(ui::px(pad));
+  else if (column.align_end) cell = std::move(cell).pr(ui::px(pad)).child(yielding());
+  else cell = std::move(cell).pl(ui::px(pad));
+  cell = std::move(cell).child(std::move(content));
   if (column.align_end) cell = std::move(cell).justify_end();
   if (column.width) cell = std::move(cell).w(look.px(*column.width)).flex_none();
   else cell = std::move(cell).flex_grow().flex_shrink().flex_basis(ui::px(0));
   if (column.min_width) cell = std::move(cell).min_w(look.px(*column.min_width));
   if (column.max_width) cell = std::move(cell).max_w(look.px(*column.max_width));
   if (active)
-    cell = std::move(cell).bg(hsla(c.hover())).child(blocks::make_icon(
-        sort.direction == SortDirection::Ascending ? "arrow-up" : "arrow-down", look.zoomed(12), hsla(c.fg())));
+    cell = std::move(cell).bg(hsla(c.hover())).child(
+        ui::div().flex_none().ml(look.px(6)).flex_row().items_center().child(blocks::make_icon(
+            sort.direction == SortDirection::Ascending ? "arrow-up" : "arrow-down", look.zoomed(12), hsla(c.fg()))));
+  if (column.width && !column.align_end) cell = std::move(cell).child(yielding());
   if (column.sortable) {
     cell = std::move(cell).cursor_pointer().on_click([page, position](const ui::ClickEvent&, ui::Window&, ui::App& a) {
       (void)page.update(a, [&](ListingPage& p, Cx& pcx) { p.cycle_sort(position, pcx); });
@@ -1187,7 +1214,22 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
                     .track_scroll(scroll_)
                     .flex_1()
                     .min_h(ui::px(0));
-    body = ui::div().flex_1().min_h(ui::px(0)).flex_col().child(render_listing_header(columns, cx)).child(std::move(list));
+    // The header stays above the rows that scroll under it; a table wider than the page scrolls
+    // sideways as one, header and rows together.
+    body = ui::div()
+               .id("listing-pulls-table")
+               .flex_1()
+               .min_h(ui::px(0))
+               .flex_col()
+               .overflow_x_scroll()
+               .child(ui::div()
+                          .flex_1()
+                          .min_h(ui::px(0))
+                          .flex_col()
+                          .w_full()
+                          .min_w(look.px(table_min_width(columns)))
+                          .child(render_listing_header(columns, cx))
+                          .child(std::move(list)));
   } else {
     body = blocks::render_empty_state(cx.app(), "pull-request", "No " + plural_lower,
                                       {"Open " + plural_lower + " of this workspace's repositories show here."}, {})
@@ -1325,7 +1367,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
                      .items_center()
                      .min_h(look.px(40))
                      .w_full()
-                     .min_w(look.px(process_table_min_width(columns)))
+                     .min_w(look.px(table_min_width(columns)))
                      .border_b(1)
                      .border_color(hsla(c.line()).scale_alpha(0.6f))
                      .cursor_pointer()
@@ -1448,7 +1490,7 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
   ui::AnyElement body = ui::div().flex_1();
   if (!groups.empty()) {
     const auto columns = process_columns();
-    const float min_width = process_table_min_width(columns);
+    const float min_width = table_min_width(columns);
     auto table = ui::div().flex_col().w_full().min_w(look.px(min_width)).child(render_listing_header(columns, cx));
     static constexpr std::string_view kIcons[] = {"terminal", "build", "container", "host"};
     for (const auto& group : groups) {
@@ -1577,7 +1619,7 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
                .id("listing-empty")
                .flex_1();
   } else {
-    auto table = ui::div().flex_col().w_full().child(render_listing_header(columns, cx));
+    auto table = ui::div().flex_col().w_full().min_w(look.px(table_min_width(columns))).child(render_listing_header(columns, cx));
     for (const auto& r : rows) {
       const auto& conv = *r.conv;
       const auto* space = find_space_in(host_.spaces, conv.space_id);
@@ -1614,7 +1656,7 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
       table = std::move(table).child(
           build_table_row(cx.app(), "list-conversation-" + conv.id, std::move(wrapped), std::move(on_click), std::nullopt));
     }
-    body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_y_scroll().child(std::move(table));
+    body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().child(std::move(table));
   }
   return render_page_frame(std::move(actions), render_search_bar(cx), std::move(body), cx);
 }
@@ -1682,7 +1724,7 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
                .id("listing-empty")
                .flex_1();
   } else {
-    auto table = ui::div().flex_col().w_full().child(render_listing_header(columns, cx));
+    auto table = ui::div().flex_col().w_full().min_w(look.px(table_min_width(columns))).child(render_listing_header(columns, cx));
     for (const auto& r : rows) {
       const auto& d = *r.doc;
       std::vector<ui::AnyElement> cells;
@@ -1711,7 +1753,7 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
           },
           std::nullopt));
     }
-    body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_y_scroll().child(std::move(table));
+    body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().child(std::move(table));
   }
   return render_page_frame(std::move(actions), render_search_bar(cx), std::move(body), cx);
 }

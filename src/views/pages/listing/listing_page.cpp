@@ -70,7 +70,7 @@ std::vector<ListingColumn> agent_columns(bool show_workspace) {
   std::vector<ListingColumn> columns;
   columns.push_back({36.f, std::nullopt, "Status", "status-idle", false, true});
   columns.push_back({36.f, std::nullopt, "Agent", "bot", false, false});
-  columns.push_back({std::nullopt, std::nullopt, "Title", std::nullopt, false, true});
+  columns.push_back({std::nullopt, std::nullopt, "Title", std::nullopt, false, true, kTitleMinWidth});
   if (show_workspace) columns.push_back({130.f, std::nullopt, "Workspace", std::nullopt, false, true});
   columns.push_back({show_workspace ? 140.f : 160.f, std::nullopt, "Space", std::nullopt, false, true});
   columns.push_back({show_workspace ? 160.f : 190.f, std::nullopt, "Branch", std::nullopt, false, true});
@@ -666,7 +666,7 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
   keys.reserve(shown.size());
   for (const auto& r : shown) keys.push_back(r.id);
   const auto row_spaces = views::pages::listing::find_row_spaces(keys, space_of_key, data_.spaces);
-  auto table = ui::div().flex_col().w_full().child(render_listing_header(columns, cx));
+  auto table = ui::div().flex_col().w_full().min_w(look.px(table_min_width(columns))).child(render_listing_header(columns, cx));
   for (const auto& section : sections) {
     const std::uint8_t lane = section.key;
     // The section of the state the filter asks for shows open whatever its fold.
@@ -685,7 +685,7 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
     for (const auto& item : section.items) table = std::move(table).child(render_row(shown[item.row], row_spaces[item.row], columns, now_ms, cx));
   }
   return std::move(root).child(
-      ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_y_scroll().child(std::move(table)));
+      ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().child(std::move(table)));
 }
 
 }  // namespace views::pages::listing
