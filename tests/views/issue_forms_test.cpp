@@ -220,18 +220,48 @@ TEST_F(IssueForms, ASubIssueNamesItselfAndSendsItsParent) {
   EXPECT_NE(body(0).find(R"("status":"backlog")"), std::string::npos) << body(0);
 }
 
-TEST_F(IssueForms, LineBreaksPastedIntoTheTitleBecomeSingleSpaces) {
+// The title is one line that wraps: a pasted run of line breaks becomes one space, or none
+// beside a space or at either end, and Enter still creates rather than breaking the line; a long
+// title grows the box instead of scrolling out of sight.
+TEST_F(IssueForms, LineBreaksPastedIntoTheTitleFoldAndALongTitleWraps) {
   NewIssueRequest request{"w1", {{"w1", "Acme", std::nullopt}}, std::nullopt, std::nullopt};
-  (void)open_new_issue_form(views::host_api(h.app()), request, {}, win());
+  std::size_t created = 0;
+  (void)open_new_issue_form(views::host_api(h.app()), request,
+                            [&](const records::IssueEntry&, bool, ui::Window&, ui::App&) { ++created; }, win());
   ASSERT_TRUE(shows("new-issue-create"));
+  ASSERT_TRUE(w().click("new-issue-more"));  // the form stays open for the next case
   ASSERT_TRUE(w().click("new-issue-title"));
-  h.app().clipboard().write_text("Read the timeout\r\nfrom\r\nthe config\r\n");
-  ASSERT_TRUE(w().key("ctrl-v"));
-  ASSERT_TRUE(w().click("new-issue-create"));
-  ASSERT_TRUE(sent(1));
-  EXPECT_NE(body(0).find(R"("title":"Read the timeout from the config")"), std::string::npos) << body(0);
-}
+  const auto one_line = w().bounds("new-issue-title");
+  ASSERT_TRUE(one_line);
+  struct Case {
+    const char* pasted;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {"Read the timeout\r\nfrom\r\nthe config\r\n", "Read the timeout from the config"},
+      {"a \r\nb", "a b"},
+      {"a\r\n\r\n b", "a b"},
+      {"\nfix\rit", "fix it"},
+  };
+  std::size_t n = 0;
+  for (const auto& c : cases) {
+    h.app().clipboard().write_text(c.pasted);
+    ASSERT_TRUE(w().key("ctrl-v"));
+    ASSERT_TRUE(w().key("enter"));
+    ASSERT_TRUE(sent(++n)) << c.pasted;
+    EXPECT_NE(body(n - 1).find(std::string(R"("title":")") + c.sent + "\""), std::string::npos) << body(n - 1);
+    ASSERT_TRUE(h.run_until([&] { return created == n; }));  // and the title emptied for the next
 
+  }
+  w().type("Read the request timeout from the service configuration instead of the hard-coded thirty "
+           "seconds, and let each space override it for its own slow networks");
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    const auto grown = w().bounds("new-issue-title");
+    return grown && grown->size.height > one_line->size.height;
+  }));
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-root-new-issue-long-title.png");
+}
 // The header's workspace shows its icon as the sidebar does (a picture, a chosen glyph), else the
 // name's upper-case first letter, a whole character even outside ASCII.
 TEST_F(IssueForms, TheHeaderShowsTheWorkspacesIconOrItsInitial) {

@@ -151,12 +151,9 @@ NewIssueState::NewIssueState(api::client::Client api, NewIssueRequest request, I
       on_created_(std::move(on_created)),
       workspace_id_(request_.workspace_id),
       status_(request_.status.value_or(records::IssueStatus::Backlog)) {
-  title_ = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
-    ui::kit::InputState s;
-    s.placeholder("Issue title");
-    return s;
-  });
-  // A title is one line: what a paste leaves of its line breaks becomes single spaces.
+  // The title wraps and grows as the issue page's does; Enter still creates (captured below).
+  title_ = common::new_title_input_state(cx.app(), "Issue title");
+  // A title is one line: a pasted run of line breaks becomes one space, or none beside a space.
   title_changes_ = cx.subscribe<ui::kit::InputChangeEvent>(
       title_, [](NewIssueState& form, const auto&, const ui::kit::InputChangeEvent&, ui::Context<NewIssueState>& fcx) {
         common::fold_line_breaks(form.title_, fcx.app());
@@ -358,7 +355,9 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
                   // Enter in the title creates; with the secondary modifier it also opens the issue.
                   .child(ui::div()
                              .id("new-issue-title")
-                             .h(look.px(36))
+                             .min_h(look.px(36))
+                             .flex_col()
+                             .justify_center()
                              .capture_action<ui::kit::input::Enter>(cx.listener([](NewIssueState& s, const ui::kit::input::Enter& e,
                                                                                    ui::Window& w, ui::Context<NewIssueState>& scx) {
                                s.submit(e.secondary, w, scx);
