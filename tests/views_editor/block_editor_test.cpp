@@ -17,7 +17,11 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/texts.hpp"
 #include "views/editor/block_editor.hpp"
+#include "views/editor/host_hooks.hpp"
+#include "views/host_session.hpp"
 #include "views/editor/slash_menu.hpp"
+#include "views/forge_text/forge_text.hpp"
+#include "theme/theme.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace {
@@ -576,7 +580,7 @@ TEST_F(EditorScreen, DiagramsAreDrawnThroughTheOwnersRendererAfterAPause) {
   open("```mermaid\ngraph TD\n  A-->B\n```\n\n```mermaid\nbad\n```\n\n```mermaid\n \n```");
   auto calls = std::make_shared<std::vector<std::string>>();
   act([&](BlockEditor& e, ui::Window&, auto&) {
-    e.set_diagram_renderer([calls](const std::string& source) -> core::Result<records::RenderedDiagram> {
+    e.set_diagram_renderer([calls](const std::string& source, const json::Value&) -> core::Result<records::RenderedDiagram> {
       calls->push_back(source);
       if (source == "bad") return core::fail("Parse error on line 1");
       return records::RenderedDiagram{R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="80"><rect width="200" height="80" fill="#4a90d9"/></svg>)", 200, 80};
@@ -596,11 +600,54 @@ TEST_F(EditorScreen, DiagramsAreDrawnThroughTheOwnersRendererAfterAPause) {
   h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-editor-diagrams");
 }
 
+// A diagram is drawn in the diagram colours of the theme shown; another theme draws it again in
+// its own colours, and the picture drawn in the old ones stands until the new one comes.
+TEST_F(EditorScreen, ADiagramIsDrawnAgainInTheColoursOfANewTheme) {
+  open("```mermaid\ngraph TD\n  A-->B\n```");
+  auto backgrounds = std::make_shared<std::vector<std::string>>();
+  auto mutex = std::make_shared<std::mutex>();
+  act([&](BlockEditor& e, ui::Window&, auto&) {
+    e.set_diagram_renderer([backgrounds, mutex](const std::string&, const json::Value& palette)
+                               -> core::Result<records::RenderedDiagram> {
+      std::lock_guard lock(*mutex);
+      backgrounds->push_back(palette.find("bg") ? palette.find("bg")->as_string() : "");
+      return records::RenderedDiagram{R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="80"/>)", 200, 80};
+    });
+  });
+  auto drawn = [&](std::size_t n) {
+    return h.run_until([&] {
+      window->draw();
+      std::lock_guard lock(*mutex);
+      return backgrounds->size() >= n;
+    });
+  };
+  auto show = [&](records::ThemeMode::Kind kind) {
+    theme::ThemeSetting setting;
+    setting.mode.kind = kind;
+    theme::install_setting(h.app(), setting, kind == records::ThemeMode::Kind::Dark);
+    window->window().refresh();
+  };
+  const auto field = ed().blocks()[0].field.id();
+  window->window().refresh();
+  ASSERT_TRUE(drawn(1));
+  show(records::ThemeMode::Kind::Light);
+  window->draw();
+  EXPECT_TRUE(ed().cached_diagram(field, "graph TD\n  A-->B") != nullptr) << "the old picture stands meanwhile";
+  ASSERT_TRUE(drawn(2));
+  show(records::ThemeMode::Kind::Light);  // the same colours: nothing is drawn again
+  window->draw();
+  h.run_until_idle();
+  std::lock_guard lock(*mutex);
+  ASSERT_EQ(backgrounds->size(), 2u);
+  EXPECT_NE((*backgrounds)[0], (*backgrounds)[1]);
+  EXPECT_EQ((*backgrounds)[1], views::forge_text::diagram_theme(h.app()).find("bg")->as_string());
+}
+
 TEST_F(EditorScreen, ADiagramDeletedDuringThePauseIsNeverDrawn) {
   open("```mermaid\ngraph TD\n  A-->B\n```");
   auto calls = std::make_shared<std::atomic<int>>(0);
   h.app().update_in(editor, &window->window(), [&](BlockEditor& e, auto& cx) {
-    e.set_diagram_renderer([calls](const std::string&) -> core::Result<records::RenderedDiagram> {
+    e.set_diagram_renderer([calls](const std::string&, const json::Value&) -> core::Result<records::RenderedDiagram> {
       ++*calls;
       return core::fail("no");
     });
@@ -672,7 +719,7 @@ namespace {
 TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
   open("```mermaid\ngraph TD\n```\n\nafter");
   act([&](BlockEditor& e, ui::Window&, auto&) {
-    e.set_diagram_renderer([](const std::string&) -> core::Result<records::RenderedDiagram> {
+    e.set_diagram_renderer([](const std::string&, const json::Value&) -> core::Result<records::RenderedDiagram> {
       return records::RenderedDiagram{R"(<svg xmlns="http://www.w3.org/2000/svg" width="1200" height="300"><rect width="1200" height="300" fill="#4a90d9"/></svg>)", 1200, 300};
     });
   });
@@ -1467,6 +1514,31 @@ TEST_F(WritingScreen, ClosingThePromptGivesTheBlockItsSelectionBack) {
   EXPECT_FALSE(ed().ai_prompt().has_value());
   EXPECT_TRUE(field(0).focus_handle().is_focused(window->window()));
   EXPECT_EQ(std::pair(field(0).selection_start(), field(0).selection_end()), std::pair(std::size_t{4}, std::size_t{10}));
+}
+
+}  // namespace
+
+namespace {
+
+// The editor's host hooks over the fake host: the raw bytes of a path arrive piece by piece and
+// are handed over whole; a refusal names the path and the status, not the body it came with.
+TEST(BlockEditorHostHooks, FetchBytesGathersEveryPieceAndARefusalNamesThePath) {
+  views_test::ViewHarness h;
+  auto picture = test_support::Response::text("\x89PNG\r\n");
+  picture.content_type = "image/png";
+  picture.pieces = {std::string("\0\0\0\rIHDR", 8), "rest of it"};
+  h.host.route("GET", "/files/att1", [picture](const test_support::Request&) { return picture; });
+  h.host.route("GET", "/files/gone",
+               [](const test_support::Request&) { return test_support::Response::error(404, "no such attachment"); });
+  const auto api = views::host_api(h.app());
+
+  const auto bytes = views::block_editor::host_fetch_bytes(api, "/files/att1");
+  ASSERT_TRUE(bytes) << bytes.error().message();
+  EXPECT_EQ(*bytes, std::string("\x89PNG\r\n") + std::string("\0\0\0\rIHDR", 8) + "rest of it");
+
+  const auto refused = views::block_editor::host_fetch_bytes(api, "/files/gone");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "/files/gone answered 404");
 }
 
 }  // namespace

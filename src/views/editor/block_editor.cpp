@@ -7,6 +7,7 @@
 
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
+#include "json/writer.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/markdown.hpp"
 #include "views/blocks/canvas_choices.hpp"
@@ -19,6 +20,7 @@
 #include "views/blocks/texts.hpp"
 #include "views/common/texts.hpp"
 #include "views/editor/slash_matches.hpp"
+#include "views/forge_text/forge_text.hpp"
 #include "views/model/forge/forge_convert.hpp"
 #include "views/task_frame.hpp"
 
@@ -1214,6 +1216,18 @@ std::shared_ptr<const records::RenderedDiagram> BlockEditor::cached_diagram(ui::
 
 void BlockEditor::diagram_upkeep(ui::App& app, Cx& cx) {
   if (!diagram_renderer_) return;
+  // The pictures follow the theme: drawn in other colours, every diagram is asked for again (the
+  // old picture stands until the new one comes).
+  if (auto colors = theme::get_or_build_current(app); colors != diagram_theme_) {
+    diagram_theme_ = std::move(colors);
+    json::Value palette = forge_text::diagram_theme(app);
+    std::string text = json::write_compact(palette);
+    if (text != diagram_palette_text_) {
+      diagram_palette_ = std::move(palette);
+      diagram_palette_text_ = std::move(text);
+      diagram_renders_.clear();
+    }
+  }
   std::vector<std::string> wanted;
   std::unordered_map<std::string, bool> in_use;
   for (const auto& b : blocks_) {
@@ -1238,7 +1252,8 @@ void BlockEditor::diagram_upkeep(ui::App& app, Cx& cx) {
     if (render.state == DiagramRender::State::Pending &&
         std::find(wanted.begin(), wanted.end(), source) == wanted.end())
       wanted.push_back(source);
-  diagram_job_ = tasks::spawn_view_task(cx, [renderer = diagram_renderer_, wanted](tasks::ViewTask<BlockEditor> task) -> ui::Task<> {
+  diagram_job_ = tasks::spawn_view_task(cx, [renderer = diagram_renderer_, wanted, palette = diagram_palette_](
+                                                tasks::ViewTask<BlockEditor> task) -> ui::Task<> {
     auto pause = task.timer(std::chrono::milliseconds(250));
     co_await pause;
     for (const std::string& source : wanted) {
@@ -1253,7 +1268,7 @@ void BlockEditor::diagram_upkeep(ui::App& app, Cx& cx) {
           }))
         co_return;
       if (!still_wanted) continue;
-      auto job = task.background([renderer, source] { return renderer(source); });
+      auto job = task.background([renderer, source, palette] { return renderer(source, palette); });
       auto answer = co_await job;
       const bool alive = task.update([&](BlockEditor& e, Cx& ecx) {
         const auto it = e.diagram_renders_.find(source);

@@ -16,6 +16,7 @@
 #include "records/dashboards.hpp"
 #include "records/documents.hpp"
 #include "core/error.hpp"
+#include "json/json.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 #include "views/diagram/camera.hpp"
@@ -150,9 +151,10 @@ class BlockEditor {
     workspace_id_ = std::move(workspace_id);
   }
   void refresh_mentionables(ui::Context<BlockEditor>& cx);
-  // Draws a "mermaid" code block's source as a picture (called off the UI thread, 250 ms after
-  // the source last changed); without one, diagrams are code blocks.
-  using DiagramRenderer = std::function<core::Result<records::RenderedDiagram>(const std::string& source)>;
+  // Draws a "mermaid" code block's source as a picture in the theme's diagram colours (called off
+  // the UI thread, 250 ms after the source last changed); without one, diagrams are code blocks.
+  using DiagramRenderer =
+      std::function<core::Result<records::RenderedDiagram>(const std::string& source, const json::Value& palette)>;
   void set_diagram_renderer(DiagramRenderer renderer) { diagram_renderer_ = std::move(renderer); }
   // The bytes at a host path (an attachment's address; called off the UI thread): with it and the
   // attachments, an image attachment shows a preview of its picture.
@@ -285,6 +287,10 @@ class BlockEditor {
     std::string failure;
   };
   std::unordered_map<std::string, DiagramRender> diagram_renders_;
+  // The theme the pictures were drawn in and its diagram colours: another theme draws them again.
+  std::shared_ptr<const void> diagram_theme_;
+  json::Value diagram_palette_;
+  std::string diagram_palette_text_;
   std::unordered_map<ui::EntityId, std::shared_ptr<const records::RenderedDiagram>> last_pictures_;
   ui::Task<> diagram_job_;
   std::unordered_map<ui::EntityId, std::shared_ptr<state::diagram_camera::Camera>> diagram_cameras_;

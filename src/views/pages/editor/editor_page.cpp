@@ -1,3 +1,4 @@
+#include "views/editor/host_hooks.hpp"
 #include "views/forge_text/forge_text.hpp"
 #include "views/pages/editor/editor_page.hpp"
 
@@ -121,12 +122,12 @@ EditorPage::EditorPage(api::client::Client api, std::string document_id, PlaceCo
       details_(cx.app().new_view<DocumentDetailsView>(
           [weak = cx.weak_view()](ui::Context<DocumentDetailsView>&) { return DocumentDetailsView(weak); })) {
   editor_.update(cx.app(), [&](BlockEditor& e, ui::Context<BlockEditor>&) {
-    e.set_diagram_renderer([api = api_, palette = forge_text::diagram_theme(cx.app())](const std::string& source) {
-      return api::client::render_diagram(api, source, palette);
+    e.set_diagram_renderer([api = api_](const std::string& source, const json::Value& palette) {
+      return block_editor::host_render_diagram(api, source, palette);
     });
     e.set_document_titles(document_titles(context_));
-    e.set_mention_source([api = api_] { return api::client::list_mentionables(api); }, workspace_of(context_));
-    e.set_file_fetcher([api = api_](const std::string& path) { return api::client::get_bytes(api, path); });
+    e.set_mention_source([api = api_] { return block_editor::host_list_mentionables(api); }, workspace_of(context_));
+    e.set_file_fetcher([api = api_](const std::string& path) { return block_editor::host_fetch_bytes(api, path); });
     e.set_writing_backend(block_editor::ai::host_writing_backend(api_));
   });
   subscriptions_.push_back(cx.subscribe<ui::kit::InputChangeEvent>(
@@ -366,7 +367,7 @@ void EditorPage::set_context(PlaceContext context, Cx& cx) {
     context_ = std::move(context);
     editor_.update(cx.app(), [&](BlockEditor& e, ui::Context<BlockEditor>&) {
       e.set_document_titles(document_titles(context_));
-      e.set_mention_source([api = api_] { return api::client::list_mentionables(api); }, workspace_of(context_));
+      e.set_mention_source([api = api_] { return block_editor::host_list_mentionables(api); }, workspace_of(context_));
     });
     load_backlinks(cx);
     cx.notify();

@@ -15,6 +15,7 @@
 #include "views/blocks/look.hpp"
 #include "views/change_counters.hpp"
 #include "views/dialogs.hpp"
+#include "views/editor/host_hooks.hpp"
 #include "views/common/title_input.hpp"
 #include "views/forge_text/forge_text.hpp"
 #include "views/host_call.hpp"
@@ -57,12 +58,11 @@ constexpr float kParentMenuWidth = 300;
 
 
 // The block editors' host services, bound to the page's connection.
-void install_services(BlockEditor& editor, const api::client::Client& api, const std::optional<std::string>& workspace,
-                      ui::App& app) {
-  editor.set_mention_source([api] { return api::client::list_mentionables(api); }, workspace);
+void install_services(BlockEditor& editor, const api::client::Client& api, const std::optional<std::string>& workspace) {
+  editor.set_mention_source([api] { return block_editor::host_list_mentionables(api); }, workspace);
   editor.set_writing_backend(block_editor::ai::host_writing_backend(api));
-  editor.set_diagram_renderer([api, palette = forge_text::diagram_theme(app)](const std::string& source) {
-    return api::client::render_diagram(api, source, palette);
+  editor.set_diagram_renderer([api](const std::string& source, const json::Value& palette) {
+    return block_editor::host_render_diagram(api, source, palette);
   });
 }
 
@@ -81,14 +81,14 @@ IssuePage::IssuePage(api::client::Client api, std::string issue_id, Cx& cx)
   description_ = cx.app().new_view<BlockEditor>([&](ui::Context<BlockEditor>& ecx) {
     BlockEditor editor(ecx);
     editor.set_tail_height(24 * z);
-    install_services(editor, api_, std::nullopt, cx.app());
+    install_services(editor, api_, std::nullopt);
     return editor;
   });
   comment_ = cx.app().new_view<BlockEditor>([&](ui::Context<BlockEditor>& ecx) {
     BlockEditor editor(ecx);
     editor.set_tail_height(12 * z);
     editor.set_placeholder("Leave a comment, or type / for commands\u2026", ecx);
-    install_services(editor, api_, std::nullopt, cx.app());
+    install_services(editor, api_, std::nullopt);
     return editor;
   });
   subscriptions_.push_back(cx.subscribe<ui::kit::InputChangeEvent>(
@@ -245,7 +245,7 @@ void IssuePage::hand_editors_context(Cx& cx) {
   for (const auto* editor : {&description_, &comment_})
     editor->update(cx.app(), [&](BlockEditor& e, ui::Context<BlockEditor>&) {
       e.set_document_titles(titles);
-      e.set_mention_source([api = api_] { return api::client::list_mentionables(api); }, workspace);
+      e.set_mention_source([api = api_] { return block_editor::host_list_mentionables(api); }, workspace);
     });
 }
 
