@@ -36,6 +36,25 @@ void add_click(std::vector<DriverStep>& out, ui::MouseButton button, float x, fl
   out.emplace_back(Release{button, x, y, clicks});
 }
 
+// A press at the first point, twelve held moves to the second with a frame's pause after each,
+// and the release there.
+void add_drag(std::vector<DriverStep>& out, float x, float y, float x2, float y2) {
+  out.emplace_back(Move{x, y, false});
+  out.emplace_back(Press{ui::MouseButton::Left, x, y, 1});
+  for (int i = 1; i <= 12; ++i) {
+    out.emplace_back(Move{x + (x2 - x) * static_cast<float>(i) / 12.0f, y + (y2 - y) * static_cast<float>(i) / 12.0f,
+                       true});
+    out.emplace_back(Wait{16});
+  }
+  out.emplace_back(Release{ui::MouseButton::Left, x2, y2, 1});
+}
+
+void write_missing(const std::string& id) {
+  const std::string missing = "DRIVER no element " + id + "\n";
+  std::fwrite(missing.data(), 1, missing.size(), stderr);
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 void write_mark_to_stderr(std::string_view text) {
@@ -99,15 +118,7 @@ std::vector<DriverStep> parse_line(std::string_view line, const MarkSink& mark) 
   } else if (command == "forward") {
     add_click(out, ui::MouseButton::Forward, x, y, 1);
   } else if (command == "drag") {
-    const float x2 = arg(3), y2 = arg(4);
-    out.emplace_back(Move{x, y, false});
-    out.emplace_back(Press{ui::MouseButton::Left, x, y, 1});
-    for (int i = 1; i <= 12; ++i) {
-      out.emplace_back(Move{x + (x2 - x) * static_cast<float>(i) / 12.0f, y + (y2 - y) * static_cast<float>(i) / 12.0f,
-                         true});
-      out.emplace_back(Wait{16});
-    }
-    out.emplace_back(Release{ui::MouseButton::Left, x2, y2, 1});
+    add_drag(out, x, y, arg(3), arg(4));
   } else if (command == "scroll" || command == "cscroll") {
     out.emplace_back(Move{x, y, false});
     out.emplace_back(ScrollLines{x, y, arg(3), command == "cscroll"});
@@ -128,6 +139,9 @@ std::vector<DriverStep> parse_line(std::string_view line, const MarkSink& mark) 
     // The id is the rest of the line: menu rows' ids carry their label, spaces included.
     if (const auto id = rest_of_line(line); !id.empty())
       out.emplace_back(ClickOn{command == "clickid" ? ui::MouseButton::Left : ui::MouseButton::Right, std::string(id)});
+  } else if (command == "dragid") {
+    // "dragid FROM TO": two ids without white space.
+    if (words.size() > 2) out.emplace_back(DragOn{words[1], words[2]});
   } else if (command == "drop") {
     // "drop X Y PATH...": the paths are the words after the point (none with white space).
     if (words.size() > 3) {
@@ -250,15 +264,36 @@ ui::Task<void> run(core::Receiver<std::string> rx, ui::WindowHandle window, ui::
         std::optional<ui::Point> at;
         (void)app.update_window(window, [&](ui::Window& w, ui::App&) { at = element_centre(w, on->id); });
         if (!at) {
-          const std::string missing = "DRIVER no element " + on->id + "\n";
-          std::fwrite(missing.data(), 1, missing.size(), stderr);
-          std::fflush(stderr);
+          write_missing(on->id);
           continue;
         }
         std::vector<DriverStep> click;
         add_click(click, on->button, at->x, at->y, 1);
         for (const auto& part : click) {
           if (!app.is_alive()) co_return;
+          (void)app.update_window(window, [&](ui::Window& w, ui::App& a) { dispatch_step(part, w, a); });
+          co_await ui::timer(8ms);
+        }
+        continue;
+      }
+      if (const auto* on = std::get_if<DragOn>(&step)) {
+        std::optional<ui::Point> from, to;
+        (void)app.update_window(window, [&](ui::Window& w, ui::App&) {
+          from = element_centre(w, on->from);
+          to = element_centre(w, on->to);
+        });
+        if (!from || !to) {
+          write_missing(from ? on->to : on->from);
+          continue;
+        }
+        std::vector<DriverStep> drag;
+        add_drag(drag, from->x, from->y, to->x, to->y);
+        for (const auto& part : drag) {
+          if (!app.is_alive()) co_return;
+          if (const auto* pause = std::get_if<Wait>(&part)) {
+            co_await ui::timer(std::chrono::milliseconds(static_cast<std::int64_t>(pause->ms)));
+            continue;
+          }
           (void)app.update_window(window, [&](ui::Window& w, ui::App& a) { dispatch_step(part, w, a); });
           co_await ui::timer(8ms);
         }

@@ -80,8 +80,15 @@ struct ClickOn {
   bool operator==(const ClickOn&) const = default;
 };
 
+// A drag from the centre of one drawn element to the centre of another, both resolved when it is
+// performed, in the same held steps as a "drag" between two points.
+struct DragOn {
+  std::string from, to;
+  bool operator==(const DragOn&) const = default;
+};
+
 using DriverStep =
-    std::variant<Move, Press, Release, Key, Char, Wait, ScrollLines, ScrollPixels, Resize, Drop, ClickOn>;
+    std::variant<Move, Press, Release, Key, Char, Wait, ScrollLines, ScrollPixels, Resize, Drop, ClickOn, DragOn>;
 
 // Where "mark" lines go: standard error in the program, a recorder in tests.
 using MarkSink = std::function<void(std::string_view text)>;
@@ -101,7 +108,7 @@ std::vector<DriverStep> parse_line(std::string_view line, const MarkSink& mark =
 // lay out of sight).
 std::optional<ui::Point> element_centre(ui::Window& window, std::string_view id);
 
-// Performs one step other than Wait and ClickOn on the window.
+// Performs one step other than Wait, ClickOn and DragOn on the window.
 void dispatch_step(const DriverStep& step, ui::Window& window, ui::App& app);
 
 // The reader thread's body: follows the path across writers, sending each line; ends when the

@@ -65,6 +65,9 @@ TEST(Driver, CommandLinesBecomeSteps) {
       {"clickid menu-row-Change icon…", {ClickOn{MouseButton::Left, "menu-row-Change icon…"}}},
       {"rclickid row.d", {ClickOn{MouseButton::Right, "row.d"}}},
       {"clickid", {}},
+      {"dragid issue-card-status:todo/1 issues-column-frame-status:done",
+       {DragOn{"issue-card-status:todo/1", "issues-column-frame-status:done"}}},
+      {"dragid only-one", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(parse(c.line), c.steps) << c.line;
 }
@@ -132,8 +135,10 @@ TEST(Driver, LinesRunInOrderOnTheWindowAndTheTaskEndsWithTheChannel) {
   auto task = run(std::move(rx), w.handle(), ui::AsyncApp(t.app()),
                   [&](std::string_view m) { marks.emplace_back(m); });
   task.schedule_start();
-  // A click on an id lands wherever the element was drawn; an id that is not drawn is passed over.
-  for (const char* line : {"mark begin", "dclick 10 10", "clickid no-such-element", "clickid pad", "key ctrl-shift-t",
+  // A click or drag on ids lands wherever the elements were drawn; an id that is not drawn is passed
+  // over.
+  for (const char* line : {"mark begin", "dclick 10 10", "clickid no-such-element", "clickid pad", "dragid pad no-such-element",
+                           "dragid pad pad", "key ctrl-shift-t",
                            "key not-a-key", "type A",
                            "drop 20 20 /tmp/one.txt /tmp/two.txt", "resize 150 80", "mark end"}) {
     (void)tx.send(line);
@@ -143,7 +148,8 @@ TEST(Driver, LinesRunInOrderOnTheWindowAndTheTaskEndsWithTheChannel) {
   EXPECT_TRUE(task.is_ready());
   EXPECT_EQ(marks, (std::vector<std::string>{"begin", "end"}));
   EXPECT_EQ(t.app().read(view).log,
-            (std::vector<std::string>{"down 1", "up 1", "down 2", "up 2", "down 1", "up 1", "key ctrl-shift-t",
+            (std::vector<std::string>{"down 1", "up 1", "down 2", "up 2", "down 1", "up 1", "down 1", "up 1",
+                                      "key ctrl-shift-t",
                                       "key shift-a",
                                       "drop /tmp/one.txt /tmp/two.txt"}));
   EXPECT_EQ(w.window().viewport_size(), (ui::Size{150, 80}));
