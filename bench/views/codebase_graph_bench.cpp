@@ -8,7 +8,7 @@
 // layered diagram under 200 ms, pan and zoom frames under 16 ms.
 //
 // The graph page over a workspace graph of 5,000 nodes and 20,000 links, settled once: a pan frame
-// and a zoom frame, drawn and painted. Goal: under 16 ms each.
+// and a zoom frame, drawn and painted, beside a frame drawn at rest. Goal: under 16 ms each.
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>
@@ -507,6 +507,25 @@ void BM_GraphPagePanFrame5000(benchmark::State& state) {
   state.counters["settle_ms"] = b.settle_ms;
 }
 BENCHMARK(BM_GraphPagePanFrame5000)->Unit(benchmark::kMillisecond);
+
+// The same-run baseline of the graph page's two frames: the camera moved with no gesture under
+// way, so everything is drawn anew (each iteration presses, moves 6 px and lets go, and only then
+// draws and paints). Every pan and zoom frame cost this before the graph moved as one picture.
+void BM_GraphPageSettledFrame5000(benchmark::State& state) {
+  auto& b = GraphPageBench::get();
+  ui::Point at{800, 500};
+  float step = 6;
+  for (auto _ : state) {
+    if (at.x > 900 || at.x < 700) step = -step;
+    b.window->mouse_down(at);
+    at.x += step;
+    b.window->mouse_move(at, ui::MouseButton::Left);
+    b.window->mouse_up(at);
+    b.window->draw();
+    b.paint();
+  }
+}
+BENCHMARK(BM_GraphPageSettledFrame5000)->Unit(benchmark::kMillisecond);
 
 void BM_GraphPageZoomFrame5000(benchmark::State& state) {
   auto& b = GraphPageBench::get();

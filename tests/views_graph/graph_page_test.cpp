@@ -90,6 +90,42 @@ TEST(GraphPageRules, VisibleNodesAndEdgesFollowTheShownKinds) {
   }
 }
 
+TEST(GraphPageRules, ThePictureFollowsTheTransformUntilItNoLongerCoversTheCanvas) {
+  gp::GraphPicture p;
+  p.image = std::make_shared<ui::RenderImage>();
+  p.canvas = {{100, 50}, {800, 400}};
+  p.area = {{-300, -150}, {1600, 800}};  // half the canvas past each side
+  p.camera = {{500, 250}, {0, 0}, 2};
+  p.scale = 1;
+  struct Case {
+    gp::GraphTransform now;
+    std::optional<ui::Bounds> at;
+  };
+  const Case cases[] = {
+      {{{500, 250}, {0, 0}, 2}, ui::Bounds{{-300, -150}, {1600, 800}}},
+      {{{540.4, 239.6}, {0, 0}, 2}, ui::Bounds{{-260, -160}, {1600, 800}}},  // a pan lands on whole pixels
+      {{{900, 250}, {0, 0}, 2}, ui::Bounds{{100, -150}, {1600, 800}}},       // its left edge on the canvas's
+      {{{900.6, 250}, {0, 0}, 2}, std::nullopt},                            // past it: drawn anew
+      // Zoomed about the middle: a point s lands at origin' + r (s - origin).
+      {{{500, 250}, {0, 0}, 4}, ui::Bounds{{-1100, -550}, {3200, 1600}}},
+      {{{500, 250}, {0, 0}, 4.02f}, std::nullopt},  // past twice the size
+      {{{500, 250}, {0, 0}, 1}, ui::Bounds{{100, 50}, {800, 400}}},  // half the size, just covering
+      {{{500, 250}, {0, 0}, 0.98f}, std::nullopt},
+      {{{500, 250}, {1, 0}, 2}, std::nullopt},  // another layout centre
+  };
+  for (const auto& c : cases) {
+    const auto at = gp::place_graph_picture(p, c.now, p.canvas);
+    ASSERT_EQ(at.has_value(), c.at.has_value()) << c.now.origin.x << " " << c.now.scale;
+    if (!at) continue;
+    EXPECT_NEAR(at->origin.x, c.at->origin.x, 1e-3);
+    EXPECT_NEAR(at->origin.y, c.at->origin.y, 1e-3);
+    EXPECT_NEAR(at->size.width, c.at->size.width, 1e-3);
+    EXPECT_NEAR(at->size.height, c.at->size.height, 1e-3);
+  }
+  p.image.reset();
+  EXPECT_FALSE(gp::place_graph_picture(p, p.camera, p.canvas));
+}
+
 constexpr const char* kGraphs = R"({"workspace-graph": {
   "w1": {"nodes": [
     {"id": "doc-1", "kind": "document", "label": "Roadmap", "workspaceId": "w1", "degree": 3},
@@ -206,6 +242,54 @@ TEST_F(GraphPageTest, DrawsTheGraphFiltersKindsAndOpensNodes) {
   EXPECT_TRUE(window->find("legend-Folders")) << "a hidden kind keeps its chip";
   EXPECT_TRUE(window->find_text("2 documents \u00b7 4 links")) << "the counts are of the whole graph";
   save("filtered");
+}
+
+// While a pan or a wheel zoom lasts the graph is one picture that moves with the camera, and what
+// it shows is what the graph draws; once the gesture ends it is drawn again as links and nodes.
+TEST_F(GraphPageTest, APanOrZoomMovesTheGraphAsOnePictureThatMatchesItsDrawing) {
+  ASSERT_TRUE(h.host.seed(kGraphs));
+  open("w1");
+  ASSERT_TRUE(settle([&] { return laid_out(); }));
+  auto count = [&](auto kind) {
+    std::size_t n = 0;
+    for (const auto& op : window->window().scene().ops()) n += std::holds_alternative<decltype(kind)>(op);
+    return n;
+  };
+  window->draw();
+  const std::size_t settled_strokes = count(ui::draw::PathLine{}), settled_images = count(ui::draw::Image{});
+  ASSERT_GT(settled_strokes, 0u);
+
+  // From an empty corner: the press pans rather than hovering a node.
+  const auto canvas = *window->bounds("graph");
+  const ui::Point from{canvas.origin.x + 200, canvas.origin.y + canvas.size.height - 20};
+  window->mouse_down(from);
+  for (int k = 1; k <= 4; ++k) window->mouse_move({from.x + 10.f * k, from.y - 5.f * k}, ui::MouseButton::Left);
+  window->draw();
+  EXPECT_TRUE(page().moving());
+  EXPECT_EQ(count(ui::draw::Image{}), settled_images + 1);
+  EXPECT_LT(count(ui::draw::PathLine{}), settled_strokes);
+  const auto moving = window->pixels();
+  window->mouse_up({from.x + 40, from.y - 20});
+  window->draw();
+  EXPECT_FALSE(page().moving());
+  EXPECT_EQ(count(ui::draw::Image{}), settled_images);
+  EXPECT_EQ(count(ui::draw::PathLine{}), settled_strokes);
+  const auto settled = window->pixels();
+  ASSERT_EQ(moving.rgba.size(), settled.rgba.size());
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < settled.rgba.size(); i += 4)
+    for (std::size_t k = 0; k < 4; ++k)
+      if (std::abs(int(moving.rgba[i + k]) - int(settled.rgba[i + k])) > 6) {
+        ++differ;
+        break;
+      }
+  EXPECT_LT(differ, settled.rgba.size() / 4 / 1000) << "the picture is drawn where the graph lies";
+
+  // A wheel turn zooms the picture; when the wheel rests the graph is drawn anew.
+  window->scroll_lines({canvas.origin.x + canvas.size.width / 2, canvas.origin.y + canvas.size.height / 2}, {0, 1});
+  window->draw();
+  EXPECT_EQ(count(ui::draw::Image{}), settled_images + 1);
+  EXPECT_TRUE(settle([&] { return !page().moving() && count(ui::draw::Image{}) == settled_images && count(ui::draw::PathLine{}) > 0; }));
 }
 
 TEST_F(GraphPageTest, MergesWorkspacesSkipsOneThatFailsAndShowsTheEmptyStates) {

@@ -10,6 +10,7 @@
 #include "state/page_prefs.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
+#include "ui/raster.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/look.hpp"
@@ -36,6 +37,13 @@ std::optional<std::size_t> kind_index(GraphNodeKind kind) {
 
 ui::Hsla slot(const theme::ThemeColors& c, std::size_t entry, float k = 1) {
   return theme::to_ui(c.entries[std::min(entry, theme::kEntryCount - 1)]).scale_alpha(k);
+}
+
+// `ink` laid over the opaque `ground`, as one opaque colour.
+ui::Hsla over(ui::Hsla ink, ui::Hsla ground) {
+  const ui::Rgba f = ui::to_rgba(ink), g = ui::to_rgba(ground);
+  const float a = std::clamp(f.a, 0.0f, 1.0f);
+  return ui::to_hsla({f.r * a + g.r * (1 - a), f.g * a + g.g * (1 - a), f.b * a + g.b * (1 - a), 1});
 }
 
 ui::Point screen_of(const GraphTransform& t, float x, float y) {
@@ -141,46 +149,34 @@ GraphDrawing::GraphDrawing(records::WorkspaceGraph graph, std::vector<gl::NodeSt
   }
 }
 
-void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui::App& app) {
+namespace {
+
+// Where the drawing goes: the window, or a list of ops to paint into a picture.
+struct Sink {
+  ui::Window* window = nullptr;
+  std::vector<ui::DrawOp>* ops = nullptr;
+  void stroke(ui::Path path, ui::PathStroke stroke, ui::Hsla colour) const {
+    if (ops) ops->push_back(ui::draw::PathLine{std::move(path), std::move(stroke), colour});
+    else window->paint_stroke(std::move(path), std::move(stroke), colour);
+  }
+  void quad(const ui::draw::Quad& q) const {
+    if (ops) ops->push_back(q);
+    else window->paint_quad(q);
+  }
+  void text(ui::Point origin, std::shared_ptr<const ui::TextLayout> layout) const {
+    if (ops) ops->push_back(ui::draw::Text{origin, std::move(layout)});
+    else window->paint_text(origin, std::move(layout));
+  }
+};
+
+// The links, nodes and labels under the transform `view`, as far as they reach into `bounds`.
+void draw_graph(const GraphPaint& in, const GraphTransform& view, ui::Bounds bounds, const Sink& sink, ui::App& app) {
   const auto& c = *in.colours;
   const GraphDrawing& drawing = *in.drawing;
   const auto& nodes = drawing.visible.nodes;
   const auto& positions = drawing.positions;
   const std::size_t n = std::min(nodes.size(), positions.size());
-  std::vector<float> radius(nodes.size());
-  for (std::size_t i = 0; i < nodes.size(); ++i) radius[i] = node_radius(nodes[i]);
-  auto& extent = *in.canvas.extent;
-  if (!extent) {
-    float min_x = -1, min_y = -1, max_x = 1, max_y = 1;
-    if (n > 0) {
-      min_x = min_y = INFINITY;
-      max_x = max_y = -INFINITY;
-      for (std::size_t i = 0; i < n; ++i) {
-        const auto& s = positions[i];
-        min_x = std::min(min_x, s.x - radius[i]);
-        min_y = std::min(min_y, s.y - radius[i]);
-        max_x = std::max(max_x, s.x + radius[i]);
-        max_y = std::max(max_y, s.y + radius[i]);
-      }
-    }
-    float scale = std::min((bounds.size.width - 160) / std::max(max_x - min_x, 1.0f),
-                           (bounds.size.height - 160) / std::max(max_y - min_y, 1.0f));
-    scale = std::clamp(scale, 0.2f, 4.0f);
-    // An empty graph is fitted again on the next paint; the first one with nodes decides.
-    if (n > 0) extent = GraphFit{scale, {(min_x + max_x) / 2, (min_y + max_y) / 2}};
-    else {
-      *in.canvas.fit = GraphTransform{{bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2},
-                                      {(min_x + max_x) / 2, (min_y + max_y) / 2}, scale};
-      *in.canvas.applied = std::nullopt;
-      return;
-    }
-  }
-  const ui::Point centre{bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2};
-  const float zoom = std::clamp(extent->scale * in.canvas.zoom, 0.05f, 20.0f);
-  *in.canvas.fit = GraphTransform{centre, extent->centre, extent->scale};
-  const GraphTransform view{{centre.x + in.canvas.pan.x, centre.y + in.canvas.pan.y}, extent->centre, zoom};
-  *in.canvas.applied = view;
-
+  const float zoom = view.scale;
   // The hovered node and its neighbours, by index.
   const bool hovering = in.hovered.has_value();
   std::optional<std::uint32_t> hovered;
@@ -215,18 +211,22 @@ void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui
     else if (e.kind == records::GraphEdgeKind::Contains) look = Contains;
     paths[look].move_to(a).line_to(b);
   }
+  // In opaque colours, laid over the page's ground: the painter strokes a translucent path by
+  // outlining and filling it whole, several times slower than an opaque one.
+  const ui::Hsla ground = slot(c, 0);
   const std::array<std::pair<ui::Hsla, float>, kLooks> looks{
-      std::pair{slot(c, 3, 0.5f), 1.0f}, std::pair{slot(c, 14, 0.45f), 1.0f}, std::pair{slot(c, 12, 0.6f), 1.0f},
-      std::pair{slot(c, 3), 1.0f}, std::pair{slot(c, 14), 1.5f}};
+      std::pair{over(slot(c, 3, 0.5f), ground), 1.0f}, std::pair{over(slot(c, 14, 0.45f), ground), 1.0f},
+      std::pair{over(slot(c, 12, 0.6f), ground), 1.0f}, std::pair{over(slot(c, 3), ground), 1.0f},
+      std::pair{over(slot(c, 14), ground), 1.5f}};
   for (std::size_t k = 0; k < kLooks; ++k)
-    if (!paths[k].empty()) window.paint_stroke(std::move(paths[k]), ui::PathStroke{looks[k].second, {}}, looks[k].first);
+    if (!paths[k].empty()) sink.stroke(std::move(paths[k]), ui::PathStroke{looks[k].second, {}}, looks[k].first);
   auto& labels = drawing.labels;
   if (labels.colours != in.colours) labels = {in.colours, {}};
   labels.by_ink.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     const auto& node = nodes[i];
     const ui::Point p = screen_of(view, positions[i].x, positions[i].y);
-    const float w = radius[i] * zoom;
+    const float w = node_radius(node) * zoom;
     if (!seen.contains(p) && !ui::Bounds{{p.x - w, p.y - w}, {2 * w, 2 * w}}.intersects(bounds)) continue;
     const bool is_hovered = hovered == i;
     const bool neighbour = hovering && near[i];
@@ -240,14 +240,14 @@ void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui
     const float corner = folder ? w * 0.45f : w;
     q.radii = {corner, corner, corner, corner};
     q.background = fill;
-    window.paint_quad(q);
+    sink.quad(q);
     if (folder && w > 3) {
       ui::draw::Quad inner;
       inner.bounds = {{p.x - 0.55f * w, p.y - 0.55f * w}, {1.1f * w, 1.1f * w}};
       const float r = 0.55f * w * 0.45f;
       inner.radii = {r, r, r, r};
       inner.background = slot(c, 1);
-      window.paint_quad(inner);
+      sink.quad(inner);
     }
     const bool prominent = node.kind == GraphNodeKind::Group || node.kind == GraphNodeKind::Space;
     if (!(prominent || zoom > 1.2f || is_hovered || (hovering && highlighted))) continue;
@@ -255,8 +255,105 @@ void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui
     const std::size_t ink = !highlighted ? 0 : prominent ? 1 : 2;
     auto& layout = labels.by_ink[i][ink];
     if (!layout) layout = codebase_graph::label_layout(app, node.label, 11, 500, slot(c, ink == 0 ? 3 : ink == 1 ? 9 : 10));
-    window.paint_text({p.x - layout->width / 2, p.y + w + 3}, layout);
+    sink.text({p.x - layout->width / 2, p.y + w + 3}, layout);
   }
+}
+
+}  // namespace
+
+void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui::App& app) {
+  const GraphDrawing& drawing = *in.drawing;
+  const auto& nodes = drawing.visible.nodes;
+  const auto& positions = drawing.positions;
+  const std::size_t n = std::min(nodes.size(), positions.size());
+  auto& extent = *in.canvas.extent;
+  if (!extent) {
+    std::vector<float> radius(nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) radius[i] = node_radius(nodes[i]);
+    float min_x = -1, min_y = -1, max_x = 1, max_y = 1;
+    if (n > 0) {
+      min_x = min_y = INFINITY;
+      max_x = max_y = -INFINITY;
+      for (std::size_t i = 0; i < n; ++i) {
+        const auto& s = positions[i];
+        min_x = std::min(min_x, s.x - radius[i]);
+        min_y = std::min(min_y, s.y - radius[i]);
+        max_x = std::max(max_x, s.x + radius[i]);
+        max_y = std::max(max_y, s.y + radius[i]);
+      }
+    }
+    float scale = std::min((bounds.size.width - 160) / std::max(max_x - min_x, 1.0f),
+                           (bounds.size.height - 160) / std::max(max_y - min_y, 1.0f));
+    scale = std::clamp(scale, 0.2f, 4.0f);
+    // An empty graph is fitted again on the next paint; the first one with nodes decides.
+    if (n > 0) extent = GraphFit{scale, {(min_x + max_x) / 2, (min_y + max_y) / 2}};
+    else {
+      *in.canvas.fit = GraphTransform{{bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2},
+                                      {(min_x + max_x) / 2, (min_y + max_y) / 2}, scale};
+      *in.canvas.applied = std::nullopt;
+      return;
+    }
+  }
+  const ui::Point centre{bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2};
+  const float zoom = std::clamp(extent->scale * in.canvas.zoom, 0.05f, 20.0f);
+  *in.canvas.fit = GraphTransform{centre, extent->centre, extent->scale};
+  const GraphTransform view{{centre.x + in.canvas.pan.x, centre.y + in.canvas.pan.y}, extent->centre, zoom};
+  *in.canvas.applied = view;
+
+  if (!in.moving || !in.picture) {
+    // At rest the picture's pixels are let go; the next gesture draws its own.
+    if (in.picture) *in.picture = {};
+    draw_graph(in, view, bounds, Sink{&window, nullptr}, app);
+    return;
+  }
+  GraphPicture& picture = *in.picture;
+  const float scale = window.scale_factor();
+  const bool same = picture.image && picture.drawing == in.drawing && picture.hovered == in.hovered &&
+                    picture.colours == in.colours && picture.canvas == bounds && picture.scale == scale;
+  auto at = same ? place_graph_picture(picture, view, bounds) : std::nullopt;
+  if (!at) {
+    // Drawn again for this transform, past the canvas on every side, on whole device pixels.
+    const float reach = codebase_graph::links_picture_reach(bounds.size, scale), k = std::max(scale, 1e-3f);
+    const float x0 = std::floor((bounds.left() - reach * bounds.size.width) * k) / k;
+    const float y0 = std::floor((bounds.top() - reach * bounds.size.height) * k) / k;
+    const float x1 = std::ceil((bounds.right() + reach * bounds.size.width) * k) / k;
+    const float y1 = std::ceil((bounds.bottom() + reach * bounds.size.height) * k) / k;
+    const ui::Bounds area{{x0, y0}, {x1 - x0, y1 - y0}};
+    // On the page's own background: text drawn over clear pixels comes out thinner than on the page.
+    std::vector<ui::DrawOp> ops;
+    ui::draw::Quad ground;
+    ground.bounds = area;
+    ground.background = slot(*in.colours, 0);
+    ops.push_back(ground);
+    draw_graph(in, view, area, Sink{nullptr, &ops}, app);
+    picture = GraphPicture{ui::rasterize_ops(ops, area, scale), area, view, in.drawing, in.hovered, in.colours, bounds, scale};
+    at = area;
+  }
+  if (picture.image) {
+    window.scene_push_clip(bounds, {});
+    window.paint_image(*at, picture.image, ui::ObjectFit::Fill, {}, false);
+    window.scene_pop_clip();
+  }
+}
+
+std::optional<ui::Bounds> place_graph_picture(const GraphPicture& picture, const GraphTransform& now, ui::Bounds canvas) {
+  if (!picture.image || !(picture.camera.scale > 0) || !(now.scale > 0) || picture.camera.centre != now.centre) return std::nullopt;
+  const float r = now.scale / picture.camera.scale;
+  if (!(r >= 0.5f && r <= 2)) return std::nullopt;
+  // A window point s drawn under the old transform lands at origin' + r (s − origin).
+  float x = now.origin.x + r * (picture.area.origin.x - picture.camera.origin.x);
+  float y = now.origin.y + r * (picture.area.origin.y - picture.camera.origin.y);
+  // Moved without a zoom, it moves by whole device pixels and is drawn as it was made.
+  if (r == 1 && picture.scale > 0) {
+    x = std::round(x * picture.scale) / picture.scale;
+    y = std::round(y * picture.scale) / picture.scale;
+  }
+  const ui::Bounds at{{x, y}, {picture.area.size.width * r, picture.area.size.height * r}};
+  constexpr float kSlack = 0.5f;
+  if (at.left() > canvas.left() + kSlack || at.top() > canvas.top() + kSlack || at.right() < canvas.right() - kSlack ||
+      at.bottom() < canvas.bottom() - kSlack)
+    return std::nullopt;
+  return at;
 }
 
 // ---- The page.
@@ -417,6 +514,15 @@ void GraphPage::zoom_at_cursor(const ui::ScrollWheelEvent& e, Cx& cx) {
   const ui::Point m = e.position;
   const float ratio = s / applied.scale;
   canvas_.pan = {m.x - ratio * (m.x - applied.origin.x) - fit.origin.x, m.y - ratio * (m.y - applied.origin.y) - fit.origin.y};
+  // The graph moves as one picture while the wheel turns, and is drawn anew once it rests.
+  zooming_ = true;
+  zoom_rest_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<GraphPage> task) -> ui::Task<> {
+    co_await task.timer(std::chrono::milliseconds(200));
+    (void)task.update([](GraphPage& p, Cx& pcx) {
+      p.zooming_ = false;
+      pcx.notify();
+    });
+  });
   cx.notify();
 }
 
@@ -507,7 +613,7 @@ ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
                   .on_click(cx.listener([](GraphPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.open_hovered_node(pcx); }));
   if (visible_ && layout_) {
     if (!drawing_) drawing_ = std::make_shared<const GraphDrawing>(*visible_, layout_->nodes);
-    GraphPaint in{drawing_, hovered_, canvas_, look.colors};
+    GraphPaint in{drawing_, hovered_, canvas_, look.colors, moving(), picture_};
     body = std::move(body).child(ui::canvas([in = std::move(in)](ui::Bounds b, ui::Window& w, ui::App& a) { paint_graph(in, b, w, a); })
                                      .absolute()
                                      .size_full());

@@ -82,11 +82,34 @@ struct GraphDrawing {
   GraphDrawing(records::WorkspaceGraph graph, std::vector<state::graph_layout::NodeState> at);
 };
 
+// The whole drawing as one picture, painted while the user pans or zooms: thousands of links,
+// nodes and labels move and scale with the camera as one image instead of being drawn again every
+// frame. It reaches past the canvas, so a pan shows what comes into sight; once the gesture rests
+// the graph is drawn as usual.
+struct GraphPicture {
+  std::shared_ptr<const ui::RenderImage> image;
+  ui::Bounds area;         // what it covers, in window px, under `camera`
+  GraphTransform camera;   // the transform it was drawn with
+  // What it was drawn from; another of any of them draws it again.
+  std::shared_ptr<const GraphDrawing> drawing;
+  std::optional<std::string> hovered;
+  std::shared_ptr<const theme::ThemeColors> colours;
+  ui::Bounds canvas;
+  float scale = 0;
+};
+// Where the picture lands under the transform `now` (window px); none when it no longer does for
+// the canvas: another layout centre, scaled below half or past twice its size, or not covering the
+// whole canvas.
+std::optional<ui::Bounds> place_graph_picture(const GraphPicture& picture, const GraphTransform& now, ui::Bounds canvas);
+
 struct GraphPaint {
   std::shared_ptr<const GraphDrawing> drawing;
   std::optional<std::string> hovered;
   GraphCanvasState canvas;
   std::shared_ptr<const theme::ThemeColors> colours;
+  // A pan or a wheel zoom is under way: the graph is drawn from `picture`.
+  bool moving = false;
+  std::shared_ptr<GraphPicture> picture;
 };
 void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui::App& app);
 
@@ -112,6 +135,8 @@ class GraphPage {
   const std::optional<state::graph_layout::GraphLayout>& layout() const { return layout_; }
   const std::optional<std::string>& hovered() const { return hovered_; }
   const GraphCanvasState& canvas() const { return canvas_; }
+  // A pan past the threshold or a wheel zoom that has not rested yet.
+  bool moving() const { return zooming_ || (canvas_.dragging && canvas_.moved); }
   const std::array<bool, 5>& hidden() const { return hidden_; }
   bool settling() const { return settling_; }
 
@@ -136,7 +161,10 @@ class GraphPage {
   // The simulation runs on the background executor; a newer rebuild makes an older one moot.
   std::uint64_t generation_ = 0;
   bool settling_ = false;
-  ui::Task<> refresh_, settle_;
+  // The wheel turned less than 200 ms ago: the graph moves as one picture until it rests.
+  bool zooming_ = false;
+  std::shared_ptr<GraphPicture> picture_ = std::make_shared<GraphPicture>();
+  ui::Task<> refresh_, settle_, zoom_rest_;
 };
 
 std::optional<ui::AnyView> build_graph_page(const PageRequest& request, ui::App& app);
