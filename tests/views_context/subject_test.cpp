@@ -152,6 +152,13 @@ TEST(ContextSubject, WrittenFilesSplitByTheAgentsFolder) {
   EXPECT_EQ(split.outside[0].files[0].name, "a.conf");
   EXPECT_EQ(split.outside[1].display, "u");  // relative to the second root
 
+  // Outside the second root, folders under the host's home folder read from "~".
+  const auto homed = split_written_files({"/home/u/.env", "/home/u/notes/todo.md", "/home/uv/x", "/etc/z.conf"}, "/w",
+                                         std::nullopt, std::optional<std::string>("/home/u/"));
+  std::vector<std::string> shown;
+  for (const auto& g : homed.outside) shown.push_back(g.display);
+  EXPECT_EQ(shown, (std::vector<std::string>{"/etc", "~", "~/notes", "/home/uv"}));
+
   // A folder that only begins like the root is outside it.
   EXPECT_TRUE(split_written_files({"/work/x"}, "/w", std::nullopt).inside.empty());
 }

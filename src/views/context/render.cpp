@@ -493,7 +493,7 @@ struct PanelRender {
 
   ui::AnyElement written_files(const std::string& prefix, const std::vector<std::string>& paths,
                                const FocusedSubject& subject, const std::map<std::string, std::string>& conversations) {
-    auto split = split_written_files(paths, subject.written_root, p.second_root_);
+    auto split = split_written_files(paths, subject.written_root, p.second_root_, p.home_dir());
     auto result = ui::div().id(prefix + "-files").flex_col().gap(px(10));
     auto conversation_of = [&](const std::string& path) -> std::optional<std::string> {
       if (auto it = conversations.find(path); it != conversations.end()) return it->second;

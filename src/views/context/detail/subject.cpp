@@ -6,6 +6,7 @@
 #include "views/model/agents/agent_status.hpp"
 #include "views/model/forge/forge.hpp"
 #include "state/fuzzy.hpp"
+#include "state/written_files.hpp"
 
 namespace views::context {
 
@@ -186,7 +187,7 @@ std::string pull_request_label(const std::vector<records::PullRequestBadge>& bad
 }
 
 WrittenSplit split_written_files(const std::vector<std::string>& paths, std::string_view root,
-                                 const std::optional<std::string>& second_root) {
+                                 const std::optional<std::string>& second_root, const std::optional<std::string>& home) {
   WrittenSplit out;
   const std::string base = normalise_path(std::string(root));
   std::set<std::string> seen;
@@ -206,7 +207,7 @@ WrittenSplit split_written_files(const std::vector<std::string>& paths, std::str
   const std::optional<std::string> second = second_root ? std::optional(normalise_path(*second_root)) : std::nullopt;
   for (auto& [folder, files] : groups) {
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-    std::string display = folder.empty() ? std::string(".") : folder;
+    std::string display = folder.empty() ? std::string(".") : state::written_files::display_path(folder, home);
     if (second) {
       if (auto rel = relative_to(folder, *second)) display = *rel;
     }

@@ -135,9 +135,11 @@ struct WrittenSplit {
 };
 // Backslashes become "/", trailing "/" go, repeats are dropped; files under `root` keep their
 // relative path; the others are grouped by folder (ordered by folder, files by name), each
-// group's display name relative to `second_root` when it lies under it.
+// group's display name relative to `second_root` when it lies under it, else with the host's
+// `home` folder shown as "~".
 WrittenSplit split_written_files(const std::vector<std::string>& paths, std::string_view root,
-                                 const std::optional<std::string>& second_root);
+                                 const std::optional<std::string>& second_root,
+                                 const std::optional<std::string>& home = std::nullopt);
 
 // ---- File trees (the written files' tree and the space's codebase) ----
 
