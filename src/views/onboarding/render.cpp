@@ -11,6 +11,7 @@
 #include "state/page_prefs.hpp"
 #include "ui/kit/button.hpp"
 #include "ui/kit/theme.hpp"
+#include "views/blocks/boxes.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/runs.hpp"
 #include "views/blocks/theme_cards.hpp"
@@ -235,19 +236,7 @@ struct Render {
     const ui::kit::Theme& t = ui::kit::theme(app);
     const ui::kit::ButtonLook bl = ui::kit::button_look(t, ui::kit::ButtonVariant::Primary);
     const float h = t.rem(2);
-    auto badge = ui::div()
-                     .flex_none()
-                     .flex_row()
-                     .items_center()
-                     .px(look.px(5))
-                     .h(look.px(18))
-                     .rounded(look.px(4))
-                     .border_1()
-                     .border_color(bl.fg.scale_alpha(0.35f))
-                     .bg(bl.fg.scale_alpha(0.14f))
-                     .text_size(look.px(10.5f))
-                     .font_medium()
-                     .child(ui::text("Enter"));
+    auto badge = blocks::render_badge(app, "Enter", true);
     auto b = ui::div()
                  .id("onboarding-primary")
                  .flex_row()

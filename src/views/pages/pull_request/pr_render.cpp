@@ -18,6 +18,7 @@
 #include "views/common/remote_image.hpp"
 #include "views/forge_text/forge_text.hpp"
 #include "views/model/text/relative_time.hpp"
+#include "views/pages/pull_request/loading_rows.hpp"
 #include "views/pages/pull_request/pull_request_keys.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
 
@@ -662,17 +663,7 @@ ui::AnyElement PullRequestPage::render_commits(Cx& cx) {
                                                 .child(blocks::render_inline_color_bar(cx.app(), 13, look.zoomed(240),
                                                                                        hsla(c.control())))));
     auto rows = std::vector<ui::AnyElement>{};
-    for (std::uint64_t i = 0; i < 8; ++i) {
-      const float fraction = 0.35f + static_cast<float>(sp::placeholder_step(i * 2)) * 0.45f / 96.0f;
-      rows.push_back(ui::AnyElement(
-          ui::div().px(ui::rems(0.75f)).py(look.px(12)).flex_row().items_start().gap(ui::rems(0.75f))
-              .child(ui::AnyElement(blocks::make_round_placeholder(cx.app(), 20)))
-              .child(ui::AnyElement(ui::div().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).flex_col().gap(look.px(4))
-                                        .child(blocks::render_inline_color_bar_of_length(cx.app(), 13, ui::relative(fraction),
-                                                                                         hsla(c.control())))
-                                        .child(blocks::render_inline_color_bar(cx.app(), 12, look.zoomed(120), hsla(c.control())))))
-              .child(placeholder_bar(look, 68, 20))));
-    }
+    build_loading_rows(cx.app(), 0, 8, rows);
     column = std::move(column).child(ui::AnyElement(
         ui::div().flex_col().gap(ui::rems(0.5f))
             .child(ui::AnyElement(ui::div().px(ui::rems(0.25f)).child(

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "views/blocks/boxes.hpp"
 #include "views/blocks/look.hpp"
 #include "views/pages/settings/sections.hpp"
 
@@ -123,28 +124,7 @@ ui::AnyElement render_skeleton(ui::App& app, std::string id, float w, float h) {
 }
 
 ui::Div render_badge(ui::App& app, std::string text, bool accent) {
-  const Look look(app);
-  const auto& c = look.c();
-  auto badge = ui::div()
-                   .flex_none()
-                   .flex_row()
-                   .items_center()
-                   .justify_center()
-                   .px(look.px(5))
-                   .h(look.px(18))
-                   .min_w(look.px(18))
-                   .rounded(look.px(4))
-                   .border_1()
-                   .text_size(look.px(10.5f))
-                   .line_height(look.px(14))
-                   .font_medium()
-                   .child(ui::text(std::move(text)));
-  // On an accent fill the badge is a veil of white, whatever the theme.
-  if (accent) {
-    const ui::Hsla white{0.0f, 0.0f, 1.0f, 1.0f};
-    return std::move(badge).bg(white.scale_alpha(0.18f)).border_color(white.scale_alpha(0.28f)).text_color(white.scale_alpha(0.9f));
-  }
-  return std::move(badge).bg(hsla(c.control())).border_color(hsla(c.line())).text_color(hsla(c.fg_subtle()));
+  return blocks::render_badge(app, std::move(text), accent);
 }
 
 ui::Div render_checkbox(ui::App& app, bool checked) {

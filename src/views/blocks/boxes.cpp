@@ -1,0 +1,144 @@
+#include "views/blocks/boxes.hpp"
+
+#include <memory>
+#include <utility>
+
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+
+namespace views::blocks {
+
+ui::Div render_badge(ui::App& app, std::string text, bool on_accent) {
+  const Look look(app);
+  const auto& c = look.c();
+  auto badge = ui::div()
+                   .flex_none()
+                   .flex_row()
+                   .items_center()
+                   .justify_center()
+                   .h(look.px(18))
+                   .min_w(look.px(18))
+                   .px(look.px(5))
+                   .rounded(look.px(4))
+                   .border_1()
+                   .text_size(look.px(10.5f))
+                   .font_weight(500)
+                   .child(ui::text(std::move(text)));
+  if (on_accent) {
+    // Over an accent fill the badge is a veil of white, whatever the theme.
+    const ui::Hsla white{0.0f, 0.0f, 1.0f, 1.0f};
+    return std::move(badge).text_color(white.scale_alpha(0.9f)).bg(white.scale_alpha(0.18f)).border_color(white.scale_alpha(0.28f));
+  }
+  return std::move(badge).text_color(hsla(c.fg_subtle())).bg(hsla(c.control())).border_color(hsla(c.line()));
+}
+
+ui::Div make_rounded_frame(ui::App& app, ui::Length width, float height) {
+  const Look look(app);
+  return ui::div().flex_none().w(width).h(look.px(height)).rounded(look.px(4)).bg(hsla(look.c().control()));
+}
+
+ui::Div make_placeholder_bar(ui::App& app, float width, float height) { return make_rounded_frame(app, ui::px(width), height); }
+
+ui::Div render_tag_chip(ui::App& app, std::optional<ui::AnyElement> leading, std::string_view label) {
+  const Look look(app);
+  const auto& c = look.c();
+  auto tag = ui::div()
+                 .flex_row()
+                 .items_center()
+                 .h(look.px(24))
+                 .max_w(ui::relative(1))
+                 .min_w(ui::px(0))
+                 .gap(look.px(6))
+                 .rounded(ui::px(9999))
+                 .border_1()
+                 .border_color(hsla(c.line()))
+                 .bg(hsla(c.panel()))
+                 .px(ui::rems(0.5f))
+                 .text_size(look.px(12))
+                 .text_color(hsla(c.fg_subtle()));
+  if (leading) tag = std::move(tag).child(ui::div().flex().flex_shrink_0().child(std::move(*leading)));
+  return std::move(tag).child(ui::div().min_w(ui::px(0)).child(ui::text(std::string(label)).truncate()));
+}
+
+ui::Div render_tag(ui::App& app, std::optional<ui::AnyElement> leading, std::string label) {
+  return render_tag_chip(app, std::move(leading), label);
+}
+
+ui::Div render_disclosure_button_with_label_element(ui::App& app, std::string id, std::vector<ui::AnyElement> leading,
+                                                    ui::AnyElement label, bool open) {
+  const Look look(app);
+  const auto& c = look.c();
+  auto button = ui::div()
+                    .id(std::move(id))
+                    .flex_row()
+                    .items_center()
+                    .h(look.px(24))
+                    .gap(ui::rems(0.25f))
+                    .rounded(look.px(6))
+                    .px(ui::rems(0.5f))
+                    .text_size(look.px(12))
+                    .font_weight(500)
+                    .text_color(hsla(c.fg_subtle()))
+                    .cursor_pointer()
+                    .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())));
+  for (auto& child : leading) button = std::move(button).child(std::move(child));
+  return std::move(button).child(std::move(label)).child(make_caret_icon(app, open));
+}
+
+ui::Div render_disclosure_button(ui::App& app, std::string id, std::vector<ui::AnyElement> leading, std::string label,
+                                 bool open) {
+  return render_disclosure_button_with_label_element(app, std::move(id), std::move(leading), ui::text(std::move(label)), open);
+}
+
+ui::Div render_named_disclosure_button(ui::App& app, std::string_view name, std::vector<ui::AnyElement> leading,
+                                       ui::AnyElement label, bool open) {
+  return render_disclosure_button_with_label_element(app, std::string(name), std::move(leading), std::move(label), open);
+}
+
+ui::Div render_switch_segment(ui::App& app, SwitchSegment segment, std::size_t index, bool selected, float height,
+                              std::shared_ptr<const SwitchSelect> on_select) {
+  const Look look(app);
+  const auto& c = look.c();
+  const ui::Hsla color = hsla(selected ? c.fg() : c.fg_subtle());
+  auto cell = ui::div()
+                  .flex_row()
+                  .flex_grow()
+                  .flex_shrink()
+                  .flex_basis(ui::px(0))
+                  .min_w(ui::px(0))
+                  .items_center()
+                  .justify_center()
+                  .gap(ui::rems(0.25f))
+                  .cursor_pointer()
+                  .h(look.px(height))
+                  .px(look.px(6))
+                  .rounded(look.px(6))
+                  .text_size(look.px(12))
+                  .font_weight(500)
+                  .text_color(color)
+                  .child(std::move(segment.content));
+  if (selected) cell = std::move(cell).bg(hsla(c.control_active()));
+  if (segment.count != 0) cell = std::move(cell).child(ui::text(std::to_string(segment.count)));
+  return std::move(cell).on_click([on_select = std::move(on_select), index](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+    if (on_select && *on_select) (*on_select)(index, w, a);
+  });
+}
+
+ui::Div render_segmented_switch(ui::App& app, std::string id, std::vector<SwitchSegment> segments, std::size_t selected,
+                                SwitchSelect on_select) {
+  const Look look(app);
+  auto shared = std::make_shared<const SwitchSelect>(std::move(on_select));
+  auto row = ui::div()
+                 .id(std::move(id))
+                 .flex_row()
+                 .flex_none()
+                 .gap(ui::rems(0.25f))
+                 .rounded(look.px(8))
+                 .bg(hsla(look.c().control()))
+                 .p(look.px(2));
+  for (std::size_t i = 0; i < segments.size(); ++i)
+    row = std::move(row).child(render_switch_segment(app, std::move(segments[i]), i, i == selected, 28, shared));
+  return row;
+}
+
+}  // namespace views::blocks

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ui/ui.hpp"
+
+// The rows that stand in for a pull request's list while it loads.
+namespace views::pages::pull_request {
+
+// The width of row `index`'s main bar, as a fraction of its column: from 0.35 to 0.80, scattered
+// by a hash of the index so that the rows do not all look alike, and the same on every draw.
+float loading_row_fraction(std::uint64_t index);
+
+// Appends one placeholder row for each index from `first` to `end`: a round avatar, the main bar
+// over a shorter line, and two bars at the end.
+void build_loading_rows(ui::App& app, std::uint64_t first, std::uint64_t end, std::vector<ui::AnyElement>& out);
+
+}  // namespace views::pages::pull_request

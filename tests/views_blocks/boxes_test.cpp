@@ -1,0 +1,129 @@
+// The small boxes many views share: badge, rounded box, loading bar, tag, disclosure buttons and
+// the segmented switch, at each zoom, with their colours, cuts and clicks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "probe.hpp"
+#include "views/blocks/boxes.hpp"
+#include "views/blocks/look.hpp"
+
+namespace {
+
+using namespace views::blocks;
+using blocks_test::Fixture;
+
+std::optional<ui::Fill> background(const ui::harness::TestWindow& w, const std::string& id) {
+  const auto found = w.find(id);
+  if (!found || !found->style) return std::nullopt;
+  return found->style->background;
+}
+
+TEST(Boxes, BadgeSizesFollowTheZoomAndItsColoursTheFill) {
+  for (const int zoom : {100, 150}) {
+    SCOPED_TRACE(zoom);
+    Fixture f;
+    f.zoom(zoom);
+    auto [w, v] = f.open([](ui::App& app) {
+      return ui::div()
+          .flex_row()
+          .items_start()
+          .gap(ui::px(8))
+          .child(render_badge(app, "3", false).id("plain"))
+          .child(render_badge(app, "Enter", true).id("on-accent"))
+          .child(render_badge(app, "", false).id("empty"));
+    });
+    const float z = static_cast<float>(zoom) / 100.0f;
+    const auto plain = w.find("plain");
+    ASSERT_TRUE(plain);
+    EXPECT_FLOAT_EQ(plain->bounds.size.height, 18 * z);
+    EXPECT_FLOAT_EQ(w.bounds("empty")->size.width, 18 * z);  // never narrower than high
+    EXPECT_GE(plain->bounds.size.width, 18 * z);
+    EXPECT_GT(w.bounds("on-accent")->size.width, 18 * z);
+    const auto& style = *plain->style;
+    EXPECT_FLOAT_EQ(style.padding.left.value, 5 * z);
+    EXPECT_FLOAT_EQ(style.text->font_size->value, 10.5f * z);
+    const Look look(f.app());
+    EXPECT_EQ(background(w, "plain"), std::optional<ui::Fill>(hsla(look.c().control())));
+    const ui::Hsla white{0, 0, 1, 1};
+    EXPECT_EQ(background(w, "on-accent"), std::optional<ui::Fill>(white.scale_alpha(0.18f)));
+    EXPECT_EQ(w.find("on-accent")->style->border_color, white.scale_alpha(0.28f));
+    EXPECT_EQ(w.find("on-accent")->style->text->color, white.scale_alpha(0.9f));
+  }
+}
+
+TEST(Boxes, APlaceholderBarsWidthIsTheCallersAndItsHeightFollowsTheZoom) {
+  Fixture f;
+  f.zoom(150);
+  auto [w, v] = f.open([](ui::App& app) {
+    return ui::div()
+        .w(ui::px(400))
+        .flex_col()
+        .items_start()
+        .child(make_placeholder_bar(app, 68, 20).id("bar"))
+        .child(make_rounded_frame(app, ui::relative(0.5f), 10).id("half"));
+  });
+  EXPECT_EQ(w.bounds("bar")->size, (ui::Size{68, 30}));
+  EXPECT_EQ(w.bounds("half")->size, (ui::Size{200, 15}));
+  EXPECT_EQ(background(w, "bar"), std::optional<ui::Fill>(hsla(Look(f.app()).c().control())));
+}
+
+TEST(Boxes, ATagTooLongForItsParentIsCutAndKeepsItsLeadingElement) {
+  Fixture f;
+  auto [w, v] = f.open([](ui::App& app) {
+    return ui::div().id("parent").w(ui::px(120)).flex_row().child(
+        render_tag(app, ui::AnyElement(ui::div().id("lead").size(ui::px(12))), "runner-with-a-very-long-name-indeed").id("tag"));
+  });
+  const auto tag = w.bounds("tag");
+  ASSERT_TRUE(tag);
+  EXPECT_LE(tag->size.width, 120.f);
+  EXPECT_FLOAT_EQ(tag->size.height, 24.f);
+  EXPECT_EQ(w.bounds("lead")->size, (ui::Size{12, 12}));
+  bool cut = false;
+  for (const auto& op : w.window().scene().ops())
+    if (const auto* t = std::get_if<ui::draw::Text>(&op); t && t->layout)
+      for (const auto& line : t->layout->lines) cut = cut || line.ellipsis;
+  EXPECT_TRUE(cut);
+}
+
+TEST(Boxes, DisclosureButtonsShowTheirFoldAndTheSwitchSelectsBySegment) {
+  Fixture f;
+  std::vector<std::size_t> picked;
+  auto [w, v] = f.open([&picked](ui::App& app) {
+    std::vector<SwitchSegment> segments;
+    segments.push_back({ui::text("Spaces"), 0});
+    segments.push_back({ui::text("Pulls"), 12});
+    return ui::div()
+        .flex_col()
+        .items_start()
+        .gap(ui::px(8))
+        .child(render_disclosure_button(app, "group-open", {}, "Design", true))
+        .child(render_named_disclosure_button(app, "group-closed", {}, ui::text("Archive"), false))
+        .child(render_segmented_switch(app, "switch", std::move(segments), 0,
+                                       [&picked](std::size_t i, ui::Window&, ui::App&) { picked.push_back(i); })
+                   .w(ui::px(240)));
+  });
+  EXPECT_FLOAT_EQ(w.bounds("group-open")->size.height, 24.f);
+  std::vector<float> rotations;
+  for (const auto& op : w.window().scene().ops())
+    if (const auto* s = std::get_if<ui::draw::Svg>(&op)) rotations.push_back(s->rotation);
+  ASSERT_EQ(rotations.size(), 2u);  // the two carets: open as drawn, closed turned
+  EXPECT_EQ(rotations[0], 0.0f);
+  EXPECT_NE(rotations[1], 0.0f);
+  // The switch: 28 high segments inside 2 of trough; a count only where it is not 0.
+  EXPECT_FLOAT_EQ(w.bounds("switch")->size.height, 32.f);
+  EXPECT_TRUE(w.find_text("12"));
+  EXPECT_FALSE(w.find_text("0"));
+  // The segments share the switch's width equally.
+  const auto spaces = w.find_text("Spaces");
+  ASSERT_TRUE(spaces);
+  EXPECT_NEAR(spaces->bounds.center().x, 10 + 2 + (240 - 4 - 4) / 4.f, 1.5f);
+  const auto pulls = w.find_text("Pulls");
+  ASSERT_TRUE(pulls);
+  w.click(pulls->bounds.center());
+  EXPECT_EQ(picked, (std::vector<std::size_t>{1}));
+  (void)w.save_png(VASDEL_BINARY_DIR "/views-blocks-boxes.png");
+}
+
+}  // namespace
