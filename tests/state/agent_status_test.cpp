@@ -150,7 +150,7 @@ TEST(AgentStatus, ConversationsAreDescribedFromTheirRecord) {
   c.seat = "codex:work";
   c.terminal_open = true;
   c.steps = {{"plan", true, false}, {"build", true, false}};
-  EXPECT_EQ(as::describe_status(c, kNow), (as::StatusDescription{"Codex \u00b7 codex:work", "Done, not seen yet"}));
+  EXPECT_EQ(as::describe_status(c, kNow), (as::AgentStatusLabel{"Codex \u00b7 codex:work", "Done, not seen yet", std::nullopt}));
 
   c.seen = true;
   EXPECT_EQ(as::describe_status(c, kNow).phrase, "Idle");
@@ -167,8 +167,25 @@ TEST(AgentStatus, ConversationsAreDescribedFromTheirRecord) {
   c.ended = records::ConversationEnded{kNow, 0};
   EXPECT_EQ(as::describe_status(c, kNow).phrase, "Ended (exit 0)");
 
+  // Only a call with neither seat nor tool is worded "Agent"; the host's empty seat stays empty.
   c.seat.clear();
-  EXPECT_EQ(as::describe_status(c, kNow).name, "Agent");
+  EXPECT_EQ(as::describe_status(c, kNow).name, "");
+  EXPECT_EQ(as::describe_row(std::nullopt, std::nullopt, {}, kNow).name, "Agent");
+}
+
+TEST(AgentStatus, ShortNamesStopAtTheFirstColon) {
+  struct Case {
+    const char* name;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"Claude Code \u00b7 claude:work", "Claude Code \u00b7 claude"},
+      {"Codex", "Codex"},
+      {"a:b:c", "a"},
+      {":lead", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(as::short_name({c.name, "Idle", std::nullopt}), c.want) << c.name;
 }
 
 // Every view classifies an agent the same way: the waiting marks and the done mark only while idle,

@@ -30,6 +30,8 @@ constexpr std::string_view kSeed = R"({
                    "git": {"branch": "fix/login", "repoName": "api", "isRoot": false, "linkedWorktree": true}}]},
     {"id": "s2", "kind": "folder", "name": "web", "path": "/src/web", "tabCount": 0, "customIcon": false, "children": [],
      "agents": {"working": 0, "idle": 0, "blocked": 0}}]}},
+  "conversations": [{"id": "conv-1", "seat": "claude:work", "agentSessionId": "a-1", "spaceId": "s1", "title": "Serve the API",
+                     "activity": "working", "steps": [], "terminalOpen": true, "lastActivityAt": 0}],
   "running": {"w1": {"spaces": [
     {"spaceId": "s1", "processes": [
         {"pid": 10, "name": "node", "command": "/usr/bin/node server.js", "cwd": "/src/api", "ports": [3000, 5173],
@@ -163,6 +165,9 @@ TEST_F(RunningSection, AProcessMenuListsItsWaysOutThenStopsItOnTheHost) {
                                        "menu-row-Open space",    "menu-row-Stop process"};
   ASSERT_TRUE(until_shown(order.front()));
   for (std::size_t i = 1; i < order.size(); ++i) EXPECT_LT(top_of(order[i - 1]), top_of(order[i])) << order[i];
+  // The agent that started it, by tool and account only: the menu already says where it runs.
+  EXPECT_NE(text_of("menu-row-Open agent").find("Open agentClaude Code \u00b7 claude"), std::string::npos);
+  EXPECT_FALSE(shows_text("claude:work"));
   (void)w().save_png(VASDEL_BINARY_DIR "/views-running-process-menu.png");
 
   click("menu-row-Stop process");

@@ -176,8 +176,9 @@ menu::MenuEntry RunPullsParts::make_open_agent_entry(const Sidebar& s, std::stri
   auto entry = menu::MenuEntry::item("Open agent").with_icon(menu::MenuIcon::named("bot"));
   for (const auto& conversation : s.conversations_)
     if (conversation.id == agent_id) {
-      const auto status = state::agent_status::describe_status(conversation, now_millis());
-      entry = std::move(entry).with_detail(status.name + " \u00b7 " + status.phrase);
+      // The menu belongs to the row of where it runs; the agent's tool and account name it enough.
+      entry = std::move(entry).with_detail(
+          state::agent_status::short_name(state::agent_status::describe_status(conversation, now_millis())));
       break;
     }
   return std::move(entry).on_select([weak = std::move(weak), agent_id = std::move(agent_id),

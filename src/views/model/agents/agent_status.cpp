@@ -84,9 +84,13 @@ std::string summarize_counts(std::uint32_t needs_you, std::uint32_t working, std
   return agent_board::status_counts_text(needs_you, working, idle, done);
 }
 
-StatusDescription describe_row(const std::optional<std::string_view>& seat, const std::optional<std::string_view>& tool,
+std::string short_name(const AgentStatusLabel& label) {
+  return label.name.substr(0, label.name.find(':'));
+}
+
+AgentStatusLabel describe_row(const std::optional<std::string_view>& seat, const std::optional<std::string_view>& tool,
                                const AgentStatusSnapshot& snapshot, std::int64_t now_ms) {
-  return {make_name_label(seat, tool), describe_phrase(snapshot, now_ms)};
+  return {make_name_label(seat, tool), describe_phrase(snapshot, now_ms), std::nullopt};
 }
 
 AgentStatusSnapshot conversation_snapshot(const records::ConversationSummary& c) {
@@ -151,10 +155,8 @@ std::string_view state_word(AgentRowState state) {
   return "Idle";
 }
 
-StatusDescription describe_status(const records::ConversationSummary& c, std::int64_t now_ms) {
-  // A conversation the host names no seat for is not worded as an agent with an empty name.
-  const std::optional<std::string_view> seat = c.seat.empty() ? std::nullopt : std::optional<std::string_view>(c.seat);
-  return describe_row(seat, std::nullopt, conversation_snapshot(c), now_ms);
+AgentStatusLabel describe_status(const records::ConversationSummary& c, std::int64_t now_ms) {
+  return describe_row(std::string_view(c.seat), std::nullopt, conversation_snapshot(c), now_ms);
 }
 
 }  // namespace state::agent_status

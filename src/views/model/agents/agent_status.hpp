@@ -104,21 +104,26 @@ std::string shorten_activity_text(std::string_view text);
 // "2 need you · 1 working · 3 done": the non-zero counts in this order; empty when all are 0.
 std::string summarize_counts(std::uint32_t needs_you, std::uint32_t working, std::uint32_t idle, std::uint32_t done);
 
-// What a status tooltip shows: the agent's name and its status phrase.
-struct StatusDescription {
+// What a status tooltip shows: the agent's name and its status phrase; no further line yet.
+struct AgentStatusLabel {
   std::string name;
   std::string phrase;
-  bool operator==(const StatusDescription&) const = default;
+  std::optional<std::string> detail;
+  bool operator==(const AgentStatusLabel&) const = default;
 };
 
-StatusDescription describe_row(const std::optional<std::string_view>& seat, const std::optional<std::string_view>& tool,
+// The name up to its first ":" ("Claude Code · claude" of "Claude Code · claude:work"), else all
+// of it: menus that already say where the agent runs need no account.
+std::string short_name(const AgentStatusLabel& label);
+
+AgentStatusLabel describe_row(const std::optional<std::string_view>& seat, const std::optional<std::string_view>& tool,
                                const AgentStatusSnapshot& snapshot, std::int64_t now_ms);
 
 // A conversation's facts as a snapshot: a waiting entry of kind "other" counts as none; done and
 // not seen when idle, not waiting, with steps that are all done, and not seen.
 AgentStatusSnapshot conversation_snapshot(const records::ConversationSummary& conversation);
 
-// The status description of a conversation, named after its seat ("Agent" when it has none).
-StatusDescription describe_status(const records::ConversationSummary& conversation, std::int64_t now_ms);
+// The status label of a conversation, named after its seat (empty when the host gives an empty one).
+AgentStatusLabel describe_status(const records::ConversationSummary& conversation, std::int64_t now_ms);
 
 }  // namespace state::agent_status
