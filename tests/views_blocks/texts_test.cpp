@@ -337,7 +337,7 @@ TEST(HeldMessages, RowsFromInboxMessages) {
   m.text = std::string(100, 'x');
   row = views::sidebar::make_held_row(m, 1, 3);
   EXPECT_EQ(row.sender, "reviewer");
-  EXPECT_EQ(row.preview.size(), 80u);
+  EXPECT_EQ(row.preview, std::string(79, 'x') + "\u2026");
   EXPECT_EQ(row.position, 2u);
   EXPECT_FALSE(row.last);
 }

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
+#include "core/clock.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
+#include "views/notices/inbox_badge.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
@@ -40,7 +42,7 @@ constexpr const char* kSeed = R"({
   "conversations": [{"id": "c1", "seat": "claude:work", "agentSessionId": "sess-1", "spaceId": "s1", "title": "Review",
                      "activity": "idle", "terminalOpen": true, "lastActivityAt": 1, "contextPercent": 82,
                      "tab": {"id": "t3", "number": 3, "label": "review", "labelSource": "name", "pane": 1},
-                     "steps": [{"text": "read", "done": true}, {"text": "write", "done": false}]}],
+                     "steps": [{"text": "read", "done": true}, {"text": "write", "done": false, "current": true}]}],
   "discovery": {"w1": {"config": {"roots": ["/src"], "depth": 2, "mode": "both", "hidden": []},
     "roots": [{"path": "/src", "status": "ok", "truncated": true, "repositories": 3}],
     "repositories": [
@@ -336,6 +338,66 @@ TEST_F(SidebarTabRows, DiscoveredRepositoriesBecomeSpacesOrHide) {
     return w().find_text("Could not hide the repository: busy").has_value();
   }));
   EXPECT_TRUE(w().find("discovered.%2Fsrc%2Fold"));
+}
+
+// Messages the host holds for an agent show under its row, right after the step it is on, oldest
+// first with their sender and age; one opens in its dialog; they go when the host delivers them.
+TEST_F(SidebarTabRows, AConversationsHeldMessagesShowUnderItsCurrentStep) {
+  EXPECT_FALSE(w().find("conversation-lines.c1"));
+  records::InboxEntry entry;
+  entry.id = "inbox-c1";
+  entry.kind = "conversation";
+  entry.conversation_id = "c1";
+  entry.name = "Review";
+  entry.delivery = "at-stop";
+  const auto now = static_cast<double>(core::unix_millis(core::wall_now()));
+  records::InboxMessage later;
+  later.id = "m2";
+  later.text = "\n  Also   cover the refresh path\nand more";
+  later.created_at = now - 5 * 60'000;
+  later.from.name = "Reviewer";
+  later.from.tool = "codex";
+  records::InboxMessage sooner;
+  sooner.id = "m1";
+  sooner.text = "Rebase on main first";
+  sooner.created_at = now - 20 * 60'000;
+  entry.messages = {later, sooner};
+  views::inbox_badge::inbox_state().entries = {entry};
+  h.app().refresh_windows();
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find("held-message.m2").has_value();
+  }));
+
+  // The step being worked on, then the held messages, then the folded done step.
+  EXPECT_GT(top_of("conversation-lines.c1"), top_of("conversation.c1"));
+  EXPECT_LT(w().find_text("write")->bounds.top(), top_of("held-message.m1"));
+  EXPECT_LT(top_of("held-message.m1"), top_of("held-message.m2"));
+  EXPECT_LT(top_of("held-message.m2"), w().find_text("1 done")->bounds.top());
+  EXPECT_TRUE(w().find_text("An agent: Rebase on main first"));
+  EXPECT_TRUE(w().find_text("Reviewer: Also cover the refresh path"));
+  EXPECT_TRUE(w().find_text("20m"));
+  EXPECT_TRUE(w().find_text("5m"));
+  // The age ends at the row's right edge; the lines stay inside the sidebar's column.
+  const auto line = *w().bounds("held-message.m1");
+  EXPECT_LE(line.right(), 264.5f);
+  EXPECT_NEAR(w().find_text("20m")->bounds.right(), line.right(), 1.5f);
+  save("held-messages");
+
+  ASSERT_TRUE(w().click("held-message.m1"));
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find_text("1 of 2 in the queue").has_value();
+  }));
+  ASSERT_TRUE(w().key("escape"));
+
+  views::inbox_badge::inbox_state().entries.clear();
+  h.app().refresh_windows();
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return !w().find("conversation-lines.c1").has_value();
+  }));
+  EXPECT_TRUE(w().find("conversation.c1"));
 }
 
 }  // namespace

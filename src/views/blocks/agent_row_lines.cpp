@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/unicode_case.hpp"
+#include "core/strings.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
@@ -15,40 +15,6 @@ using blocks::hsla;
 using blocks::Look;
 
 namespace {
-
-// The first line with something on it, its runs of white space as single spaces.
-std::string first_line_collapsed(std::string_view text) {
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    const auto words = core::split_unicode_space(text.substr(start, end - start));
-    if (!words.empty()) {
-      std::string out;
-      for (std::size_t i = 0; i < words.size(); ++i) {
-        if (i > 0) out += ' ';
-        out += words[i];
-      }
-      return out;
-    }
-    start = end + 1;
-  }
-  return {};
-}
-
-// At most `n` characters (code points) of a UTF-8 text.
-std::string cut_chars(std::string s, std::size_t n) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xc0) == 0x80) continue;
-    if (count == n) {
-      s.resize(i);
-      return s;
-    }
-    ++count;
-  }
-  return s;
-}
 
 std::int64_t whole_ms(double t) {
   if (std::isnan(t)) return 0;
@@ -63,7 +29,7 @@ HeldMessageRow make_held_row(const records::InboxMessage& message, std::size_t i
   return HeldMessageRow{
       message.id,
       message.from.name.value_or("An agent"),
-      cut_chars(first_line_collapsed(message.text), 80),
+      strings::first_line_preview(message.text, 80),
       message.created_at,
       static_cast<std::uint64_t>(index) + 1,
       index + 1 == count,

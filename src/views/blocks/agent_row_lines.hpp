@@ -20,7 +20,7 @@ namespace views::sidebar {
 struct HeldMessageRow {
   std::string id;
   std::string sender;   // "An agent" when the message names none
-  std::string preview;  // the first non-empty line, white space collapsed, at most 80 characters
+  std::string preview;  // the first non-empty line, white space collapsed, at most 80 characters ("…" last when cut)
   double time = 0;      // ms since 1970
   std::uint64_t position = 0;  // 1-based place in the agent's queue
   bool last = false;

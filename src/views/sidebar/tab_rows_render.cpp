@@ -2,6 +2,7 @@
 // caret that unfolds its pane rows), the glyph of a pane, its step counter, and the row of a
 // conversation the sidebar knows, each with its menu, its tooltip and its middle-button press.
 #include <algorithm>
+#include <unordered_map>
 
 #include "views/model/agents/agent_status.hpp"
 #include "views/model/agents/labels.hpp"
@@ -16,6 +17,7 @@
 #include "views/blocks/code_view.hpp"
 #include "views/menu/popup.hpp"
 #include "views/sidebar/detail/drag_ghost.hpp"
+#include "views/sidebar/detail/held_rows.hpp"
 #include "views/sidebar/detail/nav_target.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
@@ -66,6 +68,50 @@ inbox_badge::MenuOpener held_menu_opener(ui::Context<Sidebar>& cx) {
       SidebarRender::open_menu(s, at, std::move(entries), w, scx, {}, 300 * theme::ui_zoom_factor(app));
     });
   };
+}
+
+// While the host holds messages for a conversation, its row shows them under the step the agent is
+// on, with its steps around them; each line opens that message.
+ui::AnyElement with_held_message_lines(ui::App& app, const records::ConversationSummary& conversation,
+                                       ui::AnyElement row) {
+  const auto entry = inbox_badge::find_inbox_entry(conversation.id, std::nullopt);
+  if (!entry || entry->messages.empty()) return row;
+  const Look look(app);
+  std::unordered_map<std::string, std::optional<std::string>> senders;
+  for (const auto& m : entry->messages) senders.emplace(m.id, m.from.tool);
+  const sidebar::AgentLineContext context{conversation, conversation.activity, core::unix_millis(core::wall_now()),
+                                          senders};
+  // Under the row's title: its padding, the 14 px glyph and the gap after it.
+  auto lines = ui::div()
+                   .id("conversation-lines." + conversation.id)
+                   .flex_col()
+                   .flex_none()
+                   .gap(look.px(4))
+                   .pl(look.px(30))
+                   .pr(ui::rems(0.5f))
+                   .pt(look.px(2))
+                   .pb(look.px(6))
+                   .text_size(look.px(12));
+  for (auto& line : sidebar::build_agent_row_lines(conversation, entry->messages)) {
+    const auto* held = std::get_if<sidebar::HeldMessageRow>(&line);
+    if (!held) {
+      lines = std::move(lines).child(sidebar::render_agent_row_line(app, context, std::move(line)));
+      continue;
+    }
+    const std::string id = "held-message." + held->id;
+    const auto message = std::ranges::find(entry->messages, held->id, &records::InboxMessage::id);
+    lines = std::move(lines).child(ui::AnyElement(
+        ui::div()
+            .id(id)
+            .rounded(look.px(4))
+            .cursor_pointer()
+            .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
+            .child(sidebar::render_agent_row_line(app, context, std::move(line)))
+            .on_click([entry = *entry, message = *message](const ui::ClickEvent&, ui::Window& w, ui::App&) {
+              inbox_badge::open_waiting_message_dialog(entry, message, w);
+            })));
+  }
+  return ui::AnyElement(ui::div().flex_col().flex_none().child(std::move(row)).child(std::move(lines)));
 }
 
 ui::AnyElement caret_button(const Look& look, ui::App& app, const std::string& row_key, bool open,
@@ -369,11 +415,13 @@ ui::AnyElement SidebarRender::single_pane_tab_row(Sidebar& s, const records::Tab
       row = add_tab_drag_and_drop(s, std::move(row), tab, ordered_ids, cx);
       row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
       const std::string id = "conversation." + conv->id;
-      return menu::with_context_menu(id, ui::AnyElement(std::move(row)), [weak, target, tab, pane, conv = *conv](ui::Window&, ui::App& app) {
-        return with_open_in_new_tab(weak, target,
-                                    Sidebar::build_conversation_menu(conv, is_muted(weak, app, conv.id),
-                                                                     sidebar::build_tab_section_entries(tab, pane, weak), weak));
-      });
+      return with_held_message_lines(
+          cx.app(), *conv,
+          menu::with_context_menu(id, ui::AnyElement(std::move(row)), [weak, target, tab, pane, conv = *conv](ui::Window&, ui::App& app) {
+            return with_open_in_new_tab(weak, target,
+                                        Sidebar::build_conversation_menu(conv, is_muted(weak, app, conv.id),
+                                                                         sidebar::build_tab_section_entries(tab, pane, weak), weak));
+          }));
     }
 
   const bool selected = selection(s).space == tab.space_id && s.current_tab_ == tab.id;
@@ -421,16 +469,18 @@ ui::AnyElement SidebarRender::pane_row(Sidebar& s, const records::TabSummary& ta
       auto row = conversation_row(s, *conv, title_cell(parts, cx), std::nullopt, cx);
       row = page_drag(std::move(row), parts.name);
       row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
-      return menu::with_context_menu("conversation." + conv->id, ui::AnyElement(std::move(row)),
-                                     [weak, target, tab, pane, conv = *conv](ui::Window&, ui::App& app) {
-                                       return with_open_in_new_tab(
-                                           weak, target,
-                                           Sidebar::build_conversation_menu(
-                                               conv, is_muted(weak, app, conv.id),
-                                               Sidebar::add_close_pane_entry(
-                                                   sidebar::build_tab_section_entries(tab, pane, weak), tab, pane, weak),
-                                               weak));
-                                     });
+      return with_held_message_lines(
+          cx.app(), *conv,
+          menu::with_context_menu("conversation." + conv->id, ui::AnyElement(std::move(row)),
+                                  [weak, target, tab, pane, conv = *conv](ui::Window&, ui::App& app) {
+                                    return with_open_in_new_tab(
+                                        weak, target,
+                                        Sidebar::build_conversation_menu(
+                                            conv, is_muted(weak, app, conv.id),
+                                            Sidebar::add_close_pane_entry(
+                                                sidebar::build_tab_section_entries(tab, pane, weak), tab, pane, weak),
+                                            weak));
+                                  }));
     }
 
   const std::string key = "pane." + pane.id;

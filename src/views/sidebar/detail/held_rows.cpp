@@ -1,0 +1,83 @@
+#include "views/sidebar/detail/held_rows.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+
+namespace views::sidebar {
+namespace {
+
+// IEEE 754 total order, so that any creation time (NaN included) has one place.
+std::int64_t total_order_key(double d) {
+  auto bits = std::bit_cast<std::int64_t>(d);
+  if (bits < 0) bits ^= std::numeric_limits<std::int64_t>::max();
+  return bits;
+}
+
+}  // namespace
+
+std::vector<HeldRowsRow> build_rows_with_held_messages(std::span<const HeldRowsEntry> entries, bool mark_current,
+                                                      std::span<const records::InboxMessage> held) {
+  std::optional<std::size_t> current;
+  if (mark_current)
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (!entries[i].grouped && entries[i].current) {
+        current = i;
+        break;
+      }
+
+  std::vector<HeldRowsRow> rows;
+  rows.reserve(entries.size() + held.size() + 1);
+  GroupRow group;
+  std::optional<std::size_t> marked_row;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].grouped) {
+      group.indices.push_back(i);
+      continue;
+    }
+    if (current == i) marked_row = rows.size();
+    rows.emplace_back(EntryRow{i, current == i});
+  }
+  if (!group.indices.empty()) rows.emplace_back(std::move(group));
+  if (held.empty()) return rows;
+
+  std::vector<std::reference_wrapper<const records::InboxMessage>> order(held.begin(), held.end());
+  std::stable_sort(order.begin(), order.end(), [](const records::InboxMessage& a, const records::InboxMessage& b) {
+    return total_order_key(a.created_at) < total_order_key(b.created_at);
+  });
+  std::vector<HeldRowsRow> messages;
+  messages.reserve(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) messages.emplace_back(make_held_row(order[i].get(), i, order.size()));
+  const auto at = marked_row ? rows.begin() + static_cast<std::ptrdiff_t>(*marked_row + 1) : rows.begin();
+  rows.insert(at, std::make_move_iterator(messages.begin()), std::make_move_iterator(messages.end()));
+  return rows;
+}
+
+std::vector<AgentRowLine> build_agent_row_lines(const records::ConversationSummary& conversation,
+                                                std::span<const records::InboxMessage> held) {
+  const auto& steps = conversation.steps;
+  std::vector<HeldRowsEntry> entries;
+  entries.reserve(steps.size());
+  for (const auto& step : steps) entries.push_back({step.done, step.current});
+  // Only an agent still running is on a step.
+  const auto rows = build_rows_with_held_messages(entries, !conversation.ended.has_value(), held);
+  std::vector<AgentRowLine> lines;
+  lines.reserve(rows.size());
+  for (const auto& row : rows) {
+    if (const auto* entry = std::get_if<EntryRow>(&row)) {
+      lines.emplace_back(StepLine{entry->index, entry->marked});
+    } else if (const auto* group = std::get_if<GroupRow>(&row)) {
+      DoneStepsLine done;
+      for (const auto i : group->indices) done.steps.push_back(steps[i]);
+      lines.emplace_back(std::move(done));
+    } else {
+      lines.emplace_back(std::get<HeldMessageRow>(row));
+    }
+  }
+  return lines;
+}
+
+}  // namespace views::sidebar
