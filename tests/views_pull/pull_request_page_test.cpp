@@ -288,6 +288,54 @@ TEST(PullRequestPage, AvatarStacksOverlapAndCountTheRest) {
   }
 }
 
+// A thread's comments: author (or "ghost"), age and text, a line between comments, none above the
+// first.
+TEST(PullRequestPage, ThreadCommentsAreSeparatedByALine) {
+  TempAppData data("pr-page-thread-comments");
+  views_test::ViewHarness h;
+  constexpr std::int64_t kNow = 1765900000000;
+  std::vector<records::ThreadComment> comments(2);
+  comments[0].id = "c1";
+  comments[0].author = records::ForgeUser{"sam", std::nullopt};
+  comments[0].body = "Should this come from the config?";
+  comments[0].created_at = kNow - 3 * 3'600'000;
+  comments[1].id = "c2";
+  comments[1].body = "It does now.";
+  comments[1].created_at = kNow;
+  auto [window, view] = h.open<Stage>(
+      [&](auto&) {
+        return Stage{[comments](ui::App& app) {
+          auto column = ui::div().w(ui::px(400)).flex_col();
+          for (std::size_t i = 0; i < comments.size(); ++i)
+            column = std::move(column).child(pr::render_thread_comment(comments[i], i, kNow, ui::AnyElement(ui::div()), app));
+          return ui::AnyElement(std::move(column));
+        }};
+      },
+      {420, 200});
+  window.draw();
+  EXPECT_TRUE(window.find_text("sam"));
+  EXPECT_TRUE(window.find_text("3h"));
+  EXPECT_TRUE(window.find_text("ghost"));
+  EXPECT_TRUE(window.find_text("now"));
+  const auto first = window.find("pr-thread-comment-c1"), second = window.find("pr-thread-comment-c2");
+  ASSERT_TRUE(first && second && first->style && second->style);
+  EXPECT_EQ(first->style->border_widths.top, 0.0f);
+  EXPECT_EQ(second->style->border_widths.top, 1.0f);
+  EXPECT_FLOAT_EQ(second->bounds.top(), first->bounds.bottom());
+  // 10 px above the header (under the line), 6 px between header and text, 10 px under the text.
+  for (const auto& [outer, body, header, line] :
+       {std::tuple{*first, "pr-comment-c1", "sam", 0.0f}, std::tuple{*second, "pr-comment-c2", "ghost", 1.0f}}) {
+    const auto text = window.bounds(body);
+    const auto name = window.find_text(header);
+    ASSERT_TRUE(text && name) << body;
+    EXPECT_NEAR(name->bounds.top(), outer.bounds.top() + line + 10, 2.5f) << body;
+    EXPECT_NEAR(text->top() - name->bounds.bottom(), 6.0f, 1.5f) << body;
+    EXPECT_NEAR(outer.bounds.bottom() - text->bottom(), 10.0f, 0.5f) << body;
+    EXPECT_NEAR(text->left() - outer.bounds.left(), 12.0f, 0.5f) << body;
+  }
+  h.save_both_themes(window, build_png("thread-comments"));
+}
+
 TEST(PullRequestPage, ChecksViewAndEscape) {
   TempAppData data("pr-page-checks");
   views_test::ViewHarness h;

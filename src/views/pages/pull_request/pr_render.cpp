@@ -448,30 +448,45 @@ ui::AnyElement PullRequestPage::render_thread_card(const records::PullRequestThr
               .child(ui::text("Resolved"))));
     card = std::move(card).child(ui::AnyElement(std::move(header)));
   }
-  for (const auto& comment : thread.comments) {
-    auto head = ui::div()
-                    .flex_row()
-                    .items_center()
-                    .gap(ui::rems(0.5f))
-                    .text_size(look.px(12))
-                    .child(render_avatar(comment.author ? std::optional(comment.author->login) : std::nullopt,
-                                     comment.author ? comment.author->avatar_url : std::nullopt, look.zoomed(16), app))
-                    .child(ui::AnyElement(ui::div().font_weight(500).text_color(hsla(c.fg_muted())).child(
-                        ui::text(comment.author ? comment.author->login : std::string("ghost")))))
-                    .child(ui::AnyElement(ui::div().text_color(hsla(c.fg_faint())).child(
-                        ui::text(state::relative_time::format_ago(comment.created_at, now)))));
-    card = std::move(card).child(ui::AnyElement(
-        ui::div()
-            .flex_col()
-            .gap(ui::rems(0.5f))
-            .px(ui::rems(0.75f))
-            .py(ui::rems(0.625f))
-            .text_size(look.px(13))
-            .text_color(hsla(c.fg()))
-            .child(ui::AnyElement(std::move(head)))
-            .child(forge_text::render_forge_text(app, "pr-comment-" + comment.id, comment.body))));
+  for (std::size_t i = 0; i < thread.comments.size(); ++i) {
+    const auto& comment = thread.comments[i];
+    card = std::move(card).child(render_thread_comment(
+        comment, i, now,
+        render_avatar(comment.author ? std::optional(comment.author->login) : std::nullopt,
+                      comment.author ? comment.author->avatar_url : std::nullopt, look.zoomed(16), app),
+        app));
   }
   return ui::AnyElement(std::move(card));
+}
+
+ui::AnyElement render_thread_comment(const records::ThreadComment& comment, std::size_t index, std::int64_t now,
+                                     ui::AnyElement avatar, ui::App& app) {
+  const Look look(app);
+  const auto& c = look.c();
+  auto head = ui::div()
+                  .flex_row()
+                  .items_center()
+                  .gap(ui::rems(0.5f))
+                  .text_size(look.px(12))
+                  .child(std::move(avatar))
+                  .child(ui::AnyElement(ui::div().font_weight(500).text_color(hsla(c.fg_muted())).child(
+                      ui::text(comment.author ? comment.author->login : std::string("ghost")))))
+                  .child(ui::AnyElement(ui::div().text_color(hsla(c.fg_faint())).child(
+                      ui::text(state::relative_time::format_ago(comment.created_at, now)))));
+  auto outer = ui::div()
+                   .id("pr-thread-comment-" + comment.id)
+                   .flex_col()
+                   .gap(look.px(6))
+                   .pt(look.px(10))
+                   .pb(look.px(10))
+                   .px(ui::rems(0.75f))
+                   .text_size(look.px(13))
+                   .text_color(hsla(c.fg()));
+  // A line between the comments of one thread, none above the first.
+  if (index > 0) outer = std::move(outer).border_t(1).border_color(hsla(c.panel_line()));
+  return ui::AnyElement(std::move(outer)
+                            .child(ui::AnyElement(std::move(head)))
+                            .child(forge_text::render_forge_text(app, "pr-comment-" + comment.id, comment.body)));
 }
 
 // ---- conversation ----

@@ -236,6 +236,11 @@ class PullRequestPage {
   std::optional<ui::View<pull_checks::ChecksPane>> checks_pane_;
 };
 
+// One comment of a review thread: the author's avatar (given), login ("ghost" without one) and age
+// over its text; every comment after the first has a line above it.
+ui::AnyElement render_thread_comment(const records::ThreadComment& comment, std::size_t index, std::int64_t now,
+                                     ui::AnyElement avatar, ui::App& app);
+
 // The page factory's entry for a pull request location.
 std::optional<ui::AnyView> build_pull_request_page(const PageRequest& request, ui::App& app);
 
