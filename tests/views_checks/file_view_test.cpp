@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include <fmt/format.h>
@@ -105,6 +106,17 @@ TEST(FileViewPane, ShowsCodeEditsSavesAndWarnsOfAChangeOnDisk) {
   for (const char* text : {"src/", "limits.rs", "Edit", "pub const TIMEOUT: u64 = 30;", "// the end", "1", "3"})
     EXPECT_TRUE(o.window.find_text(text).has_value()) << text;
   EXPECT_FALSE(o.window.find("file-plain-note").has_value());
+  // Unwrapped rows are one line high, the empty one too; the numbers from 1 end 1 rem before the
+  // code (two digits of 7.3 px and the padding make the gutter).
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto row = o.window.bounds("file-line-" + std::to_string(i));
+    ASSERT_TRUE(row) << i;
+    EXPECT_NEAR(row->size.height, 20.0f, 0.5f) << i;
+    const auto number = o.window.find_all_text(std::to_string(i + 1));
+    const auto in_row = std::ranges::find_if(number, [&](const auto& e) { return row->contains(e.bounds.center()); });
+    ASSERT_NE(in_row, number.end()) << i;
+    EXPECT_NEAR(in_row->bounds.right(), row->left() + 14.6f, 1.0f) << i;
+  }
   h.save_both_themes(o.window, std::string(VASDEL_BINARY_DIR) + "/views-checks-file-code");
 
   // Edit: the source arrives in the editor; typing makes it dirty; ctrl-s saves it.

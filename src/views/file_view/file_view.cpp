@@ -564,15 +564,17 @@ ui::AnyElement FileView::render_code_lines(Cx& cx) {
   const auto build_row = [rows, gutter, line, zoom, number_color](std::size_t i, bool wrap, float scroll_x) {
     const CodeRow& row = (*rows)[i];
     auto r = ui::div().id(fmt::format("file-line-{}", i)).w_full().flex_row();
-    if (!wrap) r = std::move(r).h(ui::px(line * zoom));
+    // A wrapped line grows with its text from the top, never below one line.
+    r = wrap ? std::move(r).min_h(ui::px(line * zoom)).items_start() : std::move(r).h(ui::px(line * zoom)).items_center();
     if (gutter > 0)
-      r = std::move(r).child(ui::AnyElement(ui::div().flex_none().w(ui::px(gutter * zoom)).pr(ui::px(8 * zoom)).flex_row().justify_end()
+      r = std::move(r).child(ui::AnyElement(ui::div().flex_none().w(ui::px(gutter * zoom)).pr(ui::rems(1)).flex_row().justify_end()
                                                 .text_color(number_color).child(ui::text(std::to_string(i + 1)))));
     auto text = ui::styled_text(row.text, code_row_runs(row));
     if (wrap)
-      return std::move(r).child(ui::AnyElement(ui::div().flex_1().min_w(ui::px(0)).child(ui::AnyElement(std::move(text).whitespace_normal()))));
+      return std::move(r).child(ui::AnyElement(
+          ui::div().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).pr(ui::rems(1)).child(ui::AnyElement(std::move(text).whitespace_normal()))));
     return std::move(r).child(ui::AnyElement(
-        ui::div().relative().flex_1().min_w(ui::px(0)).h_full().overflow_hidden().child(ui::AnyElement(
+        ui::div().relative().flex_1().min_w(ui::px(0)).h_full().pr(ui::rems(1)).overflow_hidden().child(ui::AnyElement(
             ui::div().absolute().top(ui::px(0)).left(ui::px((8 - scroll_x) * zoom)).h_full().flex_row().items_center().whitespace_nowrap()
                 .child(ui::AnyElement(std::move(text)))))));
   };
