@@ -35,6 +35,20 @@ constexpr const char* kGraph = R"({"codebase-graph": {"s1": {"folder": "/work/ap
   {"path": "package.json", "lines": 30}],
   "links": [[0, 1], [1, 2], [3, 2], [2, 4], [8, 1], [5, 3], [6, 3], [0, 3]]}}})";
 
+TEST(FlattenReferenceLists, KeepsListOrderAndRepeatsAndSkipsEmptyLists) {
+  using Lists = std::vector<std::vector<std::string>>;
+  const struct {
+    Lists lists;
+    std::vector<std::string> flat;
+  } cases[] = {
+      {{{"a", "b"}, {}, {"c"}}, {"a", "b", "c"}},
+      {{{"b"}, {"a", "b"}}, {"b", "a", "b"}},
+      {{{}, {}}, {}},
+      {{}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cg::flatten_reference_lists(std::span(c.lists)), c.flat);
+}
+
 class CodebaseGraphViewTest : public ::testing::Test {
  protected:
   CodebaseGraphViewTest() {

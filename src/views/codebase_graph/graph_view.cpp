@@ -903,9 +903,8 @@ ui::Div CodebaseGraphView::with_agent_chips(ui::Div box, const std::vector<std::
                                             ui::App& app) const {
   // The agents that wrote a file of a unit drawn, in the order of the space's agents.
   std::vector<char> drawn(agents_.size(), 0);
-  for (const auto& list : unit_agents)
-    for (std::size_t k : list)
-      if (k < drawn.size()) drawn[k] = 1;
+  for (std::size_t k : flatten_reference_lists(std::span(unit_agents)))
+    if (k < drawn.size()) drawn[k] = 1;
   auto chips = ui::div().id("codebase-key-agents").flex_row().flex_wrap().gap(ui::rems(0.5f));
   bool any = false;
   for (std::size_t k = 0; k < agents_.size(); ++k) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,15 @@ struct GraphAgent {
   std::vector<std::string> touched;
   bool operator==(const GraphAgent&) const = default;
 };
+
+// Every item of the lists, list by list, each list in its own order (repeats kept): how the
+// graph key gathers the agents of the units it draws.
+template <typename T>
+std::vector<T> flatten_reference_lists(std::span<const std::vector<T>> lists) {
+  std::vector<T> out;
+  for (const auto& list : lists) out.insert(out.end(), list.begin(), list.end());
+  return out;
+}
 
 using Mode = records::CodebaseGraphMode;
 using Paint = records::CodebaseGraphPaint;
