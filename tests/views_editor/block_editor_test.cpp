@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/base64.hpp"
@@ -659,6 +660,41 @@ TEST_F(EditorScreen, ADiagramDeletedDuringThePauseIsNeverDrawn) {
   act([&](BlockEditor& e, ui::Window& w, auto& cx) { e.set_markdown("Just text", w, cx); });
   EXPECT_FALSE(h.run_until([&] { return calls->load() > 0; }, std::chrono::milliseconds(1000)))
       << "the host is not asked to draw what no block holds";
+}
+
+TEST(ImageAttachmentsToLoad, OnlyImageRecordsNotYetAskedForOncePerBlock) {
+  using state::blocks::BlockKind;
+  using views::block_editor::EditorBlock;
+  using views::block_editor::ImageToLoad;
+  auto attachment = [](std::string id) { return EditorBlock{BlockKind{Tag::Attachment, 0, false, std::move(id)}, {}, 0}; };
+  views::block_editor::AttachmentMap table;
+  for (const auto& [id, kind] : {std::pair{"shot", "image"}, std::pair{"caps", "Image"}, std::pair{"notes", "file"},
+                                 std::pair{"plan", "image"}}) {
+    records::DocumentAttachment a;
+    a.id = id;
+    a.name = std::string(id) + ".png";
+    a.kind = kind;
+    a.url = std::string("/f/") + id;
+    table[id] = a;
+  }
+  const std::vector<EditorBlock> blocks = {
+      attachment("shot"),  attachment("caps"), attachment("notes"),
+      attachment("gone"),  EditorBlock{BlockKind::paragraph(), {}, 0},
+      attachment("plan"),  attachment("shot")};
+  const ImageToLoad shot{"shot", "/f/shot", "shot.png"}, plan{"plan", "/f/plan", "plan.png"};
+  const struct {
+    std::unordered_set<std::string> requested;
+    std::vector<ImageToLoad> wanted;
+  } cases[] = {
+      // Another case of "image", a file, an id the table lacks and a paragraph give nothing; the
+      // picture two blocks show comes for each of them.
+      {{}, {shot, plan, shot}},
+      {{"shot"}, {plan}},
+      {{"shot", "plan"}, {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(views::block_editor::image_attachments_to_load(blocks, table, c.requested), c.wanted);
+  EXPECT_TRUE(views::block_editor::image_attachments_to_load({}, table, std::unordered_set<std::string>{}).empty());
 }
 
 TEST_F(EditorScreen, ImageAttachmentsShowTheirPictureOnceFetched) {

@@ -50,17 +50,16 @@ std::optional<FetchedImage> fetch_image(const BlockEditor::FileFetcher& fetch, c
 
 void BlockEditor::preview_upkeep(Cx& cx) {
   if (!file_fetcher_ || !attachments_) return;
-  for (const auto& b : blocks_) {
-    if (b.kind.tag != Tag::Attachment || image_previews_.contains(b.kind.text)) continue;
-    const auto record = attachments_->find(b.kind.text);
-    if (record == attachments_->end() || record->second.kind != "image") continue;
-    const std::string id = b.kind.text;
+  for (auto& wanted : image_attachments_to_load(blocks_, *attachments_, image_previews_)) {
+    // A picture that two blocks show is fetched once: the first block's fetch is already asked.
+    if (image_previews_.contains(wanted.id)) continue;
+    const std::string id = wanted.id;
     ImagePreview loading;
-    loading.name = record->second.name;
+    loading.name = std::move(wanted.name);
     image_previews_[id] = loading;
     // Whatever the answer, the entry stays: a failed picture is not asked for again.
     tasks::start_view_task(
-        cx, [fetch = file_fetcher_, url = record->second.url] { return fetch_image(fetch, url); },
+        cx, [fetch = file_fetcher_, url = std::move(wanted.url)] { return fetch_image(fetch, url); },
         [id](BlockEditor& e, std::optional<FetchedImage> fetched, Cx& ecx) {
           ImagePreview& p = e.image_previews_[id];
           if (!fetched) {
