@@ -407,6 +407,32 @@ TEST_F(Notices, TheRootViewDropsACardWhoseAgentNoLongerWaits) {
   ASSERT_TRUE(h.run_until([&] { return stack().entries().empty(); }));
 }
 
+// The agents of the tab the sidebar has open are on screen: while the window is active they get
+// no card; the others do, and once the window is not active the on-screen one is told again.
+TEST_F(Notices, AnAgentOfTheOpenTabGetsNoCardWhileTheWindowIsActive) {
+  root.update(h.app(), [&](VasdelApp& app, ui::Context<VasdelApp>& cx) {
+    app.open_space_by_id("web", "t1", "t1-p1", std::nullopt, window.window(), cx);
+  });
+  ASSERT_TRUE(h.run_until([&] { return root.read(h.app()).sidebar().read(h.app()).current_tab_id() == "t1"; }));
+  EXPECT_EQ(views::notices::collect_on_screen_agents(root.read(h.app()).sidebar().read(h.app())),
+            (std::set<std::string>{"c-term"}));
+  set_activity("c-term", "idle");
+  set_activity("c-chat", "idle");
+  ASSERT_TRUE(card_shows("Tidy the README"));
+  EXPECT_EQ(stack().entries().size(), 1u);
+  EXPECT_FALSE(window.find_text("Fix the login timeout"));
+
+  window.set_active(false);
+  auto notifier = std::dynamic_pointer_cast<ui::FakeNotifier>(h.app().services().notifier);
+  ASSERT_TRUE(notifier);
+  post("/api/test/agents/c-term/wait", R"({"kind":"question","summary":"Which branch?"})");
+  ASSERT_TRUE(h.run_until([&] {
+    for (const auto& n : notifier->shown())
+      if (n.tag == "vasdel:needsYou:c-term") return true;
+    return false;
+  }));
+}
+
 // The sound follows the agents' own changes: one that starts work is silent, one that finishes
 // sounds once, and a muted one stays silent.
 TEST_F(Notices, AnAgentThatFinishesSoundsOnceAndAMutedOneNever) {

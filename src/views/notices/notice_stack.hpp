@@ -55,6 +55,11 @@ struct PileLayout {
 };
 PileLayout lay_out_pile(const std::vector<float>& measured_heights, std::size_t limit, bool expanded);
 
+// The agents the window shows: the conversations and shell agents of the tab the sidebar has
+// open (none without one). Cards, system notifications and sounds all leave these out while the
+// window is active.
+std::set<std::string> collect_on_screen_agents(const Sidebar& sidebar);
+
 class NoticeStack {
  public:
   static constexpr std::string_view kTypeName = "NoticeStack";
