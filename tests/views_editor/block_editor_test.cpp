@@ -1544,12 +1544,27 @@ TEST_F(WritingScreen, ClosingThePromptGivesTheBlockItsSelectionBack) {
   act([&](BlockEditor& e, ui::Window& w, auto&) {
     h.app().update_in(e.blocks()[0].field, &w, [&](RichField& f, auto& fcx) { f.select_and_focus(4, 10, w, fcx); });
   });
+  const auto selection = [&] { return std::pair(field(0).selection_start(), field(0).selection_end()); };
   key("ctrl-j");
   ASSERT_TRUE(ed().ai_prompt().has_value());
-  act([&](BlockEditor& e, ui::Window& w, auto& cx) { e.close_ai_prompt(w, cx); });
+  type("shorter");
+  key("escape");
   EXPECT_FALSE(ed().ai_prompt().has_value());
   EXPECT_TRUE(field(0).focus_handle().is_focused(window->window()));
-  EXPECT_EQ(std::pair(field(0).selection_start(), field(0).selection_end()), std::pair(std::size_t{4}, std::size_t{10}));
+  EXPECT_EQ(selection(), std::pair(std::size_t{4}, std::size_t{10})) << "Escape gives the selection back";
+  EXPECT_EQ(markdown(), "The export is slow.\n");
+
+  // "Discard" after an answer leaves the caret at the selection's start.
+  backend->first = {text_event("fast"), done_event(0, records::WritingBilling::Subscription)};
+  key("ctrl-j");
+  ASSERT_TRUE(ed().ai_prompt().has_value());
+  key("enter");
+  wait_phase(Phase::Answered);
+  ASSERT_TRUE(window->click("ai-discard"));
+  h.run_until_idle();
+  EXPECT_FALSE(ed().ai_prompt().has_value());
+  EXPECT_EQ(selection(), std::pair(std::size_t{4}, std::size_t{4}));
+  EXPECT_EQ(markdown(), "The export is slow.\n");
 }
 
 }  // namespace

@@ -327,7 +327,9 @@ void BlockEditor::handle_ai_panel_key(const ui::KeyDownEvent& event, ui::Window&
   window.stop_propagation();
   if (!ai_prompt_) return;
   if (ai_prompt_->phase.kind == Phase::Writing) return stop_ai_writing(cx);
-  discard_ai_prompt(window, cx);
+  // Escape backs out of the prompt: the block gets back the very selection it was asked about
+  // (a caret stays where it was). "Discard" after an answer only puts the caret at its start.
+  close_ai_prompt(window, cx);
 }
 
 // ---- the panel ----
