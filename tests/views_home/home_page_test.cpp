@@ -212,6 +212,34 @@ TEST_F(HomePageTest, AgentRowsShowTheLastActionAsToolAndDetail) {
   h.save_both_themes(window, VASDEL_BINARY_DIR "/views-home-last-actions");
 }
 
+// A row's step count stands whole at the row's end in a narrow window, the long action cut before
+// it; the details after the first missing one are not drawn.
+TEST_F(HomePageTest, TheStepCountKeepsItsWidthAtTheRowsEnd) {
+  const std::string steps =
+      R"("steps": [{"text": "Read", "done": true, "current": false}, {"text": "Change", "done": false, "current": true}, {"text": "Test", "done": true, "current": false}])";
+  const auto lists = lists_from(
+      R"({"spaces": [{"id": "api", "kind": "folder", "name": "api", "path": "/api", "tabCount": 0, "customIcon": false,
+          "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}],
+        "conversations": [)" +
+      core::replace_all(conversation("tests", "api", "working", true, 30,
+                                     R"(, "lastAction": "Bash: npm test -- --grep 'the session refresh after a timeout'")"),
+                        R"("steps": [])", steps) +
+      R"(], "pulls": []})");
+  auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
+                                               {420, 700});
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  window.draw();
+  const auto row = window.find("home-conversation-tests");
+  const auto count = window.find_text("2/3");
+  ASSERT_TRUE(row && count);
+  EXPECT_LE(count->bounds.right(), row->bounds.right());
+  EXPECT_GE(count->bounds.size.width, 18.0f) << "the count is not squeezed";
+  h.save_both_themes(window, VASDEL_BINARY_DIR "/views-home-step-count-narrow");
+
+  EXPECT_EQ(home::build_row_detail_text(h.app(), {"2/3", std::nullopt, "later"}).size(), 1u);
+  EXPECT_TRUE(home::build_row_detail_text(h.app(), {std::nullopt, "later"}).empty());
+}
+
 TEST_F(HomePageTest, StatusGlyphsNameTheAgentAndItsStateWhenHovered) {
   const std::int64_t now = core::unix_millis(core::wall_now());
   auto lists = lists_from(

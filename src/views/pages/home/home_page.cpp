@@ -552,6 +552,16 @@ ui::Div place_and_meter(ui::AnyElement place, const std::optional<double>& perce
 }
 }  // namespace
 
+std::vector<ui::AnyElement> build_row_detail_text(ui::App& app, const std::vector<std::optional<std::string>>& details) {
+  const Look look(app);
+  std::vector<ui::AnyElement> out;
+  for (const auto& text : details) {
+    if (!text) break;
+    out.push_back(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(look.c().fg_faint())).child(ui::text(*text)));
+  }
+  return out;
+}
+
 ui::AnyElement HomePage::render_recent_conversation_row(const records::ConversationSummary& c, std::int64_t now_ms,
                                                         Cx& cx) {
   const Look look(cx.app());
@@ -631,16 +641,13 @@ ui::AnyElement HomePage::render_conversation_row(const records::ConversationSumm
         ui::div().text_color(faint).min_w(ui::px(0)).child(ui::text("\u00b7 " + *detail_text).truncate()));
   }
   if (c.context_percent) detail = std::move(detail).child(blocks::render_context_meter(cx.app(), *c.context_percent));
-  std::vector<ui::AnyElement> trailing;
+  std::optional<std::string> steps;
   if (!c.steps.empty()) {
     const auto done = std::ranges::count_if(c.steps, [](const auto& s) { return s.done; });
-    trailing.push_back(ui::div()
-                           .text_size(look.px(12))
-                           .text_color(hsla(look.c().fg_faint()))
-                           .child(std::to_string(done) + "/" + std::to_string(c.steps.size())));
+    steps = std::to_string(done) + "/" + std::to_string(c.steps.size());
   }
   return list_item(look, "home-conversation-" + c.id, std::move(icon),
-                   state::labels::display_label(c), std::move(detail), std::move(trailing))
+                   state::labels::display_label(c), std::move(detail), build_row_detail_text(cx.app(), {steps}))
       .on_click(cx.listener([space = c.space_id, tab = c.tab ? std::optional(c.tab->id) : std::nullopt,
                              id = c.id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
         pcx.emit(PageEvent{page_event::OpenSpace{space, tab, id}});

@@ -79,6 +79,9 @@ struct ListsStamp {
 std::string request_number_label(const records::PullRequestSummary& pr);
 // The steps done of all ("2/3") when it has steps, then the age.
 std::string recent_conversation_detail(const records::ConversationSummary& c, std::int64_t now_ms);
+// The texts a row shows at its end, up to the first missing one: each a faint 12 px text that
+// keeps its width while the row's title and detail give way.
+std::vector<ui::AnyElement> build_row_detail_text(ui::App& app, const std::vector<std::optional<std::string>>& details);
 
 class HomePage;
 using Cx_ = ui::Context<HomePage>;
