@@ -496,6 +496,29 @@ TEST_F(ChatAgentSwitch, AChatWithMessagesAsksBeforeARestartOrANewChat) {
   EXPECT_EQ(chat().tool(), "claude");
 }
 
+// A refused restart is told in an alert that stays until the user closes it; the pickers keep
+// what the host still runs.
+TEST_F(ChatAgentSwitch, ARefusedRestartSaysWhyInAnAlert) {
+  EXPECT_TRUE(h.host.seed(R"({"conversation-state": {"c6": {
+      "context": {"conversationId": "c6", "tool": "claude", "seat": "claude-work"},
+      "chat": {"seq": 1, "messages": [
+        {"id": "m1", "conversationId": "c6", "seq": 1, "role": "user", "createdAt": 1, "done": true,
+         "parts": [{"kind": "text", "text": "Tidy the README"}]}]}}}})"));
+  h.host.route("POST", "/api/conversations/{id}/seat",
+               [](const Request&) { return Response::error(409, "The work account is signed out"); });
+  open_with_pickers("c6");
+  EXPECT_TRUE(click("chat-model-picker"));
+  ASSERT_TRUE(shows("menu-row-High"));
+  EXPECT_TRUE(click("menu-row-High"));
+  EXPECT_TRUE(click("confirm-ok"));
+  ASSERT_TRUE(wait_for([&] { return shows("alert-ok"); }));
+  EXPECT_TRUE(window->find_text("The work account is signed out"));
+  EXPECT_TRUE(notices().empty());
+  save("restart-refused");
+  EXPECT_TRUE(click("alert-ok"));
+  EXPECT_FALSE(shows("alert-ok"));
+}
+
 TEST_F(ChatAgentSwitch, TheStudioShowsNoPickers) {
   open_with_pickers("c1");
   const auto was = state::page_prefs::exchange_app_mode(records::AppMode::Studio);

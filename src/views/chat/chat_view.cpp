@@ -349,7 +349,8 @@ void ChatView::switch_agent(state::AgentPick pick, ui::Window& window, Cx& cx) {
                   return api::client::apply_owner_seat_change(host, id, seat, model, effort);
                 },
                 [](ChatView& v, core::Result<void> result, ui::Window& rw, Cx& rcx) {
-                  if (!result) return notify_text(rw, result.error().message());
+                  // The user asked for the move and waits on it: a refusal stays until read.
+                  if (!result) return dialogs::alert(result.error().message(), rw);
                   // The pickers show the new choice as the host's context now says it.
                   v.load_context(rcx);
                 })
