@@ -263,6 +263,11 @@ TEST_F(IssuesPageTest, FilterChipsEditTheWorkingStateAndTheViewCanBeSavedAndDele
   ASSERT_TRUE(shows("issues-chip-values-0"));
   EXPECT_TRUE(w().find_text("is any of"));
   EXPECT_TRUE(w().find_text("Todo, Done"));
+  // Each segment holds its text 6 px in from either side.
+  const auto op = w().find("issues-chip-op-0"), op_text = w().find_text("is any of");
+  ASSERT_TRUE(op && op_text);
+  EXPECT_NEAR(op_text->bounds.left() - op->bounds.left(), 6.0f, 0.5f);
+  EXPECT_NEAR(op->bounds.right() - op_text->bounds.right(), 7.0f, 0.5f) << "6 px and the 1 px line";
   EXPECT_TRUE(w().find("issues-reset"));
   EXPECT_FALSE(w().find("issues-update"));  // a built-in view
   EXPECT_TRUE(w().find_text("2 issues hidden by filters"));

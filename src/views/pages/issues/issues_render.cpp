@@ -715,14 +715,15 @@ struct IssuesRender {
     auto& anchor = page.chip_anchors_[i];
     if (!anchor) anchor = std::make_shared<ui::Bounds>();
     const std::string n = std::to_string(i);
-    auto cell = [&](std::string id) {
-      return ui::div().id(std::move(id)).relative().h_full().flex_row().items_center().gap(look.px(4)).px(look.px(8)).border_r(1).border_color(
+    // One segment of the chip: field, operator or values, each closed by a line on its right.
+    auto render_filter_segment = [&](std::string id) {
+      return ui::div().id(std::move(id)).relative().h_full().flex_row().items_center().gap(ui::rems(0.25f)).px(look.px(6)).border_r(1).border_color(
           hsla(c.line()));
     };
-    auto field = cell("issues-chip-field-" + n)
+    auto field = render_filter_segment("issues-chip-field-" + n)
                      .child(subtle_icon(filter_field_icon(rule.field), 12))
                      .child(ui::text(std::string(filter_field_label(rule.field, request_has_phrase(page)))).whitespace_nowrap());
-    auto op = cell("issues-chip-op-" + n)
+    auto op = render_filter_segment("issues-chip-op-" + n)
                   .cursor_pointer()
                   .text_color(hsla(c.fg_subtle()))
                   .hover(ui::HoverStyle().bg(hsla(c.hover())))
@@ -743,7 +744,7 @@ struct IssuesRender {
                     .child(std::move(field))
                     .child(blocks::with_text_tooltip(std::move(op), "issues-chip-op-" + n, "Turn it around"));
     if (!is_flag_field(rule.field))
-      chip = std::move(chip).child(cell("issues-chip-values-" + n)
+      chip = std::move(chip).child(render_filter_segment("issues-chip-values-" + n)
                                        .max_w(look.px(220))
                                        .cursor_pointer()
                                        .font_weight(500)
