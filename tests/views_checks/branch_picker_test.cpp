@@ -143,13 +143,7 @@ ui::harness::TestWindow open_picker(views_test::ViewHarness& h, BranchPickerMode
   return window;
 }
 
-bp::BranchAction create_worktree() {
-  return [](const api::client::Client& c, const records::BranchSource& s) -> core::Result<void> {
-    auto made = api::client::add_worktree(c, "s1", s);
-    if (!made) return core::fail(made.error());
-    return {};
-  };
-}
+bp::BranchAction create_worktree() { return bp::BranchPicker::create_worktree_action("s1"); }
 
 TEST(BranchPickerView, ListsBranchesMovesByKeysAndCreatesAWorktree) {
   views_test::ViewHarness h;
@@ -201,10 +195,8 @@ TEST(BranchPickerView, BaseStepEscapeAndRemoteRowsSendTheirSource) {
   views_test::ViewHarness h;
   ASSERT_TRUE(h.host.seed(kBranches));
   auto done = std::make_shared<std::atomic<int>>(0);
-  auto switch_action = [](const api::client::Client& c, const records::BranchSource& s) {
-    return api::client::switch_branch(c, "s1", s);
-  };
-  auto w = open_picker(h, BranchPickerMode::Switch, "Switch api to another branch", "Switch", switch_action, done);
+  auto w = open_picker(h, BranchPickerMode::Switch, "Switch api to another branch", "Switch",
+                       bp::BranchPicker::switch_branch_action("s1"), done);
   ASSERT_TRUE(h.run_until([&] {
     w.draw();
     return w.find_text("current").has_value();
@@ -304,6 +296,32 @@ TEST(BranchPickerView, FailuresAreShownAndTheRowCanBeChosenAgain) {
 
 // The sample host renames a space's branch the way a host does: the listing's current branch and
 // the space's row both carry the new name, and a rename without a name is refused.
+// A refused fetch is told and loads nothing again: the list shown stays the one read before.
+TEST(BranchPickerView, ARefusedFetchMakesOneRequestAndKeepsTheList) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kBranches));
+  h.host.route("POST", "/api/spaces/s1/remotes/origin/fetch", [](const test_support::Request&) {
+    return Response::error(502, "origin: could not read from the remote");
+  });
+  auto done = std::make_shared<std::atomic<int>>(0);
+  std::optional<ui::View<bp::BranchPicker>> picker;
+  auto w = open_picker(h, BranchPickerMode::Switch, "Switch api to another branch", "Switch",
+                       bp::BranchPicker::switch_branch_action("s1"), done, &picker);
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    return w.find("scope-origin").has_value();
+  }));
+  ASSERT_TRUE(w.click("scope-origin"));
+  w.draw();
+  ASSERT_TRUE(w.click("fetch-remote"));
+  ASSERT_TRUE(h.run_until([&] { return !h.app().read(*picker).fetching(); }));
+  EXPECT_EQ(h.requests_to("POST /api/spaces/s1/remotes/origin/fetch"), 1u);
+  EXPECT_EQ(h.requests_to("GET /api/spaces/s1/branches"), 1u);
+  ASSERT_TRUE(h.app().read(*picker).error().has_value());
+  EXPECT_NE(h.app().read(*picker).error()->find("origin: could not read from the remote"), std::string::npos);
+  EXPECT_TRUE(std::holds_alternative<records::BranchListing>(h.app().read(*picker).listing()));
+}
+
 TEST(BranchPickerView, TheSampleHostRenamesTheSpacesBranch) {
   views_test::ViewHarness h;
   ASSERT_TRUE(h.host.seed(kBranches));

@@ -141,7 +141,7 @@ BranchPicker::BranchPicker(ui::Window& window, Cx& cx, api::client::Client clien
         p.confirm_row(p.selected_, pcx);
       }));
   tasks::start_view_task(
-      cx, [api = client_, space = space_id_] { return api::client::list_branches(api, space); },
+      cx, [api = client_, space = space_id_] { return load_branches_in_background(api, space); },
       [](BranchPicker& p, core::Result<BranchListing> answer, Cx& pcx) {
         if (answer) p.listing_ = std::move(*answer);
         else p.listing_ = ListingFailed{answer.error().message()};
@@ -149,6 +149,36 @@ BranchPicker::BranchPicker(ui::Window& window, Cx& cx, api::client::Client clien
         pcx.notify();
       })
       .detach();
+}
+
+BranchAction BranchPicker::create_worktree_action(std::string space_id) {
+  return [id = std::move(space_id)](const api::client::Client& api, const BranchSource& source) -> core::Result<void> {
+    if (auto made = api::client::add_worktree(api, id, source); !made) return core::fail(made.error());
+    return {};
+  };
+}
+
+BranchAction BranchPicker::switch_branch_action(std::string space_id) {
+  return [id = std::move(space_id)](const api::client::Client& api, const BranchSource& source) {
+    return api::client::switch_branch(api, id, source);
+  };
+}
+
+core::Result<BranchListing> BranchPicker::load_branches_in_background(const api::client::Client& client,
+                                                                      const std::string& space_id) {
+  return api::client::list_branches(client, space_id);
+}
+
+core::Result<BranchListing> BranchPicker::fetch_remote_in_background(const api::client::Client& client,
+                                                                     const std::string& space_id,
+                                                                     const std::string& remote) {
+  if (auto fetched = api::client::fetch_remote(client, space_id, remote); !fetched) return core::fail(fetched.error());
+  return api::client::list_branches(client, space_id);
+}
+
+core::Result<void> BranchPicker::run_action_in_background(const BranchAction& action, const api::client::Client& client,
+                                                          const BranchSource& source) {
+  return action(client, source);
 }
 
 ui::View<BranchPicker> BranchPicker::open_dialog(api::client::Client client, std::string space_id, BranchPickerMode mode, std::string title,
@@ -221,7 +251,8 @@ void BranchPicker::confirm_row(std::size_t index, Cx& cx) {
   error_.reset();
   cx.notify();
   tasks::start_view_task(
-      cx, window_, [api = client_, action = action_, source = std::move(source)] { return (*action)(api, source); },
+      cx, window_,
+      [api = client_, action = action_, source = std::move(source)] { return run_action_in_background(*action, api, source); },
       [](BranchPicker& p, core::Result<void> answer, ui::Window& w, Cx& pcx) {
         p.busy_ = false;
         if (!answer) {
@@ -257,10 +288,7 @@ void BranchPicker::fetch_remote(Cx& cx) {
   cx.notify();
   tasks::start_view_task(
       cx,
-      [api = client_, space = space_id_, remote = *remote_]() -> core::Result<BranchListing> {
-        if (auto fetched = api::client::fetch_remote(api, space, remote); !fetched) return core::fail(fetched.error());
-        return api::client::list_branches(api, space);
-      },
+      [api = client_, space = space_id_, remote = *remote_] { return fetch_remote_in_background(api, space, remote); },
       [](BranchPicker& p, core::Result<BranchListing> answer, Cx& pcx) {
         p.fetching_ = false;
         if (answer) p.listing_ = std::move(*answer);

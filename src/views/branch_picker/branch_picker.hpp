@@ -81,6 +81,20 @@ class BranchPicker {
 
   ui::AnyElement render(ui::Window& window, ui::Context<BranchPicker>& cx);
 
+  // The actions of the sidebar's "Create worktree" and "Switch", each for its space: a new
+  // worktree (the created space's id is not needed) or a switch of the space's checkout.
+  static BranchAction create_worktree_action(std::string space_id);
+  static BranchAction switch_branch_action(std::string space_id);
+
+  // The background halves: the space's branches; a remote's fetch and then the branches again
+  // (a failed fetch loads nothing, so no stale list stands for a fresh one); the chosen action.
+  static core::Result<BranchListing> load_branches_in_background(const api::client::Client& client,
+                                                                 const std::string& space_id);
+  static core::Result<BranchListing> fetch_remote_in_background(const api::client::Client& client,
+                                                                const std::string& space_id, const std::string& remote);
+  static core::Result<void> run_action_in_background(const BranchAction& action, const api::client::Client& client,
+                                                     const BranchSource& source);
+
   // ---- operations ----
   std::vector<BranchRow> current_rows() const { return rules().current_rows(); }
   std::vector<std::string> base_candidates() const { return rules().base_candidates(); }

@@ -99,14 +99,9 @@ void open_branch_picker(const Weak& weak, const records::SpaceSummary& space, br
   using branch_picker::BranchPickerMode;
   const bool create = mode == BranchPickerMode::CreateWorktree;
   const std::string id = space.id;
+  using branch_picker::BranchPicker;
   branch_picker::BranchAction action =
-      create ? branch_picker::BranchAction([id](const Client& api, const records::BranchSource& source) -> core::Result<void> {
-        if (auto made = api::client::add_worktree(api, id, source); !made) return std::unexpected(std::move(made.error()));
-        return {};
-      })
-             : branch_picker::BranchAction([id](const Client& api, const records::BranchSource& source) {
-                 return api::client::switch_branch(api, id, source);
-               });
+      create ? BranchPicker::create_worktree_action(id) : BranchPicker::switch_branch_action(id);
   branch_picker::BranchPicker::open_dialog(
       host_api(window.app()), id, mode,
       create ? "New worktree from " + space.name : "Switch " + space.name + " to another branch",
