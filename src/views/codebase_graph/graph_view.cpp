@@ -229,6 +229,7 @@ void CodebaseGraphView::set_focus(std::string path, Cx& cx) {
 }
 
 void CodebaseGraphView::select_file(std::optional<std::string> path, Cx& cx) {
+  if (path == selected_file_) return;
   if (!path) {
     selected_file_.reset();
     file_detail_.reset();
@@ -236,14 +237,14 @@ void CodebaseGraphView::select_file(std::optional<std::string> path, Cx& cx) {
     cx.notify();
     return;
   }
-  if (path == selected_file_) return;
   selected_file_ = path;
   file_detail_.reset();
   detail_ = tasks::start_view_task(
       cx, [api = api_, space = space_id_, p = *path] { return api::client::get_codebase_graph_file(api, space, p); },
       [](CodebaseGraphView& v, core::Result<records::CodebaseFile> answer, Cx& vcx) {
-        // A failed detail leaves its sections waiting; the panel still opens the file.
-        if (!answer) return;
+        // A failed detail leaves its sections waiting; the panel still opens the file. An answer
+        // for a file no longer selected is not this panel's.
+        if (!answer || v.selected_file_ != answer->path) return;
         v.file_detail_ = std::move(*answer);
         vcx.notify();
       });
