@@ -20,6 +20,7 @@
 #include "views/blocks/request_mark.hpp"
 #include "views/blocks/segments.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/blocks/tone_chip.hpp"
 #include "views/issues/issue_forms.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/model/forge/forge.hpp"
@@ -606,7 +607,7 @@ struct IssuesRender {
         [weak = weak](std::size_t i, ui::Window& w, ui::App& app) {
           (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.set_layout(i == 1 ? IssueLayout::Board : IssueLayout::List, pcx); });
         });
-    auto add = blocks::render_button(app, "issues-new", "plus", fill("New {}", words.lower), blocks::ButtonStyle::Accent)
+    auto add = blocks::render_tone_chip(app, "issues-new", "plus", fill("New {}", words.lower), 2)
                    .on_click(click([](IssuesPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                      pcx.emit(PageEvent{page_event::NewIssue{std::nullopt, std::nullopt, 255}});
                    }));
@@ -682,7 +683,7 @@ struct IssuesRender {
   ui::AnyElement toolbar(std::int64_t now) const {
     const auto& c = look.c();
     const std::string filter_label = state.filters.empty() ? "Filter" : "Filter " + std::to_string(state.filters.size());
-    auto filter = blocks::render_button(app, "issues-filter", "filter", filter_label, blocks::ButtonStyle::ControlBordered)
+    auto filter = blocks::render_tone_chip(app, "issues-filter", "filter", filter_label, 4)
                       .relative()
                       .child(probe(page.filter_anchor_))
                       .on_click(click([](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
@@ -823,7 +824,7 @@ struct IssuesRender {
     std::vector<ui::AnyElement> actions;
     const std::string P(words.lower_plural), C(words.plural), S(words.lower);
     auto create = [&] {
-      return blocks::render_button(app, "issues-empty-new", std::nullopt, fill("Create new {}", S), blocks::ButtonStyle::Accent)
+      return blocks::render_tone_chip(app, "issues-empty-new", std::nullopt, fill("Create new {}", S), 0)
           .child(ui::div().ml(look.px(4)).px(look.px(4)).rounded(look.px(4)).bg(faded(hsla(look.c().on_accent()), 0.2f)).text_size(
               look.px(10)).child(ui::text("C")))
           .on_click(click([](IssuesPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
