@@ -508,18 +508,21 @@ void BM_GraphPagePanFrame5000(benchmark::State& state) {
 }
 BENCHMARK(BM_GraphPagePanFrame5000)->Unit(benchmark::kMillisecond);
 
-// The same-run baseline of the graph page's two frames: the camera moved with no gesture under
-// way, so everything is drawn anew (each iteration presses, moves 6 px and lets go, and only then
-// draws and paints). Every pan and zoom frame cost this before the graph moved as one picture.
+// The same-run baseline of the graph page's two frames: the frame that ends a pan, where
+// everything is drawn anew (untimed, each iteration presses and moves 6 px; timed, it lets go,
+// which draws, and paints). Every pan and zoom frame cost this before the graph moved as one
+// picture.
 void BM_GraphPageSettledFrame5000(benchmark::State& state) {
   auto& b = GraphPageBench::get();
   ui::Point at{800, 500};
   float step = 6;
   for (auto _ : state) {
+    state.PauseTiming();
     if (at.x > 900 || at.x < 700) step = -step;
     b.window->mouse_down(at);
     at.x += step;
     b.window->mouse_move(at, ui::MouseButton::Left);
+    state.ResumeTiming();
     b.window->mouse_up(at);
     b.window->draw();
     b.paint();

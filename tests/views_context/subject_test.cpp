@@ -170,8 +170,8 @@ TEST(ContextSubject, FileTreesAndMatches) {
     for (const auto& r : rows) out += std::string(r.depth * 2, ' ') + r.name + (r.folder ? "/" : "") + "\n";
     return out;
   };
-  EXPECT_EQ(names(tree_rows(tree, [](const std::string&) { return false; })), "docs/\nsrc/\nREADME\n");
-  EXPECT_EQ(names(tree_rows(tree, [](const std::string& f) { return f == "src"; })),
+  EXPECT_EQ(names(tree_rows(tree, {})), "docs/\nsrc/\nREADME\n");
+  EXPECT_EQ(names(tree_rows(tree, {"src"})),
             "docs/\nsrc/\n  util/\n  a.cpp\n  b.cpp\nREADME\n");
 
   std::vector<std::string> paths;

@@ -531,9 +531,11 @@ struct PanelRender {
       }
       const std::string in_key = prefix + "-in:";
       const auto tree = build_file_tree(relative);
-      const auto rows = tree_rows(tree, [&](const std::string& folder) {
-        return !p.collapsed_written_folders_.contains(in_key + folder);
-      });
+      // Folders are open until the user folds them.
+      state::codebase_tree::OpenSet open;
+      for (const auto& [folder, entry] : tree)
+        if (!folder.empty() && !p.collapsed_written_folders_.contains(in_key + folder)) open.insert(folder);
+      const auto rows = tree_rows(tree, open);
       std::vector<WrittenRow> list;
       list.reserve(rows.size());
       for (const auto& row : rows) {

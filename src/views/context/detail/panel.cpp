@@ -405,13 +405,12 @@ std::vector<FileRow> ContextPanel::visible_file_rows(const std::string& space_id
   if (!query.empty()) {
     if (!match_cache_ || match_cache_->first != query)
       match_cache_.emplace(std::string(query), best_path_matches((*listing_.listing)->files, query, kMatchLimit));
-    const FileTree matched = build_file_tree(match_cache_->second);
-    return tree_rows(matched, [](const std::string&) { return true; });
+    // Every folder on the way to a match is open.
+    return tree_rows(build_file_tree(match_cache_->second), state::codebase_tree::ancestor_folders(match_cache_->second));
   }
-  auto it = expanded_folders_.find(space_id);
-  static const std::set<std::string> kNone;
-  const auto& open = it == expanded_folders_.end() ? kNone : it->second;
-  return tree_rows(file_tree_, [&](const std::string& folder) { return open.contains(folder); });
+  state::codebase_tree::OpenSet open;
+  if (auto it = expanded_folders_.find(space_id); it != expanded_folders_.end()) open.insert(it->second.begin(), it->second.end());
+  return tree_rows(file_tree_, open);
 }
 
 void ContextPanel::start_library_loop(ui::Context<ContextPanel>& cx) {

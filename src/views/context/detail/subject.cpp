@@ -216,55 +216,15 @@ WrittenSplit split_written_files(const std::vector<std::string>& paths, std::str
   return out;
 }
 
-FileTree build_file_tree(const std::vector<std::string>& paths) {
-  FileTree root;
-  for (const auto& path : paths) {
-    FileTree* node = &root;
-    std::string_view rest = path;
-    while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
-    for (;;) {
-      const auto slash = rest.find('/');
-      if (slash == std::string_view::npos) {
-        if (!rest.empty()) node->files.emplace_back(rest);
-        break;
-      }
-      if (slash > 0) {
-        auto it = node->folders.find(rest.substr(0, slash));
-        if (it == node->folders.end()) it = node->folders.emplace(std::string(rest.substr(0, slash)), FileTree{}).first;
-        node = &it->second;
-      }
-      rest.remove_prefix(slash + 1);
-    }
-  }
-  // Sorted once, depth first.
-  std::vector<FileTree*> stack{&root};
-  while (!stack.empty()) {
-    FileTree* n = stack.back();
-    stack.pop_back();
-    std::sort(n->files.begin(), n->files.end());
-    n->files.erase(std::unique(n->files.begin(), n->files.end()), n->files.end());
-    for (auto& [name, child] : n->folders) stack.push_back(&child);
-  }
-  return root;
-}
+FileTree build_file_tree(const std::vector<std::string>& paths) { return state::codebase_tree::build_folder_map(paths); }
 
-namespace {
-void walk(const FileTree& tree, const std::string& prefix, std::size_t depth,
-          const std::function<bool(const std::string&)>& is_open, std::vector<FileRow>& rows) {
-  for (const auto& [name, child] : tree.folders) {
-    std::string path = prefix.empty() ? name : prefix + "/" + name;
-    const bool open = is_open(path);
-    rows.push_back({true, name, path, depth, open});
-    if (open) walk(child, path, depth + 1, is_open, rows);
-  }
-  for (const auto& name : tree.files) rows.push_back({false, name, prefix.empty() ? name : prefix + "/" + name, depth, false});
-}
-}  // namespace
-
-std::vector<FileRow> tree_rows(const FileTree& tree, const std::function<bool(const std::string&)>& is_open) {
-  std::vector<FileRow> rows;
-  walk(tree, "", 0, is_open, rows);
-  return rows;
+std::vector<FileRow> tree_rows(const FileTree& tree, const state::codebase_tree::OpenSet& open) {
+  std::vector<state::codebase_tree::TreeRow> rows;
+  state::codebase_tree::collect_rows(tree, open, "", 0, rows);
+  std::vector<FileRow> out;
+  out.reserve(rows.size());
+  for (auto& r : rows) out.push_back({r.is_folder, std::move(r.name), std::move(r.path), r.depth, r.open});
+  return out;
 }
 
 std::vector<std::string> best_path_matches(const std::vector<std::string>& paths, std::string_view query,

@@ -14,6 +14,7 @@
 #include "records/spaces.hpp"
 #include "records/tabs.hpp"
 #include "records/workspaces.hpp"
+#include "views/model/files/codebase_tree.hpp"
 
 namespace ui {
 struct RenderImage;
@@ -152,14 +153,11 @@ struct FileRow {
   bool operator==(const FileRow&) const = default;
 };
 // A folder tree of relative, "/"-separated paths, built once per listing.
-struct FileTree {
-  std::map<std::string, FileTree, std::less<>> folders;
-  std::vector<std::string> files;  // names, sorted
-};
+using FileTree = state::codebase_tree::FolderMap;
 FileTree build_file_tree(const std::vector<std::string>& paths);
-// The rows of the tree: folders before files, each by name; a folder's children follow it when
-// `is_open(path)` says so.
-std::vector<FileRow> tree_rows(const FileTree& tree, const std::function<bool(const std::string& folder)>& is_open);
+// The rows of the tree: folders before files, each in file-name order; a folder's children
+// follow it when it is in `open`.
+std::vector<FileRow> tree_rows(const FileTree& tree, const state::codebase_tree::OpenSet& open);
 // The best `limit` paths for a filter query (fuzzy, by score, then shorter, then by text).
 std::vector<std::string> best_path_matches(const std::vector<std::string>& paths, std::string_view query,
                                            std::size_t limit);

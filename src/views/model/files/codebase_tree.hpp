@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+// A space's flat list of file paths as a folder tree, and the tree as the rows a file list shows:
+// one row per folder and per file, indented by depth, the contents of open folders after their
+// folder's row. Paths use "/" between their parts; the root folder is the empty path.
+namespace state::codebase_tree {
+
+struct FolderEntry {
+  std::vector<std::string> subfolders;  // folder paths directly inside, in file-name order
+  std::vector<std::string> files;       // file paths directly inside, in file-name order
+  bool linked = false;                  // already listed in its parent's subfolders
+};
+// Folder path to its entry; the root (the empty path) is always there.
+using FolderMap = std::unordered_map<std::string, FolderEntry>;
+using OpenSet = std::unordered_set<std::string>;
+
+struct TreeRow {
+  std::string path;  // the full path
+  std::string name;  // after the last "/", or the whole path
+  std::size_t depth = 0;
+  bool is_folder = false;
+  bool open = false;  // folders: in the open set
+  bool operator==(const TreeRow&) const = default;
+};
+
+FolderMap build_folder_map(const std::vector<std::string>& paths);
+// Every folder that holds one of the paths, at any depth: the folders a search opens.
+OpenSet ancestor_folders(const std::vector<std::string>& paths);
+// Appends the rows of `folder`'s contents at `depth`, open folders followed by their own.
+void collect_rows(const FolderMap& map, const OpenSet& open, const std::string& folder, std::size_t depth,
+                  std::vector<TreeRow>& rows);
+
+}  // namespace state::codebase_tree
