@@ -81,6 +81,18 @@ std::string with_alt(bool alt, std::string s) { return alt ? std::string(1, kEsc
 
 }  // namespace
 
+std::string csi_tilde_sequence(unsigned m, unsigned n) {
+  std::string s{kEsc, '['};
+  s += std::to_string(n);
+  if (m >= 2) s += ";" + std::to_string(m);
+  return s + "~";
+}
+
+std::string ss3_sequence(unsigned m, char c) {
+  if (m < 2) return std::string{kEsc, 'O', c};
+  return std::string{kEsc, '['} + "1;" + std::to_string(m) + c;
+}
+
 std::optional<std::string> encode_key(const KeyInput& k) {
   const std::string_view key = k.key;
   const int m = modifier_param(k);
@@ -88,16 +100,8 @@ std::optional<std::string> encode_key(const KeyInput& k) {
     if (!any_modifier(k)) return std::string{kEsc, k.app_cursor ? 'O' : '[', *letter};
     return std::string{kEsc, '['} + "1;" + std::to_string(m) + *letter;
   }
-  if (auto letter = pf_letter(key)) {
-    if (!any_modifier(k)) return std::string{kEsc, 'O', *letter};
-    return std::string{kEsc, '['} + "1;" + std::to_string(m) + *letter;
-  }
-  if (auto n = tilde_number(key)) {
-    std::string s{kEsc, '['};
-    s += std::to_string(*n);
-    if (any_modifier(k)) s += ";" + std::to_string(m);
-    return s + "~";
-  }
+  if (auto letter = pf_letter(key)) return ss3_sequence(static_cast<unsigned>(m), *letter);
+  if (auto n = tilde_number(key)) return csi_tilde_sequence(static_cast<unsigned>(m), static_cast<unsigned>(*n));
   if (key == "tab") {
     if (k.shift) return std::string{kEsc, '[', 'Z'};
     return with_alt(k.alt, "\t");

@@ -32,6 +32,12 @@ struct MouseInput {
   bool ctrl = false;
 };
 
+// The xterm forms of the function and editing keys, with the modifier parameter m (1 + 1 for
+// Shift + 2 for Alt + 4 for Control; below 2 none is held): ESC [ n ~ or ESC [ n ; m ~, and
+// ESC O c or ESC [ 1 ; m c.
+std::string csi_tilde_sequence(unsigned m, unsigned n);
+std::string ss3_sequence(unsigned m, char c);
+
 // None when the key has nothing to send (the event goes on to the parents).
 std::optional<std::string> encode_key(const KeyInput& input);
 // Bracketed: wrapped in the paste brackets, with any closing bracket inside removed; else line
