@@ -89,20 +89,15 @@ core::Result<void> save_key_overrides(KeyState& keys, KeyOverrides overrides) {
 }
 
 std::map<std::string, Binding> build_effective_bindings(const KeyState& keys) {
-  const KeyOverrides overrides = current_key_overrides(keys);
+  const auto commands = vasdel_command::keep_desktop_commands(vasdel_command::read_registry());
+  // Each key in its normal form ("mod" as Ctrl); texts that do not parse and repeats go.
+  std::map<std::string, std::vector<std::string>> resolved;
+  resolve_bindings(commands, current_key_overrides(keys), true, resolved);
   std::map<std::string, Binding> out;
-  for (auto& b : desktop_bindings()) {
-    if (auto it = overrides.find(b.id); it != overrides.end()) b.keys = it->second;
-    // Each key in its normal form ("mod" as Ctrl); texts that do not parse and repeats go.
-    std::vector<std::string> keys;
-    for (const auto& text : b.keys) {
-      auto strokes = parse_key_sequence(text, true);
-      if (!strokes) continue;
-      auto normal = write_binding_text(*strokes);
-      if (std::find(keys.begin(), keys.end(), normal) == keys.end()) keys.push_back(std::move(normal));
-    }
-    b.keys = std::move(keys);
-    out.emplace(b.id, std::move(b));
+  for (const auto& c : commands) {
+    auto b = binding_from_command(c);
+    b.keys = std::move(resolved.at(c.id));
+    out.insert_or_assign(b.id, std::move(b));
   }
   return out;
 }

@@ -1,5 +1,7 @@
 #include "state/key_binding_text.hpp"
 
+#include "state/commands.hpp"
+
 namespace state::keymap {
 namespace {
 
@@ -47,6 +49,30 @@ std::optional<std::string> to_framework_keys(std::string_view text, bool mod_is_
     out += join_keystroke(k, mod_is_ctrl ? "super" : "cmd", '-');
   }
   return out;
+}
+
+std::optional<std::string> next_unique_binding(std::span<const std::string> texts, std::size_t& cursor, bool mod_is_ctrl,
+                                               std::unordered_set<std::string>& produced) {
+  while (cursor < texts.size()) {
+    auto keystrokes = parse_key_sequence(texts[cursor++], mod_is_ctrl);
+    if (!keystrokes) continue;
+    auto text = write_binding_text(*keystrokes);
+    if (produced.insert(text).second) return text;
+  }
+  return std::nullopt;
+}
+
+void resolve_bindings(std::span<const CommandSpec> commands, const std::map<std::string, std::vector<std::string>>& overrides,
+                      bool mod_is_ctrl, std::map<std::string, std::vector<std::string>>& out) {
+  for (const auto& command : commands) {
+    const auto over = overrides.find(command.id);
+    const std::vector<std::string>& texts = over != overrides.end() ? over->second : command.keys;
+    std::vector<std::string> keys;
+    std::unordered_set<std::string> produced;
+    std::size_t cursor = 0;
+    while (auto next = next_unique_binding(texts, cursor, mod_is_ctrl, produced)) keys.push_back(std::move(*next));
+    out.insert_or_assign(command.id, std::move(keys));
+  }
 }
 
 }  // namespace state::keymap
