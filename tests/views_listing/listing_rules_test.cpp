@@ -495,6 +495,10 @@ TEST(ConversationLabel, ByTheTabsLabelSourceElseTheTitle) {
     conversation.title = c.title;
     conversation.tab = c.tab;
     EXPECT_EQ(views::pages::listing::conversation_label(conversation), c.label);
+    // A process started by that agent names it the same way, in its chip, menu and details.
+    conversation.id = "c9";
+    EXPECT_EQ(listing::find_agent_label(process_row({}, "c9", true), {conversation}), c.label);
+    EXPECT_EQ(listing::find_agent_label(process_row({}, "c8", true), {conversation}), std::nullopt);
   }
 }
 

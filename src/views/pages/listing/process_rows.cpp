@@ -7,6 +7,7 @@
 
 #include "core/overloaded.hpp"
 #include "views/model/text/relative_time.hpp"
+#include "views/pages/listing/listing_page.hpp"
 
 namespace views::pages::listing {
 
@@ -126,12 +127,8 @@ std::string format_uptime(std::int64_t since_ms, std::int64_t now_ms) {
 std::optional<std::string> find_agent_label(const ProcessRow& row,
                                             const std::vector<records::ConversationSummary>& conversations) {
   if (!row.agent) return std::nullopt;
-  for (const auto& c : conversations) {
-    if (c.id != *row.agent) continue;
-    std::string label = c.title;
-    if (c.tab && c.tab->label_source == records::LabelSource::Name && !c.tab->label.empty()) label = c.tab->label;
-    return label.empty() ? std::string("New conversation") : label;
-  }
+  for (const auto& c : conversations)
+    if (c.id == *row.agent) return conversation_label(c);  // named as its tab names it
   return std::nullopt;
 }
 
