@@ -426,6 +426,7 @@ TEST_F(ListingPageTest, ConversationsAndDocumentsTables) {
   data.conversations = {c};
   // One in a worktree of the listed repository, one in a space not listed.
   data.spaces[0].children.push_back(space("api-login", "login-fix", "fix/login"));
+  data.spaces[0].children.back().kind = records::SpaceKind::Worktree;
   c.id = "c2";
   c.space_id = "api-login";
   data.conversations.push_back(c);
@@ -436,6 +437,9 @@ TEST_F(ListingPageTest, ConversationsAndDocumentsTables) {
   EXPECT_TRUE(window->find("list-conversation-c1"));
   EXPECT_TRUE(window->find("list-conversation-c2"));
   EXPECT_FALSE(window->find("list-conversation-c3"));
+  // A worktree's conversation names the repository it belongs to, beside the worktree's branch.
+  EXPECT_EQ(text_of("space-list-c2"), "api");
+  EXPECT_EQ(text_of("branch-list-c2"), "fix/login");
   ASSERT_TRUE(window->click("list-conversation-c1"));
   ASSERT_EQ(page_events.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<views::page_event::OpenSpace>(page_events[0].event));

@@ -1531,7 +1531,11 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
 // ---- conversations and documents ----
 
 std::function<void(ui::Window&, ui::App&)> ListingPage::conversation_row_action(const records::ConversationSummary& conv,
-                                                                                const records::SpaceSummary* space, Cx& cx) {
+                                                                                const std::optional<state::SpaceWithParent>& place,
+                                                                                Cx& cx) {
+  const records::SpaceSummary* space = place ? place->space : nullptr;
+  // A worktree's note names the repository it belongs to, and its way back opens that repository.
+  const records::SpaceSummary* owner = place ? place->owner : nullptr;
   const std::string space_id = conv.space_id;
   const std::optional<std::string> tab = conv.tab ? std::optional(conv.tab->id) : std::nullopt;
   const std::string id = conv.id;
@@ -1550,16 +1554,14 @@ std::function<void(ui::Window&, ui::App&)> ListingPage::conversation_row_action(
     while (!folder.empty() && folder.back() == '/') folder.pop_back();
     for (const auto& path : conv.written_paths)
       note.written_paths.push_back(!folder.empty() && path.starts_with(folder + "/") ? path.substr(folder.size() + 1) : path);
-    if (space) note.space_name = space->kind == records::SpaceKind::Brain ? std::string("Documents") : space->name;
+    if (owner) note.space_name = owner->kind == records::SpaceKind::Brain ? std::string("Documents") : owner->name;
     if (space && space->git && space->git->branch) note.branch = space->git->branch;
     note.last_action = conv.last_action && !conv.last_action->empty() ? conv.last_action : std::nullopt;
     const auto weak = cx.weak_view();
-    if (space)
+    if (owner)
       note.open_space = std::make_shared<const std::function<void(ui::Window&, ui::App&)>>(
-          [weak, space_id](ui::Window&, ui::App& app) {
-            (void)weak.update(app, [&](ListingPage&, Cx& pcx) {
-              pcx.emit(PageEvent{page_event::OpenSpace{space_id, std::nullopt, std::nullopt}});
-            });
+          [weak, target = PageLocation(page_location::Space{owner->id})](ui::Window&, ui::App& app) {
+            (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{target}}); });
           });
     note.resume = std::make_shared<const std::function<void(ui::Window&, ui::App&)>>([weak, id](ui::Window&, ui::App& app) {
       (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::ResumeAgent{id}}); });
@@ -1591,13 +1593,15 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
   };
   std::vector<Row> rows;
   for (const auto* conv : convs) {
-    const auto* space = find_space_in(host_.spaces, conv->space_id);
+    const auto place = state::find_with_parent(host_.spaces, conv->space_id);
+    const auto* space = place ? place->space : nullptr;
+    const auto* owner = place ? place->owner : nullptr;
     Row r{{}, conv};
     r.cells.push_back(CellNumber{conversation_status_value(*conv)});
     r.cells.push_back(CellEmpty{});
     r.cells.push_back(text_cell(conversation_row_label(*conv)));
     if (with_workspace) r.cells.push_back(text_cell(space_workspace_name(host_, conv->space_id).value_or("")));
-    r.cells.push_back(space ? text_cell(space->kind == records::SpaceKind::Brain ? "Documents" : space->name) : CellValue(CellEmpty{}));
+    r.cells.push_back(owner ? text_cell(owner->kind == records::SpaceKind::Brain ? "Documents" : owner->name) : CellValue(CellEmpty{}));
     r.cells.push_back(space && space->git && space->git->branch ? text_cell(*space->git->branch) : CellValue(CellEmpty{}));
     std::string last = conv->last_action && !conv->last_action->empty() ? *conv->last_action : conv->summary.value_or("");
     r.cells.push_back(text_cell(last));
@@ -1622,7 +1626,8 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
     auto table = ui::div().flex_col().w_full().min_w(look.px(table_min_width(columns))).child(render_listing_header(columns, cx));
     for (const auto& r : rows) {
       const auto& conv = *r.conv;
-      const auto* space = find_space_in(host_.spaces, conv.space_id);
+      const auto place = state::find_with_parent(host_.spaces, conv.space_id);
+      const auto* space = place ? place->space : nullptr;
       std::vector<ui::AnyElement> cells;
       cells.push_back(render_conversation_status_cell(cx.app(), conv));
       cells.push_back(render_conversation_logo_cell(cx.app(), conv));
@@ -1637,7 +1642,9 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
         cells.push_back(workspace ? common::make_icon_with_label(cx.app(), std::nullopt, *workspace, look.zoomed(13))
                                   : ui::AnyElement(ui::div()));
       }
-      cells.push_back(common::render_space_label(cx.app(), space, std::nullopt, "list-" + conv.id, look.zoomed(13), false));
+      // The repository it runs in; a worktree's own branch is the next cell.
+      cells.push_back(common::render_space_label(cx.app(), place ? place->owner : nullptr, std::nullopt, "list-" + conv.id,
+                                                 look.zoomed(13), false));
       std::optional<common::BranchRef> branch;
       if (space && space->git && space->git->branch) branch = common::BranchRef{*space->git->branch, space->path};
       cells.push_back(common::render_branch_chip(cx.app(), branch, "list-" + conv.id, look.zoomed(13), true));
@@ -1652,7 +1659,7 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
       std::vector<ui::AnyElement> wrapped;
       for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
         wrapped.push_back(build_table_cell(cx.app(), columns[i], std::move(cells[i])));
-      auto on_click = conversation_row_action(conv, space, cx);
+      auto on_click = conversation_row_action(conv, place, cx);
       table = std::move(table).child(
           build_table_row(cx.app(), "list-conversation-" + conv.id, std::move(wrapped), std::move(on_click), std::nullopt));
     }

@@ -424,8 +424,13 @@ std::vector<CellValue> ListingPage::sort_values(const AgentRow& row, std::int64_
   values.push_back(CellEmpty{});
   values.push_back(text_cell(shell ? a->make_display_name() : conversation_label(*c)));
   if (host_.workspace_names) values.push_back(text_cell(space_workspace_name(host_, shell ? a->space_id : c->space_id).value_or("")));
-  if (!space) values.push_back(CellEmpty{});
-  else values.push_back(text_cell(space->kind == records::SpaceKind::Brain ? "Documents" : space->name));
+  // A conversation sorts by the repository it runs in, a terminal agent by its own space.
+  const auto* shown_space = shell ? space : [&]() -> const records::SpaceSummary* {
+    const auto place = state::find_with_parent(data_.spaces, c->space_id);
+    return place ? place->owner : nullptr;
+  }();
+  if (!shown_space) values.push_back(CellEmpty{});
+  else values.push_back(text_cell(shown_space->kind == records::SpaceKind::Brain ? "Documents" : shown_space->name));
   values.push_back(space && space->git && space->git->branch ? text_cell(*space->git->branch) : CellValue{CellEmpty{}});
   if (shell) {
     values.push_back(text_cell("Started by hand \u00b7 tab " + a->location));
@@ -489,7 +494,9 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
                               : ui::AnyElement(ui::div()));
   }
   // Space
-  cells.push_back(common::render_space_label(cx.app(), space, std::nullopt, "list-" + key, look.zoomed(13), false));
+  // A conversation shows the repository it runs in (its worktree's branch is the next cell).
+  cells.push_back(common::render_space_label(cx.app(), !row.shell && place ? place->owner : space, std::nullopt, "list-" + key,
+                                             look.zoomed(13), false));
   // Branch
   std::optional<common::BranchRef> branch;
   if (space && space->git && space->git->branch) branch = common::BranchRef{*space->git->branch, space->path};
@@ -548,7 +555,7 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
         }));
   else
     element = std::move(element).on_click(
-        [action = conversation_row_action(*conv, space, cx)](const ui::ClickEvent&, ui::Window& w, ui::App& a) { action(w, a); });
+        [action = conversation_row_action(*conv, place, cx)](const ui::ClickEvent&, ui::Window& w, ui::App& a) { action(w, a); });
   // A row that moved when the list was rebuilt slides from where it stood.
   const auto move = row_motion_.moves.find(key);
   return common::apply_row_slide(cx.app(), key, std::move(element), move == row_motion_.moves.end() ? nullptr : &move->second);

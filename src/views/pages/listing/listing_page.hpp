@@ -265,8 +265,9 @@ class ListingPage {
   ui::AnyElement render_conversations(ui::Context<ListingPage>& cx);
   // What a click on a conversation's row does: a live one asks to be opened in its space; an
   // archived one shows its note (summary, steps, files written) with the way back to it.
+  // `place` is where it runs: the space and the repository that holds it.
   std::function<void(ui::Window&, ui::App&)> conversation_row_action(const records::ConversationSummary& conv,
-                                                                     const records::SpaceSummary* space,
+                                                                     const std::optional<state::SpaceWithParent>& place,
                                                                      ui::Context<ListingPage>& cx);
   ui::AnyElement render_documents(ui::Context<ListingPage>& cx);
   ui::AnyElement render_page_frame(ui::AnyElement actions, std::optional<ui::AnyElement> filter_bar,
