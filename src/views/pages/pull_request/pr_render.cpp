@@ -506,7 +506,11 @@ ui::AnyElement PullRequestPage::render_conversation(const records::PullRequestVi
   if (!request.timeline.empty()) {
     auto timeline = ui::div().flex_col().gap(ui::rems(0.75f));
     for (const auto& entry : request.timeline)
-      timeline = std::move(timeline).child(blocks::render_timeline_entry(app, entry, now));
+      timeline = std::move(timeline).child(blocks::render_timeline_entry(
+          app, entry, now, [](std::string id, const std::string& body, ui::App& a) {
+            // Reviews and comments are forge text like the body: coloured code, images, details.
+            return forge_text::render_forge_text(a, std::move(id), body);
+          }));
     column = std::move(column).child(ui::AnyElement(std::move(timeline)));
   }
   if (const auto* threads = loaded_threads()) {
