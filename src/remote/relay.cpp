@@ -213,12 +213,13 @@ std::optional<SocketEvent> RelaySocket::taken(std::optional<SocketEvent> event) 
 
 RelaySocket::~RelaySocket() {
   if (!session_) return;
-  bool registered;
   {
     std::lock_guard lock(session_.link().mutex);
-    registered = session_.link().pending.erase(id_) > 0;
+    session_.link().pending.erase(id_);
   }
-  if (registered) session_.queue(tunnel::WsClose{id_, 1000, std::nullopt});
+  // Told even when the host closed the stream first: a close for an id it no longer has is
+  // nothing to it, and a close lost between the two ends would leave the stream open there.
+  session_.queue(tunnel::WsClose{id_, 1000, std::nullopt});
 }
 
 core::Result<void> RelaySocket::send_text(std::string text) const {

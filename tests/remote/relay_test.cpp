@@ -165,6 +165,14 @@ TEST(Relay, TunnelledWebsocketsOpenCarryAndClose) {
     std::this_thread::sleep_for(10ms);
   }
   EXPECT_EQ(host.relay_messages().back(), R"({"t":"ws-close","id":3,"code":1000})");
+
+  // The first socket, which the host closed itself, still tells the host when it is dropped.
+  { RelaySocket gone = std::move(*socket); }
+  for (int i = 0; i < 100; ++i) {
+    if (host.relay_messages().back().find(R"("id":1,)") != std::string::npos) break;
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(host.relay_messages().back(), R"({"t":"ws-close","id":1,"code":1000})");
 }
 
 TEST(Relay, HandshakeFailuresHaveTheirTexts) {
