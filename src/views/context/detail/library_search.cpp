@@ -95,7 +95,7 @@ ui::AnyElement LibrarySearch::render(ui::Window&, ui::Context<LibrarySearch>& cx
     list = std::move(list).child(std::move(row));
   }
   if (found.empty())
-    list = std::move(list).child(ui::div().id("library-search-none").px(look.px(8)).text_color(hsla(c.fg_subtle())).child(ui::text("No item matches.")));
+    list = std::move(list).child(ui::div().id("library-search-none").px(look.px(8)).text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(ui::text("No item matches.")));
   return ui::div()
       .id("library-search-dialog")
       .w(look.px(520))
