@@ -1034,7 +1034,7 @@ TEST_F(EditorScreen, MarkedRunsTakeTheirColoursAndDecorations) {
   // Code inside a link keeps the link's colour on the code's background.
   h.app().update(ed().blocks()[0].field, [&](RichField& r, auto& cx) {
     using state::rich::Mark;
-    r.set_rich_text(state::rich::RichText{"run make", {{Mark::code(), 0, 8}, {Mark::link("https://e.x"), 4, 8}}}, cx);
+    r.set_content(state::rich::RichText{"run make", {{Mark::code(), 0, 8}, {Mark::link("https://e.x"), 4, 8}}}, cx);
   });
   window->draw();
   painted = text_painted(window->window(), "run make");
@@ -1045,7 +1045,7 @@ TEST_F(EditorScreen, MarkedRunsTakeTheirColoursAndDecorations) {
   // Bold, italic and code together take all three.
   h.app().update(ed().blocks()[0].field, [&](RichField& r, auto& cx) {
     using state::rich::Mark;
-    r.set_rich_text(state::rich::RichText{"see docs", {{Mark::bold(), 4, 8}, {Mark::italic(), 4, 8}, {Mark::code(), 4, 8}}}, cx);
+    r.set_content(state::rich::RichText{"see docs", {{Mark::bold(), 4, 8}, {Mark::italic(), 4, 8}, {Mark::code(), 4, 8}}}, cx);
   });
   window->draw();
   painted = text_painted(window->window(), "see docs");
@@ -1108,7 +1108,7 @@ TEST_F(EditorScreen, TheCaretIsARowTallBarAndASelectionAtMostThreeRectangles) {
   ASSERT_GE(painted->lines.size(), 3u) << "the text wraps";
   auto select = [&](std::size_t s, std::size_t e) {
     h.app().update_in(ed().blocks()[0].field, &window->window(),
-                      [&](RichField& r, auto& cx) { r.select_and_focus(s, e, window->window(), cx); });
+                      [&](RichField& r, auto& cx) { r.select_range_and_focus(s, e, window->window(), cx); });
     h.run_until_idle();
     window->draw();
   };
@@ -1431,7 +1431,7 @@ TEST_F(WritingScreen, ContinueSeesTheTextUpToTheCaretAndEscapeStopsThenDiscards)
   install();
   focus(1);
   act([&](BlockEditor& e, ui::Window& w, auto&) {
-    h.app().update_in(e.blocks()[1].field, &w, [&](RichField& f, auto& fcx) { f.place_caret_and_focus(5, w, fcx); });
+    h.app().update_in(e.blocks()[1].field, &w, [&](RichField& f, auto& fcx) { f.focus_at(5, w, fcx); });
   });
   key("ctrl-j");
   key("enter");
@@ -1465,7 +1465,7 @@ TEST_F(WritingScreen, ASelectionOffersItsActionsAFailureCanBeTriedAgainAndTheAns
   install();
   focus(0);
   act([&](BlockEditor& e, ui::Window& w, auto&) {
-    h.app().update_in(e.blocks()[0].field, &w, [&](RichField& f, auto& fcx) { f.select_and_focus(11, 18, w, fcx); });
+    h.app().update_in(e.blocks()[0].field, &w, [&](RichField& f, auto& fcx) { f.select_range_and_focus(11, 18, w, fcx); });
   });
   key("ctrl-j");
   EXPECT_EQ(prompt().selection_text, "is slow");
@@ -1542,7 +1542,7 @@ TEST_F(WritingScreen, ClosingThePromptGivesTheBlockItsSelectionBack) {
   install();
   focus(0);
   act([&](BlockEditor& e, ui::Window& w, auto&) {
-    h.app().update_in(e.blocks()[0].field, &w, [&](RichField& f, auto& fcx) { f.select_and_focus(4, 10, w, fcx); });
+    h.app().update_in(e.blocks()[0].field, &w, [&](RichField& f, auto& fcx) { f.select_range_and_focus(4, 10, w, fcx); });
   });
   const auto selection = [&] { return std::pair(field(0).selection_start(), field(0).selection_end()); };
   key("ctrl-j");

@@ -247,7 +247,7 @@ void BlockEditor::focus_later(ui::EntityId field, std::function<void(RichField&,
 void BlockEditor::focus_block(std::size_t index, Cx& cx) {
   if (index >= blocks_.size()) return;
   focus_later(blocks_[index].field.id(),
-              [](RichField& f, ui::Window& w, FieldCx& fcx) { f.place_caret_and_focus(f.text().size(), w, fcx); }, cx);
+              [](RichField& f, ui::Window& w, FieldCx& fcx) { f.focus_at(f.text().size(), w, fcx); }, cx);
 }
 
 void BlockEditor::set_block_kind(std::size_t index, BlockKind kind, Cx& cx) {
@@ -262,7 +262,7 @@ std::size_t BlockEditor::place_block(std::size_t index, BlockKind kind, RichText
   const EditorBlock& b = blocks_[index];
   if (b.kind.tag == Tag::Paragraph && cx.app().read(b.field).text().empty()) {
     set_block_kind(index, std::move(kind), cx);
-    cx.app().update(blocks_[index].field, [&](RichField& f, FieldCx& fcx) { f.set_rich_text(std::move(text), fcx); });
+    cx.app().update(blocks_[index].field, [&](RichField& f, FieldCx& fcx) { f.set_content(std::move(text), fcx); });
     return index;
   }
   blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(index + 1),
@@ -280,7 +280,7 @@ void BlockEditor::split_block(std::size_t j, std::size_t offset, ui::Window& win
   }
   const std::size_t at = std::min(offset, field.text().size());
   auto [before, after] = state::rich::split_at(field.rich_text(), at);
-  cx.app().update(b.field, [&](RichField& f, FieldCx& fcx) { f.set_rich_text(std::move(before), fcx); });
+  cx.app().update(b.field, [&](RichField& f, FieldCx& fcx) { f.set_content(std::move(before), fcx); });
   BlockKind kind = BlockKind::paragraph();
   std::uint8_t indent = 0;
   if (b.kind.tag == Tag::Bullet || b.kind.tag == Tag::Numbered) kind = BlockKind{b.kind.tag, 0, false, {}};
@@ -291,7 +291,7 @@ void BlockEditor::split_block(std::size_t j, std::size_t offset, ui::Window& win
   const ui::EntityId id = blocks_[j + 1].field.id();
   focused_field_ = id;
   cx.app().update_in(blocks_[j + 1].field, &window,
-                     [&](RichField& f, FieldCx& fcx) { f.place_caret_and_focus(0, window, fcx); });
+                     [&](RichField& f, FieldCx& fcx) { f.focus_at(0, window, fcx); });
   content_changed(cx);
 }
 
@@ -307,8 +307,8 @@ void BlockEditor::handle_field_event(const ui::View<RichField>& field, const Ric
     case K::Changed: return field_changed(j, window, cx);
     case K::Enter: return split_block(j, event.offset, window, cx);
     case K::BackspaceAtStart: return backspace_at_start(j, window, cx);
-    case K::UpFromTop: return move_vertically(j, true, event.x, window, cx);
-    case K::DownFromBottom: return move_vertically(j, false, event.x, window, cx);
+    case K::LeaveUp: return move_vertically(j, true, event.x, window, cx);
+    case K::LeaveDown: return move_vertically(j, false, event.x, window, cx);
     case K::Indent:
       if (blocks_[j].kind.tag == Tag::Table) return tab_in_table(j, event.outdent, window, cx);
       return indent(j, event.outdent, window, cx);
@@ -317,7 +317,7 @@ void BlockEditor::handle_field_event(const ui::View<RichField>& field, const Ric
       commit_table_edit(field.id(), window, cx);
       cx.notify();
       return;
-    case K::LinkClicked: return cx.emit(BlockEditorEvent::of(BlockEditorEvent::Kind::OpenLink, event.target));
+    case K::OpenLink: return cx.emit(BlockEditorEvent::of(BlockEditorEvent::Kind::OpenLink, event.target));
     case K::Focused:
       dismiss_ai_prompt(cx);
       focused_field_ = field.id();
@@ -350,7 +350,7 @@ void BlockEditor::field_changed(std::size_t j, ui::Window& window, Cx& cx) {
     cx.app().update(field, [&](RichField& rf, FieldCx& fcx) {
       RichText rt = rf.rich_text();
       state::rich::replace_range(rt, 0, std::min(prefix, rt.text.size()), "", {});
-      rf.set_rich_text(std::move(rt), fcx);
+      rf.set_content(std::move(rt), fcx);
     });
     set_block_kind(j, shortcut->first, cx);
     if (shortcut->first.tag == Tag::Divider) {
@@ -358,9 +358,9 @@ void BlockEditor::field_changed(std::size_t j, ui::Window& window, Cx& cx) {
                      create_block(BlockKind::paragraph(), 0, RichText{}, window, cx));
       focused_field_ = blocks_[j + 1].field.id();
       cx.app().update_in(blocks_[j + 1].field, &window,
-                         [&](RichField& rf, FieldCx& fcx) { rf.place_caret_and_focus(0, window, fcx); });
+                         [&](RichField& rf, FieldCx& fcx) { rf.focus_at(0, window, fcx); });
     } else {
-      cx.app().update_in(field, &window, [&](RichField& rf, FieldCx& fcx) { rf.place_caret_and_focus(0, window, fcx); });
+      cx.app().update_in(field, &window, [&](RichField& rf, FieldCx& fcx) { rf.focus_at(0, window, fcx); });
     }
   }
   const Tag tag = blocks_[j].kind.tag;
@@ -421,8 +421,8 @@ void BlockEditor::backspace_at_start(std::size_t j, ui::Window& window, Cx& cx) 
       cx.app().update_in(target, &window, [&](RichField& f, FieldCx& fcx) {
         RichText rt = f.rich_text();
         state::rich::append_rich_text(rt, moved);
-        f.set_rich_text(std::move(rt), fcx);
-        f.place_caret_and_focus(join, window, fcx);
+        f.set_content(std::move(rt), fcx);
+        f.focus_at(join, window, fcx);
       });
       return content_changed(cx);
     }
@@ -461,7 +461,7 @@ void BlockEditor::move_vertically(std::size_t j, bool up, float x, ui::Window& w
   const EditorBlock& t = blocks_[*target];
   if (t.kind.tag == Tag::Table && focused_field_ != t.field.id()) {
     return focus_later(t.field.id(), [up](RichField& f, ui::Window& w, FieldCx& fcx) {
-      f.place_caret_and_focus(up ? f.text().size() : 0, w, fcx);
+      f.focus_at(up ? f.text().size() : 0, w, fcx);
     }, cx);
   }
   cx.app().update_in(t.field, &window, [&](RichField& f, FieldCx& fcx) { f.caret_at_x(x, up, window, fcx); });
@@ -484,7 +484,7 @@ void BlockEditor::tab_in_table(std::size_t j, bool backwards, ui::Window& window
   const std::string text = f.text();
   if (const auto cell = state::blocks::find_adjacent_table_cell(text, f.caret(), backwards)) {
     cx.app().update_in(field, &window,
-                       [&](RichField& rf, FieldCx& fcx) { rf.select_and_focus(cell->first, cell->second, window, fcx); });
+                       [&](RichField& rf, FieldCx& fcx) { rf.select_range_and_focus(cell->first, cell->second, window, fcx); });
     return;
   }
   if (backwards) return;
@@ -496,7 +496,7 @@ void BlockEditor::tab_in_table(std::size_t j, bool backwards, ui::Window& window
     rf.replace_text_in_range(text.size(), text.size(), row, {}, fcx);
     const std::string now = rf.text();
     if (const auto next = state::blocks::find_adjacent_table_cell(now, text.size(), false))
-      rf.select_and_focus(next->first, next->second, window, fcx);
+      rf.select_range_and_focus(next->first, next->second, window, fcx);
   });
 }
 
@@ -514,7 +514,7 @@ void BlockEditor::commit_table_edit(ui::EntityId field, ui::Window& window, Cx& 
   if (parsed.size() == 1 && parsed.front().kind.tag == Tag::Table) {
     if (parsed.front().text != text) {
       cx.app().update(blocks_[*j].field,
-                      [&](RichField& f, FieldCx& fcx) { f.set_rich_text(RichText{parsed.front().text, {}}, fcx); });
+                      [&](RichField& f, FieldCx& fcx) { f.set_content(RichText{parsed.front().text, {}}, fcx); });
       content_changed(cx);
     }
     return;
@@ -545,7 +545,7 @@ void BlockEditor::click_tail(ui::Window& window, Cx& cx) {
   }
   const EditorBlock& last = blocks_.back();
   focused_field_ = last.field.id();
-  cx.app().update_in(last.field, &window, [&](RichField& f, FieldCx& fcx) { f.place_caret_and_focus(0, window, fcx); });
+  cx.app().update_in(last.field, &window, [&](RichField& f, FieldCx& fcx) { f.focus_at(0, window, fcx); });
   cx.notify();
 }
 
@@ -746,14 +746,14 @@ void BlockEditor::menu_key(SlashMenuKey key, ui::Window& window, Cx& cx) {
       if (!items.empty()) slash_menu_->selected = (slash_menu_->selected + 1) % items.size();
       cx.notify();
       return;
-    case SlashMenuKey::Confirm: {
+    case SlashMenuKey::Choose: {
       if (slash_menu_->selected < items.size()) return apply_slash_item(items[slash_menu_->selected], window, cx);
       const ui::EntityId field = slash_menu_->field;
       close_slash_menu(cx);
       if (const auto i = index_of(field)) split_block(*i, cx.app().read(blocks_[*i].field).caret(), window, cx);
       return;
     }
-    case SlashMenuKey::BackOverTrigger:
+    case SlashMenuKey::Backspace:
       if (slash_menu_->mode != SlashMenuMode::Root && slash_menu_->mode != SlashMenuMode::Mention &&
           slash_menu_->query.empty()) {
         slash_menu_->mode = SlashMenuMode::Root;
@@ -784,7 +784,7 @@ void BlockEditor::insert_code_block(std::size_t i, std::size_t anchor, std::size
   remove_slash_query(i, anchor, caret, true, cx);
   const std::size_t k = place_block(i, BlockKind::code(std::move(language)), RichText{std::string(text), {}}, window, cx);
   focus_later(blocks_[k].field.id(),
-              [](RichField& f, ui::Window& w, FieldCx& fcx) { f.place_caret_and_focus(f.text().size(), w, fcx); }, cx);
+              [](RichField& f, ui::Window& w, FieldCx& fcx) { f.focus_at(f.text().size(), w, fcx); }, cx);
 }
 
 void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window, Cx& cx) {
@@ -824,7 +824,7 @@ void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window
         remove_slash_query(i, a, c, true, cx);
         set_block_kind(i, std::move(kind), cx);
         cx.app().update_in(field, &window,
-                           [&](RichField& f, FieldCx& fcx) { f.place_caret_and_focus(f.text().size(), window, fcx); });
+                           [&](RichField& f, FieldCx& fcx) { f.focus_at(f.text().size(), window, fcx); });
       };
       switch (action.kind) {
         case SlashKind::Paragraph: set_kind(BlockKind::paragraph()); break;
@@ -840,7 +840,7 @@ void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window
           cx.app().update(field, [&](RichField& f, FieldCx& fcx) {
             RichText rt = state::rich::parse_markup("**Note:** ");
             state::rich::append_rich_text(rt, f.rich_text());
-            f.set_rich_text(std::move(rt), fcx);
+            f.set_content(std::move(rt), fcx);
           });
           break;
         }
@@ -852,7 +852,7 @@ void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window
                          create_block(BlockKind::paragraph(), 0, RichText{}, window, cx));
           focused_field_ = blocks_[d + 1].field.id();
           cx.app().update_in(blocks_[d + 1].field, &window,
-                             [&](RichField& f, FieldCx& fcx) { f.place_caret_and_focus(0, window, fcx); });
+                             [&](RichField& f, FieldCx& fcx) { f.focus_at(0, window, fcx); });
           break;
         }
         case SlashKind::Table: {
@@ -861,7 +861,7 @@ void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window
           const std::size_t t = place_block(i, BlockKind::table(), RichText{std::string(kTableTemplate), {}}, window, cx);
           table_snapshot_ = std::pair{blocks_[t].field.id(), std::string(kTableTemplate)};
           focus_later(blocks_[t].field.id(),
-                      [](RichField& f, ui::Window& w, FieldCx& fcx) { f.select_and_focus(2, 10, w, fcx); }, cx);
+                      [](RichField& f, ui::Window& w, FieldCx& fcx) { f.select_range_and_focus(2, 10, w, fcx); }, cx);
           break;
         }
         case SlashKind::Today:
@@ -1521,7 +1521,7 @@ void BlockEditor::close_expanded_diagram(ui::Window& window, Cx& cx) {
   if (const auto before = std::exchange(focus_before_expand_, std::nullopt))
     if (const auto i = index_of(*before))
       cx.app().update_in(blocks_[*i].field, &window, [&](RichField& f, FieldCx& fcx) {
-        f.place_caret_and_focus(f.caret(), window, fcx);
+        f.focus_at(f.caret(), window, fcx);
       });
   cx.notify();
 }

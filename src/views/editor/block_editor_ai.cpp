@@ -201,7 +201,7 @@ void BlockEditor::discard_ai_prompt(ui::Window& window, Cx& cx) {
   if (!i) return;
   focused_field_ = field;
   cx.app().update_in(blocks_[*i].field, &window, [&](RichField& f, FieldCx& fcx) {
-    f.place_caret_and_focus(back_to_boundary(f.text(), start), window, fcx);
+    f.focus_at(back_to_boundary(f.text(), start), window, fcx);
   });
 }
 
@@ -214,8 +214,8 @@ void BlockEditor::close_ai_prompt(ui::Window& window, Cx& cx) {
   if (!i) return;
   focused_field_ = field;
   cx.app().update_in(blocks_[*i].field, &window, [&](RichField& f, FieldCx& fcx) {
-    f.place_caret_and_focus(s, window, fcx);
-    f.select_and_focus(s, e, window, fcx);
+    f.focus_at(s, window, fcx);
+    f.select_range_and_focus(s, e, window, fcx);
   });
 }
 
@@ -277,7 +277,7 @@ void BlockEditor::apply_ai_answer(bool replace, ui::Window& window, Cx& cx) {
         auto after = state::rich::split_at(rest, l - m).second;
         state::rich::append_rich_text(before, piece);
         state::rich::append_rich_text(before, after);
-        rf.set_rich_text(std::move(before), fcx);
+        rf.set_content(std::move(before), fcx);
       });
     } else {
       const RichText whole = f.rich_text();
@@ -285,7 +285,7 @@ void BlockEditor::apply_ai_answer(bool replace, ui::Window& window, Cx& cx) {
       RichText after = state::rich::split_at(rest, l - m).second;
       std::size_t at = b + 1;
       if (!core::trim_unicode(before.text).empty()) {
-        cx.app().update(blocks_[b].field, [&](RichField& rf, FieldCx& fcx) { rf.set_rich_text(before, fcx); });
+        cx.app().update(blocks_[b].field, [&](RichField& rf, FieldCx& fcx) { rf.set_content(before, fcx); });
       } else {
         remove_block(b);
         at = b;
@@ -300,7 +300,7 @@ void BlockEditor::apply_ai_answer(bool replace, ui::Window& window, Cx& cx) {
   if (finish < blocks_.size()) {
     focused_field_ = blocks_[finish].field.id();
     cx.app().update_in(blocks_[finish].field, &window,
-                       [&](RichField& rf, FieldCx& fcx) { rf.place_caret_and_focus(rf.text().size(), window, fcx); });
+                       [&](RichField& rf, FieldCx& fcx) { rf.focus_at(rf.text().size(), window, fcx); });
   }
   content_changed(cx);
 }

@@ -108,7 +108,7 @@ void RichField::move_caret(std::size_t to, bool extend, ui::Context<RichField>& 
   select(anchor, to, to < anchor, cx);
 }
 
-void RichField::set_rich_text(RichText text, ui::Context<RichField>& cx) {
+void RichField::set_content(RichText text, ui::Context<RichField>& cx) {
   rich_ = std::move(text);
   marked_.reset();
   sel_start_ = std::min(sel_start_, rich_.text.size());
@@ -155,12 +155,12 @@ void RichField::replace_text_in_range(std::size_t s, std::size_t e, std::string_
   changed(cx);
 }
 
-void RichField::place_caret_and_focus(std::size_t offset, ui::Window& window, ui::Context<RichField>& cx) {
+void RichField::focus_at(std::size_t offset, ui::Window& window, ui::Context<RichField>& cx) {
   move_caret(offset, false, cx);
   focus_.focus(window);
 }
 
-void RichField::select_and_focus(std::size_t s, std::size_t e, ui::Window& window, ui::Context<RichField>& cx) {
+void RichField::select_range_and_focus(std::size_t s, std::size_t e, ui::Window& window, ui::Context<RichField>& cx) {
   typing_run_ = false;
   select(s, e, false, cx);
   focus_.focus(window);
@@ -172,7 +172,7 @@ void RichField::caret_at_x(float x, bool last_line, ui::Window& window, ui::Cont
     const auto& line = last_line ? layout_->lines.back() : layout_->lines.front();
     at = layout_->index_for_point({x, line.y + layout_->line_height / 2});
   }
-  place_caret_and_focus(at, window, cx);
+  focus_at(at, window, cx);
 }
 
 void RichField::set_style(FieldStyle style, ui::Context<RichField>& cx) {
@@ -564,7 +564,7 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
   };
   on.operator()<rich_field::Backspace>([menu_key, erase_back](RichField& f, const auto&, ui::Window&, Cx& fcx) {
     if (f.slash_keys_ && f.sel_start_ == f.sel_end_ && f.sel_start_ > 0 && f.rich_.text[f.sel_start_ - 1] == '/')
-      return menu_key(f, SlashMenuKey::BackOverTrigger, fcx);
+      return menu_key(f, SlashMenuKey::Backspace, fcx);
     erase_back(f, false, fcx);
   });
   on.operator()<rich_field::WordBackspace>(
@@ -645,7 +645,7 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
   on.operator()<ui::kit::input::Redo>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.redo(fcx); });
   on.operator()<rich_field::Enter>([menu_key](RichField& f, const auto&, ui::Window&, Cx& fcx) {
     if (f.style_.plain) return f.replace_range(f.sel_start_, f.sel_end_, "\n", false, fcx);
-    if (f.slash_keys_) return menu_key(f, SlashMenuKey::Confirm, fcx);
+    if (f.slash_keys_) return menu_key(f, SlashMenuKey::Choose, fcx);
     if (f.sel_start_ != f.sel_end_) f.replace_range(f.sel_start_, f.sel_end_, "", false, fcx);
     f.typing_run_ = false;
     f.emit(RichFieldEvent::enter(f.caret()), fcx);
@@ -658,7 +658,7 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
   on.operator()<rich_field::Strike>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle(Mark::strike(), fcx); });
   on.operator()<rich_field::Code>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle(Mark::code(), fcx); });
   on.operator()<rich_field::Indent>([menu_key](RichField& f, const auto&, ui::Window&, Cx& fcx) {
-    if (f.slash_keys_) return menu_key(f, SlashMenuKey::Confirm, fcx);
+    if (f.slash_keys_) return menu_key(f, SlashMenuKey::Choose, fcx);
     f.emit(RichFieldEvent::indent(false), fcx);
   });
   on.operator()<rich_field::Outdent>([](RichField& f, const auto&, ui::Window&, Cx& fcx) {

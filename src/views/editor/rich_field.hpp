@@ -19,18 +19,18 @@
 // arrows past its first or last line, Tab, Escape, a followed link, focus).
 namespace views::rich_text {
 
-enum class SlashMenuKey : std::uint8_t { Up = 0, Down = 1, Confirm = 2, Close = 3, BackOverTrigger = 4 };
+enum class SlashMenuKey : std::uint8_t { Up = 0, Down = 1, Choose = 2, Close = 3, Backspace = 4 };
 
 struct RichFieldEvent {
   enum class Kind : std::uint8_t {
     Changed = 0,
     Enter = 1,
     BackspaceAtStart = 2,
-    UpFromTop = 3,
-    DownFromBottom = 4,
+    LeaveUp = 3,
+    LeaveDown = 4,
     Indent = 5,
     Escape = 6,
-    LinkClicked = 7,
+    OpenLink = 7,
     Focused = 8,
     Blurred = 9,
     Submit = 10,
@@ -39,9 +39,9 @@ struct RichFieldEvent {
   };
   Kind kind = Kind::Changed;
   std::size_t offset = 0;  // Enter: the caret
-  float x = 0;             // UpFromTop, DownFromBottom: the caret's x within its line
+  float x = 0;             // LeaveUp, LeaveDown: the caret's x within its line
   bool outdent = false;    // Indent
-  std::string target;      // LinkClicked
+  std::string target;      // OpenLink
   SlashMenuKey key = SlashMenuKey::Up;
 
   static RichFieldEvent of(Kind kind) {
@@ -55,7 +55,7 @@ struct RichFieldEvent {
     return e;
   }
   static RichFieldEvent vertical(bool up, float x) {
-    RichFieldEvent e = of(up ? Kind::UpFromTop : Kind::DownFromBottom);
+    RichFieldEvent e = of(up ? Kind::LeaveUp : Kind::LeaveDown);
     e.x = x;
     return e;
   }
@@ -65,7 +65,7 @@ struct RichFieldEvent {
     return e;
   }
   static RichFieldEvent link(std::string target) {
-    RichFieldEvent e = of(Kind::LinkClicked);
+    RichFieldEvent e = of(Kind::OpenLink);
     e.target = std::move(target);
     return e;
   }
@@ -112,15 +112,15 @@ class RichField {
   std::size_t undo_depth() const { return undo_.size(); }
 
   // The whole content replaced, the selection cut to the new length; no change event.
-  void set_rich_text(state::rich::RichText text, ui::Context<RichField>& cx);
+  void set_content(state::rich::RichText text, ui::Context<RichField>& cx);
   // The field's one edit step: an undo snapshot (one per run of typing), the new text's marks,
   // the markup shortcut after typed text, the caret after it, the change event.
   void replace_range(std::size_t s, std::size_t e, std::string_view text, bool typing, ui::Context<RichField>& cx);
   // A byte range replaced on the editor's behalf by text carrying exactly `marks`.
   void replace_text_in_range(std::size_t s, std::size_t e, std::string_view text,
                              const std::vector<state::rich::Mark>& marks, ui::Context<RichField>& cx);
-  void place_caret_and_focus(std::size_t offset, ui::Window& window, ui::Context<RichField>& cx);
-  void select_and_focus(std::size_t s, std::size_t e, ui::Window& window, ui::Context<RichField>& cx);
+  void focus_at(std::size_t offset, ui::Window& window, ui::Context<RichField>& cx);
+  void select_range_and_focus(std::size_t s, std::size_t e, ui::Window& window, ui::Context<RichField>& cx);
   // The caret at `x` on the first (or last) laid-out line; offset 0 (or the end) before any layout.
   void caret_at_x(float x, bool last_line, ui::Window& window, ui::Context<RichField>& cx);
   void set_style(FieldStyle style, ui::Context<RichField>& cx);
