@@ -631,6 +631,11 @@ TEST_F(EditorScreen, ADiagramIsDrawnAgainInTheColoursOfANewTheme) {
   const auto field = ed().blocks()[0].field.id();
   window->window().refresh();
   ASSERT_TRUE(drawn(1));
+  // The picture is in the editor once the renderer's answer is back on the UI thread.
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return ed().cached_diagram(field, "graph TD\n  A-->B") != nullptr;
+  }));
   show(records::ThemeMode::Kind::Light);
   window->draw();
   EXPECT_TRUE(ed().cached_diagram(field, "graph TD\n  A-->B") != nullptr) << "the old picture stands meanwhile";
