@@ -923,6 +923,30 @@ TEST_F(RootView, ASidebarChangeHasTheWorkbenchShownFetchItsTabs) {
   EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces/web/tabs") > fetched; }));
 }
 
+// A change of the sidebar draws the sidebar; the root view draws again only when it shows the app
+// tab strip (two tabs or more), whose names come from the sidebar's lists.
+TEST_F(RootView, ASidebarChangeDrawsTheRootAgainOnlyWithTwoOrMoreAppTabs) {
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing() && root(o).page().kind == PageKind::Home; }));
+  settle();
+  std::size_t root_notified = 0;
+  const auto counting = h.app().add_observer(o.view.id(), [&](ui::App&) { ++root_notified; });
+  const auto sidebar_changes = [&] {
+    root_notified = 0;
+    for (int i = 0; i < 3; ++i)
+      root(o).sidebar().update(h.app(), [](views::Sidebar&, ui::Context<views::Sidebar>& cx) { cx.notify(); });
+    h.run_until_idle();
+    return root_notified;
+  };
+  EXPECT_EQ(sidebar_changes(), 0u) << "one app tab: no strip to name";
+  root(o).sidebar().update(h.app(), [&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) {
+    s.emit_open_event_for_target({views::NavTarget::Page{views::page_location::Issues{"active"}}}, cx);
+  });
+  ASSERT_TRUE(h.run_until([&] { return root(o).session().app_tabs.tabs.size() == 2; }));
+  h.run_until_idle();
+  EXPECT_EQ(sidebar_changes(), 3u) << "two app tabs: the strip follows every change";
+}
+
 // In the studio a space request opens the studio's conversation page: the conversation asked for,
 // else the one on the tab asked for, else none.
 TEST_F(RootView, InTheStudioASpaceRequestOpensItsConversation) {

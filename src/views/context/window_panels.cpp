@@ -107,6 +107,12 @@ WindowPanels& panels_for(ui::Window& window, ui::App& app, const records::Client
   return all.windows.emplace(handle, WindowPanels{std::move(context), std::move(details)}).first->second;
 }
 
+WindowPanels* existing_panels(ui::WindowHandle window, ui::App& app) {
+  auto& all = app.global<AllPanels>();
+  const auto it = all.windows.find(window);
+  return it == all.windows.end() ? nullptr : &it->second;
+}
+
 std::optional<FocusedSubject> workbench_subject(const workbench::Workbench& wb,
                                                 const std::vector<records::ConversationSummary>& conversations) {
   const auto& tab_id = wb.active_tab();

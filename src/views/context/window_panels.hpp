@@ -39,6 +39,9 @@ struct LayoutHooks {
 // The window's panels, built on first use with the remembered view and library scope of `layout`.
 WindowPanels& panels_for(ui::Window& window, ui::App& app, const records::ClientLayout& layout, LayoutHooks hooks);
 
+// The window's panels when they were built already, else none.
+WindowPanels* existing_panels(ui::WindowHandle window, ui::App& app);
+
 // The uploaded picture of a space that the root view's sidebar has fetched, or none.
 using SpacePictureLookup = std::function<std::shared_ptr<const ui::RenderImage>(const std::string& space_id)>;
 

@@ -330,11 +330,11 @@ void NoticeStack::dismiss(const std::string& agent_id, ui::Context<NoticeStack>&
     it->exit_distance = 40;
   }
   it->exit_scale = 1;
-  cx.defer([id = agent_id, seq = it->seq](NoticeStack& s, ui::Context<NoticeStack>&) { s.forget_notice(id, seq); });
+  cx.defer([id = agent_id, seq = it->seq](NoticeStack& s, ui::Context<NoticeStack>&) { s.remember_dismissal(id, seq); });
   cx.notify();
 }
 
-void NoticeStack::forget_notice(const std::string& agent_id, std::uint64_t seq) {
+void NoticeStack::remember_dismissal(const std::string& agent_id, std::uint64_t seq) {
   std::erase_if(shown_, [&](const AgentNotice& n) { return n.agent_id == agent_id && n.seq == seq; });
 }
 

@@ -95,7 +95,9 @@ class NoticeStack {
   std::size_t live_count() const;
 
  private:
-  void forget_notice(const std::string& agent_id, std::uint64_t seq);
+  // Once a dismissal has started the card's exit: the pass no longer counts the notice (agent id
+  // and sequence number) among those shown, whose cards it drops when their news goes stale.
+  void remember_dismissal(const std::string& agent_id, std::uint64_t seq);
   void show_system_notifications(const std::vector<notifications::OutgoingNotification>& outgoing, ui::App& app);
   // The alert sound of this pass: each agent's change since the previous pass, the sound settings
   // and the agents of the tab the window shows.

@@ -15,6 +15,7 @@
 #include "state/paths.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
+#include "views/context/window_panels.hpp"
 #include "views/host_session.hpp"
 #include "views/notices/inbox_badge.hpp"
 #include "views/notices/notifications.hpp"
@@ -89,19 +90,12 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
       ask_which_agent(api, sidebar, w, app);
     };
   });
-  // The list choices kept in "layout.json": into the sidebar now, back into the file on a change.
+  // The list choices kept in "layout.json": into the sidebar now, back into the file on a change
+  // (`on_sidebar_notify`).
   sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>&) { s.set_list_choices(sidebar::list_choices_of(layout_)); });
-  subscriptions_.push_back(cx.observe(sidebar_, [](VasdelApp& app, ui::View<Sidebar>& s, ui::Context<VasdelApp>& acx) {
-    if (sidebar::copy_list_choices(s.read(acx.app()).list_choices(), app.layout_))
-      (void)state::layout::save(app.layout_, app.paths_.layout);
-  }));
     restore_sidebar_folds(cx);
   subscriptions_.push_back(cx.observe(sidebar_, [](VasdelApp& app, ui::View<Sidebar>&, ui::Context<VasdelApp>& acx) {
-    app.push_home_lists(acx);
-    // The page history and the session follow whatever the change did to the page shown; an
-    // unchanged page records nothing.
-    app.record_page_visit(acx);
-    acx.notify();
+    app.on_sidebar_notify(acx);
   }));
 
   // 9. The notice shown while the host does not answer. When the host is back, whatever changed
@@ -203,6 +197,21 @@ SessionWriter& session_writer() {
 }
 
 }  // namespace
+
+void VasdelApp::on_sidebar_notify(ui::Context<VasdelApp>& cx) {
+  push_home_lists(cx);
+  // The page history and the session follow whatever the change did to the page shown; an
+  // unchanged page records nothing.
+  record_page_visit(cx);
+  if (sidebar::copy_list_choices(sidebar_.read(cx.app()).list_choices(), layout_))
+    (void)state::layout::save(layout_, paths_.layout);
+  // The context panels show the sidebar's agents: they follow here, not through a frame of the
+  // whole window.
+  if (auto* panels = context::existing_panels(window_, cx.app())) sync_context_panel(*panels, cx);
+  // What the root draws of the sidebar's lists is the app tab strip's names, shown with two tabs
+  // or more (and, until it is reported, the start-up timing of the first frame with data).
+  if (session_.app_tabs.tabs.size() > 1 || timing_start_) cx.notify();
+}
 
 void VasdelApp::save_session() {
   SessionWriter& w = session_writer();

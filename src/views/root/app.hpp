@@ -38,6 +38,9 @@ struct SavedPageCheck;
 }
 
 namespace views {
+namespace context {
+struct WindowPanels;
+}
 
 // The page view now shown, with its kind and the location it shows.
 struct ActivePage {
@@ -219,6 +222,10 @@ class VasdelApp {
   // Shows the page built for a request, or an empty page with its title while its kind has no view.
   void show_page(PageKind kind, PageRequest request, std::string title, ui::Window& window, ui::Context<VasdelApp>& cx);
   void on_sidebar_event(const SidebarEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // Every change of the sidebar: the page shown, the page history and the list choices follow.
+  void on_sidebar_notify(ui::Context<VasdelApp>& cx);
+  // The context panels take the focused pane's agent as the sidebar lists it.
+  void sync_context_panel(context::WindowPanels& panels, ui::Context<VasdelApp>& cx);
   // Selects the host (none or "local": this computer) and rebuilds the window's root for it.
   void switch_host(std::optional<std::string> host, ui::Window& window, ui::Context<VasdelApp>& cx);
   std::optional<std::string> workspace_key(ui::App& app) const;

@@ -64,6 +64,17 @@ void VasdelApp::write_back_context_layout() {
   (void)state::layout::save(layout_, paths_.layout);
 }
 
+void VasdelApp::sync_context_panel(context::WindowPanels& panels, ui::Context<VasdelApp>& cx) {
+  const Sidebar& sidebar = sidebar_.read(cx.app());
+  context::sync_panels(panels,
+                       page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt,
+                       sidebar.conversations(), cx.app(),
+                       [&sidebar](const std::string& space_id) -> std::shared_ptr<const ui::RenderImage> {
+                         const auto found = sidebar.icon_images().find(space_id);
+                         return found == sidebar.icon_images().end() ? nullptr : found->second;
+                       });
+}
+
 ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx) {
   const bool frames = frame_timing_on();
   if (frames) frame_timing() = FrameTiming{core::now(), 0};
@@ -99,14 +110,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
            });
          });
        }});
-  const Sidebar& sidebar = sidebar_.read(cx.app());
-  context::sync_panels(panels,
-                       page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt,
-                       sidebar.conversations(), cx.app(),
-                       [&sidebar](const std::string& space_id) -> std::shared_ptr<const ui::RenderImage> {
-                         const auto found = sidebar.icon_images().find(space_id);
-                         return found == sidebar.icon_images().end() ? nullptr : found->second;
-                       });
+  sync_context_panel(panels, cx);
   // The sidebar highlights the tab and pane the workbench shows (none on other pages).
   {
     std::optional<std::string> tab, pane;
