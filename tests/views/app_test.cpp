@@ -593,6 +593,53 @@ TEST_F(RootView, AContextPanelFileWithoutAWorkbenchOpensAsAFileTabOfItsSpace) {
   }));
 }
 
+// The context panel's file requests go where their kind says: a file the agent wrote shows in the
+// workbench on screen whatever its space; a file of the space's listing becomes a tab through the
+// workbench of that space, or the host when another space is shown; a library file becomes a tab
+// of its space with its conversation.
+TEST_F(RootView, TheContextPanelsFileRequestsGoWhereTheirKindSays) {
+  using Kind = views::context::OpenFileEvent::Kind;
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  root(o).sidebar().update(h.app(), [&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) {
+    s.click_space_row(*s.find_space("web"), std::nullopt, std::nullopt, std::nullopt, cx);
+  });
+  const auto shown = [&] {
+    auto bench = root(o).page().view.downcast<views::workbench::Workbench>();
+    return bench ? bench->read(h.app()).space().id : std::string();
+  };
+  ASSERT_TRUE(h.run_until([&] { return shown() == "web"; }));
+  struct Case {
+    views::context::OpenFileEvent event;
+    const char* request;
+    const char* body;
+    const char* space_shown;
+  };
+  const Case cases[] = {
+      {{"api", std::string("c7"), "/src/api/notes.md", Kind::ShowFile},
+       "POST /api/spaces/web/files", R"({"path":"/src/api/notes.md","conversationId":"c7"})", "web"},
+      {{"web", std::string("c7"), "/src/web/index.html", Kind::OpenSpaceFileTab, true},
+       "POST /api/spaces/web/files", R"({"path":"/src/web/index.html","conversationId":null})", "web"},
+      {{"web", std::string("c7"), "/src/web/app.ts", Kind::OpenFileTab},
+       "POST /api/spaces/web/files", R"({"path":"/src/web/app.ts","conversationId":"c7"})", "web"},
+      {{"api", std::string("c7"), "/src/api/main.go", Kind::OpenSpaceFileTab},
+       "POST /api/spaces/api/files", R"({"path":"/src/api/main.go","conversationId":null})", "api"},
+  };
+  for (const auto& c : cases) {
+    const std::size_t before = h.host.seen_requests().size();
+    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& app) {
+      views::context::panels_for(w, app, {}, {}).context.read(app).hooks.open_file(c.event, app);
+    });
+    ASSERT_TRUE(h.run_until([&] {
+      const auto seen = h.host.seen_requests();
+      for (std::size_t i = before; i < seen.size(); ++i)
+        if (seen[i].method + " " + seen[i].target == c.request) return seen[i].body == c.body;
+      return false;
+    })) << c.event.path;
+    EXPECT_TRUE(h.run_until([&] { return shown() == c.space_shown; })) << c.event.path;
+  }
+}
+
 // The window's commands that make something on the host open what they made.
 TEST_F(RootView, CommandsMakeTerminalsDocumentsAndDraftSpacesAndOpenThem) {
   auto o = open();

@@ -85,10 +85,10 @@ ui::AnyElement render_written_row(const WrittenRow& r, const std::string& space,
   row = std::move(row)
             .child(code_view::make_file_type_icon(app, r.full, 14 * look.z))
             .child(ui::div().min_w(ui::px(0)).flex_grow(1).truncate().child(ui::text(r.name)))
-            .on_click([weak, space, conversation = r.conversation, full = r.full](const ui::ClickEvent& e, ui::Window&,
+            .on_click([weak, space, conversation = r.conversation, full = r.full](const ui::ClickEvent&, ui::Window&,
                                                                                    ui::App& a) {
               (void)weak.update(a, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
-                panel.emit_open_file(space, conversation, full, e.click_count() > 1, pcx);
+                panel.emit_open_file(OpenFileEvent::Kind::ShowFile, space, conversation, full, false, pcx);
               });
             });
   return blocks::with_text_tooltip(std::move(row), r.key + "-tip", r.full);
@@ -385,8 +385,9 @@ struct PanelRender {
     return std::move(el).on_click(cx.listener([full = folder + "/" + row.path, sid](
                                                   ContextPanel& panel, const ui::ClickEvent& e, ui::Window&,
                                                   ui::Context<ContextPanel>& pcx) {
-      panel.emit_open_file(sid, panel.subject_ ? panel.subject_->conversation_id : std::nullopt, full,
-                           e.click_count() > 1, pcx);
+      panel.emit_open_file(OpenFileEvent::Kind::OpenSpaceFileTab, sid,
+                           panel.subject_ ? panel.subject_->conversation_id : std::nullopt, full, e.click_count() > 1,
+                           pcx);
     }));
   }
 

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <map>
 
-#include "api/client_tabs.hpp"
 #include "state/layout.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
-#include "views/host_call.hpp"
 #include "views/model/library/library.hpp"
 #include "views/workbench/workbench.hpp"
 
@@ -17,41 +15,7 @@ namespace {
 
 struct AllPanels {
   std::map<ui::WindowHandle, WindowPanels> windows;
-  // The workbench shown in each window, for the panels' file opening.
-  std::map<ui::WindowHandle, std::optional<ui::WeakView<workbench::Workbench>>> workbenches;
 };
-
-// Opens the file in a pane beside the workbench's focused pane, and shows it.
-void open_in_workbench(const ui::WeakView<workbench::Workbench>& weak, const OpenFileEvent& e, ui::WindowHandle handle,
-                       ui::App& app) {
-  (void)app.update_window(handle, [&](ui::Window& window, ui::App& a) {
-    (void)weak.update_in(a, window, [&](workbench::Workbench& wb, workbench::WorkbenchContext& cx) {
-      const auto tab_id = wb.active_tab();
-      const auto pane_id = wb.subject_pane() ? wb.subject_pane() : wb.active_pane();
-      if (!tab_id || !pane_id) return;
-      std::vector<std::string> before;
-      for (const auto& t : wb.tabs())
-        if (t.id == *tab_id) before = workbench::pane_ids(t);
-      run_host_call(
-          window, cx,
-          [tab = *tab_id, pane = *pane_id, path = e.path, conversation = e.conversation_id](const api::client::Client& api) {
-            return api::client::open_file_pane(api, tab, pane, path, conversation);
-          },
-          [before](workbench::Workbench& w, core::Result<records::TabSummary> answer, ui::Window& win,
-                   workbench::WorkbenchContext& wcx) {
-            if (!answer) {
-              notify_failure(win, "Could not open the file", answer.error());
-              return;
-            }
-            const auto pane = workbench::find_new_pane(*answer, before);
-            const std::string id = answer->id;
-            w.upsert_tab(std::move(*answer));
-            w.open_tab(id, pane, wcx);
-            w.wake_tab_list();
-          });
-    });
-  });
-}
 
 PageLocation location_of(const state::library::OpenTarget& target) {
   namespace ot = state::library::open_target;
@@ -85,12 +49,7 @@ WindowPanels& panels_for(ui::Window& window, ui::App& app, const records::Client
       ContextPanel panel({details, details ? ContextView::Library : remembered, details ? std::uint8_t{0} : scope,
                           std::nullopt},
                          cx);
-      panel.hooks.open_file = [handle, open_file_tab = hooks.open_file_tab](const OpenFileEvent& e, ui::App& a) {
-        auto& wbs = a.global<AllPanels>().workbenches;
-        auto it = wbs.find(handle);
-        if (it != wbs.end() && it->second) return open_in_workbench(*it->second, e, handle, a);
-        if (open_file_tab) open_file_tab(e, a);
-      };
+      panel.hooks.open_file = hooks.open_file;
       panel.hooks.open_item = [open_location = hooks.open_location](const OpenItemEvent& e, ui::App& a) {
         open_item(e, open_location, a);
       };
@@ -137,10 +96,6 @@ void sync_panels(WindowPanels& panels, const std::optional<ui::View<workbench::W
   std::optional<FocusedSubject> subject;
   if (workbench) subject = workbench_subject(workbench->read(app), conversations);
   if (subject && space_picture) subject->space_picture = space_picture(subject->space_id);
-  for (auto& [handle, p] : app.global<AllPanels>().windows)
-    if (&p == &panels)
-      app.global<AllPanels>().workbenches[handle] =
-          workbench ? std::optional(workbench->downgrade()) : std::nullopt;
   for (const auto* view : {&panels.context, &panels.details}) {
     const auto& panel = view->read(app);
     const bool same_subject = panel.subject() == subject;

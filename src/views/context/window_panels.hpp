@@ -32,8 +32,8 @@ struct LayoutHooks {
   std::function<void(std::uint8_t scope, ui::App&)> scope_chosen;
   // A clicked library item that names a page (an issue, a document, a pull request, a space).
   std::function<void(PageLocation, ui::App&)> open_location = {};
-  // A file clicked while the window shows no workbench: opened as a file tab of its space.
-  std::function<void(const OpenFileEvent&, ui::App&)> open_file_tab = {};
+  // Every file the panels ask to open; the owner routes it by its kind to the page it shows.
+  std::function<void(const OpenFileEvent&, ui::App&)> open_file = {};
 };
 
 // The window's panels, built on first use with the remembered view and library scope of `layout`.
@@ -47,8 +47,7 @@ using SpacePictureLookup = std::function<std::shared_ptr<const ui::RenderImage>(
 
 // Hands both panels the subject of the workbench's focused pane (none without a workbench), made
 // with `conversations` (the sidebar's, handed over by the root view) and the space's picture from
-// `space_picture`; a panel whose subject is unchanged is left alone. Opening a file asks the
-// workbench to show it beside the focused pane.
+// `space_picture`; a panel whose subject is unchanged is left alone.
 void sync_panels(WindowPanels& panels, const std::optional<ui::View<workbench::Workbench>>& workbench,
                  const std::vector<records::ConversationSummary>& conversations, ui::App& app,
                  const SpacePictureLookup& space_picture = {});

@@ -39,6 +39,7 @@ struct SavedPageCheck;
 
 namespace views {
 namespace context {
+struct OpenFileEvent;
 struct WindowPanels;
 }
 
@@ -193,10 +194,13 @@ class VasdelApp {
   // The start-an-agent form for an issue: the git spaces of its workspace, the space it is linked
   // to first, and the host's accounts; a started agent's tab opens.
   void open_start_form(records::IssueEntry issue, ui::Window& window, ui::Context<VasdelApp>& cx);
-  // A file given to a space: the workbench shown opens it beside its focused pane; else the host
-  // adds it to the space.
-  void add_file_to_space(std::string space, std::optional<std::string> conversation, std::string path,
-                         ui::Window& window, ui::Context<VasdelApp>& cx);
+  // A file given to a space becomes a file tab of it: the workbench of that space, when shown, asks
+  // the host itself and opens the tab; else the host adds it and the space opens on the tab.
+  void open_file_tab(std::string space, std::optional<std::string> conversation, std::string path,
+                     ui::Window& window, ui::Context<VasdelApp>& cx);
+  // A file the context panel asks for, by its kind: a tab of its space (pinned when asked, by the
+  // workbench of that space), or shown beside the agent in the workbench on screen.
+  void on_context_panel_event(const context::OpenFileEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
   // The studio's third start mode: lists the host's agents and starts the one chosen in the
   // sidebar's current space.
   static void ask_which_agent(api::client::Client api, ui::WeakView<Sidebar> sidebar, ui::Window& window, ui::App& app);

@@ -674,6 +674,14 @@ void Workbench::open_file(const std::string& pane_id, const std::string& path, s
       window, cx);
 }
 
+void Workbench::show_file(std::optional<std::string> tab, const std::string& path,
+                          std::optional<std::string> conversation, bool edit, ui::Window& window, WorkbenchContext& cx) {
+  // Only the tab on screen shows a file beside a pane: for another, the host adds it to the space.
+  if (tab && focus_.active_tab != tab) return add_space_file(path, std::move(conversation), window, cx);
+  const auto& pane = subject_pane() ? subject_pane() : focus_.active_pane;
+  open_file(pane.value_or(""), path, std::move(conversation), window, cx, edit);
+}
+
 namespace {
 std::optional<std::string> pane_showing(const TabSummary& tab, const std::string& path) {
   for (const auto& p : tab.panes)
@@ -695,11 +703,12 @@ void Workbench::add_space_file(const std::string& path, std::optional<std::strin
       window, cx);
 }
 
-void Workbench::open_space_file(const std::string& path, bool keep_open, ui::Window& window, WorkbenchContext& cx) {
+void Workbench::open_file_tab_pinnable(const std::string& path, bool pin, ui::Window& window, WorkbenchContext& cx) {
   spawn_host_call<TabSummary>(
-      [space = space_.id, path, keep_open](const api::client::Client& api) -> core::Result<TabSummary> {
+      [space = space_.id, path, pin](const api::client::Client& api) -> core::Result<TabSummary> {
         auto added = api::client::add_space_file(api, space, path, std::nullopt);
-        if (!added || !keep_open || !added->preview) return added;
+        // A tab that is no preview is kept already.
+        if (!added || !pin || !added->preview) return added;
         return api::client::pin_tab(api, added->id);
       },
       [path](Workbench& wb, TabSummary answered, ui::Window&, WorkbenchContext& vcx) {

@@ -243,8 +243,14 @@ class Workbench {
   // The host adds the file to the space; its tab opens on the pane that shows it.
   void add_space_file(const std::string& path, std::optional<std::string> conversation, ui::Window& window,
                       WorkbenchContext& cx);
-  // As `add_space_file`; `keep_open` pins a preview tab at once, so the next file does not replace it.
-  void open_space_file(const std::string& path, bool keep_open, ui::Window& window, WorkbenchContext& cx);
+  // As `add_space_file`, with no conversation; `pin` pins a preview tab at once, so the next file
+  // does not replace it.
+  void open_file_tab_pinnable(const std::string& path, bool pin, ui::Window& window, WorkbenchContext& cx);
+  // A file shown beside the pane the context panel follows (else the active pane) of the active
+  // tab; a `tab` given that is not the active one gets it as a file of the space. `edit` opens the
+  // new pane for editing.
+  void show_file(std::optional<std::string> tab, const std::string& path, std::optional<std::string> conversation,
+                 bool edit, ui::Window& window, WorkbenchContext& cx);
   void make_pane_folder_space(const std::string& tab_id, const std::string& pane_id, ui::Window& window,
                               WorkbenchContext& cx);
 

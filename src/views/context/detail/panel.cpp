@@ -202,9 +202,11 @@ void ContextPanel::toggle_written_folder(const std::string& key, ui::Context<Con
   cx.notify();
 }
 
-void ContextPanel::emit_open_file(std::string space_id, std::optional<std::string> conversation_id, std::string path,
-                                  bool repeated, ui::Context<ContextPanel>& cx) {
-  if (hooks.open_file) hooks.open_file(OpenFileEvent{std::move(space_id), std::move(conversation_id), std::move(path), repeated}, cx.app());
+void ContextPanel::emit_open_file(OpenFileEvent::Kind kind, std::string space_id,
+                                  std::optional<std::string> conversation_id, std::string path, bool pin,
+                                  ui::Context<ContextPanel>& cx) {
+  if (hooks.open_file)
+    hooks.open_file(OpenFileEvent{std::move(space_id), std::move(conversation_id), std::move(path), kind, pin}, cx.app());
 }
 
 void ContextPanel::open_first_visible_file(ui::Context<ContextPanel>& cx) {
@@ -214,7 +216,8 @@ void ContextPanel::open_first_visible_file(ui::Context<ContextPanel>& cx) {
     if (row.folder) continue;
     std::string folder = (*listing_.listing)->folder;
     while (!folder.empty() && folder.back() == '/') folder.pop_back();
-    emit_open_file(subject_->space_id, subject_->conversation_id, folder + "/" + row.path, false, cx);
+    emit_open_file(OpenFileEvent::Kind::OpenSpaceFileTab, subject_->space_id, subject_->conversation_id,
+                   folder + "/" + row.path, false, cx);
     return;
   }
 }
@@ -224,7 +227,8 @@ void ContextPanel::open_library_item(const records::LibraryItem& item, ui::Windo
   const auto conversation = item.conversation_id ? item.conversation_id : subject_->conversation_id;
   if (item.kind == "image") return open_library_image(item, window, cx);
   if (item.kind == "file" && item.path) {
-    emit_open_file(subject_->space_id, conversation, full_path(*item.path, *subject_), false, cx);
+    emit_open_file(OpenFileEvent::Kind::OpenFileTab, subject_->space_id, conversation, full_path(*item.path, *subject_),
+                   false, cx);
     return;
   }
   if (hooks.open_item) hooks.open_item(OpenItemEvent{item, subject_->space_id, conversation}, cx.app());
@@ -243,7 +247,7 @@ void ContextPanel::open_library_image(const records::LibraryItem& item, ui::Wind
         [weak = cx.weak_view(), space = subject_->space_id, conversation, path = full_path(*item.path, *subject_)](
             ui::Window&, ui::App& app) {
           (void)weak.update(app, [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
-            p.emit_open_file(space, conversation, path, false, pcx);
+            p.emit_open_file(OpenFileEvent::Kind::ShowFile, space, conversation, path, false, pcx);
           });
         });
   }

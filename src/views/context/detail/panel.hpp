@@ -30,12 +30,18 @@
 // list, chosen with a tab bar or Alt+number.
 namespace views::context {
 
-// Asks the window's owner to open a file of a space (a repeated click says so).
+// Asks the window's owner to open a file of a space, in one of three ways.
 struct OpenFileEvent {
+  enum class Kind : std::uint8_t {
+    OpenFileTab,       // a file of the agent's library: a tab of its space, with the conversation
+    OpenSpaceFileTab,  // a file of the space's listing: a tab of that space, pinned on a double click
+    ShowFile,          // a file the agent wrote, or a picture's "Open beside": shown beside the agent
+  };
   std::string space_id;
   std::optional<std::string> conversation_id;
   std::string path;
-  bool repeated = false;
+  Kind kind = Kind::OpenFileTab;
+  bool pin = false;
 };
 // The user chose another view (the owner keeps it as "agent_panel_tab").
 struct ViewChosenEvent {
@@ -117,8 +123,8 @@ class ContextPanel {
   void toggle_library_group(const std::string& kind, ui::Context<ContextPanel>& cx);
   void toggle_folder(const std::string& path, ui::Context<ContextPanel>& cx);
   void toggle_written_folder(const std::string& key, ui::Context<ContextPanel>& cx);
-  void emit_open_file(std::string space_id, std::optional<std::string> conversation_id, std::string path,
-                      bool repeated, ui::Context<ContextPanel>& cx);
+  void emit_open_file(OpenFileEvent::Kind kind, std::string space_id, std::optional<std::string> conversation_id,
+                      std::string path, bool pin, ui::Context<ContextPanel>& cx);
   void open_first_visible_file(ui::Context<ContextPanel>& cx);
   void open_library_search(ui::Window& window, ui::Context<ContextPanel>& cx);
   // The scope pill's menu: one entry per offered scope, the current one checked.

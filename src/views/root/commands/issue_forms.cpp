@@ -4,6 +4,7 @@
 #include "state/changes.hpp"
 #include "views/root/app.hpp"
 #include "views/blocks/entity_icon.hpp"
+#include "views/context/window_panels.hpp"
 #include "views/host_call.hpp"
 #include "views/task_frame.hpp"
 #include "views/issues/issue_forms.hpp"
@@ -84,8 +85,8 @@ void VasdelApp::open_start_form(records::IssueEntry issue, ui::Window& window, u
       .detach();
 }
 
-void VasdelApp::add_file_to_space(std::string space, std::optional<std::string> conversation, std::string path,
-                                  ui::Window& window, ui::Context<VasdelApp>& cx) {
+void VasdelApp::open_file_tab(std::string space, std::optional<std::string> conversation, std::string path,
+                              ui::Window& window, ui::Context<VasdelApp>& cx) {
   // The workbench of that space adds the file itself and opens the tab the host answers with. A
   // workbench of another space must not take it: the path names a file of the space given.
   if (auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
@@ -106,6 +107,32 @@ void VasdelApp::add_file_to_space(std::string space, std::optional<std::string> 
         root.open_space_by_id(answer->space_id, answer->id, std::nullopt, std::nullopt, w, rcx);
       })
       .detach();
+}
+
+void VasdelApp::on_context_panel_event(const context::OpenFileEvent& event, ui::Window& window,
+                                       ui::Context<VasdelApp>& cx) {
+  using Kind = context::OpenFileEvent::Kind;
+  auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
+  switch (event.kind) {
+    case Kind::OpenFileTab: return open_file_tab(event.space_id, event.conversation_id, event.path, window, cx);
+    case Kind::OpenSpaceFileTab:
+      if (wb && wb->read(cx.app()).space().id == event.space_id) {
+        cx.app().update_in(*wb, &window, [&](workbench::Workbench& bench, workbench::WorkbenchContext& wcx) {
+          bench.open_file_tab_pinnable(event.path, event.pin, window, wcx);
+        });
+        return;
+      }
+      return open_file_tab(event.space_id, std::nullopt, event.path, window, cx);
+    case Kind::ShowFile:
+      // Whatever space the file is of: the panel follows the agent of the workbench shown.
+      if (wb) {
+        cx.app().update_in(*wb, &window, [&](workbench::Workbench& bench, workbench::WorkbenchContext& wcx) {
+          bench.show_file(std::nullopt, event.path, event.conversation_id, false, window, wcx);
+        });
+        return;
+      }
+      return open_file_tab(event.space_id, event.conversation_id, event.path, window, cx);
+  }
 }
 
 void VasdelApp::close_current_tab(ui::Window& window, ui::Context<VasdelApp>& cx) {

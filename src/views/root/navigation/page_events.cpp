@@ -101,7 +101,7 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
             open_new_issue_form(e.workspace, status, e.parent, window, cx);
           },
           [&](const pe::StartAgent& e) { open_start_form(e.issue, window, cx); },
-          [&](const pe::AddFile& e) { add_file_to_space(e.space, std::nullopt, e.path, window, cx); },
+          [&](const pe::AddFile& e) { open_file_tab(e.space, std::nullopt, e.path, window, cx); },
       },
       event.event);
 }

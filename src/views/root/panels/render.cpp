@@ -100,12 +100,12 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
            });
          });
        },
-       // Likewise for a file of a space that no workbench on screen can take.
+       // Likewise for a file of a space.
        [weak = cx.weak_view(), handle = window.handle()](const context::OpenFileEvent& e, ui::App& app) {
          app.defer([weak, handle, e](ui::App& a) {
            (void)a.update_window(handle, [&](ui::Window& w, ui::App& wa) {
              (void)weak.update_in(wa, w, [&](VasdelApp& v, ui::Context<VasdelApp>& vcx) {
-               v.add_file_to_space(e.space_id, e.conversation_id, e.path, w, vcx);
+               v.on_context_panel_event(e, w, vcx);
              });
            });
          });
