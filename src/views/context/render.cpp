@@ -74,7 +74,7 @@ ui::AnyElement render_written_row(const WrittenRow& r, const std::string& space,
     row = std::move(row)
               .child(blocks::make_caret_icon(app, r.open))
               .child(blocks::make_icon(r.open ? "folder-open" : "folder", 14 * look.z, hsla(c.fg_subtle())))
-              .child(ui::div().min_w(ui::px(0)).flex_grow(1).truncate().child(ui::text(r.name)))
+              .child(blocks::make_filling_text(r.name))
               .on_click([weak, key = r.key](const ui::ClickEvent&, ui::Window&, ui::App& a) {
                 (void)weak.update(a, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
                   panel.toggle_written_folder(key, pcx);
@@ -84,7 +84,7 @@ ui::AnyElement render_written_row(const WrittenRow& r, const std::string& space,
   }
   row = std::move(row)
             .child(code_view::make_file_type_icon(app, r.full, 14 * look.z))
-            .child(ui::div().min_w(ui::px(0)).flex_grow(1).truncate().child(ui::text(r.name)))
+            .child(blocks::make_filling_text(r.name))
             .on_click([weak, space, conversation = r.conversation, full = r.full](const ui::ClickEvent&, ui::Window&,
                                                                                    ui::App& a) {
               (void)weak.update(a, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
