@@ -195,12 +195,18 @@ void install_issue_routes(FakeHost& host, const std::shared_ptr<RecordStore>& st
       return t;
     };
     const std::string q = lower(*query);
+    // The description lives with the details, not on the listed issue.
+    const auto details = store->get("issue-details");
+    auto content_of = [&](const json::Value& issue) {
+      const json::Value* d = details && details->is_object() ? details->find(text_member(issue, "id")) : nullptr;
+      return d ? text_member(*d, "content") : text_member(issue, "content");
+    };
     json::Array hits;
     if (auto all = store->get("issues"); all && all->is_object())
       if (const json::Value* list = all->find(*workspace); list && list->is_array())
         for (const auto& issue : list->as_array()) {
           const std::string text = lower(text_member(issue, "identifier") + " " + text_member(issue, "title") + " " +
-                                         text_member(issue, "content"));
+                                         content_of(issue));
           if (text.find(q) == std::string::npos) continue;
           json::Object hit;
           hit.insert("id", text_member(issue, "id"));

@@ -251,6 +251,16 @@ TEST_F(IssuesPageTest, SearchFiltersAtOnceAndAsksTheHostFromTwoCharacters) {
   ASSERT_TRUE(shows("issues-empty"));
   EXPECT_TRUE(w().find_text("No issues found"));
   EXPECT_FALSE(w().find("issues-empty-new"));
+
+  // A word only the host knows, from an issue's description: nothing matches here at first, then
+  // the issue the host found joins the list.
+  h.host.set_records("issues", R"({"w1": [{"id": "2", "identifier": "ACM-2", "title": "Rate limit the search endpoint"}]})");
+  h.host.set_records("issue-details", R"({"2": {"content": "Use a token bucket per client.", "comments": [], "activity": []}})");
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_search_text("bucket", cx); });
+  EXPECT_TRUE(w().find("issues-empty"));
+  ASSERT_TRUE(shows("issue-row-status:todo/2"));
+  EXPECT_EQ(p().search_hits(), (std::unordered_set<std::string>{"2"}));
+  EXPECT_FALSE(w().find("issue-row-status:todo/1"));
 }
 
 TEST_F(IssuesPageTest, FilterChipsEditTheWorkingStateAndTheViewCanBeSavedAndDeleted) {
