@@ -9,6 +9,7 @@
 #include "view_harness.hpp"
 #include "views/root/app.hpp"
 #include "views/app_keys.hpp"
+#include "views/palette/palette.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace {
@@ -146,6 +147,52 @@ TEST_F(RootPalette, OffersTheSidebarsConversations) {
   h.host.publish_event(R"({"type":"changed","topic":"conversations"})");
   ASSERT_TRUE(sidebar_has("Retry the login"));
   EXPECT_TRUE(palette_shows("Retry the login"));
+}
+
+// The palette's documents are the sidebar's copy, each with the folders it sits in, root first,
+// or "Documents" at the top level.
+constexpr const char* kHostWithDocuments = R"({
+  "workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 1}],
+  "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
+    {"id": "api", "kind": "folder", "name": "api-server", "path": "/src/api", "tabCount": 0, "customIcon": false,
+     "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}]}},
+  "documents": {"w1": [
+    {"id": "f1", "workspaceId": "w1", "parentId": null, "kind": "folder", "title": "Plans", "links": [],
+     "position": 1, "createdAt": 1, "updatedAt": 1},
+    {"id": "f2", "workspaceId": "w1", "parentId": "f1", "kind": "folder", "title": "Q3", "links": [],
+     "position": 1, "createdAt": 2, "updatedAt": 2},
+    {"id": "d1", "workspaceId": "w1", "parentId": "f2", "kind": "document", "title": "Budget", "links": [],
+     "position": 1, "createdAt": 3, "updatedAt": 3},
+    {"id": "d2", "workspaceId": "w1", "parentId": null, "kind": "document", "title": "Roadmap", "links": [],
+     "position": 2, "createdAt": 4, "updatedAt": 4}]}
+})";
+
+TEST_F(RootPalette, OffersTheSidebarsDocumentsWithWhereTheySit) {
+  ASSERT_NO_FATAL_FAILURE(open(kHostWithDocuments));
+  auto& window = *win;
+  ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).sidebar().read(h.app()).document_palette_entries().size() == 2; }));
+  auto results_show = [&](const char* text) {
+    return h.run_until([&] {
+      window.draw();
+      const auto results = window.bounds("palette-results");
+      if (!results) return false;
+      for (const auto& found : window.find_all_text(text))
+        if (results->contains(found.bounds.origin)) return true;
+      return false;
+    });
+  };
+  views::palette::forget_query();  // an earlier test's query is not taken up again
+  EXPECT_TRUE(window.window().dispatch_action(views::app::RunCommand{"app.palette"}));
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return window.find("palette-results").has_value();
+  }));
+  window.type("budget");
+  EXPECT_TRUE(results_show("Plans / Q3"));
+  for (int i = 0; i < 6; ++i) window.key("backspace");
+  window.type("roadmap");
+  EXPECT_TRUE(results_show("Documents")) << "a top-level document";
+  EXPECT_TRUE(window.key("escape"));
 }
 
 }  // namespace

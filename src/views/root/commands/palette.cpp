@@ -1,45 +1,12 @@
 // The root view's command palette: what it is opened with, and running what it chose.
 #include <algorithm>
-#include <map>
 
-#include "api/client_documents.hpp"
 #include "api/client_issues.hpp"
 #include "views/root/app.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/task_frame.hpp"
 
 namespace views {
-
-namespace {
-
-// "Specs / Drafts": the names of the folders above a document, outermost first.
-std::string folder_path(const records::DocumentEntry& doc, const std::map<std::string, const records::DocumentEntry*>& by_id) {
-  std::vector<std::string> names;
-  auto parent = doc.parent_id;
-  for (int depth = 0; parent && depth < 32; ++depth) {
-    auto it = by_id.find(*parent);
-    if (it == by_id.end()) break;
-    names.push_back(it->second->title);
-    parent = it->second->parent_id;
-  }
-  std::reverse(names.begin(), names.end());
-  std::string out;
-  for (const auto& n : names) out += (out.empty() ? "" : " / ") + n;
-  return out;
-}
-
-std::vector<palette::DocumentRow> document_rows(const std::vector<records::DocumentEntry>& docs) {
-  std::map<std::string, const records::DocumentEntry*> by_id;
-  for (const auto& d : docs) by_id[d.id] = &d;
-  std::vector<palette::DocumentRow> rows;
-  for (const auto& d : docs) {
-    if (d.kind != records::DocumentKind::Document) continue;
-    rows.push_back({d.id, d.title, folder_path(d, by_id), d.updated_at});
-  }
-  return rows;
-}
-
-}  // namespace
 
 void VasdelApp::toggle_palette(bool new_tab, ui::Window& window, ui::Context<VasdelApp>& cx) {
   if (palette_) return close_palette(window, cx);
@@ -60,6 +27,9 @@ void VasdelApp::open_palette(bool new_tab, ui::Window& window, ui::Context<Vasde
   for (const auto& [id, conversation] : blocks::conversation_table(app)) inputs.conversations.push_back(conversation);
   std::sort(inputs.conversations.begin(), inputs.conversations.end(),
             [](const auto& a, const auto& b) { return a.id < b.id; });
+  // The documents are the sidebar's copy, each with where it sits in its folders.
+  for (auto& d : sidebar.document_palette_entries())
+    inputs.documents.push_back({std::move(d.id), std::move(d.title), std::move(d.location), d.updated_at});
   inputs.now = core::unix_millis(core::wall_now());
   inputs.all_workspaces_shown = sidebar.all_workspaces();
 
@@ -76,34 +46,21 @@ void VasdelApp::open_palette(bool new_tab, ui::Window& window, ui::Context<Vasde
       });
   palette_ = view;
 
-  // The issues and documents of the workspaces shown come from the host while the palette is open.
+  // The issues of the workspaces shown come from the host while the palette is open.
   std::vector<std::string> workspaces;
   if (sidebar.all_workspaces()) workspaces = sidebar.workspace_ids();
   else if (sidebar.current_workspace()) workspaces.push_back(*sidebar.current_workspace());
-  struct Found {
-    std::vector<records::IssueEntry> issues;
-    std::vector<palette::DocumentRow> documents;
-  };
   view.update(app, [&](palette::Palette&, ui::Context<palette::Palette>& pcx) {
     palette_fetch_ = tasks::start_view_task(
         pcx,
         [api = api_, workspaces = std::move(workspaces)] {
-          Found f;
-          for (const auto& ws : workspaces) {
-            if (auto issues = api::client::list_issues(api, ws))
-              f.issues.insert(f.issues.end(), issues->begin(), issues->end());
-            if (auto docs = api::client::list_documents(api, ws)) {
-              auto rows = document_rows(*docs);
-              f.documents.insert(f.documents.end(), rows.begin(), rows.end());
-            }
-          }
-          return f;
+          std::vector<records::IssueEntry> issues;
+          for (const auto& ws : workspaces)
+            if (auto found = api::client::list_issues(api, ws)) issues.insert(issues.end(), found->begin(), found->end());
+          return issues;
         },
-        [new_tab](palette::Palette& p, Found found, ui::Context<palette::Palette>& ppcx) {
-          auto more = palette::build_issue_entries(found.issues, new_tab);
-          for (auto& e : palette::build_document_entries(found.documents, new_tab))
-            more.push_back(std::move(e));
-          p.add_entries(std::move(more), ppcx);
+        [new_tab](palette::Palette& p, std::vector<records::IssueEntry> issues, ui::Context<palette::Palette>& ppcx) {
+          p.add_entries(palette::build_issue_entries(issues, new_tab), ppcx);
         });
   });
   cx.notify();
