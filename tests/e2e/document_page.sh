@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # e2e test: labels views_documents, timeout 150 s
 # End to end, the document editor page: start against the sample host and open the "Runbook"
-# document from the sidebar's tree; rename its title and type a paragraph: after the autosave the host holds both; drop a
-# file on the page: the host stores an attachment with the same bytes and the document embeds it;
-# open the details panel and click an outline heading: the page scrolls to it. Screenshots of each
-# step go to the output folder.
+# document from the sidebar's tree; rename its title and type a paragraph: after the autosave the
+# host holds both; drop a file on the page: the host stores an attachment with the same bytes, the
+# document embeds it, and its download button saves those bytes in the downloads folder; open the
+# details panel and click an outline heading: the page scrolls to it. Screenshots of each step go
+# to the output folder.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$@"
@@ -26,7 +27,8 @@ host_has() {  # waits for the host's document to hold a text (an autosave on a l
 asked() { curl -s "$url/api/test/requests" | { grep -oF "\"$1\"" || true; } | wc -l; }  # how often the host was asked this
 
 mkfifo "$work/driver"
-QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-document-page \
+mkdir -p "$work/downloads"
+QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" XDG_DOWNLOAD_DIR="$work/downloads" KT_APP_ID=vasdel-e2e-document-page \
   VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
 exec 3>"$work/driver"
@@ -97,6 +99,10 @@ curl -s "$url$attachment" -o "$work/stored.bin"
 cmp -s "$work/capture.bin" "$work/stored.bin" || fail "the stored attachment's bytes differ"
 host_has "(attachment:${attachment##*/})"
 snap attached
+# Its block's download button saves the host's copy in the downloads folder, byte for byte.
+drive "click 1168 634"
+for _ in $(seq 1 300); do [ -f "$work/downloads/capture.bin" ] && break; sleep 0.1; done
+cmp -s "$work/capture.bin" "$work/downloads/capture.bin" || fail "the downloaded attachment's bytes differ"
 
 # The details panel, and an outline heading that lies below what the window shows.
 drive "click 1409 31"
