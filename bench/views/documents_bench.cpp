@@ -10,6 +10,7 @@
 #include <QtCore/QBuffer>
 #include <QtGui/QImage>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -219,16 +220,20 @@ void BM_ForgeTextAssetsOnce(benchmark::State& state) {
   auto [w, v] = t.open<NoteView>({1000, 900}, [](auto&) { return NoteView{true, 2}; });
   host.clear_requests();
   std::size_t frames = 0;
+  double drawing_ms = 0;
   for (auto _ : state) {
     for (int pass = 0; pass < 2; ++pass) {  // down through both copies, then back up
       for (int step = 0; step < 400; ++step) {
+        const auto start = std::chrono::steady_clock::now();
         w.scroll_pixels({500, 450}, {0, pass == 0 ? -800.0f : 800.0f});
         w.draw();
+        drawing_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         t.run_until_idle();
         ++frames;
       }
     }
   }
+  state.counters["scroll_frame_ms"] = drawing_ms / static_cast<double>(frames);
   std::size_t highlights = 0, pictures = 0;
   for (const auto& r : host.requests()) {
     if (r == "POST /api/highlight") ++highlights;
