@@ -416,18 +416,33 @@ std::thread start_event_stream(Connection connection, HostEventHandler on_event,
 // ---- The connection report ---------------------------------------------------------------------
 
 namespace {
-std::optional<std::array<int, 4>> ipv4(std::string_view host) {
-  const auto parts = core::split(host, '.');
-  if (parts.size() != 4) return std::nullopt;
-  std::array<int, 4> out{};
-  for (std::size_t i = 0; i < 4; ++i) {
-    const auto p = parts[i];
-    if (p.empty() || p.size() > 3 || p.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-    const int v = std::stoi(std::string(p));
-    if (v > 255) return std::nullopt;
-    out[i] = v;
+// The next piece of a dotted host from `next` on that reads as a number from 0 to 255: one leading
+// "+" at most, then digits only (leading zeros read: "010" is 10). Pieces that do not read are
+// passed over.
+std::optional<int> next_ipv4_octet(const std::vector<std::string_view>& pieces, std::size_t& next) {
+  while (next < pieces.size()) {
+    std::string_view p = pieces[next++];
+    if (p.starts_with('+')) p.remove_prefix(1);
+    if (p.empty() || p.find_first_not_of("0123456789") != std::string_view::npos) continue;
+    int v = 0;
+    for (char c : p) {
+      v = v * 10 + (c - '0');
+      if (v > 255) break;
+    }
+    if (v <= 255) return v;
   }
-  return out;
+  return std::nullopt;
+}
+
+// A host is an IPv4 address when it has exactly three dots and four of its pieces read as numbers.
+std::optional<std::array<int, 4>> ipv4(std::string_view host) {
+  const auto pieces = core::split(host, '.');
+  if (std::ranges::count(host, '.') != 3) return std::nullopt;
+  std::vector<int> numbers;
+  std::size_t next = 0;
+  while (auto n = next_ipv4_octet(pieces, next)) numbers.push_back(*n);
+  if (numbers.size() != 4) return std::nullopt;
+  return std::array<int, 4>{numbers[0], numbers[1], numbers[2], numbers[3]};
 }
 
 std::uint64_t ms_since(core::Instant start) {
