@@ -183,6 +183,13 @@ TEST_F(EditorScreen, UndoAndRedoInAField) {
   EXPECT_EQ(markdown(), "abcd**ef**\n");
   key("ctrl-z");
   EXPECT_EQ(markdown(), "abcdef\n");
+  // Undo brings the selection back but leaves the caret's side as it is now.
+  key("ctrl-shift-z");
+  key("end");
+  ASSERT_FALSE(field(0).reversed());
+  key("ctrl-z");
+  EXPECT_EQ(std::pair(field(0).selection_start(), field(0).selection_end()), std::pair(std::size_t{4}, std::size_t{6}));
+  EXPECT_FALSE(field(0).reversed()) << "the snapshot was taken with the caret at the start";
 }
 
 // Pasted text ends its lines with LF whatever the clipboard held, takes the marks at the

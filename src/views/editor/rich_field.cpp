@@ -86,7 +86,7 @@ void RichField::changed(ui::Context<RichField>& cx) {
 }
 
 void RichField::push_undo() {
-  undo_.push_back(Snapshot{rich_, sel_start_, sel_end_, reversed_});
+  undo_.push_back(Snapshot{rich_, sel_start_, sel_end_});
   if (undo_.size() > kUndoLimit) undo_.erase(undo_.begin());
   redo_.clear();
 }
@@ -205,13 +205,13 @@ void RichField::release_selection(ui::Context<RichField>& cx) {
 
 void RichField::undo(ui::Context<RichField>& cx) {
   if (undo_.empty()) return;
-  redo_.push_back(Snapshot{rich_, sel_start_, sel_end_, reversed_});
+  redo_.push_back(Snapshot{rich_, sel_start_, sel_end_});
   Snapshot s = std::move(undo_.back());
   undo_.pop_back();
   rich_ = std::move(s.rich);
   sel_start_ = s.start;
   sel_end_ = s.end;
-  reversed_ = s.reversed;
+  // The caret keeps its side; a composition would name bytes of a text that is gone, so it ends.
   marked_.reset();
   typing_run_ = false;
   changed(cx);
@@ -219,13 +219,13 @@ void RichField::undo(ui::Context<RichField>& cx) {
 
 void RichField::redo(ui::Context<RichField>& cx) {
   if (redo_.empty()) return;
-  undo_.push_back(Snapshot{rich_, sel_start_, sel_end_, reversed_});
+  undo_.push_back(Snapshot{rich_, sel_start_, sel_end_});
   Snapshot s = std::move(redo_.back());
   redo_.pop_back();
   rich_ = std::move(s.rich);
   sel_start_ = s.start;
   sel_end_ = s.end;
-  reversed_ = s.reversed;
+  // The caret keeps its side; a composition would name bytes of a text that is gone, so it ends.
   marked_.reset();
   typing_run_ = false;
   changed(cx);

@@ -155,7 +155,6 @@ class RichField {
   struct Snapshot {
     state::rich::RichText rich;
     std::size_t start = 0, end = 0;
-    bool reversed = false;
   };
   void push_undo();
   void select(std::size_t s, std::size_t e, bool reversed, ui::Context<RichField>& cx);
