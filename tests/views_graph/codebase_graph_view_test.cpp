@@ -121,6 +121,7 @@ TEST_F(CodebaseGraphViewTest, TreemapPicksFilesOpensFoldersAndKeepsThePaint) {
   EXPECT_TRUE(window->find("codebase-Imported by-1")) << "main.ts and login.test.ts import it";
   EXPECT_TRUE(window->find("codebase-Imports-0"));
   EXPECT_FALSE(window->find("codebase-Imports-1"));
+  EXPECT_TRUE(window->find("codebase-file-panel-lists-area-scrollbar")) << "the lists scroll with the kit's bar";
   save("treemap-file");
   ASSERT_TRUE(window->click("codebase-file-open"));
   ASSERT_EQ(opened.size(), 1u);

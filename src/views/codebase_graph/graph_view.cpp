@@ -6,6 +6,7 @@
 
 #include "api/client_code.hpp"
 #include "state/page_prefs.hpp"
+#include "ui/kit/controls.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/icons.hpp"
@@ -88,8 +89,11 @@ ui::AnyElement render_legend_row(ui::App& app, std::string label, ui::Hsla dot, 
   return row;
 }
 
-ui::AnyElement render_side_panel(ui::App& app, std::string id, ui::AnyElement header, std::vector<ui::AnyElement> items) {
-  auto lists = ui::div().id(id + "-lists-scroll").flex_col().overflow_y_scroll().size_full();
+// A side panel's lists scroll under its header with the kit's scrollbar beside them, so a long
+// list shows that there is more below.
+ui::AnyElement render_side_panel(ui::App& app, std::string id, ui::AnyElement header, std::vector<ui::AnyElement> items,
+                                 const ui::ScrollHandle& scroll) {
+  auto lists = ui::div().id(id + "-lists-scroll").flex_col();
   for (auto& item : items) lists = std::move(lists).child(std::move(item));
   return ui::div()
       .id(id)
@@ -107,7 +111,8 @@ ui::AnyElement render_side_panel(ui::App& app, std::string id, ui::AnyElement he
       .shadow(small_shadow())
       .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
       .child(std::move(header))
-      .child(ui::div().id(id + "-lists").flex_1().flex_shrink().min_h(ui::px(0)).child(std::move(lists)));
+      .child(ui::div().id(id + "-lists").flex_1().flex_shrink().min_h(ui::px(0)).child(
+          ui::kit::scroll_area(id + "-lists-area", scroll, ui::AnyElement(std::move(lists)))));
 }
 
 ui::AnyElement render_legend_entry(ui::App& app, ui::Hsla swatch, std::string label, std::optional<std::uint64_t> number) {
@@ -1112,7 +1117,7 @@ ui::AnyElement CodebaseGraphView::render_file_panel(Cx& cx) {
                                             "Nothing imports it.", cx));
   items.push_back(render_file_links_section(app, "Imports", col(app, 25), loaded ? &file_detail_->imports : nullptr,
                                             "It imports nothing of the space.", cx));
-  return render_side_panel(app, "codebase-file-panel", std::move(header), std::move(items));
+  return render_side_panel(app, "codebase-file-panel", std::move(header), std::move(items), file_panel_scroll_);
 }
 
 std::optional<ui::AnyElement> CodebaseGraphView::render_group_panel(Cx& cx) {
@@ -1172,7 +1177,7 @@ std::optional<ui::AnyElement> CodebaseGraphView::render_group_panel(Cx& cx) {
   std::vector<ui::AnyElement> items;
   items.push_back(render_module_links_section(app, "Imported by", col(app, 26), std::move(importers), "Nothing here imports it."));
   items.push_back(render_module_links_section(app, "Imports", col(app, 25), std::move(imports), "It imports nothing here."));
-  return render_side_panel(app, "codebase-group-panel", std::move(header), std::move(items));
+  return render_side_panel(app, "codebase-group-panel", std::move(header), std::move(items), group_panel_scroll_);
 }
 
 ui::AnyElement CodebaseGraphView::render(ui::Window& window, Cx& cx) {

@@ -165,6 +165,7 @@ class CodebaseGraphView {
   std::optional<std::size_t> hovered_;
   std::optional<std::size_t> selected_unit_;
   std::optional<std::size_t> hovered_agent_;
+  ui::ScrollHandle file_panel_scroll_, group_panel_scroll_;
   struct Drag {
     bool pan = false;
     GraphTransform start;
