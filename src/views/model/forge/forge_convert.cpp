@@ -406,7 +406,7 @@ std::string inline_code(const HtmlNode& element) {
   return fence + (pad ? " " : "") + text + (pad ? " " : "") + fence;
 }
 
-std::string format_image(const ConversionContext& cx, std::string_view source, std::string_view alt) {
+std::string format_image_link(const ConversionContext& cx, std::string_view source, std::string_view alt) {
   if (source.empty() || is_code_running_address(source)) return {};
   auto has_scheme = [&] {
     const std::size_t colon = source.find(':');
@@ -505,12 +505,12 @@ std::string convert_inline_node(ConversionContext& cx, const HtmlNode& node) {
   if (name == "dd") return " \u2014 " + std::string(trim(convert_inline_children(cx, node)));
   if (name == "code" || name == "samp" || name == "tt" || name == "kbd") return inline_code(node);
   if (name == "img")
-    return format_image(cx, get_attribute(node, "src").value_or(""), get_attribute(node, "alt").value_or(""));
+    return format_image_link(cx, get_attribute(node, "src").value_or(""), get_attribute(node, "alt").value_or(""));
   if (name == "picture") {
     if (cx.picture_theme == PictureTheme::Unset) return convert_inline_children(cx, node);
     const auto [source, img] = choose_picture_source(node, cx.picture_theme);
     const std::string alt = img ? get_attribute(*img, "alt").value_or("") : std::string();
-    return format_image(cx, source.value_or(""), alt);
+    return format_image_link(cx, source.value_or(""), alt);
   }
   if (name == "input" || name == "style" || name == "source" || name == "script") return {};
   return convert_inline_children(cx, node);
