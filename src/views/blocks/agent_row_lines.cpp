@@ -111,7 +111,9 @@ ui::AnyElement render_agent_row_line(ui::App& app, const AgentLineContext& conte
     row = std::move(row).child(ui::div().h(look.px(16)).flex_none().flex_row().items_center().child(
         blocks::make_agent_tool_logo(app, *tool, look.zoomed(12))));
   }
-  auto label = ui::div().min_w(ui::px(0)).child(ui::text(std::move(text)));
+  // One line each, cut with "…": a deep row of a narrow sidebar leaves little room, and the
+  // message itself opens in full.
+  auto label = ui::div().min_w(ui::px(0)).overflow_hidden().child(ui::text(std::move(text)).truncate());
   switch (tone) {
     case Tone::Pending: label = std::move(label).text_color(hsla(c.fg_muted())); break;
     case Tone::Current: label = std::move(label).text_color(hsla(c.fg())).font_weight(500); break;
