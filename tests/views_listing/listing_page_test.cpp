@@ -1066,10 +1066,12 @@ TEST_F(ListingPageTest, AgentsAndConversationsNameTheWorkspaceWhileEveryWorkspac
 
 namespace {
 
-// Every header title a table shows, and whether it ended cut short ("Upd…").
-std::vector<std::pair<std::string, bool>> header_titles(const ui::harness::TestWindow& w) {
+// Every text drawn inside `area` (the header row by default), and whether it ended cut short
+// ("Upd…").
+std::vector<std::pair<std::string, bool>> header_titles(const ui::harness::TestWindow& w,
+                                                        std::optional<ui::Bounds> area = std::nullopt) {
   std::vector<std::pair<std::string, bool>> out;
-  const auto head = w.bounds("list-head");
+  const auto head = area ? area : w.bounds("list-head");
   if (!head) return out;
   for (const auto& op : w.window().scene().ops())
     if (const auto* t = std::get_if<ui::draw::Text>(&op); t && t->layout && head->contains(t->origin + ui::Point{1, 1})) {
@@ -1088,6 +1090,25 @@ TEST_F(ListingPageTest, NarrowTablesKeepTheirTitlesWholeAndTheirNameColumnReadab
   data.running = running_listing();
   data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1)};
   data.documents = {doc("d1", "Release plan", std::nullopt, false)};
+  // Touched more than a year ago: the Updated column shows a date with its year.
+  const std::int64_t long_ago = state::relative_time::now_millis() - 400LL * 24 * 3600 * 1000;
+  data.pull_groups[0].pull_requests[0].updated_at = long_ago;
+  data.conversations[0].last_activity_at = long_ago;
+  data.documents[0].updated_at = long_ago;
+  const std::string dated = state::relative_time::format_ago(long_ago, state::relative_time::now_millis());
+  ASSERT_NE(dated.find(", "), std::string::npos);
+  // The dated row's time is drawn whole ("Dec 16, 2025" in the 80-pixel column).
+  const auto check_date = [&](ListingKind kind) {
+    if (kind == ListingKind::processes) return;
+    bool drawn = false;
+    for (const auto& op : window->window().scene().ops())
+      if (const auto* t = std::get_if<ui::draw::Text>(&op); t && t->layout && t->layout->text.starts_with(dated.substr(0, 3))) {
+        drawn = true;
+        EXPECT_EQ(t->layout->text, dated);
+        for (const auto& line : t->layout->lines) EXPECT_FALSE(line.ellipsis) << dated << " is cut";
+      }
+    EXPECT_TRUE(drawn) << dated;
+  };
   struct Case {
     ListingKind kind;
     std::size_t name_column;
@@ -1117,6 +1138,7 @@ TEST_F(ListingPageTest, NarrowTablesKeepTheirTitlesWholeAndTheirNameColumnReadab
         const auto name = window->bounds("list-head-" + std::to_string(c.name_column));
         ASSERT_TRUE(name);
         EXPECT_GE(name->size.width, 200.f);
+        if (width > 700) check_date(c.kind);
       }
       if (width > 700) continue;
       save("narrow-" + c.stem + "-" + std::to_string(static_cast<int>(width)));
@@ -1138,6 +1160,7 @@ TEST_F(ListingPageTest, NarrowTablesKeepTheirTitlesWholeAndTheirNameColumnReadab
       EXPECT_NEAR(window->bounds(last_head)->right(), width, 1.f);
       EXPECT_NEAR(*row_left(), window->bounds("list-head")->left(), 1.f);
       EXPECT_LT(*row_left(), -1.f);
+      check_date(c.kind);
     }
   }
 }

@@ -65,17 +65,36 @@ std::string_view process_kind_icon(std::string_view kind) {
   return "container";
 }
 
+ui::AnyElement build_yielding_padding() {
+  return ui::div().flex_basis(ui::rems(0.75f)).flex_shrink(1000.f).min_w(ui::px(0));
+}
+
 ui::AnyElement build_table_cell(ui::App& app, const ListingColumn& column, ui::AnyElement content) {
   const Look look(app);
-  auto cell = ui::div().flex_row().items_center().min_w(ui::px(0)).px(ui::rems(0.75f)).overflow_hidden();
-  if (column.width)
+  auto cell = ui::div().flex_row().items_center().min_w(ui::px(0)).overflow_hidden();
+  if (column.width) {
+    // A narrow fixed column ("Dec 16, 2025" in 80 px) keeps its padding on the side its content
+    // is aligned to, so the content lines up with the header, and lets the other side's padding
+    // give way before the content is cut.
     cell = std::move(cell).w(look.px(*column.width)).flex_none();
-  else
-    cell = std::move(cell).flex_1();
+    // What stands at the end (a time, a count, a size) is short and never cut: once the padding
+    // before it is gone, the padding after it gives way too.
+    if (column.align_end)
+      cell = std::move(cell)
+                 .justify_end()
+                 .child(build_yielding_padding())
+                 .child(ui::div().flex_none().flex_row().items_center().child(std::move(content)))
+                 .child(ui::div().flex_basis(ui::rems(0.75f)).flex_shrink(1.f).min_w(ui::px(0)));
+    else
+      cell = std::move(cell).pl(ui::rems(0.75f)).child(std::move(content)).child(build_yielding_padding());
+  } else {
+    cell = std::move(cell).flex_1().px(ui::rems(0.75f));
+    if (column.align_end) cell = std::move(cell).justify_end();
+    cell = std::move(cell).child(std::move(content));
+  }
   if (column.min_width) cell = std::move(cell).min_w(look.px(*column.min_width));
   if (column.max_width) cell = std::move(cell).max_w(look.px(*column.max_width));
-  if (column.align_end) cell = std::move(cell).justify_end();
-  return std::move(cell).child(std::move(content));
+  return cell;
 }
 
 ui::AnyElement build_table_row(ui::App& app, std::string id, std::vector<ui::AnyElement> cells,

@@ -48,8 +48,11 @@ std::optional<std::string_view> column_icon_for_title(std::string_view title);
 std::string_view process_kind_icon(std::string_view kind);
 
 // A cell: its column's width (fixed, or a share of what is left), at least its minimum and at
-// most its maximum, its content at the end for an align-end column, clipped at its edges.
+// most its maximum, its content at the end for an align-end column, clipped at its edges. A fixed
+// column's padding away from its content gives way before the content is cut.
 ui::AnyElement build_table_cell(ui::App& app, const ListingColumn& column, ui::AnyElement content);
+// That padding: 0.75 rem that shrinks to nothing before anything beside it does.
+ui::AnyElement build_yielding_padding();
 
 // What a row stands for when it can be opened as a page: it then drags as that page, a middle
 // click opens it, and its right-click menu offers "Open in new tab".

@@ -620,10 +620,9 @@ ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std
   // Rows pad their cells 0.75 rem on both sides; a fixed header cell keeps that padding on the side
   // its content is aligned to, so the title lines up with the cells below, and lets the padding on
   // the other side give way before the title is cut.
-  const auto yielding = [&] { return ui::div().flex_basis(ui::px(pad)).flex_shrink(1000.f).min_w(ui::px(0)); };
-  if (!column.width) cell = std::move(cell).px(ui::px(pad));
-  else if (column.align_end) cell = std::move(cell).pr(ui::px(pad)).child(yielding());
-  else cell = std::move(cell).pl(ui::px(pad));
+  if (!column.width) cell = std::move(cell).px(ui::rems(0.75f));
+  else if (column.align_end) cell = std::move(cell).pr(ui::rems(0.75f)).child(build_yielding_padding());
+  else cell = std::move(cell).pl(ui::rems(0.75f));
   cell = std::move(cell).child(std::move(content));
   if (column.align_end) cell = std::move(cell).justify_end();
   if (column.width) cell = std::move(cell).w(look.px(*column.width)).flex_none();
@@ -634,7 +633,7 @@ ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std
     cell = std::move(cell).bg(hsla(c.hover())).child(
         ui::div().flex_none().ml(look.px(6)).flex_row().items_center().child(blocks::make_icon(
             sort.direction == SortDirection::Ascending ? "arrow-up" : "arrow-down", look.zoomed(12), hsla(c.fg()))));
-  if (column.width && !column.align_end) cell = std::move(cell).child(yielding());
+  if (column.width && !column.align_end) cell = std::move(cell).child(build_yielding_padding());
   if (column.sortable) {
     cell = std::move(cell).cursor_pointer().on_click([page, position](const ui::ClickEvent&, ui::Window&, ui::App& a) {
       (void)page.update(a, [&](ListingPage& p, Cx& pcx) { p.cycle_sort(position, pcx); });
