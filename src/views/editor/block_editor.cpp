@@ -250,6 +250,11 @@ void BlockEditor::focus_block(std::size_t index, Cx& cx) {
               [](RichField& f, ui::Window& w, FieldCx& fcx) { f.focus_at(f.text().size(), w, fcx); }, cx);
 }
 
+void BlockEditor::focus_clicked_block(ui::EntityId field, Cx& cx) {
+  if (focused_field_ == field) return;
+  if (const auto index = index_of(field)) focus_block(*index, cx);
+}
+
 void BlockEditor::set_block_kind(std::size_t index, BlockKind kind, Cx& cx) {
   if (index >= blocks_.size()) return;
   blocks_[index].kind = std::move(kind);
@@ -945,8 +950,9 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, const std::vector<st
                                   });
                                 }));
     if (!focused)
-      table = std::move(table).on_click(cx.listener([index](BlockEditor& e, const ui::ClickEvent&, ui::Window&, Cx& ecx) {
-        e.focus_block(index, ecx);
+      table = std::move(table).on_click(cx.listener([field = b.field.id()](BlockEditor& e, const ui::ClickEvent&,
+                                                                           ui::Window&, Cx& ecx) {
+        e.focus_clicked_block(field, ecx);
       }));
     return ui::AnyElement(std::move(row).child(std::move(table)));
   }
@@ -1475,12 +1481,12 @@ ui::AnyElement BlockEditor::render_diagram_frame(std::size_t index, FramePicture
             if (!cam) return;
             if (camera_ops::drag_to(*cam, ev.position, ev.pressed_button == ui::MouseButton::Left, natural)) ecx.notify();
           }))
-          .on_mouse_up(ui::MouseButton::Left, cx.listener([field, index, expanded, camera_of](BlockEditor& e, const ui::MouseUpEvent&,
+          .on_mouse_up(ui::MouseButton::Left, cx.listener([field, expanded, camera_of](BlockEditor& e, const ui::MouseUpEvent&,
                                                                                              ui::Window&, Cx& ecx) {
             auto* cam = camera_of(e, field);
             if (!cam) return;
             // Inline, a press and release without a drag opens the block's source.
-            if (camera_ops::release(*cam) && !expanded && e.focused_field_ != field) e.focus_block(index, ecx);
+            if (camera_ops::release(*cam) && !expanded) e.focus_clicked_block(field, ecx);
             ecx.notify();
           }))
           .on_scroll_wheel(cx.listener([field, natural, expanded, camera_of](BlockEditor& e, const ui::ScrollWheelEvent& ev,

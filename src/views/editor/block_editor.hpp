@@ -177,6 +177,9 @@ class BlockEditor {
   void append_attachment_block(const records::DocumentAttachment& attachment, ui::Window& window,
                                ui::Context<BlockEditor>& cx);
   void focus_block(std::size_t index, ui::Context<BlockEditor>& cx);
+  // A click on a block that shows its field's text only while focused (a table, a diagram): the
+  // block of that field takes the focus, unless it has it already.
+  void focus_clicked_block(ui::EntityId field, ui::Context<BlockEditor>& cx);
   void set_placeholder(std::string placeholder, ui::Context<BlockEditor>& cx);
   void set_document_titles(std::vector<std::string> titles) { document_titles_ = std::move(titles); }
   // The empty area below the last block that a click puts the caret into, in window pixels.

@@ -15,7 +15,7 @@ std::vector<menu::MenuEntry> build_choice_entries(std::optional<menu::MenuEntry>
     if (icon)
       if (auto name = icon(choice.value)) entry = std::move(entry).with_icon(menu::MenuIcon::named(std::move(*name)));
     entry = std::move(entry).on_select([shared_pick, value = choice.value](ui::Window& w, ui::App& a) {
-      if (*shared_pick) (*shared_pick)(value, w, a);
+      run_text_choice(*shared_pick, value, w, a);
     });
     entries.push_back(std::move(entry));
   }

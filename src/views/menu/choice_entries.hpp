@@ -22,6 +22,12 @@ using ChoiceIcon = std::function<std::optional<std::string>(std::string_view val
 // What picking a value does.
 using ChoicePick = std::function<void(const std::string& value, ui::Window&, ui::App&)>;
 
+// The click of a menu entry that stands for a text: the menu's choice callback with the entry's
+// own copy of the text (none set: nothing).
+inline void run_text_choice(const ChoicePick& pick, const std::string& text, ui::Window& window, ui::App& app) {
+  if (pick) pick(text, window, app);
+}
+
 // `first` (when given), then one entry per choice in order: its label, the icon `icon` names for
 // its value (none without `icon`), checked when its value is `current`, and a click that hands
 // its own copy of the value to `pick`.

@@ -6,7 +6,7 @@ std::vector<menu::MenuEntry> build_discovered_menu(const records::DiscoveredRepo
                                                    DiscoveredActions actions) {
   std::vector<menu::MenuEntry> m;
   m.push_back(menu::MenuEntry::item("Open").with_icon(menu::MenuIcon::named("folder")).on_select(
-      [open = actions.open, path = repository.path](ui::Window& w, ui::App& app) { open(path, w, app); }));
+      [open = actions.open, path = repository.path](ui::Window& w, ui::App& app) { hints::run_text_choice(open, path, w, app); }));
   m.push_back(menu::MenuEntry::item(repository.hidden ? "Show again" : "Hide")
                   .with_icon(menu::MenuIcon::named("archive"))
                   .on_select([set_hidden = actions.set_hidden, path = repository.path, hide = !repository.hidden](

@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "records/discovery.hpp"
+#include "views/menu/choice_entries.hpp"
 #include "views/menu/entries.hpp"
 
 // The right-click menu of a repository the host discovered under the workspace's folders.
 namespace views::order::sidebar {
 
 struct DiscoveredActions {
-  std::function<void(std::string path, ui::Window&, ui::App&)> open;
+  hints::ChoicePick open;
   // `hidden`: the flag to send, the opposite of the repository's.
   std::function<void(std::string path, bool hidden, ui::Window&, ui::App&)> set_hidden;
 };

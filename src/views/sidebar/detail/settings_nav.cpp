@@ -6,6 +6,7 @@
 #include <array>
 
 #include "core/text.hpp"
+#include "views/common/search_input.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
@@ -90,8 +91,7 @@ SettingsSearch& ensure_search(Sidebar& s, ui::Context<Sidebar>& cx) {
   search->input_events = cx.template subscribe<ui::kit::InputChangeEvent>(
       search->input, [](Sidebar& sb, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&,
                         ui::Context<Sidebar>& scx) {
-        if (auto& st = sb.settings_search_state()) st->highlight = 0;
-        scx.notify();
+        common::on_search_input_event(sb.settings_search_state(), scx);
       });
   slot = std::move(search);
   return *slot;
