@@ -421,9 +421,11 @@ TEST_F(EditorPageScreen, AnAttachedFileReachesTheHostWithItsBytesAndBecomesABloc
   EXPECT_EQ(prompts->requests()[0].options.prompt, "Attach");
   EXPECT_FALSE(prompts->requests()[0].options.multiple);
   ASSERT_TRUE(prompts->answer(std::vector<fs::path>{file}));
+  // The status line tells what is being sent from the moment the file is chosen.
+  ASSERT_TRUE(read().status().has_value());
+  EXPECT_EQ(read().status()->first, "Attaching take 1.wav\u2026");
+  EXPECT_FALSE(read().status()->second);
   window->draw();
-  EXPECT_TRUE(window->find_text("Attaching take 1.wav\u2026").has_value() ||
-              window->find("attachment-status").has_value() || !read().status());
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
     return read().attachments().size() == 2 && !read().status();
