@@ -7,9 +7,9 @@
 #include "state/page_prefs.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
-#include "ui/kit/markdown.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/chat/chat_view.hpp"
+#include "views/forge_text/forge_text.hpp"
 
 namespace views::chat {
 
@@ -211,7 +211,8 @@ ui::AnyElement render_part(const Look& k, ui::App& app, const ui::WeakView<ChatV
   const auto& part = message.parts[index];
   const std::string key = part_key(message.id, index);
   if (const auto* t = std::get_if<records::ChatPart::Text>(&part)) {
-    return ui::div().w_full().min_w(ui::px(0)).child(ui::kit::markdown_view("chat-" + key, t->text));
+    // An agent writes forge markdown: its code is coloured, its diagrams drawn, its details fold.
+    return ui::div().w_full().min_w(ui::px(0)).child(forge_text::render_forge_text(app, "chat-" + key, t->text));
   }
   if (const auto* t = std::get_if<records::ChatPart::Thinking>(&part)) {
     std::vector<ui::AnyElement> body;
