@@ -11,6 +11,7 @@
 #include "json/json.hpp"
 #include "records/updates.hpp"
 #include "ui/ui.hpp"
+#include "views/sidebar/updates.hpp"
 #include "views/task_frame.hpp"
 
 // The host's self-update as a view drives it: check for a newer release, install one, then
@@ -39,29 +40,25 @@ struct InstallWatch {
 // self-update reports the phase "failed" (exact text).
 bool install_watch_ends(const records::UpdateStatus& status, const std::string& target);
 
-// Polls GET "/api/updates" after each `watch.interval` and shows every answer on the view (a
-// failed poll is dropped and counts toward the limit; a view that is gone does not stop the
-// polling). After the last poll without an end, the view re-renders once more, keeping the last
-// status it was shown.
+// Polls GET "/api/updates" after each `watch.interval` (the sidebar's install follow) and shows
+// every answer on the view, the one that ends the watch too (a failed poll is dropped and counts
+// toward the limit; a view that is gone does not stop the polling). After the last poll without
+// an end, the view re-renders once more, keeping the last status it was shown.
 template <ShowsUpdates V>
 ui::Task<> follow_install(ViewTask<V> task, api::client::Client api, std::string target,
                           InstallWatch watch = {}) {
   InFlight ticket;
-  for (int polls = 0; polls < watch.limit;) {
-    ++polls;
-    auto sleep = task.app().background_timer(watch.interval);
-    co_await sleep;
-    auto job = task.background([api] { return api::client::get_updates(api); });
-    core::Result<records::UpdateStatus> answer = co_await job;
-    if (!answer) continue;
-    const bool ends = install_watch_ends(*answer, target);
+  auto show = [&task](records::UpdateStatus status) {
     (void)task.update([&](V& v, ui::Context<V>& cx) {
-      v.update_state().status = std::move(*answer);
+      v.update_state().status = std::move(status);
       cx.notify();
     });
-    if (ends) co_return;
-  }
-  (void)task.update([](V&, ui::Context<V>& cx) { cx.notify(); });
+  };
+  auto last = co_await sidebar::updates::follow_install(
+      task, api, std::move(target), [&](const records::UpdateStatus& answer) { show(answer); }, watch.interval,
+      watch.limit);
+  if (last) show(std::move(*last));
+  else (void)task.update([](V&, ui::Context<V>& cx) { cx.notify(); });
 }
 
 // The check button: one POST "/api/updates/check" at a time (a click while one runs starts

@@ -11,6 +11,7 @@
 #include "ui/kit/root.hpp"
 #include "views/common/restart.hpp"
 #include "views/sidebar/sidebar.hpp"
+#include "views/sidebar/updates.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::sidebar {
@@ -75,16 +76,10 @@ std::string copied_update_command_text(std::string_view command) {
   return "Copied. Run it in a terminal on the host; the update goes on once it has run:\n\n" + std::string(command);
 }
 
-bool install_follow_ends(const records::UpdateStatus& answer, std::string_view version) {
-  if (answer.current == version) return true;
-  return answer.self_update && answer.self_update->progress && answer.self_update->progress->phase == "failed";
-}
-
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kInstallPolls = 1800;
 constexpr int kRestartPolls = 30;
 
 // Stores an answer of the flows (the status loop's own answers wait while a flow runs).
@@ -114,22 +109,10 @@ ui::Task<> install_and_follow(tasks::ViewTask<Sidebar> task, api::client::Client
     co_return;
   }
   (void)task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) { store_status(s, *started, cx); });
-  std::optional<records::UpdateStatus> last;
-  for (int polls = 0; polls < kInstallPolls; ++polls) {
-    auto sleep = task.app().background_timer(1s);
-    co_await sleep;
-    auto poll = task.background([api] { return api::client::get_updates(api); });
-    core::Result<records::UpdateStatus> answer = co_await poll;
-    if (!answer) continue;
-    if (answer->current == version) {
-      last = std::move(*answer);
-      break;
-    }
-    const bool ends = install_follow_ends(*answer, version);
-    if (ends) last = *answer;
-    (void)task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) { store_status(s, *answer, cx); });
-    if (ends) break;
-  }
+  std::optional<records::UpdateStatus> last = co_await updates::follow_install(
+      task, api, version, [&](const records::UpdateStatus& answer) {
+        (void)task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) { store_status(s, answer, cx); });
+      });
   (void)task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) { finish_flow(s, std::move(last), cx); });
 }
 

@@ -54,8 +54,5 @@ std::optional<std::string> waiting_update_command(const std::optional<records::U
 // The text shown after copying that command.
 std::string copied_update_command_text(std::string_view command);
 
-// The polls that follow an install: true when `answer` ends them (the host runs `version`, or its
-// installer failed).
-bool install_follow_ends(const records::UpdateStatus& answer, std::string_view version);
 
 }  // namespace views::sidebar

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "api/client.hpp"
+#include "api/client_host.hpp"
+#include "records/updates.hpp"
+#include "ui/ui.hpp"
+#include "views/task_frame.hpp"
+
+// How an install of a host update is followed, by the sidebar's update notice and by the app
+// settings' updates section alike.
+namespace views::sidebar::updates {
+
+// Polls GET "/api/updates" after each `interval`, at most `limit` times. An answer whose
+// `current` is `version` (exact text) ends it and is returned without going to `on_answer`;
+// every other answer goes to `on_answer`, and one whose self-update reports the phase "failed"
+// (exact text) then ends it and is returned. A failed poll is dropped. None when the polls ran
+// out.
+template <typename V, typename OnAnswer>
+ui::Task<std::optional<records::UpdateStatus>> follow_install(tasks::ViewTask<V> task, api::client::Client api,
+                                                              std::string version, OnAnswer on_answer,
+                                                              std::chrono::milliseconds interval = std::chrono::seconds(1),
+                                                              int limit = 1800) {
+  for (int polls = 0; polls < limit; ++polls) {
+    auto sleep = task.app().background_timer(interval);
+    co_await sleep;
+    auto poll = task.background([api] { return api::client::get_updates(api); });
+    core::Result<records::UpdateStatus> answer = co_await poll;
+    if (!answer) continue;
+    if (answer->current == version) co_return std::move(*answer);
+    const bool failed = answer->self_update && answer->self_update->progress && answer->self_update->progress->phase == "failed";
+    on_answer(*answer);
+    if (failed) co_return std::move(*answer);
+  }
+  co_return std::nullopt;
+}
+
+}  // namespace views::sidebar::updates
