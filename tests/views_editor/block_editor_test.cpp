@@ -240,6 +240,27 @@ TEST_F(EditorScreen, SlashMenuAddsACodeBlock) {
   EXPECT_EQ(markdown(), "Hello\n\n```rust\nfn a()\n}\n```\n");
 }
 
+// The window draws only what asked for a frame: the menu opened by the keystroke shows in the
+// frames that follow it, placed at the caret the field laid out in the first of them.
+TEST_F(EditorScreen, TheMenuOfALoneSlashShowsInTheFramesThatFollowIt) {
+  open("Hello");
+  focus(0);
+  key("enter");
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return field(1).focus_handle().is_focused(window->window());
+  }));
+  window->window().dispatch_input(ui::KeyDownEvent{ui::keystroke_for_char(U'/'), false, false});
+  for (int frames = 0; frames < 5 && window->draw_if_dirty();) ++frames;
+  ASSERT_TRUE(ed().slash_menu().has_value());
+  const auto menu = window->find("slash-menu");
+  ASSERT_TRUE(menu.has_value());
+  const auto caret = field(1).caret_bounds();
+  ASSERT_TRUE(caret.has_value());
+  EXPECT_GE(menu->bounds.top(), caret->bottom());
+  EXPECT_NEAR(menu->bounds.left(), caret->left(), 1.0f);
+}
+
 TEST_F(EditorScreen, EscapeKeepsTheMenuClosedUntilTheTriggerMoves) {
   open("");
   focus(0);

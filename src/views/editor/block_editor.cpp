@@ -405,6 +405,11 @@ void BlockEditor::field_changed(std::size_t j, ui::Window& window, Cx& cx) {
     }
     cx.app().update(field, [](RichField& rf, FieldCx& fcx) { rf.set_slash_keys(true, fcx); });
     cx.notify();
+    // The menu sits at the caret, which the field lays out for its new text only when it paints,
+    // after this editor drew the frame: draw once more when that frame is done.
+    window.on_next_frame([weak = cx.weak_view()](ui::Window&, ui::App& app) {
+      (void)weak.update(app, [](BlockEditor&, Cx& ecx) { ecx.notify(); });
+    });
   }
   finish();
 }
