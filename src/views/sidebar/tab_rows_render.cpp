@@ -86,6 +86,8 @@ ui::AnyElement with_held_message_lines(ui::App& app, const records::Conversation
                    .id("conversation-lines." + conversation.id)
                    .flex_col()
                    .flex_none()
+                   .min_w(ui::px(0))
+                   .overflow_hidden()
                    .gap(look.px(4))
                    .pl(look.px(30))
                    .pr(ui::rems(0.5f))
@@ -111,7 +113,8 @@ ui::AnyElement with_held_message_lines(ui::App& app, const records::Conversation
               inbox_badge::open_waiting_message_dialog(entry, message, w);
             })));
   }
-  return ui::AnyElement(ui::div().flex_col().flex_none().child(std::move(row)).child(std::move(lines)));
+  return ui::AnyElement(
+      ui::div().flex_col().flex_none().w_full().min_w(ui::px(0)).child(std::move(row)).child(std::move(lines)));
 }
 
 ui::AnyElement caret_button(const Look& look, ui::App& app, const std::string& row_key, bool open,
