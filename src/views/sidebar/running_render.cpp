@@ -25,6 +25,7 @@
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/row_lists.hpp"
 #include "views/sidebar/detail/run_pulls_parts.hpp"
+#include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/task_frame.hpp"
 
 namespace views {
@@ -726,22 +727,22 @@ std::vector<ui::AnyElement> RunPullsParts::running_section(Sidebar& s, ui::Conte
   std::vector<rt::RunItem> items;
   std::vector<RunRecord> records_of;
   std::size_t own = 0;
-  for (const auto& entry : listing->spaces) {
+  for (const auto& entry : listing->spaces)
     for (const auto& p : entry.processes) own += p.vasdel.has_value();
-    const auto it = by_id.find(entry.space_id);
+  for (const auto& thing : order::sidebar::collect_running_things(listing->spaces, s.run_show_own_)) {
+    const std::string& space_id = *thing.space_id;
+    const auto it = by_id.find(space_id);
     const records::SpaceSummary* space = it == by_id.end() ? nullptr : it->second;
-    for (const auto& p : entry.processes) {
-      if (!s.run_show_own_ && p.vasdel) continue;
-      items.push_back({entry.space_id, std::nullopt, !p.ports.empty(), rt::RunItemKind::Process});
-      records_of.push_back({&p, nullptr, nullptr, space});
-    }
-    for (const auto& ctr : entry.containers) {
-      items.push_back({entry.space_id, ctr.compose_project, false, rt::RunItemKind::Container});
-      records_of.push_back({nullptr, &ctr, nullptr, space});
-    }
-    for (const auto& b : entry.builds) {
-      items.push_back({entry.space_id, std::nullopt, false, rt::RunItemKind::Build});
-      records_of.push_back({nullptr, nullptr, &b, space});
+    if (const auto* p = std::get_if<const records::RunningProcess*>(&thing.record)) {
+      items.push_back({space_id, std::nullopt, !(*p)->ports.empty(), rt::RunItemKind::Process});
+      records_of.push_back({*p, nullptr, nullptr, space});
+    } else if (const auto* ctr = std::get_if<const records::RunningContainer*>(&thing.record)) {
+      items.push_back({space_id, (*ctr)->compose_project, false, rt::RunItemKind::Container});
+      records_of.push_back({nullptr, *ctr, nullptr, space});
+    } else {
+      const auto* b = std::get<const records::RunningBuild*>(thing.record);
+      items.push_back({space_id, std::nullopt, false, rt::RunItemKind::Build});
+      records_of.push_back({nullptr, nullptr, b, space});
     }
   }
   std::vector<const void*> record_ptrs(records_of.size());
