@@ -310,11 +310,27 @@ TEST(ForgeTextLong, ALongTextDrawsWhatComesIntoSight) {
   window.draw();
   EXPECT_TRUE(window.find_text("Paragraph number 0 of a long release note.").has_value());
   EXPECT_FALSE(window.find_text("Paragraph number 1499 of a long release note.").has_value()) << "not drawn out of sight";
+  window.draw();
+  const auto first_drawn = window.bounds("long-part-0");
+  ASSERT_TRUE(first_drawn);
   ASSERT_TRUE(h.run_until([&] {
     window.scroll_pixels({360, 300}, {0, -4000});
     h.run_until_idle();
     window.draw();
     return window.find_text("Paragraph number 1499 of a long release note.").has_value();
+  }));
+  // Far out of sight again, the first part stands as a box of the height it was drawn at, so the
+  // text keeps its length and the place scrolled to stays put.
+  window.draw();
+  EXPECT_FALSE(window.find_text("Paragraph number 0 of a long release note.").has_value()) << "still drawn far out of sight";
+  const auto first_boxed = window.bounds("long-part-0");
+  ASSERT_TRUE(first_boxed);
+  EXPECT_FLOAT_EQ(first_boxed->size.height, first_drawn->size.height);
+  ASSERT_TRUE(h.run_until([&] {
+    window.scroll_pixels({360, 300}, {0, 4000});
+    h.run_until_idle();
+    window.draw();
+    return window.find_text("Paragraph number 0 of a long release note.").has_value();
   }));
 }
 

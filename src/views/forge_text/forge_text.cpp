@@ -206,14 +206,25 @@ std::optional<ui::kit::CustomBlock> map_code_block_node(const ui::kit::MarkdownN
 namespace {
 
 // A long text is drawn in parts of about this many lines, cut at blank lines outside code; the
-// parts out of sight stand as boxes of their estimated height until they come into sight.
+// parts out of sight stand as boxes: of their estimated height until they are first drawn, then of
+// the height they were drawn at, so that the text keeps its length whichever parts are drawn.
 constexpr std::size_t kPartLines = 120;
 constexpr std::size_t kLongText = 24 * 1024;
+// A drawn part that has not been in sight for this many renders of its text stands as a box again.
+constexpr std::uint64_t kRendersOutOfSight = 2;
 
+struct PartSight {
+  std::uint64_t seen = 0;  // the render of the text whose frame last had the part in sight
+  float height = 0;        // as last drawn; 0 until then
+};
+struct TextSight {
+  std::uint64_t renders = 0;
+  std::unordered_map<std::size_t, PartSight> parts;
+};
 struct TextParts {
   std::unordered_map<std::uint64_t, std::shared_ptr<const std::vector<std::string>>> by_key;
-  // The parts each element id has drawn so far.
-  std::unordered_map<std::string, std::unordered_set<std::size_t>> shown;
+  // What each element id's parts were last seen as.
+  std::unordered_map<std::string, TextSight> sight;
 };
 
 std::vector<std::string> split_parts(std::string_view text) {
@@ -287,31 +298,39 @@ ui::AnyElement render_forge_text(ui::App& app, std::string id, std::string sourc
   auto& parts = parts_of.by_key[key];
   if (!parts) parts = std::make_shared<const std::vector<std::string>>(split_parts(*text));
   const blocks::Look look(app);
-  auto& shown = parts_of.shown[id];
+  TextSight& sight = parts_of.sight[id];
+  const std::uint64_t render = ++sight.renders;
   auto column = ui::div().id(id).w_full().flex_col().gap(ui::rems(make_markdown_style(app).paragraph_gap));
   for (std::size_t i = 0; i < parts->size(); ++i) {
     const std::string& part = (*parts)[i];
-    if (i < 2 || shown.contains(i)) {
-      shown.insert(i);
-      column = std::move(column).child(markdown_element(app, id + "-part-" + std::to_string(i), part, on_link));
+    const PartSight& seen = sight.parts[i];
+    // The first parts are drawn at once; any other part once it has come into sight, for as long
+    // as it stays there.
+    const bool drawn = seen.seen == 0 ? i < 2 : seen.seen + kRendersOutOfSight >= render;
+    // Painted while in sight: notes the part as seen, with its height when it is drawn; a box
+    // that comes into sight has the window draw it from the next frame on.
+    auto probe = ui::canvas([id, i, render, drawn](ui::Bounds b, ui::Window& w, ui::App& a) {
+                   PartSight& p = a.global<TextParts>().sight[id].parts[i];
+                   const bool was_out = p.seen + kRendersOutOfSight < render;
+                   p.seen = render;
+                   if (drawn) p.height = b.size.height;
+                   else if (was_out) w.refresh();
+                 })
+                     .in_sight_only()
+                     .absolute()
+                     .top(ui::px(0))
+                     .left(ui::px(0))
+                     .size_full();
+    auto box = ui::div().id(id + "-part-" + std::to_string(i)).w_full().relative();
+    if (drawn) {
+      column = std::move(column).child(std::move(box)
+                                           .child(markdown_element(app, id + "-part-" + std::to_string(i) + "-text", part, on_link))
+                                           .child(std::move(probe)));
       continue;
     }
     const auto lines = static_cast<float>(std::count(part.begin(), part.end(), '\n') + 1);
-    column = std::move(column).child(
-        ui::div()
-            .id(id + "-part-" + std::to_string(i))
-            .w_full()
-            .h(look.px(lines * 16))
-            .relative()
-            .child(ui::canvas([id, i](ui::Bounds, ui::Window& w, ui::App& a) {
-                     // In sight: drawn from the next frame on.
-                     if (a.global<TextParts>().shown[id].insert(i).second) w.refresh();
-                   })
-                       .in_sight_only()
-                       .absolute()
-                       .top(ui::px(0))
-                       .left(ui::px(0))
-                       .size_full()));
+    const float height = seen.height > 0 ? seen.height : look.zoomed(lines * 16);
+    column = std::move(column).child(std::move(box).h(ui::px(height)).child(std::move(probe)));
   }
   return ui::AnyElement(std::move(column));
 }
