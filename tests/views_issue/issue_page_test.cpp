@@ -536,6 +536,28 @@ TEST_F(IssuePageTest, ARefreshNeverOverwritesTheTitleBeingTyped) {
   ASSERT_TRUE(h.run_until([&] { return h.app().read(p().title_input()).text() == "Login fails on every network"; }));
 }
 
+// While the writing assistant's prompt is open on the description, a refresh leaves the
+// description alone: the prompt's answer is to go into the text it was opened on.
+TEST_F(IssuePageTest, ARefreshLeavesTheDescriptionAloneWhileTheWritingAssistantIsOpen) {
+  open("i2");
+  const std::string original = "Steps:\n\n- open the app\n";
+  ASSERT_TRUE(h.run_until([&] { return h.app().read(p().description_editor()).export_markdown(h.app()) == original; }));
+  h.app().update_in(p().description_editor(), &w().window(), [&](views::block_editor::BlockEditor& e, auto& ecx) {
+    e.open_ai_prompt(0, w().window(), ecx);
+  });
+  ASSERT_TRUE(h.app().read(p().description_editor()).ai_prompt().has_value());
+  ASSERT_FALSE(h.app().read(p().description_editor()).focused_field().has_value());
+  std::string details(h.host.records_text("issue-details").value());
+  details.replace(details.find("- open the app"), 14, "- open the app on 3G");
+  h.host.set_records("issue-details", details);
+  const auto gets = h.requests_to("GET /api/issues/i2");
+  state::changes::bump_topic(state::changes::Topic::issues);
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i2") > gets; }));
+  h.run_until_idle();
+  EXPECT_EQ(h.app().read(p().description_editor()).export_markdown(h.app()), original);
+  EXPECT_TRUE(h.app().read(p().description_editor()).ai_prompt().has_value());
+}
+
 TEST_F(IssuePageTest, TheTimelineShowsActivityAndCommentsInTimeOrderAndTheSubIssues) {
   open("i2");
   ASSERT_TRUE(h.run_until([&] {

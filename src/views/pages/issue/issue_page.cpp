@@ -170,10 +170,11 @@ void IssuePage::apply_loaded_issue(core::Result<records::IssueDetail> answer, ui
     load_state_ = IssueLoadState::Loaded;
     if (!focus_.is_focused(window)) focus_.focus(window);
   } else if (d.issue.title != saved_title_ || d.content != saved_content_) {
-    // Someone else changed the texts: they are taken only while nothing of the user's is on its way.
+    // Someone else changed the texts: they are taken only while nothing of the user's is on its way
+    // (a writing assistant's request included, whose answer goes into the text it was opened on).
     const BlockEditor& editor = cx.app().read(description_);
     const bool busy = cx.app().read(title_).focus_handle().is_focused(window) || editor.focused_field().has_value() ||
-                      editor.slash_menu().has_value();
+                      editor.slash_menu().has_value() || editor.ai_prompt().has_value();
     if (save_state_.kind == SaveState::Kind::Idle && !busy && !has_unsaved_edits(cx.app())) fill_inputs();
   }
   if (detail_ && pending_ > 0) {
