@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "records/workspaces.hpp"
+
+// The small records the views keep of spaces instead of whole space summaries: where a space
+// came from, the folders of draft spaces, and which spaces are the notes ("brain") space. Each is
+// a copy, so it outlives the host's answer.
+namespace state {
+
+struct SpaceProvenance {
+  std::string id;
+  std::string name;
+  std::optional<std::string> branch;
+  std::optional<records::Creator> created_by;
+  // The tabs an agent opened, by tab id; tabs the user opened are left out.
+  std::unordered_map<std::string, records::Creator> tab_creators;
+  bool operator==(const SpaceProvenance&) const = default;
+
+  static SpaceProvenance from_space(const records::SpaceSummary& space);
+};
+
+// The folder of every draft space, by space id (a later space of the same id wins).
+void index_draft_paths(const std::vector<records::SpaceSummary>& spaces, std::unordered_map<std::string, std::string>& out);
+
+// Every space of kind "brain", by id, each with its own copy of `value`.
+void index_brain_spaces_by_id(const std::vector<records::SpaceSummary>& spaces, const std::optional<std::string>& value,
+                              std::unordered_map<std::string, std::optional<std::string>>& out);
+
+}  // namespace state
