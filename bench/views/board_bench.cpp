@@ -1,8 +1,9 @@
 // The agents board over 2,000 issues spread over the six columns (a few hundred with agents), in a
 // 1600 × 900 window: an unchanged frame (rendered again and painted), a frame scrolled by a wheel
 // step beside it, a frame while an issue is dragged from one slot to the next (the drop target
-// moves, the board renders again), and the rebuild after the owner pushes a changed list. Goals:
-// the scrolled frame within 1.5× of the unchanged one; the drag frame under 8 ms.
+// moves, the board renders again and, as the window does, paints the squares that look
+// different), and the rebuild after the owner pushes a changed list. Goals: the scrolled frame
+// within 1.5× of the unchanged one; the drag frame under 8 ms.
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>
@@ -114,6 +115,22 @@ struct Bench {
     QPainter p(&image);
     ui::platform::paint_scene(p, window->window().scene(), 1.0f);
   }
+  // What the window does with a frame: the squares that look different from the last painted
+  // frame are painted again, over it. Returns the share of the window painted.
+  ui::platform::SceneTiles shown;
+  double paint_changed() {
+    auto now = ui::platform::hash_scene_tiles(window->window().scene(), {1600, 900});
+    const QRegion changed = ui::platform::changed_tiles(shown, now);
+    shown = std::move(now);
+    if (changed.isEmpty()) return 0;
+    QPainter p(&image);
+    p.setClipRegion(changed);
+    for (const QRect& r : changed) p.fillRect(r, Qt::black);
+    ui::platform::paint_scene(p, window->window().scene(), 1.0f, &changed);
+    double area = 0;
+    for (const QRect& r : changed) area += static_cast<double>(r.width()) * r.height();
+    return area / (1600.0 * 900.0);
+  }
   ui::Point centre(const std::string& id) const {
     const auto b = window->bounds(id).value();
     return {b.left() + b.size.width / 2, b.top() + b.size.height / 2};
@@ -185,15 +202,18 @@ void BM_BoardDragFrame(benchmark::State& state) {
   b.window->mouse_down(from);
   b.window->mouse_move({from.x + 20, from.y + 20}, ui::MouseButton::Left);
   b.window->draw();
+  b.paint_changed();
   bool flip = false;
+  double painted = 0;
   for (auto _ : state) {
     flip = !flip;
     // The move draws its frame as a window does on a pointer event; a second draw here would
     // time two frames.
     b.window->mouse_move(flip ? first : second, ui::MouseButton::Left);
     b.window->draw_if_dirty();
-    b.paint();
+    painted += b.paint_changed();
   }
+  state.counters["painted_share"] = painted / static_cast<double>(state.iterations());
   b.window->mouse_up(second);
 }
 BENCHMARK(BM_BoardDragFrame)->Unit(benchmark::kMillisecond);

@@ -61,7 +61,7 @@ TEST(BranchRules, RowsFilterByTheQueryAndOfferANewBranch) {
   rules.query = "";
   const auto rows = rules.current_rows();
   EXPECT_EQ(rows[0].kind, BranchRow::Kind::Local);
-  EXPECT_EQ(rows[0].note, "repo");
+  EXPECT_EQ(rows[0].note, "open in repo");
   EXPECT_TRUE(rows[0].taken);
   EXPECT_EQ(rows[1].kind, BranchRow::Kind::Remote);
   EXPECT_EQ(rows[1].remote, "origin");
@@ -78,8 +78,8 @@ TEST(BranchRules, CheckoutNotesAndBases) {
   const auto l = listing("main", {{"main", "/w/repo", std::nullopt}, {"dev", "C:/work/repo/", std::nullopt},
                                   {"plain", "folder", std::nullopt}, {"x", std::nullopt, std::nullopt}},
                          {{"origin", "main", {}}});
-  // A checked-out branch is noted by its folder's last path component alone; only switching marks
-  // the current branch.
+  // A checked-out branch is noted by its folder's last path component; only switching marks the
+  // current branch.
   struct Case {
     BranchPickerMode mode;
     std::string branch;
@@ -87,9 +87,9 @@ TEST(BranchRules, CheckoutNotesAndBases) {
   };
   const std::vector<Case> cases = {
       {BranchPickerMode::Switch, "main", "current"},
-      {BranchPickerMode::CreateWorktree, "main", "repo"},
-      {BranchPickerMode::Switch, "dev", "repo"},  // the trailing "/" is not a component
-      {BranchPickerMode::Switch, "plain", "folder"},
+      {BranchPickerMode::CreateWorktree, "main", "open in repo"},
+      {BranchPickerMode::Switch, "dev", "open in repo"},  // the trailing "/" is not a component
+      {BranchPickerMode::Switch, "plain", "open in folder"},
       {BranchPickerMode::Switch, "x", std::nullopt},
       {BranchPickerMode::Switch, "absent", std::nullopt},
   };
@@ -157,7 +157,7 @@ TEST(BranchPickerView, ListsBranchesMovesByKeysAndCreatesAWorktree) {
     return w.find("branch-row-1").has_value();
   }));
   const auto selected = [&] { return h.app().read(*picker).selected(); };
-  for (const char* text : {"New worktree from api", "Local", "origin", "main", "api", "feature/login",
+  for (const char* text : {"New worktree from api", "Local", "origin", "main", "open in api", "feature/login",
                            "origin/feature/login", "fix/timeout", "\u2191\u2193 to move \u00b7 Enter to create worktree",
                            "Cancel", "Create worktree"})
     EXPECT_TRUE(w.find_text(text).has_value()) << text;

@@ -522,10 +522,18 @@ std::optional<QRectF> ink_of(const DrawOp& op) {
         } else if constexpr (std::is_same_v<T, draw::PathFill> || std::is_same_v<T, draw::PathLine>) {
           if (o.path.empty()) return std::nullopt;
           float l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
-          for (const auto& v : o.path.verbs())
-            for (const Point& pt : v.p) {
+          for (const auto& v : o.path.verbs()) {
+            // Only the points the verb uses: the others are zero and lie nowhere on the path.
+            const int used = v.kind == Path::Verb::Kind::Cubic  ? 3
+                             : v.kind == Path::Verb::Kind::Quad ? 2
+                             : v.kind == Path::Verb::Kind::Close ? 0
+                                                                 : 1;
+            for (int k = 0; k < used; ++k) {
+              const Point pt = v.p[k];
               l = std::min(l, pt.x), t = std::min(t, pt.y), r = std::max(r, pt.x), b = std::max(b, pt.y);
             }
+          }
+          if (!(l <= r)) return std::nullopt;
           qreal m = 1;
           if constexpr (std::is_same_v<T, draw::PathLine>) m += o.stroke.width;
           return QRectF(l - m, t - m, r - l + 2 * m, b - t + 2 * m);
@@ -714,6 +722,152 @@ void paint_scene(QPainter& p, const Scene& scene, float scale, const QRegion* on
   p.setRenderHint(QPainter::TextAntialiasing);
   p.setPen(Qt::NoPen);
   paint_ops(p, scene.ops(), 0, scene.ops().size(), scale, only);
+}
+
+namespace {
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+  v += 0x9e3779b97f4a7c15ULL;
+  v = (v ^ (v >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  v = (v ^ (v >> 27)) * 0x94d049bb133111ebULL;
+  v ^= v >> 31;
+  return (h ^ v) * 0x100000001b3ULL + (h >> 17);
+}
+std::uint64_t mix(std::uint64_t h, float f) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return mix(h, static_cast<std::uint64_t>(bits));
+}
+std::uint64_t mix(std::uint64_t h, const void* p) { return mix(h, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p))); }
+std::uint64_t mix(std::uint64_t h, Point p) { return mix(mix(h, p.x), p.y); }
+std::uint64_t mix(std::uint64_t h, const Bounds& b) { return mix(mix(h, b.origin), Point{b.size.width, b.size.height}); }
+std::uint64_t mix(std::uint64_t h, const Hsla& c) { return mix(mix(mix(mix(h, c.h), c.s), c.l), c.a); }
+std::uint64_t mix(std::uint64_t h, const Corners<float>& c) {
+  return mix(mix(mix(mix(h, c.top_left), c.top_right), c.bottom_right), c.bottom_left);
+}
+std::uint64_t mix(std::uint64_t h, const Fill& f) {
+  h = mix(h, f.color);
+  if (!f.gradient) return mix(h, std::uint64_t{0});
+  const LinearGradient& g = *f.gradient;
+  return mix(mix(mix(mix(mix(mix(h, std::uint64_t{1}), g.angle_degrees), g.from), g.from_position), g.to), g.to_position);
+}
+std::uint64_t mix(std::uint64_t h, const Path& path) {
+  for (const auto& v : path.verbs()) {
+    h = mix(h, static_cast<std::uint64_t>(v.kind));
+    for (const Point& p : v.p) h = mix(h, p);  // unused points are zero in every frame
+  }
+  return mix(h, static_cast<std::uint64_t>(path.verbs().size()));
+}
+
+// The op's content; the objects it shares are hashed by identity and kept in `keep`.
+std::uint64_t op_hash(const DrawOp& op, std::vector<std::shared_ptr<const void>>& keep) {
+  std::uint64_t h = mix(std::uint64_t{0x51ed27}, static_cast<std::uint64_t>(op.index()));
+  std::visit(
+      [&](const auto& o) {
+        using T = std::decay_t<decltype(o)>;
+        if constexpr (std::is_same_v<T, draw::Quad>) {
+          h = mix(mix(mix(h, o.bounds), o.radii), o.background);
+          h = mix(mix(mix(mix(h, o.border_widths.top), o.border_widths.right), o.border_widths.bottom), o.border_widths.left);
+          h = mix(mix(h, o.border_color), static_cast<std::uint64_t>(o.border_style));
+        } else if constexpr (std::is_same_v<T, draw::Shadow>) {
+          h = mix(mix(mix(h, o.bounds), o.radii), o.shadow.offset);
+          h = mix(mix(mix(h, o.shadow.blur), o.shadow.spread), o.shadow.color);
+        } else if constexpr (std::is_same_v<T, draw::Text>) {
+          h = mix(mix(h, o.origin), o.layout.get());
+          if (o.layout) keep.push_back(o.layout);
+        } else if constexpr (std::is_same_v<T, draw::PathFill>) {
+          h = mix(mix(h, o.path), o.fill);
+        } else if constexpr (std::is_same_v<T, draw::PathLine>) {
+          h = mix(mix(mix(h, o.path), o.stroke.width), o.color);
+          for (float d : o.stroke.dash) h = mix(h, d);
+        } else if constexpr (std::is_same_v<T, draw::Image>) {
+          h = mix(mix(mix(h, o.bounds), o.image.get()), o.radii);
+          h = mix(mix(h, static_cast<std::uint64_t>(o.fit)), static_cast<std::uint64_t>(o.grayscale));
+          if (o.image) keep.push_back(o.image);
+        } else if constexpr (std::is_same_v<T, draw::Svg>) {
+          h = mix(mix(mix(mix(h, o.bounds), o.data.get()), o.data_id), o.rotation);
+          h = mix(h, o.live.get());
+          h = o.tint ? mix(mix(h, std::uint64_t{1}), *o.tint) : mix(h, std::uint64_t{0});
+          if (o.data) keep.push_back(o.data);
+          if (o.live) keep.push_back(o.live);
+        }
+      },
+      op);
+  return h;
+}
+
+}  // namespace
+
+SceneTiles hash_scene_tiles(const Scene& scene, Size viewport, float tile) {
+  SceneTiles out;
+  out.viewport = viewport;
+  out.tile = tile;
+  out.columns = std::max(0, static_cast<int>(std::ceil(viewport.width / tile)));
+  out.rows = std::max(0, static_cast<int>(std::ceil(viewport.height / tile)));
+  out.hashes.assign(static_cast<std::size_t>(out.columns) * static_cast<std::size_t>(out.rows), 0);
+  if (out.hashes.empty()) return out;
+  // What each op is painted under: the visible part of the window (clips cut it) and a hash of
+  // the clips' shapes and the opacities, so that a change to either reaches every op below it.
+  struct State {
+    QRectF visible;
+    std::uint64_t hash;
+  };
+  std::vector<State> stack{{QRectF(0, 0, viewport.width, viewport.height), 0x7a11e5ULL}};
+  for (const DrawOp& op : scene.ops()) {
+    if (const auto* clip = std::get_if<draw::PushClip>(&op)) {
+      stack.push_back({stack.back().visible.intersected(qrect(clip->bounds)), mix(mix(stack.back().hash, clip->bounds), clip->radii)});
+      continue;
+    }
+    if (const auto* opacity = std::get_if<draw::PushOpacity>(&op)) {
+      stack.push_back({stack.back().visible, mix(mix(stack.back().hash, std::uint64_t{2}), opacity->opacity)});
+      continue;
+    }
+    if (std::holds_alternative<draw::PopClip>(op) || std::holds_alternative<draw::PopOpacity>(op)) {
+      if (stack.size() > 1) stack.pop_back();
+      continue;
+    }
+    // A layer paints what its ops paint; the ops themselves are hashed where they come.
+    if (std::holds_alternative<draw::Layer>(op)) continue;
+    const auto ink = ink_of(op);
+    if (!ink) continue;
+    // Antialiased edges reach into the pixel a fractional edge lies in.
+    const QRectF seen = ink->adjusted(-1, -1, 1, 1).intersected(stack.back().visible);
+    if (seen.isEmpty()) continue;
+    const std::uint64_t h = mix(op_hash(op, out.keep), stack.back().hash);
+    const int c0 = std::clamp(static_cast<int>(std::floor(seen.left() / tile)), 0, out.columns - 1);
+    const int c1 = std::clamp(static_cast<int>(std::floor(seen.right() / tile)), 0, out.columns - 1);
+    const int r0 = std::clamp(static_cast<int>(std::floor(seen.top() / tile)), 0, out.rows - 1);
+    const int r1 = std::clamp(static_cast<int>(std::floor(seen.bottom() / tile)), 0, out.rows - 1);
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c) {
+        auto& t = out.hashes[static_cast<std::size_t>(r) * static_cast<std::size_t>(out.columns) + static_cast<std::size_t>(c)];
+        t = mix(t, h);
+      }
+  }
+  return out;
+}
+
+QRegion changed_tiles(const SceneTiles& before, const SceneTiles& after) {
+  const QRect whole(0, 0, static_cast<int>(std::ceil(after.viewport.width)), static_cast<int>(std::ceil(after.viewport.height)));
+  if (before.viewport != after.viewport || before.tile != after.tile || before.hashes.size() != after.hashes.size())
+    return QRegion(whole);
+  QRegion region;
+  const int t = static_cast<int>(after.tile);
+  for (int r = 0; r < after.rows; ++r) {
+    // Runs of changed tiles along the row, as one rectangle each.
+    int c = 0;
+    while (c < after.columns) {
+      const auto at = [&](int col) { return static_cast<std::size_t>(r) * static_cast<std::size_t>(after.columns) + static_cast<std::size_t>(col); };
+      if (before.hashes[at(c)] == after.hashes[at(c)]) {
+        ++c;
+        continue;
+      }
+      const int start = c;
+      while (c < after.columns && before.hashes[at(c)] != after.hashes[at(c)]) ++c;
+      region += QRect(start * t, r * t, (c - start) * t, t).intersected(whole);
+    }
+  }
+  return region;
 }
 
 QImage render_scene(const Scene& scene, Size size, float scale, QColor clear) {

@@ -34,6 +34,23 @@ std::shared_ptr<PlatformLayer> new_layer();
 // Paints a display list with QPainter in logical coordinates; with `only` (a region in logical
 // px), the ops that reach into it and no others.
 void paint_scene(QPainter& painter, const Scene& scene, float scale, const QRegion* only = nullptr);
+// What a frame shows, square by square: for each tile of `tile` logical px over the viewport, a
+// hash of every op whose ink reaches into it (cut by the clips it is painted under), in paint
+// order, with the clips and opacities it is painted under. Two frames with the same hash for a
+// tile paint it alike, as long as the objects the ops share (text layouts, images, icons) are
+// kept alive by `keep` while the two are compared: those are hashed by identity.
+struct SceneTiles {
+  Size viewport;
+  float tile = 32;
+  int columns = 0, rows = 0;
+  std::vector<std::uint64_t> hashes;
+  std::vector<std::shared_ptr<const void>> keep;
+};
+SceneTiles hash_scene_tiles(const Scene& scene, Size viewport, float tile = 32);
+// The tiles where two frames differ, in logical px: the whole viewport of `after` when the two
+// were not taken over the same grid.
+QRegion changed_tiles(const SceneTiles& before, const SceneTiles& after);
+
 // Paints a display list into a new image of `size` logical px at `scale`.
 QImage render_scene(const Scene& scene, Size size, float scale, QColor clear = Qt::transparent);
 

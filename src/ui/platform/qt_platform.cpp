@@ -59,13 +59,19 @@ class QtRasterWindow final : public QRasterWindow {
     if (owner_->is_dirty() || owner_->frame_count() == 0) owner_->draw();
     const QRegion region = e->region();
     if (region.isEmpty()) return;
-    // Only part of the window (a spinner's square): the ops that reach into it, clipped to it.
+    const Size size{static_cast<float>(width()), static_cast<float>(height())};
+    platform::SceneTiles now = platform::hash_scene_tiles(owner_->scene(), size);
+    // Only part of the window (what changed, or a spinner's square): the ops that reach into
+    // it, clipped to it.
     const bool whole = QRegion(0, 0, width(), height()).subtracted(region).isEmpty();
     QPainter p(this);
     if (!whole) p.setClipRegion(region);
     for (const QRect& r : region) p.fillRect(r, Qt::black);
     platform::paint_scene(p, owner_->scene(), static_cast<float>(devicePixelRatio()),
                           whole ? nullptr : &region);
+    p.end();
+    if (!whole) remember_partial_paint(region, now);
+    shown_ = std::move(now);
     painted_ = true;
     ever_painted_ = true;
   }
@@ -82,10 +88,19 @@ class QtRasterWindow final : public QRasterWindow {
       // Squares asked for alone (a spinner's) are still painted below.
       owner_->draw();
       if (!owner_) return true;
-      if (ever_painted_ && owner_->same_as_last_frame())
+      if (ever_painted_ && owner_->same_as_last_frame()) {
         owner_->frame_presented();
-      else
+      } else if (ever_painted_) {
+        // Only the squares that look different from what the screen shows are painted.
+        const QRegion changed = platform::changed_tiles(
+            shown_, platform::hash_scene_tiles(owner_->scene(), {static_cast<float>(width()), static_cast<float>(height())}));
+        if (changed.isEmpty())
+          owner_->frame_presented();
+        else
+          update(changed);
+      } else {
         update();
+      }
     }
     if (e->type() == QEvent::UpdateRequest || e->type() == QEvent::Expose || e->type() == QEvent::Paint) {
       const bool handled = QRasterWindow::event(e);
@@ -162,6 +177,27 @@ class QtRasterWindow final : public QRasterWindow {
  private:
   ui::Window* owner_;
   platform::QtInputTranslator translator_;
+  // What the screen shows, square by square, as of the last paint.
+  platform::SceneTiles shown_;
+  // After a paint of part of the window: a square it did not reach whole still shows what it
+  // showed before, and is asked for again when that is not what the frame holds.
+  void remember_partial_paint(const QRegion& region, platform::SceneTiles& now) {
+    if (shown_.viewport != now.viewport || shown_.hashes.size() != now.hashes.size()) {
+      now.hashes.assign(now.hashes.size(), 0);
+      update();
+      return;
+    }
+    const QRegion stale = platform::changed_tiles(shown_, now).subtracted(region);
+    if (stale.isEmpty()) return;
+    const int t = static_cast<int>(now.tile);
+    for (std::size_t i = 0; i < now.hashes.size(); ++i) {
+      const int c = static_cast<int>(i % static_cast<std::size_t>(now.columns));
+      const int r = static_cast<int>(i / static_cast<std::size_t>(now.columns));
+      if (!region.contains(QRect(c * t, r * t, t, t))) now.hashes[i] = shown_.hashes[i];
+    }
+    now.keep.insert(now.keep.end(), shown_.keep.begin(), shown_.keep.end());
+    update(stale);
+  }
   bool painted_ = false;  // a frame was painted and is not yet reported presented
   bool ever_painted_ = false;
 };

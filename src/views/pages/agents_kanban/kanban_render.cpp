@@ -248,8 +248,10 @@ struct KanbanRender {
     const std::size_t position = target ? k.drop_target_->position : 0;
     auto& lazy = k.lazy_[body_id];
     if (!lazy) lazy = std::make_shared<blocks::LazyList>();
-    // The part in sight moves in steps: a wheel step back and forth builds the same cards.
-    blocks::LazyPass pass(lazy, k.scroll_, look.zoomed(6), cx.entity_id(), 256);
+    // The part in sight moves in steps: a wheel step back and forth builds the same cards. While
+    // a card is dragged every pointer move renders the board again, so only what is near sight is
+    // built; the cards further off keep their measured heights as stand-ins.
+    blocks::LazyPass pass(lazy, k.scroll_, look.zoomed(6), cx.entity_id(), 256, k.dragged_ ? look.zoomed(120) : 0);
     for (std::size_t i = 0; i < cards.size(); ++i) {
       if (!pass.build(cards[i]->key)) continue;
       if (auto stand_in = pass.take_stand_in()) body = std::move(body).child(std::move(*stand_in));

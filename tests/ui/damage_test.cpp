@@ -1,0 +1,134 @@
+// The window paints only the squares where a frame looks different from what the screen shows:
+// painting a frame in those squares over the last one must give the picture the whole frame
+// gives, and a frame that changes a little must not repaint much.
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
+#include <functional>
+#include <string>
+
+#include "ui/platform/qt_paint.hpp"
+
+namespace {
+
+using namespace ui;
+
+constexpr Size kSize{320, 200};
+
+draw::Quad box(float x, float y, float w, float h, Hsla colour, float radius = 0) {
+  draw::Quad q;
+  q.bounds = {{x, y}, {w, h}};
+  q.background = colour;
+  q.radii = Corners<float>::all(radius);
+  return q;
+}
+
+Hsla grey(float l) { return {0, 0, l, 1}; }
+
+// A backdrop, and whatever the case adds over it.
+Scene scene_of(const std::function<void(Scene&)>& add) {
+  Scene s;
+  s.push(box(0, 0, kSize.width, kSize.height, grey(0.1f)));
+  add(s);
+  return s;
+}
+
+// `after` painted only where it differs from `before`, over `before`'s picture, as the window does.
+QImage painted_over(const Scene& before, const Scene& after, float scale, QRegion* changed) {
+  QImage image = platform::render_scene(before, kSize, scale, Qt::black);
+  *changed = platform::changed_tiles(platform::hash_scene_tiles(before, kSize), platform::hash_scene_tiles(after, kSize));
+  if (changed->isEmpty()) return image;
+  QPainter p(&image);
+  p.setClipRegion(*changed);
+  for (const QRect& r : *changed) p.fillRect(r, Qt::black);
+  platform::paint_scene(p, after, scale, changed);
+  return image;
+}
+
+int area_of(const QRegion& r) {
+  int a = 0;
+  for (const QRect& rect : r) a += rect.width() * rect.height();
+  return a;
+}
+
+TEST(Damage, PaintingTheChangedSquaresGivesTheWholeFrame) {
+  struct Case {
+    const char* name;
+    std::function<void(Scene&)> before, after;
+    int most_area;  // of the window's 64,000 logical px
+  };
+  const auto nothing = [](Scene&) {};
+  const Case cases[] = {
+      {"a box moves", [](Scene& s) { s.push(box(10, 10, 40, 30, grey(0.8f), 6)); },
+       [](Scene& s) { s.push(box(100.5f, 50.25f, 40, 30, grey(0.8f), 6)); }, 4 * 32 * 32 + 6 * 32 * 32},
+      {"a box under another changes colour",
+       [](Scene& s) {
+         s.push(box(20, 20, 60, 60, grey(0.4f)));
+         s.push(box(50, 50, 60, 60, grey(0.9f)));
+       },
+       [](Scene& s) {
+         s.push(box(20, 20, 60, 60, Hsla{0.6f, 0.5f, 0.5f, 1}));
+         s.push(box(50, 50, 60, 60, grey(0.9f)));
+       },
+       9 * 32 * 32},
+      {"a fade around a box",
+       [](Scene& s) {
+         s.push(draw::PushOpacity{1});
+         s.push(box(200, 120, 50, 50, grey(0.7f)));
+         s.push(draw::PopOpacity{});
+       },
+       [](Scene& s) {
+         s.push(draw::PushOpacity{0.4f});
+         s.push(box(200, 120, 50, 50, grey(0.7f)));
+         s.push(draw::PopOpacity{});
+       },
+       9 * 32 * 32},
+      {"a line is drawn", nothing,
+       [](Scene& s) {
+         Path path;
+         path.move_to({10, 190}).line_to({300, 180});
+         s.push(draw::PathLine{path, PathStroke{2, {4, 3}}, grey(0.9f)});
+       },
+       20 * 32 * 32},
+      {"a box appears", nothing, [](Scene& s) { s.push(box(250, 10, 30, 30, grey(0.6f))); }, 4 * 32 * 32},
+  };
+  for (float scale : {1.f, 2.f})
+    for (const auto& c : cases) {
+      const Scene before = scene_of(c.before), after = scene_of(c.after);
+      QRegion changed;
+      const QImage got = painted_over(before, after, scale, &changed);
+      const QImage want = platform::render_scene(after, kSize, scale, Qt::black);
+      EXPECT_FALSE(changed.isEmpty()) << c.name;
+      EXPECT_LE(area_of(changed), c.most_area) << c.name;
+      EXPECT_EQ(got, want) << c.name << " at scale " << scale;
+    }
+}
+
+TEST(Damage, WhatCannotBeSeenOrDidNotChangeIsNotPainted) {
+  auto clipped = [](float x) {
+    return scene_of([x](Scene& s) {
+      s.push(draw::PushClip{{{0, 0}, {100, 100}}, {}});
+      s.push(box(x, 20, 40, 40, grey(0.8f)));
+      s.push(draw::PopClip{});
+      s.push(box(x, 150, 10, 10, grey(0.5f)));
+    });
+  };
+  // The clipped box moves only where the clip hides it; the free one stays.
+  auto a = clipped(150), b = clipped(150);
+  EXPECT_TRUE(platform::changed_tiles(platform::hash_scene_tiles(a, kSize), platform::hash_scene_tiles(b, kSize)).isEmpty());
+  auto hidden = scene_of([](Scene& s) {
+    s.push(draw::PushClip{{{0, 0}, {100, 100}}, {}});
+    s.push(box(200, 20, 40, 40, grey(0.8f)));
+    s.push(draw::PopClip{});
+    s.push(box(150, 150, 10, 10, grey(0.5f)));
+  });
+  EXPECT_TRUE(platform::changed_tiles(platform::hash_scene_tiles(a, kSize), platform::hash_scene_tiles(hidden, kSize)).isEmpty())
+      << "a box moving outside its clip shows nothing new";
+  // Another window size: all of it.
+  const auto other = platform::hash_scene_tiles(a, {330, 200});
+  EXPECT_EQ(platform::changed_tiles(platform::hash_scene_tiles(a, kSize), other).boundingRect(), QRect(0, 0, 330, 200));
+}
+
+}  // namespace
