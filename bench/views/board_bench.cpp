@@ -124,9 +124,7 @@ struct Bench {
     shown = std::move(now);
     if (changed.isEmpty()) return 0;
     QPainter p(&image);
-    p.setClipRegion(changed);
-    for (const QRect& r : changed) p.fillRect(r, Qt::black);
-    ui::platform::paint_scene(p, window->window().scene(), 1.0f, &changed);
+    ui::platform::paint_scene_region(p, window->window().scene(), 1.0f, changed, {1600, 900});
     double area = 0;
     for (const QRect& r : changed) area += static_cast<double>(r.width()) * r.height();
     return area / (1600.0 * 900.0);

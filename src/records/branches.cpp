@@ -23,7 +23,7 @@ std::optional<std::string> local_branch_mark(const BranchListing& listing, const
   std::string_view folder = *branch.checked_out_at;
   while (folder.ends_with('/')) folder.remove_suffix(1);
   if (const auto slash = folder.rfind('/'); slash != std::string_view::npos) folder.remove_prefix(slash + 1);
-  return std::string(folder);
+  return "open in " + std::string(folder);
 }
 
 std::optional<std::string> remote_branch_mark(const BranchListing& listing, std::string_view branch,

@@ -38,8 +38,8 @@ struct BranchListing {
   bool operator==(const BranchListing&) const = default;
 };
 
-// The mark of a local branch checked out somewhere: the last name of its folder (a trailing "/"
-// ignored), or "current" for the listing's current branch when `mark_current`.
+// The mark of a local branch checked out somewhere: "open in " and the last name of its folder
+// (a trailing "/" ignored), or "current" for the listing's current branch when `mark_current`.
 // Nothing for a branch that is not checked out.
 std::optional<std::string> local_branch_mark(const BranchListing& listing, const LocalBranch& branch,
                                              bool mark_current);

@@ -179,12 +179,12 @@ TEST(Branches, MarksAndBaseOffers) {
                         {{"main", "/work/repo", "origin/main"}, {"feat", "/work/app/", std::nullopt},
                          {"loose", std::nullopt, std::nullopt}},
                         {{"origin", std::nullopt, {"main", "loose", "x"}}, {"up", "dev", {}}}};
-  EXPECT_EQ(local_branch_mark(listing, listing.local[1], false), "app");
+  EXPECT_EQ(local_branch_mark(listing, listing.local[1], false), "open in app");
   EXPECT_EQ(local_branch_mark(listing, listing.local[0], true), "current");
-  EXPECT_EQ(local_branch_mark(listing, listing.local[0], false), "repo");
+  EXPECT_EQ(local_branch_mark(listing, listing.local[0], false), "open in repo");
   EXPECT_EQ(local_branch_mark(listing, listing.local[2], false), std::nullopt);
   EXPECT_EQ(remote_branch_mark(listing, "loose", false), "has a local branch");
-  EXPECT_EQ(remote_branch_mark(listing, "main", false), "repo");
+  EXPECT_EQ(remote_branch_mark(listing, "main", false), "open in repo");
   EXPECT_EQ(remote_branch_mark(listing, "x", false), std::nullopt);
 
   EXPECT_EQ(branch_base_offers(listing, std::string("up")),

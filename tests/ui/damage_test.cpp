@@ -41,9 +41,7 @@ QImage painted_over(const Scene& before, const Scene& after, float scale, QRegio
   *changed = platform::changed_tiles(platform::hash_scene_tiles(before, kSize), platform::hash_scene_tiles(after, kSize));
   if (changed->isEmpty()) return image;
   QPainter p(&image);
-  p.setClipRegion(*changed);
-  for (const QRect& r : *changed) p.fillRect(r, Qt::black);
-  platform::paint_scene(p, after, scale, changed);
+  platform::paint_scene_region(p, after, scale, *changed, kSize);
   return image;
 }
 
@@ -93,6 +91,33 @@ TEST(Damage, PaintingTheChangedSquaresGivesTheWholeFrame) {
        },
        20 * 32 * 32},
       {"a box appears", nothing, [](Scene& s) { s.push(box(250, 10, 30, 30, grey(0.6f))); }, 4 * 32 * 32},
+      // A rounded box across a square's edge keeps its antialiased edge when only the square
+      // beside the change is painted again.
+      {"a letter becomes an icon on a rounded badge",
+       [](Scene& s) {
+         s.push(box(56.62f, 20, 16, 16, Hsla{0.6f, 0.8f, 0.55f, 1}, 4));
+         s.push(box(62, 24, 4, 8, grey(1)));
+       },
+       [](Scene& s) {
+         s.push(box(56.62f, 20, 16, 16, Hsla{0.6f, 0.8f, 0.55f, 1}, 4));
+         Path path;
+         path.move_to({59.03f, 22.4f}).line_to({70.2f, 28}).line_to({59.03f, 33.6f}).close();
+         s.push(draw::PathFill{path, grey(1)});
+       },
+       4 * 32 * 32},
+      // A blurred shadow drawn from half a pixel keeps its place when a square it reaches into
+      // is painted again.
+      {"a box appears over a shadow's edge",
+       [](Scene& s) {
+         s.push(draw::Shadow{{{10.5f, 10.5f}, {100, 60}}, Corners<float>::all(8), BoxShadow{{0, 2}, 8, 0, Hsla{0, 0, 0, 0.4f}}});
+         s.push(box(10.5f, 10.5f, 100, 60, grey(0.9f), 8));
+       },
+       [](Scene& s) {
+         s.push(draw::Shadow{{{10.5f, 10.5f}, {100, 60}}, Corners<float>::all(8), BoxShadow{{0, 2}, 8, 0, Hsla{0, 0, 0, 0.4f}}});
+         s.push(box(10.5f, 10.5f, 100, 60, grey(0.9f), 8));
+         s.push(box(100, 40, 10, 10, grey(0.3f)));
+       },
+       4 * 32 * 32},
   };
   for (float scale : {1.f, 2.f})
     for (const auto& c : cases) {

@@ -870,6 +870,27 @@ QRegion changed_tiles(const SceneTiles& before, const SceneTiles& after) {
   return region;
 }
 
+void paint_scene_region(QPainter& p, const Scene& scene, float scale, const QRegion& region, Size viewport) {
+  if (region.isEmpty()) return;
+  // Kept between paints: only the region's pixels are cleared and painted each time.
+  thread_local QImage scratch;
+  const QSize device(static_cast<int>(std::ceil(viewport.width * scale)), static_cast<int>(std::ceil(viewport.height * scale)));
+  if (device.isEmpty()) return;
+  if (scratch.size() != device || scratch.devicePixelRatio() != scale) {
+    scratch = QImage(device, QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(scale);
+  }
+  {
+    QPainter ip(&scratch);
+    for (const QRect& r : region) ip.fillRect(r, Qt::black);
+    paint_scene(ip, scene, scale, &region);
+  }
+  p.save();
+  p.setClipRegion(region, Qt::IntersectClip);
+  p.drawImage(QPointF(0, 0), scratch);
+  p.restore();
+}
+
 QImage render_scene(const Scene& scene, Size size, float scale, QColor clear) {
   const int w = std::max(1, static_cast<int>(std::lround(size.width * scale)));
   const int h = std::max(1, static_cast<int>(std::lround(size.height * scale)));

@@ -5,6 +5,7 @@
 #include <QtGui/QRegion>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ui/scene.hpp"
@@ -50,6 +51,12 @@ SceneTiles hash_scene_tiles(const Scene& scene, Size viewport, float tile = 32);
 // The tiles where two frames differ, in logical px: the whole viewport of `after` when the two
 // were not taken over the same grid.
 QRegion changed_tiles(const SceneTiles& before, const SceneTiles& after);
+
+// Paints the display list inside `region` (logical px) of a `viewport` alone, pixel for pixel as
+// painting all of it would: the ops that reach into the region are painted, in place, into an
+// image the size of the viewport (a clip, or painting them moved, changes how some antialiased
+// edges and half-pixel images come out), and the region is copied from it.
+void paint_scene_region(QPainter& painter, const Scene& scene, float scale, const QRegion& region, Size viewport);
 
 // Paints a display list into a new image of `size` logical px at `scale`.
 QImage render_scene(const Scene& scene, Size size, float scale, QColor clear = Qt::transparent);

@@ -65,10 +65,13 @@ class QtRasterWindow final : public QRasterWindow {
     // it, clipped to it.
     const bool whole = QRegion(0, 0, width(), height()).subtracted(region).isEmpty();
     QPainter p(this);
-    if (!whole) p.setClipRegion(region);
-    for (const QRect& r : region) p.fillRect(r, Qt::black);
-    platform::paint_scene(p, owner_->scene(), static_cast<float>(devicePixelRatio()),
-                          whole ? nullptr : &region);
+    const float scale = static_cast<float>(devicePixelRatio());
+    if (whole) {
+      p.fillRect(QRect(0, 0, width(), height()), Qt::black);
+      platform::paint_scene(p, owner_->scene(), scale);
+    } else {
+      platform::paint_scene_region(p, owner_->scene(), scale, region, size);
+    }
     p.end();
     if (!whole) remember_partial_paint(region, now);
     shown_ = std::move(now);
