@@ -6,6 +6,7 @@
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "core/fs.hpp"
 #include "state/page_prefs.hpp"
+#include "views/menu/page_link.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/graph/graph_layout.hpp"
 #include "views/pages/graph/graph_page.hpp"
@@ -242,6 +243,17 @@ TEST_F(GraphPageTest, DrawsTheGraphFiltersKindsAndOpensNodes) {
   EXPECT_TRUE(window->find("legend-Folders")) << "a hidden kind keeps its chip";
   EXPECT_TRUE(window->find_text("2 documents \u00b7 4 links")) << "the counts are of the whole graph";
   save("filtered");
+
+  // The title stands for the page: a middle click on it opens the graph in a new tab.
+  std::vector<records::SavedPage> tabs;
+  views::page_link::register_app(window->window(), [&](records::SavedPage p, ui::Window&, ui::App&) { tabs.push_back(std::move(p)); });
+  const auto title = window->bounds("crumb-0-Graph");
+  ASSERT_TRUE(title);
+  window->mouse_move(title->center());
+  window->mouse_down(title->center(), ui::MouseButton::Middle);
+  window->mouse_up(title->center(), ui::MouseButton::Middle);
+  ASSERT_TRUE(settle([&] { return !tabs.empty(); }));
+  EXPECT_TRUE(std::holds_alternative<records::saved_page::Graph>(tabs.back()));
 }
 
 // While a pan or a wheel zoom lasts the graph is one picture that moves with the camera, and what

@@ -84,6 +84,7 @@ ui::Div render_crumb(ui::App& app, Crumb crumb, std::size_t index, std::size_t l
     label = std::move(label).cursor_pointer().on_click(
         [action = std::move(crumb.action)](const ui::ClickEvent&, ui::Window& w, ui::App& a) { action(w, a); });
   }
+  if (crumb.link) return std::move(row).child(crumb.link(ui::AnyElement(std::move(label))));
   return std::move(row).child(std::move(label));
 }
 

@@ -41,8 +41,13 @@ ui::Div render_card(ui::App& app, std::vector<ui::AnyElement> children);
 
 // One breadcrumb of a page header: a label and what a click on it does (none: not clickable).
 struct Crumb {
+  Crumb(std::string label, std::function<void(ui::Window&, ui::App&)> action = {},
+        std::function<ui::AnyElement(ui::AnyElement)> link = {})
+      : label(std::move(label)), action(std::move(action)), link(std::move(link)) {}
   std::string label;
   std::function<void(ui::Window&, ui::App&)> action;
+  // Wraps the drawn label, as a page link of the page the crumb names, so it drags as that page.
+  std::function<ui::AnyElement(ui::AnyElement)> link;
 };
 
 // Whether the window's layout leaves room at the right of page headers for its own controls:

@@ -17,6 +17,7 @@
 #include "views/change_counters.hpp"
 #include "views/codebase_graph/graph_paint.hpp"
 #include "views/host_session.hpp"
+#include "views/menu/page_link.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/graph/node_color.hpp"
 #include "views/task_frame.hpp"
@@ -575,8 +576,14 @@ ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
   const blocks::Look look(app);
   const auto& c = look.c();
   auto weak = cx.weak_view();
-  blocks::Crumb title{"Graph", [weak](ui::Window&, ui::App& a) {
+  blocks::Crumb title{"Graph",
+                      [weak](ui::Window&, ui::App& a) {
                         (void)weak.update(a, [](GraphPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{page_location::Graph{}}}); });
+                      },
+                      // It stands for the page: it drags as it, and a middle click opens it in a new tab.
+                      [](ui::AnyElement label) {
+                        return page_link::make_page_link("graph-title-link", std::move(label), records::SavedPage::Graph{},
+                                                         "Graph");
                       }};
   ui::AnyElement subtitle = ui::div();
   if (graph_) {
