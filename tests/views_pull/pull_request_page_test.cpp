@@ -243,6 +243,29 @@ TEST(PullRequestPage, CommitsAndConversation) {
   h.save_both_themes(o.window, build_png("conversation"));
 }
 
+// A description that holds only white space, of any script, is no description.
+TEST(PullRequestPage, ADescriptionOfOnlyWhiteSpaceSaysThereIsNone) {
+  struct Case {
+    const char* body;  // as JSON text
+    bool none;
+  };
+  for (const auto& c : {Case{R"( \n\t )", true}, Case{R"(\u00a0\u2003\u3000)", true}, Case{R"(\u00a0ok)", false}}) {
+    TempAppData data("pr-page-blank");
+    views_test::ViewHarness h;
+    std::string seed = seed_text();
+    const std::string body = R"("body": "Moves the fixed timeout into the config.")";
+    ASSERT_NE(seed.find(body), std::string::npos);
+    seed.replace(seed.find(body), body.size(), std::string(R"("body": ")") + c.body + "\"");
+    ASSERT_TRUE(h.host.seed(seed));
+    views::app::bind_app_keys(h.app());
+    auto [window, view] = h.open<Page>([&](auto& cx) { return Page(views::host_api(h.app()), "s1", 42, cx); }, {900, 700});
+    ASSERT_TRUE(h.run_until([&] { return window.find("pr-tab-conversation").has_value(); }));
+    ASSERT_TRUE(window.click("pr-tab-conversation"));
+    ASSERT_TRUE(h.run_until([&] { return window.find_text("Threads not on the current diff").has_value(); })) << c.body;
+    EXPECT_EQ(window.find_text("No description.").has_value(), c.none) << c.body;
+  }
+}
+
 // Whatever element a test draws from the page, in a window of its own.
 struct Stage {
   static constexpr std::string_view kTypeName = "Stage";

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "core/clock.hpp"
+#include "core/unicode_case.hpp"
 #include "state/page_prefs.hpp"
 #include "ui/kit/controls.hpp"
 #include "ui/kit/markdown.hpp"
@@ -496,7 +497,8 @@ ui::AnyElement PullRequestPage::render_conversation(const records::PullRequestVi
   const auto& c = look.c();
   const auto now = now_ms();
   auto column = ui::div().w_full().max_w(look.px(760)).mx_auto().flex_col().p(ui::rems(2)).gap(ui::rems(1.5f));
-  const bool blank = request.body.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
+  // Blank is blank in any script: a body of no-break or ideographic spaces says nothing either.
+  const bool blank = core::trim_unicode(request.body).empty();
   if (!blank)
     column = std::move(column).child(forge_text::render_forge_text(
         app, "pr-body-" + std::to_string(request.number) + "-" + std::to_string(request.updated_at), request.body));
