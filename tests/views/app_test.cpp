@@ -994,6 +994,33 @@ TEST_F(RootView, ASidebarChangeDrawsTheRootAgainOnlyWithTwoOrMoreAppTabs) {
   EXPECT_EQ(sidebar_changes(), 3u) << "two app tabs: the strip follows every change";
 }
 
+// The sidebar's folds are kept under the workspace it shows, or under "general" while it shows all
+// of them, and the session is written only when they changed.
+TEST_F(RootView, FoldsAreKeptUnderTheWorkspaceTheSidebarShows) {
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  const auto folds_changed = [&](const std::vector<std::string>& collapsed) {
+    root(o).sidebar().update(h.app(), [&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) {
+      auto folds = s.folds();
+      folds.collapsed = collapsed;
+      s.apply_folds(folds, cx);
+      cx.emit(views::SidebarEvent{views::sidebar_event::FoldsChanged{}});
+    });
+    settle();
+  };
+  root(o).sidebar().update(h.app(), [](views::Sidebar& s, ui::Context<views::Sidebar>& cx) { s.switch_workspace("w2", cx); });
+  settle();
+  folds_changed({"group.g1"});
+  ASSERT_TRUE(root(o).session().folds.contains("w2"));
+  EXPECT_EQ(root(o).session().folds.at("w2").collapsed, (std::vector<std::string>{"group.g1"}));
+  root(o).sidebar().update(h.app(), [](views::Sidebar& s, ui::Context<views::Sidebar>& cx) { s.show_all_workspaces(cx); });
+  settle();
+  folds_changed({"group.g2"});
+  ASSERT_TRUE(root(o).session().folds.contains("general"));
+  EXPECT_EQ(root(o).session().folds.at("general").collapsed, (std::vector<std::string>{"group.g2"}));
+  EXPECT_EQ(root(o).session().folds.at("w2").collapsed, (std::vector<std::string>{"group.g1"}));
+}
+
 // In the studio a space request opens the studio's conversation page: the conversation asked for,
 // else the one on the tab asked for, else none.
 TEST_F(RootView, InTheStudioASpaceRequestOpensItsConversation) {

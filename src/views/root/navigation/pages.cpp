@@ -536,8 +536,14 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                  // Each workspace keeps its own folds ("general" for all of them); unchanged ones
                  // are not written again.
                  [&](const sidebar_event::FoldsChanged&) {
-                   auto folds = sidebar_.read(cx.app()).folds();
-                   auto& kept = session_.folds[session_.workspace.value_or("general")];
+                   // Kept per workspace shown, or under "general" for all of them; with neither,
+                   // they belong to nothing.
+                   const Sidebar& s = sidebar_.read(cx.app());
+                   const std::optional<std::string> key =
+                       s.all_workspaces() ? std::optional<std::string>("general") : s.current_workspace();
+                   if (!key) return;
+                   auto folds = s.folds();
+                   auto& kept = session_.folds[*key];
                    if (kept == folds) return;
                    kept = std::move(folds);
                    save_session();
