@@ -333,6 +333,22 @@ TEST(FilterChoices, LabelOrderIgnoringCaseAndTheNotesSpaceLabel) {
   EXPECT_EQ(listing::space_choice_label(notes), "brain");
 }
 
+// The processes menu offers each space once, in the order its rows first come, named as they
+// name it.
+TEST(FilterChoices, TheProcessSpacesFollowTheRows) {
+  const auto row = [](std::string space, std::string name) {
+    auto r = process_row({}, std::nullopt, true);
+    r.space_id = std::move(space);
+    r.space_name = std::move(name);
+    return r;
+  };
+  const std::vector<listing::ProcessRow> rows = {row("web", "web"), row("api", "api"), row("web", "web"),
+                                                 row("brain", "Notes"), row("api", "api")};
+  EXPECT_EQ(listing::process_space_choices(rows),
+            (std::vector<listing::Choice>{{"web", "web"}, {"api", "api"}, {"brain", "Notes"}}));
+  EXPECT_TRUE(listing::process_space_choices({}).empty());
+}
+
 TEST(ProcessRows, CarryTheBranchOfTheSpaceTheyRunIn) {
   const auto space = [](std::string id, std::optional<std::string> branch) {
     records::SpaceSummary s;

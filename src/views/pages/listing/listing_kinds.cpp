@@ -832,15 +832,11 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
         setter([](state::ListingFilters& fl, std::optional<std::string> v) {
           fl.processes.kind = state::listing::process_kind_from_word(v) ? v : std::nullopt;
         })));
-    std::vector<Choice> space_choices;
-    std::unordered_set<std::string> seen;
-    for (const auto& r : process_rows_)
-      if (seen.insert(r.space_id).second) {
-        const auto* sp = find_space_in(host_.spaces, r.space_id);
-        space_choices.push_back({r.space_id, sp ? space_choice_label(*sp) : r.space_name});
-      }
-    const auto spaces = to_filter_choices(sorted_choices(std::move(space_choices)));
-    const std::optional<std::string> top = f.top_id && seen.contains(*f.top_id) ? f.top_id : std::nullopt;
+    const auto space_choices = process_space_choices(process_rows_);
+    const auto spaces = to_filter_choices(space_choices);
+    const std::optional<std::string> top =
+        f.top_id && std::ranges::any_of(space_choices, [&](const Choice& ch) { return ch.key == *f.top_id; }) ? f.top_id
+                                                                                                               : std::nullopt;
     controls.push_back(common::render_filter_select(
         cx.app(), {"processes-space", "space", {}, "All spaces", top, spaces}, filter_menu_, changed,
         setter([](state::ListingFilters& fl, std::optional<std::string> v) { fl.processes.top_id = std::move(v); })));

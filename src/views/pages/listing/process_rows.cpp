@@ -1,5 +1,6 @@
 #include "views/pages/listing/process_rows.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -242,6 +243,13 @@ CellValue process_sort_value(const ProcessRow& row, std::size_t column, const st
   r.memory = row.memory;
   r.started_at = row.since;
   return process_cell_value(r, column, agent_label, now_ms);
+}
+
+std::vector<Choice> process_space_choices(const std::vector<ProcessRow>& rows) {
+  std::vector<Choice> out;
+  for (const auto& r : rows)
+    if (std::ranges::none_of(out, [&](const Choice& c) { return c.key == r.space_id; })) out.push_back({r.space_id, r.space_name});
+  return out;
 }
 
 }  // namespace views::pages::listing

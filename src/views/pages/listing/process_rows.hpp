@@ -12,6 +12,7 @@
 #include "records/workspaces.hpp"
 #include "views/model/lists/listing_cells.hpp"
 #include "views/model/running/running_rows.hpp"
+#include "views/pages/listing/pull_rows.hpp"
 
 // The processes listing's rows: what runs in the listed spaces (processes, containers, builds) as
 // one row each, the texts of their cells, their right-click menu and details, and the stop,
@@ -78,5 +79,9 @@ using state::running_rows::process_stop_confirmation;
 // What a processes table column sorts by, for one row.
 CellValue process_sort_value(const ProcessRow& row, std::size_t column, const std::optional<std::string>& agent_label,
                              std::int64_t now_ms);
+
+// The spaces the processes menu offers: each space that has a row, once, in the order the rows
+// first name it, labelled as its rows name it.
+std::vector<Choice> process_space_choices(const std::vector<ProcessRow>& rows);
 
 }  // namespace views::pages::listing
