@@ -242,4 +242,17 @@ TEST(AppTabStrip, ChipsSwitchCloseAndDragIntoPlace) {
   (void)w.save_png(std::string(VASDEL_BINARY_DIR) + "/views-chat-app-tabs-light.png");
 }
 
+// The chip that follows a dragged tab: a 28 px pill raised by the two large shadows, as high with
+// an empty title as with a long one.
+TEST(AppTabStrip, TheDragGhostIsARaisedPillOfOneHeight) {
+  for (const std::string title : {"Fix the login timeout on slow networks", ""}) {
+    ui::harness::TestApp t;
+    auto [w, view] = t.open<TabGhost>({400, 80}, [&](ui::Context<TabGhost>&) { return TabGhost{title}; });
+    const auto ghost = w.find("tab-ghost");
+    ASSERT_TRUE(ghost && ghost->style) << title;
+    EXPECT_EQ(ghost->style->box_shadows.size(), 2u) << title;
+    EXPECT_FLOAT_EQ(ghost->bounds.size.height, 28.0f) << title;
+  }
+}
+
 }  // namespace

@@ -233,7 +233,8 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
 }
 
 ui::AnyElement TabGhost::render(ui::Window&, ui::Context<TabGhost>& cx) {
-  return blocks::render_drag_chip(cx.app(), title, {blocks::DragChipKind::Menu, "", false});
+  // Raised as the hover cards are: it floats over the strip and the page while it follows the pointer.
+  return blocks::render_drag_chip(cx.app(), title, {blocks::DragChipKind::Menu, "tab-ghost", false}).shadow_lg();
 }
 
 }  // namespace views::app_tabs
