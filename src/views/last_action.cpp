@@ -297,9 +297,14 @@ std::optional<ui::AnyElement> render_view_more(const std::string& last_action, c
                             .text_color(blocks::hsla(c.fg_faint()))
                             .hover(ui::HoverStyle().text_color(blocks::hsla(c.fg())))
                             .child(ui::text("View more"))
-                            .on_click([last_action, command](const ui::ClickEvent&, ui::Window& w, ui::App&) {
-                              dialogs::open_last_action_dialog(w, last_action, command);
+                            .on_click([last_action, command](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                              show_full_last_action(last_action, command, w, a);
                             }));
+}
+
+void show_full_last_action(const std::string& last_action, const std::optional<std::string>& command,
+                           ui::Window& window, ui::App&) {
+  dialogs::open_last_action_dialog(window, last_action, command);
 }
 
 namespace {

@@ -95,6 +95,10 @@ std::string block_key(std::string_view last_action, const std::optional<std::str
 // is tall.
 ui::AnyElement render_last_action_block(const std::string& last_action, const std::optional<std::string>& command,
                                         ui::Window& window, ui::App& app);
+// The click of a "View more" (or "Show command") control: the full last-action dialog with its own
+// copies of the texts, so the same control can open it again.
+void show_full_last_action(const std::string& last_action, const std::optional<std::string>& command,
+                           ui::Window& window, ui::App& app);
 // "View more" ("last-action-more"), opening the last-action dialog; none unless the block of this
 // last action was last painted tall.
 std::optional<ui::AnyElement> render_view_more(const std::string& last_action, const std::optional<std::string>& command,

@@ -232,12 +232,15 @@ TEST_F(Block, ALongCommandIsCutToTwoLinesWithViewMore) {
     window->draw();
   }
   EXPECT_EQ(h.requests_to("POST /api/highlight"), 1u);
-  // "View more" shows the whole of it.
-  ASSERT_TRUE(window->click("last-action-more"));
-  window->draw();
-  EXPECT_TRUE(window->find("last-action-full"));
-  ASSERT_TRUE(window->click("last-action-close"));
-  window->draw();
+  // "View more" shows the whole of it, as often as it is clicked.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(window->click("last-action-more")) << i;
+    window->draw();
+    EXPECT_TRUE(window->find("last-action-full")) << i;
+    ASSERT_TRUE(window->click("last-action-close")) << i;
+    window->draw();
+    EXPECT_FALSE(window->find("last-action-full")) << i;
+  }
   save("last-action-tall");
 }
 

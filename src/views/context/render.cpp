@@ -706,8 +706,8 @@ struct PanelRender {
               .text_color(hsla(c().fg_faint()))
               .hover(ui::HoverStyle().text_color(hsla(c().fg())))
               .child(ui::text("Show command"))
-              .on_click([text = *s.last_action, command = s.command](const ui::ClickEvent&, ui::Window& w, ui::App&) {
-                dialogs::open_last_action_dialog(w, text, command);
+              .on_click([text = *s.last_action, command = s.command](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                last_action::show_full_last_action(text, command, w, a);
               }));
     } else {
       // A command block cut to two lines; "View more" once it was painted taller.
