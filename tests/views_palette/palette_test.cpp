@@ -267,6 +267,31 @@ TEST(Palette, PointerSelectsAndClicksChoose) {
   EXPECT_EQ(f.events()[1].kind, PaletteEvent::Kind::Dismiss);
 }
 
+// A conversation's icon tells, on hover, which agent it is; its last action reads as the activity
+// line does elsewhere, the tool as a chip apart from what it did. Other rows carry no such glyph.
+TEST(Palette, ConversationRowsNameTheirAgentAndShowTheirActivityLine) {
+  auto inputs = sample_inputs();
+  inputs.conversations[0].seat = "claude:work";
+  inputs.conversations[0].last_action = "Bash: npm test";
+  Fixture f;
+  f.open(false, inputs);
+  EXPECT_TRUE(f.window.find_text("npm test"));
+  EXPECT_FALSE(f.window.find_text("Bash: npm test"));
+  EXPECT_FALSE(f.window.find("palette-glyph-c2")) << "the stopped one is not listed";
+  const auto glyph = f.window.bounds("palette-glyph-c1");
+  ASSERT_TRUE(glyph);
+  EXPECT_NEAR(glyph->center().y, f.window.bounds("command-0")->center().y, 1.0f);
+  f.window.mouse_move(glyph->center());
+  ASSERT_TRUE(f.h.run_until([&] {
+    f.window.draw();
+    return f.window.find_text("Claude Code \u00b7 claude:work").has_value();
+  }));
+  EXPECT_GT(f.window.find_text("Claude Code \u00b7 claude:work")->bounds.top(), glyph->bottom());
+  f.type(">settings");
+  ASSERT_FALSE(f.palette().rows().empty());
+  EXPECT_FALSE(f.window.find("palette-glyph-c1")) << "an action row has no agent to describe";
+}
+
 // Commands that share a registry icon still look apart, and every glyph a command names exists.
 TEST(Palette, CommandIconsTellSettingsAndTheZoomStepsApart) {
   Fixture f;

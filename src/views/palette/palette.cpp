@@ -11,6 +11,12 @@
 #include "views/blocks/request_mark.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/status.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/blocks/tooltips.hpp"
+#include "core/clock.hpp"
+#include "views/last_action.hpp"
+#include "views/model/agents/agent_status.hpp"
+#include "ui/kit/controls.hpp"
 
 namespace views::palette {
 
@@ -306,8 +312,19 @@ ui::AnyElement Palette::render(ui::Window& window, ui::Context<Palette>& cx) {
                    p.choose(i, pcx);
                  }));
     if (selected) r = std::move(r).bg(hsla(c.hover()));
-    r = std::move(r).child(ui::div().flex_none().size(look.px(14)).flex_row().items_center().child(
-        render_icon(app, entry.icon, look.zoomed(14))));
+    ui::AnyElement icon = ui::div().flex_none().size(look.px(14)).flex_row().items_center().child(
+        render_icon(app, entry.icon, look.zoomed(14)));
+    if (entry.command.kind == AppCommand::Kind::OpenConversation && entry.command.conversation) {
+      // Worded when the hover opens, so that a wait's elapsed time is current.
+      const std::string glyph_id = "palette-glyph-" + entry.command.conversation->id;
+      ui::kit::TooltipBuilder describe = [conversation = entry.command.conversation](ui::Window& w, ui::App& a) {
+        auto d = state::agent_status::describe_status(*conversation, core::unix_millis(core::wall_now()));
+        return common::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, a);
+      };
+      icon = blocks::attach_element_tooltip(ui::AnyElement(ui::div().id(glyph_id).flex_none().child(std::move(icon))),
+                                            glyph_id, std::move(describe));
+    }
+    r = std::move(r).child(std::move(icon));
     r = std::move(r).child(ui::div().min_w(ui::px(0)).flex_shrink().font_weight(500).child(ui::text(blocks::shown_name(entry.key.title)).truncate()));
     if (entry.key.state == ConversationState::Stopped)
       r = std::move(r).child(ui::div()
@@ -321,7 +338,7 @@ ui::AnyElement Palette::render(ui::Window& window, ui::Context<Palette>& cx) {
                                  .child(ui::text("Stopped")));
     if (entry.detail)
       r = std::move(r).child(ui::div().min_w(ui::px(0)).flex_shrink().text_size(look.px(12)).text_color(faint).child(
-          ui::text(blocks::shown_name(*entry.detail)).truncate()));
+          last_action::render_last_action_line(app, blocks::shown_name(*entry.detail), look.zoomed(12), faint)));
     if (entry.meta)
       r = std::move(r).child(ui::div()
                                  .flex_none()
@@ -356,7 +373,8 @@ ui::AnyElement Palette::render(ui::Window& window, ui::Context<Palette>& cx) {
                  .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
                  .child(std::move(input_row))
                  .child(std::move(prefixes))
-                 .child(ui::div().flex_col().flex_1().min_h(ui::px(0)).child(std::move(results)));
+                 .child(ui::div().flex_row().flex_1().min_h(ui::px(0)).child(std::move(results)).child(
+                     ui::kit::Scrollbar("palette-scrollbar", ui::kit::ScrollSource::vertical(scroll_))));
 
   return ui::div()
       .id("palette-backdrop")
