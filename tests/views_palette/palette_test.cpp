@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "state/page_prefs.hpp"
 #include "state/palette_ranking.hpp"
 #include "theme/kit.hpp"
 #include "ui/kit/keys.hpp"
@@ -377,6 +378,45 @@ TEST(Palette, ScopeKeysAndTheQueryComingBack) {
   views::palette::remember_query({"old", true, 0});
   f.open();
   EXPECT_EQ(f.palette().query(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The studio mode offers the chat side only: no spaces to start in, no terminal conversations,
+// issues under its own word for them, and the pages it has.
+TEST(Palette, StudioListsRequestsChatsAndItsOwnPages) {
+  struct StudioMode {
+    records::AppMode was = state::page_prefs::exchange_app_mode(records::AppMode::Studio);
+    ~StudioMode() { (void)state::page_prefs::exchange_app_mode(was); }
+  } studio;
+  auto inputs = sample_inputs();
+  inputs.conversations[1].mode = records::ConversationMode::Chat;
+  inputs.conversations[1].terminal_open = true;
+  inputs.conversations[1].activity = records::AgentActivity::Blocked;
+  Fixture f;
+  f.open(false, inputs);
+  EXPECT_TRUE(f.window.find("palette-section-Requests"));
+  EXPECT_FALSE(f.window.find("palette-section-Issues"));
+  EXPECT_EQ(f.row_title(0), "Bump dependencies");
+  EXPECT_FALSE(f.window.find_text("Fix the login redirect")) << "a terminal conversation";
+  EXPECT_TRUE(f.window.find_text("web \u00b7 3d")) << "no branch in a studio location";
+  std::set<std::string> ids;
+  for (const auto& e : f.palette().entries()) ids.insert(e.key.id);
+  for (const char* gone : {"space:web", "space.new", "terminal.new", "nav.graph", "group.new", "space.from-folder"})
+    EXPECT_FALSE(ids.contains(gone)) << gone;
+  EXPECT_TRUE(ids.contains("issue.new"));
+
+  f.close();
+  f.open(true, inputs);
+  std::map<std::string, std::string> pages;
+  for (const auto& e : f.palette().entries())
+    if (e.key.id.starts_with("page:")) pages[e.key.id] = e.key.title;
+  const std::map<std::string, std::string> expected = {{"page:home", "Home"},           {"page:issues", "Requests"},
+                                                       {"page:shipping", "Progress"},   {"page:documents", "Documents"},
+                                                       {"page:settings", "Settings"}};
+  EXPECT_EQ(pages, expected);
 }
 
 }  // namespace

@@ -35,6 +35,16 @@ MemoryCell& memory_cell() {
   return cell;
 }
 
+// The ranking labels its sections as the dev mode names them; studio calls issues requests.
+std::vector<PaletteRow> rank_rows(const std::vector<PaletteKey>& keys, std::string_view query, bool all_workspaces,
+                                  std::int64_t now, bool studio) {
+  auto rows = state::palette_ranking::rank(keys, query, all_workspaces, now);
+  if (studio)
+    for (auto& row : rows)
+      if (!row.label.empty()) row.label = state::palette_ranking::section_label(keys[row.index], true);
+  return rows;
+}
+
 std::int64_t monotonic_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(core::now().time_since_epoch()).count();
 }
@@ -131,11 +141,11 @@ Palette::Palette(PaletteInputs inputs, bool new_tab, ui::Window& window, ui::Con
         p.on_query_changed(ev.text, pcx);
       });
   app.update_in(input_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.focus(window, icx); });
-  rows_ = state::palette_ranking::rank(keys_, query_, all_workspaces_, now_);
+  rows_ = rank_rows(keys_, query_, all_workspaces_, now_, studio_);
 }
 
 void Palette::refresh_matches(ui::Context<Palette>& cx) {
-  rows_ = state::palette_ranking::rank(keys_, query_, all_workspaces_, now_);
+  rows_ = rank_rows(keys_, query_, all_workspaces_, now_, studio_);
   selected_ = 0;
   scroll_.set_offset({0, 0});
   cx.notify();
@@ -205,7 +215,7 @@ void Palette::add_entries(std::vector<PaletteEntry> more, ui::Context<Palette>& 
     keys_.push_back(e.key);
     entries_.push_back(std::move(e));
   }
-  rows_ = state::palette_ranking::rank(keys_, query_, all_workspaces_, now_);
+  rows_ = rank_rows(keys_, query_, all_workspaces_, now_, studio_);
   if (selected_ >= rows_.size()) selected_ = 0;
   cx.notify();
 }
