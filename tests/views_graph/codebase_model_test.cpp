@@ -204,6 +204,16 @@ TEST(CodebaseDependencies, ForceLayoutIsSeededAndLabelsFollowTheModules) {
   std::vector<std::string> labels = a.labels;
   std::ranges::sort(labels);
   EXPECT_EQ(labels, (std::vector<std::string>{"api", "src (files)", "ui"}));
+  // The root's own files alone in their module are named by it, with no "(files)".
+  {
+    auto with_root = model;
+    with_root.files.push_back({"README.md", 1, false, false});
+    with_root.root = cl::build_folder_tree(with_root.files);
+    with_root.file_types.push_back("icons/file-types/markdown.svg");
+    auto root_labels = cl::build_dependency_layout(with_root, "", {}).labels;
+    std::ranges::sort(root_labels);
+    EXPECT_EQ(root_labels, (std::vector<std::string>{"README.md", "api", "src (files)", "ui"}));
+  }
   ASSERT_EQ(a.clusters.size(), 1u);
   EXPECT_EQ(a.clusters[0].key, "web");
   EXPECT_EQ(a.edges.size(), 2u);

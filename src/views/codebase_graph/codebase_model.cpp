@@ -586,16 +586,19 @@ DependencyLayout build_dependency_layout(const CodebaseModel& model, std::string
     const std::string& k = keys[i];
     std::string label;
     if (key_count[k] == 1 && from_root) {
+      // A module alone in its key is named by it, whatever files it stands for.
       label = std::string(last_part(k));
-    } else if (folder_prefix(k, u.path)) {
-      std::string rest = u.path.substr(k.size() + 1);
-      if (starts_with(rest, "src/")) rest.erase(0, 4);
-      else if (rest == "src") rest.clear();
-      label = !rest.empty() ? rest : (u.loose ? "src" : u.label);
     } else {
-      label = u.label;
+      if (folder_prefix(k, u.path)) {
+        std::string rest = u.path.substr(k.size() + 1);
+        if (starts_with(rest, "src/")) rest.erase(0, 4);
+        else if (rest == "src") rest.clear();
+        label = !rest.empty() ? rest : (u.loose ? "src" : u.label);
+      } else {
+        label = u.label;
+      }
+      if (u.loose) label += " (files)";
     }
-    if (u.loose) label += " (files)";
     out.labels.push_back(std::move(label));
   }
   std::unordered_set<std::string_view> clustered;
