@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+
 #include <filesystem>
 #include <mutex>
 
@@ -51,18 +54,31 @@ constexpr const char* kSeed = R"({"tabs": {
    "account": {"email": "dev@acme.example"}, "model": {"name": "Opus 4"},
    "context": {"usedPercent": 81}, "limits": {"fiveHour": {"usedPercent": 20}}, "costUsd": 2.25}}}})";
 
-// The app's preference files in a folder of the test's own, for as long as it lives.
+// The app's preference files in a folder of the test's own, for as long as it lives; the folder
+// in use before comes back after it, so that nested ones (screen, then test) stay apart from the
+// user's own files and from tests running beside them.
 struct TempAppData {
   std::filesystem::path dir;
+  std::optional<std::string> was_data_home, was_app_id;
+  static std::optional<std::string> env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  }
+  static void restore(const char* name, const std::optional<std::string>& value) {
+    if (value) ::setenv(name, value->c_str(), 1);
+    else ::unsetenv(name);
+  }
   explicit TempAppData(const std::string& name)
-      : dir(std::filesystem::temp_directory_path() / fmt::format("vasdel-{}-{}", name, ::getpid())) {
+      : dir(std::filesystem::temp_directory_path() / fmt::format("vasdel-{}-{}", name, ::getpid())),
+        was_data_home(env("XDG_DATA_HOME")),
+        was_app_id(env("KT_APP_ID")) {
     std::filesystem::create_directories(dir);
     ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
     ::setenv("KT_APP_ID", name.c_str(), 1);
   }
   ~TempAppData() {
-    ::unsetenv("KT_APP_ID");
-    ::unsetenv("XDG_DATA_HOME");
+    restore("KT_APP_ID", was_app_id);
+    restore("XDG_DATA_HOME", was_data_home);
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
   }
@@ -134,6 +150,8 @@ class WorkbenchScreen : public ::testing::Test {
     window->draw();
   }
 
+  // A space kept on its canvas by another test must not open this screen's spaces on theirs.
+  const TempAppData screen_data_{"workbench-screen"};
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<Workbench>> view;
