@@ -118,7 +118,12 @@ TEST(FilePaneInWorkbench, ShowsThePathInTheSpaceTheWritingAgentAndKeepsThePrevie
   ASSERT_TRUE(w.click("file-view-options"));
   EXPECT_TRUE(drawn([&] { return w.find_text("Copy relative path").has_value(); }));
   EXPECT_FALSE(w.find_text("Outside the space").has_value());
-  ASSERT_TRUE(w.click("file-view-options"));
+  // A copy says so in place of its label, then the menu goes by itself.
+  ASSERT_TRUE(w.click("menu-row-Copy relative path"));
+  EXPECT_TRUE(drawn([&] { return w.find_text("Copied").has_value(); }));
+  EXPECT_EQ(h.app().clipboard().read_text(), "src/limits.rs");
+  EXPECT_TRUE(w.find_text("Copy path").has_value()) << "still open while it says so";
+  EXPECT_TRUE(drawn([&] { return !w.find_text("Copy path").has_value(); }));
 
   // An agent starts writing the file: the strip names it and the file is read again. The list
   // comes as the sidebar keeps it, every space's agents in it.

@@ -320,8 +320,10 @@ void FileView::toggle_view_options(ui::Window& window, Cx& cx) {
   entries.push_back(menu::MenuEntry::separator());
   const auto copy = [&](std::string label, std::optional<std::string> text) {
     auto e = menu::MenuEntry::item(std::move(label)).with_icon(menu::MenuIcon{menu::MenuIcon::Named{"copy"}});
+    // A copied path leaves nothing on screen to tell it worked: the row says so before the menu goes.
     if (text)
-      e.on_click = menu::make_action([text = *text](ui::Window&, ui::App& app) { app.clipboard().write_text(text); });
+      e = std::move(e).with_done_text("Copied").on_select(
+          [text = *text](ui::Window&, ui::App& app) { app.clipboard().write_text(text); });
     entries.push_back(std::move(e));
   };
   copy("Copy path", file_.path);
