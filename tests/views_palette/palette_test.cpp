@@ -2,6 +2,7 @@
 // quick reopen, and the root view opens it from its command and runs what it chose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -291,6 +292,35 @@ TEST(Palette, ConversationRowsNameTheirAgentAndShowTheirActivityLine) {
   f.type(">settings");
   ASSERT_FALSE(f.palette().rows().empty());
   EXPECT_FALSE(f.window.find("palette-glyph-c1")) << "an action row has no agent to describe";
+}
+
+// A conversation is found under the name its tab shows: the tab's own name, its number (and pane),
+// or the agent's title; without a tab, or with nothing to show, as the sidebar names it.
+TEST(Palette, ConversationsAreNamedAsTheirTabsNameThem) {
+  using records::LabelSource;
+  struct Case {
+    std::optional<LabelSource> source;  // none: no tab
+    std::uint32_t pane;
+    std::string title;
+    std::string expected;
+  } cases[] = {
+      {LabelSource::Name, 0, "Fix the login redirect", "login work"},
+      {LabelSource::Number, 0, "Fix the login redirect", "Tab 4"},
+      {LabelSource::Number, 1, "Fix the login redirect", "Tab 4 \u203a 2"},
+      {LabelSource::Agent, 0, "Fix the login redirect", "Fix the login redirect"},
+      {std::nullopt, 0, "Fix the login redirect", "Fix the login redirect"},
+      {LabelSource::Agent, 0, "", "New conversation"},
+  };
+  for (const auto& c : cases) {
+    auto inputs = sample_inputs();
+    inputs.conversations[0].title = c.title;
+    if (c.source) inputs.conversations[0].tab = records::ConversationTab{"t4", 4, "login work", *c.source, c.pane};
+    views::palette::EntryContext context;
+    const auto entries = views::palette::build_entries(inputs, context);
+    const auto it = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.key.id == "conversation:c1"; });
+    ASSERT_NE(it, entries.end());
+    EXPECT_EQ(it->key.title, c.expected) << c.expected;
+  }
 }
 
 // Commands that share a registry icon still look apart, and every glyph a command names exists.

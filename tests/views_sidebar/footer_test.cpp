@@ -95,7 +95,7 @@ records::HeavyCommand command(std::string id, std::string state, std::int64_t qu
 }
 
 TEST(HeavyCommandRows, WhoStartedItWhereAndWhatOpens) {
-  std::vector<records::ConversationSummary> conversations(2);
+  std::vector<records::ConversationSummary> conversations(3);
   conversations[0].id = "c-tab";
   conversations[0].seat = "codex:2";
   conversations[0].space_id = "s1";
@@ -103,6 +103,14 @@ TEST(HeavyCommandRows, WhoStartedItWhereAndWhatOpens) {
   conversations[0].tab = records::ConversationTab{};
   conversations[0].tab->id = "t1";
   conversations[0].tab->label = "login agent";
+  conversations[0].tab->label_source = records::LabelSource::Name;
+  // A tab named by its number is named so here too, whatever its label holds.
+  conversations[2] = conversations[0];
+  conversations[2].id = "c-numbered";
+  conversations[2].tab->id = "t3";
+  conversations[2].tab->number = 3;
+  conversations[2].tab->pane = 1;
+  conversations[2].tab->label_source = records::LabelSource::Number;
   conversations[1].id = "c-untabbed";
   conversations[1].seat = "claude";
   conversations[1].space_id = "s1";
@@ -131,6 +139,8 @@ TEST(HeavyCommandRows, WhoStartedItWhereAndWhatOpens) {
        "codex", "api", std::nullopt, "c-tab", "~/src/api"},
       {"in a subfolder, without a tab", command("h4", "queued", 1, "/home/ana/src/api/crates/db", "c-untabbed"),
        "Background review", true, "claude", "api", "crates/db", std::nullopt, "~/src/api/crates/db"},
+      {"in a numbered tab's second pane", command("h6", "running", 1, "/home/ana/src/api", "c-numbered"), "Tab 3 \u203a 2",
+       true, "codex", "api", std::nullopt, "c-numbered", "~/src/api"},
       {"backslashes", command("h5", "queued", 1, "C:\\work\\repo"), "Started by hand", false, {}, {}, "C:/work/repo", {},
        "C:/work/repo"},
   };

@@ -1,6 +1,7 @@
 #include <map>
 
 #include "views/model/agents/agent_status.hpp"
+#include "views/model/agents/labels.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "views/palette/palette.hpp"
 
@@ -231,7 +232,7 @@ std::vector<PaletteEntry> build_entries(const PaletteInputs& inputs, const Entry
     auto space = by_id.find(c.space_id);
     const std::string location = space_location(space == by_id.end() ? nullptr : space->second, studio);
     e.key.id = "conversation:" + c.id;
-    e.key.title = c.title.empty() ? "New conversation" : c.title;
+    e.key.title = state::labels::display_label(c);  // named as its tab names it, like the sidebar's row
     e.key.subtitle = location;
     e.key.time = c.last_activity_at;
     e.key.in_workspace = shown;

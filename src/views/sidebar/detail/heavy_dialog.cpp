@@ -83,7 +83,7 @@ HeavyCommandRow build_heavy_command_row_by_id(const records::HeavyCommand& comma
   } else if (!found) {
     row.label = "Unknown agent";
   } else {
-    row.label = found->tab ? found->tab->label : found->title;
+    row.label = state::labels::format_label(*found);
     row.label_from_conversation = true;
     row.tool = std::string(state::labels::take_seat_prefix(*found));
     if (found->tab) row.open_conversation = found->id;
