@@ -45,6 +45,7 @@ struct OpenSpace {
   std::string space;
   std::optional<std::string> tab;
   std::optional<std::string> conversation;
+  std::optional<std::string> pane = std::nullopt;  // the pane of the tab to focus
 };
 struct ShowOnboarding {};
 struct AddHost {};

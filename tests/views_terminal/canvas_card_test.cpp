@@ -597,4 +597,22 @@ TEST_F(CanvasCardScreen, GlyphsTellTheAgentsStatusOnHover) {
   }
 }
 
+// After a split the open request names the pane the split added, so the new shell takes the focus.
+TEST(CanvasSplit, TheNewPaneIsTheFirstAnsweredPaneTheTabDidNotHave) {
+  auto tab_with = [](std::vector<std::string> ids) {
+    records::TabSummary t;
+    t.id = "t1";
+    for (auto& id : ids) {
+      records::PaneSummary p;
+      p.id = std::move(id);
+      t.panes.push_back(std::move(p));
+    }
+    return t;
+  };
+  const std::vector<std::string> old{"p1", "p2"};
+  EXPECT_EQ(views::canvas::new_pane_of(tab_with({"p1", "p3", "p2"}), old), "p3");
+  EXPECT_EQ(views::canvas::new_pane_of(tab_with({"p1", "p2"}), old), "p1") << "nothing new: the first pane";
+  EXPECT_EQ(views::canvas::new_pane_of(tab_with({}), old), std::nullopt);
+}
+
 }  // namespace

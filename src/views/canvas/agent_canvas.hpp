@@ -127,6 +127,10 @@ struct BackdropPaint {
   float zoom = 1;
 };
 
+// The pane a split added to the tab: the first answered pane not among the tab's panes before it
+// (the first pane when every one was there already; none for a tab without panes).
+std::optional<std::string> new_pane_of(const records::TabSummary& answered, std::span<const std::string> old_panes);
+
 class AgentCanvas {
  public:
   static constexpr std::string_view kTypeName = "AgentCanvas";

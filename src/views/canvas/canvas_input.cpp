@@ -269,7 +269,7 @@ void AgentCanvas::emit_open_item_event(const sc::CanvasCard& card, Cx& cx) {
     cx.emit(PageEvent{page_event::Open{page_location::Space{card.space_id}}});
     return;
   }
-  cx.emit(PageEvent{page_event::OpenSpace{card.space_id, card.tab_id, card.conversation_id}});
+  cx.emit(PageEvent{page_event::OpenSpace{card.space_id, card.tab_id, card.conversation_id, card.pane_id}});
 }
 
 void AgentCanvas::finish_pointer(Cx& cx) {

@@ -49,6 +49,13 @@ struct TerminalAgent {
 
 }  // namespace
 
+std::optional<std::string> new_pane_of(const records::TabSummary& answered, std::span<const std::string> old_panes) {
+  for (const auto& p : answered.panes)
+    if (std::find(old_panes.begin(), old_panes.end(), p.id) == old_panes.end()) return p.id;
+  if (!answered.panes.empty()) return answered.panes.front().id;
+  return std::nullopt;
+}
+
 std::vector<records::TabSummary> tabs_of_tree(const records::SpaceSummary& space) {
   std::vector<records::TabSummary> tabs;
   auto walk = [&](auto& self, const records::SpaceSummary& s) -> void {
@@ -235,13 +242,16 @@ void AgentCanvas::pin_tab(std::string tab_id, ui::Window& window, Cx& cx) {
 }
 
 void AgentCanvas::split_card_pane(records::TabSummary tab, records::PaneSummary pane, bool down, ui::Window& window, Cx& cx) {
+  // The panes the tab had: the first answered pane not among them is the new shell.
+  std::vector<std::string> old_panes;
+  for (const auto& p : tab.panes) old_panes.push_back(p.id);
   run_host_call(window, cx,
                 [tab_id = tab.id, pane_id = pane.id, down](const api::client::Client& api) {
                   return api::client::split_pane(api, tab_id, pane_id,
                                                  down ? records::SplitDirection::Down : records::SplitDirection::Right,
                                                  api::client::PaneLaunch::Shell);
                 },
-                [](AgentCanvas& c, auto outcome, ui::Window& w, Cx& ccx) {
+                [old_panes = std::move(old_panes)](AgentCanvas& c, auto outcome, ui::Window& w, Cx& ccx) {
                   // A failed split asks nothing of the owner: the notice says it all.
                   if (!outcome) {
                     notify_failure(w, "Pane not split", outcome.error());
@@ -250,7 +260,8 @@ void AgentCanvas::split_card_pane(records::TabSummary tab, records::PaneSummary 
                   c.finish_host_call("", nullptr, w, ccx);
                   // The split's tab opens, with the new shell in it.
                   const auto& answered = *outcome;
-                  ccx.emit(PageEvent{page_event::OpenSpace{answered.space_id, answered.id, std::nullopt}});
+                  ccx.emit(PageEvent{page_event::OpenSpace{answered.space_id, answered.id, std::nullopt,
+                                                           new_pane_of(answered, old_panes)}});
                 });
 }
 

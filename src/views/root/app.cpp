@@ -213,6 +213,11 @@ void VasdelApp::on_sidebar_notify(ui::Context<VasdelApp>& cx) {
   if (session_.app_tabs.tabs.size() > 1 || timing_start_) cx.notify();
 }
 
+void VasdelApp::clear_timing_mark(bool data_frame) {
+  timing_first_reported_ = true;
+  if (data_frame) timing_start_.reset();
+}
+
 void VasdelApp::save_session() {
   SessionWriter& w = session_writer();
   {

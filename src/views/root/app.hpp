@@ -290,6 +290,10 @@ class VasdelApp {
   ui::Subscription onboarding_subscription_;
 
   std::optional<core::Instant> timing_start_;
+  bool timing_first_reported_ = false;
+  // Once a timed frame's line is written: the first frame is not reported again, and after the
+  // frame with data nothing is.
+  void clear_timing_mark(bool data_frame);
   float sidebar_width_ = 264;
   float context_width_ = 264;
   bool sidebar_collapsed_ = false;

@@ -134,8 +134,8 @@ void TerminalView::set_visible(bool visible, ui::Context<TerminalView>& cx) {
     } else {
       nudge_redraw_by_resize(cx);
     }
+    cx.notify();
   }
-  cx.notify();
 }
 
 void TerminalView::set_font_px_override(std::optional<float> px, ui::Context<TerminalView>& cx) {

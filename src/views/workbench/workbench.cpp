@@ -115,7 +115,7 @@ void Workbench::handle_canvas_event(const PageEvent& event, WorkbenchContext& cx
       return;
     }
     set_canvas_mode(false, cx);
-    focus(open->tab, std::nullopt, open->tab ? std::nullopt : open->conversation, cx);
+    focus(open->tab, open->tab ? open->pane : std::nullopt, open->tab ? std::nullopt : open->conversation, cx);
     focus_.focus_requested = true;
     return;
   }

@@ -50,7 +50,7 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
           [&](const pe::DocumentChanged& e) {
             with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.update_document_entry(e.entry, scx); });
           },
-          [&](const pe::OpenSpace& e) { open_space_by_id(e.space, e.tab, std::nullopt, e.conversation, window, cx); },
+          [&](const pe::OpenSpace& e) { open_space_by_id(e.space, e.tab, e.pane, e.conversation, window, cx); },
           [&](const pe::IssueChanged& e) {
             with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.apply_issue(e.entry, scx); });
           },

@@ -374,14 +374,15 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   if (onboarding_) root = std::move(root).child(ui::AnyView(*onboarding_));
   if (timing_start_) {
     const bool data = sidebar_.read(cx.app()).has_listing();
-    root = std::move(root).child(ui::canvas([start = *timing_start_, data, weak = cx.weak_view()](ui::Bounds, ui::Window& w, ui::App& app) {
-      // Timed once the frame is on the screen.
-      w.on_frame_presented([start, data](ui::Window&, ui::App&) {
-        std::fprintf(stderr, "TIMING %s_ms=%.1f\n", data ? "data_frame" : "first_frame", core::elapsed_ms(start));
-        std::fflush(stderr);
-      });
-      if (data) (void)weak.update(app, [](VasdelApp& a, ui::Context<VasdelApp>&) { a.timing_start_.reset(); });
-    }));
+    if (data || !timing_first_reported_)
+      root = std::move(root).child(ui::canvas([start = *timing_start_, data, weak = cx.weak_view()](ui::Bounds, ui::Window& w, ui::App&) {
+        // Timed once the frame is on the screen.
+        w.on_frame_presented([start, data, weak](ui::Window&, ui::App& app) {
+          std::fprintf(stderr, "TIMING %s_ms=%.1f\n", data ? "data_frame" : "first_frame", core::elapsed_ms(start));
+          std::fflush(stderr);
+          (void)weak.update(app, [data](VasdelApp& a, ui::Context<VasdelApp>&) { a.clear_timing_mark(data); });
+        });
+      }));
   }
   if (frames) {
     root = std::move(root).child(ui::canvas([](ui::Bounds, ui::Window& w, ui::App&) {
