@@ -85,13 +85,17 @@ step menu listed "$CARD"
 drive "key enter"
 drive "key enter"
 step code menu "$CARD"
+# A line break in code is typing, so "a", the break and "b" are one undo step; the caret's move
+# ends it, and "c" is a step of its own.
 drive "type a"
 drive "key enter"
 drive "type b"
+drive "key left"
+drive "type c"
 drive "key ctrl-z"
 drive "key ctrl-z"
 drive "key ctrl-shift-z"
-expected='# Q1 goals\n\n- [ ] p95 API latency under 200 ms\n- [ ] Zero paging incidents caused by deploys\n- [x] Hire two backend engineers\n\n# Title\n\n- one\n- two\n\n```\na\n\n```\n'
+expected='# Q1 goals\n\n- [ ] p95 API latency under 200 ms\n- [ ] Zero paging incidents caused by deploys\n- [x] Hire two backend engineers\n\n# Title\n\n- one\n- two\n\n```\na\nb\n```\n'
 for _ in $(seq 1 300); do content | grep -qF "\"content\":\"$expected\"" && break; sleep 0.1; done
 content | grep -qF "\"content\":\"$expected\"" || fail "the host does not hold the edited document"
 snap typed

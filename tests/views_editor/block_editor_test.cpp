@@ -192,6 +192,42 @@ TEST_F(EditorScreen, UndoAndRedoInAField) {
   EXPECT_FALSE(field(0).reversed()) << "the snapshot was taken with the caret at the start";
 }
 
+// A line break typed in a code block, or with Shift+Enter anywhere, is typing: it joins one undo
+// step with the letters around it. A word step goes a word from the caret even over a selection.
+TEST_F(EditorScreen, LineBreaksAreTypingAndWordStepsStartAtTheCaret) {
+  open("```\nab\n```");
+  focus(0);
+  key("end");
+  key("enter");
+  type("cd");
+  EXPECT_EQ(field(0).text(), "ab\ncd");
+  key("ctrl-z");
+  EXPECT_EQ(field(0).text(), "ab") << "the break and the letters after it are one step";
+
+  open("abc");
+  focus(0);
+  key("end");
+  type("d");
+  key("shift-enter");
+  type("e");
+  EXPECT_EQ(field(0).text(), "abcd\ne");
+  key("ctrl-z");
+  EXPECT_EQ(field(0).text(), "abc");
+
+  open("one two three");
+  focus(0);
+  key("home");
+  for (int i = 0; i < 3; ++i) key("shift-right");
+  key("ctrl-right");
+  EXPECT_EQ(std::pair(field(0).selection_start(), field(0).selection_end()), std::pair(std::size_t{7}, std::size_t{7}))
+      << "from the caret after \"one\" to the end of \"two\"";
+  key("end");
+  for (int i = 0; i < 5; ++i) key("shift-left");
+  key("alt-left");
+  EXPECT_EQ(std::pair(field(0).selection_start(), field(0).selection_end()), std::pair(std::size_t{4}, std::size_t{4}))
+      << "from the caret before \"three\" to the start of \"two\"";
+}
+
 // Pasted text ends its lines with LF whatever the clipboard held, takes the marks at the
 // selection's start and runs no markup shortcut; an empty clipboard changes nothing.
 TEST_F(EditorScreen, PastedTextTakesLfLineEndsAndNoShortcut) {

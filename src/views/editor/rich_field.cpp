@@ -575,7 +575,9 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
     f.replace_range(f.sel_end_, ui::kit::next_boundary(f.rich_.text, f.sel_end_), "", false, fcx);
   });
   auto horizontal = [](RichField& f, bool left, bool word, bool extend, Cx& fcx) {
-    if (!extend && f.sel_start_ != f.sel_end_) return f.move_caret(left ? f.sel_start_ : f.sel_end_, false, fcx);
+    // A character step collapses a selection to its edge; a word step goes from the caret.
+    if (!extend && !word && f.sel_start_ != f.sel_end_)
+      return f.move_caret(left ? f.sel_start_ : f.sel_end_, false, fcx);
     const std::string& t = f.rich_.text;
     const std::size_t c = f.caret();
     const std::size_t to = left ? (word ? ui::kit::prev_word(t, c) : ui::kit::prev_boundary(t, c))
@@ -644,14 +646,15 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
   on.operator()<ui::kit::input::Undo>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.undo(fcx); });
   on.operator()<ui::kit::input::Redo>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.redo(fcx); });
   on.operator()<rich_field::Enter>([menu_key](RichField& f, const auto&, ui::Window&, Cx& fcx) {
-    if (f.style_.plain) return f.replace_range(f.sel_start_, f.sel_end_, "\n", false, fcx);
     if (f.slash_keys_) return menu_key(f, SlashMenuKey::Choose, fcx);
+    // A line break typed in code is typing: it joins the run of the letters around it.
+    if (f.style_.plain) return f.replace_range(f.sel_start_, f.sel_end_, "\n", true, fcx);
     if (f.sel_start_ != f.sel_end_) f.replace_range(f.sel_start_, f.sel_end_, "", false, fcx);
     f.typing_run_ = false;
     f.emit(RichFieldEvent::enter(f.caret()), fcx);
   });
   on.operator()<rich_field::Newline>([](RichField& f, const auto&, ui::Window&, Cx& fcx) {
-    f.replace_range(f.sel_start_, f.sel_end_, "\n", false, fcx);
+    f.replace_range(f.sel_start_, f.sel_end_, "\n", true, fcx);
   });
   on.operator()<rich_field::Bold>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle(Mark::bold(), fcx); });
   on.operator()<rich_field::Italic>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle(Mark::italic(), fcx); });
