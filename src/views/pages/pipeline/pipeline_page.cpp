@@ -436,31 +436,20 @@ ui::AnyElement PipelinePage::render_batch_card(const records::IntegrationBatch& 
                                             .flex_row()
                                             .items_center()
                                             .justify_between()
+                                            .gap(look.px(8))
                                             .child(ui::AnyElement(ui::div().font_weight(500).text_color(hsla(c.fg())).child(ui::text(batch.version))))
-                                            .child(ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_muted()))
+                                            .child(ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_subtle()))
                                                                       .child(ui::text(std::string(describe_batch_state(batch.state))))))));
-  if (!studio()) card = std::move(card).child(ui::AnyElement(ui::div().font_family("monospace").child(ui::text(batch.branch))));
+  // One wrapping line of where the batch stands: its branch, its requests and the batch's own.
+  auto details = ui::div().flex_row().flex_wrap().gap(ui::rems(0.5f)).text_size(look.px(12)).text_color(hsla(c.fg_subtle()));
+  if (!studio()) details = std::move(details).child(ui::AnyElement(ui::div().font_family("monospace").child(ui::text(batch.branch))));
   std::string numbers;
   for (auto n : batch.pr_numbers) numbers += fmt::format("{}{}{}", numbers.empty() ? "" : " ", wording.number_sign, n);
-  auto requests = ui::div().flex_row().gap(look.px(6)).text_size(look.px(12)).text_color(hsla(c.fg_muted())).child(ui::text(numbers));
+  if (!numbers.empty()) details = std::move(details).child(ui::AnyElement(ui::div().child(ui::text(numbers))));
   if (batch.batch_pr)
-    requests = std::move(requests).child(ui::AnyElement(
+    details = std::move(details).child(ui::AnyElement(
         ui::div().text_color(hsla(c.fg())).child(ui::text(fmt::format("\u2192 {}{}", wording.number_sign, *batch.batch_pr)))));
-  card = std::move(card).child(ui::AnyElement(std::move(requests)));
-  if (batch.agent_conversation_id)
-    if (auto agent = agents_.find(*batch.agent_conversation_id); agent != agents_.end())
-      card = std::move(card).child(ui::AnyElement(
-          ui::div()
-              .id("pipeline-integrator-" + batch.id)
-              .text_size(look.px(12))
-              .text_color(hsla(c.fg_muted()))
-              .hover(ui::HoverStyle().text_color(hsla(c.fg())))
-              .cursor_pointer()
-              .child(ui::text(fmt::format("Integrator: {} \u00b7 {}", agent->second.title.empty() ? "Agent" : agent->second.title,
-                                          activity_word(agent->second.activity))))
-              .on_click(cx.listener([id = *batch.agent_conversation_id](PipelinePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                pcx.emit(PageEvent{page_event::OpenConversation{id}});
-              }))));
+  card = std::move(card).child(ui::AnyElement(std::move(details)));
   std::vector<records::SavedPage> pages;
   if (!batch.space_id.empty()) {
     std::vector<std::uint32_t> seen;
@@ -482,6 +471,22 @@ ui::AnyElement PipelinePage::render_batch_card(const records::IntegrationBatch& 
             .on_click([pages](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
               for (const auto& p : pages) page_link::open_page_via_handler(p, w, app);
             })));
+  if (batch.agent_conversation_id)
+    if (auto agent = agents_.find(*batch.agent_conversation_id); agent != agents_.end())
+      card = std::move(card).child(ui::AnyElement(
+          ui::div()
+              .id("pipeline-integrator-" + batch.id)
+              .min_w(ui::px(0))
+              .truncate()
+              .text_size(look.px(12))
+              .text_color(hsla(c.fg_subtle()))
+              .hover(ui::HoverStyle().text_color(hsla(c.fg())))
+              .cursor_pointer()
+              .child(ui::text(fmt::format("Integrator: {} \u00b7 {}", agent->second.title.empty() ? "Agent" : agent->second.title,
+                                          activity_word(agent->second.activity))))
+              .on_click(cx.listener([id = *batch.agent_conversation_id](PipelinePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                pcx.emit(PageEvent{page_event::OpenConversation{id}});
+              }))));
   return ui::AnyElement(std::move(card));
 }
 
