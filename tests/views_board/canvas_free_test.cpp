@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "views/canvas/agent_canvas.hpp"
 #include "views/canvas/provider_choices.hpp"
@@ -255,6 +256,31 @@ TEST(CanvasProvenance, CreatedSpacesFollowAndNestUnderTheirCreators) {
   EXPECT_EQ(top[0].children[0].children[0].children[0].children[0].id, "space:C");
   EXPECT_EQ(map.at("space:B"), "tab:A");
   EXPECT_EQ(map.at("space:C"), "tab:B");
+}
+
+// The two lookups over one tree: r holds x (holding d) and y (holding a second x and z).
+TEST(CanvasProvenance, AncestorsAndParentsOfACard) {
+  const sc::CanvasCard root = card("r", 0, {card("x", 1, {card("d", 2)}), card("y", 1, {card("x", 2), card("z", 2)})});
+  struct Case {
+    std::string target;
+    bool found;
+    std::vector<std::string> path;
+    std::optional<std::string> parent;
+  };
+  const std::vector<Case> cases = {
+      {"r", true, {}, std::nullopt},          // the root: no ancestors and no parent
+      {"d", true, {"r", "x"}, "x"},           // root first, the target's parent last
+      {"z", true, {"r", "y"}, "y"},
+      {"x", true, {"r"}, "r"},                // a duplicate id: the first in pre-order, the parent nearest up
+      {"gone", false, {"keep"}, std::nullopt},  // absent: the path as it was
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> path = c.target == "gone" ? std::vector<std::string>{"keep"} : std::vector<std::string>{};
+    EXPECT_EQ(prov::collect_ancestors(c.target, root, path), c.found) << c.target;
+    EXPECT_EQ(path, c.path) << c.target;
+    const sc::CanvasCard* parent = prov::find_parent(c.target, root);
+    EXPECT_EQ(parent ? std::optional<std::string>(parent->id) : std::nullopt, c.parent) << c.target;
+  }
 }
 
 TEST(CanvasProvenance, PositionsWithValueSkipAbsentAndZeroInsideTheRange) {

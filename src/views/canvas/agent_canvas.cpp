@@ -134,16 +134,8 @@ void AgentCanvas::toggle_collapsed(const std::string& card_id, Cx& cx) {
 
 void AgentCanvas::reveal_card(const std::string& card_id, Cx& cx) {
   std::vector<std::string> ancestors;
-  auto walk = [&](auto& self, const std::vector<sc::CanvasCard>& cards) -> bool {
-    for (const auto& c : cards) {
-      if (c.id == card_id) return true;
-      ancestors.push_back(c.id);
-      if (self(self, c.children)) return true;
-      ancestors.pop_back();
-    }
-    return false;
-  };
-  if (!walk(walk, cards_)) ancestors.clear();
+  for (const auto& root : cards_)
+    if (state::canvas_provenance::collect_ancestors(card_id, root, ancestors)) break;
   bool unfolded = false;
   for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) unfolded = collapsed_.erase(*it) > 0 || unfolded;
   if (unfolded) save();

@@ -59,21 +59,15 @@ CardParents map_card_parents(const std::vector<sc::CanvasCard>& roots) {
 }
 
 std::vector<std::string> resize_group(const std::vector<sc::CanvasCard>& roots, const std::string& id) {
-  std::vector<std::string> group;
-  auto walk = [&](auto& self, const std::vector<sc::CanvasCard>& cards) -> bool {
-    for (const auto& c : cards) {
-      const auto hit = std::find_if(c.children.begin(), c.children.end(), [&](const auto& k) { return k.id == id; });
-      if (hit != c.children.end()) {
-        for (const auto& k : c.children)
-          if (k.id == id || is_terminal_card(k, true)) group.push_back(k.id);
-        return true;
-      }
-      if (self(self, c.children)) return true;
+  for (const auto& root : roots)
+    if (const sc::CanvasCard* parent = state::canvas_provenance::find_parent(id, root)) {
+      std::vector<std::string> group;
+      for (const auto& k : parent->children)
+        if (k.id == id || is_terminal_card(k, true)) group.push_back(k.id);
+      return group;
     }
-    return false;
-  };
-  if (!walk(walk, roots)) group = {id};
-  return group;
+  // A top-level card, or one not on the canvas, stands alone.
+  return {id};
 }
 
 namespace {

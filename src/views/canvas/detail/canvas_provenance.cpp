@@ -43,6 +43,23 @@ void map_parents(const CanvasCard& node, std::unordered_map<std::string, std::st
   }
 }
 
+bool collect_ancestors(std::string_view target, const CanvasCard& node, std::vector<std::string>& path) {
+  if (node.id == target) return true;
+  path.push_back(node.id);
+  for (const auto& child : node.children)
+    if (collect_ancestors(target, child, path)) return true;
+  path.pop_back();
+  return false;
+}
+
+const CanvasCard* find_parent(std::string_view target, const CanvasCard& node) {
+  for (const auto& child : node.children)
+    if (child.id == target) return &node;
+  for (const auto& child : node.children)
+    if (const CanvasCard* found = find_parent(target, child)) return found;
+  return nullptr;
+}
+
 std::vector<const CanvasCard*> collect_subtree(const CanvasCard& card) {
   std::vector<const CanvasCard*> out;
   auto walk = [&](auto& self, const CanvasCard& c) -> void {

@@ -28,6 +28,12 @@ bool matches_creator(const CanvasCard& card, const records::Creator& creator);
 const CanvasCard* find_creator_card(const records::Creator& creator, std::span<const CanvasCard* const> cards);
 // The card, then its children's subtrees in order.
 std::vector<const CanvasCard*> collect_subtree(const CanvasCard& card);
+// Whether `target` is `node` or lies below it (pre-order, the first match). When it does, `path`
+// gains, root first, the ids from `node` down to the target's parent; when not, it is as it was.
+bool collect_ancestors(std::string_view target, const CanvasCard& node, std::vector<std::string>& path);
+// The card of this tree that has `target` among its direct children: a card's own children are
+// looked at before anything deeper; none when the target is `node` itself or absent.
+const CanvasCard* find_parent(std::string_view target, const CanvasCard& node);
 
 // The same cards, each created space's card after its creator's tree (cycles of creators keep
 // their order, after the others).
