@@ -467,6 +467,8 @@ TEST_F(WorkbenchScreen, HostFailuresLeaveTheTabsAndSayWhy) {
 TEST_F(WorkbenchScreen, EmptySpaceAndAFailedFirstListing) {
   open("s2");
   EXPECT_TRUE(window->find_text("Nothing open in webapp"));
+  EXPECT_TRUE(window->find_text("A tab holds an agent, a terminal or a file; split it to keep several side by side."));
+  save("empty-space");
   ASSERT_TRUE(window->click("empty-terminal"));
   ASSERT_TRUE(settle([&] { return bench().tabs().size() == 1; }));
   EXPECT_EQ(h.requests_to("POST /api/spaces/s2/tabs"), 1u);
@@ -689,6 +691,48 @@ TEST_F(WorkbenchScreen, TheHeadersCrumbsAndLinkedDocumentsOpenWhatTheyName) {
   ASSERT_TRUE(window->click("crumb-2"));
   EXPECT_FALSE(bench().canvas_mode());
   EXPECT_EQ(asked, (std::vector<std::string>{"document d2", "space root"}));
+}
+
+// A folder's crumb is followed by the branch it is on; a worktree is named by its branch alone,
+// or by its name while no branch is known.
+TEST_F(WorkbenchScreen, TheSpaceCrumbsFollowTheSpacesKindAndBranch) {
+  struct Case {
+    const char* name;
+    records::SpaceKind kind;
+    std::optional<std::string> branch;
+    std::vector<std::string> crumbs;  // up to the tab's
+  };
+  const Case cases[] = {
+      {"folder without git", records::SpaceKind::Folder, std::nullopt, {"product", "webapp", "Fix login"}},
+      {"worktree", records::SpaceKind::Worktree, "fix/login", {"product", "fix/login", "Fix login"}},
+      {"worktree, branch unknown", records::SpaceKind::Worktree, std::nullopt, {"product", "webapp", "Fix login"}},
+      {"brain", records::SpaceKind::Brain, "main", {"product", "webapp", "Fix login"}},
+      {"folder on a branch", records::SpaceKind::Folder, "main", {"product", "webapp", "main", "Fix login"}},
+  };
+  open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    act([&](Workbench& wb, ui::Window&, auto& cx) {
+      records::SpaceSummary s = space("s1", "webapp");
+      s.kind = c.kind;
+      if (c.branch) s.git = records::GitInfo{c.branch, "webapp", false, c.kind == records::SpaceKind::Worktree, {}};
+      wb.apply_space_state(s, {}, {}, cx);
+    });
+    for (std::size_t i = 0; i < c.crumbs.size(); ++i) {
+      const auto crumb = window->find(fmt::format("crumb-{}", i));
+      ASSERT_TRUE(crumb) << i;
+      bool inside = false;
+      for (const auto& t : window->find_all_text(c.crumbs[i]))
+        inside = inside || crumb->bounds.contains(ui::Point{t.bounds.left() + 1, t.bounds.top() + 1});
+      EXPECT_TRUE(inside) << c.crumbs[i] << " is not crumb " << i;
+    }
+    // The tab's crumb is the last: with p1 focused in a split tab the pane's follows it.
+    EXPECT_TRUE(window->find(fmt::format("crumb-{}", c.crumbs.size())));
+    EXPECT_FALSE(window->find(fmt::format("crumb-{}", c.crumbs.size() + 1)));
+  }
+  // A space crumb, the branch's too, shows the space's canvas.
+  ASSERT_TRUE(window->click("crumb-2"));
+  EXPECT_TRUE(bench().canvas_mode());
 }
 
 // The grid's terminals were hidden behind the canvas, and their programs drew nothing there: on
@@ -1206,6 +1250,8 @@ TEST_F(WorkbenchScreen, TheRestartButtonAsksAboutABusyAgentAndRestartsAnIdleOneA
       {"idle", records::AgentActivity::Idle, nullptr},
   };
   open();
+  // The pane names c1, but no conversation c1 is listed yet: there is nothing to restart.
+  EXPECT_FALSE(window->find("restart-agent"));
   h.host.route("POST", "/api/conversations/{id}/restart", [](const Request&) { return Response::empty(); });
   std::size_t restarts = 0;
   for (const Case& c : cases) {
@@ -1235,6 +1281,79 @@ TEST_F(WorkbenchScreen, TheRestartButtonAsksAboutABusyAgentAndRestartsAnIdleOneA
     // The pane's own agent restart is the pane menu's, not this button's.
     EXPECT_EQ(h.requests_to("POST /api/tabs/t1/panes/p1/restart-agent"), 0u);
   }
+}
+
+// The shown tab's agents that finished unseen are marked seen on the host, each once; agents
+// still busy, waiting their turn, without a finished plan, already seen or in another tab are not.
+TEST_F(WorkbenchScreen, FinishedAgentsOfTheShownTabAreMarkedSeenOnce) {
+  ASSERT_TRUE(h.host.seed(R"({"tabs": {"s3": [
+    {"id": "t9", "spaceId": "s3", "number": 1, "label": "1", "labelSource": "number", "naming": "agent",
+     "panes": [
+       {"id": "q1", "number": 1, "label": "1", "conversationId": "no-steps", "mode": "terminal"},
+       {"id": "q2", "number": 2, "label": "2", "conversationId": "step-open", "mode": "terminal"},
+       {"id": "q3", "number": 3, "label": "3", "conversationId": "working", "mode": "terminal"},
+       {"id": "q4", "number": 4, "label": "4", "conversationId": "queued", "mode": "terminal"},
+       {"id": "q5", "number": 5, "label": "5", "conversationId": "already-seen", "mode": "terminal"},
+       {"id": "q6", "number": 6, "label": "6", "conversationId": "done", "mode": "terminal"},
+       {"id": "q7", "number": 7, "label": "7", "conversationId": "done-other-wait", "mode": "terminal"},
+       {"id": "q8", "number": 8, "label": "8", "conversationId": "later", "mode": "terminal"}],
+     "layout": {"kind": "pane", "paneId": "q1"}}]}})"));
+  struct Case {
+    const char* id;
+    records::AgentActivity activity;
+    std::vector<bool> steps;
+    std::optional<records::WaitingKind> waiting;
+    bool seen;
+    bool marked;
+  };
+  using A = records::AgentActivity;
+  // Those to be marked come last: one request walks the ids in order, so a wrongly marked one
+  // would reach the host before them.
+  const Case cases[] = {
+      {"no-steps", A::Idle, {}, std::nullopt, false, false},
+      {"step-open", A::Idle, {true, false}, std::nullopt, false, false},
+      {"working", A::Working, {true}, std::nullopt, false, false},
+      {"queued", A::Idle, {true}, records::WaitingKind::Queued, false, false},
+      {"already-seen", A::Idle, {true}, std::nullopt, true, false},
+      {"elsewhere", A::Idle, {true}, std::nullopt, false, false},
+      {"done", A::Idle, {true, true}, std::nullopt, false, true},
+      {"done-other-wait", A::Idle, {true}, records::WaitingKind::Other, false, true},
+  };
+  auto conversation = [](const Case& c) {
+    records::ConversationSummary s;
+    s.id = c.id;
+    s.space_id = "s3";
+    s.activity = c.activity;
+    for (bool done : c.steps) s.steps.push_back({"step", done, false});
+    if (c.waiting) s.waiting = records::AgentWaiting{*c.waiting, "", std::nullopt, 0};
+    s.seen = c.seen;
+    return s;
+  };
+  std::vector<records::ConversationSummary> listed;
+  for (const Case& c : cases) listed.push_back(conversation(c));
+  open("s3");
+  act([&](Workbench& wb, ui::Window&, auto& cx) { wb.apply_space_state(std::nullopt, listed, {}, cx); });
+  ASSERT_TRUE(settle([&] {
+    return h.requests_to("POST /api/conversations/done/seen") == 1 &&
+           h.requests_to("POST /api/conversations/done-other-wait/seen") == 1;
+  }));
+  for (const Case& c : cases)
+    EXPECT_EQ(h.requests_to(fmt::format("POST /api/conversations/{}/seen", c.id)), c.marked ? 1u : 0u) << c.id;
+
+  // In a window the user is not looking at, or on the canvas, nothing is seen; back in the active
+  // window's grid the new one is, and the ones marked before are not asked for again.
+  listed.push_back(conversation({"later", A::Idle, {true}, std::nullopt, false, true}));
+  window->set_active(false);
+  act([&](Workbench& wb, ui::Window&, auto& cx) {
+    for (auto& c : listed) c.seen = c.seen || std::string_view(c.id).starts_with("done");
+    wb.apply_space_state(std::nullopt, listed, {}, cx);
+  });
+  window->set_active(true);
+  act([](Workbench& wb, ui::Window&, auto& cx) { wb.set_canvas_mode(true, cx); });
+  EXPECT_EQ(h.requests_to("POST /api/conversations/later/seen"), 0u);
+  act([](Workbench& wb, ui::Window&, auto& cx) { wb.set_canvas_mode(false, cx); });
+  ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/conversations/later/seen") == 1; }));
+  EXPECT_EQ(h.requests_to("POST /api/conversations/done/seen"), 1u);
 }
 
 TEST_F(WorkbenchScreen, TheAccountChipMovesTheAgentToAnotherSeat) {

@@ -2,6 +2,7 @@
 // grid with its headers, controls, dividers and drop zones; the confirmation and name prompts over
 // it all.
 
+#include <algorithm>
 #include <utility>
 #include <fmt/format.h>
 
@@ -9,6 +10,9 @@
 #include "theme/kit.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/kit/tooltip.hpp"
+#include "api/client_chat.hpp"
+#include "views/app_task.hpp"
+#include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/drag_chip.hpp"
 #include "views/blocks/icons.hpp"
@@ -116,12 +120,44 @@ struct Render {
     return nullptr;
   }
 
+  // The agents of the tab on screen that finished since they were last looked at are seen now,
+  // when the window is the one the user looks at. The mark is set here first so that the next
+  // frame does not ask again; the host's next list has the last word.
+  void mark_finished_seen(const TabSummary* tab) {
+    if (wb.canvas_ || !tab || !window.is_active()) return;
+    std::vector<std::string> ids;
+    for (auto& c : wb.conversations_) {
+      const bool shown = std::ranges::any_of(tab->panes, [&](const PaneSummary& p) { return p.conversation_id == c.id; });
+      if (!shown || !state::agent_status::is_done_unseen(c)) continue;
+      c.seen = true;
+      ids.push_back(c.id);
+    }
+    if (ids.empty()) return;
+    views::tasks::start_app_task(
+        cx.app(),
+        [api = wb.api_, ids = std::move(ids)] {
+          for (const auto& id : ids) (void)api::client::mark_conversation_seen(api, id);
+          return true;
+        },
+        [](bool, ui::App&) {});
+  }
+
   // ---- Header ----------------------------------------------------------------------------------
 
   ui::AnyElement header(const TabSummary* tab, const PaneSummary* pane) {
     std::vector<Crumb> crumbs;
     for (const auto& a : wb.ancestors_) crumbs.push_back({Crumb::Kind::Ancestor, a.first, {}, a.second});
-    crumbs.push_back({Crumb::Kind::Space, wb.space_.id, {}, wb.space_.name.empty() ? wb.space_.id : wb.space_.name});
+    const std::string name = wb.space_.name.empty() ? wb.space_.id : wb.space_.name;
+    std::optional<std::string> branch;
+    if (wb.space_.git && wb.space_.git->branch && !wb.space_.git->branch->empty()) branch = wb.space_.git->branch;
+    // A worktree is known by its branch; a folder shows its name and then the branch it is on.
+    if (wb.space_.kind == records::SpaceKind::Worktree) {
+      crumbs.push_back({Crumb::Kind::Space, {}, {}, branch.value_or(name)});
+    } else {
+      crumbs.push_back({Crumb::Kind::Space, wb.space_.id, {}, name});
+      if (wb.space_.kind == records::SpaceKind::Folder && branch)
+        crumbs.push_back({Crumb::Kind::Space, {}, {}, *branch});
+    }
     // On the canvas the trail stops at the space: no tab is on screen.
     if (tab && !wb.canvas_) crumbs.push_back({Crumb::Kind::Tab, tab->id, {}, tab->label});
     if (tab && pane && tab->panes.size() >= 2 && !wb.canvas_)
@@ -175,7 +211,10 @@ struct Render {
                                                          ui::kit::text_tooltip("Documents linked to this space")));
     }
     auto right = ui::div().flex_row().items_center().flex_none().gap(look.px(8));
-    if (tab && pane && pane->conversation_id) {
+    // The control restarts an agent the workbench knows: a pane naming a conversation that is not
+    // listed (yet) has nothing to restart.
+    const records::ConversationSummary* agent = tab && pane ? conversation(pane->conversation_id) : nullptr;
+    if (agent) {
       ui::AnyElement restart(
           ui::div()
               .id("restart-agent")
@@ -193,12 +232,8 @@ struct Render {
               .text_size(look.px(12))
               .child(blocks::make_icon("restart", look.zoomed(12), hsla(look.c().fg_subtle())))
               .child("Restart")
-              .on_click(cx.listener([conversation_id = *pane->conversation_id](Workbench& w, const ui::ClickEvent&,
-                                                                                ui::Window& win, WorkbenchContext& c) {
-                records::ConversationSummary conversation;
-                conversation.id = conversation_id;
-                for (const auto& known : w.conversations_)
-                  if (known.id == conversation_id) conversation = known;
+              .on_click(cx.listener([conversation = *agent](Workbench& w, const ui::ClickEvent&, ui::Window& win,
+                                                            WorkbenchContext& c) {
                 w.confirm_restart_conversation(conversation, win, c);
               })));
       right = std::move(right).child(ui::kit::with_tooltip(
@@ -953,41 +988,27 @@ struct Render {
   // ---- Body and overlays -------------------------------------------------------------------------
 
   ui::AnyElement empty_state() {
-    const auto& c = look.c();
-    auto button = [&](std::string id, std::string_view icon, std::string label, PaneLaunch launch) {
-      return ui::div()
-          .id(std::move(id))
-          .flex_row()
-          .items_center()
-          .gap(look.px(6))
-          .h(look.px(30))
-          .px(look.px(12))
-          .rounded(look.px(6))
-          .border_1()
-          .border_color(hsla(c.line()))
-          .bg(hsla(c.control()))
-          .cursor_pointer()
-          .hover(ui::HoverStyle().bg(hsla(c.hover())))
-          .child(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
-          .child(ui::text(std::move(label)))
-          .on_click(cx.listener([launch](Workbench& w, const ui::ClickEvent&, ui::Window& win, WorkbenchContext& c2) {
-            w.start_agent_maybe_asking(launch, win, c2);
-          }));
+    auto button = [&](std::string id, std::string_view icon, std::string label, blocks::ButtonStyle style,
+                      PaneLaunch launch) {
+      return ui::AnyElement(blocks::render_button(cx.app(), std::move(id), icon, std::move(label), style)
+                                .on_click(cx.listener([launch](Workbench& w, const ui::ClickEvent&, ui::Window& win,
+                                                               WorkbenchContext& c2) {
+                                  w.start_agent_maybe_asking(launch, win, c2);
+                                })));
     };
+    std::vector<ui::AnyElement> actions;
+    actions.push_back(button("empty-agent", "plus", "New agent", blocks::ButtonStyle::Accent, PaneLaunch::Agent));
+    actions.push_back(
+        button("empty-terminal", "terminal", "New terminal", blocks::ButtonStyle::Control, PaneLaunch::Shell));
     return ui::div()
         .id("workbench-empty")
         .flex_1()
-        .flex_col()
-        .items_center()
-        .justify_center()
-        .gap(look.px(12))
-        .text_size(look.px(13))
-        .child(ui::div().text_color(hsla(c.fg_subtle())).child(ui::text("Nothing open in " + wb.space_.name)))
-        .child(ui::div()
-                   .flex_row()
-                   .gap(look.px(8))
-                   .child(button("empty-agent", "bot", "New agent", PaneLaunch::Agent))
-                   .child(button("empty-terminal", "terminal", "New terminal", PaneLaunch::Shell)));
+        .min_w(ui::px(0))
+        .min_h(ui::px(0))
+        .child(blocks::render_empty_state(
+            cx.app(), "space", "Nothing open in " + wb.space_.name,
+            {"A tab holds an agent, a terminal or a file; split it to keep several side by side."},
+            std::move(actions)));
   }
 
   ui::AnyElement body(const TabSummary* tab) {
@@ -1153,6 +1174,7 @@ ui::AnyElement Workbench::render(ui::Window& window, WorkbenchContext& cx) {
   const PaneSummary* pane = tab && focus_.active_pane ? find_pane(*tab, *focus_.active_pane) : nullptr;
   if (pane && !pane->file) subject_pane_ = pane->id;
   sync_file_views(tab, cx);
+  r.mark_finished_seen(tab);
   const auto& c = r.look.c();
   auto root = ui::div()
                   .id("workbench")
