@@ -1341,19 +1341,23 @@ TEST_F(WorkbenchScreen, FinishedAgentsOfTheShownTabAreMarkedSeenOnce) {
     EXPECT_EQ(h.requests_to(fmt::format("POST /api/conversations/{}/seen", c.id)), c.marked ? 1u : 0u) << c.id;
 
   // In a window the user is not looking at, or on the canvas, nothing is seen; back in the active
-  // window's grid the new one is, and the ones marked before are not asked for again.
+  // window's grid the new one is. A list from before the host took the marks still says unseen:
+  // the ones marked are not asked for again (they come first, so a second ask would arrive first).
   listed.push_back(conversation({"later", A::Idle, {true}, std::nullopt, false, true}));
   window->set_active(false);
-  act([&](Workbench& wb, ui::Window&, auto& cx) {
-    for (auto& c : listed) c.seen = c.seen || std::string_view(c.id).starts_with("done");
-    wb.apply_space_state(std::nullopt, listed, {}, cx);
-  });
+  act([&](Workbench& wb, ui::Window&, auto& cx) { wb.apply_space_state(std::nullopt, listed, {}, cx); });
   window->set_active(true);
   act([](Workbench& wb, ui::Window&, auto& cx) { wb.set_canvas_mode(true, cx); });
   EXPECT_EQ(h.requests_to("POST /api/conversations/later/seen"), 0u);
   act([](Workbench& wb, ui::Window&, auto& cx) { wb.set_canvas_mode(false, cx); });
   ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/conversations/later/seen") == 1; }));
   EXPECT_EQ(h.requests_to("POST /api/conversations/done/seen"), 1u);
+
+  // The agent worked again and finished anew: that finish is seen too.
+  for (auto& c : listed) c.last_activity_at += c.id == std::string("done") ? 1000 : 0;
+  act([&](Workbench& wb, ui::Window&, auto& cx) { wb.apply_space_state(std::nullopt, listed, {}, cx); });
+  ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/conversations/done/seen") == 2; }));
+  EXPECT_EQ(h.requests_to("POST /api/conversations/later/seen"), 1u);
 }
 
 TEST_F(WorkbenchScreen, TheAccountChipMovesTheAgentToAnotherSeat) {

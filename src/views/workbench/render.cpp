@@ -130,6 +130,9 @@ struct Render {
       const bool shown = std::ranges::any_of(tab->panes, [&](const PaneSummary& p) { return p.conversation_id == c.id; });
       if (!shown || !state::agent_status::is_done_unseen(c)) continue;
       c.seen = true;
+      auto [at, fresh] = wb.marked_seen_.try_emplace(c.id, c.last_activity_at);
+      if (!fresh && at->second == c.last_activity_at) continue;
+      at->second = c.last_activity_at;
       ids.push_back(c.id);
     }
     if (ids.empty()) return;
@@ -488,19 +491,19 @@ struct Render {
       bar = std::move(bar).child(std::move(strip));
     }
     auto plus_anchor = wb.plus_anchor_;
-    bar = std::move(bar).child(
-        icon_button(look, "open-tab", "plus", 28, 14)
-            .relative()
-            .rounded_full()
-            .when(wb.open_menu_.is_open(), [&](ui::Div d) { return std::move(d).bg(hsla(c.hover())); })
-            .when(wb.pane_over_tab_strip_ && !wb.pane_drop_tab_,
-                  [&](ui::Div d) { return std::move(d).bg(hsla(c.accent()).alpha(0.15f)); })
-            .child(ui::canvas([plus_anchor](ui::Bounds b, ui::Window&, ui::App&) { *plus_anchor = b; })
-                       .absolute()
-                       .inset(ui::px(0)))
-            .on_click(cx.listener([](Workbench& w, const ui::ClickEvent&, ui::Window& win, WorkbenchContext& cx2) {
-              w.toggle_new_tab_menu(win, cx2);
-            })));
+    auto plus = icon_button(look, "open-tab", "plus", 28, 14)
+                    .relative()
+                    .rounded_full()
+                    .when(wb.open_menu_.is_open(), [&](ui::Div d) { return std::move(d).bg(hsla(c.hover())); })
+                    .when(wb.pane_over_tab_strip_ && !wb.pane_drop_tab_,
+                          [&](ui::Div d) { return std::move(d).bg(hsla(c.accent()).alpha(0.15f)); })
+                    .child(ui::canvas([plus_anchor](ui::Bounds b, ui::Window&, ui::App&) { *plus_anchor = b; })
+                               .absolute()
+                               .inset(ui::px(0)))
+                    .on_click(cx.listener([](Workbench& w, const ui::ClickEvent&, ui::Window& win,
+                                             WorkbenchContext& cx2) { w.toggle_new_tab_menu(win, cx2); }));
+    bar = std::move(bar).child(ui::kit::with_tooltip("open-tab-tip", ui::AnyElement(std::move(plus)),
+                                                     ui::kit::text_tooltip("Open a tab")));
     auto strip_bounds = wb.tab_strip_bounds_;
     return std::move(bar)
         .child(ui::canvas([strip_bounds](ui::Bounds b, ui::Window&, ui::App&) { *strip_bounds = b; })

@@ -333,6 +333,10 @@ class Workbench {
   std::vector<std::pair<std::string, std::string>> ancestors_;
   std::vector<records::TabSummary> tabs_;
   std::vector<records::ConversationSummary> conversations_;
+  // The finished agents already marked seen on the host, with the time of the activity they were
+  // marked at: a list sent before the host took the mark still says unseen, and is not a reason to
+  // ask again; a later finish is.
+  std::map<std::string, std::int64_t> marked_seen_;
   std::vector<std::pair<std::string, std::string>> linked_docs_;
   Focus focus_;
   std::optional<std::string> subject_pane_;
