@@ -1249,8 +1249,21 @@ TEST_F(WorkbenchScreen, TheRestartButtonAsksAboutABusyAgentAndRestartsAnIdleOneA
        "The agent is waiting for you. Restarting stops what it is doing and drops any pending prompt."},
       {"idle", records::AgentActivity::Idle, nullptr},
   };
+  auto shell_agent = [](std::string tab, std::string pane, records::AgentActivity activity) {
+    records::ShellAgent a;
+    a.space_id = "s1";
+    a.tab_id = std::move(tab);
+    a.pane_id = std::move(pane);
+    a.tool = "claude";
+    a.activity = activity;
+    return a;
+  };
   open();
-  // The pane names c1, but no conversation c1 is listed yet: there is nothing to restart.
+  // The pane names c1, but no conversation c1 is listed yet: there is nothing to restart, though
+  // a terminal agent claims the pane.
+  act([&](Workbench& wb, ui::Window&, auto& cx) {
+    wb.set_shell_agents({shell_agent("t1", "p1", records::AgentActivity::Idle)}, cx);
+  });
   EXPECT_FALSE(window->find("restart-agent"));
   h.host.route("POST", "/api/conversations/{id}/restart", [](const Request&) { return Response::empty(); });
   std::size_t restarts = 0;
@@ -1281,6 +1294,25 @@ TEST_F(WorkbenchScreen, TheRestartButtonAsksAboutABusyAgentAndRestartsAnIdleOneA
     // The pane's own agent restart is the pane menu's, not this button's.
     EXPECT_EQ(h.requests_to("POST /api/tabs/t1/panes/p1/restart-agent"), 0u);
   }
+
+  // An agent in a plain terminal restarts through its pane, asked about in the same way.
+  ASSERT_TRUE(window->click("tab.t2"));
+  EXPECT_FALSE(window->find("restart-agent"));
+  std::size_t pane_restarts = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("terminal agent ") + c.name);
+    act([&](Workbench& wb, ui::Window&, auto& cx) { wb.set_shell_agents({shell_agent("t2", "p3", c.activity)}, cx); });
+    ASSERT_TRUE(window->click("restart-agent"));
+    if (c.detail) {
+      EXPECT_TRUE(window->find_text(c.detail));
+      ASSERT_TRUE(window->click("confirm-ok"));
+    } else {
+      EXPECT_FALSE(window->find("confirm-dialog"));
+    }
+    ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/tabs/t2/panes/p3/restart-agent") == pane_restarts + 1; }));
+    ++pane_restarts;
+  }
+  EXPECT_EQ(h.requests_to("POST /api/conversations/c1/restart"), restarts);
 }
 
 // The shown tab's agents that finished unseen are marked seen on the host, each once; agents

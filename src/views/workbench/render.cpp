@@ -215,33 +215,51 @@ struct Render {
     }
     auto right = ui::div().flex_row().items_center().flex_none().gap(look.px(8));
     // The control restarts an agent the workbench knows: a pane naming a conversation that is not
-    // listed (yet) has nothing to restart.
-    const records::ConversationSummary* agent = tab && pane ? conversation(pane->conversation_id) : nullptr;
-    if (agent) {
-      ui::AnyElement restart(
-          ui::div()
-              .id("restart-agent")
-              .flex_row()
-              .items_center()
-              .gap(look.px(6))
-              .h(look.px(26))
-              .px(look.px(10))
-              .rounded(look.px(6))
-              .border_1()
-              .border_color(hsla(look.c().line()))
-              .bg(hsla(look.c().control()))
-              .cursor_pointer()
-              .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
-              .text_size(look.px(12))
-              .child(blocks::make_icon("restart", look.zoomed(12), hsla(look.c().fg_subtle())))
-              .child("Restart")
-              .on_click(cx.listener([conversation = *agent](Workbench& w, const ui::ClickEvent&, ui::Window& win,
-                                                            WorkbenchContext& c) {
-                w.confirm_restart_conversation(conversation, win, c);
-              })));
-      right = std::move(right).child(ui::kit::with_tooltip(
-          "restart-agent-tip", std::move(restart),
-          ui::kit::text_tooltip("Restart the agent on this same session, to load new MCP servers, settings or updates")));
+    // listed (yet) has nothing to restart, even when a terminal agent runs in that pane.
+    const records::ConversationSummary* conversation_agent = nullptr;
+    const records::ShellAgent* shell_agent = nullptr;
+    if (tab && pane && pane->conversation_id) {
+      conversation_agent = conversation(pane->conversation_id);
+    } else if (tab && pane) {
+      for (const auto& a : wb.shell_agents_)
+        if (a.pane_id == pane->id) {
+          shell_agent = &a;
+          break;
+        }
+    }
+    if (conversation_agent || shell_agent) {
+      auto restart = ui::div()
+                         .id("restart-agent")
+                         .flex_row()
+                         .items_center()
+                         .gap(look.px(6))
+                         .h(look.px(26))
+                         .px(look.px(10))
+                         .rounded(look.px(6))
+                         .border_1()
+                         .border_color(hsla(look.c().line()))
+                         .bg(hsla(look.c().control()))
+                         .cursor_pointer()
+                         .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
+                         .text_size(look.px(12))
+                         .child(blocks::make_icon("restart", look.zoomed(12), hsla(look.c().fg_subtle())))
+                         .child("Restart");
+      std::string_view tip;
+      if (conversation_agent) {
+        restart = std::move(restart).on_click(cx.listener(
+            [agent = *conversation_agent](Workbench& w, const ui::ClickEvent&, ui::Window& win, WorkbenchContext& c) {
+              w.confirm_restart_conversation(agent, win, c);
+            }));
+        tip = "Restart the agent on this same session, to load new MCP servers, settings or updates";
+      } else {
+        restart = std::move(restart).on_click(cx.listener(
+            [agent = *shell_agent](Workbench& w, const ui::ClickEvent&, ui::Window& win, WorkbenchContext& c) {
+              w.confirm_restart_shell_agent(agent, win, c);
+            }));
+        tip = "Restart the agent on this folder's last session, to load new MCP servers, settings or updates";
+      }
+      right = std::move(right).child(ui::kit::with_tooltip("restart-agent-tip", ui::AnyElement(std::move(restart)),
+                                                           ui::kit::text_tooltip(std::string(tip))));
     }
     std::vector<blocks::SegmentItem> views;
     views.push_back({std::nullopt, "Tabs", "terminal", nullptr, false});

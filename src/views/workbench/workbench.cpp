@@ -189,6 +189,12 @@ void Workbench::set_conversations(const std::vector<records::ConversationSummary
   cx.notify();
 }
 
+void Workbench::set_shell_agents(const std::vector<records::ShellAgent>& agents, WorkbenchContext& cx) {
+  if (agents == shell_agents_) return;
+  shell_agents_ = agents;
+  cx.notify();
+}
+
 void Workbench::apply_space_state(std::optional<records::SpaceSummary> space,
                                   std::vector<records::ConversationSummary> conversations,
                                   std::vector<std::pair<std::string, std::string>> linked_docs,
@@ -571,20 +577,37 @@ void Workbench::restart_conversation(const std::string& conversation, ui::Window
       [](Workbench&, std::monostate, ui::Window&, WorkbenchContext&) {}, window, cx);
 }
 
-void Workbench::confirm_restart_conversation(const records::ConversationSummary& conversation, ui::Window& window,
-                                             WorkbenchContext& cx) {
-  if (auto warning = mode_switch_warning(conversation.activity)) {
-    ask(std::move(*warning), [id = conversation.id](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
-      wb.restart_conversation(id, w, c);
-    }, cx);
+namespace {
+// A working or waiting agent is asked about first; an idle one restarts once the click's update
+// has finished, in the same window.
+void confirm_restart(Workbench& wb, std::optional<records::AgentActivity> activity, WorkbenchAction restart,
+                     ui::Window& window, WorkbenchContext& cx) {
+  if (auto warning = mode_switch_warning(activity)) {
+    wb.ask(std::move(*warning), std::move(restart), cx);
     return;
   }
-  // The click is still being handled: the restart starts after it, in the same window.
-  cx.app().defer([weak = cx.weak_view(), wh = window.handle(), id = conversation.id](ui::App& app) {
+  cx.app().defer([weak = cx.weak_view(), wh = window.handle(), restart = std::move(restart)](ui::App& app) {
     (void)app.update_window(wh, [&](ui::Window& w, ui::App& a) {
-      (void)weak.update_in(a, w, [&](Workbench& wb, WorkbenchContext& c) { wb.restart_conversation(id, w, c); });
+      (void)weak.update_in(a, w, [&](Workbench& v, WorkbenchContext& c) { restart(v, w, c); });
     });
   });
+}
+}  // namespace
+
+void Workbench::confirm_restart_conversation(const records::ConversationSummary& conversation, ui::Window& window,
+                                             WorkbenchContext& cx) {
+  confirm_restart(*this, conversation.activity, [id = conversation.id](Workbench& wb, ui::Window& w,
+                                                                        WorkbenchContext& c) {
+    wb.restart_conversation(id, w, c);
+  }, window, cx);
+}
+
+void Workbench::confirm_restart_shell_agent(const records::ShellAgent& agent, ui::Window& window,
+                                            WorkbenchContext& cx) {
+  confirm_restart(*this, agent.activity, [tab = agent.tab_id, pane = agent.pane_id](Workbench& wb, ui::Window& w,
+                                                                                     WorkbenchContext& c) {
+    wb.restart_agent(tab, pane, w, c);
+  }, window, cx);
 }
 
 void Workbench::set_conversation_mode(const std::string& conversation, bool chat, ui::Window& window,

@@ -19,6 +19,7 @@
 #include "core/error.hpp"
 #include "records/agents.hpp"
 #include "records/conversations.hpp"
+#include "records/running.hpp"
 #include "records/tabs.hpp"
 #include "records/workspaces.hpp"
 #include "ui/kit/text_input.hpp"
@@ -147,6 +148,8 @@ class Workbench {
   // The agents as the sidebar lists them; the workbench keeps its space's and redraws only when
   // those changed (the file panes then learn which agent writes their file).
   void set_conversations(const std::vector<records::ConversationSummary>& conversations, WorkbenchContext& cx);
+  // The agents that run in plain terminals, found by their pane.
+  void set_shell_agents(const std::vector<records::ShellAgent>& agents, WorkbenchContext& cx);
   void apply_space_state(std::optional<records::SpaceSummary> space,
                          std::vector<records::ConversationSummary> conversations,
                          std::vector<std::pair<std::string, std::string>> linked_docs, WorkbenchContext& cx);
@@ -226,6 +229,8 @@ class Workbench {
   // first; an idle one restarts once the click's update has finished.
   void confirm_restart_conversation(const records::ConversationSummary& conversation, ui::Window& window,
                                     WorkbenchContext& cx);
+  // The same for an agent in a plain terminal, which restarts on its folder's last session.
+  void confirm_restart_shell_agent(const records::ShellAgent& agent, ui::Window& window, WorkbenchContext& cx);
   void set_conversation_mode(const std::string& conversation, bool chat, ui::Window& window, WorkbenchContext& cx);
   // The switch restarts the agent: a busy one is asked about first.
   void set_conversation_mode_with_confirm(const std::string& conversation, bool chat, ui::Window& window,
@@ -333,6 +338,7 @@ class Workbench {
   std::vector<std::pair<std::string, std::string>> ancestors_;
   std::vector<records::TabSummary> tabs_;
   std::vector<records::ConversationSummary> conversations_;
+  std::vector<records::ShellAgent> shell_agents_;
   // The finished agents already marked seen on the host, with the time of the activity they were
   // marked at: a list sent before the host took the mark still says unseen, and is not a reason to
   // ask again; a later finish is.

@@ -214,6 +214,7 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
   if (auto wb = page_.view.downcast<workbench::Workbench>()) {
     wb->update(cx.app(), [&](workbench::Workbench& w, workbench::WorkbenchContext& wcx) {
       w.set_conversations(sidebar_.read(cx.app()).conversations(), wcx);
+      w.set_shell_agents(sidebar_.read(cx.app()).shell_agents(), wcx);
     });
     return;
   }
