@@ -240,7 +240,11 @@ TEST_F(RootView, HugeNamesAreCutToWhatCanBeSeenAndTheWindowKeepsAnswering) {
 // The floating context toggle keeps clear of the workbench header's buttons, with the panel shown
 // or hidden, and a shown panel fetches its agent's library while a hidden one does not.
 TEST_F(RootView, TheContextToggleLeavesTheHeaderButtonsFree) {
-  ASSERT_TRUE(h.host.seed(R"({"tabs": {"web": [
+  ASSERT_TRUE(h.host.seed(R"({
+  "conversations": [{"id": "c1", "seat": "claude:default", "agentSessionId": "s1", "mode": "terminal",
+                     "spaceId": "web", "title": "Fix the login redirect", "activity": "working", "steps": [],
+                     "terminalOpen": true, "lastActivityAt": 10}],
+  "tabs": {"web": [
     {"id": "t1", "spaceId": "web", "number": 1, "name": "Fix login", "label": "Fix login", "labelSource": "name",
      "naming": "agent", "activity": "working",
      "panes": [{"id": "p1", "number": 1, "label": "1", "name": "Fix login", "conversationId": "c1",
