@@ -146,8 +146,12 @@ core::Result<Created> open_discovered_repository(const Client& c, const std::str
 }
 core::Result<void> hide_discovered_repository(const Client& c, const std::string& ws, const std::string& repo,
                                               bool hidden) {
-  // The answer is the new discovery config; the caller scans the listing afresh instead.
-  return send_unread(c, "POST", path("/api/discovery/hide?workspace={}", ws), body({{"path", repo}, {"hidden", hidden}}));
+  // The answer is the new discovery config (an empty one is a failure); the caller scans the
+  // listing afresh instead of using it.
+  auto config = request_discovery_config(c, "POST", path("/api/discovery/hide?workspace={}", ws),
+                                         body({{"path", repo}, {"hidden", hidden}}));
+  if (!config) return std::unexpected(std::move(config.error()));
+  return {};
 }
 core::Result<SetupStatus> get_setup(const Client& c) { return read<SetupStatus>(c, "/api/setup"); }
 core::Result<std::vector<FolderSuggestion>> list_setup_folders(const Client& c) {

@@ -125,7 +125,18 @@ void install_sidebar_routes(FakeHost& host, const Store& store) {
       json::Value* found = listing ? discovered_at(*listing, path) : nullptr;
       if (!found) return not_found("repository");
       found->as_object().insert("hidden", *hidden);
-      return Response::empty();
+      // The answer is the workspace's discovery config, its hidden paths brought up to date.
+      json::Value* config = member_of(*listing, "config");
+      if (!config || !config->is_object()) return Response::json(R"({"roots": [], "depth": 0, "mode": "curated", "hidden": []})");
+      json::Value* paths = member_of(*config, "hidden");
+      if (!paths || !paths->is_array()) {
+        config->as_object().insert("hidden", json::Value(json::Array{}));
+        paths = member_of(*config, "hidden");
+      }
+      auto& list = paths->as_array();
+      std::erase_if(list, [&](const json::Value& v) { return v.is_string() && v.as_string() == path; });
+      if (hidden->as_bool()) list.push_back(json::Value(path));
+      return Response::json(json::write_compact(*config));
     });
   });
   // The heavy queue, when the records hold one; a stop takes the command out of the queue and out

@@ -309,7 +309,9 @@ TEST_F(SidebarTabRows, DiscoveredRepositoriesBecomeSpacesOrHide) {
   EXPECT_TRUE(w().find_text("Hide the hidden"));
   save("discovered");
 
-  // A click makes the repository a space of the workspace and opens it once it is listed.
+  // A click makes the repository a space of the workspace and opens it once it is listed; the
+  // workbench shown is asked to refresh first.
+  const std::size_t before = events.read(h.app()).seen.size();
   ASSERT_TRUE(w().click("discovered.%2Fsrc%2Ftools"));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/discovery/open") == 1; }));
   ASSERT_TRUE(h.run_until([&] {
@@ -317,6 +319,10 @@ TEST_F(SidebarTabRows, DiscoveredRepositoriesBecomeSpacesOrHide) {
     return !events.read(h.app()).opens().empty();
   }));
   EXPECT_EQ(events.read(h.app()).opens().back().space.rfind("discovered-", 0), 0u);
+  const auto& seen = events.read(h.app()).seen;
+  EXPECT_TRUE(std::any_of(seen.begin() + static_cast<std::ptrdiff_t>(before), seen.end(), [](const views::SidebarEvent& e) {
+    return std::holds_alternative<views::sidebar_event::RefreshWorkbench>(e.event);
+  }));
   EXPECT_TRUE(w().find_text("tools"));
   EXPECT_FALSE(w().find("discovered.%2Fsrc%2Ftools"));
 

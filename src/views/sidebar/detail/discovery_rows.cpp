@@ -104,8 +104,10 @@ void Sidebar::open_discovered_folder(std::string path, ui::Window& window, ui::C
         if (!outcome) return notify_failure(w, "Could not open the repository", outcome.error());
         if (outcome->second) s.lists_.discovery_listing = std::move(outcome->second);
         state::changes::bump_topic(state::changes::Topic::workspaces);
-        s.open_space_or_defer(outcome->first, std::nullopt, std::nullopt, scx);
         s.refresh(scx);
+        // The workbench shown lists the new space's repository too.
+        scx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
+        s.open_space_or_defer(outcome->first, std::nullopt, std::nullopt, scx);
         scx.notify();
       });
 }
