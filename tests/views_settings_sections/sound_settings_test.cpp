@@ -7,6 +7,8 @@
 
 #include "core/fs.hpp"
 #include "state/alert_prefs.hpp"
+#include "theme/kit.hpp"
+#include "theme/theme.hpp"
 #include "ui/services.hpp"
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
@@ -275,8 +277,23 @@ TEST_F(SoundPage, ARefusedFileIsSaidUnderItsRowAndChangesNothing) {
 
 TEST_F(SoundPage, TheSoundMenuPicksABuiltInSoundAndASecondSelectOnlyClosesIt) {
   open();
+  // The choice is the program's select trigger: 200 wide, one button row high, the chosen sound
+  // after the volume mark; it keeps its hover look while its menu is open.
+  const auto colors = theme::get_or_build_current(t.app());
+  const auto select = window->find("finished-sound");
+  ASSERT_TRUE(select);
+  EXPECT_EQ(select->bounds.size.width, 200);
+  EXPECT_EQ(select->bounds.size.height, 28);
+  EXPECT_EQ(texts_in("finished-sound"), "Chime");
+  EXPECT_FALSE(select->style->background);
   ASSERT_TRUE(window->click("finished-sound"));
   EXPECT_EQ(page().sound_menu_event(), SoundEvent::Finished);
+  window->mouse_move({5, 5});
+  window->draw();
+  const auto open_select = window->find("finished-sound");
+  ASSERT_TRUE(open_select && open_select->style->background);
+  EXPECT_EQ(open_select->style->background->color, theme::to_ui(colors->hover()));
+  (void)window->save_png(VASDEL_BINARY_DIR "/views-sound-choice-open.png");
   for (const char* label : {"Chime", "Pluck", "Drop", "Knock", "Custom\u2026"}) EXPECT_TRUE(shown_text(label)) << label;
   // The needs-you select while the finished menu is open: closed, and no other opens.
   ASSERT_TRUE(window->click("needs-you-sound"));

@@ -8,6 +8,7 @@
 #include "ui/kit/button.hpp"
 #include "ui/kit/controls.hpp"
 #include "views/blocks/buttons.hpp"
+#include "views/blocks/controls.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/common/sound_file.hpp"
@@ -337,33 +338,16 @@ std::vector<ui::AnyElement> SoundSettings::render_event_rows(SoundEvent e, std::
     sound_description = "No file chosen yet: the default plays";
 
   const bool menu_here = sound_menu_event() == e;
-  auto select = ui::div()
-                    .id(prefix + "-sound")
-                    .relative()
+  // The chosen sound in the program's select trigger, so that the menu opens where it is drawn.
+  auto select = blocks::render_select_trigger(cx.app(), prefix + "-sound",
+                                              blocks::make_icon("volume", look.zoomed(14), hsla(c.fg_muted())),
+                                              sound_label(setting.sound, setting.custom), menu_here,
+                                              select_bounds_[index(e)])
                     .w(look.px(200))
-                    .h(look.px(28))
-                    .flex_row()
-                    .items_center()
-                    .justify_between()
-                    .px(look.px(10))
-                    .rounded(look.px(6))
-                    .border_1()
-                    .border_color(hsla(menu_here ? c.accent() : c.line()))
-                    .bg(hsla(c.control()))
                     .text_size(look.px(12))
-                    .text_color(hsla(c.fg()))
-                    .cursor_pointer()
                     .on_click(cx.listener([e](SoundSettings& s, const ui::ClickEvent&, ui::Window& w, Cx& scx) {
                       s.toggle_sound_menu(e, w, scx);
-                    }))
-                    .child(ui::canvas([cell = select_bounds_[index(e)]](ui::Bounds b, ui::Window&, ui::App&) { *cell = b; })
-                               .absolute()
-                               .top(ui::px(0))
-                               .left(ui::px(0))
-                               .w_full()
-                               .h_full())
-                    .child(ui::div().min_w(ui::px(0)).child(ui::text(sound_label(setting.sound, setting.custom)).truncate()))
-                    .child(blocks::make_icon("chevron-down", look.zoomed(12), hsla(c.fg_subtle())));
+                    }));
   auto controls = ui::div().flex_row().items_center().gap(ui::rems(0.5f)).child(std::move(select));
   if (setting.sound == AlertSound::Custom) {
     const bool choosing_here = choosing_ == e;
