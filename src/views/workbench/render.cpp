@@ -1047,10 +1047,12 @@ struct Render {
       return ui::div()
           .id("tab-list-error")
           .flex_1()
+          .min_w(ui::px(0))
+          .min_h(ui::px(0))
           .flex()
           .items_center()
           .justify_center()
-          .text_color(hsla(look.c().danger()))
+          .text_color(hsla(look.c().fg_subtle()))
           .child(ui::text(*wb.tab_list_error_));
     if (!wb.tabs_answered_) return ui::div().id("workbench-loading").flex_1();
     return empty_state();
