@@ -132,8 +132,8 @@ class EditorPageScreen : public ::testing::Test {
     return out;
   }
   // The details panel, drawn in a window of its own.
-  ui::harness::TestWindow open_details() {
-    auto [w, v] = h.open<DetailsHost>([&](auto&) { return DetailsHost{ui::AnyView(read().details())}; }, {320, 900});
+  ui::harness::TestWindow open_details(float width = 320) {
+    auto [w, v] = h.open<DetailsHost>([&](auto&) { return DetailsHost{ui::AnyView(read().details())}; }, {width, 900});
     (void)v;
     return std::move(w);
   }
@@ -331,6 +331,29 @@ TEST_F(EditorPageScreen, TheFolderMenuMovesTheDocument) {
   ASSERT_TRUE(window->click("menu-row-Root"));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/documents/d1/move") == 1; }));
   EXPECT_EQ(seen("POST", "/api/documents/d1/move")[0].body, R"({"parentId":"f1","beforeId":null})");
+}
+
+TEST_F(EditorPageScreen, TheFolderAndAddLinkTriggersStayOneRowHigh) {
+  // Wide enough for the path, and so narrow that the path is cut: the folder mark and the path
+  // share one 28 px row either way. ("Add link" itself breaks into two lines when narrow.)
+  open("d1", context_of_w1());
+  for (float width : {320.0f, 150.0f}) {
+    SCOPED_TRACE(width);
+    auto details = open_details(width);
+    ASSERT_TRUE(h.run_until([&] {
+      details.draw();
+      return details.find("details-folder").has_value() && details.find("details-link-add").has_value();
+    }));
+    EXPECT_EQ(details.bounds("details-folder")->size.height, 28);
+    if (width == 320.0f) {
+      EXPECT_EQ(details.bounds("details-link-add")->size.height, 28);
+    }
+    const auto folder = *details.bounds("details-folder");
+    const auto path = details.find_text("Root / A");
+    ASSERT_TRUE(path);
+    EXPECT_TRUE(folder.contains(path->bounds.center()));
+    if (width == 320.0f) h.save_both_themes(details, std::string(VASDEL_BINARY_DIR) + "/views-documents-details-triggers");
+  }
 }
 
 TEST_F(EditorPageScreen, AnOutlineClickScrollsTheHeadingIntoView) {

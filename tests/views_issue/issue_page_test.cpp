@@ -9,6 +9,7 @@
 #include "api/client_spaces.hpp"
 
 #include "json/json.hpp"
+#include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
@@ -333,6 +334,16 @@ TEST_F(IssuePageTest, ThePanelShowsTheIssuesPropertiesAndTheirMenusSendOneMember
   EXPECT_TRUE(w().find_text("Roadmap"));
   EXPECT_TRUE(w().find_text("Archive issue"));
   EXPECT_TRUE(shows_text_starting("Created by an agent \u00b7 "));
+  // Each value is a property trigger: at least one 28 px row, its text muted until pointed at.
+  const auto colors = theme::get_or_build_current(h.app());
+  for (const char* id : {"issue-status", "issue-priority", "issue-labels", "issue-due"}) {
+    const auto trigger = w().find(id);
+    ASSERT_TRUE(trigger) << id;
+    EXPECT_GE(trigger->bounds.size.height, 28) << id;
+    ASSERT_TRUE(trigger->style->text) << id;
+    EXPECT_EQ(trigger->style->text->color, theme::to_ui(colors->fg_muted())) << id;
+    EXPECT_EQ(trigger->style->text->font_size, ui::px(13)) << id;
+  }
   save("properties");
 
   // The menu opens under its button.
@@ -363,6 +374,9 @@ TEST_F(IssuePageTest, ThePanelShowsTheIssuesPropertiesAndTheirMenusSendOneMember
     w().draw();
     return w().find_text("Set parent").has_value();
   }));
+  // A value not set yet reads quieter than a set one.
+  ASSERT_TRUE(w().find("issue-parent"));
+  EXPECT_EQ(w().find("issue-parent")->style->text->color, theme::to_ui(colors->fg_subtle()));
 
   click("issue-due");
   click("menu-row-Clear");

@@ -6,6 +6,7 @@
 #include "views/model/text/relative_time.hpp"
 #include "theme/colors.hpp"
 #include "views/blocks/chips.hpp"
+#include "views/blocks/controls.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/detail_rows.hpp"
 #include "views/blocks/look.hpp"
@@ -43,24 +44,11 @@ ui::AnyElement anchor_probe(std::shared_ptr<ui::Bounds> cell) {
       .size_full();
 }
 
-ui::Div property_button(const Look& look, std::string id, std::shared_ptr<ui::Bounds> anchor, bool quiet) {
-  const auto& c = look.c();
-  return ui::div()
-      .id(std::move(id))
-      .relative()
-      .flex_row()
-      .flex_wrap()
-      .items_center()
-      .gap(ui::rems(0.5f))
-      .min_h(look.px(28))
-      .py(look.px(2))
-      .px(ui::rems(0.5f))
-      .rounded(look.px(6))
-      .text_size(look.px(13))
-      .text_color(hsla(quiet ? c.fg_subtle() : c.fg_muted()))
-      .cursor_pointer()
-      .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg())))
-      .child(anchor_probe(std::move(anchor)));
+// A property's value, opening its menu under itself; a value not set yet reads quieter.
+ui::Div property_button(ui::App& app, std::string id, std::shared_ptr<ui::Bounds> anchor, bool quiet) {
+  auto trigger = blocks::render_property_trigger(app, std::move(id), std::move(anchor));
+  if (quiet) trigger = std::move(trigger).text_color(hsla(Look(app).c().fg_subtle()));
+  return trigger;
 }
 
 ui::AnyElement label_chip(const Look& look, const records::IssueLabel& label) {
@@ -93,11 +81,11 @@ ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records
     return on_page(weak, [a](IssuePage& p, ui::Window& w, Cx& pcx) { p.open_menu_for(a, w, pcx); });
   };
 
-  auto status = property_button(look, "issue-status", anchor(Anchor::Status), false)
+  auto status = property_button(app, "issue-status", anchor(Anchor::Status), false)
                     .child(blocks::render_issue_status_icon(app, issue.status, look.zoomed(14)))
                     .child(ui::text(std::string(views::issues::status_label(issue.status))))
                     .on_click(opens(Anchor::Status));
-  auto priority = property_button(look, "issue-priority", anchor(Anchor::Priority), false)
+  auto priority = property_button(app, "issue-priority", anchor(Anchor::Priority), false)
                       .child(blocks::make_icon(views::issues::priority_icon(issue.priority), look.zoomed(16),
                                                priority_color(app, issue.priority)))
                       .child(ui::text(std::string(views::issues::priority_label(issue.priority))))
@@ -111,11 +99,11 @@ ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records
         shown.push_back(&l);
         break;
       }
-  auto labels = property_button(look, "issue-labels", anchor(Anchor::Labels), shown.empty()).on_click(opens(Anchor::Labels));
+  auto labels = property_button(app, "issue-labels", anchor(Anchor::Labels), shown.empty()).on_click(opens(Anchor::Labels));
   if (shown.empty()) labels = std::move(labels).child(ui::text("Add label"));
   for (const auto* l : shown) labels = std::move(labels).child(label_chip(look, *l));
 
-  auto due = property_button(look, "issue-due", anchor(Anchor::Due), !issue.due_date)
+  auto due = property_button(app, "issue-due", anchor(Anchor::Due), !issue.due_date)
                  .child(blocks::make_icon("clock", look.zoomed(14), hsla(c.fg_subtle())))
                  .child(ui::text(issue.due_date ? short_due_date(*issue.due_date) : "Set due date"))
                  .on_click(opens(Anchor::Due));
@@ -130,7 +118,7 @@ ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records
   ui::AnyElement parent_value = ui::AnyElement(ui::div());
   if (parent) {
     const PageLocation where = page_location::Issue{parent->id};
-    auto chip = property_button(look, "issue-parent", anchor(Anchor::Parent), false)
+    auto chip = property_button(app, "issue-parent", anchor(Anchor::Parent), false)
                     .child(blocks::render_issue_status_icon(app, parent->status, look.zoomed(14)))
                     .child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(parent->identifier)))
                     .on_click(on_page(weak, [where](IssuePage&, ui::Window&, Cx& pcx) {
@@ -147,7 +135,7 @@ ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records
     parent_value = ui::AnyElement(
         ui::div().flex_row().items_center().gap(ui::rems(0.25f)).child(std::move(linked)).child(std::move(remove)));
   } else {
-    parent_value = ui::AnyElement(property_button(look, "issue-parent", anchor(Anchor::Parent), true)
+    parent_value = ui::AnyElement(property_button(app, "issue-parent", anchor(Anchor::Parent), true)
                                       .child(ui::text("Set parent"))
                                       .on_click(opens(Anchor::Parent)));
   }

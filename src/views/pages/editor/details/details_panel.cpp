@@ -9,6 +9,7 @@
 #include "core/text.hpp"
 #include "ui/kit/root.hpp"
 #include "views/blocks/chrome.hpp"
+#include "views/blocks/controls.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/detail_rows.hpp"
 #include "views/blocks/look.hpp"
@@ -44,31 +45,6 @@ ui::AnyElement plain_value(const blocks::Look& look, std::string id, std::string
                             .text_size(look.px(13))
                             .text_color(hsla(look.c().fg_muted()))
                             .child(ui::text(std::move(text))));
-}
-
-// A row that opens a menu under itself: it writes where it was painted into `anchor`.
-ui::Div render_menu_trigger_row(const blocks::Look& look, std::string id, std::shared_ptr<ui::Bounds> anchor) {
-  const auto& c = look.c();
-  return ui::div()
-      .id(std::move(id))
-      .relative()
-      .flex_row()
-      .items_center()
-      .gap(ui::rems(0.5f))
-      .px(ui::rems(0.5f))
-      .py(look.px(2))
-      .min_h(look.px(28))
-      .min_w(ui::px(0))
-      .rounded(look.px(6))
-      .text_size(look.px(13))
-      .text_color(hsla(c.fg_muted()))
-      .cursor_pointer()
-      .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg())))
-      .child(ui::canvas([anchor](ui::Bounds b, ui::Window&, ui::App&) { *anchor = b; })
-                 .absolute()
-                 .top(ui::px(0))
-                 .left(ui::px(0))
-                 .size_full());
 }
 
 ui::Div render_details_section(const blocks::Look& look, std::string title, std::size_t count,
@@ -115,13 +91,13 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
   // Properties.
   std::vector<std::string> path;
   for (const auto& a : ancestors) path.push_back(a.title);
-  auto folder = render_menu_trigger_row(look, "details-folder", folder_anchor_)
+  auto folder = blocks::render_property_trigger(app, "details-folder", folder_anchor_)
                     .on_click([weak](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                       (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.open_folder_menu(w, pcx); });
                     })
                     .child(blocks::make_icon("folder", look.zoomed(14), hsla(c.fg_subtle())))
-                    .child(ui::div().min_w(ui::px(0)).truncate().child(
-                        ui::text(path.empty() ? std::string("Top level") : core::join(path, " / "))));
+                    // Filling the row, a long path stays on the mark's line and is cut there.
+                    .child(blocks::make_filling_text(path.empty() ? std::string("Top level") : core::join(path, " / ")));
 
   auto linked = ui::div().flex_col();
   for (std::size_t i = 0; i < shown->links.size(); ++i) {
@@ -143,7 +119,7 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
     linked = std::move(linked).child(ui::div().flex_row().items_center().child(std::move(row)).child(
         blocks::with_text_tooltip(std::move(unlink), fmt::format("details-unlink-{}", i), "Unlink")));
   }
-  linked = std::move(linked).child(render_menu_trigger_row(look, "details-link-add", link_anchor_)
+  linked = std::move(linked).child(blocks::render_property_trigger(app, "details-link-add", link_anchor_)
                                        .on_click([weak](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                                          (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.open_details_link_menu(w, pcx); });
                                        })
