@@ -1,7 +1,11 @@
 #include "ui/testing.hpp"
 
 #include <QtGui/QImage>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <system_error>
 
 #include "core/clock.hpp"
 #include "core/unicode_case.hpp"
@@ -16,7 +20,31 @@ Rgba Pixels::at(int x, int y) const {
   return {rgba[i] / 255.0f, rgba[i + 1] / 255.0f, rgba[i + 2] / 255.0f, rgba[i + 3] / 255.0f};
 }
 
+namespace {
+
+// A test never reads or writes the user's own files, nor another test's: a process that was not
+// given a data folder gets a fresh one of its own, removed when it ends.
+void keep_data_to_the_process() {
+  if (const char* v = std::getenv("XDG_DATA_HOME"); v && *v) return;
+  struct Folder {
+    std::string path;
+    ~Folder() {
+      std::error_code ec;
+      if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+  };
+  static Folder folder = [] {
+    std::error_code ec;
+    std::string t = (std::filesystem::temp_directory_path(ec) / "vasdel-test-XXXXXX").string();
+    return Folder{::mkdtemp(t.data()) ? t : std::string()};
+  }();
+  if (!folder.path.empty()) ::setenv("XDG_DATA_HOME", folder.path.c_str(), 1);
+}
+
+}  // namespace
+
 TestApp::TestApp() {
+  keep_data_to_the_process();
   app_ = std::make_unique<App>(make_platform(PlatformKind::Headless));
   app_->set_quit_on_last_window_closed(false);
   if (auto r = app_->text_system().add_builtin_fonts(); !r) core::fatal(r.error().message());
