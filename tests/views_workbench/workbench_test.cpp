@@ -830,6 +830,18 @@ TEST_F(WorkbenchScreen, TabsDragIntoPlaceOrOntoEachOther) {
   ASSERT_TRUE(settle([&] { return h.requests_to("PATCH /api/tabs/t2/position") == 1; }));
   ASSERT_TRUE(settle([&] { return bench().tabs().front().id == "t2"; }));
   EXPECT_LT(bounds("tab.t2").left(), bounds("tab.t1").left());
+  // Dropped where it already stands, just inside the next chip's edge, nothing moves and nothing
+  // opens; dropped back on its own chip, it opens as a click would.
+  ASSERT_TRUE(window->click("tab.t1"));
+  ASSERT_EQ(bench().active_tab(), "t1");
+  const auto after = bounds("tab.t1");
+  window->drag(centre("tab.t2"), {after.left() + 3, after.top() + after.size.height / 2});
+  window->draw();
+  EXPECT_EQ(bench().active_tab(), "t1");
+  const auto own = bounds("tab.t2");
+  window->drag(centre("tab.t2"), {own.left() + 4, own.top() + own.size.height / 2});
+  ASSERT_TRUE(settle([&] { return bench().active_tab() == "t2"; }));
+  EXPECT_EQ(h.requests_to("PATCH /api/tabs/t2/position"), 1u);
   // Dropped on the middle of the other tab, it joins it.
   window->drag(centre("tab.t2"), centre("tab.t1"));
   ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/tabs/t2/merge") == 1; }));

@@ -564,7 +564,14 @@ struct Render {
           } else if (slot && slot->index < w.tabs_.size()) {
             w.merge_tab(drag.tab_id, w.tabs_[slot->index].id, win, c);
           } else if (dragged) {
-            w.open_tab(drag.tab_id, std::nullopt, c);
+            // A drag that ends on its own chip acts as a click on it; one that ends elsewhere with
+            // no place marked does nothing.
+            const ui::Point at = win.mouse_position();
+            for (const auto& [id, b] : *w.tab_boxes_)
+              if (id == drag.tab_id && b.contains(at)) {
+                w.open_tab(drag.tab_id, std::nullopt, c);
+                break;
+              }
           }
           c.notify();
         }))
