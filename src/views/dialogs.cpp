@@ -7,6 +7,7 @@
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
 #include "views/app_task.hpp"
+#include "views/blocks/controls.hpp"
 #include "views/blocks/look.hpp"
 #include "views/host_call.hpp"
 
@@ -238,13 +239,9 @@ void open_last_action_dialog(ui::Window& window, std::string last_action, std::o
     d.close_button = false;
     d.title = title_text(look, "Last action");
     auto code = [&](std::string id, const std::string& text) {
-      return ui::div()
-          .id(std::move(id))
+      return blocks::apply_tile_style(a, ui::div().id(std::move(id)))
           .max_h(look.px(360))
           .overflow_y_scroll()
-          .p(look.px(8))
-          .rounded(look.px(6))
-          .bg(blocks::hsla(c.control()))
           .font_family("JetBrainsMono Nerd Font")
           .text_size(look.px(12))
           .text_color(blocks::hsla(c.fg_muted()))

@@ -199,6 +199,7 @@ ui::AnyElement render_last_action_block(const std::string& last_action, const st
   const auto content = block_content(last_action, command);
   const std::string key = block_key(last_action, command);
   const bool tall = is_block_tall(app, key);
+  // The tile's own background, which the fade of a tall block ends in.
   const ui::Hsla code_bg = blocks::hsla(c.control());
 
   // The shown lines, coloured by the host once it has answered for a shell command.
@@ -272,11 +273,7 @@ ui::AnyElement render_last_action_block(const std::string& last_action, const st
             .child(blocks::make_icon(content.shell ? "terminal" : "document", 12 * look.z, blocks::hsla(c.fg_subtle())))
             .child(ui::text(*content.tool)));
   }
-  return std::move(block).child(ui::div()
-                                    .id("last-action-code")
-                                    .p(look.px(8))
-                                    .rounded(look.px(6))
-                                    .bg(code_bg)
+  return std::move(block).child(blocks::apply_tile_style(app, ui::div().id("last-action-code"))
                                     .font_family(kMonoFont)
                                     .text_size(look.px(12))
                                     .line_height(look.px(kLineHeight))

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "remote/connection.hpp"
+#include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/context/detail/panel.hpp"
@@ -209,6 +210,21 @@ class Block : public ::testing::Test {
     theme::install_setting(h.app(), theme::ThemeSetting{}, true);
   }
 
+  // The tile look: `control`, rounded 6, padded 0.5 rem by 0.75 rem.
+  void expect_tile(const std::string& id) {
+    SCOPED_TRACE(id);
+    const auto tile = window->find(id);
+    ASSERT_TRUE(tile && tile->style);
+    const auto colors = theme::get_or_build_current(h.app());
+    ASSERT_TRUE(tile->style->background);
+    EXPECT_EQ(tile->style->background->color, theme::to_ui(colors->control()));
+    EXPECT_EQ(tile->style->corner_radii.top_left, ui::px(6));
+    EXPECT_EQ(tile->style->padding.top, ui::rems(0.5f));
+    EXPECT_EQ(tile->style->padding.bottom, ui::rems(0.5f));
+    EXPECT_EQ(tile->style->padding.left, ui::rems(0.75f));
+    EXPECT_EQ(tile->style->padding.right, ui::rems(0.75f));
+  }
+
   views_test::ViewHarness h;
   std::filesystem::path prefs;
   std::optional<ui::harness::TestWindow> window;
@@ -225,6 +241,12 @@ TEST_F(Block, ALongCommandIsCutToTwoLinesWithViewMore) {
   ASSERT_TRUE(area);
   EXPECT_LE(area->size.height, 36.5f);
   EXPECT_TRUE(window->find("last-action-fade"));
+  // The lines sit in the shared tile, 0.5 rem from its top and 0.75 rem from its left.
+  expect_tile("last-action-code");
+  const auto code = window->bounds("last-action-code");
+  ASSERT_TRUE(code);
+  EXPECT_EQ(area->origin.x - code->origin.x, 12);
+  EXPECT_EQ(area->origin.y - code->origin.y, 8);
   // Highlighted once, however many frames follow.
   ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/highlight") == 1; }));
   for (int i = 0; i < 5; ++i) {
@@ -237,6 +259,8 @@ TEST_F(Block, ALongCommandIsCutToTwoLinesWithViewMore) {
     ASSERT_TRUE(window->click("last-action-more")) << i;
     window->draw();
     EXPECT_TRUE(window->find("last-action-full")) << i;
+    expect_tile("last-action-full");
+    if (i == 0) (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-context-last-action-dialog.png");
     ASSERT_TRUE(window->click("last-action-close")) << i;
     window->draw();
     EXPECT_FALSE(window->find("last-action-full")) << i;
