@@ -37,6 +37,9 @@ std::string_view trim_unicode(std::string_view s) {
   return s.substr(begin, end - begin);
 }
 
+// How many open issues, and how many documents, the list without a query shows.
+constexpr std::size_t kGlimpse = 5;
+
 std::uint8_t state_rank(const PaletteKey& k) { return k.state ? static_cast<std::uint8_t>(*k.state) : 0; }
 
 void sort_unscored(const std::vector<PaletteKey>& keys, std::vector<std::size_t>& idx) {
@@ -255,8 +258,9 @@ std::vector<PaletteRow> rank(const std::vector<PaletteKey>& keys, std::string_vi
     sort_unscored(keys, candidates);
     return labelled(keys, candidates);
   }
-  // The default list: live and recent conversations, every action, open issues, documents; the
-  // whole list is cut at the row limit, not each part.
+  // The default list: live and recent conversations, every action, then a glimpse of the latest
+  // open issues and documents (the "#" and "/" prefixes list them all); the whole list is cut at
+  // the row limit.
   std::vector<std::size_t> all = recent_conversation_positions(keys, candidates, now);
   sort_unscored(keys, all);
   for (std::size_t i : candidates)
@@ -265,8 +269,9 @@ std::vector<PaletteRow> rank(const std::vector<PaletteKey>& keys, std::string_vi
   std::vector<std::size_t> documents = document_positions(keys, candidates);
   sort_unscored(keys, issues);
   sort_unscored(keys, documents);
-  all.insert(all.end(), issues.begin(), issues.end());
-  all.insert(all.end(), documents.begin(), documents.end());
+  all.insert(all.end(), issues.begin(), issues.begin() + static_cast<std::ptrdiff_t>(std::min(issues.size(), kGlimpse)));
+  all.insert(all.end(), documents.begin(),
+             documents.begin() + static_cast<std::ptrdiff_t>(std::min(documents.size(), kGlimpse)));
   return labelled(keys, all);
 }
 

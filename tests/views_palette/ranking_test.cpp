@@ -102,6 +102,22 @@ TEST(PaletteRanking, EmptyQueryArrangement) {
                                                     "Issues", "Documents"}));
 }
 
+TEST(PaletteRanking, EmptyQueryShowsTheFiveLatestOpenIssuesAndDocuments) {
+  std::vector<PaletteKey> keys;
+  for (int i = 1; i <= 7; ++i) keys.push_back(key("issue:" + std::to_string(i), "Issue", EntryKind::Issue, kNow - 100 + i));
+  auto closed = key("issue:closed", "Issue", EntryKind::Issue, kNow);
+  closed.closed = true;
+  keys.push_back(closed);
+  for (int i = 1; i <= 7; ++i) keys.push_back(key("document:" + std::to_string(i), "Doc", EntryKind::Document, kNow - 100 + i));
+  keys.push_back(key("nav.home", "Go home", EntryKind::Action));
+  EXPECT_EQ(ids(keys, rank(keys, "", true, kNow)),
+            (std::vector<std::string>{"nav.home", "issue:7", "issue:6", "issue:5", "issue:4", "issue:3", "document:7",
+                                      "document:6", "document:5", "document:4", "document:3"}));
+  // A prefix alone lists its whole kind.
+  EXPECT_EQ(rank(keys, "#", true, kNow).size(), 8u);
+  EXPECT_EQ(rank(keys, "/", true, kNow).size(), 7u);
+}
+
 TEST(PaletteRanking, PrefixAloneListsItsKindNewestFirst) {
   const auto keys = sample();
   EXPECT_EQ(ids(keys, rank(keys, "#", false, kNow)), (std::vector<std::string>{"issue:2", "issue:1"}));
@@ -171,21 +187,23 @@ TEST(PaletteRanking, ScopeAndLimits) {
   keys.push_back(outside);
   EXPECT_EQ(ids(keys, rank(keys, "alpha", false, kNow)), (std::vector<std::string>{"a"}));
   EXPECT_EQ(rank(keys, "alpha", true, kNow).size(), 2u);
-  // Seven open issues: the empty query shows them all, newest first; only the whole default list
-  // stops at 50, and a match list too.
+  // Seven open issues: the empty query shows the five newest; the whole default list stops at 50,
+  // and a match list too.
   std::vector<PaletteKey> many;
   for (int i = 0; i < 7; ++i) many.push_back(key("issue:" + std::to_string(i), "t", EntryKind::Issue, i));
   EXPECT_EQ(ids(many, rank(many, "", false, kNow)),
-            (std::vector<std::string>{"issue:6", "issue:5", "issue:4", "issue:3", "issue:2", "issue:1", "issue:0"}));
+            (std::vector<std::string>{"issue:6", "issue:5", "issue:4", "issue:3", "issue:2"}));
   std::vector<PaletteKey> mixed;
   for (int i = 0; i < 30; ++i) mixed.push_back(key("document:" + std::to_string(i), "d", EntryKind::Document, i));
   for (int i = 0; i < 30; ++i) mixed.push_back(key("issue:" + std::to_string(i), "i", EntryKind::Issue, i));
-  for (int i = 0; i < 30; ++i) mixed.push_back(key("action:" + std::to_string(i), "a", EntryKind::Action));
+  for (int i = 0; i < 42; ++i) mixed.push_back(key("action:" + std::to_string(i), "a", EntryKind::Action));
   const auto defaults = ids(mixed, rank(mixed, "", false, kNow));
   ASSERT_EQ(defaults.size(), kMaxRows);
-  EXPECT_EQ(defaults[29], "action:29");
-  EXPECT_EQ(defaults[30], "issue:29");
-  EXPECT_EQ(defaults[49], "issue:10");
+  EXPECT_EQ(defaults[41], "action:41");
+  EXPECT_EQ(defaults[42], "issue:29");
+  EXPECT_EQ(defaults[46], "issue:25");
+  EXPECT_EQ(defaults[47], "document:29");
+  EXPECT_EQ(defaults[49], "document:27");
   std::vector<PaletteKey> lots;
   for (int i = 0; i < 80; ++i) lots.push_back(key(std::to_string(i), "entry", EntryKind::Action));
   EXPECT_EQ(rank(lots, "ent", false, kNow).size(), kMaxRows);
