@@ -160,6 +160,57 @@ TEST_F(HomePageTest, SectionsSummariseWhatTheListsHold) {
   (void)window.save_png(VASDEL_BINARY_DIR "/views-home-sections.png");
 }
 
+// The requests are named after the forges their links lead to, whatever a group's forge field
+// says (a group without one reads as GitHub); merged and closed requests do not count.
+TEST_F(HomePageTest, RequestsAreNamedAfterTheForgesOfTheirLinks) {
+  const auto request = [](int number, std::string url, std::string status) {
+    return R"({"number": )" + std::to_string(number) + R"(, "title": "Change", "url": ")" + url +
+           R"(", "status": ")" + status + R"(", "branch": "change", "author": "ana", "updatedAt": 100})";
+  };
+  const std::string lab = "https://gitlab.com/acme/api/-/merge_requests/";
+  const std::string hub = "https://github.com/acme/api/pull/";
+  struct Case {
+    const char* name;
+    std::string groups;
+    const char* section;
+    const char* piece;
+  };
+  const std::vector<Case> cases = {
+      {"GitLab links in a group without a forge field",
+       R"({"spaceId": "api", "pullRequests": [)" + request(1, lab + "1", "open") + "]}", "home-section-Open merge requests",
+       "1 open merge request"},
+      {"GitLab links in a group that says GitHub",
+       R"({"spaceId": "api", "forge": "github", "pullRequests": [)" + request(1, lab + "1", "open") + "," +
+           request(2, lab + "2", "draft") + "]}",
+       "home-section-Open merge requests", "2 open merge requests"},
+      {"both forges' links in one group",
+       R"({"spaceId": "api", "forge": "gitlab", "pullRequests": [)" + request(1, lab + "1", "open") + "," +
+           request(2, hub + "2", "open") + "]}",
+       "home-section-Open pull & merge requests", "2 open pull & merge requests"},
+      {"a merged GitLab request beside an open GitHub one",
+       R"({"spaceId": "api", "forge": "gitlab", "pullRequests": [)" + request(1, lab + "1", "merged") + "]}," +
+           R"({"spaceId": "api", "forge": "github", "pullRequests": [)" + request(2, hub + "2", "open") + "]}",
+       "home-section-Open pull requests", "1 open pull request"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto lists = lists_from(
+        R"({"spaces": [{"id": "api", "kind": "folder", "name": "api", "path": "/api", "tabCount": 0, "customIcon": false,
+            "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}],
+          "conversations": [], "pulls": [)" +
+        c.groups + "]}");
+    auto [window, view] = h.open<home::HomePage>(
+        [&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); }, {1200, 900});
+    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+    window.draw();
+    EXPECT_TRUE(window.find(c.section));
+    // The sub-line ends with the summary piece, after the day's label when the date could be read.
+    bool piece = false;
+    for (const auto& e : window.all()) piece = piece || e.text == c.piece || e.text.ends_with(std::string(" \u00b7 ") + c.piece);
+    EXPECT_TRUE(piece) << c.piece;
+  }
+}
+
 // Names from the host at any length: a space and a conversation named with 30 KB words reach the
 // rows on one line, cut to what a row can show, and leave every row its height.
 TEST_F(HomePageTest, LongNamesAreCutToOneLineOfTheirRows) {

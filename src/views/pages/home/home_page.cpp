@@ -1129,15 +1129,10 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
   const auto recent = ho::select_recent_conversations(lists_.conversations, listed,
                                                       ho::collect_shown_conversation_ids(waiting_conv, working_conv));
   auto open_requests = ho::collect_open_pull_requests(lists_.pull_request_groups);
-  // The request wording looks at the groups of the requests shown.
-  std::vector<records::PullRequestGroup> open_groups;
-  for (const auto& g : lists_.pull_request_groups) {
-    records::PullRequestGroup shown{g.space_id, {}, std::nullopt, std::nullopt, g.forge};
-    for (const auto& pr : g.pull_requests)
-      if (pr.status == records::PullRequestStatus::Open || pr.status == records::PullRequestStatus::Draft)
-        shown.pull_requests.push_back(pr);
-    if (!shown.pull_requests.empty()) open_groups.push_back(std::move(shown));
-  }
+  // The requests are named after the forges their own links lead to: a group's forge field may be
+  // missing (it reads as GitHub) while its requests live on GitLab.
+  bool gitlab_links = false, other_links = false;
+  for (const auto& [pr, space] : open_requests) (state::is_gitlab_url(pr->url) ? gitlab_links : other_links) = true;
   ho::sort_pull_requests_by_update(open_requests);
   auto documents = ho::select_documents(lists_.documents);
   ho::insertion_sort_by_updated_at(documents);
@@ -1145,7 +1140,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
 
   const SummaryCounts counts{waiting_conv.size() + waiting_agents.size(), working_conv.size() + working_agents.size(),
                              open_requests.size()};
-  const RequestWording wording = sidebar::choose_request_wording(&open_groups);
+  const RequestWording wording = request_wording_of_forges(other_links, gitlab_links);
   const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
   const bool ready = lists_loaded_ || settled_;
   const bool empty = recent.empty() && open_requests.empty() && counts.working == 0 && counts.waiting == 0 &&
