@@ -1,5 +1,7 @@
 #include "views/workbench/detail/hints.hpp"
 
+#include "views/workbench/detail/detail_group.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -169,17 +171,10 @@ class LaunchHintView {
                                  {"Tokens so far", &hint_.tokens},
                                  {"Account", &hint_.account}}) {
       if (rows->empty()) continue;
-      auto section = ui::div().flex_col().gap(look.px(4)).child(
-          ui::div().text_size(look.px(11)).text_color(hsla(look.c().fg_faint())).child(ui::text(std::string(heading))));
-      for (const auto& row : *rows)
-        section = std::move(section).child(
-            ui::div()
-                .flex_row()
-                .items_baseline()
-                .justify_between()
-                .gap(look.px(12))
-                .child(ui::div().flex_none().text_color(hsla(look.c().fg_subtle())).child(ui::text(std::string(row.label))))
-                .child(ui::div().min_w(ui::px(0)).truncate().text_color(hsla(look.c().fg())).child(ui::text(row.value))));
+      std::vector<DetailEntry> entries;
+      entries.reserve(rows->size());
+      for (const auto& row : *rows) entries.push_back({row.value, std::string(row.label)});
+      auto section = render_labelled_group(look, std::string(heading), entries);
       out = std::move(out).child(std::move(section));
     }
     return out;
