@@ -228,22 +228,8 @@ struct Render {
         }
     }
     if (conversation_agent || shell_agent) {
-      auto restart = ui::div()
-                         .id("restart-agent")
-                         .flex_row()
-                         .items_center()
-                         .gap(look.px(6))
-                         .h(look.px(26))
-                         .px(look.px(10))
-                         .rounded(look.px(6))
-                         .border_1()
-                         .border_color(hsla(look.c().line()))
-                         .bg(hsla(look.c().control()))
-                         .cursor_pointer()
-                         .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
-                         .text_size(look.px(12))
-                         .child(blocks::make_icon("restart", look.zoomed(12), hsla(look.c().fg_subtle())))
-                         .child("Restart");
+      auto restart = blocks::render_button(cx.app(), "restart-agent", "restart", "Restart",
+                                           blocks::ButtonStyle::ControlBordered);
       std::string_view tip;
       if (conversation_agent) {
         restart = std::move(restart).on_click(cx.listener(
