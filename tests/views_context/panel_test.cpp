@@ -124,7 +124,7 @@ TEST_F(Panel, DetailsShowTheFocusedAgent) {
   open(true);
   EXPECT_TRUE(w().find_text("No agent in this pane."));
   set(agent_subject());
-  for (const char* text : {"Working", "login-fix", "fix/login-timeout", "PR", "1 of 3 steps", "Claude", "work",
+  for (const char* text : {"Working", "login-fix", "fix/login-timeout", "PR", "1 of 3 steps", "Claude Code", "work",
                            "The login gave up after 5 s.", "Last action", "npm test -- --grep timeout",
                            "Read it from the config", "Add tests", "1/3", "Files written", "In login-fix",
                            "Outside login-fix", "retry.ts", "dev.env"})
@@ -169,6 +169,7 @@ TEST_F(Panel, DetailsShowTheFocusedAgent) {
         }
     return "";
   };
+  EXPECT_EQ(icon_in("details-row-branch"), "icons/branch.svg");
   EXPECT_EQ(icon_in("written-file-written-in:src/login.ts"), "icons/file-types/typescript.svg");
   EXPECT_EQ(icon_in("written-folder-written-in:src/http"), "icons/folder-open.svg");
   // A written file opens through the owner with its full path.

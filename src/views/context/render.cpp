@@ -5,6 +5,7 @@
 
 #include "views/model/agents/agent_command.hpp"
 #include "views/model/agents/agent_status.hpp"
+#include "views/model/agents/agent_tools.hpp"
 #include "views/model/agents/last_action.hpp"
 #include "state/page_prefs.hpp"
 #include "views/model/text/relative_time.hpp"
@@ -641,7 +642,7 @@ struct PanelRender {
     grid = std::move(grid).child(detail_row("details-row-space", "Space", tag(std::move(space_icon), s.space_label)));
     if (s.branch)
       grid = std::move(grid).child(detail_row(
-          "details-row-branch", "Branch", tag(ui::AnyElement(blocks::make_icon("git-branch", 12 * z(), hsla(c().fg_subtle()))), *s.branch)));
+          "details-row-branch", "Branch", tag(ui::AnyElement(blocks::make_icon("branch", 12 * z(), hsla(c().fg_subtle()))), *s.branch)));
     if (!s.pull_requests.empty()) {
       const common::OpenPullRequest open = [weak = cx.weak_view()](const std::string& sid, std::uint32_t number,
                                                                    ui::Window&, ui::App& app) {
@@ -670,8 +671,8 @@ struct PanelRender {
     // A seat named without its tool takes the tool the pane reports.
     const std::string tool = colon == std::string::npos && s.tool ? *s.tool : key->substr(0, colon);
     const std::string seat = colon == std::string::npos ? "Active seat" : key->substr(colon + 1);
-    std::string name = tool;
-    if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    // The catalogue's name ("Claude Code"), not the id the host stores.
+    const std::string name(state::tool_display_name(tool));
     return ui::AnyElement(ui::div()
                               .id("details-provider")
                               .flex_col()
