@@ -515,6 +515,33 @@ TEST_F(HomePageTest, AttachPicksFilesOnlyOnce) {
   fs::remove(file);
 }
 
+// Picked or dropped paths are read as the files they lead to: a link to a file is attached under
+// its own path, a link to a folder or a path that is gone is not.
+TEST_F(HomePageTest, PickedAndDroppedLinksToFilesAreAttached) {
+  const fs::path dir = fs::path(prefs).replace_extension("links");
+  fs::create_directories(dir / "folder");
+  { std::ofstream(dir / "a.txt") << "a"; }
+  fs::create_symlink(dir / "a.txt", dir / "to-file.txt");
+  fs::create_symlink(dir / "folder", dir / "to-folder");
+  fs::create_symlink(dir / "gone.txt", dir / "dangling.txt");
+  auto prompts = std::make_shared<ui::FakePathPrompts>();
+  h.app().services().path_prompts = prompts;
+  auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
+                                               {1000, 800});
+  ASSERT_TRUE(window.click("home-attach"));
+  ASSERT_EQ(prompts->requests().size(), 1u);
+  prompts->requests()[0].answer(
+      std::vector<fs::path>{dir / "to-folder", dir / "to-file.txt", dir / "dangling.txt", dir / "folder"});
+  EXPECT_EQ(view.read(h.app()).attachments(), std::vector<fs::path>{dir / "to-file.txt"});
+  window.draw();
+  const auto box = window.bounds("home-composer");
+  ASSERT_TRUE(box);
+  window.drop_files({box->origin.x + 20, box->origin.y + 20}, {(dir / "a.txt").string(), (dir / "to-folder").string()});
+  EXPECT_EQ(view.read(h.app()).attachments(), (std::vector<fs::path>{dir / "to-file.txt", dir / "a.txt"}));
+  EXPECT_EQ(state::HomePrefs::load(prefs).attachments, (std::vector<fs::path>{dir / "to-file.txt", dir / "a.txt"}));
+  fs::remove_all(dir);
+}
+
 }  // namespace
 
 namespace {

@@ -51,6 +51,12 @@ bool is_plain_file(const std::filesystem::path& p) {
   return !ec && std::filesystem::is_regular_file(st);
 }
 
+bool is_readable_file(const std::filesystem::path& p) {
+  std::error_code ec;
+  const auto st = std::filesystem::status(p, ec);
+  return !ec && std::filesystem::is_regular_file(st);
+}
+
 // The group's and the space's icons, drawn as the sidebar draws them, with the pictures it fetched.
 ui::AnyElement render_group_icon(ui::App& app, const SpacePickerGroup& group, float size) {
   return entity_icon::render_icon(
@@ -236,8 +242,10 @@ void HomePage::toggle_picker(ui::Window& window, Cx& cx) {
 }
 
 void HomePage::add_attached_paths(const std::vector<std::filesystem::path>& paths, Cx& cx) {
+  // A file the user picked or dropped is read through a link that leads to it; a folder, or a link
+  // to one, is no attachment.
   for (const auto& p : paths)
-    if (is_plain_file(p) && std::ranges::find(attachments_, p) == attachments_.end()) attachments_.push_back(p);
+    if (is_readable_file(p) && std::ranges::find(attachments_, p) == attachments_.end()) attachments_.push_back(p);
   save_composer_state(cx);
   cx.notify();
 }
