@@ -42,16 +42,18 @@ struct AppTabRename : ::testing::Test {
       return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(view)));
     }));
     ASSERT_TRUE(h.run_until([&] { return root().sidebar().read(h.app()).has_listing(); }));
-    for (auto page : {records::SavedPage(records::saved_page::Issues{"active"}), records::SavedPage(records::saved_page::Graph{})}) {
-      views::AppCommand c;
-      c.kind = views::AppCommand::Kind::OpenInNewTab;
-      c.page = page;
-      (void)h.app().update_window(window->window().handle(), [&](ui::Window& w, ui::App& a) {
-        (void)view.update(a, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) { r.run_command(c, w, cx); });
-      });
-      settle();
-    }
+    for (auto page : {records::SavedPage(records::saved_page::Issues{"active"}), records::SavedPage(records::saved_page::Graph{})})
+      open_tab(page);
     ASSERT_EQ(tabs().size(), 3u);
+  }
+  void open_tab(records::SavedPage page) {
+    views::AppCommand c;
+    c.kind = views::AppCommand::Kind::OpenInNewTab;
+    c.page = std::move(page);
+    (void)h.app().update_window(window->window().handle(), [&](ui::Window& w, ui::App& a) {
+      (void)view.update(a, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) { r.run_command(c, w, cx); });
+    });
+    settle();
   }
   void TearDown() override {
     VasdelApp::wait_for_session_writes();
@@ -145,6 +147,37 @@ TEST_F(AppTabRename, LeavingTheInputKeepsWhatWasTypedButNotTheStartingClick) {
   settle();
   EXPECT_FALSE(root().renaming_tab());
   EXPECT_EQ(tabs()[2].name, "Map view");
+}
+
+// Closing with the mouse on the strip keeps an empty slot per closed chip, so the chips stay
+// where they were and the next close button lands under the pointer; leaving the list lets them
+// reflow. A close from the tab's menu keeps nothing.
+TEST_F(AppTabRename, ClosesWithTheMouseKeepTheChipsInPlaceUntilThePointerLeaves) {
+  open_tab(records::saved_page::Issues{"done"});
+  ASSERT_EQ(tabs().size(), 4u);
+  auto drawn = [&](const std::string& element, bool shown) {
+    return h.run_until([&] {
+      window->draw();
+      return window->find(element).has_value() == shown;
+    });
+  };
+
+  menu(3);
+  ASSERT_TRUE(window->click("menu-row-Close tab"));
+  ASSERT_TRUE(h.run_until([&] { return tabs().size() == 3u; }));
+  EXPECT_TRUE(drawn("app-tab-held-0", false));
+
+  const std::string first = id(0), second = id(1);
+  const auto chip = *window->bounds("app-tab-" + first);
+  ASSERT_TRUE(window->click("app-tab-close-button-" + first));
+  ASSERT_TRUE(h.run_until([&] { return tabs().size() == 2u; }));
+  ASSERT_TRUE(drawn("app-tab-held-0", true));
+  EXPECT_FLOAT_EQ(window->bounds("app-tab-held-0")->size.width, chip.size.width);
+  EXPECT_FALSE(window->find("app-tab-held-1"));
+  EXPECT_EQ(window->bounds("app-tab-" + second)->left(), chip.left());  // the next chip took its place
+
+  window->mouse_move({900, 600});
+  EXPECT_TRUE(drawn("app-tab-held-0", false));
 }
 
 }  // namespace

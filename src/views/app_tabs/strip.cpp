@@ -180,7 +180,7 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
         }));
       out.push_back(menu::MenuEntry::separator());
       out.push_back(menu::MenuEntry::item("Close tab").on_select([shared, id](ui::Window& w, ui::App& a) {
-        if (shared->on_close) shared->on_close(id, w, a);
+        if (shared->on_menu_close) shared->on_menu_close(id, w, a);
       }));
       out.push_back(menu::MenuEntry::item("Close other tabs").as_disabled(!others).on_select([shared, id](ui::Window& w, ui::App& a) {
         if (shared->on_close_others) shared->on_close_others(id, w, a);
@@ -192,8 +192,18 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
     };
     list = std::move(list).child(menu::with_context_menu("app-tab-" + tab.id, std::move(chip), entries));
   }
+  for (std::size_t k = 0; k < s.held_slots; ++k)
+    list = std::move(list).child(
+        ui::div().id("app-tab-held-" + std::to_string(k)).flex_basis(px(220)).min_w(px(110)).h(px(28)).flex_shrink());
+  list = std::move(list)
+             .on_hover([shared](bool over, ui::Window& w, ui::App& a) {
+               if (!over && shared->on_release_held) shared->on_release_held(w, a);
+             })
+             .on_scroll_wheel([shared](const ui::ScrollWheelEvent&, ui::Window& w, ui::App& a) {
+               if (shared->on_release_held) shared->on_release_held(w, a);
+             });
 
-  auto plus = blocks::build_icon_button(blocks::Look(app), {"app-tab-new", "plus", c(colors->fg_subtle()), 28, 14})
+  auto plus_button = blocks::build_icon_button(blocks::Look(app), {"app-tab-new", "plus", c(colors->fg_subtle()), 28, 14})
                   .relative()
                   .opacity(0.0f)
                   .group_hover("app-tabs-row", ui::HoverStyle().opacity(1))
@@ -205,6 +215,7 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
                              .top(ui::px(0))
                              .left(ui::px(0))
                              .size_full());
+  auto plus = ui::kit::with_tooltip("app-tab-new-tip", ui::AnyElement(std::move(plus_button)), ui::kit::text_tooltip("New tab"));
 
   return ui::AnyElement(ui::div()
       .id("app-tabs")

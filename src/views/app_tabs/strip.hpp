@@ -45,13 +45,20 @@ struct StripInputs {
   std::vector<StripTab> tabs;
   std::optional<std::size_t> drop_index;  // where a dragged tab would land, while dragging
   bool can_reopen = false;
+  // Empty slots after the tabs, as wide as unpinned chips: after closes with the mouse they keep
+  // the chips where they were, so the next close button lands under the pointer.
+  std::size_t held_slots = 0;
   // The tab being named in place and its input, shown instead of that tab's title.
   std::optional<std::string> renaming;
   std::optional<ui::View<ui::kit::InputState>> rename_input;
   ui::ScrollHandle scroll;                   // the tab list's: its children are the chips
   std::shared_ptr<ui::Bounds> plus_box = std::make_shared<ui::Bounds>();
   std::function<void(const std::string& id, ui::Window&, ui::App&)> on_select;
+  // The close button and the middle button; the menu's "Close tab" is `on_menu_close`.
   std::function<void(const std::string& id, ui::Window&, ui::App&)> on_close;
+  std::function<void(const std::string& id, ui::Window&, ui::App&)> on_menu_close;
+  // The pointer left the tab list or scrolled over it: the held slots may go.
+  std::function<void(ui::Window&, ui::App&)> on_release_held;
   std::function<void(const std::string& id, ui::Window&, ui::App&)> on_toggle_pin;
   std::function<void(const std::string& id, ui::Window&, ui::App&)> on_close_others;
   // A double click names the tab at once; the menu's "Rename tab" once the menu has closed.

@@ -166,6 +166,9 @@ class VasdelApp {
                        ui::Context<VasdelApp>& cx);
   void show_current_app_tab(ui::Window& window, ui::Context<VasdelApp>& cx);
   void close_app_tab(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // A close made with the mouse on the strip: the strip keeps room for the unpinned tabs there
+  // were, until the pointer leaves it, so repeated clicks close one tab after another.
+  void close_app_tab_from_strip(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx);
   std::optional<ui::AnyElement> render_tab_strip(ui::Window& window, ui::Context<VasdelApp>& cx);
   // Naming an app tab in place: `begin_tab_rename` waits for the current update (the tab's menu)
   // to end; `finish_app_tab_rename` stores a given text (empty clears the name) and saves.
@@ -278,6 +281,7 @@ class VasdelApp {
 
   std::optional<std::string> tab_anchor_;
   std::optional<std::size_t> tab_drop_index_;
+  std::optional<std::size_t> tab_close_freeze_;
   ui::ScrollHandle tab_strip_scroll_;
   std::shared_ptr<ui::Bounds> tab_plus_box_ = std::make_shared<ui::Bounds>();
   std::optional<app_tabs::TabRename> tab_rename_;

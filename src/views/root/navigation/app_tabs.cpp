@@ -120,6 +120,22 @@ void VasdelApp::close_app_tab(const std::string& id, ui::Window& window, ui::Con
   cx.notify();
 }
 
+void VasdelApp::close_app_tab_from_strip(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  const auto at = app_tabs::index_of(session_.app_tabs, id);
+  const bool unpinned = at && !session_.app_tabs.tabs[*at].pinned;
+  const auto count_unpinned = [&] {
+    return static_cast<std::size_t>(std::count_if(session_.app_tabs.tabs.begin(), session_.app_tabs.tabs.end(),
+                                                  [](const state::AppTab& t) { return !t.pinned; }));
+  };
+  const std::size_t before = count_unpinned();
+  const std::size_t tabs_before = session_.app_tabs.tabs.size();
+  close_app_tab(id, window, cx);
+  if (unpinned && session_.app_tabs.tabs.size() < tabs_before && !tab_close_freeze_) {
+    tab_close_freeze_ = before;
+    cx.notify();
+  }
+}
+
 void VasdelApp::begin_tab_rename(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx) {
   // The menu that asked is still closing: the input takes the focus once it has gone.
   cx.app().defer([weak = cx.weak_view(), wh = window.handle(), id](ui::App& app) {
@@ -166,8 +182,13 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
   }
   if (in.tabs.size() < 2) {
     tab_drop_index_.reset();
+    tab_close_freeze_.reset();
     return std::nullopt;
   }
+  const auto unpinned = static_cast<std::size_t>(
+      std::count_if(in.tabs.begin(), in.tabs.end(), [](const app_tabs::StripTab& t) { return !t.pinned; }));
+  if (tab_close_freeze_ && unpinned < *tab_close_freeze_) in.held_slots = *tab_close_freeze_ - unpinned;
+  else tab_close_freeze_.reset();
   in.drop_index = window.has_active_drag() ? tab_drop_index_ : std::nullopt;
   in.can_reopen = !session_.app_tabs.closed.empty();
   if (tab_rename_) {
@@ -198,7 +219,13 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
     acx.notify();
   });
   in.on_close = with_app([](VasdelApp& a, const std::string& id, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
+    a.close_app_tab_from_strip(id, w, acx);
+  });
+  in.on_menu_close = with_app([](VasdelApp& a, const std::string& id, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
     a.close_app_tab(id, w, acx);
+  });
+  in.on_release_held = with_app([](VasdelApp& a, ui::Window&, ui::App&, ui::Context<VasdelApp>& acx) {
+    if (std::exchange(a.tab_close_freeze_, std::nullopt)) acx.notify();
   });
   in.on_toggle_pin = with_app([](VasdelApp& a, const std::string& id, ui::Window&, ui::App&, ui::Context<VasdelApp>& acx) {
     auto at = app_tabs::index_of(a.session_.app_tabs, id);
@@ -243,6 +270,7 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
   });
   in.on_drag_move = with_app([](VasdelApp& a, const app_tabs::AppTabDrag& drag, ui::Point p, ui::Window&, ui::App&,
                                 ui::Context<VasdelApp>& acx) {
+    if (std::exchange(a.tab_close_freeze_, std::nullopt)) acx.notify();
     std::optional<std::size_t> slot;
     auto from = app_tabs::index_of(a.session_.app_tabs, drag.id);
     const ui::Bounds strip = a.tab_strip_scroll_.bounds();
@@ -262,6 +290,7 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
   in.on_drop = with_app([](VasdelApp& a, const app_tabs::AppTabDrag& drag, ui::Window&, ui::App&, ui::Context<VasdelApp>& acx) {
     auto from = app_tabs::index_of(a.session_.app_tabs, drag.id);
     auto drop = std::exchange(a.tab_drop_index_, std::nullopt);
+    a.tab_close_freeze_.reset();
     if (from && drop && app_tabs::move_app_tab(a.session_.app_tabs, drag.id, app_tabs::move_target(*from, *drop)))
       a.save_session();
     acx.notify();
