@@ -128,4 +128,38 @@ TEST(ListingRows, HeaderClicksCycleAndEmptyCellsStayLast) {
   EXPECT_EQ(sort_row_indices_by_column(rows, {1, SortDirection::None}), (std::vector<std::size_t>{0, 1, 2, 3, 4}));
 }
 
+TEST(ListingRows, AFolderListsEveryDocumentBelowItAndNoFolder) {
+  const auto entry = [](const char* id, std::optional<std::string> parent, bool folder) {
+    records::DocumentEntry d;
+    d.id = id;
+    d.parent_id = std::move(parent);
+    d.kind = folder ? records::DocumentKind::Folder : records::DocumentKind::Document;
+    return d;
+  };
+  // specs/ holds a plan and drafts/, which holds a note; a loop of two folders holds a stray page.
+  const std::vector<records::DocumentEntry> docs = {
+      entry("specs", std::nullopt, true),    entry("plan", "specs", false),   entry("drafts", "specs", true),
+      entry("note", "drafts", false),        entry("top", std::nullopt, false), entry("lost", "gone", false),
+      entry("loop-a", "loop-b", true),       entry("loop-b", "loop-a", true), entry("stray", "loop-a", false),
+  };
+  struct Case {
+    std::optional<std::string> folder;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {std::nullopt, {"plan", "note", "top", "lost", "stray"}},
+      {"specs", {"plan", "note"}},
+      {"drafts", {"note"}},
+      {"plan", {}},
+      {"gone", {}},  // a parent that is not listed is no ancestor
+      {"loop-b", {"stray"}},
+      {"nowhere", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder.value_or("(none)"));
+    std::vector<std::string> shown;
+    for (const auto* d : select_folder_documents(docs, c.folder)) shown.push_back(d->id);
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
 }  // namespace

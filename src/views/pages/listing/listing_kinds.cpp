@@ -1670,13 +1670,9 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
   std::unordered_map<std::string, std::string> folders;
   for (const auto& d : host_.documents)
     if (d.kind == records::DocumentKind::Folder) folders.emplace(d.id, d.title.empty() ? "Untitled" : d.title);
-  // The documents listing shows the documents; a folder's shows what lies in it, folders too.
   const auto words = query_words(filters_.processes.query);
-  std::vector<const records::DocumentEntry*> docs;
-  for (const auto& d : host_.documents) {
-    const bool in_view = folder_id_ ? d.parent_id == folder_id_ : d.kind == records::DocumentKind::Document;
-    if (in_view && matches_words(d.title, words)) docs.push_back(&d);
-  }
+  std::vector<const records::DocumentEntry*> docs = order::listing::select_folder_documents(host_.documents, folder_id_);
+  std::erase_if(docs, [&](const records::DocumentEntry* d) { return !matches_words(d->title, words); });
   std::ranges::stable_sort(docs, [](const auto* a, const auto* b) { return a->updated_at > b->updated_at; });
   const bool with_workspace = host_.workspace_names.has_value();
   const auto columns = document_columns(with_workspace);

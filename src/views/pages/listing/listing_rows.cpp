@@ -47,6 +47,28 @@ void sort_row_moves_by_id(std::vector<row_motion::RowMoveInput>& moves) {
   std::stable_sort(moves.begin(), moves.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
 }
 
+std::vector<const records::DocumentEntry*> select_folder_documents(std::span<const records::DocumentEntry> documents,
+                                                                   const std::optional<std::string>& folder) {
+  std::unordered_map<std::string_view, const records::DocumentEntry*> first_of;
+  if (folder)
+    for (const auto& d : documents) first_of.emplace(d.id, &d);
+  // The walk up stops where the ancestors do: at 65 parents, so that a parent loop ends it.
+  const auto below_folder = [&](const records::DocumentEntry& d) {
+    std::optional<std::string> at = d.parent_id;
+    for (std::size_t steps = 0; at && steps < 65; ++steps) {
+      const auto up = first_of.find(*at);
+      if (up == first_of.end()) return false;
+      if (up->second->id == *folder) return true;
+      at = up->second->parent_id;
+    }
+    return false;
+  };
+  std::vector<const records::DocumentEntry*> out;
+  for (const auto& d : documents)
+    if (d.kind == records::DocumentKind::Document && (!folder || below_folder(d))) out.push_back(&d);
+  return out;
+}
+
 ListSort toggle_sort_column(ListSort sort, std::size_t clicked) {
   if (sort.direction == SortDirection::None || sort.column != clicked) return {clicked, SortDirection::Ascending};
   if (sort.direction == SortDirection::Ascending) return {clicked, SortDirection::Descending};

@@ -2,12 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "records/documents.hpp"
 #include "views/model/lists/listing_cells.hpp"
 #include "views/model/agents/agent_order.hpp"
 #include "views/common/row_motion.hpp"
@@ -39,6 +41,12 @@ std::vector<row_motion::RowMoveInput> collect_row_moves(const std::unordered_map
                                                         const std::unordered_map<std::string, float>& new_tops);
 // By id, bytewise (so the moves come out the same whatever the maps' order).
 void sort_row_moves_by_id(std::vector<row_motion::RowMoveInput>& moves);
+
+// The documents a documents listing shows: every document (never a folder) when no folder is open;
+// with one open, the documents anywhere below it, so a folder's nested documents are listed with
+// the folder each lies in. List order.
+std::vector<const records::DocumentEntry*> select_folder_documents(std::span<const records::DocumentEntry> documents,
+                                                                   const std::optional<std::string>& folder);
 
 enum class SortDirection : std::uint8_t { Descending = 0, Ascending = 1, None = 2 };
 
