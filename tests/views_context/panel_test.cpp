@@ -222,6 +222,38 @@ TEST_F(Panel, TheCommandCardNamesItsTargetAfterOneRequest) {
   EXPECT_EQ(h.requests_to("GET /api/tabs/"), asked);
 }
 
+TEST_F(Panel, ANewTabCommandShowsItsChipAndANewAgentItsPlusBadge) {
+  open(true);
+  struct Case {
+    const char* command;
+    const char* chip;
+    bool badge;
+  };
+  for (const Case& c : {Case{"vasdel tab new --from t9 --agent 'fix it'", "New agent", true},
+                        Case{"vasdel tab new --from t9 'make test'", "New terminal", false}}) {
+    SCOPED_TRACE(c.command);
+    auto s = agent_subject();
+    s.tool.reset();  // an agent without a tool name starts with the default logo
+    s.seat.reset();
+    s.command = c.command;
+    s.last_action = std::string("Bash: ") + c.command;
+    set(s);
+    ASSERT_TRUE(wait_for_text(c.chip));
+    const auto picture = w().bounds("vasdel-new-tab");
+    ASSERT_TRUE(picture);
+    EXPECT_FLOAT_EQ(picture->size.width, 48.0f);
+    const auto badge = w().bounds("vasdel-new-agent-badge");
+    EXPECT_EQ(badge.has_value(), c.badge);
+    if (badge) {
+      EXPECT_FLOAT_EQ(badge->size.width, 9.0f);
+      EXPECT_FLOAT_EQ(badge->size.height, 9.0f);
+      // Over the logo's upper right corner, inside the picture's row.
+      EXPECT_LT(badge->origin.y, picture->origin.y + picture->size.height / 2);
+      EXPECT_GE(badge->origin.x, picture->origin.x);
+    }
+  }
+}
+
 TEST_F(Panel, CodebaseListsFoldersFiltersAndOpens) {
   open(false, ContextView::Codebase);
   EXPECT_TRUE(w().find_text("Open a space to see the context of the focused pane."));

@@ -791,13 +791,33 @@ struct PanelRender {
                     .child(blocks::make_icon("comment", 12 * z(), hsla(c().fg_faint())))
                     .child(std::move(recipient));
     } else if (!chip.empty()) {
-      ui::AnyElement logo = icon == "plus" ? blocks::make_agent_tool_logo(cx.app(), s.tool.value_or("claude"), 10 * z())
-                                           : ui::AnyElement(blocks::make_icon("terminal", 10 * z(), hsla(c().fg_muted())));
+      ui::AnyElement logo = ui::AnyElement(blocks::make_icon("terminal", 10 * z(), hsla(c().fg_muted())));
+      if (icon == "plus") {
+        // The plus over the logo's corner tells a new agent from a message to one.
+        logo = ui::AnyElement(ui::div()
+                                  .relative()
+                                  .flex_none()
+                                  .child(blocks::make_agent_tool_logo(cx.app(), s.tool.value_or("claude"), 10 * z()))
+                                  .child(ui::div()
+                                             .id("vasdel-new-agent-badge")
+                                             .absolute()
+                                             .top(px(-4))
+                                             .right(px(-3))
+                                             .size(px(9))
+                                             .rounded_full()
+                                             .bg(hsla(c().accent()))
+                                             .flex()
+                                             .items_center()
+                                             .justify_center()
+                                             .child(blocks::make_icon("plus", 7 * z(), hsla(c().on_accent())))));
+      }
       picture = ui::div()
                     .id("vasdel-new-tab")
                     .flex_row()
+                    .flex_none()
+                    .w(px(48))
                     .items_center()
-                    .gap(px(6))
+                    .justify_between()
                     .child(std::move(logo))
                     .child(ui::div()
                                .px(px(6))
