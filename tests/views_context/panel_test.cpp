@@ -97,6 +97,20 @@ class Panel : public ::testing::Test {
       return w().find_text(text).has_value();
     });
   }
+  // The embedded icon drawn inside the element `id` (the caret aside), or "" for none.
+  std::string icon_in(const std::string& id) {
+    const auto row = w().bounds(id);
+    if (!row) return "";
+    for (const auto& op : w().window().scene().ops())
+      if (const auto* svg = std::get_if<ui::draw::Svg>(&op); svg && row->contains(svg->bounds.center()) && svg->data)
+        for (std::size_t i = 0; i < views::blocks::embedded::kFileCount; ++i) {
+          const auto& file = views::blocks::embedded::kFiles[i];
+          if (std::string_view(reinterpret_cast<const char*>(file.bytes), file.size) == *svg->data &&
+              std::string_view(file.path) != "icons/caret.svg")
+            return file.path;
+        }
+    return "";
+  }
   void save(const std::string& name) {
     (void)w().save_png(std::string(VASDEL_BINARY_DIR) + "/views-context-" + name + "-dark.png");
     theme::ThemeSetting light;
@@ -156,19 +170,6 @@ TEST_F(Panel, DetailsShowTheFocusedAgent) {
   EXPECT_TRUE(w().find_text("Find the timeout"));
 
   // A written file's row shows its type's icon; an open folder, the open folder.
-  const auto icon_in = [&](const std::string& id) -> std::string {
-    const auto row = w().bounds(id);
-    if (!row) return "";
-    for (const auto& op : w().window().scene().ops())
-      if (const auto* svg = std::get_if<ui::draw::Svg>(&op); svg && row->contains(svg->bounds.center()) && svg->data)
-        for (std::size_t i = 0; i < views::blocks::embedded::kFileCount; ++i) {
-          const auto& file = views::blocks::embedded::kFiles[i];
-          if (std::string_view(reinterpret_cast<const char*>(file.bytes), file.size) == *svg->data &&
-              std::string_view(file.path) != "icons/caret.svg")
-            return file.path;
-        }
-    return "";
-  };
   EXPECT_EQ(icon_in("details-row-branch"), "icons/branch.svg");
   EXPECT_EQ(icon_in("written-file-written-in:src/login.ts"), "icons/file-types/typescript.svg");
   EXPECT_EQ(icon_in("written-folder-written-in:src/http"), "icons/folder-open.svg");
@@ -265,9 +266,13 @@ TEST_F(Panel, CodebaseListsFoldersFiltersAndOpens) {
   ASSERT_TRUE(wait_for("codebase-src"));
   EXPECT_TRUE(w().find("codebase-README.md"));
   EXPECT_FALSE(w().find("codebase-src/main.ts"));
+  EXPECT_EQ(icon_in("codebase-src"), "icons/folder.svg");
   ASSERT_TRUE(w().click("codebase-src"));
   w().draw();
   EXPECT_TRUE(w().find("codebase-src/main.ts"));
+  // Files show their type's icon, an open folder the open folder, as in every file tree.
+  EXPECT_EQ(icon_in("codebase-src"), "icons/folder-open.svg");
+  EXPECT_EQ(icon_in("codebase-src/main.ts"), "icons/file-types/typescript.svg");
   save("codebase");
 
   // A click on a file opens it with the listing's folder in front.

@@ -371,7 +371,7 @@ struct PanelRender {
     if (row.folder) {
       el = std::move(el)
                .child(blocks::make_caret_icon(cx.app(), row.open || filtering))
-               .child(blocks::make_icon("folder", 14 * z(), hsla(c().fg_subtle())))
+               .child(blocks::make_icon(row.open || filtering ? "folder-open" : "folder", 14 * z(), hsla(c().fg_subtle())))
                .child(ui::div().min_w(px(0)).truncate().child(ui::text(row.name)));
       if (filtering) return el;
       return std::move(el).on_click(cx.listener([path = row.path](ContextPanel& panel, const ui::ClickEvent&, ui::Window&,
@@ -381,7 +381,7 @@ struct PanelRender {
     }
     el = std::move(el)
              .child(ui::div().w(px(10)).flex_none())
-             .child(blocks::make_icon("document", 14 * z(), hsla(c().fg_faint())))
+             .child(code_view::make_file_type_icon(cx.app(), row.path, 14 * z()))
              .child(ui::div().min_w(px(0)).truncate().child(ui::text(row.name)));
     return std::move(el).on_click(cx.listener([full = folder + "/" + row.path, sid](
                                                   ContextPanel& panel, const ui::ClickEvent& e, ui::Window&,
