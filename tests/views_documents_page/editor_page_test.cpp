@@ -247,15 +247,77 @@ TEST_F(EditorPageScreen, LinksToggleFromTheMenuAndTheirChipsAndSaveAtOnce) {
   }));
   EXPECT_EQ(seen("PATCH", "/api/documents/d1")[0].body,
             R"({"links":[{"kind":"group","id":"gone"},{"kind":"space","id":"s1"}]})");
-  ASSERT_TRUE(window->find("link-open-s1").has_value());
+  ASSERT_TRUE(window->find("link-open-1").has_value());
   // The chip's cross takes the link away again, also for a group the workspace lost.
-  ASSERT_TRUE(window->click("link-remove-gone"));
+  ASSERT_TRUE(window->click("link-remove-0"));
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
     return h.requests_to("PATCH /api/documents/d1") == 2;
   }));
   EXPECT_EQ(seen("PATCH", "/api/documents/d1")[1].body, R"({"links":[{"kind":"space","id":"s1"}]})");
   EXPECT_FALSE(window->find_text("Missing group").has_value());
+}
+
+// Chips are named by their place: a group and a space of one id are two chips, each named from
+// its own table; only a space that is still there opens, and the cross says what it does.
+TEST_F(EditorPageScreen, LinkChipsAreNamedByTheirPlaceAndOnlyAFoundSpaceOpens) {
+  auto context = context_of_w1();
+  context.spaces.push_back({"gone", "Gone as a space"});
+  open("d1", context);
+  auto events = std::make_shared<std::vector<views::PageEvent>>();
+  auto subscription = h.app().add_subscriber(page.id(), typeid(views::PageEvent), [events](const void* e, ui::App&) {
+    events->push_back(*static_cast<const views::PageEvent*>(e));
+  });
+  // The document links the group "gone"; link the space "gone" and the space "s1" beside it.
+  h.app().update_in(page, &window->window(), [&](EditorPage& p, auto& pcx) {
+    p.toggle_link({records::DocumentLinkKind::Space, "gone"}, window->window(), pcx);
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return h.requests_to("PATCH /api/documents/d1") == 1 && !read().detail()->document.links.empty();
+  }));
+  h.app().update_in(page, &window->window(), [&](EditorPage& p, auto& pcx) {
+    p.toggle_link({records::DocumentLinkKind::Space, "s1"}, window->window(), pcx);
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return h.requests_to("PATCH /api/documents/d1") == 2 && window->find("link-2").has_value();
+  }));
+  EXPECT_EQ(seen("PATCH", "/api/documents/d1")[1].body,
+            R"({"links":[{"kind":"group","id":"gone"},{"kind":"space","id":"gone"},{"kind":"space","id":"s1"}]})");
+  struct Chip {
+    const char* id;
+    const char* label;
+    bool opens;
+  };
+  const Chip chips[] = {{"0", "Missing group", false}, {"1", "Gone as a space", true}, {"2", "api", true}};
+  for (const auto& chip : chips) {
+    SCOPED_TRACE(chip.id);
+    const auto label = window->find(std::string("link-open-") + chip.id);
+    ASSERT_TRUE(label);
+    const auto text = window->find_text(chip.label);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(label->bounds.contains(text->bounds.center()));
+    events->clear();
+    ASSERT_TRUE(window->click(std::string("link-open-") + chip.id));
+    EXPECT_EQ(events->size(), chip.opens ? 1u : 0u);
+  }
+  // The second chip opens the space "gone", not the group.
+  events->clear();
+  ASSERT_TRUE(window->click("link-open-1"));
+  ASSERT_EQ(events->size(), 1u);
+  const auto* open_event = std::get_if<views::page_event::Open>(&events->front().event);
+  ASSERT_TRUE(open_event);
+  const auto* space = std::get_if<views::page_location::Space>(&open_event->location);
+  ASSERT_TRUE(space);
+  EXPECT_EQ(space->space, "gone");
+  const auto cross = window->bounds("link-remove-1");
+  ASSERT_TRUE(cross);
+  window->mouse_move(cross->center());
+  EXPECT_TRUE(h.run_until([&] {
+    window->draw();
+    return window->find_text("Unlink").has_value();
+  }));
 }
 
 TEST_F(EditorPageScreen, ARefusedLinkChangeIsToldAndTheHostsLinksComeBack) {

@@ -22,60 +22,68 @@ std::function<void(ui::Window&, ui::App&)> emit_open(ui::WeakView<EditorPage> we
   };
 }
 
-std::string name_of_link(const records::DocumentLink& link, const PlaceContext& context) {
+// The linked space's or group's name, looked up in its own table; none when it is gone.
+std::optional<std::string> name_of_link(const records::DocumentLink& link, const PlaceContext& context) {
   const bool group = link.kind == records::DocumentLinkKind::Group;
   for (const auto& [id, name] : group ? context.groups : context.spaces)
     if (id == link.id) return name;
-  return fmt::format("Missing {}", group ? "group" : "space");
+  return std::nullopt;
 }
 
 }  // namespace
 
-// One linked group or space: its name opens the space, the cross unlinks it.
-ui::AnyElement render_link_chip(const records::DocumentLink& link, const PlaceContext& context, ui::App& app,
-                                ui::WeakView<EditorPage> weak) {
+// One linked group or space, named by its place in the list (a document may link a group and a
+// space of the same id): a found space's name opens it, the cross unlinks it. A link whose target
+// is gone stays, in the faint colour, so that it can still be taken away.
+ui::AnyElement render_link_chip(const records::DocumentLink& link, std::size_t index, const PlaceContext& context,
+                                ui::App& app, ui::WeakView<EditorPage> weak) {
   const blocks::Look look(app);
   const auto& c = look.c();
   const bool group = link.kind == records::DocumentLinkKind::Group;
-  auto body = ui::div()
-                  .id("link-open-" + link.id)
-                  .flex_row()
-                  .items_center()
-                  .gap(ui::rems(0.25f))
-                  .min_w(ui::px(0))
-                  .child(blocks::make_icon(group ? "folder" : "branch", look.zoomed(12), hsla(c.fg_faint())))
-                  .child(ui::div().truncate().child(ui::text(name_of_link(link, context))));
+  const auto name = name_of_link(link, context);
+  const std::string n = std::to_string(index);
+  auto label = ui::div()
+                   .id("link-open-" + n)
+                   .min_w(ui::px(0))
+                   .text_color(hsla(name ? c.fg_subtle() : c.fg_faint()))
+                   .child(ui::div().truncate().child(ui::text(name ? *name : group ? "Missing group" : "Missing space")));
+  if (!group && name)
+    label = std::move(label).cursor_pointer().hover(ui::HoverStyle().text_color(hsla(c.fg())));
+  // Only a space opens; a group's name is not a page of its own.
   if (!group)
-    body = std::move(body).cursor_pointer().on_click([weak, id = link.id](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+    label = std::move(label).on_click([weak, id = link.id](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
       emit_open(weak, PageLocation(page_location::Space{id}))(w, a);
     });
+  auto remove = ui::div()
+                    .id("link-remove-" + n)
+                    .size(look.px(16))
+                    .flex_none()
+                    .flex_row()
+                    .items_center()
+                    .justify_center()
+                    .rounded(ui::px(9999))
+                    .cursor_pointer()
+                    .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                    .on_click([weak, link](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                      (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.toggle_link(link, w, pcx); });
+                    })
+                    .child(blocks::make_icon("close", look.zoomed(10), hsla(c.fg_faint())));
   return ui::AnyElement(
       ui::div()
-          .id("link-chip-" + link.id)
+          .id("link-" + n)
           .h(look.px(24))
-          .pl(ui::rems(0.5f))
-          .pr(look.px(2))
+          .pl(look.px(8))
+          .pr(look.px(4))
           .flex_row()
           .items_center()
-          .gap(look.px(4))
+          .gap(look.px(6))
           .rounded(ui::px(9999))
-          .bg(hsla(c.hover()))
+          .border_1()
+          .border_color(hsla(c.line()))
           .text_size(look.px(12))
-          .text_color(hsla(c.fg_subtle()))
-          .child(std::move(body))
-          .child(ui::div()
-                     .id("link-remove-" + link.id)
-                     .size(look.px(20))
-                     .flex_row()
-                     .items_center()
-                     .justify_center()
-                     .rounded(ui::px(9999))
-                     .cursor_pointer()
-                     .hover(ui::HoverStyle().bg(hsla(c.control_active())))
-                     .on_click([weak, link](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-                       (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.toggle_link(link, w, pcx); });
-                     })
-                     .child(blocks::make_icon("close", look.zoomed(10), hsla(c.fg_faint())))));
+          .child(ui::div().flex_none().child(blocks::make_icon(group ? "folder" : "branch", look.zoomed(12), hsla(c.fg_subtle()))))
+          .child(std::move(label))
+          .child(blocks::with_text_tooltip(std::move(remove), "link-remove-" + n, "Unlink")));
 }
 
 ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
@@ -200,8 +208,8 @@ ui::AnyElement EditorPage::render_body(ui::Window&, Cx& cx) {
 
   auto actions = ui::div().id("editor-actions").flex_row().flex_wrap().items_center().gap(look.px(6)).pl(look.px(10));
   if (detail_)
-    for (const auto& link : detail_->document.links)
-      actions = std::move(actions).child(render_link_chip(link, context_, cx.app(), weak));
+    for (std::size_t i = 0; i < detail_->document.links.size(); ++i)
+      actions = std::move(actions).child(render_link_chip(detail_->document.links[i], i, context_, cx.app(), weak));
   actions = std::move(actions)
                 .child(blocks::with_text_tooltip(std::move(link_button), "link-add", std::move(link_tip)))
                 .child(blocks::with_text_tooltip(std::move(attach_button), "attach-file", std::move(attach_tip)));
