@@ -256,20 +256,19 @@ std::string part_key(const std::string& message_id, std::size_t index) { return 
 
 ui::AnyElement render_attachment_chip(ui::App& app, std::string_view name) {
   const Look k(app);
+  // A quiet filled pill: the same look in a message bubble, the composer and the settings.
   return ui::div()
       .h(k.px(24))
       .max_w(k.px(256))
       .flex_row()
       .items_center()
-      .gap(k.px(4))
-      .px(k.px(8))
-      .rounded_full()
-      .border(1)
-      .border_color(k.c(k.colors->line()))
-      .bg(k.c(k.colors->panel()))
+      .gap(ui::rems(0.25f))
+      .px(k.px(6))
+      .rounded(k.px(6))
+      .bg(k.c(k.colors->hover()))
       .text_size(k.px(12))
       .text_color(k.c(k.colors->fg_subtle()))
-      .child(blocks::make_icon("paperclip", 12 * k.z, k.c(k.colors->fg_faint())))
+      .child(blocks::make_icon("paperclip", 12 * k.z, k.c(k.colors->fg_subtle())))
       .child(ui::div().truncate().min_w(ui::px(0)).child(ui::text(std::string(name))));
 }
 
