@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "json/json.hpp"
+#include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
@@ -166,6 +167,19 @@ TEST_F(ChatScreen, ReadsEveryKindOfPartAndFoldsOpenOnClick) {
 
 TEST_F(ChatScreen, RequestsAreAnsweredInPlace) {
   open();
+  // A request is a panel-coloured card with corners of 8 and a 1-pixel line around it.
+  const auto card = window->bounds("permission-perm-1");
+  ASSERT_TRUE(card);
+  const auto colors = theme::get_or_build_current(h.app());
+  bool framed = false;
+  for (const ui::DrawOp& op : window->window().scene().ops())
+    if (const auto* q = std::get_if<ui::draw::Quad>(&op); q && q->bounds == *card) {
+      EXPECT_EQ(q->background.color, theme::to_ui(colors->panel()));
+      EXPECT_FLOAT_EQ(q->radii.top_left, 8);
+      EXPECT_FLOAT_EQ(q->border_widths.top, 1);
+      framed = true;
+    }
+  EXPECT_TRUE(framed);
   EXPECT_TRUE(click("allow-perm-1"));
   EXPECT_TRUE(click("option-q-1-Which timeout?-10 s"));
   EXPECT_TRUE(click("option-q-1-Which timeout?-30 s"));
