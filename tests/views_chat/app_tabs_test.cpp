@@ -158,6 +158,9 @@ class StripHost {
   ui::ScrollHandle scroll;
   std::shared_ptr<ui::Bounds> plus = std::make_shared<ui::Bounds>();
   std::vector<std::string> closed;
+  std::size_t held = 0;
+  std::optional<StripInputs::Debug> debug;
+  int released = 0;
 
   ui::AnyElement render(ui::Window& window, ui::Context<StripHost>& cx) {
     StripInputs in;
@@ -165,7 +168,12 @@ class StripHost {
     in.drop_index = window.has_active_drag() ? drop : std::nullopt;
     in.scroll = scroll;
     in.plus_box = plus;
+    in.held_slots = held;
+    in.debug = debug;
     auto weak = cx.weak_view();
+    in.on_release_held = [weak](ui::Window&, ui::App& a) {
+      (void)weak.update(a, [&](StripHost& h, ui::Context<StripHost>&) { ++h.released; });
+    };
     in.on_select = [weak](const std::string& id, ui::Window&, ui::App& a) {
       (void)weak.update(a, [&](StripHost& h, ui::Context<StripHost>& hcx) {
         (void)select({h.set, h.anchor}, id);
@@ -253,6 +261,35 @@ TEST(AppTabStrip, TheDragGhostIsARaisedPillOfOneHeight) {
     EXPECT_EQ(ghost->style->box_shadows.size(), 2u) << title;
     EXPECT_FLOAT_EQ(ghost->bounds.size.height, 28.0f) << title;
   }
+}
+
+// Held slots stand where closed chips were, as wide as an unpinned chip; a scroll over the list or
+// the pointer leaving it asks for them to go; the debug line states the strip's counts.
+TEST(AppTabStrip, HeldSlotsKeepChipWidthsAndTheDebugLineCountsThem) {
+  ui::harness::TestApp t;
+  auto [w, view] = t.open<StripHost>({1800, 120}, [](ui::Context<StripHost>&) {
+    StripHost h;
+    h.held = 2;
+    h.debug = StripInputs::Debug{false, true};
+    return h;
+  });
+  const auto chip = w.bounds("app-tab-a");
+  ASSERT_TRUE(chip);
+  for (const std::string slot : {"app-tab-held-0", "app-tab-held-1"}) {
+    const auto b = w.bounds(slot);
+    ASSERT_TRUE(b) << slot;
+    EXPECT_FLOAT_EQ(b->size.width, chip->size.width) << slot;
+  }
+  EXPECT_FALSE(w.find("app-tab-held-2"));
+  EXPECT_TRUE(w.find_text("dragging=false tabs=4 unpinned=3 kept=true held=2"));
+
+  w.scroll_pixels(chip->center(), {0, -20});
+  w.draw();
+  EXPECT_EQ(view.read(t.app()).released, 1);
+  w.mouse_move(chip->center());
+  w.mouse_move({chip->center().x, 110});
+  w.draw();
+  EXPECT_EQ(view.read(t.app()).released, 2);
 }
 
 }  // namespace

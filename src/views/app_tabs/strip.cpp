@@ -1,6 +1,7 @@
 #include "views/app_tabs/strip.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "theme/kit.hpp"
 #include "ui/kit/tooltip.hpp"
@@ -32,6 +33,19 @@ std::optional<std::size_t> tab_drop_index(const std::vector<bool>& pinned, std::
   slot = std::min(slot, std::max(high, low));
   if (slot == dragged || slot == dragged + 1) return std::nullopt;
   return slot;
+}
+
+bool debug_line_wanted() {
+  static const bool wanted = std::getenv("VASDEL_DEBUG_APP_TABS") != nullptr;
+  return wanted;
+}
+
+std::string debug_line(const StripInputs& in) {
+  const auto unpinned = std::count_if(in.tabs.begin(), in.tabs.end(), [](const StripTab& t) { return !t.pinned; });
+  const StripInputs::Debug d = in.debug.value_or(StripInputs::Debug{});
+  auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
+  return "dragging=" + flag(d.dragging) + " tabs=" + std::to_string(in.tabs.size()) +
+         " unpinned=" + std::to_string(unpinned) + " kept=" + flag(d.kept) + " held=" + std::to_string(in.held_slots);
 }
 
 std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
@@ -216,6 +230,13 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
                              .left(ui::px(0))
                              .size_full());
   auto plus = ui::kit::with_tooltip("app-tab-new-tip", ui::AnyElement(std::move(plus_button)), ui::kit::text_tooltip("New tab"));
+  auto debug = s.debug ? ui::AnyElement(ui::div()
+                                            .id("app-tabs-debug")
+                                            .flex_none()
+                                            .text_size(px(11))
+                                            .text_color(c(colors->fg_faint()))
+                                            .child(ui::text(debug_line(s))))
+                       : ui::AnyElement();
 
   return ui::AnyElement(ui::div()
       .id("app-tabs")
@@ -240,7 +261,8 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
                  .items_center()
                  .gap(px(4))
                  .child(std::move(list))
-                 .child(std::move(plus))));
+                 .child(std::move(plus))
+                 .child(std::move(debug))));
 }
 
 ui::AnyElement TabGhost::render(ui::Window&, ui::Context<TabGhost>& cx) {

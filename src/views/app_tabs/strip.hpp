@@ -48,6 +48,12 @@ struct StripInputs {
   // Empty slots after the tabs, as wide as unpinned chips: after closes with the mouse they keep
   // the chips where they were, so the next close button lands under the pointer.
   std::size_t held_slots = 0;
+  // A line after the list with the strip's drag and freeze state, for chasing layout faults.
+  struct Debug {
+    bool dragging = false;
+    bool kept = false;  // the room kept after closes still holds
+  };
+  std::optional<Debug> debug;
   // The tab being named in place and its input, shown instead of that tab's title.
   std::optional<std::string> renaming;
   std::optional<ui::View<ui::kit::InputState>> rename_input;
@@ -71,6 +77,11 @@ struct StripInputs {
   std::function<void(const AppTabDrag&, ui::Point, ui::Window&, ui::App&)> on_drag_move;
   std::function<void(const AppTabDrag&, ui::Window&, ui::App&)> on_drop;
 };
+
+// Whether the strip draws its debug line: `VASDEL_DEBUG_APP_TABS` is set (read once).
+bool debug_line_wanted();
+// The debug line's text.
+std::string debug_line(const StripInputs& inputs);
 
 // The strip, or none with fewer than two tabs.
 std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs inputs);

@@ -172,7 +172,6 @@ void VasdelApp::reset_tab_name(const std::string& id, ui::Context<VasdelApp>& cx
 }
 
 std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui::Context<VasdelApp>& cx) {
-  (void)window;
   const Sidebar& sidebar = sidebar_.read(cx.app());
   app_tabs::StripInputs in;
   for (const auto& tab : session_.app_tabs.tabs) {
@@ -189,6 +188,8 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
       std::count_if(in.tabs.begin(), in.tabs.end(), [](const app_tabs::StripTab& t) { return !t.pinned; }));
   if (tab_close_freeze_ && unpinned < *tab_close_freeze_) in.held_slots = *tab_close_freeze_ - unpinned;
   else tab_close_freeze_.reset();
+  if (app_tabs::debug_line_wanted())
+    in.debug = app_tabs::StripInputs::Debug{window.has_active_drag(), tab_close_freeze_.has_value()};
   in.drop_index = window.has_active_drag() ? tab_drop_index_ : std::nullopt;
   in.can_reopen = !session_.app_tabs.closed.empty();
   if (tab_rename_) {
