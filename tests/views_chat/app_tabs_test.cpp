@@ -161,6 +161,7 @@ class StripHost {
   std::size_t held = 0;
   std::optional<StripInputs::Debug> debug;
   int released = 0;
+  bool sidebar_hidden = false, context_shown = false;
 
   ui::AnyElement render(ui::Window& window, ui::Context<StripHost>& cx) {
     StripInputs in;
@@ -169,6 +170,8 @@ class StripHost {
     in.scroll = scroll;
     in.plus_box = plus;
     in.held_slots = held;
+    in.sidebar_hidden = sidebar_hidden;
+    in.context_shown = context_shown;
     in.debug = debug;
     auto weak = cx.weak_view();
     in.on_release_held = [weak](ui::Window&, ui::App& a) {
@@ -290,6 +293,29 @@ TEST(AppTabStrip, HeldSlotsKeepChipWidthsAndTheDebugLineCountsThem) {
   w.mouse_move({chip->center().x, 110});
   w.draw();
   EXPECT_EQ(view.read(t.app()).released, 2);
+}
+
+// The strip lines up with the page card: half a rem from the window's edge on the left only while
+// the sidebar is hidden, and on the right unless the context panel stands there.
+TEST(AppTabStrip, ItsMarginsFollowTheSidebarAndTheContextPanel) {
+  struct Case {
+    bool sidebar_hidden, context_shown;
+    float left, right_gap;
+  };
+  for (const Case& c : {Case{false, false, 0, 8}, Case{true, false, 8, 8}, Case{false, true, 0, 0}, Case{true, true, 8, 0}}) {
+    ui::harness::TestApp t;
+    auto [w, view] = t.open<StripHost>({900, 120}, [&](ui::Context<StripHost>&) {
+      StripHost h;
+      h.sidebar_hidden = c.sidebar_hidden;
+      h.context_shown = c.context_shown;
+      return h;
+    });
+    const auto strip = w.bounds("app-tabs");
+    ASSERT_TRUE(strip);
+    EXPECT_FLOAT_EQ(strip->left(), c.left) << c.sidebar_hidden << c.context_shown;
+    EXPECT_FLOAT_EQ(900 - strip->right(), c.right_gap) << c.sidebar_hidden << c.context_shown;
+    EXPECT_FLOAT_EQ(strip->top(), 8) << c.sidebar_hidden << c.context_shown;
+  }
 }
 
 }  // namespace

@@ -116,8 +116,7 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
     }
     if (!tab.pinned) {
       if (!renaming) chip = std::move(chip).child(ui::div().flex_grow().min_w(ui::px(0)).truncate().child(ui::text(tab.title)));
-      // The close control holds the button; shown on the current tab and while the pointer is
-      // over the chip.
+      // The close control holds the button; shown while the pointer is over the chip.
       auto button = ui::div()
                         .id("app-tab-close-button-" + tab.id)
                         .size(px(16))
@@ -140,7 +139,7 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
                             .flex_none()
                             .flex_row()
                             .items_center()
-                            .opacity(tab.current ? 1.0f : 0.0f)
+                            .opacity(0.0f)
                             .group_hover("app-tab-" + tab.id, ui::HoverStyle().opacity(1))
                             .hover(ui::HoverStyle().opacity(1))
                             .child(ui::kit::with_tooltip("app-tab-close-tip-" + tab.id, ui::AnyElement(std::move(button)),
@@ -243,9 +242,10 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
       .flex_none()
       .h(px(45))
       .flex_row()
-      .pt(px(4))
-      .mt(px(8))
-      .mr(px(8))
+      .pt(ui::rems(0.25f))
+      .mt(ui::rems(0.5f))
+      .when(!s.context_shown, [](ui::Div d) { return std::move(d).mr(ui::rems(0.5f)); })
+      .when(s.sidebar_hidden, [](ui::Div d) { return std::move(d).ml(ui::rems(0.5f)); })
       .on_drag_move<AppTabDrag>([shared](const ui::DragMoveEvent<AppTabDrag>& e, ui::Window& w, ui::App& a) {
         if (shared->on_drag_move) shared->on_drag_move(e.drag(), e.position, w, a);
       })

@@ -45,6 +45,10 @@ struct StripInputs {
   std::vector<StripTab> tabs;
   std::optional<std::size_t> drop_index;  // where a dragged tab would land, while dragging
   bool can_reopen = false;
+  // The strip lines up with the page card below it: a left margin only while the sidebar is
+  // hidden, no right margin while the context panel stands beside it.
+  bool sidebar_hidden = false;
+  bool context_shown = false;
   // Empty slots after the tabs, as wide as unpinned chips: after closes with the mouse they keep
   // the chips where they were, so the next close button lands under the pointer.
   std::size_t held_slots = 0;

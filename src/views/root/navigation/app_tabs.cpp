@@ -192,6 +192,8 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
     in.debug = app_tabs::StripInputs::Debug{window.has_active_drag(), tab_close_freeze_.has_value()};
   in.drop_index = window.has_active_drag() ? tab_drop_index_ : std::nullopt;
   in.can_reopen = !session_.app_tabs.closed.empty();
+  in.sidebar_hidden = sidebar_collapsed_;
+  in.context_shown = context_open_;
   if (tab_rename_) {
     in.renaming = tab_rename_->tab_id;
     in.rename_input = tab_rename_->input;
