@@ -6,6 +6,7 @@
 #include "state/session.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
+#include "ui/kit/tooltip.hpp"
 #include "view_harness.hpp"
 #include "views/root/app.hpp"
 #include "views/app_keys.hpp"
@@ -178,6 +179,31 @@ TEST_F(AppTabRename, ClosesWithTheMouseKeepTheChipsInPlaceUntilThePointerLeaves)
 
   window->mouse_move({900, 600});
   EXPECT_TRUE(drawn("app-tab-held-0", false));
+}
+
+// A chip's tooltip names the page fully: its title, then where it lives (the space's name and the
+// workspace's, as the sidebar lists them).
+TEST_F(AppTabRename, AChipsTooltipNamesTheSpaceAndTheWorkspace) {
+  open_tab(records::saved_page::Space{"web", std::nullopt, std::nullopt});
+  struct Case {
+    std::string id;
+    std::string where;
+  };
+  for (const Case& c : {Case{id(3), "web \u00b7 Acme"}, Case{id(1), "Acme"}}) {
+    SCOPED_TRACE(c.where);
+    window->mouse_move({900, 600});
+    ASSERT_TRUE(h.run_until([&] {
+      window->draw();
+      return !ui::kit::tooltip_open(window->window(), "app-tab-tip-" + c.id);
+    }));
+    const std::size_t before = window->find_all_text(c.where).size();
+    window->mouse_move(window->bounds("app-tab-" + c.id)->center());
+    EXPECT_TRUE(h.run_until([&] {
+      window->draw();
+      return ui::kit::tooltip_open(window->window(), "app-tab-tip-" + c.id) &&
+             window->find_all_text(c.where).size() == before + 1;
+    }));
+  }
 }
 
 }  // namespace

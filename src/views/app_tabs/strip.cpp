@@ -203,7 +203,14 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
       }));
       return out;
     };
-    list = std::move(list).child(menu::with_context_menu("app-tab-" + tab.id, std::move(chip), entries));
+    // The tooltip names the tab fully, since the chip may cut its title; none while it is named.
+    ui::AnyElement shown_chip = renaming ? ui::AnyElement(std::move(chip))
+                                         : ui::AnyElement(ui::kit::with_tooltip(
+                                               "app-tab-tip-" + tab.id, ui::AnyElement(std::move(chip)),
+                                               ui::kit::text_tooltip(
+                                                   tab.title, tab.subtitle.empty() ? std::nullopt
+                                                                                   : std::optional<std::string>(tab.subtitle))));
+    list = std::move(list).child(menu::with_context_menu("app-tab-" + tab.id, std::move(shown_chip), entries));
   }
   for (std::size_t k = 0; k < s.held_slots; ++k)
     list = std::move(list).child(

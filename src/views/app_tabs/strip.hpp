@@ -39,6 +39,8 @@ struct StripTab {
   bool named = false;  // the user gave it a name
   // A space's page: the space's own icon, drawn in place of `icon`.
   std::optional<entity_icon::IconIdentity> entity{};
+  // Under the title in the chip's tooltip: where the page lives ("web · Acme").
+  std::string subtitle{};
 };
 
 struct StripInputs {

@@ -18,6 +18,7 @@ namespace {
 // else the page's default title (a name the user gave wins); and the page's icon.
 struct Shown {
   std::string title;
+  std::string subtitle;  // the space's name and the workspace's, as far as the sidebar lists them
   std::string icon;
   std::optional<entity_icon::IconIdentity> entity;
 };
@@ -49,6 +50,18 @@ Shown tab_shown(const Sidebar& sidebar, const state::AppTab& tab) {
   } else {
     shown.title = tab.title.empty() ? state::default_page_title(tab.location.page) : tab.title;
   }
+  std::vector<std::string> parts;
+  if (found && !found->name.empty()) parts.push_back(found->name);
+  if (tab.location.workspace == "general") {
+    parts.push_back("General");
+  } else {
+    for (const auto& w : sidebar.workspaces())
+      if (w.id == tab.location.workspace) {
+        if (!w.name.empty()) parts.push_back(w.name);
+        break;
+      }
+  }
+  for (const auto& part : parts) shown.subtitle += (shown.subtitle.empty() ? "" : " \u00b7 ") + part;
   return shown;
 }
 
@@ -177,7 +190,8 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
   for (const auto& tab : session_.app_tabs.tabs) {
     auto shown = tab_shown(sidebar, tab);
     in.tabs.push_back({tab.id, std::move(shown.title), std::move(shown.icon), tab.pinned,
-                       tab.id == session_.app_tabs.active, tab.name.has_value(), std::move(shown.entity)});
+                       tab.id == session_.app_tabs.active, tab.name.has_value(), std::move(shown.entity),
+                       std::move(shown.subtitle)});
   }
   if (in.tabs.size() < 2) {
     tab_drop_index_.reset();
