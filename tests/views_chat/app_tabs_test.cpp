@@ -141,6 +141,29 @@ TEST(AppTabStrip, DropIndexFollowsTheMiddlesOfTheChips) {
     EXPECT_EQ(tab_drop_index(c.pinned, c.dragged, boxes, plus, c.x), c.slot) << c.dragged << " at " << c.x;
 }
 
+// A dragged page lands anywhere after the pinned tabs, its own place being nowhere.
+TEST(AppTabStrip, APageDropsAfterThePinnedTabs) {
+  std::vector<ui::Bounds> boxes;
+  for (int i = 0; i < 5; ++i) boxes.push_back(ui::Bounds{{static_cast<float>(i * 100), 0}, {100, 28}});
+  const ui::Bounds plus{{520, 0}, {28, 28}};
+  const std::vector<bool> two_pinned{true, true, false, false, false};
+  struct Case {
+    std::vector<bool> pinned;
+    float x;
+    std::size_t slot;
+  };
+  const Case cases[] = {
+      {std::vector<bool>(5, false), 240, 2},
+      {std::vector<bool>(5, false), 260, 3},
+      {std::vector<bool>(5, false), 530, 5},  // over the "+": the end
+      {std::vector<bool>(5, false), 505, 5},  // past the last chip's middle
+      {two_pinned, 10, 2},                    // over the pinned tabs: after them
+      {two_pinned, 340, 3},
+      {two_pinned, 360, 4},
+  };
+  for (const auto& c : cases) EXPECT_EQ(page_drop_index(c.pinned, boxes, plus, c.x), c.slot) << c.x;
+}
+
 }  // namespace
 
 #include "theme/theme.hpp"
@@ -162,6 +185,7 @@ class StripHost {
   std::optional<StripInputs::Debug> debug;
   int released = 0;
   bool sidebar_hidden = false, context_shown = false;
+  std::vector<std::pair<records::SavedPage, std::optional<std::size_t>>> dropped;  // page, slot
 
   ui::AnyElement render(ui::Window& window, ui::Context<StripHost>& cx) {
     StripInputs in;
@@ -210,8 +234,43 @@ class StripHost {
         hcx.notify();
       });
     };
+    in.on_page_drag_move = [weak](const records::SavedPage&, ui::Point p, ui::Window&, ui::App& a) {
+      (void)weak.update(a, [&](StripHost& h, ui::Context<StripHost>& hcx) {
+        std::vector<bool> pinned;
+        std::vector<ui::Bounds> boxes;
+        for (std::size_t i = 0; i < h.set.tabs.size(); ++i) {
+          pinned.push_back(h.set.tabs[i].pinned);
+          if (auto b = h.scroll.bounds_for_item(i)) boxes.push_back(*b);
+        }
+        h.drop = page_drop_index(pinned, boxes, *h.plus, p.x);
+        hcx.notify();
+      });
+    };
+    in.on_page_drop = [weak](const records::SavedPage& page, ui::Window&, ui::App& a) {
+      (void)weak.update(a, [&](StripHost& h, ui::Context<StripHost>& hcx) {
+        h.dropped.emplace_back(page, std::exchange(h.drop, std::nullopt));
+        hcx.notify();
+      });
+    };
     auto strip = render_tab_strip(cx.app(), std::move(in));
-    return ui::div().size_full().flex_col().child(strip ? std::move(*strip) : ui::AnyElement());
+    // Things that drag a page from elsewhere in the window.
+    auto source = [](std::string id) { return ui::div().id(std::move(id)).w(ui::px(120)).h(ui::px(24)); };
+    auto sources =
+        ui::div()
+            .flex_row()
+            .gap(ui::px(20))
+            .mt(ui::px(20))
+            .child(source("page-link").on_drag<views::menu::PageDrag>(
+                views::menu::PageDrag{records::saved_page::Graph{}, "Graph"},
+                [](const views::menu::PageDrag& d, ui::Point, ui::Window&, ui::App& a) {
+                  return views::menu::build_page_ghost(d.title, a);
+                }))
+            .child(source("issue-row").on_drag<views::pages::issues::IssueDrag>(
+                views::pages::issues::IssueDrag{"i7", "Fix login"},
+                [](const views::pages::issues::IssueDrag& d, ui::Point, ui::Window&, ui::App& a) {
+                  return views::menu::build_page_ghost(d.title, a);
+                }));
+    return ui::div().size_full().flex_col().child(strip ? std::move(*strip) : ui::AnyElement()).child(std::move(sources));
   }
 };
 
@@ -316,6 +375,26 @@ TEST(AppTabStrip, ItsMarginsFollowTheSidebarAndTheContextPanel) {
     EXPECT_FLOAT_EQ(900 - strip->right(), c.right_gap) << c.sidebar_hidden << c.context_shown;
     EXPECT_FLOAT_EQ(strip->top(), 8) << c.sidebar_hidden << c.context_shown;
   }
+}
+
+// A page link or an issue row dropped between two chips opens there; dropped over the "+", at the
+// end.
+TEST(AppTabStrip, PagesDraggedFromElsewhereDropWhereThePointerIs) {
+  ui::harness::TestApp t;
+  auto [w, view] = t.open<StripHost>({900, 160}, [](ui::Context<StripHost>&) { return StripHost(); });
+  const auto b = *w.bounds("app-tab-b");
+  const auto from_link = w.bounds("page-link")->center();
+  w.drag(from_link, {b.left() + 10, b.top() + 14});
+  w.draw();
+  const auto plus = *w.bounds("app-tab-new");
+  w.drag(w.bounds("issue-row")->center(), plus.center());
+  w.draw();
+  const auto& dropped = view.read(t.app()).dropped;
+  ASSERT_EQ(dropped.size(), 2u);
+  EXPECT_EQ(dropped[0].first, records::SavedPage(records::saved_page::Graph{}));
+  EXPECT_EQ(dropped[0].second, std::optional<std::size_t>(2));  // before "b", after "p" and "a"
+  EXPECT_EQ(dropped[1].first, records::SavedPage(records::saved_page::Issue{"i7"}));
+  EXPECT_EQ(dropped[1].second, std::optional<std::size_t>(4));
 }
 
 }  // namespace

@@ -14,6 +14,40 @@
 
 namespace views::app_tabs {
 
+namespace {
+
+// The slot among the chips for the pointer at `x`, kept within [low, high].
+std::size_t slot_at(std::size_t n, const std::vector<ui::Bounds>& boxes, std::optional<ui::Bounds> plus, float x,
+                    std::size_t low, std::size_t high) {
+  std::size_t slot = n;
+  for (std::size_t i = 0; i < boxes.size() && i < n; ++i) {
+    if (boxes[i].left() + boxes[i].size.width / 2 >= x) {
+      slot = i;
+      break;
+    }
+  }
+  if (plus && plus->size.width > 0 && x >= plus->left()) slot = n;
+  slot = std::max(slot, low);
+  return std::min(slot, std::max(high, low));
+}
+
+}  // namespace
+
+std::size_t page_drop_index(const std::vector<bool>& pinned, const std::vector<ui::Bounds>& boxes,
+                            std::optional<ui::Bounds> plus, float x) {
+  const std::size_t n = pinned.size();
+  const std::size_t p = static_cast<std::size_t>(std::count(pinned.begin(), pinned.end(), true));
+  return slot_at(n, boxes, plus, x, p, n);
+}
+
+std::optional<records::SavedPage> dragged_page(const menu::PageDrag& drag) { return drag.page; }
+std::optional<records::SavedPage> dragged_page(const pages::issues::IssueDrag& drag) {
+  return records::SavedPage(records::saved_page::Issue{drag.id});
+}
+std::optional<records::SavedPage> dragged_page(const workbench::TabDrag& drag) {
+  return records::SavedPage(records::saved_page::Space{drag.space_id, drag.tab_id, drag.active_pane});
+}
+
 std::optional<std::size_t> tab_drop_index(const std::vector<bool>& pinned, std::size_t dragged,
                                           const std::vector<ui::Bounds>& boxes, std::optional<ui::Bounds> plus, float x) {
   const std::size_t n = pinned.size();
@@ -48,8 +82,27 @@ std::string debug_line(const StripInputs& in) {
          " unpinned=" + std::to_string(unpinned) + " kept=" + flag(d.kept) + " held=" + std::to_string(in.held_slots);
 }
 
+namespace {
+
+template <typename P>
+std::function<void(const ui::DragMoveEvent<P>&, ui::Window&, ui::App&)> page_move(std::shared_ptr<StripInputs> shared) {
+  return [shared](const ui::DragMoveEvent<P>& e, ui::Window& w, ui::App& a) {
+    if (auto page = dragged_page(e.drag()); page && shared->on_page_drag_move)
+      shared->on_page_drag_move(*page, e.position, w, a);
+  };
+}
+
+template <typename P>
+std::function<void(const P&, ui::Window&, ui::App&)> page_drop(std::shared_ptr<StripInputs> shared) {
+  return [shared](const P& drag, ui::Window& w, ui::App& a) {
+    if (auto page = dragged_page(drag); page && shared->on_page_drop) shared->on_page_drop(*page, w, a);
+  };
+}
+
+}  // namespace
+
 std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
-  if (in.tabs.size() < 2) return std::nullopt;
+  if (in.tabs.empty() || (in.tabs.size() < 2 && !in.show_single)) return std::nullopt;
   const auto colors = theme::get_or_build_current(app);
   const float z = theme::ui_zoom_factor(app);
   auto c = [](const theme::Color& color) { return theme::to_ui(color); };
@@ -259,6 +312,12 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
       .on_drop<AppTabDrag>([shared](const AppTabDrag& d, ui::Window& w, ui::App& a) {
         if (shared->on_drop) shared->on_drop(d, w, a);
       })
+      .on_drag_move<menu::PageDrag>(page_move<menu::PageDrag>(shared))
+      .on_drop<menu::PageDrag>(page_drop<menu::PageDrag>(shared))
+      .on_drag_move<pages::issues::IssueDrag>(page_move<pages::issues::IssueDrag>(shared))
+      .on_drop<pages::issues::IssueDrag>(page_drop<pages::issues::IssueDrag>(shared))
+      .on_drag_move<workbench::TabDrag>(page_move<workbench::TabDrag>(shared))
+      .on_drop<workbench::TabDrag>(page_drop<workbench::TabDrag>(shared))
       .child(ui::div()
                  .group("app-tabs-row")
                  .flex_grow()

@@ -14,6 +14,9 @@
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 #include "views/blocks/entity_icon.hpp"
+#include "views/menu/page_link.hpp"
+#include "views/pages/issues/issues_page.hpp"
+#include "views/workbench/workbench.hpp"
 
 namespace views::app_tabs {
 
@@ -82,7 +85,18 @@ struct StripInputs {
   std::function<void(ui::Window&, ui::App&)> on_reopen;
   std::function<void(const AppTabDrag&, ui::Point, ui::Window&, ui::App&)> on_drag_move;
   std::function<void(const AppTabDrag&, ui::Window&, ui::App&)> on_drop;
+  // A page dragged from elsewhere in the window (a page link, an issue row, a workbench tab):
+  // every pointer move of the drag, and its drop on the strip.
+  std::function<void(const records::SavedPage&, ui::Point, ui::Window&, ui::App&)> on_page_drag_move;
+  std::function<void(const records::SavedPage&, ui::Window&, ui::App&)> on_page_drop;
+  // Shown with a single tab too: a page is being dragged and may be dropped on the strip.
+  bool show_single = false;
 };
+
+// The page a dragged thing other than an app tab opens, for the payloads the strip takes.
+std::optional<records::SavedPage> dragged_page(const menu::PageDrag& drag);
+std::optional<records::SavedPage> dragged_page(const pages::issues::IssueDrag& drag);
+std::optional<records::SavedPage> dragged_page(const workbench::TabDrag& drag);
 
 // Whether the strip draws its debug line: `VASDEL_DEBUG_APP_TABS` is set (read once).
 bool debug_line_wanted();
@@ -97,6 +111,10 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs inputs)
 // when that is its own place. `boxes` are the chips' boxes in order; `plus` the "+" box when drawn.
 std::optional<std::size_t> tab_drop_index(const std::vector<bool>& pinned, std::size_t dragged,
                                           const std::vector<ui::Bounds>& boxes, std::optional<ui::Bounds> plus, float x);
+// Where a dragged page lands for the pointer at `x`: as for a tab, after the pinned tabs, and
+// always somewhere.
+std::size_t page_drop_index(const std::vector<bool>& pinned, const std::vector<ui::Bounds>& boxes,
+                            std::optional<ui::Bounds> plus, float x);
 // The index a tab dropped at slot `drop` moves to, once it has left its place `from`.
 inline std::size_t move_target(std::size_t from, std::size_t drop) { return from < drop ? drop - 1 : drop; }
 

@@ -170,6 +170,9 @@ class VasdelApp {
   // were, until the pointer leaves it, so repeated clicks close one tab after another.
   void close_app_tab_from_strip(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx);
   std::optional<ui::AnyElement> render_tab_strip(ui::Window& window, ui::Context<VasdelApp>& cx);
+  // A page drag moved anywhere in the window, or ended (dropped, released or cancelled).
+  void note_page_drag(ui::Context<VasdelApp>& cx);
+  void end_page_drag(ui::Context<VasdelApp>& cx);
   // Naming an app tab in place: `begin_tab_rename` waits for the current update (the tab's menu)
   // to end; `finish_app_tab_rename` stores a given text (empty clears the name) and saves.
   void begin_tab_rename(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx);
@@ -282,6 +285,8 @@ class VasdelApp {
   std::optional<std::string> tab_anchor_;
   std::optional<std::size_t> tab_drop_index_;
   std::optional<std::size_t> tab_close_freeze_;
+  // A page is being dragged in the window: the strip shows even with one tab to take it.
+  bool tab_drag_over_ = false;
   ui::ScrollHandle tab_strip_scroll_;
   std::shared_ptr<ui::Bounds> tab_plus_box_ = std::make_shared<ui::Bounds>();
   std::optional<app_tabs::TabRename> tab_rename_;

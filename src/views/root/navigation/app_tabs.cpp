@@ -193,7 +193,8 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
                        tab.id == session_.app_tabs.active, tab.name.has_value(), std::move(shown.entity),
                        std::move(shown.subtitle)});
   }
-  if (in.tabs.size() < 2) {
+  in.show_single = tab_drag_over_ && window.has_active_drag();
+  if (in.tabs.empty() || (in.tabs.size() < 2 && !in.show_single)) {
     tab_drop_index_.reset();
     tab_close_freeze_.reset();
     return std::nullopt;
@@ -312,7 +313,46 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
       a.save_session();
     acx.notify();
   });
+  in.on_page_drag_move = with_app([](VasdelApp& a, const records::SavedPage&, ui::Point p, ui::Window&, ui::App&,
+                                     ui::Context<VasdelApp>& acx) {
+    std::optional<std::size_t> slot;
+    const ui::Bounds strip = a.tab_strip_scroll_.bounds();
+    if (strip.size.width > 0 && p.y >= strip.top() - 8 && p.y <= strip.bottom() + 8) {
+      std::vector<bool> pinned;
+      std::vector<ui::Bounds> boxes;
+      for (std::size_t i = 0; i < a.session_.app_tabs.tabs.size(); ++i) {
+        pinned.push_back(a.session_.app_tabs.tabs[i].pinned);
+        if (auto b = a.tab_strip_scroll_.bounds_for_item(i)) boxes.push_back(*b);
+      }
+      slot = app_tabs::page_drop_index(pinned, boxes, *a.tab_plus_box_, p.x);
+    }
+    if (slot == a.tab_drop_index_) return;
+    a.tab_drop_index_ = slot;
+    acx.notify();
+  });
+  in.on_page_drop = with_app([](VasdelApp& a, const records::SavedPage& page, ui::Window& w, ui::App&,
+                                ui::Context<VasdelApp>& acx) {
+    a.tab_close_freeze_.reset();
+    const auto at = std::exchange(a.tab_drop_index_, std::nullopt);
+    a.tab_drag_over_ = false;
+    a.open_in_new_tab(page, at, true, acx);
+    a.show_current_app_tab(w, acx);
+    acx.notify();
+  });
   return app_tabs::render_tab_strip(cx.app(), std::move(in));
+}
+
+void VasdelApp::note_page_drag(ui::Context<VasdelApp>& cx) {
+  if (tab_drag_over_) return;
+  tab_drag_over_ = true;
+  cx.notify();
+}
+
+void VasdelApp::end_page_drag(ui::Context<VasdelApp>& cx) {
+  if (!tab_drag_over_ && !tab_drop_index_) return;
+  tab_drag_over_ = false;
+  tab_drop_index_.reset();
+  cx.notify();
 }
 
 }  // namespace views

@@ -10,6 +10,7 @@
 #include "views/blocks/chrome.hpp"
 #include "views/root/app.hpp"
 #include "views/app_keys.hpp"
+#include "views/app_tabs/strip.hpp"
 #include "views/context/window_panels.hpp"
 #include "views/workbench/workbench.hpp"
 
@@ -255,12 +256,33 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                                    w.stop_propagation();
                                    a.navigate_history(false, w, acx);
                                  }))
-             .capture_key_down([](const ui::KeyDownEvent& e, ui::Window& w, ui::App&) {
+             .capture_key_down(cx.listener([](VasdelApp& a, const ui::KeyDownEvent& e, ui::Window& w,
+                                              ui::Context<VasdelApp>& acx) {
                if (e.keystroke.key != "escape" || !w.has_active_drag()) return;
                w.cancel_drag();
+               a.end_page_drag(acx);
                w.refresh();
                w.stop_propagation();
-             });
+             }))
+             // A page dragged anywhere brings up the tab strip to drop it on; letting go anywhere
+             // puts it away once any drop has run.
+             .on_drag_move<menu::PageDrag>(cx.listener([](VasdelApp& a, const ui::DragMoveEvent<menu::PageDrag>& e,
+                                                          ui::Window&, ui::Context<VasdelApp>& acx) {
+               if (app_tabs::dragged_page(e.drag())) a.note_page_drag(acx);
+             }))
+             .on_drag_move<pages::issues::IssueDrag>(cx.listener([](VasdelApp& a,
+                                                                    const ui::DragMoveEvent<pages::issues::IssueDrag>& e,
+                                                                    ui::Window&, ui::Context<VasdelApp>& acx) {
+               if (app_tabs::dragged_page(e.drag())) a.note_page_drag(acx);
+             }))
+             .on_drag_move<workbench::TabDrag>(cx.listener([](VasdelApp& a, const ui::DragMoveEvent<workbench::TabDrag>& e,
+                                                              ui::Window&, ui::Context<VasdelApp>& acx) {
+               if (app_tabs::dragged_page(e.drag())) a.note_page_drag(acx);
+             }))
+             .capture_mouse_up(ui::MouseButton::Left,
+                               cx.listener([](VasdelApp&, const ui::MouseUpEvent&, ui::Window&, ui::Context<VasdelApp>& acx) {
+                                 acx.defer([](VasdelApp& a, ui::Context<VasdelApp>& dcx) { a.end_page_drag(dcx); });
+                               }));
   root = std::move(root)
              .on_action<ToggleSidebar>(cx.listener([](VasdelApp& a, const ToggleSidebar&, ui::Window&, ui::Context<VasdelApp>& acx) {
                a.sidebar_collapsed_ = !a.sidebar_collapsed_;
