@@ -72,6 +72,10 @@ struct AppTabRename : ::testing::Test {
     window->click(window->bounds("app-tab-" + id(i))->center(), ui::MouseButton::Right);
     settle();
   }
+  std::string stored_active() {
+    VasdelApp::wait_for_session_writes();
+    return state::Session::load(paths.session).app_tabs.active;
+  }
   std::optional<std::string> stored_name(std::size_t i) {
     VasdelApp::wait_for_session_writes();
     const auto saved = state::Session::load(paths.session);
@@ -204,6 +208,17 @@ TEST_F(AppTabRename, AChipsTooltipNamesTheSpaceAndTheWorkspace) {
              window->find_all_text(c.where).size() == before + 1;
     }));
   }
+}
+
+// A tab dragged less than half a chip and let go over itself was meant as a click: it becomes the
+// current tab.
+TEST_F(AppTabRename, ATabLetGoOverItselfIsSelected) {
+  ASSERT_EQ(root().session().app_tabs.active, id(2));
+  const auto chip = *window->bounds("app-tab-" + id(0));
+  window->drag(chip.center(), chip.center() + ui::Point{30, 0});
+  EXPECT_TRUE(h.run_until([&] { return root().session().app_tabs.active == id(0); }));
+  EXPECT_EQ(tabs().size(), 3u);
+  EXPECT_EQ(stored_active(), id(0));
 }
 
 }  // namespace

@@ -305,12 +305,20 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
     a.tab_drop_index_ = slot;
     acx.notify();
   });
-  in.on_drop = with_app([](VasdelApp& a, const app_tabs::AppTabDrag& drag, ui::Window&, ui::App&, ui::Context<VasdelApp>& acx) {
+  in.on_drop = with_app([](VasdelApp& a, const app_tabs::AppTabDrag& drag, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
     auto from = app_tabs::index_of(a.session_.app_tabs, drag.id);
     auto drop = std::exchange(a.tab_drop_index_, std::nullopt);
     a.tab_close_freeze_.reset();
-    if (from && drop && app_tabs::move_app_tab(a.session_.app_tabs, drag.id, app_tabs::move_target(*from, *drop)))
+    if (from && drop && app_tabs::move_app_tab(a.session_.app_tabs, drag.id, app_tabs::move_target(*from, *drop))) {
       a.save_session();
+    } else if (from && !drop) {
+      // Let go over its own chip without getting anywhere: the drag was a click that moved a little.
+      const auto own = a.tab_strip_scroll_.bounds_for_item(*from);
+      if (own && own->contains(w.mouse_position()) && app_tabs::select({a.session_.app_tabs, a.tab_anchor_}, drag.id)) {
+        a.save_session();
+        a.show_current_app_tab(w, acx);
+      }
+    }
     acx.notify();
   });
   in.on_page_drag_move = with_app([](VasdelApp& a, const records::SavedPage&, ui::Point p, ui::Window&, ui::App&,
