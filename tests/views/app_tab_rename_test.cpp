@@ -221,4 +221,24 @@ TEST_F(AppTabRename, ATabLetGoOverItselfIsSelected) {
   EXPECT_EQ(stored_active(), id(0));
 }
 
+// Tabs of one workspace carry no workspace mark; once a tab of every workspace ("general") joins
+// them, each tab shows whose it is.
+TEST_F(AppTabRename, TabsOfSeveralWorkspacesShowTheirWorkspace) {
+  window->draw();
+  for (std::size_t i = 0; i < tabs().size(); ++i) EXPECT_FALSE(window->find("app-tab-workspace-" + id(i))) << i;
+  (void)h.app().update_window(window->window().handle(), [&](ui::Window&, ui::App& a) {
+    root().sidebar().update(a, [](views::Sidebar& s, ui::Context<views::Sidebar>& scx) { s.show_all_workspaces(scx); });
+  });
+  ASSERT_TRUE(h.run_until([&] { return root().sidebar().read(h.app()).all_workspaces(); }));
+  open_tab(records::saved_page::Issues{"done"});
+  ASSERT_EQ(tabs().size(), 4u);
+  ASSERT_EQ(tabs()[3].location.workspace, "general");
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    for (std::size_t i = 0; i < tabs().size(); ++i)
+      if (!window->find("app-tab-workspace-" + id(i))) return false;
+    return true;
+  }));
+}
+
 }  // namespace

@@ -143,6 +143,22 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
     } else {
       chip = std::move(chip).flex_basis(px(220)).min_w(px(110)).flex_shrink().pl(px(10)).pr(px(6));
     }
+    if (tab.general_mark)
+      chip = std::move(chip).child(ui::div()
+                                       .id("app-tab-workspace-" + tab.id)
+                                       .flex_none()
+                                       .size(px(14))
+                                       .rounded(px(4))
+                                       .flex_row()
+                                       .items_center()
+                                       .justify_center()
+                                       .bg(c(colors->control_active()))
+                                       .child(blocks::make_icon("general", 10 * z, c(colors->fg_muted()))));
+    else if (tab.workspace_icon)
+      chip = std::move(chip).child(ui::div()
+                                       .id("app-tab-workspace-" + tab.id)
+                                       .flex_none()
+                                       .child(entity_icon::render_icon(app, *tab.workspace_icon, 14 * z)));
     chip = std::move(chip).child(
         tab.entity ? entity_icon::render_icon(app, *tab.entity, 14 * z)
                    : ui::AnyElement(blocks::make_icon(tab.icon, 14 * z, c(tab.current ? colors->fg_muted() : colors->fg_faint()))));

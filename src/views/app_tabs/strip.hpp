@@ -44,6 +44,10 @@ struct StripTab {
   std::optional<entity_icon::IconIdentity> entity{};
   // Under the title in the chip's tooltip: where the page lives ("web · Acme").
   std::string subtitle{};
+  // Before the page's icon while the tabs span several workspaces: the tab's workspace, the
+  // "general" mark for a tab of every workspace.
+  bool general_mark = false;
+  std::optional<entity_icon::IconIdentity> workspace_icon{};
 };
 
 struct StripInputs {

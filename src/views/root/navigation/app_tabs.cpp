@@ -194,6 +194,17 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
                        std::move(shown.subtitle)});
   }
   in.show_single = tab_drag_over_ && window.has_active_drag();
+  // Tabs of different workspaces say whose they are.
+  const auto& tabs = session_.app_tabs.tabs;
+  const bool mixed = std::any_of(tabs.begin(), tabs.end(), [&](const state::AppTab& t) {
+    return t.location.workspace != tabs.front().location.workspace;
+  });
+  if (mixed)
+    for (std::size_t i = 0; i < tabs.size() && i < in.tabs.size(); ++i) {
+      if (tabs[i].location.workspace == "general") in.tabs[i].general_mark = true;
+      else in.tabs[i].workspace_icon = sidebar::describe_workspace_identity(sidebar.workspaces(), sidebar.icon_images(),
+                                                                            tabs[i].location.workspace);
+    }
   if (in.tabs.empty() || (in.tabs.size() < 2 && !in.show_single)) {
     tab_drop_index_.reset();
     tab_close_freeze_.reset();
