@@ -373,6 +373,11 @@ TEST_F(IssueForms, StartFormSendsTheChoicesAndKeepsThemOnAFailure) {
   EXPECT_EQ(h.app().read(form).space_id(), "api");
   EXPECT_EQ(h.app().read(form).seat(), std::nullopt);
   EXPECT_TRUE(w().find("start-seat-Default account"));
+  // The account rows keep half a rem of room inside their 1-pixel border, either side of the label.
+  const auto seat_row = w().bounds("start-seat-claude-work");
+  const auto seat_label = w().find_text("claude-work");
+  ASSERT_TRUE(seat_row && seat_label);
+  EXPECT_FLOAT_EQ(seat_label->bounds.origin.x - seat_row->origin.x, 1 + 8);
   (void)w().save_png(VASDEL_BINARY_DIR "/views-root-start-form.png");
 
   ASSERT_TRUE(w().click("start-repo-web"));

@@ -551,7 +551,8 @@ ui::AnyElement StartState::render(ui::Window&, ui::Context<StartState>& cx) {
                 .flex_row()
                 .items_center()
                 .h(look.px(26))
-                .px(look.px(6))
+                .px(ui::rems(0.5f))
+                .gap(ui::rems(0.25f))
                 .rounded(look.px(6))
                 .border(1)
                 .cursor_pointer()
@@ -559,6 +560,7 @@ ui::AnyElement StartState::render(ui::Window&, ui::Context<StartState>& cx) {
                 .border_color(hsla(selected ? c.accent() : c.line()))
                 .text_color(hsla(selected ? c.fg() : c.fg_muted()))
                 .when(selected, [&](ui::Div d) { return std::move(d).bg(hsla(c.control_active())); })
+                .when(!selected, [&](ui::Div d) { return std::move(d).hover(ui::HoverStyle().bg(hsla(c.hover()))); })
                 .child(ui::text(label))
                 .on_click(cx.listener([seat](StartState& st, const ui::ClickEvent&, ui::Window&,
                                              ui::Context<StartState>& scx) { st.select_seat(seat, scx); })));
