@@ -22,6 +22,7 @@
 #include "views/app_keys.hpp"
 #include "views/context/window_panels.hpp"
 #include "views/pages/issues/issues_page.hpp"
+#include "views/pages/listing/listing_page.hpp"
 #include "views/pages/pipeline/pipeline_page.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
 #include "views/pages/empty/empty_page.hpp"
@@ -731,6 +732,58 @@ TEST_F(RootView, APullRequestEventFetchesThePullRequestsAgain) {
   const auto before = h.requests_to("GET /api/pull-requests");
   h.host.publish_event(R"({"type":"pull-requests"})");
   EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/pull-requests") > before; }));
+}
+
+// Two agents message each other while the agents listing shows its canvas: the host's message
+// event runs a curve between their cards there, as on a workbench's or an overview's canvas.
+TEST_F(RootView, AMessageEventDrawsItsCurveOnTheAgentsListingCanvas) {
+  ASSERT_TRUE(h.host.seed(R"({
+  "conversations": [
+    {"id": "c1", "seat": "claude:default", "agentSessionId": "s1", "mode": "terminal", "spaceId": "web",
+     "title": "Fix the login redirect", "activity": "working", "steps": [], "terminalOpen": true, "lastActivityAt": 10},
+    {"id": "c2", "seat": "claude:default", "agentSessionId": "s2", "mode": "terminal", "spaceId": "web",
+     "title": "Review the login fix", "activity": "idle", "steps": [], "terminalOpen": true, "lastActivityAt": 9}],
+  "tabs": {"web": [
+    {"id": "t1", "spaceId": "web", "number": 1, "name": "Fix login", "label": "Fix login", "labelSource": "name",
+     "naming": "agent", "activity": "working",
+     "panes": [{"id": "p1", "number": 1, "label": "1", "name": "Fix login", "conversationId": "c1",
+                "mode": "terminal", "activity": "working", "tool": "claude", "title": "Fix the login redirect"},
+               {"id": "p2", "number": 2, "label": "2", "name": "Review", "conversationId": "c2",
+                "mode": "terminal", "activity": "idle", "tool": "claude", "title": "Review the login fix"}],
+     "layout": {"kind": "split", "id": "s", "direction": "right", "ratio": 0.5,
+                "first": {"kind": "pane", "paneId": "p1"}, "second": {"kind": "pane", "paneId": "p2"}}}]}})"));
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return h.host.event_listeners() > 0 && root(o).sidebar().read(h.app()).conversations().size() == 2; }));
+  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
+      r.open_page_location(views::page_location::List{}, w, cx);
+    });
+  });
+  settle();
+  auto listing = root(o).page().view.downcast<views::pages::listing::ListingPage>();
+  ASSERT_TRUE(listing);
+  const auto curves = [&]() -> std::size_t {
+    const auto& canvas = listing->read(h.app()).canvas();
+    return canvas ? canvas->read(h.app()).link_curves().size() : 0;
+  };
+  constexpr const char* kMessage = R"({"type":"message","from":{"conversationId":"c1"},"to":{"conversationId":"c2"}})";
+  // The list has no cards: the message draws nothing.
+  listing->update(h.app(), [](views::pages::listing::ListingPage& p, auto& cx) { p.set_agents_view(0, cx); });
+  h.host.publish_event(kMessage);
+  h.host.publish_event(R"({"type":"git"})");
+  const auto fetched = h.requests_to("GET /api/spaces?workspace=w1");
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces?workspace=w1") > fetched; }));
+  settle();
+  EXPECT_EQ(curves(), 0u);
+
+  listing->update(h.app(), [](views::pages::listing::ListingPage& p, auto& cx) { p.set_agents_view(2, cx); });
+  settle();
+  o.window.draw();
+  h.host.publish_event(kMessage);
+  EXPECT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return curves() == 1;
+  }));
 }
 
 // A line of the event stream as the event thread hands it on: decoded, then dispatched.

@@ -111,6 +111,7 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
           const canvas::LinkEnd from{message->from.conversation_id, message->from.pane_id};
           const canvas::LinkEnd to{message->to.conversation_id, message->to.pane_id};
           if (pages::space_overview::start_link_curve(root.page_.view, from, to, rcx.app())) return;
+          if (pages::listing::start_link_curve(root.page_.view, from, to, rcx.app())) return;
           // A workbench showing its space's canvas instead of the tab's panes.
           if (auto wb = root.page_.kind == PageKind::Workbench ? root.page_.view.downcast<workbench::Workbench>() : std::nullopt)
             if (const auto& canvas = wb->read(rcx.app()).canvas())

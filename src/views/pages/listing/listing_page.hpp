@@ -214,6 +214,7 @@ class ListingPage {
   // Switches the view and keeps it in "agents-view.json".
   void set_agents_view(std::uint8_t view, ui::Context<ListingPage>& cx);
   std::uint8_t agents_view() const { return canvas_ ? agents_view_ : 0; }
+  const std::optional<ui::View<canvas::AgentCanvas>>& canvas() const { return canvas_; }
   // The open states of the collapsible sections, and where they are saved ("sections.json").
   void use_sections(SectionsState sections) { sections_ = std::move(sections); }
   // Whether the section of `key` ("processes." and a group's key) shows open.

@@ -57,6 +57,16 @@ bool start_link_curve(const ui::AnyView& page, const canvas::LinkEnd& from, cons
 
 namespace views::pages::listing {
 
+bool start_link_curve(const ui::AnyView& page, const canvas::LinkEnd& from, const canvas::LinkEnd& to, ui::App& app) {
+  auto listing = page.downcast<ListingPage>();
+  if (!listing) return false;
+  const auto& p = listing->read(app);
+  // The list and the board have no cards to draw between.
+  if (p.agents_view() != 2 || !p.canvas()) return false;
+  p.canvas()->update(app, [&](canvas::AgentCanvas& c, ui::Context<canvas::AgentCanvas>& cx) { c.start_link_curve(from, to, cx); });
+  return true;
+}
+
 bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App& app) {
   auto view = page.downcast<ListingPage>();
   if (!view) return false;

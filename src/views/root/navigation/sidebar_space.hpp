@@ -34,4 +34,8 @@ namespace views::pages::listing {
 // lists are not copied again.
 bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App& app);
 
+// Two agents messaged each other: when `page` is the agents listing showing its canvas, a curve
+// runs between their cards. Gives whether the page took it.
+bool start_link_curve(const ui::AnyView& page, const canvas::LinkEnd& from, const canvas::LinkEnd& to, ui::App& app);
+
 }  // namespace views::pages::listing
