@@ -184,12 +184,16 @@ class StripHost {
   std::size_t held = 0;
   std::optional<StripInputs::Debug> debug;
   int released = 0;
+  std::set<std::string> blocked;
   bool sidebar_hidden = false, context_shown = false;
   std::vector<std::pair<records::SavedPage, std::optional<std::size_t>>> dropped;  // page, slot
 
   ui::AnyElement render(ui::Window& window, ui::Context<StripHost>& cx) {
     StripInputs in;
-    for (const auto& t : set.tabs) in.tabs.push_back({t.id, "Tab " + t.id, "space", t.pinned, t.id == set.active});
+    for (const auto& t : set.tabs) {
+      in.tabs.push_back({t.id, "Tab " + t.id, "space", t.pinned, t.id == set.active});
+      in.tabs.back().blocked = blocked.contains(t.id);
+    }
     in.drop_index = window.has_active_drag() ? drop : std::nullopt;
     in.scroll = scroll;
     in.plus_box = plus;
@@ -395,6 +399,24 @@ TEST(AppTabStrip, PagesDraggedFromElsewhereDropWhereThePointerIs) {
   EXPECT_EQ(dropped[0].second, std::optional<std::size_t>(2));  // before "b", after "p" and "a"
   EXPECT_EQ(dropped[1].first, records::SavedPage(records::saved_page::Issue{"i7"}));
   EXPECT_EQ(dropped[1].second, std::optional<std::size_t>(4));
+}
+
+// A tab whose agent waits for the user carries a 6 px dot centred on its page icon's top right
+// corner; the others carry none.
+TEST(AppTabStrip, ABlockedAgentsTabCarriesADotOnItsIcon) {
+  ui::harness::TestApp t;
+  auto [w, view] = t.open<StripHost>({900, 120}, [](ui::Context<StripHost>&) {
+    StripHost h;
+    h.blocked = {"b"};
+    return h;
+  });
+  const auto icon = w.bounds("app-tab-icon-b");
+  const auto dot = w.bounds("app-tab-blocked-b");
+  ASSERT_TRUE(icon && dot);
+  EXPECT_FLOAT_EQ(dot->size.width, 6);
+  EXPECT_FLOAT_EQ(dot->center().x, icon->right());
+  EXPECT_FLOAT_EQ(dot->center().y, icon->top());
+  for (const std::string other : {"p", "a", "c"}) EXPECT_FALSE(w.find("app-tab-blocked-" + other)) << other;
 }
 
 }  // namespace

@@ -159,9 +159,21 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
                                        .id("app-tab-workspace-" + tab.id)
                                        .flex_none()
                                        .child(entity_icon::render_icon(app, *tab.workspace_icon, 14 * z)));
-    chip = std::move(chip).child(
+    auto page_icon = ui::div().id("app-tab-icon-" + tab.id).relative().flex_none().child(
         tab.entity ? entity_icon::render_icon(app, *tab.entity, 14 * z)
                    : ui::AnyElement(blocks::make_icon(tab.icon, 14 * z, c(tab.current ? colors->fg_muted() : colors->fg_faint()))));
+    if (tab.blocked)
+      page_icon = std::move(page_icon).child(ui::div()
+                                                 .id("app-tab-blocked-" + tab.id)
+                                                 .absolute()
+                                                 .top(px(-3))
+                                                 .right(px(-3))
+                                                 .size(px(6))
+                                                 .rounded_full()
+                                                 .bg(c(colors->status_blocked()))
+                                                 .border_1()
+                                                 .border_color(c(tab.current ? colors->control_active() : colors->panel())));
+    chip = std::move(chip).child(std::move(page_icon));
     const bool renaming = s.renaming == tab.id && s.rename_input;
     if (renaming) {
       // The input replaces the title: the rest of an unpinned tab, 120 wide on a pinned one.

@@ -47,6 +47,8 @@ struct StripTab {
   // Before the page's icon while the tabs span several workspaces: the tab's workspace, the
   // "general" mark for a tab of every workspace.
   bool general_mark = false;
+  // The agent behind the page waits for the user: a dot over the page icon's corner.
+  bool blocked = false;
   std::optional<entity_icon::IconIdentity> workspace_icon{};
 };
 

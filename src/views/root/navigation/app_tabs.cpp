@@ -21,6 +21,7 @@ struct Shown {
   std::string subtitle;  // the space's name and the workspace's, as far as the sidebar lists them
   std::string icon;
   std::optional<entity_icon::IconIdentity> entity;
+  bool blocked = false;  // the agent of the tab's pane waits for the user
 };
 
 // The page's label from the sidebar's lists; `found` keeps the space it names when listed.
@@ -43,6 +44,8 @@ Shown tab_shown(const Sidebar& sidebar, const state::AppTab& tab) {
   shown.icon = plain && !plain->icon.empty() ? plain->icon : "space";
   // A space's tab shows the space's icon as the sidebar does, with the picture it fetched.
   if (!plain && found) shown.entity = sidebar::describe_space_identity(*found, sidebar.icon_images());
+  if (const auto* pane = std::get_if<state::tab_label::SpacePane>(&label))
+    shown.blocked = pane->pane.activity == records::AgentActivity::Blocked;
   if (tab.name) {
     shown.title = *tab.name;
   } else if (auto title = label.title(); title && !title->empty()) {
@@ -192,6 +195,7 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
     in.tabs.push_back({tab.id, std::move(shown.title), std::move(shown.icon), tab.pinned,
                        tab.id == session_.app_tabs.active, tab.name.has_value(), std::move(shown.entity),
                        std::move(shown.subtitle)});
+    in.tabs.back().blocked = shown.blocked;
   }
   in.show_single = tab_drag_over_ && window.has_active_drag();
   // Tabs of different workspaces say whose they are.
