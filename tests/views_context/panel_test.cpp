@@ -3,7 +3,9 @@
 // filter and failures, and the Library view's groups.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
@@ -280,6 +282,34 @@ TEST_F(Panel, CodebaseListsFoldersFiltersAndOpens) {
   EXPECT_EQ(opened, std::vector<std::string>{"/src/api/src/main.ts"});
 
   EXPECT_EQ(h.requests_to("GET /api/spaces/s1/codebase/files"), 1u);
+}
+
+// While the listing is on its way the view shows its four loading bars, sized with the zoom.
+TEST_F(Panel, CodebaseLoadingBarsFollowTheZoom) {
+  std::atomic<bool> answer = false;
+  // The host answers when the test ends, whichever way it ends.
+  struct Release {
+    std::atomic<bool>& flag;
+    ~Release() { flag = true; }
+  } release{answer};
+  h.host.route("GET", "/api/spaces/{id}/codebase/files", [&](const test_support::Request&) {
+    while (!answer) std::this_thread::yield();
+    return test_support::Response::error(500, "boom");
+  });
+  theme::set_ui_zoom_percent(h.app(), 150);
+  open(false, ContextView::Codebase);
+  auto s = agent_subject();
+  s.conversation_id.reset();
+  set(s);
+  const float widths[] = {120, 170, 90, 150};
+  for (int i = 0; i < 4; ++i) {
+    const auto bar = w().bounds("codebase-loading-" + std::to_string(i));
+    ASSERT_TRUE(bar) << i;
+    EXPECT_FLOAT_EQ(bar->size.width, widths[i] * 1.5f) << i;
+    EXPECT_FLOAT_EQ(bar->size.height, 10 * 1.5f) << i;
+  }
+  answer = true;
+  EXPECT_TRUE(wait_for_text("Could not list the files of this space."));
 }
 
 TEST_F(Panel, CodebaseSaysWhenTheListingFailsAndAltDigitsSwitchViews) {

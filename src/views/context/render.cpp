@@ -322,7 +322,10 @@ struct PanelRender {
             .child(blocks::render_search_field(cx.app(), *p.filter_input_)));
     if (!p.listing_.listing) {
       auto bars = ui::div().id("codebase-loading").flex_col().gap(px(8));
-      for (float w : {120.f, 170.f, 90.f, 150.f}) bars = std::move(bars).child(blocks::render_placeholder_bar(cx.app(), w));
+      int n = 0;
+      for (float w : {120.f, 170.f, 90.f, 150.f})
+        bars = std::move(bars).child(
+            blocks::render_placeholder_bar(cx.app(), w * z()).id("codebase-loading-" + std::to_string(n++)));
       return std::move(column).child(std::move(bars));
     }
     if (!*p.listing_.listing)
@@ -772,7 +775,7 @@ struct PanelRender {
       ui::AnyElement recipient = ui::div().child(ui::text("an agent"));
       if (tab_id) {
         const auto name = from_cache(p.tab_cache_, *tab_id);
-        if (std::holds_alternative<vc::Pending>(name)) recipient = blocks::render_placeholder_bar(cx.app(), 64);
+        if (std::holds_alternative<vc::Pending>(name)) recipient = blocks::render_placeholder_bar(cx.app(), 64 * z());
         else if (auto* known = std::get_if<vc::Known>(&name)) recipient = ui::div().child(ui::text(known->text));
       }
       picture = ui::div()
