@@ -243,8 +243,11 @@ TEST_F(Panel, ANewTabCommandShowsItsChipAndANewAgentItsPlusBadge) {
     set(s);
     ASSERT_TRUE(wait_for_text(c.chip));
     const auto picture = w().bounds("vasdel-new-tab");
-    ASSERT_TRUE(picture);
-    EXPECT_FLOAT_EQ(picture->size.width, 48.0f);
+    const auto chip = w().bounds("vasdel-new-tab-chip");
+    ASSERT_TRUE(picture && chip);
+    // One line of 11 px text in its 1 px border: a chip squeezed onto two lines is twice as tall.
+    EXPECT_LT(chip->size.height, 22.0f);
+    EXPECT_GE(chip->origin.x, picture->origin.x);
     const auto badge = w().bounds("vasdel-new-agent-badge");
     EXPECT_EQ(badge.has_value(), c.badge);
     if (badge) {
