@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ui/scene.hpp"
+#include "ui/window.hpp"
 
 namespace ui {
 
@@ -12,5 +13,28 @@ namespace ui {
 // scales a costly part of its drawing while a gesture lasts draws this picture (paint_image)
 // instead of repainting the ops each frame. None when the area holds no pixel.
 std::shared_ptr<const RenderImage> rasterize_ops(const std::vector<DrawOp>& ops, Bounds area, float scale);
+
+// Where such a drawing goes: straight to the window while painting, or into a list of ops to
+// rasterise; the same drawing code serves both.
+struct OpSink {
+  Window* window = nullptr;
+  std::vector<DrawOp>* ops = nullptr;
+  void stroke(Path path, PathStroke stroke, Hsla colour) const {
+    if (ops) ops->push_back(draw::PathLine{std::move(path), std::move(stroke), colour});
+    else window->paint_stroke(std::move(path), std::move(stroke), colour);
+  }
+  void fill(Path path, Hsla colour) const {
+    if (ops) ops->push_back(draw::PathFill{std::move(path), Fill(colour)});
+    else window->paint_path(std::move(path), Fill(colour));
+  }
+  void quad(const draw::Quad& q) const {
+    if (ops) ops->push_back(q);
+    else window->paint_quad(q);
+  }
+  void text(Point origin, std::shared_ptr<const TextLayout> layout) const {
+    if (ops) ops->push_back(draw::Text{origin, std::move(layout)});
+    else window->paint_text(origin, std::move(layout));
+  }
+};
 
 }  // namespace ui

@@ -48,7 +48,8 @@ TEST(Reconnecting, FollowsTheHostsHealth) {
   auto watch = f.app().add_observer(view.id(), [&](ui::App&) { ++notifies; });
   auto heard = f.app().add_subscriber(view.id(), typeid(views::HostRecovered), [&](const void*, ui::App&) { ++recovered; });
 
-  // Healthy and asked nothing: no redraw, however many seconds go by.
+  // Healthy and asked nothing: no redraw, however many seconds go by (a window of time, since
+  // nothing is to happen).
   f.t.run_for(2100ms);
   EXPECT_EQ(notifies, 0u);
   // Each newer answer is taken in and drawn once, on the next pass; then quiet again.
@@ -58,6 +59,7 @@ TEST(Reconnecting, FollowsTheHostsHealth) {
     ASSERT_TRUE(f.run_until([&] { return f.app().read(view).shown().last_success != before; }));
     EXPECT_EQ(notifies, static_cast<std::size_t>(i));
   }
+  // Quiet again over a while: a window of time, not a condition to wait for.
   f.t.run_for(2100ms);
   EXPECT_EQ(notifies, 2u);
   EXPECT_FALSE(f.app().read(view).showing());
@@ -66,7 +68,7 @@ TEST(Reconnecting, FollowsTheHostsHealth) {
   // The host goes away: the next pass shows the notice, and it redraws every second.
   host.reset();
   EXPECT_FALSE(ping(*connection));
-  f.t.run_for(1100ms);
+  ASSERT_TRUE(f.run_until([&] { return f.app().read(view).showing(); }));
   EXPECT_TRUE(f.app().read(view).showing());
   EXPECT_TRUE(w.find_text("Reconnecting\u2026"));
   bool since = false;
@@ -84,7 +86,7 @@ TEST(Reconnecting, FollowsTheHostsHealth) {
   // Back: one redraw with the notice gone and one event; then quiet again.
   host = start_host(port);
   ASSERT_TRUE(ping(*connection));
-  f.t.run_for(1100ms);
+  ASSERT_TRUE(f.run_until([&] { return !f.app().read(view).showing(); }));
   EXPECT_FALSE(f.app().read(view).showing());
   EXPECT_FALSE(w.find_text("Reconnecting\u2026"));
   EXPECT_EQ(recovered, 1u);

@@ -58,27 +58,7 @@ ui::Point to_screen(ui::Bounds b, const GraphTransform& t, double x, double y) {
   return {b.origin.x + static_cast<float>(t.pan_x + t.zoom * x), b.origin.y + static_cast<float>(t.pan_y + t.zoom * y)};
 }
 
-// Where strokes and fills go: the window, or a list of ops to draw into a picture.
-struct Ink {
-  ui::Window* window = nullptr;
-  std::vector<ui::DrawOp>* ops = nullptr;
-  void stroke(ui::Path path, ui::PathStroke stroke, ui::Hsla colour) const {
-    if (ops) ops->push_back(ui::draw::PathLine{std::move(path), std::move(stroke), colour});
-    else window->paint_stroke(std::move(path), std::move(stroke), colour);
-  }
-  void fill(ui::Path path, ui::Hsla colour) const {
-    if (ops) ops->push_back(ui::draw::PathFill{std::move(path), ui::Fill(colour)});
-    else window->paint_path(std::move(path), ui::Fill(colour));
-  }
-  void quad(const ui::draw::Quad& q) const {
-    if (ops) ops->push_back(q);
-    else window->paint_quad(q);
-  }
-  void text(ui::Point origin, std::shared_ptr<const ui::TextLayout> layout) const {
-    if (ops) ops->push_back(ui::draw::Text{origin, std::move(layout)});
-    else window->paint_text(origin, std::move(layout));
-  }
-};
+using Ink = ui::OpSink;
 
 // Links as hairlines. The platform's painter draws a line at most one device pixel wide straight
 // into the pixels; a wider one it outlines and fills as a polygon, which for a long curve costs

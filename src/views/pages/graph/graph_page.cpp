@@ -152,23 +152,7 @@ GraphDrawing::GraphDrawing(records::WorkspaceGraph graph, std::vector<gl::NodeSt
 
 namespace {
 
-// Where the drawing goes: the window, or a list of ops to paint into a picture.
-struct Sink {
-  ui::Window* window = nullptr;
-  std::vector<ui::DrawOp>* ops = nullptr;
-  void stroke(ui::Path path, ui::PathStroke stroke, ui::Hsla colour) const {
-    if (ops) ops->push_back(ui::draw::PathLine{std::move(path), std::move(stroke), colour});
-    else window->paint_stroke(std::move(path), std::move(stroke), colour);
-  }
-  void quad(const ui::draw::Quad& q) const {
-    if (ops) ops->push_back(q);
-    else window->paint_quad(q);
-  }
-  void text(ui::Point origin, std::shared_ptr<const ui::TextLayout> layout) const {
-    if (ops) ops->push_back(ui::draw::Text{origin, std::move(layout)});
-    else window->paint_text(origin, std::move(layout));
-  }
-};
+using Sink = ui::OpSink;
 
 // The links, nodes and labels under the transform `view`, as far as they reach into `bounds`.
 void draw_graph(const GraphPaint& in, const GraphTransform& view, ui::Bounds bounds, const Sink& sink, ui::App& app) {

@@ -1,4 +1,5 @@
-// The small pieces the chat draws with: the attachment pill's size, cut and colours at two zooms.
+// What the chat draws its attachments and requests with: the attachment pill's size, cut and
+// colours at two zooms.
 #include <gtest/gtest.h>
 
 #include <functional>
