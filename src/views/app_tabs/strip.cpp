@@ -53,18 +53,8 @@ std::optional<std::size_t> tab_drop_index(const std::vector<bool>& pinned, std::
   const std::size_t n = pinned.size();
   if (dragged >= n) return std::nullopt;
   const std::size_t p = static_cast<std::size_t>(std::count(pinned.begin(), pinned.end(), true));
-  std::size_t slot = n;
-  for (std::size_t i = 0; i < boxes.size() && i < n; ++i) {
-    if (boxes[i].left() + boxes[i].size.width / 2 >= x) {
-      slot = i;
-      break;
-    }
-  }
-  if (plus && plus->size.width > 0 && x >= plus->left()) slot = n;
-  const std::size_t low = pinned[dragged] ? 0 : p;
-  const std::size_t high = pinned[dragged] ? p : n;
-  slot = std::max(slot, low);
-  slot = std::min(slot, std::max(high, low));
+  // A pinned tab moves among the pinned ones, any other after them.
+  const std::size_t slot = pinned[dragged] ? slot_at(n, boxes, plus, x, 0, p) : slot_at(n, boxes, plus, x, p, n);
   if (slot == dragged || slot == dragged + 1) return std::nullopt;
   return slot;
 }
