@@ -5,7 +5,9 @@
 #include <functional>
 
 #include "records/tabs.hpp"
+#include "state/changes.hpp"
 #include "ui/kit/root.hpp"
+#include "views/sidebar/detail/tab_section.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
@@ -141,6 +143,83 @@ TEST_F(SidebarHostCalls, EachActionSendsItsRequest) {
     EXPECT_TRUE(h.run_until([&] { return writes().size() >= step.sent.size(); }));
     EXPECT_EQ(writes(), step.sent);
   }
+}
+
+// An action that makes something tells why it failed in its own form: a titled notice or an alert
+// with the host's own words. A refusal changes nothing, so no list is woken to fetch again.
+TEST_F(SidebarHostCalls, ARefusedMakingActionSaysWhyAndChangesNothing) {
+  struct Case {
+    std::string action;
+    std::string method, route;
+    std::function<void()> act;
+    std::string notice;  // empty: an alert with the host's text
+  };
+  const auto space_s1 = [&] {
+    std::optional<records::SpaceSummary> found;
+    with_sidebar([&](Sidebar& s, auto&) { found = s.find_space("s1"); });
+    return *found;
+  };
+  const std::vector<Case> cases = {
+      {"free terminal made a space", "POST", "/api/terminals/{id}/space",
+       [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.give_free_terminal_space("ft1", w().window(), cx); }); },
+       "Not made a space: the host refused it"},
+      {"new space", "POST", "/api/draft-spaces",
+       [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.start_draft_space(std::string("w1"), std::nullopt, w().window(), cx); }); },
+       ""},
+      {"new free terminal", "POST", "/api/terminals",
+       [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.create_free_terminal(w().window(), cx); }); }, ""},
+      {"new terminal tab in a space", "POST", "/api/spaces/{id}/tabs",
+       [&] {
+         const auto space = space_s1();
+         with_sidebar([&](Sidebar&, auto& cx) { views::sidebar::create_terminal_tab_in_space(space, w().window(), cx); });
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    h.host.route(c.method, c.route, [](const test_support::Request&) {
+      return test_support::Response::error(409, "the host refused it");
+    });
+    h.host.clear_requests();
+    const auto notices = root->read(h.app()).notifications().size();
+    const auto workspaces = state::changes::counter(state::changes::Topic::workspaces);
+    const auto terminals = state::changes::counter(state::changes::Topic::terminals);
+    c.act();
+    ASSERT_TRUE(h.run_until([&] { return writes().size() == 1; }));
+    if (c.notice.empty()) {
+      ASSERT_TRUE(drawn_until([&] { return w().find("alert-ok").has_value(); }));
+      EXPECT_TRUE(w().find_text("the host refused it"));
+      EXPECT_EQ(root->read(h.app()).notifications().size(), notices);
+      ASSERT_TRUE(w().click("alert-ok"));
+      ASSERT_TRUE(drawn_until([&] { return !w().find("alert-ok"); }));
+    } else {
+      ASSERT_TRUE(h.run_until([&] { return root->read(h.app()).notifications().size() > notices; }));
+      EXPECT_EQ(root->read(h.app()).notifications().back().message, c.notice);
+    }
+    EXPECT_EQ(state::changes::counter(state::changes::Topic::workspaces), workspaces);
+    EXPECT_EQ(state::changes::counter(state::changes::Topic::terminals), terminals);
+  }
+}
+
+// A new free terminal is listed as soon as the host made it, not only once the terminals list
+// is read again (here that read fails, so the list would keep what it had); that list is asked.
+TEST_F(SidebarHostCalls, ANewFreeTerminalIsListedAtOnce) {
+  h.host.route("GET", "/api/terminals", [](const test_support::Request&) {
+    return test_support::Response::error(503, "busy");
+  });
+  const auto terminals = state::changes::counter(state::changes::Topic::terminals);
+  std::size_t before = 0;
+  with_sidebar([&](Sidebar& s, auto& cx) {
+    before = s.host_lists().free_terminals.size();
+    s.create_free_terminal(w().window(), cx);
+  });
+  std::size_t listed = 0;
+  ASSERT_TRUE(h.run_until([&] {
+    with_sidebar([&](Sidebar& s, auto&) { listed = s.host_lists().free_terminals.size(); });
+    return listed > before;
+  }));
+  EXPECT_EQ(listed, before + 1);
+  EXPECT_GE(state::changes::counter(state::changes::Topic::terminals), terminals + 1);
 }
 
 }  // namespace

@@ -350,9 +350,7 @@ void SidebarRender::refresh_space_pull_requests(Sidebar& s, std::string space_id
         std::optional<std::string> why;
         if (!answer) why = answer.error().message();
         else if (answer->error) why = *answer->error;
-        if (why)
-          ui::kit::push_notification(
-              w, {"", "Could not refresh " + noun + ": " + *why, ui::kit::NotificationKind::Error, std::nullopt});
+        if (why) dialogs::alert("Could not refresh " + noun + ": " + *why, w);
         // Whatever the answer, the lists catch up with what the host now has.
         sb.refresh_pull_requests(scx);
         state::changes::bump_topic(state::changes::Topic::workspaces);

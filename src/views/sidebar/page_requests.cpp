@@ -92,7 +92,8 @@ void Sidebar::give_free_terminal_space(std::string terminal_id, ui::Window& wind
                   return api::client::make_terminal_space(api, id, workspace);
                 },
                 [](Sidebar& s, core::Result<records::FreeTerminalSpace> answer, ui::Window& w, ui::Context<Sidebar>& scx) {
-                  if (!answer) return s.complete_host_call(&answer.error(), w, scx);
+                  // Nothing was made: the terminal stays as it is and the lists have nothing new to fetch.
+                  if (!answer) return notify_failure(w, "Not made a space", answer.error());
                   // The terminal is now a space with one tab: show it once the listing has it.
                   state::changes::bump_topic(state::changes::Topic::terminals);
                   state::changes::bump_topic(state::changes::Topic::spaces);

@@ -39,9 +39,10 @@ void Sidebar::start_draft_space(std::optional<std::string> workspace, std::optio
         return api::client::start_draft_space(api, workspace, folder);
       },
       [](Sidebar& s, core::Result<records::DraftStarted> started, ui::Window& w, ui::Context<Sidebar>& scx) {
-        if (!started) return notify_failure(w, "Could not start a space", started.error());
+        if (!started) return dialogs::alert(started.error().message(), w);
         state::changes::bump_topic(state::changes::Topic::workspaces);
         s.refresh(scx);
+        scx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
         s.open_space_or_defer(started->id, started->tab.id, std::nullopt, scx);
       });
 }
@@ -79,9 +80,11 @@ void Sidebar::create_free_terminal(ui::Window& window, ui::Context<Sidebar>& cx)
         return api::client::open_free_terminal(api);
       },
       [](Sidebar& s, core::Result<records::FreeTerminal> made, ui::Window& w, ui::Context<Sidebar>& scx) {
-        if (!made) return notify_failure(w, "Could not open a terminal", made.error());
+        if (!made) return dialogs::alert(made.error().message(), w);
         state::changes::bump_topic(state::changes::Topic::terminals);
-        s.refresh(scx);
+        // Listed at once: the terminals loop brings the host's own list later.
+        s.host_lists().free_terminals.push_back(*made);
+        scx.notify();
         scx.emit(SidebarEvent{sidebar_event::OpenPage{page_location::Terminal{made->id}}});
       });
 }

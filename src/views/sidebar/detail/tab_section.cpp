@@ -87,9 +87,9 @@ void create_terminal_tab_in_space(const records::SpaceSummary& space, ui::Window
       window, cx,
       [id = space.id](const api::client::Client& api) { return api::client::create_tab(api, id, api::client::PaneLaunch::Shell); },
       [space](Sidebar& s, core::Result<records::TabSummary> outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
-        if (!outcome)
-          return ui::kit::push_notification(w, {"", outcome.error().message(), ui::kit::NotificationKind::Error, std::nullopt});
-        state::changes::bump_topic(state::changes::Topic::tabs);
+        if (!outcome) return dialogs::alert(outcome.error().message(), w);
+        state::changes::bump_topic(state::changes::Topic::workspaces);
+        s.refresh(scx);
         s.click_space_row(space, outcome->id, std::nullopt, std::nullopt, scx);
       });
 }
