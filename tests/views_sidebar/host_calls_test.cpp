@@ -145,14 +145,14 @@ TEST_F(SidebarHostCalls, EachActionSendsItsRequest) {
   }
 }
 
-// An action that makes something tells why it failed in its own form: a titled notice or an alert
-// with the host's own words. A refusal changes nothing, so no list is woken to fetch again.
+// An action that makes something tells why it failed: a titled notice, or the host's own words
+// alone. A refusal changes nothing, so no list is woken to fetch again.
 TEST_F(SidebarHostCalls, ARefusedMakingActionSaysWhyAndChangesNothing) {
   struct Case {
     std::string action;
     std::string method, route;
     std::function<void()> act;
-    std::string notice;  // empty: an alert with the host's text
+    std::string notice;
   };
   const auto space_s1 = [&] {
     std::optional<records::SpaceSummary> found;
@@ -165,15 +165,16 @@ TEST_F(SidebarHostCalls, ARefusedMakingActionSaysWhyAndChangesNothing) {
        "Not made a space: the host refused it"},
       {"new space", "POST", "/api/draft-spaces",
        [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.start_draft_space(std::string("w1"), std::nullopt, w().window(), cx); }); },
-       ""},
+       "the host refused it"},
       {"new free terminal", "POST", "/api/terminals",
-       [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.create_free_terminal(w().window(), cx); }); }, ""},
+       [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.create_free_terminal(w().window(), cx); }); },
+       "the host refused it"},
       {"new terminal tab in a space", "POST", "/api/spaces/{id}/tabs",
        [&] {
          const auto space = space_s1();
          with_sidebar([&](Sidebar&, auto& cx) { views::sidebar::create_terminal_tab_in_space(space, w().window(), cx); });
        },
-       ""},
+       "the host refused it"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.action);
@@ -186,16 +187,8 @@ TEST_F(SidebarHostCalls, ARefusedMakingActionSaysWhyAndChangesNothing) {
     const auto terminals = state::changes::counter(state::changes::Topic::terminals);
     c.act();
     ASSERT_TRUE(h.run_until([&] { return writes().size() == 1; }));
-    if (c.notice.empty()) {
-      ASSERT_TRUE(drawn_until([&] { return w().find("alert-ok").has_value(); }));
-      EXPECT_TRUE(w().find_text("the host refused it"));
-      EXPECT_EQ(root->read(h.app()).notifications().size(), notices);
-      ASSERT_TRUE(w().click("alert-ok"));
-      ASSERT_TRUE(drawn_until([&] { return !w().find("alert-ok"); }));
-    } else {
-      ASSERT_TRUE(h.run_until([&] { return root->read(h.app()).notifications().size() > notices; }));
-      EXPECT_EQ(root->read(h.app()).notifications().back().message, c.notice);
-    }
+    ASSERT_TRUE(h.run_until([&] { return root->read(h.app()).notifications().size() > notices; }));
+    EXPECT_EQ(root->read(h.app()).notifications().back().message, c.notice);
     EXPECT_EQ(state::changes::counter(state::changes::Topic::workspaces), workspaces);
     EXPECT_EQ(state::changes::counter(state::changes::Topic::terminals), terminals);
   }
@@ -220,6 +213,20 @@ TEST_F(SidebarHostCalls, ANewFreeTerminalIsListedAtOnce) {
   }));
   EXPECT_EQ(listed, before + 1);
   EXPECT_GE(state::changes::counter(state::changes::Topic::terminals), terminals + 1);
+}
+
+// A space made from a typed folder is offered its icon at once, titled with the folder's name.
+TEST_F(SidebarHostCalls, ANewSpaceFromATypedFolderOpensItsIconPicker) {
+  with_sidebar([&](Sidebar& s, auto& cx) { s.prompt_new_space(std::string("w1"), w().window(), cx); });
+  ASSERT_TRUE(drawn_until([&] { return w().find("prompt-input").has_value(); }));
+  w().key("ctrl-a");
+  w().type("~/src/notes/");
+  h.host.clear_requests();
+  ASSERT_TRUE(w().click("prompt-submit"));
+  ASSERT_TRUE(drawn_until([&] { return w().find("icon-picker-title").has_value(); }));
+  EXPECT_TRUE(w().find_text("Icon for notes"));
+  ASSERT_FALSE(writes().empty());
+  EXPECT_EQ(writes().front(), R"(POST /api/spaces {"path":"~/src/notes/","workspaceId":"w1","create":true})");
 }
 
 }  // namespace

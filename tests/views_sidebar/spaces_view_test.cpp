@@ -580,11 +580,8 @@ TEST_F(SidebarView, TheSpaceMenuRefreshesTheSpacesPullRequests) {
   EXPECT_LT(top_of("menu-row-Rename branch\u2026"), top_of("menu-row-Refresh pull requests"));
   EXPECT_LT(top_of("menu-row-Refresh pull requests"), top_of("menu-row-Move to group\u2026"));
   ASSERT_TRUE(w().click("menu-row-Refresh pull requests"));
-  ASSERT_TRUE(h.run_until([&] {
-    w().draw();
-    return w().find("alert-ok").has_value();
-  }));
-  EXPECT_TRUE(w().find_text("Could not refresh pull requests: the forge limits requests"));
+  ASSERT_TRUE(h.run_until([&] { return !root->read(h.app()).notifications().empty(); }));
+  EXPECT_EQ(root->read(h.app()).notifications().back().message, "Could not refresh pull requests: the forge limits requests");
   EXPECT_EQ(h.requests_to("POST /api/spaces/b/pull-requests/refresh"), 1u);
   EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/pull-requests") > fetched; }));
 }

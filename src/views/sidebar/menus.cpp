@@ -13,7 +13,9 @@
 #include "views/host_call.hpp"
 #include "views/sidebar/detail/menu_actions.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
+#include "views/sidebar/detail/row_actions.hpp"
 #include "views/sidebar/detail/tab_section.hpp"
+#include "views/task_frame.hpp"
 
 namespace views {
 
@@ -85,6 +87,19 @@ void add_icon_entries(std::vector<menu::MenuEntry>& m, const Weak& weak, std::ui
           sb.spawn_host_call([owner_kind, id](const Client& api) { return sidebar::send_reset_icon(api, owner_kind, id); },
                              w, scx);
         })));
+}
+
+// A space just made from a typed folder is offered its icon at once, under the folder's name.
+void open_new_space_icon_picker(const Weak& weak, const std::string& id, std::string name, ui::Window& window) {
+  icon_picker::EntityIcon identity;
+  identity.name = std::move(name);
+  identity.kind = entity_icon::IconKind::Folder;
+  auto saved = [weak](ui::Window& win, ui::App& a) {
+    (void)weak.update_in(a, win, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.complete_host_call(nullptr, win, scx); });
+    a.refresh_windows();
+  };
+  (void)icon_picker::Picker::open(std::move(identity), icon_picker::save_icon(1, id, host_api(window.app())),
+                                  std::move(saved), window);
 }
 
 // The sidebar after a new worktree or a branch switch: the spaces changed on the host.
@@ -248,9 +263,12 @@ void SidebarRender::prompt_new_space(Sidebar& s, std::optional<std::pair<std::st
   o.text = "~/";
   o.submit_label = "Create space";
   std::optional<std::string> group_id = group ? std::optional(group->first) : std::nullopt;
+  // The typed folder's name titles the icon picker that follows a made space.
+  auto name = std::make_shared<std::string>();
   show_prompt(
       cx.weak_view(), std::move(o),
-      [workspace, group_id](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
+      [workspace, group_id, name](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
+        *name = sidebar::space_display_name(text);
         auto created = api::client::add_space(api, text, workspace, true);
         if (!created) return std::unexpected(std::move(created.error()));
         if (group_id) {
@@ -260,7 +278,10 @@ void SidebarRender::prompt_new_space(Sidebar& s, std::optional<std::pair<std::st
         }
         return std::optional<std::string>(created->id);
       },
-      {}, window);
+      [name](Sidebar&, const std::optional<std::string>& id, ui::Window& w, ui::Context<Sidebar>& scx) {
+        if (id) open_new_space_icon_picker(scx.weak_view(), *id, *name, w);
+      },
+      window);
 }
 
 void SidebarRender::prompt_create_workspace(Sidebar&, ui::Window& window, ui::Context<Sidebar>& cx) {
@@ -350,7 +371,7 @@ void SidebarRender::refresh_space_pull_requests(Sidebar& s, std::string space_id
         std::optional<std::string> why;
         if (!answer) why = answer.error().message();
         else if (answer->error) why = *answer->error;
-        if (why) dialogs::alert("Could not refresh " + noun + ": " + *why, w);
+        if (why) tasks::notify_text(w, "Could not refresh " + noun + ": " + *why);
         // Whatever the answer, the lists catch up with what the host now has.
         sb.refresh_pull_requests(scx);
         state::changes::bump_topic(state::changes::Topic::workspaces);

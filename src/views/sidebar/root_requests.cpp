@@ -39,7 +39,7 @@ void Sidebar::start_draft_space(std::optional<std::string> workspace, std::optio
         return api::client::start_draft_space(api, workspace, folder);
       },
       [](Sidebar& s, core::Result<records::DraftStarted> started, ui::Window& w, ui::Context<Sidebar>& scx) {
-        if (!started) return dialogs::alert(started.error().message(), w);
+        if (!started) return tasks::notify_text(w, started.error().message());
         state::changes::bump_topic(state::changes::Topic::workspaces);
         s.refresh(scx);
         scx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
@@ -80,7 +80,7 @@ void Sidebar::create_free_terminal(ui::Window& window, ui::Context<Sidebar>& cx)
         return api::client::open_free_terminal(api);
       },
       [](Sidebar& s, core::Result<records::FreeTerminal> made, ui::Window& w, ui::Context<Sidebar>& scx) {
-        if (!made) return dialogs::alert(made.error().message(), w);
+        if (!made) return tasks::notify_text(w, made.error().message());
         state::changes::bump_topic(state::changes::Topic::terminals);
         // Listed at once: the terminals loop brings the host's own list later.
         s.host_lists().free_terminals.push_back(*made);

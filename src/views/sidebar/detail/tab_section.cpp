@@ -10,6 +10,7 @@
 #include "views/host_session.hpp"
 #include "views/last_action.hpp"
 #include "views/sidebar/sidebar.hpp"
+#include "views/task_frame.hpp"
 
 namespace views::sidebar {
 
@@ -87,7 +88,7 @@ void create_terminal_tab_in_space(const records::SpaceSummary& space, ui::Window
       window, cx,
       [id = space.id](const api::client::Client& api) { return api::client::create_tab(api, id, api::client::PaneLaunch::Shell); },
       [space](Sidebar& s, core::Result<records::TabSummary> outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
-        if (!outcome) return dialogs::alert(outcome.error().message(), w);
+        if (!outcome) return tasks::notify_text(w, outcome.error().message());
         state::changes::bump_topic(state::changes::Topic::workspaces);
         s.refresh(scx);
         s.click_space_row(space, outcome->id, std::nullopt, std::nullopt, scx);
