@@ -314,6 +314,16 @@ TEST_F(SidebarTabRows, DiscoveredRepositoriesBecomeSpacesOrHide) {
   const std::size_t before = events.read(h.app()).seen.size();
   ASSERT_TRUE(w().click("discovered.%2Fsrc%2Ftools"));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/discovery/open") == 1; }));
+  // Every write of the discovery actions, as "METHOD target body", then whether a fresh scan followed.
+  const auto discovery_writes = [&] {
+    std::vector<std::string> out;
+    for (const auto& r : h.host.seen_requests())
+      if (r.method == "POST" && r.target.starts_with("/api/discovery/")) out.push_back(r.method + " " + r.target + " " + r.body);
+    return out;
+  };
+  EXPECT_EQ(discovery_writes(),
+            (std::vector<std::string>{R"(POST /api/discovery/open?workspace=w1 {"path":"/src/tools"})"}));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/discovery?workspace=w1&fresh=1") >= 1; }));
   ASSERT_TRUE(h.run_until([&] {
     settle();
     return !events.read(h.app()).opens().empty();
@@ -334,6 +344,7 @@ TEST_F(SidebarTabRows, DiscoveredRepositoriesBecomeSpacesOrHide) {
     return !w().find("discovered-hidden-toggle").has_value();
   }));
   EXPECT_EQ(h.requests_to("POST /api/discovery/hide"), 1u);
+  EXPECT_EQ(discovery_writes().back(), R"(POST /api/discovery/hide?workspace=w1 {"path":"/src/old","hidden":false})");
 
   // A refused change says so and leaves the listing as it was.
   h.host.route("POST", "/api/discovery/hide", [](const Request&) { return Response::error(409, "busy"); });
