@@ -9,6 +9,8 @@
 #include "json/json.hpp"
 #include "state/changes.hpp"
 #include "ui/kit/root.hpp"
+#include "theme/theme.hpp"
+#include "views/menu/page_link.hpp"
 #include "views/sidebar/detail/drag_ghost.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
@@ -318,6 +320,7 @@ TEST(SidebarAllWorkspaces, AHeadersPlusCreatesInItsOwnWorkspace) {
     for (const char* entry : {"menu-row-Choose folder\u2026", "menu-row-New group\u2026"})
       EXPECT_TRUE(window.find(entry)) << c.workspace << " " << entry;
     EXPECT_EQ(window.find("menu-row-New conversation").has_value(), c.conversation) << c.workspace;
+    EXPECT_EQ(window.find("menu-row-New terminal").has_value(), c.conversation) << c.workspace;
     // Under the button, by its left edge.
     const auto button = window.bounds(create);
     const auto first = window.bounds(c.conversation ? "menu-row-New conversation" : "menu-row-New space");
@@ -355,28 +358,54 @@ TEST(SidebarListings, BorrowedPairs) {
 
 namespace {
 
-TEST_F(SidebarScenario, DraggedSpaceShowsItsGhost) {
+// A dragged row shows its label in a ghost of one line, 28 high times the zoom and never wider
+// than 500; a space row drags as itself (to be dropped among the spaces), a page row as its page
+// (to be dropped on the app tab strip).
+TEST_F(SidebarScenario, DraggedRowsShowTheirGhost) {
+  struct Case {
+    const char* row;
+    int zoom;
+    const char* space;  // the space a space row carries, else none: the row carries a page
+    float height;
+  };
+  const Case cases[] = {
+      {"row.b", 100, "b", 28},
+      {"row.b", 150, "b", 42},
+      {"home", 100, nullptr, 28},
+  };
   auto& w = opened->window;
-  w.draw();
-  const auto row = w.bounds("row.b");
-  ASSERT_TRUE(row);
-  const ui::Point from{row->left() + 20, row->top() + 10};
   auto& win = w.window();
-  w.mouse_move(from);
-  w.mouse_down(from);
-  w.mouse_move({from.x + 40, from.y + 40}, ui::MouseButton::Left);
-  ASSERT_TRUE(win.has_active_drag());
-  const auto* item = win.active_drag<views::SidebarDragItem>();
-  ASSERT_NE(item, nullptr);
-  EXPECT_EQ(std::get<views::sidebar_drag::Space>(item->item).space, "b");
-  w.draw();
-  const auto ghost = win.drag_preview_bounds();
-  ASSERT_TRUE(ghost);
-  EXPECT_FLOAT_EQ(ghost->size.height, 28);
-  EXPECT_LE(ghost->size.width, 500);
-  (void)w.save_png(VASDEL_BINARY_DIR "/views-sidebar-drag.png");
-  w.mouse_up({from.x + 40, from.y + 40});
-  EXPECT_FALSE(win.has_active_drag());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.row) + " at " + std::to_string(c.zoom));
+    theme::set_ui_zoom_percent(h.app(), c.zoom);
+    w.draw();
+    const auto row = w.bounds(c.row);
+    ASSERT_TRUE(row);
+    const ui::Point from{row->left() + 20, row->top() + 10};
+    w.mouse_move(from);
+    w.mouse_down(from);
+    w.mouse_move({from.x + 40, from.y + 40}, ui::MouseButton::Left);
+    ASSERT_TRUE(win.has_active_drag());
+    if (c.space) {
+      const auto* item = win.active_drag<views::SidebarDragItem>();
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(std::get<views::sidebar_drag::Space>(item->item).space, c.space);
+    } else {
+      const auto* page = win.active_drag<views::menu::PageDrag>();
+      ASSERT_NE(page, nullptr);
+      EXPECT_EQ(page->page, records::SavedPage{records::saved_page::Home{}});
+      EXPECT_EQ(page->title, "Home");
+    }
+    w.draw();
+    const auto ghost = win.drag_preview_bounds();
+    ASSERT_TRUE(ghost);
+    EXPECT_FLOAT_EQ(ghost->size.height, c.height);
+    EXPECT_LE(ghost->size.width, 500);
+    if (c.zoom == 100 && c.space) (void)w.save_png(VASDEL_BINARY_DIR "/views-sidebar-drag.png");
+    w.mouse_up({from.x + 40, from.y + 40});
+    EXPECT_FALSE(win.has_active_drag());
+  }
+  theme::set_ui_zoom_percent(h.app(), 100);
 }
 
 }  // namespace

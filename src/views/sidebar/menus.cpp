@@ -488,7 +488,7 @@ std::vector<menu::MenuEntry> SidebarRender::workspace_create_menu(Sidebar& s, co
   using menu::MenuIcon;
   const Weak weak = cx.weak_view();
   std::vector<MenuEntry> m;
-  // A conversation starts in the workspace's own brain space, when it has one.
+  // A conversation starts in the workspace's own brain space, when it has one; a terminal beside it.
   std::optional<std::string> brain;
   for (const auto& [id, listing] : s.workspace_listings_)
     if (id == workspace)
@@ -499,6 +499,8 @@ std::vector<menu::MenuEntry> SidebarRender::workspace_create_menu(Sidebar& s, co
         on_sidebar(weak, [brain](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
           sb.start_tab_in_space(brain, std::nullopt, std::nullopt, true, w, scx);
         })));
+    m.push_back(MenuEntry::item("New terminal").with_icon(MenuIcon::named("terminal")).on_select(
+        on_sidebar(weak, [](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) { sb.create_free_terminal(w, scx); })));
     m.push_back(MenuEntry::separator());
   }
   m.push_back(MenuEntry::item("New space").with_icon(MenuIcon::named("space")).on_select(

@@ -1,5 +1,6 @@
 #include "views/sidebar/detail/row_wrapper.hpp"
 
+#include "views/menu/page_link.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/row_helpers.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -17,6 +18,16 @@ void open_in_new_tab(const ui::WeakView<Sidebar>& sidebar, const NavTarget& targ
 
 ui::Div attach_row_target_gestures(ui::Div row, std::optional<NavTarget> target, ui::Context<Sidebar>& cx) {
   if (!target) return row;
+  // A page row drags as its page, which the app tab strip opens where it is dropped. A row that
+  // already drags (a document moved in its tree, a space or tab reordered) keeps its own drag.
+  const auto* interactivity = row.interactivity();
+  if (std::holds_alternative<NavTarget::Page>(target->target) && !(interactivity && interactivity->drag))
+    if (auto page = target->to_saved_page()) {
+      std::string title = default_title(*page);
+      row = std::move(row).on_drag<menu::PageDrag>(
+          menu::PageDrag{std::move(*page), std::move(title)},
+          [](const menu::PageDrag& d, ui::Point, ui::Window&, ui::App& app) { return menu::build_page_ghost(d.title, app); });
+    }
   return std::move(row).on_mouse_down(
       ui::MouseButton::Middle,
       [weak = cx.weak_view(), target = std::move(*target)](const ui::MouseDownEvent&, ui::Window&, ui::App& app) {
