@@ -118,6 +118,20 @@ TEST_F(RootView, LaysOutTheColumnsAndShowsTheHostsSpaces) {
   EXPECT_FLOAT_EQ(card->origin.x + card->size.width, 1200 - 8);
   EXPECT_FALSE(o.window.find("context-toggle"));
   (void)o.window.save_png(VASDEL_BINARY_DIR "/views-root-home.png");
+
+  // With a second app tab the strip shows above the card, which then touches it.
+  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
+      r.open_in_new_tab(records::saved_page::Pipeline{}, std::nullopt, false, cx);
+    });
+  });
+  ASSERT_TRUE(h.run_until([&] { return o.window.find("app-tabs").has_value(); }));
+  const auto strip = o.window.bounds("app-tabs");
+  const auto below = o.window.bounds("page-card");
+  ASSERT_TRUE(strip && below);
+  EXPECT_FLOAT_EQ(below->origin.y, strip->origin.y + strip->size.height);
+  EXPECT_FLOAT_EQ(below->origin.x + below->size.width, 1200 - 8);
+  (void)o.window.save_png(VASDEL_BINARY_DIR "/views-root-two-tabs.png");
 }
 
 TEST_F(RootView, SidebarToggleIsStoredInTheLayout) {
@@ -1213,4 +1227,52 @@ TEST_F(RootView, SwitchingHostRebuildsTheWindowForTheChosenHost) {
   EXPECT_EQ(remote::registry::selected_host(registry).id, "h2");
   o.window.draw();
   EXPECT_TRUE(o.window.find("sidebar-column"));
+}
+
+// A workbench is kept at the tab and pane it shows, and the next start opens it there once the
+// sidebar lists its space (home shows until then); a space given at start opens with no tab.
+TEST_F(RootView, AWorkbenchIsKeptAtItsTabAndComesBackThereAtTheNextStart) {
+  ASSERT_TRUE(h.host.seed(R"({"tabs": {"web": [
+    {"id": "t1", "spaceId": "web", "number": 1, "name": "Build", "label": "Build", "labelSource": "name",
+     "naming": "agent", "panes": [{"id": "p1", "number": 1, "label": "1", "name": "Build", "mode": "terminal"}],
+     "layout": {"kind": "pane", "paneId": "p1"}},
+    {"id": "t2", "spaceId": "web", "number": 2, "name": "Docs", "label": "Docs", "labelSource": "name",
+     "naming": "agent", "panes": [{"id": "p2", "number": 1, "label": "1", "name": "Docs", "mode": "terminal"}],
+     "layout": {"kind": "pane", "paneId": "p2"}}]}})"));
+  const auto bench_of = [&](const Opened& o) { return root(o).page().view.downcast<views::workbench::Workbench>(); };
+  {
+    auto o = open();
+    ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
+    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+      (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
+        r.open_space_by_id("web", "t2", "p2", std::nullopt, w, cx);
+      });
+    });
+    ASSERT_TRUE(h.run_until([&] {
+      auto bench = bench_of(o);
+      return bench && bench->read(h.app()).active_tab() == "t2" && bench->read(h.app()).active_pane() == "p2";
+    }));
+    EXPECT_EQ(root(o).capture_current_page(h.app()), records::SavedPage(records::saved_page::Space{"web", "t2", "p2"}));
+    ASSERT_TRUE(h.run_until([&] {
+      const auto page = root(o).session().pages.find("w1");
+      return page != root(o).session().pages.end() &&
+             page->second == records::SavedPage(records::saved_page::Space{"web", "t2", "p2"});
+    }));
+  }
+  VasdelApp::wait_for_session_writes();
+  {
+    auto again = open();
+    EXPECT_EQ(root(again).page().kind, PageKind::Home);
+    ASSERT_TRUE(h.run_until([&] {
+      auto bench = bench_of(again);
+      return bench && bench->read(h.app()).space().id == "web" && bench->read(h.app()).active_tab() == "t2";
+    }));
+  }
+  VasdelApp::StartValues start;
+  start.space = "api";
+  auto given = open(start);
+  ASSERT_TRUE(h.run_until([&] {
+    auto bench = bench_of(given);
+    return bench && bench->read(h.app()).space().id == "api";
+  }));
 }

@@ -170,6 +170,12 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
       if (ui::Window* w = acx.app().window(handle))
         app.open_target(records::saved_page::Space{space, std::nullopt, std::nullopt}, *w, acx);
     });
+  } else if (start_page && std::holds_alternative<records::saved_page::Space>(*start_page)) {
+    // The space, tab and pane kept for the workspace: the home page shows until the sidebar
+    // lists the space and opens it.
+    cx.defer([page = *start_page, handle = window.handle()](VasdelApp& app, ui::Context<VasdelApp>& acx) {
+      if (ui::Window* w = acx.app().window(handle)) app.open_target(page, *w, acx);
+    });
   } else if (start_page) {
     if (auto location = PageLocation::from_saved_page(*start_page);
         location && !std::holds_alternative<page_location::Home>(*location)) {

@@ -280,8 +280,15 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
   });
 }
 
-std::optional<records::SavedPage> VasdelApp::capture_current_page([[maybe_unused]] ui::App& app) const {
+std::optional<records::SavedPage> VasdelApp::capture_current_page(ui::App& app) const {
   if (!page_.view) return std::nullopt;
+  // A workbench is kept at the tab and pane it shows, so the history, the app tabs and the next
+  // start come back to them; a pane without its tab names nothing.
+  if (auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt) {
+    const auto& bench = wb->read(app);
+    const auto& tab = bench.active_tab();
+    return sp::Space{bench.space().id, tab, tab ? bench.active_pane() : std::nullopt};
+  }
   // The agents canvas is kept as the agents list: it is a view of that listing.
   if (std::holds_alternative<pl::Canvas>(page_.location)) return sp::List{"agents"};
   return page_.location.to_saved_page();
@@ -381,13 +388,12 @@ void VasdelApp::open_page_location(PageLocation location, ui::Window& window, ui
 }
 
 void VasdelApp::open_target(records::SavedPage page, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  // A stored space opens once the sidebar lists it: at start, or just after a workspace switch,
+  // its listing is still on its way.
   if (auto* space = std::get_if<sp::Space>(&page)) {
-    const Sidebar& s = sidebar_.read(cx.app());
-    if (auto found = s.find_space(space->space)) {
-      sidebar_.update(cx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-        sb.click_space_row(*found, space->tab, space->pane, std::nullopt, scx);
-      });
-    }
+    sidebar_.update(cx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+      sb.open_space_or_defer(std::move(space->space), std::move(space->tab), std::move(space->pane), scx);
+    });
     return;
   }
   auto location = PageLocation::from_saved_page(page);

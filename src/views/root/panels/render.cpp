@@ -171,6 +171,9 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                                   a.write_back_sidebar_layout();
                                   acx.notify();
                                 })));
+  // The card touches the tab strip and the columns beside it, and keeps half a rem to the window.
+  auto strip = render_tab_strip(window, cx);
+  if (strip) card = std::move(card).mt(ui::px(0));
   if (sidebar_shown) card = std::move(card).ml(ui::px(0));
   if (context_shown) card = std::move(card).mr(ui::px(0));
   if (context_toggle_visible) {
@@ -384,14 +387,14 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                                    .min_w(ui::px(0))
                                    .min_h(ui::px(0))
                                    .flex_col()
-                                   .child(render_tab_strip(window, cx).value_or(ui::AnyElement()))
+                                   .child(std::move(strip).value_or(ui::AnyElement()))
                                    .child(std::move(card)));
   if (context_shown)
     root = std::move(root).child(
         context::render_panels_column(panels, context_width_ * z, resize_handle("context-resize", false), window,
                                       cx.app(), pages::editor::details_view_of(page_.view, cx.app())));
-  root = std::move(root).child(ui::AnyView(reconnecting_));
   root = std::move(root).child(ui::AnyView(notices_));
+  root = std::move(root).child(ui::AnyView(reconnecting_));
   if (palette_) root = std::move(root).child(ui::AnyView(*palette_));
   if (onboarding_) root = std::move(root).child(ui::AnyView(*onboarding_));
   if (timing_start_) {
