@@ -10,6 +10,7 @@
 #include "views/root/app.hpp"
 #include "views/app_keys.hpp"
 #include "views/palette/palette.hpp"
+#include "views/terminal/pool.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace {
@@ -196,3 +197,52 @@ TEST_F(RootPalette, OffersTheSidebarsDocumentsWithWhereTheySit) {
 }
 
 }  // namespace
+
+// Closing the palette over a workbench gives the keyboard back to the pane it came from.
+TEST(RootPaletteFocus, ClosingThePaletteGivesTheKeyboardBackToTheWorkbenchsPane) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(R"({
+  "workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 1}],
+  "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
+    {"id": "api", "kind": "folder", "name": "api-server", "path": "/src/api", "tabCount": 1, "customIcon": false,
+     "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}]}},
+  "tabs": {"api": [{"id": "t1", "spaceId": "api", "number": 1, "name": "Shell", "label": "Shell",
+                    "labelSource": "name", "naming": "agent",
+                    "panes": [{"id": "p1", "number": 1, "label": "1", "name": "Shell", "mode": "terminal"}],
+                    "layout": {"kind": "pane", "paneId": "p1"}}]}})"));
+  const fs::path dir = fs::temp_directory_path() / ("vasdel-root-palette-focus-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  views::VasdelApp::Paths paths{dir / "app-host-x.json", dir / "app.layout.json", dir / "app.json"};
+  ui::kit::init(h.app());
+  ui::View<views::VasdelApp> view;
+  auto window = h.t.open_any({1200, 800}, [&](ui::Window& w, ui::App& app) {
+    view = app.new_view<views::VasdelApp>(
+        [&](ui::Context<views::VasdelApp>& cx) { return views::VasdelApp(views::host_api(app), {}, paths, w, cx); });
+    return ui::AnyView(view);
+  });
+  ASSERT_TRUE(h.run_until([&] { return window.find("row.api").has_value(); }));
+  (void)h.app().update_window(window.window().handle(), [&](ui::Window& w, ui::App& a) {
+    (void)view.downgrade().update_in(a, w, [&](views::VasdelApp& r, ui::Context<views::VasdelApp>& cx) {
+      r.open_space_by_id("api", "t1", "p1", std::nullopt, w, cx);
+    });
+  });
+  auto terminal_focused = [&] {
+    window.draw();
+    const auto* pooled = views::terminal::pool_for(window.window(), h.app())->find("shell:p1");
+    return pooled && pooled->terminal() && pooled->terminal()->read(h.app()).focus_handle().is_focused(window.window());
+  };
+  ASSERT_TRUE(h.run_until(terminal_focused));
+  for (const char* close : {"escape", "app.palette"}) {
+    EXPECT_TRUE(window.window().dispatch_action(views::app::RunCommand{"app.palette"}));
+    ASSERT_TRUE(h.run_until([&] {
+      window.draw();
+      return window.find("palette").has_value() && !terminal_focused();
+    })) << close;
+    if (std::string_view(close) == "escape") EXPECT_TRUE(window.key("escape"));
+    else EXPECT_TRUE(window.window().dispatch_action(views::app::RunCommand{close}));
+    EXPECT_TRUE(h.run_until([&] { return !window.find("palette").has_value() && terminal_focused(); })) << close;
+  }
+  views::VasdelApp::wait_for_session_writes();
+  fs::remove_all(dir);
+}

@@ -230,6 +230,11 @@ bool Workbench::take_focus() {
   return true;
 }
 
+void Workbench::request_pane_focus(WorkbenchContext& cx) {
+  focus_.focus_requested = true;
+  cx.notify();
+}
+
 void Workbench::open_tab(const std::string& tab_id, std::optional<std::string> pane_id, WorkbenchContext& cx) {
   // An answer that arrives after a later action moved the focus (the user opened another tab, a
   // newer operation opened its pane) puts its tab in the list without taking the focus back.

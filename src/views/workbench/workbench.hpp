@@ -158,6 +158,9 @@ class Workbench {
   void focus(std::optional<std::string> tab, std::optional<std::string> pane,
              std::optional<std::string> reveal, WorkbenchContext& cx);
 
+  // The keyboard goes back to the active pane at the next render (after the palette, say, held it).
+  void request_pane_focus(WorkbenchContext& cx);
+
   // ---- Tabs and focus.
   void open_tab(const std::string& tab_id, std::optional<std::string> pane_id, WorkbenchContext& cx);
   void reconcile_focus();

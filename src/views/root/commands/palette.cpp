@@ -5,6 +5,7 @@
 #include "views/root/app.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/task_frame.hpp"
+#include "views/workbench/workbench.hpp"
 
 namespace views {
 
@@ -72,6 +73,9 @@ void VasdelApp::close_palette(ui::Window& window, ui::Context<VasdelApp>& cx) {
   palette_fetch_ = {};
   palette_.reset();
   focus_handle_.focus(window);
+  // The workbench's pane had the keyboard before the palette took it: it takes it back.
+  if (auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt)
+    wb->update(cx.app(), [](workbench::Workbench& w, workbench::WorkbenchContext& wcx) { w.request_pane_focus(wcx); });
   cx.notify();
 }
 
