@@ -702,6 +702,21 @@ TEST_F(SidebarView, DraggedSpacesGoIntoGroupsAndBesideOtherSpaces) {
     return l.groups.at(0).spaces.size() == 3;
   }));
   EXPECT_EQ(stored_w1(h).groups.at(0).spaces.at(0).id, "d");
+
+  // Onto the upper half of a group's header: out of its group, onto the top level just before
+  // that group: its place in the top-level order once the dragged space is left out, which is
+  // [g1, g2] now that docs sits in a group.
+  h.host.clear_requests();
+  ASSERT_TRUE(h.run_until([&] { settle(); return w().find("row.b").has_value(); }));
+  from = w().bounds("row.b");
+  const auto header = w().bounds("group-header:g2");
+  ASSERT_TRUE(from && header);
+  w().drag(from->center(), {header->center().x, header->top() + 4});
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/spaces/b/group") == 1; }));
+  for (const auto& r : h.host.seen_requests())
+    if (r.method == "POST") {
+      EXPECT_EQ(r.target + " " + r.body, R"(/api/spaces/b/group {"groupId":null,"index":1})");
+    }
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-after-drops.png");
 }
 

@@ -129,7 +129,7 @@ void SidebarRender::open_workspace_menu(Sidebar& s, ui::Point at, ui::Window& wi
     if (s.error_ && s.error_->starts_with(sidebar::kWorkspacesUnreadable))
       sub.push_back(MenuEntry::item(std::string(sidebar::kWorkspacesUnreadable)).as_disabled());
     else
-      sub.push_back(MenuEntry::item("Server unreachable").with_detail("Start it, then wait").as_disabled());
+      sub.push_back(MenuEntry::item("Server unreachable").with_detail("start it, then wait").as_disabled());
   }
   sub.push_back(MenuEntry::separator());
   sub.push_back(MenuEntry::item("Create workspace\u2026").with_icon(MenuIcon::named("plus")).on_select(

@@ -284,8 +284,9 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                                      open_menu(sb, e.position, group_menu(sb, group, scx), w, scx);
                                      w.stop_propagation();
                                    }));
-  // A space dropped on the header goes into the group; another group dropped on its upper or
-  // lower half takes its place before or after it.
+  // A space dropped on the header's lower half goes into the group, on its upper half it leaves
+  // any group for the top level just before this one; another group dropped on either half takes
+  // its place before or after it.
   const std::string drop_key = "group:" + group.id;
   header = std::move(header)
                .on_drag<SidebarDragItem>(
@@ -297,7 +298,8 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                                                   const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
                  std::optional<DropPosition> position;
                  if (e.payload && e.bounds.contains(e.position)) {
-                   if (std::holds_alternative<sidebar_drag::Space>(e.drag().item)) position = DropPosition::Into;
+                   if (std::holds_alternative<sidebar_drag::Space>(e.drag().item))
+                     position = half_of(e) == DropPosition::Before ? DropPosition::Before : DropPosition::Into;
                    else if (const auto* g = std::get_if<sidebar_drag::Group>(&e.drag().item); g && g->group != id)
                      position = half_of(e);
                  }
@@ -310,7 +312,12 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                    sb.track_drop_hover(drop_key, std::nullopt, scx);
                    if (!hover || hover->key != drop_key) return;
                    if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item))
-                     sb.move_space(sp->space, MoveTarget{MoveTarget::Group{id}}, w, scx);
+                     sb.move_space(sp->space,
+                                   hover->position == DropPosition::Into
+                                       ? MoveTarget{MoveTarget::Group{id}}
+                                       : MoveTarget{MoveTarget::GroupAt{std::nullopt,
+                                                                        sidebar::tab_drop_index(siblings, sp->space, id, 0)}},
+                                   w, scx);
                    else if (const auto* g = std::get_if<sidebar_drag::Group>(&item.item))
                      sb.reorder_group(g->group, sidebar::tab_drop_index(siblings, g->group, id, side_of(hover->position)), w, scx);
                  });
