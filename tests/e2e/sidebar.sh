@@ -170,7 +170,7 @@ drive "clickid row.w-acme-api"
 step api-folded spaces-back "the api space did not fold"
 drive "click 239 29"
 step create-menu api-folded "the create menu did not open"
-drive "click 297 97"
+clicks "clickid menu-row-New group…"
 step group-prompt create-menu "the new group's prompt did not open"
 drive "type Releases
 key enter"

@@ -558,6 +558,21 @@ TEST_F(SidebarView, ASpaceRowsPlusOpensItsCreateEntriesAndAHoveredRowMakesRoom) 
   EXPECT_EQ(events.read(h.app()).count<views::sidebar_event::OpenSpace>(), opened);
 }
 
+// The header's "+" offers what can be started, then the new items, each entry once.
+TEST_F(SidebarView, TheHeadersCreateMenuStartsThingsThenMakesNewItems) {
+  ASSERT_TRUE(w().click("create"));
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find("menu-row-New group\u2026").has_value();
+  }));
+  std::vector<std::string> rows;
+  for (const auto& e : w().all())
+    if (e.id.starts_with("menu-row-")) rows.push_back(e.id.substr(9));
+  EXPECT_EQ(rows, (std::vector<std::string>{"New conversation", "New terminal", "New space", "Choose folder\u2026",
+                                            "New group\u2026"}));
+  EXPECT_GE(top_of("menu-row-New conversation"), w().bounds("create")->bottom() + 4);
+}
+
 // A space with a repository offers to refresh its requests: the host's own word on a refusal is
 // shown, and the sidebar's requests are fetched again; a space without one offers nothing.
 TEST_F(SidebarView, TheSpaceMenuRefreshesTheSpacesPullRequests) {

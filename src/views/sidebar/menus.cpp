@@ -4,6 +4,7 @@
 #include "api/client_spaces.hpp"
 #include "core/text.hpp"
 #include "state/changes.hpp"
+#include "state/page_prefs.hpp"
 #include "ui/kit/root.hpp"
 #include "views/model/wording/wording.hpp"
 #include "remote/connection.hpp"
@@ -511,16 +512,44 @@ std::vector<menu::MenuEntry> SidebarRender::workspace_create_menu(Sidebar& s, co
   return m;
 }
 
-std::vector<menu::MenuEntry> SidebarRender::new_item_menu(Sidebar& s, ui::Context<Sidebar>& cx) {
+std::vector<menu::MenuEntry> SidebarRender::new_item_menu(Sidebar& s, ui::Context<Sidebar>& cx, bool with_terminal) {
   using menu::MenuEntry;
   using menu::MenuIcon;
   const Weak weak = cx.weak_view();
   const auto workspace = s.all_workspaces_ ? std::nullopt : s.workspace_;
   std::vector<MenuEntry> m;
+  if (with_terminal)
+    m.push_back(MenuEntry::item("New terminal").with_icon(MenuIcon::named("terminal")).on_select(
+        on_sidebar(weak, [](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) { sb.create_free_terminal(w, scx); })));
+  m.push_back(MenuEntry::item("New space").with_icon(MenuIcon::named("space")).on_select(
+      on_sidebar(weak, [workspace](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+        sb.start_draft_space(workspace, std::nullopt, w, scx);
+      })));
   add_folder_and_group_entries(m, weak, workspace);
+  return m;
+}
+
+std::vector<menu::MenuEntry> SidebarRender::header_create_menu(Sidebar& s, ui::Context<Sidebar>& cx) {
+  using menu::MenuEntry;
+  using menu::MenuIcon;
+  const Weak weak = cx.weak_view();
+  std::vector<MenuEntry> m;
+  if (state::page_prefs::current_app_mode() == records::AppMode::Studio) {
+    m.push_back(MenuEntry::item("New conversation").with_icon(MenuIcon::named("plus")).on_select(
+        on_sidebar(weak, [](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) { sb.start_new_tab_by_mode(w, scx); })));
+    m.push_back(MenuEntry::separator());
+    for (auto& e : s.build_new_document_menu(std::nullopt, std::nullopt, weak)) m.push_back(std::move(e));
+    return m;
+  }
+  m.push_back(MenuEntry::item("New conversation").with_icon(MenuIcon::named("plus")).on_select(
+      on_sidebar(weak, [](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+        sb.start_tab_in_space(std::nullopt, std::nullopt, std::nullopt, true, w, scx);
+      })));
+  m.push_back(MenuEntry::item("New terminal").with_icon(MenuIcon::named("terminal")).on_select(
+      on_sidebar(weak, [](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) { sb.create_free_terminal(w, scx); })));
   m.push_back(MenuEntry::separator());
-  m.push_back(MenuEntry::item("New workspace\u2026").with_icon(MenuIcon::named("plus")).on_select(
-      on_sidebar(weak, [](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) { prompt_create_workspace(sb, w, scx); })));
+  // The new-item entries follow without their own "New terminal": it is just above.
+  for (auto& e : new_item_menu(s, cx, false)) m.push_back(std::move(e));
   return m;
 }
 

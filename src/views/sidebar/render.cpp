@@ -250,7 +250,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                                                               ui::Context<Sidebar>& scx) {
                           if (sb.menu_slot_.is_open()) return close_menu(sb, w);
                           const float z = theme::ui_zoom_factor(scx.app());
-                          open_menu(sb, {create_bounds->left(), create_bounds->bottom() + 4 * z}, new_item_menu(sb, scx), w, scx);
+                          open_menu(sb, {create_bounds->left(), create_bounds->bottom() + 4 * z}, header_create_menu(sb, scx), w, scx);
                         }));
   ui::AnyElement create = s.menu_slot_.is_open() ? ui::AnyElement(std::move(create_box))
                                        : ui::AnyElement(blocks::with_text_tooltip(std::move(create_box), "create", "Create"));

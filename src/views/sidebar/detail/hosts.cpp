@@ -107,6 +107,8 @@ void Sidebar::toggle_host_menu(ui::Point at, ui::Window& window, ui::Context<Sid
   host_menu_open_ = true;
   SidebarRender::open_menu(*this, at, std::move(m), window, cx, [](Sidebar& sb) { sb.host_menu_open_ = false; },
                            theme::ui_zoom_factor(cx.app()) * 250);
+  // The host shown may have been renamed or given another icon since the menu last opened.
+  host_profile::refresh_profile(cx.app());
 }
 
 void Sidebar::emit_switch_host(std::optional<std::string> key, ui::Context<Sidebar>& cx) {

@@ -149,7 +149,10 @@ struct SidebarRender {
   static std::vector<menu::MenuEntry> workspace_create_menu(Sidebar& s, const std::string& workspace,
                                                             ui::Context<Sidebar>& cx);
   // "Choose folder…", "New group…", "New workspace…".
-  static std::vector<menu::MenuEntry> new_item_menu(Sidebar& s, ui::Context<Sidebar>& cx);
+  // "New terminal" (unless left out), "New space", "Choose folder…", "New group…".
+  static std::vector<menu::MenuEntry> new_item_menu(Sidebar& s, ui::Context<Sidebar>& cx, bool with_terminal = true);
+  // The header's "+": what can be started, then the new items (in studio mode, the documents').
+  static std::vector<menu::MenuEntry> header_create_menu(Sidebar& s, ui::Context<Sidebar>& cx);
 
   // A prompt whose text goes to the host through `call` (on the background executor; its answer,
   // an id or a text, goes to `after` on the sidebar), then the shared completion.
