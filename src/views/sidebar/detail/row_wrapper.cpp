@@ -18,10 +18,11 @@ void open_in_new_tab(const ui::WeakView<Sidebar>& sidebar, const NavTarget& targ
 
 ui::Div attach_row_target_gestures(ui::Div row, std::optional<NavTarget> target, ui::Context<Sidebar>& cx) {
   if (!target) return row;
-  // A page row drags as its page, which the app tab strip opens where it is dropped. A row that
-  // already drags (a document moved in its tree, a space or tab reordered) keeps its own drag.
+  // The row drags as what it opens (a page, or a place in a space's workbench), which the app tab
+  // strip opens where it is dropped. A row that already drags (a document moved in its tree, a
+  // space or tab reordered) keeps its own drag.
   const auto* interactivity = row.interactivity();
-  if (std::holds_alternative<NavTarget::Page>(target->target) && !(interactivity && interactivity->drag))
+  if (!(interactivity && interactivity->drag))
     if (auto page = target->to_saved_page()) {
       std::string title = default_title(*page);
       row = std::move(row).on_drag<menu::PageDrag>(

@@ -10,9 +10,9 @@
 #include "views/page_location.hpp"
 #include "views/model/wording/wording.hpp"
 
-// What every sidebar row with a target shares: it drags as its page, a middle-button press opens
-// the target in a new tab, and its right-click menu offers "Open in new tab". A row without a target gets none of
-// this; its own left click stays its builder's. Free-terminal rows have a menu of their own, and
+// What every sidebar row with a target shares: it drags as what it opens, a middle-button press
+// opens the target in a new tab, and its right-click menu offers "Open in new tab". A row without
+// a target gets none of this; its own left click stays its builder's. Free-terminal rows have a menu of their own, and
 // the sidebar's tab strip the menu that picks the list tabs it shows.
 namespace views {
 
@@ -20,8 +20,8 @@ class Sidebar;
 
 namespace sidebar {
 
-// The row with the middle-button press added and, for a page that the row does not drag already,
-// a drag of that page (unchanged without a target).
+// The row with the middle-button press added and, unless it drags already, a drag of its target
+// as a page (unchanged without a target).
 ui::Div attach_row_target_gestures(ui::Div row, std::optional<NavTarget> target, ui::Context<Sidebar>& cx);
 
 // The row with its target's gestures and its right-click menu; without a target, the row as it is.
