@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "views_sidebar/sidebar_listener.hpp"
 #include "records/tabs.hpp"
@@ -60,16 +61,18 @@ class SidebarRowMenus : public ::testing::Test {
 
   const Sidebar& sidebar() { return view.read(h.app()); }
   ui::harness::TestWindow& w() { return *window; }
-  void settle() {
-    h.t.run_for(100ms);
-    w().draw();
+  bool drawn_until(const std::function<bool()>& done) {
+    return h.run_until([&] {
+      w().draw();
+      return done();
+    });
   }
   void right_click(const std::string& id) {
     auto b = w().bounds(id);
     ASSERT_TRUE(b) << id;
     w().click(b->center(), ui::MouseButton::Right);
-    settle();
   }
+  std::size_t event_count() { return listener.read(h.app()).events.size(); }
   std::vector<views::sidebar_event::OpenPageInNewTab> new_tab_opens() {
     std::vector<views::sidebar_event::OpenPageInNewTab> out;
     for (const auto& e : listener.read(h.app()).events)
@@ -104,14 +107,13 @@ TEST_F(SidebarRowMenus, TheHostsTabsShowUnderTheirSpaceAndAClosedTabsRowGoes) {
 
 TEST_F(SidebarRowMenus, ARowWithATargetOffersOpenInNewTab) {
   right_click("home");
-  ASSERT_TRUE(w().find_text("Open in new tab"));
+  ASSERT_TRUE(drawn_until([&] { return w().find_text("Open in new tab").has_value(); }));
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-open-in-new-tab.png");
   w().click(w().find_text("Open in new tab")->bounds.center());
-  settle();
+  ASSERT_TRUE(drawn_until([&] { return !new_tab_opens().empty() && !w().find_text("Open in new tab"); }));
   auto opens = new_tab_opens();
   ASSERT_EQ(opens.size(), 1u);
   EXPECT_EQ(opens[0].location, views::PageLocation{views::page_location::Home{}});
-  EXPECT_FALSE(w().find_text("Open in new tab"));
 
   // The menu's entries keep their own copy of the target; a gone sidebar opens nothing.
   auto entries = views::sidebar::build_open_in_new_tab_menu(
@@ -173,8 +175,8 @@ TEST_F(SidebarRowMenus, FreeTerminalMenuOpensItsFoldersSpaceOrClosesIt) {
 
   // A folder with a listed space opens that space where it is.
   (*entries[0].on_click)(w().window(), h.app());
-  settle();
-  ASSERT_EQ(listener.read(h.app()).events.size(), 1u);
+  ASSERT_TRUE(h.run_until([&] { return event_count() > 0; }));
+  ASSERT_EQ(event_count(), 1u);
   const auto* open = std::get_if<views::sidebar_event::OpenSpace>(&listener.read(h.app()).events[0].event);
   ASSERT_TRUE(open);
   EXPECT_EQ(open->space, "s1");
