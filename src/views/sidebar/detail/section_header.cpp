@@ -69,7 +69,6 @@ ui::Div render_workspace_row(const std::string& key, const std::string& name, en
                              ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  if (icon.name.empty()) icon.name = name;  // a workspace the lists do not hold yet
   auto bar = ui::div()
                  .id(key)
                  .flex_1()

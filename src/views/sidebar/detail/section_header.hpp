@@ -38,6 +38,7 @@ struct SectionHeader {
 // A workspace's header row in the lists of every workspace: its icon, its name (cut to fit) and
 // its fold caret, which `toggle` folds on a click, then the plus that opens `entries`. Ids: the
 // bar is `key`, the row "row-" + key (the plus's hover group "bar-" + key), the plus "create-" + key.
+// The icon is drawn as given: an identity without a name draws the default badge.
 ui::Div render_workspace_row(const std::string& key, const std::string& name, entity_icon::IconIdentity icon, bool open,
                              std::function<void(Sidebar&, ui::Context<Sidebar>&)> toggle, CreateEntries entries,
                              ui::Context<Sidebar>& cx);
