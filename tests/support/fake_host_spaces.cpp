@@ -337,6 +337,15 @@ void install_space_routes(FakeHost& host, const Store& store) {
       json::Value* w = find_by(list, "id", r.params.at("id"));
       if (!w) return not_found("workspace");
       if (auto name = body_text(body, "name"); !name.empty()) w->as_object().insert("name", name);
+      // {"index": n}: the workspace moves to place n of the list without it (past the end: last).
+      if (const json::Value* index = body_member(body, "index"); index && index->is_number()) {
+        auto& all = list.as_array();
+        const auto from = static_cast<std::ptrdiff_t>(w - all.data());
+        json::Value moved = std::move(all[static_cast<std::size_t>(from)]);
+        all.erase(all.begin() + from);
+        const auto at = std::min<std::size_t>(index->as_unsigned(), all.size());
+        all.insert(all.begin() + static_cast<std::ptrdiff_t>(at), std::move(moved));
+      }
       return Response::empty();
     });
   });

@@ -337,6 +337,54 @@ TEST(SidebarAllWorkspaces, AHeadersPlusCreatesInItsOwnWorkspace) {
   (void)window.save_png(VASDEL_BINARY_DIR "/views-sidebar-all-workspaces-create.png");
 }
 
+// A workspace's header dragged onto another's lower half goes after it; dropped on the workspace
+// switcher it goes to the end. The host is told the place in the list without the dragged one.
+TEST(SidebarAllWorkspaces, DraggedWorkspaceHeadersReorderTheWorkspaces) {
+  views_test::ViewHarness h;
+  auto space = [](const char* id) {
+    return std::string(R"({"groups": [], "order": [], "ungrouped": [{"id": ")") + id +
+           R"(", "kind": "folder", "name": ")" + id + R"(", "path": "/a", "tabCount": 0, "customIcon": false,
+             "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}]})";
+  };
+  ASSERT_TRUE(h.host.seed(R"({"workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1},
+    {"id": "w2", "name": "Side", "spaceCount": 1}, {"id": "w3", "name": "Lab", "spaceCount": 1}],
+    "spaces": {"w1": )" + space("s1") + R"(, "w2": )" + space("s2") + R"(, "w3": )" + space("s3") + "}}"));
+  auto [window, view] = h.open<Sidebar>(
+      [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::nullopt, true, cx); }, {260, 600});
+  ASSERT_TRUE(h.run_until([&] { window.draw(); return window.find("row.s3").has_value(); }));
+  const auto writes = [&] {
+    std::vector<std::string> out;
+    for (const auto& r : h.host.seen_requests())
+      if (r.method == "PATCH") out.push_back(r.method + " " + r.target + " " + r.body);
+    return out;
+  };
+  const auto order = [&] {
+    std::vector<std::string> ids;
+    for (const auto& w : view.read(h.app()).workspaces()) ids.push_back(w.id);
+    return ids;
+  };
+
+  auto from = window.bounds("section.workspace.w1");
+  auto onto = window.bounds("row-section.workspace.w3");
+  ASSERT_TRUE(from && onto);
+  window.drag(from->center(), {onto->center().x, onto->bottom() - 4});
+  ASSERT_TRUE(h.run_until([&] { return writes().size() == 1; }));
+  EXPECT_EQ(writes().back(), R"(PATCH /api/workspaces/w1 {"index":2})");
+  ASSERT_TRUE(h.run_until([&] { return order() == std::vector<std::string>{"w2", "w3", "w1"}; }));
+  // The drag folded nothing.
+  EXPECT_FALSE(view.read(h.app()).is_collapsed("section.workspace.w1"));
+
+  ASSERT_TRUE(h.run_until([&] { window.draw(); return window.find("section.workspace.w2").has_value(); }));
+  from = window.bounds("section.workspace.w2");
+  const auto switcher = window.bounds("workspace-switcher");
+  ASSERT_TRUE(from && switcher);
+  window.drag(from->center(), switcher->center());
+  ASSERT_TRUE(h.run_until([&] { return writes().size() == 2; }));
+  EXPECT_EQ(writes().back(), R"(PATCH /api/workspaces/w2 {"index":3})");
+  ASSERT_TRUE(h.run_until([&] { return order() == std::vector<std::string>{"w3", "w1", "w2"}; }));
+  EXPECT_FALSE(view.read(h.app()).drop_hover());
+}
+
 TEST(SidebarListings, BorrowedPairs) {
   std::vector<views::sidebar::WorkspaceListing> others(2);
   others[0].first = "w2", others[1].first = "w3";

@@ -18,6 +18,8 @@
 #include "views/sidebar/detail/icon_images.hpp"
 #include "views/menu/popup.hpp"
 #include "views/sidebar/detail/documents_render.hpp"
+#include "views/sidebar/detail/drag_ghost.hpp"
+#include "views/sidebar/detail/host_requests.hpp"
 #include "views/sidebar/detail/footer_notices.hpp"
 #include "views/sidebar/detail/hosts.hpp"
 #include "views/sidebar/detail/settings_nav.hpp"
@@ -197,6 +199,34 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                         const float z = theme::ui_zoom_factor(scx.app());
                         open_workspace_menu(sb, {ws_bounds->left(), ws_bounds->bottom() + 5 * z}, w, scx);
                       }));
+  // A workspace dragged from the lists of every workspace and dropped here goes to the end.
+  const std::string switcher_drop = "workspace-switcher";
+  switcher = std::move(switcher)
+                 .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), switcher_drop](
+                                                    const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
+                   std::optional<DropPosition> position;
+                   if (e.payload && e.bounds.contains(e.position) &&
+                       std::holds_alternative<sidebar_drag::Workspace>(e.drag().item))
+                     position = DropPosition::Into;
+                   (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                     sb.track_drop_hover(switcher_drop, position, scx);
+                   });
+                 })
+                 .on_drop<SidebarDragItem>([weak = cx.weak_view(), switcher_drop](const SidebarDragItem& item, ui::Window& w,
+                                                                                 ui::App& app) {
+                   (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                     const auto hover = sb.drop_hover();
+                     sb.track_drop_hover(switcher_drop, std::nullopt, scx);
+                     const auto* ws = std::get_if<sidebar_drag::Workspace>(&item.item);
+                     if (!hover || hover->key != switcher_drop || !ws) return;
+                     const std::uint64_t end = sb.workspaces().size();
+                     sb.spawn_host_call([dragged = ws->workspace, end](const api::client::Client& api) {
+                       return sidebar::send_reorder_workspace(api, dragged, end);
+                     }, w, scx);
+                   });
+                 });
+  if (s.drop_hover_ && s.drop_hover_->key == switcher_drop)
+    switcher = std::move(switcher).bg(hsla(c.accent()).scale_alpha(0.15f));
   ui::AnyElement workspace_switcher;
   if (s.workspace_menu_open_)
     workspace_switcher = ui::AnyElement(std::move(switcher).bg(hsla(c.hover())));

@@ -52,6 +52,52 @@ std::optional<DropPosition> half_of(const ui::DragMoveEvent<SidebarDragItem>& e)
 
 std::uint8_t side_of(DropPosition p) { return p == DropPosition::Before ? 0 : p == DropPosition::After ? 1 : 2; }
 
+// A workspace's header in the lists of every workspace: dragged, it carries the workspace; another
+// workspace dropped on its upper or lower half takes the place before or after it.
+ui::AnyElement draggable_workspace_header(Sidebar& s, const std::string& id, ui::AnyElement header,
+                                          ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  std::vector<std::string> order;
+  std::string name = id;
+  for (const auto& w : s.workspaces()) {
+    order.push_back(w.id);
+    if (w.id == id) name = w.name;
+  }
+  const std::string drop_key = "workspace:" + id;
+  auto row = ui::div()
+                 .id("workspace-drag:" + id)
+                 .relative()
+                 .child(std::move(header))
+                 .on_drag<SidebarDragItem>(
+                     SidebarDragItem{sidebar_drag::Workspace{id}, std::make_shared<const std::string>(name)},
+                     [weak = cx.weak_view()](const SidebarDragItem& item, ui::Point, ui::Window&, ui::App& app) {
+                       return sidebar::build_drag_ghost(weak, item, app);
+                     })
+                 .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key, id](
+                                                    const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
+                   std::optional<DropPosition> position;
+                   if (e.payload)
+                     if (const auto* ws = std::get_if<sidebar_drag::Workspace>(&e.drag().item); ws && ws->workspace != id)
+                       position = half_of(e);
+                   (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(drop_key, position, scx); });
+                 })
+                 .on_drop<SidebarDragItem>([weak = cx.weak_view(), drop_key, id, order](const SidebarDragItem& item,
+                                                                                       ui::Window& w, ui::App& app) {
+                   (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                     const auto hover = sb.drop_hover();
+                     sb.track_drop_hover(drop_key, std::nullopt, scx);
+                     if (!hover || hover->key != drop_key) return;
+                     const auto* ws = std::get_if<sidebar_drag::Workspace>(&item.item);
+                     if (!ws) return;
+                     const auto index = sidebar::tab_drop_index(order, ws->workspace, id, side_of(hover->position));
+                     sb.spawn_host_call([dragged = ws->workspace, index](const api::client::Client& api) {
+                       return sidebar::send_reorder_workspace(api, dragged, index);
+                     }, w, scx);
+                   });
+                 });
+  return with_drop_indicator(look, std::move(row), s.drop_hover(), drop_key);
+}
+
 }  // namespace
 
 ui::AnyElement SidebarRender::section(Sidebar& s, std::string key, std::string title, std::vector<ui::AnyElement> rows,
@@ -114,7 +160,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
       for (const auto& [id, listing] : s.workspace_listings_) {
         auto key = sidebar::workspace_collapse_key(id);
         const bool open = !s.collapsed_.contains(key);
-        always("workspace-block:" + id, s.render_workspace_header(id, key, cx));
+        always("workspace-block:" + id, draggable_workspace_header(s, id, s.render_workspace_header(id, key, cx), cx));
         if (!open) continue;
         if (sidebar::listing_is_empty(listing)) {
           always("workspace-empty:" + id, sidebar::render_faint_row(look, std::string(kNoSpaces)));

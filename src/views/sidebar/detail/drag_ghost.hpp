@@ -40,11 +40,14 @@ struct TabOrPane {
   std::string tab;
   std::string pane;
 };
+struct Workspace {
+  std::string workspace;
+};
 }  // namespace sidebar_drag
 
 struct SidebarDragItem {
   std::variant<sidebar_drag::Space, sidebar_drag::SpaceTab, sidebar_drag::Group, sidebar_drag::CreateIn,
-               sidebar_drag::Document, sidebar_drag::Conversation, sidebar_drag::TabOrPane>
+               sidebar_drag::Document, sidebar_drag::Conversation, sidebar_drag::TabOrPane, sidebar_drag::Workspace>
       item;
   std::shared_ptr<const std::string> label;
 };
