@@ -11,7 +11,7 @@ struct HeaderRoom {
 };
 }  // namespace
 
-ui::Div build_icon_button(const Look& look, const IconButton& b) {
+ui::Div build_icon_button(const Look& look, const IconButton& b, ui::AnyElement content) {
   const float z = b.zoomed ? look.z : 1.0f;
   auto button = ui::div()
                     .id(b.id)
@@ -21,9 +21,14 @@ ui::Div build_icon_button(const Look& look, const IconButton& b) {
                     .items_center()
                     .justify_center()
                     .rounded(ui::px(b.radius ? *b.radius * z : 9999))
-                    .child(make_icon(b.icon, b.icon_size * z, b.color));
-  if (b.enabled) button = std::move(button).cursor_pointer().hover(ui::HoverStyle().bg(hsla(look.c().hover())));
+                    .child(std::move(content));
+  if (b.enabled) button = std::move(button).cursor_pointer().hover(ui::HoverStyle().bg(b.hover ? *b.hover : hsla(look.c().hover())));
   return button;
+}
+
+ui::Div build_icon_button(const Look& look, const IconButton& b) {
+  const float z = b.zoomed ? look.z : 1.0f;
+  return build_icon_button(look, b, make_icon(b.icon, b.icon_size * z, b.color));
 }
 
 TipDiv render_icon_button(ui::App& app, std::string id, std::string_view icon, bool active, bool enabled,

@@ -20,15 +20,19 @@ namespace views::blocks {
 // background under the pointer. Callers add the click, the tooltip and any other style.
 struct IconButton {
   std::string id;
-  std::string_view icon;
-  ui::Hsla color;
+  std::string_view icon = {};
+  ui::Hsla color = {};
   float box = 28;
   float icon_size = 16;
   std::optional<float> radius = std::nullopt;  // none: a circle
   bool enabled = true;
   bool zoomed = true;  // false: plain pixels, for views drawn at a scale of their own
+  std::optional<ui::Hsla> hover = std::nullopt;  // none: the theme's `hover`
 };
 ui::Div build_icon_button(const Look& look, const IconButton& button);
+// The same box around a drawn mark of its own (an entity's icon, a status glyph) in place of
+// `icon`; `icon`, `color` and `icon_size` are then unused.
+ui::Div build_icon_button(const Look& look, const IconButton& button, ui::AnyElement content);
 
 // A 28 × zoom circle holding the icon at 16 × zoom (`fg` when active, else `fg-subtle`), with the
 // tooltip; active: `control-active` background; enabled: pointer cursor and the `hover`

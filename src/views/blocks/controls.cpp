@@ -1,5 +1,6 @@
 #include "views/blocks/controls.hpp"
 
+#include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
@@ -77,17 +78,7 @@ ui::Div render_brand_mark_label(ui::App& app, float size, std::string text) {
 
 ui::AnyElement render_round_icon_button(ui::App& app, std::string id, ui::AnyElement icon, std::string tooltip) {
   const Look look(app);
-  auto button = ui::div()
-                    .id(id)
-                    .flex_none()
-                    .size(look.px(28))
-                    .rounded(ui::px(9999))
-                    .flex_row()
-                    .items_center()
-                    .justify_center()
-                    .cursor_pointer()
-                    .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
-                    .child(std::move(icon));
+  auto button = build_icon_button(look, {.id = id}, std::move(icon));
   // Its name shows even inside a row that has a tooltip of its own.
   return TipDiv(std::move(button), std::move(id), ui::kit::text_tooltip(std::move(tooltip)), TipRule::Element);
 }

@@ -6,6 +6,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/text_input.hpp"
 #include "views/blocks/chips.hpp"
+#include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/chat/detail/agent_switch.hpp"
@@ -234,36 +235,18 @@ struct ChatRender {
     buttons = std::move(buttons).child(ui::div().flex_grow());
     if (working) {
       buttons = std::move(buttons).child(
-          ui::div()
-              .id("chat-stop")
-              .size(px(28))
-              .rounded_full()
-              .flex_row()
-              .items_center()
-              .justify_center()
+          blocks::build_icon_button(blocks::Look(cx.app()), {.id = "chat-stop", .hover = c(colors->fg_subtle())},
+                                    blocks::make_icon("stop", 12 * z, c(colors->panel())))
               .bg(c(colors->fg()))
-              .hover(ui::HoverStyle().bg(c(colors->fg_subtle())))
-              .cursor_pointer()
-              .on_click(click([](ChatView& view, ui::Window& w, ChatView::Cx& vcx) { view.interrupt(w, vcx); }))
-              .child(blocks::make_icon("stop", 12 * z, c(colors->panel()))));
+              .on_click(click([](ChatView& view, ui::Window& w, ChatView::Cx& vcx) { view.interrupt(w, vcx); })));
     } else {
-      auto send = ui::div()
-                      .id("chat-send")
-                      .size(px(28))
-                      .rounded_full()
-                      .flex_row()
-                      .items_center()
-                      .justify_center()
+      // Nothing to send: the arrow stays, faint, without the pointer or a hover.
+      auto send = blocks::build_icon_button(
+                      blocks::Look(cx.app()),
+                      {.id = "chat-send", .enabled = sendable, .hover = c(colors->accent_bright())},
+                      blocks::make_icon("arrow-up", 14 * z, c(sendable ? colors->on_accent() : colors->fg_faint())))
                       .on_click(click([](ChatView& view, ui::Window&, ChatView::Cx& vcx) { view.submit_input(vcx); }));
-      if (sendable) {
-        send = std::move(send)
-                   .bg(c(colors->accent()))
-                   .hover(ui::HoverStyle().bg(c(colors->accent_bright())))
-                   .cursor_pointer()
-                   .child(blocks::make_icon("arrow-up", 14 * z, c(colors->on_accent())));
-      } else {
-        send = std::move(send).child(blocks::make_icon("arrow-up", 14 * z, c(colors->fg_faint())));
-      }
+      if (sendable) send = std::move(send).bg(c(colors->accent()));
       buttons = std::move(buttons).child(std::move(send));
     }
     box = std::move(box).child(std::move(buttons));

@@ -1,5 +1,6 @@
 #include "views/common/view_options.hpp"
 
+#include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
@@ -12,19 +13,9 @@ ui::AnyElement render_view_options_button(ui::App& app, std::string id, bool ope
                                           ui::Handler<ui::ClickEvent> on_click) {
   const blocks::Look look(app);
   const auto& c = look.c();
-  auto button = ui::div()
-                    .id(id)
+  auto button = blocks::build_icon_button(look, {id, "more", hsla(open ? c.fg() : c.fg_subtle()), 24, 14})
                     .relative()
-                    .flex_none()
-                    .size(look.px(24))
-                    .flex_row()
-                    .items_center()
-                    .justify_center()
-                    .rounded(ui::px(9999))
-                    .cursor_pointer()
-                    .hover(ui::HoverStyle().bg(hsla(c.hover())))
                     .on_click(std::move(on_click))
-                    .child(blocks::make_icon("more", look.zoomed(14), hsla(open ? c.fg() : c.fg_subtle())))
                     .child(ui::canvas([anchor](ui::Bounds b, ui::Window&, ui::App&) { *anchor = b; })
                                .absolute()
                                .top(ui::px(0))

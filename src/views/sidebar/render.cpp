@@ -238,20 +238,11 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
   const std::string host_name = host_profile::get_display_name(cx.app(), host);
   auto host_bounds = std::make_shared<ui::Bounds>();
   const std::string host_tip = host.id == "local" ? host_name + " (this computer)" : host_name;
-  auto host_box = ui::div()
-                      .id("host-switcher")
+  auto host_box = blocks::build_icon_button(
+                      look, {.id = "host-switcher"},
+                      entity_icon::render_icon(cx.app(), host_profile::describe_host_identity(cx.app(), host), look.zoomed(14)))
                       .relative()
-                      .flex_none()
-                      .size(look.px(28))
-                      .flex_row()
-                      .items_center()
-                      .justify_center()
-                      .cursor_pointer()
-                      .rounded_full()
-                      .hover(ui::HoverStyle().bg(hsla(c.hover())))
                       .child(bounds_probe(host_bounds))
-                      .child(entity_icon::render_icon(cx.app(), host_profile::describe_host_identity(cx.app(), host),
-                                                      look.zoomed(14)))
                       .on_click(cx.listener([host_bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                           ui::Context<Sidebar>& scx) {
                         const float z = theme::ui_zoom_factor(scx.app());

@@ -235,17 +235,8 @@ struct IssuesRender {
                      pcx.emit(PageEvent{page_event::Open{page_location::Issue{id}}});
                    }));
     if (has_property(state, IssueProperty::Priority)) {
-      auto button = ui::div()
-                        .id("issue-priority-" + row.key)
-                        .size(look.px(28))
-                        .flex_none()
-                        .rounded_full()
-                        .flex_row()
-                        .items_center()
-                        .justify_center()
-                        .cursor_pointer()
-                        .hover(ui::HoverStyle().bg(hsla(c.control_active())))
-                        .child(priority_icon(issue.priority, 16))
+      auto button = blocks::build_icon_button(look, {.id = "issue-priority-" + row.key, .hover = hsla(c.control_active())},
+                                              priority_icon(issue.priority, 16))
                         .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
                           w.stop_propagation();
                           p.open_issue_menu(id, true, e, w, pcx);
@@ -256,17 +247,8 @@ struct IssuesRender {
       div = std::move(div).child(ui::div().w(look.px(64)).flex_none().text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(
           ui::text(issue.identifier).whitespace_nowrap()));
     if (has_property(state, IssueProperty::Status)) {
-      auto button = ui::div()
-                        .id("issue-status-" + row.key)
-                        .size(look.px(28))
-                        .flex_none()
-                        .rounded_full()
-                        .flex_row()
-                        .items_center()
-                        .justify_center()
-                        .cursor_pointer()
-                        .hover(ui::HoverStyle().bg(hsla(c.control_active())))
-                        .child(blocks::render_issue_status_icon(app, issue.status, look.zoomed(14)))
+      auto button = blocks::build_icon_button(look, {.id = "issue-status-" + row.key, .hover = hsla(c.control_active())},
+                                              blocks::render_issue_status_icon(app, issue.status, look.zoomed(14)))
                         .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
                           w.stop_propagation();
                           p.open_issue_menu(id, false, e, w, pcx);

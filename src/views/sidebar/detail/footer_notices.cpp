@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "remote/connection.hpp"
+#include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
@@ -64,24 +65,16 @@ std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sideba
         return blocks::make_icon("heavy-arc", look.zoomed(28), hsla(c.fg_subtle()));
       };
       ui::Svg arc = cx.app().reduced_motion() ? arc_icon() : arc_icon().rotate(s.heavy_turn());
-      auto arc_box = ui::div()
-                         .id("heavy-queue-arc")
+      auto arc_box = blocks::build_icon_button(look, {"heavy-queue-arc", "build", hsla(c.fg_subtle()), 28, 14})
                          .relative()
-                         .size(look.px(28))
-                         .flex_row()
-                         .items_center()
-                         .justify_center()
-                         .rounded_full()
                          .border_1()
                          .border_color(hsla(c.line()))
-                         .hover(ui::HoverStyle().bg(hsla(c.hover())))
                          .child(ui::div()
                                     .absolute()
                                     .top(look.px(-1))
                                     .left(look.px(-1))
                                     .size(look.px(28))
-                                    .child(std::move(arc)))
-                         .child(blocks::make_icon("build", look.zoomed(14), hsla(c.fg_subtle())));
+                                    .child(std::move(arc)));
       auto indicator = ui::div()
                            .id("heavy-queue")
                            .ml_auto()
