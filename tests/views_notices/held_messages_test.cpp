@@ -4,6 +4,7 @@
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "views/notices/inbox_badge.hpp"
+#include "views/sidebar/held_messages.hpp"
 
 namespace {
 
@@ -81,6 +82,51 @@ TEST(HeldMessages, AChipsTargetIsTheTabOfItsFirstUsableKey) {
       {"no usable key", {std::nullopt, std::string()}, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ib::first_inbox_target(c.keys), c.expected) << c.name;
+  state.targets.clear();
+}
+
+// The menu's rows name each sender as the inbox places it, and the sender map keeps the last
+// message of an id.
+TEST(HeldMessages, RowsAndTheSenderMapNameEachMessagesSenderAsTheInboxPlacesIt) {
+  views_test::ViewHarness h;
+  auto& state = ib::inbox_state();
+  state.targets = {{"pane-known", target("deploy", records::LabelSource::Name, "codex")},
+                   {"pane-numbered", target("4", records::LabelSource::Number, std::nullopt)}};
+  const auto message = [](std::string id, std::optional<std::string> pane, std::optional<std::string> name,
+                          std::optional<std::string> tool, double at) {
+    records::InboxMessage m;
+    m.id = std::move(id);
+    m.text = "text of " + m.id;
+    m.created_at = at;
+    m.from.pane_id = std::move(pane);
+    m.from.name = std::move(name);
+    m.from.tool = std::move(tool);
+    return m;
+  };
+  const std::vector<records::InboxMessage> messages = {
+      message("m1", "pane-numbered", "Reviewer", "claude", 30),
+      message("m2", "pane-known", "Reviewer", "claude", 10),
+      message("m3", std::nullopt, "Reviewer", std::nullopt, 20),
+      message("m4", std::nullopt, std::nullopt, "gemini", 40),
+      message("m3", std::nullopt, "Second", "opencode", 50),
+  };
+  std::vector<views::sidebar::agents::HeldMessageRow> rows = {{"kept", "", "", 0}};
+  views::sidebar::collect_held_message_rows(messages, rows);
+  const std::vector<views::sidebar::agents::HeldMessageRow> expected = {
+      {"kept", "", "", 0},
+      {"m1", "text of m1", "tab 4", 30},
+      {"m2", "text of m2", "deploy", 10},
+      {"m3", "text of m3", "Reviewer", 20},
+      {"m4", "text of m4", "an agent", 40},
+      {"m3", "text of m3", "Second", 50},
+  };
+  EXPECT_EQ(rows, expected);
+
+  std::unordered_map<std::string, std::optional<std::string>> senders = {{"m9", "claude"}};
+  views::sidebar::index_message_senders(messages, senders);
+  const std::unordered_map<std::string, std::optional<std::string>> tools = {
+      {"m9", "claude"}, {"m1", "claude"}, {"m2", "codex"}, {"m3", "opencode"}, {"m4", "gemini"}};
+  EXPECT_EQ(senders, tools);
   state.targets.clear();
 }
 

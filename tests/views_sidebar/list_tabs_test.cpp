@@ -189,6 +189,86 @@ TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
   EXPECT_TRUE(opened);
 }
 
+// c2's tab was opened from c1's, so c2 hangs under c1; c3 and c4 run in the worktree s1a, c5
+// alone in the worktree s1b.
+constexpr const char* kTreeSeed = R"({
+  "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}],
+  "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
+    {"id": "s1", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 2, "customIcon": false,
+     "agents": {"working": 3, "idle": 1, "blocked": 1},
+     "tabs": [{"id": "t1", "spaceId": "s1", "number": 1, "label": "1", "panes": [], "layout": {"kind": "pane", "paneId": "p1"}},
+              {"id": "t2", "spaceId": "s1", "number": 2, "label": "2", "panes": [], "layout": {"kind": "pane", "paneId": "p2"},
+               "parentTabId": "t1"}],
+     "children": [
+       {"id": "s1a", "kind": "worktree", "name": "login-fix", "path": "/src/api/.wt/login-fix", "tabCount": 2,
+        "customIcon": false, "children": [], "agents": {"working": 0, "idle": 1, "blocked": 1},
+        "git": {"branch": "fix/login", "repoName": "api", "isRoot": false, "linkedWorktree": true}},
+       {"id": "s1b", "kind": "worktree", "name": "docs-pass", "path": "/src/api/.wt/docs-pass", "tabCount": 1,
+        "customIcon": false, "children": [], "agents": {"working": 1, "idle": 0, "blocked": 0},
+        "git": {"branch": "docs/pass", "repoName": "api", "isRoot": false, "linkedWorktree": true}}]}]}},
+  "conversations": [
+    {"id": "c1", "seat": "claude:work", "agentSessionId": "sess-1", "spaceId": "s1", "title": "Plan the release",
+     "activity": "working", "terminalOpen": true, "lastActivityAt": 5, "tab": {"id": "t1", "number": 1, "label": "1", "labelSource": "number", "pane": 0}, "steps": []},
+    {"id": "c2", "seat": "claude:work", "agentSessionId": "sess-2", "spaceId": "s1", "title": "Write the notes",
+     "activity": "working", "terminalOpen": true, "lastActivityAt": 4, "tab": {"id": "t2", "number": 2, "label": "2", "labelSource": "number", "pane": 0}, "steps": []},
+    {"id": "c3", "seat": "claude:work", "agentSessionId": "sess-3", "spaceId": "s1a", "title": "Fix the login",
+     "activity": "blocked", "terminalOpen": true, "lastActivityAt": 3, "steps": []},
+    {"id": "c4", "seat": "claude:work", "agentSessionId": "sess-4", "spaceId": "s1a", "title": "Check the cookie",
+     "activity": "idle", "terminalOpen": true, "lastActivityAt": 2, "steps": []},
+    {"id": "c5", "seat": "claude:work", "agentSessionId": "sess-5", "spaceId": "s1b", "title": "Proofread the guide",
+     "activity": "working", "terminalOpen": true, "lastActivityAt": 1, "steps": []}],
+  "shell-agents": [],
+  "terminals": [{"id": "ft2", "folder": "/home/dana/scratch", "title": "htop"}]
+})";
+
+TEST_F(SidebarListTabsView, AgentsNestUnderTheAgentThatStartedThemAndAWorktreesAgentsFoldUnderItsBranch) {
+  open(kTreeSeed, 5);
+  click("sidebar-tab-agents");
+  const auto text_in = [&](const std::string& id, const std::string& text) {
+    const auto box = w().bounds(id);
+    for (const auto& e : w().all())
+      if (box && e.text == text && box->contains(e.bounds.center())) return true;
+    return false;
+  };
+  // By state: c2 stands under c1, indented, and counts in c1's group.
+  const auto parent = w().bounds("conversation.c1");
+  const auto child = w().bounds("conversation.c2");
+  ASSERT_TRUE(parent && child);
+  EXPECT_GT(child->top(), parent->top());
+  EXPECT_GT(child->left(), parent->left() + 10);
+  EXPECT_TRUE(text_in("agents.state.Working", "3"));
+  EXPECT_TRUE(text_in("agents.state.Needs you", "1"));
+  save_both("agents-tree-state");
+
+  // By space: the worktree with two agents folds them under its branch, the one with a single
+  // agent names that agent by its branch.
+  click("agents-sort-by-space");
+  ASSERT_TRUE(w().find("agents.space.s1"));
+  EXPECT_FALSE(w().find("agents.space.s1a"));
+  EXPECT_TRUE(text_in("agents.space.s1", "5"));
+  ASSERT_TRUE(w().find("agents.branch.s1a"));
+  EXPECT_TRUE(text_in("agents.branch.s1a", "fix/login"));
+  EXPECT_TRUE(text_in("agents.branch.s1a", "2"));
+  EXPECT_FALSE(w().find("agents.branch.s1b"));
+  EXPECT_TRUE(text_in("conversation.c5", "docs/pass"));
+  EXPECT_FALSE(w().find_text("Proofread the guide"));
+  const auto branch = w().bounds("agents.branch.s1a");
+  const auto member = w().bounds("conversation.c3");
+  ASSERT_TRUE(branch && member);
+  EXPECT_GT(member->top(), branch->top());
+  EXPECT_GT(member->left(), branch->left() + 10);
+  EXPECT_TRUE(w().find("conversation.c2"));
+  save_both("agents-tree-space");
+
+  // The branch folds and unfolds; the agents elsewhere stay.
+  click("agents.branch.s1a");
+  EXPECT_FALSE(w().find("conversation.c3"));
+  EXPECT_FALSE(w().find("conversation.c4"));
+  EXPECT_TRUE(w().find("conversation.c1"));
+  click("agents.branch.s1a");
+  EXPECT_TRUE(w().find("conversation.c3"));
+}
+
 TEST_F(SidebarListTabsView, TheTabBarsMenuHidesTheCurrentTabWhichGivesWay) {
   open(kSeed);
   click("sidebar-tab-agents");

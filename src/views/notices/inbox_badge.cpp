@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <compare>
 #include <chrono>
 #include <ctime>
 
@@ -23,6 +24,7 @@
 #include "views/blocks/tooltips.hpp"
 #include "views/model/agents/agent_status.hpp"
 #include "views/app_task.hpp"
+#include "views/sidebar/held_messages.hpp"
 
 namespace views::inbox_badge {
 
@@ -290,19 +292,22 @@ std::vector<menu::MenuEntry> held_menu_entries(ui::App& app, const InboxEntry& e
   const auto waiting = blocks::hsla(look.c().status_waiting());
   std::vector<MenuEntry> out;
   out.push_back(MenuEntry::heading(entry.draft ? "Held: the prompt has your draft" : "Delivered when the agent can take it"));
-  const auto queue = state::held_messages::sort_by_created(entry.messages);
+  std::vector<sidebar::agents::HeldMessageRow> queue;
+  sidebar::collect_held_message_rows(entry.messages, queue);
+  // Oldest first in the total order of floats, so that any time (NaN too) has one place.
+  std::ranges::stable_sort(queue, [](const auto& a, const auto& b) { return std::strong_order(a.created_at, b.created_at) < 0; });
   const auto now = now_ms();
   for (std::size_t i = 0; i < queue.size(); ++i) {
-    const InboxMessage& m = queue[i];
-    const auto party = describe_party({m.from.pane_id, m.from.conversation_id}, m.from.name, m.from.tool);
+    const auto& row = queue[i];
+    const auto message = std::ranges::find(entry.messages, row.id, &InboxMessage::id);
     const bool first = i == 0, last = i + 1 == queue.size();
-    out.push_back(MenuEntry::item(state::held_messages::one_line_preview(m.text))
-                      .with_description("from " + (party.tab ? "tab " + party.label : party.label))
-                      .with_detail(state::relative_time::format_ago(static_cast<std::int64_t>(m.created_at), now))
+    out.push_back(MenuEntry::item(state::held_messages::one_line_preview(row.text))
+                      .with_description("from " + row.sender)
+                      .with_detail(state::relative_time::format_ago(static_cast<std::int64_t>(row.created_at), now))
                       .with_leading([z, waiting, n = i + 1, first, last] {
                         return position_marker(z, waiting, n, first, last, std::nullopt);
                       })
-                      .on_select([entry, m](ui::Window& w, ui::App&) { open_waiting_message_dialog(entry, m, w); }));
+                      .on_select([entry, m = *message](ui::Window& w, ui::App&) { open_waiting_message_dialog(entry, m, w); }));
   }
   out.push_back(MenuEntry::separator());
   out.push_back(MenuEntry::item(entry.draft ? "Deliver now (types into your draft)" : "Deliver now")

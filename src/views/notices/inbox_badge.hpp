@@ -136,3 +136,13 @@ ui::AnyElement render_party_chip(ui::App& app, const std::string& id, const std:
 void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& message, ui::Window& window);
 
 }  // namespace views::inbox_badge
+
+namespace views::notices {
+
+// Who sent a held message, as the rows and the menu name it: the tab it lives in when the inbox
+// knows its pane or conversation, else its own name ("an agent" without one), and its tool.
+inline inbox_badge::PartyDescription resolve_message_sender(const records::InboxSender& from) {
+  return inbox_badge::describe_party({from.pane_id, from.conversation_id}, from.name, from.tool);
+}
+
+}  // namespace views::notices

@@ -17,6 +17,10 @@
 #include "views/sidebar/detail/section_header.hpp"
 #include "views/sidebar/detail/row_lists.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
+#include "views/model/agents/agent_rows.hpp"
+#include "views/model/agents/agent_status.hpp"
+#include "views/model/agents/agent_tree.hpp"
+#include "views/sidebar/agents/tree_rows.hpp"
 
 namespace views {
 
@@ -163,39 +167,81 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   for (std::size_t i = 0; i < agents.size(); ++i)
     positions.emplace(std::visit([](const auto* r) -> const void* { return r; }, agents[i]), i);
   const auto under = s.agents_by_space_ ? std::unordered_map<std::size_t, std::size_t>{} : sidebar::map_rows_under(agents, tabs);
-  const auto subtitle = [&](const sidebar::AgentRef& agent) -> std::optional<std::string> {
+  const auto subtitle = [&](const void* agent) -> std::optional<std::string> {
     if (s.agents_by_space_) return std::nullopt;
-    const auto at = positions.find(std::visit([](const auto* r) -> const void* { return r; }, agent));
+    const auto at = positions.find(agent);
     if (at == positions.end()) return std::nullopt;
     return sidebar::agent_row_subtitle(agents, under, space_names, at->second);
   };
 
-  const auto agent_row = [&](const sidebar::AgentRef& agent) -> ui::AnyElement {
-    if (const auto* const* conversation = std::get_if<const records::ConversationSummary*>(&agent)) {
-      const auto& conv = **conversation;
-      return menu::with_context_menu(
-          "conversation." + conv.id,
-          ui::AnyElement(conversation_row(s, conv, ui::AnyElement(blocks::render_truncated_text(conv.title)), subtitle(agent), cx)),
-          [weak = cx.weak_view(), conv](ui::Window&, ui::App& app) { return Sidebar::conversation_row_menu(conv, weak, app); });
-    }
-    const auto& shell = *std::get<const records::ShellAgent*>(agent);
+  sidebar::AgentTreeRowBuilders builders;
+  builders.conversation = [&](const records::ConversationSummary& conv, std::string label) -> ui::AnyElement {
+    return menu::with_context_menu(
+        "conversation." + conv.id,
+        ui::AnyElement(conversation_row(s, conv, ui::AnyElement(blocks::render_truncated_text(std::move(label))),
+                                        subtitle(&conv), cx)),
+        [weak = cx.weak_view(), conv](ui::Window&, ui::App& app) { return Sidebar::conversation_row_menu(conv, weak, app); });
+  };
+  builders.shell_agent = [&](const records::ShellAgent& shell, std::string label) -> ui::AnyElement {
     const std::string id = "agent.pane." + shell.pane_id;
     auto row = blocks::build_list_row(cx.app(), id)
                    .child(ui::div().flex_none().child(blocks::make_agent_tool_logo(cx.app(), shell.tool, look.zoomed(14))))
-                   .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(shell.make_display_name())))
+                   .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(std::move(label))))
                    .child(ui::div()
                               .flex_none()
                               .max_w(ui::relative(0.45f))
                               .text_size(look.px(12))
                               .text_color(hsla(c.fg_faint()))
-                              .child(blocks::render_truncated_text(subtitle(agent).value_or("Tab " + shell.location))))
+                              .child(blocks::render_truncated_text(subtitle(&shell).value_or("Tab " + shell.location))))
                    .on_click(cx.listener([shell](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                      sb.open_space_or_defer(shell.space_id, shell.tab_id, shell.pane_id, scx);
                    }));
     return ui::AnyElement(blocks::with_text_tooltip(std::move(row), id, "In a terminal, tab " + shell.location));
   };
+  const sidebar::AgentLabel label_of = [&](std::size_t entry) {
+    return std::visit(
+        [](const auto* r) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(*r)>, records::ShellAgent>) return r->make_display_name();
+          else return r->title;
+        },
+        agents[entry]);
+  };
+
+  // The agents as a forest, each under the agent that started it, in the order the tab kept.
+  std::unordered_map<std::string, std::string> row_of_tab;
+  std::unordered_set<std::string> listed;
+  for (const auto& agent : agents)
+    std::visit(
+        [&](const auto* r) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(*r)>, records::ShellAgent>) {
+            listed.insert(r->pane_id);
+            row_of_tab.emplace(r->tab_id, r->pane_id);
+          } else {
+            listed.insert(r->id);
+            if (r->tab) row_of_tab.emplace(r->tab->id, r->id);
+          }
+        },
+        agent);
+  std::vector<order::agent_order::AgentOrderEntry> entries;
+  entries.reserve(agents.size());
+  for (const auto& agent : agents)
+    entries.push_back(std::visit(
+        [&](const auto* r) -> order::agent_order::AgentOrderEntry {
+          if constexpr (std::is_same_v<std::decay_t<decltype(*r)>, records::ShellAgent>)
+            return {r->pane_id, state::agent_tree::find_parent_agent(r->pane_id, r->tab_id, tabs, row_of_tab, listed), 0,
+                    state::agent_status::live_rank(r->activity)};
+          else
+            return {r->id,
+                    state::agent_tree::find_parent_agent(r->id, r->tab ? std::optional(r->tab->id) : std::nullopt, tabs,
+                                                         row_of_tab, listed),
+                    r->last_activity_at, state::agent_status::live_rank(r->activity)};
+        },
+        agent));
+  const auto ordered = order::agent_order::build_parent_order(entries, s.agent_order_, s.agents_by_space_);
+  s.agent_order_ = order::agent_order::slots_of(ordered, entries);
+
   const auto group_block = [&](std::string key, std::optional<records::AgentActivity> status, std::string title,
-                               const std::vector<sidebar::AgentRef>& members) {
+                               std::span<const order::agent_tree::AgentTreeNode> nodes) {
     auto head = ui::div()
                     .id(std::move(key))
                     .h(look.px(28))
@@ -210,27 +256,39 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
     if (status) head = std::move(head).child(blocks::make_agent_status_icon(cx.app(), *status, look.zoomed(14)));
     head = std::move(head)
                .child(ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(std::move(title))))
-               .child(ui::div().flex_none().child(ui::text(std::to_string(members.size()))));
-    auto rows = ui::div().flex_col().gap(look.px(1)).child(std::move(head));
-    for (const auto& agent : members) rows = std::move(rows).child(agent_row(agent));
-    return ui::AnyElement(std::move(rows));
+               .child(ui::div().flex_none().child(ui::text(std::to_string(order::agent_tree::count_agent_nodes(nodes)))));
+    std::vector<ui::AnyElement> rows;
+    sidebar::render_agent_tree_rows(nodes, s, cx, agents, label_of, builders, rows);
+    auto column = ui::div().flex_col().gap(look.px(1)).child(std::move(head));
+    for (auto& row : rows) column = std::move(column).child(std::move(row));
+    return ui::AnyElement(std::move(column));
   };
 
   if (!s.agents_by_space_) {
-    for (auto& group : sidebar::group_agents_by_status(agents))
-      if (!group.agents.empty())
-        out.push_back(group_block("agents.state." + std::string(group.name), group.activity, std::string(group.name),
-                                  group.agents));
+    const auto names = sidebar::group_agents_by_status({});
+    for (const auto& group : order::agent_tree::group_roots_by_state(ordered)) {
+      if (group.state >= names.size()) continue;
+      const auto& name = names[group.state];
+      out.push_back(group_block("agents.state." + std::string(name.name), name.activity, std::string(name.name), group.nodes));
+    }
     return out;
   }
-  // By space, in the order the sidebar lists the spaces.
-  s.visit_spaces([&](const records::SpaceSummary& space) {
-    std::vector<sidebar::AgentRef> members;
-    for (const auto& agent : agents)
-      if (std::visit([](const auto* r) { return r->space_id; }, agent) == space.id) members.push_back(agent);
-    if (!members.empty()) out.push_back(group_block("agents.space." + space.id, std::nullopt, space.name, members));
-    return true;
-  });
+  // By space, in the order the sidebar lists the spaces; a child space's agents go to the space
+  // above it.
+  std::vector<order::agent_tree::SpaceFamily> families;
+  const auto add_families = [&](const records::SpaceListing& listing) {
+    for (auto& family : order::agent_tree::collect_space_families(std::span(&listing, 1))) families.push_back(std::move(family));
+  };
+  if (s.all_workspaces_)
+    for (const auto& [workspace, listing] : s.workspace_listings_) add_families(listing);
+  else if (s.listing_)
+    add_families(*s.listing_);
+  for (const auto& block : order::agent_tree::group_by_space(ordered, families, agents)) {
+    const auto& family = families[block.family];
+    const auto name = space_names.find(family.id);
+    out.push_back(group_block("agents.space." + family.id, std::nullopt,
+                              name != space_names.end() ? std::string(name->second) : family.id, block.nodes));
+  }
   return out;
 }
 

@@ -30,6 +30,7 @@
 #include "views/menu/popup.hpp"
 #include "views/sidebar/detail/row_actions.hpp"
 #include "views/common/sections.hpp"
+#include "views/model/agents/agent_order.hpp"
 #include "views/model/running/running_rows.hpp"
 #include "views/sidebar/detail/status_snapshot.hpp"
 #include "views/sidebar/workspace_loop.hpp"
@@ -597,6 +598,8 @@ class Sidebar {
   bool documents_view_ = false;
   // The agents tab groups its agents by space rather than by status.
   bool agents_by_space_ = false;
+  // The agents tab's rows as the last render ordered them, so that an agent keeps its place.
+  std::vector<order::agent_order::AgentOrderSlot> agent_order_;
   std::optional<std::string> error_;
   std::optional<PageLocation> shown_;
   std::uint8_t start_mode_ = 2;

@@ -18,6 +18,7 @@
 #include "views/menu/popup.hpp"
 #include "views/sidebar/detail/drag_ghost.hpp"
 #include "views/sidebar/detail/held_rows.hpp"
+#include "views/sidebar/held_messages.hpp"
 #include "views/sidebar/detail/nav_target.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
@@ -78,7 +79,7 @@ ui::AnyElement with_held_message_lines(ui::App& app, const records::Conversation
   if (!entry || entry->messages.empty()) return row;
   const Look look(app);
   std::unordered_map<std::string, std::optional<std::string>> senders;
-  for (const auto& m : entry->messages) senders.emplace(m.id, m.from.tool);
+  sidebar::index_message_senders(entry->messages, senders);
   const sidebar::AgentLineContext context{conversation, conversation.activity, core::unix_millis(core::wall_now()),
                                           senders};
   // Under the row's title: its padding, the 14 px glyph and the gap after it.

@@ -1,0 +1,55 @@
+#include "views/sidebar/agents/tree_rows.hpp"
+
+#include <utility>
+
+#include "core/error.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
+#include "views/sidebar/detail/collapsible_section.hpp"
+
+namespace views::sidebar {
+
+using order::agent_tree::AgentTreeNode;
+
+void render_agent_tree_rows(std::span<const AgentTreeNode> nodes, Sidebar& s, ui::Context<Sidebar>& cx,
+                            std::span<const order::agent_tree::AgentRef> entries, const AgentLabel& label_of,
+                            const AgentTreeRowBuilders& rows, std::vector<ui::AnyElement>& out) {
+  const blocks::Look look(cx.app());
+  const auto& c = look.c();
+  for (const auto& node : nodes) {
+    std::vector<ui::AnyElement> children;
+    render_agent_tree_rows(node.children, s, cx, entries, label_of, rows, children);
+    if (node.kind == AgentTreeNode::Kind::Space) {
+      const auto count = order::agent_tree::count_agent_nodes(node.children);
+      out.push_back(render_collapsible_section(
+          s, "agents.branch." + node.space_id, ui::AnyElement(blocks::make_icon("branch", look.zoomed(14), blocks::hsla(c.fg_subtle()))),
+          node.label.value_or(""), std::to_string(count), std::nullopt,
+          ui::AnyElement(blocks::wrap_children(cx.app(), std::move(children))), cx));
+      continue;
+    }
+    // A node names an entry of the list it was built from.
+    if (node.index >= entries.size()) core::fatal("agent tree entry out of range");
+    const auto& agent = entries[node.index];
+    std::string label = node.label ? *node.label : label_of(node.index);
+    ui::AnyElement row = std::visit(
+        [&](const auto* record) -> ui::AnyElement {
+          if constexpr (std::is_same_v<std::decay_t<decltype(*record)>, records::ShellAgent>)
+            return rows.shell_agent(*record, std::move(label));
+          else
+            return rows.conversation(*record, std::move(label));
+        },
+        agent);
+    if (children.empty()) {
+      out.push_back(std::move(row));
+      continue;
+    }
+    out.push_back(ui::AnyElement(ui::div()
+                                     .flex_col()
+                                     .gap(look.px(1))
+                                     .child(std::move(row))
+                                     .child(blocks::wrap_children(cx.app(), std::move(children)))));
+  }
+}
+
+}  // namespace views::sidebar

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "records/conversations.hpp"
+#include "records/running.hpp"
+#include "ui/ui.hpp"
+#include "views/model/agents/agent_tree.hpp"
+#include "views/sidebar/sidebar.hpp"
+
+// The sidebar's agent tree as rows: each agent's row with the agents it started indented below it,
+// and the agents of one branch under a folding header that counts them.
+namespace views::sidebar {
+
+// The rows of the two kinds of agent, each given the agent and the label it shows; what else a row
+// needs the builders hold.
+struct AgentTreeRowBuilders {
+  std::function<ui::AnyElement(const records::ConversationSummary&, std::string label)> conversation;
+  std::function<ui::AnyElement(const records::ShellAgent&, std::string label)> shell_agent;
+};
+using AgentLabel = std::function<std::string(std::size_t entry)>;
+
+// Appends one element per node, in node order. An agent node shows its own label when it has one,
+// else `label_of` its entry; a branch node (a child space's agents) folds under the key
+// "agents.branch." + its space id, with the "branch" icon, its name and the number of agents below
+// it. An entry outside `entries` ends the program.
+void render_agent_tree_rows(std::span<const order::agent_tree::AgentTreeNode> nodes, Sidebar& s,
+                            ui::Context<Sidebar>& cx, std::span<const order::agent_tree::AgentRef> entries,
+                            const AgentLabel& label_of, const AgentTreeRowBuilders& rows,
+                            std::vector<ui::AnyElement>& out);
+
+}  // namespace views::sidebar
