@@ -9,6 +9,7 @@
 #include "json/json.hpp"
 #include "remote/connection.hpp"
 #include "state/changes.hpp"
+#include "state/page_prefs.hpp"
 #include "views/sidebar/detail/refresh_loops.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
@@ -350,6 +351,16 @@ TEST(SidebarListFetches, WhichRequestsAreMadeAndWhatFailuresLeave) {
          return r ? std::to_string(r->spaces.size()) + " " + r->process_error.value_or("-") : r.error().message();
        },
        {"GET /api/running?workspace=A", "GET /api/running?workspace=B", "GET /api/running?workspace=C"}, "2 from A"},
+      {"dashboards: outside studio mode nothing is asked", all3,
+       [](const Client& c, auto s) { return fetch_dashboards(std::move(s), c) ? "answered" : "failed"; }, {}, "answered"},
+      {"dashboards: in studio mode the first failure ends the fetch", all3,
+       [](const Client& c, auto s) {
+         const auto was = state::page_prefs::exchange_app_mode(records::AppMode::Studio);
+         auto d = fetch_dashboards(std::move(s), c);
+         (void)state::page_prefs::exchange_app_mode(was);
+         return d ? "dashboards" : d.error().message();
+       },
+       {"GET /api/dashboards?workspace=A", "GET /api/dashboards?workspace=B"}, "no workspace B"},
       {"discovery: none in all-workspaces mode", all3,
        [](const Client& c, auto s) { return fetch_discovery(std::move(s), c) ? "listing" : "none"; }, {}, "none"},
   };
@@ -361,10 +372,11 @@ TEST(SidebarListFetches, WhichRequestsAreMadeAndWhatFailuresLeave) {
       "pull-requests": {"A": [{"spaceId": "sa", "pullRequests": []}], "C": [{"spaceId": "sc", "pullRequests": []}]},
       "running": {"A": {"spaces": [{"spaceId": "sa", "processes": [], "containers": [], "builds": []}], "processError": "from A"},
                   "C": {"spaces": [{"spaceId": "sc", "processes": [], "containers": [], "builds": []}], "processError": "from C"}}})");
-    h.host.route("GET", "/api/documents", [](const Request& r) {
-      if (r.query_value("workspace") == "A") return Response::json("[]");
-      return Response::error(500, "no workspace " + r.query_value("workspace").value_or(""));
-    });
+    for (const char* list : {"/api/documents", "/api/dashboards"})
+      h.host.route("GET", list, [](const Request& r) {
+        if (r.query_value("workspace") == "A") return Response::json("[]");
+        return Response::error(500, "no workspace " + r.query_value("workspace").value_or(""));
+      });
     EXPECT_EQ(c.fetch(views::host_api(h.app()), c.scope), c.answer) << c.name;
     auto seen = h.host.requests();
     std::erase(seen, "GET /api/server");  // the connection's own check
@@ -384,6 +396,12 @@ TEST(SidebarListFetches, EveryWorkspaceFailingNamesTheList) {
   auto running = views::sidebar::fetch_running(scope, views::host_api(h.app()));
   ASSERT_FALSE(running);
   EXPECT_EQ(running.error().message(), "Could not load what is running.");
+  // In studio mode the requests are named as updates to review.
+  const auto was = state::page_prefs::exchange_app_mode(records::AppMode::Studio);
+  auto updates = views::sidebar::fetch_pull_request_groups(scope, views::host_api(h.app()));
+  (void)state::page_prefs::exchange_app_mode(was);
+  ASSERT_FALSE(updates);
+  EXPECT_EQ(updates.error().message(), "Could not load updates to review.");
 }
 
 // ---- The loops on a sidebar ----
