@@ -33,7 +33,9 @@ const char* kListing = R"({"groups": [{"id": "g1", "name": "Product",
                      "customIcon": false, "agents": {"working": 0, "idle": 0, "blocked": 0},
                      "children": [{"id": "deep", "kind": "folder", "name": "deep", "path": "/src/api/.wt/fix/d",
                                    "tabCount": 0, "customIcon": false, "children": [],
-                                   "agents": {"working": 0, "idle": 0, "blocked": 0}}]}]}]}],
+                                   "agents": {"working": 0, "idle": 0, "blocked": 0}}]}]}]},
+    {"id": "g2", "name": "Ops", "spaces": [],
+     "appearance": {"source": "custom", "draw": {"type": "image", "url": "/api/groups/g2/icon"}}}],
   "ungrouped": [{"id": "web", "kind": "folder", "name": "web", "path": "/src/web", "tabCount": 0, "customIcon": false,
                  "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}],
   "order": []})";
@@ -43,13 +45,15 @@ TEST(IconImages, JobsCacheAndTheNearestPicture) {
   records::WorkspaceSummary main{"w1", "Main", 2, std::string("/api/workspaces/w1/icon"), std::nullopt};
   records::WorkspaceSummary plain{"w2", "Plain", 0, std::nullopt, std::nullopt};
   const auto jobs = sb::collect_icon_jobs({main, plain}, {&listing});
+  // The workspaces', then every group's, then the spaces'.
   const std::vector<sb::IconImageJob> expected = {{"workspace:w1", "/api/workspaces/w1/icon"},
                                                   {"group:g1", "/api/groups/g1/icon"},
+                                                  {"group:g2", "/api/groups/g2/icon"},
                                                   {"repo", "/api/spaces/repo/icon"}};
   EXPECT_EQ(jobs, expected);
 
   const auto picture = [] { return std::make_shared<const ui::RenderImage>(); };
-  sb::IconImages images{{"repo", picture()}, {"gone", picture()}, {"group:g1", picture()}};
+  sb::IconImages images{{"repo", picture()}, {"gone", picture()}, {"group:g1", picture()}, {"group:g2", picture()}};
   EXPECT_EQ(sb::missing_icon_jobs(jobs, images), (std::vector<sb::IconImageJob>{expected[0]}));
   sb::prune_icon_images(images, jobs);
   EXPECT_FALSE(images.contains("gone"));

@@ -44,11 +44,12 @@ std::vector<IconImageJob> collect_icon_jobs(const std::vector<records::Workspace
   std::vector<IconImageJob> out;
   for (const auto& w : workspaces)
     if (auto url = pick_icon_image_ref(w.icon, w.appearance)) out.push_back({"workspace:" + w.id, std::move(*url)});
-  for (const auto* listing : listings) {
-    for (const auto& g : listing->groups) {
+  // Every group's picture before any space's: the headers are fetched first.
+  for (const auto* listing : listings)
+    for (const auto& g : listing->groups)
       if (auto url = pick_icon_image_ref(std::nullopt, g.appearance)) out.push_back({"group:" + g.id, std::move(*url)});
-      collect_spaces(g.spaces, out);
-    }
+  for (const auto* listing : listings) {
+    for (const auto& g : listing->groups) collect_spaces(g.spaces, out);
     collect_spaces(listing->ungrouped, out);
   }
   return out;
