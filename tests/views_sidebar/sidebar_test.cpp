@@ -385,6 +385,48 @@ TEST(SidebarAllWorkspaces, DraggedWorkspaceHeadersReorderTheWorkspaces) {
   EXPECT_FALSE(view.read(h.app()).drop_hover());
 }
 
+// In the lists of every workspace, a space or group dropped on a row or header of another
+// workspace moves to that workspace, wherever on the target it lands.
+TEST(SidebarAllWorkspaces, ADropOnAnotherWorkspacesRowMovesItThere) {
+  views_test::ViewHarness h;
+  auto space = [](const char* id) {
+    return std::string(R"({"id": ")") + id + R"(", "kind": "folder", "name": ")" + id +
+           R"(", "path": "/a", "tabCount": 0, "customIcon": false, "children": [],
+             "agents": {"working": 0, "idle": 0, "blocked": 0}})";
+  };
+  ASSERT_TRUE(h.host.seed(R"({"workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1},
+    {"id": "w2", "name": "Side", "spaceCount": 2}],
+    "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [)" + space("s1") + R"(]},
+               "w2": {"groups": [{"id": "g2", "name": "Ops", "spaces": [)" + space("s2") + R"(]}], "order": [],
+                      "ungrouped": [)" + space("s3") + "]}}}"));
+  auto [window, view] = h.open<Sidebar>(
+      [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::nullopt, true, cx); }, {260, 600});
+  ASSERT_TRUE(h.run_until([&] { window.draw(); return window.find("row.s3").has_value() && window.find("row.s1").has_value(); }));
+  const auto writes = [&] {
+    std::vector<std::string> out;
+    for (const auto& r : h.host.seen_requests())
+      if (r.method != "GET") out.push_back(r.method + " " + r.target + " " + r.body);
+    return out;
+  };
+
+  // Onto the upper half of a space row of the other workspace: no place among its spaces, a move.
+  auto from = window.bounds("row.s1");
+  auto onto = window.bounds("row.s3");
+  ASSERT_TRUE(from && onto);
+  window.drag(from->center(), {onto->center().x, onto->top() + 4});
+  ASSERT_TRUE(h.run_until([&] { return writes().size() == 1; }));
+  EXPECT_EQ(writes().back(), R"(POST /api/spaces/s1/group {"workspaceId":"w2"})");
+
+  // A group dragged onto the other workspace's header.
+  ASSERT_TRUE(h.run_until([&] { window.draw(); return window.find("group-header:g2").has_value(); }));
+  from = window.bounds("group-header:g2");
+  onto = window.bounds("row-section.workspace.w1");
+  ASSERT_TRUE(from && onto);
+  window.drag(from->center(), onto->center());
+  ASSERT_TRUE(h.run_until([&] { return writes().size() == 2; }));
+  EXPECT_EQ(writes().back(), R"(PATCH /api/groups/g2 {"workspaceId":"w1"})");
+}
+
 TEST(SidebarListings, BorrowedPairs) {
   std::vector<views::sidebar::WorkspaceListing> others(2);
   others[0].first = "w2", others[1].first = "w3";

@@ -1,5 +1,7 @@
 // The spaces list: the titled section, the group blocks in the host's order, the space rows with
 // their tabs and child spaces, and the tail under them.
+#include <algorithm>
+#include <functional>
 #include <map>
 
 #include "views/model/spaces/space_lists.hpp"
@@ -52,6 +54,54 @@ std::optional<DropPosition> half_of(const ui::DragMoveEvent<SidebarDragItem>& e)
 
 std::uint8_t side_of(DropPosition p) { return p == DropPosition::Before ? 0 : p == DropPosition::After ? 1 : 2; }
 
+// In the lists of every workspace, the workspace whose listing holds a group or space of this id
+// (at any depth); none outside that mode or when no listing has it.
+std::optional<std::string> listing_workspace_of(const Sidebar& s, std::string_view id) {
+  if (!s.all_workspaces()) return std::nullopt;
+  std::function<bool(const std::vector<records::SpaceSummary>&)> holds = [&](const std::vector<records::SpaceSummary>& spaces) {
+    return std::ranges::any_of(spaces, [&](const records::SpaceSummary& sp) { return sp.id == id || holds(sp.children); });
+  };
+  for (const auto& [ws, listing] : s.workspace_listings()) {
+    for (const auto& g : listing.groups)
+      if (g.id == id || holds(g.spaces)) return ws;
+    if (holds(listing.ungrouped)) return ws;
+  }
+  return std::nullopt;
+}
+
+// A space or group dropped on a target of another workspace moves to that workspace, wherever on
+// the target it lands; true when it did (the target's own drop then does nothing).
+bool move_to_other_workspace(Sidebar& sb, const SidebarDragItem& item, const std::optional<std::string>& target,
+                             ui::Window& w, ui::Context<Sidebar>& scx) {
+  if (!target) return false;
+  if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item)) {
+    const auto source = listing_workspace_of(sb, sp->space);
+    if (!source || *source == *target) return false;
+    sb.spawn_host_call([id = sp->space, to = *target](const api::client::Client& api) {
+      return sidebar::send_move_space_to_workspace(api, id, to);
+    }, w, scx);
+    return true;
+  }
+  if (const auto* g = std::get_if<sidebar_drag::Group>(&item.item)) {
+    const auto source = listing_workspace_of(sb, g->group);
+    if (!source || *source == *target) return false;
+    sb.spawn_host_call([id = g->group, to = *target](const api::client::Client& api) {
+      return sidebar::send_move_group_to_workspace(api, id, to);
+    }, w, scx);
+    return true;
+  }
+  return false;
+}
+
+// Whether a drag of this payload over a target of workspace `target` would move it there.
+bool crosses_workspace(const Sidebar& sb, const SidebarDragItem& item, const std::optional<std::string>& target) {
+  if (!target) return false;
+  std::optional<std::string> source;
+  if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item)) source = listing_workspace_of(sb, sp->space);
+  else if (const auto* g = std::get_if<sidebar_drag::Group>(&item.item)) source = listing_workspace_of(sb, g->group);
+  return source && *source != *target;
+}
+
 // A workspace's header in the lists of every workspace: dragged, it carries the workspace; another
 // workspace dropped on its upper or lower half takes the place before or after it.
 ui::AnyElement draggable_workspace_header(Sidebar& s, const std::string& id, ui::AnyElement header,
@@ -75,11 +125,16 @@ ui::AnyElement draggable_workspace_header(Sidebar& s, const std::string& id, ui:
                      })
                  .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key, id](
                                                     const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
-                   std::optional<DropPosition> position;
-                   if (e.payload)
-                     if (const auto* ws = std::get_if<sidebar_drag::Workspace>(&e.drag().item); ws && ws->workspace != id)
-                       position = half_of(e);
-                   (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(drop_key, position, scx); });
+                   (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                     std::optional<DropPosition> position;
+                     if (e.payload) {
+                       if (const auto* ws = std::get_if<sidebar_drag::Workspace>(&e.drag().item); ws && ws->workspace != id)
+                         position = half_of(e);
+                       else if (e.bounds.contains(e.position) && crosses_workspace(sb, e.drag(), id))
+                         position = DropPosition::Into;
+                     }
+                     sb.track_drop_hover(drop_key, position, scx);
+                   });
                  })
                  .on_drop<SidebarDragItem>([weak = cx.weak_view(), drop_key, id, order](const SidebarDragItem& item,
                                                                                        ui::Window& w, ui::App& app) {
@@ -87,6 +142,7 @@ ui::AnyElement draggable_workspace_header(Sidebar& s, const std::string& id, ui:
                      const auto hover = sb.drop_hover();
                      sb.track_drop_hover(drop_key, std::nullopt, scx);
                      if (!hover || hover->key != drop_key) return;
+                     if (move_to_other_workspace(sb, item, id, w, scx)) return;
                      const auto* ws = std::get_if<sidebar_drag::Workspace>(&item.item);
                      if (!ws) return;
                      const auto index = sidebar::tab_drop_index(order, ws->workspace, id, side_of(hover->position));
@@ -357,6 +413,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                    const auto hover = sb.drop_hover();
                    sb.track_drop_hover(drop_key, std::nullopt, scx);
                    if (!hover || hover->key != drop_key) return;
+                   if (move_to_other_workspace(sb, item, listing_workspace_of(sb, id), w, scx)) return;
                    if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item))
                      sb.move_space(sp->space,
                                    hover->position == DropPosition::Into
@@ -672,6 +729,7 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
                   const auto hover = sb.drop_hover();
                   sb.track_drop_hover(drop_key, std::nullopt, scx);
                   if (!hover || hover->key != drop_key) return;
+                  if (move_to_other_workspace(sb, item, listing_workspace_of(sb, id), w, scx)) return;
                   const auto side = side_of(hover->position);
                   if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item))
                     sb.move_space(sp->space,
