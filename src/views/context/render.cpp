@@ -10,6 +10,7 @@
 #include "state/page_prefs.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "ui/list.hpp"
+#include "views/blocks/boxes.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/counted_tabs.hpp"
 #include "views/blocks/entity_icon.hpp"
@@ -146,15 +147,7 @@ struct PanelRender {
   }
 
   ui::Div tag(std::optional<ui::AnyElement> icon, std::string text) {
-    auto t = ui::div()
-                 .flex_row()
-                 .items_center()
-                 .gap(px(6))
-                 .min_w(px(0))
-                 .text_size(px(12))
-                 .text_color(hsla(c().fg()));
-    if (icon) t = std::move(t).child(std::move(*icon));
-    return std::move(t).child(ui::div().min_w(px(0)).truncate().child(ui::text(std::move(text))));
+    return blocks::render_tag(cx.app(), std::move(icon), std::move(text));
   }
 
   ui::Div detail_row(std::string id, std::string label, ui::AnyElement value) {
@@ -622,18 +615,7 @@ struct PanelRender {
                                        s.pane_state == kNoPaneState ? records::AgentActivity::Idle
                                                                     : state::agent_status::activity_from_byte(s.pane_state),
                                        12 * z());
-    auto chip = ui::div()
-                    .id("details-status")
-                    .flex_row()
-                    .items_center()
-                    .gap(px(6))
-                    .h(px(22))
-                    .px(px(8))
-                    .rounded(px(6))
-                    .border(1)
-                    .border_color(hsla(c().line()))
-                    .child(std::move(icon))
-                    .child(ui::text(status_text(s)));
+    auto chip = blocks::render_tag_chip(cx.app(), std::move(icon), status_text(s)).id("details-status");
     grid = std::move(grid).child(detail_row("details-row-status", "Status", std::move(chip)));
     // Space
     const auto space_kind = s.space_kind == kNoSpace    ? entity_icon::IconKind::Brain

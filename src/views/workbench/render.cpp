@@ -15,6 +15,7 @@
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/drag_chip.hpp"
+#include "views/blocks/boxes.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
@@ -194,17 +195,11 @@ struct Render {
                       .flex_row()
                       .items_center()
                       .flex_none()
-                      .gap(look.px(4))
-                      .h(look.px(20))
-                      .px(look.px(6))
-                      .rounded(look.px(4))
-                      .bg(hsla(look.c().control()))
+                      .gap(ui::rems(0.5f))
                       .cursor_pointer()
-                      .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
-                      .text_size(look.px(11))
-                      .text_color(hsla(look.c().fg_subtle()))
-                      .child(blocks::make_icon("document", look.zoomed(12), hsla(look.c().fg_subtle())))
-                      .child(ui::text(fmt::format("{} doc{}", n, n == 1 ? "" : "s")))
+                      .child(blocks::render_tag(
+                          cx.app(), ui::AnyElement(blocks::make_icon("document", look.zoomed(12), hsla(look.c().fg_subtle()))),
+                          fmt::format("{} doc{}", n, n == 1 ? "" : "s")))
                       .child(ui::canvas([anchor](ui::Bounds b, ui::Window&, ui::App&) { *anchor = b; })
                                  .absolute()
                                  .inset(ui::px(0)))

@@ -7,6 +7,7 @@
 
 #include "ui/kit/controls.hpp"
 #include "views/common/view_options.hpp"
+#include "views/blocks/boxes.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
@@ -76,21 +77,13 @@ ui::AnyElement inline_bar(const Look& look, float font, float width) {
       ui::AnyElement(placeholder_block(look, width, std::round(font * 0.75f)))));
 }
 
-ui::AnyElement key_badge(const Look& look, std::string_view key) {
-  const auto& c = look.c();
-  return ui::AnyElement(ui::div()
-                            .px(look.px(5))
-                            .rounded(look.px(4))
-                            .border(1)
-                            .border_color(hsla(c.line()))
-                            .bg(hsla(c.control()))
-                            .text_color(hsla(c.fg_subtle()))
-                            .text_size(look.px(10.5f))
-                            .line_height(look.px(16))
-                            .child(ui::text(std::string(key))));
+// A key's letter in the shared key badge.
+ui::AnyElement key_badge(ui::App& app, std::string_view key) {
+  return ui::AnyElement(blocks::render_badge(app, std::string(key), false));
 }
 
-ui::AnyElement render_key_hints(const Look& look, bool hide_viewed) {
+ui::AnyElement render_key_hints(ui::App& app, bool hide_viewed) {
+  const Look look(app);
   const auto& c = look.c();
   auto bar = ui::div()
                  .id("pr-key-hints")
@@ -104,14 +97,14 @@ ui::AnyElement render_key_hints(const Look& look, bool hide_viewed) {
                  .py(ui::rems(0.5f))
                  .text_size(look.px(11))
                  .text_color(hsla(c.fg_faint()))
-                 .child(key_badge(look, "j"))
-                 .child(key_badge(look, "k"))
+                 .child(key_badge(app, "j"))
+                 .child(key_badge(app, "k"))
                  .child(ui::text("files ·"))
-                 .child(key_badge(look, "n"))
-                 .child(key_badge(look, "p"))
+                 .child(key_badge(app, "n"))
+                 .child(key_badge(app, "p"))
                  .child(ui::text("threads"));
   if (!hide_viewed)
-    bar = std::move(bar).child(ui::text("·")).child(key_badge(look, "v")).child(ui::text("viewed"));
+    bar = std::move(bar).child(ui::text("·")).child(key_badge(app, "v")).child(ui::text("viewed"));
   return ui::AnyElement(std::move(bar));
 }
 
@@ -614,7 +607,7 @@ ui::AnyElement PullRequestPage::render_changes_loading(Cx& cx) {
                   .border_color(hsla(c.panel_line()))
                   .child(ui::AnyElement(std::move(toolbar_left)))
                   .child(ui::AnyElement(std::move(tree)))
-                  .child(render_key_hints(look, selected_commit_.has_value()));
+                  .child(render_key_hints(cx.app(), selected_commit_.has_value()));
   auto toolbar = ui::div()
                      .h(look.px(40))
                      .flex_none()
@@ -962,7 +955,7 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                    .border_color(hsla(c.panel_line()))
                    .child(ui::AnyElement(std::move(header_left)))
                    .child(ui::AnyElement(std::move(tree_body)))
-                   .child(render_key_hints(look, selected_commit_.has_value()));
+                   .child(render_key_hints(cx.app(), selected_commit_.has_value()));
 
   // The diff pane.
   std::string count_text;

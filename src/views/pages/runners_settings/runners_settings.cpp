@@ -3,6 +3,7 @@
 #include "api/client_host.hpp"
 #include "json/value.hpp"
 #include "ui/kit/button.hpp"
+#include "views/blocks/boxes.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
@@ -72,21 +73,6 @@ ui::AnyElement render_note(ui::App& app, std::string text) {
                             .text_size(look.px(12))
                             .text_color(hsla(look.c().fg_subtle()))
                             .child(ui::text(std::move(text))));
-}
-
-// A small chip of a runner: a tag in the panel colours, or a bordered one.
-ui::Div render_tag(ui::App& app, std::string text, bool bordered) {
-  const Look look(app);
-  const auto& c = look.c();
-  auto tag = ui::div()
-                 .px(look.px(6))
-                 .py(look.px(1))
-                 .rounded(look.px(4))
-                 .text_size(look.px(11))
-                 .text_color(hsla(c.fg_subtle()))
-                 .child(ui::text(std::move(text)));
-  if (bordered) return std::move(tag).border_1().border_color(hsla(c.line()));
-  return std::move(tag).bg(hsla(c.control()));
 }
 
 ui::AnyElement section(ui::App& app, std::string_view title, std::string description, bool first,
@@ -565,13 +551,13 @@ ui::AnyElement RunnersSettings::render_runner_row(const records::RunnerSummary& 
                   .child(ui::div().min_w(ui::px(0)).truncate().text_size(look.px(13)).text_color(hsla(c.fg_subtle())).child(ui::text(runner.repo)))
                   .child(ui::div().flex_shrink_0().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(std::string(state.word))));
   auto chips = ui::div().flex_row().flex_wrap().gap(ui::rems(0.25f));
-  chips = std::move(chips).child(render_tag(app, "self-hosted", false)).child(render_tag(app, "Linux", false)).child(render_tag(app, std::string(runner.arch_label()), false));
-  for (const auto& label : runner.labels) chips = std::move(chips).child(render_tag(app, label, false));
+  chips = std::move(chips).child(blocks::render_tag(app, std::nullopt, "self-hosted")).child(blocks::render_tag(app, std::nullopt, "Linux")).child(blocks::render_tag(app, std::nullopt, std::string(runner.arch_label())));
+  for (const auto& label : runner.labels) chips = std::move(chips).child(blocks::render_tag(app, std::nullopt, label));
   if (runner.ephemeral)
-    chips = std::move(chips).child(with_tip(ui::div().id("runner-ephemeral-" + key).child(render_tag(app, "ephemeral", true)),
+    chips = std::move(chips).child(with_tip(ui::div().id("runner-ephemeral-" + key).child(blocks::render_tag_chip(app, std::nullopt, "ephemeral")),
                                             "runner-ephemeral-" + key, "One job, then the manager registers it again"));
   if (managed_elsewhere)
-    chips = std::move(chips).child(with_tip(ui::div().id("runner-managed-" + key).child(render_tag(app, "managed by " + *runner.managed_by, false)),
+    chips = std::move(chips).child(with_tip(ui::div().id("runner-managed-" + key).child(blocks::render_tag(app, std::nullopt, "managed by " + *runner.managed_by)),
                                             "runner-managed-" + key, "Another runner manager registered it"));
   auto info = ui::div().flex_col().flex_1().min_w(ui::px(0)).gap(look.px(6)).child(std::move(head)).child(std::move(chips));
   if (runner.current_job) {
