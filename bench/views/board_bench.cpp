@@ -202,16 +202,17 @@ void BM_BoardDragFrame(benchmark::State& state) {
   b.window->draw();
   b.paint_changed();
   bool flip = false;
-  double painted = 0;
+  double painted = 0, redrawn = 0;
   for (auto _ : state) {
     flip = !flip;
     // The move draws its frame as a window does on a pointer event; a second draw here would
     // time two frames.
     b.window->mouse_move(flip ? first : second, ui::MouseButton::Left);
-    b.window->draw_if_dirty();
+    redrawn += b.window->draw_if_dirty();
     painted += b.paint_changed();
   }
   state.counters["painted_share"] = painted / static_cast<double>(state.iterations());
+  state.counters["redrawn"] = redrawn / static_cast<double>(state.iterations());
   b.window->mouse_up(second);
 }
 BENCHMARK(BM_BoardDragFrame)->Unit(benchmark::kMillisecond);

@@ -463,7 +463,7 @@ namespace {
 
 // A long column builds only the cards near sight; scrolling down builds the ones it reaches.
 TEST_F(AgentsKanbanTest, ALongColumnBuildsTheCardsInSight) {
-  open({1640, 600});
+  open({1640, 900});
   std::vector<records::IssueEntry> issues;
   for (int i = 0; i < 300; ++i) {
     records::IssueEntry issue;
@@ -484,6 +484,20 @@ TEST_F(AgentsKanbanTest, ALongColumnBuildsTheCardsInSight) {
   const auto body = window->bounds("kanban-column-backlog-all");
   ASSERT_TRUE(body);
   EXPECT_GT(body->size.height, 300 * 50.f) << "the stand-ins keep the column's height";
+  {
+    // While a card is held the board builds less beyond sight; its stand-ins must not ask for a
+    // frame that builds nothing new, or every frame of the drag would ask for the next.
+    const auto from = centre("kanban-card-issue:b1");
+    window->mouse_down(from);
+    for (float dy : {20.f, 60.f, 90.f}) {
+      window->mouse_move({from.x + 10, from.y + dy}, ui::MouseButton::Left);
+      window->draw();
+    }
+    EXPECT_TRUE(window->window().has_active_drag());
+    EXPECT_FALSE(window->window().is_dirty()) << "a drag frame asked for another";
+    window->mouse_up(from);
+    window->draw();
+  }
   const auto at = centre("kanban-scroll");
   for (int i = 0; i < 400 && !window->find("kanban-card-issue:b299"); ++i) {
     window->scroll_pixels(at, {0, -400});

@@ -52,15 +52,18 @@ bool LazyPass::build(const std::string& key) {
 ui::AnyElement LazyPass::probe(const std::string& key, bool stand_in, bool first) {
   // Never skipped out of sight: a built entry keeps its height known below the fold, and a
   // stand-in notices when it comes near sight.
-  return ui::canvas([list = list_, scroll = scroll_, key, first, stand_in, view = view_](ui::Bounds b, ui::Window& w,
-                                                                                        ui::App&) {
+  // A stand-in asks when it comes within half of what the pass builds beyond sight: with a short
+  // reach, asking from further away would render again every frame and build nothing new.
+  const float reach = margin_ > 0 ? margin_ : 0;
+  return ui::canvas([list = list_, scroll = scroll_, key, first, stand_in, view = view_, reach](ui::Bounds b, ui::Window& w,
+                                                                                               ui::App&) {
            if (first) list->first_top = content_y(scroll, b.top());
            if (!stand_in) {
              list->heights[key] = b.size.height;
              return;
            }
            const ui::Bounds viewport = scroll.bounds();
-           const float margin = std::max(viewport.size.height, 400.0f) / 2;
+           const float margin = (reach > 0 ? reach : std::max(viewport.size.height, 400.0f)) / 2;
            const bool near = b.bottom() >= viewport.top() - margin && b.top() <= viewport.bottom() + margin;
            if (!near || list->asked) return;
            list->asked = true;
