@@ -9,6 +9,7 @@
 namespace {
 
 using views::order::strings::is_less_ignoring_case;
+using views::order::strings::is_natural_less;
 
 TEST(NameOrder, LowerCasedBytesDecide) {
   struct Case {
@@ -43,6 +44,35 @@ TEST(NameOrder, CaseTwinsKeepTheirOrderInAStableSort) {
   std::vector<std::string> names = {"readme", "Beta", "README", "alpha", "ReadMe"};
   std::stable_sort(names.begin(), names.end(), is_less_ignoring_case);
   EXPECT_EQ(names, (std::vector<std::string>{"alpha", "Beta", "readme", "README", "ReadMe"}));
+}
+
+// The display lists' natural order: folded texts, digit runs by their value whatever their length.
+TEST(NameOrder, NaturalOrderFoldsTextsAndReadsDigitRunsAsNumbers) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int order;  // -1 a first, 0 equal, 1 b first
+  };
+  const Case cases[] = {
+      {"file2", "file10", -1},
+      {"file02", "file2", 0},
+      {"item007", "Item7", 0},
+      {"a", "B", -1},
+      {"Zo\u00EB", "zoe", 0},
+      {"stra\u00DFe", "strasse", 0},
+      {"\u00C6ther", "aether", 0},
+      {"9", "a", -1},
+      {"abc", "abcd", -1},
+      {"", "a", -1},
+      {"x 1", "x1", -1},  // a space sorts before a digit
+      {"1234567890123456789012345", "9", 1},
+      {"v00", "v", 1},  // a run of zeros is an empty run, but still more text
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    EXPECT_EQ(is_natural_less(c.a, c.b), c.order < 0);
+    EXPECT_EQ(is_natural_less(c.b, c.a), c.order > 0);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
+#include "state/fuzzy.hpp"
 
 namespace views::order {
 
@@ -117,7 +118,9 @@ std::string strings::fold_plain(std::string_view text) {
   return out;
 }
 
-std::u32string strings::natural_key(std::string_view text) { return core::utf8_to_u32(lower_full(fold_plain(text))); }
+// The search's fold: lower-cased, accents dropped and letters such as ß written out ("ss"), so that
+// "straße" and "Strasse" sort as one name.
+std::u32string strings::natural_key(std::string_view text) { return core::utf8_to_u32(state::fuzzy::fold_to_ascii(text)); }
 
 std::weak_ordering strings::compare_natural_keys(std::u32string_view a, std::u32string_view b) {
   auto digit = [](char32_t c) { return c >= U'0' && c <= U'9'; };
