@@ -370,6 +370,16 @@ TEST_F(IssuesPageTest, TheViewMenusOfferWhatTheViewsStateAllows) {
   act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.toggle_property(IssueProperty::Agent, cx); });
   EXPECT_FALSE((*agent.state_query)(w().window()).checked);
   EXPECT_TRUE((*entries[5].children[0].state_query)(w().window()).checked);
+  // So do the two toggles.
+  ASSERT_TRUE(entries[3].state_query && entries[4].state_query);
+  const bool subs = (*entries[3].state_query)(w().window()).checked;
+  EXPECT_FALSE((*entries[4].state_query)(w().window()).checked);
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) {
+    pg.toggle_show_sub_issues(cx);
+    pg.toggle_show_empty_groups(cx);
+  });
+  EXPECT_NE((*entries[3].state_query)(w().window()).checked, subs);
+  EXPECT_TRUE((*entries[4].state_query)(w().window()).checked);
 }
 
 TEST_F(IssuesPageTest, TheBoardMovesCardsUnderManualOrderingAndReportsARefusal) {

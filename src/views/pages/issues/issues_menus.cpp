@@ -218,26 +218,22 @@ std::vector<MenuEntry> IssuesPage::build_filter_value_menu(IssueFilterField fiel
     default: return {};
   }
   const auto weak = cx.weak_view();
-  const bool fixed = field == IssueFilterField::Created || field == IssueFilterField::Updated;
   const auto chosen = filter_values_for_field(field);
   std::vector<MenuEntry> out;
   for (auto& o : options) {
     MenuEntry entry = MenuEntry::item(o.label);
     if (o.icon) entry = std::move(entry).with_icon(std::move(*o.icon));
-    if (fixed) {
-      entry = std::move(entry).with_check(std::ranges::find(chosen, o.value) != chosen.end());
-    } else {
-      // Worked out each time the menu draws: a value toggled while it is open shows at once.
-      entry = std::move(entry).with_check(std::ranges::find(chosen, o.value) != chosen.end()).with_state(
-          [weak, field, value = o.value](ui::Window& w) {
-            menu::EntryState st;
-            if (auto page = weak.upgrade()) {
-              const auto values = page->read(w.app()).filter_values_for_field(field);
-              st.checked = std::ranges::find(values, value) != values.end();
-            }
-            return st;
-          });
-    }
+    // Worked out each time the menu draws: a value toggled while it is open shows at once, and a
+    // menu left open after its page closed marks nothing.
+    entry = std::move(entry).with_check(std::ranges::find(chosen, o.value) != chosen.end()).with_state(
+        [weak, field, value = o.value](ui::Window& w) {
+          menu::EntryState st;
+          if (auto page = weak.upgrade()) {
+            const auto values = page->read(w.app()).filter_values_for_field(field);
+            st.checked = std::ranges::find(values, value) != values.end();
+          }
+          return st;
+        });
     out.push_back(std::move(entry).on_select(on_page(weak, [field, value = o.value](IssuesPage& p, ui::Window&, Cx& pcx) {
       p.toggle_filter_value(field, value, pcx);
     })));
@@ -346,11 +342,21 @@ std::vector<MenuEntry> IssuesPage::build_view_options_menu(Cx& cx) {
                     .with_detail(std::string(iv::ordering_label(s.ordering)))
                     .with_children(std::move(ordering)));
   out.push_back(MenuEntry::separator());
+  // The toggles read the live page as the menu draws, like the property and filter entries.
+  const auto live_flag = [weak](bool iv::IssueViewState::*flag) {
+    return [weak, flag](ui::Window& w) {
+      menu::EntryState st;
+      if (const auto page = weak.upgrade()) st.checked = page->read(w.app()).current_state().*flag;
+      return st;
+    };
+  };
   out.push_back(MenuEntry::item("Show sub-issues")
                     .with_check(s.show_sub_issues)
+                    .with_state(live_flag(&iv::IssueViewState::show_sub_issues))
                     .on_select(on_page(weak, [](IssuesPage& p, ui::Window&, Cx& pcx) { p.toggle_show_sub_issues(pcx); })));
   out.push_back(MenuEntry::item("Show empty groups")
                     .with_check(s.show_empty_groups)
+                    .with_state(live_flag(&iv::IssueViewState::show_empty_groups))
                     .on_select(on_page(weak, [](IssuesPage& p, ui::Window&, Cx& pcx) { p.toggle_show_empty_groups(pcx); })));
   out.push_back(MenuEntry::item("Properties").with_icon(MenuIcon::colored("list", icon)).with_children(std::move(properties)));
   out.push_back(MenuEntry::separator());
