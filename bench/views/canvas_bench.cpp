@@ -87,7 +87,7 @@ BENCHMARK(BM_CanvasLayoutGrid1500)->Unit(benchmark::kMillisecond);
 
 void BM_CanvasLayoutTree1500(benchmark::State& state) {
   const auto cards = cards_1500();
-  for (auto _ : state) benchmark::DoNotOptimize(sc::layout_tree(cards, {}, 16.f / 9.f));
+  for (auto _ : state) benchmark::DoNotOptimize(sc::layout_tree(cards, {}, {}, 16.f / 9.f));
 }
 BENCHMARK(BM_CanvasLayoutTree1500)->Unit(benchmark::kMillisecond);
 

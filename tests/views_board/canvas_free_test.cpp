@@ -258,6 +258,36 @@ TEST(CanvasProvenance, CreatedSpacesFollowAndNestUnderTheirCreators) {
   EXPECT_EQ(map.at("space:C"), "tab:B");
 }
 
+// In the tree a created space hangs under its creator's card; the connector to it is a link that
+// carries the cards the same agent made, and no plain edge.
+TEST(CanvasProvenance, TheTreeJoinsACreatedSpaceByALinkWithItsFacts) {
+  auto made = space_card("C", "c-c", by_conversation("c-a"));
+  made.children[0].creator = by_conversation("c-a");  // the agent made this tab too
+  auto other = card("tab:C2", sc::kAgentCard);
+  other.creator = by_conversation("c-x");
+  made.children.push_back(other);
+  const auto [roots, parents] = prov::nest_by_provenance({space_card("A", "c-a"), made});
+  const auto tree = sc::layout_tree(roots, {}, parents, 1.7f);
+  ASSERT_EQ(tree.links.size(), 1u);
+  EXPECT_EQ(tree.links[0].id, "tab:A>space:C");
+  EXPECT_EQ(tree.links[0].from, "tab:A");
+  EXPECT_EQ(tree.links[0].to, "space:C");
+  EXPECT_EQ(tree.links[0].facts, (std::vector<std::string>{"tab:C"}));
+  const auto& maker = placed(tree, "tab:A");
+  const auto& child = placed(tree, "space:C");
+  EXPECT_EQ(tree.links[0].path, sc::parent_to_child_connector(maker.x + maker.width / 2, maker.y + maker.height,
+                                                               child.x + child.width / 2, child.y));
+  const auto plain = std::find(tree.edges.begin(), tree.edges.end(), std::pair<std::string, std::string>{"tab:A", "space:C"});
+  EXPECT_EQ(plain, tree.edges.end()) << "the link stands in for the plain connector";
+  EXPECT_EQ(tree.edges.size(), tree.connectors.size());
+  // A collapsed created space shows no cards of its own: the link keeps no facts.
+  const auto folded = sc::layout_tree(roots, {"space:C"}, parents, 1.7f);
+  ASSERT_EQ(folded.links.size(), 1u);
+  EXPECT_TRUE(folded.links[0].facts.empty());
+  // Without the nesting's map the same tree draws plain connectors only.
+  EXPECT_TRUE(sc::layout_tree(roots, {}, {}, 1.7f).links.empty());
+}
+
 // The two lookups over one tree: r holds x (holding d) and y (holding a second x and z).
 TEST(CanvasProvenance, AncestorsAndParentsOfACard) {
   const sc::CanvasCard root = card("r", 0, {card("x", 1, {card("d", 2)}), card("y", 1, {card("x", 2), card("z", 2)})});

@@ -378,12 +378,12 @@ TEST(CanvasLayout, ColumnsKeepTheThreeLanesAndTreeNestsChildren) {
   grandchild.id = "tab:b";
   child.children.push_back(grandchild);
   root.children.push_back(child);
-  const auto tree = sc::layout_tree({root}, {}, 1.7f);
+  const auto tree = sc::layout_tree({root}, {}, {}, 1.7f);
   ASSERT_EQ(tree.cards.size(), 3u);
   EXPECT_EQ(tree.cards[0].card.id, "space:s");
   EXPECT_EQ(tree.cards[2].y, 68.f + 56 + 108 + 56);
   EXPECT_EQ(tree.edges.size(), 2u);
-  EXPECT_EQ(sc::layout_tree({}, {}, 1.7f).width, 0.f);
+  EXPECT_EQ(sc::layout_tree({}, {}, {}, 1.7f).width, 0.f);
 }
 
 TEST_F(AgentCanvasTest, NoCardsAfterLoadingShowsTheEmptyState) {

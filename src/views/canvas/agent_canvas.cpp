@@ -66,7 +66,7 @@ AgentCanvas::AgentCanvas(std::string key, std::string title, std::filesystem::pa
   if (prefs_path_.empty()) return;
   const auto prefs = state::page_prefs::CanvasPrefs::load(prefs_path_);
   if (auto it = prefs.layouts.find(key_); it != prefs.layouts.end()) {
-    // Free positions are not laid out here; such a canvas shows its grid until the user picks.
+    // "grid", or a word this version does not know, leaves the grid.
     if (it->second == "tree") arrangement_ = blocks::CanvasLayout::Tree;
     else if (it->second == "columns") arrangement_ = blocks::CanvasLayout::Columns;
     else if (it->second == "free") arrangement_ = blocks::CanvasLayout::Free;
@@ -638,11 +638,13 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
                   .bg(hsla(c.panel()))
                   .cursor(cursor);
 
-  // The links from an agent's card to the spaces it created, in the grid and free arrangements
-  // (the tree nests such spaces under their creators instead).
+  // The links from an agent's card to the spaces it created: routed around the cards in the grid
+  // and free arrangements; the tree nests such spaces under their creators and joins them itself.
   links_.clear();
   if (arrangement_ == blocks::CanvasLayout::Grid || arrangement_ == blocks::CanvasLayout::Free)
     links_ = state::canvas_provenance::compute_links(cards_, layout_.cards, layout_.rows);
+  else if (arrangement_ == blocks::CanvasLayout::Tree)
+    links_ = layout_.links;
   auto link_named = [&](const std::optional<std::string>& id) -> const sc::CardLink* {
     if (!id) return nullptr;
     const auto it = std::find_if(links_.begin(), links_.end(), [&](const sc::CardLink& l) { return l.id == *id; });

@@ -203,10 +203,12 @@ sc::CanvasLayout AgentCanvas::compute_card_layout() const {
   }
   sc::CanvasLayout base;
   switch (arrangement_) {
-    case blocks::CanvasLayout::Tree:
+    case blocks::CanvasLayout::Tree: {
       // A space an agent created hangs under that agent's card.
-      base = sc::layout_tree(state::canvas_provenance::nest_by_provenance(cards).first, collapsed_, sc::grid_aspect(shape));
+      const auto [roots, made_by] = state::canvas_provenance::nest_by_provenance(cards);
+      base = sc::layout_tree(roots, collapsed_, made_by, sc::grid_aspect(shape));
       break;
+    }
     case blocks::CanvasLayout::Columns: base = sc::layout_status_columns(cards); break;
     default: base = sc::layout_grid(cards, collapsed_, sc::grid_aspect(shape)); break;
   }

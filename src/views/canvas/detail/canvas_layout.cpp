@@ -544,8 +544,17 @@ ConnectorPath later_row_connector(float px, float pb, float left, float cx, floa
   return state::canvas_provenance::round_corners(pts);
 }
 
-float place_subtree(const CanvasCard& card, float x, float y, std::size_t depth, const std::unordered_set<std::string>& collapsed,
-                    const std::unordered_map<std::string, Measured>& memo, CanvasLayout& out) {
+struct TreeInputs {
+  const std::unordered_set<std::string>& collapsed;
+  const std::unordered_map<std::string, std::string>& provenance_parents;
+  const std::unordered_map<std::string, Measured>& memo;
+  // The created cards whose links wait for their facts, by link index.
+  std::vector<std::pair<std::size_t, const CanvasCard*>> pending_facts;
+};
+
+float place_subtree(const CanvasCard& card, float x, float y, std::size_t depth, TreeInputs& in, CanvasLayout& out) {
+  const auto& collapsed = in.collapsed;
+  const auto& memo = in.memo;
   const auto [w, h] = measure_card(card);
   const Measured& m = memo.at(card.id);
   const bool open = !collapsed.contains(card.id) && !card.children.empty();
@@ -564,7 +573,7 @@ float place_subtree(const CanvasCard& card, float x, float y, std::size_t depth,
       }
       float cx = x + (m.width - rw) / 2;
       for (std::size_t j = i; j < std::min(n, i + k); ++j) {
-        centres.emplace_back(place_subtree(card.children[j], cx, row_y, depth + 1, collapsed, memo, out), i / k);
+        centres.emplace_back(place_subtree(card.children[j], cx, row_y, depth + 1, in, out), i / k);
         child_tops.push_back(row_y);
         cx += memo.at(card.children[j].id).width + 24;
       }
@@ -584,19 +593,30 @@ float place_subtree(const CanvasCard& card, float x, float y, std::size_t depth,
   for (std::size_t i = 0; i < centres.size(); ++i) {
     const auto& [cx, row] = centres[i];
     const float top = child_tops[i];
-    if (row == 0) out.connectors.push_back(parent_to_child_connector(cardx + w / 2, y + h, cx, top));
-    else out.connectors.push_back(later_row_connector(cardx + w / 2, y + h, x, cx, top));
-    out.edges.emplace_back(card.id, card.children[i].id);
+    auto path = row == 0 ? parent_to_child_connector(cardx + w / 2, y + h, cx, top)
+                         : later_row_connector(cardx + w / 2, y + h, x, cx, top);
+    const CanvasCard& child = card.children[i];
+    // A space this card's agent created is joined by a link, which carries what the agent made.
+    if (const auto made = in.provenance_parents.find(child.id);
+        child.creator && made != in.provenance_parents.end() && made->second == card.id) {
+      in.pending_facts.emplace_back(out.links.size(), &child);
+      out.links.push_back({card.id + ">" + child.id, card.id, child.id, {}, std::move(path)});
+      continue;
+    }
+    out.connectors.push_back(std::move(path));
+    out.edges.emplace_back(card.id, child.id);
   }
   return cardx + w / 2;
 }
 
 }  // namespace
 
-CanvasLayout layout_tree(const std::vector<CanvasCard>& roots, const std::unordered_set<std::string>& collapsed, float aspect) {
+CanvasLayout layout_tree(const std::vector<CanvasCard>& roots, const std::unordered_set<std::string>& collapsed,
+                         const std::unordered_map<std::string, std::string>& provenance_parents, float aspect) {
   CanvasLayout out;
   if (roots.empty()) return out;
   std::unordered_map<std::string, Measured> memo;
+  TreeInputs in{collapsed, provenance_parents, memo, {}};
   std::vector<Measured> sizes;
   float sum_w = 0, sum_h = 0;
   for (const auto& r : roots) {
@@ -612,7 +632,7 @@ CanvasLayout layout_tree(const std::vector<CanvasCard>& roots, const std::unorde
     LayoutRow row;
     row.top = y;
     for (std::size_t j = i; j < std::min(n, i + k); ++j) {
-      (void)place_subtree(roots[j], x, y, 0, collapsed, memo, out);
+      (void)place_subtree(roots[j], x, y, 0, in, out);
       row.root_ids.push_back(roots[j].id);
       out.width = std::max(out.width, x + sizes[j].width);
       x += sizes[j].width + 96;
@@ -623,6 +643,19 @@ CanvasLayout layout_tree(const std::vector<CanvasCard>& roots, const std::unorde
     y += tallest + 96;
   }
   for (const auto& c : out.cards) out.height = std::max(out.height, c.y + c.height);
+  if (!in.pending_facts.empty()) {
+    // The facts: the placed cards of the created tree (a collapsed card's children are not) that
+    // name the same creator, in pre-order.
+    std::unordered_set<std::string> placed_ids;
+    for (const auto& c : out.cards) placed_ids.insert(c.card.id);
+    for (const auto& [link, made] : in.pending_facts) {
+      auto walk = [&](auto& self, const CanvasCard& c) -> void {
+        if (is_same_creator_card(*made->creator, placed_ids, c)) out.links[link].facts.push_back(c.id);
+        for (const auto& child : c.children) self(self, child);
+      };
+      walk(walk, *made);
+    }
+  }
   // Shallow cards first, so deeper ones draw over them.
   views::order::canvas::sort_placed_cards(out.cards, [](const PlacedCard& p) { return p.depth; });
   return out;

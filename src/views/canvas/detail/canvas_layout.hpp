@@ -122,25 +122,27 @@ struct StatusLane {
   float x = 0, y = 0, width = 0;
 };
 
-struct CanvasLayout {
-  std::vector<PlacedCard> cards;
-  std::vector<StatusLane> lanes;
-  std::vector<ConnectorPath> connectors;
-  std::vector<std::pair<std::string, std::string>> edges;  // (parent id, child id), one per connector
-  std::vector<LayoutRow> rows;
-  // The content box: cards placed by hand can lie left of or above the arrangement's origin.
-  float left = 0, top = 0;
-  float width = 0, height = 0;
-};
-
-// A provenance link of the grid and free arrangements: from the card of the agent that created a
-// space to that space's card, with the cards of the space that the same agent made (`facts`).
+// A provenance link: from the card of the agent that created a space to that space's card, with
+// the cards of the space that the same agent made (`facts`). The grid and free arrangements route
+// them around the cards; the tree arrangement draws them as the connector to the created card.
 struct CardLink {
   std::string id;  // "{from}>{to}"
   std::string from, to;
   std::vector<std::string> facts;
   ConnectorPath path;
   bool operator==(const CardLink&) const = default;
+};
+
+struct CanvasLayout {
+  std::vector<PlacedCard> cards;
+  std::vector<StatusLane> lanes;
+  std::vector<ConnectorPath> connectors;
+  std::vector<std::pair<std::string, std::string>> edges;  // (parent id, child id), one per connector
+  std::vector<LayoutRow> rows;
+  std::vector<CardLink> links;  // the tree arrangement's connectors to the spaces agents created
+  // The content box: cards placed by hand can lie left of or above the arrangement's origin.
+  float left = 0, top = 0;
+  float width = 0, height = 0;
 };
 
 // The card's size in canvas units: the size the canvas set, else as in the simple view: 264 × 68
@@ -160,9 +162,10 @@ CanvasLayout layout_grid(const std::vector<CanvasCard>& cards, const std::unorde
                          float aspect);
 
 // Every card under the card it hangs from, children in rows as close to the aspect as they fit,
-// the roots in rows the same way.
+// the roots in rows the same way. `provenance_parents` (created card id -> creator card id, from
+// nesting by provenance) makes the connector to a created card that has a creator a link.
 CanvasLayout layout_tree(const std::vector<CanvasCard>& roots, const std::unordered_set<std::string>& collapsed,
-                         float aspect);
+                         const std::unordered_map<std::string, std::string>& provenance_parents, float aspect);
 // The agent cards in status lanes: Needs you, Working, Idle always, Other when it has cards; each
 // lane in columns of at most max(⌈√(1.5 n)⌉, 4) cards.
 CanvasLayout layout_status_columns(const std::vector<CanvasCard>& cards);
