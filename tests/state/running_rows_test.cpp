@@ -41,6 +41,33 @@ TEST(RunningRows, CommandText) {
   for (const auto& [in, out] : cases) EXPECT_EQ(command_text(in), out) << in;
 }
 
+// Every row starts the same way; only the group follows the kind of item (and a process's ports).
+TEST(RunningRows, NewDefaultRowOfEachKind) {
+  const auto check = [](const RunningRow& row, RunningGroupKind group, const char* what) {
+    EXPECT_EQ(row.group, group) << what;
+    EXPECT_EQ(row.id, "id") << what;
+    EXPECT_EQ(row.title, "title") << what;
+    EXPECT_EQ(row.detail, "detail") << what;
+    EXPECT_EQ(row.key, "k") << what;
+    EXPECT_EQ(row.space_id, "s-web") << what;
+    EXPECT_EQ(row.space_name, "web") << what;
+    EXPECT_EQ(row.note, "note") << what;
+    EXPECT_EQ(row.status, "running") << what;
+    EXPECT_TRUE(row.active) << what;
+    EXPECT_FALSE(row.stoppable) << what;
+    EXPECT_EQ(row.tone, 0) << what;
+    EXPECT_TRUE(row.ports.empty() && !row.agent && !row.cwd && !row.since && !row.cpu && !row.memory) << what;
+    EXPECT_EQ(row.stop, RunningRef(StopProcess{7})) << what;
+  };
+  const auto make = [](const auto& item) {
+    return RunningRow::new_default(item, "k", kWeb, "note", "id", "title", "detail", StopProcess{7});
+  };
+  check(make(process(1, "node", {3000})), RunningGroupKind::Servers, "a process with a port");
+  check(make(process(1, "node")), RunningGroupKind::Other, "a process without one");
+  check(make(container("exited", std::nullopt)), RunningGroupKind::Containers, "a container");
+  check(make(records::RunningBuild{}), RunningGroupKind::Builds, "a build");
+}
+
 TEST(RunningRows, Processes) {
   auto p = process(42, "/usr/bin/node server.js", {3000});
   auto row = from_item(p, "k", kWeb, "note");

@@ -58,6 +58,7 @@ TEST(InstallLocation, FromTheProgramsPath) {
   fs::create_directories(root / "repo/build/bin");
   fs::create_directories(root / "Programs/vasdel/app-0.1.5");
   fs::create_directories(root / "elsewhere");
+  fs::create_directories(root / "Apps/Vasdel.app/Contents/MacOS");
   struct Case {
     const char* what;
     Platform platform;
@@ -74,6 +75,10 @@ TEST(InstallLocation, FromTheProgramsPath) {
       {"a path that could not be read", Platform::Windows, fs::path(),
        {InstallLocation::InstalledScript{"%LOCALAPPDATA%\\Programs\\vasdel\\tasks.ps1"}}},
       {"a source checkout on another system", Platform::Other, root / "repo/vasdel", {InstallLocation::SourceCheckout{}}},
+      {"a macOS bundle", Platform::MacOs, root / "Apps/Vasdel.app/Contents/MacOS/vasdel",
+       {InstallLocation::BundleScript{(root / "Apps/Vasdel.app/Contents/Resources/vasdel/install.sh").string()}}},
+      {"a macOS program outside a bundle", Platform::MacOs, root / "elsewhere/vasdel",
+       {InstallLocation::BundleScript{"/Applications/Vasdel.app/Contents/Resources/vasdel/install.sh"}}},
       {"nothing installed on another system", Platform::Other, root / "elsewhere/vasdel", {InstallLocation::None{}}},
   };
   for (const auto& c : cases)

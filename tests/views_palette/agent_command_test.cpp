@@ -160,6 +160,36 @@ TEST(AgentActions, Recognised) {
   EXPECT_FALSE(describe_agent_command(std::string("Read: a.md"), std::nullopt));
 }
 
+// The two actions built from a call's pieces: a "docs" call needs a path to act on, and a "tab
+// new" call takes its prompt from the operands or, with "--stdin" or a lone "-", from the pipe.
+TEST(AgentActions, DocumentAndNewTabFromTheirPieces) {
+  EXPECT_EQ(make_document_action(std::nullopt, DocumentOp::Rename, false, false, "new.md", "text"), std::nullopt);
+  EXPECT_EQ(make_document_action("notes/a.md", DocumentOp::Move, false, false, "Plans", std::nullopt),
+            (Document{DocumentOp::Move, false, false, "Plans", std::nullopt, "notes/a.md"}));
+  EXPECT_EQ(make_document_action("Plans", DocumentOp::Create, true, false, std::nullopt, std::nullopt),
+            (Document{DocumentOp::Create, true, false, std::nullopt, std::nullopt, "Plans"}));
+  struct Case {
+    Words flags;
+    Words operands;
+    bool stdin_on;
+    std::optional<std::string> piped;
+    NewTab expected;
+  };
+  const std::vector<Case> cases = {
+      {{"--from", "--agent"}, {"fix", "it"}, false, "ignored", {true, "fix it", "t1"}},
+      {{"--from", "--stdin"}, {"words"}, true, "from the pipe\n", {false, "from the pipe", "t1"}},
+      {{"--from"}, {"-"}, false, "piped", {false, "piped", "t1"}},
+      {{"--from", "--agents"}, {}, false, std::nullopt, {false, std::nullopt, "t1"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(make_new_tab_action(c.flags, c.operands, c.stdin_on, c.piped, "t1"), c.expected)
+        << ::testing::PrintToString(c.flags);
+  // The call as an agent writes it gives the same action.
+  EXPECT_EQ(classify_cli_args({"tab", "new", "--from", "t1", "--agent", "fix", "it"}, std::nullopt),
+            std::optional<AgentAction>(NewTab{true, "fix it", "t1"}));
+  EXPECT_EQ(classify_cli_args({"docs", "rename"}, std::nullopt), std::nullopt);
+}
+
 TEST(AgentActions, NewAgentsAndTheirTexts) {
   auto a = describe_agent_command(std::nullopt, std::string("T=$(vasdel tab new --from t1 --agent)\nvasdel send $T 'do the task'"));
   ASSERT_TRUE(a);

@@ -308,6 +308,18 @@ bool is_issue_key(std::string_view text) {
   return true;
 }
 
+std::optional<Document> make_document_action(std::optional<std::string> path, DocumentOp op, bool folder, bool append,
+                                             std::optional<std::string> name, std::optional<std::string> text) {
+  if (!path) return std::nullopt;
+  return Document{op, folder, append, std::move(name), std::move(text), std::move(*path)};
+}
+
+NewTab make_new_tab_action(const std::vector<std::string>& flags, const std::vector<std::string>& operands,
+                           bool stdin_on, const std::optional<std::string>& piped_text, std::string_view from) {
+  const bool agent = std::find(flags.begin(), flags.end(), "--agent") != flags.end();
+  return NewTab{agent, message_text(operands, stdin_on, piped_text), std::string(from)};
+}
+
 std::optional<AgentAction> classify_cli_args(const std::vector<std::string>& args,
                                              const std::optional<std::string>& piped_text) {
   static constexpr std::array<std::string_view, 15> kValueFlags = {
@@ -351,7 +363,7 @@ std::optional<AgentAction> classify_cli_args(const std::vector<std::string>& arg
     if (sub == "new") {
       auto from = flag_value(args, "--from");
       if (!from) return std::nullopt;
-      return AgentAction{NewTab{has_flag("--agent"), message_text(operands, stdin_on, piped_text), *from}};
+      return AgentAction{make_new_tab_action(flags, operands, stdin_on, piped_text, *from)};
     }
     return std::nullopt;
   }
@@ -404,29 +416,32 @@ std::optional<AgentAction> classify_cli_args(const std::vector<std::string>& arg
     if (sub == "search") return fixed("Searching the documents");
     if (sub == "link") return fixed("Linking a document");
     if (sub == "unlink") return fixed("Unlinking a document");
-    Document doc;
-    if (sub == "read") doc.op = DocumentOp::Read;
-    else if (sub == "write") doc.op = DocumentOp::Write;
-    else if (sub == "create") doc.op = DocumentOp::Create;
-    else if (sub == "rename") doc.op = DocumentOp::Rename;
-    else if (sub == "move") doc.op = DocumentOp::Move;
-    else if (sub == "delete") doc.op = DocumentOp::Delete;
+    DocumentOp op;
+    if (sub == "read") op = DocumentOp::Read;
+    else if (sub == "write") op = DocumentOp::Write;
+    else if (sub == "create") op = DocumentOp::Create;
+    else if (sub == "rename") op = DocumentOp::Rename;
+    else if (sub == "move") op = DocumentOp::Move;
+    else if (sub == "delete") op = DocumentOp::Delete;
     else return std::nullopt;
-    if (positional.size() < 3) return std::nullopt;
-    doc.path = positional[2];
     const std::vector<std::string> none;
-    if (doc.op == DocumentOp::Write) {
-      doc.append = has_flag("--append");
-      doc.text = message_text(none, true, piped_text);
-    } else if (doc.op == DocumentOp::Create) {
-      doc.folder = has_flag("--folder");
-      if (!doc.folder) doc.text = message_text(none, true, piped_text);
-    } else if (doc.op == DocumentOp::Rename) {
-      if (positional.size() > 3) doc.name = positional[3];
-    } else if (doc.op == DocumentOp::Move) {
-      doc.name = flag_value(args, "--in");
+    bool folder = false, append = false;
+    std::optional<std::string> name, text;
+    if (op == DocumentOp::Write) {
+      append = has_flag("--append");
+      text = message_text(none, true, piped_text);
+    } else if (op == DocumentOp::Create) {
+      folder = has_flag("--folder");
+      if (!folder) text = message_text(none, true, piped_text);
+    } else if (op == DocumentOp::Rename) {
+      if (positional.size() > 3) name = positional[3];
+    } else if (op == DocumentOp::Move) {
+      name = flag_value(args, "--in");
     }
-    return AgentAction{doc};
+    auto path = positional.size() > 2 ? std::optional(positional[2]) : std::nullopt;
+    auto doc = make_document_action(std::move(path), op, folder, append, std::move(name), std::move(text));
+    if (!doc) return std::nullopt;
+    return AgentAction{std::move(*doc)};
   }
   return std::nullopt;
 }

@@ -92,6 +92,15 @@ struct Fixed {
 };
 using AgentAction = std::variant<Send, NewTab, NewAgent, Document, Issue, Fixed>;
 
+// A "docs" call: the operation on `path`, with the new name or destination and the content it
+// carries; none without a path (the two texts are let go).
+std::optional<Document> make_document_action(std::optional<std::string> path, DocumentOp op, bool folder, bool append,
+                                             std::optional<std::string> name, std::optional<std::string> text);
+// A "tab new" call from its flag names and the operands after "tab new": an agent when a flag is
+// "--agent", its prompt the operands' message (the piped text with "--stdin" or a lone "-").
+NewTab make_new_tab_action(const std::vector<std::string>& flags, const std::vector<std::string>& operands,
+                           bool stdin_on, const std::optional<std::string>& piped_text, std::string_view from);
+
 std::optional<AgentAction> classify_cli_args(const std::vector<std::string>& args,
                                              const std::optional<std::string>& piped_text);
 std::optional<std::string> message_text(const std::vector<std::string>& words, bool use_piped,

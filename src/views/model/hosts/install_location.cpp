@@ -18,8 +18,14 @@ InstallLocation detect_install_location(Platform platform, const std::filesystem
         return {InstallLocation::InstalledScript{(folder.parent_path() / "tasks.ps1").string()}};
       return {InstallLocation::InstalledScript{"%LOCALAPPDATA%\\Programs\\vasdel\\tasks.ps1"}};
     case Platform::MacOs:
-      // Contents/MacOS/<program> inside the bundle: its resources hold the script.
-      return {InstallLocation::BundleScript{(folder.parent_path() / "Resources" / "install.sh").string()}};
+      // Contents/MacOS/<program> inside "<name>.app": the bundle's resources hold the script;
+      // outside a bundle, the one of the usual install.
+      for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
+        if (at.filename() == "Contents" && at.parent_path().extension() == ".app")
+          return {InstallLocation::BundleScript{(at / "Resources" / "vasdel" / "install.sh").string()}};
+        if (at == at.parent_path()) break;
+      }
+      return {InstallLocation::BundleScript{"/Applications/Vasdel.app/Contents/Resources/vasdel/install.sh"}};
     case Platform::Other:
       break;
   }

@@ -35,7 +35,8 @@ struct InstallLocation {
 
 // From the program's path: a source checkout when its folder or an ancestor holds ".git"; else on
 // Windows "tasks.ps1" beside a folder named "app-…" (its parent's), or the usual install's
-// "%LOCALAPPDATA%\Programs\vasdel\tasks.ps1"; on macOS the bundle's "install.sh"; else none.
+// "%LOCALAPPDATA%\Programs\vasdel\tasks.ps1"; on macOS the bundle's "install.sh" (the usual
+// bundle's outside one); else none.
 InstallLocation detect_install_location(Platform platform, const std::filesystem::path& program);
 
 // This process's, worked out once (as the Windows client works it out) and then handed out as

@@ -23,22 +23,45 @@ std::vector<std::string_view> words(std::string_view text) {
   return out;
 }
 
-RunningRow base(std::string id, std::string key, const SpaceRef& space, std::optional<std::string> note,
-                RunningRef stop) {
-  RunningRow r;
-  r.id = std::move(id);
-  r.key = std::move(key);
-  r.space_id = space.id;
-  r.space_name = space.name;
-  r.note = std::move(note);
-  r.stop = std::move(stop);
-  return r;
+RunningGroupKind group_of(const records::RunningProcess& p) {
+  return p.ports.empty() ? RunningGroupKind::Other : RunningGroupKind::Servers;
 }
+RunningGroupKind group_of(const records::RunningContainer&) { return RunningGroupKind::Containers; }
+RunningGroupKind group_of(const records::RunningBuild&) { return RunningGroupKind::Builds; }
 
 constexpr std::array<std::string_view, 4> kKindWords = {"servers", "builds", "containers", "other"};
 constexpr std::array<std::string_view, 4> kKindLabels = {"Servers", "Builds", "Containers", "Other"};
 
 }  // namespace
+
+template <class Item>
+RunningRow RunningRow::new_default(const Item& item, std::string key, const SpaceRef& space,
+                                   std::optional<std::string> note, std::string id, std::string title,
+                                   std::string detail, RunningRef stop) {
+  RunningRow r;
+  r.id = std::move(id);
+  r.title = std::move(title);
+  r.detail = std::move(detail);
+  r.key = std::move(key);
+  r.space_id = space.id;
+  r.space_name = space.name;
+  r.status = "running";
+  r.note = std::move(note);
+  r.stop = std::move(stop);
+  r.active = true;
+  r.group = group_of(item);
+  return r;
+}
+
+template RunningRow RunningRow::new_default(const records::RunningProcess&, std::string, const SpaceRef&,
+                                            std::optional<std::string>, std::string, std::string, std::string,
+                                            RunningRef);
+template RunningRow RunningRow::new_default(const records::RunningContainer&, std::string, const SpaceRef&,
+                                            std::optional<std::string>, std::string, std::string, std::string,
+                                            RunningRef);
+template RunningRow RunningRow::new_default(const records::RunningBuild&, std::string, const SpaceRef&,
+                                            std::optional<std::string>, std::string, std::string, std::string,
+                                            RunningRef);
 
 std::string_view kind_word(RunningGroupKind kind) { return kKindWords[static_cast<std::size_t>(kind)]; }
 
@@ -57,34 +80,30 @@ std::string command_text(std::string_view command) {
 
 RunningRow from_item(const records::RunningProcess& p, std::string key, const SpaceRef& space,
                      std::optional<std::string> note) {
-  RunningRow r = base("p" + std::to_string(p.pid), std::move(key), space, std::move(note), StopProcess{p.pid});
+  const std::string shown = command_text(p.command);
+  RunningRow r = RunningRow::new_default(p, std::move(key), space, std::move(note), "p" + std::to_string(p.pid),
+                                         p.label ? *p.label : !shown.empty() ? shown : p.name,
+                                         core::is_blank(p.command) ? p.name : p.command, StopProcess{p.pid});
   r.since = p.started_at;
   r.cpu = p.cpu_percent;
   r.memory = p.memory_bytes;
-  const std::string shown = command_text(p.command);
-  r.title = p.label ? *p.label : !shown.empty() ? shown : p.name;
-  r.detail = core::is_blank(p.command) ? p.name : p.command;
-  r.status = "running";
   r.ports = p.ports;
   r.agent = p.agent_id;
   r.cwd = p.cwd;
-  r.active = true;
   r.stoppable = p.can_stop && !p.vasdel;
-  r.group = p.ports.empty() ? RunningGroupKind::Other : RunningGroupKind::Servers;
   return r;
 }
 
 RunningRow from_item(const records::RunningContainer& c, std::string key, const SpaceRef& space,
                      std::optional<std::string> note) {
-  RunningRow r = base("c" + c.id, std::move(key), space, std::move(note), StopContainer{c.id});
+  RunningRow r = RunningRow::new_default(c, std::move(key), space, std::move(note), "c" + c.id,
+                                         c.compose_service ? *c.compose_service : c.name, c.image, StopContainer{c.id});
   r.since = c.started_at;
-  r.title = c.compose_service ? *c.compose_service : c.name;
-  r.detail = c.image;
-  r.group = RunningGroupKind::Containers;
   const bool live = c.state == "running" || c.state == "paused" || c.state == "restarting";
   if (!live) {
     r.status = c.state;
     r.tone = 4;
+    r.active = false;
     return r;
   }
   r.status = !c.health || *c.health == "healthy" ? c.state : c.state + ", " + *c.health;
@@ -94,7 +113,6 @@ RunningRow from_item(const records::RunningContainer& c, std::string key, const 
   for (const auto& port : c.ports)
     if (port.protocol == "tcp" && std::find(r.ports.begin(), r.ports.end(), port.host) == r.ports.end())
       r.ports.push_back(port.host);
-  r.active = true;
   r.stoppable = true;
   return r;
 }
@@ -102,21 +120,20 @@ RunningRow from_item(const records::RunningContainer& c, std::string key, const 
 RunningRow from_item(const records::RunningBuild& b, std::string key, const SpaceRef& space,
                      std::optional<std::string> note) {
   const bool queued = b.is_queued();
-  RunningRow r = base("b" + b.id, std::move(key), space, std::move(note), StopBuild{b.pid, queued});
+  RunningRow r = RunningRow::new_default(b, std::move(key), space, std::move(note), "b" + b.id,
+                                         b.label ? *b.label : command_text(b.command), b.command,
+                                         StopBuild{b.pid, queued});
   r.since = queued ? b.queued_at : b.started_at;
   r.processes = b.processes;
   if (!queued) {
     r.cpu = b.cpu_percent;
     r.memory = b.memory_bytes;
   }
-  r.title = b.label ? *b.label : command_text(b.command);
-  r.detail = b.command;
   r.status = b.status_text();
   r.agent = b.agent_id;
   r.cwd = b.cwd;
   r.active = !queued;
   r.stoppable = b.can_stop;
-  r.group = RunningGroupKind::Builds;
   r.tone = queued ? 3 : 0;
   return r;
 }

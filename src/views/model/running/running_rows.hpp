@@ -48,6 +48,11 @@ struct ProcessAction {
 // What a stop asks before it is sent: "Stop {}?" with its effect and its button.
 ConfirmRequest process_stop_confirmation(const ProcessAction& action);
 
+struct SpaceRef {
+  std::string id;
+  std::string name;
+};
+
 struct RunningRow {
   std::optional<std::int64_t> since;
   std::optional<double> cpu;
@@ -70,11 +75,14 @@ struct RunningRow {
   bool stoppable = false;
   RunningGroupKind group = RunningGroupKind::Other;
   std::uint8_t tone = 0;  // 0 fine, 1 attention, 2 unhealthy, 3 waiting, 4 stopped
-};
 
-struct SpaceRef {
-  std::string id;
-  std::string name;
+  // The row every item starts from: its texts, "running", active, not stoppable, nothing
+  // measured, and the group of the item's kind (a process with ports serves; one without is
+  // other). `from_item` fills in and overwrites the rest.
+  template <class Item>
+  static RunningRow new_default(const Item& item, std::string key, const SpaceRef& space,
+                                std::optional<std::string> note, std::string id, std::string title,
+                                std::string detail, RunningRef stop);
 };
 
 RunningRow from_item(const records::RunningProcess& p, std::string key, const SpaceRef& space,

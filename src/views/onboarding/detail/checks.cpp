@@ -2,39 +2,15 @@
 
 #include <fmt/format.h>
 
-#include <system_error>
-
-#include "views/common/restart.hpp"
+#include <variant>
 
 namespace views::runners {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool in_source_checkout(const fs::path& program) {
-  std::error_code ec;
-  for (fs::path dir = program.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-    if (fs::exists(dir / ".git", ec)) return true;
-    if (dir == dir.parent_path()) break;
-  }
-  return false;
-}
-
-// The "<name>.app" folder that holds the program, when it lies inside a bundle's Contents.
-std::optional<fs::path> bundle_of(const fs::path& program) {
-  for (fs::path dir = program.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-    if (dir.filename() == "Contents" && dir.parent_path().extension() == ".app") return dir.parent_path();
-    if (dir == dir.parent_path()) break;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
-InstallKind classify_install(const std::optional<fs::path>& program, Platform platform) {
+InstallKind install_kind(const hosts::InstallLocation& location, Platform platform) {
   using K = InstallKind::Kind;
-  if (program && in_source_checkout(*program)) {
+  if (std::holds_alternative<hosts::InstallLocation::SourceCheckout>(location.kind)) {
     switch (platform) {
       case Platform::windows: return {K::windows_source_script, {}};
       case Platform::linux: return {K::systemd_script, {}};
@@ -42,23 +18,24 @@ InstallKind classify_install(const std::optional<fs::path>& program, Platform pl
     }
   }
   switch (platform) {
-    case Platform::windows: {
-      // An installed copy lives in "<root>/app-<version>/", with the task script in <root>.
-      if (program) {
-        const fs::path folder = program->parent_path();
-        if (folder.filename().string().starts_with("app-"))
-          return {K::windows_script_at, (folder.parent_path() / "tasks.ps1").string()};
-      }
+    case Platform::windows:
+      if (const auto* script = std::get_if<hosts::InstallLocation::InstalledScript>(&location.kind))
+        return {K::windows_script_at, script->path};
       return {K::windows_script_at, "%LOCALAPPDATA%\\Programs\\vasdel\\tasks.ps1"};
-    }
     case Platform::linux: return {K::systemd_sockets, {}};
     case Platform::macos:
-      if (program)
-        if (auto bundle = bundle_of(*program))
-          return {K::start_command, (*bundle / "Contents" / "Resources" / "vasdel" / "install.sh").string()};
+      if (const auto* script = std::get_if<hosts::InstallLocation::BundleScript>(&location.kind))
+        return {K::start_command, script->path};
       return {K::start_command, "/Applications/Vasdel.app/Contents/Resources/vasdel/install.sh"};
   }
   return {};
+}
+
+InstallKind classify_install(const std::optional<fs::path>& program, Platform platform) {
+  const auto as = platform == Platform::windows ? hosts::Platform::Windows
+                  : platform == Platform::macos ? hosts::Platform::MacOs
+                                                : hosts::Platform::Other;
+  return install_kind(hosts::detect_install_location(as, program.value_or(fs::path())), platform);
 }
 
 Platform current_platform() {
@@ -71,14 +48,7 @@ Platform current_platform() {
 #endif
 }
 
-const InstallKind& current_install() {
-  static const InstallKind kind = [] {
-    std::optional<fs::path> program;
-    if (auto p = views::app::running_program_path()) program = *p;
-    return classify_install(program, current_platform());
-  }();
-  return kind;
-}
+InstallKind current_install() { return install_kind(hosts::install_location(), current_platform()); }
 
 }  // namespace views::runners
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "records/setup.hpp"
+#include "views/model/hosts/install_location.hpp"
 
 // How the server on this computer is installed, and the machine check's rows built from what the
 // server reported about its set-up.
@@ -29,12 +30,13 @@ struct InstallKind {
   bool operator==(const InstallKind&) const = default;
 };
 
-// From the program's own path: a copy inside a source checkout (a folder at or above the
-// program's folder holds ".git") gets its platform's install script of the source tree; an
-// installed copy gets what installs the server beside it.
+// What installs the server for a client found at `location`: from a source checkout, the
+// platform's install script of the source tree; else what an installed copy keeps beside it.
+InstallKind install_kind(const hosts::InstallLocation& location, Platform platform);
+// From the program's own path (the one detection of where a client lies, applied to it).
 InstallKind classify_install(const std::optional<std::filesystem::path>& program, Platform platform);
-// This program's kind, worked out once per process.
-const InstallKind& current_install();
+// This program's kind, from the process's install location.
+InstallKind current_install();
 Platform current_platform();
 
 }  // namespace views::runners
