@@ -268,6 +268,13 @@ TEST(RunningActions, ATakenActionChangesTheCopyAtOnce) {
   EXPECT_TRUE(run::apply_action_outcome(listing, {a::Container{"c1", "db", "start"}}));
   EXPECT_EQ(listing.spaces[1].containers[0].state, "running");
   EXPECT_FALSE(run::apply_action_outcome(listing, {a::Process{"x", 99}}));
+  // The last process of a space with nothing else running takes the space's entry with it.
+  listing.spaces[1].containers.clear();
+  listing.spaces[1].processes.resize(1);
+  listing.spaces[1].processes[0].pid = 30;
+  EXPECT_TRUE(run::apply_action_outcome(listing, {a::Process{"y", 30}}));
+  ASSERT_EQ(listing.spaces.size(), 1u);
+  EXPECT_EQ(listing.spaces[0].processes.size(), 1u);
 }
 
 TEST(PullLinks, LinkedItemsInTheirOrder) {

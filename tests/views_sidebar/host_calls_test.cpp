@@ -197,6 +197,8 @@ TEST_F(SidebarHostCalls, ARefusedMakingActionSaysWhyAndChangesNothing) {
 // A new free terminal is listed as soon as the host made it, not only once the terminals list
 // is read again (here that read fails, so the list would keep what it had); that list is asked.
 TEST_F(SidebarHostCalls, ANewFreeTerminalIsListedAtOnce) {
+  // The first read of the terminals ends before the host starts refusing it.
+  ASSERT_TRUE(h.run_until([&] { return sidebar.read(h.app()).host_lists().free_terminals.size() == 2; }));
   h.host.route("GET", "/api/terminals", [](const test_support::Request&) {
     return test_support::Response::error(503, "busy");
   });
@@ -213,6 +215,12 @@ TEST_F(SidebarHostCalls, ANewFreeTerminalIsListedAtOnce) {
   }));
   EXPECT_EQ(listed, before + 1);
   EXPECT_GE(state::changes::counter(state::changes::Topic::terminals), terminals + 1);
+  // Opened as the sidebar's selection, so its row shows as the page on screen.
+  const auto& shown = sidebar.read(h.app()).shown_location();
+  ASSERT_TRUE(shown);
+  const auto* opened = std::get_if<views::page_location::Terminal>(&*shown);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->id, sidebar.read(h.app()).host_lists().free_terminals.back().id);
 }
 
 // A space made from a typed folder is offered its icon at once, titled with the folder's name.

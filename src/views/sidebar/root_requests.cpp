@@ -84,8 +84,8 @@ void Sidebar::create_free_terminal(ui::Window& window, ui::Context<Sidebar>& cx)
         state::changes::bump_topic(state::changes::Topic::terminals);
         // Listed at once: the terminals loop brings the host's own list later.
         s.host_lists().free_terminals.push_back(*made);
-        scx.notify();
-        scx.emit(SidebarEvent{sidebar_event::OpenPage{page_location::Terminal{made->id}}});
+        // Selected as well as opened, so its row shows as the page on screen.
+        s.select_and_open_page(page_location::Terminal{made->id}, false, scx);
       });
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "views/model/order/startup.hpp"
+
 namespace state::pull_tree {
 
 namespace {
@@ -10,15 +12,6 @@ namespace {
 void add_ids(const records::SpaceSummary& space, std::set<std::string>& out) {
   out.insert(space.id);
   for (const auto& child : space.children) add_ids(child, out);
-}
-
-int verdict_order(records::ReviewVerdict v) {
-  switch (v) {
-    case records::ReviewVerdict::ChangesRequested: return 0;
-    case records::ReviewVerdict::Approved: return 1;
-    case records::ReviewVerdict::Commented: break;
-  }
-  return 2;
 }
 
 // The shown space the request is checked out in, when its branch is what that space has out.
@@ -46,7 +39,7 @@ std::vector<LinkedItem> collect_linked_items(const PullsTree& tree, std::size_t 
   for (const auto& check : pr.failing_checks) out.push_back({LinkedItem::Kind::FailingCheck, &check});
   std::vector<const records::PullRequestReview*> reviews;
   for (const auto& review : pr.reviews) reviews.push_back(&review);
-  std::ranges::stable_sort(reviews, {}, [](const auto* r) { return verdict_order(r->verdict); });
+  views::order::startup::sort_reviews_by_verdict(reviews);
   for (const auto* review : reviews) out.push_back({LinkedItem::Kind::Review, nullptr, review});
   if (tree.conversations)
     for (const auto& c : *tree.conversations) {

@@ -224,6 +224,10 @@ bool apply_action_outcome(records::RunningListing& listing, const RunningAction&
       for (auto& container : space.containers)
         if (container.id == c->id && container.state != state) container.state = state, changed = true;
   }
+  // A space with nothing left running has no entry, as the host's own listing would show it.
+  changed |= std::erase_if(listing.spaces, [](const records::SpaceRunning& space) {
+               return space.processes.empty() && space.containers.empty() && space.builds.empty();
+             }) > 0;
   return changed;
 }
 
