@@ -236,6 +236,18 @@ TEST_F(SidebarTabRows, AConversationsLogoNamesItsAgentAndItsStatus) {
   const auto phrase = w().find_text("Idle");
   ASSERT_TRUE(phrase);
   EXPECT_GT(phrase->bounds.top(), glyph->bottom());
+
+  // A pane's agent glyph says the same about the pane's tool and activity.
+  w().mouse_move({5, 5});
+  ASSERT_TRUE(w().click("caret.tab.t2"));
+  ASSERT_TRUE(h.run_until([&] { w().draw(); return w().find("glyph.pane.p3").has_value(); }));
+  const auto pane_glyph = w().bounds("glyph.pane.p3");
+  w().mouse_move(pane_glyph->center());
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find_text("Working").has_value();
+  }));
+  save("pane-glyph-tooltip");
 }
 
 TEST_F(SidebarTabRows, RowMenusCopyTheTabIdAndCloseThroughTheHost) {

@@ -178,10 +178,20 @@ ui::AnyElement SidebarRender::pane_glyph(Sidebar& s, const records::PaneSummary&
                                                std::move(hover), 1);
       if (!glyph.badge) return icon;
       const std::string id = "glyph.pane." + pane.id;
-      std::string tip = std::string(state::agent_status::state_word(*glyph.badge));
-      if (!glyph.tool.empty()) tip = glyph.tool + ": " + tip;
+      // The tool's name and what its agent is doing, in the words of every status tooltip, worded
+      // when the tooltip opens so that a wait's time is current.
+      namespace status = state::agent_status;
+      status::AgentStatusSnapshot snapshot;
+      const records::ConversationSummary* conversation =
+          glyph.kind == Kind::Conversation ? sidebar::find_conversation(s.conversations_, *pane.conversation_id) : nullptr;
+      if (conversation) snapshot = status::conversation_snapshot(*conversation);
+      else snapshot.activity = pane.activity.value_or(records::AgentActivity::Idle);
+      ui::kit::TooltipBuilder describe = [tool = glyph.tool, snapshot](ui::Window& w, ui::App& app) {
+        auto d = status::describe_row(std::nullopt, std::string_view(tool), snapshot, core::unix_millis(core::wall_now()));
+        return common::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
+      };
       return blocks::attach_element_tooltip(ui::AnyElement(ui::div().id(id).flex_none().child(std::move(icon))), id,
-                                            ui::kit::text_tooltip(std::move(tip)));
+                                            std::move(describe));
     }
     case Kind::File:
       return ui::AnyElement(code_view::make_file_type_icon(cx.app(), pane.file->path, look.zoomed(14)));
