@@ -295,6 +295,10 @@ TEST_F(SidebarView, ShowsHeaderSpacesInTheHostsOrderAndFooter) {
   EXPECT_TRUE(w().find_text("12"));
   EXPECT_GT(pull->left(), w().bounds("row.b")->center().x);
   EXPECT_TRUE(w().find("tab.t1"));
+  // A tab an agent runs in offers its space's create entries from a "+" at the row's right end.
+  const auto tab_plus = w().bounds("create-in-tab.t1");
+  ASSERT_TRUE(tab_plus);
+  EXPECT_NEAR(tab_plus->right(), w().bounds("tab.t1")->right() - 4, 0.5f);
 
   // The header's buttons stay inside the column; the footer sits at the bottom.
   const auto create = w().bounds("create");

@@ -237,6 +237,18 @@ TEST_F(SidebarTabRows, AConversationsLogoNamesItsAgentAndItsStatus) {
   ASSERT_TRUE(phrase);
   EXPECT_GT(phrase->bounds.top(), glyph->bottom());
 
+  // Over the row, its "+" offers what can be started in the conversation's space.
+  const auto row = w().bounds("conversation.c1");
+  ASSERT_TRUE(row);
+  w().mouse_move(row->center());
+  w().draw();
+  ASSERT_TRUE(w().click("create-in-conversation.c1"));
+  ASSERT_TRUE(h.run_until([&] { w().draw(); return w().find("menu-row-New conversation").has_value(); }));
+  EXPECT_TRUE(w().find("menu-row-New terminal"));
+  EXPECT_GE(top_of("menu-row-New conversation"), w().bounds("create-in-conversation.c1")->bottom() + 4);
+  EXPECT_TRUE(events.read(h.app()).opens().empty());
+  ASSERT_TRUE(w().key("escape"));
+
   // A pane's agent glyph says the same about the pane's tool and activity.
   w().mouse_move({5, 5});
   ASSERT_TRUE(w().click("caret.tab.t2"));

@@ -412,6 +412,18 @@ std::vector<ui::AnyElement> Sidebar::build_pane_row(ui::Context<Sidebar>& cx, co
   return out;
 }
 
+namespace {
+// A conversation's row in a space's tabs offers, while hovered, what can be started in its space
+// (when the sidebar lists that space).
+ui::Div add_conversation_create_button(Sidebar& s, ui::Div row, const records::ConversationSummary& conversation,
+                                       ui::Context<Sidebar>& cx) {
+  const auto space = s.find_space(conversation.space_id);
+  if (!space) return row;
+  return SidebarRender::add_create_in_button(s, std::move(row), "conversation-row." + conversation.id,
+                                             "create-in-conversation." + conversation.id, *space, space->name, 28, cx);
+}
+}  // namespace
+
 ui::AnyElement SidebarRender::single_pane_tab_row(Sidebar& s, const records::TabSummary& tab,
                                                   const records::PaneSummary& pane,
                                                   const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx) {
@@ -425,17 +437,20 @@ ui::AnyElement SidebarRender::single_pane_tab_row(Sidebar& s, const records::Tab
   if (pane.conversation_id)
     if (const auto* conv = sidebar::find_conversation(s.conversations_, *pane.conversation_id)) {
       auto row = conversation_row(s, *conv, title_cell(sidebar::tab_title_parts(tab), cx), std::nullopt, cx);
+      row = add_conversation_create_button(s, std::move(row), *conv, cx);
       // The conversation's row shows its held messages itself.
       row = add_tab_drag_and_drop(s, std::move(row), tab, ordered_ids, cx);
       row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
       const std::string id = "conversation." + conv->id;
-      return with_held_message_lines(
-          cx.app(), *conv,
-          menu::with_context_menu(id, ui::AnyElement(std::move(row)), [weak, target, tab, pane, conv = *conv](ui::Window&, ui::App& app) {
-            return with_open_in_new_tab(weak, target,
-                                        Sidebar::build_conversation_menu(conv, is_muted(weak, app, conv.id),
-                                                                         sidebar::build_tab_section_entries(tab, pane, weak), weak));
-          }));
+      return track_create_hover(
+          with_held_message_lines(
+              cx.app(), *conv,
+              menu::with_context_menu(id, ui::AnyElement(std::move(row)), [weak, target, tab, pane, conv = *conv](ui::Window&, ui::App& app) {
+                return with_open_in_new_tab(weak, target,
+                                            Sidebar::build_conversation_menu(conv, is_muted(weak, app, conv.id),
+                                                                             sidebar::build_tab_section_entries(tab, pane, weak), weak));
+              })),
+          "conversation-row." + conv->id, cx);
     }
 
   const bool selected = selection(s).space == tab.space_id && s.current_tab_ == tab.id;
@@ -454,12 +469,17 @@ ui::AnyElement SidebarRender::single_pane_tab_row(Sidebar& s, const records::Tab
   row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
 
   std::string path;
-  if (auto space = s.find_space(tab.space_id)) path = space->path;
+  const auto space = s.find_space(tab.space_id);
+  if (space) path = space->path;
+  // A tab an agent was started in offers, while hovered, what can be started in its space.
+  const bool create = pane.tool && space;
+  if (create) row = add_create_in_button(s, std::move(row), group, "create-in-tab." + tab.id, *space, space->name, 28, cx);
   std::string tip = sidebar::describe_tab_row_hint(tab, pane, path).value_or(tab.label);
   auto tipped = blocks::with_text_tooltip(std::move(row), key, std::move(tip));
-  return menu::with_context_menu(key, ui::AnyElement(std::move(tipped)), [weak, target, tab](ui::Window&, ui::App&) {
+  auto out = menu::with_context_menu(key, ui::AnyElement(std::move(tipped)), [weak, target, tab](ui::Window&, ui::App&) {
     return with_open_in_new_tab(weak, target, Sidebar::build_tab_row_menu(tab, weak));
   });
+  return create ? track_create_hover(std::move(out), group, cx) : std::move(out);
 }
 
 ui::AnyElement SidebarRender::pane_row(Sidebar& s, const records::TabSummary& tab, const Sidebar::PaneRowEntry& entry,
@@ -481,20 +501,23 @@ ui::AnyElement SidebarRender::pane_row(Sidebar& s, const records::TabSummary& ta
   if (pane.conversation_id)
     if (const auto* conv = sidebar::find_conversation(s.conversations_, *pane.conversation_id)) {
       auto row = conversation_row(s, *conv, title_cell(parts, cx), std::nullopt, cx);
+      row = add_conversation_create_button(s, std::move(row), *conv, cx);
       row = page_drag(std::move(row), parts.name);
       row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
-      return with_held_message_lines(
-          cx.app(), *conv,
-          menu::with_context_menu("conversation." + conv->id, ui::AnyElement(std::move(row)),
-                                  [weak, target, tab, pane, conv = *conv](ui::Window&, ui::App& app) {
-                                    return with_open_in_new_tab(
-                                        weak, target,
-                                        Sidebar::build_conversation_menu(
-                                            conv, is_muted(weak, app, conv.id),
-                                            Sidebar::add_close_pane_entry(
-                                                sidebar::build_tab_section_entries(tab, pane, weak), tab, pane, weak),
-                                            weak));
-                                  }));
+      return track_create_hover(
+          with_held_message_lines(
+              cx.app(), *conv,
+              menu::with_context_menu("conversation." + conv->id, ui::AnyElement(std::move(row)),
+                                      [weak, target, tab, pane, conv = *conv](ui::Window&, ui::App& app) {
+                                        return with_open_in_new_tab(
+                                            weak, target,
+                                            Sidebar::build_conversation_menu(
+                                                conv, is_muted(weak, app, conv.id),
+                                                Sidebar::add_close_pane_entry(
+                                                    sidebar::build_tab_section_entries(tab, pane, weak), tab, pane, weak),
+                                                weak));
+                                      })),
+          "conversation-row." + conv->id, cx);
     }
 
   const std::string key = "pane." + pane.id;
