@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "views/diagram/diagram_frame.hpp"
+#include "views/diagram/frame_height.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace {
@@ -32,11 +33,13 @@ class DiagramFrameView : public ::testing::Test {
         {window_width, 700});
     window.emplace(w);
     view = v;
-    // The first frame measures the width; the next one is drawn at the height for it.
-    for (int i = 0; i < 3; ++i) {
-      h.t.run_for(std::chrono::milliseconds(20));
+    // The first frame measures the width; a later one is drawn at the height for it.
+    EXPECT_TRUE(h.run_until([&] {
       window->draw();
-    }
+      const auto b = window->bounds("diagram-1");
+      return painted->inline_count > 0 && b &&
+             b->size.height == views::diagram::inline_frame_height(natural.width, natural.height, painted->last.size.width);
+    }));
   }
   const DiagramFrame& frame() { return view.read(h.app()); }
 
