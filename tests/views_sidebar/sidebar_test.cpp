@@ -514,7 +514,7 @@ TEST_F(SidebarScenario, MiddleButtonOpensTheRowInANewTab) {
 
   // A left click stays the row's own: it opens the space where it is.
   ASSERT_TRUE(w.click("row.b"));
-  h.run_until_idle();
+  ASSERT_TRUE(h.run_until([&] { return !listener.read(h.app()).events.empty(); }));
   ASSERT_EQ(listener.read(h.app()).events.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<views::sidebar_event::OpenSpace>(listener.read(h.app()).events[0].event));
   listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });
@@ -522,12 +522,11 @@ TEST_F(SidebarScenario, MiddleButtonOpensTheRowInANewTab) {
   w.mouse_move(at);
   w.mouse_down(at, ui::MouseButton::Middle);
   w.mouse_up(at, ui::MouseButton::Middle);
-  h.run_until_idle();
+  ASSERT_TRUE(h.run_until([&] { return !listener.read(h.app()).events.empty(); }));
   ASSERT_EQ(listener.read(h.app()).events.size(), 1u);
   const auto* open = std::get_if<views::sidebar_event::OpenSpaceInNewTab>(&listener.read(h.app()).events[0].event);
   ASSERT_TRUE(open);
   EXPECT_EQ(open->space, "b");
-
 }
 
 }  // namespace
