@@ -508,10 +508,6 @@ TEST_F(SidebarScenario, MiddleButtonOpensTheRowInANewTab) {
   auto listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(opened->view, cx); });
   auto& w = opened->window;
   w.draw();
-  const auto row = w.bounds("row.b");
-  ASSERT_TRUE(row);
-  const ui::Point at{row->left() + 10, row->top() + 10};
-
   // A left click stays the row's own: it opens the space where it is.
   ASSERT_TRUE(w.click("row.b"));
   ASSERT_TRUE(h.run_until([&] { return !listener.read(h.app()).events.empty(); }));
@@ -519,14 +515,31 @@ TEST_F(SidebarScenario, MiddleButtonOpensTheRowInANewTab) {
   EXPECT_TRUE(std::holds_alternative<views::sidebar_event::OpenSpace>(listener.read(h.app()).events[0].event));
   listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });
 
-  w.mouse_move(at);
-  w.mouse_down(at, ui::MouseButton::Middle);
-  w.mouse_up(at, ui::MouseButton::Middle);
-  ASSERT_TRUE(h.run_until([&] { return !listener.read(h.app()).events.empty(); }));
-  ASSERT_EQ(listener.read(h.app()).events.size(), 1u);
+  // The middle button opens the row's target in a new tab, once per press: a space row its
+  // space, a page row its page.
+  auto middle_click = [&](const std::string& id) {
+    const auto b = w.bounds(id);
+    EXPECT_TRUE(b) << id;
+    if (!b) return;
+    const ui::Point p{b->left() + 10, b->top() + 10};
+    listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });
+    w.mouse_move(p);
+    w.mouse_down(p, ui::MouseButton::Middle);
+    w.mouse_up(p, ui::MouseButton::Middle);
+    EXPECT_TRUE(h.run_until([&] { return !listener.read(h.app()).events.empty(); })) << id;
+    EXPECT_EQ(listener.read(h.app()).events.size(), 1u) << id;
+  };
+  middle_click("row.b");
+  ASSERT_FALSE(listener.read(h.app()).events.empty());
   const auto* open = std::get_if<views::sidebar_event::OpenSpaceInNewTab>(&listener.read(h.app()).events[0].event);
   ASSERT_TRUE(open);
   EXPECT_EQ(open->space, "b");
+  EXPECT_FALSE(open->tab);
+  middle_click("home");
+  ASSERT_FALSE(listener.read(h.app()).events.empty());
+  const auto* page = std::get_if<views::sidebar_event::OpenPageInNewTab>(&listener.read(h.app()).events[0].event);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->location, views::PageLocation{views::page_location::Home{}});
 }
 
 }  // namespace
