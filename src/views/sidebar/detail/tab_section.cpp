@@ -71,7 +71,7 @@ void split_pane_from_row(const records::TabSummary& tab, const records::PaneSumm
       },
       [before = std::move(before)](Sidebar& s, core::Result<records::TabSummary> outcome, ui::Window& w,
                                    ui::Context<Sidebar>& scx) {
-        if (!outcome) return dialogs::alert(outcome.error().message(), w);
+        if (!outcome) return tasks::notify_text(w, outcome.error().message());
         // The pane the split added is the one the tab did not have before.
         const records::PaneSummary* added = nullptr;
         for (const auto& p : outcome->panes)
