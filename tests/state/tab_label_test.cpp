@@ -127,4 +127,30 @@ TEST(TabLabel, PageKindsByIconAndTitle) {
   EXPECT_EQ(state::default_page_title(SavedPage::Issue{""}, AppMode::Dev), "");
 }
 
+TEST(TabTitleCache, ALabelWithoutATitleTakesTheTabsLastOneForTheSamePage) {
+  views::app::TabTitles titles;
+  const SavedPage space = records::saved_page::Space{"s1", std::nullopt, std::nullopt};
+  const SavedPage other = records::saved_page::Space{"s2", std::nullopt, std::nullopt};
+  const TabLabel named = label::Space{"build", "s1"};
+  const TabLabel blank = label::Plain{"space", std::nullopt};
+  struct Step {
+    const char* what;
+    std::string tab;
+    SavedPage page;
+    TabLabel given;
+    TabLabel expected;
+  };
+  const Step steps[] = {
+      {"nothing kept yet", "t1", space, blank, blank},
+      {"a title is kept and given back", "t1", space, named, named},
+      {"the kept title fills in while the space is not listed", "t1", space, blank, named},
+      {"another page of the tab does not take it", "t1", other, blank, blank},
+      {"nor does another tab on the same page", "t2", space, blank, blank},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    EXPECT_EQ(views::app::cached_tab_label(titles, s.tab, s.page, s.given), s.expected);
+  }
+}
+
 }  // namespace

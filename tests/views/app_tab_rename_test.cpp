@@ -17,8 +17,11 @@ namespace fs = std::filesystem;
 using views::VasdelApp;
 
 constexpr const char* kHost = R"({
-  "workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 1}],
+  "workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 1}, {"id": "w2", "name": "Personal", "spaceCount": 1}],
   "spaces": {"w1": {"groups": [], "ungrouped": [{"id": "web", "kind": "folder", "name": "web", "path": "/src/web",
+     "tabCount": 0, "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}],
+     "order": []},
+   "w2": {"groups": [], "ungrouped": [{"id": "blog", "kind": "folder", "name": "blog", "path": "/src/blog",
      "tabCount": 0, "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}],
      "order": []}}
 })";
@@ -239,6 +242,53 @@ TEST_F(AppTabRename, TabsOfSeveralWorkspacesShowTheirWorkspace) {
       if (!window->find("app-tab-workspace-" + id(i))) return false;
     return true;
   }));
+}
+
+// A tab of a space in a workspace the sidebar does not show keeps the name it had, and the sidebar
+// fetches that workspace with its next pass so the space can be named again; once no tab needs
+// it, the sidebar stops fetching it.
+TEST_F(AppTabRename, ATabOfAnotherWorkspaceKeepsItsSpacesName) {
+  auto switch_to = [&](const char* workspace) {
+    (void)h.app().update_window(window->window().handle(), [&](ui::Window&, ui::App& a) {
+      root().sidebar().update(a, [&](views::Sidebar& s, ui::Context<views::Sidebar>& scx) { s.switch_workspace(workspace, scx); });
+    });
+    ASSERT_TRUE(h.run_until([&] {
+      const auto& s = root().sidebar().read(h.app());
+      return s.current_workspace() == workspace && s.find_space(std::string(workspace) == "w2" ? "blog" : "web");
+    }));
+  };
+  auto chip_text = [&](std::size_t i) {
+    window->draw();
+    std::string text;
+    const auto chip = window->bounds("app-tab-" + id(i));
+    for (const auto& e : window->all())
+      if (chip && !e.text.empty() && chip->contains(e.bounds.center())) text += e.text;
+    return text;
+  };
+  switch_to("w2");
+  open_tab(records::saved_page::Space{"blog", std::nullopt, std::nullopt});
+  ASSERT_EQ(tabs().size(), 4u);
+  ASSERT_EQ(tabs()[3].location.workspace, "w2");
+  EXPECT_TRUE(chip_text(3).ends_with("blog"));  // after its workspace's initial
+  EXPECT_TRUE(root().sidebar().read(h.app()).tab_workspaces().empty());  // its workspace is the one shown
+
+  // Back on a tab of the first workspace, the sidebar shows that one again.
+  window->click(window->bounds("app-tab-" + id(0))->center());
+  ASSERT_TRUE(h.run_until([&] { return root().sidebar().read(h.app()).current_workspace() == "w1"; }));
+  settle();
+  EXPECT_TRUE(chip_text(3).ends_with("blog"));
+  EXPECT_EQ(root().sidebar().read(h.app()).tab_workspaces(), std::vector<std::string>{"w2"});
+  (void)h.app().update_window(window->window().handle(), [&](ui::Window&, ui::App& a) {
+    root().sidebar().update(a, [](views::Sidebar& s, ui::Context<views::Sidebar>& scx) { s.refresh(scx); });
+  });
+  ASSERT_TRUE(h.run_until([&] { return root().sidebar().read(h.app()).find_space("blog").has_value(); }));
+  EXPECT_TRUE(root().sidebar().read(h.app()).find_space("web").has_value());
+
+  window->click(window->bounds("app-tab-close-button-" + id(3))->center());
+  settle();
+  ASSERT_EQ(tabs().size(), 3u);
+  EXPECT_TRUE(root().sidebar().read(h.app()).tab_workspaces().empty());
+  EXPECT_FALSE(root().sidebar().read(h.app()).find_space("blog").has_value());
 }
 
 }  // namespace

@@ -127,3 +127,17 @@ TabLabel saved_page_tab_label(const SavedPage& page, const LoadedPages& loaded) 
 }
 
 }  // namespace state
+
+namespace views::app {
+
+state::TabLabel cached_tab_label(TabTitles& titles, const std::string& tab_id, const records::SavedPage& page,
+                                 state::TabLabel label) {
+  if (label.title()) {
+    titles.insert_or_assign(tab_id, std::pair{page, label});
+    return label;
+  }
+  if (auto it = titles.find(tab_id); it != titles.end() && it->second.first == page) return it->second.second;
+  return label;
+}
+
+}  // namespace views::app

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,3 +63,16 @@ struct LoadedPages {
 TabLabel saved_page_tab_label(const records::SavedPage& page, const LoadedPages& loaded);
 
 }  // namespace state
+
+namespace views::app {
+
+// The last label with a title each tab showed, with the page it was for.
+using TabTitles = std::map<std::string, std::pair<records::SavedPage, state::TabLabel>, std::less<>>;
+
+// A label with a title is kept for the tab and given back; one without takes the tab's kept label
+// while that was for the same page, so a tab does not flicker to its default title while the
+// sidebar is still loading what names it.
+state::TabLabel cached_tab_label(TabTitles& titles, const std::string& tab_id, const records::SavedPage& page,
+                                 state::TabLabel label);
+
+}  // namespace views::app

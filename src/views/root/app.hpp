@@ -18,6 +18,7 @@
 #include "state/session.hpp"
 #include "ui/ui.hpp"
 #include "views/app_tabs/rename.hpp"
+#include "views/app_tabs/tab_label.hpp"
 #include "views/pages/free_terminal/free_terminal_page.hpp"
 #include "views/root/navigation/page_builders.hpp"
 #include "views/page_event.hpp"
@@ -285,6 +286,7 @@ class VasdelApp {
   std::optional<std::string> tab_anchor_;
   std::optional<std::size_t> tab_drop_index_;
   std::optional<std::size_t> tab_close_freeze_;
+  views::app::TabTitles tab_titles_;
   // A page is being dragged in the window: the strip shows even with one tab to take it.
   bool tab_drag_over_ = false;
   ui::ScrollHandle tab_strip_scroll_;

@@ -135,12 +135,30 @@ void Sidebar::visit_spaces(const std::function<bool(const records::SpaceSummary&
 
 std::optional<records::SpaceSummary> Sidebar::find_space(std::string_view id) const {
   std::optional<records::SpaceSummary> found;
-  visit_spaces([&](const records::SpaceSummary& s) {
+  auto visit = [&](const records::SpaceSummary& s) {
     if (s.id != id) return true;
     found = s;
     return false;
-  });
+  };
+  visit_spaces(visit);
+  // Then the workspaces listed beside the current one: all of them, or those the app tabs need.
+  for (const auto* listings : {&workspace_listings_, &tab_workspace_listings_})
+    for (const auto& [workspace, listing] : *listings) {
+      if (found) return found;
+      bool go_on = true;
+      for (const auto& group : listing.groups)
+        for (const auto& space : group.spaces) visit_tree(space, visit, go_on);
+      for (const auto& space : listing.ungrouped) visit_tree(space, visit, go_on);
+    }
   return found;
+}
+
+void Sidebar::set_tab_workspaces(std::vector<std::string> ids) {
+  if (ids == tab_workspaces_) return;
+  tab_workspaces_ = std::move(ids);
+  std::erase_if(tab_workspace_listings_, [&](const sidebar::WorkspaceListing& l) {
+    return std::find(tab_workspaces_.begin(), tab_workspaces_.end(), l.first) == tab_workspaces_.end();
+  });
 }
 
 void Sidebar::click_space_row(const records::SpaceSummary& space, std::optional<std::string> tab,

@@ -501,6 +501,10 @@ class Sidebar {
   // ---- All-workspaces listing ----
   // Each listed workspace's spaces, in all-workspaces mode.
   const std::vector<sidebar::WorkspaceListing>& workspace_listings() const { return workspace_listings_; }
+  // Workspaces outside the sidebar's scope whose spaces the app tabs name: their listings are
+  // fetched with the next pass (no refresh of its own), so `find_space` finds those spaces too.
+  void set_tab_workspaces(std::vector<std::string> ids);
+  const std::vector<std::string>& tab_workspaces() const { return tab_workspaces_; }
   bool is_collapsed(const std::string& key) const { return collapsed_.contains(key); }
   void toggle_collapsed_section(const std::string& key, ui::Context<Sidebar>& cx);
   // The header above a workspace's spaces: its name (cut with "…"), a caret, and the create button
@@ -564,6 +568,8 @@ class Sidebar {
   std::vector<std::string> workspace_ids_;
   std::optional<records::SpaceListing> listing_;
   std::vector<sidebar::WorkspaceListing> workspace_listings_;
+  std::vector<std::string> tab_workspaces_;
+  std::vector<sidebar::WorkspaceListing> tab_workspace_listings_;
   std::set<std::string> collapsed_;
   sidebar::HostLists lists_;
   std::shared_ptr<ui::LiveTurn> heavy_turn_ = std::make_shared<ui::LiveTurn>();

@@ -55,6 +55,10 @@ WorkspaceFetchResult fetch_workspace_state(WorkspaceFetchInput input, bool check
       if (auto listing = api::client::list_spaces(input.api, id)) listings.emplace_back(id, std::move(*listing));
     out.per_workspace = std::move(listings);
   }
+  if (!input.pairs)
+    for (const auto& id : input.tab_workspaces)
+      if (id != out.resolved)
+        if (auto listing = api::client::list_spaces(input.api, id)) out.tab_listings.emplace_back(id, std::move(*listing));
   out.conversations = api::client::list_conversations(input.api);
   return out;
 }
@@ -150,6 +154,7 @@ ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Recei
     const bool snapshot = task.update([&](Sidebar& s, ui::Context<Sidebar>&) {
       input.current = s.current_workspace();
       input.pairs = s.collect_workspace_scope().workspaces;
+      input.tab_workspaces = s.tab_workspaces();
       input.api = s.connection();
     });
     if (!snapshot) co_return;
@@ -203,7 +208,8 @@ void Sidebar::refresh(ui::Context<Sidebar>&) { (void)refresh_signal_.send({}); }
 
 void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Context<Sidebar>& cx) {
   // What the sidebar shows before the pass: a host that answers the same again costs no frame.
-  const auto before = std::tuple{workspaces_, workspace_, listing_, workspace_listings_, conversations_, error_};
+  const auto before =
+      std::tuple{workspaces_, workspace_, listing_, workspace_listings_, tab_workspace_listings_, conversations_, error_};
   const SidebarScopeKey scope_before = current_scope_key();
   if (result.workspaces) {
     workspaces_ = std::move(*result.workspaces);
@@ -240,6 +246,11 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
     workspace_listings_ = std::move(*result.per_workspace);
     error_.reset();
   }
+  // A pass asked for the tabs' workspaces it knew then; one the tabs no longer need is dropped.
+  std::erase_if(result.tab_listings, [&](const sidebar::WorkspaceListing& l) {
+    return std::find(tab_workspaces_.begin(), tab_workspaces_.end(), l.first) == tab_workspaces_.end();
+  });
+  if (!switched || all_workspaces_) tab_workspace_listings_ = std::move(result.tab_listings);
   // Rows elsewhere (the palette, the pane grid, held messages) describe a conversation by id from
   // the table, so it follows every list the sidebar takes in, before the sidebar keeps it.
   if (result.conversations) {
@@ -263,7 +274,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   }
   // The lists' refresh loops sleep until the scope they fetched for moves.
   if (current_scope_key() != scope_before) sidebar::scope_moved().fire();
-  if (std::tie(workspaces_, workspace_, listing_, workspace_listings_, conversations_, error_) != before) cx.notify();
+  if (std::tie(workspaces_, workspace_, listing_, workspace_listings_, tab_workspace_listings_, conversations_, error_) != before) cx.notify();
 }
 
 void Sidebar::open_space_or_defer(std::string space_id, std::optional<std::string> tab, std::optional<std::string> pane,

@@ -26,6 +26,8 @@ struct WorkspaceFetchInput {
   std::optional<std::string> current;
   // All-workspaces mode: (id, name) of every listed workspace.
   std::optional<std::vector<std::pair<std::string, std::string>>> pairs;
+  // Workspaces outside the scope whose spaces the app tabs name.
+  std::vector<std::string> tab_workspaces;
   api::client::Client api;
 };
 
@@ -42,6 +44,8 @@ struct WorkspaceFetchResult {
   bool workspaces_unreadable = false;
   // All-workspaces mode: the listings of the workspaces that answered.
   std::optional<std::vector<WorkspaceListing>> per_workspace;
+  // The listings of the app tabs' workspaces that answered.
+  std::vector<WorkspaceListing> tab_listings;
   core::Result<std::vector<records::ConversationSummary>> conversations = core::fail("not asked");
 };
 

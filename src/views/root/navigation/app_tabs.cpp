@@ -36,9 +36,10 @@ state::TabLabel page_label(const Sidebar& sidebar, const records::SavedPage& pag
   return state::saved_page_tab_label(page, loaded);
 }
 
-Shown tab_shown(const Sidebar& sidebar, const state::AppTab& tab) {
+Shown tab_shown(const Sidebar& sidebar, const state::AppTab& tab, app::TabTitles* titles = nullptr) {
   std::optional<records::SpaceSummary> found;
-  const state::TabLabel label = page_label(sidebar, tab.location.page, found);
+  state::TabLabel label = page_label(sidebar, tab.location.page, found);
+  if (titles) label = app::cached_tab_label(*titles, tab.id, tab.location.page, std::move(label));
   Shown shown;
   const auto* plain = std::get_if<state::tab_label::Plain>(&label);
   shown.icon = plain && !plain->icon.empty() ? plain->icon : "space";
@@ -69,6 +70,36 @@ Shown tab_shown(const Sidebar& sidebar, const state::AppTab& tab) {
 }
 
 std::string tab_title(const Sidebar& sidebar, const state::AppTab& tab) { return tab_shown(sidebar, tab).title; }
+
+// Pages that live in a space, whose tabs need that space's workspace loaded to be named.
+bool bound_to_space(const records::SavedPage& page) {
+  return std::holds_alternative<records::SavedPage::Document>(page) ||
+         std::holds_alternative<records::SavedPage::Space>(page) ||
+         std::holds_alternative<records::SavedPage::Folder>(page) ||
+         std::holds_alternative<records::SavedPage::Overview>(page);
+}
+
+// The workspaces the tabs' spaces belong to that the sidebar does not show, each once, in tab
+// order ("general" stands for every workspace).
+std::vector<std::string> tab_workspaces(const Sidebar& sidebar, const std::vector<state::AppTab>& tabs) {
+  std::vector<std::string> scope;
+  if (sidebar.all_workspaces()) scope = sidebar.workspace_ids();
+  else if (sidebar.current_workspace()) scope.push_back(*sidebar.current_workspace());
+  std::vector<std::string> out;
+  auto add = [&](const std::string& id) {
+    if (std::find(scope.begin(), scope.end(), id) == scope.end() && std::find(out.begin(), out.end(), id) == out.end())
+      out.push_back(id);
+  };
+  for (const auto& tab : tabs) {
+    if (!bound_to_space(tab.location.page)) continue;
+    if (tab.location.workspace == "general") {
+      for (const auto& id : sidebar.workspace_ids()) add(id);
+    } else {
+      add(tab.location.workspace);
+    }
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -190,8 +221,9 @@ void VasdelApp::reset_tab_name(const std::string& id, ui::Context<VasdelApp>& cx
 std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui::Context<VasdelApp>& cx) {
   const Sidebar& sidebar = sidebar_.read(cx.app());
   app_tabs::StripInputs in;
+  std::erase_if(tab_titles_, [&](const auto& entry) { return !app_tabs::index_of(session_.app_tabs, entry.first); });
   for (const auto& tab : session_.app_tabs.tabs) {
-    auto shown = tab_shown(sidebar, tab);
+    auto shown = tab_shown(sidebar, tab, &tab_titles_);
     in.tabs.push_back({tab.id, std::move(shown.title), std::move(shown.icon), tab.pinned,
                        tab.id == session_.app_tabs.active, tab.name.has_value(), std::move(shown.entity),
                        std::move(shown.subtitle)});
@@ -209,7 +241,11 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
       else in.tabs[i].workspace_icon = sidebar::describe_workspace_identity(sidebar.workspaces(), sidebar.icon_images(),
                                                                             tabs[i].location.workspace);
     }
-  if (in.tabs.empty() || (in.tabs.size() < 2 && !in.show_single)) {
+  const bool shows = !in.tabs.empty() && (in.tabs.size() >= 2 || in.show_single);
+  auto needed = shows ? tab_workspaces(sidebar, tabs) : std::vector<std::string>{};
+  if (needed != sidebar.tab_workspaces())
+    sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>&) { s.set_tab_workspaces(std::move(needed)); });
+  if (!shows) {
     tab_drop_index_.reset();
     tab_close_freeze_.reset();
     return std::nullopt;
