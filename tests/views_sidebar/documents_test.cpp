@@ -357,6 +357,49 @@ TEST_F(SidebarDocumentsView, OpensFromItsRowShowsTheBrainAndTheTreeAndGoesBack) 
   EXPECT_EQ(sidebar().list_tab(), 0);
 }
 
+TEST_F(SidebarDocumentsView, TheVaultsTopEntriesOpenTheDocumentPage) {
+  std::string seed(kSeed);
+  seed.insert(seed.rfind('}'), R"(, "vault": {"w1": [
+    {"kind": "folder", "path": "guides", "name": "guides", "children": [
+      {"kind": "file", "path": "guides/setup.md", "name": "setup.md"}]},
+    {"kind": "file", "path": "README.md", "name": "README.md"},
+    {"kind": "file", "path": "notes.MD", "name": "notes.MD"}]})");
+  open(seed.c_str());
+  click("brain-view");
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find("vault-@w1/guides").has_value();
+  }));
+  // Below the documents, in the host's order, a note without its ".md"; the vault takes no new
+  // files from here, so its header has no plus.
+  EXPECT_LT(w().bounds("section-row-documents")->top(), w().bounds("section-row-vault")->top());
+  EXPECT_LT(w().bounds("vault-@w1/guides")->top(), w().bounds("vault-@w1/README.md")->top());
+  EXPECT_LT(w().bounds("vault-@w1/README.md")->top(), w().bounds("vault-@w1/notes.MD")->top());
+  EXPECT_FALSE(w().find("vault-@w1/guides/setup.md")) << "folders open in the page";
+  EXPECT_TRUE(w().find_text("README"));
+  EXPECT_FALSE(w().find_text("README.md"));
+  EXPECT_TRUE(w().find_text("notes.MD"));
+  EXPECT_FALSE(w().find("create-in-vault"));
+  save_both("documents-vault");
+
+  auto last_doc = [&]() -> std::optional<std::string> {
+    const auto& events = listener.read(h.app()).events;
+    if (events.empty()) return std::nullopt;
+    const auto* o = std::get_if<views::sidebar_event::OpenPage>(&events.back().event);
+    const auto* d = o ? std::get_if<views::page_location::Doc>(&o->location) : nullptr;
+    return d ? std::optional(d->path) : std::nullopt;
+  };
+  click("vault-@w1/guides");
+  EXPECT_EQ(last_doc(), "@w1/guides");
+  click("vault-@w1/README.md");
+  EXPECT_EQ(last_doc(), "@w1/README.md");
+
+  // Folded, the rows go; the fold is kept like the other sections'.
+  click("section.vault");
+  EXPECT_FALSE(w().find("vault-@w1/guides"));
+  EXPECT_TRUE(w().find("section-row-vault"));
+}
+
 TEST_F(SidebarDocumentsView, EmptyBrainAndEmptyTree) {
   open(R"({
     "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}],
@@ -377,6 +420,7 @@ TEST_F(SidebarDocumentsView, EmptyBrainAndEmptyTree) {
   EXPECT_TRUE(w().find_text("No conversations yet."));
   EXPECT_TRUE(w().find_text("No documents yet."));
   EXPECT_TRUE(w().find("section-row-documents"));
+  EXPECT_FALSE(w().find("section-row-vault")) << "an empty vault lists nothing";
   save_both("documents-empty");
 }
 

@@ -1,6 +1,6 @@
 // The documents view of the spaces tab: the "Documents" row that opens it, its back row with the
-// create button, the graph row, and its conversations and documents sections; and what the
-// sections' "+" buttons offer.
+// create button, the graph row, its conversations and documents sections and the vault's top
+// entries; and what the sections' "+" buttons offer.
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
@@ -12,6 +12,7 @@
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/detail/section_header.hpp"
+#include "views/sidebar/detail/spaces_list.hpp"
 
 namespace views {
 
@@ -19,6 +20,34 @@ using blocks::hsla;
 using blocks::Look;
 
 namespace {
+
+// The vault's top entries as the sidebar lists them: the shown workspace's folders and notes, or
+// in the all-workspaces mode one folder per workspace. Each opens the document page at its key.
+struct VaultRow {
+  std::string key;
+  std::string name;
+  bool folder = false;
+};
+
+std::vector<VaultRow> vault_rows(const std::vector<records::VaultEntry>& tree, const std::optional<std::string>& workspace,
+                                 bool all_workspaces) {
+  // The fetch of every workspace already keys each folder "@" + id; one workspace's answer holds
+  // the host's paths, which the page reaches under the workspace's key.
+  const std::string prefix = all_workspaces || !workspace ? std::string() : "@" + *workspace + "/";
+  std::vector<VaultRow> out;
+  for (const auto& entry : tree) {
+    std::visit(
+        [&](const auto& node) {
+          using Node = std::decay_t<decltype(node)>;
+          constexpr bool folder = std::is_same_v<Node, records::VaultEntry::Folder>;
+          std::string name = node.name;
+          if (!folder && name.ends_with(".md")) name.resize(name.size() - 3);
+          out.push_back({prefix + node.path, std::move(name), folder});
+        },
+        static_cast<const records::VaultEntry::variant&>(entry));
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -128,6 +157,37 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
     conversations.push_back(sidebar::render_faint_row(look, "No conversations yet.", "conversations-empty"));
   out.push_back(SidebarRender::section(s, "conversations", "Conversations", std::move(conversations), {}, cx));
   out.push_back(SidebarRender::section(s, "documents", "Documents", documents_section(s, cx), {}, cx));
+
+  const auto vault = vault_rows(s.lists_.vault_tree, s.workspace_, s.all_workspaces_);
+  if (!vault.empty()) {
+    const auto* shown_doc = s.shown_ ? std::get_if<page_location::Doc>(&*s.shown_) : nullptr;
+    std::vector<ui::AnyElement> rows;
+    for (const auto& r : vault) {
+      const PageLocation page = page_location::Doc{r.key};
+      auto row = sidebar::nav_row_base(look, "vault-" + r.key)
+                     .child(blocks::make_icon(r.folder ? "folder" : "document", look.zoomed(14), hsla(c.fg_subtle())))
+                     .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(r.name)))
+                     .on_click(cx.listener([page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                       sb.select_and_open_page(page, false, scx);
+                     }));
+      if (shown_doc && shown_doc->path == r.key) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
+      rows.push_back(sidebar::wrap_row_with_target(std::move(row), NavTarget{NavTarget::Page{page}}, cx));
+    }
+    // The host's vault takes no new files from here: the section has no plus.
+    const std::string fold = sidebar::section_fold_key("vault");
+    const bool open = !s.collapsed_.contains(fold);
+    sidebar::SectionHeader header{
+        .key = "vault",
+        .title = "Vault",
+        .open = open,
+        .create_tooltip = {},
+        .toggle = [fold](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.toggle_collapse_key(fold, scx); },
+        .create_entries = {},
+    };
+    std::optional<std::vector<ui::AnyElement>> shown;
+    if (open) shown = std::move(rows);
+    out.push_back(ui::AnyElement(sidebar::render_section(std::move(header), std::move(shown), cx)));
+  }
   return out;
 }
 

@@ -131,7 +131,6 @@ ui::Div render_section(SectionHeader header, std::optional<std::vector<ui::AnyEl
                      if (toggle) toggle(sb, scx);
                    }));
   const std::string group = "section-header-" + key;
-  auto create_box = render_create_button("create-in-" + key, group, std::move(header.create_entries), cx);
   auto row = ui::div()
                  .id("section-row-" + key)
                  .group(group)
@@ -141,8 +140,13 @@ ui::Div render_section(SectionHeader header, std::optional<std::vector<ui::AnyEl
                  .items_center()
                  .justify_between()
                  .pr(ui::rems(0.25f))
-                 .child(std::move(title))
-                 .child(blocks::with_text_tooltip(std::move(create_box), "create-in-" + key, std::move(header.create_tooltip)));
+                 .child(std::move(title));
+  // A section whose rows cannot be made here has no plus.
+  if (header.create_entries) {
+    auto create_box = render_create_button("create-in-" + key, group, std::move(header.create_entries), cx);
+    row = std::move(row).child(
+        blocks::with_text_tooltip(std::move(create_box), "create-in-" + key, std::move(header.create_tooltip)));
+  }
   auto out = ui::div().flex_col().mt(ui::rems(1)).child(std::move(row));
   if (!rows) return out;
   auto col = ui::div().flex_col().gap(look.px(1));

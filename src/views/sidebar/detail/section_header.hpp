@@ -31,7 +31,7 @@ struct SectionHeader {
   std::string create_tooltip;
   // A click on the title: folds or unfolds the section.
   std::function<void(Sidebar&, ui::Context<Sidebar>&)> toggle;
-  // The entries of the plus button's menu, built when it is clicked.
+  // The entries of the plus button's menu, built when it is clicked; none: the row has no plus.
   CreateEntries create_entries;
 };
 
