@@ -604,4 +604,44 @@ TEST(KitTextInput, TextAreaRowsFollowWrappedLines) {
   EXPECT_GT(h.f.w->bounds("field")->size.height, one * 1.5f);
 }
 
+// A weight set on the input reaches its text (the title of a page is drawn heavier); an inherited
+// weight does not, so the inputs of forms keep their regular text.
+TEST(KitTextInput, TextWeightIsTheInputsOwn) {
+  Fixture f({480, 200});
+  std::vector<View<kit::InputState>> inputs;
+  for (int i = 0; i < 3; ++i)
+    inputs.push_back(f.t.app().new_view<kit::InputState>([](Context<kit::InputState>&) { return kit::InputState(); }));
+  for (auto& input : inputs)
+    f.t.app().update(input, [](kit::InputState& s, Context<kit::InputState>& cx) { s.set_text("Release checklist", cx); });
+  f.content = [&](Window&, App&) {
+    return AnyElement(div()
+                          .p(px(16))
+                          .w(px(300))
+                          .flex_col()
+                          .child(kit::text_input(inputs[0]).id("regular").appearance(false).text_size(24))
+                          .child(kit::text_input(inputs[1]).id("heavy").appearance(false).text_size(24).font_weight(600))
+                          .child(div().font_weight(600).child(
+                              kit::text_input(inputs[2]).id("inherited").appearance(false).text_size(24))));
+  };
+  f.redraw();
+  const auto px = f.w->pixels();
+  // How much of the field the text darkens or lightens away from the background.
+  auto ink = [&](const std::string& id) {
+    const auto b = *f.w->bounds(id);
+    const Rgba bg = px.at(int(b.right()) - 2, int(b.center().y));
+    int n = 0;
+    for (int y = int(b.top()); y < int(b.bottom()); ++y)
+      for (int x = int(b.left()); x < int(b.right()); ++x) {
+        const Rgba p = px.at(x, y);
+        n += std::abs(p.r - bg.r) + std::abs(p.g - bg.g) + std::abs(p.b - bg.b) > 0.8f;
+      }
+    return n;
+  };
+  const int regular = ink("regular");
+  ASSERT_GT(regular, 0);
+  EXPECT_GT(ink("heavy"), regular * 11 / 10);
+  EXPECT_EQ(ink("inherited"), regular);
+  (void)f.w->save_png(png_dir() / "input-weights.png");
+}
+
 }  // namespace

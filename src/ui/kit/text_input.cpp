@@ -283,7 +283,7 @@ AnyElement TextInput::build(Window& window) {
     if (st.last_width_ > 0 && !st.text_.empty()) {
       TextLayoutRequest req;
       req.text = st.text_;
-      req.runs = {TextRun{req.text.size(), Font{t.font_family, {}, FontStyle::Normal}, t.colors.foreground, {}, {}, {}}};
+      req.runs = {TextRun{req.text.size(), Font{t.font_family, FontWeight{weight_}, FontStyle::Normal}, t.colors.foreground, {}, {}, {}}};
       req.font_size = fs;
       req.line_height = lh;
       req.wrap_width = st.last_width_;
@@ -304,6 +304,7 @@ AnyElement TextInput::build(Window& window) {
   }
   const bool multiline = st.multiline_;
   const std::string family = t.font_family;
+  const FontWeight weight{weight_};
   const Hsla fg = c.foreground, ph = c.placeholder, selc = c.selection, caret = c.caret;
   const std::string placeholder = st.placeholder_;
   const TextRange sel = st.sel_;
@@ -318,7 +319,7 @@ AnyElement TextInput::build(Window& window) {
   auto paint_fn = [=](Bounds b, Window& w, App& a) {
     TextLayoutRequest req;
     req.text = empty ? placeholder : shown;
-    req.runs = {TextRun{req.text.size(), Font{family, {}, FontStyle::Normal}, empty ? ph : fg, {}, {}, {}}};
+    req.runs = {TextRun{req.text.size(), Font{family, weight, FontStyle::Normal}, empty ? ph : fg, {}, {}, {}}};
     req.font_size = fs;
     req.line_height = lh;
     if (multiline) req.wrap_width = b.size.width;

@@ -154,6 +154,8 @@ class TextInput : public Component {
   TextInput&& appearance(bool framed) { framed_ = framed; return std::move(*this); }
   TextInput&& text_size(float px_size) { text_size_ = px_size; return std::move(*this); }
   TextInput&& line_height(float px_height) { line_height_ = px_height; return std::move(*this); }
+  // The text's weight; regular unless set (an inherited weight does not reach the input's text).
+  TextInput&& font_weight(int weight) { weight_ = weight; return std::move(*this); }
   const std::string* element_id() const override { return id_.empty() ? nullptr : &id_; }
 
  protected:
@@ -164,6 +166,7 @@ class TextInput : public Component {
   std::string id_;
   bool framed_ = true;
   float text_size_ = 0, line_height_ = 0;
+  int weight_ = FontWeight::kNormal;
 };
 
 inline TextInput text_input(View<InputState> state) { return TextInput(std::move(state)); }

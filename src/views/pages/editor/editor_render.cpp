@@ -234,10 +234,10 @@ ui::AnyElement EditorPage::render_body(ui::Window&, Cx& cx) {
                     .gap(ui::rems(0.75f))
                     .child(ui::div()
                                .id("editor-title")
-                               .font_weight(ui::FontWeight::kSemibold)
                                .pl(look.px(10))  // in line with the editor's text
                                .child(ui::kit::text_input(title_)
                                           .appearance(false)
+                                          .font_weight(ui::FontWeight::kSemibold)
                                           .text_size(look.zoomed(28))
                                           .line_height(look.zoomed(36))))
                     .child(std::move(actions))
