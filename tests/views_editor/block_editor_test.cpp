@@ -966,6 +966,57 @@ TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
 
 namespace {
 
+// The field's height follows its width in the layout that gives it the width: a narrower
+// window shows the paragraph's new rows in the first frame after the change.
+TEST_F(EditorScreen, AFieldIsAsTallAsItsRowsAtTheWidthItIsGiven) {
+  const std::string words =
+      "The runbook lists what to check before a release: the changelog, the migrations, the flags that "
+      "are still on, and who answers the pager over the weekend.";
+  open(words, {900, 480});
+  const float lh = field(0).style().line_height;
+  using Space = ui::AvailableSpace;
+  struct Case {
+    std::string text;
+    std::optional<float> known;
+    Space available;
+    float width;
+    int rows;
+  };
+  const std::vector<Case> cases = {
+      {"", std::nullopt, Space::definite(300), 300, 1},
+      {"one\ntwo\nthree", std::nullopt, Space::definite(300), 300, 3},
+      {"one\n\nthree", 250, Space::definite(300), 250, 3},
+      {words, std::nullopt, Space::max_content(), 10000, 1},
+      {words, std::nullopt, Space::min_content(), 10000, 1},
+  };
+  for (const auto& c : cases) {
+    auto f = h.app().new_view<RichField>([&](ui::Context<RichField>& cx) {
+      return RichField(state::rich::RichText{c.text, {}}, field(0).style(), window->window(), cx);
+    });
+    const ui::Size got = h.app().read(f).measure(c.known, c.available, window->window());
+    EXPECT_FLOAT_EQ(got.width, c.width) << c.text;
+    EXPECT_FLOAT_EQ(got.height, lh * static_cast<float>(c.rows)) << c.text;
+  }
+  // One logical line wrapped into rows: one line height per row, each row an offset further on.
+  const auto wrapped = field(0).layout_lines(200, window->window());
+  ASSERT_EQ(wrapped.size(), 1u);
+  EXPECT_GE(wrapped[0].wraps.size(), 3u);
+  EXPECT_TRUE(std::ranges::is_sorted(wrapped[0].wraps));
+  EXPECT_FLOAT_EQ(field(0).measure(200, Space::definite(900), window->window()).height,
+                  lh * static_cast<float>(wrapped[0].wraps.size() + 1));
+
+  // In the window: the block is as tall as its rows in the frame that narrows it (the editor's
+  // tail follows the paragraph).
+  const float wide = window->bounds("block-editor-tail")->top();
+  window->resize({360, 480});
+  window->draw();
+  const float narrow = window->bounds("block-editor-tail")->top();
+  EXPECT_GT(narrow, wide + lh);
+  h.run_until_idle();
+  window->draw();
+  EXPECT_FLOAT_EQ(window->bounds("block-editor-tail")->top(), narrow) << "no second frame corrects it";
+}
+
 TEST(RichFieldUnits, Utf16AndBytes) {
   using views::rich_text::convert_from_utf16_range;
   using views::rich_text::convert_to_utf16_range;

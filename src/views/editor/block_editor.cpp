@@ -26,7 +26,8 @@
 
 namespace views::block_editor {
 
-using rich_text::FieldStyle;
+using rich_text::RichTextStyle;
+using rich_text::style_for_block_kind;
 using rich_text::RichField;
 using rich_text::RichFieldEvent;
 using rich_text::SlashMenuKey;
@@ -94,13 +95,21 @@ const std::vector<DiagramTemplate>& diagram_templates() {
   return rows;
 }
 
-FieldStyle text_style_for_kind(const BlockKind& kind, float zoom) {
+}  // namespace views::block_editor
+
+namespace views::rich_text {
+
+RichTextStyle style_for_block_kind(const state::blocks::BlockKind& kind, float zoom) {
+  using Tag = state::blocks::BlockKind::Tag;
   const std::uint8_t tag = kind.tag == Tag::Table ? state::blocks::kCodeLike : static_cast<std::uint8_t>(kind.tag);
   const std::uint8_t payload = kind.tag == Tag::Heading ? kind.level : (kind.checked ? 1 : 0);
-  FieldStyle style{state::blocks::block_text_style(tag, payload, zoom), false};
-  style.plain = kind.tag == Tag::Code || kind.tag == Tag::Table;
-  return style;
+  const auto text = state::blocks::block_text_style(tag, payload, zoom);
+  return {text.font_size, text.line_height, text.font_weight, text.tone, kind.tag == Tag::Code || kind.tag == Tag::Table};
 }
+
+}  // namespace views::rich_text
+
+namespace views::block_editor {
 
 std::vector<std::uint32_t> list_ordinals(const std::vector<EditorBlock>& blocks) {
   std::vector<std::uint32_t> out(blocks.size(), 0);
@@ -132,7 +141,7 @@ float top_gap(const std::vector<EditorBlock>& blocks, std::size_t index) {
 BlockEditor::BlockEditor(Cx& cx) : tail_height_(480 * theme::ui_zoom_factor(cx.app())) {}
 
 EditorBlock BlockEditor::create_block(BlockKind kind, std::uint8_t indent, RichText text, ui::Window& window, Cx& cx) {
-  const FieldStyle style = text_style_for_kind(kind, theme::ui_zoom_factor(cx.app()));
+  const RichTextStyle style = style_for_block_kind(kind, theme::ui_zoom_factor(cx.app()));
   auto field = cx.app().new_view<RichField>(
       [&](FieldCx& fcx) { return RichField(std::move(text), style, window, fcx); });
   const ui::WindowHandle handle = window.handle();
@@ -259,7 +268,7 @@ void BlockEditor::set_block_kind(std::size_t index, BlockKind kind, Cx& cx) {
   if (index >= blocks_.size()) return;
   blocks_[index].kind = std::move(kind);
   if (!blocks_[index].kind.is_list()) blocks_[index].indent = 0;
-  const FieldStyle style = text_style_for_kind(blocks_[index].kind, theme::ui_zoom_factor(cx.app()));
+  const RichTextStyle style = style_for_block_kind(blocks_[index].kind, theme::ui_zoom_factor(cx.app()));
   cx.app().update(blocks_[index].field, [&](RichField& f, FieldCx& fcx) { f.set_style(style, fcx); });
 }
 
@@ -913,7 +922,7 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, const std::vector<st
   const blocks::Look look(app);
   const auto& c = look.c();
   const EditorBlock& b = blocks_[index];
-  const FieldStyle style = text_style_for_kind(b.kind, look.z);
+  const RichTextStyle style = style_for_block_kind(b.kind, look.z);
   const float gap = top_gap(blocks_, index);
   const std::string row_id = "block-" + std::to_string(b.field.id().value);
   const bool focused = focused_field_ == b.field.id();
@@ -1038,9 +1047,9 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, const std::vector<st
                  .pl(look.px(static_cast<float>(b.indent) * 22))
                  .flex_row()
                  .items_start()
-                 .text_size(ui::px(style.text.font_size))
-                 .line_height(ui::px(style.text.line_height));
-  const float lh = style.text.line_height;
+                 .text_size(ui::px(style.font_size))
+                 .line_height(ui::px(style.line_height));
+  const float lh = style.line_height;
   switch (b.kind.tag) {
     case Tag::Bullet:
       row = std::move(row).child(ui::div()
@@ -1616,10 +1625,10 @@ float BlockEditor::estimated_height(std::size_t index, ui::App& app) const {
   if (const auto it = estimates.find(id); it != estimates.end()) return it->second;
   const float z = theme::ui_zoom_factor(app);
   const EditorBlock& b = blocks_[index];
-  const FieldStyle style = text_style_for_kind(b.kind, z);
+  const RichTextStyle style = style_for_block_kind(b.kind, z);
   const std::string& text = app.read(b.field).text();
   const float lines = 1 + static_cast<float>(std::count(text.begin(), text.end(), '\n'));
-  float h = top_gap(blocks_, index) * z + style.text.line_height * lines;
+  float h = top_gap(blocks_, index) * z + style.line_height * lines;
   if (b.kind.tag == Tag::Code || b.kind.tag == Tag::Table) h += 24 * z;
   if (b.kind.tag == Tag::Divider) h = top_gap(blocks_, index) * z + 17 * z;
   estimates[id] = h;

@@ -101,8 +101,14 @@ inline constexpr std::string_view kTableTemplate =
     "| Column 1 | Column 2 | Column 3 |\n| --- | --- | --- |\n|  |  |  |\n|  |  |  |";
 inline constexpr std::string_view kPlaceholder = "Write, type / for commands, # for a heading, - for a list\u2026";
 
-// The field style of a block kind at the UI zoom `zoom`.
-rich_text::FieldStyle text_style_for_kind(const state::blocks::BlockKind& kind, float zoom);
+}  // namespace views::block_editor
+
+namespace views::rich_text {
+// The text style of a field of a block of this kind at the UI zoom `zoom`.
+RichTextStyle style_for_block_kind(const state::blocks::BlockKind& kind, float zoom);
+}  // namespace views::rich_text
+
+namespace views::block_editor {
 // The ordinals of numbered items (0 for every other block): one counter per depth; bullets and
 // checklist items between numbered items keep the count, any other block ends the list.
 std::vector<std::uint32_t> list_ordinals(const std::vector<EditorBlock>& blocks);

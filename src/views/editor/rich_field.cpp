@@ -32,6 +32,40 @@ ui::Hsla tone_color(const theme::ThemeColors& c, state::blocks::TextTone tone) {
   return blocks::hsla(c.fg_muted());
 }
 
+// The field's text area: a layout leaf whose height the field works out from its width in the
+// same layout pass (a width change shows the right number of rows at once), painted like a canvas
+// and skipped while out of sight.
+class RichFieldElement : public ui::Element, public ui::Styled<RichFieldElement> {
+ public:
+  using Paint = std::function<void(ui::Bounds, ui::Window&, ui::App&)>;
+  RichFieldElement(ui::WeakView<RichField> field, float line_height, Paint paint)
+      : field_(std::move(field)), line_height_(line_height), paint_(std::move(paint)) {}
+  ui::LayoutId request_layout(ui::Window& window) override {
+    auto field = field_;
+    const float lh = line_height_;
+    return window.layout_engine().add_measured(
+        style_,
+        [field, lh, &window](ui::KnownSize known, ui::AvailableSize available) {
+          // A field removed since this frame was built keeps one line at the width on offer.
+          const auto view = field.upgrade();
+          if (!view) {
+            const float w = known.width.value_or(
+                available.width.kind == ui::AvailableSpace::Kind::Definite ? available.width.value : 0);
+            return ui::Size{w, lh};
+          }
+          return view->read(window.app()).measure(known.width, available.width, window);
+        },
+        ui::MeasureUses{.available_width = true, .available_height = false, .natural_when_room = false});
+  }
+  void paint(ui::Bounds bounds, ui::Window& window) override { paint_(bounds, window, window.app()); }
+  const ui::Style* own_style() const override { return &style_; }
+
+ private:
+  ui::WeakView<RichField> field_;
+  float line_height_;
+  Paint paint_;
+};
+
 }  // namespace
 
 std::pair<std::size_t, std::size_t> convert_to_utf16_range(std::string_view text, std::size_t a, std::size_t b) {
@@ -54,7 +88,7 @@ std::pair<std::size_t, std::size_t> convert_from_utf16_range(std::string_view te
   return {one(a), one(b)};
 }
 
-RichField::RichField(RichText text, FieldStyle style, ui::Window& window, ui::Context<RichField>& cx)
+RichField::RichField(RichText text, RichTextStyle style, ui::Window& window, ui::Context<RichField>& cx)
     : rich_(std::move(text)), style_(style) {
   // Focus moves while a field is being updated (it focuses itself); the report waits for the
   // end of the effect cycle.
@@ -126,11 +160,11 @@ void RichField::replace_range(std::size_t s, std::size_t e, std::string_view tex
   if (!(typing && typing_run_)) push_undo();
   typing_run_ = typing;
   std::vector<Mark> marks;
-  if (!style_.plain && !no_marks_next_) marks = state::rich::marks_for_insertion_at(rich_, s);
+  if (!style_.code && !no_marks_next_) marks = state::rich::marks_for_insertion_at(rich_, s);
   no_marks_next_ = false;
   state::rich::replace_range(rich_, s, e, text, marks);
   std::size_t caret = s + text.size();
-  if (!text.empty() && typing && !style_.plain) {
+  if (!text.empty() && typing && !style_.code) {
     const auto [applied, at] = state::rich::apply_markup_shortcut(rich_, caret);
     if (applied) {
       caret = at;
@@ -175,7 +209,7 @@ void RichField::caret_at_x(float x, bool last_line, ui::Window& window, ui::Cont
   focus_at(at, window, cx);
 }
 
-void RichField::set_style(FieldStyle style, ui::Context<RichField>& cx) {
+void RichField::set_style(RichTextStyle style, ui::Context<RichField>& cx) {
   if (style == style_) return;
   style_ = style;
   cx.notify();
@@ -232,7 +266,7 @@ void RichField::redo(ui::Context<RichField>& cx) {
 }
 
 void RichField::toggle(Mark mark, ui::Context<RichField>& cx) {
-  if (sel_start_ == sel_end_ || style_.plain) return;
+  if (sel_start_ == sel_end_ || style_.code) return;
   push_undo();
   typing_run_ = false;
   state::rich::toggle_mark(rich_, sel_start_, sel_end_, mark);
@@ -322,7 +356,7 @@ std::optional<std::size_t> RichField::character_index_for_point(ui::Point point,
 std::optional<ui::Bounds> RichField::caret_bounds() const {
   if (!layout_) {
     if (!rich_.text.empty() || last_width_ <= 0) return std::nullopt;
-    return ui::Bounds{origin_, {1, style_.text.line_height}};
+    return ui::Bounds{origin_, {1, style_.line_height}};
   }
   const ui::Point p = layout_->position_for_index(caret());
   return ui::Bounds{{origin_.x + p.x, origin_.y + p.y}, {1, layout_->line_height}};
@@ -364,8 +398,8 @@ std::vector<ui::TextRun> RichField::runs(ui::App& app) const {
   const blocks::Look look(app);
   const auto& c = look.c();
   const ui::kit::Theme& kit = ui::kit::theme(app);
-  const std::string family = style_.text.monospace ? kit.mono_font_family : kit.font_family;
-  const ui::Hsla color = tone_color(c, style_.text.tone);
+  const std::string family = style_.code ? kit.mono_font_family : kit.font_family;
+  const ui::Hsla color = tone_color(c, style_.color);
   const float hairline = look.zoomed(1.0f);
   const ui::Hsla link = blocks::hsla(c.accent_bright());
   std::vector<ui::TextRun> out;
@@ -380,10 +414,11 @@ std::vector<ui::TextRun> RichField::runs(ui::App& app) const {
   for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
     ui::TextRun run;
     run.len = bounds[i + 1] - bounds[i];
-    run.font = ui::Font{family, ui::FontWeight{static_cast<int>(style_.text.font_weight)}, ui::FontStyle::Normal};
+    run.font = ui::Font{family, ui::FontWeight{static_cast<int>(style_.weight)}, ui::FontStyle::Normal};
     run.color = color;
     bool code = false, linked = false, struck = false;
-    for (const Mark& m : state::rich::collect_marks_at(rich_, bounds[i])) {
+    // A code field keeps the marks its text came with but draws none of them.
+    for (const Mark& m : style_.code ? std::vector<Mark>{} : state::rich::collect_marks_at(rich_, bounds[i])) {
       switch (m.kind) {
         case Mark::Kind::Bold: run.font.weight = ui::FontWeight{ui::FontWeight::kBold}; break;
         case Mark::Kind::Italic: run.font.style = ui::FontStyle::Italic; break;
@@ -411,7 +446,7 @@ std::vector<ui::TextRun> RichField::runs(ui::App& app) const {
   }
   if (out.empty()) {
     ui::TextRun run;
-    run.font = ui::Font{family, ui::FontWeight{static_cast<int>(style_.text.font_weight)}, ui::FontStyle::Normal};
+    run.font = ui::Font{family, ui::FontWeight{static_cast<int>(style_.weight)}, ui::FontStyle::Normal};
     run.color = color;
     out.push_back(run);
   }
@@ -420,8 +455,8 @@ std::vector<ui::TextRun> RichField::runs(ui::App& app) const {
 
 ui::TextLayoutRequest RichField::layout_request(ui::App& app, std::optional<float> width) const {
   ui::TextLayoutRequest req;
-  req.font_size = style_.text.font_size;
-  req.line_height = style_.text.line_height;
+  req.font_size = style_.font_size;
+  req.line_height = style_.line_height;
   req.wrap_width = width;
   if (rich_.text.empty()) {
     req.text = placeholder_;
@@ -437,14 +472,41 @@ ui::TextLayoutRequest RichField::layout_request(ui::App& app, std::optional<floa
   return req;
 }
 
+std::vector<RichField::LaidLine> RichField::layout_lines(float width, ui::Window& window) const {
+  std::vector<LaidLine> out;
+  if (rich_.text.empty() && placeholder_.empty()) return out;
+  const auto layout = window.app().text_system().layout(layout_request(window.app(), width));
+  const std::string_view text = layout->text;
+  for (const auto& row : layout->lines) {
+    // A row that does not start the text or follow a line feed goes on the line before it.
+    const bool continues = !out.empty() && row.start > 0 && row.start <= text.size() && text[row.start - 1] != '\n';
+    if (continues) {
+      out.back().wraps.push_back(row.start);
+      out.back().end = row.end;
+    } else {
+      out.push_back({row.start, row.end, {}});
+    }
+  }
+  return out;
+}
+
+ui::Size RichField::measure(std::optional<float> known_width, ui::AvailableSpace available_width,
+                            ui::Window& window) const {
+  const float width = known_width ? *known_width
+                      : available_width.kind == ui::AvailableSpace::Kind::Definite
+                          ? available_width.value
+                          : blocks::Look(window.app()).zoomed(10000);
+  const float lh = style_.line_height;
+  float height = 0;
+  for (const auto& line : layout_lines(width, window)) height += static_cast<float>(line.wraps.size() + 1) * lh;
+  return {width, std::max(lh, height)};
+}
+
 ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx) {
   ui::App& app = cx.app();
   const blocks::Look look(app);
   const auto& c = look.c();
-  const float lh = style_.text.line_height;
-  std::size_t rows = 1;
-  if (last_width_ > 0 && !(rich_.text.empty() && placeholder_.empty()))
-    rows = std::max<std::size_t>(1, app.text_system().layout(layout_request(app, last_width_))->lines.size());
+  const float lh = style_.line_height;
 
   const bool focused = focus_.is_focused(window);
   const bool show_selection = (focused || hold_selection_) && sel_start_ != sel_end_;
@@ -487,14 +549,11 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
     }
     if (focused) w.handle_input(focus, std::make_shared<ui::ViewInputHandler<RichField>>(weak));
     const float width = b.size.width;
-    (void)weak.update_in(a, w, [&](RichField& f, ui::Context<RichField>& fcx) {
+    (void)weak.update_in(a, w, [&](RichField& f, ui::Context<RichField>&) {
       // The placeholder is laid out in place of an empty text, and there is no text to map.
       f.layout_ = empty ? nullptr : layout;
       f.origin_ = origin;
-      if (f.last_width_ != width) {
-        f.last_width_ = width;
-        fcx.notify();  // the field's height follows the lines at this width
-      }
+      f.last_width_ = width;
     });
   };
 
@@ -504,7 +563,7 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
                   .cursor(ui::Cursor::IBeam)
                   .track_focus(focus_)
                   .key_context("RichField")
-                  .child(ui::canvas(paint).in_sight_only().w_full().h(ui::px(lh * static_cast<float>(rows))));
+                  .child(RichFieldElement(weak, lh, std::move(paint)).w_full());
   install_actions(root, cx);
   root = std::move(root).on_mouse_down(
       ui::MouseButton::Left, cx.listener([](RichField& f, const ui::MouseDownEvent& ev, ui::Window& w,
@@ -648,7 +707,7 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
   on.operator()<rich_field::Enter>([menu_key](RichField& f, const auto&, ui::Window&, Cx& fcx) {
     if (f.slash_keys_) return menu_key(f, SlashMenuKey::Choose, fcx);
     // A line break typed in code is typing: it joins the run of the letters around it.
-    if (f.style_.plain) return f.replace_range(f.sel_start_, f.sel_end_, "\n", true, fcx);
+    if (f.style_.code) return f.replace_range(f.sel_start_, f.sel_end_, "\n", true, fcx);
     if (f.sel_start_ != f.sel_end_) f.replace_range(f.sel_start_, f.sel_end_, "", false, fcx);
     f.typing_run_ = false;
     f.emit(RichFieldEvent::enter(f.caret()), fcx);

@@ -76,11 +76,15 @@ struct RichFieldEvent {
   }
 };
 
-// How a field's text looks; a plain field takes no marks and Enter types a line feed in it.
-struct FieldStyle {
-  state::blocks::BlockTextStyle text;
-  bool plain = false;
-  bool operator==(const FieldStyle&) const = default;
+// How a field's text looks (pixel sizes with the zoom in them). A code field draws in the
+// monospace font, shows and takes no marks, runs no markup shortcuts, and Enter types a line feed.
+struct RichTextStyle {
+  float font_size = 15;
+  float line_height = 28;
+  float weight = 400;
+  state::blocks::TextTone color = state::blocks::TextTone::FgMuted;
+  bool code = false;
+  bool operator==(const RichTextStyle&) const = default;
 };
 
 // UTF-16 offsets of two byte offsets, each clamped to the text.
@@ -93,7 +97,7 @@ class RichField {
   static constexpr std::string_view kTypeName = "RichField";
   static constexpr std::size_t kUndoLimit = 200;
 
-  RichField(state::rich::RichText text, FieldStyle style, ui::Window& window, ui::Context<RichField>& cx);
+  RichField(state::rich::RichText text, RichTextStyle style, ui::Window& window, ui::Context<RichField>& cx);
 
   ui::AnyElement render(ui::Window& window, ui::Context<RichField>& cx);
 
@@ -104,10 +108,10 @@ class RichField {
   bool reversed() const { return reversed_; }
   std::size_t caret() const { return reversed_ ? sel_start_ : sel_end_; }
   std::optional<std::pair<std::size_t, std::size_t>> marked_range() const { return marked_; }
-  bool plain() const { return style_.plain; }
+  bool code() const { return style_.code; }
   bool slash_keys() const { return slash_keys_; }
   const std::string& placeholder() const { return placeholder_; }
-  const FieldStyle& style() const { return style_; }
+  const RichTextStyle& style() const { return style_; }
   const ui::FocusHandle& focus_handle() const { return focus_; }
   std::size_t undo_depth() const { return undo_.size(); }
 
@@ -123,7 +127,7 @@ class RichField {
   void select_range_and_focus(std::size_t s, std::size_t e, ui::Window& window, ui::Context<RichField>& cx);
   // The caret at `x` on the first (or last) laid-out line; offset 0 (or the end) before any layout.
   void caret_at_x(float x, bool last_line, ui::Window& window, ui::Context<RichField>& cx);
-  void set_style(FieldStyle style, ui::Context<RichField>& cx);
+  void set_style(RichTextStyle style, ui::Context<RichField>& cx);
   void set_placeholder(std::string placeholder, ui::Context<RichField>& cx);
   void set_slash_keys(bool on, ui::Context<RichField>& cx);
   void hold_selection(ui::Context<RichField>& cx);
@@ -145,6 +149,18 @@ class RichField {
   std::optional<ui::Bounds> bounds_for_range(ui::Utf16Range range, ui::Window& window, ui::Context<RichField>& cx);
   std::optional<std::size_t> character_index_for_point(ui::Point point, ui::Window& window,
                                                        ui::Context<RichField>& cx);
+
+  // One logical line of the text (or of the placeholder an empty field shows) laid out at a
+  // width: its byte range and the offsets where it wraps onto a new row.
+  struct LaidLine {
+    std::size_t start = 0, end = 0;
+    std::vector<std::size_t> wraps;
+    bool operator==(const LaidLine&) const = default;
+  };
+  std::vector<LaidLine> layout_lines(float width, ui::Window& window) const;
+  // The field's size when layout asks: as wide as it is let be (unwrapped lines when asked for
+  // its content's width), as tall as its rows at that width, never less than one line.
+  ui::Size measure(std::optional<float> known_width, ui::AvailableSpace available_width, ui::Window& window) const;
 
   // Where the caret was drawn at the last paint (window coordinates, one line high).
   std::optional<ui::Bounds> caret_bounds() const;
@@ -170,7 +186,7 @@ class RichField {
   void install_actions(ui::Div& root, ui::Context<RichField>& cx);
 
   state::rich::RichText rich_;
-  FieldStyle style_;
+  RichTextStyle style_;
   std::size_t sel_start_ = 0, sel_end_ = 0;
   bool reversed_ = false;
   std::optional<std::pair<std::size_t, std::size_t>> marked_;
