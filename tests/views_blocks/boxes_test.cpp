@@ -7,6 +7,7 @@
 
 #include "probe.hpp"
 #include "views/blocks/boxes.hpp"
+#include "views/blocks/drag_chip.hpp"
 #include "views/blocks/look.hpp"
 
 namespace {
@@ -50,6 +51,40 @@ TEST(Boxes, BadgeSizesFollowTheZoomAndItsColoursTheFill) {
     EXPECT_EQ(background(w, "on-accent"), std::optional<ui::Fill>(white.scale_alpha(0.18f)));
     EXPECT_EQ(w.find("on-accent")->style->border_color, white.scale_alpha(0.28f));
     EXPECT_EQ(w.find("on-accent")->style->text->color, white.scale_alpha(0.9f));
+  }
+}
+
+// The line where a dragged tab lands: thin, rounded, in the accent colour, just outside the
+// target's left or right edge and short of its top and bottom, every length following the zoom.
+TEST(Boxes, TheDropLineSitsOutsideItsTargetAtTheZoomsLengths) {
+  for (const int zoom : {100, 150}) {
+    SCOPED_TRACE(zoom);
+    Fixture f;
+    f.zoom(zoom);
+    auto [w, v] = f.open([](ui::App& app) {
+      auto target = [&](const char* id) { return ui::div().id(id).relative().w(ui::px(120)).h(ui::px(30)); };
+      return ui::div()
+          .flex_row()
+          .p(ui::px(20))
+          .gap(ui::px(40))
+          .child(mark_drop_target(app, target("before"), true))
+          .child(mark_drop_target(app, target("after"), false));
+    });
+    const float z = static_cast<float>(zoom) / 100.0f;
+    const Look look(f.app());
+    // The lines are the only accent-filled elements, in tree order.
+    std::vector<ui::Bounds> lines;
+    for (const auto& e : w.all())
+      if (e.style && e.style->background == std::optional<ui::Fill>(hsla(look.c().accent()))) lines.push_back(e.bounds);
+    ASSERT_EQ(lines.size(), 2u);
+    const auto before = *w.bounds("before"), after = *w.bounds("after");
+    for (const auto& l : lines) {
+      EXPECT_FLOAT_EQ(l.size.width, 2 * z);
+      EXPECT_FLOAT_EQ(l.top(), before.top() + 4 * z);
+      EXPECT_FLOAT_EQ(l.bottom(), before.bottom() - 4 * z);
+    }
+    EXPECT_FLOAT_EQ(lines[0].left(), before.left() - 3 * z);
+    EXPECT_FLOAT_EQ(lines[1].right(), after.right() + 3 * z);
   }
 }
 

@@ -217,19 +217,9 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
                                                          ui::kit::text_tooltip("Close tab"))));
     }
     // The drop line, before this tab or after the last one.
-    auto line = [&](bool before) {
-      return ui::div()
-          .absolute()
-          .top(px(2))
-          .bottom(px(2))
-          .w(px(2))
-          .rounded(px(1))
-          .bg(c(colors->accent()))
-          .when(before, [&](ui::Div d) { return std::move(d).left(px(-5)); })
-          .when(!before, [&](ui::Div d) { return std::move(d).right(px(-5)); });
-    };
-    if (s.drop_index && *s.drop_index == i) chip = std::move(chip).child(line(true));
-    if (s.drop_index && *s.drop_index == s.tabs.size() && i + 1 == s.tabs.size()) chip = std::move(chip).child(line(false));
+    if (s.drop_index && *s.drop_index == i) chip = blocks::mark_drop_target(app, std::move(chip), true);
+    if (s.drop_index && *s.drop_index == s.tabs.size() && i + 1 == s.tabs.size())
+      chip = blocks::mark_drop_target(app, std::move(chip), false);
     chip = std::move(chip)
                .on_click([shared, id = tab.id](const ui::ClickEvent& e, ui::Window& w, ui::App& a) {
                  if (e.click_count() == 2) {

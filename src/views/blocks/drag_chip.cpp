@@ -32,3 +32,19 @@ ui::Div render_drag_chip(ui::App& app, std::string label, const DragChip& chip) 
 }
 
 }  // namespace views::blocks
+
+namespace views::blocks {
+
+ui::Div make_drop_indicator(ui::App& app) {
+  const Look look(app);
+  return ui::div().absolute().top(look.px(4)).bottom(look.px(4)).w(look.px(2)).rounded_full().bg(hsla(look.c().accent()));
+}
+
+ui::Div mark_drop_target(ui::App& app, ui::Div target, bool before) {
+  const Look look(app);
+  auto line = make_drop_indicator(app);
+  line = before ? std::move(line).left(look.px(-3)) : std::move(line).right(look.px(-3));
+  return std::move(target).child(std::move(line));
+}
+
+}  // namespace views::blocks

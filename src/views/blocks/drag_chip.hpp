@@ -23,4 +23,10 @@ struct DragChip {
 
 ui::Div render_drag_chip(ui::App& app, std::string label, const DragChip& chip);
 
+// The line that shows where a dragged tab would land: placed absolutely, 4 × zoom from the top and
+// the bottom of its target, 2 × zoom wide, fully rounded, in the accent colour.
+ui::Div make_drop_indicator(ui::App& app);
+// The target with the line 3 × zoom outside its left edge (before it) or its right edge (after it).
+ui::Div mark_drop_target(ui::App& app, ui::Div target, bool before);
+
 }  // namespace views::blocks

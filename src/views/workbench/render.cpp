@@ -385,16 +385,7 @@ struct Render {
       const bool before = between && slot.index == index;
       const bool after = between && slot.index == wb.tabs_.size() && index + 1 == wb.tabs_.size();
       const bool onto = !between && slot.index == index;
-      if (before || after)
-        box = std::move(box).child(ui::div()
-                                       .absolute()
-                                       .top(look.px(4))
-                                       .bottom(look.px(4))
-                                       .when(before, [&](ui::Div d) { return std::move(d).left(look.px(-3)); })
-                                       .when(after, [&](ui::Div d) { return std::move(d).right(look.px(-3)); })
-                                       .w(look.px(2))
-                                       .rounded_full()
-                                       .bg(hsla(c.accent())));
+      if (before || after) box = blocks::mark_drop_target(cx.app(), std::move(box), before);
       if (onto) box = std::move(box).bg(hsla(c.accent()).scale_alpha(0.18f)).text_color(hsla(c.fg()));
     }
     TabDrag drag{tab.id, wb.space_.id, active ? wb.focus_.active_pane : std::nullopt, tab.label};
