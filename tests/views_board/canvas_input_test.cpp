@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "theme/theme.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/canvas/detail/canvas_layout.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
@@ -83,6 +84,31 @@ TEST_F(CanvasInputTest, ResetLayoutOnlyInTheFreeArrangement) {
   EXPECT_FALSE(canvas().positions().contains("simple"));
   EXPECT_EQ(file().find("\"free\""), std::string::npos);
   EXPECT_EQ(file().find("tab:b"), std::string::npos) << "the places are forgotten in the file too";
+}
+
+// The bar's buttons keep their plain pixels at any zoom; a disabled one is faded and takes no
+// hover, and still names itself.
+TEST_F(CanvasInputTest, ToolButtonsKeepTheirSizeAndADisabledOneItsTooltip) {
+  theme::set_ui_zoom_percent(h.app(), 150);
+  window->window().refresh();
+  window->draw();
+  for (const char* id : {"canvas-reset", "canvas-fit"}) {
+    const auto b = window->bounds(id);
+    ASSERT_TRUE(b) << id;
+    EXPECT_FLOAT_EQ(b->size.width, 28) << id;
+    EXPECT_FLOAT_EQ(b->size.height, 28) << id;
+  }
+  ASSERT_EQ(canvas().arrangement(), views::blocks::CanvasLayout::Grid);
+  const auto reset = window->find("canvas-reset");
+  ASSERT_TRUE(reset && reset->style);
+  EXPECT_EQ(reset->style->opacity, 0.4f);
+  EXPECT_FALSE(window->find("canvas-fit")->style->opacity) << "the fit button is always on";
+  window->mouse_move(centre("canvas-reset"));
+  EXPECT_TRUE(h.run_until([&] {
+    window->draw();
+    return window->find_text("Reset layout").has_value();
+  }));
+  theme::set_ui_zoom_percent(h.app(), 100);
 }
 
 TEST_F(CanvasInputTest, FitBringsBackACardDraggedAboveAndLeftOfTheOthers) {

@@ -44,6 +44,13 @@ ui::Path snapped_path(const sc::ConnectorPath& c, float zoom, const Place& place
 
 }  // namespace
 
+blocks::TipDiv render_tool_button(ui::App& app, std::string id, std::string_view icon, std::string tooltip, bool enabled) {
+  const Look look(app);
+  auto button = blocks::build_icon_button(look, {id, icon, hsla(look.c().fg_subtle()), 28, 14, 6, enabled, false});
+  if (!enabled) button = std::move(button).opacity(0.4f);
+  return blocks::with_text_tooltip(std::move(button), std::move(id), std::move(tooltip));
+}
+
 std::vector<sc::CanvasCard> build_overview_cards(const records::SpaceSummary& space,
                                                  const std::vector<records::ConversationSummary>& conversations) {
   std::vector<sc::CanvasCard> cards;
@@ -730,25 +737,21 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
             .id("canvas-empty")));
   }
   // The canvas's own controls are drawn at plain pixels, like the surface they sit on.
-  const Look bar_look(cx.app());
-  auto fit = blocks::build_icon_button(bar_look, {"canvas-fit", "fit", hsla(c.fg_subtle()), 28, 14, 6, true, false})
+  auto fit = render_tool_button(cx.app(), "canvas-fit", "fit", "Fit to window", true)
                  .on_click(cx.listener([](AgentCanvas& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) { v.fit_to_view(vcx); }));
   // Only hand-placed cards can be reset.
   const bool free = arrangement_ == blocks::CanvasLayout::Free;
-  auto reset = blocks::build_icon_button(bar_look, {"canvas-reset", "restart", hsla(c.fg_subtle()), 28, 14, 6, free, false});
-  if (free) {
-    reset = std::move(reset)
-                .on_click(cx.listener([](AgentCanvas& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) { v.reset_layout(vcx); }));
-  } else {
-    reset = std::move(reset).opacity(0.4f);
-  }
+  auto reset = render_tool_button(cx.app(), "canvas-reset", "restart", "Reset layout", free);
+  if (free)
+    reset = std::move(reset).on_click(
+        cx.listener([](AgentCanvas& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) { v.reset_layout(vcx); }));
   root = std::move(root).child(render_tool_bar(cx));
   root = std::move(root).child(blocks::make_framed_bar(cx.app())
                                    .right(ui::px(8))
                                    .bottom(ui::px(8))
                                    .gap(ui::rems(0.25f))
-                                   .child(blocks::with_text_tooltip(std::move(reset), "canvas-reset", "Reset layout"))
-                                   .child(blocks::with_text_tooltip(std::move(fit), "canvas-fit", "Fit to window")));
+                                   .child(std::move(reset))
+                                   .child(std::move(fit)));
   root = std::move(root).child(menu::render_open_menu(cx.app(), open_menu_));
 
   // A press on the surface pans it (with the grab tool or space held) and clears the selection;
