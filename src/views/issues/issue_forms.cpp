@@ -13,6 +13,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/host_call.hpp"
+#include "theme/theme.hpp"
 
 namespace views::issues {
 
@@ -121,6 +122,31 @@ std::string_view priority_icon(records::IssuePriority p) {
     case P::Low: return "priority-low";
   }
   return "priority-none";
+}
+
+ui::Hsla label_color_hsla(ui::App& app, const records::IssueLabel& label) {
+  const auto rgb = theme::parse_hex_color(label.color);
+  return rgb ? blocks::hsla(theme::rgb_to_hsla(*rgb)) : blocks::hsla(blocks::Look(app).c().fg_subtle());
+}
+
+ui::Div render_label_chip(ui::App& app, const records::IssueLabel& label) {
+  const blocks::Look look(app);
+  const auto& c = look.c();
+  return ui::div()
+      .flex_row()
+      .flex_none()
+      .items_center()
+      .gap(look.px(6))
+      .h(look.px(20))
+      .px(ui::rems(0.5f))
+      .rounded_full()
+      .border(1)
+      .border_color(blocks::hsla(c.line()))
+      .text_size(look.px(11))
+      .font_weight(500)
+      .text_color(blocks::hsla(c.fg_muted()))
+      .child(ui::div().size(look.px(8)).rounded_full().bg(label_color_hsla(app, label)))
+      .child(ui::text(label.name).whitespace_nowrap());
 }
 
 std::string new_issue_form_name(bool sub_issue, bool studio) {

@@ -51,22 +51,9 @@ ui::Div property_button(ui::App& app, std::string id, std::shared_ptr<ui::Bounds
   return trigger;
 }
 
-ui::AnyElement label_chip(const Look& look, const records::IssueLabel& label) {
-  const auto rgb = theme::parse_hex_color(label.color);
-  const ui::Hsla swatch = rgb ? hsla(theme::rgb_to_hsla(*rgb)) : hsla(look.c().fg_subtle());
-  return ui::AnyElement(ui::div()
-                            .id("issue-label-" + label.id)
-                            .flex_row()
-                            .items_center()
-                            .gap(look.px(6))
-                            .h(look.px(22))
-                            .px(look.px(8))
-                            .rounded(look.px(11))
-                            .border(1)
-                            .border_color(hsla(look.c().line()))
-                            .text_size(look.px(12))
-                            .child(ui::div().size(look.px(8)).rounded(look.px(4)).bg(swatch))
-                            .child(ui::text(label.name)));
+// Each chip keeps an id of its own, for the driver and tests.
+ui::AnyElement label_chip(ui::App& app, const records::IssueLabel& label) {
+  return ui::AnyElement(ui::div().id("issue-label-" + label.id).flex_none().child(views::issues::render_label_chip(app, label)));
 }
 
 }  // namespace
@@ -101,7 +88,7 @@ ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records
       }
   auto labels = property_button(app, "issue-labels", anchor(Anchor::Labels), shown.empty()).on_click(opens(Anchor::Labels));
   if (shown.empty()) labels = std::move(labels).child(ui::text("Add label"));
-  for (const auto* l : shown) labels = std::move(labels).child(label_chip(look, *l));
+  for (const auto* l : shown) labels = std::move(labels).child(label_chip(app, *l));
 
   auto due = property_button(app, "issue-due", anchor(Anchor::Due), !issue.due_date)
                  .child(blocks::make_icon("clock", look.zoomed(14), hsla(c.fg_subtle())))

@@ -118,22 +118,7 @@ struct IssuesRender {
   }
 
   ui::AnyElement label_chip(const records::IssueLabel& label) const {
-    const auto& c = look.c();
-    return ui::div()
-        .flex_row()
-        .flex_none()
-        .items_center()
-        .gap(look.px(6))
-        .h(look.px(20))
-        .px(ui::rems(0.5f))
-        .rounded_full()
-        .border(1)
-        .border_color(hsla(c.line()))
-        .text_size(look.px(11))
-        .font_weight(500)
-        .text_color(hsla(c.fg_muted()))
-        .child(ui::div().size(look.px(8)).rounded_full().bg(label_color(look, label)))
-        .child(ui::text(label.name).whitespace_nowrap());
+    return ui::AnyElement(views::issues::render_label_chip(app, label));
   }
 
   ui::AnyElement subtle_icon(std::string_view name, float size = 14) const {
