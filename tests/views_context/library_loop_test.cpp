@@ -276,7 +276,12 @@ constexpr const char* kPictures = R"({
     "images": {"shot-1": "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='32'><rect width='64' height='32' fill='#3b82f6'/></svg>"}}}
 })";
 
-// The library's pictures: each asked for once by its key and shown in its row; a click opens the
+// A picture's tile: "thumb-" and its key (conversation, item and time, apart by NULs).
+std::string thumb(const std::string& item, const std::string& at) {
+  return "thumb-" + std::string("c1", 2) + '\0' + item + '\0' + at;
+}
+
+// The library's pictures: each asked for once by its key and shown in its tile; a click opens the
 // viewer sized to the window, at once when the picture is at hand, after asking again when its
 // thumbnail failed; "Open beside" only for a picture with a path.
 class LibraryPictures : public ::testing::Test {
@@ -321,16 +326,23 @@ class LibraryPictures : public ::testing::Test {
 };
 
 TEST_F(LibraryPictures, PicturesShowInTheirRowsAndOpenInTheViewer) {
-  ASSERT_TRUE(drawn_until([&] { return w().find("library--image-shot-1-picture").has_value(); }));
+  ASSERT_TRUE(drawn_until([&] { return w().find(thumb("shot-1", "1000") + "-picture").has_value(); }));
   // shot-2 has no picture on the host: failed, and not asked for again however often it draws.
   ASSERT_TRUE(drawn_until([&] { return panel().library_images().size() == 2 && picture_requests() == 2; }));
   for (int i = 0; i < 3; ++i) w().draw();
   EXPECT_EQ(picture_requests(), 2u);
-  EXPECT_FALSE(w().find("library--image-shot-2-picture"));
+  EXPECT_FALSE(w().find(thumb("shot-2", "2000") + "-picture"));
+  // Square tiles, four to a row across the panel: both pictures side by side at one width.
+  const auto one = *w().bounds(thumb("shot-1", "1000")), two = *w().bounds(thumb("shot-2", "2000"));
+  EXPECT_FLOAT_EQ(one.size.width, one.size.height);
+  EXPECT_FLOAT_EQ(one.size.width, two.size.width);
+  EXPECT_FLOAT_EQ(one.top(), two.top());
+  EXPECT_GT(two.left(), one.right());
+  EXPECT_NEAR(one.size.width * 4, w().bounds("library-thumbnails")->size.width, 4 * 6 + 1);
   h.save_both_themes(w(), "views-context-library-pictures");
 
   // At hand: the viewer opens without asking, 80 % by 70 % of this window, with "Open beside".
-  ASSERT_TRUE(w().click(std::string("library--image-shot-1")));
+  ASSERT_TRUE(w().click(thumb("shot-1", "1000")));
   ASSERT_TRUE(drawn_until([&] { return w().find("image-viewer-box").has_value(); }));
   EXPECT_EQ(picture_requests(), 2u);
   EXPECT_EQ(w().bounds("image-viewer-box")->size, (ui::Size{800, 560}));
@@ -369,14 +381,14 @@ TEST_F(LibraryPictures, APictureWhoseThumbnailFailedIsAskedForAgainOnAClick) {
     r.content_type = "application/octet-stream";
     return r;
   });
-  ASSERT_TRUE(w().click(std::string("library--image-shot-2")));
+  ASSERT_TRUE(w().click(thumb("shot-2", "2000")));
   ASSERT_TRUE(drawn_until([&] { return w().find("image-viewer-box").has_value(); }));
   EXPECT_EQ(picture_requests(), 3u);
   EXPECT_FALSE(w().find("image-viewer-open")) << "no path, no Open beside";
 }
 
 TEST_F(LibraryPictures, AnotherAgentForgetsThePicturesAndANewerVersionIsAskedForAgain) {
-  ASSERT_TRUE(drawn_until([&] { return w().find("library--image-shot-1-picture").has_value(); }));
+  ASSERT_TRUE(drawn_until([&] { return w().find(thumb("shot-1", "1000") + "-picture").has_value(); }));
   records::LibraryItem item;
   item.kind = "image";
   item.key = "shot-1";

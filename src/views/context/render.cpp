@@ -462,9 +462,55 @@ struct PanelRender {
       }
       return std::move(section).child(written_files("lib", paths, subject, conversations));
     }
+    if (g.kind == "image") return std::move(section).child(thumbnail_grid(g));
     auto rows = ui::div().flex_col().mx(px(-8)).ml(px(0));
     for (const auto* item : g.items) rows = std::move(rows).child(library_row(*item));
     return std::move(section).child(std::move(rows));
+  }
+
+  // Four square tiles a row across the panel's width; the last row keeps the others' tile width.
+  ui::AnyElement thumbnail_grid(const LibraryGroup& g) {
+    constexpr std::size_t kColumns = 4;
+    auto grid = ui::div().id("library-thumbnails").flex_col().w_full().gap(ui::rems(0.375f));
+    for (std::size_t start = 0; start < g.items.size(); start += kColumns) {
+      auto line = ui::div().flex_row().w_full().gap(ui::rems(0.375f));
+      for (std::size_t i = start; i < start + kColumns; ++i)
+        line = std::move(line).child(i < g.items.size() ? thumbnail_tile(*g.items[i])
+                                                         : ui::AnyElement(ui::div().flex_1().min_w(ui::px(0))));
+      grid = std::move(grid).child(std::move(line));
+    }
+    return grid;
+  }
+
+  ui::AnyElement thumbnail_tile(const records::LibraryItem& item) {
+    const auto key = p.library_image_key(item);
+    const std::string id = "thumb-" + key.value_or(item.key);
+    auto tile = ui::div()
+                    .id(id)
+                    .flex_1()
+                    .min_w(ui::px(0))
+                    .aspect_square()
+                    .rounded(px(6))
+                    .border_1()
+                    .border_color(hsla(c().line()))
+                    .bg(hsla(c().control()))
+                    .overflow_hidden()
+                    .flex_row()
+                    .items_center()
+                    .justify_center()
+                    .cursor_pointer()
+                    .on_click(cx.listener([item](ContextPanel& panel, const ui::ClickEvent&, ui::Window& w,
+                                                 ui::Context<ContextPanel>& pcx) { panel.open_library_item(item, w, pcx); }));
+    if (const auto* picture = p.ensure_library_image(item, cx)) {
+      if (picture->value)
+        tile = std::move(tile).child(ui::img(ui::ImageSource::from_data(*picture->value))
+                                         .id(id + "-picture")
+                                         .size_full()
+                                         .object_fit(ui::ObjectFit::Cover));
+      else if (picture->state == Cached<ui::ImageData>::State::Failed)
+        tile = std::move(tile).child(blocks::make_icon("image", 16 * z(), hsla(c().fg_faint())));
+    }
+    return blocks::with_text_tooltip(std::move(tile), id + "-tip", item.title);
   }
 
   ui::AnyElement library_row(const records::LibraryItem& item) {
@@ -475,14 +521,6 @@ struct PanelRender {
                                                hsla(c().panel()))
                    .on_click(cx.listener([item](ContextPanel& panel, const ui::ClickEvent&, ui::Window& w,
                                                 ui::Context<ContextPanel>& pcx) { panel.open_library_item(item, w, pcx); }));
-    if (item.kind == "image")
-      if (const auto* picture = p.ensure_library_image(item, cx); picture && picture->value)
-        row = std::move(row).child(ui::img(ui::ImageSource::from_data(*picture->value))
-                                       .id(id + "-picture")
-                                       .flex_none()
-                                       .w(px(36))
-                                       .h(px(24))
-                                       .rounded(px(4)));
     const std::string tip = item.url ? *item.url : item.path ? *item.path : item.title;
     return blocks::with_text_tooltip(std::move(row), id + "-tip", tip);
   }
