@@ -89,7 +89,7 @@ struct Bench {
     });
     views::blocks::install_assets(t.app());
     records::Host h;
-    h.id = "bench";
+    h.id = host.options().id;
     h.urls = {host.url()};
     views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
     auto [w, v] = t.open<AgentsKanban>({1600, 900}, [&](ui::Context<AgentsKanban>& cx) {

@@ -132,7 +132,7 @@ struct LiveCanvas {
   LiveCanvas() {
     views::blocks::install_assets(t.app());
     records::Host h;
-    h.id = "bench";
+    h.id = host.options().id;
     h.urls = {host.url()};
     views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
     std::vector<sc::CanvasCard> cards;
