@@ -277,7 +277,7 @@ TEST_F(AgentCanvasTest, DragPansWheelZoomsAndFitBringsItBack) {
 
 // The backdrop: round dots 20 apart that follow the pan half a step off its grid (a pan of −5
 // puts the first column at 5), and dashed links of max(zoom, 1) pixels, 5 on and 4 off per
-// pixel of width, on pixel centres whatever the pan.
+// pixel of width, snapped to pixel centres whatever the pan before they are cut into dashes.
 TEST_F(AgentCanvasTest, TheBackdropsDotsFollowThePanAndItsLinksStayOnThePixelGrid) {
   open();
   give(sample_cards());
@@ -298,12 +298,28 @@ TEST_F(AgentCanvasTest, TheBackdropsDotsFollowThePanAndItsLinksStayOnThePixelGri
       ++lines;
       const float w = std::max(canvas().zoom(), 1.f);
       EXPECT_FLOAT_EQ(l->stroke.width, w);
-      EXPECT_EQ(l->stroke.dash, (std::vector<float>{5 * w, 4 * w}));
-      if (w == 1)
-        for (const auto& verb : l->path.verbs()) {
-          EXPECT_FLOAT_EQ(verb.p[0].x - std::floor(verb.p[0].x), 0.5f);
-          EXPECT_FLOAT_EQ(verb.p[0].y - std::floor(verb.p[0].y), 0.5f);
+      EXPECT_TRUE(l->stroke.dash.empty()) << "the link is cut into its dashes before it is stroked";
+      // Each dash is a subpath at most 5 w long; the next one starts 4 w further on the line.
+      const auto& verbs = l->path.verbs();
+      ASSERT_FALSE(verbs.empty());
+      float dash = 0;
+      std::size_t dashes = 0;
+      for (std::size_t i = 0; i < verbs.size(); ++i) {
+        if (verbs[i].kind == ui::Path::Verb::Kind::Move) {
+          dash = 0;
+          ++dashes;
+          continue;
         }
+        const auto d = verbs[i].p[0] - verbs[i - 1].p[0];
+        dash += std::hypot(d.x, d.y);
+        EXPECT_LE(dash, 5 * w + 0.01f);
+      }
+      EXPECT_GT(dashes, 1u);
+      if (w == 1) {
+        // The link's first point is a point of its route, snapped onto a pixel centre.
+        EXPECT_FLOAT_EQ(verbs[0].p[0].x - std::floor(verbs[0].p[0].x), 0.5f);
+        EXPECT_FLOAT_EQ(verbs[0].p[0].y - std::floor(verbs[0].p[0].y), 0.5f);
+      }
     }
   }
   EXPECT_GT(dots, 100u);

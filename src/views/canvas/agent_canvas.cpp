@@ -31,13 +31,24 @@ namespace {
 constexpr float kTopBar = 44;
 
 // The connector at `zoom` with each point placed by `place` (a screen point from a zoomed one),
-// through the polylines it flattens to, so that every drawn point can be placed.
+// through the polylines it flattens to, cut into dashes `dash` long and `gap` apart, dash first.
+// The dashes are measured on the placed points, so they keep their length on screen; each is a
+// subpath of its own, and a point equal to the one before it is left out.
 template <typename Place>
-ui::Path snapped_path(const sc::ConnectorPath& c, float zoom, const Place& place) {
+ui::Path dashed_path(const sc::ConnectorPath& c, float zoom, const Place& place, float dash, float gap) {
   ui::Path path;
+  std::vector<state::canvas_provenance::Point> placed;
   for (const auto& line : sc::flatten_segments(c)) {
-    path.move_to(place({line.front().x * zoom, line.front().y * zoom}));
-    for (std::size_t i = 1; i < line.size(); ++i) path.line_to(place({line[i].x * zoom, line[i].y * zoom}));
+    placed.clear();
+    for (const auto& p : line) {
+      const ui::Point q = place({p.x * zoom, p.y * zoom});
+      placed.push_back({q.x, q.y});
+    }
+    for (const auto& piece : sc::split_dashes(placed, dash, gap)) {
+      path.move_to({piece.front().x, piece.front().y});
+      for (std::size_t i = 1; i < piece.size(); ++i)
+        if (piece[i].x != piece[i - 1].x || piece[i].y != piece[i - 1].y) path.line_to({piece[i].x, piece[i].y});
+    }
   }
   return path;
 }
@@ -575,9 +586,10 @@ void AgentCanvas::paint_backdrop(ui::Bounds b, ui::Window& w, const BackdropPain
     const float qx = (p.x + shift.x) * scale - half, qy = (p.y + shift.y) * scale - half;
     return ui::Point{(std::round(qx) + half) / scale, (std::round(qy) + half) / scale};
   };
-  const ui::PathStroke stroke{width, {5 * width, 4 * width}};
-  for (const auto& path : paint.plain) w.paint_stroke(snapped_path(path, zoom, snap), stroke, paint.line);
-  for (const auto& path : paint.highlighted) w.paint_stroke(snapped_path(path, zoom, snap), stroke, paint.accent);
+  const ui::PathStroke stroke{width, {}};
+  for (const auto& path : paint.plain) w.paint_stroke(dashed_path(path, zoom, snap, 5 * width, 4 * width), stroke, paint.line);
+  for (const auto& path : paint.highlighted)
+    w.paint_stroke(dashed_path(path, zoom, snap, 5 * width, 4 * width), stroke, paint.accent);
   // The running link curves: a short streak moving from the sender's card to the receiver's.
   const auto at = [&](sc::CanvasPoint p) { return ui::Point{b.origin.x + pan.x + p.x * zoom, b.origin.y + pan.y + p.y * zoom}; };
   for (const auto& [curve, t] : paint.pulses) {
