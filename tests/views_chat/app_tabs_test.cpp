@@ -114,6 +114,36 @@ TEST(AppTabSet, ClosingAndNaming) {
   EXPECT_FALSE(rename_tab(set.tabs, "zz", "x"));
 }
 
+// A tab keeps a page's text while it shows that page: a fresh state without a text takes it back,
+// one with a text (an empty one too) replaces it, and another page in the tab does not see it.
+TEST(AppTabSet, APageStateIsRememberedPerTabWhileTheSamePageShows) {
+  const records::SavedPage issues = records::saved_page::Issues{"w1"};
+  const records::SavedPage other = records::saved_page::Issues{"w2"};
+  const records::SavedPage space_tab = records::saved_page::Space{"s1", std::string("t1"), std::nullopt};
+  const records::SavedPage space = records::saved_page::Space{"s1", std::nullopt, std::nullopt};
+  TabPageMemory memory;
+  struct Step {
+    const char* name;
+    std::string tab;
+    records::SavedPage page;
+    std::optional<std::string> fresh;
+    std::optional<std::string> shown;
+  };
+  const Step steps[] = {
+      {"nothing kept yet", "a", issues, std::nullopt, std::nullopt},
+      {"a text is kept and shown", "a", issues, "bug", "bug"},
+      {"the same page comes back without a text", "a", issues, std::nullopt, "bug"},
+      {"another tab keeps its own", "b", issues, std::nullopt, std::nullopt},
+      {"another page in the tab", "a", other, std::nullopt, std::nullopt},
+      {"an empty text replaces the kept one", "a", issues, "", ""},
+      {"and comes back as it was", "a", issues, std::nullopt, ""},
+      {"a space page with a tab", "c", space_tab, "log", "log"},
+      {"is not the same page without it", "c", space, std::nullopt, std::nullopt},
+  };
+  for (const auto& s : steps)
+    EXPECT_EQ(remember_tab_page_state(memory, s.tab, s.page, TabPageState{s.fresh}).text, s.shown) << s.name;
+}
+
 TEST(AppTabStrip, DropIndexFollowsTheMiddlesOfTheChips) {
   // Five chips 100 wide from x = 0, gaps ignored; the "+" at 520.
   std::vector<ui::Bounds> boxes;

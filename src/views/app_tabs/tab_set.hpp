@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "state/app_tabs.hpp"
@@ -41,5 +43,16 @@ bool move_app_tab(state::AppTabs& tabs, std::string_view id, std::size_t target)
 bool step(TabSet set, int delta);
 // Sets or (empty after trimming) clears the name the user gave a tab; gives whether it changed.
 bool rename_tab(std::vector<state::AppTab>& tabs, std::string_view id, std::string_view text);
+
+// A page's state kept per app tab: a page that comes back to a tab showing the same page again
+// finds the text it held there. A state with a text replaces what the tab kept; one without a
+// text takes the kept state while the tab still shows the same page, else stays as built.
+struct TabPageState {
+  std::optional<std::string> text;
+  bool operator==(const TabPageState&) const = default;
+};
+using TabPageMemory = std::unordered_map<std::string, std::pair<records::SavedPage, TabPageState>>;
+TabPageState remember_tab_page_state(TabPageMemory& memory, const std::string& tab_key, const records::SavedPage& page,
+                                     TabPageState fresh);
 
 }  // namespace views::app_tabs
