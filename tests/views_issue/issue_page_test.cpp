@@ -770,10 +770,13 @@ TEST(IssueRules, LinkLabelsTimelineAndPatches) {
   failed.number = 5;
   failed.error = "gone";
   a.pull_requests = {one, failed};
-  b.pull_requests = {one};
+  auto other = one;
+  other.space_id = "s2";
+  b.pull_requests = {one, other};
   set.repositories = {a, b};
-  EXPECT_EQ(requests_to_open(set), (std::vector<std::pair<std::string, std::uint32_t>>{{"s1", 4}}));
-  EXPECT_TRUE(requests_to_open({}).empty());
+  EXPECT_EQ(collect_linked_pull_requests(set),
+            (std::vector<std::pair<std::string, std::uint32_t>>{{"s1", 4}, {"s2", 4}}));
+  EXPECT_TRUE(collect_linked_pull_requests({}).empty());
 }
 
 }  // namespace

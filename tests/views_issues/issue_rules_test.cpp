@@ -64,6 +64,15 @@ TEST(IssueText, PickListRanks) {
     EXPECT_EQ(match_rank(c.query, c.entry, keywords), std::make_pair(c.matched, c.rank)) << c.query << " / " << c.entry;
 }
 
+TEST(IssueRules, DateFiltersOfferTheFourPeriodsByCode) {
+  const std::uint8_t codes[] = {3, 0, 7, 1, 2};
+  EXPECT_EQ(date_period_options(codes), (std::vector<DatePeriodOption>{{"quarter", "Past 3 months"},
+                                                                        {"day", "Past day"},
+                                                                        {"week", "Past week"},
+                                                                        {"month", "Past month"}}));
+  EXPECT_TRUE(date_period_options({}).empty());
+}
+
 TEST(IssueRules, EachFieldTestsWhatItSays) {
   IssueEntry agent = make("a");
   agent.created_by = "agent:claude";

@@ -268,6 +268,25 @@ TEST_F(ListingPageTest, TheSortAndTheQueryComeBackOnANewPage) {
   open(ListingKind::pulls, pull_data());
   EXPECT_EQ(ids_with("list-pr-"), before);
   EXPECT_TRUE(window->find("pulls-filters-chip-query"));
+
+  // "Clear" after the chips clears every filter of the kind at once, and the chips go with it.
+  view->update(h.app(), [&](ListingPage& p, auto& cx) {
+    p.filters_mut().pulls.with_agents = true;
+    p.apply_filter_change(cx);
+  });
+  window->draw();
+  const auto chip = window->bounds("pulls-filters-chip-agents");
+  const auto clear = window->bounds("pulls-filters-clear-all");
+  ASSERT_TRUE(chip && clear);
+  EXPECT_GT(clear->left(), chip->right());
+  ASSERT_TRUE(window->click("pulls-filters-clear-all"));
+  window->draw();
+  EXPECT_FALSE(window->find("pulls-filters-chip-query"));
+  EXPECT_FALSE(window->find("pulls-filters-clear-all"));
+  EXPECT_EQ(ids_with("list-pr-").size(), 4u);
+  const auto cleared = state::listing::load_list_filters(dir / "filters.json").pulls;
+  EXPECT_EQ(cleared.query, "");
+  EXPECT_FALSE(cleared.with_agents);
 }
 
 TEST_F(ListingPageTest, StoredFiltersComeBackAndChoicesNoLongerOfferedAreIgnored) {

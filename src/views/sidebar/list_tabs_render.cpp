@@ -210,18 +210,21 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   // The agents as a forest, each under the agent that started it, in the order the tab kept.
   std::unordered_map<std::string, std::string> row_of_tab;
   std::unordered_set<std::string> listed;
+  std::vector<const records::ConversationSummary*> listed_conversations;
+  std::vector<const records::ShellAgent*> listed_shells;
   for (const auto& agent : agents)
     std::visit(
         [&](const auto* r) {
           if constexpr (std::is_same_v<std::decay_t<decltype(*r)>, records::ShellAgent>) {
-            listed.insert(r->pane_id);
+            listed_shells.push_back(r);
             row_of_tab.emplace(r->tab_id, r->pane_id);
           } else {
-            listed.insert(r->id);
+            listed_conversations.push_back(r);
             if (r->tab) row_of_tab.emplace(r->tab->id, r->id);
           }
         },
         agent);
+  order::agent_order::collect_agent_keys(listed_conversations, listed_shells, listed);
   std::vector<order::agent_order::AgentOrderEntry> entries;
   entries.reserve(agents.size());
   for (const auto& agent : agents)

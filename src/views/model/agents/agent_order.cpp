@@ -255,4 +255,16 @@ std::vector<OrderedAgent> sort_forest_by_column(std::span<const OrderedAgent> ro
   return out;
 }
 
+void collect_agent_keys(std::span<const records::ConversationSummary> conversations,
+                        std::span<const records::ShellAgent> shell_agents, std::unordered_set<std::string>& out) {
+  for (const auto& c : conversations) out.insert(c.id);
+  for (const auto& a : shell_agents) out.insert(a.pane_id);
+}
+
+void collect_agent_keys(std::span<const records::ConversationSummary* const> conversations,
+                        std::span<const records::ShellAgent* const> shell_agents, std::unordered_set<std::string>& out) {
+  for (const auto* c : conversations) out.insert(c->id);
+  for (const auto* a : shell_agents) out.insert(a->pane_id);
+}
+
 }  // namespace views::order::agent_order

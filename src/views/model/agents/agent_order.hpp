@@ -7,8 +7,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "records/conversations.hpp"
+#include "records/running.hpp"
 #include "views/model/agents/agent_status.hpp"
 #include "views/model/lists/listing_cells.hpp"
 
@@ -132,5 +135,11 @@ void sort_siblings_by_column(std::vector<OrderedAgent>& siblings, std::span<cons
 // The rows again, each level's siblings sorted by the column; every agent stays under its parent.
 std::vector<OrderedAgent> sort_forest_by_column(std::span<const OrderedAgent> rows,
                                                 std::span<const AgentOrderEntry> entries, const ColumnSort& sort);
+
+// The names the agent rows go by: each conversation's id, then each terminal agent's pane id.
+void collect_agent_keys(std::span<const records::ConversationSummary> conversations,
+                        std::span<const records::ShellAgent> shell_agents, std::unordered_set<std::string>& out);
+void collect_agent_keys(std::span<const records::ConversationSummary* const> conversations,
+                        std::span<const records::ShellAgent* const> shell_agents, std::unordered_set<std::string>& out);
 
 }  // namespace views::order::agent_order

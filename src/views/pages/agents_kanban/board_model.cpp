@@ -110,15 +110,14 @@ BoardAgentRows build_agent_rows(std::span<const records::SpaceSummary> spaces,
   for (const auto& c : conversations) {
     if (!space_of.contains(c.space_id)) continue;
     kept_conversations.push_back(&c);
-    listed.insert(c.id);
     if (c.tab) row_of_tab.emplace(c.tab->id, c.id);
   }
   for (const auto& a : shell_agents) {
     if (!space_of.contains(a.space_id)) continue;
     kept_shells.push_back(&a);
-    listed.insert(a.pane_id);
     row_of_tab.emplace(a.tab_id, a.pane_id);
   }
+  order::agent_order::collect_agent_keys(kept_conversations, kept_shells, listed);
 
   BoardAgentRows rows;
   rows.entries.reserve(kept_conversations.size() + kept_shells.size());

@@ -566,7 +566,7 @@ void IssuePage::open_linked_requests(core::Result<records::PullRequestSet> answe
     std::fprintf(stderr, "could not list the issue's linked requests: %s\n", answer.error().message().c_str());
     return;
   }
-  for (const auto& [space, number] : requests_to_open(*answer))
+  for (const auto& [space, number] : collect_linked_pull_requests(*answer))
     cx.emit(PageEvent{page_event::Open{page_location::PullRequest{space, number}}});
 }
 

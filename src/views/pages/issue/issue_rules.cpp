@@ -127,15 +127,20 @@ bool opens_links_together(const std::vector<records::IssueLink>& links) {
   return n >= 2;
 }
 
-std::vector<std::pair<std::string, std::uint32_t>> requests_to_open(const records::PullRequestSet& set) {
-  std::vector<std::pair<std::string, std::uint32_t>> out;
-  std::set<std::pair<std::string, std::uint32_t>> seen;
+const records::PullRequestSetEntry* find_next_linked_pull_request(
+    const records::PullRequestSet& set, std::set<std::pair<std::string, std::uint32_t>>& taken) {
   for (const auto& repo : set.repositories)
     for (const auto& pr : repo.pull_requests) {
       if (pr.error) continue;
-      auto key = std::make_pair(pr.space_id, pr.number);
-      if (seen.insert(key).second) out.push_back(std::move(key));
+      if (taken.emplace(pr.space_id, pr.number).second) return &pr;
     }
+  return nullptr;
+}
+
+std::vector<std::pair<std::string, std::uint32_t>> collect_linked_pull_requests(const records::PullRequestSet& set) {
+  std::vector<std::pair<std::string, std::uint32_t>> out;
+  std::set<std::pair<std::string, std::uint32_t>> taken;
+  while (const auto* pr = find_next_linked_pull_request(set, taken)) out.emplace_back(pr->space_id, pr->number);
   return out;
 }
 

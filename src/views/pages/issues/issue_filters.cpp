@@ -11,6 +11,16 @@
 
 namespace views::pages::issues {
 
+std::vector<DatePeriodOption> date_period_options(std::span<const std::uint8_t> codes) {
+  static constexpr std::string_view kKeys[] = {"day", "week", "month", "quarter"};
+  static constexpr std::string_view kLabels[] = {"Past day", "Past week", "Past month", "Past 3 months"};
+  std::vector<DatePeriodOption> out;
+  out.reserve(codes.size());
+  for (const auto code : codes)
+    if (code < std::size(kKeys)) out.push_back({std::string(kKeys[code]), std::string(kLabels[code])});
+  return out;
+}
+
 namespace ord = views::order::issues;
 using state::issue_view::IssueFilterField;
 

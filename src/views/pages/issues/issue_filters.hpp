@@ -26,6 +26,16 @@ inline constexpr std::int64_t kWeekMs = 604'800'000;
 inline constexpr std::int64_t kMonthMs = 2'592'000'000;
 inline constexpr std::int64_t kQuarterMs = 7'862'400'000;
 
+// A choice of the two date filters: its word and its label (the menu shows it with "clock").
+struct DatePeriodOption {
+  std::string key;
+  std::string label;
+  bool operator==(const DatePeriodOption&) const = default;
+};
+// One option per period code, in order: 0 "day" "Past day", 1 "week" "Past week", 2 "month"
+// "Past month", 3 "quarter" "Past 3 months"; any other code gives none.
+std::vector<DatePeriodOption> date_period_options(std::span<const std::uint8_t> codes);
+
 std::string_view status_word(records::IssueStatus status);
 std::string_view priority_word(records::IssuePriority priority);
 std::optional<records::IssueStatus> parse_status(std::string_view word);

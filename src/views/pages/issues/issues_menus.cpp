@@ -9,6 +9,7 @@
 #include "views/model/order/names.hpp"
 #include "views/model/wording/wording.hpp"
 #include "views/pages/issue/issue_menus.hpp"
+#include "views/pages/issues/issue_filters.hpp"
 #include "views/pages/issues/issues_order.hpp"
 #include "views/pages/issues/issues_page.hpp"
 
@@ -211,9 +212,11 @@ std::vector<MenuEntry> IssuesPage::build_filter_value_menu(IssueFilterField fiel
       break;
     case IssueFilterField::Created:
     case IssueFilterField::Updated:
-      for (std::string_view w : {"day", "week", "month", "quarter"})
-        options.push_back({std::string(w), describe_filter_value(field, std::string(w)),
-                           MenuIcon::colored("clock", subtle(app))});
+    {
+      static constexpr std::uint8_t kPeriods[] = {0, 1, 2, 3};
+      for (auto& period : date_period_options(kPeriods))
+        options.push_back({std::move(period.key), std::move(period.label), MenuIcon::colored("clock", subtle(app))});
+    }
       break;
     default: return {};
   }

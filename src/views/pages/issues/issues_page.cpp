@@ -361,16 +361,15 @@ void IssuesPage::set_search_text(std::string text, Cx& cx) {
   cx.notify();
   std::string query = trim_unicode(search_text_);
   if (char_count(query) < 2) return;
-  std::vector<std::string> ids(workspace_ids_.begin(), workspace_ids_.end());
+  std::vector<IssueSearchQuery> queries;
+  for (const auto& id : workspace_ids_) queries.push_back({id, query});
   search_task_ = tasks::spawn_view_task(
-      cx, [query = std::move(query), ids = std::move(ids), api = client_](tasks::ViewTask<IssuesPage> task) -> ui::Task<> {
+      cx, [query = std::move(query), queries = std::move(queries), api = client_](tasks::ViewTask<IssuesPage> task) -> ui::Task<> {
         // Typing on within the pause replaces this task, so the host is asked once typing rests.
         co_await task.timer(std::chrono::milliseconds(static_cast<int>(kSearchDebounceMs)));
-        auto job = task.background([api, ids, query] {
+        auto job = task.background([api, queries] {
           std::unordered_set<std::string> hits;
-          for (const auto& id : ids)
-            if (auto found = api::client::search_issues(api, id, query))
-              for (const auto& h : *found) hits.insert(h.id);
+          collect_issue_search_hits(api, {}, queries, {}, hits);
           return hits;
         });
         auto hits = co_await job;
@@ -380,6 +379,16 @@ void IssuesPage::set_search_text(std::string text, Cx& cx) {
           pcx.notify();
         });
       });
+}
+
+void IssuesPage::collect_issue_search_hits(const api::client::Client& api, std::span<const std::string> first,
+                                           std::span<const IssueSearchQuery> queries, std::span<const std::string> last,
+                                           std::unordered_set<std::string>& out) {
+  out.insert(first.begin(), first.end());
+  for (const auto& q : queries)
+    if (auto found = api::client::search_issues(api, q.workspace_id, q.query))
+      for (const auto& hit : *found) out.insert(hit.id);
+  out.insert(last.begin(), last.end());
 }
 
 void IssuesPage::clear_search(ui::Window& window, Cx& cx) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -106,6 +107,16 @@ class IssuesPage {
   // ---- tasks ----
   void load_labels(const std::string& workspace_id, Cx& cx);
   void set_search_text(std::string text, Cx& cx);
+  // The hits of a search over several workspaces: the `first` texts, then what the host finds for
+  // each (workspace id, query), then the `last` texts. A failed search adds nothing and the next
+  // one goes on. Runs off the UI thread.
+  struct IssueSearchQuery {
+    std::string workspace_id;
+    std::string query;
+  };
+  static void collect_issue_search_hits(const api::client::Client& api, std::span<const std::string> first,
+                                        std::span<const IssueSearchQuery> queries, std::span<const std::string> last,
+                                        std::unordered_set<std::string>& out);
   void clear_search(ui::Window& window, Cx& cx);
   void drop_on_group(const std::string& issue_id, const std::string& group_key,
                      const std::optional<std::string>& before_id, ui::Window& window, Cx& cx);

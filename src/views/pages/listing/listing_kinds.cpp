@@ -10,6 +10,7 @@
 #include "views/host_session.hpp"
 #include "views/model/forge/pulls_order.hpp"
 #include "views/model/running/log_links.hpp"
+#include "views/pages/listing/filter_row.hpp"
 #include "views/pages/listing/runners_block.hpp"
 #include "views/change_counters.hpp"
 #include "state/changes.hpp"
@@ -708,8 +709,6 @@ ui::AnyElement ListingPage::render_page_frame(ui::AnyElement actions, std::optio
 }
 
 ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
-  const Look look(cx.app());
-  const auto& c = look.c();
   std::vector<ui::AnyElement> controls;
   if (search_input_)
     controls.push_back(ui::div().id("listing-search").flex_none().child(blocks::render_search_field_240(cx.app(), *search_input_)));
@@ -851,67 +850,38 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     if (f.only_running) chips.push_back({"running", "Running only"});
   }
   const std::string bar_id = std::string(id_of(kind_ == ListingKind::pulls || kind_ == ListingKind::agents ? kind_ : ListingKind::processes)) + "-filters";
-  auto bar = ui::div()
-                 .id(bar_id)
-                 .flex_row()
-                 .flex_wrap()
-                 .flex_none()
-                 .items_center()
-                 .gap(look.px(8))
-                 .px(look.px(16))
-                 .py(look.px(8))
-                 .border_b(1)
-                 .border_color(hsla(c.line()).scale_alpha(0.6f));
-  for (auto& control : controls) bar = std::move(bar).child(std::move(control));
-  for (const auto& chip : chips) {
+  std::vector<blocks::FilterChip> filter_chips;
+  filter_chips.reserve(chips.size());
+  for (auto& chip : chips) {
     const std::string key = chip.key;
-    auto close = ui::div()
-                     .id(bar_id + "-clear-" + key)
-                     .cursor_pointer()
-                     .child(blocks::make_icon("close", look.zoomed(10), hsla(c.fg_faint())))
-                     .on_click(cx.listener([key](ListingPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
-                       w.stop_propagation();
-                       auto& f = p.filters_mut();
-                       if (key == "query") return p.clear_search(pcx);
-                       if (p.kind() == ListingKind::agents) {
-                         if (key == "state") f.agents.state.reset();
-                         else if (key == "workspace") f.agents.workspace_id.reset();
-                         else if (key == "space") f.agents.space_id.reset();
-                         else if (key == "provider") f.agents.provider.reset();
-                         else if (key == "pr") f.agents.with_pr = false;
-                         return p.apply_filter_change(pcx);
-                       }
-                       if (key == "state") f.pulls.state.reset();
-                       else if (key == "repo") f.pulls.space_id.reset();
-                       else if (key == "author") f.pulls.author.reset();
-                       else if (key == "mine") f.pulls.mine = false;
-                       else if (key == "agents") f.pulls.with_agents = false;
-                       else if (key == "kind") f.processes.kind.reset();
-                       else if (key == "space") f.processes.top_id.reset();
-                       else if (key == "running") f.processes.only_running = false;
-                       p.apply_filter_change(pcx);
-                     }));
-    bar = std::move(bar).child(ui::div()
-                                   .id(bar_id + "-chip-" + key)
-                                   .flex_row()
-                                   .items_center()
-                                   .gap(look.px(6))
-                                   .h(look.px(24))
-                                   .px(look.px(8))
-                                   .rounded_full()
-                                   .bg(hsla(c.control()))
-                                   .text_size(look.px(12))
-                                   .text_color(hsla(c.fg_subtle()))
-                                   .child(ui::text(chip.value).truncate())
-                                   .child(std::move(close)));
+    auto remove = [weak = cx.weak_view(), key](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
+      w.stop_propagation();
+      (void)weak.update(app, [&](ListingPage& p, Cx& pcx) {
+        auto& f = p.filters_mut();
+        if (key == "query") return p.clear_search(pcx);
+        if (p.kind() == ListingKind::agents) {
+          if (key == "state") f.agents.state.reset();
+          else if (key == "workspace") f.agents.workspace_id.reset();
+          else if (key == "space") f.agents.space_id.reset();
+          else if (key == "provider") f.agents.provider.reset();
+          else if (key == "pr") f.agents.with_pr = false;
+          return p.apply_filter_change(pcx);
+        }
+        if (key == "state") f.pulls.state.reset();
+        else if (key == "repo") f.pulls.space_id.reset();
+        else if (key == "author") f.pulls.author.reset();
+        else if (key == "mine") f.pulls.mine = false;
+        else if (key == "agents") f.pulls.with_agents = false;
+        else if (key == "kind") f.processes.kind.reset();
+        else if (key == "space") f.processes.top_id.reset();
+        else if (key == "running") f.processes.only_running = false;
+        p.apply_filter_change(pcx);
+      });
+    };
+    filter_chips.push_back({std::move(chip.value), key, std::make_shared<const ui::Handler<ui::ClickEvent>>(std::move(remove))});
   }
-  if (!chips.empty())
-    bar = std::move(bar).child(blocks::render_button(cx.app(), bar_id + "-clear", std::nullopt, "Clear", blocks::ButtonStyle::Ghost)
-                                   .on_click(cx.listener([](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                                     p.clear_filters(pcx);
-                                   })));
-  bar = std::move(bar).child(menu::render_open_menu(cx.app(), filter_menu_));
-  return bar;
+  controls.push_back(ui::AnyElement(menu::render_open_menu(cx.app(), filter_menu_)));
+  return render_filter_row(cx.app(), bar_id, std::move(controls), std::move(filter_chips), cx.weak_view());
 }
 
 // The conversations and documents are searched by their titles; they have no other filter.

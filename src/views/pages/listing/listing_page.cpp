@@ -307,14 +307,10 @@ void ListingPage::rebuild_rows(Cx& cx) {
   // The agent row of each tab, so that an agent opened from a tab nests under that tab's agent.
   std::unordered_map<std::string, std::string> row_of_tab;
   std::unordered_set<std::string> listed;
-  for (const auto* c : conversations) {
-    listed.insert(c->id);
+  agent_order::collect_agent_keys(conversations, shells, listed);
+  for (const auto* c : conversations)
     if (c->tab) row_of_tab.emplace(c->tab->id, c->id);
-  }
-  for (const auto* a : shells) {
-    listed.insert(a->pane_id);
-    row_of_tab.emplace(a->tab_id, a->pane_id);
-  }
+  for (const auto* a : shells) row_of_tab.emplace(a->tab_id, a->pane_id);
 
   std::vector<agent_order::AgentOrderEntry> entries;
   std::vector<AgentRow> sources;
