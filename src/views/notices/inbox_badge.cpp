@@ -136,15 +136,20 @@ ui::Task<> run_inbox_refresh(ui::AsyncApp app, api::client::Client connection, c
 
 namespace {
 
-template <typename F>
-void spawn_inbox_call(ui::App& app, F call) {
+// A job's end: one wake for the badge's loop when there is room for it; the sender goes with
+// the job, and the last one closes the channel, which wakes the loop too.
+void wake_badge(std::optional<core::Sender<std::monostate>> wake) {
+  if (wake) (void)wake->send({});
+}
+
+template <typename Job>
+void spawn_inbox_job(ui::App& app, Job job) {
   auto& s = inbox_state();
   if (!s.connection) return;
   // Nothing waits for the answer: the inbox loop shows what the host now holds.
   tasks::start_app_task(
-      app, [connection = *s.connection, call = std::move(call)] { return call(connection); },
-      [wake = s.wake](core::Result<void>, ui::App&) {
-        if (wake) (void)wake->send({});
+      app, [job = std::move(job), connection = *s.connection, wake = s.wake]() mutable { return job(connection, std::move(wake)); },
+      [](std::monostate, ui::App&) {
         // The inbox changed on the host: every watcher of the topic fetches again.
         state::changes::bump_topic(state::changes::Topic::inbox);
       });
@@ -152,19 +157,40 @@ void spawn_inbox_call(ui::App& app, F call) {
 
 }  // namespace
 
+std::monostate deliver_job(std::string entry_id, api::client::Client connection,
+                           std::optional<core::Sender<std::monostate>> wake) {
+  (void)api::client::deliver_inbox_entry(connection, entry_id);
+  wake_badge(std::move(wake));
+  return {};
+}
+
+std::monostate dismiss_job(std::string entry_id, api::client::Client connection,
+                           std::optional<core::Sender<std::monostate>> wake) {
+  (void)api::client::delete_inbox_entry(connection, entry_id, std::nullopt);
+  wake_badge(std::move(wake));
+  return {};
+}
+
+std::monostate delete_message_job(std::string entry_id, std::string message_id, api::client::Client connection,
+                                  std::optional<core::Sender<std::monostate>> wake) {
+  (void)api::client::delete_inbox_entry(connection, entry_id, message_id);
+  wake_badge(std::move(wake));
+  return {};
+}
+
 void spawn_deliver(ui::App& app, std::string entry_id) {
-  spawn_inbox_call(app, [id = std::move(entry_id)](const api::client::Client& c) {
-    return api::client::deliver_inbox_entry(c, id);
+  spawn_inbox_job(app, [id = std::move(entry_id)](const api::client::Client& c, auto wake) {
+    return deliver_job(id, c, std::move(wake));
   });
 }
 void spawn_discard_entry(ui::App& app, std::string entry_id) {
-  spawn_inbox_call(app, [id = std::move(entry_id)](const api::client::Client& c) {
-    return api::client::delete_inbox_entry(c, id, std::nullopt);
+  spawn_inbox_job(app, [id = std::move(entry_id)](const api::client::Client& c, auto wake) {
+    return dismiss_job(id, c, std::move(wake));
   });
 }
 void spawn_discard_message(ui::App& app, std::string entry_id, std::string message_id) {
-  spawn_inbox_call(app, [id = std::move(entry_id), m = std::move(message_id)](const api::client::Client& c) {
-    return api::client::delete_inbox_entry(c, id, m);
+  spawn_inbox_job(app, [id = std::move(entry_id), m = std::move(message_id)](const api::client::Client& c, auto wake) {
+    return delete_message_job(id, m, c, std::move(wake));
   });
 }
 
