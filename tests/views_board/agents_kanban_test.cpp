@@ -244,6 +244,65 @@ TEST_F(AgentsKanbanTest, EmptyThenColumnsCardsAndTheRunningCount) {
   (void)window->save_png(VASDEL_BINARY_DIR "/views-board-narrow.png");
 }
 
+// A row of the board's agent markers, in the order given.
+struct Markers {
+  ui::WeakView<AgentsKanban> board;
+  std::vector<std::size_t> order;
+  ui::AnyElement render(ui::Window&, ui::Context<Markers>& cx) {
+    auto row = ui::div().flex_row().gap(ui::px(20)).p(ui::px(30));
+    std::span<const std::size_t> remaining(order);
+    auto view = board.upgrade();
+    while (auto marker = views::pages::agents_kanban::next_agent_marker(view->read(cx.app()), remaining, cx.app(), board))
+      row = std::move(row).child(std::move(*marker));
+    return ui::AnyElement(std::move(row));
+  }
+  static constexpr std::string_view kTypeName = "BoardMarkers";
+};
+
+// One marker per agent, in the order asked for: its id, a tooltip with its name and status, and
+// a click that opens the agent where it runs.
+TEST_F(AgentsKanbanTest, AgentMarkersNameTheirAgentAndOpenIt) {
+  open();
+  push_sample();
+  const auto& agents = kanban().agents();
+  ASSERT_FALSE(agents.empty());
+  std::vector<std::size_t> order(agents.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[order.size() - 1 - i] = i;
+  auto markers = h.t.open_any({600, 200}, [&](ui::Window& win, ui::App& app) {
+    auto v = app.new_view<Markers>([&](auto&) { return Markers{board->downgrade(), order}; });
+    return ui::AnyView(ui::kit::make_root(win, app, ui::AnyView(v)));
+  });
+  markers.draw();
+  // In the order given, each its own id.
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    const auto a = markers.bounds("kanban-agent-" + agents[order[i - 1]].id);
+    const auto b = markers.bounds("kanban-agent-" + agents[order[i]].id);
+    ASSERT_TRUE(a && b);
+    EXPECT_LT(a->left(), b->left());
+  }
+  // The blocked conversation's tooltip: its label, then its name and status.
+  markers.mouse_move(markers.bounds("kanban-agent-c-ask")->center());
+  EXPECT_TRUE(h.run_until([&] {
+    markers.draw();
+    bool status = false;
+    for (const auto& e : markers.all()) status |= e.text == "claude-work \u00b7 Needs you";
+    return markers.find_text("Deploy the preview").has_value() && status;
+  }));
+  // A click opens the agent in its space; the terminal agent by its tab.
+  ASSERT_TRUE(markers.click("kanban-agent-c-ask"));
+  h.run_until_idle();
+  ASSERT_FALSE(events.empty());
+  const auto* opened = std::get_if<views::page_event::OpenSpace>(&events.back().event);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->conversation, std::optional<std::string>("c-ask"));
+  ASSERT_TRUE(markers.click("kanban-agent-p9"));
+  h.run_until_idle();
+  const auto* shell = std::get_if<views::page_event::OpenSpace>(&events.back().event);
+  ASSERT_TRUE(shell);
+  EXPECT_EQ(shell->tab, std::optional<std::string>("t9"));
+  (void)markers.save_png(std::string(VASDEL_BINARY_DIR) + "/views-board-agent-markers.png");
+}
+
 TEST_F(AgentsKanbanTest, LanesBySpaceAreKeptInTheFile) {
   open();
   push_sample();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -66,6 +67,15 @@ struct KanbanCardDrag {
   std::string label;
 };
 
+class AgentsKanban;
+
+// One agent's marker of the board, for the next of `remaining` (the board's agent indices; the
+// index is taken off the front): the agent's tool logo with its status badge, "kanban-agent-" +
+// its id, a tooltip naming it and its status, and a click that opens it. None once `remaining`
+// is used up.
+std::optional<ui::AnyElement> next_agent_marker(const AgentsKanban& board, std::span<const std::size_t>& remaining,
+                                                ui::App& app, ui::WeakView<AgentsKanban> weak);
+
 class AgentsKanban {
  public:
   static constexpr std::string_view kTypeName = "AgentsKanban";
@@ -127,6 +137,8 @@ class AgentsKanban {
 
  private:
   friend struct KanbanRender;
+  friend std::optional<ui::AnyElement> next_agent_marker(const AgentsKanban&, std::span<const std::size_t>&, ui::App&,
+                                                         ui::WeakView<AgentsKanban>);
   std::span<const records::IssueEntry> issue_span() const;
   // The main-list cards of the column in the lane (every card for "all").
   std::vector<const ab::BoardCard*> lane_cards(ab::ColumnKind column, const LaneKey& lane) const;

@@ -8,6 +8,9 @@
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/drag_chip.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/tooltips.hpp"
+#include "views/model/agents/agent_status.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
@@ -46,6 +49,63 @@ ui::AnyElement sized_text(const Look& look, std::string text, float size, const 
 }
 
 }  // namespace
+
+std::optional<ui::AnyElement> next_agent_marker(const AgentsKanban& k, std::span<const std::size_t>& remaining,
+                                                ui::App& app, ui::WeakView<AgentsKanban> weak) {
+  while (!remaining.empty()) {
+    const std::size_t index = remaining.front();
+    remaining = remaining.subspan(1);
+    if (index >= k.agents_.size()) continue;
+    const auto& agent = k.agents_[index];
+    const Look look(app);
+    const auto& c = look.c();
+    const float logo_size = look.zoomed(14), badge_size = look.zoomed(9);
+    const auto conversation = std::ranges::find(k.conversations_, agent.id, &records::ConversationSummary::id);
+    const auto shell = std::ranges::find(k.terminal_agents_, agent.id, &records::ShellAgent::pane_id);
+    const std::int64_t now = core::unix_millis(core::wall_now());
+    ui::AnyElement logo, badge;
+    std::string label;
+    std::optional<state::agent_status::AgentStatusLabel> status;
+    if (conversation != k.conversations_.end()) {
+      const auto& cv = *conversation;
+      logo = blocks::make_agent_tool_logo(app, state::labels::take_seat_prefix(cv), logo_size);
+      // A conversation waiting for a build slot or in the background shows that wait; any other
+      // wait counts as none, and an idle one that finished its steps unseen shows the done mark.
+      const auto snapshot = state::agent_status::conversation_snapshot(cv);
+      const bool waits = cv.activity == records::AgentActivity::Idle && cv.waiting &&
+                         (cv.waiting->kind == records::WaitingKind::Queued || cv.waiting->kind == records::WaitingKind::Background);
+      badge = waits ? blocks::render_agent_status_icon(app, cv.waiting->kind, badge_size)
+                    : blocks::make_finished_or_status_icon(app, cv.activity, snapshot.done_not_seen, badge_size);
+      label = state::labels::display_label(cv);
+      status = state::agent_status::describe_row(std::string_view(cv.seat), std::nullopt, snapshot, now);
+    } else if (shell != k.terminal_agents_.end()) {
+      logo = blocks::make_agent_tool_logo(app, shell->tool, logo_size);
+      badge = blocks::make_agent_status_icon(app, shell->activity, badge_size);
+      label = shell->make_display_name();
+      state::agent_status::AgentStatusSnapshot snapshot;
+      snapshot.activity = shell->activity;
+      status = state::agent_status::describe_row(std::nullopt, std::string_view(shell->tool), snapshot, now);
+    } else {
+      // Gone from the host's lists: a plain bot, idle, nameless; a click still asks the board.
+      logo = blocks::make_icon("bot", logo_size, hsla(c.fg_subtle()));
+      badge = blocks::make_agent_status_icon(app, records::AgentActivity::Idle, badge_size);
+    }
+    const std::string id = "kanban-agent-" + agent.id;
+    auto marker = ui::div()
+                      .id(id)
+                      .flex_none()
+                      .cursor_pointer()
+                      .child(blocks::make_icon_with_badge(app, std::move(logo), std::move(badge), hsla(c.panel()), std::nullopt, 1))
+                      .on_click([weak, index](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                        w.stop_propagation();
+                        (void)weak.update_in(a, w, [&](AgentsKanban& board, Cx& bcx) { board.open_card_agent(index, bcx); });
+                      });
+    ui::kit::TooltipBuilder tip = status ? common::PlaceHint::build_tooltip(label, status->name + " · " + status->phrase)
+                                         : common::PlaceHint::build_tooltip(label, "");
+    return blocks::attach_element_tooltip(ui::AnyElement(std::move(marker)), id, std::move(tip));
+  }
+  return std::nullopt;
+}
 
 // The render's pieces, with the board's state at hand.
 struct KanbanRender {
