@@ -164,6 +164,21 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
           .bg(hsla(c.app()))
           .text_color(hsla(c.fg()))
           .track_focus(focus_handle_)
+          .on_key_down(cx.listener([](EditorPage& p, const ui::KeyDownEvent& e, ui::Window& w, Cx& pcx) {
+            // Escape closes a writing prompt that holds nothing yet (no question typed, nothing
+            // asked) when no menu is open, and the page keeps the keys.
+            if (e.keystroke.key != "escape" || p.link_menu_.is_open()) return;
+            ui::App& app = pcx.app();
+            const auto& editor = app.read(p.editor_);
+            const auto& prompt = editor.ai_prompt();
+            if (!prompt || editor.slash_menu() || prompt->phase.kind != block_editor::ai::AiPhase::Kind::Asking ||
+                !app.read(prompt->input).text().empty())
+              return;
+            p.editor_.update(app, [](block_editor::BlockEditor& b, ui::Context<block_editor::BlockEditor>& bcx) {
+              b.dismiss_ai_prompt(bcx);
+            });
+            p.focus_handle_.focus(w);
+          }))
           .child(blocks::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()), std::move(status)))
           .child(std::move(body))
           .child(menu::render_open_menu(cx.app(), link_menu_)));
