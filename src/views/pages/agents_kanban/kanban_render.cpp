@@ -15,6 +15,7 @@
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/issues/issue_forms.hpp"
+#include "views/last_action.hpp"
 #include "views/model/agents/labels.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "views/pages/agents_kanban/agents_kanban.hpp"
@@ -140,9 +141,13 @@ struct KanbanRender {
                     .child(blocks::make_progress_ring(cx.app(), done, conversation->steps.size(), 12))
                     .child(ui::text(std::to_string(done) + "/" + std::to_string(conversation->steps.size())));
       }
-      const std::string line = conversation->last_action ? *conversation->last_action : conversation->summary.value_or("");
-      inner = std::move(inner).child(
-          ui::div().flex_1().min_w(ui::px(0)).child(ui::text(line).truncate()));
+      // The last action reads as it does in the lists (its tool's chip, then the detail); without
+      // one, the summary.
+      auto line = conversation->last_action
+                      ? last_action::render_last_action_line(cx.app(), *conversation->last_action, look.zoomed(12),
+                                                             hsla(c().fg_faint()))
+                      : ui::AnyElement(ui::text(conversation->summary.value_or("")).truncate());
+      inner = std::move(inner).child(ui::div().flex_1().min_w(ui::px(0)).child(std::move(line)));
       inner = std::move(inner).child(
           ui::div().flex_none().child(ui::text(state::relative_time::format_ago(conversation->last_activity_at, now_ms))));
     } else if (shell) {
