@@ -339,10 +339,15 @@ TEST_F(AgentCanvasTest, ArrangementsAndFoldedCardsAreKeptForTheCanvas) {
   for (const char* lane : {"canvas-lane-blocked", "canvas-lane-working", "canvas-lane-idle", "canvas-lane-other"})
     EXPECT_TRUE(window->find(lane)) << lane;
   EXPECT_FALSE(window->find("canvas-card-space:s1")) << "lanes hold the agents only";
+  // The lanes mix the two spaces' cards: each names its space.
+  EXPECT_TRUE(window->find("canvas-caption-tab:t1"));
+  EXPECT_EQ(sc::map_space_captions(sample_cards()),
+            (std::unordered_map<std::string, std::string>{{"s1", "api"}, {"s1-login", "login-fix"}}));
   save("columns");
   ASSERT_TRUE(window->click("canvas-layout-tree"));
   window->draw();
   EXPECT_TRUE(window->find("canvas-card-space:s1"));
+  EXPECT_FALSE(window->find("canvas-caption-tab:t1")) << "the tree shows the space's own card above its tabs";
   save("tree");
   // Folding a group hides its cards without opening anything.
   ASSERT_TRUE(window->click("canvas-fold-space:s1"));

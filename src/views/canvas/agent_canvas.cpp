@@ -53,6 +53,20 @@ ui::Path dashed_path(const sc::ConnectorPath& c, float zoom, const Place& place,
   return path;
 }
 
+const std::string* caption_or_none(const std::string* caption) {
+  static const std::string kNone;
+  return caption ? caption : &kNone;
+}
+
+// The card's line, after its space's name when it has a caption.
+ui::AnyElement caption_line(const std::string& card_id, const std::string& caption, const std::string& line, ui::Length size,
+                            const theme::ThemeColors& c) {
+  auto row = ui::div().flex_row().min_w(ui::px(0)).gap(ui::px(4)).text_size(size).text_color(blocks::hsla(c.fg_faint()));
+  if (!caption.empty())
+    row = std::move(row).child(ui::div().id("canvas-caption-" + card_id).flex_none().text_color(blocks::hsla(c.fg_subtle())).child(caption));
+  return std::move(row).child(ui::div().min_w(ui::px(0)).child(ui::text(line).truncate()));
+}
+
 }  // namespace
 
 blocks::TipDiv render_tool_button(ui::App& app, std::string id, std::string_view icon, std::string tooltip, bool enabled) {
@@ -267,10 +281,10 @@ void AgentCanvas::pan_by(ui::Point delta, Cx& cx) {
   cx.notify();
 }
 
-ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, Cx& cx) {
+ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, const std::string* caption, Cx& cx) {
   if (is_terminal_card(placed.card, expert_)) {
     std::set<std::string> shown;
-    return render_terminal_card(placed, shown, cx);
+    return render_terminal_card(placed, caption, shown, cx);
   }
   const Look look(cx.app());
   const auto& c = look.c();
@@ -375,7 +389,7 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, Cx& cx) {
                 .border_color(hsla(needs_you ? c.status_blocked() : c.line()))
                 .hover(ui::HoverStyle().border_color(hsla(c.fg_faint())))
                 .child(std::move(title))
-                .child(ui::div().text_size(px(11)).text_color(hsla(c.fg_faint())).child(ui::text(card.line.value_or("")).truncate()))
+                .child(caption_line(card.id, *caption_or_none(caption), card.line.value_or(""), px(11), c))
                 .child(ui::div()
                            .flex_1()
                            .min_h(ui::px(0))
@@ -720,6 +734,9 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
                                      .child(ui::div().text_color(hsla(c.fg_subtle())).child(lane.label))
                                      .child(ui::div().text_color(hsla(c.fg_faint())).child(std::to_string(lane.count))));
   }
+  // The columns mix the cards of every space: with more than one, each card names its space.
+  std::unordered_map<std::string, std::string> captions;
+  if (arrangement_ == blocks::CanvasLayout::Columns && cards_.size() >= 2) captions = sc::map_space_captions(cards_);
   // Only the cards on screen get elements; a card terminal lives while its card is on screen.
   std::set<std::string> shown;
   if (*viewport_) {
@@ -737,7 +754,8 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
         continue;
       if (expert_)
         if (auto target = card_terminal_target(placed.card, conversations_)) shown.insert(target->key());
-      root = std::move(root).child(render_card(placed, cx));
+      const auto caption = captions.find(placed.card.space_id);
+      root = std::move(root).child(render_card(placed, caption == captions.end() ? nullptr : &caption->second, cx));
     }
   }
   std::erase_if(card_terminals_, [&](const auto& entry) { return !shown.contains(entry.first); });

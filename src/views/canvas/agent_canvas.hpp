@@ -262,9 +262,10 @@ class AgentCanvas {
   const state::canvas::CanvasCard* find_card(const std::string& card_id) const;
   // Whether the camera was set: there is content and a surface.
   bool apply_fit();
-  ui::AnyElement render_card(const state::canvas::PlacedCard& placed, ui::Context<AgentCanvas>& cx);
+  // `caption` names the card's space where cards of several spaces share the columns' lanes.
+  ui::AnyElement render_card(const state::canvas::PlacedCard& placed, const std::string* caption, ui::Context<AgentCanvas>& cx);
   // A card of expert mode that shows its agent's or shell's terminal; collects the terminal's key.
-  ui::AnyElement render_terminal_card(const state::canvas::PlacedCard& placed, std::set<std::string>& shown,
+  ui::AnyElement render_terminal_card(const state::canvas::PlacedCard& placed, const std::string* caption, std::set<std::string>& shown,
                                       ui::Context<AgentCanvas>& cx);
   ui::AnyElement render_card_body(const state::canvas::PlacedCard& placed, std::set<std::string>& shown,
                                   ui::Context<AgentCanvas>& cx);

@@ -161,7 +161,8 @@ void AgentCanvas::begin_card_resize(const std::string& card_id, ui::Point pointe
   resize_ = CardResize{card_id, pointer, size};
 }
 
-ui::AnyElement AgentCanvas::render_terminal_card(const sc::PlacedCard& placed, std::set<std::string>& shown, Cx& cx) {
+ui::AnyElement AgentCanvas::render_terminal_card(const sc::PlacedCard& placed, const std::string* caption,
+                                                 std::set<std::string>& shown, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const auto& card = placed.card;
@@ -232,6 +233,9 @@ ui::AnyElement AgentCanvas::render_terminal_card(const sc::PlacedCard& placed, s
     if (card.number_text) header = std::move(header).child(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(*card.number_text));
     header = std::move(header).child(
         ui::div().flex_1().min_w(ui::px(0)).font_weight(500).text_color(hsla(c.fg())).child(ui::text(card.name).truncate()));
+    if (caption && !caption->empty())
+      header = std::move(header).child(
+          ui::div().id("canvas-caption-" + card.id).flex_none().text_color(hsla(c.fg_subtle())).child(*caption));
     if (card.progress)
       header = std::move(header).child(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(
           std::to_string(card.progress->first) + "/" + std::to_string(card.progress->second)));

@@ -469,6 +469,12 @@ CanvasLayout layout_grid(const std::vector<CanvasCard>& cards, const std::unorde
   return out;
 }
 
+std::unordered_map<std::string, std::string> map_space_captions(const std::vector<CanvasCard>& roots) {
+  std::unordered_map<std::string, std::string> out;
+  for (const auto& root : roots) out.insert_or_assign(root.space_id, root.name);
+  return out;
+}
+
 AgentSummary summarize_agents(const std::vector<CanvasCard>& cards) {
   AgentSummary s;
   std::vector<const CanvasCard*> agents;

@@ -177,5 +177,8 @@ struct AgentSummary {
 };
 // Over the agent cards of the trees: how many run, how many work, which need the user.
 AgentSummary summarize_agents(const std::vector<CanvasCard>& cards);
+// Each root card's space id to its name (a later root of the same space wins): in the columns
+// arrangement cards of several spaces share the lanes, and each names its space.
+std::unordered_map<std::string, std::string> map_space_captions(const std::vector<CanvasCard>& roots);
 
 }  // namespace state::canvas
