@@ -182,6 +182,15 @@ TEST(BoardModel, AgentRowsKeepTheShownSpacesAndTheirPullRequests) {
   conversations[1].tab->id = "t2";
   conversations[2].id = "c3";
   conversations[2].space_id = "elsewhere";
+  // A worktree of s1: its agents are on the board like the repository's own.
+  records::SpaceSummary worktree;
+  worktree.id = "s1-wt";
+  s1.children = {worktree};
+  conversations.push_back({});
+  conversations[3].id = "c4";
+  conversations[3].space_id = "s1-wt";
+  conversations[3].terminal_open = true;
+  conversations[3].activity = records::AgentActivity::Working;
   records::ShellAgent shell;
   shell.space_id = "s1";
   shell.pane_id = "p1";
@@ -189,14 +198,15 @@ TEST(BoardModel, AgentRowsKeepTheShownSpacesAndTheirPullRequests) {
   shell.activity = records::AgentActivity::Blocked;
   const std::vector<records::SpaceSummary> spaces = {s1, s2};
   const auto rows = build_agent_rows(spaces, conversations, std::vector<records::ShellAgent>{shell});
-  ASSERT_EQ(rows.agents.size(), 3u);
+  ASSERT_EQ(rows.agents.size(), 4u);
   EXPECT_EQ(rows.agents[0], (BoardAgent{"c1", "s1", "c1", "", true, kClassIdle}));
   EXPECT_EQ(rows.agents[1], (BoardAgent{"c2", "s2", "c2", "claude:work", false, kClassEnded}));
-  EXPECT_EQ(rows.agents[2], (BoardAgent{"p1", "s1", std::nullopt, std::nullopt, true, kClassNeedsYou}));
+  EXPECT_EQ(rows.agents[2], (BoardAgent{"c4", "s1-wt", "c4", "", false, kClassWorking}));
+  EXPECT_EQ(rows.agents[3], (BoardAgent{"p1", "s1", std::nullopt, std::nullopt, true, kClassNeedsYou}));
   EXPECT_EQ(rows.entries[0].time, 7);
   // Both opened from the first tab's agent: the conversation in it and the pane of its child tab.
   EXPECT_EQ(rows.entries[1].parent, "c1");
-  EXPECT_EQ(rows.entries[2].parent, "c1");
+  EXPECT_EQ(rows.entries[3].parent, "c1");
 }
 
 TEST(BoardModel, ArrowKeysMoveAlongColumnsAndSkipEmptyOnes) {

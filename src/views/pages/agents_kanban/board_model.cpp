@@ -18,6 +18,16 @@ void collect_tabs(std::span<const records::SpaceSummary> spaces,
   }
 }
 
+// Every space of the list and, below each, its child spaces: a worktree's agents work on the
+// workspace's issues as much as its repository's do.
+void collect_spaces(std::span<const records::SpaceSummary> spaces,
+                    std::unordered_map<std::string, const records::SpaceSummary*>& out) {
+  for (const auto& s : spaces) {
+    out.emplace(s.id, &s);
+    collect_spaces(s.children, out);
+  }
+}
+
 bool space_has_pull_request(const records::SpaceSummary* space) {
   return space && space->git && space->git->pull_request.has_value();
 }
@@ -99,7 +109,7 @@ BoardAgentRows build_agent_rows(std::span<const records::SpaceSummary> spaces,
                                 std::span<const records::ConversationSummary> conversations,
                                 std::span<const records::ShellAgent> shell_agents) {
   std::unordered_map<std::string, const records::SpaceSummary*> space_of;
-  for (const auto& s : spaces) space_of.emplace(s.id, &s);
+  collect_spaces(spaces, space_of);
   std::unordered_map<std::string, const records::TabSummary*> tabs;
   collect_tabs(spaces, tabs);
 
