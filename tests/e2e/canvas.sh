@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # e2e test: labels views_board, timeout 180 s
-# End to end, the agent canvas: start against the sample host and open the api repository's
-# overview on its canvas; switch the cards to status columns, zoom in with the wheel and pan by
-# dragging the surface; switch to the free arrangement, pick the select tool and drag a card
-# elsewhere. After a restart the overview opens on the canvas in the free arrangement with the
-# card where it was left. Screenshots of each step go to the output folder.
+# End to end, the agent canvas: start against the sample host and open the running agents' canvas
+# (the agents listing from the home page's "Working" section, in its canvas view); switch the
+# cards to status columns, zoom in with the wheel and pan by dragging the surface; switch to the
+# free arrangement, pick the select tool and drag a card elsewhere. After a restart the running
+# agents' canvas opens in the free arrangement with the card where it was left. Screenshots of
+# each step go to the output folder.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$@"
@@ -70,26 +71,27 @@ same() {
 }
 
 # Where things are, in window coordinates of the 1440 × 900 window (found from its screenshots):
-# the api repository's row in the sidebar and its overview button (shown while the row is hovered),
-# the overview's view switch, a point of the surface and the agent card "Profile the slow
-# endpoints" as the grid places it; the canvas's tools, arrangements and "Fit to window" are
-# clicked by their ids.
-API_ROW="move 120 328"
-OVERVIEW="click 218 329"
-CANVAS="click 1315 31"
+# the home page's "View all" of the working agents, the listing's "Canvas" view, a point of the
+# surface and the agent card "Check the bundle size" as the grid places it; the canvas's tools,
+# arrangements and "Fit to window" are clicked by their ids.
+WORKING_ALL="click 1234 491"
+CANVAS="click 1385 31"
 SELECT_TOOL="clickid canvas-select"
 COLUMNS="clickid canvas-layout-columns"
 FREE="clickid canvas-layout-free"
 SURFACE_X=844 SURFACE_Y=470
-CARD_X=682 CARD_Y=528
+CARD_X=685 CARD_Y=709
 FIT="clickid canvas-fit"
+# The home page shows the lists the sidebar reads from the host.
+home_loaded() {
+  for _ in $(seq 1 300); do curl -s "$url/api/test/requests" | grep -qF '"GET /api/conversations' && return 0; sleep 0.1; done
+}
 
 start_client
 drive "wait 10"
-shot home 1
-drive "$API_ROW"
-sleep 0.4
-drive "$OVERVIEW"
+home_loaded
+settle home
+drive "$WORKING_ALL"
 step list home
 drive "$CANVAS"
 step grid list
@@ -102,23 +104,25 @@ step panned zoomed
 drive "$FREE"
 step free panned
 drive "$SELECT_TOOL"
-drive "drag $CARD_X $CARD_Y $((CARD_X + 360)) $((CARD_Y - 250))"
+drive "drag $CARD_X $CARD_Y $((CARD_X - 260)) $((CARD_Y - 420))"
 step moved free
 # A click on the empty surface clears the selection (a press on the fit button's bar stays the
 # bar's), so that the fitted canvas can be compared with the one after the restart.
 drive "click 1300 780"
 drive "$FIT"
 settle fitted
-for _ in $(seq 1 50); do grep -q '"free"' "$work/data/vasdel/vasdel-e2e-canvas.canvas.json" 2>/dev/null && break; sleep 0.2; done
-grep -q '"free"' "$work/data/vasdel/vasdel-e2e-canvas.canvas.json" || fail "canvas.json keeps no free arrangement"
+for _ in $(seq 1 50); do grep -q '"all": "free"' "$work/data/vasdel/vasdel-e2e-canvas.canvas.json" 2>/dev/null && break; sleep 0.2; done
+grep -q '"all": "free"' "$work/data/vasdel/vasdel-e2e-canvas.canvas.json" || fail "canvas.json keeps no free arrangement for the running agents"
 stop_client
 
-# Again: the overview opens on its canvas (kept in overview.json), fitted to the window, with the
-# free arrangement and the moved card as they were.
+# Again: the running agents' canvas opens fitted to the window, with the free arrangement and the
+# moved card as they were.
 start_client
 drive "wait 10"
-drive "$API_ROW"
+home_loaded
+settle again
+drive "$WORKING_ALL"
 sleep 0.4
-drive "$OVERVIEW"
+drive "$CANVAS"
 same restarted fitted "after the restart the canvas is not as it was left"
 echo "PASS"
