@@ -1020,6 +1020,12 @@ TEST_F(RootView, OpeningASpaceReusesItsWorkbenchAndFollowsItsCanvasChoice) {
     const std::string what = std::string(step.space) + " " + step.tab.value_or("-") + (step.ask_canvas ? " canvas" : "");
     EXPECT_EQ(before && *before == *bench, step.same_bench) << what;
     EXPECT_EQ(bench->read(h.app()).canvas().has_value(), step.canvas) << what;
+    // The sidebar marks the tab the grid shows; the canvas shows none.
+    o.window.draw();
+    settle();
+    const auto& marked = root(o).sidebar().read(h.app()).current_tab_id();
+    if (step.canvas) EXPECT_FALSE(marked.has_value()) << what;
+    else EXPECT_EQ(marked, bench->read(h.app()).active_tab()) << what;
     before = bench;
   }
   fs::remove(canvas, ec);
@@ -1275,4 +1281,55 @@ TEST_F(RootView, AWorkbenchIsKeptAtItsTabAndComesBackThereAtTheNextStart) {
     auto bench = bench_of(given);
     return bench && bench->read(h.app()).space().id == "api";
   }));
+}
+
+// The settings search starts empty each time the settings are entered from another page, and keeps
+// its text while the user moves between settings pages.
+TEST_F(RootView, EnteringTheSettingsEmptiesTheirSearch) {
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  const auto go = [&](views::PageLocation location) {
+    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+      (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
+        r.open_page_location(location, w, cx);
+      });
+    });
+  };
+  // A text that no setting holds: the list under the field says so while the field holds it.
+  const auto search_text = [&]() -> std::string {
+    o.window.draw();
+    return o.window.find_text("No setting matches \u201cqqzx\u201d.") ? "qqzx" : "";
+  };
+  go(views::page_location::AppSettings{views::SettingsSection::general});
+  ASSERT_TRUE(h.run_until([&] { return o.window.find("settings-search-input").has_value(); }));
+  ASSERT_TRUE(o.window.click("settings-search-input"));
+  o.window.type("qqzx");
+  ASSERT_TRUE(h.run_until([&] { return search_text() == "qqzx"; }));
+  go(views::page_location::AppSettings{views::SettingsSection::shortcuts});
+  settle();
+  EXPECT_EQ(search_text(), "qqzx");
+  go(views::page_location::Home{});
+  settle();
+  go(views::page_location::AppSettings{views::SettingsSection::general});
+  EXPECT_TRUE(h.run_until([&] { return search_text().empty(); })) << search_text();
+}
+
+// The sidebar starts with the folds kept for the workspace it starts on: the one given at start,
+// whatever workspace the session last showed.
+TEST_F(RootView, TheSidebarStartsWithTheFoldsOfTheWorkspaceItShows) {
+  state::Session s;
+  s.workspace = "w1";
+  s.folds["w1"].collapsed = {"group.g1"};
+  s.folds["w2"].collapsed = {"space.docs"};
+  ASSERT_TRUE(s.save_to(paths.session));
+  struct Case {
+    std::optional<std::string> given;
+    std::vector<std::string> collapsed;
+  };
+  for (const auto& c : {Case{std::nullopt, {"group.g1"}}, Case{"w2", {"space.docs"}}}) {
+    VasdelApp::StartValues start;
+    start.workspace = c.given;
+    auto o = open(start);
+    EXPECT_EQ(root(o).sidebar().read(h.app()).folds().collapsed, c.collapsed) << c.given.value_or("-");
+  }
 }

@@ -441,6 +441,8 @@ class Sidebar {
   // ---- The settings mode (sidebar/settings_nav.cpp) ----
   // Its search field and highlight, made on the mode's first render and kept after.
   std::shared_ptr<sidebar::settings_nav::SettingsSearch>& settings_search_state() { return settings_search_; }
+  // The settings search starts empty each time the settings are entered from another page.
+  void clear_search_field(ui::Context<Sidebar>& cx);
 
   // ---- The studio (sidebar/studio_section.cpp, sidebar/studio_rows.cpp) ----
   // What studio mode shows in place of the list tabs: the navigation rows, and the items of the

@@ -300,7 +300,10 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
 
   // Settings remember the page to go back to; moving between settings pages keeps it.
   if (is_settings(kind)) {
-    if (!is_settings(page_.kind)) page_before_settings_ = capture_current_page(cx.app());
+    if (!is_settings(page_.kind)) {
+      sidebar_.update(cx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.clear_search_field(scx); });
+      page_before_settings_ = capture_current_page(cx.app());
+    }
   } else {
     page_before_settings_.reset();
   }
@@ -592,9 +595,10 @@ void VasdelApp::switch_host(std::optional<std::string> host, ui::Window& window,
 }
 
 void VasdelApp::restore_sidebar_folds(ui::Context<VasdelApp>& cx) {
+  // The folds of the workspace the sidebar shows ("general" for all of them), as they are kept.
   std::optional<records::Folds> folds;
-  if (auto it = session_.folds.find(session_.workspace.value_or("general")); it != session_.folds.end())
-    folds = it->second;
+  if (const auto key = workspace_key(cx.app()))
+    if (auto it = session_.folds.find(*key); it != session_.folds.end()) folds = it->second;
   sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.apply_folds(std::move(folds), scx); });
 }
 

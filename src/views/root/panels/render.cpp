@@ -112,13 +112,16 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
          });
        }});
   sync_context_panel(panels, cx);
-  // The sidebar highlights the tab and pane the workbench shows (none on other pages).
+  // The sidebar highlights the tab and pane the workbench's grid shows (none on other pages, nor
+  // while the workbench shows its canvas).
   {
     std::optional<std::string> tab, pane;
     if (auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt) {
       const auto& w = wb->read(cx.app());
-      tab = w.active_tab();
-      pane = w.active_pane();
+      if (!w.canvas_mode()) {
+        tab = w.active_tab();
+        pane = w.active_pane();
+      }
     }
     const Sidebar& s = sidebar_.read(cx.app());
     if (s.current_tab_id() != tab || s.current_pane_id() != pane)

@@ -344,3 +344,16 @@ ui::AnyElement render_settings_mode(Sidebar& s, ui::Window&, ui::Context<Sidebar
 }
 
 }  // namespace views::sidebar::settings_nav
+
+namespace views {
+
+void Sidebar::clear_search_field(ui::Context<Sidebar>& cx) {
+  if (!settings_search_) return;
+  settings_search_->highlight = 0;
+  if (settings_search_->input.read(cx.app()).text().empty()) return;
+  settings_search_->input.update(cx.app(), [](ui::kit::InputState& st, ui::Context<ui::kit::InputState>& icx) {
+    st.set_text("", icx);
+  });
+}
+
+}  // namespace views
