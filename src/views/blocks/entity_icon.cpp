@@ -1,11 +1,31 @@
 #include "views/blocks/entity_icon.hpp"
 
+#include <map>
+
 #include "core/unicode_case.hpp"
 #include "state/icon_catalog.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 
 namespace views::entity_icon {
+
+namespace {
+struct IconEntries {
+  std::map<std::string, EntityIconEntry, std::less<>> entries;
+};
+}  // namespace
+
+void store_icon_entries(ui::App& app, std::vector<std::pair<std::string, EntityIconEntry>> entries) {
+  auto& table = app.global<IconEntries>().entries;
+  for (auto& [id, entry] : entries) table.insert_or_assign(std::move(id), std::move(entry));
+}
+
+std::optional<EntityIconEntry> lookup_icon_entry(ui::App& app, std::string_view id) {
+  if (!app.has_global<IconEntries>()) return std::nullopt;
+  const auto& table = app.global<IconEntries>().entries;
+  if (auto it = table.find(id); it != table.end()) return it->second;
+  return std::nullopt;
+}
 namespace {
 
 std::string utf8(char32_t c) {

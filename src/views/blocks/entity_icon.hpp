@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 #include <variant>
 
 #include "json/value.hpp"
@@ -42,6 +44,13 @@ IconPlan plan_icon(const IconIdentity& identity);
 // A picture already decoded (the sidebar's icon cache, a host's profile) as the identity's picture;
 // none without one.
 std::optional<ui::ImageSource> picture_of(std::shared_ptr<const ui::RenderImage> picture);
+
+// The icons of the entities the sidebar lists (its spaces, by id), for views that know an entity
+// by its id alone (a breadcrumb's ancestors): the sidebar stores every space it lists; the table
+// only grows, and lives as long as the app.
+using EntityIconEntry = IconIdentity;
+void store_icon_entries(ui::App& app, std::vector<std::pair<std::string, EntityIconEntry>> entries);
+std::optional<EntityIconEntry> lookup_icon_entry(ui::App& app, std::string_view id);
 
 // The entity's icon as a `size` square (the caller scales it): brain and terminal always their
 // default; a worktree its default unless the user chose its icon; otherwise the appearance (glyph,

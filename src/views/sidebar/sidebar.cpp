@@ -153,6 +153,24 @@ std::optional<records::SpaceSummary> Sidebar::find_space(std::string_view id) co
   return found;
 }
 
+void Sidebar::publish_space_icons(ui::App& app) const {
+  std::vector<std::pair<std::string, entity_icon::EntityIconEntry>> entries;
+  bool go_on = true;
+  auto add = [&](const records::SpaceSummary& s) {
+    entries.emplace_back(s.id, sidebar::describe_space_identity(s, icon_images_));
+    return true;
+  };
+  auto listing = [&](const records::SpaceListing& l) {
+    for (const auto& group : l.groups)
+      for (const auto& space : group.spaces) visit_tree(space, add, go_on);
+    for (const auto& space : l.ungrouped) visit_tree(space, add, go_on);
+  };
+  if (listing_) listing(*listing_);
+  for (const auto* listings : {&workspace_listings_, &tab_workspace_listings_})
+    for (const auto& [workspace, l] : *listings) listing(l);
+  entity_icon::store_icon_entries(app, std::move(entries));
+}
+
 void Sidebar::set_tab_workspaces(std::vector<std::string> ids) {
   if (ids == tab_workspaces_) return;
   tab_workspaces_ = std::move(ids);

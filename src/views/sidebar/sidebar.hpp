@@ -506,6 +506,9 @@ class Sidebar {
   // Workspaces outside the sidebar's scope whose spaces the app tabs name: their listings are
   // fetched with the next pass (no refresh of its own), so `find_space` finds those spaces too.
   void set_tab_workspaces(std::vector<std::string> ids);
+  // Stores the icon of every space listed (with the pictures fetched so far) in the app's table of
+  // entity icons, for views that know a space by its id alone.
+  void publish_space_icons(ui::App& app) const;
   const std::vector<std::string>& tab_workspaces() const { return tab_workspaces_; }
   bool is_collapsed(const std::string& key) const { return collapsed_.contains(key); }
   void toggle_collapsed_section(const std::string& key, ui::Context<Sidebar>& cx);

@@ -262,6 +262,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   if (listing_) held.push_back(&*listing_);
   for (auto& [id, l] : workspace_listings_) held.push_back(&l);
   sidebar::fold_done_counts(held, conversations_);
+  publish_space_icons(cx.app());
 
   if (pending_space_open_) {
     auto request = std::move(*pending_space_open_);

@@ -27,6 +27,7 @@
 #include "views/terminal/pool.hpp"
 #include "views/workbench/detail/pane_body.hpp"
 #include "views/workbench/workbench.hpp"
+#include "views/workbench/detail/breadcrumb.hpp"
 #include "views/chat/pool.hpp"
 #include "views/notices/inbox_badge.hpp"
 #include "views/workbench/workbench_keys.hpp"
@@ -149,41 +150,36 @@ struct Render {
   // ---- Header ----------------------------------------------------------------------------------
 
   ui::AnyElement header(const TabSummary* tab, const PaneSummary* pane) {
-    std::vector<Crumb> crumbs;
-    for (const auto& a : wb.ancestors_) crumbs.push_back({Crumb::Kind::Ancestor, a.first, {}, a.second});
+    using Icon = Breadcrumb::Icon;
+    std::vector<Breadcrumb> crumbs;
+    for (const auto& a : wb.ancestors_) crumbs.push_back({{Crumb::Kind::Ancestor, a.first, {}, a.second}, Icon::Entity, a.first});
     const std::string name = wb.space_.name.empty() ? wb.space_.id : wb.space_.name;
     std::optional<std::string> branch;
     if (wb.space_.git && wb.space_.git->branch && !wb.space_.git->branch->empty()) branch = wb.space_.git->branch;
     // A worktree is known by its branch; a folder shows its name and then the branch it is on.
     if (wb.space_.kind == records::SpaceKind::Worktree) {
-      crumbs.push_back({Crumb::Kind::Space, {}, {}, branch.value_or(name)});
+      crumbs.push_back({{Crumb::Kind::Space, {}, {}, branch.value_or(name)}, branch ? Icon::Branch : Icon::None, {}});
     } else {
-      crumbs.push_back({Crumb::Kind::Space, wb.space_.id, {}, name});
+      crumbs.push_back({{Crumb::Kind::Space, wb.space_.id, {}, name}, Icon::Entity, wb.space_.id});
       if (wb.space_.kind == records::SpaceKind::Folder && branch)
-        crumbs.push_back({Crumb::Kind::Space, {}, {}, *branch});
+        crumbs.push_back({{Crumb::Kind::Space, {}, {}, *branch}, Icon::Branch, {}});
     }
     // On the canvas the trail stops at the space: no tab is on screen.
-    if (tab && !wb.canvas_) crumbs.push_back({Crumb::Kind::Tab, tab->id, {}, tab->label});
+    if (tab && !wb.canvas_) crumbs.push_back({{Crumb::Kind::Tab, tab->id, {}, tab->label}, Icon::None, {}});
     if (tab && pane && tab->panes.size() >= 2 && !wb.canvas_)
-      crumbs.push_back({Crumb::Kind::Pane, tab->id, pane->id, pane->label});
-    auto trail = ui::div().flex_row().items_center().min_w(ui::px(0)).gap(look.px(6)).font_medium();
-    for (std::size_t i = 0; i < crumbs.size(); ++i) {
-      const bool last = i + 1 == crumbs.size();
-      if (i > 0) trail = std::move(trail).child(ui::div().flex_none().text_color(hsla(look.c().fg_faint())).child("/"));
-      trail = std::move(trail).child(ui::div()
-                                         .id(fmt::format("crumb-{}", i))
-                                         .min_w(ui::px(0))
-                                         .when(!last, [](ui::Div d) { return std::move(d).flex_shrink(); })
-                                         .when(last, [](ui::Div d) { return std::move(d).flex_none(); })
-                                         .truncate()
-                                         .text_color(hsla(last ? look.c().fg() : look.c().fg_subtle()))
-                                         .cursor_pointer()
-                                         .hover(ui::HoverStyle().text_color(hsla(look.c().fg())))
-                                         .child(ui::text(blocks::shown_name(crumbs[i].label)))
-                                         .on_click(cx.listener([crumb = crumbs[i]](Workbench& w, const ui::ClickEvent&,
-                                                                                   ui::Window&, WorkbenchContext& c) {
-                                           w.open_crumb(crumb, c);
-                                         })));
+      crumbs.push_back({{Crumb::Kind::Pane, tab->id, pane->id, pane->label}, Icon::None, {}});
+    TrailContext trail_context{wb.space_.id, [weak = cx.weak_view()](const Crumb& crumb, ui::Window&, ui::App& app) {
+                                 (void)weak.update(app, [&](Workbench& w, WorkbenchContext& c) { w.open_crumb(crumb, c); });
+                               }};
+    auto items = render_breadcrumb_trail(cx.app(), std::move(crumbs), trail_context);
+    // All but the last crumb sit in a row of their own that is clipped first.
+    auto trail = ui::div().flex_row().items_center().min_w(ui::px(0)).font_medium();
+    if (!items.empty()) {
+      auto last = std::move(items.back());
+      items.pop_back();
+      trail = std::move(trail)
+                  .child(ui::div().flex_row().items_center().min_w(ui::px(0)).overflow_hidden().children(std::move(items)))
+                  .child(std::move(last));
     }
     auto left = ui::div().flex_row().items_center().min_w(ui::px(0)).gap(ui::rems(0.75f)).child(std::move(trail));
     if (!wb.linked_docs_.empty()) {
