@@ -160,6 +160,19 @@ void install_space_routes(FakeHost& host, const Store& store) {
         auto& into = all[to];
         if (!into.order.empty()) into.order.push_back(id);
         into.groups.push_back(std::move(moved));
+      } else if (const json::Value* index = body_member(body, "index"); index && index->is_number()) {
+        // {"index": n}: place n of the workspace's top-level order without the group (past the
+        // end: last); the groups follow that order.
+        auto& l = all[ws];
+        auto& order = l.order;
+        if (order.empty()) {
+          for (const auto& x : l.groups) order.push_back(x.id);
+          for (const auto& x : l.ungrouped) order.push_back(x.id);
+        }
+        std::erase(order, id);
+        order.insert(order.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(index->as_unsigned(), order.size())), id);
+        auto place = [&](const std::string& x) { return std::find(order.begin(), order.end(), x) - order.begin(); };
+        std::stable_sort(l.groups.begin(), l.groups.end(), [&](const auto& a, const auto& b) { return place(a.id) < place(b.id); });
       }
       return Response::empty();
     });

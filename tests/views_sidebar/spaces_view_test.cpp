@@ -739,6 +739,31 @@ TEST_F(SidebarView, DraggedSpacesGoIntoGroupsAndBesideOtherSpaces) {
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-after-drops.png");
 }
 
+// A group dropped on the spaces' header becomes the first group; a space dropped there stays put.
+TEST_F(SidebarView, AGroupDroppedOnTheSpacesHeaderGoesFirst) {
+  const auto writes = [&] {
+    std::vector<std::string> out;
+    for (const auto& r : h.host.seen_requests())
+      if (r.method != "GET") out.push_back(r.method + " " + r.target + " " + r.body);
+    return out;
+  };
+  h.host.clear_requests();
+  auto header = w().bounds("section-row-spaces");
+  auto from = w().bounds("row.d");
+  ASSERT_TRUE(header && from);
+  w().drag(from->center(), header->center());
+  settle();
+  EXPECT_TRUE(writes().empty());
+
+  from = w().bounds("group-header:g2");
+  ASSERT_TRUE(from);
+  w().drag(from->center(), header->center());
+  ASSERT_TRUE(h.run_until([&] { return !writes().empty(); }));
+  EXPECT_EQ(writes(), (std::vector<std::string>{R"(PATCH /api/groups/g2 {"index":0})"}));
+  ASSERT_TRUE(h.run_until([&] { return stored_w1(h).groups.at(0).id == "g2"; }));
+  EXPECT_FALSE(sidebar.read(h.app()).drop_hover());
+}
+
 // A grouped space being dragged gets a zone at the end of the list that takes it out of its group;
 // an ungrouped space or a group gets none.
 TEST_F(SidebarView, TheUngroupZoneShowsOnlyForAGroupedSpaceAndTakesItOut) {

@@ -169,6 +169,14 @@ ui::AnyElement SidebarRender::section(Sidebar& s, std::string key, std::string t
       .create_entries = [key](Sidebar& sb, ui::Context<Sidebar>& scx) {
         return DocumentsRender::section_create_entries(sb, key, scx);
       }};
+  if (key == "spaces") {
+    // A group dropped on the spaces' header becomes the first group.
+    header.take_group = [](Sidebar& sb, const std::string& group, ui::Window& w, ui::Context<Sidebar>& scx) {
+      sb.spawn_host_call([group](const api::client::Client& api) { return sidebar::send_move_group_to_top(api, group); },
+                         w, scx);
+    };
+    header.group_drop_lit = s.drop_hover() && s.drop_hover()->key == sidebar::section_drop_key(key);
+  }
   // Folded, the section still shows its pinned rows.
   std::optional<std::vector<ui::AnyElement>> shown;
   if (open) shown = std::move(rows);

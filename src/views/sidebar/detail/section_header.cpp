@@ -9,6 +9,7 @@
 #include "views/blocks/rows.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/blocks/entity_icon.hpp"
+#include "views/sidebar/detail/drag_ghost.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/spaces_list.hpp"
 
@@ -146,6 +147,28 @@ ui::Div render_section(SectionHeader header, std::optional<std::vector<ui::AnyEl
     auto create_box = render_create_button("create-in-" + key, group, std::move(header.create_entries), cx);
     row = std::move(row).child(
         blocks::with_text_tooltip(std::move(create_box), "create-in-" + key, std::move(header.create_tooltip)));
+  }
+  if (header.take_group) {
+    // A group held over the row tints it; dropped, it is handed over.
+    const std::string drop_key = section_drop_key(key);
+    if (header.group_drop_lit) row = std::move(row).bg(hsla(c.accent()).scale_alpha(0.15f)).rounded(look.px(8));
+    row = std::move(row)
+              .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key](const ui::DragMoveEvent<SidebarDragItem>& e,
+                                                                                ui::Window&, ui::App& app) {
+                std::optional<DropPosition> position;
+                if (e.payload && e.bounds.contains(e.position) && std::holds_alternative<sidebar_drag::Group>(e.drag().item))
+                  position = DropPosition::Into;
+                (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(drop_key, position, scx); });
+              })
+              .on_drop<SidebarDragItem>([weak = cx.weak_view(), drop_key, take = std::move(header.take_group)](
+                                            const SidebarDragItem& item, ui::Window& w, ui::App& app) {
+                (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                  const auto hover = sb.drop_hover();
+                  sb.track_drop_hover(drop_key, std::nullopt, scx);
+                  const auto* g = std::get_if<sidebar_drag::Group>(&item.item);
+                  if (hover && hover->key == drop_key && g) take(sb, g->group, w, scx);
+                });
+              });
   }
   auto out = ui::div().flex_col().mt(ui::rems(1)).child(std::move(row));
   if (!rows) return out;

@@ -33,7 +33,14 @@ struct SectionHeader {
   std::function<void(Sidebar&, ui::Context<Sidebar>&)> toggle;
   // The entries of the plus button's menu, built when it is clicked; none: the row has no plus.
   CreateEntries create_entries;
+  // When set, a group dragged onto the header row is handed to it (with its id) on the drop.
+  std::function<void(Sidebar&, const std::string& group, ui::Window&, ui::Context<Sidebar>&)> take_group = nullptr;
+  // Whether such a group is over the row now (the sidebar's drop target is `section_drop_key`).
+  bool group_drop_lit = false;
 };
+
+// The drop key of a section's header row: "create-in:" and the section's key.
+inline std::string section_drop_key(std::string_view key) { return "create-in:" + std::string(key); }
 
 // A workspace's header row in the lists of every workspace: its icon, its name (cut to fit) and
 // its fold caret, which `toggle` folds on a click, then the plus that opens `entries`. Ids: the
