@@ -265,7 +265,7 @@ void RichField::redo(ui::Context<RichField>& cx) {
   changed(cx);
 }
 
-void RichField::toggle(Mark mark, ui::Context<RichField>& cx) {
+void RichField::toggle_mark(Mark mark, ui::Context<RichField>& cx) {
   if (sel_start_ == sel_end_ || style_.code) return;
   push_undo();
   typing_run_ = false;
@@ -394,7 +394,7 @@ void RichField::vertical(bool up, bool extend, ui::Context<RichField>& cx) {
 
 // ---- drawing ----
 
-std::vector<ui::TextRun> RichField::runs(ui::App& app) const {
+std::vector<ui::TextRun> RichField::build_text_runs(ui::App& app) const {
   const blocks::Look look(app);
   const auto& c = look.c();
   const ui::kit::Theme& kit = ui::kit::theme(app);
@@ -461,13 +461,13 @@ ui::TextLayoutRequest RichField::layout_request(ui::App& app, std::optional<floa
   if (rich_.text.empty()) {
     req.text = placeholder_;
     const blocks::Look look(app);
-    auto runs_ = runs(app);
+    auto runs_ = build_text_runs(app);
     runs_.front().len = placeholder_.size();
     runs_.front().color = blocks::hsla(look.c().fg_faint());
     req.runs = {runs_.front()};
   } else {
     req.text = rich_.text;
-    req.runs = runs(app);
+    req.runs = build_text_runs(app);
   }
   return req;
 }
@@ -715,10 +715,10 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
   on.operator()<rich_field::Newline>([](RichField& f, const auto&, ui::Window&, Cx& fcx) {
     f.replace_range(f.sel_start_, f.sel_end_, "\n", true, fcx);
   });
-  on.operator()<rich_field::Bold>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle(Mark::bold(), fcx); });
-  on.operator()<rich_field::Italic>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle(Mark::italic(), fcx); });
-  on.operator()<rich_field::Strike>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle(Mark::strike(), fcx); });
-  on.operator()<rich_field::Code>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle(Mark::code(), fcx); });
+  on.operator()<rich_field::Bold>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(Mark::bold(), fcx); });
+  on.operator()<rich_field::Italic>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(Mark::italic(), fcx); });
+  on.operator()<rich_field::Strike>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(Mark::strike(), fcx); });
+  on.operator()<rich_field::Code>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(Mark::code(), fcx); });
   on.operator()<rich_field::Indent>([menu_key](RichField& f, const auto&, ui::Window&, Cx& fcx) {
     if (f.slash_keys_) return menu_key(f, SlashMenuKey::Choose, fcx);
     f.emit(RichFieldEvent::indent(false), fcx);

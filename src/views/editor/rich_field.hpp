@@ -177,11 +177,11 @@ class RichField {
   void move_caret(std::size_t to, bool extend, ui::Context<RichField>& cx);
   void changed(ui::Context<RichField>& cx);
   void emit(RichFieldEvent event, ui::Context<RichField>& cx);
-  void toggle(state::rich::Mark mark, ui::Context<RichField>& cx);
+  void toggle_mark(state::rich::Mark mark, ui::Context<RichField>& cx);
   void vertical(bool up, bool extend, ui::Context<RichField>& cx);
   std::size_t line_of(std::size_t offset) const;
   std::size_t clamp_offset(std::size_t offset) const;
-  std::vector<ui::TextRun> runs(ui::App& app) const;
+  std::vector<ui::TextRun> build_text_runs(ui::App& app) const;
   ui::TextLayoutRequest layout_request(ui::App& app, std::optional<float> width) const;
   void install_actions(ui::Div& root, ui::Context<RichField>& cx);
 
