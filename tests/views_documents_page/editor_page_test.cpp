@@ -395,6 +395,39 @@ TEST_F(EditorPageScreen, TheFolderMenuMovesTheDocument) {
   EXPECT_EQ(seen("POST", "/api/documents/d1/move")[0].body, R"({"parentId":"f1","beforeId":null})");
 }
 
+// Escape on the page closes a writing prompt that holds nothing yet; one with a question typed
+// stays until its own Escape.
+TEST_F(EditorPageScreen, EscapeOnThePageClosesAnEmptyWritingPrompt) {
+  open("d1", context_of_w1());
+  auto open_prompt = [&] {
+    h.app().update_in(read().editor(), &window->window(), [&](views::block_editor::BlockEditor& e, auto& ecx) {
+      e.open_ai_prompt(0, window->window(), ecx);
+    });
+    window->draw();
+    ASSERT_TRUE(editor().ai_prompt().has_value());
+  };
+  // The page's own place (its header) takes the focus from the prompt.
+  auto focus_page = [&] {
+    const auto header = window->find_text("Saved");
+    ASSERT_TRUE(header);
+    window->click(header->bounds.center());
+    window->draw();
+  };
+  open_prompt();
+  focus_page();
+  ASSERT_TRUE(editor().ai_prompt().has_value()) << "a click beside it leaves the prompt open";
+  (void)window->key("escape");  // a key the page takes without a binding
+  window->draw();
+  EXPECT_FALSE(editor().ai_prompt().has_value());
+
+  open_prompt();
+  h.app().update(editor().ai_prompt()->input, [](ui::kit::InputState& s, auto& icx) { s.set_text("shorter", icx); });
+  focus_page();
+  (void)window->key("escape");  // a key the page takes without a binding
+  window->draw();
+  EXPECT_TRUE(editor().ai_prompt().has_value()) << "a typed question is kept";
+}
+
 TEST_F(EditorPageScreen, TheFolderAndAddLinkTriggersStayOneRowHigh) {
   // Wide enough for the path, and so narrow that the path is cut: the folder mark and the path
   // share one 28 px row either way. ("Add link" itself breaks into two lines when narrow.)
