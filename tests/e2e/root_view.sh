@@ -74,4 +74,24 @@ kill "$client_pid"; wait "$client_pid" 2>/dev/null || true; client_pid=""
 start_client
 shot restarted 2
 [ "$(header restarted)" = "$(header issues)" ] || fail "the issues page was not restored"
-echo "root view: home, issues by key, back, forward, reconnecting, restored"
+
+# A workbench is kept at the tab it shows: a conversation on a space's third tab, picked in the
+# palette, is what the next start opens again.
+drive "key ctrl-k
+wait 600
+type Summarise this week
+wait 800
+key enter"
+shot workbench 1.5
+session_has '"kind":"space","space":"w-acme-notes","tab":"w-acme-notes-t3"'
+exec 3>&-
+kill "$client_pid"; wait "$client_pid" 2>/dev/null || true; client_pid=""
+start_client
+shot restarted-workbench 2
+for _ in $(seq 1 20); do
+  [ "$(header restarted-workbench)" = "$(header workbench)" ] && break
+  shot restarted-workbench 0.5
+done
+[ "$(header restarted-workbench)" = "$(header workbench)" ] || fail "the workbench was not restored at its tab"
+session_has '"tab":"w-acme-notes-t3"'
+echo "root view: home, issues by key, back, forward, reconnecting, restored, a workbench restored at its tab"
