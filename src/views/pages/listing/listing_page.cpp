@@ -204,8 +204,8 @@ void ListingPage::load_history(Cx& cx) {
       .detach();
 }
 
-void ListingPage::toggle_history(Cx& cx) {
-  show_history_ = !show_history_;
+void ListingPage::toggle_history(bool shown, Cx& cx) {
+  show_history_ = !shown;
   merge_history();
   if (show_history_) load_history(cx);
   if (!prefs_path_.empty()) {
@@ -587,8 +587,10 @@ ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
   if (view == 0 && !prefs_path_.empty())
     actions = std::move(actions).child(common::render_agents_history_header(
         cx.app(),
-        [weak = cx.weak_view()](ui::Window&, ui::App& app) {
-          (void)weak.update(app, [](ListingPage& p, Cx& pcx) { p.toggle_history(pcx); });
+        // The click turns the state this draw showed over: two clicks before the next draw ask
+        // for the same state twice.
+        [weak = cx.weak_view(), shown = show_history_](ui::Window&, ui::App& app) {
+          (void)weak.update(app, [shown](ListingPage& p, Cx& pcx) { p.toggle_history(shown, pcx); });
         },
         show_history_));
   if (canvas_) {

@@ -227,8 +227,9 @@ class ListingPage {
 
   void set_sidebar_data(ListingData data, ui::Context<ListingPage>& cx);
   void set_show_history(bool show, ui::Context<ListingPage>& cx);
-  // The "History" toggle of the agents page: flips it, keeps it in the page's preferences file.
-  void toggle_history(ui::Context<ListingPage>& cx);
+  // The "History" toggle of the agents page: the opposite of `shown` (what the clicked draw showed),
+  // kept in the page's preferences file.
+  void toggle_history(bool shown, ui::Context<ListingPage>& cx);
   bool is_agent_section_collapsed(std::uint8_t lane) const;
   void set_section_open(std::uint8_t lane, bool open, ui::Context<ListingPage>& cx);
   // A header click: a new column sorts ascending, the sorted one turns descending, then unsorted.
