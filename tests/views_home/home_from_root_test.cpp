@@ -78,6 +78,31 @@ TEST_F(HomeFromRoot, TheSectionsFillFromTheSidebarAndEachRowLandsOnItsPlace) {
   EXPECT_EQ(land("home-conversation-conv-1-r"), views::PageLocation(pl::Space{"w-acme-api-login-fix"}));
 }
 
+// With every workspace shown ("General"), the page summarises all their spaces: the same rows,
+// and its target picker offers each workspace's spaces.
+TEST_F(HomeFromRoot, AllWorkspacesShowTheSpacesOfEveryWorkspace) {
+  auto home_spaces = [&]() -> std::size_t {
+    auto home = root().page().view.downcast<views::pages::home::HomePage>();
+    return home ? home->read(h.app()).lists().spaces.size() : 0;
+  };
+  ASSERT_TRUE(shows("home-conversation-conv-2"));
+  const std::size_t one = home_spaces();
+  view.update(h.app(), [&](VasdelApp& app, auto&) {
+    app.sidebar().update(h.app(), [](views::Sidebar& s, ui::Context<views::Sidebar>& scx) { s.show_all_workspaces(scx); });
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    const auto& s = root().sidebar().read(h.app());
+    return s.all_workspaces() && s.workspace_listings().size() >= 2;
+  }));
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return home_spaces() > one;
+  }));
+  ASSERT_TRUE(shows("home-conversation-conv-2"));
+  EXPECT_TRUE(shows("home-conversation-conv-1-r"));
+  (void)window->save_png(VASDEL_BINARY_DIR "/views-home-all-workspaces.png");
+}
+
 TEST_F(HomeFromRoot, ADocumentRowIsALinkThatAMiddleClickOpensInANewAppTab) {
   ASSERT_TRUE(shows("home-doc-w-acme-doc-1"));
   const auto tabs = [&] { return root().session().app_tabs.tabs.size(); };

@@ -243,25 +243,38 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
                                                  s.shell_agents(), pulls, host.document_groups, s.has_listing());
   // Pictures arrive after the lists; a new one is a new part of what the page shows.
   stamp.parts.emplace_back(&s.icon_images(), s.icon_images().size());
+  // In all-workspaces mode the spaces come from every workspace's listing, replaced as a whole.
+  if (s.all_workspaces())
+    for (const auto& [workspace, listing] : s.workspace_listings()) {
+      stamp.parts.emplace_back(listing.groups.data(), listing.groups.size());
+      stamp.parts.emplace_back(listing.ungrouped.data(), listing.ungrouped.size());
+    }
   if (home->read(cx.app()).lists_stamp() == stamp) return;
   pages::home::HomeLists lists;
-  if (const auto& listing = s.listing()) {
+  // One workspace's listing, or in all-workspaces mode every workspace's, one after the other.
+  std::vector<const records::SpaceListing*> listings;
+  if (s.all_workspaces()) {
+    for (const auto& [workspace, listing] : s.workspace_listings()) listings.push_back(&listing);
+  } else if (const auto& listing = s.listing()) {
+    listings.push_back(&*listing);
+  }
+  // The target picker offers the spaces by group, nested ones under their parent.
+  const auto picture = [&](const std::string& key) {
+    const auto found = s.icon_images().find(key);
+    return found == s.icon_images().end() ? nullptr : found->second;
+  };
+  auto rows_of = [&picture](const std::vector<records::SpaceSummary>& spaces) {
+    std::vector<pages::home::SpacePickerRow> rows;
+    auto add = [&rows, &picture](auto& self, const records::SpaceSummary& space, std::uint32_t depth) -> void {
+      rows.push_back({space.id, space.name, depth, space.kind, space.appearance, space.draft.has_value(), picture(space.id)});
+      for (const auto& child : space.children) self(self, child, depth + 1);
+    };
+    for (const auto& space : spaces) add(add, space, 0);
+    return rows;
+  };
+  for (const auto* listing : listings) {
     for (const auto& group : listing->groups) lists.spaces.insert(lists.spaces.end(), group.spaces.begin(), group.spaces.end());
     lists.spaces.insert(lists.spaces.end(), listing->ungrouped.begin(), listing->ungrouped.end());
-    // The target picker offers the spaces by group, nested ones under their parent.
-    const auto picture = [&](const std::string& key) {
-      const auto found = s.icon_images().find(key);
-      return found == s.icon_images().end() ? nullptr : found->second;
-    };
-    auto rows_of = [&picture](const std::vector<records::SpaceSummary>& spaces) {
-      std::vector<pages::home::SpacePickerRow> rows;
-      auto add = [&rows, &picture](auto& self, const records::SpaceSummary& space, std::uint32_t depth) -> void {
-        rows.push_back({space.id, space.name, depth, space.kind, space.appearance, space.draft.has_value(), picture(space.id)});
-        for (const auto& child : space.children) self(self, child, depth + 1);
-      };
-      for (const auto& space : spaces) add(add, space, 0);
-      return rows;
-    };
     for (const auto& group : listing->groups)
       if (!group.spaces.empty())
         lists.space_groups.push_back({group.name, rows_of(group.spaces), group.appearance, picture("group:" + group.id)});
@@ -272,7 +285,7 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
   if (pulls) lists.pull_request_groups = *pulls;
   for (const auto& [workspace, documents] : host.document_groups)
     lists.documents.insert(lists.documents.end(), documents.begin(), documents.end());
-  const bool loaded = s.has_listing();
+  const bool loaded = s.all_workspaces() ? !s.workspace_listings().empty() : s.has_listing();
   home->update(cx.app(), [&](pages::home::HomePage& page, ui::Context<pages::home::HomePage>& pcx) {
     page.set_lists_stamp(stamp);
     if (page.lists_loaded() == loaded && page.lists() == lists) return;
