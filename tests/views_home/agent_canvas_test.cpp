@@ -167,8 +167,8 @@ class AgentCanvasTest : public ::testing::Test {
     prefs = dir / "canvas.json";
   }
   std::filesystem::path prefs;
-  void open() {
-    auto [w, v] = h.open<AgentCanvas>([&](auto& cx) { return AgentCanvas("overview.s1", "All agents", prefs, cx); }, {1100, 640});
+  void open(ui::Size size = {1100, 640}) {
+    auto [w, v] = h.open<AgentCanvas>([&](auto& cx) { return AgentCanvas("overview.s1", "All agents", prefs, cx); }, size);
     window.emplace(std::move(w));
     view.emplace(v);
     listener = h.app().new_view<int>([](auto&) { return 0; });
@@ -405,6 +405,26 @@ TEST(CanvasLayout, ColumnsKeepTheThreeLanesAndTreeNestsChildren) {
   EXPECT_EQ(tree.cards[2].y, 68.f + 56 + 108 + 56);
   EXPECT_EQ(tree.edges.size(), 2u);
   EXPECT_EQ(sc::layout_tree({}, {}, {}, 1.7f).width, 0.f);
+}
+
+// A narrow canvas keeps its top bar on one line: the title is cut, the controls stay whole.
+TEST_F(AgentCanvasTest, ANarrowCanvasCutsItsTitleToOneLine) {
+  open({560, 480});
+  give(sample_cards());
+  save("narrow");
+  const auto bar = window->bounds("canvas-top");
+  const auto title = window->bounds("canvas-title");
+  ASSERT_TRUE(bar && title);
+  EXPECT_LE(title->size.height, 20.f) << "one line, not a word a line";
+  EXPECT_GE(title->top(), bar->top());
+  EXPECT_LE(title->bottom(), bar->bottom());
+  for (const char* id : {"canvas-counts", "canvas-needs-you", "canvas-layout-grid", "canvas-layout-free", "canvas-expert"}) {
+    const auto b = window->bounds(id);
+    ASSERT_TRUE(b) << id;
+    EXPECT_LE(b->size.height, 28.f) << id << " on one line";
+    EXPECT_LE(b->bottom(), bar->bottom()) << id;
+    EXPECT_LE(b->right(), 560.5f) << id;
+  }
 }
 
 TEST_F(AgentCanvasTest, NoCardsAfterLoadingShowsTheEmptyState) {

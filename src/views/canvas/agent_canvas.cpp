@@ -491,10 +491,12 @@ ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const auto summary = sc::summarize_agents(cards_);
+  // The counts stay whole on their line; the title beside them gives way instead.
   auto counts = ui::div()
                     .id("canvas-counts")
                     .flex_row()
                     .flex_none()
+                    .whitespace_nowrap()
                     .items_center()
                     .gap(ui::rems(0.75f))
                     .text_size(look.px(12))
@@ -547,7 +549,9 @@ ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
                  .items_center()
                  .min_w(ui::px(0))
                  .gap(ui::rems(0.75f))
-                 .child(ui::div().font_weight(500).text_size(look.px(13)).text_color(hsla(c.fg())).child(title_))
+                 // In a narrow window the title gives way first, cut to one line.
+                 .child(ui::div().id("canvas-title").min_w(ui::px(0)).font_weight(500).text_size(look.px(13)).text_color(hsla(c.fg())).child(
+                     ui::text(title_).truncate()))
                  .child(std::move(counts)))
       .child(ui::div().flex_row().flex_none().items_center().gap(ui::px(8)).child(render_mode_bar(cx)).child(blocks::make_framed_bar(cx.app())
                  .relative()
