@@ -83,16 +83,18 @@ TEST(ConversationMenu, RestartAsksFirstOnlyWhileTheAgentIsBusy) {
         view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
           s.restart_conversation_with_confirm(c, w.window(), cx);
         });
-    h.t.run_for(100ms);
-    w.draw();
   };
 
   restart("c-idle");
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/conversations/c-idle/restart") == 1; }));
+  w.draw();
   EXPECT_FALSE(w.find("confirm-ok"));
 
   restart("c-busy");
-  ASSERT_TRUE(w.find_text("Restart the agent?"));
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    return w.find_text("Restart the agent?").has_value();
+  }));
   EXPECT_TRUE(w.find_text(
       "The agent is waiting for you. Restarting stops what it is doing and drops any pending prompt."));
   EXPECT_EQ(h.requests_to("POST /api/conversations/c-busy/restart"), 0u);
