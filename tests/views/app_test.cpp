@@ -415,6 +415,15 @@ TEST_F(RootView, ZoomCommandsStepAndStoreTheZoom) {
   EXPECT_EQ(root(o).layout().zoom_percent, 110u);
   for (int i = 0; i < 6; ++i) run("view.zoom-in");
   EXPECT_EQ(theme::ui_zoom_percent(h.app()), 150);
+  // The columns and their resize handles grow with the zoom: each handle straddles its column's
+  // inner edge, 6 of its 8 beyond it.
+  o.window.draw();
+  const auto column = o.window.bounds("sidebar-column");
+  const auto handle = o.window.bounds("sidebar-resize");
+  ASSERT_TRUE(column && handle);
+  EXPECT_FLOAT_EQ(column->size.width, 264 * 1.5f);
+  EXPECT_FLOAT_EQ(handle->size.width, 8 * 1.5f);
+  EXPECT_FLOAT_EQ(handle->origin.x + handle->size.width, column->origin.x + column->size.width + 6 * 1.5f);
   run("view.zoom-reset");
   EXPECT_EQ(theme::ui_zoom_percent(h.app()), 100);
   EXPECT_EQ(root(o).layout().zoom_percent, std::nullopt);

@@ -212,8 +212,9 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
     auto ghost = [](const auto&, ui::Point, ui::Window&, ui::App& app) -> ui::AnyView {
       return ui::AnyView(app.new_view<NoGhost>([](ui::Context<NoGhost>&) { return NoGhost{}; }));
     };
-    if (sidebar) return std::move(handle).right(ui::px(-6)).on_drag(SidebarResizeDrag{}, std::function<ui::AnyView(const SidebarResizeDrag&, ui::Point, ui::Window&, ui::App&)>(ghost));
-    return std::move(handle).left(ui::px(-6)).on_drag(ContextResizeDrag{}, std::function<ui::AnyView(const ContextResizeDrag&, ui::Point, ui::Window&, ui::App&)>(ghost));
+    // The handle straddles the column's inner edge, 6 of its 8 beyond it.
+    if (sidebar) return std::move(handle).right(ui::px(-6 * z)).on_drag(SidebarResizeDrag{}, std::function<ui::AnyView(const SidebarResizeDrag&, ui::Point, ui::Window&, ui::App&)>(ghost));
+    return std::move(handle).left(ui::px(-6 * z)).on_drag(ContextResizeDrag{}, std::function<ui::AnyView(const ContextResizeDrag&, ui::Point, ui::Window&, ui::App&)>(ghost));
   };
 
   auto root = ui::div()
