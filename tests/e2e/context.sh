@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # e2e test: labels views_context, timeout 120 s
 # End to end, the context panel: start against the sample host and open the login-fix space from
-# its agent's tab; open the context panel: the agent's status, branch and last action show beside
-# the workbench; focus the shell pane beside it: the panel follows (no agent there, only the
-# space's files); focus the agent again: its details come back. Switch the panel to the Codebase
+# its agent's tab; open the context panel: the agent's status, branch and last action show in the
+# workbench's details column beside it; hide and show the column from the tab bar (kept in the
+# layout); focus the shell pane beside it: the column goes and the panel follows (no agent there,
+# only the space's files); focus the agent again: its details come back. Switch the panel to the Codebase
 # view and back to the Library view (the choice is kept in the layout), search the library and
 # open a file from it: the host gets a pane showing that file beside the agent. Screenshots of
 # each step go to the output folder.
@@ -33,40 +34,46 @@ client_pid=$!
 exec 3>"$work/driver"
 e2e_screen context
 
-# Where things are, in window coordinates (found from its screenshots): the sidebar's row of the
-# login-fix agent's tab; the panel toggle at the right end of the page header; in the workbench,
-# the agent's chat on the left and the shell pane at the top right; in the panel column (from x
-# 1180), the agent's details above and, from y 460, the view tabs (Library, then Codebase, sharing
-# the column's width) and the library's search field.
-DETAILS_CROP=250x420+1262+60
+# Where things are on the screen (found from its screenshots): with the context panel open, the
+# workbench's agent details column sits left of it, from x 995; the panel column from x 1262.
+DETAILS_CROP=250x420+998+150
 # The sidebar's rows, the page's header and the panel column.
 ROWS=230x800+80+100 HEADER=1170x55+345+52 PANEL=260x890+1258+52
+pane=pane-header-w-acme-api-login-fix-t1
 drive "wait 10"
 settle start "$ROWS"
 drive "clickid tab.w-acme-api-login-fix-t1"
 step opened start "$HEADER" "the agent's tab did not open"
-drive "click 1409 31"
+drive "clickid context-toggle"
 layout_has '"context_open":true'
 step agent opened "$DETAILS_CROP" "the panel did not open"
 
-# The shell pane: no agent there, so the details say so and the library goes.
-drive "click 959 298"
-step shell agent "$DETAILS_CROP" "the panel did not follow the focus to the shell pane"
+# The details column hides from the tab bar's toggle, kept in the layout at once, and comes back.
+drive "clickid toggle-details"
+layout_has '"details_open":false'
+step hidden agent "$DETAILS_CROP" "the agent's details did not hide"
+drive "clickid toggle-details"
+layout_has '"details_open":true'
+same shown-again agent "$DETAILS_CROP" "the agent's details did not come back from the toggle"
+
+# The shell pane: no agent there, so the details column goes and the library with it.
+drive "clickid ${pane}-p2"
+step shell agent "$PANEL" "the panel did not follow the focus to the shell pane"
 # Back to the agent's chat: its details again.
-drive "click 498 240"
+drive "clickid ${pane}-p1"
 same agent-again agent "$DETAILS_CROP" "the agent's details did not come back"
 
 # The Codebase view and back to the Library view; the choice reaches the layout file.
-drive "click 1370 481"
+drive "clickid panel-tab-codebase"
 layout_has '"agent_panel_tab":"codebase"'
 step codebase agent-again "$PANEL" "the Codebase view did not show"
-drive "click 1250 481"
+drive "clickid panel-tab-library"
 layout_has '"agent_panel_tab":"library"'
 step library codebase "$PANEL" "the Library view did not come back"
 
 # Search the library and open the file found: the host shows it in a new pane of the agent's tab.
 [ "$(tabs | grep -o '"name":"login.ts"' | wc -l)" = 0 ] || fail "the file was open before the test"
-drive "click 1258 526"
+drive "clickid library-search"
 drive "type login.ts"
 step search library "$PANEL" "the library's search showed nothing"
 drive "key enter"

@@ -1342,3 +1342,98 @@ TEST_F(RootView, TheSidebarStartsWithTheFoldsOfTheWorkspaceItShows) {
     EXPECT_EQ(root(o).sidebar().read(h.app()).folds().collapsed, c.collapsed) << c.given.value_or("-");
   }
 }
+
+namespace {
+
+constexpr const char* kAgentTab = R"({
+  "conversations": [{"id": "c1", "seat": "claude:default", "agentSessionId": "s1", "mode": "terminal",
+                     "spaceId": "web", "title": "Fix the login redirect", "activity": "working", "steps": [],
+                     "terminalOpen": true, "lastActivityAt": 10}],
+  "tabs": {"web": [
+    {"id": "t1", "spaceId": "web", "number": 1, "name": "Fix login", "label": "Fix login", "labelSource": "name",
+     "naming": "agent", "activity": "working",
+     "panes": [{"id": "p1", "number": 1, "label": "1", "name": "Fix login", "conversationId": "c1",
+                "mode": "terminal", "activity": "working", "tool": "claude", "title": "Fix the login redirect"}],
+     "layout": {"kind": "pane", "paneId": "p1"}}]}})";
+
+// The agent details column of a workbench starts as the layout file kept it (a width held to
+// 264 ..= 560, open unless closed), and what the user changes there is written back at once.
+TEST_F(RootView, TheWorkbenchsDetailsColumnStartsAsTheLayoutKeptItAndKeepsWhatTheUserChanges) {
+  ASSERT_TRUE(h.host.seed(kAgentTab));
+  const struct {
+    const char* layout;
+    bool shown;
+    float width;
+  } cases[] = {
+      {"{}", true, 264},
+      {R"({"details_width": 100})", true, 264},
+      {R"({"details_width": 900, "details_open": true})", true, 560},
+      {R"({"details_width": 410, "details_open": false})", false, 410},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    ASSERT_TRUE(core::write_atomic(paths.layout, c.layout));
+    auto o = open();
+    ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
+    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+      (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
+        r.open_space_by_id("web", "t1", "p1", std::nullopt, w, cx);
+      });
+    });
+    ASSERT_TRUE(h.run_until([&] {
+      o.window.draw();
+      return o.window.find("toggle-details").has_value() && o.window.find("pane.p1").has_value();
+    }));
+    auto bench = root(o).page().view.downcast<views::workbench::Workbench>();
+    ASSERT_TRUE(bench);
+    EXPECT_EQ(bench->read(h.app()).details_column(), (views::workbench::DetailsColumn{c.width, c.shown}));
+    if (!c.shown) {
+      EXPECT_FALSE(o.window.find("details-panel"));
+      continue;
+    }
+    ASSERT_TRUE(h.run_until([&] {
+      o.window.draw();
+      return o.window.find("details-panel").has_value();
+    }));
+    EXPECT_NEAR(o.window.bounds("details-panel")->size.width, c.width, 0.5);
+    // The details are the workbench's: the window's context column holds only the library.
+    ASSERT_TRUE(o.window.click("context-toggle"));
+    ASSERT_TRUE(h.run_until([&] {
+      o.window.draw();
+      return o.window.find("context-column").has_value();
+    }));
+    const auto column = o.window.bounds("context-column"), details = o.window.bounds("details-panel");
+    ASSERT_TRUE(column && details);
+    EXPECT_LE(details->right(), column->left() + 0.5);
+    const auto scroll = o.window.bounds("details-scroll");
+    ASSERT_TRUE(scroll);
+    EXPECT_TRUE(details->contains(scroll->center()));
+    if (c.width != 560) continue;
+    (void)o.window.save_png(VASDEL_BINARY_DIR "/views-root-details-column.png");
+    // Hidden from the workbench: kept closed at once.
+    ASSERT_TRUE(o.window.click("toggle-details"));
+    ASSERT_TRUE(h.run_until([&] {
+      return state::layout::load_or_migrate(paths.layout, paths.app_state).details_open == false;
+    }));
+    ASSERT_TRUE(o.window.click("toggle-details"));
+    ASSERT_TRUE(h.run_until([&] {
+      o.window.draw();
+      return o.window.bounds("details-resize").has_value();
+    }));
+    // Its edge let go 300 from the right: open, 300 wide.
+    const auto at = o.window.bounds("details-resize")->center();
+    const auto right = o.window.bounds("details-panel")->right();
+    o.window.drag(at, {right - 300, at.y});
+    EXPECT_TRUE(h.run_until([&] {
+      const auto kept = state::layout::load_or_migrate(paths.layout, paths.app_state);
+      return kept.details_open == true && kept.details_width && std::abs(*kept.details_width - 300) < 1;
+    }));
+    // A double click puts the default width back, kept as no choice.
+    o.window.double_click(o.window.bounds("details-resize")->center());
+    EXPECT_TRUE(h.run_until([&] {
+      return !state::layout::load_or_migrate(paths.layout, paths.app_state).details_width.has_value();
+    }));
+  }
+}
+
+}  // namespace

@@ -17,6 +17,7 @@
 #include "ui/kit/root.hpp"
 #include "views/app_keys.hpp"
 #include "views/chat/pool.hpp"
+#include "views/context/detail/panel.hpp"
 #include "views/file_view/file_drafts.hpp"
 #include "views/notices/inbox_badge.hpp"
 #include "views/terminal/pool.hpp"
@@ -1510,6 +1511,183 @@ TEST_F(WorkbenchScreen, HostNamesWithLineBreaksAndOverridesStayOnOneLineAsWritte
   EXPECT_TRUE(window->find_text("Fix the  login redirect"));
   // One line: the named chip is as tall as the numbered one beside it.
   EXPECT_NEAR(bounds("tab.t1").size.height, bounds("tab.t2").size.height, 0.5);
+}
+
+}  // namespace
+
+namespace {
+
+// The agent details column's width and shown state: from the saved layout, and from the pointer
+// while its edge is dragged.
+TEST(DetailsColumn, TheLayoutsWidthAndTheDragsAskAreHeldToTheColumnsBounds) {
+  using views::workbench::DetailsColumn;
+  using views::workbench::details_width_from_layout;
+  using views::workbench::resize_details_column;
+  const struct {
+    std::optional<float> stored;
+    float width;
+  } stored[] = {{std::nullopt, 264}, {100.f, 264}, {900.f, 560}, {410.5f, 410.5f},
+                {std::numeric_limits<float>::infinity(), 264}, {std::numeric_limits<float>::quiet_NaN(), 264}};
+  for (const auto& c : stored) EXPECT_EQ(details_width_from_layout(c.stored), c.width) << c.stored.value_or(-1);
+
+  const struct {
+    DetailsColumn now;
+    float asked;
+    DetailsColumn next;
+  } drags[] = {
+      {{300, true}, 199, {300, false}},   // too close to the edge: hidden at the width it had
+      {{300, true}, 200, {264, true}},    // shown again, at least 264
+      {{300, false}, 420, {420, true}},   // back out within the same drag
+      {{300, true}, 900, {560, true}},    // 560 at most
+      {{300, false}, 50, {300, false}},   // still hidden: nothing changes
+      {{300, true}, std::numeric_limits<float>::quiet_NaN(), {300, true}},
+  };
+  for (const auto& c : drags)
+    EXPECT_EQ(resize_details_column(c.now, c.asked), c.next) << c.asked;
+}
+
+views::context::FocusedSubject agent_pane_subject() {
+  views::context::FocusedSubject s;
+  s.space_id = "s1";
+  s.icon_key = "s1";
+  s.space_label = "webapp";
+  s.conversation_id = "c1";
+  s.tool = "claude";
+  s.last_action = "Bash: npm test";
+  return s;
+}
+
+// The window's details panel, handed to the workbench: the toggle at the bar's right end follows
+// whether the panel has an agent to show; the column right of the body shows it at its width,
+// hides in canvas mode, and tells the root view each change the user makes.
+class DetailsColumnScreen : public WorkbenchScreen {
+ protected:
+  void hand_panel(float width = 264, bool shown = true) {
+    panel = h.app().new_view<views::context::ContextPanel>([&](ui::Context<views::context::ContextPanel>& cx) {
+      return views::context::ContextPanel({true, views::context::ContextView::Library, 0,
+                                           std::filesystem::path(screen_data_.dir) / "details.json", true},
+                                          cx);
+    });
+    listener = h.app().new_view<int>([](auto&) { return 0; });
+    sub = listener->update(h.app(), [&](int&, ui::Context<int>& cx) {
+      return cx.template subscribe<views::workbench::WorkbenchEvent>(
+          *view, [&](int&, auto&, const views::workbench::WorkbenchEvent& e, auto&) {
+            namespace we = views::workbench::workbench_event;
+            if (const auto* s = std::get_if<we::DetailsShownChanged>(&e.event))
+              events.push_back(s->shown ? "shown" : "hidden");
+            if (const auto* w = std::get_if<we::DetailsWidthChanged>(&e.event))
+              events.push_back(fmt::format("width {} {}", w->width, w->differs ? "differs" : "default"));
+          });
+    });
+    act([&](Workbench& wb, ui::Window&, auto& cx) { wb.set_details_panel(*panel, width, shown, cx); });
+  }
+  void subject(std::optional<views::context::FocusedSubject> s) {
+    panel->update(h.app(), [&](views::context::ContextPanel& p, auto& cx) { p.set_subject(std::move(s), cx); });
+    window->draw();
+  }
+  // (A press closes a tooltip until the pointer leaves: it leaves first.)
+  bool tooltip_reads(const std::string& text) {
+    window->mouse_move({2, 2});
+    window->draw();
+    window->mouse_move(centre("toggle-details"));
+    const bool shown = h.run_until([&] {
+      window->draw();
+      return window->find_text(text).has_value();
+    });
+    window->mouse_move({2, 2});
+    window->draw();
+    return shown;
+  }
+
+  std::optional<ui::View<views::context::ContextPanel>> panel;
+  std::optional<ui::View<int>> listener;
+  ui::Subscription sub;
+  std::vector<std::string> events;
+};
+
+TEST_F(DetailsColumnScreen, TheToggleFollowsThePanelsAgentAndTheColumnSitsRightOfTheBody) {
+  open();
+  // Without the window's panel there is nothing to toggle.
+  EXPECT_FALSE(window->find("toggle-details"));
+  hand_panel();
+  // No agent in the panel: drawn, disabled, and a click does nothing.
+  ASSERT_TRUE(window->find("toggle-details"));
+  EXPECT_FALSE(window->find("details-panel"));
+  EXPECT_TRUE(tooltip_reads("No agent in this pane"));
+  ASSERT_TRUE(window->click("toggle-details"));
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(bench().details_column().shown);
+
+  subject(agent_pane_subject());
+  const auto bar = bounds("tab-bar"), toggle = bounds("toggle-details"), plus = bounds("open-tab");
+  EXPECT_NEAR(toggle.right(), bar.right() - 8, 1.0) << "at the bar's right end, inside its margin";
+  EXPECT_GT(toggle.left(), plus.right());
+  const auto column = bounds("details-panel"), grid = bounds("pane-grid"), whole = bounds("workbench");
+  EXPECT_NEAR(column.size.width, 264, 0.5);
+  EXPECT_NEAR(column.right(), whole.right(), 0.5);
+  EXPECT_NEAR(grid.right(), column.left(), 0.5);
+  EXPECT_NEAR(column.top(), grid.top(), 0.5);
+  EXPECT_NEAR(column.bottom(), whole.bottom(), 0.5);
+  EXPECT_TRUE(window->find_text("npm test")) << "the panel shows the agent's last action";
+  EXPECT_TRUE(tooltip_reads("Hide agent details"));
+  save("details-column-dark");
+  light();
+  save("details-column-light");
+
+  ASSERT_TRUE(window->click("toggle-details"));
+  EXPECT_FALSE(window->find("details-panel"));
+  EXPECT_NEAR(bounds("pane-grid").right(), whole.right(), 0.5);
+  EXPECT_TRUE(tooltip_reads("Show agent details"));
+  ASSERT_TRUE(window->click("toggle-details"));
+  EXPECT_TRUE(window->find("details-panel"));
+  EXPECT_EQ(events, (std::vector<std::string>{"hidden", "shown"}));
+
+  // The canvas keeps the toggle and hides the column; the grid brings it back.
+  act([](Workbench& wb, ui::Window&, auto& cx) { wb.set_canvas_mode(true, cx); });
+  EXPECT_TRUE(window->find("toggle-details"));
+  EXPECT_FALSE(window->find("details-panel"));
+  act([](Workbench& wb, ui::Window&, auto& cx) { wb.set_canvas_mode(false, cx); });
+  EXPECT_TRUE(window->find("details-panel"));
+}
+
+TEST_F(DetailsColumnScreen, DraggingTheEdgeResizesOrHidesTheColumnAndADoubleClickResetsIt) {
+  open();
+  hand_panel(300, true);
+  subject(agent_pane_subject());
+  EXPECT_NEAR(bounds("details-panel").size.width, 300, 0.5);
+  const auto whole = bounds("workbench");
+  const auto edge = centre("details-resize");
+  EXPECT_NEAR(edge.x, bounds("details-panel").left() - 2, 1.0) << "the handle straddles the column's left edge";
+  const float y = edge.y;
+  // Out to 420 from the right edge, then to 900 (held to 560), each let go: the width is told.
+  window->drag(edge, {whole.right() - 420, y});
+  EXPECT_NEAR(bounds("details-panel").size.width, 420, 1.0);
+  window->drag(centre("details-resize"), {whole.right() - 900, y});
+  EXPECT_NEAR(bounds("details-panel").size.width, 560, 0.5);
+  // Within 200 of the edge the column hides at the width it had, and comes back at it.
+  window->mouse_down(centre("details-resize"));
+  window->mouse_move({whole.right() - 150, y}, ui::MouseButton::Left);
+  window->draw();
+  EXPECT_FALSE(window->find("details-panel"));
+  EXPECT_FALSE(bench().details_column().shown);
+  EXPECT_EQ(bench().details_column().width, 560);
+  window->mouse_move({whole.right() - 520, y}, ui::MouseButton::Left);
+  window->draw();
+  EXPECT_NEAR(bounds("details-panel").size.width, 520, 1.0);
+  window->mouse_up({whole.right() - 520, y});
+  window->draw();
+  // Pressed and let go at 264: the width reported is the default one.
+  window->drag(centre("details-resize"), {whole.right() - 264, y});
+  window->double_click(centre("details-resize"));
+  window->draw();
+  EXPECT_NEAR(bounds("details-panel").size.width, 264, 0.5);
+  ASSERT_GE(events.size(), 5u);
+  EXPECT_EQ(events[0], "width 420 differs");
+  EXPECT_EQ(events[1], "width 560 differs");
+  EXPECT_EQ(events[2], "hidden");
+  EXPECT_EQ(events[3], "shown");
+  EXPECT_EQ(events[4], "width 520 differs");
+  EXPECT_EQ(events.back(), "width 264 default");
 }
 
 }  // namespace

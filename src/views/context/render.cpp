@@ -17,6 +17,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/link_button.hpp"
 #include "views/blocks/logos.hpp"
+#include "views/blocks/rows.hpp"
 #include "views/blocks/controls.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
@@ -147,7 +148,8 @@ struct PanelRender {
   }
 
   ui::Div tag(std::optional<ui::AnyElement> icon, std::string text) {
-    return blocks::render_tag(cx.app(), std::move(icon), std::move(text));
+    // A name from the host, of any length: cut to what the widest column can show.
+    return blocks::render_tag(cx.app(), std::move(icon), blocks::shown_name(std::move(text)));
   }
 
   ui::Div detail_row(std::string id, std::string label, ui::AnyElement value) {

@@ -104,41 +104,22 @@ void sync_panels(WindowPanels& panels, const std::optional<ui::View<workbench::W
   }
 }
 
-void set_panels_open(WindowPanels& panels, bool open, ui::App& app) {
-  for (const auto* view : {&panels.context, &panels.details})
+void set_panels_open(WindowPanels& panels, bool context_open, bool details_open, ui::App& app) {
+  for (const auto& [view, open] : {std::pair{&panels.context, context_open}, std::pair{&panels.details, details_open}})
     if (view->read(app).is_open() != open)
-      view->update(app, [&](ContextPanel& p, ui::Context<ContextPanel>& cx) { p.set_open(open, cx); });
+      view->update(app, [open = open](ContextPanel& p, ui::Context<ContextPanel>& cx) { p.set_open(open, cx); });
 }
 
 ui::AnyElement render_panels_column(const WindowPanels& panels, float width_px, ui::AnyElement resize_handle,
-                                    ui::Window& window, ui::App& app, std::optional<ui::AnyView> page_details) {
-  const auto colors = theme::get_or_build_current(app);
-  // The agent's details take the upper half of the window's height, the views the rest.
-  const float details_height = std::max(0.f, window.viewport_size().height * 0.5f);
-  auto half = [&](const ui::View<ContextPanel>& view, std::string id) {
-    return ui::div().id(std::move(id)).relative().flex_col().min_h(ui::px(0)).overflow_hidden().child(ui::AnyView(view));
-  };
+                                    ui::Window&, ui::App&, std::optional<ui::AnyView> page_details) {
   auto column = ui::div().id("context-column").relative().w(ui::px(width_px)).h_full().flex_none().flex_col();
   // A page's own details take the whole column: the agent's views have nothing to say beside it.
+  auto body = ui::div().relative().flex_col().flex_grow(1).flex_shrink(1).flex_basis(ui::relative(0)).min_h(ui::px(0));
   if (page_details)
-    return std::move(column)
-        .child(ui::div()
-                   .id("context-page-details")
-                   .relative()
-                   .flex_col()
-                   .flex_grow(1)
-                   .min_h(ui::px(0))
-                   .overflow_y_scroll()
-                   .child(std::move(*page_details)))
-        .child(std::move(resize_handle));
-  return std::move(column)
-      .child(half(panels.details, "context-details-half")
-                 .h(ui::px(details_height))
-                 .flex_none()
-                 .border_b(1)
-                 .border_color(theme::to_ui(colors->line())))
-      .child(half(panels.context, "context-views-half").flex_grow(1).flex_shrink(1).flex_basis(ui::relative(0)))
-      .child(std::move(resize_handle));
+    body = std::move(body).id("context-page-details").overflow_y_scroll().child(std::move(*page_details));
+  else
+    body = std::move(body).id("context-views").overflow_hidden().child(ui::AnyView(panels.context));
+  return std::move(column).child(std::move(body)).child(std::move(resize_handle));
 }
 
 }  // namespace views::context

@@ -52,11 +52,12 @@ void sync_panels(WindowPanels& panels, const std::optional<ui::View<workbench::W
                  const std::vector<records::ConversationSummary>& conversations, ui::App& app,
                  const SpacePictureLookup& space_picture = {});
 
-// Tells both panels whether the window shows them; a hidden panel fetches nothing.
-void set_panels_open(WindowPanels& panels, bool open, ui::App& app);
+// Tells each panel whether the window shows it (the context panel in the window's column, the
+// details panel in the workbench's); a hidden panel fetches nothing.
+void set_panels_open(WindowPanels& panels, bool context_open, bool details_open, ui::App& app);
 
-// The column right of the page: the agent's details above the library and codebase views.
-// `page_details`: the page's own details (a document's), shown in place of the agent's.
+// The column right of the page: the library and codebase views, or the page's own details (a
+// document's) in their place. The agent's details are the workbench's own column.
 ui::AnyElement render_panels_column(const WindowPanels& panels, float width_px, ui::AnyElement resize_handle,
                                     ui::Window& window, ui::App& app,
                                     std::optional<ui::AnyView> page_details = std::nullopt);

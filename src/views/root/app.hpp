@@ -43,6 +43,9 @@ namespace context {
 struct OpenFileEvent;
 struct WindowPanels;
 }
+namespace workbench {
+struct WorkbenchEvent;
+}
 
 // The page view now shown, with its kind and the location it shows.
 struct ActivePage {
@@ -208,6 +211,12 @@ class VasdelApp {
   // A file the context panel asks for, by its kind: a tab of its space (pinned when asked, by the
   // workbench of that space), or shown beside the agent in the workbench on screen.
   void on_context_panel_event(const context::OpenFileEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // What the workbench shown asks: a linked document or another space opens; the agent details
+  // column's shown state and width are kept in the layout.
+  void on_workbench_event(const workbench::WorkbenchEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // Hands the workbench shown the window's details panel, with the layout's width and shown state,
+  // the first time it is shown; answers whether the workbench shows the panel now.
+  bool hand_details_panel(context::WindowPanels& panels, ui::Context<VasdelApp>& cx);
   // The studio's third start mode: lists the host's agents and starts the one chosen in the
   // sidebar's current space.
   static void ask_which_agent(api::client::Client api, ui::WeakView<Sidebar> sidebar, ui::Window& window, ui::App& app);
@@ -260,6 +269,7 @@ class VasdelApp {
   ui::FocusHandle focus_handle_;
   std::vector<ui::Subscription> subscriptions_;
   std::optional<ui::Subscription> page_subscription_;
+  std::optional<ui::Subscription> workbench_subscription_;
   // A listing page's own requests (process actions, a refresh of the pull requests).
   std::optional<ui::Subscription> listing_subscription_;
   state::Session session_;

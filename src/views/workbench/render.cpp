@@ -25,6 +25,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/terminal/pool.hpp"
+#include "views/context/window_panels.hpp"
 #include "views/workbench/detail/pane_body.hpp"
 #include "views/workbench/workbench.hpp"
 #include "views/workbench/detail/breadcrumb.hpp"
@@ -52,6 +53,12 @@ class DragGhost {
 
  private:
   std::string label_;
+};
+
+// Nothing follows the pointer while the details column's edge is dragged.
+struct NoGhost {
+  static constexpr std::string_view kTypeName = "WorkbenchNoGhost";
+  ui::AnyElement render(ui::Window&, ui::Context<NoGhost>&) { return ui::div(); }
 };
 
 // A pane's header and content in the grid, kept by the window between frames until the
@@ -490,6 +497,7 @@ struct Render {
                                              WorkbenchContext& cx2) { w.toggle_new_tab_menu(win, cx2); }));
     bar = std::move(bar).child(ui::kit::with_tooltip("open-tab-tip", ui::AnyElement(std::move(plus)),
                                                      ui::kit::text_tooltip("Open a tab")));
+    if (wb.context_panel_) bar = std::move(bar).child(details_toggle());
     auto strip_bounds = wb.tab_strip_bounds_;
     return std::move(bar)
         .child(ui::canvas([strip_bounds](ui::Bounds b, ui::Window&, ui::App&) { *strip_bounds = b; })
@@ -560,6 +568,58 @@ struct Render {
           c.notify();
           if (over && !w.pane_drop_target_) w.detach_pane(pane.tab_id, pane.pane_id, win, c);
         }));
+  }
+
+  // "toggle-details", at the bar's right end: shows or hides the agent details column; it has
+  // nothing to do while the panel has no agent to show.
+  ui::AnyElement details_toggle() {
+    const bool agent = wb.details_have_agent(cx.app());
+    const bool active = agent && wb.details_shown_;
+    std::string tip = !agent ? "No agent in this pane" : wb.details_shown_ ? "Hide agent details" : "Show agent details";
+    auto button = blocks::render_icon_button(cx.app(), "toggle-details", "info", active, agent, std::move(tip));
+    if (agent)
+      button = std::move(button).on_click(
+          cx.listener([](Workbench& w, const ui::ClickEvent&, ui::Window&, WorkbenchContext& c) { w.toggle_details(c); }));
+    return ui::div().id("toggle-details-place").ml_auto().flex_none().child(std::move(button));
+  }
+
+  // The agent details column right of the body: the window's details panel, `details_width_`
+  // wide, with its edge to drag (a double click puts the default width back).
+  ui::AnyElement details_column() {
+    const auto& c = look.c();
+    auto handle = ui::div()
+                      .id("details-resize")
+                      .absolute()
+                      .top(ui::px(0))
+                      .bottom(ui::px(0))
+                      .left(ui::px(-6))
+                      .w(look.px(8))
+                      .cursor(ui::Cursor::ResizeLeftRight)
+                      .on_click(cx.listener([](Workbench& w, const ui::ClickEvent& e, ui::Window&, WorkbenchContext& c2) {
+                        if (e.click_count() == 2) w.reset_details_width(c2);
+                      }))
+                      .on_drag(DetailsResizeDrag{},
+                               std::function<ui::AnyView(const DetailsResizeDrag&, ui::Point, ui::Window&, ui::App&)>(
+                                   [](const DetailsResizeDrag&, ui::Point, ui::Window&, ui::App& app) {
+                                     return ui::AnyView(app.new_view<NoGhost>([](auto&) { return NoGhost{}; }));
+                                   }));
+    return ui::div()
+        .id("details-panel")
+        .relative()
+        .flex_none()
+        .flex_col()
+        .w(look.px(wb.details_width_))
+        .min_h(ui::px(0))
+        .border_l(1)
+        .border_color(hsla(c.panel_line()))
+        .child(ui::div()
+                   .id("details-panel-body")
+                   .flex_col()
+                   .flex_1()
+                   .min_h(ui::px(0))
+                   .overflow_hidden()
+                   .child(ui::AnyView(*wb.context_panel_)))
+        .child(std::move(handle));
   }
 
   // ---- Pane grid -------------------------------------------------------------------------------
@@ -1186,7 +1246,28 @@ ui::AnyElement Workbench::render(ui::Window& window, WorkbenchContext& cx) {
                   .text_color(hsla(c.fg()))
                   .child(r.header(tab, pane))
                   .child(r.tab_bar())
-                  .child(ui::div().flex_row().flex_1().min_w(ui::px(0)).min_h(ui::px(0)).child(r.body(tab)))
+                  .child(ui::div()
+                             .id("workbench-main")
+                             .flex_row()
+                             .flex_1()
+                             .min_w(ui::px(0))
+                             .min_h(ui::px(0))
+                             .child(r.body(tab))
+                             .when(details_panel_visible(cx.app()), [&](ui::Div d) {
+                               return std::move(d).child(r.details_column());
+                             }))
+                  // The pointer's distance from the right edge is the width it asks for; letting
+                  // go keeps the width.
+                  .on_drag_move<DetailsResizeDrag>(cx.listener([](Workbench& w,
+                                                                   const ui::DragMoveEvent<DetailsResizeDrag>& e,
+                                                                   ui::Window&, WorkbenchContext& c2) {
+                    w.drag_details_edge((e.bounds.right() - e.position.x) / theme::ui_zoom_factor(c2.app()), c2);
+                  }))
+                  .on_drop<DetailsResizeDrag>(cx.listener([](Workbench& w, const DetailsResizeDrag&, ui::Window&,
+                                                             WorkbenchContext& c2) {
+                    c2.emit(WorkbenchEvent{workbench_event::DetailsWidthChanged{
+                        w.details_width_, w.details_width_ != kDetailsDefaultWidth}});
+                  }))
                   .on_action<NextTab>(cx.listener([](Workbench& w, const NextTab&, ui::Window&, WorkbenchContext& c2) {
                     w.select_tab_by_offset(1, c2);
                   }))

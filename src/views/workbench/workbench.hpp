@@ -31,7 +31,12 @@
 #include "views/page_event.hpp"
 #include "views/workbench/detail/accounts.hpp"
 #include "views/model/workbench/arrangement.hpp"
+#include "views/model/workbench/details_column.hpp"
 #include "views/workbench/detail/wake.hpp"
+
+namespace views::context {
+class ContextPanel;
+}
 
 namespace views::workbench {
 
@@ -43,18 +48,21 @@ struct OpenDocument {
 struct OpenSpace {
   std::string space_id;
 };
-struct DetailsToggled {
-  bool open = false;
+// The agent details column was shown or hidden by the user.
+struct DetailsShownChanged {
+  bool shown = false;
 };
-// None: the default width.
-struct DetailsResized {
-  std::optional<float> width;
+// The user let go of the column's edge or reset its width; `width` in pixels at 100 % zoom, and
+// whether it differs from the default (a default width is kept as no choice).
+struct DetailsWidthChanged {
+  float width = 0;
+  bool differs = false;
 };
 }  // namespace workbench_event
 
 struct WorkbenchEvent {
   std::variant<workbench_event::Changed, workbench_event::OpenDocument, workbench_event::OpenSpace,
-               workbench_event::DetailsToggled, workbench_event::DetailsResized>
+               workbench_event::DetailsShownChanged, workbench_event::DetailsWidthChanged>
       event;
 };
 
@@ -64,6 +72,8 @@ struct DraggedPane {
   std::string pane_id;
   std::string label;
 };
+// The edge of the agent details column, dragged.
+struct DetailsResizeDrag {};
 struct TabDrag {
   std::string tab_id;
   std::string space_id;
@@ -160,6 +170,23 @@ class Workbench {
 
   // The keyboard goes back to the active pane at the next render (after the palette, say, held it).
   void request_pane_focus(WorkbenchContext& cx);
+
+  // ---- The agent details column: the window's details panel, right of the body, `width` wide
+  // (pixels at 100 % zoom); `shown` is the user's choice, kept by the root view.
+  void set_details_panel(std::optional<ui::View<views::context::ContextPanel>> panel, float width, bool shown,
+                         WorkbenchContext& cx);
+  const std::optional<ui::View<views::context::ContextPanel>>& details_panel() const { return context_panel_; }
+  DetailsColumn details_column() const { return {details_width_, details_shown_}; }
+  // Whether the panel's subject is a pane with an agent: only then is there something to show.
+  bool details_have_agent(const ui::App& app) const;
+  // Whether the column is on screen: a panel is handed over and shown, the grid (not the canvas)
+  // shows a tab, and the panel has an agent to show.
+  bool details_panel_visible(const ui::App& app) const;
+  void toggle_details(WorkbenchContext& cx);
+  // One pointer move of the column's edge; `asked` in pixels at 100 % zoom. Redraws only on a change.
+  void drag_details_edge(float asked, WorkbenchContext& cx);
+  // The column back at the default width (a double click on its edge).
+  void reset_details_width(WorkbenchContext& cx);
 
   // ---- Tabs and focus.
   void open_tab(const std::string& tab_id, std::optional<std::string> pane_id, WorkbenchContext& cx);
@@ -406,6 +433,12 @@ class Workbench {
 
   // The chat views listened to, by conversation: the view's entity and the subscription.
   std::map<std::string, std::pair<ui::EntityId, ui::Subscription>> chat_watches_;
+
+  // The window's details panel, when the root view handed it over, and the column's width and
+  // shown state as the user left them.
+  std::optional<ui::View<views::context::ContextPanel>> context_panel_;
+  float details_width_ = kDetailsDefaultWidth;
+  bool details_shown_ = true;
 
   // The canvas while the workbench shows it, and the listening to its requests.
   std::optional<ui::View<views::canvas::AgentCanvas>> canvas_;

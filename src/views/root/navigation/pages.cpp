@@ -187,6 +187,14 @@ void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
           if (ui::Window* w = rcx.app().window(root.window_)) root.on_page_event(e, *w, rcx);
         });
   }
+  // A workbench asks for pages and keeps its details column through events of its own.
+  workbench_subscription_.reset();
+  if (auto bench = page_.view.downcast<workbench::Workbench>())
+    workbench_subscription_ = cx.template subscribe<workbench::WorkbenchEvent>(
+        *bench, [](VasdelApp& root, ui::View<workbench::Workbench>&, const workbench::WorkbenchEvent& e,
+                   ui::Context<VasdelApp>& rcx) {
+          if (ui::Window* w = rcx.app().window(root.window_)) root.on_workbench_event(e, *w, rcx);
+        });
   push_home_lists(cx);
   sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(page_.location, scx); });
   cx.notify();

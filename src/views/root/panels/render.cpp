@@ -134,7 +134,8 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
       context_has_content && (page_.kind == PageKind::Workbench || page_.kind == PageKind::Issue || page_.kind == PageKind::Editor ||
                                  context_open_);
   const bool context_shown = context_has_content && context_open_;
-  context::set_panels_open(panels, context_shown, cx.app());
+  const bool details_shown = hand_details_panel(panels, cx);
+  context::set_panels_open(panels, context_shown, details_shown, cx.app());
   blocks::header_needs_right_room(cx.app()) = context_toggle_visible;
   const bool sidebar_shown = !sidebar_collapsed_;
   window_active_ = window.is_active();

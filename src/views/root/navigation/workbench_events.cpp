@@ -1,0 +1,43 @@
+// The root view's side of the workbench: what the workbench shown asks for, and the agent details
+// column it shows with the window's details panel.
+#include "state/layout.hpp"
+#include "views/context/window_panels.hpp"
+#include "views/root/app.hpp"
+#include "views/workbench/workbench.hpp"
+
+namespace views {
+
+void VasdelApp::on_workbench_event(const workbench::WorkbenchEvent& event, ui::Window& window,
+                                   ui::Context<VasdelApp>& cx) {
+  namespace we = workbench::workbench_event;
+  if (const auto* e = std::get_if<we::OpenDocument>(&event.event))
+    return open_page_location(page_location::Document{e->document_id}, window, cx);
+  if (const auto* e = std::get_if<we::OpenSpace>(&event.event))
+    return open_page_location(page_location::Space{e->space_id}, window, cx);
+  if (const auto* e = std::get_if<we::DetailsShownChanged>(&event.event)) {
+    layout_.details_open = e->shown;
+    (void)state::layout::save(layout_, paths_.layout);
+    return;
+  }
+  if (const auto* e = std::get_if<we::DetailsWidthChanged>(&event.event)) {
+    // The default width is kept as no choice, so that a later default applies.
+    layout_.details_width = e->differs ? std::optional<float>(e->width) : std::nullopt;
+    (void)state::layout::save(layout_, paths_.layout);
+  }
+}
+
+bool VasdelApp::hand_details_panel(context::WindowPanels& panels, ui::Context<VasdelApp>& cx) {
+  auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
+  if (!wb) return false;
+  if (wb->read(cx.app()).details_panel() != panels.details) {
+    // Open unless the user closed it; a stored width outside what the column allows is held to it.
+    const float width = workbench::details_width_from_layout(layout_.details_width);
+    const bool shown = layout_.details_open.value_or(true);
+    wb->update(cx.app(), [&](workbench::Workbench& w, workbench::WorkbenchContext& wcx) {
+      w.set_details_panel(panels.details, width, shown, wcx);
+    });
+  }
+  return wb->read(cx.app()).details_panel_visible(cx.app());
+}
+
+}  // namespace views

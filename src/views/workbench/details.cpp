@@ -1,0 +1,51 @@
+// The agent details column beside the body: the window's details panel, handed over by the root
+// view, shown while it has an agent to show, and sized or hidden by the user.
+
+#include "views/context/window_panels.hpp"
+#include "views/workbench/workbench.hpp"
+
+namespace views::workbench {
+
+void Workbench::set_details_panel(std::optional<ui::View<views::context::ContextPanel>> panel, float width,
+                                  bool shown, WorkbenchContext& cx) {
+  context_panel_ = std::move(panel);
+  details_width_ = width;
+  details_shown_ = shown;
+  cx.notify();
+}
+
+bool Workbench::details_have_agent(const ui::App& app) const {
+  if (!context_panel_) return false;
+  const auto& subject = context_panel_->read(app).subject();
+  return subject && subject->conversation_id;
+}
+
+bool Workbench::details_panel_visible(const ui::App& app) const {
+  if (!context_panel_ || !details_shown_ || canvas_) return false;
+  if (!focus_.active_tab || !find_tab(tabs_, *focus_.active_tab)) return false;
+  return details_have_agent(app);
+}
+
+void Workbench::toggle_details(WorkbenchContext& cx) {
+  details_shown_ = !details_shown_;
+  cx.emit(WorkbenchEvent{workbench_event::DetailsShownChanged{details_shown_}});
+  cx.notify();
+}
+
+void Workbench::drag_details_edge(float asked, WorkbenchContext& cx) {
+  const DetailsColumn now{details_width_, details_shown_};
+  const DetailsColumn next = resize_details_column(now, asked);
+  if (next == now) return;
+  if (next.shown != now.shown) cx.emit(WorkbenchEvent{workbench_event::DetailsShownChanged{next.shown}});
+  details_width_ = next.width;
+  details_shown_ = next.shown;
+  cx.notify();
+}
+
+void Workbench::reset_details_width(WorkbenchContext& cx) {
+  details_width_ = kDetailsDefaultWidth;
+  cx.emit(WorkbenchEvent{workbench_event::DetailsWidthChanged{kDetailsDefaultWidth, false}});
+  cx.notify();
+}
+
+}  // namespace views::workbench
