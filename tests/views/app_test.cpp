@@ -1433,6 +1433,29 @@ TEST_F(RootView, TheWorkbenchsDetailsColumnStartsAsTheLayoutKeptItAndKeepsWhatTh
     EXPECT_TRUE(h.run_until([&] {
       return !state::layout::load_or_migrate(paths.layout, paths.app_state).details_width.has_value();
     }));
+    // Hidden from another space's workbench, then back: the workbench kept from before takes it.
+    const auto open_space = [&](const char* id, std::optional<std::string> tab) {
+      (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+        (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
+          r.open_space_by_id(id, tab, std::nullopt, std::nullopt, w, cx);
+        });
+      });
+      return h.run_until([&] {
+        o.window.draw();
+        auto shown = root(o).page().view.downcast<views::workbench::Workbench>();
+        return shown && shown->read(h.app()).space().id == id && shown->read(h.app()).details_panel();
+      });
+    };
+    ASSERT_TRUE(open_space("api", std::nullopt));
+    auto other = root(o).page().view.downcast<views::workbench::Workbench>();
+    other->update(h.app(), [](views::workbench::Workbench& w, views::workbench::WorkbenchContext& wcx) { w.toggle_details(wcx); });
+    ASSERT_TRUE(h.run_until([&] {
+      return state::layout::load_or_migrate(paths.layout, paths.app_state).details_open == false;
+    }));
+    ASSERT_TRUE(open_space("web", "t1"));
+    EXPECT_TRUE(root(o).page().view.downcast<views::workbench::Workbench>() == bench) << "the kept workbench";
+    EXPECT_FALSE(bench->read(h.app()).details_column().shown);
+    EXPECT_FALSE(o.window.find("details-panel"));
   }
 }
 

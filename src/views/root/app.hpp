@@ -270,6 +270,9 @@ class VasdelApp {
   std::vector<ui::Subscription> subscriptions_;
   std::optional<ui::Subscription> page_subscription_;
   std::optional<ui::Subscription> workbench_subscription_;
+  // Set when a workbench becomes the page shown: it takes the layout's details column (another
+  // workbench may have changed it since this one was shown) at the next frame.
+  bool details_from_layout_ = true;
   // A listing page's own requests (process actions, a refresh of the pull requests).
   std::optional<ui::Subscription> listing_subscription_;
   state::Session session_;

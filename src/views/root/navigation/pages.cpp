@@ -189,6 +189,7 @@ void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
   }
   // A workbench asks for pages and keeps its details column through events of its own.
   workbench_subscription_.reset();
+  details_from_layout_ = true;
   if (auto bench = page_.view.downcast<workbench::Workbench>())
     workbench_subscription_ = cx.template subscribe<workbench::WorkbenchEvent>(
         *bench, [](VasdelApp& root, ui::View<workbench::Workbench>&, const workbench::WorkbenchEvent& e,

@@ -1,5 +1,7 @@
 // The root view's side of the workbench: what the workbench shown asks for, and the agent details
 // column it shows with the window's details panel.
+#include <utility>
+
 #include "state/layout.hpp"
 #include "views/context/window_panels.hpp"
 #include "views/root/app.hpp"
@@ -29,7 +31,7 @@ void VasdelApp::on_workbench_event(const workbench::WorkbenchEvent& event, ui::W
 bool VasdelApp::hand_details_panel(context::WindowPanels& panels, ui::Context<VasdelApp>& cx) {
   auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
   if (!wb) return false;
-  if (wb->read(cx.app()).details_panel() != panels.details) {
+  if (std::exchange(details_from_layout_, false) || wb->read(cx.app()).details_panel() != panels.details) {
     // Open unless the user closed it; a stored width outside what the column allows is held to it.
     const float width = workbench::details_width_from_layout(layout_.details_width);
     const bool shown = layout_.details_open.value_or(true);
