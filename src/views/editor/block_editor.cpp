@@ -264,6 +264,11 @@ void BlockEditor::focus_clicked_block(ui::EntityId field, Cx& cx) {
   if (const auto index = index_of(field)) focus_block(*index, cx);
 }
 
+void BlockEditor::focus_block_with_id(const std::string& attachment_id, Cx& cx) {
+  for (std::size_t i = 0; i < blocks_.size(); ++i)
+    if (blocks_[i].kind.tag == Tag::Attachment && blocks_[i].kind.text == attachment_id) focus_block(i, cx);
+}
+
 void BlockEditor::set_block_kind(std::size_t index, BlockKind kind, Cx& cx) {
   if (index >= blocks_.size()) return;
   blocks_[index].kind = std::move(kind);
@@ -996,8 +1001,9 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, const std::vector<st
                     .items_center()
                     .gap(ui::rems(0.5f))
                     .cursor(ui::Cursor::IBeam)
-                    .on_click(cx.listener([index](BlockEditor& e, const ui::ClickEvent&, ui::Window&, Cx& ecx) {
-                      e.focus_block(index, ecx);
+                    .on_click(cx.listener([id = b.kind.text](BlockEditor&, const ui::ClickEvent&, ui::Window&, Cx& ecx) {
+                      // After the click's own update: the press may have moved the focus first.
+                      ecx.defer([id](BlockEditor& e, Cx& dcx) { e.focus_block_with_id(id, dcx); });
                     }));
     if (record) {
       const bool media = record->kind == "audio" || record->kind == "video";

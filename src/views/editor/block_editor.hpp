@@ -186,6 +186,10 @@ class BlockEditor {
   // A click on a block that shows its field's text only while focused (a table, a diagram): the
   // block of that field takes the focus, unless it has it already.
   void focus_clicked_block(ui::EntityId field, ui::Context<BlockEditor>& cx);
+  // The attachment blocks of `attachment_id` take the focus in turn: the last one keeps it. A
+  // card's click asks by the attachment it shows, which still names its block once the blocks
+  // above have moved.
+  void focus_block_with_id(const std::string& attachment_id, ui::Context<BlockEditor>& cx);
   void set_placeholder(std::string placeholder, ui::Context<BlockEditor>& cx);
   void set_document_titles(std::vector<std::string> titles) { document_titles_ = std::move(titles); }
   // The empty area below the last block that a click puts the caret into, in window pixels.
