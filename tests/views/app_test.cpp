@@ -1460,3 +1460,38 @@ TEST_F(RootView, TheWorkbenchsDetailsColumnStartsAsTheLayoutKeptItAndKeepsWhatTh
 }
 
 }  // namespace
+
+namespace {
+
+// A page's new tab goes to the space it names while the sidebar lists it; with no space, or one
+// no longer listed, the workspace's own space takes it.
+TEST_F(RootView, APagesNewTabStartsInTheSpaceItNamesElseInTheWorkspacesOwnSpace) {
+  ASSERT_TRUE(h.host.seed(R"({"spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
+    {"id": "home-w1", "kind": "brain", "name": "Acme", "path": "/src", "tabCount": 0, "customIcon": false,
+     "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}},
+    {"id": "web", "kind": "folder", "name": "web", "path": "/src/web", "tabCount": 0, "customIcon": false,
+     "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}]}}})"));
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  const struct {
+    std::optional<std::string> space;
+    const char* request;
+  } cases[] = {{"web", "POST /api/spaces/web/tabs"},
+               {"gone", "POST /api/spaces/home-w1/tabs"},
+               {std::nullopt, "POST /api/spaces/home-w1/tabs"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.space.value_or("(none)"));
+    const std::size_t before = h.requests_to(c.request);
+    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+      (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
+        views::page_event::StartTab start;
+        start.space = c.space;
+        start.kind = views::page_event::StartKind::Background;
+        r.on_page_event(views::PageEvent{start}, w, cx);
+      });
+    });
+    EXPECT_TRUE(h.run_until([&] { return h.requests_to(c.request) == before + 1; }));
+  }
+}
+
+}  // namespace

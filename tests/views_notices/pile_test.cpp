@@ -167,14 +167,14 @@ TEST(Pile, OnlyMeasuredCardsThatStayAreLaidOut) {
   std::vector<NoticeEntry> notices(4);
   for (std::size_t i = 0; i < notices.size(); ++i) notices[i].agent_id = "a" + std::to_string(i);
   std::map<std::string, float> heights{{"a0", 90}, {"a2", 70}, {"a3", 80}};
-  EXPECT_EQ(NoticeStack::positions_without_mark_in_set(notices, heights), (std::vector<std::size_t>{0, 2, 3}));
+  EXPECT_EQ(NoticeStack::measured_indices(notices, heights), (std::vector<std::size_t>{0, 2, 3}));
   // Its first measurement puts a just pushed card in its place.
   heights["a1"] = 60;
-  EXPECT_EQ(NoticeStack::positions_without_mark_in_set(notices, heights), (std::vector<std::size_t>{0, 1, 2, 3}));
+  EXPECT_EQ(NoticeStack::measured_indices(notices, heights), (std::vector<std::size_t>{0, 1, 2, 3}));
   // A leaving card keeps its height but no place.
   notices[2].exit_started = core::now();
-  EXPECT_EQ(NoticeStack::positions_without_mark_in_set(notices, heights), (std::vector<std::size_t>{0, 1, 3}));
-  EXPECT_TRUE(NoticeStack::positions_without_mark_in_set(notices, {}).empty());
+  EXPECT_EQ(NoticeStack::measured_indices(notices, heights), (std::vector<std::size_t>{0, 1, 3}));
+  EXPECT_TRUE(NoticeStack::measured_indices(notices, {}).empty());
 }
 
 }  // namespace

@@ -115,8 +115,8 @@ NoticeStack::NoticeStack(ui::View<Sidebar> sidebar, api::client::Client client, 
   });
 }
 
-std::vector<std::size_t> NoticeStack::positions_without_mark_in_set(const std::vector<NoticeEntry>& notices,
-                                                                    const std::map<std::string, float>& heights) {
+std::vector<std::size_t> NoticeStack::measured_indices(const std::vector<NoticeEntry>& notices,
+                                                       const std::map<std::string, float>& heights) {
   std::vector<std::size_t> out;
   for (std::size_t i = 0; i < notices.size(); ++i)
     if (!notices[i].exit_started && heights.contains(notices[i].agent_id)) out.push_back(i);
@@ -407,7 +407,7 @@ ui::AnyElement NoticeStack::render(ui::Window& window, ui::Context<NoticeStack>&
 
   std::vector<NoticeEntry*> visible;
   std::vector<float> heights;
-  for (const std::size_t i : positions_without_mark_in_set(entries_, *heights_)) {
+  for (const std::size_t i : measured_indices(entries_, *heights_)) {
     visible.push_back(&entries_[i]);
     heights.push_back(heights_->at(entries_[i].agent_id));
   }

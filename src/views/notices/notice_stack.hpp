@@ -81,8 +81,8 @@ class NoticeStack {
 
   // The places in `notices` (newest first) the pile lays out: cards not leaving whose agent is in
   // `heights` (measured at least once), in the list's order.
-  static std::vector<std::size_t> positions_without_mark_in_set(const std::vector<NoticeEntry>& notices,
-                                                                const std::map<std::string, float>& heights);
+  static std::vector<std::size_t> measured_indices(const std::vector<NoticeEntry>& notices,
+                                                   const std::map<std::string, float>& heights);
 
   // How a card's agent is opened: the root view's way to a space; until one is set, through the
   // sidebar's rows.

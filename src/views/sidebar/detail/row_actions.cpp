@@ -258,9 +258,9 @@ void Sidebar::start_tab_in_space(std::optional<std::string> space_id, std::optio
                                  std::optional<sidebar::TabStartPrompt> prompt, bool open, ui::Window& window,
                                  ui::Context<Sidebar>& cx) {
   std::optional<records::SpaceSummary> space;
-  if (space_id) {
-    space = find_space(*space_id);
-  } else if (listing_) {
+  if (space_id) space = find_space(*space_id);
+  // No space named, or one no longer listed: the workspace's own space takes the tab.
+  if (!space && listing_) {
     for (const auto& s : listing_->ungrouped)
       if (s.kind == records::SpaceKind::Brain) {
         space = s;
