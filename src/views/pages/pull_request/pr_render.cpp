@@ -104,7 +104,7 @@ ui::AnyElement PullRequestPage::render_avatar_stack(const std::vector<records::C
   for (std::size_t i = shown; i-- > 0;) {
     const auto& person = people[i];
     stack = std::move(stack).child(ui::AnyElement(
-        ui::div().absolute().top(ui::px(0)).left(look.px(14.0f * i)).rounded_full().border(look.zoomed(2)).border_color(
+        ui::div().absolute().top(ui::px(0)).left(look.px(14.0f * i)).rounded_full().border(2).border_color(
             hsla(c.panel())).bg(hsla(c.panel())).child(render_avatar(person.login ? *person.login : person.name,
                                                                  person.avatar_url, look.zoomed(16), app))));
   }
