@@ -99,7 +99,9 @@ ui::AnyElement ChecksHint::render(ui::Window&, ui::Context<ChecksHint>& cx) {
             .gap(look.px(6))
             .min_w(ui::px(0))
             .child(blocks::make_icon(sl.icon, look.zoomed(12), sl.color))
+            // The label takes the row's room, so the words line up at the card's right edge.
             .child(ui::div()
+                       .flex_1()
                        .min_w(ui::px(0))
                        .overflow_hidden()
                        .text_color(hsla(c.fg()))
