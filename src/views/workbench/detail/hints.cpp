@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "views/model/agents/held_messages.hpp"
+#include "views/blocks/boxes.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
@@ -143,19 +144,15 @@ ui::Hsla meter_color(const Look& look, double percent, bool text) {
   return hsla(text ? look.c().fg() : look.c().fg_subtle());
 }
 
-ui::Div tag(const Look& look, const std::string& text) {
-  return ui::div()
-      .flex_row()
-      .items_center()
+// The seat's and the plan's tags: the shared tag, made small for the card's 11 px lines.
+ui::Div tag(ui::App& app, const std::string& text) {
+  const Look look(app);
+  return blocks::render_tag(app, std::nullopt, text)
       .flex_none()
       .h(look.px(16))
       .px(look.px(6))
       .gap(look.px(4))
-      .rounded(look.px(4))
-      .bg(hsla(look.c().control()))
-      .text_size(look.px(11))
-      .text_color(hsla(look.c().fg_subtle()))
-      .child(ui::text(text));
+      .text_size(look.px(11));
 }
 
 class LaunchHintView {
@@ -249,11 +246,11 @@ class ContextHintView {
     }
     if (hint_.seat || hint_.account || hint_.plan) {
       auto row = ui::div().flex_row().items_center().gap(look.px(6)).text_size(look.px(11));
-      if (hint_.seat) row = std::move(row).child(tag(look, *hint_.seat));
+      if (hint_.seat) row = std::move(row).child(tag(cx.app(), *hint_.seat));
       if (hint_.account)
         row = std::move(row).child(
             ui::div().min_w(ui::px(0)).truncate().text_color(hsla(c.fg_faint())).child(ui::text(*hint_.account)));
-      if (hint_.plan) row = std::move(row).child(tag(look, *hint_.plan).ml_auto());
+      if (hint_.plan) row = std::move(row).child(tag(cx.app(), *hint_.plan).ml_auto());
       sections.push_back(std::move(row));
     }
     auto out = card(look, 260, 6).id("context-hint");
