@@ -55,6 +55,20 @@ std::vector<records::SpaceSummary>* list_holding(records::SpaceListing& l, const
   return nullptr;
 }
 
+// The list that holds the space at any depth: a group's, the ungrouped, or a space's children.
+std::vector<records::SpaceSummary>* list_holding_nested(std::vector<records::SpaceSummary>& spaces, const std::string& id) {
+  for (auto& s : spaces) {
+    if (s.id == id) return &spaces;
+    if (auto* inner = list_holding_nested(s.children, id)) return inner;
+  }
+  return nullptr;
+}
+std::vector<records::SpaceSummary>* list_holding_nested(records::SpaceListing& l, const std::string& id) {
+  for (auto& g : l.groups)
+    if (auto* list = list_holding_nested(g.spaces, id)) return list;
+  return list_holding_nested(l.ungrouped, id);
+}
+
 std::optional<records::SpaceSummary> take_space(Listings& all, const std::string& id, std::string* workspace = nullptr) {
   for (auto& [ws, l] : all) {
     auto* list = list_holding(l, id);
@@ -271,7 +285,8 @@ void install_space_routes(FakeHost& host, const Store& store) {
     const std::string id = r.params.at("id");
     return edit_listings(store, [&](Listings& all) {
       for (auto& [ws, l] : all) {
-        auto* list = list_holding(l, id);
+        // A worktree moves among its repository's other worktrees.
+        auto* list = list_holding_nested(l, id);
         if (!list) continue;
         auto it = std::find_if(list->begin(), list->end(), [&](const auto& s) { return s.id == id; });
         auto space = std::move(*it);

@@ -427,6 +427,52 @@ TEST(SidebarAllWorkspaces, ADropOnAnotherWorkspacesRowMovesItThere) {
   EXPECT_EQ(writes().back(), R"(PATCH /api/groups/g2 {"workspaceId":"w1"})");
 }
 
+// A worktree dragged onto another worktree of its repository takes the place before or after it;
+// a space from elsewhere dropped there changes nothing.
+TEST(SidebarWorktrees, AWorktreeDroppedOnASiblingTakesItsPlace) {
+  views_test::ViewHarness h;
+  auto space = [](const char* id, const char* kind, std::string children) {
+    return std::string(R"({"id": ")") + id + R"(", "kind": ")" + kind + R"(", "name": ")" + id +
+           R"(", "path": "/src/)" + id + R"(", "tabCount": 0, "customIcon": false, "children": [)" + children +
+           R"(], "agents": {"working": 0, "idle": 0, "blocked": 0}})";
+  };
+  const std::string worktrees =
+      space("wa", "worktree", "") + ", " + space("wb", "worktree", "") + ", " + space("wc", "worktree", "");
+  ASSERT_TRUE(h.host.seed(R"({"workspaces": [{"id": "w1", "name": "Main", "spaceCount": 2}],
+    "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [)" + space("repo", "folder", worktrees) + ", " +
+                          space("other", "folder", "") + "]}}}"));
+  auto [window, view] = h.open<Sidebar>(
+      [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); }, {260, 600});
+  ASSERT_TRUE(h.run_until([&] { window.draw(); return window.find("row.wc").has_value(); }));
+  const auto writes = [&] {
+    std::vector<std::string> out;
+    for (const auto& r : h.host.seen_requests())
+      if (r.method != "GET") out.push_back(r.method + " " + r.target + " " + r.body);
+    return out;
+  };
+  const auto children = [&] {
+    std::vector<std::string> ids;
+    if (const auto repo = view.read(h.app()).find_space("repo"))
+      for (const auto& c : repo->children) ids.push_back(c.id);
+    return ids;
+  };
+
+  auto from = window.bounds("row.other");
+  auto onto = window.bounds("row.wb");
+  ASSERT_TRUE(from && onto);
+  window.drag(from->center(), {onto->center().x, onto->top() + 4});
+
+  // (The space's drop above would have been sent before this one: only the worktree's is.)
+  from = window.bounds("row.wa");
+  onto = window.bounds("row.wc");
+  ASSERT_TRUE(from && onto);
+  window.drag(from->center(), {onto->center().x, onto->bottom() - 4});
+  ASSERT_TRUE(h.run_until([&] { return !writes().empty(); }));
+  EXPECT_EQ(writes(), (std::vector<std::string>{R"(POST /api/spaces/wa/position {"index":2})"}));
+  ASSERT_TRUE(h.run_until([&] { return children() == std::vector<std::string>{"wb", "wc", "wa"}; }));
+  EXPECT_FALSE(view.read(h.app()).drop_hover());
+}
+
 TEST(SidebarListings, BorrowedPairs) {
   std::vector<views::sidebar::WorkspaceListing> others(2);
   others[0].first = "w2", others[1].first = "w3";

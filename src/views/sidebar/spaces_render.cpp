@@ -714,11 +714,44 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
           return sidebar::build_drag_ghost(weak, item, app);
         });
   }
+  // A worktree is dragged among its repository's other worktrees: dropped on one's upper or lower
+  // half it takes the place before or after it.
+  const bool worktree_row = depth > 0 && !given;
+  if (worktree_row) {
+    const std::string drop_key = "worktree:" + space.id;
+    row = std::move(row)
+              .on_drag<SidebarDragItem>(
+                  SidebarDragItem{sidebar_drag::Worktree{space.id}, std::make_shared<const std::string>(space.name)},
+                  [weak = cx.weak_view()](const SidebarDragItem& item, ui::Point, ui::Window&, ui::App& app) {
+                    return sidebar::build_drag_ghost(weak, item, app);
+                  })
+              .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key, id = space.id, siblings = list.ids](
+                                                 const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
+                std::optional<DropPosition> position;
+                if (e.payload)
+                  if (const auto* wt = std::get_if<sidebar_drag::Worktree>(&e.drag().item);
+                      wt && wt->space != id && std::ranges::find(siblings, wt->space) != siblings.end())
+                    position = half_of(e);
+                (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(drop_key, position, scx); });
+              })
+              .on_drop<SidebarDragItem>([weak = cx.weak_view(), drop_key, id = space.id, siblings = list.ids](
+                                            const SidebarDragItem& item, ui::Window& w, ui::App& app) {
+                (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                  const auto hover = sb.drop_hover();
+                  sb.track_drop_hover(drop_key, std::nullopt, scx);
+                  const auto* wt = std::get_if<sidebar_drag::Worktree>(&item.item);
+                  if (!hover || hover->key != drop_key || !wt) return;
+                  sb.reorder_space(wt->space, sidebar::tab_drop_index(siblings, wt->space, id, side_of(hover->position)), w,
+                                   scx);
+                });
+              });
+    row = with_drop_indicator(look, std::move(row), s.drop_hover_, drop_key);
+  }
   row = sidebar::attach_row_target_gestures(std::move(row), std::move(target), cx);
 
   // Another space dropped on the row's upper or lower half lands before or after it in the row's
   // list (its group, or the top level); at the top level a group takes that place too.
-  if (!given) {
+  if (!given && !worktree_row) {
     const std::string drop_key = "space:" + space.id;
     row = std::move(row)
               .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key, id = space.id, top = !list.group_id](

@@ -43,11 +43,16 @@ struct TabOrPane {
 struct Workspace {
   std::string workspace;
 };
+// A worktree (a space under its repository's space), moved only among its siblings.
+struct Worktree {
+  std::string space;
+};
 }  // namespace sidebar_drag
 
 struct SidebarDragItem {
   std::variant<sidebar_drag::Space, sidebar_drag::SpaceTab, sidebar_drag::Group, sidebar_drag::CreateIn,
-               sidebar_drag::Document, sidebar_drag::Conversation, sidebar_drag::TabOrPane, sidebar_drag::Workspace>
+               sidebar_drag::Document, sidebar_drag::Conversation, sidebar_drag::TabOrPane, sidebar_drag::Workspace,
+               sidebar_drag::Worktree>
       item;
   std::shared_ptr<const std::string> label;
 };
