@@ -229,7 +229,8 @@ TEST_F(EditorScreen, LineBreaksAreTypingAndWordStepsStartAtTheCaret) {
 }
 
 // Pasted text ends its lines with LF whatever the clipboard held, takes the marks at the
-// selection's start and runs no markup shortcut; an empty clipboard changes nothing.
+// selection's start (or replaces a composition) and runs no markup shortcut; an empty clipboard
+// changes nothing.
 TEST_F(EditorScreen, PastedTextTakesLfLineEndsAndNoShortcut) {
   open("**bold**");
   focus(0);
@@ -243,6 +244,16 @@ TEST_F(EditorScreen, PastedTextTakesLfLineEndsAndNoShortcut) {
   h.app().clipboard().write_text("");
   key("ctrl-v");
   EXPECT_EQ(field(0).text(), "boldone\ntwo **x**");
+  // While an input method composes, the paste takes the composed text's place and ends it.
+  h.app().update_in(ed().blocks()[0].field, &window->window(), [&](RichField& r, auto& cx) {
+    r.replace_and_mark_text_in_range(std::nullopt, "ka", std::nullopt, window->window(), cx);
+  });
+  h.run_until_idle();
+  ASSERT_TRUE(field(0).marked_range().has_value());
+  h.app().clipboard().write_text("P");
+  key("ctrl-v");
+  EXPECT_EQ(field(0).text(), "boldone\ntwo **x**P");
+  EXPECT_FALSE(field(0).marked_range().has_value());
 }
 
 TEST_F(EditorScreen, SlashMenuAddsACodeBlock) {

@@ -690,7 +690,11 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
     // Text copied on Windows ends its lines with CR LF; a field's lines end with LF alone.
     std::string text = core::lossy_utf8(clip);
     for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
-    f.replace_range(f.sel_start_, f.sel_end_, text, false, fcx);
+    // A paste while an input method composes replaces what it composed and ends the composition,
+    // whose bytes would otherwise name text that moved.
+    std::size_t s = f.sel_start_, e = f.sel_end_;
+    if (f.marked_) std::tie(s, e) = *std::exchange(f.marked_, std::nullopt);
+    f.replace_range(s, e, text, false, fcx);
   };
   on.operator()<rich_field::SelectAll>([select_all](RichField& f, const auto&, ui::Window&, Cx& fcx) { select_all(f, fcx); });
   on.operator()<rich_field::Copy>([copy](RichField& f, const auto&, ui::Window& w, Cx&) { copy(f, w); });
