@@ -1057,6 +1057,23 @@ TEST_F(EditorScreen, AFieldIsAsTallAsItsRowsAtTheWidthItIsGiven) {
   EXPECT_FLOAT_EQ(window->bounds("block-editor-tail")->top(), narrow) << "no second frame corrects it";
 }
 
+// A rich fragment replaces a range with its own marks and is one undo step.
+TEST_F(EditorScreen, ARichFragmentReplacesARangeWithItsMarks) {
+  open("hello world");
+  using state::rich::Mark;
+  const auto f = ed().blocks()[0].field;
+  h.app().update(f, [](RichField& r, auto& cx) {
+    r.replace_range_with_rich_text(6, 11, state::rich::RichText{"there", {{Mark::bold(), 0, 5}}}, cx);
+  });
+  EXPECT_EQ(field(0).text(), "hello there");
+  EXPECT_EQ(field(0).rich_text().spans, (std::vector<state::rich::MarkSpan>{{Mark::bold(), 6, 11}}));
+  EXPECT_EQ(field(0).caret(), 11u);
+  EXPECT_EQ(std::count(events.begin(), events.end(), BlockEditorEvent::Kind::Changed), 1);
+  h.app().update(f, [](RichField& r, auto& cx) { r.undo(cx); });
+  EXPECT_EQ(field(0).text(), "hello world");
+  EXPECT_TRUE(field(0).rich_text().spans.empty());
+}
+
 TEST(RichFieldUnits, Utf16AndBytes) {
   using views::rich_text::convert_from_utf16_range;
   using views::rich_text::convert_to_utf16_range;

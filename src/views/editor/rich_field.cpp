@@ -189,6 +189,24 @@ void RichField::replace_text_in_range(std::size_t s, std::size_t e, std::string_
   changed(cx);
 }
 
+void RichField::replace_range_with_rich_text(std::size_t s, std::size_t e, const RichText& fragment,
+                                             ui::Context<RichField>& cx) {
+  s = clamp_offset(s);
+  e = clamp_offset(std::max(s, e));
+  push_undo();
+  typing_run_ = false;
+  auto [head, rest] = state::rich::split_at(rich_, s);
+  auto tail = state::rich::split_at(rest, e - s).second;
+  state::rich::append_rich_text(head, fragment);
+  const std::size_t caret = head.text.size();
+  state::rich::append_rich_text(head, tail);
+  rich_ = std::move(head);
+  marked_.reset();
+  sel_start_ = sel_end_ = caret;
+  reversed_ = false;
+  changed(cx);
+}
+
 void RichField::focus_at(std::size_t offset, ui::Window& window, ui::Context<RichField>& cx) {
   move_caret(offset, false, cx);
   focus_.focus(window);

@@ -123,6 +123,10 @@ class RichField {
   // A byte range replaced on the editor's behalf by text carrying exactly `marks`.
   void replace_text_in_range(std::size_t s, std::size_t e, std::string_view text,
                              const std::vector<state::rich::Mark>& marks, ui::Context<RichField>& cx);
+  // A byte range replaced by a rich fragment with its own marks (one undo step, the caret after
+  // the fragment, the change event).
+  void replace_range_with_rich_text(std::size_t s, std::size_t e, const state::rich::RichText& fragment,
+                                    ui::Context<RichField>& cx);
   void focus_at(std::size_t offset, ui::Window& window, ui::Context<RichField>& cx);
   void select_range_and_focus(std::size_t s, std::size_t e, ui::Window& window, ui::Context<RichField>& cx);
   // The caret at `x` on the first (or last) laid-out line; offset 0 (or the end) before any layout.
