@@ -1055,6 +1055,11 @@ TEST_F(EditorScreen, AFieldIsAsTallAsItsRowsAtTheWidthItIsGiven) {
   h.run_until_idle();
   window->draw();
   EXPECT_FLOAT_EQ(window->bounds("block-editor-tail")->top(), narrow) << "no second frame corrects it";
+
+  // Asked for its content's width, it lays its lines out unwrapped at 10000 pixels at the zoom.
+  theme::set_ui_zoom_percent(h.app(), 150);
+  EXPECT_FLOAT_EQ(field(0).measure(std::nullopt, Space::max_content(), window->window()).width, 15000);
+  theme::set_ui_zoom_percent(h.app(), 100);
 }
 
 // A rich fragment replaces a range with its own marks and is one undo step.
