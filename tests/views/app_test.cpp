@@ -1495,3 +1495,38 @@ TEST_F(RootView, APagesNewTabStartsInTheSpaceItNamesElseInTheWorkspacesOwnSpace)
 }
 
 }  // namespace
+
+// The start-an-agent form offers the repositories of the issue's own workspace, whether the sidebar
+// shows that workspace alone or every workspace.
+TEST_F(RootView, TheStartFormOffersTheRepositoriesOfTheIssuesWorkspace) {
+  ASSERT_TRUE(h.host.seed(R"({
+  "workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 1}, {"id": "w2", "name": "Home", "spaceCount": 1}],
+  "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
+      {"id": "api", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 0, "customIcon": false,
+       "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0},
+       "git": {"branch": "main", "repoName": "api", "isRoot": true, "linkedWorktree": false}}]},
+    "w2": {"groups": [], "order": [], "ungrouped": [
+      {"id": "blog", "kind": "folder", "name": "blog", "path": "/src/blog", "tabCount": 0, "customIcon": false,
+       "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0},
+       "git": {"branch": "main", "repoName": "blog", "isRoot": true, "linkedWorktree": false}}]}}})"));
+  for (const char* stored : {"w1", "general"}) {
+    state::Session s;
+    s.workspace = stored;
+    ASSERT_TRUE(s.save_to(paths.session));
+    auto o = open();
+    ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).find_space("api").has_value(); })) << stored;
+    records::IssueEntry issue;
+    issue.id = "i1";
+    issue.identifier = "ACM-1";
+    issue.workspace_id = "w1";
+    issue.title = "Ship the login fix";
+    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+      (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) { r.open_start_form(issue, w, cx); });
+    });
+    EXPECT_TRUE(h.run_until([&] {
+      o.window.draw();
+      return o.window.find("start-repo-api").has_value();
+    })) << stored;
+    EXPECT_FALSE(o.window.find("start-repo-blog")) << stored;
+  }
+}
