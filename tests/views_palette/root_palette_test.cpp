@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "state/session.hpp"
 #include "ui/kit/keys.hpp"
 #include "view_harness.hpp"
 #include "views/root/app.hpp"
@@ -243,6 +244,65 @@ TEST(RootPaletteFocus, ClosingThePaletteGivesTheKeyboardBackToTheWorkbenchsPane)
     else EXPECT_TRUE(window.window().dispatch_action(views::app::RunCommand{close}));
     EXPECT_TRUE(h.run_until([&] { return !window.find("palette").has_value() && terminal_focused(); })) << close;
   }
+  views::VasdelApp::wait_for_session_writes();
+  fs::remove_all(dir);
+}
+
+// While the sidebar shows every workspace, the palette offers the spaces of all of them.
+TEST(RootPaletteAllWorkspaces, OffersTheSpacesOfEveryWorkspace) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(R"({
+  "workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 1}, {"id": "w2", "name": "Home", "spaceCount": 1}],
+  "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
+      {"id": "api", "kind": "folder", "name": "api-server", "path": "/src/api", "tabCount": 0, "customIcon": false,
+       "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}]},
+    "w2": {"groups": [], "order": [], "ungrouped": [
+      {"id": "blog", "kind": "folder", "name": "family-blog", "path": "/src/blog", "tabCount": 0, "customIcon": false,
+       "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}]}}})"));
+  const fs::path dir = fs::temp_directory_path() / ("vasdel-root-palette-all-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  views::VasdelApp::Paths paths{dir / "app-host-x.json", dir / "app.layout.json", dir / "app.json"};
+  state::Session session;
+  session.workspace = "general";
+  ASSERT_TRUE(session.save_to(paths.session));
+  ui::kit::init(h.app());
+  ui::View<views::VasdelApp> view;
+  auto window = h.t.open_any({1200, 800}, [&](ui::Window& w, ui::App& app) {
+    view = app.new_view<views::VasdelApp>(
+        [&](ui::Context<views::VasdelApp>& cx) { return views::VasdelApp(views::host_api(app), {}, paths, w, cx); });
+    return ui::AnyView(view);
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    const auto& s = view.read(h.app()).sidebar().read(h.app());
+    return s.all_workspaces() && s.find_space("api") && s.find_space("blog");
+  }));
+  const auto offers = [&](const char* name) {
+    EXPECT_TRUE(window.window().dispatch_action(views::app::RunCommand{"app.palette"}));
+    EXPECT_TRUE(h.run_until([&] {
+      window.draw();
+      return window.find("palette").has_value();
+    }));
+    // The palette keeps its last query: the name replaces it.
+    EXPECT_TRUE(window.key("ctrl-a"));
+    window.type(name);
+    const bool found = h.run_until([&] {
+      window.draw();
+      const auto results = window.bounds("palette-results");
+      if (!results) return false;
+      for (const auto& hit : window.find_all_text(name))
+        if (results->contains(hit.bounds.origin)) return true;
+      return false;
+    });
+    EXPECT_TRUE(window.window().dispatch_action(views::app::RunCommand{"app.palette"}));
+    EXPECT_TRUE(h.run_until([&] {
+      window.draw();
+      return !window.find("palette").has_value();
+    }));
+    return found;
+  };
+  EXPECT_TRUE(offers("api-server"));
+  EXPECT_TRUE(offers("family-blog"));
   views::VasdelApp::wait_for_session_writes();
   fs::remove_all(dir);
 }

@@ -9,6 +9,7 @@
 #include "views/task_frame.hpp"
 #include "views/issues/issue_forms.hpp"
 #include "views/model/workbench/arrangement.hpp"
+#include "views/root/navigation/app_walks.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace views {
@@ -43,36 +44,12 @@ void VasdelApp::open_new_issue_form(std::optional<std::string> workspace, std::o
   (void)issues::open_new_issue_form(api_, std::move(request), std::move(on_created), window);
 }
 
-namespace {
-
-// The spaces of one workspace as the sidebar lists them, each before its children: the current
-// listing when it is that workspace's, else the one it keeps for that workspace (all of them are
-// kept while every workspace is shown); none when it lists none.
-std::vector<records::SpaceSummary> workspace_spaces(const Sidebar& s, const std::string& workspace) {
-  const records::SpaceListing* listing = nullptr;
-  if (!s.all_workspaces() && s.current_workspace() == workspace && s.listing()) listing = &*s.listing();
-  for (const auto& [id, kept] : s.workspace_listings())
-    if (!listing && id == workspace) listing = &kept;
-  std::vector<records::SpaceSummary> out;
-  if (!listing) return out;
-  const auto add = [&out](const auto& self, const records::SpaceSummary& space) -> void {
-    out.push_back(space);
-    for (const auto& child : space.children) self(self, child);
-  };
-  for (const auto& group : listing->groups)
-    for (const auto& space : group.spaces) add(add, space);
-  for (const auto& space : listing->ungrouped) add(add, space);
-  return out;
-}
-
-}  // namespace
-
 void VasdelApp::open_start_form(records::IssueEntry issue, ui::Window& window, ui::Context<VasdelApp>& cx) {
   const Sidebar& s = sidebar_.read(cx.app());
   issues::StartRequest request;
   // The repositories of the issue's own workspace; the one its branch lives in, else the one it
   // links to, comes first when it is among them.
-  const auto spaces = workspace_spaces(s, issue.workspace_id);
+  const auto spaces = app::listed_spaces(s, issue.workspace_id);
   const auto listed = [&](const std::string& id) {
     return std::any_of(spaces.begin(), spaces.end(), [&](const records::SpaceSummary& sp) { return sp.id == id; });
   };

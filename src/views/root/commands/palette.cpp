@@ -3,6 +3,7 @@
 
 #include "api/client_issues.hpp"
 #include "views/root/app.hpp"
+#include "views/root/navigation/app_walks.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/task_frame.hpp"
 #include "views/workbench/workbench.hpp"
@@ -18,13 +19,13 @@ void VasdelApp::open_palette(bool new_tab, ui::Window& window, ui::Context<Vasde
   ui::App& app = cx.app();
   const Sidebar& sidebar = sidebar_.read(app);
   palette::PaletteInputs inputs;
-  sidebar.visit_spaces([&](const records::SpaceSummary& space) {
+  // Every listed space: all workspaces' while the sidebar shows them all.
+  for (auto& space : app::listed_spaces(sidebar, std::nullopt)) {
     inputs.shown_space_ids.insert(space.id);
     if (const auto picture = sidebar.icon_images().find(space.id); picture != sidebar.icon_images().end())
       inputs.space_pictures.emplace(space.id, picture->second);
-    inputs.spaces.push_back(space);
-    return true;
-  });
+    inputs.spaces.push_back(std::move(space));
+  }
   for (const auto& [id, conversation] : blocks::conversation_table(app)) inputs.conversations.push_back(conversation);
   std::sort(inputs.conversations.begin(), inputs.conversations.end(),
             [](const auto& a, const auto& b) { return a.id < b.id; });

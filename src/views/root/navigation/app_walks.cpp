@@ -1,8 +1,29 @@
 #include "views/root/navigation/app_walks.hpp"
 
 #include "views/pages/pull_request/pull_request.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 namespace views::app {
+
+std::vector<records::SpaceSummary> listed_spaces(const Sidebar& sidebar, const std::optional<std::string>& workspace) {
+  std::vector<const records::SpaceListing*> listings;
+  if (!sidebar.all_workspaces() && sidebar.listing() && (!workspace || sidebar.current_workspace() == workspace))
+    listings.push_back(&*sidebar.listing());
+  if (sidebar.all_workspaces() || workspace)
+    for (const auto& [id, kept] : sidebar.workspace_listings())
+      if (workspace ? listings.empty() && id == *workspace : true) listings.push_back(&kept);
+  std::vector<records::SpaceSummary> out;
+  const auto add = [&out](const auto& self, const records::SpaceSummary& space) -> void {
+    out.push_back(space);
+    for (const auto& child : space.children) self(self, child);
+  };
+  for (const auto* listing : listings) {
+    for (const auto& group : listing->groups)
+      for (const auto& space : group.spaces) add(add, space);
+    for (const auto& space : listing->ungrouped) add(add, space);
+  }
+  return out;
+}
 
 void collect_conversation_pull_requests(const std::vector<records::ConversationSummary>& conversations,
                                         const std::vector<records::PullRequestGroup>& groups,

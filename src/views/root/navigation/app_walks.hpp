@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -7,9 +8,20 @@
 #include "records/conversations.hpp"
 #include "records/pulls.hpp"
 #include "records/spaces.hpp"
+#include "records/workspaces.hpp"
+
+namespace views {
+class Sidebar;
+}
 
 // What the root view gathers from host records for the pages it builds.
 namespace views::app {
+
+// The spaces the sidebar lists, each before its children. For one workspace: the current listing
+// when it is that workspace's, else the one the sidebar keeps for it (every workspace's are kept
+// while all are shown); none when it keeps none. Without one: every workspace's while all are
+// shown, else the current workspace's.
+std::vector<records::SpaceSummary> listed_spaces(const Sidebar& sidebar, const std::optional<std::string>& workspace);
 
 // The badges of each conversation's pull requests under its id, for every conversation that
 // opened any (looked up among the loaded requests); an entry already under that id is replaced,
