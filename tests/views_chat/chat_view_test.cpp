@@ -603,4 +603,28 @@ TEST(ChatLive, AStreamedAnswerWaitsOnItsRequestsAndStopsWhenInterrupted) {
   EXPECT_EQ(seqs, (std::vector<std::uint64_t>{1, 2, 3, 4}));
 }
 
+// The mode menu lists every mode with its hint and checks only the one the chat is set to.
+TEST(ChatModeMenu, EachModeWithItsHintAndOnlyTheCurrentOneChecked) {
+  std::vector<records::ChatPermissionModeOption> options(2);
+  options[0].id = "ask";
+  options[0].label = "Ask first";
+  options[0].hint = "Every edit waits for you";
+  options[1].id = "auto";
+  options[1].label = "Edit freely";
+  options[1].hint = "Edits go ahead";
+  using views::menu::Check;
+  const auto checks = [&](const std::optional<std::string>& current) {
+    std::vector<Check> out;
+    for (const auto& e : views::chat::ChatView::permission_mode_entries(options, current, {})) out.push_back(e.checked);
+    return out;
+  };
+  const auto entries = views::chat::ChatView::permission_mode_entries(options, std::nullopt, {});
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].label, "Edit freely");
+  EXPECT_EQ(entries[1].description, std::optional<std::string>("Edits go ahead"));
+  EXPECT_EQ(checks(std::nullopt), (std::vector<Check>{Check::Unchecked, Check::Unchecked}));
+  EXPECT_EQ(checks(std::string("auto")), (std::vector<Check>{Check::Unchecked, Check::Checked}));
+  EXPECT_EQ(checks(std::string("Auto")), (std::vector<Check>{Check::Unchecked, Check::Unchecked}));
+}
+
 }  // namespace

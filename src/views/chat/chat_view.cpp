@@ -257,19 +257,25 @@ void ChatView::jump_to_latest(Cx& cx) {
   cx.notify();
 }
 
-void ChatView::open_mode_menu(ui::Window& window, Cx& cx) {
-  if (!history_) return;
+std::vector<menu::MenuEntry> ChatView::permission_mode_entries(const std::vector<records::ChatPermissionModeOption>& options,
+                                                              const std::optional<std::string>& current,
+                                                              ui::WeakView<ChatView> view) {
   // Only the mode the chat is set to is checked; a chat set to none checks none.
-  const std::optional<std::string>& current = history_->permission_mode;
   std::vector<menu::MenuEntry> entries;
-  for (const auto& option : history_->modes) {
+  entries.reserve(options.size());
+  for (const auto& option : options)
     entries.push_back(menu::MenuEntry::item(option.label)
                           .with_description(option.hint)
                           .with_check(current && option.id == *current)
-                          .on_select([weak = cx.weak_view(), id = option.id](ui::Window& w, ui::App& app) {
-                            (void)weak.update(app, [&](ChatView& view, Cx& vcx) { view.set_permission_mode(id, w, vcx); });
+                          .on_select([view, id = option.id](ui::Window& w, ui::App& app) {
+                            (void)view.update(app, [&](ChatView& chat, Cx& vcx) { chat.set_permission_mode(id, w, vcx); });
                           }));
-  }
+  return entries;
+}
+
+void ChatView::open_mode_menu(ui::Window& window, Cx& cx) {
+  if (!history_) return;
+  auto entries = permission_mode_entries(history_->modes, history_->permission_mode, cx.weak_view());
   const float z = theme::ui_zoom_factor(cx.app());
   const ui::Bounds b = *mode_button_bounds_;
   menu::open_popup_menu_at(open_menu_, ui::Point{b.origin.x, b.origin.y - 4 * z}, ui::Corner::BottomLeft,

@@ -78,6 +78,11 @@ class ChatView {
   void dismiss_failure(Cx& cx);
   void jump_to_latest(Cx& cx);
   void open_mode_menu(ui::Window& window, Cx& cx);
+  // One entry per permission mode: its label with its hint, checked when it is `current`; a pick
+  // sets that mode on the chat behind `view`.
+  static std::vector<menu::MenuEntry> permission_mode_entries(const std::vector<records::ChatPermissionModeOption>& options,
+                                                              const std::optional<std::string>& current,
+                                                              ui::WeakView<ChatView> view);
   // The composer's agent and model buttons; nothing opens before the context and the host's
   // agent options have both arrived.
   void open_agent_menu(ui::Window& window, Cx& cx);

@@ -156,11 +156,12 @@ void ContextPanel::set_library_scope(std::uint8_t scope, ui::Context<ContextPane
   cx.notify();
 }
 
-std::vector<menu::MenuEntry> ContextPanel::build_scope_menu(const ui::WeakView<ContextPanel>& weak) const {
+std::vector<menu::MenuEntry> ContextPanel::scope_entries(const std::vector<std::uint8_t>& codes, std::uint8_t current,
+                                                         const ui::WeakView<ContextPanel>& weak) {
   std::vector<menu::MenuEntry> entries;
-  for (std::uint8_t n : library_scopes_) {
+  for (std::uint8_t n : codes) {
     entries.push_back(menu::MenuEntry::item(std::string(scope_label(n)))
-                          .with_check(n == library_scope_)
+                          .with_check(n == current)
                           .on_select([weak, n](ui::Window&, ui::App& app) {
                             (void)weak.update(app, [n](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
                               p.set_library_scope(n, pcx);
@@ -172,7 +173,7 @@ std::vector<menu::MenuEntry> ContextPanel::build_scope_menu(const ui::WeakView<C
 
 void ContextPanel::open_scope_menu(ui::Point at, ui::Window& window, ui::Context<ContextPanel>& cx) {
   if (menu::consume_recent_dismissal(cx.app(), at)) return;
-  menu::open_popup_menu_at(scope_menu_, at, ui::Corner::TopRight, build_scope_menu(cx.weak_view()), window, cx);
+  menu::open_popup_menu_at(scope_menu_, at, ui::Corner::TopRight, scope_entries(library_scopes_, library_scope_, cx.weak_view()), window, cx);
   cx.notify();
 }
 
