@@ -827,7 +827,7 @@ TEST_F(EditorScreen, ImageAttachmentsShowTheirPictureOnceFetched) {
     table[id] = a;
   }
   act([&](BlockEditor& e, ui::Window&, auto& cx) {
-    e.set_file_fetcher([fetched, mutex, files](const std::string& path) -> core::Result<std::string> {
+    e.set_path_fetcher([fetched, mutex, files](const std::string& path) -> core::Result<std::string> {
       std::lock_guard lock(*mutex);
       ++(*fetched)[path];
       return files.at(path);
@@ -1527,7 +1527,7 @@ class WritingScreen : public EditorScreen {
     window->set_active(false);
   }
   void install() {
-    act([&](BlockEditor& e, ui::Window&, auto&) { e.set_writing_backend(backend); });
+    act([&](BlockEditor& e, ui::Window&, auto&) { e.set_writing_generator(backend); });
   }
   const views::block_editor::AiPrompt& prompt() { return *ed().ai_prompt(); }
   bool shows(const std::string& text) {

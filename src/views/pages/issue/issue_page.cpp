@@ -60,7 +60,7 @@ constexpr float kParentMenuWidth = 300;
 // The block editors' host services, bound to the page's connection.
 void install_services(BlockEditor& editor, const api::client::Client& api, const std::optional<std::string>& workspace) {
   editor.set_mention_source([api] { return block_editor::host_list_mentionables(api); }, workspace);
-  editor.set_writing_backend(block_editor::ai::host_writing_backend(api));
+  editor.set_writing_generator(block_editor::ai::host_writing_backend(api));
   editor.set_diagram_renderer([api](const std::string& source, const json::Value& palette) {
     return block_editor::host_render_diagram(api, source, palette);
   });
