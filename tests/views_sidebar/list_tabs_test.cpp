@@ -180,6 +180,14 @@ TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
   click("agents-sort-by-state");
   EXPECT_TRUE(w().find("agents.state.Needs you"));
 
+  // The "Agents" row opens the agents list.
+  click("agents-page");
+  bool listed = false;
+  for (const auto& e : listener.read(h.app()).events)
+    if (const auto* o = std::get_if<views::sidebar_event::OpenPage>(&e.event))
+      listed = o->location == views::PageLocation{views::page_location::List{views::ListingKind::agents}};
+  EXPECT_TRUE(listed);
+
   // A terminal agent's row opens its space at its tab and pane.
   click("agent.pane.p9");
   bool opened = false;

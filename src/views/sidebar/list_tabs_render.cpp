@@ -142,13 +142,21 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
                                            scx.notify();
                                          });
                                        }))));
+  // The row opens the agents list, as the Run tab's row opens the processes.
+  const PageLocation agents_page = page_location::List{ListingKind::agents};
+  auto page_row = blocks::build_list_row(cx.app(), "agents-page").font_weight(500);
+  if (s.shown_ == agents_page) page_row = std::move(page_row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   out.push_back(ui::AnyElement(
-      blocks::build_list_row(cx.app(), "agents-page")
-          .font_weight(500)
+      std::move(page_row)
           .child(blocks::make_icon("bot", look.zoomed(14), hsla(c.fg_subtle())))
           .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text("Agents")))
           .child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
-              ui::text(std::to_string(agents.size()))))));
+              ui::text(std::to_string(agents.size()))))
+          .on_click(cx.listener([agents_page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+            sb.shown_ = agents_page;
+            scx.emit(SidebarEvent{sidebar_event::OpenPage{agents_page}});
+            scx.notify();
+          }))));
   if (agents.empty()) {
     out.push_back(sidebar::render_faint_row(look, std::string(kNoAgents), "agents-empty"));
     return out;
