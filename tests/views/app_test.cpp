@@ -1530,3 +1530,36 @@ TEST_F(RootView, TheStartFormOffersTheRepositoriesOfTheIssuesWorkspace) {
     EXPECT_FALSE(o.window.find("start-repo-blog")) << stored;
   }
 }
+
+namespace {
+
+// The documents that link a space show as the workbench's chip, and one chosen from its menu
+// opens on its page.
+TEST_F(RootView, TheWorkbenchListsTheDocumentsLinkingItsSpaceAndOpensOne) {
+  ASSERT_TRUE(h.host.seed(R"({"documents": {"w1": [
+    {"id": "d1", "workspaceId": "w1", "parentId": null, "kind": "document", "title": "Runbook",
+     "links": [{"kind": "space", "id": "web"}], "position": 1, "createdAt": 1, "updatedAt": 1},
+    {"id": "d2", "workspaceId": "w1", "parentId": null, "kind": "document", "title": "Roadmap",
+     "links": [{"kind": "space", "id": "api"}], "position": 2, "createdAt": 2, "updatedAt": 2}]}})"));
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
+  ASSERT_TRUE(o.window.click("row.web"));
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("linked-docs").has_value();
+  }));
+  EXPECT_TRUE(o.window.find_text("1 doc"));
+  ASSERT_TRUE(o.window.click("linked-docs"));
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("menu-row-Runbook").has_value();
+  }));
+  EXPECT_FALSE(o.window.find("menu-row-Roadmap")) << "another space's document";
+  ASSERT_TRUE(o.window.click("menu-row-Runbook"));
+  EXPECT_TRUE(h.run_until([&] {
+    return root(o).page().kind == PageKind::Editor &&
+           root(o).page().location == views::PageLocation(views::page_location::Document{"d1"});
+  }));
+}
+
+}  // namespace

@@ -195,6 +195,13 @@ void Workbench::set_shell_agents(const std::vector<records::ShellAgent>& agents,
   cx.notify();
 }
 
+void Workbench::set_linked_documents(std::vector<std::pair<std::string, std::string>> documents,
+                                     WorkbenchContext& cx) {
+  if (documents == linked_docs_) return;
+  linked_docs_ = std::move(documents);
+  cx.notify();
+}
+
 void Workbench::apply_space_state(std::optional<records::SpaceSummary> space,
                                   std::vector<records::ConversationSummary> conversations,
                                   std::vector<std::pair<std::string, std::string>> linked_docs,

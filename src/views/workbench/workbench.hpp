@@ -160,6 +160,9 @@ class Workbench {
   void set_conversations(const std::vector<records::ConversationSummary>& conversations, WorkbenchContext& cx);
   // The agents that run in plain terminals, found by their pane.
   void set_shell_agents(const std::vector<records::ShellAgent>& agents, WorkbenchContext& cx);
+  // The documents that link the space (id, title), as the sidebar lists them; the header's
+  // chip and menu show them. Redrawn only when they changed.
+  void set_linked_documents(std::vector<std::pair<std::string, std::string>> documents, WorkbenchContext& cx);
   void apply_space_state(std::optional<records::SpaceSummary> space,
                          std::vector<records::ConversationSummary> conversations,
                          std::vector<std::pair<std::string, std::string>> linked_docs, WorkbenchContext& cx);
