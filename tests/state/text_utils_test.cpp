@@ -35,6 +35,8 @@ TEST(TextUtils, WordMotions) {
   EXPECT_TRUE(is_word_char(U'\u00b2'));
   EXPECT_FALSE(is_word_char(U'\u00a0'));
   EXPECT_FALSE(is_word_char(U'\u2014'));
+  EXPECT_FALSE(is_word_char(U'\ufe0f'));
+  EXPECT_FALSE(is_word_char(U'\ue0a0'));
 }
 
 TEST(TextUtils, Shorten) {

@@ -110,6 +110,10 @@ TEST(DocumentOutline, WordsAndReadingTime) {
       {"café naïve 東京", 3},
       {"a\u00a0b\u2003c", 3},
       {"# Title\n\n> quote | cell ~~gone~~", 4},
+      // An emoji with its presentation selector, or an icon font's glyph, is no word.
+      {"\u2714\ufe0f Done", 1},
+      {"\u2764\ufe0f \u2600\ufe0f", 0},
+      {"\ue0a0 main", 1},
   };
   for (const auto& c : cases) {
     const std::vector<std::string_view> texts{c.text};
