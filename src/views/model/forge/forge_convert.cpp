@@ -556,7 +556,7 @@ std::string convert_forge_markdown(std::string_view text, const ForgeMarkdownOpt
   return join(convert_block_children(cx, *document), "\n\n");
 }
 
-std::optional<std::string> code_block_file_name(const std::optional<std::string>& info) {
+std::optional<std::string> code_file_name(const std::optional<std::string>& info) {
   if (!info) return std::nullopt;
   const auto words = core::split_unicode_space(*info);
   if (words.empty() || words.front().empty()) return std::nullopt;

@@ -48,7 +48,7 @@ class PipelinePage {
   // The workspace shown; a new one starts the refresh loop over.
   void set_workspace(std::optional<std::string> workspace_id, ui::Context<PipelinePage>& cx);
   void set_agents(std::map<std::string, PipelineAgent> agents, ui::Context<PipelinePage>& cx);
-  void toggle_pick(const std::string& issue_id, ui::Context<PipelinePage>& cx);
+  void toggle_selection(const std::string& issue_id, ui::Context<PipelinePage>& cx);
   void reload(ui::Context<PipelinePage>& cx);
   void apply_listing(records::PipelineView listing, ui::Context<PipelinePage>& cx);
   void open_integrate_prompt(ui::Window& window, ui::Context<PipelinePage>& cx);
