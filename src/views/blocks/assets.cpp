@@ -50,8 +50,10 @@ void install_assets(ui::App& app) { app.set_asset_source(embedded_assets()); }
 
 std::vector<std::string> asset_paths(std::string_view prefix) {
   std::vector<std::string> out;
+  // The brand pictures are looked up by name only: a listing (of the icon gallery, say) leaves
+  // them out.
   for (const auto& f : files())
-    if (std::string_view(f.path).starts_with(prefix)) out.emplace_back(f.path);
+    if (const std::string_view path(f.path); path.starts_with(prefix) && !path.starts_with("brand/")) out.emplace_back(f.path);
   return out;
 }
 

@@ -548,12 +548,14 @@ ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
                  .flex_row()
                  .items_center()
                  .min_w(ui::px(0))
+                 .overflow_hidden()  // what still does not fit is cut, not drawn under the selectors
                  .gap(ui::rems(0.75f))
                  // In a narrow window the title gives way first, cut to one line.
                  .child(ui::div().id("canvas-title").min_w(ui::px(0)).font_weight(500).text_size(look.px(13)).text_color(hsla(c.fg())).child(
                      ui::text(title_).truncate()))
                  .child(std::move(counts)))
-      .child(ui::div().flex_row().flex_none().items_center().gap(ui::px(8)).child(render_mode_bar(cx)).child(blocks::make_framed_bar(cx.app())
+      // The arrangements first, then the view.
+      .child(ui::div().flex_row().flex_none().items_center().gap(ui::rems(0.75f)).child(blocks::make_framed_bar(cx.app())
                  .relative()
                  .id("canvas-layouts")
                  .flex_none()
@@ -570,7 +572,7 @@ ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
                            (void)weak.update(app, [picked](AgentCanvas& v, Cx& vcx) { v.set_arrangement(picked, vcx); });
                          }));
                    return choices;
-                 }())));
+                 }())).child(render_mode_bar(cx)));
 }
 
 void AgentCanvas::track_canvas_bounds(ui::Bounds bounds, const ViewportCell& cell, ui::WeakView<AgentCanvas> weak,
