@@ -1563,3 +1563,41 @@ TEST_F(RootView, TheWorkbenchListsTheDocumentsLinkingItsSpaceAndOpensOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tab the workbench changed on the host is fetched again by the sidebar at once: its rows do
+// not wait for the host's next event.
+TEST_F(RootView, AWorkbenchsChangeOfItsTabsHasTheSidebarFetchAgain) {
+  ASSERT_TRUE(h.host.seed(kAgentTab));
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
+  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
+      r.open_space_by_id("web", "t1", "p1", std::nullopt, w, cx);
+    });
+  });
+  auto bench = [&] { return root(o).page().view.downcast<views::workbench::Workbench>(); };
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("pane.p1").has_value();
+  }));
+  const auto listed = [&] { return h.requests_to("GET /api/spaces?workspace=w1"); };
+  // The sidebar's loop settles first: its own passes are not what is counted.
+  std::size_t before = listed();
+  ASSERT_TRUE(h.run_until([&] {
+    const std::size_t now = listed();
+    const bool still = now == before;
+    before = now;
+    return still && now > 0;
+  }));
+  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+    a.update_in(*bench(), &w, [&](views::workbench::Workbench& wb, views::workbench::WorkbenchContext& wcx) {
+      wb.rename_tab("t1", "Login fix", w, wcx);
+    });
+  });
+  EXPECT_TRUE(h.run_until([&] { return listed() > before; }));
+  EXPECT_NE(h.host.records_text("tabs").value_or("").find("Login fix"), std::string::npos);
+}
+
+}  // namespace

@@ -211,8 +211,9 @@ class VasdelApp {
   // A file the context panel asks for, by its kind: a tab of its space (pinned when asked, by the
   // workbench of that space), or shown beside the agent in the workbench on screen.
   void on_context_panel_event(const context::OpenFileEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
-  // What the workbench shown asks: a linked document or another space opens; the agent details
-  // column's shown state and width are kept in the layout.
+  // What the workbench shown asks: the sidebar fetches again after its tabs changed; a linked
+  // document or another space opens; the agent details column's shown state and width are kept
+  // in the layout.
   void on_workbench_event(const workbench::WorkbenchEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
   // Hands the workbench shown the window's details panel, with the layout's width and shown state,
   // the first time it is shown; answers whether the workbench shows the panel now.

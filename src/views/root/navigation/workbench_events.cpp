@@ -2,6 +2,7 @@
 // column it shows with the window's details panel.
 #include <utility>
 
+#include "state/changes.hpp"
 #include "state/layout.hpp"
 #include "views/context/window_panels.hpp"
 #include "views/root/app.hpp"
@@ -12,6 +13,12 @@ namespace views {
 void VasdelApp::on_workbench_event(const workbench::WorkbenchEvent& event, ui::Window& window,
                                    ui::Context<VasdelApp>& cx) {
   namespace we = workbench::workbench_event;
+  // A host operation of the workbench changed its tabs: the sidebar's tab rows follow at once.
+  if (std::holds_alternative<we::Changed>(event.event)) {
+    state::changes::bump_topic(state::changes::Topic::tabs);
+    sidebar_.update(cx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
+    return;
+  }
   if (const auto* e = std::get_if<we::OpenDocument>(&event.event))
     return open_page_location(page_location::Document{e->document_id}, window, cx);
   if (const auto* e = std::get_if<we::OpenSpace>(&event.event))
