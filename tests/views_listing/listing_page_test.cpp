@@ -1053,6 +1053,27 @@ TEST_F(ListingPageTest, ANestedAgentIsMarkedAndNamesTheAgentThatOpenedIt) {
   EXPECT_TRUE(w.find_text("from Fix the login timeout"));
 }
 
+// An agent that made another's space names it too, though neither hangs under the other; an agent
+// in a space it made itself names nobody.
+TEST_F(ListingPageTest, AnAgentInASpaceAnotherAgentMadeNamesThatAgent) {
+  auto data = pull_data();
+  data.spaces[1].created_by = records::Creator{};
+  data.spaces[1].created_by->conversation_id = "c1";
+  data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1),
+                        agent("c3", "web", "Check the web build", records::AgentActivity::Working, "claude:work", 2)};
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, {}, cx); }, {1280, 600});
+  v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
+  w.draw();
+  EXPECT_TRUE(w.find("list-from-c3"));
+  EXPECT_TRUE(w.find_text("from Fix the login timeout"));
+  EXPECT_FALSE(w.find_text("\u21b3")) << "c3 does not hang under c1";
+
+  data.spaces[1].created_by->conversation_id = "c3";
+  v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
+  w.draw();
+  EXPECT_FALSE(w.find("list-from-c3"));
+}
+
 TEST_F(ListingPageTest, AgentsAndConversationsNameTheWorkspaceWhileEveryWorkspaceIsListed) {
   for (const auto kind : {ListingKind::agents, ListingKind::conversations}) {
     for (const bool every : {false, true}) {

@@ -445,6 +445,37 @@ std::vector<CellValue> ListingPage::sort_values(const AgentRow& row, std::int64_
   return values;
 }
 
+namespace {
+
+const records::TabSummary* find_tab(const std::vector<records::SpaceSummary>& spaces, const std::string& id) {
+  for (const auto& s : spaces) {
+    for (const auto& tab : s.tabs)
+      if (tab.id == id) return &tab;
+    if (const auto* found = find_tab(s.children, id)) return found;
+  }
+  return nullptr;
+}
+
+// The listed agent an agent made its place: a conversation's space, a terminal agent's tab. A
+// conversation names it by its label, a terminal agent by its display name; an agent that made its
+// own place (`own`: its id or pane id) names nobody.
+std::optional<std::string> maker_of_place(const std::optional<records::Creator>& creator, const std::string& own,
+                                          const std::vector<records::ConversationSummary>& conversations,
+                                          const std::vector<records::ShellAgent>& shell_agents) {
+  if (!creator) return std::nullopt;
+  if (creator->conversation_id) {
+    if (*creator->conversation_id == own) return std::nullopt;
+    for (const auto& c : conversations)
+      if (c.id == *creator->conversation_id) return conversation_label(c);
+  }
+  if (creator->pane_id && *creator->pane_id != own)
+    for (const auto& a : shell_agents)
+      if (a.pane_id == *creator->pane_id) return a.make_display_name();
+  return std::nullopt;
+}
+
+}  // namespace
+
 ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<state::SpaceWithParent>& place,
                                        const std::vector<ListingColumn>& columns, std::int64_t now_ms, Cx& cx) {
   const Look look(cx.app());
@@ -475,12 +506,20 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
     title_cell = std::move(title_cell).child(
         ui::div().flex_none().text_size(look.px(13)).text_color(hsla(c.fg_faint())).child("\u21b3"));
   title_cell = std::move(title_cell).child(ui::text(title).truncate());
-  if (row.parent_label) {
+  // The origin: the agent that made the row's space (a conversation) or tab (a terminal agent),
+  // else the agent it hangs under.
+  std::optional<std::string> origin;
+  if (conv && space) origin = maker_of_place(space->created_by, conv->id, conversations_, data_.shell_agents);
+  if (shell)
+    if (const auto* tab = find_tab(data_.spaces, shell->tab_id))
+      origin = maker_of_place(tab->created_by, shell->pane_id, conversations_, data_.shell_agents);
+  if (!origin) origin = row.parent_label;
+  if (origin) {
     title_cell = std::move(title_cell).child(
-        ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child("from " + *row.parent_label));
+        ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child("from " + *origin));
     // Named after the row: two agents of one space would otherwise share one id.
     const std::string from_id = "list-from-" + key;
-    cells.push_back(blocks::with_text_tooltip(std::move(title_cell).id(from_id), from_id, "Opened by " + *row.parent_label));
+    cells.push_back(blocks::with_text_tooltip(std::move(title_cell).id(from_id), from_id, "Opened by " + *origin));
   } else {
     cells.push_back(std::move(title_cell));
   }
