@@ -601,6 +601,16 @@ TEST_F(IssuePageTest, TheTimelineShowsActivityAndCommentsInTimeOrderAndTheSubIss
   }
   EXPECT_TRUE(w().find_text("Roadmap"));
   EXPECT_TRUE(w().find_text("example.com/trace"));
+  // A sub-issue is asked for in the issue's workspace under the issue, with no status preset.
+  ASSERT_TRUE(w().click("sub-issue-add"));
+  h.run_until_idle();
+  const views::page_event::NewIssue* asked = nullptr;
+  for (const auto& e : listener.read(h.app()).events)
+    if (const auto* n = std::get_if<views::page_event::NewIssue>(&e.event)) asked = n;
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(asked->workspace, "w1");
+  EXPECT_EQ(asked->parent, "i2");
+  EXPECT_EQ(asked->status, 255) << "no status: the form starts on its own default";
   save("timeline");
   w().resize({640, 720});
   save("narrow");
