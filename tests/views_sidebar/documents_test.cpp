@@ -229,7 +229,7 @@ using Listener = views_test::SidebarListener;
 
 class SidebarDocumentsView : public ::testing::Test {
  protected:
-  void open(const char* seed) {
+  void open(const char* seed, bool all_workspaces = false) {
     ASSERT_TRUE(h.host.seed(seed));
     // One folder per test: ctest runs this fixture's tests side by side.
     const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-documents" /
@@ -237,7 +237,7 @@ class SidebarDocumentsView : public ::testing::Test {
     std::filesystem::remove_all(dir);
     window = h.t.open_any({264, 720}, [&](ui::Window& w, ui::App& app) {
       view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
-        Sidebar s(views::host_api(app), std::string("w1"), false, cx);
+        Sidebar s(views::host_api(app), std::string("w1"), all_workspaces, cx);
         s.set_prefs_path(dir / "sidebar.json");
         s.set_sections_path(dir / "sections.json");
         return s;
@@ -248,6 +248,8 @@ class SidebarDocumentsView : public ::testing::Test {
     listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
     ASSERT_TRUE(h.run_until([&] {
       w().draw();
+      // Over every workspace the lists are each workspace's; the vault shows they came.
+      if (all_workspaces) return !sidebar().host_lists().vault_tree.empty();
       return sidebar().has_listing() && !sidebar().documents().empty() && !sidebar().conversations().empty();
     }));
     settle();
@@ -398,6 +400,30 @@ TEST_F(SidebarDocumentsView, TheVaultsTopEntriesOpenTheDocumentPage) {
   click("section.vault");
   EXPECT_FALSE(w().find("vault-@w1/guides"));
   EXPECT_TRUE(w().find("section-row-vault"));
+}
+
+// Over every workspace the vault lists one folder per workspace, named after it, which opens the
+// page at that workspace's top.
+TEST_F(SidebarDocumentsView, OverEveryWorkspaceTheVaultListsEachWorkspace) {
+  std::string seed(kSeed);
+  seed.replace(seed.find(R"("workspaces": [{"id": "w1", "name": "Main", "spaceCount": 3}])"),
+               std::string_view(R"("workspaces": [{"id": "w1", "name": "Main", "spaceCount": 3}])").size(),
+               R"("workspaces": [{"id": "w1", "name": "Main", "spaceCount": 3}, {"id": "w2", "name": "Home", "spaceCount": 0}])");
+  seed.insert(seed.rfind('}'), R"(, "vault": {"w1": [{"kind": "file", "path": "README.md", "name": "README.md"}], "w2": []})");
+  open(seed.c_str(), true);
+  click("brain-view");
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find("vault-@w1").has_value() && w().find("vault-@w2").has_value();
+  }));
+  EXPECT_LT(w().bounds("vault-@w1")->top(), w().bounds("vault-@w2")->top());
+  EXPECT_TRUE(w().find_text("Home"));
+  click("vault-@w2");
+  const auto& events = listener.read(h.app()).events;
+  ASSERT_FALSE(events.empty());
+  const auto* o = std::get_if<views::sidebar_event::OpenPage>(&events.back().event);
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->location, views::PageLocation(views::page_location::Doc{"@w2"}));
 }
 
 TEST_F(SidebarDocumentsView, EmptyBrainAndEmptyTree) {
