@@ -51,8 +51,10 @@ TEST(PullRows, NewestFirstWithTheirStates) {
   records::PullRequestGroup api = group("api-login", {pr(90, "Retry webhooks", 300), pr(91, "Drop cookie", 500, records::PullRequestStatus::Merged)});
   records::PullRequestGroup other = group("elsewhere", {pr(7, "Not listed", 900)});
   records::PullRequestGroup web = group("web", {pr(112, "New blog theme", 400, records::PullRequestStatus::Draft)});
-  web.forge = records::Forge::Gitlab;
+  // The sign follows each request's own address, whatever its group's forge says.
+  web.pull_requests[0].url = "https://gitlab.com/acme/web/-/merge_requests/112";
   web.pull_requests[0].checks = records::ChecksState::Failing;
+  api.forge = records::Forge::Gitlab;
   auto rows = listing::build_pull_rows({api, other, web}, places(), false);
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0].number, 7u);

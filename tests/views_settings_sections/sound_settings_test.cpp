@@ -297,6 +297,12 @@ TEST_F(SoundPage, TheSoundMenuPicksABuiltInSoundAndASecondSelectOnlyClosesIt) {
   EXPECT_EQ(open_select->style->background->color, theme::to_ui(colors->hover()));
   (void)window->save_png(VASDEL_BINARY_DIR "/views-sound-choice-open.png");
   for (const char* label : {"Chime", "Pluck", "Drop", "Knock", "Custom\u2026"}) EXPECT_TRUE(shown_text(label)) << label;
+  // The current choice stands on the hover colour; the others on none.
+  const auto chime = window->find("menu-row-Chime"), pluck = window->find("menu-row-Pluck");
+  ASSERT_TRUE(chime && pluck);
+  ASSERT_TRUE(chime->style->background);
+  EXPECT_EQ(chime->style->background->color, theme::to_ui(colors->hover()));
+  EXPECT_FALSE(pluck->style->background);
   // The needs-you select while the finished menu is open: closed, and no other opens.
   ASSERT_TRUE(window->click("needs-you-sound"));
   EXPECT_FALSE(page().sound_menu_event());

@@ -80,6 +80,8 @@ struct MenuEntry {
   bool disabled = false;
   bool stays_open = false;
   Check checked = Check::NotCheckable;
+  // The entry of a dropdown list that stands for the current choice: drawn on the hover colour.
+  bool selected = false;
 
   static MenuEntry item(std::string label) {
     MenuEntry e;
@@ -108,6 +110,12 @@ struct MenuEntry {
   [[nodiscard]] MenuEntry with_chord(std::string c) &&;
   [[nodiscard]] MenuEntry with_children(std::vector<MenuEntry> c) && { children = std::move(c); return std::move(*this); }
   [[nodiscard]] MenuEntry with_check(bool on) && { checked = on ? Check::Checked : Check::Unchecked; return std::move(*this); }
+  // A dropdown list's choice: checked, and on the hover colour, when it is the current one.
+  [[nodiscard]] MenuEntry as_choice(bool current) && {
+    checked = current ? Check::Checked : Check::Unchecked;
+    selected = current;
+    return std::move(*this);
+  }
   [[nodiscard]] MenuEntry on_select(std::function<void(ui::Window&, ui::App&)> f) && {
     on_click = make_action(std::move(f));
     return std::move(*this);

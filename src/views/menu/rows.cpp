@@ -97,6 +97,7 @@ ui::AnyElement render_menu_row_as(ui::Window& window, const MenuEntry& entry, bo
                  .font_weight(400)
                  .whitespace_nowrap()
                  .text_color(highlighted ? fg : muted);
+  if (entry.selected) row = std::move(row).bg(hsla(c.hover())).rounded(look.px(4));
   if (two_lines) row = std::move(row).py(look.px(6));
   else row = std::move(row).h(look.px(30));
   if (entry.width_limit) row = std::move(row).max_w(ui::px(*entry.width_limit));

@@ -161,7 +161,7 @@ std::vector<menu::MenuEntry> ContextPanel::scope_entries(const std::vector<std::
   std::vector<menu::MenuEntry> entries;
   for (std::uint8_t n : codes) {
     entries.push_back(menu::MenuEntry::item(std::string(scope_label(n)))
-                          .with_check(n == current)
+                          .as_choice(n == current)
                           .on_select([weak, n](ui::Window&, ui::App& app) {
                             (void)weak.update(app, [n](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
                               p.set_library_scope(n, pcx);

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/unicode_case.hpp"
+#include "views/model/forge/forge.hpp"
 #include "views/model/lists/text_lists.hpp"
 
 namespace views::pages::listing {
@@ -42,7 +43,6 @@ std::vector<std::uint8_t> state_codes(const records::PullRequestSummary& pr) {
   return codes;
 }
 
-bool is_gitlab(const records::PullRequestGroup& g) { return g.forge == records::Forge::Gitlab; }
 
 
 bool offered(const std::optional<std::string>& key, const std::vector<Choice>& choices) {
@@ -92,7 +92,9 @@ std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup
       row.status = status_byte(pr.status);
       row.title = pr.title;
       row.repository = repository;
-      row.repository_detail = (is_gitlab(group) ? "!" : "#") + std::to_string(pr.number);
+      // The sign follows the request's own address: a group's forge may be missing while its
+      // requests live on GitLab.
+      row.repository_detail = (state::is_gitlab_url(pr.url) ? "!" : "#") + std::to_string(pr.number);
       row.branch = pr.branch;
       row.author = pr.author;
       row.workspace_id = workspace_id;

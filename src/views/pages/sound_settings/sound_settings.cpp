@@ -152,7 +152,7 @@ void SoundSettings::toggle_sound_menu(SoundEvent e, ui::Window& window, Cx& cx) 
   auto weak = cx.weak_view();
   for (auto sound : kSoundOrder) {
     entries.push_back(menu::MenuEntry::item(sound_label(sound, setting.custom))
-                          .with_check(sound == setting.sound)
+                          .as_choice(sound == setting.sound)
                           .on_select([weak, e, sound](ui::Window& w, ui::App& a) {
                             (void)weak.update_in(a, w, [&](SoundSettings& s, Cx& scx) { s.pick_sound(e, sound, w, scx); });
                           }));
