@@ -443,6 +443,29 @@ TEST_F(ChatAgentSwitch, AnEmptyChatSwitchesInPlaceAndLoadsAgain) {
   EXPECT_FALSE(window->find_text("Open new chat"));  // no question asked
 }
 
+// A context load that fails keeps the pickers as they were; one the host answers with "no such
+// context" takes them away.
+TEST_F(ChatAgentSwitch, ALoadedContextReplacesTheShownOneAndAFailedLoadKeepsIt) {
+  EXPECT_TRUE(h.host.seed(R"({"conversation-state": {"c3": {
+      "context": {"conversationId": "c3", "tool": "claude", "seat": "claude-work"},
+      "chat": {"seq": 0, "messages": []}}}})"));
+  open_with_pickers("c3");
+  struct Case {
+    int status;
+    bool pickers_after;
+  };
+  for (const Case c : {Case{503, true}, Case{404, false}}) {
+    h.host.route("GET", "/api/conversations/{id}/context",
+                 [status = c.status](const Request&) { return Response::error(status, "no context"); });
+    const auto asked = h.requests_to("GET /api/conversations/c3/context");
+    act([](ChatView& v, ui::Window&, ChatView::Cx& cx) { v.load_context(cx); });
+    ASSERT_TRUE(wait_for([&] { return h.requests_to("GET /api/conversations/c3/context") > asked; })) << c.status;
+    ASSERT_TRUE(wait_for([&] { return chat().context().has_value() == c.pickers_after; })) << c.status;
+    window->draw();
+    EXPECT_EQ(shows("chat-agent-picker"), c.pickers_after) << c.status;
+  }
+}
+
 TEST_F(ChatAgentSwitch, AFailedSwitchKeepsTheToolAndSaysWhy) {
   EXPECT_TRUE(h.host.seed(R"({"conversation-state": {"c3": {
       "context": {"conversationId": "c3", "tool": "claude", "seat": "claude-work"},

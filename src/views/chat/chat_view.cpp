@@ -110,8 +110,10 @@ void ChatView::apply_chat_load(core::Result<records::ChatHistory> result, Cx& cx
 
 void ChatView::apply_context(core::Result<std::optional<records::AgentContext>> context,
                              core::Result<records::AgentOptionsCatalog> options, Cx& cx) {
-  if (!context || !options || !*context) return;
-  context_ = std::move(**context);
+  // A failed load keeps what is shown; a host that now says the conversation has no agent
+  // context takes the pickers away with the context, so they never offer a stale agent.
+  if (!context || !options) return;
+  context_ = std::move(*context);
   agent_options_ = std::move(*options);
   cx.notify();
 }
