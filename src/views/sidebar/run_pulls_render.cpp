@@ -7,6 +7,7 @@
 #include "api/client_pulls.hpp"
 #include "views/model/forge/pr_card.hpp"
 #include "views/model/forge/pulls_order.hpp"
+#include "views/sidebar/detail/collapsible_section.hpp"
 #include "views/sidebar/detail/pull_tree.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "views/model/running/running_rows.hpp"
@@ -120,19 +121,7 @@ ui::AnyElement RunPullsParts::group(Sidebar& s, Group g, ui::Context<Sidebar>& c
   const auto& c = look.c();
   auto state = tree_row_state(s, g.key, g.open_by_default);
   const std::string id = g.id_prefix + state.key;
-  auto head = ui::div()
-                  .id(id)
-                  .h(look.px(28))
-                  .flex_row()
-                  .items_center()
-                  .gap(look.px(6))
-                  .px(ui::rems(0.5f))
-                  .rounded(look.px(6))
-                  .text_size(look.px(12))
-                  .font_weight(500)
-                  .text_color(hsla(c.fg_subtle()))
-                  .cursor_pointer()
-                  .hover(ui::HoverStyle().bg(hsla(c.hover())))
+  auto head = sidebar::build_group_head(look, id)
                   .child(ui::div().flex_none().flex_row().items_center().child(std::move(g.leading)))
                   .child(ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(g.title)))
                   .child(blocks::make_caret_icon(cx.app(), state.open))

@@ -20,6 +20,7 @@
 #include "views/model/agents/agent_status.hpp"
 #include "views/model/agents/agent_tree.hpp"
 #include "views/model/text/relative_time.hpp"
+#include "views/sidebar/detail/collapsible_section.hpp"
 #include "views/sidebar/detail/host_requests.hpp"
 #include "views/sidebar/detail/icon_images.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
@@ -538,19 +539,7 @@ std::pair<ui::AnyElement, bool> RunPullsParts::run_group_header(Sidebar& s, cons
   const Look look(cx.app());
   const auto& c = look.c();
   const bool open = !s.collapsed_.contains(key);
-  auto head = ui::div()
-                  .id(key)
-                  .h(look.px(28))
-                  .flex_row()
-                  .items_center()
-                  .gap(look.px(6))
-                  .px(ui::rems(0.5f))
-                  .rounded(look.px(6))
-                  .text_size(look.px(12))
-                  .font_weight(500)
-                  .text_color(hsla(c.fg_subtle()))
-                  .cursor_pointer()
-                  .hover(ui::HoverStyle().bg(hsla(c.hover())))
+  auto head = sidebar::build_group_head(look, key)
                   .child(space ? render_space_icon(s, *space, cx.app()) : blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
                   .child(ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(std::move(title))))
                   .child(blocks::make_caret_icon(cx.app(), open))

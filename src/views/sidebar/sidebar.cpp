@@ -32,6 +32,14 @@ void visit_tree(const records::SpaceSummary& space, const std::function<bool(con
   for (const auto& child : space.children) visit_tree(child, visit, go_on);
 }
 
+// Every space of a listing, its groups' first, each before its children.
+void visit_listing(const records::SpaceListing& listing,
+                   const std::function<bool(const records::SpaceSummary&)>& visit, bool& go_on) {
+  for (const auto& group : listing.groups)
+    for (const auto& space : group.spaces) visit_tree(space, visit, go_on);
+  for (const auto& space : listing.ungrouped) visit_tree(space, visit, go_on);
+}
+
 }  // namespace
 
 Sidebar::Sidebar(api::client::Client api, std::optional<std::string> workspace, bool all_workspaces,
@@ -128,46 +136,34 @@ void Sidebar::toggle_section(const std::string& key, ui::Context<Sidebar>& cx) {
 void Sidebar::visit_spaces(const std::function<bool(const records::SpaceSummary&)>& visit) const {
   if (!listing_) return;
   bool go_on = true;
-  for (const auto& group : listing_->groups)
-    for (const auto& space : group.spaces) visit_tree(space, visit, go_on);
-  for (const auto& space : listing_->ungrouped) visit_tree(space, visit, go_on);
+  visit_listing(*listing_, visit, go_on);
 }
 
 std::optional<records::SpaceSummary> Sidebar::find_space(std::string_view id) const {
   std::optional<records::SpaceSummary> found;
-  auto visit = [&](const records::SpaceSummary& s) {
+  bool go_on = true;
+  const std::function<bool(const records::SpaceSummary&)> visit = [&](const records::SpaceSummary& s) {
     if (s.id != id) return true;
     found = s;
     return false;
   };
-  visit_spaces(visit);
+  if (listing_) visit_listing(*listing_, visit, go_on);
   // Then the workspaces listed beside the current one: all of them, or those the app tabs need.
   for (const auto* listings : {&workspace_listings_, &tab_workspace_listings_})
-    for (const auto& [workspace, listing] : *listings) {
-      if (found) return found;
-      bool go_on = true;
-      for (const auto& group : listing.groups)
-        for (const auto& space : group.spaces) visit_tree(space, visit, go_on);
-      for (const auto& space : listing.ungrouped) visit_tree(space, visit, go_on);
-    }
+    for (const auto& [workspace, listing] : *listings) visit_listing(listing, visit, go_on);
   return found;
 }
 
 void Sidebar::publish_space_icons(ui::App& app) const {
   std::vector<std::pair<std::string, entity_icon::EntityIconEntry>> entries;
   bool go_on = true;
-  auto add = [&](const records::SpaceSummary& s) {
+  const std::function<bool(const records::SpaceSummary&)> add = [&](const records::SpaceSummary& s) {
     entries.emplace_back(s.id, sidebar::describe_space_identity(s, icon_images_));
     return true;
   };
-  auto listing = [&](const records::SpaceListing& l) {
-    for (const auto& group : l.groups)
-      for (const auto& space : group.spaces) visit_tree(space, add, go_on);
-    for (const auto& space : l.ungrouped) visit_tree(space, add, go_on);
-  };
-  if (listing_) listing(*listing_);
+  if (listing_) visit_listing(*listing_, add, go_on);
   for (const auto* listings : {&workspace_listings_, &tab_workspace_listings_})
-    for (const auto& [workspace, l] : *listings) listing(l);
+    for (const auto& [workspace, l] : *listings) visit_listing(l, add, go_on);
   entity_icon::store_icon_entries(app, std::move(entries));
 }
 
