@@ -388,6 +388,43 @@ TEST(AppTabStrip, HeldSlotsKeepChipWidthsAndTheDebugLineCountsThem) {
   EXPECT_EQ(view.read(t.app()).released, 2);
 }
 
+// In a strip too narrow for every chip at its 220, the unpinned chips give way alike down to 110
+// (the pinned one keeps its size), and past that the list scrolls; with room they stay at 220.
+TEST(AppTabStrip, UnpinnedChipsShrinkAlikeInACrowdedStrip) {
+  struct Case {
+    float window;
+    float min_width, max_width;
+  };
+  for (const Case& c : {Case{1800, 220, 220}, Case{560, 111, 219}, Case{400, 110, 110}}) {
+    ui::harness::TestApp t;
+    auto [w, view] = t.open<StripHost>({c.window, 120}, [](ui::Context<StripHost>&) { return StripHost(); });
+    const auto pinned = w.bounds("app-tab-p");
+    ASSERT_TRUE(pinned) << c.window;
+    const float pinned_width = pinned->size.width;
+    std::vector<float> widths;
+    for (const std::string id : {"a", "b", "c"}) {
+      const auto chip = w.bounds("app-tab-" + id);
+      ASSERT_TRUE(chip) << id << " at " << c.window;
+      widths.push_back(chip->size.width);
+      EXPECT_GE(chip->size.width, c.min_width) << id << " at " << c.window;
+      EXPECT_LE(chip->size.width, c.max_width) << id << " at " << c.window;
+    }
+    EXPECT_FLOAT_EQ(widths[0], widths[2]) << c.window;
+    // The pinned chip is as wide at every window size: its icon and padding.
+    EXPECT_LT(pinned_width, 40) << c.window;
+    if (c.window == 560) {
+      // Hovered, the close control stands at the chip's right end over the title's end.
+      const auto b = *w.bounds("app-tab-b");
+      w.mouse_move(b.center());
+      w.draw();
+      const auto close = w.bounds("app-tab-close-button-b");
+      ASSERT_TRUE(close);
+      EXPECT_NEAR(b.right() - close->right(), 4 + 0.0f, 1.0f);
+      (void)w.save_png(std::string(VASDEL_BINARY_DIR) + "/views-chat-app-tabs-crowded.png");
+    }
+  }
+}
+
 // The strip lines up with the page card: half a rem from the window's edge on the left only while
 // the sidebar is hidden, and on the right unless the context panel stands there.
 TEST(AppTabStrip, ItsMarginsFollowTheSidebarAndTheContextPanel) {

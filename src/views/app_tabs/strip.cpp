@@ -204,15 +204,31 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
                           if (shared->on_close) shared->on_close(id, w, a);
                         })
                         .child(blocks::make_icon("tab-close", 12 * z, c(colors->fg_faint())));
+      // It stands over the title's end rather than beside it, so a title runs to the chip's edge
+      // while the pointer is elsewhere; it shows on the colour the hovered chip has, and the
+      // title fades out into it.
+      const ui::Hsla under = c(tab.current ? colors->control_active() : colors->hover());
       chip = std::move(chip)
                  .child(ui::div()
                             .id("app-tab-close-" + tab.id)
-                            .flex_none()
+                            .absolute()
+                            .top(ui::px(0))
+                            .bottom(ui::px(0))
+                            .right(px(4))
+                            .pl(px(2))
                             .flex_row()
                             .items_center()
+                            .bg(under)
                             .opacity(0.0f)
                             .group_hover("app-tab-" + tab.id, ui::HoverStyle().opacity(1))
                             .hover(ui::HoverStyle().opacity(1))
+                            .child(ui::div()
+                                       .absolute()
+                                       .top(ui::px(0))
+                                       .bottom(ui::px(0))
+                                       .left(px(-16))
+                                       .w(px(16))
+                                       .bg(ui::linear_gradient(90, under.alpha(0), under)))
                             .child(ui::kit::with_tooltip("app-tab-close-tip-" + tab.id, ui::AnyElement(std::move(button)),
                                                          ui::kit::text_tooltip("Close tab"))));
     }
@@ -271,7 +287,11 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
                                                ui::kit::text_tooltip(
                                                    tab.title, tab.subtitle.empty() ? std::nullopt
                                                                                    : std::optional<std::string>(tab.subtitle))));
-    list = std::move(list).child(menu::with_context_menu("app-tab-" + tab.id, std::move(shown_chip), entries));
+        // The menu's and the tooltip's wrappers take no part in the row's sizing of their own: the
+    // slot around them shrinks as the chip does, so crowded chips give way down to their least.
+    auto slot = tab.pinned ? ui::div().flex_none() : ui::div().flex_basis(px(220)).min_w(px(110)).flex_shrink();
+    list = std::move(list).child(
+        std::move(slot).flex_row().child(menu::with_context_menu("app-tab-" + tab.id, std::move(shown_chip), entries)));
   }
   for (std::size_t k = 0; k < s.held_slots; ++k)
     list = std::move(list).child(
