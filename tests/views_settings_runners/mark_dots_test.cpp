@@ -26,6 +26,15 @@ TEST(MarkDots, TheMarkIsSampledOnItsGridLightWhereItIsWhite) {
   EXPECT_GT(dots[1].x, dots[0].x);  // row by row, left to right
   EXPECT_TRUE(ob::sample_mark_dots("not markup").empty());
 
+  // Grid points that fall on a pixel's edge take that pixel: 25.5 units is column and row 102,
+  // the first of a half-unit cross that covers pixels 102 and 103 alone.
+  const char* cross = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 125 125" width="125" height="125">
+    <rect x="25.5" y="0" width="0.5" height="125" fill="#ffffff"/>
+    <rect x="0" y="25.5" width="125" height="0.5" fill="#ffffff"/></svg>)";
+  const auto on_edge = ob::sample_mark_dots(cross);
+  ASSERT_EQ(on_edge.size(), 37u + 36u);
+  for (const auto& d : on_edge) EXPECT_TRUE(d.x == 25.5f || d.y == 25.5f) << d.x << ", " << d.y;
+
   views_test::ViewHarness h;
   EXPECT_GT(ob::mark_dots(h.app()).size(), 100u);
 }

@@ -11,15 +11,21 @@ namespace views::onboarding {
 
 std::vector<MarkDot> sample_mark_dots(std::string_view svg) {
   constexpr int kPixels = 500;
-  constexpr float kUnits = 125.f, kStep = 3.4f, kStart = 1.7f;
+  constexpr double kUnits = 125, kStep = 3.4, kStart = 1.7;
   std::vector<MarkDot> dots;
   auto rgba = ui::render_svg_rgba(svg, kPixels, kPixels);
   if (!rgba || rgba->size() < std::size_t(kPixels) * kPixels * 4) return dots;
-  const float per_unit = static_cast<float>(kPixels) / kUnits;
-  for (float y = kStart; y < kUnits; y += kStep)
-    for (float x = kStart; x < kUnits; x += kStep) {
-      const int px = std::min(kPixels - 1, static_cast<int>(x * per_unit));
-      const int py = std::min(kPixels - 1, static_cast<int>(y * per_unit));
+  const double per_unit = kPixels / kUnits;
+  // Each grid point is worked out from its index: summing the step drifts, and 25.5 came out a
+  // hair under it, sampling pixel 101 for 102. The small lift keeps 25.5 × 4 at 102 in doubles too.
+  const auto pixel = [&](double units) {
+    return std::min(kPixels - 1, static_cast<int>(std::floor(units * per_unit + 1e-9)));
+  };
+  for (int row = 0; kStart + kStep * row < kUnits; ++row)
+    for (int col = 0; kStart + kStep * col < kUnits; ++col) {
+      const double ux = kStart + kStep * col, uy = kStart + kStep * row;
+      const int px = pixel(ux), py = pixel(uy);
+      const float x = static_cast<float>(ux), y = static_cast<float>(uy);
       const unsigned char* p = rgba->data() + (std::size_t(py) * kPixels + std::size_t(px)) * 4;
       const int alpha = p[3];
       if (alpha < 161) continue;
