@@ -367,6 +367,16 @@ TEST_F(SidebarView, FoldsHideRowsKeepTheirCountsAndComeBack) {
   EXPECT_FALSE(w().find("row.a"));
   EXPECT_EQ(sidebar.read(h.app()).folds(), saved);
   EXPECT_EQ(events.read(h.app()).count<views::sidebar_event::FoldsChanged>(), emitted);
+
+  // Folds saved when groups were called projects fold the same group; other ids stay as saved.
+  records::Folds old_names;
+  old_names.collapsed = {"project.g1", "projects.x", "project"};
+  sidebar.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.apply_folds(old_names, cx); });
+  settle();
+  w().draw();
+  EXPECT_FALSE(w().find("row.a"));
+  EXPECT_TRUE(w().find("group-header:g1"));
+  EXPECT_EQ(sidebar.read(h.app()).folds().collapsed, (std::vector<std::string>{"group.g1", "project", "projects.x"}));
 }
 
 TEST_F(SidebarView, WorkspaceSwitcherMenuSwitchesWorkspace) {

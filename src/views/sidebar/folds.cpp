@@ -1,4 +1,5 @@
 #include "views/sidebar/sidebar.hpp"
+#include "views/sidebar/detail/spaces_list.hpp"
 #include "views/sidebar/detail/tab_pins.hpp"
 
 namespace views {
@@ -31,7 +32,7 @@ void Sidebar::apply_folds(std::optional<records::Folds> folds, ui::Context<Sideb
   open_folders_.clear();
   tab_pins_.clear();
   if (folds) {
-    collapsed_.insert(folds->collapsed.begin(), folds->collapsed.end());
+    for (const auto& id : folds->collapsed) collapsed_.insert(sidebar::legacy_group_id(id));
     open_folders_.insert(folds->open_folders.begin(), folds->open_folders.end());
     tab_pins_ = std::move(folds->tab_pins);
   }

@@ -8,6 +8,12 @@
 namespace views::sidebar {
 
 std::string group_fold_key(std::string_view group_id) { return "group." + std::string(group_id); }
+
+std::string legacy_group_id(std::string_view id) {
+  constexpr std::string_view kOld = "project.";
+  if (id.starts_with(kOld)) return "group." + std::string(id.substr(kOld.size()));
+  return std::string(id);
+}
 std::string space_fold_key(std::string_view space_id) { return "space." + std::string(space_id); }
 std::string section_fold_key(std::string_view section_key) { return "section." + std::string(section_key); }
 

@@ -18,6 +18,9 @@ namespace views::sidebar {
 std::string group_fold_key(std::string_view group_id);
 std::string space_fold_key(std::string_view space_id);
 std::string section_fold_key(std::string_view section_key);
+// Groups were once called projects: a fold saved as "project.<id>" reads as "group.<id>"; every
+// other id stays as it is.
+std::string legacy_group_id(std::string_view id);
 
 // A group's spaces without the brain spaces, in their order.
 std::vector<const records::SpaceSummary*> visible_spaces(const records::GroupListing& group);
