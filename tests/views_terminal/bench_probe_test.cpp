@@ -20,6 +20,7 @@ TEST(BenchProbe, OnlyExactlyOneSwitchesItOnAndOnlyForTheFirstView) {
   for (const auto& c : cases) EXPECT_EQ(BenchState::from_values(c.value, nullptr, nullptr, c.first).has_value(), c.on);
   EXPECT_EQ(BenchState::from_values("1", nullptr, nullptr, true)->command(), "seq 1 200000");
   EXPECT_EQ(BenchState::from_values("1", "yes | head -5", nullptr, true)->command(), "yes | head -5");
+  EXPECT_EQ(BenchState::from_values("1", "seq 1 \xff", nullptr, true)->command(), "seq 1 200000");
   EXPECT_EQ(BenchState::typed_line("seq 1 5"), "seq 1 5; printf '__%s__\\n' DONE\r");
   EXPECT_EQ(BenchState::typed_line("x").find(BenchState::kMarker), std::string::npos) << "the echo never matches";
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "core/text.hpp"
 #include "views/terminal/detail/frame.hpp"
 #include "ui/long_job.hpp"
 
@@ -35,7 +36,8 @@ std::optional<BenchState> BenchState::from_values(const char* bench, const char*
                                                   bool first) {
   if (!bench || std::string_view(bench) != "1" || !first) return std::nullopt;
   BenchState s;
-  s.command_ = command ? std::string(command) : std::string(kDefaultCommand);
+  // A command that is not valid UTF-8 cannot be typed as text: the default runs instead.
+  s.command_ = command && core::is_valid_utf8(command) ? std::string(command) : std::string(kDefaultCommand);
   s.exit_after_ = exit_flag && std::string_view(exit_flag) == "1";
   return s;
 }
