@@ -137,6 +137,31 @@ TEST(PullRows, GroupLabelSpaceAndWorkspace) {
   EXPECT_TRUE(listing::build_pull_rows({group("ws1-api", {})}, p, false).empty());
 }
 
+// What the pull filter tests of each request: its search text, and whether agents work on it.
+TEST(PullRows, FilterFactsOfARequest) {
+  listing::PullRowPlaces p;
+  p.top_of = {{"web", "web"}};
+  p.label_of = {{"web", "Web"}};
+  auto login = pr(42, "Fix Login", 100);
+  login.branch = "main";
+  login.author.reset();
+  auto talked = pr(43, "Talk", 200);
+  talked.conversation_id = "conv-1";
+  auto checked_out = pr(44, "Checked out", 300);
+  checked_out.checkout = records::PullRequestCheckout{};
+  const auto rows = listing::build_pull_rows({group("web", {login, talked, checked_out})}, p, false);
+  ASSERT_EQ(rows.size(), 3u);
+  const auto row = [&](std::uint32_t n) {
+    return *std::find_if(rows.begin(), rows.end(), [&](const PullRow& r) { return r.number == n; });
+  };
+  // The missing author leaves its empty part: two spaces after the branch.
+  EXPECT_EQ(row(42).facts.search_text, "fix login #42 main  web");
+  EXPECT_EQ(row(43).facts.search_text, "talk #43 feat/43 sam web");
+  EXPECT_FALSE(row(42).facts.has_agents);
+  EXPECT_TRUE(row(43).facts.has_agents);
+  EXPECT_FALSE(row(44).facts.has_agents);  // a checkout names no agent
+}
+
 TEST(PullRows, SearchFilterAndSortCases) {
   records::PullRequestGroup g = group("api", {pr(9, "PR 9 fix login", 100), pr(10, "PR 10 LOGIN fix", 200),
                                               pr(11, "Docs", 300), pr(12, "Draft work", 400, records::PullRequestStatus::Draft)});

@@ -116,14 +116,15 @@ std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup
         const auto* text = std::get_if<CellText>(&cell);
         row.folded_cells.push_back(text ? fold_natural(text->text) : std::string());
       }
-      row.facts.search_text = core::to_lower_unicode(pr.title + "\n" + std::to_string(pr.number) + "\n#" +
-                                                     std::to_string(pr.number) + "\n" + pr.branch + "\n" +
-                                                     repository + "\n" + pr.author.value_or(""));
+      // Title, "#" and number, branch, author (empty when none), the space's name.
+      row.facts.search_text = core::to_lower_unicode(pr.title + " #" + std::to_string(pr.number) + " " + pr.branch +
+                                                     " " + pr.author.value_or("") + " " + repository);
       row.facts.space_id = space_id;
       row.facts.states = state_codes(pr);
       row.facts.author = pr.author;
       row.facts.mine = pr.mine || pr.review_requested;
-      row.facts.has_agents = pr.conversation_id.has_value() || pr.checkout.has_value();
+      // Agents work on a request that names their conversation; a checkout alone runs none.
+      row.facts.has_agents = pr.conversation_id.has_value();
       rows.push_back(std::move(row));
     }
   }
