@@ -636,6 +636,7 @@ TEST(HomeAttachments, ChipFactsAndSizeTexts) {
       {dir / "report.pdf", false, "PDF", "PDF"},  // gone since it was attached: no size
       {dir / "archive.", false, "File", "File"},
       {dir / "shot.webp", true, "WEBP", "WEBP"},
+      {dir / "bilan.\u00c9t\u00e9", false, "\u00c9T\u00c9", "\u00c9T\u00c9"},  // cased beyond ASCII
   };
   for (const auto& c : cases) {
     const auto f = home::attachment_facts(c.path);
@@ -739,6 +740,15 @@ TEST_F(HomeComposerTest, PastedAndDroppedFilesBecomeChipsAndPastedCopiesGoWithTh
 
   EXPECT_TRUE(window->find("home-view-1"));  // the image as a thumbnail
   EXPECT_FALSE(window->find("home-view-0"));
+  // Its ring reaches 4 beyond the 64 square on every side.
+  const auto thumb = window->bounds("home-view-1");
+  const auto ring = window->bounds("home-attachment-ring-1");
+  ASSERT_TRUE(thumb && ring);
+  EXPECT_FLOAT_EQ(thumb->size.width, 64);
+  EXPECT_FLOAT_EQ(ring->origin.x, thumb->origin.x - 4);
+  EXPECT_FLOAT_EQ(ring->origin.y, thumb->origin.y - 4);
+  EXPECT_FLOAT_EQ(ring->size.width, 72);
+  EXPECT_FLOAT_EQ(ring->size.height, 72);
   EXPECT_TRUE(window->find_text("TXT \u00b7 5 B"));
   EXPECT_TRUE(window->find_text("PDF \u00b7 2 KB"));
   EXPECT_TRUE(window->find("home-clear"));

@@ -50,9 +50,10 @@ AttachmentFacts attachment_facts(const std::filesystem::path& path) {
   AttachmentFacts f;
   f.name = core::lossy_utf8(path.filename().string());
   const auto dot = f.name.rfind('.');
-  if (f.name != ".." && dot != std::string::npos && dot != 0) f.extension = core::to_lower_ascii(f.name.substr(dot + 1));
+  if (f.name != ".." && dot != std::string::npos && dot != 0)
+    f.extension = core::to_lower_unicode(f.name.substr(dot + 1));
   f.image = f.extension && std::ranges::find(kImageExtensions, *f.extension) != std::end(kImageExtensions);
-  f.kind_label = f.extension && !f.extension->empty() ? core::to_upper_ascii(*f.extension) : std::string("File");
+  f.kind_label = f.extension && !f.extension->empty() ? core::to_upper_unicode(*f.extension) : std::string("File");
   if (!f.image) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);

@@ -604,6 +604,16 @@ void HomePage::build_document_rows(const std::vector<const records::DocumentEntr
   }
 }
 
+namespace {
+// What a home card shows through its 40 % `control` fill over the page's `panel`, as one opaque
+// colour: the state badge is cut out of the logo in it, so the card seems to run through the ring.
+ui::Hsla card_ground(const theme::ThemeColors& c) {
+  const ui::Rgba ink = ui::to_rgba(hsla(c.control())), ground = ui::to_rgba(hsla(c.panel()));
+  const float a = std::clamp(ink.a * 0.4f, 0.0f, 1.0f);
+  return ui::to_hsla({ink.r * a + ground.r * (1 - a), ink.g * a + ground.g * (1 - a), ink.b * a + ground.b * (1 - a), 1});
+}
+}  // namespace
+
 ui::AnyElement HomePage::render_pull_request_row(const records::PullRequestSummary& pr, const std::string& space_id,
                                                  std::int64_t now_ms, Cx& cx) {
   const Look look(cx.app());
@@ -614,7 +624,7 @@ ui::AnyElement HomePage::render_pull_request_row(const records::PullRequestSumma
                                  : pr.status == records::PullRequestStatus::Closed ? "closed"
                                                                                    : "open";
   // The forge's mark with the state badge, which names the state and kind when hovered.
-  auto mark = blocks::render_pull_request_mark(cx.app(), "home-pr-mark-" + pr.url, pr.url, state, hsla(c.panel()),
+  auto mark = blocks::render_pull_request_mark(cx.app(), "home-pr-mark-" + pr.url, pr.url, state, card_ground(c),
                                                blocks::BadgeHover{row_name, hsla(c.hover())});
   return list_item(look, "home-pr-" + pr.url, std::move(mark), pr.title,
                    ui::div().text_color(hsla(c.fg_faint())).child(state::relative_time::format_ago(pr.updated_at, now_ms)),
@@ -747,7 +757,17 @@ void HomePage::render_attachment_chips(std::vector<ui::AnyElement>& out, Cx& cx)
                          .rounded(look.px(8))
                          .border_1()
                          .border_color(hsla(c.line())))
-              .on_click([path](const ui::ClickEvent&, ui::Window& w, ui::App&) { open_attachment_preview(path, w); }));
+              .on_click([path](const ui::ClickEvent&, ui::Window& w, ui::App&) { open_attachment_preview(path, w); }))
+                 // A ring in the composer's own colour sets the picture off from its neighbours.
+                 .child(ui::div()
+                            .id("home-attachment-ring-" + std::to_string(i))
+                            .absolute()
+                            .top(look.px(-4))
+                            .left(look.px(-4))
+                            .size(look.px(72))
+                            .rounded(look.px(12))
+                            .border(look.zoomed(4))
+                            .border_color(hsla(c.panel())));
     } else {
       chip = std::move(chip).child(
           ui::div()
