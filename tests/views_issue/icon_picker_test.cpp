@@ -268,6 +268,18 @@ TEST_F(IconPickerTest, NothingToSaveClosesAndAColourTurnsAutomaticIntoTheKindsGl
   EXPECT_FALSE(w().find("icon-letter"));  // the initial is for workspaces and hosts
   click("color-#ef4444");
   EXPECT_EQ(p().choice(), (IconChoice{IconChoice::Shape{records::icon_shape::Glyph{"folder"}}}));
+  ui::kit::close_dialog(w().window());
+  draw();
+
+  // A fill chosen on a repository's automatic icon makes its branch glyph the icon, and is saved.
+  EntityIcon repository = workspace();
+  repository.kind = views::entity_icon::IconKind::Worktree;
+  open(repository);
+  click("icon-fill-background");
+  EXPECT_EQ(p().choice(), (IconChoice{IconChoice::Shape{records::icon_shape::Glyph{"git-branch"}}}));
+  click("icon-save");
+  ASSERT_TRUE(h.run_until([&] { return saved == 1; }));
+  EXPECT_EQ(last_body(), R"({"shape":{"type":"glyph","glyph":"git-branch"},"color":null,"fill":"background"})");
 }
 
 }  // namespace

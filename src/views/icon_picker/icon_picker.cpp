@@ -317,6 +317,10 @@ void Picker::choose_url(Cx& cx) {
 
 void Picker::choose_fill(bool background, Cx& cx) {
   if (!colour_applies()) return;
+  // A fill is part of a custom icon: on the automatic icon it takes the kind's own shape, so the
+  // choice is saved rather than dropped as "nothing changed".
+  if (std::holds_alternative<IconChoice::Automatic>(choice_.value))
+    choice_ = IconChoice{IconChoice::Shape{default_shape(target_.kind)}};
   fill_background_ = background;
   cx.notify();
 }
