@@ -760,6 +760,12 @@ TEST(EditorPageHost, AMalformedOrFailedLoadIsSaidAndAMissingDocumentTooWithoutRa
     EXPECT_FALSE(window.find("editor-save-state").has_value()) << c.name << ": no save status before a load";
     EXPECT_EQ(h.requests_to("PATCH"), 0u) << c.name;
     if (c.state == LoadState::Failed) {
+      // The notice reads from the page's top left, the button under its start.
+      const auto line = window.find_text(c.shown);
+      const auto retry = window.bounds("load-failed-retry");
+      ASSERT_TRUE(line && retry) << c.name;
+      EXPECT_FLOAT_EQ(retry->origin.x, line->bounds.origin.x) << c.name;
+      EXPECT_LT(line->bounds.origin.y, retry->origin.y) << c.name;
       // The retry loads once, on the next frame.
       const auto before = h.requests_to("GET /api/documents/d1");
       ASSERT_TRUE(window.click("load-failed-retry"));

@@ -454,6 +454,26 @@ TEST_F(IssuePageTest, AnUnknownIssueSaysSoAndThePanelStaysEmpty) {
 }
 
 
+// A host that does not answer the issue gets the notice at the page's top left, its Retry under
+// it, and Retry asks again.
+TEST_F(IssuePageTest, AFailedLoadSaysSoAndRetryAsksAgain) {
+  h.host.route("GET", "/api/issues/{id}",
+               [](const test_support::Request&) { return test_support::Response::error(503, "starting up"); });
+  open("i2");
+  EXPECT_EQ(p().load_state(), IssueLoadState::Failed);
+  const auto line = w().find_text("Could not load this issue: the server did not answer.");
+  const auto retry = w().bounds("load-failed-retry");
+  ASSERT_TRUE(line && retry);
+  EXPECT_FLOAT_EQ(retry->origin.x, line->bounds.origin.x);
+  EXPECT_LT(line->bounds.origin.y, retry->origin.y);
+  const auto before = h.requests_to("GET /api/issues/i2");
+  click("load-failed-retry");
+  EXPECT_TRUE(h.run_until([&] {
+    w().draw();
+    return h.requests_to("GET /api/issues/i2") > before;
+  }));
+}
+
 TEST_F(IssuePageTest, ADueShortcutSetsTheDayCountedFromTheDayOfTheChoice) {
   open("i2");
   click("issue-due");

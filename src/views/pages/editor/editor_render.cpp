@@ -5,6 +5,7 @@
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/pages/editor/editor_page.hpp"
@@ -136,21 +137,11 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
                                 .child(ui::text("This document no longer exists.")));
       break;
     case LoadState::Failed:
-      body = ui::AnyElement(
-          ui::div()
-              .flex_1()
-              .flex_col()
-              .items_center()
-              .justify_center()
-              .gap(ui::rems(0.75f))
-              .text_size(look.px(13))
-              .text_color(hsla(c.fg_subtle()))
-              .child(ui::text("Could not load this document: the server did not answer."))
-              .child(blocks::render_button(cx.app(), "load-failed-retry", "restart", "Retry", blocks::ButtonStyle::ControlBordered)
-                         .on_click(cx.listener([](EditorPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                           p.reload_requested_ = true;
-                           pcx.notify();
-                         }))));
+      body = blocks::render_load_failed(cx.app(), "this document",
+                                        cx.listener([](EditorPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                                          p.reload_requested_ = true;
+                                          pcx.notify();
+                                        }));
       break;
   }
 

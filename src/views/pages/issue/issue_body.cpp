@@ -9,6 +9,7 @@
 #include "views/forge_text/forge_text.hpp"
 #include "views/blocks/hover_card.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/request_mark.hpp"
 #include "views/blocks/tips.hpp"
@@ -116,21 +117,11 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
       return ui::AnyElement(ui::div().flex_1().p(ui::rems(2)).text_color(hsla(c.fg_subtle())).child(
           ui::text("This issue does not exist.")));
     case IssueLoadState::Failed:
-      return ui::AnyElement(ui::div()
-                                .flex_1()
-                                .flex_col()
-                                .items_center()
-                                .justify_center()
-                                .gap(ui::rems(0.75f))
-                                .text_size(look.px(13))
-                                .text_color(hsla(c.fg_subtle()))
-                                .child(ui::text("Could not load this issue: the server did not answer."))
-                                .child(blocks::render_button(cx.app(), "load-failed-retry", "restart", "Retry",
-                                                             blocks::ButtonStyle::ControlBordered)
-                                           .on_click(cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                                             p.reload_requested_ = true;
-                                             pcx.notify();
-                                           }))));
+      return blocks::render_load_failed(cx.app(), "this issue",
+                                        cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                                          p.reload_requested_ = true;
+                                          pcx.notify();
+                                        }));
     case IssueLoadState::Loaded: break;
   }
   if (!detail_) return ui::AnyElement(ui::div().flex_1());

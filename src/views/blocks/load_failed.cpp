@@ -1,0 +1,27 @@
+#include "views/blocks/load_failed.hpp"
+
+#include <string>
+
+#include "ui/kit/button.hpp"
+#include "views/blocks/look.hpp"
+
+namespace views::blocks {
+
+ui::AnyElement render_load_failed(ui::App& app, std::string_view subject, ui::Handler<ui::ClickEvent> on_retry) {
+  const Look look(app);
+  std::string line = "Could not load ";
+  line += subject;
+  line += ": the server did not answer.";
+  return ui::AnyElement(ui::div()
+                            .id("load-failed")
+                            .p(ui::rems(2))
+                            .flex_col()
+                            .items_start()
+                            .gap(ui::rems(0.75f))
+                            .child(ui::div().text_color(hsla(look.c().fg_subtle())).child(ui::text(std::move(line))))
+                            .child(ui::kit::button("load-failed-retry", "Retry")
+                                       .cursor(ui::Cursor::PointingHand)
+                                       .on_click(std::move(on_retry))));
+}
+
+}  // namespace views::blocks
