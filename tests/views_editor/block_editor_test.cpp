@@ -1114,6 +1114,15 @@ TEST_F(EditorScreen, TheInputMethodComposesInAFieldAndTypingEndsWithoutMarksAfte
     r.replace_text_in_range(std::nullopt, "Z", window->window(), cx);
     EXPECT_EQ(r.text(), "a\xF0\x9F\x98\x80" "bZ");
     EXPECT_FALSE(r.marked_range().has_value());
+    // A caret placed by the editor ends a composition; a place inside a character moves back to
+    // the character's first byte.
+    r.replace_and_mark_text_in_range(std::nullopt, "q", std::nullopt, window->window(), cx);
+    ASSERT_TRUE(r.marked_range().has_value());
+    r.focus_at(3, window->window(), cx);
+    EXPECT_EQ(r.caret(), 1u);
+    EXPECT_FALSE(r.marked_range().has_value());
+    r.replace_text_in_range(7, 8, "", {}, cx);
+    EXPECT_EQ(r.text(), "a\xF0\x9F\x98\x80" "bZ");
   });
   // Typing right after a shortcut made italic text goes on without the mark; after bold text that
   // no shortcut made, it takes the bold.

@@ -208,11 +208,15 @@ void RichField::replace_range_with_rich_text(std::size_t s, std::size_t e, const
 }
 
 void RichField::focus_at(std::size_t offset, ui::Window& window, ui::Context<RichField>& cx) {
+  // A caret placed from outside ends a composition: its range would no longer be where the
+  // input method thinks it is.
+  marked_.reset();
   move_caret(offset, false, cx);
   focus_.focus(window);
 }
 
 void RichField::select_range_and_focus(std::size_t s, std::size_t e, ui::Window& window, ui::Context<RichField>& cx) {
+  marked_.reset();
   typing_run_ = false;
   select(s, e, false, cx);
   focus_.focus(window);
