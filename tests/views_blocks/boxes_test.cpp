@@ -127,8 +127,8 @@ TEST(Boxes, DisclosureButtonsShowTheirFoldAndTheSwitchSelectsBySegment) {
   std::vector<std::size_t> picked;
   auto [w, v] = f.open([&picked](ui::App& app) {
     std::vector<SwitchSegment> segments;
-    segments.push_back({ui::text("Spaces"), 0});
-    segments.push_back({ui::text("Pulls"), 12});
+    segments.push_back({ui::text("Spaces"), 0, "switch-spaces"});
+    segments.push_back({ui::text("Pulls"), 12, "switch-pulls"});
     return ui::div()
         .flex_col()
         .items_start()
@@ -159,6 +159,56 @@ TEST(Boxes, DisclosureButtonsShowTheirFoldAndTheSwitchSelectsBySegment) {
   w.click(pulls->bounds.center());
   EXPECT_EQ(picked, (std::vector<std::size_t>{1}));
   (void)w.save_png(VASDEL_BINARY_DIR "/views-blocks-boxes.png");
+}
+
+// A switch or a group header with a look of its own draws through the same builders: the style
+// sets its sizes, trough, widths, count colour and where the caret stands.
+TEST(Boxes, StylesGiveTheSwitchAndTheDisclosureTheirOwnLook) {
+  Fixture f;
+  auto [w, v] = f.open([](ui::App& app) {
+    SwitchStyle framed;
+    framed.segment_height = 24;
+    framed.trough = theme::Entry::app;
+    framed.trough_border = theme::Entry::line;
+    framed.trough_padding = 1;
+    framed.share_width = false;
+    framed.count_color = theme::Entry::fg_faint;
+    framed.count_gap = 2;
+    std::vector<SwitchSegment> segments;
+    segments.push_back({ui::text("By state"), 0, "framed-by-state"});
+    segments.push_back({ui::text("Run"), 7, "framed-run"});
+    DisclosureStyle head;
+    head.height = 28;
+    head.caret = CaretPlace::First;
+    return ui::div()
+        .flex_col()
+        .items_start()
+        .gap(ui::px(8))
+        .child(render_segmented_switch(app, "framed", std::move(segments), 1, {}, framed).w(ui::px(240)))
+        .child(render_disclosure_button(app, "head", {}, "Working", false, head));
+  });
+  // 24 high segments, 1 inside a 1-pixel border; each as wide as its words, whatever the width.
+  EXPECT_FLOAT_EQ(w.bounds("framed")->size.height, 28.f);
+  const auto by_state = w.bounds("framed-by-state");
+  const auto run = w.bounds("framed-run");
+  ASSERT_TRUE(by_state && run);
+  EXPECT_FLOAT_EQ(run->size.height, 24.f);
+  EXPECT_GT(by_state->size.width, run->size.width);
+  EXPECT_LT(by_state->size.width + run->size.width, 200.f);
+  const auto count = w.find_text("7");
+  const auto label = w.find_text("Run");
+  ASSERT_TRUE(count && label);
+  EXPECT_GE(count->bounds.left(), label->bounds.right() + 2);
+  // The header: 28 high, the caret before its label.
+  EXPECT_FLOAT_EQ(w.bounds("head")->size.height, 28.f);
+  const auto working = w.find_text("Working");
+  ASSERT_TRUE(working);
+  std::optional<float> caret_x;
+  for (const auto& op : w.window().scene().ops())
+    if (const auto* svg = std::get_if<ui::draw::Svg>(&op)) caret_x = svg->bounds.left();
+  ASSERT_TRUE(caret_x);
+  EXPECT_LT(*caret_x, working->bounds.left());
+  (void)w.save_png(VASDEL_BINARY_DIR "/views-blocks-boxes-styled.png");
 }
 
 }  // namespace

@@ -64,30 +64,49 @@ ui::Div render_tag(ui::App& app, std::optional<ui::AnyElement> leading, std::str
   return render_tag_chip(app, std::move(leading), label);
 }
 
+namespace {
+
+ui::Length length_of(const Look& look, BoxLength l) { return l.rem ? ui::rems(l.value) : look.px(l.value); }
+
+std::vector<ui::BoxShadow> small_shadow() {
+  return {ui::BoxShadow{{0, 1}, 3, 0, ui::hsla(0, 0, 0, 0.1f)}, ui::BoxShadow{{0, 1}, 2, -1, ui::hsla(0, 0, 0, 0.1f)}};
+}
+
+}  // namespace
+
 ui::Div render_disclosure_button_with_label_element(ui::App& app, std::string id, std::vector<ui::AnyElement> leading,
-                                                    ui::AnyElement label, bool open) {
+                                                    ui::AnyElement label, bool open, const DisclosureStyle& style) {
   const Look look(app);
   const auto& c = look.c();
   auto button = ui::div()
                     .id(std::move(id))
                     .flex_row()
                     .items_center()
-                    .h(look.px(24))
-                    .gap(ui::rems(0.25f))
-                    .rounded(look.px(6))
-                    .px(ui::rems(0.5f))
-                    .text_size(look.px(12))
+                    .gap(length_of(look, style.gap))
+                    .rounded(look.px(style.radius))
+                    .px(length_of(look, style.padding_x))
+                    .text_size(look.px(style.text_size))
                     .font_weight(500)
-                    .text_color(hsla(c.fg_subtle()))
-                    .cursor_pointer()
-                    .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())));
+                    .text_color(hsla(c[style.text]))
+                    .cursor_pointer();
+  if (style.height) button = std::move(button).h(look.px(*style.height));
+  if (style.hover_fill || style.hover_text) {
+    ui::HoverStyle hover;
+    if (style.hover_fill) hover.bg(hsla(c[*style.hover_fill]));
+    if (style.hover_text) hover.text_color(hsla(c[*style.hover_text]));
+    button = std::move(button).hover(hover);
+  }
+  if (style.caret == CaretPlace::First) button = std::move(button).child(make_caret_icon(app, open));
   for (auto& child : leading) button = std::move(button).child(std::move(child));
-  return std::move(button).child(std::move(label)).child(make_caret_icon(app, open));
+  button = std::move(button).child(std::move(label));
+  if (style.caret == CaretPlace::AfterLabel) button = std::move(button).child(make_caret_icon(app, open));
+  return button;
 }
 
 ui::Div render_disclosure_button(ui::App& app, std::string id, std::vector<ui::AnyElement> leading, std::string label,
-                                 bool open) {
-  return render_disclosure_button_with_label_element(app, std::move(id), std::move(leading), ui::text(std::move(label)), open);
+                                 bool open, const DisclosureStyle& style) {
+  return render_disclosure_button_with_label_element(app, std::move(id), std::move(leading), ui::text(std::move(label)), open,
+                                                     style);
 }
 
 ui::Div render_named_disclosure_button(ui::App& app, std::string_view name, std::vector<ui::AnyElement> leading,
@@ -95,49 +114,66 @@ ui::Div render_named_disclosure_button(ui::App& app, std::string_view name, std:
   return render_disclosure_button_with_label_element(app, std::string(name), std::move(leading), std::move(label), open);
 }
 
-ui::Div render_switch_segment(ui::App& app, SwitchSegment segment, std::size_t index, bool selected, float height,
-                              std::shared_ptr<const SwitchSelect> on_select) {
+ui::Div render_switch_segment(ui::App& app, SwitchSegment segment, std::size_t index, bool selected,
+                              const SwitchStyle& style, std::shared_ptr<const SwitchSelect> on_select) {
   const Look look(app);
   const auto& c = look.c();
   const ui::Hsla color = hsla(selected ? c.fg() : c.fg_subtle());
-  auto cell = ui::div()
-                  .flex_row()
-                  .flex_grow()
-                  .flex_shrink()
-                  .flex_basis(ui::px(0))
-                  .min_w(ui::px(0))
-                  .items_center()
-                  .justify_center()
-                  .gap(ui::rems(0.25f))
-                  .cursor_pointer()
-                  .h(look.px(height))
-                  .px(look.px(6))
-                  .rounded(look.px(6))
-                  .text_size(look.px(12))
-                  .font_weight(500)
-                  .text_color(color)
-                  .child(std::move(segment.content));
-  if (selected) cell = std::move(cell).bg(hsla(c.control_active()));
-  if (segment.count != 0) cell = std::move(cell).child(ui::text(std::to_string(segment.count)));
+  auto cell = ui::div();
+  if (!segment.id.empty()) cell = std::move(cell).id(std::move(segment.id));
+  cell = std::move(cell).flex_row();
+  if (style.share_width)
+    cell = std::move(cell).flex_grow().flex_shrink().flex_basis(ui::px(0)).min_w(ui::px(0)).justify_center();
+  // A segment as wide as its words never breaks them.
+  else cell = std::move(cell).whitespace_nowrap();
+  cell = std::move(cell)
+             .items_center()
+             .gap(ui::rems(0.25f))
+             .cursor_pointer()
+             .h(look.px(style.segment_height))
+             .px(length_of(look, style.segment_padding_x))
+             .rounded(look.px(6))
+             .text_size(look.px(12))
+             .font_weight(500)
+             .text_color(color)
+             .child(std::move(segment.content));
+  if (selected) {
+    cell = std::move(cell).bg(hsla(c[style.selected_fill]));
+    if (style.selected_shadow) cell = std::move(cell).shadow(small_shadow());
+  } else if (style.idle_hover_text) {
+    cell = std::move(cell).hover(ui::HoverStyle().text_color(hsla(c[*style.idle_hover_text])));
+  }
+  if (segment.count != 0) {
+    auto count = ui::text(std::to_string(segment.count));
+    if (style.count_color)
+      cell = std::move(cell).child(
+          ui::div().ml(look.px(style.count_gap)).text_color(hsla(c[*style.count_color])).child(std::move(count)));
+    else cell = std::move(cell).child(std::move(count));
+  }
   return std::move(cell).on_click([on_select = std::move(on_select), index](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
     if (on_select && *on_select) (*on_select)(index, w, a);
   });
 }
 
 ui::Div render_segmented_switch(ui::App& app, std::string id, std::vector<SwitchSegment> segments, std::size_t selected,
-                                SwitchSelect on_select) {
+                                SwitchSelect on_select, const SwitchStyle& style) {
   const Look look(app);
+  const auto& c = look.c();
   auto shared = std::make_shared<const SwitchSelect>(std::move(on_select));
   auto row = ui::div()
                  .id(std::move(id))
                  .flex_row()
                  .flex_none()
-                 .gap(ui::rems(0.25f))
+                 .items_center()
+                 .gap(length_of(look, style.gap))
                  .rounded(look.px(8))
-                 .bg(hsla(look.c().control()))
-                 .p(look.px(2));
+                 .bg(hsla(c[style.trough]))
+                 .p(look.px(style.trough_padding))
+                 .text_size(look.px(12));
+  if (style.trough_border) row = std::move(row).border_1().border_color(hsla(c[*style.trough_border]));
+  row.child_elements().reserve(segments.size());
   for (std::size_t i = 0; i < segments.size(); ++i)
-    row = std::move(row).child(render_switch_segment(app, std::move(segments[i]), i, i == selected, 28, shared));
+    row = std::move(row).child(render_switch_segment(app, std::move(segments[i]), i, i == selected, style, shared));
   return row;
 }
 

@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "views/blocks/boxes.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
@@ -62,29 +63,32 @@ ui::AnyElement SidebarRender::tab_bar(Sidebar& s, ui::Context<Sidebar>& cx) {
     if (activity != records::AgentActivity::Idle) ++pressing;
   }
 
-  std::vector<blocks::SegmentItem> items;
+  std::vector<blocks::SwitchSegment> items;
   std::size_t selected = 0;
   for (std::size_t i = 0; i < visible.size(); ++i) {
     // Labels without icons: all four fit the sidebar at its narrowest.
-    blocks::SegmentItem item;
+    std::string label;
+    std::uint64_t count = 0;
     switch (visible[i]) {
-      case 0: item.label = "Spaces"; break;
+      case 0: label = "Spaces"; break;
       case 1:
-        item.label = "Agents";
-        if (pressing) item.count = pressing;
+        label = "Agents";
+        count = pressing;
         break;
-      case 2: item.label = wording.short_plural; break;
-      default: item.label = "Run"; break;
+      case 2: label = wording.short_plural; break;
+      default: label = "Run"; break;
     }
     if (visible[i] == s.list_tab_) selected = i;
-    items.push_back(std::move(item));
+    std::string id = blocks::segment_element_id("sidebar-tab", label);
+    items.push_back({ui::text(std::move(label)), count, std::move(id)});
   }
-  auto strip = blocks::render_segmented_control(
-      cx.app(), "sidebar-tab", std::move(items), selected, false,
+  auto strip = blocks::render_segmented_switch(
+      cx.app(), "sidebar-tab", std::move(items), selected,
       [weak = cx.weak_view(), visible](std::size_t index, ui::Window&, ui::App& app) {
         if (index >= visible.size()) return;
         (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { set_current_tab(sb, visible[index], scx); });
-      });
+      },
+      sidebar::chooser_style());
   return ui::AnyElement(
       ui::div()
           .id("sidebar-tabs")
@@ -133,15 +137,16 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
 
   const auto agents = collect_listed_agents(s);
 
-  auto options = sidebar::make_sort_options({"By state", "By space"});
+  auto options = sidebar::make_sort_options("agents-sort", {"By state", "By space"});
   out.push_back(ui::AnyElement(ui::div().flex_row().items_center().mr(ui::rems(0.25f)).child(
-      blocks::render_segmented_control(cx.app(), "agents-sort", std::move(options), s.agents_by_space_ ? 1 : 0, false,
-                                       [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
-                                         (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                                           sb.agents_by_space_ = index == 1;
-                                           scx.notify();
-                                         });
-                                       }))));
+      blocks::render_segmented_switch(cx.app(), "agents-sort", std::move(options), s.agents_by_space_ ? 1 : 0,
+                                      [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
+                                        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                                          sb.agents_by_space_ = index == 1;
+                                          scx.notify();
+                                        });
+                                      },
+                                      sidebar::chooser_style()))));
   // The row opens the agents list, as the Run tab's row opens the processes.
   const PageLocation agents_page = page_location::List{ListingKind::agents};
   auto page_row = blocks::build_list_row(cx.app(), "agents-page").font_weight(500);

@@ -11,6 +11,7 @@
 #include "views/sidebar/detail/pull_tree.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "views/model/running/running_rows.hpp"
+#include "views/blocks/boxes.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
@@ -121,10 +122,11 @@ ui::AnyElement RunPullsParts::group(Sidebar& s, Group g, ui::Context<Sidebar>& c
   const auto& c = look.c();
   auto state = tree_row_state(s, g.key, g.open_by_default);
   const std::string id = g.id_prefix + state.key;
-  auto head = sidebar::build_group_head(look, id)
-                  .child(ui::div().flex_none().flex_row().items_center().child(std::move(g.leading)))
-                  .child(ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(g.title)))
-                  .child(blocks::make_caret_icon(cx.app(), state.open))
+  std::vector<ui::AnyElement> leading;
+  leading.emplace_back(ui::div().flex_none().flex_row().items_center().child(std::move(g.leading)));
+  auto head = sidebar::build_group_head(cx.app(), id, std::move(leading),
+                                        ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(g.title)),
+                                        state.open, false)
                   .child(ui::div().flex_1());
   auto count = g.count ? std::move(g.count) : state.open ? std::nullopt : std::move(g.folded_count);
   if (count)
@@ -485,14 +487,15 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
                      .text_color(hsla(c.fg_faint()));
   if (age) refresh = std::move(refresh).child(ui::text(*age));
   refresh = std::move(refresh).child(blocks::with_text_tooltip(std::move(button), "pulls-refresh", refresh_text));
-  auto chooser = blocks::render_segmented_control(
-      cx.app(), "pulls-sort", sidebar::make_sort_options({"By action", "By space"}), s.pulls_by_space_ ? 1 : 0, false,
+  auto chooser = blocks::render_segmented_switch(
+      cx.app(), "pulls-sort", sidebar::make_sort_options("pulls-sort", {"By action", "By space"}), s.pulls_by_space_ ? 1 : 0,
       [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
         (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
           sb.pulls_by_space_ = index == 1;
           scx.notify();
         });
-      });
+      },
+      sidebar::chooser_style());
   const auto counts = s.count_pull_requests_by_rank().value_or(std::array<std::size_t, 6>{});
   // The page row counts what needs the user; its tooltip says what that is.
   auto page = P::page_row(s, "tab-page-" + plural, "pull-request", plural, counts[0] + counts[1] + counts[2],

@@ -6,6 +6,7 @@
 #include "api/client.hpp"
 #include "remote/connection.hpp"
 #include "ui/kit/root.hpp"
+#include "views/blocks/boxes.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/lazy_list.hpp"
@@ -539,10 +540,12 @@ std::pair<ui::AnyElement, bool> RunPullsParts::run_group_header(Sidebar& s, cons
   const Look look(cx.app());
   const auto& c = look.c();
   const bool open = !s.collapsed_.contains(key);
-  auto head = sidebar::build_group_head(look, key)
-                  .child(space ? render_space_icon(s, *space, cx.app()) : blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
-                  .child(ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(std::move(title))))
-                  .child(blocks::make_caret_icon(cx.app(), open))
+  std::vector<ui::AnyElement> leading;
+  leading.push_back(space ? ui::AnyElement(render_space_icon(s, *space, cx.app()))
+                          : ui::AnyElement(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle()))));
+  auto head = sidebar::build_group_head(cx.app(), key, std::move(leading),
+                                        ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(std::move(title))),
+                                        open, false)
                   .child(ui::div().flex_1());
   if (count)
     head = std::move(head).child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
@@ -655,14 +658,15 @@ std::vector<ui::AnyElement> RunPullsParts::running_section(Sidebar& s, ui::Conte
   const auto& c = look.c();
   std::vector<ui::AnyElement> out;
 
-  auto chooser = blocks::render_segmented_control(
-      cx.app(), "running-sort", sidebar::make_sort_options({"By space", "By kind"}), s.run_by_kind_ ? 1 : 0, false,
+  auto chooser = blocks::render_segmented_switch(
+      cx.app(), "running-sort", sidebar::make_sort_options("running-sort", {"By space", "By kind"}), s.run_by_kind_ ? 1 : 0,
       [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
         (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
           sb.run_by_kind_ = index == 1;
           scx.notify();
         });
-      });
+      },
+      sidebar::chooser_style());
   out.push_back(ui::AnyElement(ui::div().flex_row().items_center().mr(ui::rems(0.25f)).child(std::move(chooser))));
   out.push_back(page_row(s, "tab-page-Processes", "container", "Processes", count_running_items(s),
                          page_location::List{ListingKind::processes}, cx));

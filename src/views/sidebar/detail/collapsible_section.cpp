@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "views/blocks/boxes.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
@@ -10,21 +11,20 @@ namespace views::sidebar {
 
 using blocks::hsla;
 
-ui::Div build_group_head(const blocks::Look& look, std::string id) {
-  const auto& c = look.c();
-  return ui::div()
-      .id(std::move(id))
-      .h(look.px(28))
-      .flex_row()
-      .items_center()
-      .gap(look.px(6))
-      .px(ui::rems(0.5f))
-      .rounded(look.px(6))
-      .text_size(look.px(12))
-      .font_weight(500)
-      .text_color(hsla(c.fg_subtle()))
-      .cursor_pointer()
-      .hover(ui::HoverStyle().bg(hsla(c.hover())));
+ui::Div build_group_head(ui::App& app, std::string id, std::vector<ui::AnyElement> leading, ui::AnyElement label,
+                         bool open, bool caret_first) {
+  static const blocks::DisclosureStyle kGroupHead{
+      .height = 28.0f,
+      .gap = blocks::BoxLength::px(6),
+      .hover_text = std::nullopt,
+  };
+  static const blocks::DisclosureStyle kGroupHeadCaretFirst = [] {
+    auto style = kGroupHead;
+    style.caret = blocks::CaretPlace::First;
+    return style;
+  }();
+  return blocks::render_disclosure_button_with_label_element(app, std::move(id), std::move(leading), std::move(label), open,
+                                                             caret_first ? kGroupHeadCaretFirst : kGroupHead);
 }
 
 ui::AnyElement render_collapsible_section(Sidebar& s, std::string key, ui::AnyElement icon, std::string title,
@@ -33,10 +33,10 @@ ui::AnyElement render_collapsible_section(Sidebar& s, std::string key, ui::AnyEl
   const blocks::Look look(cx.app());
   const auto& c = look.c();
   const bool open = !s.is_key_collapsed(key);
-  auto head = build_group_head(look, key)
-                  .child(blocks::make_caret_icon(cx.app(), open))
-                  .child(ui::div().flex_none().child(std::move(icon)))
-                  .child(ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(std::move(title))));
+  std::vector<ui::AnyElement> leading;
+  leading.emplace_back(ui::div().flex_none().child(std::move(icon)));
+  auto head = build_group_head(cx.app(), key, std::move(leading),
+                               ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(std::move(title))), open, true);
   if (count)
     head = std::move(head).child(
         ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(std::move(*count))));

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/ui.hpp"
 #include "views/blocks/look.hpp"
@@ -9,10 +10,12 @@
 
 namespace views::sidebar {
 
-// The frame of a folding group's header row in the sidebar's lists: 28 high, a row of its
-// children 6 apart, 12 px medium text in fg-subtle, the pointer and the hover background.
-// Callers add the caret, icon, title and count in their own order.
-ui::Div build_group_head(const blocks::Look& look, std::string id);
+// The header row of a folding group in the sidebar's lists, drawn as a disclosure button in the
+// lists' own look: 28 high, its children 6 apart, 12 px medium text in fg-subtle, the pointer and
+// the hover background; the caret showing `open` after the label, or first (`caret_first`), and
+// the leading children before the label. Callers add what follows the label and the click.
+ui::Div build_group_head(ui::App& app, std::string id, std::vector<ui::AnyElement> leading, ui::AnyElement label,
+                         bool open, bool caret_first);
 
 // A folding group of the sidebar's lists: a header row (the caret showing the open state, the
 // icon, the title, the count in fg-faint, the trailing control at the far end) whose click folds

@@ -11,6 +11,7 @@
 #include "records/spaces.hpp"
 #include "records/workspaces.hpp"
 #include "records/vault.hpp"
+#include "views/blocks/boxes.hpp"
 #include "views/blocks/segments.hpp"
 #include "views/sidebar/detail/tab_rows.hpp"
 
@@ -45,8 +46,14 @@ std::vector<StepDetail> wrap_step_lines(std::vector<StepLine> lines);
 // The steps to do (the current one marked when asked for), then one line of the done ones.
 std::vector<StepDetail> build_step_lines(const std::vector<records::ConversationStep>& steps, bool ask_current);
 
-// The options of a sort chooser: the labels alone.
-std::vector<blocks::SegmentItem> make_sort_options(const std::vector<std::string_view>& labels);
+// The options of a sort chooser: the labels alone, each with the id "<prefix>-" and its label in
+// lower case with "-" for spaces ("agents-sort-by-state").
+std::vector<blocks::SwitchSegment> make_sort_options(std::string_view prefix, const std::vector<std::string_view>& labels);
+
+// The look of the sidebar's choosers (its tab bar and its sort switches): a bordered trough on
+// `app`, 1 inside, segments 24 high and 2 apart, each as wide as its label, the chosen one on
+// `control` with a small shadow, a count 2 after its label in `fg-faint`.
+const blocks::SwitchStyle& chooser_style();
 
 // ---- A workspace's document tree ----
 struct VaultNode {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "theme/theme.hpp"
+#include "views/blocks/boxes.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
@@ -70,27 +71,27 @@ ui::Div render_workspace_row(const std::string& key, const std::string& name, en
                              ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  auto bar = ui::div()
-                 .id(key)
+  // A workspace heads the lists: its name a size up and brighter, its icon before it.
+  static const blocks::DisclosureStyle kWorkspaceHead{
+      .height = 28.0f,
+      .gap = blocks::BoxLength::rems(0.5f),
+      .radius = 0,
+      .text_size = 13,
+      .text = theme::Entry::fg_muted,
+      .hover_fill = std::nullopt,
+      .hover_text = theme::Entry::fg,
+  };
+  std::vector<ui::AnyElement> leading;
+  leading.emplace_back(entity_icon::render_icon(cx.app(), icon, look.zoomed(18)));
+  auto bar = blocks::render_disclosure_button_with_label_element(
+                 cx.app(), key, std::move(leading), ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(name)),
+                 open, kWorkspaceHead)
                  .flex_1()
                  .min_w(ui::px(0))
-                 .flex_row()
-                 .items_center()
-                 .gap(ui::rems(0.5f))
-                 .px(ui::rems(0.5f))
-                 .h(look.px(28))
-                 .text_size(look.px(13))
-                 .font_weight(500)
-                 .text_color(hsla(c.fg_muted()))
-                 .hover(ui::HoverStyle().text_color(hsla(c.fg())))
-                 .cursor_pointer()
                  .on_click(cx.listener([toggle = std::move(toggle)](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                                     ui::Context<Sidebar>& scx) {
                    if (toggle) toggle(sb, scx);
-                 }))
-                 .child(entity_icon::render_icon(cx.app(), icon, look.zoomed(18)))
-                 .child(ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(name)))
-                 .child(blocks::make_caret_icon(cx.app(), open));
+                 }));
   auto create = render_create_button("create-" + key, "bar-" + key, std::move(entries), cx);
   return ui::div()
       .id("row-" + key)
@@ -111,22 +112,22 @@ ui::Div render_section(SectionHeader header, std::optional<std::vector<ui::AnyEl
   const auto& c = look.c();
   const std::string key = header.key;
   const std::string fold = section_fold_key(key);
-  auto title = ui::div()
-                   .id(fold)
+  // A section's title reads quieter than the groups inside it: faint text that brightens under
+  // the pointer, no fill, as tall as its row.
+  static const blocks::DisclosureStyle kSectionTitle{
+      .height = std::nullopt,
+      .gap = blocks::BoxLength::px(4),
+      .radius = 0,
+      .text = theme::Entry::fg_faint,
+      .hover_fill = std::nullopt,
+      .hover_text = theme::Entry::fg_subtle,
+  };
+  auto title = blocks::render_disclosure_button_with_label_element(cx.app(), fold, {},
+                                                                   blocks::render_truncated_text(header.title),
+                                                                   header.open, kSectionTitle)
                    .flex_1()
                    .min_w(ui::px(0))
-                   .flex_row()
-                   .items_center()
-                   .gap(look.px(4))
                    .h_full()
-                   .px(ui::rems(0.5f))
-                   .text_size(look.px(12))
-                   .font_weight(500)
-                   .text_color(hsla(c.fg_faint()))
-                   .cursor_pointer()
-                   .hover(ui::HoverStyle().text_color(hsla(c.fg_subtle())))
-                   .child(blocks::render_truncated_text(header.title))
-                   .child(blocks::make_caret_icon(cx.app(), header.open))
                    .on_click(cx.listener([toggle = std::move(header.toggle)](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                                              ui::Context<Sidebar>& scx) {
                      if (toggle) toggle(sb, scx);
