@@ -229,7 +229,9 @@ TEST(PullRows, RepositorySortValueIsTheSpaceThenTheZeroPaddedNumber) {
 }
 
 TEST(PullRows, StoredChoicesThatAreNoLongerOfferedCountAsNoFilter) {
-  records::PullRequestGroup g = group("api", {pr(9, "One", 100), pr(10, "Two", 200)});
+  // An empty author is no author to choose.
+  records::PullRequestGroup g = group("api", {pr(9, "One", 100), pr(10, "Two", 200), pr(11, "Three", 300)});
+  g.pull_requests[2].author = "";
   const auto rows = listing::build_pull_rows({g}, places(), false);
   const auto spaces = listing::pull_space_choices(rows);
   const auto authors = listing::pull_author_choices(rows);

@@ -136,7 +136,7 @@ std::vector<Choice> pull_space_choices(const std::vector<PullRow>& rows) {
   std::vector<Choice> out;
   std::unordered_set<std::string> seen;
   for (const auto& r : rows)
-    if (seen.insert(r.space_id).second) out.push_back({r.space_id, r.repository});
+    if (!r.space_id.empty() && seen.insert(r.space_id).second) out.push_back({r.space_id, r.repository});
   return sorted_choices(std::move(out));
 }
 
@@ -144,7 +144,7 @@ std::vector<Choice> pull_author_choices(const std::vector<PullRow>& rows) {
   std::vector<Choice> out;
   std::unordered_set<std::string> seen;
   for (const auto& r : rows)
-    if (r.author && seen.insert(*r.author).second) out.push_back({*r.author, *r.author});
+    if (r.author && !r.author->empty() && seen.insert(*r.author).second) out.push_back({*r.author, *r.author});
   return sorted_choices(std::move(out));
 }
 
