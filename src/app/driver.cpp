@@ -73,9 +73,24 @@ float parse_number(std::string_view word) {
     digits.remove_prefix(1);
     if (digits.empty() || digits.front() == '-' || digits.front() == '+') return 0;
   }
+  const char* const last = digits.data() + digits.size();
   float value = 0;
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (ec != std::errc{} || end != digits.data() + digits.size()) return 0;
+  const auto [end, ec] = std::from_chars(digits.data(), last, value);
+  if (end != last) return 0;
+  if (ec == std::errc::result_out_of_range) {
+    // A number past the float range reads as infinity (an exponent too small: as zero), as the
+    // float syntax rounds it; "wait 1e39" then waits the longest, not nothing.
+    const bool negative = digits.front() == '-';
+    double wide = 0;
+    const auto [wide_end, wide_ec] = std::from_chars(digits.data(), last, wide);
+    const bool huge = wide_ec == std::errc{} && wide_end == last
+                          ? std::fabs(wide) > static_cast<double>(std::numeric_limits<float>::max())
+                          : digits.find_first_of("eE") != std::string_view::npos &&
+                                digits.find("-", digits.find_first_of("eE")) == std::string_view::npos;
+    if (!huge) return negative ? -0.0f : 0.0f;
+    return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+  }
+  if (ec != std::errc{}) return 0;
   return value;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +101,12 @@ TEST(Driver, NumbersFollowTheFloatSyntax) {
   EXPECT_TRUE(std::isinf(parse_number("Infinity")));
   EXPECT_TRUE(std::isnan(parse_number("NaN")));
   for (const char* bad : {"", "+", "+-1", "1x", "0x10", " 1"}) EXPECT_EQ(parse_number(bad), 0.0f) << bad;
+  // Past the float range: infinity, and an exponent too small gives zero.
+  EXPECT_EQ(parse_number("1e39"), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(parse_number("-1e400"), -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(parse_number("1e-50"), 0.0f);
+  EXPECT_EQ(parse_number("1e-400"), 0.0f);
+  EXPECT_EQ(wait_millis(parse_number("1e39")), std::numeric_limits<std::uint64_t>::max());
 }
 
 // Records what reaches the window.
