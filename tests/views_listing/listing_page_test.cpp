@@ -595,7 +595,13 @@ TEST_F(ListingPageTest, AgentsFilterByStateProviderSpaceAndRequestWithCountsOfAl
     return out;
   };
   EXPECT_EQ(rows(), (std::vector<std::string>{"c1", "c2", "c3"}));
-  EXPECT_EQ(v.read(h.app()).provider_choices().size(), 2u);
+  // Each tool once, by its own name, in name order.
+  const auto providers = v.read(h.app()).provider_choices();
+  ASSERT_EQ(providers.size(), 2u);
+  EXPECT_EQ(providers[0].key, "claude");
+  EXPECT_EQ(providers[0].label, "Claude Code");
+  EXPECT_EQ(providers[1].key, "codex");
+  EXPECT_EQ(providers[1].label, "Codex");
   const auto change = [&](auto f) {
     v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
       f(p.filters_mut().agents);

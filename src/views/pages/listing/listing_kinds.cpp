@@ -8,6 +8,7 @@
 #include "views/blocks/texts.hpp"
 #include "views/task_frame.hpp"
 #include "views/host_session.hpp"
+#include "views/model/agents/agent_tools.hpp"
 #include "views/model/forge/pulls_order.hpp"
 #include "views/model/running/log_links.hpp"
 #include "views/pages/listing/filter_row.hpp"
@@ -355,7 +356,9 @@ void ListingPage::apply_agent_filters() {
       const auto* top = top_space.at(f.space);
       spaces.push_back({f.space, top->kind == records::SpaceKind::Brain ? std::string("Documents") : top->name});
     }
-    if (!f.provider.empty() && seen_provider.insert(f.provider).second) providers.push_back({f.provider, f.provider});
+    // Offered by the tool's own name ("Claude Code"), filtered by its id.
+    if (!f.provider.empty() && seen_provider.insert(f.provider).second)
+      providers.push_back({f.provider, std::string(state::tool_display_name(f.provider))});
     facts.push_back(std::move(f));
   }
   const auto by_label = [](std::vector<Choice>& list) {
