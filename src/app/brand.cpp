@@ -1,9 +1,12 @@
 #include "app/brand.hpp"
 
 #include <cerrno>
+#include <mutex>
 
 #include <fmt/format.h>
 #include <sys/random.h>
+
+#include "views/blocks/assets.hpp"
 
 namespace app {
 namespace assets {
@@ -61,6 +64,42 @@ std::optional<std::pair<std::string, std::string>> split_brand_mark(std::string_
 
   const std::string head = blacken_hex_colours(header);
   return std::pair{head + blacken_hex_colours(path_el) + "</svg>", head + blacken_hex_colours(rects) + "</svg>"};
+}
+
+namespace {
+
+class BrandLayers final : public ui::AssetSource {
+ public:
+  explicit BrandLayers(std::shared_ptr<ui::AssetSource> inner) : inner_(std::move(inner)) {}
+
+  core::Result<std::optional<std::string>> load(const std::string& path) override {
+    const bool shape = path == "brand/mark-shape.svg";
+    if (shape || path == "brand/mark-face.svg") {
+      std::call_once(split_once_, [this] {
+        auto mark = inner_->load("brand/mark.svg");
+        if (mark && *mark) layers_ = split_brand_mark(**mark);
+      });
+      if (layers_) return std::optional<std::string>(shape ? layers_->first : layers_->second);
+    }
+    return inner_->load(path);
+  }
+  core::Result<std::vector<std::string>> list(const std::string& prefix) override { return inner_->list(prefix); }
+
+ private:
+  std::shared_ptr<ui::AssetSource> inner_;
+  std::once_flag split_once_;
+  std::optional<std::pair<std::string, std::string>> layers_;
+};
+
+}  // namespace
+
+std::shared_ptr<ui::AssetSource> with_brand_layers(std::shared_ptr<ui::AssetSource> inner) {
+  return std::make_shared<BrandLayers>(std::move(inner));
+}
+
+std::shared_ptr<ui::AssetSource> asset_source() {
+  static const std::shared_ptr<ui::AssetSource> source = with_brand_layers(views::blocks::embedded_assets());
+  return source;
 }
 
 }  // namespace assets

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/brand.hpp"
 #include "app/driver.hpp"
 #include "app/main_window.hpp"
 #include "app/process_values.hpp"
@@ -21,7 +22,6 @@
 #include "ui/kit/keys.hpp"
 #include "ui/ui.hpp"
 #include "views/app_keys.hpp"
-#include "views/blocks/assets.hpp"
 #include "views/host_session.hpp"
 #include "views/onboarding/first_run.hpp"
 #include "views/pairing_links.hpp"
@@ -75,7 +75,7 @@ void start_application(ui::App& app, const StartOptions& options, bool tray,
                        std::unique_ptr<tray::TrayIcon>& icon_holder, const std::shared_ptr<HandoffGate>& gate) {
   if (!app.text_system().add_builtin_fonts()) core::fatal("embedded fonts load");
   ui::kit::init(app);
-  views::blocks::install_assets(app);
+  app.set_asset_source(assets::asset_source());
   theme::load_at_start(app);
   state::keymap::load_key_overrides(views::app::key_overrides(app), state::keymap::key_overrides_path());
   views::app::bind_app_keys(app);

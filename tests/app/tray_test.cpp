@@ -23,6 +23,30 @@ TEST(AppIcon, LogoPixelsAreStraightArgbOfTheAskedSide) {
   EXPECT_EQ(px[1], 0);
 }
 
+// The program serves the mark's two layers split from the mark it embeds; another source's mark
+// that does not split leaves both to that source.
+TEST(AppIcon, TheBrandLayersAreSplitFromTheEmbeddedMark) {
+  const auto source = app::assets::asset_source();
+  const auto mark = source->load("brand/mark.svg");
+  ASSERT_TRUE(mark && *mark);
+  const auto layers = app::assets::split_brand_mark(**mark);
+  ASSERT_TRUE(layers);
+  EXPECT_EQ(source->load("brand/mark-shape.svg").value(), layers->first);
+  EXPECT_EQ(source->load("brand/mark-face.svg").value(), layers->second);
+
+  struct Files final : ui::AssetSource {
+    core::Result<std::optional<std::string>> load(const std::string& path) override {
+      if (path == "brand/mark.svg") return std::optional<std::string>("<svg><rect/></svg>");
+      if (path == "brand/mark-face.svg") return std::optional<std::string>("a face file");
+      return std::optional<std::string>();
+    }
+    core::Result<std::vector<std::string>> list(const std::string&) override { return std::vector<std::string>{}; }
+  };
+  const auto plain = app::assets::with_brand_layers(std::make_shared<Files>());
+  EXPECT_EQ(plain->load("brand/mark-face.svg").value(), "a face file");
+  EXPECT_EQ(plain->load("brand/mark-shape.svg").value(), std::nullopt);
+}
+
 TEST(AppIcon, TheMarkSplitsIntoItsLayers) {
   auto layers = app::assets::split_brand_mark(app::icon::logo_svg());
   ASSERT_TRUE(layers);
