@@ -747,6 +747,34 @@ TEST_F(RootView, AppTabCommandsStepWrapAndKeepTheLastTab) {
   EXPECT_EQ(root(o).page().kind, PageKind::Graph);
 }
 
+// With a single app tab the close keys reach the workbench shown: its current tab is closed on the
+// host, and the app tab stays.
+TEST_F(RootView, TheAppTabCloseKeysCloseTheWorkbenchsTabWhenOneAppTabIsOpen) {
+  ASSERT_TRUE(h.host.seed(R"({"tabs": {"web": [
+    {"id": "t1", "spaceId": "web", "number": 1, "name": "Build", "label": "Build", "labelSource": "name",
+     "naming": "agent", "panes": [{"id": "p1", "number": 1, "label": "1", "name": "Build", "mode": "terminal"}],
+     "layout": {"kind": "pane", "paneId": "p1"}},
+    {"id": "t2", "spaceId": "web", "number": 2, "name": "Docs", "label": "Docs", "labelSource": "name",
+     "naming": "agent", "panes": [{"id": "p2", "number": 1, "label": "1", "name": "Docs", "mode": "terminal"}],
+     "layout": {"kind": "pane", "paneId": "p2"}}]}})"));
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
+  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
+      r.open_space_by_id("web", "t2", "p2", std::nullopt, w, cx);
+    });
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    auto bench = root(o).page().view.downcast<views::workbench::Workbench>();
+    return bench && bench->read(h.app()).active_tab() == "t2" && bench->read(h.app()).tabs().size() == 2;
+  }));
+  ASSERT_LE(root(o).session().app_tabs.tabs.size(), 1u);
+  EXPECT_TRUE(o.window.window().dispatch_action(views::app::RunCommand{"app-tab.close"}));
+  EXPECT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/tabs/t2") == 1; }));
+  EXPECT_EQ(h.requests_to("DELETE /api/tabs/t1"), 0u);
+  EXPECT_LE(root(o).session().app_tabs.tabs.size(), 1u);
+}
+
 // The host says its pull requests changed: the sidebar fetches them at once, not at its loop's period.
 TEST_F(RootView, APullRequestEventFetchesThePullRequestsAgain) {
   auto o = open();

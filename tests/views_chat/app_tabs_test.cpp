@@ -112,6 +112,18 @@ TEST(AppTabSet, ClosingAndNaming) {
   EXPECT_FALSE(set.tabs[0].name);
   EXPECT_FALSE(rename_tab(set.tabs, "a", ""));
   EXPECT_FALSE(rename_tab(set.tabs, "zz", "x"));
+
+  // Every Unicode white space goes from the ends, none from the middle.
+  struct Case {
+    const char* text;
+    std::optional<std::string> name;
+  };
+  for (const Case& c : {Case{"\u2003Deploy\u202f", "Deploy"}, Case{"\u205f\u1680 \u2028", std::nullopt},
+                        Case{"\u0085Ship\u3000it\u2029", "Ship\u3000it"}, Case{"\u200bZero", "\u200bZero"}}) {
+    set.tabs[0].name = "old";
+    (void)rename_tab(set.tabs, "a", c.text);
+    EXPECT_EQ(set.tabs[0].name, c.name) << c.text;
+  }
 }
 
 // A tab keeps a page's text while it shows that page: a fresh state without a text takes it back,

@@ -16,8 +16,14 @@ std::size_t pinned_count(const std::vector<state::AppTab>& tabs) {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
+// The characters besides ASCII that Unicode counts as white space, as UTF-8: a name pasted with a
+// no-break or a thin space around it is still the same name.
+constexpr std::string_view kWideSpaces[] = {
+    "\u0085", "\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
+    "\u2007", "\u2008", "\u2009", "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000",
+};
+
 std::string_view trim(std::string_view s) {
-  // ASCII white space, and the no-break and ideographic spaces people paste.
   auto strip = [](std::string_view& v, bool front) {
     for (bool again = true; again && !v.empty();) {
       again = false;
@@ -26,7 +32,7 @@ std::string_view trim(std::string_view s) {
         again = true;
         continue;
       }
-      for (std::string_view ws : {std::string_view("\u00a0"), std::string_view("\u3000"), std::string_view("\u2009")}) {
+      for (std::string_view ws : kWideSpaces) {
         if (front ? v.starts_with(ws) : v.ends_with(ws)) {
           front ? v.remove_prefix(ws.size()) : v.remove_suffix(ws.size());
           again = true;

@@ -3,6 +3,7 @@
 #include "state/page_prefs.hpp"
 #include "views/root/app.hpp"
 #include "views/app_tabs/tab_set.hpp"
+#include "views/workbench/workbench.hpp"
 
 namespace views {
 
@@ -71,8 +72,14 @@ void VasdelApp::run_command(AppCommand command, ui::Window& window, ui::Context<
     case K::Zoom: return zoom(command.zoom, window, cx);
     case K::ReopenClosedTab: return reopen_closed(window, cx);
     case K::CloseAppTab:
-      if (session_.app_tabs.tabs.size() < 2) return;
-      return close_app_tab(session_.app_tabs.active, window, cx);
+      if (session_.app_tabs.tabs.size() >= 2) return close_app_tab(session_.app_tabs.active, window, cx);
+      // The last app tab stays; over a workbench the same keys close its tab instead.
+      if (page_.kind == PageKind::Workbench)
+        if (auto bench = page_.view.downcast<workbench::Workbench>())
+          bench->update(cx.app(), [&](workbench::Workbench& wb, workbench::WorkbenchContext& wcx) {
+            wb.close_active_tab_with_confirm(window, wcx);
+          });
+      return;
     case K::NextAppTab:
     case K::PreviousAppTab:
       if (!app_tabs::step({session_.app_tabs, tab_anchor_}, command.kind == K::NextAppTab ? 1 : -1)) return;
@@ -98,6 +105,7 @@ void VasdelApp::reopen_closed(ui::Window& window, ui::Context<VasdelApp>& cx) {
     return;
   }
   if (session_.app_tabs.reopen_last_closed()) {
+    tab_anchor_.reset();
     save_session();
     show_current_app_tab(window, cx);
     cx.notify();

@@ -69,8 +69,6 @@ Shown tab_shown(const Sidebar& sidebar, const state::AppTab& tab, app::TabTitles
   return shown;
 }
 
-std::string tab_title(const Sidebar& sidebar, const state::AppTab& tab) { return tab_shown(sidebar, tab).title; }
-
 // Pages that live in a space, whose tabs need that space's workspace loaded to be named.
 bool bound_to_space(const records::SavedPage& page) {
   return std::holds_alternative<records::SavedPage::Document>(page) ||
@@ -196,7 +194,8 @@ void VasdelApp::start_app_tab_rename(const std::string& id, ui::Window& window, 
   auto at = app_tabs::index_of(session_.app_tabs, id);
   if (!at) return;
   const state::AppTab& tab = session_.app_tabs.tabs[*at];
-  std::string starting = tab.name ? *tab.name : tab_title(sidebar_.read(cx.app()), tab);
+  // The title the chip shows, the one kept from an earlier frame included.
+  std::string starting = tab.name ? *tab.name : tab_shown(sidebar_.read(cx.app()), tab, &tab_titles_).title;
   tab_rename_ = app_tabs::start_tab_rename(id, std::move(starting), window, cx,
                                            [](VasdelApp& root, const std::string& tab_id, std::optional<std::string> text,
                                               ui::Context<VasdelApp>& rcx) {
@@ -310,6 +309,7 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
       if (t.id != id && !t.pinned) others.push_back(t.id);
     for (const auto& other : others)
       if (app_tabs::close({a.session_.app_tabs, a.tab_anchor_}, other)) a.close_order_.push_back(0);
+    std::erase_if(a.tab_histories_, [&](const auto& entry) { return !app_tabs::index_of(a.session_.app_tabs, entry.first); });
     a.save_session();
     if (!was_current) a.show_current_app_tab(w, acx);
     acx.notify();
