@@ -214,7 +214,8 @@ TEST_F(ChatScreen, RequestsAreAnsweredInPlace) {
   EXPECT_TRUE(chat().answers().contains("q-1"));  // what was ticked stays with the view
 }
 
-// The mode menu checks the mode the chat is set to, and none while it is set to none.
+// The mode menu checks the mode the chat is set to; set to none, the chat runs in the first mode
+// offered, which the button names and the menu checks; a mode no longer offered checks none.
 TEST_F(ChatScreen, TheModeMenuChecksOnlyTheModeSet) {
   open();
   const auto icons_in = [&](const std::string& id) {
@@ -234,7 +235,14 @@ TEST_F(ChatScreen, TheModeMenuChecksOnlyTheModeSet) {
   ASSERT_TRUE(wait_for([&] { return !chat().history()->permission_mode; }));
   EXPECT_TRUE(click("chat-mode"));
   ASSERT_TRUE(shows("menu-row-Plan"));
-  EXPECT_EQ(icons_in("menu-row-Plan"), icons_in("menu-row-Ask"));
+  EXPECT_EQ(icons_in("menu-row-Ask"), icons_in("menu-row-Plan") + 1) << "none set: the first mode";
+  EXPECT_TRUE(window->key("escape"));
+  window->draw();
+  act([](ChatView& v, ui::Window& w, ChatView::Cx& cx) { v.set_permission_mode(std::string("gone"), w, cx); });
+  ASSERT_TRUE(wait_for([&] { return chat().history()->permission_mode == "gone"; }));
+  EXPECT_TRUE(click("chat-mode"));
+  ASSERT_TRUE(shows("menu-row-Plan"));
+  EXPECT_EQ(icons_in("menu-row-Plan"), icons_in("menu-row-Ask")) << "a mode not offered";
 }
 
 TEST_F(ChatScreen, ModeMenuInterruptAndTheirFailures) {

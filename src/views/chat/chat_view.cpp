@@ -277,7 +277,11 @@ std::vector<menu::MenuEntry> ChatView::permission_mode_entries(const std::vector
 
 void ChatView::open_mode_menu(ui::Window& window, Cx& cx) {
   if (!history_) return;
-  auto entries = permission_mode_entries(history_->modes, history_->permission_mode, cx.weak_view());
+  // A chat set to no mode runs in the first one offered, which the mode button names: that one is
+  // checked. A mode the chat names but no longer offers checks none.
+  std::optional<std::string> current = history_->permission_mode;
+  if (!current && !history_->modes.empty()) current = history_->modes.front().id;
+  auto entries = permission_mode_entries(history_->modes, current, cx.weak_view());
   const float z = theme::ui_zoom_factor(cx.app());
   const ui::Bounds b = *mode_button_bounds_;
   menu::open_popup_menu_at(open_menu_, ui::Point{b.origin.x, b.origin.y - 4 * z}, ui::Corner::BottomLeft,
