@@ -151,6 +151,9 @@ TEST(AgentActions, Recognised) {
       {"T=$(vasdel tab new --from t1 --agent)\nvasdel send $T 'do the task'", "This agent is starting a new agent"},
       {"curl -X POST http://h/api/spaces/s%201/tabs -d '{\"kind\": \"agent\"}'", "This agent is starting a new agent"},
       {"curl -X POST http://h/api/spaces/s%201/tabs -d '{\"kind\": \"terminal\"}'", "(none)"},
+      // The member's name left bare, as a loosely quoted body writes it.
+      {"curl http://h/api/spaces/s1/tabs --data '{kind: \"agent\"}'", "This agent is starting a new agent"},
+      {"curl http://h/api/spaces/s1/tabs --data '{kind: \"terminal\"}'", "(none)"},
       {"make test", "(none)"},
   };
   for (const auto& c : cases) EXPECT_EQ(phrase(c.command), c.phrase) << c.command;

@@ -491,7 +491,8 @@ bool body_asks_for_agent(std::string_view body) {
     if (std::isspace(static_cast<unsigned char>(c))) continue;
     squeezed += c == '\'' ? '"' : c;
   }
-  return squeezed.find("kind\":\"agent\"") != std::string::npos;
+  // The member with its name quoted, or bare as a shell's quoting can leave it.
+  return squeezed.find("kind\":\"agent\"") != std::string::npos || squeezed.find("kind:\"agent\"") != std::string::npos;
 }
 
 struct ScanResult {
