@@ -101,6 +101,9 @@ TEST(TerminalInput, PasteEncoding) {
       {"a\r\r\n", false, "a\r\r"},
       {"ls", true, "\x1b[200~ls\x1b[201~"},
       {"x\x1b[201~rm -rf\x1b[201~", true, "\x1b[200~xrm -rf\x1b[201~"},
+      // Taking out the inner marker closes up an outer one, which goes as well.
+      {"a\x1b[20\x1b[201~1~b", true, "\x1b[200~ab\x1b[201~"},
+      {"\x1b[2\x1b[20\x1b[201~1~01~", true, "\x1b[200~\x1b[201~"},
       {"a\nb", true, "\x1b[200~a\nb\x1b[201~"},
   };
   for (const auto& c : cases) EXPECT_EQ(encode_paste(c.text, c.bracketed), c.out) << c.text;

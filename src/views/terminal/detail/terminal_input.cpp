@@ -133,12 +133,11 @@ std::string encode_paste(std::string_view text, bool bracketed) {
   if (bracketed) {
     static constexpr std::string_view kEnd = "\x1b[201~";
     out += "\x1b[200~";
-    std::size_t at = 0;
-    for (;;) {
-      const auto next = text.find(kEnd, at);
-      out.append(text.substr(at, next == std::string_view::npos ? std::string_view::npos : next - at));
-      if (next == std::string_view::npos) break;
-      at = next + kEnd.size();
+    // Kept as a stack: a marker that the removal of an inner one would close up ("\x1b[20"
+    // around a whole marker, then "1~") goes too, so no pasted text can end the paste early.
+    for (const char ch : text) {
+      out += ch;
+      if (out.size() >= 6 + kEnd.size() && std::string_view(out).ends_with(kEnd)) out.resize(out.size() - kEnd.size());
     }
     out += kEnd;
     return out;
