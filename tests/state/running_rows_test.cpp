@@ -189,6 +189,18 @@ TEST(RunningRows, GroupsAndFilters) {
   EXPECT_EQ(ids(f), (std::vector<std::string>{"p1"}));
   f.query = "other api";
   EXPECT_EQ(ids(f), (std::vector<std::string>{"p2"}));
+  // Letters beyond ASCII match in either case.
+  const std::vector<RunningRow> more = {from_item(process(5, "\u00DCBERSICHT --serve"), "k5", kWeb),
+                                        from_item(process(6, "\u00E9t\u00E9 --serve"), "k6", kWeb)};
+  f = {};
+  f.query = "\u00FCbersicht";
+  std::vector<std::string> found;
+  for (const auto& r : filter_rows(more, f)) found.push_back(r.get().id);
+  EXPECT_EQ(found, (std::vector<std::string>{"p5"}));
+  f.query = "\u00C9T\u00C9";
+  found.clear();
+  for (const auto& r : filter_rows(more, f)) found.push_back(r.get().id);
+  EXPECT_EQ(found, (std::vector<std::string>{"p6"}));
 }
 
 }  // namespace

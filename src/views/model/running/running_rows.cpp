@@ -5,6 +5,7 @@
 
 #include "core/overloaded.hpp"
 #include "core/text.hpp"
+#include "core/unicode_case.hpp"
 
 namespace state::running_rows {
 namespace {
@@ -173,13 +174,13 @@ bool process_row_matches(const RunningRow& row, const std::vector<std::string_vi
     if (i > 0) text += ' ';
     text += std::to_string(row.ports[i]);
   }
-  text = core::to_lower_ascii(text);
+  text = core::to_lower_unicode(text);
   return std::all_of(words.begin(), words.end(), [&](std::string_view w) { return text.find(w) != std::string::npos; });
 }
 
 std::vector<std::reference_wrapper<const RunningRow>> filter_rows(const std::vector<RunningRow>& rows,
                                                                   const ProcessFilter& filter) {
-  const std::string query = core::to_lower_ascii(filter.query);
+  const std::string query = core::to_lower_unicode(filter.query);
   const auto query_words = words(query);
   std::vector<std::reference_wrapper<const RunningRow>> out;
   for (const auto& row : rows) {
