@@ -73,9 +73,15 @@ std::string seed() {
     {"spaceId": "s1", "processes": [
         {"pid": 10, "name": "node", "command": "node server.js", "ports": [3000], "canStop": true},
         {"pid": 11, "name": "helper", "command": "vasdel-helper --watch", "ports": [], "vasdel": "helper"}],
-     "containers": [{"id": "c1", "name": "api-db-1", "image": "postgres:16", "state": "exited", "ports": []}],
+     "containers": [{"id": "c1", "name": "api-db-1", "image": "postgres:16", "state": "exited", "ports": []},
+                    {"id": "c2", "name": "stack-web-1", "image": "nginx:1", "state": "exited", "ports": [],
+                     "composeProject": "stack", "composeService": "web"},
+                    {"id": "c3", "name": "stack-cache-1", "image": "redis:7", "state": "exited", "ports": [],
+                     "composeProject": "stack", "composeService": "cache"}],
      "builds": []},
-    {"spaceId": "s1a", "processes": [], "containers": [],
+    {"spaceId": "s1a", "processes": [],
+     "containers": [{"id": "c4", "name": "login-fix-db-1", "image": "postgres:16", "state": "exited", "ports": []},
+                    {"id": "c5", "name": "login-fix-mail-1", "image": "mailpit:1", "state": "exited", "ports": []}],
      "builds": [{"id": "b1", "pid": 20, "command": "cargo build", "cwd": "/src/api/.wt/login-fix", "state": "running"},
                 {"id": "queue:h1", "pid": 21, "command": "npm run test:e2e", "cwd": "/src/api/.wt/login-fix",
                  "state": "queued", "position": 1, "queuedAt": 5, "canStop": true}]},
@@ -242,6 +248,24 @@ TEST_F(SidebarPullsRun, RunBySpaceAndByKind) {
   save_both("run-by-space");
   click("running-show-vasdel");
   EXPECT_EQ(text_of("running-show-vasdel"), "Hide vasdel's processes");
+
+  // A compose project's group is named after the project, says so on hover, and counts only what
+  // runs (both of its containers stopped); a checkout's group shows its folder on hover and
+  // counts none of its two stopped containers.
+  EXPECT_EQ(text_of("run.compose.s1.stack"), "stack0");
+  w().mouse_move(w().bounds("run.compose.s1.stack")->center());
+  EXPECT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find_text("Compose project stack").has_value();
+  }));
+  ASSERT_TRUE(shows("run.branch.s1a"));
+  EXPECT_TRUE(text_of("run.branch.s1a").ends_with("0")) << text_of("run.branch.s1a");
+  w().mouse_move(w().bounds("run.branch.s1a")->center());
+  EXPECT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find_text("/src/api/.wt/login-fix").has_value();
+  }));
+  w().mouse_move({1, 1});
 
   click("running-sort-by-kind");
   for (const char* id : {"run.kind.servers", "run.kind.builds", "run.kind.containers", "run.kind.other"})

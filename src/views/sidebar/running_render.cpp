@@ -572,16 +572,24 @@ void RunPullsParts::emit_run_rows(Sidebar& s, const std::vector<rt::RunRow>& row
       continue;
     }
     std::string key, title;
+    std::optional<std::string> hint;
     std::string_view icon;
     switch (row.kind) {
       case rt::RunRow::Kind::Compose:
         key = "run.compose." + row.space_id + "." + row.compose_project;
-        title = "Compose project " + row.compose_project;
+        title = row.compose_project;
+        hint = "Compose project " + row.compose_project;
         icon = "container";
         break;
       case rt::RunRow::Kind::ChildSpace:
         key = "run.branch." + row.space_id;
         title = row.label.value_or("");
+        // The checkout's folder, when the sidebar still lists its space.
+        s.visit_spaces([&](const records::SpaceSummary& space) {
+          if (space.id != row.space_id) return true;
+          hint = space.path;
+          return false;
+        });
         icon = "branch";
         break;
       default:
@@ -592,8 +600,14 @@ void RunPullsParts::emit_run_rows(Sidebar& s, const std::vector<rt::RunRow>& row
     }
     const bool open = !s.collapsed_.contains(key);
     emit(key, depth, [&] {
-      const std::size_t n = order::process_rows::collect_leaf_rows(row.children).size();
-      return run_group_header(s, key, icon, title, std::nullopt, std::to_string(n), cx).first;
+      // A builds group counts what it lists; the others count what is live below them.
+      std::size_t n = row.children.size();
+      if (row.kind != rt::RunRow::Kind::Builds) {
+        n = 0;
+        for (const auto i : order::process_rows::collect_leaf_rows(row.children))
+          n += active_item(*static_cast<const RunRecord*>(records[i]));
+      }
+      return run_group_header(s, key, icon, title, hint, std::to_string(n), cx).first;
     });
     if (open) emit_run_rows(s, row.children, records, depth + 1, emit, cx);
   }
