@@ -222,6 +222,29 @@ TEST_F(CodebaseGraphViewTest, GraphModesPanZoomSelectAndOpenFolders) {
   ASSERT_TRUE(window->find("codebase-group-panel"));
   EXPECT_TRUE(window->find_text("6 files \u00b7 660 lines \u00b7 1 changed"));
   save("dependencies-group");
+  // A folder row of its lists opens that folder's panel; the list's title keeps the two lists'
+  // ids apart.
+  std::optional<std::size_t> other;
+  std::string row_id;
+  for (const auto& e : layout.edges) {
+    if (e.from == http && e.to != http) {
+      other = e.to;
+      row_id = "codebase-group-Imports-" + std::to_string(e.to);
+      break;
+    }
+    if (e.to == http && e.from != http) {
+      other = e.from;
+      row_id = "codebase-group-Imported by-" + std::to_string(e.from);
+      break;
+    }
+  }
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(window->click(row_id));
+  window->draw();
+  EXPECT_EQ(graph().selected_unit(), other);
+  window->click(disc_point(http));
+  window->draw();
+  ASSERT_EQ(graph().selected_unit(), http);
 
   // A wheel step zooms about the pointer: the disc under it stays put.
   const auto before = disc_point(http);
@@ -443,6 +466,20 @@ TEST_F(CodebaseGraphViewTest, SearchMovesWithKeysAndRevealsTheChosenFile) {
   ASSERT_TRUE(settle([&] { return graph().matches().size() == 6; }));
   EXPECT_EQ(h.requests_to("GET /api/spaces/s1/codebase-graph/search?q=http&limit=12"), 1u);
   EXPECT_TRUE(window->find("codebase-match-5"));
+  // A row reads the file's name, its folder, then how many files import it, in that order.
+  for (std::size_t n : {0u, 5u}) {
+    const auto& match = graph().matches()[n];
+    const auto row = window->bounds("codebase-match-" + std::to_string(n));
+    ASSERT_TRUE(row);
+    std::vector<std::string> texts;
+    for (const auto& e : window->all())
+      if (!e.text.empty() && row->contains(e.bounds.center())) texts.push_back(e.text);
+    const auto slash = match.path.rfind('/');
+    ASSERT_NE(slash, std::string::npos) << match.path;
+    EXPECT_EQ(texts, (std::vector<std::string>{match.path.substr(slash + 1), match.path.substr(0, slash),
+                                               std::to_string(match.importers)}))
+        << match.path;
+  }
   save("search");
   ASSERT_TRUE(window->key("up"));
   EXPECT_EQ(graph().match_index(), 5u);

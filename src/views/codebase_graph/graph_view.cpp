@@ -766,9 +766,14 @@ ui::AnyElement CodebaseGraphView::render_search(ui::Window& window, Cx& cx) {
                                       w.stop_propagation();
                                       v.choose_match(i, vcx);
                                     }))
-                     .child(code_view::make_file_type_icon(app, m.path, 14))
-                     .child(ui::div().flex_none().font_weight(500).text_color(col(app, 9)).child(name))
-                     .child(ui::div().min_w(ui::px(0)).text_color(col(app, 12)).child(ui::text(folder).truncate()));
+                     .child(code_view::make_file_type_icon(app, m.path, 14));
+      // The name stays whole while its folder gives way; how many files import it closes the row.
+      auto place = ui::div().flex_1().flex_shrink().min_w(ui::px(0)).flex_row().items_baseline().gap(ui::rems(0.25f)).child(
+          ui::div().flex_none().font_weight(500).text_color(col(app, 9)).child(name));
+      if (!folder.empty())
+        place = std::move(place).child(ui::div().min_w(ui::px(0)).text_color(col(app, 12)).child(ui::text(folder).truncate()));
+      row = std::move(row).child(std::move(place)).child(
+          ui::div().flex_none().text_color(col(app, 12)).child(std::to_string(m.importers)));
       if (i == match_index_) row = std::move(row).bg(col(app, 6));
       list = std::move(list).child(std::move(row));
     }
@@ -1049,22 +1054,33 @@ ui::AnyElement render_file_links_section(ui::App& app, std::string title, ui::Hs
   return render_match_rows_into(app, title, *list, cx, std::move(section));
 }
 
+// One row per folder that the unit imports or is imported by (its position among the units, and
+// how many imports join them); a click opens that folder's own panel.
 ui::AnyElement render_module_links_section(ui::App& app, std::string title, ui::Hsla accent,
-                                           std::vector<std::pair<std::string, std::uint64_t>> pairs, std::string empty) {
-  std::ranges::stable_sort(pairs, [](const auto& a, const auto& b) { return a.second > b.second; });
-  auto section = ui::div().flex_col().pb(ui::rems(0.5f)).child(render_legend_row(app, title, accent, pairs.size()));
-  if (pairs.empty()) return std::move(section).child(empty_text(app, std::move(empty)));
-  for (auto& [label, count] : pairs)
-    section = std::move(section).child(ui::div()
-                                           .h(ui::px(28))
-                                           .px(ui::rems(0.75f))
-                                           .flex_row()
-                                           .items_center()
-                                           .gap(ui::rems(0.5f))
-                                           .text_size(ui::px(12))
-                                           .child(blocks::make_icon("folder", 14, col(app, 11)))
-                                           .child(ui::div().flex_1().min_w(ui::px(0)).text_color(col(app, 9)).child(ui::text(label).truncate()))
-                                           .child(ui::div().flex_none().text_color(col(app, 12)).child(std::to_string(count))));
+                                           std::vector<std::pair<std::size_t, std::uint64_t>> groups,
+                                           const std::function<std::string(std::size_t)>& name_of, std::string empty,
+                                           ui::Context<CodebaseGraphView>& cx) {
+  std::ranges::stable_sort(groups, [](const auto& a, const auto& b) { return a.second > b.second; });
+  auto section = ui::div().flex_col().pb(ui::rems(0.5f)).child(render_legend_row(app, title, accent, groups.size()));
+  if (groups.empty()) return std::move(section).child(empty_text(app, std::move(empty)));
+  for (const auto& [unit, count] : groups)
+    section = std::move(section).child(
+        ui::div()
+            .id("codebase-group-" + title + "-" + std::to_string(unit))
+            .h(ui::px(28))
+            .px(ui::rems(0.75f))
+            .flex_row()
+            .items_center()
+            .gap(ui::rems(0.5f))
+            .text_size(ui::px(12))
+            .cursor_pointer()
+            .hover(ui::HoverStyle().bg(col(app, 6)))
+            .on_click(cx.listener([unit](CodebaseGraphView& v, const ui::ClickEvent&, ui::Window&, ui::Context<CodebaseGraphView>& vcx) {
+              v.select_unit(unit, vcx);
+            }))
+            .child(blocks::make_icon("folder", 14, col(app, 11)))
+            .child(ui::div().flex_1().min_w(ui::px(0)).text_color(col(app, 9)).child(ui::text(name_of(unit)).truncate()))
+            .child(ui::div().flex_none().text_color(col(app, 12)).child(std::to_string(count))));
   return section;
 }
 
@@ -1145,10 +1161,10 @@ std::optional<ui::AnyElement> CodebaseGraphView::render_group_panel(Cx& cx) {
     edges = &l.edges;
     name_of = [&l](std::size_t i) { return l.units[i].label; };
   }
-  std::vector<std::pair<std::string, std::uint64_t>> importers, imports;
+  std::vector<std::pair<std::size_t, std::uint64_t>> importers, imports;
   for (const auto& e : *edges) {
-    if (e.to == n) importers.emplace_back(name_of(e.from), e.count);
-    if (e.from == n) imports.emplace_back(name_of(e.to), e.count);
+    if (e.to == n) importers.emplace_back(e.from, e.count);
+    if (e.from == n) imports.emplace_back(e.to, e.count);
   }
   auto header = ui::div()
                     .flex_row()
@@ -1175,8 +1191,10 @@ std::optional<ui::AnyElement> CodebaseGraphView::render_group_panel(Cx& cx) {
                                  v.select_unit(std::nullopt, vcx);
                                })));
   std::vector<ui::AnyElement> items;
-  items.push_back(render_module_links_section(app, "Imported by", col(app, 26), std::move(importers), "Nothing here imports it."));
-  items.push_back(render_module_links_section(app, "Imports", col(app, 25), std::move(imports), "It imports nothing here."));
+  items.push_back(render_module_links_section(app, "Imported by", col(app, 26), std::move(importers), name_of,
+                                              "Nothing here imports it.", cx));
+  items.push_back(render_module_links_section(app, "Imports", col(app, 25), std::move(imports), name_of,
+                                              "It imports nothing here.", cx));
   return render_side_panel(app, "codebase-group-panel", std::move(header), std::move(items), group_panel_scroll_);
 }
 
