@@ -459,9 +459,23 @@ TEST_F(ListingPageTest, ConversationsAndDocumentsTables) {
   // A worktree's conversation names the repository it belongs to, beside the worktree's branch.
   EXPECT_EQ(text_of("space-list-c2"), "api");
   EXPECT_EQ(text_of("branch-list-c2"), "fix/login");
+  // Opening a row brings a space overview that was left on its canvas back to its list; the
+  // overview's other views stay as they were.
+  namespace pp = state::page_prefs;
+  state::page_prefs::OverviewPrefs stored;
+  stored.view = records::OverviewView::Canvas;
+  stored.history = true;
+  ASSERT_TRUE(pp::save_overview_prefs(stored, pp::overview_path()));
   ASSERT_TRUE(window->click("list-conversation-c1"));
   ASSERT_EQ(page_events.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<views::page_event::OpenSpace>(page_events[0].event));
+  EXPECT_EQ(pp::load_overview_prefs(pp::overview_path()).view, records::OverviewView::List);
+  EXPECT_TRUE(pp::load_overview_prefs(pp::overview_path()).history);
+  stored.view = records::OverviewView::Kanban;
+  ASSERT_TRUE(pp::save_overview_prefs(stored, pp::overview_path()));
+  ASSERT_TRUE(window->click("list-conversation-c2"));
+  EXPECT_EQ(page_events.size(), 2u);
+  EXPECT_EQ(pp::load_overview_prefs(pp::overview_path()).view, records::OverviewView::Kanban);
   save("conversations");
 
   open(ListingKind::documents, pull_data());
@@ -536,14 +550,14 @@ TEST_F(ListingPageTest, AFolderListsWhatLiesInItAndTheSearchNarrowsIt) {
     p.set_host_data(data, cx);
   });
   w.draw();
-  EXPECT_TRUE(w.find("list-document-d1"));
-  EXPECT_TRUE(w.find("list-document-d2"));
-  EXPECT_FALSE(w.find("list-document-d3"));
-  ASSERT_TRUE(w.click("list-document-d1"));
+  EXPECT_TRUE(w.find("list-doc-d1"));
+  EXPECT_TRUE(w.find("list-doc-d2"));
+  EXPECT_FALSE(w.find("list-doc-d3"));
+  ASSERT_TRUE(w.click("list-doc-d1"));
   v.update(h.app(), [&](ListingPage& p, auto& cx) { p.set_query("RATE", cx); });
   w.draw();
-  EXPECT_FALSE(w.find("list-document-d1"));
-  EXPECT_TRUE(w.find("list-document-d2"));
+  EXPECT_FALSE(w.find("list-doc-d1"));
+  EXPECT_TRUE(w.find("list-doc-d2"));
   v.update(h.app(), [&](ListingPage& p, auto& cx) { p.set_query("nothing", cx); });
   w.draw();
   EXPECT_TRUE(w.find_text("No matches"));
@@ -556,6 +570,27 @@ TEST_F(ListingPageTest, AFolderListsWhatLiesInItAndTheSearchNarrowsIt) {
   empty.draw();
   EXPECT_TRUE(empty.find_text("This folder is empty"));
   EXPECT_FALSE(empty.find("listing-new-document"));
+
+  // Every document: one at the top level has a dash for its folder.
+  auto [all, av] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::documents, {}, cx); }, {1280, 600});
+  av.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
+  all.draw();
+  const auto row_texts = [&](const std::string& id) {
+    std::vector<std::string> out;
+    const auto row = all.bounds(id);
+    if (!row) return out;
+    for (const auto& e : all.all())
+      if (!e.text.empty() && row->contains(e.bounds.center())) out.push_back(e.text);
+    return out;
+  };
+  const auto d1 = row_texts("list-doc-d1");
+  ASSERT_GE(d1.size(), 2u);
+  EXPECT_EQ(d1[0], "Timeouts");
+  EXPECT_EQ(d1[1], "Specs");
+  const auto d3 = row_texts("list-doc-d3");
+  ASSERT_GE(d3.size(), 2u);
+  EXPECT_EQ(d3[0], "Elsewhere");
+  EXPECT_EQ(d3[1], "\u2014");
 }
 
 }  // namespace
@@ -1195,7 +1230,7 @@ TEST_F(ListingPageTest, NarrowTablesKeepTheirTitlesWholeAndTheirNameColumnReadab
       if (window->bounds(last_head)->right() <= width) continue;  // it fits
       const auto row_left = [&] {
         for (const auto& e : window->all())
-          if (e.id.starts_with("list-pr-") || e.id.starts_with("list-conv") || e.id.starts_with("list-document-") ||
+          if (e.id.starts_with("list-pr-") || e.id.starts_with("list-conv") || e.id.starts_with("list-doc-") ||
               e.id.starts_with("list-process-"))
             return std::optional<float>(e.bounds.left());
         return std::optional<float>();

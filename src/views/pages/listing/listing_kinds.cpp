@@ -44,6 +44,7 @@
 #include "views/blocks/group_header.hpp"
 #include "views/pages/listing/listing_sort.hpp"
 #include "state/page_prefs.hpp"
+#include "views/pages/listing/listing_conversations.hpp"
 
 namespace views::pages::listing {
 
@@ -1536,7 +1537,7 @@ std::function<void(ui::Window&, ui::App&)> ListingPage::conversation_row_action(
     });
     on_click = [note = std::move(note)](ui::Window& w, ui::App&) { dialogs::open_archived_conversation(note, w); };
   }
-  return on_click;
+  return open_row_in_list_view(state::page_prefs::overview_path(), std::move(on_click));
 }
 
 ui::AnyElement ListingPage::render_conversations(Cx& cx) {
@@ -1664,7 +1665,9 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
       if (auto w = host_.workspace_names->find(d->workspace_id); w != host_.workspace_names->end()) workspace = w->second;
     r.cells.push_back(CellEmpty{});
     r.cells.push_back(text_cell(d->title.empty() ? "Untitled" : d->title));
-    r.cells.push_back(text_cell(folder));
+    // Without a listed parent the cell shows a dash and sorts as having none.
+    if (folder.empty() && !(d->parent_id && folders.contains(*d->parent_id))) r.cells.push_back(CellEmpty{});
+    else r.cells.push_back(text_cell(folder));
     if (with_workspace) r.cells.push_back(text_cell(workspace));
     r.cells.push_back(CellNumber{static_cast<double>(d->created_at)});
     r.cells.push_back(CellNumber{static_cast<double>(d->updated_at)});
@@ -1701,14 +1704,17 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
       std::vector<ui::AnyElement> cells;
       const bool is_folder = d.kind == records::DocumentKind::Folder;
       cells.push_back(blocks::make_icon(is_folder ? "folder" : "document", look.zoomed(14), hsla(c.fg_subtle())));
-      cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(13)).font_weight(500).text_color(hsla(c.fg())).child(
-          ui::text(std::get<CellText>(r.cells[1]).text).truncate()));
-      const auto* folder = std::get_if<CellText>(&r.cells[2]);
-      cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(
-          ui::text(folder ? folder->text : std::string()).truncate()));
+      const std::string& title = std::get<CellText>(r.cells[1]).text;
+      cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg())).child(
+          ui::text(title).truncate()));
+      if (const auto* folder = std::get_if<CellText>(&r.cells[2]))
+        cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg_subtle())).child(
+            ui::text(folder->text).truncate()));
+      else
+        cells.push_back(ui::div().text_size(look.px(13)).text_color(hsla(c.fg_faint())).child(ui::text("\u2014")));
       if (with_workspace) {
         const auto* ws = std::get_if<CellText>(&r.cells[3]);
-        cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(
+        cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg_subtle())).child(
             ui::text(ws ? ws->text : std::string()).truncate()));
       }
       cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(d.created_at, now_ms)).truncate()));
@@ -1717,12 +1723,18 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
       for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
         wrapped.push_back(build_table_cell(cx.app(), columns[i], std::move(cells[i])));
       const PageLocation target = is_folder ? PageLocation(page_location::Folder{d.id}) : PageLocation(page_location::Document{d.id});
+      // The row drags as its page, and a middle click or its menu opens that page in a new tab.
+      const records::SavedPage page = is_folder ? records::SavedPage{records::saved_page::Folder{d.id}}
+                                                : records::SavedPage{records::saved_page::Document{d.id}};
+      RowLink link{std::make_shared<std::function<void(ui::Window&, ui::App&)>>(
+                       [page](ui::Window& w, ui::App& app) { page_link::open_page_via_handler(page, w, app); }),
+                   menu::PageDrag{page, title}};
       table = std::move(table).child(build_table_row(
-          cx.app(), "list-document-" + d.id, std::move(wrapped),
+          cx.app(), "list-doc-" + d.id, std::move(wrapped),
           [weak = cx.weak_view(), target](ui::Window&, ui::App& app) {
             (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{target}}); });
           },
-          std::nullopt));
+          std::move(link)));
     }
     body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().child(std::move(table));
   }
