@@ -26,6 +26,45 @@ records::TabTarget target(std::string label, records::LabelSource source, std::o
   return t;
 }
 
+TEST(HeldMessages, AnEntryIsFoundByItsConversationOrElseByItsPane) {
+  views_test::ViewHarness h;  // the inbox state lives on the UI thread
+  const auto entry = [](std::string id, std::string kind, std::optional<std::string> pane,
+                        std::optional<std::string> conversation) {
+    ib::InboxEntry e;
+    e.id = std::move(id);
+    e.kind = std::move(kind);
+    e.pane_id = std::move(pane);
+    e.conversation_id = std::move(conversation);
+    return e;
+  };
+  ib::inbox_state().entries = {entry("p-9", "conversation", std::nullopt, std::nullopt),
+                               entry("p-9", "pane", std::nullopt, std::nullopt),
+                               entry("inbox-2", "pane", "p-2", std::nullopt),
+                               entry("inbox-3", "conversation", std::nullopt, "c-3"),
+                               entry("inbox-4", "pane", "p-4", "c-4")};
+  struct Case {
+    const char* name;
+    std::optional<std::string> conversation, pane;
+    std::optional<std::string> found;
+  };
+  const Case cases[] = {
+      {"a pane entry by its own id, past an entry of another kind with that id", std::nullopt, "p-9", "p-9"},
+      {"a pane entry by the pane it names", std::nullopt, "p-2", "inbox-2"},
+      {"a conversation's entry", "c-3", "p-2", "inbox-3"},
+      {"with a conversation, pane entries without it do not count", "c-9", "p-2", std::nullopt},
+      {"a conversation's pane entry by its conversation", "c-4", std::nullopt, "inbox-4"},
+      {"nothing matches", std::nullopt, "p-7", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto found = ib::find_inbox_entry(c.conversation, c.pane);
+    EXPECT_EQ(found ? std::optional(found->id) : std::nullopt, c.found) << c.name;
+    if (found && c.found == "p-9") {
+      EXPECT_EQ(found->kind, "pane") << c.name;
+    }
+  }
+  ib::inbox_state().entries.clear();
+}
+
 TEST(HeldMessages, APartyIsItsTabWhenTheInboxKnowsItElseItsName) {
   views_test::ViewHarness h;  // the inbox state lives on the UI thread
   auto& state = ib::inbox_state();

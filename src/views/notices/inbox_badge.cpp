@@ -62,7 +62,8 @@ std::optional<InboxEntry> find_inbox_entry(const std::optional<std::string>& con
   for (const auto& e : inbox_state().entries) {
     if (conversation_id) {
       if (e.conversation_id == conversation_id) return e;
-    } else if (pane_id && e.kind == "pane" && e.pane_id == pane_id) {
+    } else if (pane_id && e.kind == "pane" && (e.id == *pane_id || e.pane_id == pane_id)) {
+      // A pane's entry is the pane's own id; its "paneId", when the host sends one, names it too.
       return e;
     }
   }
