@@ -225,6 +225,35 @@ TEST_F(Panel, TheCommandCardNamesItsTargetAfterOneRequest) {
   EXPECT_EQ(h.requests_to("GET /api/tabs/"), asked);
 }
 
+TEST_F(Panel, AWorkingAgentsCardPictureMovesOnceAndThenTheWindowRests) {
+  open(true);
+  struct Case {
+    const char* command;
+    const char* picture;
+    std::uint8_t pane_state;
+  };
+  for (const Case& c : {Case{"vasdel send t9 \"Rebase on main.\"", "vasdel-envelope", 1},
+                        Case{"vasdel docs write notes/plan.md --append", "vasdel-subject", 1},
+                        Case{"vasdel send t9 \"Rebase on main.\"", "vasdel-envelope", 0}}) {
+    SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.pane_state));
+    set(std::nullopt);
+    auto s = agent_subject();
+    s.pane_state = c.pane_state;
+    s.command = c.command;
+    s.last_action = "Bash: " + *s.command;
+    set(s);
+    ASSERT_TRUE(wait_for(c.picture));
+    // However long the agent works, its picture asks for frames only while it moves.
+    EXPECT_TRUE(h.run_until([&] {
+      w().draw_if_dirty();
+      return !w().window().is_dirty();
+    }));
+    w().draw();
+    EXPECT_FALSE(w().window().is_dirty());
+    EXPECT_TRUE(w().find(c.picture));
+  }
+}
+
 TEST_F(Panel, ANewTabCommandShowsItsChipAndANewAgentItsPlusBadge) {
   open(true);
   struct Case {

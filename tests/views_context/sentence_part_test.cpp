@@ -1,11 +1,12 @@
-// The parts of the context panel's sentence: words, an emphasised name, a bar for a name still
-// being looked up.
+// The context panel's sentence: one text of plain words, emphasised names and "…" for a name
+// still being looked up, wrapping as a sentence does.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
+#include "ui/scene.hpp"
 #include "ui/testing.hpp"
 #include "views/blocks/assets.hpp"
 #include "views/context/sentence_part.hpp"
@@ -15,46 +16,62 @@ namespace {
 namespace vc = state::vasdel_command;
 
 struct Probe {
-  std::function<ui::AnyElement(ui::App&)> build;
+  std::vector<vc::PhrasePart> parts;
+  float width = 400;
   ui::AnyElement render(ui::Window&, ui::Context<Probe>& cx) {
-    return ui::div().size_full().flex_col().items_start().p(ui::px(10)).child(build(cx.app()));
+    return ui::div().size_full().flex_col().items_start().p(ui::px(10)).child(
+        ui::div().id("sentence").w(ui::px(width)).child(views::context::render_sentence_text(cx.app(), parts).whitespace_normal()));
   }
 };
 
-TEST(SentenceParts, WordsNamesAndAPlaceholderForANameNotKnownYet) {
-  for (int zoom : {100, 150}) {
-    SCOPED_TRACE(zoom);
-    ui::harness::TestApp t;
-    views::blocks::install_assets(t.app());
-    theme::set_ui_zoom_percent(t.app(), zoom);
-    auto [w, v] = t.open<Probe>({400, 200}, [](ui::Context<Probe>&) {
-      return Probe{[](ui::App& app) {
-        return ui::AnyElement(ui::div()
-                                  .flex_row()
-                                  .items_center()
-                                  .child(views::context::build_sentence_part(app, vc::Plain{"Sending to"}))
-                                  .child(views::context::build_sentence_part(app, vc::Emphasised{"Fix login"}))
-                                  .child(ui::div().id("pending").child(views::context::build_sentence_part(app, vc::Pending{}))));
-      }};
-    });
-    const auto c = theme::get_or_build_current(t.app());
-    const auto plain = w.find_text("Sending to");
-    const auto strong = w.find_text("Fix login");
-    ASSERT_TRUE(plain && strong);
-    bool emphasised = false;
-    for (const ui::DrawOp& op : w.window().scene().ops())
-      if (const auto* text = std::get_if<ui::draw::Text>(&op); text && text->layout && text->layout->text == "Fix login") {
-        ASSERT_FALSE(text->layout->runs.empty());
-        EXPECT_EQ(text->layout->runs[0].font.weight, ui::FontWeight{500});
-        EXPECT_EQ(text->layout->runs[0].color, theme::to_ui(c->fg_muted()));
-        emphasised = true;
-      }
-    EXPECT_TRUE(emphasised);
-    const auto bar = w.bounds("pending");
-    ASSERT_TRUE(bar);
-    EXPECT_FLOAT_EQ(bar->size.width, 80.0f * static_cast<float>(zoom) / 100.0f);
-    EXPECT_FALSE(w.find_text("\u2026"));
-  }
+struct Shown {
+  std::string text;
+  std::vector<ui::TextRun> runs;
+  std::size_t layouts = 0;
+};
+
+Shown shown(ui::harness::TestWindow& w) {
+  Shown out;
+  for (const ui::DrawOp& op : w.window().scene().ops())
+    if (const auto* text = std::get_if<ui::draw::Text>(&op); text && text->layout) {
+      ++out.layouts;
+      out.text += text->layout->text;
+      out.runs.insert(out.runs.end(), text->layout->runs.begin(), text->layout->runs.end());
+    }
+  return out;
+}
+
+TEST(SentenceParts, OneTextWithItsNamesSetApartAndADotsForANameNotKnownYet) {
+  ui::harness::TestApp t;
+  views::blocks::install_assets(t.app());
+  auto [w, v] = t.open<Probe>({440, 200}, [](ui::Context<Probe>&) {
+    return Probe{{vc::Emphasised{"Claude"}, vc::Plain{" is opening a terminal"}, vc::Plain{" in "}, vc::Pending{}}};
+  });
+  const auto c = theme::get_or_build_current(t.app());
+  auto s = shown(w);
+  EXPECT_EQ(s.text, "Claude is opening a terminal in \u2026") << "the parts' own spaces, nothing added between them";
+  ASSERT_GE(s.runs.size(), 2u);
+  EXPECT_EQ(s.runs[0].len, 6u);
+  EXPECT_EQ(s.runs[0].font.weight, ui::FontWeight{500});
+  EXPECT_EQ(s.runs[0].color, theme::to_ui(c->fg_muted()));
+  EXPECT_EQ(s.runs[1].font.weight, ui::FontWeight{400});
+  EXPECT_EQ(s.runs[1].color, theme::to_ui(c->fg_subtle()));
+  EXPECT_EQ(s.runs.back().color, theme::to_ui(c->fg_subtle())) << "the dots read as plain words";
+
+  // A narrow column wraps the sentence between words, not between its parts.
+  v.update(t.app(), [](Probe& p, auto& cx) {
+    p.parts = {vc::Plain{"Moving "}, vc::Emphasised{"a-rather-long-document-name.md"}, vc::Plain{" into "},
+               vc::Emphasised{"archive"}};
+    p.width = 120;
+    cx.notify();
+  });
+  w.draw();
+  s = shown(w);
+  EXPECT_EQ(s.text, "Moving a-rather-long-document-name.md into archive");
+  const auto box = w.bounds("sentence");
+  ASSERT_TRUE(box);
+  EXPECT_LE(box->size.width, 120.5f);
+  EXPECT_GT(box->size.height, 30.0f) << "more than one line";
 }
 
 }  // namespace

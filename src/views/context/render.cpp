@@ -790,31 +790,50 @@ struct PanelRender {
         *action);
     if (tab_id && !tab_id->empty()) context.target_name = from_cache(p.tab_cache_, *tab_id);
     const auto parts = vc::phrase_action(*action, context);
-    auto sentence = ui::div().id("vasdel-sentence").flex_row().flex_wrap().items_center().gap_x(px(3)).text_color(hsla(c().fg_subtle()));
-    for (const auto& part : parts) sentence = std::move(sentence).child(build_sentence_part(cx.app(), part));
+    auto sentence = ui::div()
+                        .id("vasdel-sentence")
+                        .flex_1()
+                        .min_w(ui::px(0))
+                        .text_color(hsla(c().fg_subtle()))
+                        .child(render_sentence_text(cx.app(), parts).whitespace_normal());
+    // While the agent works its picture moves once as it appears, then holds still: a window left
+    // alone beside a working agent draws no further frames.
+    const bool moving = s.pane_state == 1 && !cx.app().reduced_motion();
     ui::AnyElement picture;
     if (envelope) {
-      ui::AnyElement recipient = ui::div().child(ui::text("an agent"));
+      ui::AnyElement recipient = ui::div().min_w(ui::px(0)).child(ui::text("an agent").truncate());
       if (tab_id) {
         const auto name = from_cache(p.tab_cache_, *tab_id);
         if (std::holds_alternative<vc::Pending>(name)) recipient = blocks::render_placeholder_bar(cx.app(), 64 * z());
-        else if (auto* known = std::get_if<vc::Known>(&name)) recipient = ui::div().child(ui::text(known->text));
+        else if (auto* known = std::get_if<vc::Known>(&name))
+          recipient = ui::div().min_w(ui::px(0)).child(ui::text(known->text).truncate());
       }
-      picture = ui::div()
-                    .id("vasdel-envelope")
-                    .flex_row()
-                    .items_center()
-                    .justify_between()
-                    .gap(px(7))
-                    .px(px(8))
-                    .py(px(4))
-                    .border(1)
-                    .border_color(hsla(c().line()))
-                    .rounded(px(1.5f))
-                    .font_weight(500)
-                    .text_color(hsla(c().fg_muted()))
-                    .child(blocks::make_icon("comment", 12 * z(), hsla(c().fg_faint())))
-                    .child(std::move(recipient));
+      auto envelope_box = ui::div()
+                              .id("vasdel-envelope")
+                              .flex_row()
+                              .flex_none()
+                              .max_w(px(160))
+                              .items_center()
+                              .justify_between()
+                              .gap(px(7))
+                              .px(px(8))
+                              .py(px(4))
+                              .border(1)
+                              .border_color(hsla(c().line()))
+                              .rounded(px(1.5f))
+                              .font_weight(500)
+                              .whitespace_nowrap()
+                              .text_color(hsla(c().fg_muted()))
+                              .child(blocks::make_icon("comment", 12 * z(), hsla(c().fg_faint())))
+                              .child(std::move(recipient));
+      if (moving)
+        // Sent: the envelope slides in from the left as it fades up.
+        picture = ui::AnyElement(ui::with_animation<ui::Div>(
+            std::move(envelope_box).relative(), "vasdel-envelope",
+            ui::Animation{std::chrono::milliseconds(600), false, ui::easing::ease_out_cubic},
+            [z = z()](ui::Div d, float t) { return std::move(d).left(ui::px((t - 1) * 6 * z)).opacity(0.4f + 0.6f * t); }));
+      else
+        picture = std::move(envelope_box);
     } else if (!chip.empty()) {
       ui::AnyElement logo = ui::AnyElement(blocks::make_icon("terminal", 10 * z(), hsla(c().fg_muted())));
       if (icon == "plus") {
@@ -855,8 +874,16 @@ struct PanelRender {
                                .text_size(px(11))
                                .child(ui::text(chip)));
     } else {
-      picture = ui::div().id("vasdel-subject").flex_row().items_center().h(px(16)).child(
+      auto subject = ui::div().id("vasdel-subject").flex_row().flex_none().items_center().h(px(16)).child(
           blocks::make_icon(icon, 14 * z(), hsla(c().fg_faint())));
+      if (moving)
+        // Worked on: the icon rises into place as it fades up.
+        picture = ui::AnyElement(ui::with_animation<ui::Div>(
+            std::move(subject).relative(), "vasdel-subject",
+            ui::Animation{std::chrono::milliseconds(400), false, ui::easing::ease_out_cubic},
+            [z = z()](ui::Div d, float t) { return std::move(d).top(ui::px((1 - t) * 3 * z)).opacity(0.4f + 0.6f * t); }));
+      else
+        picture = std::move(subject);
     }
     auto card = ui::div()
                     .id("vasdel-card")

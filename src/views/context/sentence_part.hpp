@@ -3,12 +3,12 @@
 #include "ui/ui.hpp"
 #include "views/model/agents/agent_command.hpp"
 
-// One part of the context panel's sentence about what the agent is doing: plain words, an
-// emphasised name, or a bar standing in for a name still being looked up.
+// The context panel's sentence about what the agent is doing, as one text that wraps like a
+// sentence: plain words, emphasised names, and "…" for a name still being looked up.
 namespace views::context {
 
-// Plain: the text; emphasised: the text at weight 500 in fg-muted; pending: a loading bar 80 wide
-// (zoomed). The panel lays the parts in a row.
-ui::AnyElement build_sentence_part(ui::App& app, const state::vasdel_command::PhrasePart& part);
+// Plain parts in fg-subtle, emphasised ones at weight 500 in fg-muted, a pending name as a plain
+// "…". The parts carry their own spaces; nothing is put between them.
+ui::Text render_sentence_text(ui::App& app, const std::vector<state::vasdel_command::PhrasePart>& parts);
 
 }  // namespace views::context
