@@ -105,7 +105,10 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
     const bool group = link.kind == records::DocumentLinkKind::Group;
     std::string name = fmt::format("Missing {}", group ? "group" : "space");
     for (const auto& [id, n] : group ? context_.groups : context_.spaces)
-      if (id == link.id) name = n;
+      if (id == link.id) {
+        name = n;
+        break;
+      }
     auto row = blocks::render_link_row(look, fmt::format("details-link-{}", i),
                                ui::AnyElement(blocks::make_icon(group ? "folder" : "branch", look.zoomed(14), hsla(c.fg_subtle()))),
                                std::move(name))
