@@ -946,11 +946,41 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
       AvailableSpace across =
           ck ? AvailableSpace::definite(*ck) : shrink_space(avail_cross, it.margin_cross);
       Uses cu;
-      Size z = compute_node(c, make_known(std::nullopt, ck),
-                            make_avail(shrink_space(avail_main, it.margin_main), across),
-                            inner_known, false, &cu);
+      const AvailableSpace offer = shrink_space(avail_main, it.margin_main);
+      const Node& cn = nodes_[c];
+      // A container of leaves is cheap to measure at any width, and a wrapping row is measured in
+      // the offer itself (its widest line, not the offer, is its width): both are measured in it.
+      auto holds_containers = [&] {
+        for (std::uint32_t j = 0; j < cn.child_count; ++j) {
+          const Node& g = nodes_[children_[cn.first_child + j]];
+          if (g.kind == NodeKind::Foreign || (g.kind == NodeKind::Container && g.child_count > 0)) return true;
+        }
+        return false;
+      };
+      if (row && offer.is_definite() && cn.kind == NodeKind::Container && cn.child_count > 0 &&
+          cs.flex_wrap == FlexWrap::NoWrap && holds_containers()) {
+        // A container's base width in a row is its max-content width, up to the space on offer.
+        // The max-content width is asked without a width, so it is answered once per layout:
+        // measuring the container at every width its ancestors try would lay its whole subtree
+        // out again at each level, which grows with the depth of nesting.
+        const Size z = compute_node(c, make_known(std::nullopt, ck), make_avail(AvailableSpace::max_content(), across),
+                                    inner_known, false, &cu);
+        if (z.width <= offer.value) {
+          basis = z.width;
+          cu.width = Reach::at_least(z.width);
+        } else {
+          // Squeezed into no room at all, what cannot shrink or wrap (a code line kept on one
+          // line, a child that may not shrink) still takes its width; the rest gives way to the offer.
+          const Size m = compute_node(c, make_known(std::nullopt, ck), make_avail(AvailableSpace::definite(0), across),
+                                      inner_known, false, &cu);
+          basis = std::max(m.width, clamp_opt(offer.value, it.min_main, it.max_main));
+          cu.width = Reach::exact();
+        }
+      } else {
+        Size z = compute_node(c, make_known(std::nullopt, ck), make_avail(offer, across), inner_known, false, &cu);
+        basis = main_of(z);
+      }
       through(cu, it.margin_main, ck ? std::nullopt : std::optional<float>(it.margin_cross));
-      basis = main_of(z);
       it.content_basis = true;
     }
     it.base = std::max(*basis, 0.0f);

@@ -197,6 +197,16 @@ std::vector<Case> cases() {
   out.push_back({"auto-sized row shrinks to fit its content", {400, 400},
                  n(col(300, 100), {n([](Style& s) { s.align_self = ui::Align::Start; s.padding.left = px(4); },
                                      {leaf(sized(30, 10), box(4, 0, 30, 10)), leaf(sized(40, 12), box(34, 0, 40, 12))}, box(0, 0, 74, 12))})});
+  // A box holding boxes takes its max-content width in a row when that fits, and the whole offer
+  // when it does not (its text wraps inside it).
+  out.push_back({"nested box takes its max-content width when it fits", {400, 400},
+                 n(row(300, 100), {n(nullptr, {n([](Style& s) { s.flex_direction = ui::FlexDirection::Column; },
+                                                 {Node{nullptr, {}, box(0, 0, 100, 10), std::pair{20.0f, 5.0f}}})},
+                                     box(0, 0, 100, 100))})});
+  out.push_back({"nested box wider than the row takes the row and wraps inside", {400, 400},
+                 n(row(150, 100), {n(nullptr, {n([](Style& s) { s.flex_direction = ui::FlexDirection::Column; },
+                                                 {Node{nullptr, {}, box(0, 0, 140, 20), std::pair{20.0f, 10.0f}}})},
+                                     box(0, 0, 150, 100))})});
   // As in CSS, items of a scroll container still shrink unless told not to.
   out.push_back({"scroll container items keep their size when they do not shrink", {400, 400},
                  n([](Style& s) { col(100, 50)(s); s.overflow_y = ui::Overflow::Scroll; },
