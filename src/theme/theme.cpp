@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "theme/color_texts.hpp"
 #include "theme/kit.hpp"
 #include "ui/app.hpp"
 #include "ui/kit/theme.hpp"
@@ -152,8 +153,10 @@ void flash_token(ui::App& app, bool on, std::size_t index) {
 
 std::map<std::string, std::string> base_colors_map(bool light) {
   const BaseColors& base = light ? LIGHT_BASE : DARK_BASE;
+  std::array<ColorSlot, kTokenCount> slots;
+  for (std::size_t i = 0; i < kTokenCount; ++i) slots[i] = {TOKENS[i].name, base[i]};
   std::map<std::string, std::string> out;
-  for (std::size_t i = 0; i < kTokenCount; ++i) out.emplace(TOKENS[i].name, format_hex_color(base[i]));
+  for (auto& [name, text] : list_color_texts(slots)) out.emplace(std::move(name), std::move(text));
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "theme/color_texts.hpp"
 #include "theme/colors.hpp"
 #include "state/theme_file.hpp"
 
@@ -31,6 +32,12 @@ TEST(ThemeColors, ParsesColourTexts) {
   };
   for (const auto& c : cases) EXPECT_EQ(theme::parse_hex_color(c.text), c.want) << c.text;
   EXPECT_EQ(theme::format_hex_color(0x0a0b0c), "#0a0b0c");
+
+  // A theme's named colours as texts keep their slots' order and pad each channel to two digits.
+  const theme::ColorSlot slots[] = {{"fg", 0x00ff00}, {"app", 0x000001}, {"accent", 0xdb2777}};
+  EXPECT_EQ(theme::list_color_texts(slots),
+            (std::vector<std::pair<std::string, std::string>>{{"fg", "#00ff00"}, {"app", "#000001"}, {"accent", "#db2777"}}));
+  EXPECT_TRUE(theme::list_color_texts({}).empty());
 }
 
 TEST(ThemeColors, DarkDefault) {

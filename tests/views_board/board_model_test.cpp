@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "views/pages/agents_kanban/agents_kanban.hpp"
 #include "views/pages/agents_kanban/board_model.hpp"
 
 namespace {
@@ -245,7 +246,10 @@ TEST(BoardModel, CardChangesAfterTheFirstRebuild) {
   const std::vector<records::IssueEntry> issues = {issue("1", IssueStatus::Todo)};
   auto columns = build_board(issues, agents);
   EXPECT_TRUE(card_changes(std::nullopt, columns, {}, agents).empty()) << "no animation on the first view";
-  const auto snapshot = map_cards_to_columns(columns);
+  std::unordered_map<std::string, ColumnKind> snapshot;
+  for (std::size_t k = 0; k < columns.size(); ++k)
+    views::pages::agents_kanban::AgentsKanban::flag_entry_names(columns[k].cards, columns[k].idle_cards,
+                                                                static_cast<ColumnKind>(k), snapshot);
   // "a" now needs the user (a new column); "b" changed status without moving.
   agents[0].status_class = kClassNeedsYou;
   columns = build_board(issues, agents);

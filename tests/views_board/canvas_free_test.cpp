@@ -3,6 +3,9 @@
 // while both of their ends moved alike.
 #include <gtest/gtest.h>
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include <algorithm>
 #include <optional>
 
@@ -256,6 +259,22 @@ TEST(CanvasProvenance, CreatedSpacesFollowAndNestUnderTheirCreators) {
   EXPECT_EQ(top[0].children[0].children[0].children[0].children[0].id, "space:C");
   EXPECT_EQ(map.at("space:B"), "tab:A");
   EXPECT_EQ(map.at("space:C"), "tab:B");
+
+  // The nesting's parents and its top-level cards name every card of the canvas once, so a drag
+  // knows each card wherever it now hangs.
+  std::unordered_set<std::string> known = {"space:A"};
+  std::unordered_map<std::string, std::string> parents_of;
+  for (const auto& root : top) prov::map_parents(root, parents_of);
+  prov::collect_node_ids(parents_of, top, known);
+  std::unordered_set<std::string> every;
+  auto walk = [&](auto& self, const std::vector<sc::CanvasCard>& level) -> void {
+    for (const auto& c : level) {
+      every.insert(c.id);
+      self(self, c.children);
+    }
+  };
+  walk(walk, line);
+  EXPECT_EQ(known, every);
 }
 
 // In the tree a created space hangs under its creator's card; the connector to it is a link that

@@ -108,6 +108,49 @@ TEST(CodebaseUnits, ModuleKeysLinksAndAgents) {
                                                    {"notes.md", "notes.md", ""}})
     EXPECT_EQ(cl::module_key(c.path), (cl::ModuleKey{c.key, c.parent})) << c.path;
 
+  // A unit's module key is its first file's; its label reads within that module.
+  auto unit = [](std::string path, std::string name, bool loose, std::vector<std::size_t> files = {0}) {
+    cl::LayoutUnit u;
+    u.path = std::move(path);
+    u.label = std::move(name);
+    u.loose = loose;
+    u.files = std::move(files);
+    return u;
+  };
+  std::vector<cl::FileFacts> first_files(2);
+  first_files[0].path = "crates/app/src/main.rs";
+  first_files[1].path = "src/main.rs";
+  EXPECT_EQ(cl::module_keys({unit("", "", false, {0, 1}), unit("", "", false, {1})}, first_files),
+            (std::vector<std::string>{"crates/app", "src"}));
+  struct Label {
+    const char* key;
+    const char* path;
+    const char* name;
+    bool loose;
+    bool within_modules;
+    const char* want;
+  };
+  for (const Label& c : std::initializer_list<Label>{
+           {"app/models/user", "app/models/user", "user", false, false, "user"},  // alone in its key
+           {"main.rs", "main.rs", "main.rs", false, false, "main.rs"},
+           {"app/models/user", "app/models/user/x", "x", false, true, "x"},  // below the root: within the module
+           {"web", "web/src/components", "components", false, false, "components"},
+           {"web", "web/src", "src", true, false, "src (files)"},
+           {"web", "web/src", "own", false, false, "own"},
+           {"web", "lib/util", "util", false, false, "util"},
+           {"web", "lib/util", "util", true, false, "util (files)"},
+           {"web", "webx/a", "a", false, false, "a"},  // the prefix ends at "/"
+       }) {
+    // "web" is held twice in every case but the first two, as a module's siblings are.
+    std::vector<cl::LayoutUnit> units{unit(c.path, c.name, c.loose)};
+    std::vector<std::string> keys{c.key};
+    if (std::string_view(c.key) == "web") {
+      units.push_back(unit("web/other", "other", false));
+      keys.push_back("web");
+    }
+    EXPECT_EQ(cl::label_nodes(units, keys, c.within_modules).front(), c.want) << c.path;
+  }
+
   // Self links and links inside a unit add nothing; one direction twice counts 2.
   const std::vector<std::vector<std::size_t>> units{{0, 1}, {2}, {3}};
   const std::vector<cl::Link> links{{0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 0}, {3, 9}, {9, 3}};

@@ -524,6 +524,7 @@ TEST_F(IssuePageTest, ClosingThePageRightAfterTypingSendsWhatWasTyped) {
   w().type("!");
   type_in_block(p().description_editor(), 0, " More");
   // Gone before the autosave's 400 ms: the release sends both texts.
+  const auto issues_before = state::changes::counter(state::changes::Topic::issues);
   listener = {};
   h.app().close_window(w().handle());
   window.reset();
@@ -532,6 +533,8 @@ TEST_F(IssuePageTest, ClosingThePageRightAfterTypingSendsWhatWasTyped) {
   ASSERT_TRUE(h.run_until([&] { return !sent().empty(); }));
   EXPECT_EQ(sent().size(), 1u);
   EXPECT_EQ(sent()[0], R"({"title":"Login fails on slow networks!","content":"Steps: More\n\n- open the app\n"})");
+  // Saved with no page left to tell: the lists of issues are told to read the new title.
+  EXPECT_TRUE(h.run_until([&] { return state::changes::counter(state::changes::Topic::issues) != issues_before; }));
 }
 
 TEST_F(IssuePageTest, AFailedAutosaveSaysSoInTheHeaderAndKeepsTheText) {

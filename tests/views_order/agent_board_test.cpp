@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "views/pages/agents_kanban/agents_kanban.hpp"
 #include "views/model/agents/board_order.hpp"
 
 namespace {
@@ -70,9 +71,17 @@ TEST(AgentBoard, EachColumnHasItsOrderAndDoneIsCut) {
   EXPECT_EQ(done.idle_cards.size(), 1u);
   EXPECT_EQ(columns[1].hidden, 0u);
 
-  const auto column_of = map_cards_to_columns(columns);
-  EXPECT_EQ(column_of.at("agent-1"), ColumnKind::Working);
+  std::unordered_map<std::string, ColumnKind> column_of;
+  for (std::size_t k = 0; k < columns.size(); ++k)
+    views::pages::agents_kanban::AgentsKanban::flag_entry_names(columns[k].cards, columns[k].idle_cards,
+                                                                static_cast<ColumnKind>(k), column_of);
+  EXPECT_EQ(column_of.at("agent-1"), ColumnKind::Working);  // an idle card files under its column too
+  EXPECT_EQ(column_of.at("issue:w3"), ColumnKind::Working);
   EXPECT_FALSE(column_of.contains("issue:done-1"));  // cut from the board
+  // A name filed again takes the later flag.
+  views::pages::agents_kanban::AgentsKanban::flag_entry_names(columns[3].cards, {}, ColumnKind::Done, column_of);
+  EXPECT_EQ(column_of.at("issue:w3"), ColumnKind::Done);
+  EXPECT_EQ(column_of.at("agent-1"), ColumnKind::Working);
 }
 
 TEST(AgentBoard, CardsWithoutAnIssueSortWithoutFailing) {

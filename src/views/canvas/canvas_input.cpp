@@ -175,18 +175,6 @@ sc::CanvasLayout place_at_positions(sc::CanvasLayout layout, const std::map<std:
   return layout;
 }
 
-std::unordered_set<std::string> AgentCanvas::collect_known_ids() const {
-  std::unordered_set<std::string> ids;
-  auto walk = [&](auto& self, const std::vector<sc::CanvasCard>& cards) -> void {
-    for (const auto& c : cards) {
-      ids.insert(c.id);
-      self(self, c.children);
-    }
-  };
-  walk(walk, cards_);
-  return ids;
-}
-
 sc::CanvasLayout AgentCanvas::compute_card_layout() const {
   std::optional<std::pair<float, float>> shape;
   // The rows follow the window's shape at 100 %, so that zooming does not reflow them.
@@ -220,9 +208,13 @@ sc::CanvasLayout AgentCanvas::compute_card_layout() const {
     for (const auto& placed : base.cards) at.emplace(placed.card.id, sc::CanvasPoint{placed.x, placed.y});
   }
   // What moves with a dragged card: the cards below it, created spaces under their creators.
-  const auto parents = map_card_parents(state::canvas_provenance::nest_by_provenance(cards_).first);
-  if (dragging)
-    at = positions_while_dragging(at, card_drag_->id, card_drag_->start, card_drag_->offset, collect_known_ids(), parents);
+  const auto nested = state::canvas_provenance::nest_by_provenance(cards_).first;
+  const auto parents = map_card_parents(nested);
+  if (dragging) {
+    std::unordered_set<std::string> known;
+    state::canvas_provenance::collect_node_ids(parents, nested, known);
+    at = positions_while_dragging(at, card_drag_->id, card_drag_->start, card_drag_->offset, known, parents);
+  }
   return place_at_positions(std::move(base), at, parents);
 }
 

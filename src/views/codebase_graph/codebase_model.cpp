@@ -1,6 +1,7 @@
 #include "views/codebase_graph/codebase_model.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <numbers>
 #include <unordered_set>
@@ -563,29 +564,28 @@ std::vector<UnitDisc> force_layout(const std::vector<std::string>& module_keys, 
   return discs;
 }
 
-DependencyLayout build_dependency_layout(const CodebaseModel& model, std::string_view focus, const FileAgents& agents) {
-  DependencyLayout out;
-  const FolderNode& node = *focus_chain(model.root, focus).back();
-  const bool from_root = node.path.empty();
-  out.units = choose_units(node, model.files, from_root ? 72 : 48, 6);
-  std::vector<std::vector<std::size_t>> files;
-  files.reserve(out.units.size());
-  for (const auto& u : out.units) files.push_back(u.files);
-  out.edges = unit_edges(files, model.links);
-  std::vector<std::string> keys;
-  std::vector<std::uint64_t> counts;
-  for (const auto& u : out.units) {
-    keys.push_back(module_key(model.files[u.files.front()].path).key);
-    counts.push_back(u.files.size());
+std::vector<std::string> module_keys(const std::vector<LayoutUnit>& units, const std::vector<FileFacts>& files) {
+  std::vector<std::string> out;
+  out.reserve(units.size());
+  for (const auto& u : units) {
+    // Units are never empty and name only files of the list: anything else is a fault upstream.
+    if (u.files.empty() || u.files.front() >= files.size()) std::abort();
+    out.push_back(module_key(files[u.files.front()].path).key);
   }
-  out.discs = force_layout(keys, counts, out.edges, kForceIterations);
+  return out;
+}
+
+std::vector<std::string> label_nodes(const std::vector<LayoutUnit>& units, const std::vector<std::string>& keys,
+                                     bool within_modules) {
   std::unordered_map<std::string_view, std::size_t> key_count;
   for (const auto& k : keys) ++key_count[k];
-  for (std::size_t i = 0; i < out.units.size(); ++i) {
-    const auto& u = out.units[i];
+  std::vector<std::string> out;
+  out.reserve(units.size());
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const auto& u = units[i];
     const std::string& k = keys[i];
     std::string label;
-    if (key_count[k] == 1 && from_root) {
+    if (key_count[k] == 1 && !within_modules) {
       // A module alone in its key is named by it, whatever files it stands for.
       label = std::string(last_part(k));
     } else {
@@ -599,8 +599,29 @@ DependencyLayout build_dependency_layout(const CodebaseModel& model, std::string
       }
       if (u.loose) label += " (files)";
     }
-    out.labels.push_back(std::move(label));
+    out.push_back(std::move(label));
   }
+  return out;
+}
+
+DependencyLayout build_dependency_layout(const CodebaseModel& model, std::string_view focus, const FileAgents& agents) {
+  DependencyLayout out;
+  const FolderNode& node = *focus_chain(model.root, focus).back();
+  const bool from_root = node.path.empty();
+  out.units = choose_units(node, model.files, from_root ? 72 : 48, 6);
+  std::vector<std::vector<std::size_t>> files;
+  files.reserve(out.units.size());
+  for (const auto& u : out.units) files.push_back(u.files);
+  out.edges = unit_edges(files, model.links);
+  const std::vector<std::string> keys = module_keys(out.units, model.files);
+  std::vector<std::uint64_t> counts;
+  counts.reserve(out.units.size());
+  for (const auto& u : out.units) counts.push_back(u.files.size());
+  out.discs = force_layout(keys, counts, out.edges, kForceIterations);
+  // Below the root every unit is named within its module, as its siblings there are.
+  out.labels = label_nodes(out.units, keys, !from_root);
+  std::unordered_map<std::string_view, std::size_t> key_count;
+  for (const auto& k : keys) ++key_count[k];
   std::unordered_set<std::string_view> clustered;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     if (!clustered.insert(keys[i]).second || key_count[keys[i]] < 2) continue;

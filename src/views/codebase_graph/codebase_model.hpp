@@ -161,6 +161,14 @@ struct DependencyLayout {
 inline constexpr std::size_t kForceIterations = 400;
 std::vector<UnitDisc> force_layout(const std::vector<std::string>& module_keys, const std::vector<std::uint64_t>& file_counts,
                                    const std::vector<UnitEdge>& edges, std::size_t iterations);
+// Per unit, the module key of its first file's path.
+std::vector<std::string> module_keys(const std::vector<LayoutUnit>& units, const std::vector<FileFacts>& files);
+// Per unit, the short name its disc shows: a module alone in its key (unless `within_modules`) by
+// the key's last part; else its path within its module without a leading "src/", or its own name
+// when its path lies outside the module; a loose unit's name ends in " (files)" ("src (files)" for
+// the module's own top files).
+std::vector<std::string> label_nodes(const std::vector<LayoutUnit>& units, const std::vector<std::string>& keys,
+                                     bool within_modules);
 DependencyLayout build_dependency_layout(const CodebaseModel& model, std::string_view focus, const FileAgents& agents);
 // Whether each unit's label is drawn: by priority, highest first, a label whose box would overlap
 // one already placed is hidden.

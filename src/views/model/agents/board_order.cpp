@@ -177,15 +177,6 @@ std::unordered_set<std::string> collect_listed_agent_ids(std::span<const records
   return ids;
 }
 
-std::unordered_map<std::string, ColumnKind> map_cards_to_columns(std::span<const BoardColumn> columns) {
-  std::unordered_map<std::string, ColumnKind> out;
-  for (std::size_t k = 0; k < columns.size() && k < kColumnCount; ++k) {
-    for (const auto& c : columns[k].cards) out.insert_or_assign(c.key, static_cast<ColumnKind>(k));
-    for (const auto& c : columns[k].idle_cards) out.insert_or_assign(c.key, static_cast<ColumnKind>(k));
-  }
-  return out;
-}
-
 std::vector<const records::SeatAccount*> collect_tool_seats(std::span<const records::SeatAccount> seats,
                                                             std::string_view tool) {
   std::vector<const records::SeatAccount*> out;

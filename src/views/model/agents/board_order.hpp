@@ -95,8 +95,6 @@ std::vector<const records::ConversationSummary*> collect_conversations_in_spaces
     std::span<const records::ConversationSummary> conversations, const std::unordered_set<std::string>& spaces);
 std::unordered_set<std::string> collect_listed_agent_ids(std::span<const records::ConversationSummary* const> conversations,
                                                          std::span<const records::ShellAgent* const> shell_agents);
-// Card key to its column; a key met twice keeps its later column.
-std::unordered_map<std::string, ColumnKind> map_cards_to_columns(std::span<const BoardColumn> columns);
 std::vector<const records::SeatAccount*> collect_tool_seats(std::span<const records::SeatAccount> seats,
                                                             std::string_view tool);
 // The linked conversations that are board rows, as row indices in link order.

@@ -95,7 +95,12 @@ void AgentsKanban::rebuild_board(Cx& cx) {
     return;
   }
   auto changes = ab::card_changes(column_snapshot_, columns_, status_changes, agents_);
-  column_snapshot_ = ab::map_cards_to_columns(columns_);
+  // Where every card stands now, for the next rebuild to see which moved; a key met twice keeps
+  // its later column.
+  ab::ColumnSnapshot snapshot_now;
+  for (std::size_t k = 0; k < columns_.size() && k < ab::kColumnCount; ++k)
+    flag_entry_names(columns_[k].cards, columns_[k].idle_cards, static_cast<ab::ColumnKind>(k), snapshot_now);
+  column_snapshot_ = std::move(snapshot_now);
 
   // A card that newly needs the user lights up the column's header too.
   std::vector<row_motion::StatusChange> flashes = changes;
@@ -112,6 +117,12 @@ void AgentsKanban::rebuild_board(Cx& cx) {
   row_motion::record_row_changes(motion_, flashes, {}, core::now());
   if (row_motion::next_expiry(motion_)) motion_task_ = tasks::board::start_motion_clock(cx);
   cx.notify();
+}
+
+void AgentsKanban::flag_entry_names(std::span<const ab::BoardCard> first, std::span<const ab::BoardCard> second,
+                                    ab::ColumnKind flag, std::unordered_map<std::string, ab::ColumnKind>& names) {
+  for (const auto& card : first) names.insert_or_assign(card.key, flag);
+  for (const auto& card : second) names.insert_or_assign(card.key, flag);
 }
 
 void AgentsKanban::on_key_down(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx) {

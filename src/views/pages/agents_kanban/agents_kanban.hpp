@@ -117,6 +117,10 @@ class AgentsKanban {
                   std::optional<records::IssueStatus> status, std::optional<records::IssuePriority> priority,
                   ui::Context<AgentsKanban>& cx);
   void toggle_lanes(ui::Context<AgentsKanban>& cx);
+  // Files each entry of `first`, then of `second`, under its name with `flag` (an entry already
+  // there takes the new flag): one column's cards and idle cards into where the cards stood.
+  static void flag_entry_names(std::span<const ab::BoardCard> first, std::span<const ab::BoardCard> second,
+                               ab::ColumnKind flag, std::unordered_map<std::string, ab::ColumnKind>& names);
   void toggle_idle_open(ui::Context<AgentsKanban>& cx);
 
   // What the tasks of `board_tasks.hpp` fill and clock.

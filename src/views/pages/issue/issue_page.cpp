@@ -11,6 +11,7 @@
 #include "api/client_pulls.hpp"
 #include "core/clock.hpp"
 #include "json/json.hpp"
+#include "state/changes.hpp"
 #include "theme/colors.hpp"
 #include "views/blocks/look.hpp"
 #include "views/change_counters.hpp"
@@ -106,7 +107,9 @@ IssuePage::IssuePage(api::client::Client api, std::string issue_id, Cx& cx)
     const auto [title, content] = page.read_edits(app);
     records::IssuePatch patch = text_patch(title, content, page.saved_title_, page.saved_content_);
     app.background_executor().submit([api = page.api_, id = page.detail_->issue.id, patch = std::move(patch)] {
-      (void)api::client::update_issue(api, id, patch);
+      // No page is left to hand the answer on: the lists that show the issue (the sidebar's
+      // among them) read it again once the host has it.
+      if (api::client::update_issue(api, id, patch)) state::changes::bump_topic(state::changes::Topic::issues);
     });
   });
   for (auto& a : anchors_) a = std::make_shared<ui::Bounds>();
