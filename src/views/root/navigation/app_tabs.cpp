@@ -32,6 +32,33 @@ state::TabLabel page_label(const Sidebar& sidebar, const records::SavedPage& pag
     found = sidebar.find_space(id);
     return found ? &*found : nullptr;
   };
+  const sidebar::HostLists& lists = sidebar.host_lists();
+  // An issue by its id or its key ("ACM-2"), as the sidebar's issue lists hold it.
+  loaded.loaded_issue = [&](std::string_view id) -> std::optional<std::pair<std::string, std::string>> {
+    if (!lists.issue_groups) return std::nullopt;
+    for (const auto& [workspace, issues] : *lists.issue_groups)
+      for (const auto& issue : issues)
+        if (issue.id == id || issue.identifier == id) return std::pair{issue.identifier, issue.title};
+    return std::nullopt;
+  };
+  loaded.loaded_pull_request_title = [&](std::string_view space, std::uint32_t number) -> std::optional<std::string> {
+    const auto* groups = lists.pull_request_groups.value();
+    if (!groups) return std::nullopt;
+    for (const auto& group : *groups) {
+      if (group.space_id != space) continue;
+      for (const auto& pr : group.pull_requests)
+        if (pr.number == number) return pr.title;
+    }
+    return std::nullopt;
+  };
+  // A document or folder of any workspace the sidebar has listed.
+  loaded.loaded_document_title = [&](std::string_view id) -> std::optional<std::string> {
+    for (const auto* groups : {&lists.document_groups, &lists.other_workspace_documents})
+      for (const auto& [workspace, documents] : *groups)
+        for (const auto& document : documents)
+          if (document.id == id) return document.title;
+    return std::nullopt;
+  };
   loaded.mode = state::page_prefs::current_app_mode();
   return state::saved_page_tab_label(page, loaded);
 }

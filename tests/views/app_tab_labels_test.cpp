@@ -1,0 +1,99 @@
+// The app tab strip names a tab by what its page shows, as far as the sidebar has loaded it: an
+// issue by its key and title, a document by its title, a pull request by its number and title.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "records/saved_page.hpp"
+#include "state/session.hpp"
+#include "ui/kit/root.hpp"
+#include "view_harness.hpp"
+#include "views/app_keys.hpp"
+#include "views/root/app.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using views::VasdelApp;
+
+std::string host_seed() {
+  const auto now = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::system_clock::now().time_since_epoch())
+                                      .count());
+  return R"({
+  "workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 1}],
+  "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [{"id": "web", "kind": "folder", "name": "web",
+     "path": "/src/web", "tabCount": 0, "customIcon": false, "children": [],
+     "agents": {"working": 0, "idle": 0, "blocked": 0}}]}},
+  "issues": {"w1": [
+    {"id": "i2", "identifier": "ACM-2", "workspaceId": "w1", "number": 2, "title": "Flaky checkout test",
+     "status": "todo", "priority": "high", "labelIds": [], "links": [], "position": 1, "createdBy": "owner",
+     "createdAt": 1765000000000, "updatedAt": 1765900000000}]},
+  "documents": {"w1": [
+    {"id": "d1", "workspaceId": "w1", "parentId": null, "kind": "document", "title": "Runbook",
+     "links": [], "position": 1, "createdAt": 1, "updatedAt": 1}]},
+  "pull-requests": {"w1": [{"spaceId": "web", "refreshedAt": )" +
+         now + R"(, "forge": "github", "pullRequests": [
+    {"number": 7, "title": "Retry webhooks", "url": "https://github.com/acme/web/pull/7", "status": "open",
+     "branch": "retry", "baseBranch": "main", "updatedAt": )" +
+         now + R"(, "mine": true, "reviewRequested": false, "checks": "passing"}]}]}
+})";
+}
+
+struct AppTabLabels : ::testing::Test {
+  views_test::ViewHarness h;
+  fs::path dir = fs::temp_directory_path() / ("vasdel-tab-labels-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  VasdelApp::Paths paths{dir / "app-host-x.json", dir / "app.layout.json", dir / "app.json"};
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<VasdelApp> view;
+
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_TRUE(h.host.seed(host_seed()));
+    window.emplace(h.t.open_any({1400, 700}, [&](ui::Window& w, ui::App& app) {
+      view = app.new_view<VasdelApp>([&](ui::Context<VasdelApp>& cx) {
+        return VasdelApp(views::host_api(app), {}, paths, w, cx);
+      });
+      return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(view)));
+    }));
+    ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).sidebar().read(h.app()).has_listing(); }));
+  }
+  void TearDown() override {
+    VasdelApp::wait_for_session_writes();
+    fs::remove_all(dir);
+  }
+  void open_tab(records::SavedPage page) {
+    views::AppCommand c;
+    c.kind = views::AppCommand::Kind::OpenInNewTab;
+    c.page = std::move(page);
+    (void)h.app().update_window(window->window().handle(), [&](ui::Window& w, ui::App& a) {
+      (void)view.update(a, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) { r.run_command(c, w, cx); });
+    });
+  }
+  // The text drawn inside the chip of app tab `i`, once it shows `text`.
+  bool chip_shows(std::size_t i, const std::string& text) {
+    return h.run_until([&] {
+      window->draw();
+      const auto& tabs = view.read(h.app()).session().app_tabs.tabs;
+      if (i >= tabs.size()) return false;
+      const auto chip = window->bounds("app-tab-" + tabs[i].id);
+      const auto drawn = window->find_text(text);
+      return chip && drawn && chip->contains(drawn->bounds.center());
+    });
+  }
+};
+
+TEST_F(AppTabLabels, PagesAreNamedByWhatTheSidebarLoaded) {
+  open_tab(records::saved_page::Issue{"i2"});
+  open_tab(records::saved_page::Document{"d1"});
+  open_tab(records::saved_page::PullRequest{"web", 7});
+  EXPECT_TRUE(chip_shows(1, "ACM-2 Flaky checkout test"));
+  EXPECT_TRUE(chip_shows(2, "Runbook"));
+  EXPECT_TRUE(chip_shows(3, "#7 Retry webhooks"));
+  (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-app-tab-labels.png");
+}
+
+}  // namespace
