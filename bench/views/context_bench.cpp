@@ -1,6 +1,7 @@
 // The context panel's agent details for an agent that wrote 500 files (in 25 folders of its
 // worktree and 5 outside it) and whose last action is a 2,000-line shell command: the panel built
-// and its first frame painted; an unchanged frame; and a frame scrolled by the wheel. The "VsDirect"
+// and its first frame painted; an unchanged frame; and a frame scrolled by the wheel. The panel is a
+// cached child of the window's view, as in the main window. The "VsDirect"
 // pair paints each frame into an image beside a baseline that paints the same scene straight with
 // QPainter: `vs_direct` is the frame's time over the baseline's, and `vs_unchanged` (on the scroll)
 // the scrolled frame's time over the unchanged one's.
@@ -53,11 +54,20 @@ FocusedSubject heavy_subject() {
   return s;
 }
 
+// The window's main view, holding the panel as the main window does: a cached child, rendered
+// again only when it changes.
+struct Shell {
+  ui::View<ContextPanel> panel;
+  ui::AnyElement render(ui::Window&, ui::Context<Shell>&) {
+    return ui::div().size_full().flex_col().child(ui::cached(panel));
+  }
+};
+
 struct Bench {
   test_support::FakeHost host;
   ui::harness::TestApp t;
   std::optional<ui::harness::TestWindow> window;
-  std::optional<ui::View<ContextPanel>> panel;
+  std::optional<ui::View<Shell>> shell;
   FocusedSubject subject = heavy_subject();
   std::filesystem::path prefs = std::filesystem::temp_directory_path() / "vasdel-bench-details.json";
 
@@ -69,15 +79,18 @@ struct Bench {
     views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
   }
   void build() {
-    panel.reset();
+    shell.reset();
     window.reset();
-    auto [w, v] = t.open<ContextPanel>({360, 900}, [&](ui::Context<ContextPanel>& cx) {
-      ContextPanel p({true, ContextView::Library, 0, prefs}, cx);
-      p.set_subject(subject, cx);
-      return p;
+    auto [w, v] = t.open<Shell>({360, 900}, [&](ui::Context<Shell>& cx) {
+      auto panel = cx.app().new_view<ContextPanel>([&](ui::Context<ContextPanel>& pcx) {
+        ContextPanel p({true, ContextView::Library, 0, prefs}, pcx);
+        p.set_subject(subject, pcx);
+        return p;
+      });
+      return Shell{panel};
     });
     window.emplace(w);
-    panel = v;
+    shell = v;
     window->draw();
   }
   // The highlight answer and the block's measure are in (both come after the first frame).

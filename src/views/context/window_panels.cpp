@@ -118,7 +118,7 @@ ui::AnyElement render_panels_column(const WindowPanels& panels, float width_px, 
   if (page_details)
     body = std::move(body).id("context-page-details").overflow_y_scroll().child(std::move(*page_details));
   else
-    body = std::move(body).id("context-views").overflow_hidden().child(ui::AnyView(panels.context));
+    body = std::move(body).id("context-views").overflow_hidden().child(ui::cached(panels.context));
   return std::move(column).child(std::move(body)).child(std::move(resize_handle));
 }
 
