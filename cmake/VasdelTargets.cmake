@@ -81,6 +81,8 @@ function(vasdel_bench_area area)
   endif()
   add_executable(bench_${area} ${sources} $<TARGET_OBJECTS:vasdel_allocator>)
   target_link_libraries(bench_${area} PRIVATE ${B_DEPS} benchmark::benchmark vasdel_options)
+  # Helpers every area shares (bench/present.hpp).
+  target_include_directories(bench_${area} PRIVATE "${CMAKE_SOURCE_DIR}/bench")
   target_compile_definitions(bench_${area} PRIVATE VASDEL_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   set_property(GLOBAL APPEND PROPERTY VASDEL_BENCHES bench_${area})
 endfunction()

@@ -5,6 +5,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
+#include "present.hpp"
 #include "ui/kit/code_editor.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/testing.hpp"
@@ -50,9 +51,12 @@ struct EditorFixture {
 
 void BM_EditorScrollFrame(benchmark::State& state) {
   EditorFixture f;
+  bench_support::Presenter screen;
+  screen.present(f.w->window());
   float dir = -1;
   for (auto _ : state) {
     f.w->scroll_pixels(Point{300, 300}, Point{0, dir * 5000});
+    screen.present(f.w->window());
     if (f.t.app().read(f.ed).first_visible_line() > 900'000) dir = 1;
     if (f.t.app().read(f.ed).first_visible_line() == 0) dir = -1;
   }
@@ -63,12 +67,15 @@ void BM_EditorTypeFrame(benchmark::State& state) {
   EditorFixture f;
   f.w->key("ctrl-end");
   for (int i = 0; i < 10; ++i) f.w->key("pagedown");
+  bench_support::Presenter screen;
+  screen.present(f.w->window());
   for (auto _ : state) {
     core::Keystroke k;
     k.key = "a";
     k.key_char = "a";
     f.w->window().dispatch_input(KeyDownEvent{k, false, false});
     f.w->draw_if_dirty();
+    screen.present(f.w->window());
   }
 }
 BENCHMARK(BM_EditorTypeFrame)->Unit(benchmark::kMillisecond);

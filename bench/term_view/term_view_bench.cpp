@@ -32,6 +32,7 @@
 
 #include <sodium.h>
 
+#include "present.hpp"
 #include "api/shell_socket.hpp"
 #include "core/base64.hpp"
 #include "remote/noise.hpp"
@@ -103,8 +104,10 @@ struct PaintRig {
   }
 };
 
+// A full screen of new coloured text: the frame drawn and painted as the window paints it.
 void BM_PaintDenseFrame(benchmark::State& state) {
   PaintRig rig;
+  bench_support::Presenter screen;
   const auto& tv = rig.t.app().read(rig.view);
   const std::string a = dense_screen(tv.cols(), tv.rows(), 1);
   const std::string b = dense_screen(tv.cols(), tv.rows(), 2);
@@ -113,6 +116,7 @@ void BM_PaintDenseFrame(benchmark::State& state) {
     flip = !flip;
     rig.feed(flip ? a : b);
     rig.window->draw();
+    screen.present(rig.window->window());
   }
   state.counters["cols"] = tv.cols();
   state.counters["rows"] = tv.rows();

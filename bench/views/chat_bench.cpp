@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "present.hpp"
 #include "remote/connection.hpp"
 #include "support/fake_host.hpp"
 #include "ui/testing.hpp"
@@ -134,11 +135,14 @@ void BM_ChatStreamEventFrame(benchmark::State& state) {
   streaming.parts.push_back(ChatPart::Text{"Working"});
   messages.push_back(streaming);
   b.open(std::move(messages));
+  bench_support::Presenter screen;
+  screen.present(b.window->window());
   for (auto _ : state) {
     b.chat->update(b.t.app(), [](ChatView& c, ChatView::Cx& cx) {
       c.apply_live_item(records::ChatLiveEvent::Delta{"zz-live", 0, " token"}, cx);
     });
     b.window->draw();
+    screen.present(b.window->window());
   }
 }
 BENCHMARK(BM_ChatStreamEventFrame)->Unit(benchmark::kMicrosecond);

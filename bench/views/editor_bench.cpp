@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "present.hpp"
 #include "ui/testing.hpp"
 #include "views/blocks/assets.hpp"
 #include "views/editor/block_editor.hpp"
@@ -146,9 +147,12 @@ void BM_EditorKeystroke(benchmark::State& state) {
     return n;
   };
   const std::size_t before = typed();
+  bench_support::Presenter screen;
+  screen.present(f.window->window());
   for (auto _ : state) {
     f.window->type("x");
     f.window->draw();
+    screen.present(f.window->window());
   }
   state.counters["typed"] = static_cast<double>(typed() - before);
   state.counters["focused_block"] = 0;
