@@ -65,9 +65,9 @@ core::Result<void> save_overview_prefs(const OverviewPrefs& prefs, const std::fi
 
 std::filesystem::path documents_graph_path() { return app_state_file("graph.json"); }
 
-std::array<bool, 5> load_hidden_graph_kinds(const std::filesystem::path& path) {
+std::array<bool, 6> load_hidden_graph_kinds(const std::filesystem::path& path) {
   const auto prefs = store::load_or_default<DocumentsGraphPrefs>(path);
-  std::array<bool, 5> hidden{};
+  std::array<bool, 6> hidden{};
   for (std::size_t i = 0; i < kGraphKindWords.size(); ++i) {
     hidden[i] = std::find(prefs.hidden.begin(), prefs.hidden.end(), kGraphKindWords[i]) !=
                 prefs.hidden.end();
@@ -75,7 +75,7 @@ std::array<bool, 5> load_hidden_graph_kinds(const std::filesystem::path& path) {
   return hidden;
 }
 
-core::Result<void> save_hidden_graph_kinds(const std::array<bool, 5>& hidden,
+core::Result<void> save_hidden_graph_kinds(const std::array<bool, 6>& hidden,
                                            const std::filesystem::path& path) {
   DocumentsGraphPrefs prefs;
   for (std::size_t i = 0; i < kGraphKindWords.size(); ++i) {

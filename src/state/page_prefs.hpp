@@ -62,13 +62,14 @@ std::string overview_prefs_text(const OverviewPrefs& prefs);
 struct DocumentsGraphPrefs {
   std::vector<std::string> hidden;
 };
-inline constexpr std::array<std::string_view, 5> kGraphKindWords{"document", "folder", "group",
-                                                                  "space", "issue"};
+// "other" stands for every node kind the client does not know.
+inline constexpr std::array<std::string_view, 6> kGraphKindWords{"document", "folder", "group",
+                                                                  "space",    "issue",  "other"};
 std::filesystem::path documents_graph_path();
-// Whether each of the five kinds (in the order of kGraphKindWords) is hidden.
-std::array<bool, 5> load_hidden_graph_kinds(const std::filesystem::path& path);
+// Whether each kind (in the order of kGraphKindWords) is hidden.
+std::array<bool, 6> load_hidden_graph_kinds(const std::filesystem::path& path);
 // Writes the hidden kinds' words in the fixed kind order.
-[[nodiscard]] core::Result<void> save_hidden_graph_kinds(const std::array<bool, 5>& hidden,
+[[nodiscard]] core::Result<void> save_hidden_graph_kinds(const std::array<bool, 6>& hidden,
                                                          const std::filesystem::path& path);
 
 // "codebase-graph.json"

@@ -68,12 +68,15 @@ TEST(GraphPageRules, VisibleNodesAndEdgesFollowTheShownKinds) {
              {"d1", "u", records::GraphEdgeKind::Link}, {"d1", "d1", records::GraphEdgeKind::Wiki},
              {"d1", "gone", records::GraphEdgeKind::Link}};
   const auto all = gp::visible_graph(g, {});
-  EXPECT_EQ(all.nodes.size(), 3u) << "an unknown kind is never shown";
-  EXPECT_EQ(all.edges.size(), 3u);
-  const auto no_folders = gp::visible_graph(g, {false, true, false, false, false});
-  EXPECT_EQ(no_folders.nodes.size(), 2u);
-  EXPECT_EQ(no_folders.edges.size(), 2u) << "every edge touching a folder goes; the self link stays";
-  const auto none = gp::visible_graph(g, {true, true, true, true, true});
+  EXPECT_EQ(all.nodes.size(), 4u) << "a kind this client does not know is shown as another";
+  EXPECT_EQ(all.edges.size(), 4u);
+  const auto no_folders = gp::visible_graph(g, {false, true, false, false, false, false});
+  EXPECT_EQ(no_folders.nodes.size(), 3u);
+  EXPECT_EQ(no_folders.edges.size(), 3u) << "every edge touching a folder goes; the self link stays";
+  const auto no_others = gp::visible_graph(g, {false, false, false, false, false, true});
+  EXPECT_EQ(no_others.nodes.size(), 3u);
+  EXPECT_EQ(no_others.edges.size(), 3u);
+  const auto none = gp::visible_graph(g, {true, true, true, true, true, true});
   EXPECT_TRUE(none.nodes.empty());
   EXPECT_TRUE(none.edges.empty());
   struct Case {
@@ -237,7 +240,7 @@ TEST_F(GraphPageTest, DrawsTheGraphFiltersKindsAndOpensNodes) {
   ASSERT_TRUE(window->click("legend-Folders"));
   ASSERT_TRUE(settle([&] { return laid_out() && page().visible()->nodes.size() == 3; }));
   EXPECT_EQ(page().layout()->nodes[0].x, before.x);
-  EXPECT_EQ(state::page_prefs::load_hidden_graph_kinds(dir / "graph.json"), (std::array<bool, 5>{false, true, false, true, false}));
+  EXPECT_EQ(state::page_prefs::load_hidden_graph_kinds(dir / "graph.json"), (std::array<bool, 6>{false, true, false, true, false, false}));
   EXPECT_TRUE(core::read_file(dir / "graph.json").value().find(R"(["folder", "space"])") != std::string::npos ||
               core::read_file(dir / "graph.json").value().find("\"folder\",\n    \"space\"") != std::string::npos);
   EXPECT_TRUE(window->find("legend-Folders")) << "a hidden kind keeps its chip";
@@ -327,6 +330,31 @@ TEST_F(GraphPageTest, MergesWorkspacesSkipsOneThatFailsAndShowsTheEmptyStates) {
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/graph") > asked; }));
   window->draw();
   EXPECT_EQ(page().graph()->nodes.size(), 1u);
+}
+
+// A node of a kind a newer host added is drawn and counted under "Other", which hides like any
+// other kind and is kept in the saved file.
+TEST_F(GraphPageTest, AKindTheClientDoesNotKnowIsDrawnAsOther) {
+  ASSERT_TRUE(h.host.seed(R"({"workspace-graph": {"w1": {"nodes": [
+    {"id": "doc-1", "kind": "document", "label": "Roadmap", "workspaceId": "w1", "degree": 1},
+    {"id": "tag-1", "kind": "tag", "label": "release", "workspaceId": "w1", "degree": 1}],
+   "edges": [{"source": "doc-1", "target": "tag-1", "kind": "link"}]}}})"));
+  open("w1");
+  ASSERT_TRUE(settle([&] { return laid_out(); }));
+  EXPECT_EQ(page().visible()->nodes.size(), 2u);
+  EXPECT_EQ(page().visible()->edges.size(), 1u);
+  const auto chip = window->find("legend-Other");
+  ASSERT_TRUE(chip);
+  const auto documents = window->bounds("legend-Documents");
+  ASSERT_TRUE(documents);
+  EXPECT_GT(chip->bounds.origin.y, documents->origin.y) << "last in the legend";
+  save("other");
+  ASSERT_TRUE(window->click("legend-Other"));
+  ASSERT_TRUE(settle([&] { return laid_out() && page().visible()->nodes.size() == 1; }));
+  EXPECT_TRUE(page().visible()->edges.empty());
+  EXPECT_EQ(state::page_prefs::load_hidden_graph_kinds(dir / "graph.json"),
+            (std::array<bool, 6>{false, false, false, false, false, true}));
+  EXPECT_TRUE(window->find("legend-Other")) << "a hidden kind keeps its chip";
 }
 
 TEST_F(GraphPageTest, NoWorkspaceAsksNothingAndShowsTheEmptyPage) {

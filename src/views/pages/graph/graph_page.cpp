@@ -62,7 +62,7 @@ std::string_view kind_label(GraphNodeKind kind) {
     case GraphNodeKind::Issue: return "Issues";
     case GraphNodeKind::Unknown: break;
   }
-  return "";
+  return "Other";
 }
 
 std::size_t kind_swatch(GraphNodeKind kind) {
@@ -93,7 +93,7 @@ float node_radius(const records::WorkspaceGraphNode& node) {
   return std::sqrt(static_cast<float>(node.degree)) * 1.6f + base_radius(node.kind);
 }
 
-WorkspaceGraph visible_graph(const WorkspaceGraph& graph, const std::array<bool, 5>& hidden) {
+WorkspaceGraph visible_graph(const WorkspaceGraph& graph, const HiddenKinds& hidden) {
   WorkspaceGraph out;
   std::unordered_set<std::string_view> ids;
   for (const auto& node : graph.nodes) {

@@ -23,17 +23,20 @@
 namespace views::pages::graph {
 
 using records::GraphNodeKind;
-inline constexpr std::array<GraphNodeKind, 5> kKinds = {GraphNodeKind::Document, GraphNodeKind::Folder,
-                                                        GraphNodeKind::Group, GraphNodeKind::Space, GraphNodeKind::Issue};
-// "Documents", "Folders", ...; the theme entry of its swatch; the base radius of its nodes.
+// The legend's kinds in its order; a node of a kind this client does not know is drawn as "Other".
+inline constexpr std::array<GraphNodeKind, 6> kKinds = {GraphNodeKind::Document, GraphNodeKind::Folder,
+                                                        GraphNodeKind::Group,    GraphNodeKind::Space,
+                                                        GraphNodeKind::Issue,    GraphNodeKind::Unknown};
+using HiddenKinds = std::array<bool, kKinds.size()>;
+// "Documents", "Folders", ..., "Other"; the theme entry of its swatch; the base radius of its nodes.
 std::string_view kind_label(GraphNodeKind kind);
 std::size_t kind_swatch(GraphNodeKind kind);
 float base_radius(GraphNodeKind kind);
 // √degree × 1.6 + the kind's base radius, in layout units.
 float node_radius(const records::WorkspaceGraphNode& node);
 
-// What is drawn: the nodes of shown kinds (never an unknown kind) and the edges between them.
-records::WorkspaceGraph visible_graph(const records::WorkspaceGraph& graph, const std::array<bool, 5>& hidden);
+// What is drawn: the nodes of shown kinds and the edges between them.
+records::WorkspaceGraph visible_graph(const records::WorkspaceGraph& graph, const HiddenKinds& hidden);
 
 // The graphs of the workspaces asked for, merged in order; an empty graph when none is asked;
 // "Could not load the graph." when every call failed.
@@ -137,7 +140,7 @@ class GraphPage {
   const GraphCanvasState& canvas() const { return canvas_; }
   // A pan past the threshold or a wheel zoom that has not rested yet.
   bool moving() const { return zooming_ || (canvas_.dragging && canvas_.moved); }
-  const std::array<bool, 5>& hidden() const { return hidden_; }
+  const HiddenKinds& hidden() const { return hidden_; }
   bool settling() const { return settling_; }
 
  private:
@@ -157,7 +160,7 @@ class GraphPage {
   std::shared_ptr<const GraphDrawing> drawing_;  // of visible_ and layout_, made at the next render
   std::optional<std::string> hovered_;
   GraphCanvasState canvas_;
-  std::array<bool, 5> hidden_{};
+  HiddenKinds hidden_{};
   // The simulation runs on the background executor; a newer rebuild makes an older one moot.
   std::uint64_t generation_ = 0;
   bool settling_ = false;
