@@ -732,6 +732,10 @@ TEST_F(ListingPageTest, HistoryLoadsTheArchivedAgentsOnceEachAndAFailureKeepsWha
   });
   w.draw();
   EXPECT_EQ(v.read(h.app()).agent_rows().size(), 1u);
+  // One 24 high segment inside a 1 px padded frame.
+  const auto toggle = w.bounds("agents-history");
+  ASSERT_TRUE(toggle);
+  EXPECT_FLOAT_EQ(toggle->size.height, 24);
   ASSERT_TRUE(w.click("agents-history"));
   ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).agent_rows().size() == 2; }));
   EXPECT_EQ(h.requests_to("GET /api/conversations?archived=1"), 1u);

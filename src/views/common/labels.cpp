@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "views/blocks/framed_toggle.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
@@ -101,24 +102,11 @@ ui::AnyElement make_avatar(ui::App& app, std::string_view login, std::optional<u
 
 ui::AnyElement render_agents_history_header(ui::App& app, std::function<void(ui::Window&, ui::App&)> on_click,
                                             bool selected) {
-  const Look look(app);
-  const ui::Hsla color = hsla(selected ? look.c().fg() : look.c().fg_subtle());
-  auto button = ui::div()
-                    .id("agents-history")
-                    .flex_row()
-                    .items_center()
-                    .gap(look.px(4))
-                    .px(look.px(6))
-                    .h(look.px(22))
-                    .rounded(look.px(5))
-                    .cursor(ui::Cursor::PointingHand)
-                    .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
-                    .child(blocks::make_icon("history", look.zoomed(13), color))
-                    .child(ui::text("History").text_size(look.px(12)).text_color(color));
-  if (selected) button = std::move(button).bg(hsla(look.c().control_active()));
-  return std::move(button).on_click([f = std::move(on_click)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-    if (f) f(w, a);
-  });
+  // The caller flips its own flag, so the asked-for state needs no passing on.
+  return blocks::render_framed_toggle(app, "agents-history", "History", "history", selected,
+                                      [f = std::move(on_click)](bool, ui::Window& w, ui::App& a) {
+                                        if (f) f(w, a);
+                                      });
 }
 
 ui::AnyElement render_steps_count(ui::App& app, const std::vector<bool>& done_flags) {

@@ -40,7 +40,7 @@ std::string avatar_initial(std::string_view login);
 // A 16 circle: the picture, or the login's initial on the control colour.
 ui::AnyElement make_avatar(ui::App& app, std::string_view login, std::optional<ui::ImageSource> picture);
 
-// The "History" toggle of the agent lists (element "agents-history").
+// The "History" toggle of the agent lists (element "agents-history"), a framed toggle.
 ui::AnyElement render_agents_history_header(ui::App& app, std::function<void(ui::Window&, ui::App&)> on_click,
                                             bool selected);
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "ui/ui.hpp"
+
+// A toggle drawn as one segment in a thin frame, the same frame a segmented control has: raised
+// on `control` while it is on.
+namespace views::blocks {
+
+// The segment bears `id`; a click hands `on_toggle` the state it asks for (the opposite of
+// `selected`, as the toggle was drawn).
+ui::Div render_framed_toggle(ui::App& app, std::string id, std::string_view label, std::string_view icon, bool selected,
+                             std::function<void(bool, ui::Window&, ui::App&)> on_toggle);
+
+}  // namespace views::blocks
