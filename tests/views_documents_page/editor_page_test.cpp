@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/app_keys.hpp"
 #include "views/blocks/texts.hpp"
@@ -337,6 +338,10 @@ TEST_F(EditorPageScreen, ARefusedLinkChangeIsToldAndTheHostsLinksComeBack) {
 
 TEST_F(EditorPageScreen, TheDetailsPanelTellsTheDocumentsFacts) {
   open("d1", context_of_w1());
+  auto events = std::make_shared<std::vector<views::PageEvent>>();
+  auto subscription = h.app().add_subscriber(page.id(), typeid(views::PageEvent), [events](const void* e, ui::App&) {
+    events->push_back(*static_cast<const views::PageEvent*>(e));
+  });
   auto details = open_details();
   ASSERT_TRUE(h.run_until([&] {
     details.draw();
@@ -352,7 +357,11 @@ TEST_F(EditorPageScreen, TheDetailsPanelTellsTheDocumentsFacts) {
   const auto goals = details.bounds("details-heading-0");
   const auto later = details.bounds("details-heading-1");
   ASSERT_TRUE(goals && later);
-  EXPECT_TRUE(details.find_text("Goals").has_value());
+  const auto goals_text = details.find_text("Goals");
+  const auto later_text = details.find_text("Later");
+  ASSERT_TRUE(goals_text && later_text);
+  EXPECT_NEAR(goals_text->bounds.left() - goals->left(), 8, 0.5) << "the shallowest level starts 8 in";
+  EXPECT_NEAR(later_text->bounds.left() - later->left(), 20, 0.5) << "one level deeper, 12 further";
   // Links: Notes resolves, Nowhere is drawn faint, the link to the document itself is left out.
   EXPECT_TRUE(details.find("details-out-0").has_value());
   EXPECT_TRUE(details.find("details-out-1").has_value());
@@ -360,6 +369,30 @@ TEST_F(EditorPageScreen, TheDetailsPanelTellsTheDocumentsFacts) {
   EXPECT_TRUE(details.find_text("Notes").has_value());
   EXPECT_TRUE(details.find_text("KT-7  Write the roadmap").has_value());
   h.save_both_themes(details, std::string(VASDEL_BINARY_DIR) + "/views-documents-details");
+
+  // The unlink button keeps its square at every zoom.
+  for (const int zoom : {100, 150}) {
+    theme::set_ui_zoom_percent(h.app(), zoom);
+    details.window().refresh();
+    details.draw();
+    const auto unlink = details.bounds("details-unlink-0");
+    ASSERT_TRUE(unlink) << zoom;
+    EXPECT_NEAR(unlink->size.width, 24.0f * zoom / 100, 0.5) << zoom;
+    EXPECT_NEAR(unlink->size.height, 24.0f * zoom / 100, 0.5) << zoom;
+  }
+  theme::set_ui_zoom_percent(h.app(), 100);
+  details.window().refresh();
+  details.draw();
+  // A group's row opens nothing; its unlink button saves the links without it.
+  const auto events_before = events->size();
+  ASSERT_TRUE(details.click("details-link-0"));
+  EXPECT_EQ(events->size(), events_before);
+  ASSERT_TRUE(details.click("details-unlink-0"));
+  ASSERT_TRUE(h.run_until([&] {
+    details.draw();
+    return h.requests_to("PATCH /api/documents/d1") == 1;
+  }));
+  EXPECT_EQ(seen("PATCH", "/api/documents/d1")[0].body, R"({"links":[]})");
 }
 
 TEST_F(EditorPageScreen, BeforeTheBacklinksAnswerOnlyTheirTitlesShowAndAFailureKeepsThatQuiet) {
