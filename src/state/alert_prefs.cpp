@@ -260,7 +260,8 @@ core::Result<void> choose_custom_sound(SoundPrefs& prefs, bool needs_you, const 
     if (name != copy_name && name.starts_with(alert)) fs::remove(entry.path(), ec);
   }
   AlertSetting& setting = needs_you ? prefs.needs_you : prefs.finished;
-  setting.custom = records::CustomSound{chosen.filename().string(), copy_name};
+  // The name is shown and saved as text: bytes of another encoding become replacement marks.
+  setting.custom = records::CustomSound{core::lossy_utf8(chosen.filename().string()), copy_name};
   setting.sound = AlertSound::Custom;
   return {};
 }

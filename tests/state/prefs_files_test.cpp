@@ -171,6 +171,17 @@ TEST(SoundFile, QuietHoursAndAudio) {
   EXPECT_EQ(get(dir.path / "sounds" / "needs-you.mp3"), "ID3");
   EXPECT_FALSE(fs::exists(dir.path / "sounds" / "needs-you.wav"));
   EXPECT_TRUE(fs::exists(dir.path / "sounds" / "finished.wav"));
+  // Without an extension it is kept as a WAV under its own name; a name that is not UTF-8 is
+  // saved with replacement marks, never as the raw bytes.
+  put(dir / "Doorbell", "RIFF");
+  ASSERT_TRUE(state::alerts::choose_custom_sound(picked, false, dir / "Doorbell", dir.path / "sounds"));
+  EXPECT_EQ(picked.finished.custom, (records::CustomSound{"Doorbell", "finished.wav"}));
+  EXPECT_EQ(get(dir.path / "sounds" / "finished.wav"), "RIFF");
+  put(dir / "Ding\xff.ogg", "OggS");
+  ASSERT_TRUE(state::alerts::choose_custom_sound(picked, false, dir / "Ding\xff.ogg", dir.path / "sounds"));
+  EXPECT_EQ(picked.finished.custom, (records::CustomSound{"Ding\uFFFD.ogg", "finished.ogg"}));
+  EXPECT_FALSE(fs::exists(dir.path / "sounds" / "finished.wav"));
+  picked.finished = {};
   const auto gone = state::alerts::choose_custom_sound(picked, false, dir / "gone.wav", dir.path / "sounds");
   ASSERT_FALSE(gone);
   EXPECT_NE(gone.error().message().find("gone.wav"), std::string::npos) << gone.error().message();
