@@ -1450,10 +1450,9 @@ ui::AnyElement BlockEditor::render_diagram_frame(std::size_t index, FramePicture
     ecx.notify();
   };
   const std::string group = picture.stem;
-  // "<frame>-<button>-<inline or full>".
-  const std::string mode_word = expanded ? "full" : "inline";
+  // "<frame>-<inline or full>-<button>": the canvas's id, then the button's.
   auto button = [&](std::string name, std::string_view icon, std::string tip, auto act) {
-    const std::string button_id = group + "-" + name + "-" + mode_word;
+    const std::string button_id = id + "-" + name;
     return blocks::with_text_tooltip(
         blocks::build_icon_button(look, {button_id, icon, blocks::hsla(c.fg_subtle()), 28, 14, 6.0f, true})
             .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
@@ -1474,7 +1473,7 @@ ui::AnyElement BlockEditor::render_diagram_frame(std::size_t index, FramePicture
     toolbar = views::common::reveal_on_group_hover(
         std::move(toolbar)
             .opacity(0)
-            .child(button("expand", "expand", "Full screen",
+            .child(button("full", "expand", "Full screen",
                           [](BlockEditor& e, ui::EntityId f, ui::Size, ui::Window& w, Cx& ecx) {
                             e.open_expanded_diagram(f, w, ecx);
                           })),
