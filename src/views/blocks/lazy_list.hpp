@@ -13,6 +13,11 @@
 // far out of sight stands in as one empty box of the height they had when last laid out. Folding
 // a group, a change of one entry, a hover or a drag then costs the entries in sight, not the
 // thousands beside them. The sidebar's spaces list and the board's columns are such lists.
+//
+// An entry never laid out that lies wholly below what is built is not built either: it stands in
+// at the mean height of the entries laid out so far, and is built and measured when it nears
+// sight. Only the list's length below sight is an estimate; nothing in sight or above it moves.
+// So a list of a hundred thousand entries builds a screenful or two at start-up, not all of them.
 namespace views::blocks {
 
 struct LazyList {
@@ -22,6 +27,8 @@ struct LazyList {
   float first_top = std::numeric_limits<float>::quiet_NaN();
   // A render was asked for because a stand-in came near sight; cleared by the next pass.
   bool asked = false;
+  // The height an entry never laid out is taken to have before any entry was laid out.
+  static constexpr float kFirstGuess = 20;
 };
 
 // One render's pass over a list's entries, in their order, `gap` apart.
@@ -36,9 +43,11 @@ class LazyPass {
   LazyPass(std::shared_ptr<LazyList> list, ui::ScrollHandle scroll, float gap, ui::EntityId view, float step = 0,
            float reach = 0);
 
-  // Whether the entry must be built: its height is unknown, the pass does not know where it is,
-  // or it lies within a screenful (or the reach) of what is in sight. Advances past the entry either way; an
-  // entry not built joins the run of stand-ins before the next one built.
+  // Whether the entry must be built: it lies within a screenful (or the reach) of what is in
+  // sight, or its height is unknown and it starts above the end of that. Before the list was
+  // laid out, it is taken to start at the top of an area 2000 pixels tall. Advances past the
+  // entry either way (by its mean height when unknown); an entry not built joins the run of
+  // stand-ins before the next one built.
   bool build(const std::string& key);
   // The built entry with a probe that keeps its height (and, for the first, where it starts):
   // inside a box of its own, or in the entry's own slot when it is a box already.
@@ -50,7 +59,7 @@ class LazyPass {
   std::optional<ui::AnyElement> take_stand_in();
 
  private:
-  ui::AnyElement probe(const std::string& key, bool stand_in, bool first);
+  ui::AnyElement probe(const std::string& key, bool stand_in, bool first, bool guessed);
 
   std::shared_ptr<LazyList> list_;
   ui::ScrollHandle scroll_;
@@ -63,9 +72,11 @@ class LazyPass {
   std::size_t run_ = 0;
   float run_height_ = 0;
   bool run_first_ = false;
-  bool placed_ = false;  // positions are known (first top and every height so far)
-  float y_ = 0;          // the next entry's top in the content
+  float y_ = 0;  // the next entry's top in the content (estimated past an entry never laid out)
   float view_top_ = 0, view_bottom_ = 0, margin_ = 0;
+  float guess_ = LazyList::kFirstGuess;  // the height taken for an entry never laid out
+  bool guessed_ = false;     // no entry was laid out yet: the first guess stands in
+  bool run_guessed_ = false;  // the run holds an entry of the first guess
 };
 
 }  // namespace views::blocks

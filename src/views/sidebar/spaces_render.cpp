@@ -199,10 +199,10 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
       if (auto kept = sidebar::collect_kept_rows(space, sel, pins)) into.push_back(space_row(s, space, 0, list, kept, cx));
     };
     for (const auto& g : listing.groups) {
-      SpaceListContext list{g.id, g.name, {}};
+      SpaceListContext list{g.id, g.name};
       for (const auto& sp : g.spaces) visit(sp, list);
     }
-    SpaceListContext top{std::nullopt, {}, state::top_level_order(listing)};
+    SpaceListContext top{std::nullopt, {}, std::make_shared<const std::vector<std::string>>(state::top_level_order(listing))};
     for (const auto& sp : listing.ungrouped) visit(sp, top);
   };
 
@@ -308,14 +308,15 @@ ui::AnyElement ungroup_zone(Sidebar& s, ui::Context<Sidebar>& cx) {
 
 std::vector<ui::AnyElement> SidebarRender::group_blocks(Sidebar& s, const records::SpaceListing& listing,
                                                         ui::Context<Sidebar>& cx, blocks::LazyPass* lazy) {
-  const auto order = state::top_level_order(listing);
+  const auto shared_order = std::make_shared<const std::vector<std::string>>(state::top_level_order(listing));
+  const auto& order = *shared_order;
   std::map<std::string_view, const records::GroupListing*, std::less<>> groups;
   for (const auto& group : listing.groups) groups.emplace(group.id, &group);
   std::map<std::string_view, const records::SpaceSummary*, std::less<>> spaces;
   for (const auto& space : listing.ungrouped)
     if (space.kind != records::SpaceKind::Brain) spaces.emplace(space.id, &space);
 
-  SpaceListContext top{std::nullopt, {}, order};
+  SpaceListContext top{std::nullopt, {}, shared_order};
   std::vector<ui::AnyElement> out;
   out.reserve(order.size());
   for (const auto& id : order) {
@@ -326,7 +327,7 @@ std::vector<ui::AnyElement> SidebarRender::group_blocks(Sidebar& s, const record
     const std::string key = (g != groups.end() ? "group-block:" : "space-block:") + id;
     if (!lazy || lazy->build(key)) {
       auto block =
-          g != groups.end() ? group_block(s, *g->second, order, cx) : space_row(s, *sp->second, 0, top, std::nullopt, cx);
+          g != groups.end() ? group_block(s, *g->second, shared_order, cx) : space_row(s, *sp->second, 0, top, std::nullopt, cx);
       if (!lazy) {
         out.push_back(std::move(block));
       } else {
@@ -351,15 +352,17 @@ std::vector<ui::AnyElement> SidebarRender::group_blocks(Sidebar& s, const record
 }
 
 ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListing& group,
-                                          const std::vector<std::string>& order, ui::Context<Sidebar>& cx) {
+                                          const SharedIds& order, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const auto sel = selection(s);
   const auto visible = sidebar::visible_spaces(group);
   const std::string fold = sidebar::group_fold_key(group.id);
   const bool collapsed = s.collapsed_.contains(fold);
-  SpaceListContext list{group.id, group.name, {}};
-  for (const auto* sp : visible) list.ids.push_back(sp->id);
+  std::vector<std::string> ids;
+  ids.reserve(visible.size());
+  for (const auto* sp : visible) ids.push_back(sp->id);
+  SpaceListContext list{group.id, group.name, std::make_shared<const std::vector<std::string>>(std::move(ids))};
 
   std::vector<sidebar::KeptRows> kept;
   records::AgentCounts hidden;
@@ -427,10 +430,10 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                                    hover->position == DropPosition::Into
                                        ? MoveTarget{MoveTarget::Group{id}}
                                        : MoveTarget{MoveTarget::GroupAt{std::nullopt,
-                                                                        sidebar::tab_drop_index(siblings, sp->space, id, 0)}},
+                                                                        sidebar::tab_drop_index(*siblings, sp->space, id, 0)}},
                                    w, scx);
                    else if (const auto* g = std::get_if<sidebar_drag::Group>(&item.item))
-                     sb.reorder_group(g->group, sidebar::tab_drop_index(siblings, g->group, id, side_of(hover->position)), w, scx);
+                     sb.reorder_group(g->group, sidebar::tab_drop_index(*siblings, g->group, id, side_of(hover->position)), w, scx);
                  });
                });
   header = with_drop_indicator(look, std::move(header), s.drop_hover_, drop_key);
@@ -730,7 +733,7 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
                 std::optional<DropPosition> position;
                 if (e.payload)
                   if (const auto* wt = std::get_if<sidebar_drag::Worktree>(&e.drag().item);
-                      wt && wt->space != id && std::ranges::find(siblings, wt->space) != siblings.end())
+                      wt && wt->space != id && std::ranges::find(*siblings, wt->space) != siblings->end())
                     position = half_of(e);
                 (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(drop_key, position, scx); });
               })
@@ -741,7 +744,7 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
                   sb.track_drop_hover(drop_key, std::nullopt, scx);
                   const auto* wt = std::get_if<sidebar_drag::Worktree>(&item.item);
                   if (!hover || hover->key != drop_key || !wt) return;
-                  sb.reorder_space(wt->space, sidebar::tab_drop_index(siblings, wt->space, id, side_of(hover->position)), w,
+                  sb.reorder_space(wt->space, sidebar::tab_drop_index(*siblings, wt->space, id, side_of(hover->position)), w,
                                    scx);
                 });
               });
@@ -774,10 +777,10 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
                   const auto side = side_of(hover->position);
                   if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item))
                     sb.move_space(sp->space,
-                                  MoveTarget{MoveTarget::GroupAt{group, sidebar::tab_drop_index(siblings, sp->space, id, side)}},
+                                  MoveTarget{MoveTarget::GroupAt{group, sidebar::tab_drop_index(*siblings, sp->space, id, side)}},
                                   w, scx);
                   else if (const auto* g = std::get_if<sidebar_drag::Group>(&item.item); g && !group)
-                    sb.reorder_group(g->group, sidebar::tab_drop_index(siblings, g->group, id, side), w, scx);
+                    sb.reorder_group(g->group, sidebar::tab_drop_index(*siblings, g->group, id, side), w, scx);
                 });
               });
     row = with_drop_indicator(look, std::move(row), s.drop_hover_, drop_key);
@@ -803,8 +806,10 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
       sub.push_back(branch_row(s, space, *space.git->branch, depth == 0, list, std::nullopt, cx));
     else
       for (auto& r : space_tab_rows(s, space.tabs, std::nullopt, cx)) sub.push_back(std::move(r));
-    SpaceListContext children{list.group_id, list.group_name, {}};
-    for (const auto& child : space.children) children.ids.push_back(child.id);
+    std::vector<std::string> ids;
+    ids.reserve(space.children.size());
+    for (const auto& child : space.children) ids.push_back(child.id);
+    SpaceListContext children{list.group_id, list.group_name, std::make_shared<const std::vector<std::string>>(std::move(ids))};
     for (const auto& child : space.children) sub.push_back(space_row(s, child, depth + 1, children, std::nullopt, cx));
   }
   // The full width of its place, so that what the row shows at its right end stands there.

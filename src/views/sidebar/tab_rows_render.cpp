@@ -39,6 +39,14 @@ using state::agent_status::AgentRowState;
 
 namespace {
 
+// What a row's click and menu need of its tab, pane and conversation: one copy a row, shared by
+// the handlers, rather than one in each (a long list keeps thousands of rows).
+struct HeldRow {
+  records::TabSummary tab;
+  records::PaneSummary pane;
+  records::ConversationSummary conversation;
+};
+
 // The badge disc matches the row under it: the hover colour on a selected row, else the
 // sidebar's colour turning to the hover colour with the row.
 struct BadgeLook {
@@ -364,8 +372,10 @@ ui::AnyElement SidebarRender::split_tab_row(Sidebar& s, const records::TabSummar
             // Held messages for an agent of the split show on the tab, folded or not.
             .child(inbox_badge::render_tab_inbox_badge(cx.app(), tab, held_menu_opener(cx)));
   if (!selected) row = std::move(row).pr(ui::rems(0.25f)).child(caret_button(look, cx.app(), key, open, cx));
-  row = std::move(row).on_click(cx.listener([tab](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-    sb.open_space_by_id(tab, nullptr, scx);
+  // The row's click and menu share one copy of the tab.
+  const auto held = std::make_shared<const records::TabSummary>(tab);
+  row = std::move(row).on_click(cx.listener([held](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+    sb.open_space_by_id(*held, nullptr, scx);
   }));
   row = sidebar::attach_row_target_gestures(std::move(row), sidebar::tab_row_target(tab), cx);
   row = add_tab_drag_and_drop(s, std::move(row), tab, ordered_ids, cx);
@@ -375,8 +385,8 @@ ui::AnyElement SidebarRender::split_tab_row(Sidebar& s, const records::TabSummar
   auto tipped = blocks::TipDiv(std::move(row), key, sidebar::tabs::build_layout_preview(tab.label, std::move(preview)),
                                blocks::TipRule::Row);
   auto weak = cx.weak_view();
-  auto with_menu = menu::with_context_menu(key, ui::AnyElement(std::move(tipped)), [weak, tab](ui::Window&, ui::App&) {
-    return with_open_in_new_tab(weak, sidebar::tab_row_target(tab), Sidebar::build_tab_row_menu(tab, weak));
+  auto with_menu = menu::with_context_menu(key, ui::AnyElement(std::move(tipped)), [weak, held](ui::Window&, ui::App&) {
+    return with_open_in_new_tab(weak, sidebar::tab_row_target(*held), Sidebar::build_tab_row_menu(*held, weak));
   });
 
   auto col = ui::div().flex_col().gap(look.px(1)).child(std::move(with_menu));
@@ -442,10 +452,12 @@ ui::AnyElement SidebarRender::single_pane_tab_row(Sidebar& s, const records::Tab
       row = add_tab_drag_and_drop(s, std::move(row), tab, ordered_ids, cx);
       row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
       const std::string id = "conversation." + conv->id;
+      const auto held = std::make_shared<const HeldRow>(HeldRow{tab, pane, *conv});
       return track_create_hover(
           with_held_message_lines(
               cx.app(), *conv,
-              menu::with_context_menu(id, ui::AnyElement(std::move(row)), [weak, target, tab, pane, conv = *conv](ui::Window&, ui::App& app) {
+              menu::with_context_menu(id, ui::AnyElement(std::move(row)), [weak, target, held](ui::Window&, ui::App& app) {
+                const auto& [tab, pane, conv] = *held;
                 return with_open_in_new_tab(weak, target,
                                             Sidebar::build_conversation_menu(conv, is_muted(weak, app, conv.id),
                                                                              sidebar::build_tab_section_entries(tab, pane, weak), weak));
@@ -454,6 +466,8 @@ ui::AnyElement SidebarRender::single_pane_tab_row(Sidebar& s, const records::Tab
     }
 
   const bool selected = selection(s).space == tab.space_id && s.current_tab_ == tab.id;
+  // The row's click and menu share one copy of the tab.
+  const auto held = std::make_shared<const records::TabSummary>(tab);
   auto row = blocks::build_list_row(cx.app(), key).group(group);
   if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   if (tab.preview) row = std::move(row).italic();
@@ -462,8 +476,8 @@ ui::AnyElement SidebarRender::single_pane_tab_row(Sidebar& s, const records::Tab
             .child(ui::div().flex_none().flex_row().items_center().child(pane_glyph(s, pane, bl.color, bl.hover, cx)))
             .child(title_cell(sidebar::tab_title_parts(tab), cx))
             .child(inbox_badge::render_tab_inbox_badge(cx.app(), tab, held_menu_opener(cx)))
-            .on_click(cx.listener([tab](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-              sb.open_space_by_id(tab, nullptr, scx);
+            .on_click(cx.listener([held](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+              sb.open_space_by_id(*held, nullptr, scx);
             }));
   row = add_tab_drag_and_drop(s, std::move(row), tab, ordered_ids, cx);
   row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
@@ -476,8 +490,8 @@ ui::AnyElement SidebarRender::single_pane_tab_row(Sidebar& s, const records::Tab
   if (create) row = add_create_in_button(s, std::move(row), group, "create-in-tab." + tab.id, *space, space->name, 28, cx);
   std::string tip = sidebar::describe_tab_row_hint(tab, pane, path).value_or(tab.label);
   auto tipped = blocks::with_text_tooltip(std::move(row), key, std::move(tip));
-  auto out = menu::with_context_menu(key, ui::AnyElement(std::move(tipped)), [weak, target, tab](ui::Window&, ui::App&) {
-    return with_open_in_new_tab(weak, target, Sidebar::build_tab_row_menu(tab, weak));
+  auto out = menu::with_context_menu(key, ui::AnyElement(std::move(tipped)), [weak, target, held](ui::Window&, ui::App&) {
+    return with_open_in_new_tab(weak, target, Sidebar::build_tab_row_menu(*held, weak));
   });
   return create ? track_create_hover(std::move(out), group, cx) : std::move(out);
 }
@@ -504,11 +518,13 @@ ui::AnyElement SidebarRender::pane_row(Sidebar& s, const records::TabSummary& ta
       row = add_conversation_create_button(s, std::move(row), *conv, cx);
       row = page_drag(std::move(row), parts.name);
       row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
+      const auto held = std::make_shared<const HeldRow>(HeldRow{tab, pane, *conv});
       return track_create_hover(
           with_held_message_lines(
               cx.app(), *conv,
               menu::with_context_menu("conversation." + conv->id, ui::AnyElement(std::move(row)),
-                                      [weak, target, tab, pane, conv = *conv](ui::Window&, ui::App& app) {
+                                      [weak, target, held](ui::Window&, ui::App& app) {
+                                        const auto& [tab, pane, conv] = *held;
                                         return with_open_in_new_tab(
                                             weak, target,
                                             Sidebar::build_conversation_menu(
@@ -530,16 +546,19 @@ ui::AnyElement SidebarRender::pane_row(Sidebar& s, const records::TabSummary& ta
             .child(ui::div().flex_none().flex_row().items_center().child(pane_glyph(s, pane, bl.color, bl.hover, cx)))
             .child(title_cell(parts, cx));
   if (auto steps = step_progress(s, pane, cx)) row = std::move(row).child(std::move(*steps));
+  // The row's click and menu share one copy of the tab and the pane.
+  const auto held = std::make_shared<const HeldRow>(HeldRow{tab, pane, {}});
   row = std::move(row).on_click(
-      cx.listener([tab, pane](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-        sb.open_space_by_id(tab, &pane, scx);
+      cx.listener([held](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+        sb.open_space_by_id(held->tab, &held->pane, scx);
       }));
   row = page_drag(std::move(row), parts.name);
   row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
   auto tipped = blocks::with_text_tooltip(std::move(row), key, pane.file ? pane.file->path : parts.name);
-  return menu::with_context_menu(key, ui::AnyElement(std::move(tipped)), [weak, target, tab, pane](ui::Window&, ui::App&) {
+  return menu::with_context_menu(key, ui::AnyElement(std::move(tipped)), [weak, target, held](ui::Window&, ui::App&) {
     return with_open_in_new_tab(weak, target,
-                                Sidebar::add_close_pane_entry(Sidebar::build_tab_row_menu(tab, weak), tab, pane, weak));
+                                Sidebar::add_close_pane_entry(Sidebar::build_tab_row_menu(held->tab, weak), held->tab,
+                                                              held->pane, weak));
   });
 }
 

@@ -285,9 +285,32 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
     for (const auto& space : spaces) add(add, space, 0);
     return rows;
   };
+  // The page names spaces and finds which are listed; it reads none of their tabs, which are most
+  // of a long listing, so its copy leaves them out.
+  const auto without_tabs = [](auto& self, const records::SpaceSummary& space) -> records::SpaceSummary {
+    records::SpaceSummary copy;
+    copy.id = space.id;
+    copy.kind = space.kind;
+    copy.name = space.name;
+    copy.path = space.path;
+    copy.git = space.git;
+    copy.agents = space.agents;
+    copy.tab_count = space.tab_count;
+    copy.icon = space.icon;
+    copy.custom_icon = space.custom_icon;
+    copy.appearance = space.appearance;
+    copy.created_by = space.created_by;
+    copy.draft = space.draft;
+    copy.children.reserve(space.children.size());
+    for (const auto& child : space.children) copy.children.push_back(self(self, child));
+    return copy;
+  };
+  const auto add_spaces = [&](const std::vector<records::SpaceSummary>& spaces) {
+    for (const auto& space : spaces) lists.spaces.push_back(without_tabs(without_tabs, space));
+  };
   for (const auto* listing : listings) {
-    for (const auto& group : listing->groups) lists.spaces.insert(lists.spaces.end(), group.spaces.begin(), group.spaces.end());
-    lists.spaces.insert(lists.spaces.end(), listing->ungrouped.begin(), listing->ungrouped.end());
+    for (const auto& group : listing->groups) add_spaces(group.spaces);
+    add_spaces(listing->ungrouped);
     for (const auto& group : listing->groups)
       if (!group.spaces.empty())
         lists.space_groups.push_back({group.name, rows_of(group.spaces), group.appearance, picture("group:" + group.id)});

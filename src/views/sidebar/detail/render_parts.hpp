@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,11 +18,14 @@
 // live beside the view so that its header stays small.
 namespace views {
 
-// The list a row sits in: its group (none for the top level) and the ids it lists in order.
+// The list a row sits in: its group (none for the top level) and the ids it lists in order. The
+// ids are shared by every row of the list and the drop handlers they keep: a copy per row would
+// cost the square of a long list's length.
+using SharedIds = std::shared_ptr<const std::vector<std::string>>;
 struct SpaceListContext {
   std::optional<std::string> group_id;
   std::string group_name;
-  std::vector<std::string> ids;
+  SharedIds ids = std::make_shared<const std::vector<std::string>>();
 };
 
 struct SidebarRender {
@@ -40,7 +44,7 @@ struct SidebarRender {
   // with `lazy`, those far out of sight stand in as empty boxes.
   static std::vector<ui::AnyElement> group_blocks(Sidebar& s, const records::SpaceListing& listing,
                                                   ui::Context<Sidebar>& cx, blocks::LazyPass* lazy = nullptr);
-  static ui::AnyElement group_block(Sidebar& s, const records::GroupListing& group, const std::vector<std::string>& order,
+  static ui::AnyElement group_block(Sidebar& s, const records::GroupListing& group, const SharedIds& order,
                                     ui::Context<Sidebar>& cx);
   static ui::AnyElement space_row(Sidebar& s, const records::SpaceSummary& space, std::size_t depth,
                                   const SpaceListContext& list, const std::optional<sidebar::KeptRows>& kept,
