@@ -1026,10 +1026,13 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
   for (Item& it : items) {
     float lo = it.min_main ? *it.min_main : it.pb_main;
     if (!it.content_basis && it.min_main_auto) {
-      // The automatic minimum never exceeds a specified size, so it cannot raise a base at or
-      // above that size: spare measuring the content then.
+      // The automatic minimum never exceeds a specified size or the maximum, so it cannot raise
+      // a base at or above the smaller of them: spare measuring the content then (a page column
+      // as wide as the window up to its maximum would be laid out again at its min-content width).
       const auto spec = resolve(row ? it.style->width : it.style->height, inner_main);
-      if (!spec || it.base < *spec) lo = used_min(it);
+      float cap = spec ? *spec : kInf;
+      if (it.max_main) cap = std::min(cap, *it.max_main);
+      if (it.base < cap) lo = used_min(it);
     }
     it.hyp = clamp_opt(it.base, std::max(lo, it.pb_main), it.max_main);
   }
