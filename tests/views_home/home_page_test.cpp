@@ -767,6 +767,8 @@ TEST_F(HomeComposerTest, PastedAndDroppedFilesBecomeChipsAndPastedCopiesGoWithTh
   window->key("escape");
   window->draw();
   ASSERT_TRUE(window->click("home-unattach-1"));
+  window->draw();
+  EXPECT_FALSE(window->find("home-preview-image")) << "the badge over the thumbnail keeps its click";
   EXPECT_EQ(page().attachments(), (std::vector<fs::path>{own, other}));
   EXPECT_FALSE(fs::exists(pasted));
   ASSERT_TRUE(window->click("home-unattach-0"));
