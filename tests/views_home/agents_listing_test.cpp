@@ -70,14 +70,17 @@ listing::ListingData sample_data() {
   child_tab.created_by = records::Creator{};
   child_tab.created_by->conversation_id = "c1";
   worktree.tabs.push_back(child_tab);
+  child_tab.id = "tab-c8";
+  worktree.tabs.push_back(child_tab);
   root.children.push_back(worktree);
   d.spaces.push_back(root);
   d.conversations = {
       conversation("c1", "api-login", "Fix the login timeout", records::AgentActivity::Working, 5000),
       conversation("c2", "api", "Add rate limits", records::AgentActivity::Blocked, 4000),
       conversation("c3", "api", "Tidy the docs", records::AgentActivity::Idle, 3000),
-      conversation("c4", "api-login", "Write the timeout tests", records::AgentActivity::Idle, 6000),
+      conversation("c4", "api-login", "Write the timeout tests", records::AgentActivity::Working, 6000),
       conversation("c5", "web", "Not listed here", records::AgentActivity::Working, 7000),
+      conversation("c8", "api-login", "Check the retry budget", records::AgentActivity::Idle, 3500),
   };
   d.conversations[0].steps = {{"Read", true, false}, {"Change", false, true}};
   auto ended = conversation("c6", "api", "Old migration", records::AgentActivity::Idle, 1000);
@@ -215,10 +218,11 @@ class AgentsListingTest : public ::testing::Test {
 
 TEST_F(AgentsListingTest, SectionsByStatusWithNestedAgentsUnderTheirParent) {
   open(sample_data());
-  // Needs you, then Working (the idle c4 that c1 started stays under c1), then Idle; Ended is folded.
+  // Needs you, then Working (c4, which c1 started, under c1), then Idle; Ended is folded. The idle
+  // c8 that c1 started too stands in its own section, not under a parent of another status.
   EXPECT_EQ(row_ids(), (std::vector<std::string>{"list-section-needs-you", "list-conv-c2", "list-section-working",
                                                  "list-conv-c1", "list-conv-c4", "list-shell-p9", "list-section-idle",
-                                                 "list-conv-c3", "list-section-ended"}));
+                                                 "list-conv-c8", "list-conv-c3", "list-section-ended"}));
   EXPECT_FALSE(window->find("list-conv-c5")) << "an agent of another space";
   EXPECT_FALSE(window->find("list-shell-p10"));
   EXPECT_FALSE(window->find("list-conv-c7")) << "archived ones only with the history";

@@ -69,6 +69,30 @@ ui::AnyElement caption_line(const std::string& card_id, const std::string& capti
 
 }  // namespace
 
+std::vector<ui::AnyElement> render_group_labels(std::span<const sc::StatusLane> lanes, float scale, ui::Point pan,
+                                                const theme::ThemeColors& c) {
+  std::vector<ui::AnyElement> out;
+  out.reserve(lanes.size());
+  const float size = std::min(48 * scale, 13.f);
+  for (const auto& lane : lanes)
+    out.emplace_back(ui::div()
+                         .id("canvas-lane-" + lane.key)
+                         .absolute()
+                         .left(ui::px(lane.x * scale + pan.x))
+                         .top(ui::px(lane.y * scale + pan.y))
+                         .w(ui::px(lane.width * scale))
+                         .h(ui::px(28 * scale))
+                         .flex_row()
+                         .items_center()
+                         .gap(ui::px(size / 2))
+                         .text_size(ui::px(size))
+                         .font_weight(500)
+                         .text_color(hsla(c.fg_subtle()))
+                         .child(ui::div().child(lane.label))
+                         .child(ui::div().text_color(hsla(c.fg_faint())).child(std::to_string(lane.count))));
+  return out;
+}
+
 blocks::TipDiv render_tool_button(ui::App& app, std::string id, std::string_view icon, std::string tooltip, bool enabled) {
   const Look look(app);
   auto button = blocks::build_icon_button(look, {id, icon, hsla(look.c().fg_subtle()), 28, 14, 6, enabled, false});
@@ -723,23 +747,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
           .size_full());
 
   // The columns arrangement names its lanes above them.
-  for (const auto& lane : layout_.lanes) {
-    const float size = std::min(48 * zoom_, 13.f);
-    root = std::move(root).child(ui::div()
-                                     .id("canvas-lane-" + lane.key)
-                                     .absolute()
-                                     .left(ui::px(lane.x * zoom_ + pan_.x))
-                                     .top(ui::px(lane.y * zoom_ + pan_.y))
-                                     .w(ui::px(lane.width * zoom_))
-                                     .h(ui::px(28 * zoom_))
-                                     .flex_row()
-                                     .items_center()
-                                     .gap(ui::px(size / 2))
-                                     .text_size(ui::px(size))
-                                     .font_weight(500)
-                                     .child(ui::div().text_color(hsla(c.fg_subtle())).child(lane.label))
-                                     .child(ui::div().text_color(hsla(c.fg_faint())).child(std::to_string(lane.count))));
-  }
+  for (auto& label : render_group_labels(layout_.lanes, zoom_, pan_, c)) root = std::move(root).child(std::move(label));
   // The columns mix the cards of every space: with more than one, each card names its space.
   std::unordered_map<std::string, std::string> captions;
   if (arrangement_ == blocks::CanvasLayout::Columns && cards_.size() >= 2) captions = sc::map_space_captions(cards_);

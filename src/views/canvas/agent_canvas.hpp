@@ -17,6 +17,7 @@
 #include "records/running.hpp"
 #include "records/tabs.hpp"
 #include "records/workspaces.hpp"
+#include "theme/colors.hpp"
 #include "views/canvas/detail/canvas_layout.hpp"
 #include "views/canvas/detail/canvas_links.hpp"
 #include "ui/ui.hpp"
@@ -56,6 +57,12 @@ struct CardTerminalTarget {
   // "canvas:agent:<conversation>" or "canvas:shell:<pane>": the card terminal map's key.
   std::string key() const;
 };
+
+// The names of the columns arrangement's lanes above them, one per lane: at the lane's place
+// scaled and panned, 28 high, the name in `fg-subtle` and the count in `fg-faint`, text
+// min(48 × scale, 13) apart by half of it.
+std::vector<ui::AnyElement> render_group_labels(std::span<const state::canvas::StatusLane> lanes, float scale,
+                                                ui::Point pan, const theme::ThemeColors& colors);
 
 // None for a group card, a file pane, or a tab card that shows its panes as cards of their own;
 // else the agent's terminal when its conversation is known, open and not a chat (and nothing else

@@ -333,8 +333,9 @@ void ListingPage::rebuild_rows(Cx& cx) {
     labels.emplace(a.pane_id, a.make_display_name());
   }
 
-  // A sub-agent stays under the agent that started it whatever either one's status.
-  const auto ordered = agent_order::build_parent_order(entries, previous_order_, true);
+  // A sub-agent stands under the agent that started it while both are of one status class: the
+  // rows fall into status sections, and one of another class stands first in its own.
+  const auto ordered = agent_order::build_parent_order(entries, previous_order_, false);
   previous_order_ = agent_order::slots_of(ordered, entries);
   const std::vector<AgentRow> previous_rows = std::move(agent_rows_);
   agent_rows_.clear();
