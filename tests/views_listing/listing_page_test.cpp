@@ -433,6 +433,38 @@ TEST_F(ListingPageTest, ProcessesBeforeTheFirstLoadAndAfterAFailure) {
   EXPECT_TRUE(window->find_text("Nothing running"));
 }
 
+// What runs is asked for every few seconds: an answer like the one shown costs no frame, any
+// other does, and the process rows always follow the answer.
+TEST_F(ListingPageTest, ARunningResultDrawsAgainOnlyWhenItDiffersFromTheOneShown) {
+  auto with_container_error = running_listing();
+  with_container_error.container_error = "Docker stopped";
+  struct Case {
+    const char* name;
+    listing::RunningLoad before, after;
+    bool redraws;
+    bool rows_after;
+  };
+  const Case cases[] = {
+      {"the same listing again", running_listing(), running_listing(), false, true},
+      {"another container error", running_listing(), with_container_error, true, true},
+      {"the same failure again", listing::RunningFailed{"refused"}, listing::RunningFailed{"refused"}, false, false},
+      {"another failure", listing::RunningFailed{"refused"}, listing::RunningFailed{"timed out"}, true, false},
+      {"a failure after a listing", running_listing(), listing::RunningFailed{"refused"}, true, false},
+      {"not loaded twice", listing::RunningNotLoaded{}, listing::RunningNotLoaded{}, false, false},
+  };
+  for (const auto& c : cases) {
+    auto data = pull_data();
+    data.running = c.before;
+    open(ListingKind::processes, data, 1600);
+    ASSERT_FALSE(window->window().is_dirty()) << c.name;
+    data.running = c.after;
+    view->update(h.app(), [&](ListingPage& p, auto& cx) { p.set_host_data(data, cx); });
+    EXPECT_EQ(window->window().is_dirty(), c.redraws) << c.name;
+    window->draw();
+    EXPECT_EQ(window->find("list-process-api.0").has_value(), c.rows_after) << c.name;
+  }
+}
+
 TEST_F(ListingPageTest, ConversationsAndDocumentsTables) {
   auto data = pull_data();
   records::ConversationSummary c;

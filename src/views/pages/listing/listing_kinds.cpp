@@ -236,9 +236,14 @@ void ListingPage::clear_filters(Cx& cx) {
 }
 
 void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
-  if (host_ == data) return;
+  // What runs is asked for every few seconds: with the rest unchanged it takes its own way, which
+  // draws again only when it changed.
+  RunningLoad running = std::move(data.running);
+  data.running = host_.running;
+  if (host_ == data) return apply_running_listing(std::move(running), cx);
   const bool names_changed = host_.workspace_names.has_value() != data.workspace_names.has_value();
   host_ = std::move(data);
+  apply_running_listing(std::move(running), cx);
   // The column list changes with the workspace column: a sort by index would point elsewhere.
   if (names_changed) sort_ = {};
   if (kind_ == ListingKind::agents) {
@@ -250,13 +255,18 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
     return;
   }
   if (kind_ == ListingKind::pulls) rebuild_pull_rows();
-  if (kind_ == ListingKind::processes) {
-    if (const auto* listing = std::get_if<records::RunningListing>(&host_.running))
-      process_rows_ = build_process_rows(*listing, host_.spaces);
-    else
-      process_rows_.clear();
-  }
   cx.notify();
+}
+
+void ListingPage::apply_running_listing(RunningLoad running, Cx& cx) {
+  // The rows are made afresh every time; only a result other than the one shown draws again.
+  std::vector<ProcessRow> rows;
+  if (kind_ == ListingKind::processes)
+    if (const auto* listing = std::get_if<records::RunningListing>(&running)) rows = build_process_rows(*listing, host_.spaces);
+  const bool changed = !(running == host_.running);
+  process_rows_ = std::move(rows);
+  host_.running = std::move(running);
+  if (changed) cx.notify();
 }
 
 void ListingPage::rebuild_pull_rows() {

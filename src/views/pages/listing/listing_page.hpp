@@ -166,6 +166,9 @@ class ListingPage {
   void attach_search_and_filters(std::filesystem::path filters_path, ui::Window& window, ui::Context<ListingPage>& cx);
   // The host's lists as the root view holds them; the rows are built again only when they differ.
   void set_host_data(ListingHostData data, ui::Context<ListingPage>& cx);
+  // Takes the running result of a refresh: the process rows are built from it again, and the
+  // page draws again only when the result differs from the one it shows.
+  void apply_running_listing(RunningLoad running, ui::Context<ListingPage>& cx);
   const ListingHostData& host_data() const { return host_; }
   // Where the lists last handed over came from (the sidebar's lists by address and length): the
   // root view skips copying them again while it is unchanged.
