@@ -425,10 +425,27 @@ TEST(AppTabStrip, UnpinnedChipsShrinkAlikeInACrowdedStrip) {
     // The pinned chip is as wide at every window size: its icon and padding.
     EXPECT_LT(pinned_width, 40) << c.window;
     if (c.window == 560) {
+      // The close control's fill as painted: how opaque it is, nothing when it is not drawn.
+      const auto close_icon_opacity = [&]() -> std::optional<float> {
+        const auto control = w.bounds("app-tab-close-b");
+        if (!control) return std::nullopt;
+        std::vector<float> stack{1.0f};
+        for (const auto& op : w.window().scene().ops()) {
+          if (const auto* push = std::get_if<ui::draw::PushOpacity>(&op)) stack.push_back(stack.back() * push->opacity);
+          else if (std::holds_alternative<ui::draw::PopOpacity>(op) && stack.size() > 1) stack.pop_back();
+          else if (const auto* quad = std::get_if<ui::draw::Quad>(&op); quad && quad->bounds == *control)
+            return stack.back();
+        }
+        return std::nullopt;
+      };
+      w.mouse_move({c.window - 5, 110});
+      w.draw();
+      EXPECT_EQ(close_icon_opacity().value_or(0), 0.0f) << "hidden while the pointer is elsewhere";
       // Hovered, the close control stands at the chip's right end over the title's end.
       const auto b = *w.bounds("app-tab-b");
       w.mouse_move(b.center());
       w.draw();
+      EXPECT_EQ(close_icon_opacity(), std::optional<float>(1.0f));
       const auto close = w.bounds("app-tab-close-button-b");
       ASSERT_TRUE(close);
       EXPECT_NEAR(b.right() - close->right(), 4 + 0.0f, 1.0f);
