@@ -12,8 +12,8 @@
 
 #include "core/error.hpp"
 
-// Client websockets (ws and wss). The library doing the work is kept inside ws.cpp: it takes a
-// long time to compile, and nothing else needs to see it.
+// Client websockets (ws and wss). The library doing the work is kept inside the layer's own units
+// (ws_stream.hpp): it takes a long time to compile, and nothing else needs to see it.
 namespace remote::ws {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
