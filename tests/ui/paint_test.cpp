@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "ui/platform/qt_paint.hpp"
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
 
@@ -212,6 +213,38 @@ TEST(Paint, ClippingContainersKeepTheirBorderVisible) {
         EXPECT_LT(s.max_diff(Bounds::from_ltrb(10, 10, 11.5f, 11.5f), kWhite), kClean);
       }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A shadow of a large box is drawn from a smaller box's blur with its middle repeated: it must
+// give the very pixels blurring the whole box gives, for any corners, blur, size and scale.
+TEST(Paint, ALargeShadowIsThePictureItsWholeBlurGives) {
+  struct Case {
+    float w, h, blur, scale;
+    ui::Corners<float> radii;
+  };
+  const Case cases[] = {
+      {900, 640, 24, 1, ui::Corners<float>::all(12)},
+      {700.4f, 300.7f, 16, 1, ui::Corners<float>::all(6)},
+      {500, 420, 10, 2, {20, 0, 4, 0}},
+      {333.3f, 222.2f, 7, 1.5f, {0, 30, 0, 8}},
+      {1200, 40, 12, 1, ui::Corners<float>::all(0)},
+      {60, 800, 30, 1.25f, ui::Corners<float>::all(20)},
+  };
+  for (const Case& c : cases) {
+    const float margin = c.blur * 1.5f + 1;
+    const QColor colour(10, 20, 30, 90);
+    const QImage fast = ui::platform::blurred_box({c.w, c.h}, c.radii, c.blur, margin, c.scale, colour);
+    const QImage whole = ui::platform::blurred_box({c.w, c.h}, c.radii, c.blur, margin, c.scale, colour, false);
+    ASSERT_EQ(fast.size(), whole.size()) << c.w << "x" << c.h;
+    int differ = 0;
+    for (int y = 0; y < whole.height(); ++y)
+      for (int x = 0; x < whole.width(); ++x) differ += fast.pixel(x, y) != whole.pixel(x, y);
+    EXPECT_EQ(differ, 0) << c.w << "x" << c.h << " blur " << c.blur << " scale " << c.scale;
+  }
 }
 
 }  // namespace

@@ -256,6 +256,61 @@ LruCache<QPainterPath>& border_cache() {
   return cache;
 }
 
+}  // namespace
+
+QImage blurred_box(QSizeF size, const Corners<float>& radii, float blur, float margin, float scale, QColor color,
+                   bool repeat_middle) {
+  // Away from its corners a blurred box looks the same all along each side: a large box's
+  // picture is a smaller one's with its middle column and row repeated. Blurring is what costs,
+  // and a page-sized shadow would blur a window-sized mask; the smaller box is the larger less
+  // whole device pixels, so its edges fall on the same fractions of a pixel.
+  const float corner_w = std::max(radii.top_left, radii.bottom_left) + std::max(radii.top_right, radii.bottom_right);
+  const float corner_h = std::max(radii.top_left, radii.top_right) + std::max(radii.bottom_left, radii.bottom_right);
+  const float keep_w = corner_w + 6 * margin + 2 / scale, keep_h = corner_h + 6 * margin + 2 / scale;
+  const int cut_x = repeat_middle && size.width() > keep_w ? static_cast<int>(std::floor((size.width() - keep_w) * scale)) : 0;
+  const int cut_y = repeat_middle && size.height() > keep_h ? static_cast<int>(std::floor((size.height() - keep_h) * scale)) : 0;
+  const QSizeF drawn(size.width() - cut_x / scale, size.height() - cut_y / scale);
+  const int w = static_cast<int>(std::ceil((drawn.width() + 2 * margin) * scale));
+  const int h = static_cast<int>(std::ceil((drawn.height() + 2 * margin) * scale));
+  QImage mask(w, h, QImage::Format_Alpha8);
+  mask.fill(0);
+  {
+    QPainter mp(&mask);
+    mp.setRenderHint(QPainter::Antialiasing);
+    mp.scale(scale, scale);
+    mp.fillPath(rounded_path(QRectF(margin, margin, drawn.width(), drawn.height()), radii), Qt::black);
+  }
+  blur_alpha(mask, blur / 2 * scale);
+  QImage colored(w, h, QImage::Format_ARGB32_Premultiplied);
+  colored.fill(Qt::transparent);
+  {
+    QPainter cp(&colored);
+    cp.drawImage(0, 0, mask);
+    cp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    cp.fillRect(colored.rect(), color);
+  }
+  if (cut_x > 0 || cut_y > 0) {
+    // The middle pixel of each side lies past the corner before it and the blur's reach, where
+    // every pixel along the side is alike.
+    const int mid_x = static_cast<int>(std::floor((2 * margin + std::max(radii.top_left, radii.bottom_left)) * scale)) + 1;
+    const int mid_y = static_cast<int>(std::floor((2 * margin + std::max(radii.top_left, radii.top_right)) * scale)) + 1;
+    QImage full(w + cut_x, h + cut_y, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < full.height(); ++y) {
+      const int sy = y <= mid_y ? y : y <= mid_y + cut_y ? mid_y : y - cut_y;
+      const auto* from = reinterpret_cast<const std::uint32_t*>(colored.constScanLine(sy));
+      auto* to = reinterpret_cast<std::uint32_t*>(full.scanLine(y));
+      std::copy(from, from + mid_x, to);
+      std::fill(to + mid_x, to + mid_x + cut_x + 1, from[mid_x]);
+      std::copy(from + mid_x + 1, from + w, to + mid_x + cut_x + 1);
+    }
+    colored = std::move(full);
+  }
+  colored.setDevicePixelRatio(scale);
+  return colored;
+}
+
+namespace {
+
 void paint_shadow(QPainter& p, const draw::Shadow& s, float scale) {
   const BoxShadow& sh = s.shadow;
   const QColor color = to_qcolor(sh.color);
@@ -276,29 +331,7 @@ void paint_shadow(QPainter& p, const draw::Shadow& s, float scale) {
                 radii.top_left, radii.top_right, radii.bottom_right, radii.bottom_left, sh.blur, scale,
                 color.rgba());
   QImage* cached = shadow_cache().get(key);
-  if (!cached) {
-    const int w = static_cast<int>(std::ceil((box.width() + 2 * margin) * scale));
-    const int h = static_cast<int>(std::ceil((box.height() + 2 * margin) * scale));
-    QImage mask(w, h, QImage::Format_Alpha8);
-    mask.fill(0);
-    {
-      QPainter mp(&mask);
-      mp.setRenderHint(QPainter::Antialiasing);
-      mp.scale(scale, scale);
-      mp.fillPath(rounded_path(QRectF(margin, margin, box.width(), box.height()), radii), Qt::black);
-    }
-    blur_alpha(mask, sh.blur / 2 * scale);
-    QImage colored(w, h, QImage::Format_ARGB32_Premultiplied);
-    colored.fill(Qt::transparent);
-    {
-      QPainter cp(&colored);
-      cp.drawImage(0, 0, mask);
-      cp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-      cp.fillRect(colored.rect(), color);
-    }
-    colored.setDevicePixelRatio(scale);
-    cached = &shadow_cache().put(key, std::move(colored));
-  }
+  if (!cached) cached = &shadow_cache().put(key, blurred_box(box.size(), radii, sh.blur, margin, scale, color));
   p.drawImage(QPointF(box.left() - margin, box.top() - margin), *cached);
 }
 

@@ -58,6 +58,13 @@ QRegion changed_tiles(const SceneTiles& before, const SceneTiles& after);
 // edges and half-pixel images come out), and the region is copied from it.
 void paint_scene_region(QPainter& painter, const Scene& scene, float scale, const QRegion& region, Size viewport);
 
+// The picture of a box's shadow: the box of `size` (logical px) with its corners, filled with
+// `color`, blurred by `blur` and `margin` px bigger on each side, at `scale`. With
+// `repeat_middle`, a large box is blurred as a smaller one and its middle stretched, which gives
+// the same pixels for a fraction of the work.
+QImage blurred_box(QSizeF size, const Corners<float>& radii, float blur, float margin, float scale, QColor color,
+                   bool repeat_middle = true);
+
 // Paints a display list into a new image of `size` logical px at `scale`.
 QImage render_scene(const Scene& scene, Size size, float scale, QColor clear = Qt::transparent);
 
