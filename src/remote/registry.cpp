@@ -81,6 +81,10 @@ bool has_scheme(std::string_view address, std::initializer_list<std::string_view
   });
 }
 
+void warn(const std::string& line) { std::fprintf(stderr, "vasdel: %s\n", line.c_str()); }
+
+}  // namespace
+
 Host host_from_hub_host(const HubHost& entry, std::string_view local_address, const Host* cached,
                         connection::HostConnection* c) {
   std::optional<std::string> picture;
@@ -110,10 +114,6 @@ Host host_from_hub_host(const HubHost& entry, std::string_view local_address, co
   if (host.relay_url && !has_scheme(*host.relay_url, {"ws://", "wss://"})) host.relay_url.reset();
   return host;
 }
-
-void warn(const std::string& line) { std::fprintf(stderr, "vasdel: %s\n", line.c_str()); }
-
-}  // namespace
 
 std::optional<std::string> encode_host_picture(std::string_view bytes) {
   const std::string head = core::to_lower_ascii(bytes.substr(0, 256));

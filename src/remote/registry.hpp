@@ -12,6 +12,10 @@
 // The hosts this client knows: the process-wide registry (where the host list lives and how the
 // local host is reached) and the operations on the hosts file. The list itself is not kept in
 // memory: each user reads the file afresh and each change rewrites it whole.
+namespace remote::connection {
+class HostConnection;
+}
+
 namespace remote::registry {
 
 using records::Host;
@@ -71,6 +75,12 @@ core::Result<void> forget_host(const HostRegistry& registry, std::string_view ke
 std::filesystem::path host_state_path(const HostRegistry& registry, const Host& host);
 
 // ---- The hub -----------------------------------------------------------------------------------
+
+// A hub entry as a host reached through the local server: its picture from `cached` when its icon
+// path is unchanged, else fetched through `local` (none without one); addresses that are not web
+// (and a relay that is not a websocket) addresses are dropped.
+Host host_from_hub_host(const HubHost& entry, std::string_view local_address, const Host* cached,
+                        connection::HostConnection* local);
 
 struct HubSyncResult {
   HubHost own_entry;

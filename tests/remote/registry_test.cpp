@@ -182,7 +182,10 @@ TEST(Pairing, ThroughTheLocalHub) {
   std::string body;
   hub.route("POST", "/api/hosts/pair", [&](const test_support::Request& r) {
     body = r.body;
-    return Response::json(R"({"id":"far","name":"Far","local":false,"urls":["http://10.3.3.3:4780"]})");
+    // The hub's list may carry addresses a host cannot be reached at; pairing keeps the web ones,
+    // as the hub sync does.
+    return Response::json(R"json({"id":"far","name":"Far","local":false,"urls":["http://10.3.3.3:4780","file:///etc/passwd"],
+        "lastUrl":"javascript:alert(1)","relayUrl":"wss://relay.example.com"})json");
   });
   TempDir dir;
   HostRegistry reg{"app", dir.path / "app-hosts.json", hub.url()};
@@ -193,6 +196,9 @@ TEST(Pairing, ThroughTheLocalHub) {
   const auto file = load_host_list(reg.hosts_file);
   ASSERT_EQ(file.hub.size(), 1u);
   EXPECT_EQ(file.hub[0].via, std::optional<std::string>(hub.url()));
+  EXPECT_EQ(file.hub[0].urls, std::vector<std::string>{"http://10.3.3.3:4780"});
+  EXPECT_FALSE(file.hub[0].last_url);
+  EXPECT_EQ(file.hub[0].relay_url, std::optional<std::string>("wss://relay.example.com"));
 
   ASSERT_TRUE(remote::pair::post_pair_request(reg, "10.3.3.3:4780 ABCDE12345"));
   EXPECT_EQ(body, R"({"url":"http://10.3.3.3:4780","code":"ABCDE12345"})");
