@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 #include "views/model/agents/held_messages.hpp"
@@ -40,6 +42,18 @@ TEST(RelativeTime, MonthDayAndClock) {
   const std::string text = state::relative_time::format_month_day(1'709'681'400'000);
   EXPECT_TRUE(text == "Mar 5" || text == "Mar 6" || text == "Mar 4") << text;
   EXPECT_GT(state::relative_time::now_millis(), 1'700'000'000'000);
+
+  // The clock time in local time, 12-hour with AM or PM and no leading zero in the hour.
+  const auto local_ms = [](int hour, int minute) {
+    std::tm tm{};
+    tm.tm_year = 124, tm.tm_mon = 2, tm.tm_mday = 5, tm.tm_hour = hour, tm.tm_min = minute, tm.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&tm)) * 1000 + 999;
+  };
+  const std::pair<std::int64_t, const char*> clocks[] = {
+      {local_ms(15, 7), "3:07 PM"}, {local_ms(0, 0), "12:00 AM"}, {local_ms(9, 30), "9:30 AM"}, {local_ms(12, 5), "12:05 PM"},
+      // Past what the local calendar holds: nothing rather than some other time.
+      {INT64_MAX, ""}, {INT64_MIN, ""}};
+  for (const auto& [ms, text] : clocks) EXPECT_EQ(state::relative_time::format_clock_time(ms), text) << ms;
 }
 
 TEST(DurationText, Spans) {

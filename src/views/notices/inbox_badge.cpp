@@ -429,13 +429,14 @@ ui::AnyElement render_party_chip(ui::App& app, const std::string& id, const std:
 
 namespace {
 
+// A held message's creation time as the inbox shows it; nothing for a time no clock can show.
 std::string clock_time(double created_at_ms) {
-  const std::time_t t = static_cast<std::time_t>(created_at_ms / 1000);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%-I:%M %p", &tm);
-  return buf;
+  if (!(created_at_ms > -9.0e18 && created_at_ms < 9.0e18)) return {};
+  return state::relative_time::format_clock_time(static_cast<std::int64_t>(created_at_ms));
+}
+
+std::string with_clock(const std::string& ago, const std::string& clock) {
+  return clock.empty() ? ago : ago + " \u00b7 " + clock;
 }
 
 }  // namespace
@@ -480,7 +481,7 @@ void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& me
                  .child(ui::div().text_color(blocks::hsla(c.fg_faint())).child(ui::text("\u00b7")));
     meta = std::move(meta)
                .child(blocks::make_icon("clock", look.zoomed(12), blocks::hsla(c.fg_faint())))
-               .child(ui::text(queue ? queued : queued + " \u00b7 " + clock_time(message.created_at)));
+               .child(ui::text(queue ? queued : with_clock(queued, clock_time(message.created_at))));
     d.title = ui::div()
                   .w_full()
                   .flex_row()

@@ -76,6 +76,19 @@ std::string format_ago(std::int64_t then_ms, std::int64_t now_ms) {
   return out;
 }
 
+std::string format_clock_time(std::int64_t instant_ms) {
+  const std::int64_t seconds = floor_div(instant_ms, 1000);
+  // time_t and the tm year must hold the instant.
+  constexpr std::int64_t kLimit = 1'000'000'000LL * 86'400;
+  if (seconds > kLimit || seconds < -kLimit) return {};
+  const auto t = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  if (localtime_r(&t, &local) == nullptr) return {};
+  char text[32];
+  const std::size_t n = std::strftime(text, sizeof text, "%-I:%M %p", &local);
+  return std::string(text, n);
+}
+
 std::string format_month_day(std::int64_t instant_ms) {
   const std::int64_t offset = local_offset_seconds(floor_div(instant_ms, 1000));
   const __int128 local = static_cast<__int128>(instant_ms) + static_cast<__int128>(offset) * 1000;

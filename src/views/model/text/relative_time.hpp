@@ -18,6 +18,10 @@ std::string format_ago(std::int64_t then_ms, std::int64_t now_ms);
 // "Mar 5" of the instant in local time; never a year.
 std::string format_month_day(std::int64_t instant_ms);
 
+// The local clock time of the instant, "3:07 PM" ("12:00 AM" at midnight); the empty text for an
+// instant the local calendar cannot hold.
+std::string format_clock_time(std::int64_t instant_ms);
+
 // How a request is paid for.
 enum class CostKind : std::uint8_t { Paid = 0, Subscription = 1, Local = 2 };
 // "subscription", "free, local", or "US$ 0.0123" (4 decimals below 1, else 2).
