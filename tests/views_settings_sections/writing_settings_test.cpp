@@ -42,6 +42,9 @@ TEST(WritingRules, UsageFiguresAndFieldTexts) {
   }
   s.settings.ollama_url = "http://127.0.0.1:11434";
   EXPECT_EQ(ws::field_text(s, "ollamaUrl"), "http://127.0.0.1:11434");
+  // Keys match exactly: any other key is the cap's field.
+  s.settings.monthly_cap_usd = 12.5;
+  EXPECT_EQ(ws::field_text(s, "ollamaurl"), "12.5");
 }
 
 constexpr const char* kStatus = R"({"writing": {

@@ -14,8 +14,8 @@ std::string field_text(const records::WritingStatus& status, std::string_view fi
   if (field == "openaiModel") return s.openai_model;
   if (field == "ollamaModel") return s.ollama_model;
   if (field == "ollamaUrl") return s.ollama_url;
-  if (field == "monthlyCapUsd") return fmt::format("{}", s.monthly_cap_usd);
-  return {};
+  // The one number among the fields: the shortest text that reads back as the same cap.
+  return fmt::format("{}", s.monthly_cap_usd);
 }
 
 std::optional<double> parse_cap(std::string_view text) {
