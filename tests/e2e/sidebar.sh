@@ -127,12 +127,13 @@ host_has product '^w-acme-web w-acme-api '
 step reordered moved "the reordered spaces' rows did not change"
 
 # The agents tab lists the host's agents; the spaces tab comes back.
-drive "click 103 70"
+# The tabs are clicked by their ids: their widths follow their counts.
+drive "clickid sidebar-tab-agents"
 step agents reordered "the agents tab did not show"
-drive "rclick 103 70"
+drive "rclickid sidebar-tabs"
 step tabs-menu agents "the tab bar's menu did not open"
 drive "key escape
-click 43 70"
+clickid sidebar-tab-spaces"
 step spaces-again agents "the spaces tab did not come back"
 
 # The free terminal's row has its own menu.
@@ -142,9 +143,9 @@ drive "key escape"
 
 # The pull requests tab lists the sample host's requests by what they need; the Run tab what runs
 # in its spaces; then back to the spaces.
-drive "click 153 70"
+drive "clickid sidebar-tab-prs"
 step pulls spaces-again "the pull requests tab did not show" terminal-menu
-drive "click 194 70"
+drive "clickid sidebar-tab-run"
 step run pulls "the Run tab did not show"
 # The web space's queued heavy command leaves the queue from its row's menu ("Stop build", the
 # last entry), after the question.
@@ -158,7 +159,7 @@ drive "click 884 512"
 for _ in $(seq 1 50); do [[ " $(heavy) " != *" w-acme-2 "* ]] && break; sleep 0.1; done
 [[ " $(heavy) " != *" w-acme-2 "* ]] || fail "the host still queues the removed command: $(heavy)"
 step heavy-removed run "the removed command's row is still shown" heavy-confirm
-drive "click 43 70"
+drive "clickid sidebar-tab-spaces"
 
 # A new group takes a space and the space a new name, on the host; a tab row opens its page and the
 # folded group keeps that tab in sight. After a restart the sidebar is as it was left.

@@ -76,6 +76,62 @@ TEST(SidebarListTabs, AgentsGroupByStatusConversationsBeforeTerminalAgents) {
   EXPECT_TRUE(views::sidebar::group_agents_by_status({})[0].agents.empty());
 }
 
+TEST(SidebarListTabs, TabItemsCountAndWordWhatEachTabHolds) {
+  using views::sidebar::tabs::CountColor;
+  using views::sidebar::tabs::TabCounts;
+  using views::sidebar::tabs::TabItem;
+  const std::string agents_note = " (the number counts those that need you and those working)";
+  const std::string pulls_note =
+      " (the number counts what needs you: reviews asked of you, yours failing or with changes requested, yours "
+      "ready to merge)";
+  struct Case {
+    const char* name;
+    TabCounts counts;
+    std::uint8_t current;
+    TabItem agents;
+  };
+  const Case cases[] = {
+      {"no agents", {}, 1, {"Agents", "Agents", 0, CountColor::Fg}},
+      {"one blocked", {.blocked = 1}, 0, {"Agents", "Agents \u00b7 1 needs you" + agents_note, 1, CountColor::FgSubtle}},
+      {"a mix", {.blocked = 2, .working = 3, .idle = 1}, 1,
+       {"Agents", "Agents \u00b7 2 need you \u00b7 3 working \u00b7 1 idle" + agents_note, 5, CountColor::Fg}},
+      {"only idle", {.idle = 4}, 2, {"Agents", "Agents \u00b7 4 idle" + agents_note, 0, CountColor::FgSubtle}},
+  };
+  for (const auto& c : cases) {
+    std::vector<TabItem> items;
+    views::sidebar::tabs::build_tab_items({0, 1, 2, 3}, c.current, c.counts, items);
+    ASSERT_EQ(items.size(), 4u) << c.name;
+    EXPECT_EQ(items[1], c.agents) << c.name;
+    // Spaces counts nothing; the requests and what runs count in the done colour whether chosen or not.
+    EXPECT_EQ(items[0], (TabItem{"Spaces", "Spaces", 0, c.current == 0 ? CountColor::Fg : CountColor::FgSubtle})) << c.name;
+    EXPECT_EQ(items[2].count_color, CountColor::Done) << c.name;
+    EXPECT_EQ(items[3], (TabItem{"Run", "Processes and containers \u00b7 0 running", 0, CountColor::Done})) << c.name;
+  }
+
+  // Before the requests have loaded their summary is "loading"; then the sidebar's own words.
+  TabCounts counts;
+  counts.request_plural = "Merge requests";
+  counts.request_short_plural = "MRs";
+  counts.requests_needing = 3;
+  counts.running = 7;
+  std::vector<TabItem> items;
+  views::sidebar::tabs::build_tab_items({2, 3}, 2, counts, items);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0], (TabItem{"MRs", "Merge requests \u00b7 loading" + pulls_note, 3, CountColor::Done}));
+  EXPECT_EQ(items[1].tooltip, "Processes and containers \u00b7 7 running");
+  EXPECT_EQ(items[1].count, 7u);
+  counts.request_plural = "Updates to review";
+  counts.request_short_plural = "Updates";
+  counts.requests_summary = "Nothing needs you";
+  counts.requests_needing = 0;
+  items.clear();
+  // A hidden tab gives no item; the others keep their order.
+  views::sidebar::tabs::build_tab_items({0, 2}, 0, counts, items);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].label, "Spaces");
+  EXPECT_EQ(items[1], (TabItem{"Updates", "Updates to review \u00b7 Nothing needs you" + pulls_note, 0, CountColor::Done}));
+}
+
 constexpr const char* kSeed = R"({
   "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}],
   "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
@@ -137,6 +193,38 @@ class SidebarListTabsView : public ::testing::Test {
   std::optional<ui::View<ui::kit::Root>> root;
   ui::View<Listener> listener;
 };
+
+TEST_F(SidebarListTabsView, EachTabSaysInItsTooltipWhatItCounts) {
+  // The workspace's requests: none of them.
+  h.host.route("GET", "/api/pull-requests", [](const test_support::Request&) { return test_support::Response::json("[]"); });
+  open(kSeed);
+  const auto tip_of = [&](const std::string& tab, const std::string& text) {
+    const auto b = w().bounds(tab);
+    EXPECT_TRUE(b) << tab;
+    if (!b) return false;
+    // The pointer comes onto the tab afresh: a press under it had put its tooltip away.
+    w().mouse_move({2, 600});
+    w().draw();
+    w().mouse_move(b->center());
+    const bool shown = h.run_until([&] {
+      w().draw();
+      return w().find_text(text).has_value();
+    });
+    w().mouse_move({2, 600});
+    w().draw();
+    return shown;
+  };
+  // One agent needs the user and one works: both are counted.
+  EXPECT_TRUE(tip_of("sidebar-tab-agents",
+                     "Agents \u00b7 1 needs you \u00b7 1 working (the number counts those that need you and those working)"));
+  EXPECT_TRUE(w().find_text("2"));
+  EXPECT_TRUE(tip_of("sidebar-tab-run", "Processes and containers \u00b7 0 running"));
+  const std::string note =
+      " (the number counts what needs you: reviews asked of you, yours failing or with changes requested, yours ready "
+      "to merge)";
+  ASSERT_TRUE(h.run_until([&] { return sidebar().describe_pull_request_needs().has_value(); }));
+  EXPECT_TRUE(tip_of("sidebar-tab-prs", "Pull requests \u00b7 Nothing needs you" + note));
+}
 
 TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
   open(kSeed);

@@ -18,6 +18,7 @@
 #include "views/sidebar/detail/section_header.hpp"
 #include "views/sidebar/detail/row_lists.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
+#include "views/sidebar/detail/run_pulls_parts.hpp"
 #include "views/model/agents/agent_rows.hpp"
 #include "views/model/agents/agent_status.hpp"
 #include "views/model/agents/agent_tree.hpp"
@@ -57,30 +58,42 @@ ui::AnyElement SidebarRender::tab_bar(Sidebar& s, ui::Context<Sidebar>& cx) {
   const auto visible = sidebar::list_visible_tabs(hidden);
   const auto* groups = s.lists_.pull_request_groups.value();
   const RequestWording wording = sidebar::choose_request_wording(groups);
-  std::uint64_t pressing = 0;
+  sidebar::tabs::TabCounts counts;
   for (const auto& agent : collect_listed_agents(s)) {
-    const auto activity = std::visit([](const auto* record) { return record->activity; }, agent);
-    if (activity != records::AgentActivity::Idle) ++pressing;
+    switch (std::visit([](const auto* record) { return record->activity; }, agent)) {
+      case records::AgentActivity::Blocked: ++counts.blocked; break;
+      case records::AgentActivity::Working: ++counts.working; break;
+      default: ++counts.idle; break;
+    }
   }
+  counts.request_plural = wording.title_plural;
+  counts.request_short_plural = wording.short_plural;
+  counts.requests_summary = s.describe_pull_request_needs();
+  if (const auto by_rank = s.count_pull_requests_by_rank()) counts.requests_needing = (*by_rank)[0] + (*by_rank)[1] + (*by_rank)[2];
+  counts.running = RunPullsParts::count_running_items(s);
+  std::vector<sidebar::tabs::TabItem> tabs;
+  sidebar::tabs::build_tab_items(visible, s.list_tab_, counts, tabs);
 
+  const Look look(cx.app());
+  const auto& c = look.c();
   std::vector<blocks::SwitchSegment> items;
   std::size_t selected = 0;
-  for (std::size_t i = 0; i < visible.size(); ++i) {
-    // Labels without icons: all four fit the sidebar at its narrowest.
-    std::string label;
-    std::uint64_t count = 0;
-    switch (visible[i]) {
-      case 0: label = "Spaces"; break;
-      case 1:
-        label = "Agents";
-        count = pressing;
-        break;
-      case 2: label = wording.short_plural; break;
-      default: label = "Run"; break;
-    }
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    // Labels without icons: all four fit the sidebar at its narrowest. Each tab draws its own
+    // count, in the colour of what it counts, and says in its tooltip what the count is.
+    auto& tab = tabs[i];
     if (visible[i] == s.list_tab_) selected = i;
-    std::string id = blocks::segment_element_id("sidebar-tab", label);
-    items.push_back({ui::text(std::move(label)), count, std::move(id)});
+    std::string id = blocks::segment_element_id("sidebar-tab", tab.label);
+    auto content = ui::div().flex_row().items_center().child(ui::text(tab.label));
+    if (tab.count > 0) {
+      const auto colour = tab.count_color == sidebar::tabs::CountColor::Done ? c.done()
+                          : tab.count_color == sidebar::tabs::CountColor::Fg ? c.fg()
+                                                                               : c.fg_subtle();
+      content = std::move(content).child(
+          ui::div().ml(look.px(2)).text_color(hsla(colour)).child(ui::text(std::to_string(tab.count))));
+    }
+    items.push_back({ui::AnyElement(blocks::with_text_tooltip(std::move(content), id + "-tip", std::move(tab.tooltip))), 0,
+                     std::move(id)});
   }
   auto strip = blocks::render_segmented_switch(
       cx.app(), "sidebar-tab", std::move(items), selected,

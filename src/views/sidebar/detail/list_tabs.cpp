@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "state/details_prefs.hpp"
+#include "views/model/agents/agent_board.hpp"
 #include "views/model/agents/agent_status.hpp"
 #include "views/sidebar/detail/list_tabs.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
@@ -38,6 +39,42 @@ std::array<AgentStatusGroup, 3> group_agents_by_status(const std::vector<AgentRe
 }
 
 }  // namespace sidebar
+
+namespace sidebar::tabs {
+
+void build_tab_items(const std::vector<std::uint8_t>& visible, std::uint8_t current, const TabCounts& counts,
+                     std::vector<TabItem>& out) {
+  out.reserve(out.size() + visible.size());
+  for (const std::uint8_t tab : visible) {
+    const bool selected = tab == current;
+    const CountColor plain = selected ? CountColor::Fg : CountColor::FgSubtle;
+    switch (tab) {
+      case 0: out.push_back({"Spaces", "Spaces", 0, plain}); break;
+      case 1: {
+        // The number counts what is going on: agents that need the user and agents at work.
+        std::string tip = "Agents";
+        if (counts.blocked + counts.working + counts.idle > 0)
+          tip += " \u00b7 " + state::agent_board::status_counts_text(counts.blocked, counts.working, counts.idle, 0) +
+                 " (the number counts those that need you and those working)";
+        out.push_back({"Agents", std::move(tip), std::uint64_t(counts.blocked) + counts.working, plain});
+        break;
+      }
+      case 2:
+        out.push_back({std::string(counts.request_short_plural),
+                       std::string(counts.request_plural) + " \u00b7 " + counts.requests_summary.value_or("loading") +
+                           " (the number counts what needs you: reviews asked of you, yours failing or with changes "
+                           "requested, yours ready to merge)",
+                       counts.requests_needing, CountColor::Done});
+        break;
+      default:
+        out.push_back({"Run", "Processes and containers \u00b7 " + std::to_string(counts.running) + " running",
+                       counts.running, CountColor::Done});
+        break;
+    }
+  }
+}
+
+}  // namespace sidebar::tabs
 
 namespace {
 std::string trimmed_folder(std::string_view p) {

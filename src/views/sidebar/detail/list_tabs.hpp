@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,3 +32,37 @@ struct AgentStatusGroup {
 std::array<AgentStatusGroup, 3> group_agents_by_status(const std::vector<AgentRef>& agents);
 
 }  // namespace views::sidebar
+
+namespace views::sidebar::tabs {
+
+// Which theme colour a tab's count is drawn in.
+enum class CountColor : std::uint8_t { Fg, FgSubtle, Done };
+
+// One tab of the bar as the render draws it.
+struct TabItem {
+  std::string label;  // "Spaces", "Agents", the requests' short plural ("PRs", "Updates"), "Run"
+  std::string tooltip;
+  std::uint64_t count = 0;  // the number beside the label; none is drawn for 0
+  CountColor count_color = CountColor::FgSubtle;
+  bool operator==(const TabItem&) const = default;
+};
+
+// What the tabs count, as the sidebar knows it.
+struct TabCounts {
+  // The listed agents' activities.
+  std::uint32_t blocked = 0, working = 0, idle = 0;
+  std::string_view request_plural = "Pull requests";  // "Pull requests", "Merge requests", "Updates to review", …
+  std::string_view request_short_plural = "PRs";
+  // What of the requests needs the user ("1 to review · 2 failing", "Nothing needs you"); none
+  // until a listing of them has loaded.
+  std::optional<std::string> requests_summary = std::nullopt;
+  std::uint64_t requests_needing = 0;
+  std::uint64_t running = 0;
+};
+
+// Appends one item per visible tab (indices of `list_visible_tabs`), in that order; `current` is
+// the tab shown.
+void build_tab_items(const std::vector<std::uint8_t>& visible, std::uint8_t current, const TabCounts& counts,
+                     std::vector<TabItem>& out);
+
+}  // namespace views::sidebar::tabs
