@@ -150,18 +150,22 @@ TEST(KitTooltip, SizesToItsTextUpToItsWidestAndStaysInTheWindow) {
     std::string text;
     float left;  // of the 24 px button
     bool wraps;
+    bool in_one_line_row;  // the button sits in a row whose text never wraps (a tab bar's)
   };
   const Case cases[] = {
-      {"short, left", "Create in Spaces", 20, false},
-      {"short, at the right edge", "Create in Spaces", 600 - 24 - 4, false},
-      {"long, left", long_text, 20, true},
-      {"long, at the right edge", long_text, 600 - 24 - 4, true},
+      {"short, left", "Create in Spaces", 20, false, false},
+      {"short, at the right edge", "Create in Spaces", 600 - 24 - 4, false, false},
+      {"long, left", long_text, 20, true, false},
+      {"long, at the right edge", long_text, 600 - 24 - 4, true, false},
+      {"long, in a one-line row", long_text, 20, true, true},
   };
   const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "kit-screens";
   std::filesystem::create_directories(dir);
   for (const auto& c : cases) {
     Screen s([&](Window&, App&) {
-      return AnyElement(div().pt(px(20)).pl(px(c.left)).child(
+      auto row = div().pt(px(20)).pl(px(c.left));
+      if (c.in_one_line_row) row = std::move(row).whitespace_nowrap();
+      return AnyElement(std::move(row).child(
           kit::with_tooltip("tip", div().id("icon").size(px(24)).rounded_full().bg(rgb(0x555555)), kit::text_tooltip(c.text))
               .delay(20ms)));
     }, {600, 300});

@@ -13,8 +13,11 @@ struct TextTooltip {
   std::optional<std::string> meta;
   AnyElement render(Window& w, Context<TextTooltip>&) {
     const Theme& t = theme(w.app());
+    // The tooltip is drawn among its trigger's elements: it wraps at its own width even where
+    // the trigger's row keeps its text to one line.
     auto d = div()
                  .max_w(px(t.rem(kTooltipMaxWidthRem)))
+                 .whitespace_normal()
                  .flex_col()
                  .gap(px(2))
                  .px(px(t.rem(0.5f)))
