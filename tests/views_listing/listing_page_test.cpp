@@ -12,6 +12,7 @@
 #include "ui/services.hpp"
 #include "theme/theme.hpp"
 #include "views/model/text/relative_time.hpp"
+#include "views/menu/page_link.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/listing/listing_page.hpp"
 #include "views/pages/listing/listing_sort.hpp"
@@ -623,6 +624,17 @@ TEST_F(ListingPageTest, AFolderListsWhatLiesInItAndTheSearchNarrowsIt) {
   ASSERT_GE(d3.size(), 2u);
   EXPECT_EQ(d3[0], "Elsewhere");
   EXPECT_EQ(d3[1], "\u2014");
+  // A row stands for its page: a middle click hands that page to the window's opener.
+  std::vector<records::SavedPage> opened;
+  views::page_link::register_app(all.window(), [&](records::SavedPage page, ui::Window&, ui::App&) {
+    opened.push_back(std::move(page));
+  });
+  const auto d3_box = all.bounds("list-doc-d3");
+  ASSERT_TRUE(d3_box);
+  all.click(d3_box->center(), ui::MouseButton::Middle);
+  all.draw();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], records::SavedPage{records::saved_page::Document{"d3"}});
 }
 
 }  // namespace
