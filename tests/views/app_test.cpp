@@ -775,6 +775,41 @@ TEST_F(RootView, TheAppTabCloseKeysCloseTheWorkbenchsTabWhenOneAppTabIsOpen) {
   EXPECT_LE(root(o).session().app_tabs.tabs.size(), 1u);
 }
 
+// A tab reopened while the workbench of its space is shown joins that workbench and opens at once,
+// and stays open after the workbench reads its tabs again.
+TEST_F(RootView, AReopenedTabOfTheShownSpaceOpensInItsWorkbench) {
+  ASSERT_TRUE(h.host.seed(R"({"tabs": {"web": [
+    {"id": "t1", "spaceId": "web", "number": 1, "name": "Build", "label": "Build", "labelSource": "name",
+     "naming": "agent", "panes": [{"id": "p1", "number": 1, "label": "1", "name": "Build", "mode": "terminal"}],
+     "layout": {"kind": "pane", "paneId": "p1"}}]},
+  "closed-tabs": {"t2":
+    {"id": "t2", "spaceId": "web", "number": 2, "name": "Docs", "label": "Docs", "labelSource": "name",
+     "naming": "agent", "panes": [{"id": "p2", "number": 1, "label": "1", "name": "Docs", "mode": "terminal"}],
+     "layout": {"kind": "pane", "paneId": "p2"}}}})"));
+  ASSERT_TRUE(core::write_atomic(paths.session, R"({"workspace": "w1", "closed_tabs": [
+    {"kind": "tab", "label": "Docs", "closed": {"tabId": "t2"}}]})"));
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
+  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
+      r.open_space_by_id("web", "t1", "p1", std::nullopt, w, cx);
+    });
+  });
+  const auto bench = [&] { return root(o).page().view.downcast<views::workbench::Workbench>(); };
+  ASSERT_TRUE(h.run_until([&] { return bench() && bench()->read(h.app()).active_tab() == "t1"; }));
+  const auto lists = h.requests_to("GET /api/spaces/web/tabs");
+  EXPECT_TRUE(o.window.window().dispatch_action(views::app::RunCommand{"tab.reopen-closed"}));
+  // Opened at once, and still open once the list read after the reopen has come back.
+  ASSERT_TRUE(h.run_until([&] {
+    return h.requests_to("POST /api/tabs/reopen") == 1 && h.requests_to("GET /api/spaces/web/tabs") > lists &&
+           bench() && bench()->read(h.app()).active_tab() == "t2" && bench()->read(h.app()).tabs().size() == 2;
+  }));
+  settle();
+  ASSERT_TRUE(bench());
+  EXPECT_EQ(bench()->read(h.app()).active_tab(), "t2");
+  EXPECT_EQ(bench()->read(h.app()).tabs().size(), 2u);
+}
+
 // The host says its pull requests changed: the sidebar fetches them at once, not at its loop's period.
 TEST_F(RootView, APullRequestEventFetchesThePullRequestsAgain) {
   auto o = open();

@@ -6,6 +6,7 @@
 #include "views/host_call.hpp"
 #include "views/task_frame.hpp"
 #include "views/root/navigation/space_wait.hpp"
+#include "views/workbench/workbench.hpp"
 
 namespace views {
 
@@ -54,6 +55,17 @@ bool VasdelApp::reopen_last_closed_entry(ui::Window& window, ui::Context<VasdelA
           state::changes::bump_topic(Topic::workspaces);
           app.sidebar_.update(acx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
           if (const auto& tab = *result) {
+            // The workbench of the tab's space takes the tab at once and opens it: asked to focus
+            // a tab its list does not hold yet, it would settle on its first tab.
+            auto shown = app.page_.kind == PageKind::Workbench ? app.page_.view.downcast<workbench::Workbench>() : std::nullopt;
+            if (shown && shown->read(acx.app()).space().id == tab->space_id) {
+              shown->update(acx.app(), [&](workbench::Workbench& wb, workbench::WorkbenchContext& wcx) {
+                wb.upsert_tab(*tab);
+                wb.open_tab(tab->id, std::nullopt, wcx);
+                wb.wake_tab_list();
+              });
+              return;
+            }
             const Sidebar& s = app.sidebar_.read(acx.app());
             if (auto space = s.find_space(tab->space_id)) {
               app.sidebar_.update(acx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
