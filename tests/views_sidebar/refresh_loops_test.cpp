@@ -511,6 +511,36 @@ TEST_F(SidebarLoops, AScopeChangeDropsTheAnswerInFlightAndFetchesForTheNewScope)
   EXPECT_EQ(h.requests_to("GET /api/discovery?workspace=w2"), 1u);
 }
 
+// What is told while a fetch is on its way may be missing from its answer: the list is asked
+// again at once, not at its period. And an issue a page reports before the list's first answer
+// came does not cost the list that answer.
+TEST_F(SidebarLoops, AChangeToldDuringAFetchIsNotSleptThrough) {
+  std::atomic<bool> slow{true};
+  std::atomic<int> asked{0};
+  h.host.route("GET", "/api/issues", [&](const Request&) {
+    ++asked;
+    if (slow) std::this_thread::sleep_for(300ms);
+    return Response::json("[]");
+  });
+  open();
+  ASSERT_TRUE(h.run_until([&] { return asked >= 1; }));
+  records::IssueEntry shown;
+  shown.id = "i1";
+  shown.workspace_id = "w1";
+  shown.title = "Read on a page meanwhile";
+  act([&](Sidebar& s, auto& cx) { s.apply_issue(shown, cx); });
+  ASSERT_TRUE(h.run_until([&] { return lists().issue_groups.has_value(); }, 5s));
+
+  // A change of the issues while the next fetch is out: once it is back, one more follows.
+  ASSERT_TRUE(h.run_until([&] { return sidebar().has_listing(); }));
+  const int before = asked;
+  state::changes::bump_topic(Topic::issues);
+  ASSERT_TRUE(h.run_until([&] { return asked > before; }, 5s));
+  const int out = asked;  // on its way for 300 ms
+  state::changes::bump_topic(Topic::issues);
+  EXPECT_TRUE(h.run_until([&] { return asked > out; }, 5s));
+}
+
 TEST_F(SidebarLoops, AHostThatIsDownGetsOneRequestPerPeriodAndNoNotice) {
   h.host.route("GET", "/api/heavy", [](const Request&) { return Response::error(503, "down"); });
   open();

@@ -36,8 +36,9 @@ void Sidebar::update_document_entry(const records::DocumentEntry& entry, ui::Con
 }
 
 void Sidebar::apply_issue(const records::IssueEntry& entry, ui::Context<Sidebar>& cx) {
-  lists_.issues_changed_at = core::now();
+  // Before the first answer there is no change of ours for it to undo: that answer is kept.
   if (!lists_.issue_groups) return;
+  lists_.issues_changed_at = core::now();
   for (auto& [workspace, entries] : *lists_.issue_groups) {
     if (workspace != entry.workspace_id) continue;
     auto it = std::find_if(entries.begin(), entries.end(), [&](const records::IssueEntry& e) { return e.id == entry.id; });

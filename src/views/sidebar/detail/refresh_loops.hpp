@@ -16,7 +16,7 @@
 // The sidebar's refresh loops: one mechanism, declared once per list as data (the topics that
 // wake it, its period, its fetch and its apply rule). A loop fetches at once, applies the answer
 // only while the sidebar's scope key is the one the fetch started under (else fetches again at
-// once) and repaints only when it changed, then sleeps until a topic is bumped, the sidebar's scope
+// once) and repaints only when it changed, then sleeps until a topic is bumped (since the fetch began), the scope
 // moves or its period (counted from the applied answer) ends, and looks at its topics' counter
 // sum, its period and the scope key again. A failed fetch is a finished cycle: the next try comes with the
 // period, a watched change or a scope change, so a host that is down gets one request per period.
@@ -45,6 +45,9 @@ ui::Task<> run_refresh_loop(tasks::ViewTask<Sidebar> task, std::vector<Topic> to
                             std::chrono::milliseconds period, LoopFetch<Answer> fetch,
                             LoopApply<Answer> apply) {
   for (;;) {
+    // Counted before the fetch: a watched change while it is on its way may be missing from the
+    // answer, so it brings the next fetch at once rather than at the period.
+    const std::uint64_t baseline = topic_sum(topics);
     // 1. Fetch with a fresh scope and its own connection handle.
     SidebarWorkspaceScope scope;
     Client api;
@@ -72,7 +75,6 @@ ui::Task<> run_refresh_loop(tasks::ViewTask<Sidebar> task, std::vector<Topic> to
     if (!same) continue;  // 3. the scope moved during the fetch
 
     const core::Instant last_fetch_at = core::now();
-    const std::uint64_t baseline = topic_sum(topics);
     // 4 and 5. Wait for the period, a watched change or a scope change.
     for (;;) {
       const auto since = core::now() - last_fetch_at;
