@@ -8,6 +8,7 @@
 #include "ui/kit/root.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/tips.hpp"
 #include "views/context/detail/panel.hpp"
 #include "views/context/detail/subject.hpp"
 #include "views/blocks/item_row.hpp"
@@ -92,7 +93,11 @@ ui::AnyElement LibrarySearch::render(ui::Window&, ui::Context<LibrarySearch>& cx
                      s.index_ = i;
                      s.choose_row(i, w, scx);
                    }));
-    list = std::move(list).child(std::move(row));
+    // Where the item lives: its address, else its file, else its title. (The rows keep ids by
+    // place: the panel's own rows of the same items carry the item ids under the dialog.)
+    const std::string tip = item.url ? *item.url : item.path ? *item.path : item.title;
+    list = std::move(list).child(
+        ui::AnyElement(blocks::with_text_tooltip(std::move(row), "library-search-" + std::to_string(i) + "-tip", tip)));
   }
   if (found.empty())
     list = std::move(list).child(ui::div().id("library-search-none").px(look.px(8)).text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(ui::text("No item matches.")));
