@@ -5,6 +5,17 @@
 namespace api::client {
 
 namespace {
+// A listing is kept until the next one replaces it, and a long host's holds a hundred thousand
+// tabs: their lists are cut to their length (reading leaves room to grow in each).
+void fit_spaces(std::vector<records::SpaceSummary>& spaces) {
+  for (auto& space : spaces) {
+    for (auto& tab : space.tabs)
+      if (tab.panes.capacity() > tab.panes.size()) tab.panes.shrink_to_fit();
+    if (space.tabs.capacity() > space.tabs.size()) space.tabs.shrink_to_fit();
+    fit_spaces(space.children);
+  }
+}
+
 template <typename T>
 core::Result<std::optional<T>> optional_read(const Client& c, const std::string& p) {
   auto r = read<T>(c, p);
@@ -31,6 +42,8 @@ core::Result<SpaceListing> list_spaces(const Client& c, const std::string& ws) {
   if (!text) return std::unexpected(std::move(text.error()));
   auto listing = json::read<SpaceListing>(std::string_view(*text));
   if (!listing) return std::unexpected(records::unreadable_answer(listing.error()));
+  for (auto& group : listing->groups) fit_spaces(group.spaces);
+  fit_spaces(listing->ungrouped);
   return std::move(*listing);
 }
 core::Result<Created> add_space(const Client& c, const std::string& folder, const std::optional<std::string>& ws,

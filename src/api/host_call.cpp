@@ -3,7 +3,15 @@
 namespace api::client {
 
 core::Result<std::vector<ConversationSummary>> list_conversations_at(const Client& c, std::string_view path) {
-  return read<std::vector<ConversationSummary>>(c, path);
+  // The list is kept until the next one replaces it: cut to its length (reading leaves room to
+  // grow in it and in each conversation's steps), a long host's holds tens of thousands.
+  auto list = read<std::vector<ConversationSummary>>(c, path);
+  if (list) {
+    for (auto& conversation : *list)
+      if (conversation.steps.capacity() > conversation.steps.size()) conversation.steps.shrink_to_fit();
+    if (list->capacity() > list->size()) list->shrink_to_fit();
+  }
+  return list;
 }
 core::Result<std::vector<ConversationSummary>> list_conversations(const Client& c) {
   return list_conversations_at(c, "/api/conversations");

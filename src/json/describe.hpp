@@ -655,6 +655,12 @@ struct Codec<std::optional<std::optional<T>>> {
   static constexpr TypeOps ops{&read_text, &read_value, &write, &is_none, &is_none};
 };
 
+// The room a list read from text starts with: four small elements, or one large record. Lists of
+// large records mostly hold one (a tab's panes), and room for four of those is over a kilobyte
+// left unused in each of a hundred thousand tabs.
+template <typename T>
+inline constexpr std::size_t first_room = sizeof(T) >= 128 ? 1 : 4;
+
 // Lists and sets: a JSON array.
 template <typename C, typename T>
 struct SeqCodec {
@@ -666,9 +672,9 @@ struct SeqCodec {
     return read_seq_text(in, out, [](TextIn& in, void* c) {
       if constexpr (requires(C& cc) { cc.emplace_back(); }) {
         auto& vec = *static_cast<C*>(c);
-        // The count is unknown until the end: room for 4 first, then doubling.
+        // The count is unknown until the end: room for a few first, then doubling.
         if constexpr (requires(C& cc) { cc.reserve(4); }) {
-          if (vec.capacity() < 4) vec.reserve(4);
+          if (vec.capacity() < first_room<T>) vec.reserve(first_room<T>);
         }
         return read_fresh_text(ops_of<T>(), in, &vec.emplace_back());
       } else {
@@ -692,7 +698,7 @@ struct SeqCodec {
       if (o.used < vec.size()) return ops_of<T>()->read_text(in, &vec[o.used++]);
       ++o.used;
       if constexpr (requires(C& cc) { cc.reserve(4); }) {
-        if (vec.capacity() < 4) vec.reserve(4);
+        if (vec.capacity() < first_room<T>) vec.reserve(first_room<T>);
       }
       return read_fresh_text(ops_of<T>(), in, &vec.emplace_back());
     });

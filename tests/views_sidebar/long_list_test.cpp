@@ -1,6 +1,7 @@
-// A long spaces list (the stress host: 100 spaces and 667 tabs in the workspace shown) builds
-// only the blocks near sight; scrolling, resizing and folding bring the others in before they
-// can be seen, and the list keeps its full height throughout.
+// A long spaces list (the stress host: 100 spaces and 667 tabs in the workspace shown, or five
+// times that) builds only the blocks near sight, from its first frame on; scrolling, resizing and
+// folding bring the others in before they can be seen, and the list keeps its full height
+// throughout.
 #include <gtest/gtest.h>
 
 #include "views/model/spaces/space_lists.hpp"
@@ -14,16 +15,23 @@ namespace {
 
 using views::Sidebar;
 
-class LongSidebar : public ::testing::Test {
+class SidebarOverStressHost : public ::testing::Test {
  protected:
-  LongSidebar() {
-    EXPECT_TRUE(h.host.seed(test_support::make_stress_seed()));
+  explicit SidebarOverStressHost(std::size_t scale) {
+    EXPECT_TRUE(h.host.seed(test_support::make_stress_seed(scale)));
     sidebar = h.app().new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
       return Sidebar(views::host_api(h.app()), std::string("w0"), false, cx);
     });
     window.emplace(h.t.open_any({264, 640}, [&](ui::Window&, ui::App&) { return ui::AnyView(sidebar); }));
     EXPECT_TRUE(h.run_until([&] { return sidebar.read(h.app()).has_listing() && w().find("group-header:group-0-0"); }));
+    // The first frame that shows the listing.
+    for (const auto& e : w().all())
+      if (e.id.starts_with("row.space-") || e.id.starts_with("group-header:")) ++first_frame_rows;
     settle();
+  }
+  // The blocks of the listing: its groups and its top-level spaces.
+  std::size_t block_count() {
+    return state::top_level_order(*sidebar.read(h.app()).listing()).size();
   }
   ui::harness::TestWindow& w() { return *window; }
   // The rows of the first and the last block of the list, in the host's order.
@@ -61,6 +69,17 @@ class LongSidebar : public ::testing::Test {
   views_test::ViewHarness h;
   ui::View<Sidebar> sidebar;
   std::optional<ui::harness::TestWindow> window;
+  std::size_t first_frame_rows = 0;
+};
+
+class LongSidebar : public SidebarOverStressHost {
+ protected:
+  LongSidebar() : SidebarOverStressHost(1) {}
+};
+
+class VeryLongSidebar : public SidebarOverStressHost {
+ protected:
+  VeryLongSidebar() : SidebarOverStressHost(5) {}
 };
 
 TEST_F(LongSidebar, BuildsWhatIsNearSightAndBringsTheRestInAsItComes) {
@@ -107,6 +126,28 @@ TEST_F(LongSidebar, FoldingScrollingBackAndAGrownWindowLeaveNoGapInSight) {
   settle();
   EXPECT_TRUE(rows_in_sight());
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-long-tall.png");
+}
+
+// Blocks never laid out build only as far as a screenful or two beyond sight, even in the first
+// frame; the rest stand in at the height of those measured, and come in as they near sight.
+TEST_F(VeryLongSidebar, AFirstFrameBuildsOnlyWhatIsNearSight) {
+  const std::size_t blocks = block_count();
+  ASSERT_GT(blocks, 300u);
+  EXPECT_GT(first_frame_rows, 0u);
+  EXPECT_LT(first_frame_rows, blocks / 2) << "the first frame built blocks far out of sight";
+  const auto tail = w().bounds("spaces-tail");
+  ASSERT_TRUE(tail);
+  EXPECT_GT(tail->top(), 28.f * static_cast<float>(blocks)) << "the stand-ins keep about the list's height";
+
+  const auto area = w().bounds("sidebar-scroll");
+  ASSERT_TRUE(area);
+  for (int i = 0; i < 400 && !w().find(last_row()); ++i) {
+    w().scroll_pixels(area->center(), {0, -1600});
+    settle();
+    ASSERT_TRUE(rows_in_sight()) << "a gap in sight after " << i + 1 << " steps";
+  }
+  EXPECT_TRUE(w().find(last_row()));
+  EXPECT_FALSE(w().find(first_row()));
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <memory>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "ui/kit/theme.hpp"
@@ -87,25 +86,27 @@ bool row_tooltips_hidden(ui::App& app) {
 
 const ConversationTable& conversation_table(ui::App& app) { return state(app).conversations; }
 
+ConversationTable::ConversationTable(List list) : list_(std::move(list)) {
+  if (!list_) return;
+  index_.reserve(list_->size());
+  for (std::size_t i = 0; i < list_->size(); ++i) index_.insert_or_assign((*list_)[i].id, i);
+}
+
+const records::ConversationSummary* ConversationTable::find(std::string_view id) const {
+  const auto it = index_.find(id);
+  return it == index_.end() ? nullptr : &(*list_)[it->second];
+}
+
+void replace_conversation_table(ui::App& app, ConversationTable::List conversations) {
+  state(app).conversations = ConversationTable(std::move(conversations));
+}
+
 void replace_conversation_table(ui::App& app, const std::vector<records::ConversationSummary>& conversations) {
-  // The table follows every list the sidebar takes in, and a list mostly comes back as it was:
-  // only the conversations that changed are copied again, and those no longer listed leave.
-  auto& table = state(app).conversations;
-  std::unordered_set<std::string_view> listed;
-  listed.reserve(conversations.size());
-  for (const auto& c : conversations) {
-    listed.insert(c.id);
-    auto it = table.find(c.id);
-    if (it == table.end()) table.emplace(c.id, c);
-    else if (it->second != c) it->second = c;
-  }
-  if (table.size() != listed.size()) std::erase_if(table, [&](const auto& entry) { return !listed.contains(entry.first); });
+  replace_conversation_table(app, std::make_shared<const std::vector<records::ConversationSummary>>(conversations));
 }
 
 const records::ConversationSummary* find_conversation(ui::App& app, std::string_view id) {
-  const auto& table = state(app).conversations;
-  auto it = table.find(std::string(id));
-  return it == table.end() ? nullptr : &it->second;
+  return state(app).conversations.find(id);
 }
 
 ui::AnyElement TipDiv::build(ui::Window& window) {

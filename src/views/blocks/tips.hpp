@@ -5,7 +5,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "records/conversations.hpp"
 #include "ui/kit/component.hpp"
@@ -28,10 +31,47 @@ void note_popup_menu_closed(ui::App& app);
 // Either flag set: row tooltips stay hidden.
 bool row_tooltips_hidden(ui::App& app);
 
-using ConversationTable = std::unordered_map<std::string, records::ConversationSummary>;
-// The conversations the sidebar took in last, by id; empty until it has taken in a list.
+// The conversations the sidebar took in last, by id; empty until it has taken in a list. The
+// table holds the sidebar's own list, shared, and an index into it (an id listed twice is found
+// at its last entry): a long host's conversations are kept once. Walked, it gives each id with
+// its conversation, in no particular order.
+class ConversationTable {
+ public:
+  using List = std::shared_ptr<const std::vector<records::ConversationSummary>>;
+  using Entry = std::pair<const std::string&, const records::ConversationSummary&>;
+  class Iterator {
+   public:
+    Iterator(const ConversationTable* table, std::unordered_map<std::string_view, std::size_t>::const_iterator at)
+        : table_(table), at_(at) {}
+    Entry operator*() const {
+      const auto& c = (*table_->list_)[at_->second];
+      return {c.id, c};
+    }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const ConversationTable* table_;
+    std::unordered_map<std::string_view, std::size_t>::const_iterator at_;
+  };
+
+  ConversationTable() = default;
+  explicit ConversationTable(List list);
+  Iterator begin() const { return {this, index_.begin()}; }
+  Iterator end() const { return {this, index_.end()}; }
+  std::size_t size() const { return index_.size(); }
+  const records::ConversationSummary* find(std::string_view id) const;
+
+ private:
+  List list_;
+  std::unordered_map<std::string_view, std::size_t> index_;
+};
 const ConversationTable& conversation_table(ui::App& app);
-// Puts a table built from `conversations` in place of the current one, all at once.
+// Puts a table of `conversations` in place of the current one, all at once.
+void replace_conversation_table(ui::App& app, ConversationTable::List conversations);
 void replace_conversation_table(ui::App& app, const std::vector<records::ConversationSummary>& conversations);
 // The conversation of that id, when the table holds it.
 const records::ConversationSummary* find_conversation(ui::App& app, std::string_view id);

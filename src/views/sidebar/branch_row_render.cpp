@@ -38,7 +38,7 @@ ui::AnyElement SidebarRender::branch_row(Sidebar& s, const records::SpaceSummary
   const records::TabSummary* agent_tab = single_agent ? &space.tabs.front() : nullptr;
   const records::PaneSummary* agent_pane = single_agent ? &space.tabs.front().panes.front() : nullptr;
   const records::ConversationSummary* agent_conversation =
-      agent_pane && agent_pane->conversation_id ? sidebar::find_conversation(s.conversations_, *agent_pane->conversation_id)
+      agent_pane && agent_pane->conversation_id ? sidebar::find_conversation(s.conversations(), *agent_pane->conversation_id)
                                                 : nullptr;
 
   // The tabs still shown, when the row decides them: those it was given, else when folded the
@@ -86,7 +86,7 @@ ui::AnyElement SidebarRender::branch_row(Sidebar& s, const records::SpaceSummary
   if (agent_pane)
     if (auto steps = step_progress(s, *agent_pane, cx)) row = std::move(row).child(std::move(*steps));
   if (shown)
-    if (auto marker = blocks::render_agent_marker(cx.app(), sidebar::hidden_branch_agents(space, *shown, s.conversations_)))
+    if (auto marker = blocks::render_agent_marker(cx.app(), sidebar::hidden_branch_agents(space, *shown, s.conversations())))
       row = std::move(row).child(std::move(*marker));
   {
     // The checkout's own request, and those a single agent opened.

@@ -69,7 +69,7 @@ docs::BrainAgents Sidebar::collect_brain_agents() const {
   scope.workspaces = workspaces_;
   scope.workspace_listings = workspace_listings_;
   scope.current_listing = listing_ ? &*listing_ : nullptr;
-  return docs::collect_brain_agents(scope, conversations_, lists_.shell_agents);
+  return docs::collect_brain_agents(scope, conversations(), lists_.shell_agents);
 }
 
 std::vector<menu::MenuEntry> Sidebar::build_new_document_menu(std::optional<std::string> workspace,

@@ -447,7 +447,7 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
 
   // The shown spaces with their groups, in the order the sidebar lists the spaces.
   PullsTree tree;
-  tree.conversations = &s.conversations_;
+  tree.conversations = &s.conversations();
   s.visit_spaces([&](const records::SpaceSummary& space) {
     tree.shown.push_back(&space);
     return true;

@@ -177,7 +177,7 @@ menu::MenuEntry RunPullsParts::make_action_entry(std::string label, std::string_
 menu::MenuEntry RunPullsParts::make_open_agent_entry(const Sidebar& s, std::string agent_id, std::string space_id,
                                                      ui::WeakView<Sidebar> weak) {
   auto entry = menu::MenuEntry::item("Open agent").with_icon(menu::MenuIcon::named("bot"));
-  for (const auto& conversation : s.conversations_)
+  for (const auto& conversation : s.conversations())
     if (conversation.id == agent_id) {
       // The menu belongs to the row of where it runs; the agent's tool and account name it enough.
       entry = std::move(entry).with_detail(

@@ -176,7 +176,7 @@ class Sidebar {
   void open_space_or_defer(std::string space_id, std::optional<std::string> tab, std::optional<std::string> pane,
                            ui::Context<Sidebar>& cx);
   // The host's conversations, from the workspace loop.
-  const std::vector<records::ConversationSummary>& conversations() const { return conversations_; }
+  const std::vector<records::ConversationSummary>& conversations() const { return *conversations_; }
   // "Server unreachable (...)." after a failed spaces fetch, until one succeeds.
   const std::optional<std::string>& spaces_error() const { return error_; }
   // Spaces the sidebar's own draft actions settled: their leaving the listing is not announced.
@@ -578,7 +578,9 @@ class Sidebar {
   std::set<std::string> collapsed_;
   sidebar::HostLists lists_;
   std::shared_ptr<ui::LiveTurn> heavy_turn_ = std::make_shared<ui::LiveTurn>();
-  std::vector<records::ConversationSummary> conversations_;
+  // Shared with the conversation table that rows elsewhere read (blocks::conversation_table).
+  std::shared_ptr<const std::vector<records::ConversationSummary>> conversations_ =
+      std::make_shared<const std::vector<records::ConversationSummary>>();
   std::map<std::string, std::string> draft_space_paths_;
   std::set<std::string> known_space_ids_;
   std::set<std::string> muted_agents_;

@@ -633,7 +633,7 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
     if (!kind.branch_with_children && space.git && space.git->pull_request) pulls.push_back(*space.git->pull_request);
     const records::ConversationSummary* agent =
         !kind.expandable && agent_pane && agent_pane->conversation_id
-            ? sidebar::find_conversation(s.conversations_, *agent_pane->conversation_id)
+            ? sidebar::find_conversation(s.conversations(), *agent_pane->conversation_id)
             : nullptr;
     if (auto badge = space_pull_badge(s, std::move(pulls), agent, space, space.id, cx))
       row = std::move(row).child(std::move(*badge));

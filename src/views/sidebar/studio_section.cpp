@@ -156,7 +156,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
   const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
   const NavRow active = sidebar::studio::active_nav_row(shown_);
   const auto listed = listed_space_ids(*this);
-  const auto latest = sidebar::studio::latest_conversation(conversations_, listed);
+  const auto latest = sidebar::studio::latest_conversation(conversations(), listed);
 
   // ---- Navigation rows ----
   auto nav_row = [&](NavRow which, std::string_view icon, std::string label, std::optional<NavTarget> target,
@@ -306,7 +306,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
   const std::array<std::int64_t, 3> day_starts = {ch::day_start_before(now, 0), ch::day_start_before(now, 1),
                                                   ch::day_start_before(now, 6)};
   const auto history =
-      ch::group_conversations(sidebar::studio::listed_chat_conversations(conversations_, listed), pinned_conversations(),
+      ch::group_conversations(sidebar::studio::listed_chat_conversations(conversations(), listed), pinned_conversations(),
                               query, day_starts);
   const auto& loaded = dashboards();
   static const std::vector<records::Dashboard> kNone;

@@ -175,7 +175,7 @@ ui::AnyElement SidebarRender::status_badge(AgentRowState status, ui::Context<Sid
 ui::AnyElement SidebarRender::pane_glyph(Sidebar& s, const records::PaneSummary& pane, ui::Hsla badge_color,
                                          std::optional<blocks::BadgeHover> hover, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
-  const auto glyph = sidebar::classify_pane_glyph(pane, s.conversations_);
+  const auto glyph = sidebar::classify_pane_glyph(pane, s.conversations());
   using Kind = sidebar::PaneGlyph::Kind;
   switch (glyph.kind) {
     case Kind::Conversation:
@@ -191,7 +191,7 @@ ui::AnyElement SidebarRender::pane_glyph(Sidebar& s, const records::PaneSummary&
       namespace status = state::agent_status;
       status::AgentStatusSnapshot snapshot;
       const records::ConversationSummary* conversation =
-          glyph.kind == Kind::Conversation ? sidebar::find_conversation(s.conversations_, *pane.conversation_id) : nullptr;
+          glyph.kind == Kind::Conversation ? sidebar::find_conversation(s.conversations(), *pane.conversation_id) : nullptr;
       if (conversation) snapshot = status::conversation_snapshot(*conversation);
       else snapshot.activity = pane.activity.value_or(records::AgentActivity::Idle);
       ui::kit::TooltipBuilder describe = [tool = glyph.tool, snapshot](ui::Window& w, ui::App& app) {
@@ -211,7 +211,7 @@ ui::AnyElement SidebarRender::pane_glyph(Sidebar& s, const records::PaneSummary&
 
 std::optional<ui::AnyElement> SidebarRender::step_progress(Sidebar& s, const records::PaneSummary& pane,
                                                            ui::Context<Sidebar>& cx) {
-  auto text = sidebar::step_progress_text(pane, s.conversations_);
+  auto text = sidebar::step_progress_text(pane, s.conversations());
   if (!text) return std::nullopt;
   const Look look(cx.app());
   return ui::AnyElement(
@@ -358,7 +358,7 @@ ui::AnyElement SidebarRender::split_tab_row(Sidebar& s, const records::TabSummar
   const std::string group = "tab-row-" + tab.id;
   const bool selected = selection(s).space == tab.space_id && s.current_tab_ == tab.id;
   const bool open = selected || s.open_folders_.contains(key);
-  const auto status = sidebar::summarize_tab_status(tab.panes, s.conversations_);
+  const auto status = sidebar::summarize_tab_status(tab.panes, s.conversations());
 
   const auto bl = badge_look(look, selected, group);
   auto split = blocks::make_icon("split-right", look.zoomed(14), hsla(selected ? c.fg() : c.fg_subtle()));
@@ -445,7 +445,7 @@ ui::AnyElement SidebarRender::single_pane_tab_row(Sidebar& s, const records::Tab
   const NavTarget target = sidebar::pane_row_target(tab, pane);
 
   if (pane.conversation_id)
-    if (const auto* conv = sidebar::find_conversation(s.conversations_, *pane.conversation_id)) {
+    if (const auto* conv = sidebar::find_conversation(s.conversations(), *pane.conversation_id)) {
       auto row = conversation_row(s, *conv, title_cell(sidebar::tab_title_parts(tab), cx), std::nullopt, cx);
       row = add_conversation_create_button(s, std::move(row), *conv, cx);
       // The conversation's row shows its held messages itself.
@@ -513,7 +513,7 @@ ui::AnyElement SidebarRender::pane_row(Sidebar& s, const records::TabSummary& ta
   };
 
   if (pane.conversation_id)
-    if (const auto* conv = sidebar::find_conversation(s.conversations_, *pane.conversation_id)) {
+    if (const auto* conv = sidebar::find_conversation(s.conversations(), *pane.conversation_id)) {
       auto row = conversation_row(s, *conv, title_cell(parts, cx), std::nullopt, cx);
       row = add_conversation_create_button(s, std::move(row), *conv, cx);
       row = page_drag(std::move(row), parts.name);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <tuple>
+#include <utility>
 
 #include "api/client_spaces.hpp"
 #include "api/host_call.hpp"
@@ -108,8 +109,10 @@ void collect(const std::vector<records::SpaceSummary>& spaces, std::set<std::str
 
 }  // namespace
 
-void fold_done_counts(const std::vector<records::SpaceListing*>& listings,
+bool fold_done_counts(const std::vector<records::SpaceListing*>& listings,
                       const std::vector<records::ConversationSummary>& conversations) {
+  if (listings.empty()) return false;
+  bool changed = false;
   std::map<std::string, std::uint32_t, std::less<>> done;
   for (const auto& c : conversations)
     if (done_unseen_with_terminal(c)) ++done[c.space_id];
@@ -118,9 +121,11 @@ void fold_done_counts(const std::vector<records::SpaceListing*>& listings,
       const auto it = done.find(s.id);
       const std::uint32_t n = it == done.end() ? 0 : it->second;
       const std::uint32_t total = s.agents.idle + s.agents.done;
+      changed = changed || s.agents.done != std::min(total, n);
       s.agents.done = std::min(total, n);
       s.agents.idle = total - s.agents.done;
     });
+  return changed;
 }
 
 std::vector<std::string> take_closed_drafts(const records::SpaceListing& listing,
@@ -208,8 +213,12 @@ void Sidebar::refresh(ui::Context<Sidebar>&) { (void)refresh_signal_.send({}); }
 
 void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Context<Sidebar>& cx) {
   // What the sidebar shows before the pass: a host that answers the same again costs no frame.
-  const auto before =
-      std::tuple{workspaces_, workspace_, listing_, workspace_listings_, tab_workspace_listings_, conversations_, error_};
+  // The lists a pass replaces are moved aside and compared with what took their place, not
+  // copied first: a long host's lists are most of what the client holds.
+  const auto before = std::tuple{workspaces_, workspace_, error_};
+  std::optional<std::optional<records::SpaceListing>> old_listing;
+  std::optional<std::vector<sidebar::WorkspaceListing>> old_workspace_listings, old_tab_listings;
+  std::shared_ptr<const std::vector<records::ConversationSummary>> old_conversations;
   const SidebarScopeKey scope_before = current_scope_key();
   if (result.workspaces) {
     workspaces_ = std::move(*result.workspaces);
@@ -220,7 +229,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   // switch's own signal brings the next pass.
   const bool switched = workspace_ != result.asked_for;
   if (!all_workspaces_) {
-    workspace_listings_.clear();
+    if (!workspace_listings_.empty()) old_workspace_listings = std::exchange(workspace_listings_, {});
     if (!switched) {
       if (result.resolved && result.resolved != workspace_) {
         workspace_ = result.resolved;
@@ -237,31 +246,34 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
         // list that watches a topic fetches again now rather than at its period.
         if (error_) state::changes::bump_all_topics();
         error_.reset();
-        listing_ = std::move(*result.spaces);
+        old_listing = std::exchange(listing_, std::optional<records::SpaceListing>(std::move(*result.spaces)));
         for (auto& path : sidebar::take_closed_drafts(*listing_, draft_space_paths_, known_space_ids_))
           cx.emit(SidebarEvent{sidebar_event::DraftSpaceClosed{std::move(path)}});
       }
     }
   } else if (result.per_workspace) {
-    workspace_listings_ = std::move(*result.per_workspace);
+    old_workspace_listings = std::exchange(workspace_listings_, std::move(*result.per_workspace));
     error_.reset();
   }
   // A pass asked for the tabs' workspaces it knew then; one the tabs no longer need is dropped.
   std::erase_if(result.tab_listings, [&](const sidebar::WorkspaceListing& l) {
     return std::find(tab_workspaces_.begin(), tab_workspaces_.end(), l.first) == tab_workspaces_.end();
   });
-  if (!switched || all_workspaces_) tab_workspace_listings_ = std::move(result.tab_listings);
+  if (!switched || all_workspaces_) old_tab_listings = std::exchange(tab_workspace_listings_, std::move(result.tab_listings));
   // Rows elsewhere (the palette, the pane grid, held messages) describe a conversation by id from
   // the table, so it follows every list the sidebar takes in, before the sidebar keeps it.
   if (result.conversations) {
-    blocks::replace_conversation_table(cx.app(), *result.conversations);
-    conversations_ = std::move(*result.conversations);
+    old_conversations = std::exchange(
+        conversations_, std::make_shared<const std::vector<records::ConversationSummary>>(std::move(*result.conversations)));
+    blocks::replace_conversation_table(cx.app(), conversations_);
   }
 
-  std::vector<records::SpaceListing*> held;
-  if (listing_) held.push_back(&*listing_);
-  for (auto& [id, l] : workspace_listings_) held.push_back(&l);
-  sidebar::fold_done_counts(held, conversations_);
+  // A listing the pass kept changes only where the conversations' done counts fold into it anew.
+  std::vector<records::SpaceListing*> replaced, kept;
+  if (listing_) (old_listing ? replaced : kept).push_back(&*listing_);
+  for (auto& [id, l] : workspace_listings_) (old_workspace_listings ? replaced : kept).push_back(&l);
+  sidebar::fold_done_counts(replaced, *conversations_);
+  const bool refolded = sidebar::fold_done_counts(kept, *conversations_);
   publish_space_icons(cx.app());
 
   if (pending_space_open_) {
@@ -275,7 +287,12 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   }
   // The lists' refresh loops sleep until the scope they fetched for moves.
   if (current_scope_key() != scope_before) sidebar::scope_moved().fire();
-  if (std::tie(workspaces_, workspace_, listing_, workspace_listings_, tab_workspace_listings_, conversations_, error_) != before) cx.notify();
+  const bool changed = std::tie(workspaces_, workspace_, error_) != before || refolded ||
+                       (old_listing && *old_listing != listing_) ||
+                       (old_workspace_listings && *old_workspace_listings != workspace_listings_) ||
+                       (old_tab_listings && *old_tab_listings != tab_workspace_listings_) ||
+                       (old_conversations && *old_conversations != *conversations_);
+  if (changed) cx.notify();
 }
 
 void Sidebar::open_space_or_defer(std::string space_id, std::optional<std::string> tab, std::optional<std::string> pane,

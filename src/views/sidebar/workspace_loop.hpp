@@ -78,7 +78,8 @@ std::string spaces_error_text(const core::AppError& error, bool workspaces = fal
 
 // Rewrites every space's agent counts: a space's done count is the number of its conversations
 // that finished unseen with their terminal still open (at most idle + done); the rest is idle.
-void fold_done_counts(const std::vector<records::SpaceListing*>& listings,
+// Whether any count changed.
+bool fold_done_counts(const std::vector<records::SpaceListing*>& listings,
                       const std::vector<records::ConversationSummary>& conversations);
 
 // Draft spaces the host dropped: the paths of held drafts no longer listed and not known to the

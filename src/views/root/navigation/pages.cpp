@@ -1,6 +1,9 @@
 // The root view's navigation: the page factory, opening locations and stored pages (looking their
 // workspace up on the host when the sidebar cannot tell), the page shown and its saved form, and
 // the page history.
+#include <string_view>
+#include <unordered_set>
+
 #include "remote/registry.hpp"
 #include "core/switch_trace.hpp"
 #include "core/overloaded.hpp"
@@ -316,7 +319,20 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
         lists.space_groups.push_back({group.name, rows_of(group.spaces), group.appearance, picture("group:" + group.id)});
     if (!listing->ungrouped.empty()) lists.space_groups.push_back({"Spaces", rows_of(listing->ungrouped)});
   }
-  lists.conversations = s.conversations();
+  // Every list the page shows keeps the conversations of the spaces it lists; the others stay
+  // with the sidebar.
+  {
+    std::unordered_set<std::string_view> listed;
+    const auto collect = [&listed](auto& self, const std::vector<records::SpaceSummary>& spaces) -> void {
+      for (const auto& space : spaces) {
+        listed.insert(space.id);
+        self(self, space.children);
+      }
+    };
+    collect(collect, lists.spaces);
+    for (const auto& c : s.conversations())
+      if (listed.contains(c.space_id)) lists.conversations.push_back(c);
+  }
   lists.shell_agents = s.shell_agents();
   if (pulls) lists.pull_request_groups = *pulls;
   for (const auto& [workspace, documents] : host.document_groups)

@@ -348,7 +348,7 @@ void Sidebar::stop_heavy_command(std::string id, std::uint32_t pid, sidebar::Hea
 }
 
 std::optional<sidebar::HeavyCommandOwner> Sidebar::describe_heavy_command_owner(const records::HeavyCommand& command) const {
-  return sidebar::describe_heavy_command_owner(command, conversations_, [this](std::string_view space_id) {
+  return sidebar::describe_heavy_command_owner(command, conversations(), [this](std::string_view space_id) {
     auto space = find_space(space_id);
     return space ? std::optional(space->name) : std::nullopt;
   });

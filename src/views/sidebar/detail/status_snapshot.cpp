@@ -44,7 +44,7 @@ std::vector<sidebar::StatusItem> Sidebar::refresh_status_snapshot() {
     return true;
   });
   return sidebar::diff_status_snapshot(status_snapshot_,
-                                       sidebar::collect_status_items(conversations_, lists_.shell_agents, listed));
+                                       sidebar::collect_status_items(conversations(), lists_.shell_agents, listed));
 }
 
 }  // namespace views
