@@ -329,14 +329,7 @@ void ListingPage::apply_agent_filters() {
     for (const auto& id : ids) top_of.emplace(id, top.id);
     top_space.emplace(top.id, &top);
   }
-  struct RowFacts {
-    std::string space;
-    std::string provider;
-    // Folded as the query's words are, so that a word written in capitals finds them.
-    std::array<std::string, 5> texts;
-    std::optional<std::string> conversation;
-    std::string space_id;
-  };
+  using RowFacts = AgentRowFacts;
   std::vector<RowFacts> facts;
   facts.reserve(agent_rows_.size());
   std::vector<Choice> spaces, providers;
@@ -393,6 +386,30 @@ void ListingPage::apply_agent_filters() {
     }
     by_label(workspace_choices_);
   }
+  const auto f = effective_agent_filter();
+  const auto words = query_words(f.query);
+  const bool active = !words.empty() || read_agent_state_filter(f) || f.workspace_id || f.space_id || f.provider || f.with_pr;
+  if (!active) {
+    visible_agent_rows_ = agent_rows_;
+    return;
+  }
+  visible_agent_rows_.clear();
+  std::vector<std::uint32_t> depths;
+  depths.reserve(agent_rows_.size());
+  for (const auto& row : agent_rows_) depths.push_back(static_cast<std::uint32_t>(row.depth));
+  const std::vector<bool> passed = match_conversation_rows(agent_rows_, facts, f, words);
+  // A row whose parent was filtered out moves up to its nearest ancestor that is still shown; it
+  // keeps naming the agent that opened it.
+  for (const auto& place : place_filtered_tree(depths, passed)) {
+    AgentRow row = agent_rows_[place.row];
+    row.depth = place.depth;
+    visible_agent_rows_.push_back(std::move(row));
+  }
+}
+
+std::vector<bool> ListingPage::match_conversation_rows(std::span<const AgentRow> rows, std::span<AgentRowFacts> facts,
+                                                      const state::AgentFilter& filter,
+                                                      const std::vector<std::string>& words) const {
   // What the open requests name: the conversations that work on them and the spaces they are
   // checked out in.
   std::unordered_set<std::string> pr_conversations, pr_spaces;
@@ -402,23 +419,11 @@ void ListingPage::apply_agent_filters() {
       if (pr.conversation_id) pr_conversations.insert(*pr.conversation_id);
       if (pr.checkout) pr_spaces.insert(pr.checkout->space_id);
     }
-  const auto f = effective_agent_filter();
-  const auto words = query_words(f.query);
-  const bool active = !words.empty() || read_agent_state_filter(f) || f.workspace_id || f.space_id || f.provider || f.with_pr;
-  if (!active) {
-    visible_agent_rows_ = agent_rows_;
-    return;
-  }
   std::unordered_map<std::string, std::string> workspace_of(space_workspace_entries_.begin(), space_workspace_entries_.end());
-  visible_agent_rows_.clear();
-  std::vector<std::uint32_t> depths;
   std::vector<bool> passed;
-  depths.reserve(agent_rows_.size());
-  passed.reserve(agent_rows_.size());
-  for (std::size_t i = 0; i < agent_rows_.size(); ++i) {
-    const auto& row = agent_rows_[i];
+  passed.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size() && i < facts.size(); ++i) {
     auto& fa = facts[i];
-    depths.push_back(static_cast<std::uint32_t>(row.depth));
     state::AgentMatchRow match;
     if (const auto ws = workspace_of.find(fa.space); ws != workspace_of.end()) match.workspace_id = ws->second;
     if (!fa.space.empty()) match.space_id = fa.space;
@@ -426,15 +431,9 @@ void ListingPage::apply_agent_filters() {
     match.has_pull_request =
         (fa.conversation && pr_conversations.contains(*fa.conversation)) || pr_spaces.contains(fa.space_id);
     match.texts = std::move(fa.texts);
-    passed.push_back(f.matches(words, row.status, match));
+    passed.push_back(filter.matches(words, rows[i].status, match));
   }
-  // A row whose parent was filtered out moves up to its nearest ancestor that is still shown; it
-  // keeps naming the agent that opened it.
-  for (const auto& place : place_filtered_tree(depths, passed)) {
-    AgentRow row = agent_rows_[place.row];
-    row.depth = place.depth;
-    visible_agent_rows_.push_back(std::move(row));
-  }
+  return passed;
 }
 
 void ListingPage::apply_search_and_order() {

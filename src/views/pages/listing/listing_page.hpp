@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -197,6 +199,21 @@ class ListingPage {
   state::AgentFilter effective_agent_filter() const;
   // The agent rows the filter keeps, in their order, and the choices its menus offer.
   void apply_agent_filters();
+  // What the agent filter looks at of one row: its top space, tool, the texts its search reads
+  // (folded as the query's words are), its conversation and its own space.
+  struct AgentRowFacts {
+    std::string space;
+    std::string provider;
+    std::array<std::string, 5> texts;
+    std::optional<std::string> conversation;
+    std::string space_id;
+  };
+  // One yes or no per row, in row order: whether the row passes `filter` with the query's `words`,
+  // the workspaces its spaces belong to and the open requests that name its agent or its space.
+  // Takes the rows' texts out of `facts`.
+  std::vector<bool> match_conversation_rows(std::span<const AgentRow> rows, std::span<AgentRowFacts> facts,
+                                            const state::AgentFilter& filter,
+                                            const std::vector<std::string>& words) const;
   const std::vector<AgentRow>& visible_agent_rows() const { return visible_agent_rows_; }
   const std::vector<Choice>& agent_space_choices() const { return agent_space_choices_; }
   const std::vector<Choice>& provider_choices() const { return provider_choices_; }
