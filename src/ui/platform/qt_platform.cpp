@@ -60,7 +60,7 @@ class QtRasterWindow final : public QRasterWindow {
     const QRegion region = e->region();
     if (region.isEmpty()) return;
     const Size size{static_cast<float>(width()), static_cast<float>(height())};
-    platform::SceneTiles now = platform::hash_scene_tiles(owner_->scene(), size);
+    platform::SceneTiles now = frame_tiles(size);
     // Only part of the window (what changed, or a spinner's square): the ops that reach into
     // it, clipped to it.
     const bool whole = QRegion(0, 0, width(), height()).subtracted(region).isEmpty();
@@ -95,8 +95,8 @@ class QtRasterWindow final : public QRasterWindow {
         owner_->frame_presented();
       } else if (ever_painted_) {
         // Only the squares that look different from what the screen shows are painted.
-        const QRegion changed = platform::changed_tiles(
-            shown_, platform::hash_scene_tiles(owner_->scene(), {static_cast<float>(width()), static_cast<float>(height())}));
+        const QRegion changed =
+            platform::changed_tiles(shown_, frame_tiles({static_cast<float>(width()), static_cast<float>(height())}));
         if (changed.isEmpty())
           owner_->frame_presented();
         else
@@ -200,6 +200,18 @@ class QtRasterWindow final : public QRasterWindow {
     }
     now.keep.insert(now.keep.end(), shown_.keep.begin(), shown_.keep.end());
     update(stale);
+  }
+  // The tiles of the last frame drawn, hashed once for it: a spinner's square painted between
+  // frames shows that frame, and hashing every op of the scene again for each of its steps would
+  // cost more than painting the square.
+  platform::SceneTiles hashed_;
+  std::uint64_t hashed_frame_ = ~std::uint64_t{0};
+  const platform::SceneTiles& frame_tiles(Size size) {
+    if (hashed_frame_ != owner_->frame_count() || hashed_.viewport != size) {
+      hashed_ = platform::hash_scene_tiles(owner_->scene(), size);
+      hashed_frame_ = owner_->frame_count();
+    }
+    return hashed_;
   }
   bool painted_ = false;  // a frame was painted and is not yet reported presented
   bool ever_painted_ = false;
