@@ -15,6 +15,7 @@
 #include "views/pages/issues/space_options.hpp"
 #include "views/pages/listing/listing_page.hpp"
 #include "views/pages/listing/process_kinds.hpp"
+#include "views/pages/listing/pull_rows.hpp"
 
 namespace {
 
@@ -213,6 +214,23 @@ TEST(ProcessKindOptions, CodesGiveTheirValueAndLabelInOrder) {
   EXPECT_EQ(views::pages::listing::process_kind_options(all),
             (Options{{"servers", "Servers"}, {"builds", "Builds"}, {"containers", "Containers"}, {"other", "Other"}}));
   EXPECT_TRUE(views::pages::listing::process_kind_options({}).empty());
+}
+
+TEST(StateChoices, CodesGiveTheirWordAndLabelInOrderAndUnknownCodesNothing) {
+  using Options = std::vector<std::pair<std::string, std::string>>;
+  auto pairs = [](const std::vector<views::tasks::listing::FilterOption>& in) {
+    Options out;
+    for (const auto& o : in) out.emplace_back(o.value, o.label);
+    return out;
+  };
+  std::vector<views::tasks::listing::FilterOption> agents, pulls;
+  const std::vector<std::uint8_t> agent_codes = {3, 0, 9};
+  views::pages::listing::agent_state_choices(agent_codes, agents);
+  EXPECT_EQ(pairs(agents), (Options{{std::string(views::pages::listing::lane_word(3)), std::string(views::pages::listing::lane_label(3))},
+                                    {std::string(views::pages::listing::lane_word(0)), std::string(views::pages::listing::lane_label(0))}}));
+  const std::vector<std::uint8_t> pull_codes = {2, 6, 7};
+  views::pages::listing::pull_state_choices(pull_codes, pulls);
+  EXPECT_EQ(pairs(pulls), (Options{{"ready", "Ready to merge"}, {"closed", "Closed"}}));
 }
 
 TEST(RequestMark, TooltipNamesStateAndKind) {

@@ -45,6 +45,7 @@
 #include "views/pages/listing/listing_sort.hpp"
 #include "state/page_prefs.hpp"
 #include "views/pages/listing/listing_conversations.hpp"
+#include "views/pages/listing/process_kinds.hpp"
 
 namespace views::pages::listing {
 
@@ -760,7 +761,8 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
   if (kind_ == ListingKind::agents) {
     const auto eff = effective_agent_filter();
     std::vector<common::FilterChoice> states;
-    for (std::uint8_t i = 0; i < kLaneCount; ++i) states.push_back({std::string(lane_word(i)), std::string(lane_label(i))});
+    constexpr std::uint8_t kAgentStates[] = {0, 1, 2, 3};
+    agent_state_choices(kAgentStates, states);
     std::optional<std::string> state_sel;
     if (auto lane = read_agent_state_filter(eff)) state_sel = std::string(lane_word(*lane));
     controls.push_back(common::render_filter_select(
@@ -806,7 +808,8 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
   } else if (kind_ == ListingKind::pulls) {
     const auto eff = effective_pull_filter();
     std::vector<common::FilterChoice> states;
-    for (std::size_t i = 0; i < kPullStateCount; ++i) states.push_back({std::string(kPullStateWords[i]), std::string(kPullStateLabels[i])});
+    constexpr std::uint8_t kPullStates[] = {0, 1, 2, 3, 4, 5, 6};
+    pull_state_choices(kPullStates, states);
     std::optional<std::string> state_sel;
     if (eff.state) if (auto code = read_pull_state_filter(eff)) state_sel = std::string(kPullStateWords[*code]);
     controls.push_back(common::render_filter_select(
@@ -836,7 +839,9 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     if (eff.with_agents) chips.push_back({"agents", "With agents"});
   } else {
     const auto& f = filters_.processes;
-    std::vector<common::FilterChoice> kinds = {{"servers", "Servers"}, {"builds", "Builds"}, {"containers", "Containers"}, {"other", "Other"}};
+    std::vector<common::FilterChoice> kinds;
+    constexpr std::uint8_t kKinds[] = {0, 1, 2, 3};
+    for (auto& [value, label] : process_kind_options(kKinds)) kinds.push_back({std::move(value), std::move(label)});
     controls.push_back(common::render_filter_select(
         cx.app(),
         {"processes-kind", "container", [](std::string_view k) { return std::string(process_kind_icon(k)); }, "All kinds", f.kind, kinds},

@@ -98,6 +98,10 @@ std::optional<std::string> space_workspace_name(const ListingHostData& host, con
 
 std::string_view lane_word(std::uint8_t lane) { return kLaneWords[std::min<std::uint8_t>(lane, kLaneCount - 1)]; }
 std::string_view lane_label(std::uint8_t lane) { return kLaneLabels[std::min<std::uint8_t>(lane, kLaneCount - 1)]; }
+void agent_state_choices(std::span<const std::uint8_t> codes, std::vector<tasks::listing::FilterOption>& out) {
+  for (const std::uint8_t code : codes)
+    if (code < kLaneCount) out.push_back({std::string(lane_word(code)), std::string(lane_label(code))});
+}
 
 std::vector<TreePlacement> place_filtered_tree(const std::vector<std::uint32_t>& depths, const std::vector<bool>& passed) {
   struct Entry {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <variant>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -58,6 +59,9 @@ std::optional<std::string> space_workspace_name(const ListingHostData& host, con
 inline constexpr std::uint8_t kLaneCount = 4;
 std::string_view lane_word(std::uint8_t lane);
 std::string_view lane_label(std::uint8_t lane);
+// The filter bar's agent state choices: one (word, label) per state code, in the order given,
+// appended to `out`.
+void agent_state_choices(std::span<const std::uint8_t> codes, std::vector<tasks::listing::FilterOption>& out);
 // "needs-you" 0, "working" 1, "idle" 2, "ended" 3; none for any other word.
 using state::listing::read_agent_state_filter;
 

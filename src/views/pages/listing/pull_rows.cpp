@@ -11,6 +11,11 @@
 
 namespace views::pages::listing {
 
+void pull_state_choices(std::span<const std::uint8_t> codes, std::vector<tasks::listing::FilterOption>& out) {
+  for (const std::uint8_t code : codes)
+    if (code < kPullStateCount) out.push_back({std::string(kPullStateWords[code]), std::string(kPullStateLabels[code])});
+}
+
 namespace {
 
 std::uint8_t status_byte(records::PullRequestStatus s) {

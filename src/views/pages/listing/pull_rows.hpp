@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 #include "records/workspaces.hpp"
 #include "state/listing_filters.hpp"
 #include "views/model/lists/listing_cells.hpp"
+#include "views/pages/listing/listing_filters_tasks.hpp"
 
 // The pull-request listing's rows: one per request of the listed spaces, the texts its cells show,
 // what each column sorts by and what the filters test; then the search, the filter and the column
@@ -25,6 +27,9 @@ inline constexpr std::string_view kPullStateLabels[kPullStateCount] = {
     "Open", "Draft", "Ready to merge", "Changes requested", "Failing checks", "Merged", "Closed"};
 // A state word's code; none for any other word.
 using state::listing::read_pull_state_filter;
+// The filter bar's pull-request state choices: one (word, label) per state code, in the order
+// given, appended to `out`.
+void pull_state_choices(std::span<const std::uint8_t> codes, std::vector<tasks::listing::FilterOption>& out);
 
 // What the filters test of a row (its search text lower-cased).
 using PullRowFacts = state::PullMatchRow;
