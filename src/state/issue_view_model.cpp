@@ -23,10 +23,14 @@ std::vector<IssueView> builtin_views() {
   };
 }
 
+void append_saved_views(const std::vector<SavedIssueView>& saved, std::vector<IssueView>& out) {
+  out.reserve(out.size() + saved.size());
+  for (const auto& s : saved) out.push_back(IssueView{s.id, s.name, {}, false});
+}
+
 std::vector<IssueView> list_views(const IssueViews& views) {
   auto out = builtin_views();
-  out.reserve(out.size() + views.saved.size());
-  for (const auto& s : views.saved) out.push_back(IssueView{s.id, s.name, {}, false});
+  append_saved_views(views.saved, out);
   return out;
 }
 

@@ -27,6 +27,9 @@ struct IssueView {
 std::vector<IssueView> builtin_views();
 // The built-in views followed by the saved ones, in saved order.
 std::vector<IssueView> list_views(const IssueViews& views);
+// Appends one view per saved view, in order: its id and name, no rules of its own (its filters
+// live in its stored state), not built in.
+void append_saved_views(const std::vector<SavedIssueView>& saved, std::vector<IssueView>& out);
 // The view whose id equals `view_id` byte for byte, else the first ("active").
 IssueView resolve_current_view(const IssueViews& views, std::string_view view_id);
 // A view's working state, else a saved view's own state, else the default state.

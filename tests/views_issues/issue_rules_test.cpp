@@ -5,6 +5,7 @@
 #include "state/fuzzy.hpp"
 #include "state/issue_view_model.hpp"
 #include "views/pages/issues/issue_filters.hpp"
+#include "views/pages/issues/issues_page.hpp"
 
 namespace {
 
@@ -279,3 +280,27 @@ TEST(IssueViewModel, ViewsResolveAndStatesFallBack) {
 }
 
 }  // namespace
+
+// The view strip's tabs: a menu for a saved view and for a built-in one whose state was changed,
+// none for an untouched built-in view; no counts before the issues arrive.
+TEST(IssueViewTabs, MenusGoToSavedAndChangedViewsAndCountsWaitForTheIssues) {
+  state::issue_view::IssueViews views;
+  views.saved.push_back({"v1", "Mine", IssueViewState::standard_default()});
+  views.states["all"] = IssueViewState::standard_default();
+  views.states["all"].layout = state::issue_view::IssueLayout::Board;
+  views.states["backlog"] = IssueViewState::standard_default();  // kept, but equal to its default
+  const auto all = state::issue_view::list_views(views);
+  const auto tabs = views::pages::issues::build_view_tabs(all, views, std::nullopt, 0, {});
+  ASSERT_EQ(tabs.size(), all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const bool menu = all[i].id == "all" || all[i].id == "v1";
+    EXPECT_EQ(tabs[i].menu_action.has_value(), menu) << all[i].id;
+    EXPECT_EQ(tabs[i].is_saved, all[i].id == "v1") << all[i].id;
+    EXPECT_EQ(*tabs[i].name, all[i].name);
+    EXPECT_EQ(tabs[i].count, 0u);
+    EXPECT_FALSE(tabs[i].has_matches);
+  }
+  std::vector<records::IssueEntry> issues(3);
+  const auto counted = views::pages::issues::build_view_tabs(all, views, issues, 0, {});
+  for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(counted[i].has_matches, counted[i].count > 0);
+}

@@ -230,4 +230,19 @@ std::string_view request_has_phrase(const IssuesPage& page);
 // The page factory's entry for an issues location.
 std::optional<ui::AnyView> build_issues_page(const PageRequest& request, ui::App& app);
 
+// One tab of the view strip: how many issues meet both the view's own rules and its state's, its
+// name, and, for a saved view or a built-in one whose state differs from its default, the handler
+// that opens the view's menu at a point.
+struct IssueViewTab {
+  bool has_matches = false;
+  std::uint64_t count = 0;
+  std::shared_ptr<const std::string> name;
+  std::optional<std::function<void(ui::Point, ui::Window&, ui::App&)>> menu_action;
+  bool is_saved = false;
+};
+// One tab per view, in order; counts are 0 while the issues are not loaded.
+std::vector<IssueViewTab> build_view_tabs(const std::vector<IssueView>& views, const IssueViews& states,
+                                          const std::optional<std::vector<records::IssueEntry>>& issues,
+                                          std::int64_t now_ms, ui::WeakView<IssuesPage> page);
+
 }  // namespace views::pages::issues

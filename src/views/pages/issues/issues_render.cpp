@@ -36,6 +36,30 @@ using blocks::hsla;
 using blocks::Look;
 using Cx = IssuesPage::Cx;
 
+std::vector<IssueViewTab> build_view_tabs(const std::vector<IssueView>& views, const IssueViews& states,
+                                          const std::optional<std::vector<records::IssueEntry>>& issues,
+                                          std::int64_t now_ms, ui::WeakView<IssuesPage> page) {
+  std::vector<IssueViewTab> out;
+  out.reserve(views.size());
+  for (const auto& v : views) {
+    IssueViewTab tab;
+    if (issues) {
+      const auto s = iv::state_of(states, v.id);
+      for (const auto& issue : *issues)
+        if (match_issue_filters(issue, v.filters, now_ms) && match_issue_filters(issue, s.filters, now_ms)) ++tab.count;
+    }
+    tab.has_matches = tab.count > 0;
+    tab.name = std::make_shared<const std::string>(v.name);
+    if (!v.built_in || iv::differs_from_base(states, v.id))
+      tab.menu_action = [page, id = v.id](ui::Point at, ui::Window& w, ui::App& app) {
+        (void)page.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.open_view_menu(id, at, w, pcx); });
+      };
+    tab.is_saved = !v.built_in;
+    out.push_back(std::move(tab));
+  }
+  return out;
+}
+
 namespace {
 
 std::int64_t now_ms() {
@@ -585,22 +609,16 @@ struct IssuesRender {
   ui::AnyElement views_control(std::int64_t now) const {
     std::vector<blocks::SegmentItem> items;
     const auto all = iv::list_views(page.views_);
+    const auto tabs = build_view_tabs(all, page.views_, page.issues_, now, weak);
     std::size_t selected = 0;
     for (std::size_t i = 0; i < all.size(); ++i) {
-      const auto& v = all[i];
-      if (v.id == view.id) selected = i;
-      std::uint64_t count = 0;
-      if (page.issues_) {
-        const auto s = iv::state_of(page.views_, v.id);
-        for (const auto& issue : *page.issues_)
-          if (match_issue_filters(issue, v.filters, now) && match_issue_filters(issue, s.filters, now)) ++count;
-      }
-      blocks::SegmentItem item{count > 0 ? std::optional<std::uint64_t>(count) : std::nullopt, v.name, std::nullopt, nullptr, false};
-      if (!v.built_in) {
-        item.menu = std::make_shared<const blocks::SegmentMenu>([weak = weak, id = v.id](ui::Point at, ui::Window& w, ui::App& app) {
-          (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.open_view_menu(id, at, w, pcx); });
-        });
-        item.show_more = v.id == view.id;
+      const auto& tab = tabs[i];
+      if (all[i].id == view.id) selected = i;
+      blocks::SegmentItem item{tab.has_matches ? std::optional<std::uint64_t>(tab.count) : std::nullopt, *tab.name,
+                               std::nullopt, nullptr, false};
+      if (tab.menu_action) {
+        item.menu = std::make_shared<const blocks::SegmentMenu>(*tab.menu_action);
+        item.show_more = all[i].id == view.id;
       }
       items.push_back(std::move(item));
     }
