@@ -916,9 +916,6 @@ void paint_scene_region(QPainter& p, const Scene& scene, float scale, const QReg
   {
     QPainter ip(&scratch);
     for (const QRect& r : region) ip.fillRect(r, Qt::black);
-    // Clipped to whole pixels of the region, what is painted inside comes out as unclipped; a
-    // page's backdrop reaching into a spinner's square is not filled over the whole window.
-    if (scale == std::floor(scale)) ip.setClipRegion(region);
     paint_scene(ip, scene, scale, &region);
   }
   // Only the region's rectangles are copied: a clipped draw of the whole picture walks all of it.
