@@ -703,7 +703,18 @@ void paint_ops(QPainter& p, const std::vector<DrawOp>& ops, std::size_t begin, s
         [&](const auto& o) {
           using T = std::decay_t<decltype(o)>;
           if constexpr (std::is_same_v<T, draw::Quad>) {
-            paint_quad(p, o);
+            // A plain box painted for part of the window fills only what reaches the part: a
+            // page's backdrop behind a spinner's square is not filled over the whole window. Cut
+            // on whole pixels, what it fills there is what filling all of it gives.
+            const bool bordered = !o.border_color.is_transparent() &&
+                                  (o.border_widths.top > 0 || o.border_widths.right > 0 || o.border_widths.bottom > 0 ||
+                                   o.border_widths.left > 0);
+            if (only && scale == std::floor(scale) && !o.background.gradient && !has_radii(o.radii) && !bordered) {
+              if (!o.background.is_transparent())
+                p.fillRect(qrect(o.bounds).intersected(QRectF(only->boundingRect())), to_qcolor(o.background.color));
+            } else {
+              paint_quad(p, o);
+            }
           } else if constexpr (std::is_same_v<T, draw::Shadow>) {
             paint_shadow(p, o, scale);
           } else if constexpr (std::is_same_v<T, draw::Text>) {
