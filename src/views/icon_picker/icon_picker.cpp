@@ -14,6 +14,7 @@
 #include "ui/kit/button.hpp"
 #include "ui/kit/root.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/listing_rows.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/model/lists/text_lists.hpp"
@@ -511,28 +512,15 @@ ui::AnyElement Picker::render_preview(ui::App& app) {
 
 ui::AnyElement Picker::render_tab_row(Cx& cx) {
   const Look look(cx.app());
-  const auto& c = look.c();
   auto tabs = ui::div().flex_row().gap(ui::rems(0.25f));
   const std::pair<PickerTab, const char*> kTabs[] = {
       {PickerTab::Icons, "Icons"}, {PickerTab::Emoji, "Emoji"}, {PickerTab::Image, "Image"}};
   for (const auto& [tab, label] : kTabs) {
-    const bool shown = tab_ == tab;
-    auto button = ui::div()
-                      .id("icon-tab-" + std::to_string(static_cast<int>(tab)))
-                      .h(look.px(24))
-                      .px(ui::rems(0.5f))
-                      .flex_row()
-                      .items_center()
-                      .rounded(look.px(6))
-                      .text_size(look.px(12))
-                      .cursor_pointer()
-                      .text_color(hsla(shown ? c.fg() : c.fg_subtle()))
-                      .child(ui::text(label))
-                      .on_click(cx.listener([tab = tab](Picker& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                        p.select_tab(tab, pcx);
-                      }));
-    button = shown ? std::move(button).bg(hsla(c.hover())) : std::move(button).hover(ui::HoverStyle().bg(hsla(c.hover())));
-    tabs = std::move(tabs).child(std::move(button));
+    tabs = std::move(tabs).child(blocks::render_picker_tab(
+        cx.app(), static_cast<std::uint8_t>(tab), label, static_cast<std::uint8_t>(tab_),
+        [weak = cx.weak_view()](std::uint8_t chosen, ui::Window&, ui::App& a) {
+          (void)weak.update(a, [chosen](Picker& p, Cx& pcx) { p.select_tab(static_cast<PickerTab>(chosen), pcx); });
+        }));
   }
   auto row = ui::div().flex_row().items_center().justify_between().gap(ui::rems(0.5f)).child(std::move(tabs));
   if (tab_ != PickerTab::Image)
