@@ -48,4 +48,40 @@ TEST(SpacePlace, OwnerBranchAndAbsence) {
   }
 }
 
+// Across workspaces: the first listing that holds the space decides, and the workspace is named
+// only when asked, when no workspace is current, or when it is not the current one.
+TEST(SpacePlace, LocatedAcrossWorkspacesNamesTheWorkspaceWhereItTells) {
+  using K = records::SpaceKind;
+  const std::vector<state::ListedWorkspace> listed = {
+      {"w1", "Acme", {space("repo", K::Folder, "main", {space("wt", K::Worktree, "feature/login")})}},
+      {"w2", "Labs", {space("docs", K::Brain), space("repo", K::Folder, "other")}},
+  };
+  struct Case {
+    const char* id;
+    bool always;
+    std::optional<std::string> current;
+    std::optional<std::string> path, workspace;
+  };
+  const std::vector<Case> cases = {
+      {"wt", false, "w1", "repo name", std::nullopt},                       // the current workspace is not named
+      {"wt", true, "w1", "Acme \u203a repo name", "w1"},                     // unless always named
+      {"wt", false, std::nullopt, "Acme \u203a repo name", "w1"},            // no current workspace
+      {"repo", false, "w2", "Acme \u203a repo name", "w1"},                  // the first listing wins
+      {"docs", false, "w1", "Labs \u203a Documents", "w2"},                 // the documents space by that name
+      {"missing", false, "w1", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto place = state::locate_space(listed, c.id, c.always, c.current);
+    ASSERT_EQ(place.has_value(), c.path.has_value()) << c.id;
+    if (!place) continue;
+    EXPECT_EQ(place->path_text, *c.path) << c.id;
+    EXPECT_EQ(place->workspace_id, c.workspace) << c.id;
+    EXPECT_EQ(place->workspace_name.has_value(), c.workspace.has_value()) << c.id;
+  }
+  const auto wt = state::locate_space(listed, "wt", false, "w1");
+  EXPECT_EQ(wt->owner->id, "repo");
+  EXPECT_EQ(wt->space->id, "wt");
+  EXPECT_EQ(wt->branch, "feature/login");
+}
+
 }  // namespace

@@ -22,4 +22,26 @@ struct SpaceWithParent {
 // itself when none does. None when no space has the id.
 std::optional<SpaceWithParent> find_with_parent(const std::vector<records::SpaceSummary>& spaces, std::string_view id);
 
+// One workspace's spaces as the window lists them.
+struct ListedWorkspace {
+  std::string id;
+  std::string name;
+  std::vector<records::SpaceSummary> spaces;
+};
+
+// Where a space sits among several workspaces. The workspace is named only where it tells the
+// user something: always when asked, or when the window shows no workspace or another one.
+struct SpacePlace {
+  std::string path_text;  // "Workspace › Owner", the workspace only when named
+  const records::SpaceSummary* owner = nullptr;
+  const records::SpaceSummary* space = nullptr;
+  std::optional<std::string> branch;
+  std::optional<std::string> workspace_id, workspace_name;  // only when the workspace is named
+};
+
+// The first listed workspace that holds the space decides; none when no listing has it. The
+// pointers point into `listings`.
+std::optional<SpacePlace> locate_space(const std::vector<ListedWorkspace>& listings, std::string_view space_id,
+                                       bool always_name_workspace, const std::optional<std::string>& current);
+
 }  // namespace state

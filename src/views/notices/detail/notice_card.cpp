@@ -7,6 +7,7 @@
 #include "core/text.hpp"
 #include "views/model/agents/labels.hpp"
 #include "views/model/agents/last_action.hpp"
+#include "views/model/spaces/space_place.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
@@ -408,30 +409,51 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
                   .cursor(ui::Cursor::PointingHand)
                   .child(std::move(header));
 
-  // Place.
-  if (auto space = sidebar_.read(cx.app()).find_space(space_id)) {
+  // Place: the space's owner (a worktree sits under its repository), the workspace when it is
+  // not the one the window shows, and the branch.
+  const Sidebar& sidebar = sidebar_.read(cx.app());
+  std::vector<state::ListedWorkspace> listed;
+  auto workspace_name = [&](const std::string& id) {
+    for (const auto& w : sidebar.workspaces())
+      if (w.id == id) return w.name;
+    return std::string();
+  };
+  auto add_listing = [&](const std::string& id, const records::SpaceListing& l) {
+    state::ListedWorkspace w{id, workspace_name(id), {}};
+    for (const auto& g : l.groups) w.spaces.insert(w.spaces.end(), g.spaces.begin(), g.spaces.end());
+    w.spaces.insert(w.spaces.end(), l.ungrouped.begin(), l.ungrouped.end());
+    listed.push_back(std::move(w));
+  };
+  if (sidebar.listing()) add_listing(sidebar.current_workspace().value_or(""), *sidebar.listing());
+  for (const auto& [id, l] : sidebar.workspace_listings()) add_listing(id, l);
+  if (auto place = state::locate_space(listed, space_id, sidebar.all_workspaces(), sidebar.current_workspace())) {
     const std::string key = "notice-" + agent_id_;
     auto inner = ui::div()
-                     .id(key + "-place")
                      .flex_row()
                      .items_center()
                      .gap(ui::rems(0.25f))
                      .overflow_hidden()
-                     .text_color(blocks::hsla(c.fg_faint()))
-                     .child(common::render_space_label(cx.app(), &*space, std::nullopt, key, 12, false));
-    if (space->git && space->git->branch) {
+                     .text_color(blocks::hsla(c.fg_faint()));
+    if (place->workspace_name)
+      inner = std::move(inner)
+                  .child(common::make_icon_with_label(cx.app(), std::nullopt, *place->workspace_name, look.zoomed(12)))
+                  .child(ui::div().flex_none().child(ui::text("\u203a")));
+    inner = std::move(inner).child(common::render_space_label(cx.app(), place->owner, std::nullopt, key, 12, false));
+    if (place->branch) {
       inner = std::move(inner)
                   .child(ui::div().flex_none().child(ui::text("\u203a")))
                   .child(ui::div().max_w(look.px(140)).child(common::render_branch_chip(
-                      cx.app(), common::BranchRef{*space->git->branch, space->path}, key, 12, false)));
+                      cx.app(), common::BranchRef{*place->branch, place->space->path}, key, 12, false)));
     }
     card = std::move(card).child(ui::div()
                                      .mt(look.px(2))
                                      .flex_row()
                                      .items_center()
+                                     .gap(ui::rems(0.25f))
                                      .text_size(look.px(12))
                                      .text_color(blocks::hsla(c.fg_faint()))
-                                     .child(std::move(inner)));
+                                     .child(blocks::with_text_tooltip(std::move(inner).id(key + "-place"),
+                                                                      key + "-place-tip", place->path_text)));
   }
 
   // Command.
