@@ -1,23 +1,26 @@
-# Headers most units of a target include, parsed once per target into a precompiled header
-# instead of once per unit. Each set names only headers every unit of the targets using it may
-# see: the standard library and fmt everywhere, the JSON layer above it, the UI framework and the
-# host records for the views and their tests.
-set(VASDEL_PCH_BASE <algorithm> <chrono> <filesystem> <functional> <map> <memory> <optional>
-                    <string> <string_view> <unordered_map> <utility> <variant> <vector>
-                    <fmt/format.h>)
-set(VASDEL_PCH_JSON ${VASDEL_PCH_BASE} <json/json.hpp>)
-set(VASDEL_PCH_VIEWS ${VASDEL_PCH_JSON} <ui/ui.hpp> <ui/kit/theme.hpp> <records/tabs.hpp>
-                     <records/spaces.hpp> <records/icons.hpp>)
+# Headers most units of the views and of their tests include, parsed once into a precompiled
+# header instead of once per unit. A precompiled header takes 100-250 MB of disk, so only the views
+# layer and its tests (most of the build's units) have one, the tests sharing a single one.
+set(VASDEL_PCH_VIEWS <algorithm> <chrono> <filesystem> <functional> <map> <memory> <optional>
+                     <string> <string_view> <unordered_map> <utility> <variant> <vector>
+                     <fmt/format.h> <json/json.hpp> <ui/ui.hpp> <ui/kit/theme.hpp>
+                     <records/tabs.hpp> <records/spaces.hpp> <records/icons.hpp>)
+set(VASDEL_PCH_VIEWS_TESTS ${VASDEL_PCH_VIEWS} <support/test_paths.hpp> <gtest/gtest.h>
+                           <ui/testing.hpp> <api/client.hpp> <views/host_session.hpp>
+                           <support/fake_host.hpp>)
 
-# The set for a test or benchmark target, from the layers it links: the highest one decides.
-function(vasdel_pch_for out)
-  set(deps ${ARGN})
-  if(deps MATCHES "vasdel_(views|app)(;|$)")
-    set(${out} ${VASDEL_PCH_VIEWS} PARENT_SCOPE)
-  elseif(deps MATCHES "vasdel_(json|records|remote|api|state|theme|test_support)(;|$)")
-    set(${out} ${VASDEL_PCH_JSON} PARENT_SCOPE)
-  else()
-    set(${out} ${VASDEL_PCH_BASE} PARENT_SCOPE)
+# What every test unit is compiled with, the shared precompiled header's holder included.
+function(vasdel_test_flags target)
+  # The folders are read at run time (tests/support/test_paths.hpp): `VASDEL_BINARY_DIR "/x.png"`
+  # still reads as a path, and no unit holds the checkout's own folders, so a clone in another
+  # folder is served the same objects by the compiler cache.
+  target_compile_definitions(${target} PRIVATE
+    [[VASDEL_FIXTURES_DIR=::test_support::fixtures_dir()+""]]
+    [[VASDEL_BINARY_DIR=::test_support::binary_dir()+""]])
+  # The test units themselves (not the layers they test, nor the fake host the benchmarks time)
+  # gain nothing from the optimiser's last passes but a fifth of their compile time.
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(${target} PRIVATE -O1)
   endif()
 endfunction()
 
@@ -78,24 +81,15 @@ function(vasdel_test_area area)
   if(VASDEL_SANITIZE)
     target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/tests/sanitizer_defaults.cpp")
   endif()
-  # The folders are read at run time (tests/support/test_paths.hpp): `VASDEL_BINARY_DIR "/x.png"`
-  # still reads as a path, and no unit holds the checkout's own folders, so a clone in another
-  # folder is served the same objects by the compiler cache.
-  target_compile_definitions(${target} PRIVATE
-    [[VASDEL_FIXTURES_DIR=::test_support::fixtures_dir()+""]]
-    [[VASDEL_BINARY_DIR=::test_support::binary_dir()+""]])
-  # The test units themselves (not the layers they test, nor the fake host the benchmarks time)
-  # gain nothing from the optimiser's last passes but a fifth of their compile time.
-  if(CMAKE_BUILD_TYPE STREQUAL "Release")
-    target_compile_options(${target} PRIVATE -O1)
+  vasdel_test_flags(${target})
+  # The views' tests share one precompiled header (tests/CMakeLists.txt); those linking Qt
+  # themselves are compiled as position-independent code for it, which the header is not.
+  if(T_DEPS MATCHES "vasdel_(views|app)(;|$)" AND NOT T_DEPS MATCHES "Qt6::" AND TARGET vasdel_views_test_pch)
+    target_precompile_headers(${target} REUSE_FROM vasdel_views_test_pch)
+  else()
+    # Where no shared header brings it, what the folders' names expand to is declared first.
+    target_compile_options(${target} PRIVATE "SHELL:-include support/test_paths.hpp")
   endif()
-  # The test framework sits in every test unit; the views' tests add the harness's headers.
-  vasdel_pch_for(pch ${T_DEPS})
-  list(APPEND pch <support/test_paths.hpp> <gtest/gtest.h>)
-  if(pch MATCHES "ui/ui.hpp")
-    list(APPEND pch <ui/testing.hpp> <api/client.hpp> <views/host_session.hpp> <support/fake_host.hpp>)
-  endif()
-  target_precompile_headers(${target} PRIVATE ${pch})
   # Discovered tests take their properties as a flat list, so a property holding a list (two
   # labels) would shift every later pair and drop the time limit: extra labels go on the folder.
   gtest_discover_tests(${target}
