@@ -5,6 +5,22 @@
 
 namespace views::blocks {
 
+ui::Div render_segment_frame(ui::App& app, ui::AnyElement segment) {
+  const Look look(app);
+  const auto& c = look.c();
+  return ui::div()
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .rounded(look.px(8))
+      .border_1()
+      .border_color(hsla(c.line()))
+      .bg(hsla(c.app()))
+      .p(look.px(1))
+      .text_size(look.px(12))
+      .child(std::move(segment));
+}
+
 ui::Div render_framed_toggle(ui::App& app, std::string id, std::string_view label, std::string_view icon, bool selected,
                              std::function<void(bool, ui::Window&, ui::App&)> on_toggle) {
   const Look look(app);
@@ -28,17 +44,7 @@ ui::Div render_framed_toggle(ui::App& app, std::string id, std::string_view labe
     segment = std::move(segment).bg(hsla(c.control())).text_color(hsla(c.fg())).shadow(
         {ui::BoxShadow{{0, 1}, 3, 0, ui::hsla(0, 0, 0, 0.1f)}, ui::BoxShadow{{0, 1}, 2, -1, ui::hsla(0, 0, 0, 0.1f)}});
   else segment = std::move(segment).text_color(hsla(c.fg_subtle())).hover(ui::HoverStyle().text_color(hsla(c.fg_muted())));
-  return ui::div()
-      .flex_none()
-      .flex_row()
-      .items_center()
-      .rounded(look.px(8))
-      .border_1()
-      .border_color(hsla(c.line()))
-      .bg(hsla(c.app()))
-      .p(look.px(1))
-      .text_size(look.px(12))
-      .child(std::move(segment));
+  return render_segment_frame(app, std::move(segment));
 }
 
 }  // namespace views::blocks

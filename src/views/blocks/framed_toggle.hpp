@@ -12,6 +12,9 @@ namespace views::blocks {
 
 // The segment bears `id`; a click hands `on_toggle` the state it asks for (the opposite of
 // `selected`, as the toggle was drawn).
+// The thin frame a segmented control's segments sit in, around one segment.
+ui::Div render_segment_frame(ui::App& app, ui::AnyElement segment);
+
 ui::Div render_framed_toggle(ui::App& app, std::string id, std::string_view label, std::string_view icon, bool selected,
                              std::function<void(bool, ui::Window&, ui::App&)> on_toggle);
 

@@ -67,6 +67,19 @@ ui::Div panel_close_button(ui::App& app, std::string id) {
       .child(blocks::make_icon("close", 12, col(app, 11)));
 }
 
+// A clickable row of a panel's or the search's list, 28 high.
+ui::Div list_row(std::string id) {
+  return ui::div()
+      .id(std::move(id))
+      .h(ui::px(28))
+      .px(ui::rems(0.75f))
+      .flex_row()
+      .items_center()
+      .gap(ui::rems(0.5f))
+      .text_size(ui::px(12))
+      .cursor_pointer();
+}
+
 ui::AnyElement empty_text(ui::App& app, std::string text) {
   return ui::div().px(ui::rems(0.75f)).py(ui::rems(0.25f)).text_size(ui::px(12)).text_color(col(app, 12)).child(std::move(text));
 }
@@ -747,15 +760,7 @@ ui::AnyElement CodebaseGraphView::render_search(ui::Window& window, Cx& cx) {
     for (std::size_t i = 0; i < matches_.size(); ++i) {
       const auto& m = matches_[i];
       auto [folder, name] = split_path(m.path);
-      auto row = ui::div()
-                     .id("codebase-match-" + std::to_string(i))
-                     .h(ui::px(28))
-                     .px(ui::rems(0.75f))
-                     .flex_row()
-                     .items_center()
-                     .gap(ui::rems(0.5f))
-                     .text_size(ui::px(12))
-                     .cursor_pointer()
+      auto row = list_row("codebase-match-" + std::to_string(i))
                      .on_mouse_move(cx.listener([i](CodebaseGraphView& v, const ui::MouseMoveEvent&, ui::Window&, Cx& vcx) {
                        if (v.match_index_ == i) return;
                        v.match_index_ = i;
@@ -1065,15 +1070,7 @@ ui::AnyElement render_module_links_section(ui::App& app, std::string title, ui::
   if (groups.empty()) return std::move(section).child(empty_text(app, std::move(empty)));
   for (const auto& [unit, count] : groups)
     section = std::move(section).child(
-        ui::div()
-            .id("codebase-group-" + title + "-" + std::to_string(unit))
-            .h(ui::px(28))
-            .px(ui::rems(0.75f))
-            .flex_row()
-            .items_center()
-            .gap(ui::rems(0.5f))
-            .text_size(ui::px(12))
-            .cursor_pointer()
+        list_row("codebase-group-" + title + "-" + std::to_string(unit))
             .hover(ui::HoverStyle().bg(col(app, 6)))
             .on_click(cx.listener([unit](CodebaseGraphView& v, const ui::ClickEvent&, ui::Window&, ui::Context<CodebaseGraphView>& vcx) {
               v.select_unit(unit, vcx);

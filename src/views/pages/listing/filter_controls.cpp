@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "theme/theme.hpp"
+#include "views/blocks/framed_toggle.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 
@@ -107,17 +108,7 @@ ui::AnyElement render_toggle_chip(ui::App& app, std::string id, std::string labe
                       if (on_set) on_set(!on, w, a);
                     });
   if (on) button = std::move(button).bg(hsla(c.control()));
-  return ui::AnyElement(ui::div()
-                            .flex_none()
-                            .flex_row()
-                            .items_center()
-                            .rounded(look.px(8))
-                            .border_1()
-                            .border_color(hsla(c.line()))
-                            .bg(hsla(c.app()))
-                            .p(look.px(1))
-                            .text_size(look.px(12))
-                            .child(std::move(button)));
+  return ui::AnyElement(blocks::render_segment_frame(app, std::move(button)));
 }
 
 }  // namespace views::common
