@@ -10,6 +10,7 @@
 #include "state/changes.hpp"
 #include "ui/kit/root.hpp"
 #include "theme/theme.hpp"
+#include "views/blocks/look.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/sidebar/detail/drag_ghost.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -540,6 +541,35 @@ TEST_F(SidebarScenario, DraggedRowsShowTheirGhost) {
     if (c.zoom == 100 && c.space) (void)w.save_png(VASDEL_BINARY_DIR "/views-sidebar-drag.png");
     w.mouse_up({from.x + 40, from.y + 40});
     EXPECT_FALSE(win.has_active_drag());
+  }
+  theme::set_ui_zoom_percent(h.app(), 100);
+}
+
+// The chip under the pointer has the menu's colours and a muted, medium label, at any zoom, with
+// or without a label.
+TEST(SidebarDragGhost, TheChipHasTheMenusLook) {
+  views_test::ViewHarness h;
+  struct Case {
+    int zoom;
+    const char* label;
+    float height;
+  };
+  for (const auto& c : {Case{100, "web", 28}, Case{150, "web", 42}, Case{100, "", 28}}) {
+    SCOPED_TRACE(std::to_string(c.zoom) + " '" + c.label + "'");
+    theme::set_ui_zoom_percent(h.app(), c.zoom);
+    views::SidebarDragItem item{views::sidebar_drag::Space{"b"}, std::make_shared<const std::string>(c.label)};
+    auto [w, v] = h.open<views::DragGhost>(
+        [&](ui::Context<views::DragGhost>&) { return views::DragGhost(ui::WeakView<Sidebar>(), item); }, {300, 80});
+    const views::blocks::Look look(h.app());
+    const auto chip = w.find("drag-ghost");
+    ASSERT_TRUE(chip && chip->style);
+    EXPECT_FLOAT_EQ(chip->bounds.size.height, c.height);
+    ASSERT_TRUE(chip->style->background);
+    EXPECT_EQ(chip->style->background->color, views::blocks::hsla(look.c().menu()));
+    EXPECT_EQ(chip->style->border_color, views::blocks::hsla(look.c().menu_line()));
+    ASSERT_TRUE(chip->style->text);
+    EXPECT_EQ(chip->style->text->color, views::blocks::hsla(look.c().fg_muted()));
+    EXPECT_EQ(chip->style->text->font_weight, ui::FontWeight{ui::FontWeight::kMedium});
   }
   theme::set_ui_zoom_percent(h.app(), 100);
 }

@@ -10,9 +10,9 @@
 namespace views::blocks {
 
 // A menu chip (page links, tabs, panes) has the menu's colours, 10 × zoom of padding at each side
-// and its label at 12 × zoom, medium. A row chip (the sidebar's rows) has the panel's colours, half
-// a rem of padding at each side, its label at 13 × zoom, and is at most 500 pixels wide at any
-// zoom, the label cut short.
+// and its label at 12 × zoom, medium. A row chip (the sidebar's rows) has the menu's colours too,
+// its label muted at 13 × zoom, medium, half a rem of padding at each side, and is at most 500
+// pixels wide at any zoom, the label cut short.
 enum class DragChipKind : std::uint8_t { Menu, Row };
 
 struct DragChip {

@@ -22,6 +22,7 @@
 #include "views/sidebar/detail/host_requests.hpp"
 #include "views/sidebar/detail/footer_notices.hpp"
 #include "views/sidebar/detail/hosts.hpp"
+#include "views/sidebar/detail/nav_marks.hpp"
 #include "views/sidebar/detail/settings_nav.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/keys.hpp"
@@ -293,19 +294,36 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
 ui::AnyElement SidebarRender::nav_list(Sidebar& s, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  auto nav_row = [&](std::string id, std::string_view icon, std::string label, bool selected, PageLocation location) {
+  // A label that grows pushes what follows it (the issues' marks) to the row's right end.
+  auto nav_row = [&](std::string id, std::string_view icon, std::string label, bool selected, PageLocation location,
+                     std::vector<ui::AnyElement> trailing = {}) {
+    auto text = ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(std::move(label)));
     auto row = sidebar::nav_row_base(look, id)
                    .text_color(hsla(selected ? c.fg() : c.fg_subtle()))
                    .child(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
-                   .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(std::move(label))))
-                   .on_click(cx.listener([location](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                     sb.shown_ = location;
-                     scx.emit(SidebarEvent{sidebar_event::OpenPage{location}});
-                     scx.notify();
+                   .child(std::move(text))
+                   // Ctrl held, the page opens in a new app tab and the selection stays.
+                   .on_click(cx.listener([location](Sidebar& sb, const ui::ClickEvent& e, ui::Window&,
+                                                    ui::Context<Sidebar>& scx) {
+                     sb.select_and_open_page(location, e.modifiers().control, scx);
                    }));
+    for (auto& part : trailing) row = std::move(row).child(std::move(part));
     if (selected) row = std::move(row).bg(hsla(c.hover()));
     return sidebar::wrap_row_with_target(std::move(row), NavTarget{NavTarget::Page{location}}, cx);
   };
+  // An agent's unreviewed issue lights a dot; the count is of the issues to do or under way.
+  std::vector<ui::AnyElement> issue_marks;
+  const auto marks = sidebar::issues_row_marks(s.lists_.issue_groups ? &*s.lists_.issue_groups : nullptr);
+  if (marks.agent_filed_unreviewed)
+    issue_marks.emplace_back(
+        ui::div().id("issues-agent-dot").flex_none().size(look.px(6)).rounded_full().bg(hsla(c.accent())));
+  if (marks.open > 0)
+    issue_marks.emplace_back(ui::div()
+                                 .id("issues-open-count")
+                                 .flex_none()
+                                 .text_size(look.px(12))
+                                 .text_color(hsla(c.fg_subtle()))
+                                 .child(ui::text(std::to_string(marks.open))));
   const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
   const auto& shown = s.shown_;
   const bool on_issues = shown && (std::holds_alternative<page_location::Issues>(*shown) ||
@@ -316,7 +334,7 @@ ui::AnyElement SidebarRender::nav_list(Sidebar& s, ui::Context<Sidebar>& cx) {
                   .child(nav_row("home", "home", "Home", shown == PageLocation{page_location::Home{}},
                                  page_location::Home{}))
                   .child(nav_row("issues", "issues", studio ? "Requests" : "Issues", on_issues,
-                                 page_location::Issues{"active"}));
+                                 page_location::Issues{"active"}, std::move(issue_marks)));
   if (!s.all_workspaces_)
     list = std::move(list).child(nav_row("pipeline", "pipeline", studio ? "Progress" : "Shipping",
                                          shown == PageLocation{page_location::Pipeline{}}, page_location::Pipeline{}));
@@ -398,9 +416,11 @@ ui::AnyElement SidebarRender::footer(Sidebar& s, ui::Context<Sidebar>& cx) {
 }
 
 ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
+  // The pins follow the lists in either mode: a tab closed while the settings show drops its pin
+  // then, not when the settings are left.
+  refresh_tab_pins(cx);
   // While a settings page shows, the sidebar is the settings' own navigation.
   if (sidebar::settings_nav::is_settings_mode(shown_)) return sidebar::settings_nav::render_settings_mode(*this, window, cx);
-  refresh_tab_pins(cx);
   // A drop target is lit only while something is dragged: a drag released outside the rows (or
   // outside the window) reaches no row's drop, and the window renders again when it ends.
   if (drop_hover_ && !window.has_active_drag()) drop_hover_.reset();

@@ -1,0 +1,18 @@
+#include "views/sidebar/detail/nav_marks.hpp"
+
+namespace views::sidebar {
+
+IssuesRowMarks issues_row_marks(const std::vector<std::pair<std::string, std::vector<records::IssueEntry>>>* groups) {
+  IssuesRowMarks out;
+  if (!groups) return out;
+  using records::IssueStatus;
+  for (const auto& [workspace, issues] : *groups)
+    for (const auto& issue : issues) {
+      if (issue.status == IssueStatus::Todo || issue.status == IssueStatus::InProgress) ++out.open;
+      const bool closed = issue.status == IssueStatus::Done || issue.status == IssueStatus::Canceled;
+      if (issue.created_by.starts_with("agent:") && !issue.reviewed_at && !closed) out.agent_filed_unreviewed = true;
+    }
+  return out;
+}
+
+}  // namespace views::sidebar
