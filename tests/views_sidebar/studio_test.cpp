@@ -8,6 +8,7 @@
 
 #include "views_sidebar/sidebar_listener.hpp"
 #include "core/fs.hpp"
+#include "state/changes.hpp"
 #include "state/page_prefs.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
@@ -270,9 +271,12 @@ TEST_F(StudioSidebar, DashboardsAreRenamedAndDeletedThroughTheHost) {
   EXPECT_TRUE(w().find_text("Rename dashboard"));
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-studio-rename.png");
   w().type("Garden budget");  // the whole old title was selected
+  // Like every other prompt of the sidebar, a rename has the sidebar's lists fetched again.
+  const auto workspaces = state::changes::counter(state::changes::Topic::workspaces);
   ASSERT_TRUE(w().click("prompt-submit"));
   ASSERT_TRUE(h.run_until([&] { return w().find_text("Garden budget").has_value() && shows("studio-dashboard.d1"); }));
   EXPECT_NE(h.host.records_text("dashboards")->find("Garden budget"), std::string::npos);
+  EXPECT_TRUE(h.run_until([&] { return state::changes::counter(state::changes::Topic::workspaces) > workspaces; }));
 
   // The id travels percent-encoded; the title keeps its own quotes.
   right_click("studio-dashboard.d/2 x");

@@ -133,7 +133,7 @@ void Sidebar::delete_dashboard_from_menu(const records::Dashboard& dashboard, ui
   confirm_delete_dashboard(dashboard, window, cx);
 }
 
-void Sidebar::prompt_rename_dashboard(const records::Dashboard& dashboard, ui::Window& window, ui::Context<Sidebar>&) {
+void Sidebar::prompt_rename_dashboard(const records::Dashboard& dashboard, ui::Window& window, ui::Context<Sidebar>& cx) {
   auto request = dialogs::PromptRequest::create(
                      "Rename dashboard",
                      [api = api_, id = dashboard.id](std::string text) -> core::Result<void> {
@@ -143,7 +143,12 @@ void Sidebar::prompt_rename_dashboard(const records::Dashboard& dashboard, ui::W
                        if (!renamed) return std::unexpected(std::move(renamed.error()));
                        return {};
                      })
-                     .with_text(dashboard.title);
+                     .with_text(dashboard.title)
+                     .then([weak = cx.weak_view()](ui::Window& w, ui::App& app) {
+                       (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+                         s.complete_host_call(nullptr, w, scx);
+                       });
+                     });
   request.submit_label = "Rename";
   request.select_all = true;
   dialogs::open_prompt(std::move(request), window);

@@ -133,14 +133,17 @@ void Sidebar::open_add_host_prompt(std::optional<std::string> link, ui::Window& 
     slot->host = std::move(*paired);
     return {};
   });
-  request = std::move(request).then([weak = cx.weak_view(), slot](ui::Window&, ui::App& app) {
+  request = std::move(request).then([weak = cx.weak_view(), slot](ui::Window& w, ui::App& app) {
     std::optional<std::string> host;
     {
       std::lock_guard guard(slot->lock);
       host = std::exchange(slot->host, std::nullopt);
     }
-    if (!host) return;
-    (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.emit_switch_host(std::move(host), scx); });
+    (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+      if (host) sb.emit_switch_host(std::move(host), scx);
+      // As after every other prompt of the sidebar: the lists are fetched again.
+      sb.complete_host_call(nullptr, w, scx);
+    });
   });
   dialogs::open_prompt(std::move(request), window);
 }
