@@ -322,7 +322,9 @@ void Onboarding::set_agent_launcher(std::uint8_t launcher, ui::Context<Onboardin
         return api::client::set_agent_launcher(api, word);
       },
       [](Onboarding& o, core::Result<records::Preferences> answer, ui::Context<Onboarding>& ocx) {
-        if (!answer) o.launcher_error_ = "Could not save the choice: " + answer.error().message();
+        // The choice already shows; only a refusal has something to add.
+        if (answer) return;
+        o.launcher_error_ = "Could not save the choice: " + answer.error().message();
         ocx.notify();
       })
       .detach();

@@ -72,35 +72,38 @@ void VasdelApp::zoom(int step, ui::Window& window, ui::Context<VasdelApp>& cx) {
 namespace views {
 
 void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
+  // In this order: the closed entries, the host's event thread with its four channels, then the
+  // listeners of the codebase changes, the messages, the pull requests, the sidebar wake-ups
+  // and the pairing links.
+
+  // Host tabs and terminals closed anywhere in the program, kept for reopening.
+  event_tasks_.push_back(tasks::spawn_view_task(cx, [rx = api::client::take_closed_entry_receiver()](
+                                                      tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {
+    while (auto entry = co_await ui::recv(rx)) {
+      const bool kept = task.update([&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+        root.record_closed_entry(std::move(*entry), rcx);
+      });
+      if (!kept) co_return;
+    }
+  }));
+
   auto [a_tx, a_rx] = core::channel<std::monostate>();
   auto [b_tx, b_rx] = core::channel<HostMessage>();
   auto [c_tx, c_rx] = core::channel<std::monostate>();
   auto [d_tx, d_rx] = core::channel<std::vector<std::string>>();
   HostEventSenders senders{a_tx, b_tx, c_tx, d_tx};
+
   // The thread ends once nobody listens: the root view's listeners of A and B below are gone.
   api::host_events::start_event_thread(
       api_, [senders](api::host_events::HostEvent event) { app::handle_host_event(event, senders); }, a_tx, b_tx);
 
-  // A: the sidebar fetches again, once for a burst of wake-ups.
-  event_tasks_.push_back(tasks::spawn_view_task(cx, [rx = std::move(a_rx)](tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {
-    while (co_await ui::recv(rx)) {
-      while (rx.try_recv()) {
-      }
-      const bool woke = task.update([](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
-        root.sidebar_.update(rcx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
+  // D: the code of some spaces changed; a space overview showing one of them reads its graph again.
+  event_tasks_.push_back(tasks::spawn_view_task(cx, [rx = std::move(d_rx)](tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {
+    while (auto spaces = co_await ui::recv(rx)) {
+      const bool kept = task.update([&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+        (void)pages::space_overview::reload_changed_codebase(root.page_.view, *spaces, rcx.app());
       });
-      if (!woke) co_return;
-    }
-  }));
-  // C: the sidebar's pull requests fetch again, once for a burst of wake-ups.
-  event_tasks_.push_back(tasks::spawn_view_task(cx, [rx = std::move(c_rx)](tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {
-    while (co_await ui::recv(rx)) {
-      while (rx.try_recv()) {
-      }
-      const bool woke = task.update([](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
-        root.sidebar_.update(rcx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh_pull_requests(scx); });
-      });
-      if (!woke) co_return;
+      if (!kept) co_return;
     }
   }));
   // B: two agents messaged each other; the canvas shown draws a curve between their cards.
@@ -123,17 +126,29 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
       }
     };
   };
-  // Host tabs and terminals closed anywhere in the program, kept for reopening.
-  event_tasks_.push_back(tasks::spawn_view_task(cx, [rx = api::client::take_closed_entry_receiver()](
-                                                      tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {
-    while (auto entry = co_await ui::recv(rx)) {
-      const bool kept = task.update([&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
-        root.record_closed_entry(std::move(*entry), rcx);
+  event_tasks_.push_back(tasks::spawn_view_task(cx, messages(std::move(b_rx))));
+  // C: the sidebar's pull requests fetch again, once for a burst of wake-ups.
+  event_tasks_.push_back(tasks::spawn_view_task(cx, [rx = std::move(c_rx)](tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {
+    while (co_await ui::recv(rx)) {
+      while (rx.try_recv()) {
+      }
+      const bool woke = task.update([](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+        root.sidebar_.update(rcx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh_pull_requests(scx); });
       });
-      if (!kept) co_return;
+      if (!woke) co_return;
     }
   }));
-  event_tasks_.push_back(tasks::spawn_view_task(cx, messages(std::move(b_rx))));
+  // A: the sidebar fetches again, once for a burst of wake-ups.
+  event_tasks_.push_back(tasks::spawn_view_task(cx, [rx = std::move(a_rx)](tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {
+    while (co_await ui::recv(rx)) {
+      while (rx.try_recv()) {
+      }
+      const bool woke = task.update([](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+        root.sidebar_.update(rcx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
+      });
+      if (!woke) co_return;
+    }
+  }));
   // Pairing links given to the program: the sidebar's "Add host" prompt opens with each one.
   if (auto links = pairing_links::receiver()) {
     event_tasks_.push_back(tasks::spawn_view_task(cx, window_, [links](tasks::ViewTask<VasdelApp> task) -> ui::Task<> {
@@ -147,15 +162,6 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
       }
     }));
   }
-  // D: the code of some spaces changed; a space overview showing one of them reads its graph again.
-  event_tasks_.push_back(tasks::spawn_view_task(cx, [rx = std::move(d_rx)](tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {
-    while (auto spaces = co_await ui::recv(rx)) {
-      const bool kept = task.update([&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
-        (void)pages::space_overview::reload_changed_codebase(root.page_.view, *spaces, rcx.app());
-      });
-      if (!kept) co_return;
-    }
-  }));
 }
 
 }  // namespace views

@@ -283,8 +283,7 @@ void AppSettingsPage::toggle_provider(const std::string& tool, ui::Context<AppSe
   cx.notify();
 }
 
-void AppSettingsPage::start_provider_sign_in(const std::string& tool, ui::Window& window,
-                                             ui::Context<AppSettingsPage>& cx) {
+void AppSettingsPage::sign_in_provider(const std::string& tool, ui::Window& window, ui::Context<AppSettingsPage>& cx) {
   tasks::start_view_task(
       cx, window.handle(), [api = api_, tool] { return api::client::sign_in_provider(api, tool); },
       [](AppSettingsPage&, core::Result<records::FreeTerminal> answer, ui::Window& w,
