@@ -12,6 +12,10 @@
 #include "views/blocks/tooltips.hpp"
 #include "views/blocks/tips.hpp"
 #include "ui/kit/tooltip.hpp"
+#include "ui/scene.hpp"
+#include "views/blocks/assets.hpp"
+#include "views/blocks/entity_icon.hpp"
+#include "views/sidebar/tabs/layout_preview.hpp"
 
 namespace {
 
@@ -198,6 +202,79 @@ TEST(SharedPieces, LabelsShowTheirSpaceOrSayItIsGone) {
   ASSERT_TRUE(window.save_png(fmt::format("{}/views-tasks-labels.png", VASDEL_BINARY_DIR)));
 }
 
+// The embedded icon drawn inside the element `id`, or "" for none.
+std::string icon_in(ui::harness::TestWindow& window, const std::string& id) {
+  const auto box = window.bounds(id);
+  if (!box) return "";
+  for (const auto& op : window.window().scene().ops())
+    if (const auto* svg = std::get_if<ui::draw::Svg>(&op); svg && box->contains(svg->bounds.center()) && svg->data)
+      for (std::size_t i = 0; i < views::blocks::embedded::kFileCount; ++i) {
+        const auto& file = views::blocks::embedded::kFiles[i];
+        if (std::string_view(reinterpret_cast<const char*>(file.bytes), file.size) == *svg->data) return file.path;
+      }
+  return "";
+}
+
+struct OneLabel {
+  records::SpaceSummary space;
+  bool branch = false;
+  ui::AnyElement render(ui::Window&, ui::Context<OneLabel>& cx) {
+    const float size = 12 * theme::ui_zoom_factor(cx.app());
+    auto label = branch ? common::render_branch_chip(cx.app(), common::BranchRef{"fix/login", "/src/web"}, "k", size, false)
+                        : common::render_space_label(cx.app(), &space, std::nullopt, "k", size, false);
+    return ui::div().size_full().p(ui::px(8)).child(ui::div().w(ui::px(300)).child(std::move(label)));
+  }
+};
+
+// The icon a label shows: the documents space is always the brain; the icon the sidebar keeps for
+// a space comes before its kind's; a worktree otherwise shows the branch. The text is as large as
+// the caller asks, whatever the zoom.
+TEST(SharedPieces, SpaceLabelsChooseTheirIconAndTakeTheTextSizeAsGiven) {
+  records::IconAppearance tree_icon;
+  tree_icon.source = records::IconSource::Custom;
+  tree_icon.draw = records::IconShape::Emoji{"\U0001F332"};
+  struct Case {
+    const char* name;
+    records::SpaceKind kind;
+    bool kept_icon;
+    bool branch;
+    const char* icon;  // embedded path, or "" when the kept emoji shows instead
+  };
+  const Case cases[] = {
+      {"documents", records::SpaceKind::Brain, true, false, "icons/brain.svg"},
+      {"worktree with its own icon", records::SpaceKind::Worktree, true, false, ""},
+      {"worktree", records::SpaceKind::Worktree, false, false, "icons/branch.svg"},
+      {"folder", records::SpaceKind::Folder, false, false, "icons/space.svg"},
+      {"branch chip", records::SpaceKind::Folder, false, true, "icons/branch.svg"},
+  };
+  for (const std::uint32_t zoom : {100u, 150u}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(fmt::format("{} at {} %", c.name, zoom));
+      views_test::ViewHarness h;
+      theme::set_ui_zoom_percent(h.app(), zoom);
+      records::SpaceSummary space;
+      space.id = std::string("sp-") + c.name;
+      space.name = "web-frontend";
+      space.kind = c.kind;
+      if (c.kept_icon)
+        views::entity_icon::store_icon_entries(
+            h.app(), {{space.id, views::entity_icon::EntityIconEntry{tree_icon, space.name, std::nullopt,
+                                                                    c.kind == records::SpaceKind::Brain
+                                                                        ? views::entity_icon::IconKind::Brain
+                                                                        : views::entity_icon::IconKind::Worktree}}});
+      auto [window, view] = h.open<OneLabel>([&](auto&) { return OneLabel{space, c.branch}; }, {400, 80});
+      const std::string id = c.branch ? "branch-k" : "space-k";
+      ASSERT_TRUE(window.find(id).has_value());
+      EXPECT_EQ(icon_in(window, id), c.icon);
+      EXPECT_EQ(window.find_text("\U0001F332").has_value(), std::string(c.icon).empty());
+      const char* shown = c.branch ? "fix/login" : c.kind == records::SpaceKind::Brain ? "Documents" : "web-frontend";
+      const auto text = window.find_text(shown);
+      ASSERT_TRUE(text.has_value());
+      EXPECT_NEAR(text->bounds.size.height, 1.25f * 12 * zoom / 100.0f, 0.5f);
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -238,6 +315,13 @@ TEST(SharedPieces, PlaceHintsAndRowTooltipsFollowTheFlags) {
   EXPECT_NE(common::build_text_tooltip(text)(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::NoTooltip");
   views::blocks::get_tooltip_suppress_flag(h.app()) = false;
   EXPECT_NE(common::build_row_tooltip(text)(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::NoTooltip");
+
+  // A split tab's preview gives way to an open menu as well.
+  const auto preview = views::sidebar::tabs::build_layout_preview("Split", {});
+  EXPECT_EQ(preview(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::tabs::LayoutPreview");
+  views::blocks::note_popup_menu_opened(h.app());
+  EXPECT_EQ(preview(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::NoTooltip");
+  views::blocks::note_popup_menu_closed(h.app());
 }
 
 }  // namespace

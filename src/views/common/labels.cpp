@@ -19,8 +19,9 @@ using blocks::Look;
 
 ui::Div inline_row(const Look& look) { return ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0)); }
 
-ui::Text one_line(std::string text, const Look& look, float size, ui::Hsla color) {
-  return ui::text(std::move(text)).text_size(look.px(size)).text_color(color).truncate();
+// `size` is taken as given: the callers have zoomed it already.
+ui::Text one_line(std::string text, float size, ui::Hsla color) {
+  return ui::text(std::move(text)).text_size(ui::px(size)).text_color(color).truncate();
 }
 
 ui::AnyElement with_place_hint(ui::Div row, std::string key, std::string title, std::string detail) {
@@ -37,19 +38,22 @@ ui::AnyElement render_space_label(ui::App& app, const records::SpaceSummary* spa
     const ui::Hsla faint = hsla(look.c().fg_faint());
     return inline_row(look)
         .child(blocks::make_icon("space", look.zoomed(14), faint))
-        .child(one_line("Removed space", look, text_size, faint));
+        .child(one_line("Removed space", text_size, faint));
   }
   const ui::Hsla subtle = hsla(look.c().fg_subtle());
   const bool documents = space->kind == records::SpaceKind::Brain;
   ui::AnyElement icon;
-  if (documents) icon = blocks::make_icon("document", look.zoomed(14), subtle);
-  else if (space->kind == records::SpaceKind::Worktree) icon = blocks::make_icon("git-branch", look.zoomed(14), subtle);
+  // The icon the user gave the space (the sidebar keeps every listed space's) wins over its
+  // kind's, but the documents space always shows as the brain.
+  if (documents) icon = blocks::make_icon("brain", look.zoomed(14), subtle);
+  else if (auto entry = entity_icon::lookup_icon_entry(app, space->id)) icon = entity_icon::render_icon(app, *entry, look.zoomed(14));
+  else if (space->kind == records::SpaceKind::Worktree) icon = blocks::make_icon("branch", look.zoomed(14), subtle);
   else if (picture)
     icon = ui::img(std::move(*picture)).size(look.px(14)).rounded(look.px(3)).flex_none();
   else icon = blocks::make_icon("space", look.zoomed(14), subtle);
   std::string name = documents ? "Documents" : space->name;
   const std::string id = "space-" + std::string(key);
-  auto row = inline_row(look).id(id).overflow_hidden().child(std::move(icon)).child(one_line(name, look, text_size, subtle));
+  auto row = inline_row(look).id(id).overflow_hidden().child(std::move(icon)).child(one_line(name, text_size, subtle));
   if (!hint) return row;
   return with_place_hint(std::move(row), id, std::move(name), space->path);
 }
@@ -63,8 +67,8 @@ ui::AnyElement render_branch_chip(ui::App& app, const std::optional<BranchRef>& 
   auto row = inline_row(look)
                  .id(id)
                  .overflow_hidden()
-                 .child(blocks::make_icon("git-branch", look.zoomed(12), subtle))
-                 .child(one_line(branch->name, look, text_size, subtle));
+                 .child(blocks::make_icon("branch", look.zoomed(12), subtle))
+                 .child(one_line(branch->name, text_size, subtle));
   if (!hint) return row;
   return with_place_hint(std::move(row), id, branch->name, branch->space_path);
 }
@@ -76,7 +80,7 @@ ui::AnyElement make_icon_with_label(ui::App& app, std::optional<ui::ImageSource>
       .overflow_hidden()
       .child(entity_icon::render_icon(app, {std::nullopt, std::string(name), std::move(picture), entity_icon::IconKind::Workspace},
                                       look.zoomed(14)))
-      .child(one_line(std::string(name), look, text_size, hsla(look.c().fg_subtle())));
+      .child(one_line(std::string(name), text_size, hsla(look.c().fg_subtle())));
 }
 
 std::string avatar_initial(std::string_view login) {

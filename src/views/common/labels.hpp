@@ -11,12 +11,14 @@
 
 // Small inline pieces that listing rows, notices and pages share: a space's icon and name, a
 // branch chip, an entity's icon and name, a round avatar, the "History" toggle of the agent lists
-// and a done-of-total count with its ring. Sizes are pixels at 100 % times the UI zoom; texts are
-// one line, cut with an ellipsis.
+// and a done-of-total count with its ring. Their own sizes are pixels at 100 % times the UI zoom;
+// a text size is used as the caller gives it (zoomed by the caller). Texts are one line, cut with
+// an ellipsis.
 namespace views::common {
 
-// The space's icon and name in the element "space-<key>" (the "Documents" space by that name,
-// a worktree by the branch icon, else the picture when one is given, else the space icon); with
+// The space's icon and name in the element "space-<key>" (the "Documents" space by that name and
+// the brain icon; else the icon the sidebar keeps for the space; else a worktree by the branch
+// icon, the picture when one is given, or the space icon); with
 // `hint`, hovering shows the name and the space's folder. No space: "Removed space", faint.
 ui::AnyElement render_space_label(ui::App& app, const records::SpaceSummary* space, std::optional<ui::ImageSource> picture,
                                   std::string_view key, float text_size, bool hint);

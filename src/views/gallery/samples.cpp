@@ -43,12 +43,12 @@ ui::AnyElement gallery_samples(ui::App& app) {
                     .flex_wrap()
                     .items_center()
                     .gap(look.px(14))
-                    .child(ui::div().w(look.px(140)).child(render_space_label(app, &web, std::nullopt, "web", 12, true)))
-                    .child(ui::div().w(look.px(140)).child(render_space_label(app, &docs, std::nullopt, "docs", 12, false)))
-                    .child(ui::div().w(look.px(140)).child(render_space_label(app, &tree, std::nullopt, "tree", 12, false)))
-                    .child(render_space_label(app, nullptr, std::nullopt, "gone", 12, false))
-                    .child(ui::div().w(look.px(120)).child(render_branch_chip(app, BranchRef{"feature/picker-bar", "/home/me/src/web"}, "b1", 12, true)))
-                    .child(make_icon_with_label(app, std::nullopt, "Platform team", 12));
+                    .child(ui::div().w(look.px(140)).child(render_space_label(app, &web, std::nullopt, "web", look.zoomed(12), true)))
+                    .child(ui::div().w(look.px(140)).child(render_space_label(app, &docs, std::nullopt, "docs", look.zoomed(12), false)))
+                    .child(ui::div().w(look.px(140)).child(render_space_label(app, &tree, std::nullopt, "tree", look.zoomed(12), false)))
+                    .child(render_space_label(app, nullptr, std::nullopt, "gone", look.zoomed(12), false))
+                    .child(ui::div().w(look.px(120)).child(render_branch_chip(app, BranchRef{"feature/picker-bar", "/home/me/src/web"}, "b1", look.zoomed(12), true)))
+                    .child(make_icon_with_label(app, std::nullopt, "Platform team", look.zoomed(12)));
   auto people = ui::div()
                     .flex_row()
                     .items_center()

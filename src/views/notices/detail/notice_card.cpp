@@ -438,12 +438,12 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
       inner = std::move(inner)
                   .child(common::make_icon_with_label(cx.app(), std::nullopt, *place->workspace_name, look.zoomed(12)))
                   .child(ui::div().flex_none().child(ui::text("\u203a")));
-    inner = std::move(inner).child(common::render_space_label(cx.app(), place->owner, std::nullopt, key, 12, false));
+    inner = std::move(inner).child(common::render_space_label(cx.app(), place->owner, std::nullopt, key, look.zoomed(12), false));
     if (place->branch) {
       inner = std::move(inner)
                   .child(ui::div().flex_none().child(ui::text("\u203a")))
                   .child(ui::div().max_w(look.px(140)).child(common::render_branch_chip(
-                      cx.app(), common::BranchRef{*place->branch, place->space->path}, key, 12, false)));
+                      cx.app(), common::BranchRef{*place->branch, place->space->path}, key, look.zoomed(12), false)));
     }
     card = std::move(card).child(ui::div()
                                      .mt(look.px(2))

@@ -8,6 +8,8 @@
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/blocks/tooltips.hpp"
 #include "views/model/agents/agent_status.hpp"
 #include "views/sidebar/detail/tab_rows.hpp"
 
@@ -144,6 +146,9 @@ ui::AnyElement LayoutPreview::render(ui::Window&, ui::Context<LayoutPreview>& cx
 
 ui::kit::TooltipBuilder build_layout_preview(std::string name, std::vector<LayoutPreviewPane> panes) {
   return [name = std::move(name), panes = std::move(panes)](ui::Window&, ui::App& app) {
+    // While tooltips are hidden (a menu is open over the rows) the preview would cover it.
+    if (blocks::get_tooltip_hide_flag(app) != 0)
+      return ui::AnyView(app.new_view<common::NoTooltip>([](auto&) { return common::NoTooltip{}; }));
     return ui::AnyView(app.new_view<LayoutPreview>([&](auto&) { return LayoutPreview{name, panes}; }));
   };
 }
