@@ -185,9 +185,17 @@ TEST_F(StudioPage, ATerminalConversationOpensAsAChatAndShowsAFailureUntilItWorks
   act([](StudioConversationPage& p, auto& cx) { p.set_summary(summary("c2", records::ConversationMode::Terminal), cx); });
   EXPECT_TRUE(window->find_text("This conversation is not a chat yet"));
   EXPECT_TRUE(window->find_text("It was started another way. Open it as a chat to continue here."));
+  // The notice's action keeps half a rem of its own above it, beside the column's half-rem gap.
+  const auto description = window->find_text("It was started another way. Open it as a chat to continue here.")->bounds;
+  const auto action = *window->bounds("open-as-chat");
+  EXPECT_NEAR(action.origin.y - (description.origin.y + description.size.height), 16.0f, 0.5f);
   EXPECT_FALSE(shows("studio-page-bar"));
   EXPECT_TRUE(click("open-as-chat"));  // an idle agent is not asked about
   ASSERT_TRUE(wait_for([&] { return shows("open-as-chat-error"); }));
+  std::vector<std::string> bodies;
+  for (const auto& r : h.host.seen_requests())
+    if (r.method == "POST" && r.target == "/api/conversations/c2/mode") bodies.push_back(r.body);
+  EXPECT_EQ(bodies, std::vector<std::string>{R"({"mode":"chat"})"});
   EXPECT_TRUE(window->find_text("The agent is starting"));
   save("not-a-chat-failed");
 

@@ -26,12 +26,8 @@ namespace views::studio_conversation {
 using blocks::hsla;
 using blocks::Look;
 using Cx = StudioConversationPage::Cx;
-using namespace std::chrono_literals;
 
 namespace {
-
-// Outside the coroutine: GCC 12 miscompiles a braced list inside a co_await expression.
-const std::vector<change_counters::Topic> kWatched = {change_counters::Topic::library};
 
 // Dimmed, the arrow cursor and no click while its request is in flight.
 ui::Div unavailable(ui::Div button) {
@@ -50,61 +46,35 @@ const records::Dashboard* dashboard_of_page(const std::vector<records::Dashboard
 StudioConversationPage::StudioConversationPage(api::client::Client host, std::optional<std::string> conversation_id,
                                                Cx& cx)
     : conversation_id_(std::move(conversation_id)), host_(std::move(host)) {
-  if (!conversation_id_) return;
   // The pages a conversation wrote land in the library: fetched again when it changes, or each minute.
-  refresh_task_ = tasks::spawn_view_task(
-      cx, [host = host_, id = *conversation_id_](tasks::ViewTask<StudioConversationPage> task) -> ui::Task<> {
-        for (;;) {
-          auto job = task.background([host, id] { return api::client::list_conversation_pages(host, id); });
-          auto fetched = co_await job;
-          const bool applied = task.update(
-              [&](StudioConversationPage& page, Cx& pcx) { page.apply_pages(std::move(fetched), pcx); });
-          if (!applied) co_return;
-          co_await change_counters::wait_for_change_or_timeout(kWatched, 60s);
-        }
-      });
+  if (conversation_id_) refresh_task_ = tasks::studio::follow_pages(cx, host_, *conversation_id_);
 }
 
 void StudioConversationPage::set_summary(std::optional<records::ConversationSummary> summary, Cx& cx) {
-  const bool same_mode = summary_ && summary && summary_->mode == summary->mode;
-  if (!same_mode) {
+  if (tasks::studio::set_conversation(state_, std::move(summary))) {
     // The chat is fetched from the pool again at the next render: the conversation may have just
     // become a chat, or stopped being one.
     chat_view_.reset();
     chat_subscription_ = {};
   }
-  if (summary) summary_seen_ = true;
-  summary_ = std::move(summary);
   cx.notify();
 }
 
 void StudioConversationPage::set_dashboards(std::vector<records::Dashboard> dashboards, Cx& cx) {
-  if (saved_dashboard_) {
-    const bool listed = std::ranges::any_of(dashboards, [&](const auto& d) { return d.id == saved_dashboard_->id; });
-    if (listed) {
-      saved_dashboard_.reset();
-    } else {
-      dashboards.push_back(*saved_dashboard_);
-    }
-  }
-  if (dashboards == dashboards_) return;
-  dashboards_ = std::move(dashboards);
-  cx.notify();
+  if (tasks::studio::set_dashboards(state_, std::move(dashboards))) cx.notify();
 }
 
 void StudioConversationPage::apply_pages(core::Result<std::vector<records::ConversationPage>> result, Cx& cx) {
-  if (!result || *result == pages_) return;
-  pages_ = std::move(*result);
-  cx.notify();
+  if (tasks::studio::apply_pages(state_, std::move(result))) cx.notify();
 }
 
 void StudioConversationPage::save_as_dashboard(ui::Window& window, Cx& cx) {
-  if (!conversation_id_ || pages_.empty() || saving_dashboard_) return;
-  saving_dashboard_ = true;
+  if (!conversation_id_ || state_.pages.empty() || state_.saving_dashboard) return;
+  state_.saving_dashboard = true;
   cx.notify();
   tasks::start_view_task(
       cx, window.handle(),
-      [host = host_, id = *conversation_id_, path = pages_.front().path] {
+      [host = host_, id = *conversation_id_, path = state_.pages.front().path] {
         return api::client::create_dashboard(host, id, path);
       },
       [](StudioConversationPage& page, core::Result<records::Dashboard> result, ui::Window& w, Cx& pcx) {
@@ -115,14 +85,8 @@ void StudioConversationPage::save_as_dashboard(ui::Window& window, Cx& cx) {
 
 void StudioConversationPage::apply_dashboard_save(core::Result<records::Dashboard> result, ui::Window& window,
                                                   Cx& cx) {
-  saving_dashboard_ = false;
-  if (!result) {
-    notify_failure(window, "Could not save the dashboard", result.error());
-  } else {
-    dashboards_.push_back(*result);
-    saved_dashboard_ = std::move(*result);
-    state::changes::bump_topic(state::changes::Topic::dashboards);
-  }
+  tasks::studio::apply_saved_dashboard(state_, result);
+  if (!result) notify_failure(window, "Could not save the dashboard", result.error());
   cx.notify();
 }
 
@@ -131,22 +95,24 @@ void StudioConversationPage::open_dashboard(std::string dashboard_id, Cx& cx) {
 }
 
 void StudioConversationPage::open_page(ui::Window& window, Cx& cx) {
-  if (!summary_ || pages_.empty()) return;
-  const auto& page = pages_.front();
+  if (!state_.conversation || state_.pages.empty()) return;
+  const auto& page = state_.pages.front();
   pages::dashboard::open_page_in_browser(cx, window, host_,
-                                         pages::dashboard::ConversationPageSource{summary_->id, page.path}, page.name);
+                                         pages::dashboard::ConversationPageSource{state_.conversation->id, page.path}, page.name);
 }
 
 void StudioConversationPage::confirm_open_as_chat(ui::Window& window, Cx& cx) {
-  if (!summary_) return;
-  const auto activity = summary_->activity;
-  if (activity == records::AgentActivity::Idle) return open_as_chat(window, cx);
+  if (!state_.conversation) return;
+  auto question = tasks::studio::restart_question(*state_.conversation);
+  if (!question) {
+    // An idle agent switches at once, once the click's own update has ended.
+    cx.defer([handle = window.handle()](StudioConversationPage& page, Cx& pcx) {
+      if (ui::Window* w = pcx.app().window(handle)) page.open_as_chat(*w, pcx);
+    });
+    return;
+  }
   dialogs::confirm(
-      ConfirmRequest::with_detail(
-          "Restart the agent?",
-          fmt::format("The agent {}. Restarting stops what it is doing and drops any pending prompt.",
-                      activity == records::AgentActivity::Working ? "is working" : "is waiting for you"),
-          "Restart"),
+      std::move(*question),
       [weak = cx.weak_view()](ui::Window& w, ui::App& app) {
         (void)weak.update(app, [&](StudioConversationPage& page, Cx& pcx) { page.open_as_chat(w, pcx); });
       },
@@ -154,10 +120,10 @@ void StudioConversationPage::confirm_open_as_chat(ui::Window& window, Cx& cx) {
 }
 
 void StudioConversationPage::open_as_chat(ui::Window& window, Cx& cx) {
-  if (!summary_) return;
+  if (!state_.conversation) return;
   tasks::start_view_task(
       cx, window.handle(),
-      [host = host_, id = summary_->id] { return api::client::set_conversation_mode(host, id, true); },
+      [host = host_, id = state_.conversation->id] { return api::client::set_conversation_mode(host, id, true); },
       [](StudioConversationPage& page, core::Result<void> result, ui::Window& w, Cx& pcx) {
         page.apply_open_as_chat(std::move(result), w, pcx);
       })
@@ -169,10 +135,10 @@ void StudioConversationPage::apply_open_as_chat(core::Result<void> result, ui::W
     open_error_ = result.error().message();
   } else {
     // The terminal and any chat made before belong to the conversation as it was.
-    if (summary_) {
+    if (state_.conversation) {
       auto pool = terminal::pool_for(window, cx.app());
-      pool->remove_terminal("chat:" + summary_->id);
-      pool->remove_terminal("agent:" + summary_->id);
+      pool->remove_terminal("chat:" + state_.conversation->id);
+      pool->remove_terminal("agent:" + state_.conversation->id);
     }
     chat_view_.reset();
     chat_subscription_ = {};
@@ -205,19 +171,19 @@ ui::AnyElement StudioConversationPage::render_notice(ui::App& app, std::string t
                         ui::text(std::move(title))))
                     .child(ui::div().text_size(look.px(13)).text_color(hsla(look.c().fg_subtle())).child(
                         ui::text(std::move(description))));
-  if (action) notice = std::move(notice).child(std::move(*action));
+  if (action) notice = std::move(notice).child(ui::div().mt(ui::rems(0.5f)).child(std::move(*action)));
   return notice;
 }
 
 ui::AnyElement StudioConversationPage::render_page_bar(ui::App& app, Cx& cx) {
   const Look look(app);
-  const auto& page = pages_.front();
+  const auto& page = state_.pages.front();
   auto open = blocks::render_button(app, "studio-page-open", "open", "Open", blocks::ButtonStyle::ControlBordered)
                   .on_click([weak = cx.weak_view()](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                     (void)weak.update(a, [&](StudioConversationPage& p, Cx& pcx) { p.open_page(w, pcx); });
                   });
   ui::Div dashboard = ui::div();
-  if (const auto* made = dashboard_of_page(dashboards_, summary_->id, page.path)) {
+  if (const auto* made = dashboard_of_page(state_.dashboards, state_.conversation->id, page.path)) {
     dashboard = blocks::render_button(app, "studio-page-dashboard", "dashboard", "Open dashboard",
                                       blocks::ButtonStyle::ControlBordered)
                     .on_click([weak = cx.weak_view(), id = made->id](const ui::ClickEvent&, ui::Window&, ui::App& a) {
@@ -226,7 +192,7 @@ ui::AnyElement StudioConversationPage::render_page_bar(ui::App& app, Cx& cx) {
   } else {
     dashboard = blocks::render_button(app, "studio-page-save", std::nullopt, "Save as dashboard",
                                       blocks::ButtonStyle::Accent);
-    if (saving_dashboard_) {
+    if (state_.saving_dashboard) {
       dashboard = unavailable(std::move(dashboard));
     } else {
       dashboard = std::move(dashboard).on_click([weak = cx.weak_view()](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
@@ -260,16 +226,16 @@ ui::AnyElement StudioConversationPage::render_page_bar(ui::App& app, Cx& cx) {
 
 ui::AnyElement StudioConversationPage::render_chat(ui::Window& window, Cx& cx) {
   if (!chat_view_) {
-    const std::string id = summary_->id;
+    const std::string id = state_.conversation->id;
     std::optional<std::string> tool;
-    if (auto prefix = state::labels::take_seat_prefix(*summary_); !prefix.empty()) tool = std::string(prefix);
+    if (auto prefix = state::labels::take_seat_prefix(*state_.conversation); !prefix.empty()) tool = std::string(prefix);
     auto chat = chat::pooled_chat(id, tool, window, cx.app());
     terminal::pool_for(window, cx.app())->keep_only({"chat:" + id}, cx.app());
     // Another tool picked in a chat with messages asks for a new chat beside it.
     chat_subscription_ = cx.template subscribe<chat::NewChatRequest>(
         chat, [](StudioConversationPage& page, ui::View<chat::ChatView>&, const chat::NewChatRequest& request, Cx& pcx) {
           std::optional<std::string> space;
-          if (page.summary_ && !page.summary_->space_id.empty()) space = page.summary_->space_id;
+          if (page.state_.conversation && !page.state_.conversation->space_id.empty()) space = page.state_.conversation->space_id;
           pcx.emit(PageEvent{page_event::StartTab{space, "", {}, page_event::StartKind::Foreground,
                                                   request.launch_options}});
         });
@@ -281,7 +247,7 @@ ui::AnyElement StudioConversationPage::render_chat(ui::Window& window, Cx& cx) {
 ui::AnyElement StudioConversationPage::render(ui::Window& window, Cx& cx) {
   ui::App& app = cx.app();
   const Look look(app);
-  const std::string title = summary_ ? state::labels::format_label(*summary_) : std::string("Conversation");
+  const std::string title = state_.conversation ? state::labels::format_label(*state_.conversation) : std::string("Conversation");
   auto root = ui::div()
                   .id("studio-conversation")
                   .size_full()
@@ -302,12 +268,12 @@ ui::AnyElement StudioConversationPage::render(ui::Window& window, Cx& cx) {
                                         .font_medium()
                                         .text_color(hsla(look.c().fg()))
                                         .child(ui::text(title).truncate())));
-  if (summary_ && summary_->mode == records::ConversationMode::Chat) {
+  if (state_.conversation && state_.conversation->mode == records::ConversationMode::Chat) {
     auto body = ui::div().flex_1().min_h(ui::px(0)).flex_col();
-    if (!pages_.empty()) body = std::move(body).child(render_page_bar(app, cx));
+    if (!state_.pages.empty()) body = std::move(body).child(render_page_bar(app, cx));
     return std::move(root).child(std::move(body).child(render_chat(window, cx)));
   }
-  if (summary_) {
+  if (state_.conversation) {
     auto action = blocks::render_button(app, "open-as-chat", std::nullopt, "Open as chat", blocks::ButtonStyle::Accent)
                       .on_click([weak = cx.weak_view()](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                         (void)weak.update(a, [&](StudioConversationPage& p, Cx& pcx) { p.confirm_open_as_chat(w, pcx); });
@@ -330,7 +296,7 @@ ui::AnyElement StudioConversationPage::render(ui::Window& window, Cx& cx) {
                                                 .pb(ui::rems(1))
                                                 .child(ui::text(*open_error_))));
   }
-  if (!conversation_id_ || summary_seen_)
+  if (!conversation_id_ || state_.seen_update)
     return std::move(root).child(
         render_notice(app, "Pick a conversation", "Choose one on the left, or start a new one.", std::nullopt));
   return std::move(root).child(ui::div().flex_grow());

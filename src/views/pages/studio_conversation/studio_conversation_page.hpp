@@ -12,6 +12,7 @@
 #include "ui/ui.hpp"
 #include "views/chat/chat_view.hpp"
 #include "views/page_request.hpp"
+#include "views/pages/studio_conversation/studio_tasks.hpp"
 
 // The studio's page of one conversation: its label, then its chat (the window's pooled chat view,
 // so the transcript survives the page), or a notice that it is not a chat yet with the button
@@ -41,13 +42,16 @@ class StudioConversationPage {
   void open_as_chat(ui::Window& window, Cx& cx);
   void apply_open_as_chat(core::Result<void> result, ui::Window& window, Cx& cx);
 
+  // What its tasks change (the rules they follow are `tasks::studio`'s).
+  tasks::studio::StudioPageState& studio_page() { return state_; }
+
   const std::optional<std::string>& conversation_id() const { return conversation_id_; }
-  const std::optional<records::ConversationSummary>& summary() const { return summary_; }
-  const std::vector<records::ConversationPage>& pages() const { return pages_; }
-  const std::vector<records::Dashboard>& dashboards() const { return dashboards_; }
+  const std::optional<records::ConversationSummary>& summary() const { return state_.conversation; }
+  const std::vector<records::ConversationPage>& pages() const { return state_.pages; }
+  const std::vector<records::Dashboard>& dashboards() const { return state_.dashboards; }
   const std::optional<std::string>& open_error() const { return open_error_; }
-  bool saving_dashboard() const { return saving_dashboard_; }
-  bool summary_seen() const { return summary_seen_; }
+  bool saving_dashboard() const { return state_.saving_dashboard; }
+  bool summary_seen() const { return state_.seen_update; }
   const std::optional<ui::View<chat::ChatView>>& chat_view() const { return chat_view_; }
 
  private:
@@ -56,18 +60,13 @@ class StudioConversationPage {
   ui::AnyElement render_page_bar(ui::App& app, Cx& cx);
   ui::AnyElement render_chat(ui::Window& window, Cx& cx);
 
-  std::optional<records::ConversationSummary> summary_;
-  std::optional<records::Dashboard> saved_dashboard_;
-  std::vector<records::ConversationPage> pages_;
-  std::vector<records::Dashboard> dashboards_;
+  tasks::studio::StudioPageState state_;
   std::optional<std::string> conversation_id_;
   std::optional<std::string> open_error_;
   ui::Task<> refresh_task_;
   api::client::Client host_;
   std::optional<ui::View<chat::ChatView>> chat_view_;
   ui::Subscription chat_subscription_;
-  bool summary_seen_ = false;
-  bool saving_dashboard_ = false;
 };
 
 // The first dashboard of `dashboards` made from `page` of `conversation`, if any.
