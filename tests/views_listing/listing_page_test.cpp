@@ -270,6 +270,21 @@ TEST_F(ListingPageTest, TheSortAndTheQueryComeBackOnANewPage) {
   EXPECT_EQ(ids_with("list-pr-"), before);
   EXPECT_TRUE(window->find("pulls-filters-chip-query"));
 
+  // One chip's close clears that filter alone and stores the filters at once.
+  view->update(h.app(), [&](ListingPage& p, auto& cx) {
+    p.filters_mut().pulls.with_agents = true;
+    p.apply_filter_change(cx);
+  });
+  window->draw();
+  ASSERT_TRUE(window->click("pulls-filters-clear-agents"));
+  window->draw();
+  EXPECT_FALSE(window->find("pulls-filters-chip-agents"));
+  EXPECT_TRUE(window->find("pulls-filters-chip-query"));
+  EXPECT_EQ(ids_with("list-pr-"), before);
+  const auto one_cleared = state::listing::load_list_filters(dir / "filters.json").pulls;
+  EXPECT_FALSE(one_cleared.with_agents);
+  EXPECT_EQ(one_cleared.query, "the");
+
   // "Clear" after the chips clears every filter of the kind at once, and the chips go with it.
   view->update(h.app(), [&](ListingPage& p, auto& cx) {
     p.filters_mut().pulls.with_agents = true;

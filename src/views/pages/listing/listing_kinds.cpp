@@ -39,6 +39,7 @@
 #include "views/model/wording/wording.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/listing/filter_controls.hpp"
+#include "views/pages/listing/listing_filters_tasks.hpp"
 #include "views/pages/listing/listing_page.hpp"
 #include "views/pages/listing/agent_cells.hpp"
 #include "views/blocks/group_header.hpp"
@@ -57,6 +58,14 @@ using order::listing::SortDirection;
 namespace {
 
 std::uint8_t direction_byte(const order::listing::ListSort& sort) { return static_cast<std::uint8_t>(sort.direction); }
+
+// The filter record a listing keeps: the conversations and documents listings search with the
+// processes record's text, as they have no filters of their own.
+tasks::listing::ListingKind filter_kind(ListingKind kind) {
+  if (kind == ListingKind::agents) return tasks::listing::ListingKind::Agents;
+  if (kind == ListingKind::pulls) return tasks::listing::ListingKind::Pulls;
+  return tasks::listing::ListingKind::Processes;
+}
 
 // The placeholder of the search field names what the search looks at.
 std::string_view search_placeholder(ListingKind kind) {
@@ -207,12 +216,8 @@ void ListingPage::set_query(std::string query, Cx& cx) {
 }
 
 void ListingPage::apply_filter_change(Cx& cx) {
-  if (filters_file_) {
-    // Only this kind's record goes into the file; the others stay as the file holds them.
-    if (kind_ == ListingKind::agents) (void)state::listing::save_list_filters(*filters_file_, filters_.agents);
-    else if (kind_ == ListingKind::pulls) (void)state::listing::save_list_filters(*filters_file_, filters_.pulls);
-    else (void)state::listing::save_list_filters(*filters_file_, filters_.processes);
-  }
+  // Only this kind's record goes into the file; the others stay as the file holds them.
+  tasks::listing::store_filters(filters_file_, filter_kind(kind_), filters_);
   apply_search_and_order();
   cx.notify();
 }
@@ -875,24 +880,9 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     auto remove = [weak = cx.weak_view(), key](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
       w.stop_propagation();
       (void)weak.update(app, [&](ListingPage& p, Cx& pcx) {
-        auto& f = p.filters_mut();
+        // The query chip also empties the search field.
         if (key == "query") return p.clear_search(pcx);
-        if (p.kind() == ListingKind::agents) {
-          if (key == "state") f.agents.state.reset();
-          else if (key == "workspace") f.agents.workspace_id.reset();
-          else if (key == "space") f.agents.space_id.reset();
-          else if (key == "provider") f.agents.provider.reset();
-          else if (key == "pr") f.agents.with_pr = false;
-          return p.apply_filter_change(pcx);
-        }
-        if (key == "state") f.pulls.state.reset();
-        else if (key == "repo") f.pulls.space_id.reset();
-        else if (key == "author") f.pulls.author.reset();
-        else if (key == "mine") f.pulls.mine = false;
-        else if (key == "agents") f.pulls.with_agents = false;
-        else if (key == "kind") f.processes.kind.reset();
-        else if (key == "space") f.processes.top_id.reset();
-        else if (key == "running") f.processes.only_running = false;
+        tasks::listing::clear_filter_chip(p.filters_mut(), filter_kind(p.kind()), key);
         p.apply_filter_change(pcx);
       });
     };
