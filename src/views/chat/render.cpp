@@ -11,6 +11,7 @@
 #include "views/blocks/logos.hpp"
 #include "views/chat/detail/agent_switch.hpp"
 #include "views/chat/chat_view.hpp"
+#include "views/common/anim.hpp"
 #include "views/common/picker_bar.hpp"
 
 namespace views::chat {
@@ -106,7 +107,7 @@ struct ChatRender {
       shown = ui::with_animation<ui::Div>(
           std::move(dots), "chat-working",
           ui::Animation{std::chrono::milliseconds(1400), true, ui::easing::ease_in_out_quad},
-          [](ui::Div d, float e) { return std::move(d).opacity(0.35f + 0.65f * (1 - std::abs(2 * e - 1))); });
+          views::anim::pulse());
     }
     return ui::div()
         .id("chat-thinking")

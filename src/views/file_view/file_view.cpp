@@ -9,6 +9,7 @@
 #include "core/url.hpp"
 #include "records/diffs.hpp"
 #include "state/details_prefs.hpp"
+#include "views/common/anim.hpp"
 #include "views/common/view_options.hpp"
 #include "theme/faint_hex.hpp"
 #include "theme/kit.hpp"
@@ -476,7 +477,7 @@ ui::AnyElement FileView::render_writer_strip(ui::App& app) const {
           .child(ui::AnyElement(ui::with_animation<ui::Div>(
               ui::div().absolute().top(ui::px(0)).left(ui::px(0)).right(ui::px(0)).h(look.px(2)).bg(hsla(c.accent())), "file-writing",
               ui::Animation{std::chrono::milliseconds(600), true, ui::easing::ease_in_out_quad},
-              [](ui::Div d, float e) { return std::move(d).opacity(0.35f + 0.65f * (1.0f - std::abs(2.0f * e - 1.0f))); })))
+              views::anim::pulse())))
           .child(ui::AnyElement(blocks::make_agent_tool_logo(app, writer_->tool, look.zoomed(14))))
           .child(ui::AnyElement(ui::div().flex_none().text_color(hsla(c.fg())).child(ui::text(writer_->name + " is editing this file"))))
           .child(ui::AnyElement(ui::div().flex_1().min_w(ui::px(0)).truncate().whitespace_nowrap().text_color(hsla(c.fg_faint()))

@@ -15,6 +15,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/runs.hpp"
 #include "views/blocks/theme_cards.hpp"
+#include "views/common/anim.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/onboarding/detail/builders.hpp"
 #include "views/onboarding/detail/mark_dots.hpp"
@@ -56,17 +57,15 @@ constexpr Step kSteps[8] = {
     {"You're all set", "Here is what you set up. Pick where to begin.", "ready-"},
 };
 
-float clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
 float lerp(float p, float q, float x) { return p + (q - p) * x; }
 
 // Fades in while rising 8 px; the slow form waits for the logo's flight first.
 ui::AnyElement entrance(ui::Div body, std::string id, bool slow, float z) {
   ui::Animation anim{slow ? 750ms : 450ms, false, ui::easing::linear};
-  return ui::with_animation<ui::Div>(std::move(body).relative(), std::move(id), anim, [slow, z](ui::Div d, float t) {
-    const float u = slow ? clamp01((t - 0.4f) / 0.6f) : t;
-    const float e = ui::easing::ease_out_quint(u);
-    return std::move(d).opacity(e).top(ui::px((1 - e) * 8 * z));
-  });
+  return ui::with_animation<ui::Div>(std::move(body).relative(), std::move(id), anim,
+                                     [slow, rise = views::anim::rise(z)](ui::Div d, float t) {
+                                       return rise(std::move(d), slow ? views::anim::reveal_ease(t) : ui::easing::ease_out_quint(t));
+                                     });
 }
 
 }  // namespace
@@ -320,23 +319,18 @@ struct Render {
     } else {
       ui::Animation anim{1200ms, false, ui::easing::linear};
       mark = ui::with_animation<ui::Div>(std::move(mark_box), "welcome-mark", anim, [app = &app, z](ui::Div d, float t) {
-        const float s = 1.2f * t - 0.2f;
-        const float gather = 1 - std::pow(1 - clamp01(s / 0.45f), 3.0f);
-        const float fade = 1 - std::pow(1 - clamp01((s - 0.35f) / 0.6f), 3.0f);
-        const float opacity = clamp01((s - 0.35f) / 0.06f);
-        const float u = clamp01((s - 0.35f) / 0.3f) - 1;
-        const float k = 1 + 2.4f * u * u * u + 1.4f * u * u;
-        const float size = (0.86f + 0.14f * k) * 180 * z;
+        // The dots gather (the first glow ease) and fade (the second) while the mark grows in.
+        const views::anim::BrandMarkIntro intro = views::anim::brand_mark_intro(t, z);
         return std::move(d)
-            .child(build_mark_dots_canvas(*app, fade, gather))
+            .child(build_mark_dots_canvas(*app, intro.glow_b, intro.glow_a))
             .child(ui::div()
                        .absolute()
                        .inset(ui::px(0))
                        .flex_row()
                        .items_center()
                        .justify_center()
-                       .opacity(opacity)
-                       .child(ui::svg().path("brand/mark.svg").full_color().w(ui::px(size)).h(ui::px(size)).flex_none()));
+                       .opacity(intro.opacity)
+                       .child(ui::svg().path("brand/mark.svg").full_color().w(ui::px(intro.side)).h(ui::px(intro.side)).flex_none()));
       });
     }
     auto word_box = ui::div()
@@ -363,20 +357,14 @@ struct Render {
                     .child(ui::text("that work on them, in one place."));
     ui::Animation text_anim{900ms, false, ui::easing::linear};
     auto text_in = ui::with_animation<ui::Div>(std::move(text).relative(), "welcome-body-" + counter(), text_anim,
-                                               [z](ui::Div d, float t) {
-                                                 const float f = 1 - std::pow(1 - clamp01((t - 0.45f) / 0.55f), 3.0f);
-                                                 return std::move(d).opacity(f).top(ui::px((1 - f) * 8 * z));
-                                               });
+                                               views::anim::late_rise(z));
     auto words = ui::div().flex_col().items_center().gap(look.px(18)).child(std::move(word_box)).child(std::move(text_in));
     ui::AnyElement words_el;
     if (seen) {
       words_el = std::move(words);
     } else {
       ui::Animation anim{1100ms, false, ui::easing::linear};
-      words_el = ui::with_animation<ui::Div>(std::move(words).relative(), "welcome-words", anim, [z](ui::Div d, float t) {
-        const float f = 1 - std::pow(1 - clamp01((1.1f * t - 0.6f) / 0.4f), 3.0f);
-        return std::move(d).opacity(f).top(ui::px((1 - f) * 8 * z));
-      });
+      words_el = ui::with_animation<ui::Div>(std::move(words).relative(), "welcome-words", anim, views::anim::later_rise(z));
     }
     return ui::div().id("welcome").flex_col().items_center().gap(look.px(40)).child(std::move(mark)).child(std::move(words_el));
   }
