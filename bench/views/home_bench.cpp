@@ -64,7 +64,7 @@ home::HomeLists big_lists() {
     c.terminal_open = i % 2 == 0;
     c.last_activity_at = kNow - i * 60'000LL;
     c.summary = "Working on the checkout flow";
-    lists.conversations.push_back(c);
+    lists.conversations.edit().push_back(c);
   }
   for (int g = 0; g < 20; ++g) {
     records::PullRequestGroup group_prs;

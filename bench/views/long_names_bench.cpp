@@ -178,7 +178,7 @@ home::HomeLists home_lists(bool long_names) {
     c.title = long_names && i < kLongNames / 2 ? long_name(100 + i) : "Fix the flaky checkout test " + std::to_string(i);
     c.activity = records::AgentActivity::Idle;
     c.last_activity_at = 1765929600000 - static_cast<std::int64_t>(i) * 60'000;
-    lists.conversations.push_back(c);
+    lists.conversations.edit().push_back(c);
   }
   return lists;
 }

@@ -84,7 +84,9 @@ home::HomeLists lists_from(std::string_view json_text) {
     into = std::move(*read);
   };
   take(lists.spaces, "spaces");
-  take(lists.conversations, "conversations");
+  std::vector<records::ConversationSummary> conversations;
+  take(conversations, "conversations");
+  lists.conversations = std::move(conversations);
   take(lists.pull_request_groups, "pulls");
   return lists;
 }
@@ -158,6 +160,60 @@ TEST_F(HomePageTest, SectionsSummariseWhatTheListsHold) {
   const auto sub = window.find("home-subline");
   ASSERT_TRUE(sub);
   (void)window.save_png(VASDEL_BINARY_DIR "/views-home-sections.png");
+}
+
+// A long host's Working section builds the rows near sight; the others stand in at their
+// height, so the page keeps its length and scrolling brings them in without a gap.
+TEST_F(HomePageTest, ALongWorkingSectionBuildsTheRowsNearSight) {
+  constexpr int kRows = 600;
+  std::string conversations;
+  for (int i = 0; i < kRows; ++i)
+    conversations += (i > 0 ? "," : "") + conversation("w" + std::to_string(i), "api", "working", true, 100000 - i);
+  const auto lists = lists_from(
+      R"({"spaces": [{"id": "api", "kind": "folder", "name": "api", "path": "/api", "tabCount": 0, "customIcon": false,
+          "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}],
+        "conversations": [)" + conversations + R"(], "pulls": []})");
+  auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
+                                               {1000, 800});
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  const auto settle = [&] {
+    for (int i = 0; i < 4; ++i) {
+      h.t.run_for(std::chrono::milliseconds(10));
+      window.draw();
+    }
+  };
+  const auto built = [&] {
+    std::size_t n = 0;
+    for (const auto& e : window.all())
+      if (e.id.starts_with("home-conversation-w")) ++n;
+    return n;
+  };
+  settle();
+  EXPECT_TRUE(window.find("home-conversation-w0"));
+  EXPECT_LT(built(), static_cast<std::size_t>(kRows) / 4) << "rows far out of sight were built";
+  const auto section = window.bounds("home-section-Working");
+  ASSERT_TRUE(section);
+  const auto row = window.bounds("home-conversation-w0");
+  ASSERT_TRUE(row);
+  EXPECT_GT(section->size.height, row->size.height * kRows) << "the stand-ins keep the section's height";
+
+  // Every step down shows rows from the top of the page area to its bottom, the last one at the end.
+  const auto area = window.bounds("home-scroll");
+  ASSERT_TRUE(area);
+  const std::string last = "home-conversation-w" + std::to_string(kRows - 1);
+  for (int i = 0; i < 200 && !window.find(last); ++i) {
+    window.scroll_pixels(area->center(), {0, -700});
+    settle();
+    bool row_at_middle = false;
+    for (const auto& e : window.all())
+      if (e.id.starts_with("home-conversation-w") && !e.culled && e.bounds.top() <= area->center().y &&
+          e.bounds.bottom() >= area->center().y - 60)
+        row_at_middle = true;
+    ASSERT_TRUE(row_at_middle || window.find(last)) << "a gap in sight after " << i + 1 << " steps";
+  }
+  EXPECT_TRUE(window.find(last));
+  EXPECT_FALSE(window.find("home-conversation-w0"));
+  (void)window.save_png(VASDEL_BINARY_DIR "/views-home-long-working-end.png");
 }
 
 // The requests are named after the forges their links lead to, whatever a group's forge field
@@ -303,7 +359,7 @@ TEST_F(HomePageTest, StatusGlyphsNameTheAgentAndItsStateWhenHovered) {
                        std::to_string(now - 125'000) + "}") +
       "," + conversation("gone", "api", "idle", false, now - 3000, R"(, "lostAt": 5)") + R"(],
         "pulls": []})");
-  lists.conversations[0].seat = "codex:work";
+  lists.conversations.edit()[0].seat = "codex:work";
   records::ShellAgent agent;
   agent.space_id = "api";
   agent.tab_id = "t1";

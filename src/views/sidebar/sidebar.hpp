@@ -177,6 +177,10 @@ class Sidebar {
                            ui::Context<Sidebar>& cx);
   // The host's conversations, from the workspace loop.
   const std::vector<records::ConversationSummary>& conversations() const { return *conversations_; }
+  // The same list, for a view that keeps it beside the sidebar without copying it.
+  const std::shared_ptr<const std::vector<records::ConversationSummary>>& shared_conversations() const {
+    return conversations_;
+  }
   // "Server unreachable (...)." after a failed spaces fetch, until one succeeds.
   const std::optional<std::string>& spaces_error() const { return error_; }
   // Spaces the sidebar's own draft actions settled: their leaving the listing is not announced.

@@ -171,7 +171,10 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
 void HomePage::set_lists(HomeLists lists, bool loaded, Cx& cx) {
   // Studio mode shows chats only, and no terminal agents or review requests.
   if (state::page_prefs::current_app_mode() == records::AppMode::Studio) {
-    std::erase_if(lists.conversations, [](const auto& c) { return c.mode != records::ConversationMode::Chat; });
+    std::vector<records::ConversationSummary> chats;
+    for (const auto& c : lists.conversations)
+      if (c.mode == records::ConversationMode::Chat) chats.push_back(c);
+    lists.conversations = std::move(chats);
     lists.shell_agents.clear();
     lists.pull_request_groups.clear();
   }
@@ -1246,16 +1249,28 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
                                          .text_color(hsla(c.danger()))
                                          .child(*composer_notice_));
 
-  if (counts.waiting > 0) {
+  // The rows of an agent section, those far out of sight standing in as empty boxes of their
+  // height. The card's dividers lie between its rows: 1 px tall with 2 px above and below.
+  const auto agent_rows = [&](const std::shared_ptr<blocks::LazyList>& list, const auto& conversations,
+                              const auto& agents) {
     std::vector<ui::AnyElement> rows;
-    for (const auto* conv : waiting_conv) rows.push_back(render_conversation_row(*conv, cx));
-    for (const auto* a : waiting_agents) rows.push_back(render_shell_agent_row(*a, cx));
+    blocks::LazyPass lazy(list, scroll_, look.zoomed(5), cx.entity_id());
+    const auto add = [&](const std::string& key, auto build) {
+      if (!lazy.build(key)) return;
+      if (auto run = lazy.take_stand_in()) rows.push_back(std::move(*run));
+      rows.push_back(lazy.measured(key, build()));
+    };
+    for (const auto* conv : conversations) add("c:" + conv->id, [&] { return render_conversation_row(*conv, cx); });
+    for (const auto* a : agents) add("a:" + a->pane_id, [&] { return render_shell_agent_row(*a, cx); });
+    if (auto run = lazy.take_stand_in()) rows.push_back(std::move(*run));
+    return rows;
+  };
+  if (counts.waiting > 0) {
+    auto rows = agent_rows(lazy_waiting_, waiting_conv, waiting_agents);
     column = std::move(column).child(render_section("Waiting for you", counts.waiting, std::nullopt, std::move(rows), cx));
   }
   if (counts.working > 0) {
-    std::vector<ui::AnyElement> rows;
-    for (const auto* conv : working_conv) rows.push_back(render_conversation_row(*conv, cx));
-    for (const auto* a : working_agents) rows.push_back(render_shell_agent_row(*a, cx));
+    auto rows = agent_rows(lazy_working_, working_conv, working_agents);
     column = std::move(column).child(render_section("Working", counts.working, studio ? std::nullopt : std::optional(ListingKind::agents),
                                                     std::move(rows), cx));
   }
@@ -1301,7 +1316,11 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
                .id("home-scroll")
                .flex_1()
                .min_h(ui::px(0))
+               // A column, so the page's column keeps its own height and a long page scrolls: a
+               // row would stretch it to the area's height and leave nothing to scroll to.
+               .flex_col()
                .overflow_y_scroll()
+               .track_scroll(scroll_)
                .child(std::move(column).pt(look.px(64)).pb(look.px(80)));
   }
   return ui::div()

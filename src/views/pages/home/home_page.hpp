@@ -9,6 +9,7 @@
 
 #include "api/client.hpp"
 #include "json/json.hpp"
+#include "core/shared_vector.hpp"
 #include "records/agents.hpp"
 #include "records/conversations.hpp"
 #include "records/documents.hpp"
@@ -19,6 +20,7 @@
 #include "ui/kit/text_input.hpp"
 #include "ui/services.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/lazy_list.hpp"
 #include "views/menu/popup.hpp"
 #include "views/page_event.hpp"
 #include "views/page_location.hpp"
@@ -52,7 +54,8 @@ struct SpacePickerGroup {
 // The host's lists the page summarises, as the root view hands them over.
 struct HomeLists {
   std::vector<records::SpaceSummary> spaces;  // every space of the workspace, nested ones included
-  std::vector<records::ConversationSummary> conversations;
+  // The sidebar's own list, shared: the page reads only those of the spaces it lists.
+  core::SharedVector<records::ConversationSummary> conversations;
   std::vector<records::ShellAgent> shell_agents;
   std::vector<records::PullRequestGroup> pull_request_groups;
   std::vector<records::DocumentEntry> documents;
@@ -199,6 +202,11 @@ class HomePage {
   std::optional<std::chrono::steady_clock::time_point> last_start_;
   std::optional<records::AgentOptionsCatalog> agent_options_;
   HomeLists lists_;
+  // The page's scroll area, and the agent sections that can run to thousands of rows on a long
+  // host: only their rows near sight are built.
+  ui::ScrollHandle scroll_;
+  std::shared_ptr<blocks::LazyList> lazy_waiting_ = std::make_shared<blocks::LazyList>();
+  std::shared_ptr<blocks::LazyList> lazy_working_ = std::make_shared<blocks::LazyList>();
   std::optional<ListsStamp> lists_stamp_;
   bool lists_loaded_ = false;
   bool settled_ = false;

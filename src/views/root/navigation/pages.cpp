@@ -319,20 +319,9 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
         lists.space_groups.push_back({group.name, rows_of(group.spaces), group.appearance, picture("group:" + group.id)});
     if (!listing->ungrouped.empty()) lists.space_groups.push_back({"Spaces", rows_of(listing->ungrouped)});
   }
-  // Every list the page shows keeps the conversations of the spaces it lists; the others stay
-  // with the sidebar.
-  {
-    std::unordered_set<std::string_view> listed;
-    const auto collect = [&listed](auto& self, const std::vector<records::SpaceSummary>& spaces) -> void {
-      for (const auto& space : spaces) {
-        listed.insert(space.id);
-        self(self, space.children);
-      }
-    };
-    collect(collect, lists.spaces);
-    for (const auto& c : s.conversations())
-      if (listed.contains(c.space_id)) lists.conversations.push_back(c);
-  }
+  // Every list the page shows reads only the conversations of the spaces it lists, so it shares
+  // the sidebar's list rather than holding a copy of a long host's conversations.
+  lists.conversations = s.shared_conversations();
   lists.shell_agents = s.shell_agents();
   if (pulls) lists.pull_request_groups = *pulls;
   for (const auto& [workspace, documents] : host.document_groups)
