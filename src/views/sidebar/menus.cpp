@@ -512,6 +512,20 @@ std::vector<menu::MenuEntry> SidebarRender::workspace_create_menu(Sidebar& s, co
   return m;
 }
 
+std::vector<menu::MenuEntry> SidebarRender::workspace_header_menu(Sidebar& s, const std::string& workspace,
+                                                                   ui::Context<Sidebar>& cx) {
+  auto m = workspace_create_menu(s, workspace, cx);
+  m.push_back(menu::MenuEntry::separator());
+  const records::WorkspaceSummary* record = nullptr;
+  for (const auto& w : s.workspaces_)
+    if (w.id == workspace) record = &w;
+  // An uploaded picture or a drawn icon of its own can be reset; the initial it falls back to not.
+  const bool custom = record && (record->icon || (record->appearance && record->appearance->custom));
+  add_icon_entries(m, cx.weak_view(), 3, workspace,
+                   sidebar::describe_workspace_identity(s.workspaces_, s.icon_images_, workspace), custom);
+  return m;
+}
+
 std::vector<menu::MenuEntry> SidebarRender::new_item_menu(Sidebar& s, ui::Context<Sidebar>& cx, bool with_terminal) {
   using menu::MenuEntry;
   using menu::MenuIcon;

@@ -47,6 +47,33 @@ ui::Div with_drop_indicator(const Look& look, ui::Div row, const std::optional<D
                                                                        : std::move(bar).bottom(look.px(-1)));
 }
 
+// What the lists of every workspace show before the first answer: four rows of an icon and a
+// bar, the first at the top level and the others one level in.
+ui::AnyElement loading_rows(const Look& look) {
+  constexpr float kWidths[] = {0.46f, 0.62f, 0.50f, 0.70f};
+  auto column = ui::div().id("spaces-loading").flex_col();
+  for (std::size_t i = 0; i < 4; ++i) {
+    const float indent = i == 0 ? 0.0f : 1.0f;
+    column = std::move(column).child(
+        ui::div()
+            .id("spaces-loading-" + std::to_string(i))
+            .flex_row()
+            .items_center()
+            .gap(ui::rems(0.5f))
+            .h(look.px(28))
+            .pl(look.px(12 * indent + 8))
+            .child(ui::div().flex_none().size(look.px(16)).rounded(look.px(4)).bg(hsla(look.c().control())))
+            .child(ui::div().flex_1().min_w(ui::px(0)).child(
+                ui::div()
+                    .id("spaces-loading-bar-" + std::to_string(i))
+                    .w(ui::relative(kWidths[i]))
+                    .h(look.px(13))
+                    .rounded(look.px(4))
+                    .bg(hsla(look.c().control())))));
+  }
+  return ui::AnyElement(std::move(column));
+}
+
 std::optional<DropPosition> half_of(const ui::DragMoveEvent<SidebarDragItem>& e) {
   if (!e.bounds.contains(e.position)) return std::nullopt;
   return e.position.y < e.bounds.top() + e.bounds.size.height / 2 ? DropPosition::Before : DropPosition::After;
@@ -118,6 +145,13 @@ ui::AnyElement draggable_workspace_header(Sidebar& s, const std::string& id, ui:
                  .id("workspace-drag:" + id)
                  .relative()
                  .child(std::move(header))
+                 .on_mouse_down(ui::MouseButton::Right,
+                                cx.listener([id](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
+                                                 ui::Context<Sidebar>& scx) {
+                                  w.stop_propagation();
+                                  SidebarRender::open_menu(sb, e.position, SidebarRender::workspace_header_menu(sb, id, scx),
+                                                           w, scx);
+                                }))
                  .on_drag<SidebarDragItem>(
                      SidebarDragItem{sidebar_drag::Workspace{id}, std::make_shared<const std::string>(name)},
                      [weak = cx.weak_view()](const SidebarDragItem& item, ui::Point, ui::Window&, ui::App& app) {
@@ -188,10 +222,10 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
   const Look look(cx.app());
   std::vector<ui::AnyElement> rows;
   std::vector<ui::AnyElement> pinned;
-  auto kept_tree = [&](const records::SpaceListing& listing, std::vector<ui::AnyElement>& into) {
+  auto kept_tree = [&](const records::SpaceListing& listing, const std::string& fold, std::vector<ui::AnyElement>& into) {
     // Folded, the section still shows the space shown and the spaces holding a pinned tab.
     const auto sel = selection(s);
-    const auto pins_it = s.tab_pins_.find(sidebar::section_fold_key("spaces"));
+    const auto pins_it = s.tab_pins_.find(fold);
     const std::vector<records::Pin> no_pins;
     const auto& pins = pins_it == s.tab_pins_.end() ? no_pins : pins_it->second;
     auto visit = [&](const records::SpaceSummary& space, const SpaceListContext& list) {
@@ -217,15 +251,24 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
   const bool section_open = !s.collapsed_.contains(sidebar::section_fold_key("spaces"));
   if (s.all_workspaces_) {
     if (!section_open) {
-      // Nothing: a folded all-workspaces list keeps no rows.
+      // Folded, the lists of every workspace still show their spaces shown or holding a pin.
+      for (const auto& [id, listing] : s.workspace_listings_) kept_tree(listing, sidebar::section_fold_key("spaces"), pinned);
     } else if (s.workspace_listings_.empty()) {
       if (s.error_) rows.push_back(sidebar::render_faint_row(look, std::string(sidebar::spaces_error_row(*s.error_))));
+      else rows.push_back(loading_rows(look));
     } else {
       for (const auto& [id, listing] : s.workspace_listings_) {
         auto key = sidebar::workspace_collapse_key(id);
         const bool open = !s.collapsed_.contains(key);
         always("workspace-block:" + id, draggable_workspace_header(s, id, s.render_workspace_header(id, key, cx), cx));
-        if (!open) continue;
+        if (!open) {
+          // Folded, the workspace keeps its space shown and the spaces holding a tab pinned there.
+          std::vector<ui::AnyElement> kept;
+          kept_tree(listing, key, kept);
+          for (std::size_t i = 0; i < kept.size(); ++i)
+            always("workspace-kept:" + id + "/" + std::to_string(i), std::move(kept[i]));
+          continue;
+        }
         if (sidebar::listing_is_empty(listing)) {
           always("workspace-empty:" + id, sidebar::render_faint_row(look, std::string(kNoSpaces)));
           continue;
@@ -243,7 +286,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
       if (discovered.empty()) rows.push_back(sidebar::render_faint_row(look, std::string(kNoSpaces)));
     } else if (!all_mode) {
       if (section_open) rows = group_blocks(s, *s.listing_, cx, &lazy);
-      else kept_tree(*s.listing_, pinned);
+      else kept_tree(*s.listing_, sidebar::section_fold_key("spaces"), pinned);
     }
     for (auto& r : discovered) rows.push_back(std::move(r));
   }
@@ -252,13 +295,40 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
   return out;
 }
 
-ui::AnyElement SidebarRender::spaces_tail(Sidebar&, ui::Context<Sidebar>& cx) {
+ui::AnyElement SidebarRender::spaces_tail(Sidebar& s, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
-  return ui::div().id("spaces-tail").relative().flex_1().min_h(look.px(24)).on_mouse_down(
+  auto tail = ui::div().id("spaces-tail").relative().flex_1().min_h(look.px(24)).on_mouse_down(
       ui::MouseButton::Right,
       cx.listener([](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w, ui::Context<Sidebar>& scx) {
         open_menu(sb, e.position, new_item_menu(sb, scx), w, scx);
       }));
+  if (!s.all_workspaces_ || s.workspace_listings_.empty()) return tail;
+  // Below the lists of every workspace, a workspace dropped goes last.
+  const std::string drop_key = "workspace-tail";
+  tail = std::move(tail)
+             .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key](const ui::DragMoveEvent<SidebarDragItem>& e,
+                                                                               ui::Window&, ui::App& app) {
+               std::optional<DropPosition> position;
+               if (e.payload && e.bounds.contains(e.position) &&
+                   std::holds_alternative<sidebar_drag::Workspace>(e.drag().item))
+                 position = DropPosition::Before;
+               (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(drop_key, position, scx); });
+             })
+             .on_drop<SidebarDragItem>([weak = cx.weak_view(), drop_key](const SidebarDragItem& item, ui::Window& w,
+                                                                          ui::App& app) {
+               (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                 const auto hover = sb.drop_hover();
+                 sb.track_drop_hover(drop_key, std::nullopt, scx);
+                 const auto* ws = std::get_if<sidebar_drag::Workspace>(&item.item);
+                 if (!hover || hover->key != drop_key || !ws) return;
+                 const std::uint64_t count = sb.workspaces().size();
+                 const std::uint64_t last = count > 0 ? count - 1 : 0;
+                 sb.spawn_host_call([dragged = ws->workspace, last](const api::client::Client& api) {
+                   return sidebar::send_reorder_workspace(api, dragged, last);
+                 }, w, scx);
+               });
+             });
+  return with_drop_indicator(look, std::move(tail), s.drop_hover(), drop_key);
 }
 
 namespace {

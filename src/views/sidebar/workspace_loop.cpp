@@ -26,6 +26,7 @@ WorkspaceFetchResult fetch_workspace_state(WorkspaceFetchInput input, bool check
   out.asked_for = input.current;
   out.resolved = input.current;
   std::optional<core::AppError> workspaces_failure;
+  std::optional<core::AppError> list_failure;
   out.workspaces_asked = check_workspaces;
   if (check_workspaces) {
     if (auto listed = api::client::list_workspaces(input.api)) {
@@ -33,9 +34,12 @@ WorkspaceFetchResult fetch_workspace_state(WorkspaceFetchInput input, bool check
           input.current && std::any_of(listed->begin(), listed->end(), [&](const auto& w) { return w.id == *input.current; });
       if (!still_listed) out.resolved = listed->empty() ? std::nullopt : std::optional(listed->front().id);
       out.workspaces = std::move(*listed);
-    } else if (records::is_unreadable_answer(listed.error())) {
-      out.workspaces_unreadable = true;
-      workspaces_failure = listed.error();
+    } else {
+      list_failure = listed.error();
+      if (records::is_unreadable_answer(listed.error())) {
+        out.workspaces_unreadable = true;
+        workspaces_failure = listed.error();
+      }
     }
   }
   // In all-workspaces mode every workspace's listing below covers the current one's.
@@ -51,6 +55,12 @@ WorkspaceFetchResult fetch_workspace_state(WorkspaceFetchInput input, bool check
       for (const auto& w : *out.workspaces) ids.push_back(w.id);
     else
       ids = state::strings::collect_leading_texts(*input.pairs);
+    // No workspace known and none listed: nothing to fetch. When the list was refused, the pass
+    // failed with its error (else the lists would wait for a first answer that is not coming).
+    if (ids.empty() && !out.workspaces) {
+      if (list_failure) out.spaces = core::fail(*list_failure);
+      return out;
+    }
     std::vector<WorkspaceListing> listings;
     for (const auto& id : ids)
       if (auto listing = api::client::list_spaces(input.api, id)) listings.emplace_back(id, std::move(*listing));
@@ -253,7 +263,10 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
     }
   } else if (result.per_workspace) {
     old_workspace_listings = std::exchange(workspace_listings_, std::move(*result.per_workspace));
+    if (error_) state::changes::bump_all_topics();
     error_.reset();
+  } else if (result.workspaces_asked && !result.workspaces && workspace_listings_.empty()) {
+    error_ = sidebar::spaces_error_text(result.spaces.error(), result.workspaces_unreadable);
   }
   // A pass asked for the tabs' workspaces it knew then; one the tabs no longer need is dropped.
   std::erase_if(result.tab_listings, [&](const sidebar::WorkspaceListing& l) {

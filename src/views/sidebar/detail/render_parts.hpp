@@ -152,6 +152,9 @@ struct SidebarRender {
   // space (when it has one), a new space, a space from a folder, a group.
   static std::vector<menu::MenuEntry> workspace_create_menu(Sidebar& s, const std::string& workspace,
                                                             ui::Context<Sidebar>& cx);
+  // The header's right-click menu: what its plus offers, then its icon's entries.
+  static std::vector<menu::MenuEntry> workspace_header_menu(Sidebar& s, const std::string& workspace,
+                                                            ui::Context<Sidebar>& cx);
   // "Choose folder…", "New group…", "New workspace…".
   // "New terminal" (unless left out), "New space", "Choose folder…", "New group…".
   static std::vector<menu::MenuEntry> new_item_menu(Sidebar& s, ui::Context<Sidebar>& cx, bool with_terminal = true);

@@ -1,0 +1,195 @@
+// The spaces tab over every workspace: loading rows before the first answer, a folded section
+// that keeps the space shown, the tail that takes a workspace dropped last, and a workspace
+// header's right-click menu.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "views/page_location.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using test_support::Request;
+using test_support::Response;
+using views::Sidebar;
+
+std::string space(const char* id, const char* tabs = "") {
+  return std::string(R"({"id": ")") + id + R"(", "kind": "folder", "name": ")" + id + R"(", "path": "/src/)" + id +
+         R"(", "tabCount": 0, "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0},
+         "tabs": [)" + tabs + "]}";
+}
+
+const std::string kSeed = R"({"workspaces": [{"id": "w1", "name": "Main", "spaceCount": 2},
+    {"id": "w2", "name": "Side", "spaceCount": 1, "icon": "/api/workspaces/w2/icon"}, {"id": "w3", "name": "Lab", "spaceCount": 1}],
+  "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [)" + space("s1") + ", " + space("s1b") + R"(]},
+             "w2": {"groups": [], "order": [], "ungrouped": [)" + space("s2") + R"(]},
+             "w3": {"groups": [], "order": [], "ungrouped": [)" + space("s3") + "]}}}";
+
+struct AllWorkspaces {
+  explicit AllWorkspaces(views_test::ViewHarness& h) : h(h) {
+    auto opened = h.open<Sidebar>(
+        [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::nullopt, true, cx); }, {264, 640});
+    window.emplace(opened.first);
+    view = opened.second;
+  }
+  bool shows(const std::string& id) {
+    return h.run_until([&] {
+      window->draw();
+      return window->find(id).has_value();
+    });
+  }
+  bool hides(const std::string& id) {
+    return h.run_until([&] {
+      window->draw();
+      return !window->find(id).has_value();
+    });
+  }
+  std::vector<std::string> writes() const {
+    std::vector<std::string> out;
+    for (const auto& r : h.host.seen_requests())
+      if (r.method != "GET") out.push_back(r.method + " " + r.target + " " + r.body);
+    return out;
+  }
+
+  views_test::ViewHarness& h;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<Sidebar> view;
+};
+
+TEST(SidebarAllWorkspacesLists, FourLoadingRowsStandInForTheListsUntilTheyAnswer) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kSeed));
+  // The spaces answer only once the test lets them (at most a few seconds, so a failure ends).
+  auto released = std::make_shared<std::atomic<bool>>(false);
+  h.host.route("GET", "/api/spaces", [released](const Request&) {
+    for (int i = 0; i < 500 && !released->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return Response::json(R"({"groups": [], "order": [], "ungrouped": [)" + space("s1") + "]}");
+  });
+  AllWorkspaces s(h);
+  ASSERT_TRUE(s.shows("spaces-loading"));
+  // Four rows, the first at the top level and the others one level (12) in; their bars take
+  // 46, 62, 50 and 70 hundredths of what the row leaves them.
+  const float fractions[] = {0.46f, 0.62f, 0.50f, 0.70f};
+  std::optional<float> first_left;
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const auto row = s.window->bounds("spaces-loading-" + std::to_string(i));
+    const auto bar = s.window->bounds("spaces-loading-bar-" + std::to_string(i));
+    ASSERT_TRUE(row && bar);
+    EXPECT_FLOAT_EQ(row->size.height, 28);
+    EXPECT_FLOAT_EQ(bar->size.height, 13);
+    EXPECT_NEAR(bar->size.width, fractions[i] * (row->right() - bar->left()), 0.5);
+    if (!first_left) first_left = bar->left();
+    else EXPECT_FLOAT_EQ(bar->left(), *first_left + 12);
+  }
+  EXPECT_FALSE(s.window->find_text("Server unreachable."));
+  (void)s.window->save_png(VASDEL_BINARY_DIR "/views-sidebar-all-workspaces-loading.png");
+  released->store(true);
+  ASSERT_TRUE(s.shows("row.s1"));
+  EXPECT_FALSE(s.window->find("spaces-loading"));
+}
+
+TEST(SidebarAllWorkspacesLists, AFailedFirstLoadSaysSoInPlaceOfTheLoadingRows) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kSeed));
+  h.host.route("GET", "/api/workspaces", [](const Request&) { return Response::error(503, "starting"); });
+  AllWorkspaces s(h);
+  ASSERT_TRUE(h.run_until([&] {
+    s.window->draw();
+    return s.window->find_text("Server unreachable.").has_value();
+  }));
+  EXPECT_FALSE(s.window->find("spaces-loading"));
+}
+
+TEST(SidebarAllWorkspacesLists, AFoldedSectionKeepsTheSpaceShown) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kSeed));
+  AllWorkspaces s(h);
+  ASSERT_TRUE(s.shows("row.s3"));
+  s.view.update(h.app(), [](Sidebar& sb, ui::Context<Sidebar>& cx) {
+    sb.set_shown_location(views::page_location::Space{"s1"}, cx);
+  });
+  // The workspace folded: its space shown stays, its other space goes; the other workspaces stay open.
+  ASSERT_TRUE(s.window->click("section.workspace.w1"));
+  ASSERT_TRUE(s.hides("row.s1b"));
+  EXPECT_TRUE(s.window->find("row.s1"));
+  EXPECT_TRUE(s.window->find("row.s2"));
+  ASSERT_TRUE(s.window->click("section.workspace.w1"));
+  ASSERT_TRUE(s.shows("row.s1b"));
+
+  // The whole spaces section folded: only the space shown, under the section's title.
+  s.view.update(h.app(), [](Sidebar& sb, ui::Context<Sidebar>& cx) { sb.toggle_collapse_key("section.spaces", cx); });
+  ASSERT_TRUE(s.hides("row.s2"));
+  EXPECT_TRUE(s.window->find("row.s1"));
+  EXPECT_FALSE(s.window->find("row.s1b"));
+  EXPECT_FALSE(s.window->find("row-section.workspace.w1"));
+}
+
+TEST(SidebarAllWorkspacesLists, AWorkspaceDroppedBelowTheListsGoesLast) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kSeed));
+  AllWorkspaces s(h);
+  ASSERT_TRUE(s.shows("row.s3"));
+  const auto from = s.window->bounds("section.workspace.w1");
+  const auto tail = s.window->bounds("spaces-tail");
+  ASSERT_TRUE(from && tail);
+  ASSERT_GT(tail->size.height, 10);
+  const ui::Point onto{tail->center().x, tail->top() + 8};
+  s.window->mouse_move(from->center());
+  s.window->mouse_down(from->center());
+  for (int i = 1; i <= 12; ++i)
+    s.window->mouse_move({from->center().x, from->center().y + (onto.y - from->center().y) * float(i) / 12},
+                         ui::MouseButton::Left);
+  s.window->draw();
+  // Over the tail, it is the target, before its top edge.
+  const auto& hover = s.view.read(h.app()).drop_hover();
+  ASSERT_TRUE(hover);
+  EXPECT_EQ(hover->key, "workspace-tail");
+  EXPECT_EQ(hover->position, views::DropPosition::Before);
+  s.window->mouse_up(onto);
+  ASSERT_TRUE(h.run_until([&] { return s.writes().size() == 1; }));
+  EXPECT_EQ(s.writes().back(), R"(PATCH /api/workspaces/w1 {"index":2})");
+  ASSERT_TRUE(h.run_until([&] {
+    std::vector<std::string> ids;
+    for (const auto& w : s.view.read(h.app()).workspaces()) ids.push_back(w.id);
+    return ids == std::vector<std::string>{"w2", "w3", "w1"};
+  }));
+  EXPECT_FALSE(s.view.read(h.app()).drop_hover());
+}
+
+TEST(SidebarAllWorkspacesLists, AWorkspaceHeadersMenuOffersWhatItsPlusDoesAndItsIcon) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kSeed));
+  AllWorkspaces s(h);
+  ASSERT_TRUE(s.shows("row.s3"));
+  struct Case {
+    const char* workspace;
+    bool reset;  // only a workspace with an icon of its own offers to reset it
+  };
+  for (const auto& c : {Case{"w1", false}, Case{"w2", true}}) {
+    SCOPED_TRACE(c.workspace);
+    const auto header = s.window->bounds(std::string("row-section.workspace.") + c.workspace);
+    ASSERT_TRUE(header);
+    s.window->click(header->center(), ui::MouseButton::Right);
+    ASSERT_TRUE(s.shows("menu-row-New space"));
+    for (const char* entry : {"menu-row-Choose folder\u2026", "menu-row-New group\u2026", "menu-row-Change icon\u2026"})
+      EXPECT_TRUE(s.window->find(entry)) << entry;
+    EXPECT_EQ(s.window->find("menu-row-Reset icon").has_value(), c.reset);
+    // The menu folded nothing.
+    EXPECT_FALSE(s.view.read(h.app()).is_collapsed(std::string("section.workspace.") + c.workspace));
+    if (!c.reset) {
+      (void)s.window->key("escape");
+      ASSERT_TRUE(s.hides("menu-row-New space"));
+      continue;
+    }
+    ASSERT_TRUE(s.window->click("menu-row-Reset icon"));
+    ASSERT_TRUE(h.run_until([&] { return !s.writes().empty(); }));
+    EXPECT_EQ(s.writes().back(), "DELETE /api/workspaces/w2/icon ");
+  }
+}
+
+}  // namespace
