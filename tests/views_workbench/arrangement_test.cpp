@@ -217,4 +217,116 @@ TEST(PaneTexts, KeysTitlesAndWarnings) {
   EXPECT_EQ(find_new_pane(answered, {}), "a");
 }
 
+// The number before a tab's label, and the state of its badge.
+TEST(TabChip, TheNumberAndTheBadgeFollowTheTabsRecord) {
+  using records::LabelSource;
+  using records::TabNaming;
+  struct NumberCase {
+    TabNaming naming;
+    LabelSource source;
+    std::optional<std::string> tool;  // of the tab's one pane
+    bool shown;
+  };
+  const std::vector<NumberCase> numbers = {
+      {TabNaming::Both, LabelSource::Agent, std::nullopt, true},
+      {TabNaming::Both, LabelSource::Name, "claude", true},
+      {TabNaming::Both, LabelSource::Name, std::nullopt, false},  // a file pane, say
+      {TabNaming::Both, LabelSource::Number, "claude", false},    // the label is the number
+      {TabNaming::Agent, LabelSource::Agent, "claude", false},
+      {TabNaming::Number, LabelSource::Name, "claude", false},
+  };
+  for (const auto& c : numbers) {
+    TabSummary t = tab("t", 7, {"p"});
+    t.naming = c.naming;
+    t.label_source = c.source;
+    t.panes[0].tool = c.tool;
+    EXPECT_EQ(tab_shows_number(t), c.shown) << static_cast<int>(c.naming) << " " << static_cast<int>(c.source);
+  }
+  TabSummary two = tab("t", 7, {"a", "b"});
+  two.naming = TabNaming::Both;
+  two.label_source = LabelSource::Name;
+  two.panes[0].tool = "claude";
+  EXPECT_FALSE(tab_shows_number(two));  // two panes: no tool of its own
+
+  using state::agent_status::AgentRowState;
+  records::ConversationSummary done;
+  done.id = "c1";
+  done.activity = records::AgentActivity::Idle;
+  done.steps = {records::ConversationStep{}, records::ConversationStep{}};
+  for (auto& step : done.steps) step.done = true;
+  records::ConversationSummary seen = done;
+  seen.id = "c2";
+  seen.seen = true;
+  const std::vector<records::ConversationSummary> listed = {done, seen};
+  const FindConversation find = [&](std::string_view id) -> const records::ConversationSummary* {
+    for (const auto& c : listed)
+      if (c.id == id) return &c;
+    return nullptr;
+  };
+  auto waiting = [](records::WaitingKind kind) { return records::AgentWaiting{kind, "make", 1, 0}; };
+  struct BadgeCase {
+    const char* what;
+    std::optional<records::AgentActivity> activity;
+    std::vector<std::pair<std::optional<std::string>, std::optional<records::AgentWaiting>>> panes;  // conversation, wait
+    std::optional<AgentRowState> state;
+  };
+  using records::AgentActivity;
+  using records::WaitingKind;
+  const std::vector<BadgeCase> badges = {
+      {"no activity", std::nullopt, {{"c1", std::nullopt}}, std::nullopt},
+      {"queued before background", AgentActivity::Idle,
+       {{std::nullopt, waiting(WaitingKind::Background)}, {std::nullopt, waiting(WaitingKind::Queued)}}, AgentRowState::Queued},
+      {"background", AgentActivity::Idle, {{std::nullopt, waiting(WaitingKind::Background)}}, AgentRowState::Background},
+      {"a wait of another kind", AgentActivity::Idle, {{std::nullopt, waiting(WaitingKind::Other)}}, AgentRowState::Idle},
+      {"done and not seen", AgentActivity::Idle, {{"c1", std::nullopt}}, AgentRowState::Done},
+      {"seen", AgentActivity::Idle, {{"c1", std::nullopt}, {"c2", std::nullopt}}, AgentRowState::Idle},
+      {"not listed", AgentActivity::Idle, {{"c9", std::nullopt}}, AgentRowState::Idle},
+      {"a pane without a conversation", AgentActivity::Idle, {{"c1", std::nullopt}, {std::nullopt, std::nullopt}},
+       AgentRowState::Idle},
+      {"working waits for nothing", AgentActivity::Working, {{std::nullopt, waiting(WaitingKind::Queued)}},
+       AgentRowState::Working},
+  };
+  for (const auto& c : badges) {
+    TabSummary t = tab("t", 1, {});
+    t.activity = c.activity;
+    for (const auto& [conversation, wait] : c.panes) {
+      records::PaneSummary p;
+      p.id = "p" + std::to_string(t.panes.size());
+      p.activity = AgentActivity::Idle;
+      p.conversation_id = conversation;
+      p.waiting = wait;
+      t.panes.push_back(p);
+    }
+    EXPECT_EQ(tab_badge_state(t, find), c.state) << c.what;
+  }
+}
+
+// A tab's hover names each pane in turn: a file by its path, a plain shell by the space's folder,
+// an agent by its title, or "Agent" while it has none.
+TEST(PaneTexts, ATabsTooltipNamesEachPane) {
+  records::PaneSummary file, shell, agent, untitled, tool_only;
+  file.file = records::PaneFileRef{"/home/dana/src/webapp/src/login.ts", "login.ts"};
+  file.title = "ignored for a file";
+  agent.conversation_id = "c1";
+  agent.title = "Fix the login redirect";
+  untitled.conversation_id = "c2";
+  tool_only.tool = "codex";
+  struct Case {
+    std::vector<records::PaneSummary> panes;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {{}, ""},
+      {{shell}, "/home/dana/src/webapp"},
+      {{file}, "/home/dana/src/webapp/src/login.ts"},
+      {{agent, shell}, "Fix the login redirect \u00b7 /home/dana/src/webapp"},
+      {{untitled, tool_only, file}, "Agent \u00b7 Agent \u00b7 /home/dana/src/webapp/src/login.ts"},
+  };
+  for (const auto& c : cases) {
+    TabSummary t = tab("t", 1, {});
+    t.panes = c.panes;
+    EXPECT_EQ(tab_tooltip_text(t, "/home/dana/src/webapp"), c.text);
+  }
+}
+
 }  // namespace

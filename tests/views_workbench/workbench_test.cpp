@@ -13,6 +13,7 @@
 
 #include "json/json.hpp"
 #include "state/page_prefs.hpp"
+#include "state/tab_naming.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/app_keys.hpp"
@@ -98,15 +99,15 @@ class WorkbenchScreen : public ::testing::Test {
   WorkbenchScreen() { EXPECT_TRUE(h.host.seed(kSeed)); }
 
   void open(std::string space_id = "s1", std::optional<std::string> tab = std::nullopt) {
-    auto [w, v] = h.open<Workbench>(
-        [&](views::workbench::WorkbenchContext& cx) {
-          Workbench::Start start{space(space_id, "webapp"), {{"root", "product"}}, std::move(tab), {}, {}};
-          return Workbench(views::host_api(h.app()), std::move(start), cx);
-        },
-        ui::Size{1000, 640});
-    window.emplace(w);
-    view.emplace(v);
-    root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
+    // Under the kit's root, as in the app: the window's dialogs and notifications are its.
+    window.emplace(h.t.open_any({1000, 640}, [&](ui::Window& win, ui::App& app) {
+      view.emplace(app.new_view<Workbench>([&](views::workbench::WorkbenchContext& cx) {
+        Workbench::Start start{space(space_id, "webapp"), {{"root", "product"}}, std::move(tab), {}, {}};
+        return Workbench(views::host_api(app), std::move(start), cx);
+      }));
+      root = ui::kit::make_root(win, app, ui::AnyView(*view));
+      return ui::AnyView(*root);
+    }));
     ASSERT_TRUE(h.run_until([&] { return bench().tabs_answered(); }));
     window->draw();
   }
@@ -138,6 +139,15 @@ class WorkbenchScreen : public ::testing::Test {
     std::vector<std::string> out;
     for (const auto& n : root->read(h.app()).notifications()) out.push_back(n.message);
     return out;
+  }
+  // Closes the notices on screen, which lie over the pane headers' right ends for a while.
+  void dismiss_notices() {
+    root->update(h.app(), [&](ui::kit::Root& r, auto& cx) {
+      std::vector<std::string> ids;
+      for (const auto& n : r.notifications()) ids.push_back(n.id);
+      for (const auto& id : ids) r.dismiss_notification(id, cx);
+    });
+    window->draw();
   }
   std::string stored_tabs() { return h.host.records_text("tabs").value_or(""); }
   void save(const std::string& name) {
@@ -302,6 +312,18 @@ TEST_F(WorkbenchScreen, APaneWithHeldMessagesShowsThemAndListsThemOnAClick) {
   EXPECT_TRUE(window->find_text("from Reviewer"));
   EXPECT_GE(bounds("menu-row-Rebase on main first").top(), badge.bottom() + 4);
   EXPECT_LE(bounds("menu-row-Deliver now").right(), badge.right() + 0.5f);
+
+  // Alone in its tab a pane has no header: its held messages float over its corner, pointer or
+  // not; its split buttons wait for the pointer.
+  window->key("escape");
+  ASSERT_TRUE(window->click("tab.t2"));
+  entry.id = "inbox-p3";
+  entry.pane_id = "p3";
+  views::inbox_badge::inbox_state().entries = {entry};
+  h.app().refresh_windows();
+  window->mouse_move({5, 20});
+  ASSERT_TRUE(settle([&] { return window->find("inbox-badge-p3").has_value(); }));
+  EXPECT_FALSE(window->find("split-right-p3"));
   views::inbox_badge::inbox_state().entries.clear();
 }
 
@@ -393,23 +415,104 @@ TEST_F(WorkbenchScreen, ClosingAPaneOrTabWithUnsavedTextAsksAndDropsTheDraft) {
   ASSERT_TRUE(settle([&] { return h.requests_to("DELETE /api/tabs/t2") == 1; }));
   EXPECT_EQ(bench().tabs().size(), 1u);
   put("p2", false);
+  dismiss_notices();
   window->mouse_move(centre("pane.p2"));
   ASSERT_TRUE(window->click("close-pane-p2"));
   EXPECT_FALSE(window->find("confirm-dialog"));
   ASSERT_TRUE(settle([&] { return h.requests_to("DELETE /api/tabs/t1/panes/p2") == 2; }));
 }
 
-TEST_F(WorkbenchScreen, RenamingATabByDoubleClick) {
+// The window's name prompts: a tab's names the automatic name it falls back to; a pane's starts
+// from its own name (empty when it has none) with its number as the placeholder, and an empty
+// text is sent as it is, so the host drops the name. Each prompt's answer comes with the tab list.
+TEST_F(WorkbenchScreen, RenamingATabOrAPaneByDoubleClick) {
   open();
+  auto body_of = [&](std::string_view target) {
+    std::string body;
+    for (const auto& r : h.host.seen_requests())
+      if (r.method == "PATCH" && r.target == target) body = r.body;
+    return body;
+  };
+  auto field = [&] { return window->find("prompt-input").has_value(); };
   window->double_click(centre("tab.t2"));
-  ASSERT_TRUE(window->find("rename-dialog"));
+  ASSERT_TRUE(settle(field));
+  EXPECT_TRUE(window->find_text("Rename tab"));
+  EXPECT_TRUE(window->find_text("Name this tab yourself. Leave it empty to use the automatic name again: its number, 2."));
   window->key("ctrl-a");
   window->type("deploy");
   save("rename");
   window->key("enter");
-  ASSERT_TRUE(settle([&] { return window->find_text("deploy").has_value() && !window->find("rename-dialog"); }));
-  EXPECT_EQ(h.requests_to("PATCH /api/tabs/t2"), 1u);
+  ASSERT_TRUE(settle([&] { return window->find_text("deploy").has_value() && !field(); }));
+  EXPECT_EQ(body_of("/api/tabs/t2"), R"({"name":"deploy"})");
   EXPECT_NE(stored_tabs().find("\"label\":\"deploy\""), std::string::npos);
+
+  // In the split tab t1, pane p1 is named "Fix login" and p2 has no name.
+  ASSERT_TRUE(window->click("tab.t1"));
+  ASSERT_TRUE(settle([&] { return window->find("pane-header-p1").has_value(); }));
+  for (const auto& [pane, sent] : {std::pair{"p1", R"({"name":"Fix login"})"}, std::pair{"p2", R"({"name":""})"}}) {
+    SCOPED_TRACE(pane);
+    window->double_click(centre(std::string("pane-title-") + pane));
+    ASSERT_TRUE(settle(field));
+    EXPECT_TRUE(window->find_text("Rename pane"));
+    EXPECT_TRUE(window->find_text("Leave it empty to show its number again."));
+    EXPECT_TRUE(window->find("prompt-submit") && window->find_text("Rename"));
+    // Submitted as it starts: the pane's own name, or nothing.
+    window->key("enter");
+    const std::string target = std::string("/api/tabs/t1/panes/") + pane;
+    ASSERT_TRUE(settle([&] { return !body_of(target).empty() && !field(); }));
+    EXPECT_EQ(body_of(target), sent);
+  }
+}
+
+// The tab strip with tabs named by both number and label: the number stands before a label the
+// agent gives or of a tab running one tool, and not before a file's; each tab names its panes on
+// hover, its one tool's logo tells what the agent does, and its close button names itself.
+TEST_F(WorkbenchScreen, TheTabStripTellsWhatEachTabHolds) {
+  h.host.set_records("tabs", R"({"s1": [
+    {"id": "ta", "spaceId": "s1", "number": 1, "label": "Fix login", "labelSource": "agent", "naming": "both",
+     "panes": [{"id": "pa", "number": 1, "label": "1", "conversationId": "ca", "mode": "terminal", "tool": "claude",
+                "title": "Fix login"}],
+     "layout": {"kind": "pane", "paneId": "pa"}},
+    {"id": "tb", "spaceId": "s1", "number": 2, "label": "login.ts", "labelSource": "name", "naming": "both",
+     "panes": [{"id": "pb", "number": 1, "label": "1",
+                "file": {"path": "/home/dana/src/webapp/src/login.ts", "name": "login.ts"}}],
+     "layout": {"kind": "pane", "paneId": "pb"}},
+    {"id": "tc", "spaceId": "s1", "number": 3, "label": "Review", "labelSource": "name", "naming": "both",
+     "activity": "working",
+     "panes": [{"id": "pc", "number": 1, "label": "1", "tool": "codex", "activity": "working"}],
+     "layout": {"kind": "pane", "paneId": "pc"}}]})");
+  open();
+  // The host's naming is the app's from the listing on.
+  EXPECT_EQ(state::tab_naming(), records::TabNaming::Both);
+  auto text_in = [&](const std::string& text, const std::string& id) {
+    const auto box = bounds(id);
+    for (const auto& found : window->find_all_text(text))
+      if (box.contains(found.bounds.center())) return true;
+    return false;
+  };
+  EXPECT_TRUE(text_in("1", "tab.ta"));
+  EXPECT_FALSE(text_in("2", "tab.tb"));
+  EXPECT_TRUE(text_in("3", "tab.tc"));
+  EXPECT_TRUE(window->find("glyph.tab.tc"));
+  EXPECT_FALSE(window->find("glyph.tab.tb"));
+  // Hovered long enough, each names what it should; the pointer leaves in between.
+  auto tooltip_reads = [&](const std::string& id, const std::string& text) {
+    window->mouse_move({2, 600});
+    window->draw();
+    window->mouse_move(centre(id));
+    const bool shown = h.run_until([&] {
+      window->draw();
+      return window->find_text(text).has_value();
+    });
+    window->mouse_move({2, 600});
+    window->draw();
+    return shown;
+  };
+  EXPECT_TRUE(tooltip_reads("tab.tb", "/home/dana/src/webapp/src/login.ts"));
+  EXPECT_TRUE(tooltip_reads("glyph.tab.tc", "Working"));
+  EXPECT_TRUE(tooltip_reads("close-tab-button-tc", "Close tab"));
+  save("tab-strip-both");
+  state::set_tab_naming(records::TabNaming::Agent);
 }
 
 TEST_F(WorkbenchScreen, PaneDraggedToAnotherPanesEdgeMovesThere) {
@@ -1419,6 +1522,15 @@ TEST_F(WorkbenchScreen, TheAccountChipMovesTheAgentToAnotherSeat) {
   };
   auto seat = [&] { return bench().contexts().at("c1").seat; };
   auto pending = [&] { return bench().contexts().at("c1").pending_seat.value_or(""); };
+  // Every applied answer, refused or not, tells the root view that the space changed.
+  int changed = 0;
+  auto listener = h.app().new_view<int>([](auto&) { return 0; });
+  auto sub = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
+    return cx.template subscribe<views::workbench::WorkbenchEvent>(
+        *view, [&](int&, auto&, const views::workbench::WorkbenchEvent& e, auto&) {
+          changed += std::holds_alternative<views::workbench::workbench_event::Changed>(e.event) ? 1 : 0;
+        });
+  });
 
   // The menu lists the agent's own tool first; a seat of another tool cannot be chosen.
   ASSERT_TRUE(window->click("pane-footer-seat-p1"));
@@ -1429,6 +1541,7 @@ TEST_F(WorkbenchScreen, TheAccountChipMovesTheAgentToAnotherSeat) {
   ASSERT_TRUE(window->click("menu-row-home@acme.example"));
   ASSERT_TRUE(settle([&] { return seat() == "claude-home"; }));
   EXPECT_FALSE(bench().pending_account_switch());
+  EXPECT_EQ(changed, 1);
 
   // A working agent is asked first, and moves once its turn ends.
   conversation(records::AgentActivity::Working);
@@ -1454,6 +1567,7 @@ TEST_F(WorkbenchScreen, TheAccountChipMovesTheAgentToAnotherSeat) {
   EXPECT_EQ(notices().back(), "Could not cancel the switch: the agent is mid-turn");
   EXPECT_FALSE(bench().pending_account_switch());
   EXPECT_EQ(pending(), "claude-work");
+  EXPECT_EQ(changed, 3);
 }
 
 TEST(AccountMenu, SeatsGroupByToolWithTheAgentsOwnFirst) {

@@ -114,8 +114,10 @@ void Workbench::switch_account(const std::string& conversation, SeatSwitchReques
       },
       [title](Workbench& wb, core::Result<std::monostate> done, ui::Window& w, WorkbenchContext& vcx) {
         wb.pending_account_switch_.reset();
-        if (!done) notify_failure(w, title, done.error());
+        // The seat shows in the context bar, not in the tab list: the contexts are fetched again.
         wb.wake_contexts();
+        vcx.emit(WorkbenchEvent{workbench_event::Changed{}});
+        if (!done) notify_failure(w, title, done.error());
         vcx.notify();
       });
 }

@@ -23,6 +23,8 @@
 #include "views/blocks/segments.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/blocks/tooltips.hpp"
+#include "core/clock.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/terminal/pool.hpp"
 #include "views/context/window_panels.hpp"
@@ -97,6 +99,13 @@ ui::Div icon_button(const Look& look, std::string id, std::string_view icon, flo
   return blocks::build_icon_button(look, {std::move(id), icon, hsla(look.c().fg_faint()), box, size, 4.0f});
 }
 
+// A small button that names itself on hover, even inside a tab or pane with a tooltip of its own.
+ui::AnyElement tipped(ui::Div button, std::string key, std::string tooltip) {
+  return ui::AnyElement(blocks::TipDiv(std::move(button), std::move(key), ui::kit::text_tooltip(std::move(tooltip)),
+                                       blocks::TipRule::Element));
+}
+
+
 }  // namespace
 
 // The render's pieces, with the workbench's private state at hand.
@@ -127,6 +136,38 @@ struct Render {
     for (const auto& c : wb.conversations_)
       if (c.id == *id) return &c;
     return nullptr;
+  }
+
+  // What an agent's logo tells on hover: the tool's name and what its agent is doing, from the
+  // conversation as the workbench lists it when the tooltip opens (the cell around the logo is
+  // not drawn again for every change of its agent), else, with `fall_back` or without a
+  // conversation, from the pane's own activity; nothing when neither is known.
+  ui::kit::TooltipBuilder status_tooltip(std::string tool, std::optional<std::string> conversation_id,
+                                         std::optional<records::AgentActivity> activity, bool fall_back) const {
+    return [weak = cx.weak_view(), tool = std::move(tool), conversation_id = std::move(conversation_id), activity,
+            fall_back](ui::Window& w, ui::App& app) -> ui::AnyView {
+      namespace status = state::agent_status;
+      status::AgentStatusSnapshot snapshot;
+      const records::ConversationSummary* found = nullptr;
+      const auto held = weak.upgrade();
+      if (held && conversation_id)
+        for (const auto& c : held->read(app).conversations_)
+          if (c.id == *conversation_id) found = &c;
+      if (found) snapshot = status::conversation_snapshot(*found);
+      else if (activity && (!conversation_id || fall_back)) snapshot.activity = *activity;
+      else return {};
+      auto d = status::describe_row(std::nullopt, std::string_view(tool), snapshot, core::unix_millis(core::wall_now()));
+      return common::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
+    };
+  }
+  // The logo in an element of its own that carries the tooltip, when there may be one to show.
+  static ui::AnyElement with_status_tooltip(ui::AnyElement logo, const std::string& id,
+                                            const std::optional<std::string>& conversation_id,
+                                            std::optional<records::AgentActivity> activity,
+                                            ui::kit::TooltipBuilder build) {
+    if (!conversation_id && !activity) return logo;
+    return blocks::attach_element_tooltip(ui::AnyElement(ui::div().id(id).flex_none().child(std::move(logo))), id,
+                                          std::move(build));
   }
 
   // The agents of the tab on screen that finished since they were last looked at are seen now,
@@ -290,23 +331,21 @@ struct Render {
     } else {
       glyph = blocks::make_icon("terminal", look.zoomed(14), glyph_color);
     }
-    if (tab.activity) {
-      bool finished = false;
-      bool any = false;
-      for (const auto& p : tab.panes) {
-        if (!p.activity) continue;
-        any = true;
-        const auto* conv = conversation(p.conversation_id);
-        finished = conv && state::agent_status::is_done_unseen(*conv);
-        if (!finished) break;
-      }
-      ui::AnyElement badge = blocks::make_finished_or_status_icon(cx.app(), *tab.activity, any && finished,
-                                                                  look.zoomed(9));
+    // One tool alone in the tab: its logo tells what its agent is doing.
+    const std::optional<std::string> single_tool =
+        tab.panes.size() == 1 && tab.panes[0].tool ? tab.panes[0].tool : std::nullopt;
+    if (const auto state = tab_badge_state(tab, [this](std::string_view id) { return conversation(std::string(id)); })) {
+      ui::AnyElement badge = blocks::make_row_state_icon(cx.app(), *state, look.zoomed(9));
       const ui::Hsla backdrop = hsla(active ? c.control_active() : c.panel());
       std::optional<blocks::BadgeHover> hover;
       if (!active) hover = blocks::BadgeHover{group, hsla(c.hover())};
       glyph = blocks::make_icon_with_badge(cx.app(), std::move(glyph), std::move(badge), backdrop, std::move(hover),
                                            1.0f);
+    }
+    if (single_tool) {
+      const auto& only = tab.panes[0];
+      glyph = with_status_tooltip(std::move(glyph), "glyph.tab." + tab.id, only.conversation_id, only.activity,
+                                  status_tooltip(*single_tool, only.conversation_id, only.activity, true));
     }
     const bool by_number = tab.label_source == records::LabelSource::Number;
     auto row = ui::div()
@@ -320,7 +359,7 @@ struct Render {
     if (by_number) {
       row = std::move(row).child(ui::div().flex_none().child(ui::text(blocks::shown_name(tab.label))));
     } else {
-      if (tab.naming == records::TabNaming::Both)
+      if (tab_shows_number(tab))
         row = std::move(row).child(
             ui::div().flex_none().text_color(hsla(c.fg_faint())).child(ui::text(std::to_string(tab.number))));
       row = std::move(row).child(ui::div()
@@ -350,14 +389,15 @@ struct Render {
                        .left(look.px(-16))
                        .w(look.px(16))
                        .bg(ui::LinearGradient{90, overlay_bg.alpha(0), 0, overlay_bg, 1}))
-            .child(icon_button(look, "close-tab-button-" + tab.id, "tab-close", 16, 12)
-                       .on_mouse_down(ui::MouseButton::Left,
-                                      [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
-                       .on_click(cx.listener([tab_id = tab.id](Workbench& w, const ui::ClickEvent&, ui::Window& win,
-                                                               WorkbenchContext& c) {
-                         win.stop_propagation();
-                         with_tab(w, tab_id, [&](const TabSummary& t) { w.close_tab_with_confirm(t, win, c); });
-                       })));
+            .child(tipped(icon_button(look, "close-tab-button-" + tab.id, "tab-close", 16, 12)
+                              .on_mouse_down(ui::MouseButton::Left,
+                                             [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
+                              .on_click(cx.listener([tab_id = tab.id](Workbench& w, const ui::ClickEvent&, ui::Window& win,
+                                                                      WorkbenchContext& c) {
+                                win.stop_propagation();
+                                with_tab(w, tab_id, [&](const TabSummary& t) { w.close_tab_with_confirm(t, win, c); });
+                              })),
+                          "close-tab-button-" + tab.id, "Close tab"));
     auto box = ui::div()
                    .id("tab." + tab.id)
                    .group(group)
@@ -393,7 +433,7 @@ struct Render {
     }
     TabDrag drag{tab.id, wb.space_.id, active ? wb.focus_.active_pane : std::nullopt, tab.label};
     auto boxes = wb.tab_boxes_;
-    return std::move(box)
+    box = std::move(box)
         .child(std::move(row))
         .child(std::move(close_overlay))
         .child(ui::canvas([boxes, id = tab.id](ui::Bounds b, ui::Window&, ui::App&) {
@@ -454,6 +494,9 @@ struct Render {
           w.pane_over_tab_strip_ = false;
           w.move_pane_to_tab(pane.tab_id, pane.pane_id, tab_id, win, c);
         }));
+    // What the tab holds, pane by pane; its close button and glyph name themselves instead.
+    return ui::AnyElement(
+        blocks::with_text_tooltip(std::move(box), "tab." + tab.id, tab_tooltip_text(tab, wb.space_.path)));
   }
 
   ui::AnyElement tab_bar() {
@@ -682,22 +725,25 @@ struct Render {
     if (!tab.preview) {
       for (auto [dir, icon] : {std::pair{records::SplitDirection::Right, "split-right"},
                                std::pair{records::SplitDirection::Down, "split-down"}}) {
-        controls = std::move(controls).child(
-            icon_button(look, std::string(icon) + "-" + pane.id, icon, 20, 12)
+        const std::string id = std::string(icon) + "-" + pane.id;
+        controls = std::move(controls).child(tipped(
+            icon_button(look, id, icon, 20, 12)
                 .on_click(cx.listener([tab_id = tab.id, pane_id = pane.id, dir](
                                           Workbench& w, const ui::ClickEvent&, ui::Window& win, WorkbenchContext& c) {
                   w.split_pane(tab_id, pane_id, dir, PaneLaunch::Shell, win, c);
-                })));
+                })),
+            id, dir == records::SplitDirection::Right ? "Split right" : "Split down"));
       }
     }
     if (show_close)
-      controls = std::move(controls).child(
+      controls = std::move(controls).child(tipped(
           icon_button(look, "close-pane-" + pane.id, "close", 20, 12)
               .on_click(cx.listener([tab_id = tab.id, pane_id = pane.id](Workbench& w, const ui::ClickEvent&,
                                                                          ui::Window& win, WorkbenchContext& c) {
                 with_pane(w, tab_id, pane_id,
                           [&](const TabSummary& t, const PaneSummary& p) { w.close_pane_with_confirm(t, p, win, c); });
-              })));
+              })),
+          "close-pane-" + pane.id, "Close pane"));
     return std::move(cluster).child(std::move(controls));
   }
 
@@ -737,10 +783,13 @@ struct Render {
       title_box = std::move(title_box).child(
           ui::div().flex_none().text_color(hsla(c.fg_faint())).child(ui::text(std::to_string(pane.number))));
     }
-    if (pane.tool)
+    if (pane.tool) {
+      // A conversation the workbench does not list (yet) has nothing to tell.
       title_box = std::move(title_box).child(
-          ui::div().id("pane-glyph-" + pane.id).flex_none().child(
-              blocks::make_agent_tool_logo(cx.app(), *pane.tool, look.zoomed(12))));
+          with_status_tooltip(blocks::make_agent_tool_logo(cx.app(), *pane.tool, look.zoomed(12)), "pane-glyph-" + pane.id,
+                              pane.conversation_id, pane.activity,
+                              status_tooltip(*pane.tool, pane.conversation_id, pane.activity, false)));
+    }
     if (title)
       title_box = std::move(title_box).child(
           ui::div().min_w(ui::px(0)).truncate().font_medium().text_color(name_color).child(ui::text(*title)));
@@ -795,14 +844,15 @@ struct Render {
     auto cell = ui::div().relative().flex_col().flex_1().min_w(ui::px(0)).min_h(ui::px(0));
     if (!state.single) {
       cell = std::move(cell).child(pane_header(tab, pane, state.active, state.hovered, group));
-    } else if (state.hovered) {
+    } else if (state.hovered || views::inbox_badge::find_inbox_entry(pane.conversation_id, pane.id)) {
+      // Alone in its tab the pane has no header: its held messages float over its corner.
       cell = std::move(cell).child(ui::div()
                                        .absolute()
                                        .top(ui::rems(0.25f))
                                        .right(ui::rems(0.25f))
                                        .rounded(look.px(4))
                                        .bg(hsla(look.c().panel()))
-                                       .child(pane_controls(tab, pane, true, false, group)));
+                                       .child(pane_controls(tab, pane, state.hovered, false, group)));
     }
     PaneBodyRequest request{tab, pane, pane.file ? std::string() : pane_content_key(pane), state.active,
                             state.take_focus, {}, {}};
@@ -1160,35 +1210,6 @@ struct Render {
                                              })))));
   }
 
-  ui::AnyElement rename_dialog() {
-    const auto& p = *wb.rename_;
-    return overlay(dialog_frame("rename-dialog", p.title)
-                       .child(ui::kit::text_input(p.input).id("rename-input"))
-                       .child(ui::div()
-                                  .flex_row()
-                                  .justify_end()
-                                  .gap(look.px(8))
-                                  .child(dialog_button("rename-cancel", "Cancel", false)
-                                             .on_click(cx.listener([](Workbench& w, const ui::ClickEvent&,
-                                                                      ui::Window& win, WorkbenchContext& c) {
-                                               w.finish_rename(false, win, c);
-                                             })))
-                                  .child(dialog_button("rename-save", "Save", true)
-                                             .on_click(cx.listener([](Workbench& w, const ui::ClickEvent&,
-                                                                      ui::Window& win, WorkbenchContext& c) {
-                                               w.finish_rename(true, win, c);
-                                             }))))
-                       .capture_key_down(cx.listener([](Workbench& w, const ui::KeyDownEvent& e, ui::Window& win,
-                                                   WorkbenchContext& c) {
-                         if (e.keystroke.key == "enter") {
-                           win.stop_propagation();
-                           w.finish_rename(true, win, c);
-                         } else if (e.keystroke.key == "escape") {
-                           win.stop_propagation();
-                           w.finish_rename(false, win, c);
-                         }
-                       })));
-  }
 };
 
 ui::AnyView Workbench::pane_cell(const PaneSummary& pane, const PaneCellState& state, ui::Window& window,
@@ -1287,7 +1308,6 @@ ui::AnyElement Workbench::render(ui::Window& window, WorkbenchContext& cx) {
                                                             WorkbenchContext& c2) { w.nudge_split_ratio(1, true, win, c2); }));
   if (open_menu_.is_open()) root = std::move(root).child(views::menu::render_open_menu(cx.app(), open_menu_));
   if (confirm_) root = std::move(root).child(r.confirm_dialog());
-  if (rename_) root = std::move(root).child(r.rename_dialog());
   return root;
 }
 

@@ -3,6 +3,8 @@
 #include "api/client_agents.hpp"
 #include "state/page_prefs.hpp"
 #include "views/common/tab_close.hpp"
+#include "views/dialogs.hpp"
+#include "views/last_action.hpp"
 #include "views/workbench/detail/continuation.hpp"
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "core/clock.hpp"
 #include "core/switch_trace.hpp"
 #include "state/changes.hpp"
+#include "state/tab_naming.hpp"
 #include "views/host_call.hpp"
 #include "views/file_view/file_drafts.hpp"
 #include "views/terminal/pool.hpp"
@@ -165,6 +168,8 @@ void Workbench::apply_tab_list(core::Result<std::vector<TabSummary>> answer, std
     if (tabs_.empty()) tab_list_error_ = answer.error().message();
   } else {
     tab_list_error_.reset();
+    // Every label of the app names tabs as the host does now.
+    if (!answer->empty()) state::set_tab_naming(answer->front().naming);
     tabs_ = std::move(*answer);
     reconcile_focus();
     sync_canvas(cx);
@@ -892,40 +897,38 @@ void Workbench::close_active_tab_with_confirm(ui::Window& window, WorkbenchConte
 }
 
 namespace {
-ui::View<ui::kit::InputState> make_name_input(std::string text, ui::Window& window, WorkbenchContext& cx) {
-  auto input = cx.app().new_view<ui::kit::InputState>([](auto&) { return ui::kit::InputState(); });
-  input.update(cx.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
-    s.set_text(std::move(text), icx);
-    s.select_all(icx);
-    s.focus(window, icx);
-  });
-  return input;
+// Once the host took the name, the tab list brings it; a workbench closed meanwhile has nothing to fetch.
+dialogs::DialogCallback wake_tabs_after(ui::WeakView<Workbench> weak) {
+  return [weak = std::move(weak)](ui::Window&, ui::App& app) {
+    (void)weak.update(app, [](Workbench& wb, WorkbenchContext&) { wb.wake_tab_list(); });
+  };
 }
 }  // namespace
 
 void Workbench::prompt_rename_tab(const TabSummary& tab, ui::Window& window, WorkbenchContext& cx) {
-  rename_ = PendingRename{tab.id, std::nullopt, "Rename tab", make_name_input(tab.name.value_or(tab.label), window, cx)};
-  cx.notify();
+  auto request = last_action::open_rename_tab_prompt(api_, tab).then(wake_tabs_after(cx.weak_view()));
+  request.select_all = true;
+  dialogs::open_prompt(std::move(request), window);
 }
 
 void Workbench::prompt_rename_pane(const TabSummary& tab, const records::PaneSummary& pane, ui::Window& window,
                                    WorkbenchContext& cx) {
-  rename_ = PendingRename{tab.id, pane.id, "Rename pane",
-                          make_name_input(pane.name.value_or(display_title(pane, tab.naming).value_or(pane.label)),
-                                          window, cx)};
-  cx.notify();
-}
-
-void Workbench::finish_rename(bool save, ui::Window& window, WorkbenchContext& cx) {
-  auto pending = std::exchange(rename_, std::nullopt);
-  cx.notify();
-  if (!pending || !save) return;
-  std::string name = pending->input.read(cx.app()).text();
-  if (pending->pane_id) {
-    rename_pane(pending->tab_id, *pending->pane_id, std::move(name), window, cx);
-  } else {
-    rename_tab(pending->tab_id, std::move(name), window, cx);
-  }
+  // The text goes as typed: an empty one drops the name, and the pane shows its number again.
+  auto request = dialogs::PromptRequest::create(
+                     "Rename pane",
+                     [api = api_, tab_id = tab.id, pane_id = pane.id](std::string text) -> core::Result<void> {
+                       auto renamed = api::client::rename_pane(api, tab_id, pane_id, text);
+                       if (!renamed) return std::unexpected(std::move(renamed.error()));
+                       return {};
+                     })
+                     .with_placeholder(std::to_string(pane.number))
+                     .with_text(pane.name.value_or(""))
+                     .close_on_submit("Pane name not saved")
+                     .then(wake_tabs_after(cx.weak_view()));
+  request.hint = "Leave it empty to show its number again.";
+  request.submit_label = "Rename";
+  request.select_all = true;
+  dialogs::open_prompt(std::move(request), window);
 }
 
 }  // namespace views::workbench

@@ -123,13 +123,6 @@ struct Crumb {
   std::string label;
 };
 
-// The name prompt of a tab or a pane.
-struct PendingRename {
-  std::string tab_id;
-  std::optional<std::string> pane_id;  // none: the tab
-  std::string title;
-  ui::View<ui::kit::InputState> input;
-};
 
 class Workbench {
  public:
@@ -340,10 +333,10 @@ class Workbench {
   void ask(CloseWarning texts, WorkbenchAction confirmed, WorkbenchContext& cx);
   const std::optional<PendingConfirm>& pending_confirm() const { return confirm_; }
   void answer_confirm(bool confirmed, ui::Window& window, WorkbenchContext& cx);
+  // The window's name prompts; the host's answer comes with the next tab list, which they wake.
   void prompt_rename_tab(const records::TabSummary& tab, ui::Window& window, WorkbenchContext& cx);
   void prompt_rename_pane(const records::TabSummary& tab, const records::PaneSummary& pane, ui::Window& window,
                           WorkbenchContext& cx);
-  void finish_rename(bool save, ui::Window& window, WorkbenchContext& cx);
 
  private:
   friend struct Render;
@@ -396,7 +389,6 @@ class Workbench {
   std::shared_ptr<ui::Bounds> tab_strip_bounds_ = std::make_shared<ui::Bounds>();
 
   std::optional<PendingConfirm> confirm_;
-  std::optional<PendingRename> rename_;
 
   // The agents' contexts by conversation, and whether the host's agents offer chat.
   std::map<std::string, records::AgentContext> contexts_;

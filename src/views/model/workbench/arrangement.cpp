@@ -185,6 +185,49 @@ void upsert_tab(std::vector<records::TabSummary>& tabs, records::TabSummary tab)
                    [](const records::TabSummary& a, const records::TabSummary& b) { return a.number < b.number; });
 }
 
+std::string tab_tooltip_text(const records::TabSummary& tab, std::string_view space_path) {
+  std::string out;
+  for (const auto& pane : tab.panes) {
+    if (!out.empty()) out += " \u00b7 ";
+    if (pane.file) out += pane.file->path;
+    else if (!pane.conversation_id && !pane.tool) out += space_path;
+    else out += pane.title.value_or("Agent");
+  }
+  return out;
+}
+
+bool tab_shows_number(const records::TabSummary& tab) {
+  if (tab.naming != records::TabNaming::Both || tab.label_source == records::LabelSource::Number) return false;
+  const bool single_tool = tab.panes.size() == 1 && tab.panes.front().tool.has_value();
+  return tab.label_source == records::LabelSource::Agent || single_tool;
+}
+
+std::optional<state::agent_status::AgentRowState> tab_badge_state(const records::TabSummary& tab,
+                                                                  const FindConversation& find) {
+  using state::agent_status::AgentRowState;
+  if (!tab.activity) return std::nullopt;
+  if (*tab.activity == records::AgentActivity::Idle) {
+    bool queued = false, background = false;
+    for (const auto& p : tab.panes) {
+      if (p.activity != records::AgentActivity::Idle || !p.waiting) continue;
+      queued |= p.waiting->kind == records::WaitingKind::Queued;
+      background |= p.waiting->kind == records::WaitingKind::Background;
+    }
+    if (queued) return AgentRowState::Queued;
+    if (background) return AgentRowState::Background;
+  }
+  bool any = false;
+  bool finished = true;
+  for (const auto& p : tab.panes) {
+    if (!p.activity) continue;
+    any = true;
+    const auto* conversation = p.conversation_id ? find(*p.conversation_id) : nullptr;
+    if (!conversation || !state::agent_status::is_done_unseen(*conversation)) finished = false;
+  }
+  if (any && finished) return AgentRowState::Done;
+  return state::agent_status::live_state(*tab.activity);
+}
+
 const records::TabSummary* find_tab(const std::vector<records::TabSummary>& tabs, std::string_view id) {
   for (const auto& t : tabs)
     if (t.id == id) return &t;

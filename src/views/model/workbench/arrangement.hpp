@@ -14,6 +14,7 @@
 #include "records/conversations.hpp"
 #include "records/tabs.hpp"
 #include "records/workspaces.hpp"
+#include "views/model/agents/agent_status.hpp"
 
 namespace views::workbench {
 
@@ -163,6 +164,22 @@ std::string pane_content_key(const records::PaneSummary& pane);
 // The pane's title: its name (even empty), else its agent's title unless tabs are named by
 // number, else its file's name.
 std::optional<std::string> display_title(const records::PaneSummary& pane, records::TabNaming naming);
+
+// What a tab's hover tells of each pane, in pane order, joined with " · ": a file's path, the
+// space's folder for a plain shell, else the agent's title, else "Agent".
+std::string tab_tooltip_text(const records::TabSummary& tab, std::string_view space_path);
+
+// Whether a tab shows its number before its label: only while tabs are named by both and the
+// label comes from its agent or the tab runs one tool alone (a label by number is the number).
+bool tab_shows_number(const records::TabSummary& tab);
+
+// The state a tab's badge shows, none for a tab without an activity: an idle tab whose idle
+// panes wait for a build slot (queued, first) or a background command says so; otherwise its
+// activity, or done when every pane with an activity shows a listed conversation that is done
+// and not seen yet.
+using FindConversation = std::function<const records::ConversationSummary*(std::string_view)>;
+std::optional<state::agent_status::AgentRowState> tab_badge_state(const records::TabSummary& tab,
+                                                                  const FindConversation& find);
 
 // The confirmation texts of closing a pane or tab whose agent is busy, or that holds unsaved edits.
 struct CloseWarning {
