@@ -1186,12 +1186,13 @@ TEST_F(RootView, InTheStudioASpaceRequestOpensItsConversation) {
   struct Case {
     std::optional<std::string> tab, conversation;
     std::optional<std::string> shown;
+    std::optional<records::SavedPage> kept;  // as the history and the app tabs keep the page
   };
   const Case cases[] = {
-      {std::nullopt, std::string("c7"), std::string("c7")},
-      {std::string("web-t1"), std::nullopt, std::string("c1")},
-      {std::string("web-t9"), std::nullopt, std::nullopt},
-      {std::nullopt, std::nullopt, std::nullopt},
+      {std::nullopt, std::string("c7"), std::string("c7"), std::nullopt},  // no record of it listed
+      {std::string("web-t1"), std::nullopt, std::string("c1"), records::saved_page::Space{"web", "web-t1", std::nullopt}},
+      {std::string("web-t9"), std::nullopt, std::nullopt, std::nullopt},
+      {std::nullopt, std::nullopt, std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
     root(o).sidebar().update(h.app(), [&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) {
@@ -1201,6 +1202,7 @@ TEST_F(RootView, InTheStudioASpaceRequestOpensItsConversation) {
     auto page = root(o).page().view.downcast<views::studio_conversation::StudioConversationPage>();
     ASSERT_TRUE(page) << c.tab.value_or("-");
     EXPECT_EQ(page->read(h.app()).conversation_id(), c.shown) << c.tab.value_or("-");
+    EXPECT_EQ(root(o).capture_current_page(h.app()), c.kept) << c.tab.value_or("-");
   }
   (void)state::page_prefs::exchange_app_mode(mode);
 }

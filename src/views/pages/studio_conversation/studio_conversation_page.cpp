@@ -60,6 +60,13 @@ void StudioConversationPage::set_summary(std::optional<records::ConversationSumm
   cx.notify();
 }
 
+std::optional<StudioConversationPage::SavedLocation> StudioConversationPage::saved_location() const {
+  if (!state_.conversation) return std::nullopt;
+  SavedLocation at{state_.conversation->space_id, std::nullopt};
+  if (state_.conversation->tab) at.tab_id = state_.conversation->tab->id;
+  return at;
+}
+
 void StudioConversationPage::set_dashboards(std::vector<records::Dashboard> dashboards, Cx& cx) {
   if (tasks::studio::set_dashboards(state_, std::move(dashboards))) cx.notify();
 }

@@ -45,6 +45,15 @@ class StudioConversationPage {
   // What its tasks change (the rules they follow are `tasks::studio`'s).
   tasks::studio::StudioPageState& studio_page() { return state_; }
 
+  // Where the page is kept in the history and the app tabs: the conversation's space and, when
+  // the conversation has one, its tab; nothing while no conversation is shown.
+  struct SavedLocation {
+    std::string space_id;
+    std::optional<std::string> tab_id;
+    bool operator==(const SavedLocation&) const = default;
+  };
+  std::optional<SavedLocation> saved_location() const;
+
   const std::optional<std::string>& conversation_id() const { return conversation_id_; }
   const std::optional<records::ConversationSummary>& summary() const { return state_.conversation; }
   const std::vector<records::ConversationPage>& pages() const { return state_.pages; }

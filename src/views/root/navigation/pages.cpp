@@ -343,6 +343,14 @@ std::optional<records::SavedPage> VasdelApp::capture_current_page(ui::App& app) 
     const auto& tab = bench.active_tab();
     return sp::Space{bench.space().id, tab, tab ? bench.active_pane() : std::nullopt};
   }
+  // A studio conversation is kept as its space at the conversation's tab.
+  if (auto studio = page_.kind == PageKind::StudioConversation
+                        ? page_.view.downcast<studio_conversation::StudioConversationPage>()
+                        : std::nullopt) {
+    auto at = studio->read(app).saved_location();
+    if (!at) return std::nullopt;
+    return sp::Space{std::move(at->space_id), std::move(at->tab_id), std::nullopt};
+  }
   // The agents canvas is kept as the agents list: it is a view of that listing.
   if (std::holds_alternative<pl::Canvas>(page_.location)) return sp::List{"agents"};
   return page_.location.to_saved_page();
