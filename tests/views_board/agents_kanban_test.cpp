@@ -510,6 +510,9 @@ TEST_F(AgentsKanbanTest, ARefusedMoveSaysSoAndTheSameIssuesChangeNothing) {
     const auto before = kanban().rebuilds();
     board->update(h.app(), [&](AgentsKanban& k, auto& cx) { k.set_issues(read_issues(), cx); });
     EXPECT_EQ(kanban().rebuilds(), before) << "the same list again changes nothing";
+    board->update(h.app(), [&](AgentsKanban& k, auto& cx) { k.set_issues(std::nullopt, cx); });
+    EXPECT_EQ(kanban().rebuilds(), before) << "no list changes nothing either";
+    EXPECT_EQ(kanban().columns()[1].cards.size(), 2u);
     board.reset();
     root.reset();
     subscription.reset();

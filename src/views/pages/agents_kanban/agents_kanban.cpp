@@ -65,8 +65,9 @@ void AgentsKanban::set_agents(std::vector<records::SpaceSummary> spaces,
 }
 
 void AgentsKanban::set_issues(std::optional<std::vector<records::IssueEntry>> issues, Cx& cx) {
-  // The owner pushes after every refresh: an unchanged list neither rebuilds nor repaints.
-  if (issues && issues_ && *issues == *issues_) return;
+  // The owner pushes after every refresh: no list (not loaded yet) and an unchanged list neither
+  // rebuild nor repaint; the cards shown stay.
+  if (!issues || (issues_ && *issues == *issues_)) return;
   issues_ = std::move(issues);
   rebuild_board(cx);
 }

@@ -92,7 +92,7 @@ class AgentsKanban {
                   std::vector<records::ShellAgent> terminal_agents,
                   std::optional<std::unordered_map<std::string, std::string>> workspace_names,
                   ui::Context<AgentsKanban>& cx);
-  // None while the issues are not loaded; the same list again changes nothing.
+  // None while the issues are not loaded; that and the same list again change nothing.
   void set_issues(std::optional<std::vector<records::IssueEntry>> issues, ui::Context<AgentsKanban>& cx);
   void rebuild_board(ui::Context<AgentsKanban>& cx);
 
