@@ -492,6 +492,25 @@ TEST_F(CodebaseGraphViewTest, SearchMovesWithKeysAndRevealsTheChosenFile) {
   EXPECT_TRUE(graph().matches().empty());
   EXPECT_EQ(graph().selected_file(), chosen);
   EXPECT_EQ(graph().focus(), "src/http") << "the treemap opens the file's folder";
+  // The graph modes select the unit that holds the file, and leave the selection alone for a path
+  // that is no file of the space.
+  for (auto mode : {CodebaseGraphMode::Dependencies, CodebaseGraphMode::Architecture}) {
+    act([&](auto& v, auto& cx) {
+      v.set_mode(mode, cx);
+      v.reveal_file(chosen, cx);
+    });
+    window->draw();
+    ASSERT_TRUE(graph().selected_unit()) << static_cast<int>(mode);
+    const std::size_t n = *graph().selected_unit();
+    const auto& model = *graph().model();
+    const auto& unit_files = mode == CodebaseGraphMode::Dependencies ? graph().dependency_layout()->units.at(n).files
+                                                                      : graph().architecture_layout()->units.at(n).files;
+    EXPECT_TRUE(std::ranges::any_of(unit_files, [&](std::size_t f) { return model.files[f].path == chosen; }));
+    EXPECT_TRUE(window->find("codebase-group-panel"));
+    act([](auto& v, auto& cx) { v.reveal_file("no/such/file.ts", cx); });
+    EXPECT_EQ(graph().selected_unit(), n);
+  }
+  act([](auto& v, auto& cx) { v.set_mode(CodebaseGraphMode::Treemap, cx); });
 
   // Blank text asks nothing; escape clears.
   const auto asked = h.requests_to("GET /api/spaces/s1/codebase-graph/search");

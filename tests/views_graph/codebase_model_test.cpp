@@ -164,9 +164,64 @@ TEST(CodebaseUnits, ModuleKeysLinksAndAgents) {
   EXPECT_EQ(agents.at(2), (std::vector<std::size_t>{1})) << "lib/b.ts as given matches only b.ts, which is no file";
 }
 
+TEST(CodebaseUnits, LayoutNodesLinkedIdsAndPathOwners) {
+  auto unit = [](std::string path, std::string name, bool loose, std::vector<std::size_t> files = {0}) {
+    cl::LayoutUnit u;
+    u.id = loose ? path + "/*" : path;
+    u.path = std::move(path);
+    u.label = std::move(name);
+    u.loose = loose;
+    u.files = std::move(files);
+    u.lines = 7;
+    return u;
+  };
+  struct Node {
+    const char* focus;
+    const char* path;
+    bool loose;
+    const char* folder;
+    const char* label;
+  };
+  for (const Node& c : std::initializer_list<Node>{
+           {"src/views", "src/views/pages", false, "", "views"},       // the relative path is "pages"
+           {"src/views", "src/views/pages/home", false, "pages", "views"},
+           {"src/views", "src/views", true, "", "views (files)"},  // the focus itself
+           {"src/views", "src/viewsx/a", false, "src/viewsx", "views"},  // the prefix ends at "/"
+           {"", "src/views/pages", false, "src/views", "views"},        // no focus: the whole path
+       }) {
+    const auto nodes = cl::make_layout_nodes({unit(c.path, "views", c.loose, {3, 4})}, c.focus);
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0].folder, c.folder) << c.focus << " " << c.path;
+    EXPECT_EQ(nodes[0].label, c.label) << c.path;
+    EXPECT_EQ(nodes[0].id, c.loose ? std::string(c.path) + "/*" : std::string(c.path));
+    EXPECT_EQ(nodes[0].files, (std::vector<std::size_t>{3, 4}));
+    EXPECT_EQ(nodes[0].lines, 7u);
+  }
+
+  // Files 0 to 2 all map to 9; file 1 also to 5, file 3 to 5 and 6.
+  const cl::FileAgents links{{0, {9}}, {1, {5, 9}}, {2, {9}}, {3, {6, 5}}};
+  const std::vector<cl::LayoutUnit> units{unit("a", "a", false, {0, 1, 2}), unit("b", "b", false, {3, 1}),
+                                          unit("c", "c", false, {7})};
+  EXPECT_EQ(cl::collect_linked_files(units, links),
+            (std::vector<std::vector<std::size_t>>{{9, 5}, {6, 5, 9}, {}}));
+  const auto nodes = cl::make_layout_nodes(units, "");
+  EXPECT_EQ(cl::rank_linked_files(nodes, links),
+            (std::vector<std::vector<std::size_t>>{{9, 5}, {5, 6, 9}, {}}))
+      << "linked three times before once; a tie keeps the order first met";
+
+  const auto files = facts({{"a/x.ts", 1}, {"a/y.ts", 1}});
+  cl::PathOwners owners;
+  cl::record_path_owners("a", {0, 1, 0}, files, owners);
+  cl::record_path_owners("b", {1}, files, owners);
+  EXPECT_EQ(owners.size(), 3u) << "a pair held already is not added again";
+  EXPECT_TRUE(owners.contains({"a", "a/x.ts"}));
+  EXPECT_TRUE(owners.contains({"b", "a/y.ts"}));
+  EXPECT_FALSE(owners.contains({"b", "a/x.ts"}));
+}
+
 TEST(CodebaseArchitecture, LayersBoxesBandsAndCycles) {
   auto unit = [](const char* id, std::size_t files) {
-    cl::ArchUnit u;
+    cl::LayoutNode u;
     u.id = u.label = id;
     for (std::size_t i = 0; i < files; ++i) u.files.push_back(i);
     return u;
@@ -189,7 +244,7 @@ TEST(CodebaseArchitecture, LayersBoxesBandsAndCycles) {
   const auto cycle = cl::layer_units({unit("a", 1), unit("b", 1)}, {{0, 1, 1}, {1, 0, 1}});
   EXPECT_EQ(cycle.layer_of, (std::vector<std::size_t>{1, 0}));
 
-  std::vector<cl::ArchUnit> eight;
+  std::vector<cl::LayoutNode> eight;
   for (int i = 0; i < 8; ++i) eight.push_back(unit("u", 1));
   const auto wide = cl::layer_units(eight, {});
   EXPECT_EQ(wide.width, 1352);

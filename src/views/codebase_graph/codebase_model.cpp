@@ -53,12 +53,12 @@ void collect_into(const FolderNode& node, std::vector<std::size_t>& out) {
   for (const auto& c : node.children) collect_into(c, out);
 }
 
-// The agents of a unit's files, each once, in the order first met.
-std::vector<std::size_t> agents_first_met(const std::vector<std::size_t>& files, const FileAgents& agents) {
+// The ids a unit's files map to, each once, in the order first met.
+std::vector<std::size_t> linked_first_met(const std::vector<std::size_t>& files, const FileAgents& links) {
   std::vector<std::size_t> out;
   for (std::size_t f : files) {
-    const auto it = agents.find(f);
-    if (it == agents.end()) continue;
+    const auto it = links.find(f);
+    if (it == links.end()) continue;
     for (std::size_t a : it->second)
       if (std::ranges::find(out, a) == out.end()) out.push_back(a);
   }
@@ -229,16 +229,16 @@ ModuleKey module_key(std::string_view path) {
   return {std::move(key), std::move(parent)};
 }
 
-std::vector<ArchUnit> module_units(const std::vector<FileFacts>& files) {
-  std::vector<ArchUnit> units;
+std::vector<LayoutNode> module_units(const std::vector<FileFacts>& files) {
+  std::vector<LayoutNode> units;
   std::unordered_map<std::string, std::size_t> by_key;
   for (std::size_t i = 0; i < files.size(); ++i) {
     auto mk = module_key(files[i].path);
     auto it = by_key.find(mk.key);
     if (it == by_key.end()) {
-      ArchUnit u;
+      LayoutNode u;
       u.label = std::string(last_part(mk.key));
-      u.group = std::move(mk.parent);
+      u.folder = std::move(mk.parent);
       u.id = mk.key;
       units.push_back(std::move(u));
       it = by_key.emplace(std::move(mk.key), units.size() - 1).first;
@@ -250,6 +250,67 @@ std::vector<ArchUnit> module_units(const std::vector<FileFacts>& files) {
     u.changed += files[i].changed ? 1 : 0;
   }
   return units;
+}
+
+std::vector<LayoutNode> make_layout_nodes(std::vector<LayoutUnit> units, std::string_view focus) {
+  std::vector<LayoutNode> nodes;
+  nodes.reserve(units.size());
+  for (auto& u : units) {
+    LayoutNode n;
+    n.id = std::move(u.id);
+    n.label = u.loose ? u.label + " (files)" : std::move(u.label);
+    std::string_view rel = u.path;
+    if (!focus.empty()) {
+      if (rel == focus) rel = {};
+      else if (folder_prefix(focus, rel)) rel.remove_prefix(focus.size() + 1);
+    }
+    const auto slash = rel.rfind('/');
+    n.folder = slash == std::string_view::npos ? std::string() : std::string(rel.substr(0, slash));
+    n.files = std::move(u.files);
+    n.lines = u.lines;
+    n.written = u.written;
+    n.changed = u.changed;
+    nodes.push_back(std::move(n));
+  }
+  return nodes;
+}
+
+std::vector<std::vector<std::size_t>> collect_linked_files(const std::vector<LayoutUnit>& units, const FileAgents& links) {
+  std::vector<std::vector<std::size_t>> out;
+  out.reserve(units.size());
+  for (const auto& u : units) out.push_back(linked_first_met(u.files, links));
+  return out;
+}
+
+std::vector<std::vector<std::size_t>> rank_linked_files(const std::vector<LayoutNode>& nodes, const FileAgents& links) {
+  std::vector<std::vector<std::size_t>> out;
+  out.reserve(nodes.size());
+  for (const auto& node : nodes) {
+    const auto met = linked_first_met(node.files, links);
+    std::vector<std::uint64_t> counts(met.size(), 0);
+    for (std::size_t f : node.files)
+      if (auto it = links.find(f); it != links.end())
+        for (std::size_t a : it->second) ++counts[static_cast<std::size_t>(std::ranges::find(met, a) - met.begin())];
+    std::vector<std::size_t> order(met.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) { return counts[a] > counts[b]; });
+    std::vector<std::size_t> ranked;
+    ranked.reserve(order.size());
+    for (std::size_t i : order) ranked.push_back(met[i]);
+    out.push_back(std::move(ranked));
+  }
+  return out;
+}
+
+std::size_t PathOwnerHash::operator()(const std::pair<std::string, std::string>& p) const {
+  const std::size_t a = std::hash<std::string>{}(p.first), b = std::hash<std::string>{}(p.second);
+  return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+}
+
+void record_path_owners(const std::string& name, const std::vector<std::size_t>& unit_files,
+                        const std::vector<FileFacts>& files, PathOwners& owners) {
+  owners.reserve(owners.size() + unit_files.size());
+  for (std::size_t f : unit_files) owners.emplace(name, files[f].path);
 }
 
 std::vector<UnitEdge> unit_edges(const std::vector<std::vector<std::size_t>>& unit_files, const std::vector<Link>& links) {
@@ -293,7 +354,7 @@ FileAgents map_agent_files(const std::vector<FileFacts>& files, const std::vecto
 
 // ---- Architecture.
 
-LayeredLayout layer_units(const std::vector<ArchUnit>& units, const std::vector<UnitEdge>& edges) {
+LayeredLayout layer_units(const std::vector<LayoutNode>& units, const std::vector<UnitEdge>& edges) {
   const std::size_t n = units.size();
   LayeredLayout out;
   if (n == 0) return out;
@@ -357,7 +418,7 @@ LayeredLayout layer_units(const std::vector<ArchUnit>& units, const std::vector<
   for (std::size_t u = 0; u < n; ++u) layers[height[u]].push_back(u);
   for (auto& layer : layers)
     std::ranges::stable_sort(layer, [&](std::size_t a, std::size_t b) {
-      if (units[a].group != units[b].group) return units[a].group < units[b].group;
+      if (units[a].folder != units[b].folder) return units[a].folder < units[b].folder;
       return units[a].files.size() > units[b].files.size();
     });
   std::vector<double> r(n, 0.5);
@@ -408,44 +469,17 @@ LayeredLayout layer_units(const std::vector<ArchUnit>& units, const std::vector<
 
 ArchitectureLayout build_architecture_layout(const CodebaseModel& model, std::string_view focus, const FileAgents& agents) {
   ArchitectureLayout out;
-  if (focus.empty()) {
-    out.units = module_units(model.files);
-  } else {
-    const FolderNode& node = *focus_chain(model.root, focus).back();
-    for (auto& u : choose_units(node, model.files, 28, 6)) {
-      ArchUnit a;
-      a.id = u.id;
-      a.label = u.loose ? u.label + " (files)" : u.label;
-      std::string_view rel = u.path;
-      if (rel == focus) rel = {};
-      else if (folder_prefix(focus, rel)) rel.remove_prefix(focus.size() + 1);
-      const auto slash = rel.rfind('/');
-      a.group = slash == std::string_view::npos ? std::string() : std::string(rel.substr(0, slash));
-      a.files = std::move(u.files);
-      a.lines = u.lines;
-      a.written = u.written;
-      a.changed = u.changed;
-      out.units.push_back(std::move(a));
-    }
-  }
+  out.units = focus.empty() ? module_units(model.files)
+                            : make_layout_nodes(choose_units(*focus_chain(model.root, focus).back(), model.files, 28, 6), focus);
   std::vector<std::vector<std::size_t>> files;
   files.reserve(out.units.size());
   for (const auto& u : out.units) files.push_back(u.files);
   out.edges = unit_edges(files, model.links);
   out.layout = layer_units(out.units, out.edges);
-  for (const auto& u : out.units) {
-    const auto met = agents_first_met(u.files, agents);
-    std::vector<std::uint64_t> counts(met.size(), 0);
-    for (std::size_t f : u.files)
-      if (auto it = agents.find(f); it != agents.end())
-        for (std::size_t a : it->second) ++counts[static_cast<std::size_t>(std::ranges::find(met, a) - met.begin())];
-    std::vector<std::size_t> order(met.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) { return counts[a] > counts[b]; });
-    std::vector<std::size_t> ranked;
-    for (std::size_t i : order) ranked.push_back(met[i]);
-    out.agents.push_back(std::move(ranked));
-  }
+  out.agents = rank_linked_files(out.units, agents);
+  out.path_owners.resize(out.units.size());
+  for (std::size_t u = 0; u < out.units.size(); ++u)
+    record_path_owners(out.units[u].label, out.units[u].files, model.files, out.path_owners[u]);
   for (const auto& e : out.edges)
     if (out.layout.layer_of[e.to] >= out.layout.layer_of[e.from]) ++out.cycle_links;
   const double margin = std::min(4.0 * static_cast<double>(out.cycle_links), 160.0);
@@ -640,8 +674,11 @@ DependencyLayout build_dependency_layout(const CodebaseModel& model, std::string
         radius = std::max(radius, std::hypot(out.discs[j].x - cx, out.discs[j].y - cy) + out.discs[j].radius);
     out.clusters.push_back({keys[i], cx, cy, radius + 18});
   }
+  out.agents = collect_linked_files(out.units, agents);
+  out.path_owners.resize(out.units.size());
+  for (std::size_t u = 0; u < out.units.size(); ++u)
+    record_path_owners(out.units[u].label, out.units[u].files, model.files, out.path_owners[u]);
   for (const auto& u : out.units) {
-    out.agents.push_back(agents_first_met(u.files, agents));
     std::vector<std::pair<std::string_view, std::size_t>> types;  // (type, files), first met first
     for (std::size_t f : u.files) {
       auto it = std::ranges::find_if(types, [&](const auto& t) { return t.first == model.file_types[f]; });

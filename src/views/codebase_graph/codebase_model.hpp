@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -64,11 +65,13 @@ struct LayoutUnit {
   bool operator==(const LayoutUnit&) const = default;
 };
 
-struct ArchUnit {
-  std::string id, label, group;
+// A box of the architecture mode: a module of the root, or a unit of the folder in focus.
+struct LayoutNode {
+  std::string id, label;
+  std::string folder;  // where it stands: a module key's parent, or a unit's path below the focus up to its last "/"
   std::vector<std::size_t> files;
   std::uint64_t lines = 0, written = 0, changed = 0;
-  bool operator==(const ArchUnit&) const = default;
+  bool operator==(const LayoutNode&) const = default;
 };
 
 struct UnitEdge {
@@ -79,6 +82,12 @@ struct UnitEdge {
 
 // File index to the agents (their places in the list handed in) that touched it, first met first.
 using FileAgents = std::unordered_map<std::size_t, std::vector<std::size_t>>;
+
+// (unit name, path) pairs, each held once: which paths a unit stands for.
+struct PathOwnerHash {
+  std::size_t operator()(const std::pair<std::string, std::string>& p) const;
+};
+using PathOwners = std::unordered_set<std::pair<std::string, std::string>, PathOwnerHash>;
 
 // The tree while it is built: children in creation order, looked up by name.
 struct RawFolder {
@@ -101,7 +110,18 @@ struct ModuleKey {
   bool operator==(const ModuleKey&) const = default;
 };
 ModuleKey module_key(std::string_view path);
-std::vector<ArchUnit> module_units(const std::vector<FileFacts>& files);
+std::vector<LayoutNode> module_units(const std::vector<FileFacts>& files);
+// One node per unit of the folder `focus`: a path below the focus loses the focus and its "/" (the
+// focus itself becomes empty; another path, or any path without a focus, stays whole), its folder
+// is that up to the last "/"; a loose unit reads "{name} (files)".
+std::vector<LayoutNode> make_layout_nodes(std::vector<LayoutUnit> units, std::string_view focus);
+// Per unit, the ids its files map to, each once, first met first.
+std::vector<std::vector<std::size_t>> collect_linked_files(const std::vector<LayoutUnit>& units, const FileAgents& links);
+// Per node, the ids its files map to, the most often mapped first (ties first met first).
+std::vector<std::vector<std::size_t>> rank_linked_files(const std::vector<LayoutNode>& nodes, const FileAgents& links);
+// Adds (name, path) for each of the unit's files, in order; a pair held already stays once.
+void record_path_owners(const std::string& name, const std::vector<std::size_t>& unit_files,
+                        const std::vector<FileFacts>& files, PathOwners& owners);
 std::vector<UnitEdge> unit_edges(const std::vector<std::vector<std::size_t>>& unit_files, const std::vector<Link>& links);
 FileAgents map_agent_files(const std::vector<FileFacts>& files, const std::vector<std::vector<std::string>>& touched);
 
@@ -123,13 +143,14 @@ struct LayeredLayout {
   std::vector<std::size_t> layer_of;
   double width = 0, height = 0;
 };
-LayeredLayout layer_units(const std::vector<ArchUnit>& units, const std::vector<UnitEdge>& edges);
+LayeredLayout layer_units(const std::vector<LayoutNode>& units, const std::vector<UnitEdge>& edges);
 
 struct ArchitectureLayout {
-  std::vector<ArchUnit> units;
+  std::vector<LayoutNode> units;
   std::vector<UnitEdge> edges;
   LayeredLayout layout;
   std::vector<std::vector<std::size_t>> agents;  // per unit, most files first
+  std::vector<PathOwners> path_owners;           // per unit
   std::uint64_t cycle_links = 0;
   double view_x = 0, view_y = 0, view_width = 0, view_height = 0;
 };
@@ -155,6 +176,7 @@ struct DependencyLayout {
   std::vector<std::string> labels;
   std::vector<ModuleCluster> clusters;
   std::vector<std::vector<std::size_t>> agents;
+  std::vector<PathOwners> path_owners;  // per unit
   std::vector<std::size_t> representative_files;
   double view_x = 0, view_y = 0, view_width = 1, view_height = 1;
 };

@@ -345,24 +345,18 @@ void CodebaseGraphView::reveal_file(const std::string& path, Cx& cx) {
       selected_unit_.reset();
     }
     ensure_layout(cx, true);
-    const auto file = std::ranges::find_if(model_->files, [&](const cl::FileFacts& f) { return f.path == path; });
-    if (file == model_->files.end()) return;
-    const auto index = static_cast<std::size_t>(file - model_->files.begin());
-    selected_unit_.reset();
-    auto holds = [&](const std::vector<std::size_t>& files) { return std::ranges::find(files, index) != files.end(); };
-    if (mode_ == Mode::Dependencies) {
-      for (std::size_t u = 0; u < dependency_layout_->units.size(); ++u)
-        if (holds(dependency_layout_->units[u].files)) {
-          selected_unit_ = u;
-          break;
-        }
-    } else {
-      for (std::size_t u = 0; u < architecture_layout_->units.size(); ++u)
-        if (holds(architecture_layout_->units[u].files)) {
-          selected_unit_ = u;
-          break;
-        }
-    }
+    // The first unit that stands for the path, by the (name, path) pairs the layout recorded; a
+    // path of no unit is no file of the model.
+    auto find_owner = [&](const auto& units, const std::vector<cl::PathOwners>& owners) -> std::optional<std::size_t> {
+      for (std::size_t u = 0; u < units.size() && u < owners.size(); ++u)
+        if (owners[u].contains({units[u].label, path})) return u;
+      return std::nullopt;
+    };
+    const auto owner = mode_ == Mode::Dependencies
+                           ? find_owner(dependency_layout_->units, dependency_layout_->path_owners)
+                           : find_owner(architecture_layout_->units, architecture_layout_->path_owners);
+    if (!owner) return;
+    selected_unit_ = owner;
   } else {
     const auto slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
