@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "views/canvas/agent_canvas.hpp"
@@ -466,7 +467,10 @@ TEST(CanvasProvenance, ALinkToALaterRowGoesRoundByTheLeftLine) {
   const auto free = points(prov::route_link(index, top_of, {}, {}, 278, -12, cards[0], cards[2]));
   EXPECT_EQ(free, (std::vector<sc::CanvasPoint>{{100, 20}, {262, 20}, {262, 278}, {188, 278}, {188, 220}, {200, 220}}))
       << "past the maker's whole tree (m2 reaches 250), down, along the bus line and up";
-  const auto grid = points(prov::route_link(index, top_of, {}, {"s"}, 278, -12, cards[0], cards[2]));
+  const std::vector<sc::LayoutRow> rows{{{"m"}, 0, 50}, {{"s"}, 200, 250}};
+  sc::RowIndex row_of;
+  sc::index_group_members(rows, row_of);
+  const auto grid = points(prov::route_link(index, top_of, {}, row_of, 278, -12, cards[0], cards[2]));
   EXPECT_EQ(grid, (std::vector<sc::CanvasPoint>{{100, 20}, {262, 20}, {262, 278}, {-12, 278}, {-12, 164}, {188, 164},
                                                 {188, 220}, {200, 220}}));
 }
@@ -642,3 +646,54 @@ TEST(CanvasCards, TheAgentCountsLeaveOutIdlePanesAndFiles) {
 }
 
 }  // namespace
+
+// The single-pass steps the arrangements are built from.
+TEST(CanvasSteps, ExtentsOffsetsTranslatedPathsAndRowMembers) {
+  // A card whose entries lie within its width keeps its width; one reaching further widens the
+  // column by 40 a level; what a collapsed card holds is not listed.
+  auto sized = [](std::string id, float width, std::vector<sc::CanvasCard> children = {}) {
+    auto c = card(std::move(id), sc::kAgentCard, std::move(children));
+    c.size = std::pair{width, 50.f};
+    return c;
+  };
+  const sc::CanvasCard narrow = sized("a", 300, {sized("a1", 200), sized("a2", 260)});
+  const sc::CanvasCard deep = sized("b", 200, {sized("b1", 200, {sized("b2", 220)})});
+  const sc::CanvasCard odd = sized("c", 100, {sized("c1", std::numeric_limits<float>::quiet_NaN())});
+  const std::vector<const sc::CanvasCard*> heads{&narrow, &deep, &odd};
+  const auto open = sc::measure_card_extents(heads, {});
+  ASSERT_EQ(open.size(), 3u);
+  EXPECT_EQ(open[0].extent, 300) << "40 + 260 stays within 300";
+  EXPECT_EQ(open[1].extent, 300) << "b2 lies two levels in: 80 + 220";
+  EXPECT_EQ(open[2].extent, 100) << "a reach that is not a number is skipped";
+  EXPECT_EQ(open[1].card, &deep);
+  EXPECT_EQ(std::pair(open[1].width, open[1].height), std::pair(200.f, 50.f));
+  ASSERT_EQ(open[1].entries.size(), 2u);
+  EXPECT_EQ(open[1].entries[1].card->id, "b2");
+  EXPECT_EQ(open[1].entries[1].depth, 2u);
+  EXPECT_EQ(open[1].entries[1].parent, 0u);
+  const auto folded = sc::measure_card_extents(heads, {"b1"});
+  EXPECT_EQ(folded[1].entries.size(), 1u);
+  EXPECT_EQ(folded[1].extent, 240);
+
+  // Offsets by id; a card without one stays.
+  std::vector<sc::PlacedCard> cards(2);
+  cards[0].card.id = "moved", cards[0].x = 10, cards[0].y = 20;
+  cards[1].card.id = "kept", cards[1].x = 5, cards[1].y = 6;
+  const auto shifted = sc::shift_cards(cards, {{"moved", {3, -4}}, {"gone", {100, 100}}});
+  EXPECT_EQ(std::pair(shifted[0].x, shifted[0].y), std::pair(13.f, 16.f));
+  EXPECT_EQ(std::pair(shifted[1].x, shifted[1].y), std::pair(5.f, 6.f));
+
+  // A line's control point is none of its points: only a curve's moves.
+  const sc::ConnectorPath path{{1, 2}, {sc::ConnectorSegment{false, {7, 7}, {1, 10}}, sc::ConnectorSegment{true, {1, 12}, {3, 12}}}};
+  EXPECT_EQ(sc::translate_shapes(path, 10, 100),
+            (sc::ConnectorPath{{11, 102},
+                               {sc::ConnectorSegment{false, {7, 7}, {11, 110}}, sc::ConnectorSegment{true, {11, 112}, {13, 112}}}}));
+
+  // A member of two rows belongs to the later.
+  const std::vector<sc::LayoutRow> rows{{{"a", "b"}, 0, 10}, {{"b", "c"}, 20, 30}};
+  sc::RowIndex row_of;
+  sc::index_group_members(rows, row_of);
+  EXPECT_EQ(row_of.at("a"), &rows[0]);
+  EXPECT_EQ(row_of.at("b"), &rows[1]);
+  EXPECT_EQ(row_of.size(), 3u);
+}

@@ -341,8 +341,10 @@ TEST_F(AgentCanvasTest, ArrangementsAndFoldedCardsAreKeptForTheCanvas) {
   EXPECT_FALSE(window->find("canvas-card-space:s1")) << "lanes hold the agents only";
   // The lanes mix the two spaces' cards: each names its space.
   EXPECT_TRUE(window->find("canvas-caption-tab:t1"));
-  EXPECT_EQ(sc::map_space_captions(sample_cards()),
-            (std::unordered_map<std::string, std::string>{{"s1", "api"}, {"s1-login", "login-fix"}}));
+  std::unordered_map<std::string, std::string> titles{{"space:s1", "kept"}};
+  views::canvas::index_card_titles(sample_cards(), titles);
+  EXPECT_EQ(titles, (std::unordered_map<std::string, std::string>{{"space:s1", "kept"}, {"space:s1-login", "login-fix"}}))
+      << "an id held already keeps its title";
   save("columns");
   ASSERT_TRUE(window->click("canvas-layout-tree"));
   window->draw();

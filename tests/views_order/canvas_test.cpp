@@ -128,10 +128,6 @@ TEST(CanvasOrders, LayoutAndLinkPasses) {
   for (const auto& [p, depth] : placed) flat.push_back(p);
   EXPECT_EQ(collect_card_placements(flat).size(), 4u);
 
-  const std::vector<CanvasBand> bands = {{{"a", "b"}, 0, 10}, {{"b", "c"}, 10, 20}};
-  const auto band_of = map_card_ids_to_bands(bands);
-  EXPECT_EQ(band_of.at("a"), &bands[0]);
-  EXPECT_EQ(band_of.at("b"), &bands[1]);
 
   const std::vector<std::vector<LinkPoint>> paths = {{{0, 0}}, {{1, 1}}, {{2, 2}}};
   const std::vector<CardPair> pairs = {{"a", "b"}, {"a", "c"}, {"b", "d"}};

@@ -69,6 +69,10 @@ ui::AnyElement caption_line(const std::string& card_id, const std::string& capti
 
 }  // namespace
 
+void index_card_titles(std::span<const sc::CanvasCard> cards, std::unordered_map<std::string, std::string>& titles) {
+  for (const auto& card : cards) titles.emplace(card.id, card.name);
+}
+
 std::vector<ui::AnyElement> render_group_labels(std::span<const sc::StatusLane> lanes, float scale, ui::Point pan,
                                                 const theme::ThemeColors& c) {
   std::vector<ui::AnyElement> out;
@@ -750,7 +754,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
   for (auto& label : render_group_labels(layout_.lanes, zoom_, pan_, c)) root = std::move(root).child(std::move(label));
   // The columns mix the cards of every space: with more than one, each card names its space.
   std::unordered_map<std::string, std::string> captions;
-  if (arrangement_ == blocks::CanvasLayout::Columns && cards_.size() >= 2) captions = sc::map_space_captions(cards_);
+  if (arrangement_ == blocks::CanvasLayout::Columns && cards_.size() >= 2) index_card_titles(cards_, captions);
   // Only the cards on screen get elements; a card terminal lives while its card is on screen.
   std::set<std::string> shown;
   if (*viewport_) {
@@ -768,7 +772,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
         continue;
       if (expert_)
         if (auto target = card_terminal_target(placed.card, conversations_)) shown.insert(target->key());
-      const auto caption = captions.find(placed.card.space_id);
+      const auto caption = captions.empty() ? captions.end() : captions.find("space:" + placed.card.space_id);
       root = std::move(root).child(render_card(placed, caption == captions.end() ? nullptr : &caption->second, cx));
     }
   }

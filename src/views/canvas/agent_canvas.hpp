@@ -8,6 +8,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -58,6 +59,9 @@ struct CardTerminalTarget {
   std::string key() const;
 };
 
+// Inserts each card's id with its title (its name); an id held already keeps its title. The
+// columns arrangement names a card's space by the title of the space's own card, "space:{id}".
+void index_card_titles(std::span<const state::canvas::CanvasCard> cards, std::unordered_map<std::string, std::string>& titles);
 // The names of the columns arrangement's lanes above them, one per lane: at the lane's place
 // scaled and panned, 28 high, the name in `fg-subtle` and the count in `fg-faint`, text
 // min(48 × scale, 13) apart by half of it.

@@ -127,10 +127,9 @@ sc::CanvasLayout place_at_positions(sc::CanvasLayout layout, const std::map<std:
   // The content box is the cards' own: a card dragged left of or above the others widens it there.
   constexpr float inf = std::numeric_limits<float>::infinity();
   float left = inf, top = inf, right = -inf, bottom = -inf;
-  for (auto& placed : layout.cards) {
-    const auto off = offset_of(offset_of, placed.card.id, 0);
-    placed.x += off.x;
-    placed.y += off.y;
+  for (const auto& placed : layout.cards) (void)offset_of(offset_of, placed.card.id, 0);
+  layout.cards = sc::shift_cards(std::move(layout.cards), offsets);
+  for (const auto& placed : layout.cards) {
     left = std::min(left, placed.x);
     top = std::min(top, placed.y);
     right = std::max(right, placed.x + placed.width);
@@ -148,12 +147,7 @@ sc::CanvasLayout place_at_positions(sc::CanvasLayout layout, const std::map<std:
     const auto from_off = offset_of(offset_of, parent, 0), to_off = offset_of(offset_of, child, 0);
     auto path = layout.connectors[i];
     if (std::abs(from_off.x - to_off.x) < 0.5f && std::abs(from_off.y - to_off.y) < 0.5f) {
-      auto shift = [&](sc::CanvasPoint q) { return sc::CanvasPoint{q.x + from_off.x, q.y + from_off.y}; };
-      path.from = shift(path.from);
-      for (auto& segment : path.segments) {
-        segment.control = shift(segment.control);
-        segment.to = shift(segment.to);
-      }
+      path = sc::translate_shapes(std::move(path), from_off.x, from_off.y);
     } else {
       const auto& a = layout.cards[p->second];
       const auto& b = layout.cards[c->second];

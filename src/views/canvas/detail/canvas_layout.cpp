@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <tuple>
 
 #include "views/canvas/detail/canvas_order.hpp"
 #include "views/canvas/detail/canvas_provenance.hpp"
@@ -260,14 +261,8 @@ ConnectorPath parent_to_child_connector(float px, float pb, float cx, float ct) 
 
 namespace {
 
-struct ListedDescendant {
-  const CanvasCard* card;
-  std::size_t depth;
-  std::optional<std::size_t> parent;  // entry index; none: the column's head
-};
-
 void list_card_descendants(const CanvasCard& card, std::size_t depth, std::optional<std::size_t> parent,
-                           const std::unordered_set<std::string>& collapsed, std::vector<ListedDescendant>& out) {
+                           const std::unordered_set<std::string>& collapsed, std::vector<CardEntry>& out) {
   if (collapsed.contains(card.id)) return;
   for (const auto& child : card.children) {
     out.push_back({&child, depth, parent});
@@ -294,19 +289,56 @@ void shift(CanvasLayout& layout, float dx, float dy) {
     c.x += dx;
     c.y += dy;
   }
-  for (auto& path : layout.connectors) {
-    path.from.x += dx;
-    path.from.y += dy;
-    for (auto& s : path.segments) {
-      s.control.x += dx;
-      s.control.y += dy;
-      s.to.x += dx;
-      s.to.y += dy;
-    }
-  }
+  for (auto& path : layout.connectors) path = translate_shapes(std::move(path), dx, dy);
 }
 
 }  // namespace
+
+std::vector<CardExtent> measure_card_extents(std::span<const CanvasCard* const> cards,
+                                             const std::unordered_set<std::string>& collapsed) {
+  std::vector<CardExtent> out;
+  out.reserve(cards.size());
+  for (const CanvasCard* card : cards) {
+    CardExtent m;
+    m.card = card;
+    std::tie(m.width, m.height) = measure_card(*card);
+    m.extent = m.width;
+    list_card_descendants(*card, 1, std::nullopt, collapsed, m.entries);
+    for (const auto& e : m.entries) {
+      const float reach = static_cast<float>(e.depth) * 40 + measure_card(*e.card).first;
+      if (!std::isnan(reach)) m.extent = std::max(m.extent, reach);
+    }
+    out.push_back(std::move(m));
+  }
+  return out;
+}
+
+std::vector<PlacedCard> shift_cards(std::vector<PlacedCard> cards, const std::unordered_map<std::string, CanvasPoint>& offsets) {
+  for (auto& c : cards)
+    if (const auto it = offsets.find(c.card.id); it != offsets.end()) {
+      c.x += it->second.x;
+      c.y += it->second.y;
+    }
+  return cards;
+}
+
+ConnectorPath translate_shapes(ConnectorPath path, float dx, float dy) {
+  auto move = [&](CanvasPoint& p) {
+    p.x += dx;
+    p.y += dy;
+  };
+  move(path.from);
+  for (auto& s : path.segments) {
+    if (s.curve) move(s.control);
+    move(s.to);
+  }
+  return path;
+}
+
+void index_group_members(std::span<const LayoutRow> rows, RowIndex& out) {
+  for (const auto& row : rows)
+    for (const auto& id : row.root_ids) out.insert_or_assign(id, &row);
+}
 
 CanvasLayout layout_card_blocks(const std::vector<CanvasCard>& cards, const std::unordered_set<std::string>& collapsed) {
   CanvasLayout out;
@@ -316,20 +348,10 @@ CanvasLayout layout_card_blocks(const std::vector<CanvasCard>& cards, const std:
     std::vector<const CanvasCard*> heads;
     if (!collapsed.contains(root.id))
       for (const auto& child : root.children) heads.push_back(&child);
-    struct Column {
-      const CanvasCard* head;
-      std::vector<ListedDescendant> listed;
-      float width = 0;
-    };
-    std::vector<Column> columns;
-    for (const auto* head : heads) {
-      Column col{head, {}, measure_card(*head).first};
-      list_card_descendants(*head, 1, std::nullopt, collapsed, col.listed);
-      for (const auto& d : col.listed) col.width = std::max(col.width, static_cast<float>(d.depth) * 40 + measure_card(*d.card).first);
-      columns.push_back(std::move(col));
-    }
+    // Each child heads a column as wide as what it lists reaches.
+    const std::vector<CardExtent> columns = measure_card_extents(heads, collapsed);
     float G = 0;
-    for (const auto& c : columns) G += c.width;
+    for (const auto& c : columns) G += c.extent;
     if (!columns.empty()) G += 24 * static_cast<float>(columns.size() - 1);
     const float B = std::max(w, G);
     const float x0 = X + (B - G) / 2;
@@ -337,12 +359,12 @@ CanvasLayout layout_card_blocks(const std::vector<CanvasCard>& cards, const std:
     float cx = x0;
     for (const auto& c : columns) {
       column_x.push_back(cx);
-      cx += c.width + 24;
+      cx += c.extent + 24;
     }
     float centre = X + B / 2;
     if (!columns.empty()) {
-      const float first = column_x.front() + measure_card(*columns.front().head).first / 2;
-      const float last = column_x.back() + measure_card(*columns.back().head).first / 2;
+      const float first = column_x.front() + columns.front().width / 2;
+      const float last = column_x.back() + columns.back().width / 2;
       centre = (first + last) / 2;
     }
     const float rx = std::clamp(centre - w / 2, X, X + B - w);
@@ -350,26 +372,26 @@ CanvasLayout layout_card_blocks(const std::vector<CanvasCard>& cards, const std:
     float bottom = h;
     for (std::size_t i = 0; i < columns.size(); ++i) {
       const auto& col = columns[i];
-      const auto [hw, hh] = measure_card(*col.head);
+      const float hw = col.width, hh = col.height;
       const float hy = h + 56;
-      out.cards.push_back(placed(*col.head, column_x[i], hy, 1));
+      out.cards.push_back(placed(*col.card, column_x[i], hy, 1));
       out.connectors.push_back(parent_to_child_connector(rx + w / 2, h, column_x[i] + hw / 2, hy));
-      out.edges.emplace_back(root.id, col.head->id);
+      out.edges.emplace_back(root.id, col.card->id);
       bottom = std::max(bottom, hy + hh);
       float y = hy + hh + 16;
       std::vector<std::pair<float, float>> entry_pos;  // (x, y) of each listed entry
       std::vector<float> entry_height;
-      for (const auto& d : col.listed) {
+      for (const auto& d : col.entries) {
         const auto [dw, dh] = measure_card(*d.card);
         const float dx = column_x[i] + static_cast<float>(d.depth) * 40;
         out.cards.push_back(placed(*d.card, dx, y, d.depth + 1));
         float ax = column_x[i], ay = hy, ah = hh;
-        std::string parent_id = col.head->id;
+        std::string parent_id = col.card->id;
         if (d.parent) {
           ax = entry_pos[*d.parent].first;
           ay = entry_pos[*d.parent].second;
           ah = entry_height[*d.parent];
-          parent_id = col.listed[*d.parent].card->id;
+          parent_id = col.entries[*d.parent].card->id;
         }
         ConnectorPath branch;
         branch.from = {ax + 16, ay + ah};
@@ -466,12 +488,6 @@ CanvasLayout layout_grid(const std::vector<CanvasCard>& cards, const std::unorde
     y += tallest + 72;
   }
   out.height = std::max(0.f, out.height);
-  return out;
-}
-
-std::unordered_map<std::string, std::string> map_space_captions(const std::vector<CanvasCard>& roots) {
-  std::unordered_map<std::string, std::string> out;
-  for (const auto& root : roots) out.insert_or_assign(root.space_id, root.name);
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -153,6 +154,30 @@ std::pair<float, float> measure_card(const CanvasCard& card);
 // parent, with rounded corners; nearly aligned ends give one straight line.
 ConnectorPath parent_to_child_connector(float px, float pb, float cx, float ct);
 
+// A card and what its column lists below it: every card under it (those under a collapsed card
+// aside), depth first, each with its depth below the card and the entry it hangs from.
+struct CardEntry {
+  const CanvasCard* card = nullptr;
+  std::size_t depth = 0;
+  std::optional<std::size_t> parent;  // entry index; none: the card itself
+};
+struct CardExtent {
+  std::vector<CardEntry> entries;
+  const CanvasCard* card = nullptr;
+  float width = 0, height = 0;
+  float extent = 0;  // the column's width: the card's, or 40 per level in plus an entry's width
+};
+// Per card (in order) its size, entries and extent; an entry whose reach is not a number is skipped.
+std::vector<CardExtent> measure_card_extents(std::span<const CanvasCard* const> cards,
+                                             const std::unordered_set<std::string>& collapsed);
+// Each card's copy moved by the offset stored under its id ((0, 0) without one).
+std::vector<PlacedCard> shift_cards(std::vector<PlacedCard> cards, const std::unordered_map<std::string, CanvasPoint>& offsets);
+// The path moved by (dx, dy): its start and every point; a line segment's unused control point is not read.
+ConnectorPath translate_shapes(ConnectorPath path, float dx, float dy);
+// Each member of each row to its row; a member of several rows ends up with the last.
+using RowIndex = std::unordered_map<std::string, const LayoutRow*>;
+void index_group_members(std::span<const LayoutRow> rows, RowIndex& out);
+
 // The root cards side by side as blocks: each card over its children's columns (96 between blocks).
 CanvasLayout layout_card_blocks(const std::vector<CanvasCard>& cards, const std::unordered_set<std::string>& collapsed);
 // The shape of the window as the grid wants it: 16/9 before it is known, else clamped to 0.5…4.
@@ -177,8 +202,5 @@ struct AgentSummary {
 };
 // Over the agent cards of the trees: how many run, how many work, which need the user.
 AgentSummary summarize_agents(const std::vector<CanvasCard>& cards);
-// Each root card's space id to its name (a later root of the same space wins): in the columns
-// arrangement cards of several spaces share the lanes, and each names its space.
-std::unordered_map<std::string, std::string> map_space_captions(const std::vector<CanvasCard>& roots);
 
 }  // namespace state::canvas

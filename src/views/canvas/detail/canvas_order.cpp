@@ -265,13 +265,6 @@ std::vector<const CanvasPlacement*> collect_card_placements(std::span<const Canv
   return out;
 }
 
-std::unordered_map<std::string, const CanvasBand*> map_card_ids_to_bands(std::span<const CanvasBand> bands) {
-  std::unordered_map<std::string, const CanvasBand*> out;
-  for (const auto& b : bands)
-    for (const auto& id : b.ids) out.insert_or_assign(id, &b);
-  return out;
-}
-
 std::size_t CardPairHash::operator()(const CardPair& p) const {
   const std::size_t a = std::hash<std::string>{}(p.first), b = std::hash<std::string>{}(p.second);
   return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));

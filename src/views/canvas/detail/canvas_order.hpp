@@ -118,13 +118,6 @@ void sort_placements_by_depth(std::vector<PlacementAtDepth>& placements);
 // Tab and pane cards only.
 std::vector<const CanvasPlacement*> collect_card_placements(std::span<const CanvasPlacement> placements);
 
-struct CanvasBand {
-  std::vector<std::string> ids;
-  float top = 0, bottom = 0;
-};
-// An id two bands list belongs to the later one.
-std::unordered_map<std::string, const CanvasBand*> map_card_ids_to_bands(std::span<const CanvasBand> bands);
-
 struct LinkPoint {
   float x = 0, y = 0;
   bool operator==(const LinkPoint&) const = default;

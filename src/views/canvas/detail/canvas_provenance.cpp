@@ -152,7 +152,7 @@ ConnectorPath round_corners(std::span<const CanvasPoint> points) {
 }
 
 ConnectorPath route_link(const PlacedIndex& placed, const TextMap& top_of, const TextMap& branch_of,
-                         const std::unordered_set<std::string>& row_roots, float bus_y, float left_x,
+                         const state::canvas::RowIndex& row_of, float bus_y, float left_x,
                          const PlacedCard& maker, const PlacedCard& made) {
   // Out of the maker's right side past every card of its branch (of its whole tree when the maker
   // is a tree's top card), so the run down to the bus line stays clear of its own island.
@@ -173,7 +173,7 @@ ConnectorPath route_link(const PlacedIndex& placed, const TextMap& top_of, const
   std::vector<CanvasPoint> route{{maker.x + maker.width, exit_y}, {a, exit_y}, {a, bus_y}};
   // A grid row below the first is reached from the left line and the gap above its row, so that
   // the climb from the bus line passes no other row's cards.
-  if (row_roots.contains(made.card.id) && made.y >= 36) {
+  if (row_of.contains(made.card.id) && made.y >= 36) {
     route.push_back({left_x, bus_y});
     route.push_back({left_x, made.y - 36});
     route.push_back({d, made.y - 36});
@@ -211,8 +211,8 @@ std::vector<CardLink> compute_links(const std::vector<CanvasCard>& cards, std::s
         if (by_id.contains(c->id)) placed_cards.push_back(c);
       }
   }
-  std::unordered_set<std::string> row_roots;
-  for (const auto& row : rows) row_roots.insert(row.root_ids.begin(), row.root_ids.end());
+  state::canvas::RowIndex row_of;
+  state::canvas::index_group_members(rows, row_of);
   for (const auto& created : cards) {
     const auto s = by_id.find(created.id);
     if (s == by_id.end() || !created.creator) continue;
@@ -223,7 +223,7 @@ std::vector<CardLink> compute_links(const std::vector<CanvasCard>& cards, std::s
     for (const auto* c : collect_subtree(created))
       if (state::canvas::is_same_creator_card(*created.creator, placed_ids, *c)) facts.push_back(c->id);
     links.push_back({maker->id + ">" + created.id, maker->id, created.id, std::move(facts),
-                     route_link(by_id, top_of, branch_of, row_roots, bus, left, *by_id.at(maker->id), *s->second)});
+                     route_link(by_id, top_of, branch_of, row_of, bus, left, *by_id.at(maker->id), *s->second)});
   }
   return links;
 }

@@ -53,7 +53,7 @@ ConnectorPath round_corners(std::span<const CanvasPoint> points);
 // its left side, 20 below its top. A made card heading a grid row below the first is reached
 // along the left line and the gap 36 above its row instead of climbing through the rows between.
 ConnectorPath route_link(const PlacedIndex& placed, const TextMap& top_of, const TextMap& branch_of,
-                         const std::unordered_set<std::string>& row_roots, float bus_y, float left_x,
+                         const state::canvas::RowIndex& row_of, float bus_y, float left_x,
                          const PlacedCard& maker, const PlacedCard& made);
 // The links of the grid and free arrangements: one per placed top-level card whose creator's card
 // is placed in another tree. The bus line is 28 below the lowest card, the left line 12 left of
