@@ -10,6 +10,7 @@
 #include "ui/kit/root.hpp"
 #include "view_harness.hpp"
 #include "views/app_keys.hpp"
+#include "views/model/documents/document_lookup.hpp"
 #include "views/root/app.hpp"
 
 namespace {
@@ -94,6 +95,32 @@ TEST_F(AppTabLabels, PagesAreNamedByWhatTheSidebarLoaded) {
   EXPECT_TRUE(chip_shows(2, "Runbook"));
   EXPECT_TRUE(chip_shows(3, "#7 Retry webhooks"));
   (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-app-tab-labels.png");
+}
+
+// The window's own workspaces are looked through before the other workspaces' lists.
+TEST(DocumentLookup, FirstListsGroupsBeforeTheSecondsAndNoneWhenAbsent) {
+  auto document = [](std::string id, std::string title) {
+    records::DocumentEntry d;
+    d.id = std::move(id);
+    d.title = std::move(title);
+    return d;
+  };
+  using Group = state::document_lookup::DocumentGroup;
+  const std::vector<Group> own{{"w1", {document("a", "A")}}, {"w2", {document("b", "B in w2")}}};
+  const std::vector<Group> other{{"w3", {document("b", "B in w3"), document("c", "C")}}};
+  struct Case {
+    const char* id;
+    const char* title;  // none: not found
+  };
+  for (const Case& c : std::initializer_list<Case>{{"a", "A"}, {"b", "B in w2"}, {"c", "C"}, {"z", nullptr}}) {
+    const auto* found = state::document_lookup::find_document_by_id(own, other, c.id);
+    if (!c.title) {
+      EXPECT_EQ(found, nullptr) << c.id;
+      continue;
+    }
+    ASSERT_NE(found, nullptr) << c.id;
+    EXPECT_EQ(found->title, c.title) << c.id;
+  }
 }
 
 }  // namespace

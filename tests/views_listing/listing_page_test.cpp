@@ -305,6 +305,24 @@ TEST_F(ListingPageTest, TheSortAndTheQueryComeBackOnANewPage) {
   EXPECT_FALSE(cleared.with_agents);
 }
 
+// The authors' pictures are asked for as the requests arrive, each once, also for a request the
+// search leaves out; a row without a picture asks nothing.
+TEST_F(ListingPageTest, TheAuthorsPicturesAreAskedForAsTheRequestsArrive) {
+  h.host.route("GET", "/pictures/sam.png", [](auto&) { return test_support::Response::error(404, "no such picture"); });
+  h.host.route("GET", "/pictures/dana.png", [](auto&) { return test_support::Response::error(404, "no such picture"); });
+  state::PullFilter stored;
+  stored.query = "blog";
+  (void)state::listing::save_list_filters(dir / "filters.json", stored);
+  auto data = pull_data();
+  data.pull_groups[0].pull_requests[0].author_avatar_url = h.host.url() + "/pictures/sam.png";
+  data.pull_groups[0].pull_requests[1].author_avatar_url = h.host.url() + "/pictures/dana.png";
+  data.pull_groups[0].pull_requests[2].author_avatar_url = h.host.url() + "/pictures/dana.png";
+  open(ListingKind::pulls, std::move(data));
+  EXPECT_EQ(ids_with("list-pr-"), (std::vector<std::string>{pr_row("web", 112)}));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /pictures/sam.png") == 1 && h.requests_to("GET /pictures/dana.png") == 1; }));
+  EXPECT_EQ(views::common::remote_image_fetches(h.app()), 2u);
+}
+
 TEST_F(ListingPageTest, StoredFiltersComeBackAndChoicesNoLongerOfferedAreIgnored) {
   state::PullFilter stored;
   stored.query = "blog";

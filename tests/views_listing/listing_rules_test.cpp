@@ -47,6 +47,28 @@ std::vector<std::uint32_t> numbers(const std::vector<PullRow>& rows, const std::
   return out;
 }
 
+// The avatars still to fetch: each address once, none the app already asked for, none for a
+// request without one, from the loose lists and the groups alike.
+TEST(PullRows, MissingAvatarUrlsAreListedOnce) {
+  auto by = [](std::uint32_t number, std::optional<std::string> avatar) {
+    auto p = pr(number, "t", 1);
+    p.author_avatar_url = std::move(avatar);
+    return p;
+  };
+  const std::vector<records::PullRequestSummary> loose{by(1, "https://a/sam"), by(2, std::nullopt)};
+  const std::vector<records::PullRequestGroup> groups{group("api", {by(3, "https://a/sam"), by(4, "https://a/dana")}),
+                                                      group("web", {by(5, "https://a/kim"), by(6, "https://a/sam")})};
+  const std::vector<records::PullRequestSummary> more{by(7, "https://a/lee")};
+  views::common::RemoteImages loaded;
+  loaded.emplace("https://a/kim", ui::ImageLoadResult{});
+  std::unordered_set<std::string> urls;
+  listing::ListingPage::collect_missing_avatar_urls(loose, groups, more, loaded, urls);
+  EXPECT_EQ(urls, (std::unordered_set<std::string>{"https://a/sam", "https://a/dana", "https://a/lee"}));
+  std::unordered_set<std::string> none;
+  listing::ListingPage::collect_missing_avatar_urls({}, {}, {}, loaded, none);
+  EXPECT_TRUE(none.empty());
+}
+
 TEST(PullRows, NewestFirstWithTheirStates) {
   records::PullRequestGroup api = group("api-login", {pr(90, "Retry webhooks", 300), pr(91, "Drop cookie", 500, records::PullRequestStatus::Merged)});
   records::PullRequestGroup other = group("elsewhere", {pr(7, "Not listed", 900)});

@@ -409,13 +409,36 @@ TEST_F(Notices, TheRootViewDropsACardWhoseAgentNoLongerWaits) {
 
 // The agents of the tab the sidebar has open are on screen: while the window is active they get
 // no card; the others do, and once the window is not active the on-screen one is told again.
+TEST(TabAgentIds, TheTabsConversationsThenItsShellAgentsEachOnce) {
+  auto conversation = [](std::string id, std::optional<std::string> tab) {
+    records::ConversationSummary c;
+    c.id = std::move(id);
+    if (tab) c.tab = records::ConversationTab{*tab, 1, "", records::LabelSource::Number, 0};
+    return c;
+  };
+  auto shell = [](std::string tab, std::string pane) {
+    records::ShellAgent a;
+    a.tab_id = std::move(tab);
+    a.pane_id = std::move(pane);
+    return a;
+  };
+  const std::vector<records::ConversationSummary> conversations{conversation("c1", "t1"), conversation("c2", "t2"),
+                                                                conversation("c3", std::nullopt), conversation("c4", "t1")};
+  const std::vector<records::ShellAgent> shells{shell("t1", "p1"), shell("t2", "p2")};
+  std::set<std::string> ids{"kept"};
+  VasdelApp::collect_tab_agent_ids(conversations, shells, "t1", ids);
+  EXPECT_EQ(ids, (std::set<std::string>{"kept", "c1", "c4", "p1"})) << "a conversation without a tab is on none";
+  std::set<std::string> none;
+  VasdelApp::collect_tab_agent_ids(conversations, shells, "t9", none);
+  EXPECT_TRUE(none.empty());
+}
+
 TEST_F(Notices, AnAgentOfTheOpenTabGetsNoCardWhileTheWindowIsActive) {
   root.update(h.app(), [&](VasdelApp& app, ui::Context<VasdelApp>& cx) {
     app.open_space_by_id("web", "t1", "t1-p1", std::nullopt, window.window(), cx);
   });
   ASSERT_TRUE(h.run_until([&] { return root.read(h.app()).sidebar().read(h.app()).current_tab_id() == "t1"; }));
-  EXPECT_EQ(views::notices::collect_on_screen_agents(root.read(h.app()).sidebar().read(h.app())),
-            (std::set<std::string>{"c-term"}));
+  EXPECT_EQ(stack().on_screen_agents(root.read(h.app()).sidebar().read(h.app())), (std::set<std::string>{"c-term"}));
   set_activity("c-term", "idle");
   set_activity("c-chat", "idle");
   ASSERT_TRUE(card_shows("Tidy the README"));

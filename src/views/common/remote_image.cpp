@@ -13,18 +13,18 @@ namespace {
 constexpr std::size_t kLargestPicture = 1 << 20;
 
 // The app's pictures by address: absent until first asked, then loading, then ready or failed.
-struct RemoteImages {
-  std::unordered_map<std::string, ui::ImageLoadResult> by_url;
+struct AppImages {
+  RemoteImages by_url;
   std::size_t fetches = 0;
 };
 
 ui::ImageLoadResult load(const std::string& url, ui::App& app) {
-  auto& images = app.global<RemoteImages>();
+  auto& images = app.global<AppImages>();
   if (auto it = images.by_url.find(url); it != images.by_url.end()) return it->second;
   images.by_url.emplace(url, ui::ImageLoadResult{});
   ++images.fetches;
   tasks::start_app_task(app, [url] { return fetch_remote_image(url); }, [url](auto picture, ui::App& a) {
-    ui::ImageLoadResult& slot = a.global<RemoteImages>().by_url[url];
+    ui::ImageLoadResult& slot = a.global<AppImages>().by_url[url];
     if (picture) {
       slot.state = ui::ImageLoadResult::State::Ready;
       slot.image = std::move(*picture);
@@ -61,6 +61,12 @@ ui::ImageSource remote_image_source(std::string url) {
   return ui::ImageSource::custom([url = std::move(url)](ui::Window&, ui::App& app) { return load(url, app); });
 }
 
-std::size_t remote_image_fetches(ui::App& app) { return app.global<RemoteImages>().fetches; }
+std::size_t remote_image_fetches(ui::App& app) { return app.global<AppImages>().fetches; }
+
+const RemoteImages& remote_images(ui::App& app) { return app.global<AppImages>().by_url; }
+
+void fetch_remote_images(const std::unordered_set<std::string>& urls, ui::App& app) {
+  for (const auto& url : urls) (void)load(url, app);
+}
 
 }  // namespace views::common

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "ui/ui.hpp"
 
@@ -25,5 +27,11 @@ ui::ImageSource remote_image_source(std::string url);
 
 // How many fetches of remote pictures the app has started.
 std::size_t remote_image_fetches(ui::App& app);
+
+// The pictures the app has asked for, by address: loading, ready or failed.
+using RemoteImages = std::unordered_map<std::string, ui::ImageLoadResult>;
+const RemoteImages& remote_images(ui::App& app);
+// Starts the fetch of each address not asked for yet, ahead of any row that shows it.
+void fetch_remote_images(const std::unordered_set<std::string>& urls, ui::App& app);
 
 }  // namespace views::common

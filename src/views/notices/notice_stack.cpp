@@ -128,17 +128,6 @@ std::size_t NoticeStack::live_count() const {
       std::count_if(entries_.begin(), entries_.end(), [](const NoticeEntry& e) { return !e.exit_started; }));
 }
 
-std::set<std::string> collect_on_screen_agents(const Sidebar& sidebar) {
-  std::set<std::string> out;
-  const auto& tab = sidebar.current_tab_id();
-  if (!tab) return out;
-  for (const auto& c : sidebar.conversations())
-    if (c.tab && c.tab->id == *tab) out.insert(c.id);
-  for (const auto& a : sidebar.shell_agents())
-    if (a.tab_id == *tab) out.insert(a.pane_id);
-  return out;
-}
-
 void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<NoticeStack>& cx) {
   const Sidebar& sidebar = sidebar_.read(cx.app());
   if (!sidebar.has_listing() && sidebar.workspace_listings().empty()) return;
@@ -204,7 +193,7 @@ void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<Noti
     context.muted = n.muted_agents;
     const auto& sound_prefs = sounds::Sounds::ensure_global(cx.app()).prefs;
     context.quiet = state::alerts::in_quiet_hours(sound_prefs.quiet, local_minute_now());
-    context.on_screen = collect_on_screen_agents(sidebar);
+    context.on_screen = on_screen_agents(sidebar);
     auto routed = notifications::route_events(result.events, n.prefs, context);
     for (const auto& card : routed.cards) {
       std::erase_if(shown_, [&](const AgentNotice& s) { return s.agent_id == card.agent_id; });
@@ -239,7 +228,7 @@ void NoticeStack::sound_agent_alerts(const Sidebar& sidebar, ui::Window& window,
   sounds::AlertWindowState state;
   state.focused = window.is_active();
   state.minute = local_minute_now();
-  state.on_screen = collect_on_screen_agents(sidebar);
+  state.on_screen = on_screen_agents(sidebar);
   sounds::request_alert(app, state, alerts);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -55,11 +56,6 @@ struct PileLayout {
 };
 PileLayout lay_out_pile(const std::vector<float>& measured_heights, std::size_t limit, bool expanded);
 
-// The agents the window shows: the conversations and shell agents of the tab the sidebar has
-// open (none without one). Cards, system notifications and sounds all leave these out while the
-// window is active.
-std::set<std::string> collect_on_screen_agents(const Sidebar& sidebar);
-
 class NoticeStack {
  public:
   static constexpr std::string_view kTypeName = "NoticeStack";
@@ -87,6 +83,13 @@ class NoticeStack {
   // How a card's agent is opened: the root view's way to a space; until one is set, through the
   // sidebar's rows.
   void set_space_opener(SpaceOpener opener) { space_opener_ = std::move(opener); }
+  // The agents the window shows, as its owner knows them from the sidebar's lists (none until it
+  // is told). Cards, system notifications and sounds all leave these out while the window is active.
+  using OnScreenAgents = std::function<std::set<std::string>(const Sidebar&)>;
+  void set_on_screen_agents(OnScreenAgents agents) { on_screen_agents_ = std::move(agents); }
+  std::set<std::string> on_screen_agents(const Sidebar& sidebar) const {
+    return on_screen_agents_ ? on_screen_agents_(sidebar) : std::set<std::string>{};
+  }
   const SpaceOpener& space_opener() const { return space_opener_; }
 
   const std::vector<NoticeEntry>& entries() const { return entries_; }
@@ -105,6 +108,7 @@ class NoticeStack {
 
   std::vector<NoticeEntry> entries_;
   SpaceOpener space_opener_;
+  OnScreenAgents on_screen_agents_;
   ui::View<Sidebar> sidebar_;
   api::client::Client client_;
   ui::WindowHandle window_;

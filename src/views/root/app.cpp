@@ -113,6 +113,12 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   // A card opens its agent as any other space request does, in this window (a gone root opens
   // nothing).
   notices_.update(cx.app(), [&](notices::NoticeStack& n, ui::Context<notices::NoticeStack>&) {
+    // On screen are the agents of the tab the workbench shows, which the sidebar is told of.
+    n.set_on_screen_agents([](const Sidebar& s) {
+      std::set<std::string> ids;
+      if (const auto& tab = s.current_tab_id()) collect_tab_agent_ids(s.conversations(), s.shell_agents(), *tab, ids);
+      return ids;
+    });
     n.set_space_opener([weak = cx.weak_view(), handle = window.handle()](
                            std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
                            std::optional<std::string> conversation, ui::App& app) {
@@ -249,6 +255,15 @@ void VasdelApp::save_session() {
         spdlog::warn("the session was not saved: {}", saved.error().message());
     }
   }).detach();
+}
+
+void VasdelApp::collect_tab_agent_ids(std::span<const records::ConversationSummary> conversations,
+                                      std::span<const records::ShellAgent> shell_agents, std::string_view tab_id,
+                                      std::set<std::string>& ids) {
+  for (const auto& c : conversations)
+    if (c.tab && c.tab->id == tab_id) ids.insert(c.id);
+  for (const auto& a : shell_agents)
+    if (a.tab_id == tab_id) ids.insert(a.pane_id);
 }
 
 void VasdelApp::wait_for_session_writes() {

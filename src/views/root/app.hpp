@@ -5,7 +5,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "api/client.hpp"
@@ -108,6 +111,11 @@ class VasdelApp {
 
   // Session files are written in the background; this waits until none is being written.
   static void wait_for_session_writes();
+  // Adds the id of each conversation on the tab, then the pane id of each shell agent on it: the
+  // agents of one tab.
+  static void collect_tab_agent_ids(std::span<const records::ConversationSummary> conversations,
+                                    std::span<const records::ShellAgent> shell_agents, std::string_view tab_id,
+                                    std::set<std::string>& ids);
 
   const ActivePage& page() const { return page_; }
   const ui::View<Sidebar>& sidebar() const { return sidebar_; }

@@ -260,7 +260,13 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
     cx.notify();
     return;
   }
-  if (kind_ == ListingKind::pulls) rebuild_pull_rows();
+  if (kind_ == ListingKind::pulls) {
+    rebuild_pull_rows();
+    // The authors' pictures are asked for as the requests arrive, before their rows are drawn.
+    std::unordered_set<std::string> avatars;
+    collect_missing_avatar_urls({}, host_.pull_groups, {}, common::remote_images(cx.app()), avatars);
+    common::fetch_remote_images(avatars, cx.app());
+  }
   cx.notify();
 }
 

@@ -32,6 +32,7 @@
 #include "state/listing_filters.hpp"
 #include "ui/kit/text_input.hpp"
 #include "views/common/listing_table.hpp"
+#include "views/common/remote_image.hpp"
 #include "views/common/sections.hpp"
 #include "views/common/row_motion.hpp"
 #include "views/menu/popup.hpp"
@@ -170,6 +171,12 @@ class ListingPage {
   // Reads the kind's stored filters from `filters_path` ("filters.json"), keeps the path for the
   // filter bar's saves and makes the search field, holding the stored query.
   void attach_search_and_filters(std::filesystem::path filters_path, ui::Window& window, ui::Context<ListingPage>& cx);
+  // Adds the author picture address of each request that has one and whose picture is not in
+  // `avatars`: the loose requests, the groups' in group order, then the second loose list.
+  static void collect_missing_avatar_urls(std::span<const records::PullRequestSummary> loose,
+                                          std::span<const records::PullRequestGroup> groups,
+                                          std::span<const records::PullRequestSummary> more_loose,
+                                          const common::RemoteImages& avatars, std::unordered_set<std::string>& urls);
   // The host's lists as the root view holds them; the rows are built again only when they differ.
   void set_host_data(ListingHostData data, ui::Context<ListingPage>& cx);
   // Takes the running result of a refresh: the process rows are built from it again, and the

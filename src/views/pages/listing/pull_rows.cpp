@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/unicode_case.hpp"
+#include "views/pages/listing/listing_page.hpp"
 #include "views/model/forge/forge.hpp"
 #include "views/model/lists/text_lists.hpp"
 
@@ -197,6 +198,23 @@ std::vector<std::size_t> order_pull_rows(const std::vector<PullRow>& rows, const
   for (std::size_t i : order)
     if (f.matches(words, rows[i].facts, /*mine_offered=*/true)) kept.push_back(i);
   return kept;
+}
+
+}  // namespace views::pages::listing
+
+namespace views::pages::listing {
+
+void ListingPage::collect_missing_avatar_urls(std::span<const records::PullRequestSummary> loose,
+                                              std::span<const records::PullRequestGroup> groups,
+                                              std::span<const records::PullRequestSummary> more_loose,
+                                              const common::RemoteImages& avatars, std::unordered_set<std::string>& urls) {
+  auto add = [&](const records::PullRequestSummary& pr) {
+    if (pr.author_avatar_url && !avatars.contains(*pr.author_avatar_url)) urls.insert(*pr.author_avatar_url);
+  };
+  for (const auto& pr : loose) add(pr);
+  for (const auto& group : groups)
+    for (const auto& pr : group.pull_requests) add(pr);
+  for (const auto& pr : more_loose) add(pr);
 }
 
 }  // namespace views::pages::listing

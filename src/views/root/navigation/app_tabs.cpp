@@ -8,6 +8,7 @@
 #include "views/root/app.hpp"
 #include "views/app_tabs/strip.hpp"
 #include "views/app_tabs/tab_set.hpp"
+#include "views/model/documents/document_lookup.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace views {
@@ -53,11 +54,8 @@ state::TabLabel page_label(const Sidebar& sidebar, const records::SavedPage& pag
   };
   // A document or folder of any workspace the sidebar has listed.
   loaded.loaded_document_title = [&](std::string_view id) -> std::optional<std::string> {
-    for (const auto* groups : {&lists.document_groups, &lists.other_workspace_documents})
-      for (const auto& [workspace, documents] : *groups)
-        for (const auto& document : documents)
-          if (document.id == id) return document.title;
-    return std::nullopt;
+    const auto* found = state::document_lookup::find_document_by_id(lists.document_groups, lists.other_workspace_documents, id);
+    return found ? std::optional(found->title) : std::nullopt;
   };
   loaded.mode = state::page_prefs::current_app_mode();
   return state::saved_page_tab_label(page, loaded);
