@@ -248,6 +248,37 @@ TEST(SidebarHoverPreview, OpensAfterTheDelayAndComesBackQuickly) {
   EXPECT_EQ(p.enter("tab.d", 4300).start_delay, false);
 }
 
+// A press on a row or Escape: the preview goes at once, counted as a close for the quick return.
+TEST(SidebarHoverPreview, ADismissEndsEveryPhaseAtOnce) {
+  using P = sb::HoverPreview;
+  P p;
+  auto s = p.dismiss(1000);
+  EXPECT_FALSE(s.redraw) << "nothing shown, nothing to do";
+  EXPECT_EQ(p.enter("tab.a", 2000).start_delay, false) << "an idle dismiss is no close";
+
+  // Waiting for its delay: gone without a redraw, and the delay finds nothing to open.
+  s = p.dismiss(2100);
+  EXPECT_FALSE(s.redraw);
+  EXPECT_EQ(p.phase(), P::Phase::Idle);
+  EXPECT_FALSE(p.settle("tab.a", false, 2500).redraw);
+  EXPECT_FALSE(p.shown());
+
+  // Open, or closing: emptied and redrawn; a row entered within 300 ms opens at once.
+  for (const bool closing : {false, true}) {
+    P q;
+    q.enter("tab.a", 5000);
+    q.settle("tab.a", false, 5500);
+    if (closing) q.leave("tab.a");
+    s = q.dismiss(6000);
+    EXPECT_TRUE(s.redraw && s.clear_content) << closing;
+    EXPECT_EQ(q.phase(), P::Phase::Idle) << closing;
+    EXPECT_FALSE(q.settle("tab.a", true, 6100).redraw) << closing;
+    s = q.enter("tab.b", 6200);
+    EXPECT_FALSE(s.start_delay) << closing;
+    EXPECT_EQ(q.shown(), "tab.b") << closing;
+  }
+}
+
 // ---- On a sidebar in a window ----
 
 constexpr const char* kSeed = R"({

@@ -270,6 +270,10 @@ TEST(SidebarAllWorkspaces, HeadersCollapseTheirOwnWorkspaceOnly) {
   ASSERT_TRUE(h.run_until([&] { return window.find("row.s10").has_value(); }));
   EXPECT_TRUE(window.find("row.s1"));
   EXPECT_EQ(h.requests_to("GET /api/spaces?workspace="), 2u);
+  // The spaces shown, for the rows and menus that look them up: every workspace's, in order.
+  std::vector<std::string> visited;
+  view.read(h.app()).visit_spaces([&](const records::SpaceSummary& s) { return visited.push_back(s.id), true; });
+  EXPECT_EQ(visited, (std::vector<std::string>{"s1", "s10"}));
 
   // The long name is cut and the create button stays inside the row.
   const auto row = window.bounds("row-section.workspace.w1");
@@ -616,6 +620,92 @@ TEST_F(SidebarScenario, MiddleButtonOpensTheRowInANewTab) {
   const auto* page = std::get_if<views::sidebar_event::OpenPageInNewTab>(&listener.read(h.app()).events[0].event);
   ASSERT_TRUE(page);
   EXPECT_EQ(page->location, views::PageLocation{views::page_location::Home{}});
+}
+
+}  // namespace
+
+namespace {
+
+// A primary press with Ctrl held arms the click that follows for a new app tab; the armed press
+// is used once, and a plain press disarms it.
+TEST_F(SidebarScenario, ACtrlPressOpensTheClickedRowInANewTabOnce) {
+  auto listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(opened->view, cx); });
+  auto& w = opened->window;
+  w.draw();
+  const auto events = [&] { return listener.read(h.app()).events; };
+  struct Case {
+    const char* row;
+    bool control;
+    bool new_tab;
+  };
+  const Case cases[] = {{"row.b", true, true}, {"row.b", false, false}, {"home", true, true}, {"home", false, false}};
+  for (const auto& c : cases) {
+    listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });
+    const auto b = w.bounds(c.row);
+    ASSERT_TRUE(b) << c.row;
+    const ui::Point p{b->left() + 10, b->top() + 10};
+    w.mouse_move(p);
+    w.click(p, ui::MouseButton::Left, core::Modifiers{.control = c.control});
+    ASSERT_TRUE(h.run_until([&] { return !events().empty(); })) << c.row;
+    ASSERT_EQ(events().size(), 1u) << c.row;
+    const auto seen = events();
+    const auto& e = seen[0].event;
+    const bool space = std::string_view(c.row).starts_with("row.");
+    if (c.new_tab && space) {
+      const auto* open = std::get_if<views::sidebar_event::OpenSpaceInNewTab>(&e);
+      ASSERT_TRUE(open) << c.row;
+      EXPECT_EQ(open->space, "b");
+    } else if (c.new_tab) {
+      EXPECT_TRUE(std::holds_alternative<views::sidebar_event::OpenPageInNewTab>(e)) << c.row;
+    } else {
+      EXPECT_EQ(std::holds_alternative<views::sidebar_event::OpenSpace>(e), space) << c.row;
+      EXPECT_EQ(std::holds_alternative<views::sidebar_event::OpenPage>(e), !space) << c.row;
+    }
+    // A new tab leaves the selection where it was; an ordinary click selects the row.
+    if (!c.new_tab) {
+      EXPECT_EQ(sidebar().shown_location(),
+                space ? views::PageLocation(views::page_location::Space{"b"}) : views::PageLocation(views::page_location::Home{}));
+    }
+  }
+
+  // Armed by a Ctrl press, the first click after it opens a new tab and the next one does not;
+  // a click that opens a conversation's place leaves the armed press for the next click.
+  const auto b = *w.bounds("row.b");
+  w.mouse_down({b.left() + 10, b.top() + 10}, ui::MouseButton::Left, 1, core::Modifiers{.control = true});
+  listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });
+  const auto space = *sidebar().find_space("b");
+  act([&](Sidebar& s, ui::Window&, auto& cx) { s.click_space_row(space, std::nullopt, std::nullopt, std::string("c1"), cx); });
+  act([&](Sidebar& s, ui::Window&, auto& cx) { s.click_space_row(space, std::nullopt, std::nullopt, std::nullopt, cx); });
+  act([&](Sidebar& s, ui::Window&, auto& cx) { s.click_space_row(space, std::nullopt, std::nullopt, std::nullopt, cx); });
+  ASSERT_TRUE(h.run_until([&] { return events().size() == 3; }));
+  const auto seen = events();
+  EXPECT_TRUE(std::holds_alternative<views::sidebar_event::OpenSpace>(seen[0].event));
+  EXPECT_TRUE(std::holds_alternative<views::sidebar_event::OpenSpaceInNewTab>(seen[1].event));
+  EXPECT_TRUE(std::holds_alternative<views::sidebar_event::OpenSpace>(seen[2].event));
+}
+
+// A space asked for before its listing arrived is not opened in another scope; choosing the
+// workspace shown again reloads it without telling the root view of a change.
+TEST_F(SidebarScenario, AScopeChangeDropsThePendingOpenAndTheSameWorkspaceReloads) {
+  auto listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(opened->view, cx); });
+  act([](Sidebar& s, ui::Window&, auto& cx) { s.open_space_or_defer("later", std::nullopt, std::nullopt, cx); });
+  ASSERT_TRUE(sidebar().has_pending_space_open());
+  act([](Sidebar& s, ui::Window&, auto& cx) { s.switch_workspace("w2", cx); });
+  EXPECT_FALSE(sidebar().has_pending_space_open());
+  act([](Sidebar& s, ui::Window&, auto& cx) { s.open_space_or_defer("later", std::nullopt, std::nullopt, cx); });
+  act([](Sidebar& s, ui::Window&, auto& cx) { s.show_all_workspaces(cx); });
+  EXPECT_FALSE(sidebar().has_pending_space_open());
+  act([](Sidebar& s, ui::Window&, auto& cx) { s.switch_workspace("w1", cx); });
+  ASSERT_TRUE(h.run_until([&] { return sidebar().has_listing(); }));
+
+  listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });
+  const auto fetched = h.requests_to("GET /api/spaces?workspace=w1");
+  act([](Sidebar& s, ui::Window&, auto& cx) { s.switch_workspace("w1", cx); });
+  EXPECT_FALSE(sidebar().has_listing());
+  ASSERT_TRUE(h.run_until([&] { return sidebar().has_listing(); }));
+  EXPECT_GT(h.requests_to("GET /api/spaces?workspace=w1"), fetched);
+  for (const auto& e : listener.read(h.app()).events)
+    EXPECT_FALSE(std::holds_alternative<views::sidebar_event::WorkspaceChanged>(e.event));
 }
 
 }  // namespace

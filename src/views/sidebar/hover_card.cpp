@@ -117,9 +117,9 @@ ui::Div SidebarRender::attach_row_hover_card(Sidebar& s, ui::Div row, const reco
   // Any press puts the card away: a click opens the row, a right click its menu, which the card
   // would cover, and a middle click a new tab.
   for (const auto button : {ui::MouseButton::Left, ui::MouseButton::Right, ui::MouseButton::Middle})
-    row = std::move(row).on_mouse_down(button, [weak = cx.weak_view(), key](const ui::MouseDownEvent&, ui::Window&,
-                                                                            ui::App& app) {
-      (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.hover_row(key, false, scx); });
+    row = std::move(row).on_mouse_down(button, [weak = cx.weak_view()](const ui::MouseDownEvent&, ui::Window&,
+                                                                       ui::App& app) {
+      (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.dismiss_hover_card(scx); });
     });
   if (s.hover_.shown() != key || blocks::row_tooltips_hidden(cx.app())) return row;
   const auto at = cells->find(key);

@@ -478,6 +478,16 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
                   .pt(ui::rems(0.75f))
                   .text_size(look.px(13))
                   .text_color(hsla(look.c().fg()))
+                  // Seen before the rows' own handlers: a Ctrl press arms the click that follows.
+                  .capture_mouse_down(ui::MouseButton::Left,
+                                      cx.listener([](Sidebar& s, const ui::MouseDownEvent& e, ui::Window&,
+                                                     ui::Context<Sidebar>&) { s.arm_new_tab_click(e.modifiers.control); }))
+                  .capture_mouse_down(ui::MouseButton::Right,
+                                      cx.listener([](Sidebar& s, const ui::MouseDownEvent&, ui::Window&,
+                                                     ui::Context<Sidebar>&) { s.arm_new_tab_click(false); }))
+                  .capture_mouse_down(ui::MouseButton::Middle,
+                                      cx.listener([](Sidebar& s, const ui::MouseDownEvent&, ui::Window&,
+                                                     ui::Context<Sidebar>&) { s.arm_new_tab_click(false); }))
                   .child(SidebarRender::header(*this, window, cx));
   if (auto banner = SidebarRender::connection_banner(*this, cx)) root = std::move(root).child(std::move(*banner));
   root = std::move(root).child(std::move(body)).child(SidebarRender::footer(*this, cx));

@@ -134,9 +134,13 @@ void Sidebar::toggle_section(const std::string& key, ui::Context<Sidebar>& cx) {
 }
 
 void Sidebar::visit_spaces(const std::function<bool(const records::SpaceSummary&)>& visit) const {
-  if (!listing_) return;
   bool go_on = true;
-  visit_listing(*listing_, visit, go_on);
+  // All workspaces at once show every workspace's listing, in the workspaces' order.
+  if (all_workspaces_) {
+    for (const auto& [workspace, listing] : workspace_listings_) visit_listing(listing, visit, go_on);
+    return;
+  }
+  if (listing_) visit_listing(*listing_, visit, go_on);
 }
 
 std::optional<records::SpaceSummary> Sidebar::find_space(std::string_view id) const {
@@ -175,9 +179,27 @@ void Sidebar::set_tab_workspaces(std::vector<std::string> ids) {
   });
 }
 
+bool Sidebar::take_new_tab_click() {
+  const auto armed = std::exchange(new_tab_armed_at_, std::nullopt);
+  // A clock that reads earlier than the press still counts as within the window.
+  return armed && core::now() - *armed < kNewTabClickWindow;
+}
+
+void Sidebar::arm_new_tab_click(bool control) {
+  if (control)
+    new_tab_armed_at_ = core::now();
+  else
+    new_tab_armed_at_.reset();
+}
+
 void Sidebar::click_space_row(const records::SpaceSummary& space, std::optional<std::string> tab,
                               std::optional<std::string> pane, std::optional<std::string> conversation,
                               ui::Context<Sidebar>& cx) {
+  // Opening a conversation's own place never goes to a new tab, and leaves the press armed.
+  if (!conversation && take_new_tab_click()) {
+    cx.emit(SidebarEvent{sidebar_event::OpenSpaceInNewTab{space.id, std::move(tab), std::move(pane)}});
+    return;
+  }
   shown_ = page_location::Space{space.id};
   current_tab_ = tab;
   current_pane_ = pane;
@@ -195,12 +217,15 @@ void Sidebar::emit_open_event_for_target(const NavTarget& target, ui::Context<Si
 }
 
 void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) {
-  if (workspace_ == workspace && !all_workspaces_) return;
+  // Choosing the workspace already shown reloads it: the same scope, fetched anew.
+  const bool changed = all_workspaces_ || workspace_ != workspace;
   workspace_ = std::move(workspace);
   all_workspaces_ = false;
   listing_.reset();
+  // A space asked for in the scope left is not looked for in the new one.
+  pending_space_open_.reset();
   lists_.forget_workspace_lists(true);
-  cx.emit(SidebarEvent{sidebar_event::WorkspaceChanged{workspace_}});
+  if (changed) cx.emit(SidebarEvent{sidebar_event::WorkspaceChanged{workspace_}});
   state::changes::bump_topic(Topic::workspaces);
   sidebar::scope_moved().fire();
   refresh(cx);
@@ -213,6 +238,7 @@ void Sidebar::show_all_workspaces(ui::Context<Sidebar>& cx) {
   workspace_.reset();
   listing_.reset();
   workspace_listings_.clear();
+  pending_space_open_.reset();
   lists_.forget_workspace_lists(false);
   cx.emit(SidebarEvent{sidebar_event::WorkspaceChanged{std::nullopt}});
   state::changes::bump_topic(Topic::workspaces);

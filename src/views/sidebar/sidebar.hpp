@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "api/client.hpp"
+#include "core/clock.hpp"
 #include "records/dashboards.hpp"
 #include "records/running.hpp"
 #include "records/session.hpp"
@@ -154,7 +155,12 @@ class Sidebar {
   void click_space_row(const records::SpaceSummary& space, std::optional<std::string> tab,
                        std::optional<std::string> pane, std::optional<std::string> conversation,
                        ui::Context<Sidebar>& cx);
+  // Choosing the workspace shown again reloads it without a scope change.
   void switch_workspace(std::string workspace, ui::Context<Sidebar>& cx);
+  // A primary press over the sidebar with Ctrl held makes a row's click within 1.5 s open in a
+  // new app tab; any other press disarms it. The click may come after the press's own handlers.
+  static constexpr std::chrono::milliseconds kNewTabClickWindow{1500};
+  void arm_new_tab_click(bool control);
   // Opens a row's target in a new app tab: the open-page event for a page, the open-space event
   // with its tab and pane for a place in a space.
   void emit_open_event_for_target(const NavTarget& target, ui::Context<Sidebar>& cx);
@@ -333,6 +339,8 @@ class Sidebar {
   void hover_create_row(const std::string& hover_group, bool entered, ui::Context<Sidebar>& cx);
   // The pointer entered or left a row with a preview (its hover key).
   void hover_row(const std::string& key, bool entered, ui::Context<Sidebar>& cx);
+  // A press on a row with a preview, or Escape anywhere in the window: the preview goes at once.
+  void dismiss_hover_card(ui::Context<Sidebar>& cx);
   const sidebar::HoverPreview& hover_preview() const { return hover_; }
 
   // ---- What the window's commands start (root_requests.cpp) ----
@@ -568,6 +576,8 @@ class Sidebar {
   void refresh_tab_pins(ui::Context<Sidebar>& cx);
 
   void start_workspace_loop(ui::Context<Sidebar>& cx);
+  // Whether this click opens in a new app tab; the armed press is used up either way.
+  bool take_new_tab_click();
   void apply_hover_step(const std::string& key, sidebar::HoverPreview::Step step, ui::Context<Sidebar>& cx);
 
   api::client::Client api_;
@@ -589,6 +599,7 @@ class Sidebar {
   std::set<std::string> known_space_ids_;
   std::set<std::string> muted_agents_;
   std::optional<sidebar::SpaceOpenRequest> pending_space_open_;
+  std::optional<core::Instant> new_tab_armed_at_;
   core::Sender<std::monostate> refresh_signal_;
   sidebar::HoverPreview hover_;
   ui::Task<> hover_delay_;

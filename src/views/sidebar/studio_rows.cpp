@@ -95,7 +95,7 @@ void Sidebar::toggle_conversation_pin(const std::string& id, ui::Context<Sidebar
 // ---- Opening ----
 
 void Sidebar::select_and_open_page(PageLocation location, bool new_tab, ui::Context<Sidebar>& cx) {
-  if (new_tab) {
+  if (take_new_tab_click() || new_tab) {
     cx.emit(SidebarEvent{sidebar_event::OpenPageInNewTab{std::move(location)}});
   } else {
     shown_ = location;

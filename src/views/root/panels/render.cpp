@@ -266,7 +266,10 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                                  }))
              .capture_key_down(cx.listener([](VasdelApp& a, const ui::KeyDownEvent& e, ui::Window& w,
                                               ui::Context<VasdelApp>& acx) {
-               if (e.keystroke.key != "escape" || !w.has_active_drag()) return;
+               if (e.keystroke.key != "escape") return;
+               // The sidebar's row preview goes with Escape wherever the focus is; the key goes on.
+               a.sidebar_.update(acx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.dismiss_hover_card(scx); });
+               if (!w.has_active_drag()) return;
                w.cancel_drag();
                a.end_page_drag(acx);
                w.refresh();

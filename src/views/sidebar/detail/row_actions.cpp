@@ -230,6 +230,15 @@ HoverPreview::Step HoverPreview::settle(const std::string& key, bool closing, st
   return finish(before);
 }
 
+HoverPreview::Step HoverPreview::dismiss(std::uint64_t now_ms) {
+  if (phase_ == Phase::Idle) return {};
+  const auto before = shown();
+  phase_ = Phase::Idle;
+  key_.clear();
+  last_close_ = now_ms;
+  return finish(before);
+}
+
 }  // namespace views::sidebar
 
 // ---- The sidebar's row operations ----
@@ -501,6 +510,8 @@ void Sidebar::hover_create_row(const std::string& hover_group, bool entered, ui:
 void Sidebar::hover_row(const std::string& key, bool entered, ui::Context<Sidebar>& cx) {
   apply_hover_step(key, entered ? hover_.enter(key, unix_millis_now()) : hover_.leave(key), cx);
 }
+
+void Sidebar::dismiss_hover_card(ui::Context<Sidebar>& cx) { apply_hover_step({}, hover_.dismiss(unix_millis_now()), cx); }
 
 void Sidebar::apply_hover_step(const std::string& key, sidebar::HoverPreview::Step step, ui::Context<Sidebar>& cx) {
   if (step.start_delay) {

@@ -109,6 +109,8 @@ class HoverPreview {
   Step enter(const std::string& key, std::uint64_t now_ms);
   Step leave(const std::string& key);
   Step settle(const std::string& key, bool closing, std::uint64_t now_ms);
+  // Gone at once, as a close: a preview still waiting for its delay goes without a redraw.
+  Step dismiss(std::uint64_t now_ms);
 
   Phase phase() const { return phase_; }
   // The row whose preview is shown (open or closing).
