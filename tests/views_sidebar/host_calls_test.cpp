@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "records/tabs.hpp"
+#include "remote/connection.hpp"
+#include "views/host_session.hpp"
 #include "state/changes.hpp"
 #include "ui/kit/root.hpp"
 #include "views/sidebar/detail/tab_section.hpp"
@@ -235,6 +237,62 @@ TEST_F(SidebarHostCalls, ANewSpaceFromATypedFolderOpensItsIconPicker) {
   EXPECT_TRUE(w().find_text("Icon for notes"));
   ASSERT_FALSE(writes().empty());
   EXPECT_EQ(writes().front(), R"(POST /api/spaces {"path":"~/src/notes/","workspaceId":"w1","create":true})");
+}
+
+// On this computer's own host a new space's folder is chosen in the system's dialog, never typed;
+// the chosen folder becomes a space of the workspace, in the group whose menu asked for it.
+TEST_F(SidebarHostCalls, OnTheLocalHostANewSpacesFolderIsChosenInTheSystemDialog) {
+  records::Host local;
+  local.id = "local";
+  local.name = "This computer";
+  local.urls = {h.host.url()};
+  views::set_host_session(h.app(), views::HostSession{local, remote::connection::build_api_client(std::nullopt, local)});
+  auto prompts = std::make_shared<ui::FakePathPrompts>();
+  h.app().services().path_prompts = prompts;
+
+  struct Case {
+    std::string name;
+    std::function<void()> open;
+    std::string title;
+    std::vector<std::string> sent;
+  };
+  const std::vector<Case> cases = {
+      {"Choose folder", [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.prompt_new_space(std::nullopt, w().window(), cx); }); },
+       "New space", {R"(POST /api/spaces {"path":"/src/chosen","workspaceId":"w1","create":false})"}},
+      {"group menu", [&] { menu_of("group-header:g1", "New space in this group\u2026"); pick("New space in this group\u2026"); },
+       "New space in Ops",
+       {R"(POST /api/spaces {"path":"/src/chosen","workspaceId":"w1","create":false})",
+        R"(POST /api/spaces/new/group {"groupId":"g1"})"}},
+  };
+  h.host.route("POST", "/api/spaces", [](const test_support::Request&) {
+    return test_support::Response::json(R"({"id": "new"})");
+  });
+  h.host.route("POST", "/api/spaces/{id}/group", [](const test_support::Request&) { return test_support::Response::empty(); });
+  for (const auto& c : cases) {
+    const auto asked = prompts->requests().size();
+    h.host.clear_requests();
+    c.open();
+    ASSERT_TRUE(drawn_until([&] { return prompts->requests().size() == asked + 1; })) << c.name;
+    EXPECT_FALSE(w().find("prompt-input")) << c.name;
+    const auto& options = prompts->requests().back().options;
+    EXPECT_TRUE(options.directories && !options.files && !options.multiple) << c.name;
+    EXPECT_EQ(options.prompt, c.title) << c.name;
+    prompts->requests().back().answer(std::vector<std::filesystem::path>{"/src/chosen"});
+    ASSERT_TRUE(drawn_until([&] { return writes() == c.sent; })) << c.name << ": " << (writes().empty() ? "" : writes().back());
+    // The made space is offered its icon, as a typed one is.
+    ASSERT_TRUE(drawn_until([&] { return w().find_text("Icon for chosen").has_value(); })) << c.name;
+    w().key("escape");
+    ASSERT_TRUE(drawn_until([&] { return !w().find_text("Icon for chosen").has_value(); })) << c.name;
+  }
+  // A cancelled dialog sends nothing: the next chosen folder is the only request.
+  h.host.clear_requests();
+  for (const bool cancel : {true, false}) {
+    with_sidebar([&](Sidebar& s, auto& cx) { s.prompt_new_space(std::nullopt, w().window(), cx); });
+    prompts->requests().back().answer(cancel ? std::nullopt
+                                             : std::optional(std::vector<std::filesystem::path>{"/src/chosen"}));
+  }
+  ASSERT_TRUE(drawn_until([&] { return !writes().empty(); }));
+  EXPECT_EQ(writes(), cases[0].sent);
 }
 
 }  // namespace

@@ -253,17 +253,63 @@ void SidebarRender::prompt_new_group(Sidebar& s, std::optional<std::string> work
       {}, window);
 }
 
+namespace {
+
+// The space of a folder chosen in the system's dialog, in the group given; the sidebar fetches its
+// lists again either way, and the made space is offered its icon as a typed one is.
+void add_chosen_folder(const Weak& weak, std::string path, std::optional<std::string> workspace,
+                       std::optional<std::string> group_id, ui::Window& window, ui::App& app) {
+  (void)weak.update_in(app, window, [&](Sidebar&, ui::Context<Sidebar>& scx) {
+    std::string name = sidebar::space_display_name(path);
+    run_host_call(
+        host_api(app), window, scx,
+        [path = std::move(path), workspace = std::move(workspace), group_id = std::move(group_id)](const Client& api)
+            -> core::Result<records::Created> {
+          // The folder exists: nothing is to be made on disk.
+          auto created = api::client::add_space(api, path, workspace, false);
+          if (!created || !group_id) return created;
+          if (auto moved = api::client::move_space_to_group(api, created->id, MoveTarget{MoveTarget::Group{group_id}}); !moved)
+            return std::unexpected(std::move(moved.error()));
+          return created;
+        },
+        [name = std::move(name)](Sidebar& s, core::Result<records::Created> made, ui::Window& w, ui::Context<Sidebar>& c) {
+          s.complete_host_call(made ? nullptr : &made.error(), w, c);
+          if (made) open_new_space_icon_picker(c.weak_view(), made->id, name, w);
+        });
+  });
+}
+
+}  // namespace
+
 void SidebarRender::prompt_new_space(Sidebar& s, std::optional<std::pair<std::string, std::string>> group,
                                      std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!workspace && group) workspace = workspace_holding(s, group->first);
   if (!workspace) workspace = s.workspace_;
+  const std::string title = group ? "New space in " + group->second : "New space";
+  std::optional<std::string> group_id = group ? std::optional(group->first) : std::nullopt;
+  // This computer's own folders are chosen in the system's dialog; a remote host's are typed.
+  if (const auto api = host_api(window.app()); api && remote::connection::is_local_host(*api)) {
+    auto prompts = window.app().services().path_prompts;
+    if (!prompts) return;
+    ui::PathPromptOptions options;
+    options.files = false;
+    options.directories = true;
+    options.multiple = false;
+    options.prompt = title;
+    prompts->prompt_for_paths(options, [weak = cx.weak_view(), handle = window.handle(), &app = cx.app(), workspace,
+                                        group_id](std::optional<std::vector<std::filesystem::path>> picked) {
+      ui::Window* w = app.window(handle);
+      if (!picked || picked->empty() || !w) return;
+      add_chosen_folder(weak, picked->front().string(), workspace, group_id, *w, app);
+    });
+    return;
+  }
   dialogs::PromptRequest o;
-  o.title = group ? "New space in " + group->second : "New space";
+  o.title = title;
   o.hint = "A folder or repository on this machine, or a new folder to create. Conversations started in it run there.";
   o.placeholder = "~/code/my-project";
   o.text = "~/";
   o.submit_label = "Create space";
-  std::optional<std::string> group_id = group ? std::optional(group->first) : std::nullopt;
   // The typed folder's name titles the icon picker that follows a made space.
   auto name = std::make_shared<std::string>();
   show_prompt(
