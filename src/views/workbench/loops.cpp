@@ -34,7 +34,7 @@ void Workbench::start_context_loop(WorkbenchContext& cx) {
   context_loop_ = tasks::spawn_view_task(
       cx, [api = api_, wake = context_wake_](tasks::ViewTask<Workbench> task) -> ui::Task<> {
         for (;;) {
-          const std::uint64_t seen = wake->load();
+          wake->take_all();
           std::vector<std::string> ids;
           if (!task.update([&](Workbench& w, WorkbenchContext&) { ids = w.shown_conversations(); }))
             co_return;
@@ -51,7 +51,7 @@ void Workbench::start_context_loop(WorkbenchContext& cx) {
             });
             if (!applied) co_return;
           }
-          co_await wait_for_change_or_wake(kContextTopics, wake, seen, 60s);
+          (void)co_await race_change_wait_with_wakeup(kContextTopics, 60s, wake);
         }
       });
 }

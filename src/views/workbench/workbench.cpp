@@ -141,7 +141,7 @@ void Workbench::start_tab_loop(WorkbenchContext& cx) {
       [api = api_, space = space_.id, wake = tab_wake_,
        changes = tab_changes_](tasks::ViewTask<Workbench> task) -> ui::Task<> {
         for (;;) {
-          const std::uint64_t seen = wake->load();
+          wake->take_all();
           const std::uint64_t fetched_at = changes->load();
           auto job = task.background([api, space] { return api::client::list_space_tabs(api, space); });
           auto answer = co_await job;
@@ -149,7 +149,7 @@ void Workbench::start_tab_loop(WorkbenchContext& cx) {
             w.apply_tab_list(std::move(answer), fetched_at, vcx);
           });
           if (!applied) co_return;  // the workbench is gone
-          co_await wait_for_change_or_wake(kTabTopics, wake, seen, 60s);
+          (void)co_await race_change_wait_with_wakeup(kTabTopics, 60s, wake);
         }
       });
 }

@@ -32,6 +32,7 @@
 #include "views/workbench/detail/accounts.hpp"
 #include "views/model/workbench/arrangement.hpp"
 #include "views/model/workbench/details_column.hpp"
+#include "views/wakeup.hpp"
 #include "views/workbench/detail/wake.hpp"
 
 namespace views::context {
@@ -199,8 +200,8 @@ class Workbench {
   // Whether the action running now may move the focus: the user's actions always may, a host
   // operation's answer only when nothing sent or done after it has moved the focus since.
   bool take_focus();
-  void wake_tab_list() { tab_wake_->fetch_add(1); }
-  void wake_contexts() { context_wake_->fetch_add(1); }
+  void wake_tab_list() { tab_wake_->send(); }
+  void wake_contexts() { context_wake_->send(); }
   // The conversations of the active tab's panes, in pane order; none while the canvas shows.
   std::vector<std::string> shown_conversations() const;
   using ContextAnswers = std::vector<std::pair<std::string, core::Result<std::optional<records::AgentContext>>>>;
@@ -449,9 +450,10 @@ class Workbench {
   std::shared_ptr<ui::Bounds> plus_anchor_ = std::make_shared<ui::Bounds>();
   std::shared_ptr<ui::Bounds> docs_anchor_ = std::make_shared<ui::Bounds>();
 
-  // Wake-ups of the two loops: a loop fetches again when its count moved.
-  WakeCount tab_wake_ = std::make_shared<std::atomic<std::uint64_t>>(0);
-  WakeCount context_wake_ = std::make_shared<std::atomic<std::uint64_t>>(0);
+  // Wake-ups of the two loops: a waiting loop fetches again at once, and any number of them sent
+  // during a pass make one more pass.
+  std::shared_ptr<views::Wakeup> tab_wake_ = std::make_shared<views::Wakeup>();
+  std::shared_ptr<views::Wakeup> context_wake_ = std::make_shared<views::Wakeup>();
   // The actions that move the focus, numbered in the order they were done or sent: the number of
   // the last one given, the one that moved the focus last, and the host operation whose answer is
   // being applied.
