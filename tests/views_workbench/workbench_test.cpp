@@ -420,6 +420,7 @@ TEST_F(WorkbenchScreen, ClosingAPaneOrTabWithUnsavedTextAsksAndDropsTheDraft) {
   ASSERT_TRUE(window->click("close-pane-p2"));
   EXPECT_FALSE(window->find("confirm-dialog"));
   ASSERT_TRUE(settle([&] { return h.requests_to("DELETE /api/tabs/t1/panes/p2") == 2; }));
+  EXPECT_FALSE(FileDrafts::draft_entry(h.app(), "p2", "src/login.ts")) << "a closed pane keeps no draft";
 }
 
 // The window's name prompts: a tab's names the automatic name it falls back to; a pane's starts

@@ -843,8 +843,10 @@ void Workbench::answer_confirm(bool confirmed, ui::Window& window, WorkbenchCont
 void Workbench::close_pane_with_confirm(const TabSummary& tab, const records::PaneSummary& pane, ui::Window& window,
                                         WorkbenchContext& cx) {
   auto focus_after = focus_.active_pane == pane.id ? focus_after_close(tab.layout, pane.id) : std::nullopt;
+  // A draft kept for the pane (saved, or asked about below) goes with it.
   WorkbenchAction close = [tab_id = tab.id, pane_id = pane.id, focus_after](Workbench& wb, ui::Window& w,
                                                                              WorkbenchContext& c) {
+    order::FileDrafts::clear_pane(c.app(), pane_id);
     wb.close_pane(tab_id, pane_id, focus_after, w, c);
   };
   // The last pane of a tab closes the tab.
@@ -880,7 +882,8 @@ void Workbench::close_tab_with_confirm(const TabSummary& tab, ui::Window& window
         cx);
     return;
   }
-  WorkbenchAction close = [tab_id = tab.id](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
+  WorkbenchAction close = [tab_id = tab.id, panes = pane_ids(tab)](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
+    order::FileDrafts::clear_panes(c.app(), panes);
     wb.close_tab(tab_id, w, c);
   };
   common::close_tab_with_confirm(
