@@ -120,6 +120,8 @@ TEST_F(StudioPage, ShowsTheChatWithItsPageBarAndSavesTheDashboardOnce) {
   act([](StudioConversationPage& p, auto& cx) { p.set_summary(summary("c1", records::ConversationMode::Chat), cx); });
   ASSERT_TRUE(wait_for([&] { return window->find_text("Draw the weekly sign-up chart.").has_value(); }));
   EXPECT_TRUE(window->find_text("Sign-up chart"));
+  // The title starts clear of the window's sidebar toggle, which stands over the header's left end.
+  EXPECT_GE(window->bounds("studio-title")->origin.x, 48.0f);
   // The bar offers the first page the host lists.
   ASSERT_TRUE(wait_for([&] { return shows("studio-page-bar"); }));
   EXPECT_TRUE(window->find_text("Weekly sign-ups"));

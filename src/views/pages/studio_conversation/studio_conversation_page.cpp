@@ -266,7 +266,10 @@ ui::AnyElement StudioConversationPage::render(ui::Window& window, Cx& cx) {
                              .flex_none()
                              .flex_row()
                              .items_center()
-                             .px(ui::rems(1))
+                             // The window's sidebar toggle stands over the left end of every page
+                             // header; the title starts where the other pages' crumbs do.
+                             .pl(look.px(48))
+                             .pr(ui::rems(1))
                              .border_b(1)
                              .border_color(hsla(look.c().line()))
                              .child(ui::div()
