@@ -183,6 +183,19 @@ TEST_F(SoundPage, QuietHourTimesAreCheckedWhenCommitted) {
   prefs.quiet.on = true;
   open(prefs);
   EXPECT_EQ(field(true), "22:00");
+  // Each time sits in a 76 × 32 box on the panel colour, rounded 8, framed in the line colour,
+  // and in the failure colour while a refused time is said.
+  const auto colors = theme::get_or_build_current(t.app());
+  const auto box = [&](const char* id) { return window->find(id); };
+  for (const char* id : {"quiet-start-box", "quiet-end-box"}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(box(id).has_value());
+    EXPECT_FLOAT_EQ(box(id)->bounds.size.width, 76.0f);
+    EXPECT_FLOAT_EQ(box(id)->bounds.size.height, 32.0f);
+    EXPECT_EQ(box(id)->style->corner_radii.top_left, ui::px(8));
+    EXPECT_TRUE(box(id)->style->background.has_value());
+    EXPECT_EQ(box(id)->style->border_color, theme::to_ui(colors->line()));
+  }
   // Leaving a field unchanged writes nothing.
   act([](SoundSettings& s, auto& cx) { s.commit_quiet_time(true, cx); });
   EXPECT_FALSE(fs::exists(sounds_file()));
@@ -191,6 +204,7 @@ TEST_F(SoundPage, QuietHourTimesAreCheckedWhenCommitted) {
   act([](SoundSettings& s, auto& cx) { s.commit_quiet_time(true, cx); });
   EXPECT_EQ(page().time_error(), std::optional<std::string>("Type a time as HH:MM, 22:00 say."));
   EXPECT_TRUE(shown_text("Type a time as HH:MM, 22:00 say."));
+  EXPECT_EQ(box("quiet-start-box")->style->border_color, theme::to_ui(colors->danger()));
   EXPECT_EQ(field(true), "22:00");
   EXPECT_FALSE(fs::exists(sounds_file()));
   // Typing again clears the refusal; blanks around a time are dropped.

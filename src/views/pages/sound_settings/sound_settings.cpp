@@ -300,14 +300,16 @@ ui::AnyElement SoundSettings::render_time_input(bool start, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   return ui::AnyElement(ui::div()
+                            .id(start ? "quiet-start-box" : "quiet-end-box")
                             .w(look.px(76))
                             .h(look.px(32))
                             .flex_row()
                             .items_center()
-                            .px(look.px(8))
-                            .rounded(look.px(6))
+                            .px(ui::rems(0.25f))
+                            .rounded(look.px(8))
                             .border_1()
                             .border_color(hsla(time_error_ ? c.danger() : c.line()))
+                            .bg(hsla(c.panel()))
                             .child(ui::kit::text_input(start ? quiet_start_ : quiet_end_)
                                        .id(start ? "quiet-start" : "quiet-end")
                                        .appearance(false)
