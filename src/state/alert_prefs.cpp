@@ -272,7 +272,14 @@ std::filesystem::path NotifyPrefs::resolve_file_path() {
 
 NotifyPrefs NotifyPrefs::load(const std::filesystem::path& path) {
   auto stored = store::try_load<StoredNotifyPrefs>(path);
-  if (!stored) return NotifyPrefs{};
+  if (!stored) {
+    // The pipeline's owner gates are news only to those who chose them: a file that was never
+    // written (or cannot be read) leaves them quiet, while a written file without the key asks
+    // for them like every other kind.
+    NotifyPrefs quiet_gates;
+    quiet_gates.owner_gate = false;
+    return quiet_gates;
+  }
   return NotifyPrefs{stored->on,
                      stored->cards,
                      records::notify_prefs::read_cards_on_screen(stored->cards_on_screen),

@@ -196,6 +196,16 @@ TEST(NotifyFile, CardsAndKeys) {
   using state::alerts::NotifyPrefs;
   TempDir dir;
   const auto path = dir / "a.notifications.json";
+  // No file, an unreadable one and one that is no record leave the owner gates quiet; a record
+  // without the key, even an empty one, turns every kind on.
+  NotifyPrefs no_file;
+  no_file.owner_gate = false;
+  EXPECT_EQ(NotifyPrefs::load(path), no_file);
+  for (const char* text : {"", "{\"on\": tru", "[1, 2]"}) {
+    put(path, text);
+    EXPECT_EQ(NotifyPrefs::load(path), no_file) << text;
+  }
+  put(path, "{}");
   EXPECT_EQ(NotifyPrefs::load(path), NotifyPrefs{});
   const std::pair<const char*, std::uint32_t> cards[] = {
       {"2.5", 3}, {"0", 1}, {"25", 10}, {"-4", 1}, {"\"5\"", 3}, {"null", 3}, {"[]", 3}};
@@ -207,8 +217,6 @@ TEST(NotifyFile, CardsAndKeys) {
   }
   put(path, R"({"needs_you": false})");
   EXPECT_TRUE(NotifyPrefs::load(path).needs_you);
-  put(path, "");
-  EXPECT_EQ(NotifyPrefs::load(path), NotifyPrefs{});
   ASSERT_TRUE(NotifyPrefs{}.save_to(path));
   EXPECT_EQ(get(path),
             "{\n  \"on\": true,\n  \"cards\": true,\n  \"cardsOnScreen\": 3,\n  \"needsYou\": "
