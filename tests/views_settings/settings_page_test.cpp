@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/fs.hpp"
+#include "state/changes.hpp"
 #include "state/page_prefs.hpp"
 #include "state/tab_naming.hpp"
 #include "state/theme_file.hpp"
@@ -20,6 +21,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "views/common/app_mode.hpp"
 #include "views/host_session.hpp"
 #include "views/page_event.hpp"
 #include "views/model/settings/jump.hpp"
@@ -392,6 +394,28 @@ TEST_F(Settings, AgentLimitIsReadCheckedAndSaved) {
   ASSERT_TRUE(settle([&] { return patches().size() == 2 && !page().app_settings().saving; }));
   EXPECT_EQ(patches()[1], R"({"agentLimit":6})");
   shot("agents-limit");
+}
+
+// The interface mode is this computer's: saved beside the other local files, and a real change
+// refetches the dashboards, whose choice depends on it; picking the mode already on changes nothing.
+TEST_F(Settings, TheInterfaceModeIsSavedAndAChangeRefetchesTheDashboards) {
+  using state::changes::Topic;
+  ASSERT_EQ(state::page_prefs::current_app_mode(), records::AppMode::Dev);
+  open(SettingsSection::general);
+  ASSERT_TRUE(loaded());
+  const auto before = state::changes::counter(Topic::dashboards);
+  ASSERT_TRUE(window->click("interface-mode-Studio"));
+  EXPECT_EQ(state::page_prefs::current_app_mode(), records::AppMode::Studio);
+  EXPECT_EQ(state::changes::counter(Topic::dashboards), before + 1);
+  EXPECT_EQ(read_text(state::page_prefs::mode_path()), "{\n  \"mode\": \"studio\"\n}");
+  views::set_app_mode(records::AppMode::Studio, h.app());
+  EXPECT_EQ(state::changes::counter(Topic::dashboards), before + 1);
+  EXPECT_EQ(read_text(state::page_prefs::mode_path()), "{\n  \"mode\": \"studio\"\n}");
+  ASSERT_TRUE(settle([&] { return window->find("interface-mode-Dev").has_value(); }));
+  ASSERT_TRUE(window->click("interface-mode-Dev"));
+  EXPECT_EQ(state::page_prefs::current_app_mode(), records::AppMode::Dev);
+  EXPECT_EQ(state::changes::counter(Topic::dashboards), before + 2);
+  EXPECT_EQ(read_text(state::page_prefs::mode_path()), "{\n  \"mode\": \"dev\"\n}");
 }
 
 TEST_F(Settings, ThemeCardsApplyAndKeepTheChoice) {

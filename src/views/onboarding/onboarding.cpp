@@ -14,6 +14,7 @@
 #include "state/paths.hpp"
 #include "theme/theme.hpp"
 #include "views/app_task.hpp"
+#include "views/common/app_mode.hpp"
 #include "views/onboarding/first_run.hpp"
 #include "views/task_frame.hpp"
 
@@ -470,11 +471,7 @@ void Onboarding::set_theme(records::ThemeMode mode, ui::Context<Onboarding>& cx)
 }
 
 void Onboarding::set_usage(records::AppMode mode, ui::Window& window, ui::Context<Onboarding>& cx) {
-  // The mode changes even when its file cannot be written; every wording that depends on it is
-  // drawn again.
-  const auto before = state::page_prefs::exchange_app_mode(mode);
-  (void)state::page_prefs::save_app_mode(mode, state::page_prefs::mode_path());
-  if (before != mode) cx.app().refresh_windows();
+  views::set_app_mode(mode, cx.app());
   continue_step(window, cx);
 }
 

@@ -12,6 +12,7 @@
 #include "theme/colors.hpp"
 #include "theme/theme.hpp"
 #include "views/blocks/chrome.hpp"
+#include "views/common/app_mode.hpp"
 #include "views/blocks/look.hpp"
 #include "views/host_session.hpp"
 #include "views/imports_panel/imports_panel.hpp"
@@ -271,9 +272,7 @@ void AppSettingsPage::set_agent_ask(bool ask, ui::Context<AppSettingsPage>& cx) 
 }
 
 void AppSettingsPage::set_interface_mode(records::AppMode mode, ui::Context<AppSettingsPage>& cx) {
-  const auto before = state::page_prefs::exchange_app_mode(mode);
-  (void)state::page_prefs::save_app_mode(mode, state::page_prefs::mode_path());
-  if (before != mode) cx.app().refresh_windows();
+  views::set_app_mode(mode, cx.app());
   cx.notify();
 }
 
