@@ -192,7 +192,13 @@ void open_prompt(PromptRequest request, ui::Window& window) {
         s.focus(w, icx);
       });
     }
-    if (op->request.hint) d.content.push_back(body_text(look, *op->request.hint));
+    // The message explains the field below it: quieter and smaller than a confirmation's question.
+    if (op->request.hint)
+      d.content.push_back(ui::div()
+                              .id("prompt-message")
+                              .text_size(look.px(12))
+                              .text_color(blocks::hsla(c.fg_subtle()))
+                              .child(ui::text(*op->request.hint).whitespace_normal()));
     // Enter in the field submits: the field would otherwise take it for itself.
     d.content.push_back(ui::div()
                             .id("prompt-field")
@@ -224,40 +230,6 @@ void open_prompt(PromptRequest request, ui::Window& window) {
                                 submit(op, std::nullopt, win, app2);
                               }));
     d.on_dismiss = [op](ui::Window&, ui::App&) { op->state.closed = true; };
-  });
-}
-
-// ---- last action
-
-void open_last_action_dialog(ui::Window& window, std::string last_action, std::optional<std::string> command) {
-  auto texts = std::make_shared<const std::pair<std::string, std::optional<std::string>>>(std::move(last_action),
-                                                                                           std::move(command));
-  ui::kit::open_dialog(window, [texts](ui::kit::Dialog& d, ui::Window&, ui::App& a) {
-    const blocks::Look look(a);
-    const auto& c = look.c();
-    d.width = 640 * look.z;
-    d.close_button = false;
-    d.title = title_text(look, "Last action");
-    auto code = [&](std::string id, const std::string& text) {
-      return blocks::apply_tile_style(a, ui::div().id(std::move(id)))
-          .max_h(look.px(360))
-          .overflow_y_scroll()
-          .font_family("JetBrainsMono Nerd Font")
-          .text_size(look.px(12))
-          .text_color(blocks::hsla(c.fg_muted()))
-          .child(ui::text(text).whitespace_normal());
-    };
-    d.content.push_back(code("last-action-full", texts->first));
-    const bool own_command = texts->second && !texts->second->empty() && texts->first.find(*texts->second) == std::string::npos;
-    if (own_command) d.content.push_back(code("last-action-command", *texts->second));
-    const std::string copied = own_command ? *texts->second : texts->first;
-    d.footer = footer()
-                   .child(cancel_button("last-action-copy", "Copy").on_click([copied](const ui::ClickEvent&, ui::Window&, ui::App& app) {
-                     app.clipboard().write_text(copied);
-                   }))
-                   .child(ok_button("last-action-close", "Close").on_click([](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
-                     close_top(w, app);
-                   }));
   });
 }
 

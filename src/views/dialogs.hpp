@@ -12,8 +12,8 @@
 
 // The one family of small dialogs every view asks and tells with, shown in the window's dialog
 // layer: the confirmation ("confirm-cancel", "confirm-ok"), the alert ("alert-ok"), the one-line
-// prompt ("prompt-input", "prompt-clear", "prompt-cancel", "prompt-submit", "prompt-error") and
-// the dialog that shows an agent's whole last action ("last-action-copy", "last-action-close").
+// prompt ("prompt-message", "prompt-input", "prompt-clear", "prompt-cancel", "prompt-submit",
+// "prompt-error"). An agent's whole last action has its own dialog, beside its block.
 namespace views::dialogs {
 
 using DialogCallback = std::function<void(ui::Window&, ui::App&)>;
@@ -70,8 +70,5 @@ struct PromptState {
 };
 
 void open_prompt(PromptRequest request, ui::Window& window);
-
-// The agent's last action in full ("Last action"), with its shell command when it differs.
-void open_last_action_dialog(ui::Window& window, std::string last_action, std::optional<std::string> command);
 
 }  // namespace views::dialogs

@@ -1,6 +1,8 @@
 #include "views/last_action.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <tuple>
 #include <functional>
 #include <map>
 #include <unordered_map>
@@ -15,6 +17,8 @@
 #include "views/blocks/controls.hpp"
 #include "views/common/text_runs.hpp"
 #include "views/dialogs.hpp"
+#include "ui/kit/button.hpp"
+#include "ui/kit/root.hpp"
 #include "api/client_tabs.hpp"
 #include "core/text.hpp"
 
@@ -44,22 +48,6 @@ std::size_t shown_cut(std::string_view line) {
   std::size_t cut = std::min(line.size(), kShownLineBytes);
   while (cut < line.size() && cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
   return cut;
-}
-
-// The first lines of a text, each cut to a readable length at a character boundary.
-std::string shown_part(std::string_view text) {
-  std::string out;
-  std::size_t start = 0;
-  for (std::size_t line = 0; line < kShownLines && start <= text.size(); ++line) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    std::size_t cut = std::min(end, start + kShownLineBytes);
-    while (cut < end && cut > start && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    if (line > 0) out += '\n';
-    out.append(text.substr(start, cut - start));
-    if (end == text.size()) break;
-    start = end + 1;
-  }
-  return out;
 }
 
 }  // namespace
@@ -176,7 +164,7 @@ BlockContent block_content(std::string_view last_action, const std::optional<std
   const auto parsed = state::last_action::parse_last_action(last_action);
   BlockContent out;
   out.tool = parsed.tool;
-  out.shell = parsed.tool && state::last_action::classify_tool(*parsed.tool) == state::last_action::ToolKind::Shell;
+  out.shell = parsed.kind == state::last_action::LastActionKind::Command;
   out.code = out.shell && command && !command->empty() ? *command : parsed.detail;
   out.file_name = out.shell ? "command.sh" : "";
   return out;
@@ -191,94 +179,279 @@ std::string block_key(std::string_view last_action, const std::optional<std::str
   return key;
 }
 
+namespace {
+
+// Code in the monospace font with its coloured runs; what no run covers keeps `base`.
+ui::AnyElement code_text(std::string text, const std::vector<CodeRun>& runs, ui::Hsla base) {
+  if (runs.empty()) return ui::text(std::move(text)).whitespace_normal();
+  std::vector<ui::TextRun> text_runs;
+  ui::Font font;
+  font.family = kMonoFont;
+  auto run_of = [&](std::size_t len, ui::Hsla color) {
+    ui::TextRun r;
+    r.len = len;
+    r.font = font;
+    r.color = color;
+    text_runs.push_back(std::move(r));
+  };
+  std::size_t at = 0;
+  for (const auto& run : runs) {
+    if (run.start >= text.size()) break;
+    const std::size_t start = std::max(run.start, at);
+    const std::size_t end = std::min(run.end, text.size());
+    if (start > at) run_of(start - at, base);
+    if (end > start) run_of(end - start, run.color);
+    at = std::max(at, end);
+  }
+  if (at < text.size()) run_of(text.size() - at, base);
+  return ui::styled_text(std::move(text), std::move(text_runs)).whitespace_normal();
+}
+
+}  // namespace
+
+PreparedActionText prepare_action_text(ui::App& app, std::string_view shown_text, state::last_action::LastActionKind kind) {
+  using Kind = state::last_action::LastActionKind;
+  const blocks::Look look(app);
+  PreparedActionText out;
+  const SharedCode answer = kind == Kind::Command ? cached_highlighted_code(app, shown_text) : nullptr;
+  if (answer) {
+    // A tab is as wide as the host's highlighting of the file view draws it.
+    records::HighlightedCode spaced = *answer;
+    for (auto& line : spaced.lines)
+      for (auto& token : line) {
+        std::string expanded;
+        for (const char ch : token.text) expanded += ch == '\t' ? std::string_view("    ") : std::string_view(&ch, 1);
+        token.text = std::move(expanded);
+      }
+    std::tie(out.text, out.runs) = highlighted_text(spaced);
+    std::erase_if(out.runs, [](const CodeRun& r) { return r.end <= r.start; });
+  } else {
+    out.text = std::string(shown_text);
+    if (kind == Kind::File && !out.text.empty()) out.runs.push_back({0, out.text.size(), blocks::hsla(look.c().fg())});
+  }
+  if (kind == Kind::Command) {
+    auto calls = state::vasdel_command::find_cli_invocations(shown_text);
+    // Found in the command as written: a call the highlighted text does not reach is not marked.
+    std::erase_if(calls, [&](const auto& range) { return range.second > out.text.size(); });
+    mark_command_ranges(out.runs, calls, blocks::hsla(look.c().accent()));
+  }
+  return out;
+}
+
+std::size_t inline_chip_indent(float label_width, float advance, float zoom) {
+  const float a = advance > 0 ? std::max(advance, 1.0f) : 7.2f * zoom;
+  const float room = std::min(label_width + 8 * zoom, 128 * zoom) + 8 * zoom;
+  return static_cast<std::size_t>(std::ceil(room / a - 1e-4f));
+}
+
+namespace {
+
+// Keeps what a clamped block can show of a prepared text: its first lines, each cut to a readable
+// length at a character boundary, with the runs moved along with the bytes they colour.
+void keep_shown_part(PreparedActionText& prepared) {
+  struct Kept {
+    std::size_t from, to, at;
+  };
+  const std::string_view text = prepared.text;
+  std::vector<Kept> kept;
+  std::string out;
+  std::size_t start = 0;
+  for (std::size_t line = 0; line < kShownLines && start <= text.size(); ++line) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    std::size_t cut = std::min(end, start + kShownLineBytes);
+    while (cut < end && cut > start && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    if (line > 0) out += '\n';
+    kept.push_back({start, cut, out.size()});
+    out.append(text.substr(start, cut - start));
+    if (end == text.size()) break;
+    start = end + 1;
+  }
+  if (out.size() == text.size()) return;
+  std::vector<CodeRun> runs;
+  for (const auto& run : prepared.runs)
+    for (const auto& k : kept) {
+      const std::size_t from = std::max(run.start, k.from), to = std::min(run.end, k.to);
+      if (from < to) runs.push_back({k.at + from - k.from, k.at + to - k.from, run.color});
+    }
+  prepared.text = std::move(out);
+  prepared.runs = std::move(runs);
+}
+
+ui::AnyElement inline_chip_block(const state::last_action::LastAction& parsed, std::string_view shown_text, bool cut,
+                                 ui::App& app) {
+  const blocks::Look look(app);
+  auto prepared = prepare_action_text(app, shown_text, parsed.kind);
+  if (cut) keep_shown_part(prepared);
+  const ui::Hsla base = blocks::hsla(look.c().fg_muted());
+  auto box = ui::div().relative().min_w(ui::px(0));
+  if (!parsed.tool) return std::move(box).child(code_text(std::move(prepared.text), prepared.runs, base));
+  ui::Font label_font;
+  label_font.weight = ui::FontWeight{ui::FontWeight::kMedium};
+  ui::Font mono;
+  mono.family = kMonoFont;
+  const float label_width =
+      app.text_system().line_width(state::last_action::short_tool_name(*parsed.tool), label_font, 10.5f * look.z);
+  const float advance = app.text_system().metrics(mono, 12 * look.z).em_advance;
+  const std::size_t indent = inline_chip_indent(label_width, advance, look.z);
+  for (auto& run : prepared.runs) {
+    run.start += indent;
+    run.end += indent;
+  }
+  return std::move(box)
+      .child(code_text(std::string(indent, ' ') + prepared.text, prepared.runs, base))
+      .child(ui::div()
+                 .id("last-action-chip")
+                 .absolute()
+                 .top(ui::px(0))
+                 .left(ui::px(0))
+                 .h(look.px(kLineHeight))
+                 .flex_row()
+                 .items_center()
+                 .child(render_tool_chip(app, *parsed.tool)));
+}
+
+}  // namespace
+
+ui::AnyElement render_command_with_inline_chip(const state::last_action::LastAction& parsed, std::string_view shown_text,
+                                               ui::App& app) {
+  return inline_chip_block(parsed, shown_text, false, app);
+}
+
+ui::AnyElement render_last_action(ui::App& app, std::string_view last_action, const std::optional<std::string>& command,
+                                  bool compact) {
+  const blocks::Look look(app);
+  const auto& c = look.c();
+  const auto parsed = state::last_action::parse_last_action(last_action);
+  const bool shell = parsed.kind == state::last_action::LastActionKind::Command;
+  const std::string shown = !compact && shell && command && !command->empty() ? *command : parsed.detail;
+  if (shell) request_highlight(app, shown, "command.sh");
+  auto prepared = prepare_action_text(app, shown, parsed.kind);
+  auto tile = blocks::apply_tile_style(app, ui::div().id("last-action-frame"))
+                  .relative()
+                  .flex_row()
+                  .items_start()
+                  .gap(ui::rems(0.5f))
+                  .min_w(ui::px(0))
+                  .font_family(kMonoFont)
+                  .text_size(look.px(12))
+                  .line_height(look.px(kLineHeight))
+                  .text_color(blocks::hsla(c.fg_muted()));
+  if (compact) tile = std::move(tile).py(look.px(6)).px(ui::rems(0.5f));
+  if (parsed.tool)
+    tile = std::move(tile).child(
+        ui::div().flex_none().h(look.px(kLineHeight)).flex_row().items_center().child(render_tool_chip(app, *parsed.tool)));
+  return std::move(tile).child(ui::div()
+                                   .flex_grow(1)
+                                   .flex_shrink(1)
+                                   .flex_basis(ui::relative(0))
+                                   .min_w(ui::px(0))
+                                   .child(code_text(std::move(prepared.text), prepared.runs, blocks::hsla(c.fg_muted()))));
+}
+
+std::string dialog_shown_text(std::string_view last_action, const std::optional<std::string>& full_command) {
+  auto parsed = state::last_action::parse_last_action(last_action);
+  if (parsed.kind == state::last_action::LastActionKind::Command && full_command && !full_command->empty())
+    return *full_command;
+  return std::move(parsed.detail);
+}
+
+void open_last_action_dialog(ui::Window& window, std::string last_action, std::optional<std::string> full_command) {
+  auto parsed = std::make_shared<const state::last_action::LastAction>(state::last_action::parse_last_action(last_action));
+  auto shown = std::make_shared<const std::string>(dialog_shown_text(last_action, full_command));
+  ui::kit::open_dialog(window, [parsed, shown](ui::kit::Dialog& d, ui::Window&, ui::App& a) {
+    const blocks::Look look(a);
+    const auto& c = look.c();
+    d.width = 760 * look.z;
+    d.title = ui::div()
+                  .text_size(look.px(13))
+                  .font_weight(500)
+                  .text_color(blocks::hsla(c.fg()))
+                  .child(ui::text("Last action"));
+    // However long the command, it scrolls inside its block and the title and buttons stay put.
+    d.content.push_back(ui::div()
+                            .id("last-action-full")
+                            .flex_col()
+                            .max_h(look.px(440))
+                            .overflow_y_scroll()
+                            .child(blocks::apply_tile_style(a, ui::div().id("last-action-tile"))
+                                       .font_family(kMonoFont)
+                                       .text_size(look.px(12))
+                                       .line_height(look.px(kLineHeight))
+                                       .text_color(blocks::hsla(c.fg_muted()))
+                                       .child(render_command_with_inline_chip(*parsed, *shown, a))));
+    d.footer = ui::div()
+                   .flex_row()
+                   .gap(ui::rems(0.5f))
+                   .child(ui::kit::button("last-action-copy", "Copy")
+                              .ghost()
+                              .on_click([shown](const ui::ClickEvent&, ui::Window&, ui::App& app) {
+                                app.clipboard().write_text(*shown);
+                              }))
+                   .child(ui::kit::button("last-action-close", "Close")
+                              .primary()
+                              .on_click([](const ui::ClickEvent&, ui::Window& w, ui::App&) { ui::kit::close_dialog(w); }));
+  });
+}
+
 ui::AnyElement render_last_action_block(const std::string& last_action, const std::optional<std::string>& command,
                                         ui::Window& window, ui::App& app) {
   (void)window;
   const blocks::Look look(app);
   const auto& c = look.c();
+  const auto parsed = state::last_action::parse_last_action(last_action);
   const auto content = block_content(last_action, command);
   const std::string key = block_key(last_action, command);
   const bool tall = is_block_tall(app, key);
   // The tile's own background, which the fade of a tall block ends in.
   const ui::Hsla code_bg = blocks::hsla(c.control());
+  if (content.shell) request_highlight(app, content.code, content.file_name);
 
-  // The shown lines, coloured by the host once it has answered for a shell command.
-  ui::AnyElement text;
-  SharedCode highlighted = content.shell ? cached_highlighted_code(app, content.code) : nullptr;
-  if (content.shell && !highlighted) request_highlight(app, content.code, content.file_name);
-  if (highlighted) {
-    auto [shown, runs] = shown_highlighted_text(*highlighted);
-    // Calls of vasdel's own command-line tool stand out in the accent, as on the one-line row.
-    auto calls = state::vasdel_command::find_cli_invocations(shown);
-    std::erase_if(calls, [&](const auto& range) { return range.second > shown.size(); });
-    mark_command_ranges(runs, calls, blocks::hsla(c.accent()));
-    std::vector<ui::TextRun> text_runs;
-    ui::Font font;
-    font.family = kMonoFont;
-    auto run_of = [&](std::size_t len, ui::Hsla color) {
-      ui::TextRun r;
-      r.len = len;
-      r.font = font;
-      r.color = color;
-      text_runs.push_back(std::move(r));
-    };
-    std::size_t at = 0;
-    for (const auto& run : runs) {
-      if (run.start >= shown.size()) break;
-      const std::size_t end = std::min(run.end, shown.size());
-      if (run.start > at) run_of(run.start - at, blocks::hsla(c.fg_muted()));
-      if (end > run.start) run_of(end - run.start, run.color);
-      at = end;
-    }
-    if (at < shown.size()) run_of(shown.size() - at, blocks::hsla(c.fg_muted()));
-    text = ui::styled_text(std::move(shown), std::move(text_runs)).whitespace_normal();
-  } else {
-    text = ui::text(shown_part(content.code)).whitespace_normal();
-  }
-
-  // The lines at their natural height; the canvas behind them measures it when they are painted.
+  // The lines at their natural height under the tool's chip; the canvas behind them measures
+  // them when they are painted.
   auto lines = ui::div()
                    .id("last-action-lines")
                    .relative()
-                   .flex_shrink(0)
+                   .flex_none()
+                   .min_w(ui::px(0))
+                   .child(inline_chip_block(parsed, content.code, true, app))
                    .child(ui::canvas([key](ui::Bounds bounds, ui::Window& w, ui::App& a) {
                             const bool now_tall = measured_tall(bounds.size.height, theme::ui_zoom_factor(a));
                             const auto before = record_block_tall(a, key, now_tall);
                             if (!before || *before != now_tall) w.refresh();
                           })
                               .absolute()
-                              .inset(ui::px(0)))
-                   .child(std::move(text));
-  auto area = ui::div().id("last-action-area").relative().flex_col().overflow_hidden().child(std::move(lines));
-  if (tall) {
-    area = std::move(area).max_h(look.px(kCodeArea)).child(ui::div()
-                                                              .id("last-action-fade")
-                                                              .absolute()
-                                                              .left(ui::px(0))
-                                                              .right(ui::px(0))
-                                                              .bottom(ui::px(0))
-                                                              .h(look.px(kFade))
-                                                              .bg(ui::LinearGradient{180, code_bg.alpha(0), 0, code_bg, 1}));
-  }
-
-  auto block = ui::div().id("last-action-block").flex_col().gap(look.px(6));
-  if (content.tool) {
-    block = std::move(block).child(
-        ui::div()
-            .flex_row()
-            .items_center()
-            .gap(look.px(6))
-            .text_size(look.px(12))
-            .text_color(blocks::hsla(c.fg_muted()))
-            .child(blocks::make_icon(content.shell ? "terminal" : "document", 12 * look.z, blocks::hsla(c.fg_subtle())))
-            .child(ui::text(*content.tool)));
-  }
-  return std::move(block).child(blocks::apply_tile_style(app, ui::div().id("last-action-code"))
-                                    .font_family(kMonoFont)
-                                    .text_size(look.px(12))
-                                    .line_height(look.px(kLineHeight))
-                                    .text_color(blocks::hsla(c.fg_muted()))
-                                    .child(std::move(area)));
+                              .inset(ui::px(0)));
+  auto area = ui::div()
+                  .id("last-action-area")
+                  .relative()
+                  .flex_col()
+                  .min_w(ui::px(0))
+                  .max_h(look.px(kCodeArea))
+                  .overflow_hidden()
+                  .child(std::move(lines));
+  if (tall)
+    area = std::move(area).child(ui::div()
+                                     .id("last-action-fade")
+                                     .absolute()
+                                     .left(ui::px(0))
+                                     .right(ui::px(0))
+                                     .bottom(ui::px(0))
+                                     .h(look.px(kFade))
+                                     .bg(ui::LinearGradient{180, code_bg.alpha(0), 0, code_bg, 1}));
+  return ui::div()
+      .id("last-action-block")
+      .flex_col()
+      .items_start()
+      .min_w(ui::px(0))
+      .child(blocks::apply_tile_style(app, ui::div().id("last-action-code"))
+                 .relative()
+                 .min_w(ui::px(0))
+                 .w_full()
+                 .font_family(kMonoFont)
+                 .text_size(look.px(12))
+                 .line_height(look.px(kLineHeight))
+                 .text_color(blocks::hsla(c.fg_muted()))
+                 .child(std::move(area)));
 }
 
 std::optional<ui::AnyElement> render_view_more(const std::string& last_action, const std::optional<std::string>& command,
@@ -301,7 +474,7 @@ std::optional<ui::AnyElement> render_view_more(const std::string& last_action, c
 
 void show_full_last_action(const std::string& last_action, const std::optional<std::string>& command,
                            ui::Window& window, ui::App&) {
-  dialogs::open_last_action_dialog(window, last_action, command);
+  open_last_action_dialog(window, last_action, command);
 }
 
 namespace {

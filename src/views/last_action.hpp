@@ -12,6 +12,7 @@
 #include "records/diffs.hpp"
 #include "records/tabs.hpp"
 #include "views/dialogs.hpp"
+#include "views/model/agents/last_action.hpp"
 #include "ui/ui.hpp"
 
 // An agent's last action drawn as a command block: monospaced, a shell command highlighted by the
@@ -89,6 +90,37 @@ struct BlockContent {
 BlockContent block_content(std::string_view last_action, const std::optional<std::string>& command);
 // The key a block is measured under.
 std::string block_key(std::string_view last_action, const std::optional<std::string>& command);
+
+// The text a block or the dialog shows of a last action, with its colours: the host's highlighting
+// of a shell command once it has answered (tabs as four spaces), else a file's path in `fg`; the
+// calls of the program's own tool in the accent either way.
+struct PreparedActionText {
+  std::string text;
+  std::vector<CodeRun> runs;
+  bool operator==(const PreparedActionText&) const = default;
+};
+PreparedActionText prepare_action_text(ui::App& app, std::string_view shown_text, state::last_action::LastActionKind kind);
+
+// How many spaces of the monospace code leave room for a chip laid over its first line: the chip
+// (its label `label_width` wide plus its padding, at most 128 pixels) and a gap of 8, in characters
+// `advance` wide; an advance unknown (0) counts as 7.2. Pixels are at `zoom`.
+std::size_t inline_chip_indent(float label_width, float advance, float zoom);
+// The code with the tool's chip laid over its first line, the code indented to clear it.
+ui::AnyElement render_command_with_inline_chip(const state::last_action::LastAction& parsed, std::string_view shown_text,
+                                               ui::App& app);
+
+// What the last-action dialog shows and copies: the whole command line for a shell command that
+// has one, else the action's detail (all of it when it names no tool).
+std::string dialog_shown_text(std::string_view last_action, const std::optional<std::string>& full_command);
+// "Last action": the shown text in one scrolling tile ("last-action-full") under its tool's chip,
+// "last-action-copy" (the dialog stays open) and "last-action-close". It keeps its own copies.
+void open_last_action_dialog(ui::Window& window, std::string last_action, std::optional<std::string> full_command);
+
+// A last action framed whole, never cut: the tool's chip beside its code in the monospace tile
+// ("last-action-frame"). Not compact, a shell command shows the whole command line when given;
+// compact (a hover hint), it keeps to the action's own detail and a tighter padding.
+ui::AnyElement render_last_action(ui::App& app, std::string_view last_action, const std::optional<std::string>& command,
+                                  bool compact);
 
 // The block: "last-action-block", its code in "last-action-code" (a shell command highlighted once
 // the host answers), no taller than 36 logical pixels with an 18-pixel fade over its foot when it

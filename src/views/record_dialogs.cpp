@@ -80,7 +80,7 @@ void open_details(std::string title, std::vector<DetailRow> rows, std::string co
 
 void open_archived_conversation(ArchivedConversation content, ui::Window& window) {
   auto c = std::make_shared<const ArchivedConversation>(std::move(content));
-  ui::kit::open_dialog(window, [c](ui::kit::Dialog& d, ui::Window& w, ui::App& a) {
+  ui::kit::open_dialog(window, [c](ui::kit::Dialog& d, ui::Window&, ui::App& a) {
     const Look look(a);
     const auto done = static_cast<std::uint64_t>(std::ranges::count_if(c->steps, [](const auto& s) { return s.done; }));
     d.width = 600 * look.z;
@@ -107,7 +107,8 @@ void open_archived_conversation(ArchivedConversation content, ui::Window& window
     }
     if (c->last_action) {
       std::vector<ui::AnyElement> rows;
-      rows.push_back(last_action::render_last_action_block(*c->last_action, std::nullopt, w, a));
+      // The note is read once the work is over: the action is shown whole, not cut to a glance.
+      rows.push_back(last_action::render_last_action(a, *c->last_action, std::nullopt, false));
       sections.push_back(section(look, "Last action", std::move(rows)));
     }
     if (!c->steps.empty()) {

@@ -5,6 +5,8 @@
 
 #include "json/error.hpp"
 #include "records/unreadable.hpp"
+#include "theme/kit.hpp"
+#include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
@@ -144,6 +146,31 @@ TEST_F(Dialogs, AStayOpenPromptShowsItsFailureAndKeepsTheText) {
   ASSERT_TRUE(h.run_until([&] { return open_dialogs() == 0; }));
   EXPECT_EQ(calls->back(), "");
   EXPECT_EQ(after, 1);
+}
+
+// The message under the title explains the field: smaller and quieter than the title, above the
+// input; without a clear label only Cancel and the submit button show.
+TEST_F(Dialogs, APromptsMessageIsSmallAndSubtleAboveItsField) {
+  auto request = views::dialogs::PromptRequest::create("Rename folder", [](std::string) -> core::Result<void> { return {}; })
+                     .with_text("notes");
+  request.hint = "Leave it empty to use the automatic name.";
+  views::dialogs::open_prompt(std::move(request), win());
+  ASSERT_TRUE(shows("prompt-input"));
+  w().draw();
+  const auto colors = theme::get_or_build_current(h.app());
+  const auto message = w().find("prompt-message");
+  ASSERT_TRUE(message && message->style && message->style->text);
+  EXPECT_EQ(message->style->text->font_size, ui::px(12));
+  EXPECT_EQ(message->style->text->color, theme::to_ui(colors->fg_subtle()));
+  EXPECT_TRUE(w().find_text("Leave it empty to use the automatic name."));
+  const auto input = w().bounds("prompt-input");
+  ASSERT_TRUE(input);
+  EXPECT_LT(message->bounds.origin.y + message->bounds.size.height, input->origin.y);
+  EXPECT_FALSE(w().find("prompt-clear"));
+  EXPECT_TRUE(w().find("prompt-cancel"));
+  EXPECT_TRUE(w().find("prompt-submit"));
+  ASSERT_TRUE(w().click("prompt-cancel"));
+  EXPECT_EQ(open_dialogs(), 0u);
 }
 
 TEST_F(Dialogs, ACloseAtOncePromptReportsItsFailureAsANotice) {

@@ -3,6 +3,7 @@
 // "View more", in the context panel's agent details.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -259,7 +260,7 @@ TEST_F(Block, ALongCommandIsCutToTwoLinesWithViewMore) {
     ASSERT_TRUE(window->click("last-action-more")) << i;
     window->draw();
     EXPECT_TRUE(window->find("last-action-full")) << i;
-    expect_tile("last-action-full");
+    expect_tile("last-action-tile");
     if (i == 0) (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-context-last-action-dialog.png");
     ASSERT_TRUE(window->click("last-action-close")) << i;
     window->draw();
@@ -277,12 +278,159 @@ TEST_F(Block, AShortCommandShowsWholeAndAFailedHighlightIsNotAskedAgain) {
     window->draw();
   }
   EXPECT_EQ(h.requests_to("POST /api/highlight"), 1u);
-  EXPECT_TRUE(window->find_text("npm test -- --grep timeout"));
+  // Shown plain, after the spaces that leave room for the tool's chip over its first line.
+  bool shown = false;
+  for (const auto& el : window->all())
+    shown = shown || (el.text.ends_with("npm test -- --grep timeout") &&
+                      el.text.find_first_not_of(' ') == el.text.size() - std::string_view("npm test -- --grep timeout").size());
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(window->find("last-action-chip"));
   EXPECT_FALSE(window->find("last-action-more"));
   EXPECT_FALSE(window->find("last-action-fade"));
   const auto area = window->bounds("last-action-area");
   ASSERT_TRUE(area);
   EXPECT_GT(area->size.height, 10.0f);
+}
+
+TEST(PreparedText, PathsInTheForegroundCommandsHighlightedOnceAnsweredWithTheToolsOwnCallsMarked) {
+  using Kind = state::last_action::LastActionKind;
+  using Range = std::pair<std::size_t, std::size_t>;
+  ui::harness::TestApp t;
+  ui::App& app = t.app();
+  const auto colors = theme::get_or_build_current(app);
+  const auto fg = theme::to_ui(colors->fg()), accent = theme::to_ui(colors->accent());
+  const std::uint8_t scheme = colors->is_dark ? 1 : 0;
+  // The host's answers for two commands: one with a tab, one shorter than the command it answers.
+  store_highlighted_code(app, {scheme, "a\tb"}, {"#e6edf3", {{{"a\t", "#ff0000"}, {"b", "#00ff00"}}}});
+  store_highlighted_code(app, {scheme, "ls && vasdel list"}, {"#e6edf3", {{{"ls", "#ff0000"}}}});
+  struct Case {
+    const char* what;
+    const char* shown;
+    Kind kind;
+    std::string want_text;
+    std::vector<Range> want_runs;
+    std::vector<Range> accented;
+  };
+  const std::vector<Case> cases = {
+      {"a path", "/tmp/a.txt", Kind::File, "/tmp/a.txt", {{0, 10}}, {}},
+      {"other text has no colours", "thinking it over", Kind::Other, "thinking it over", {}, {}},
+      {"an unanswered command marks its calls", "cd a && vasdel list", Kind::Command, "cd a && vasdel list", {{8, 14}}, {{8, 14}}},
+      {"a tab reads as four spaces", "a\tb", Kind::Command, "a    b", {{0, 5}, {5, 6}}, {}},
+      {"a call past the highlighted text is not marked", "ls && vasdel list", Kind::Command, "ls", {{0, 2}}, {}},
+  };
+  for (const auto& c : cases) {
+    const auto prepared = prepare_action_text(app, c.shown, c.kind);
+    EXPECT_EQ(prepared.text, c.want_text) << c.what;
+    std::vector<Range> runs;
+    for (const auto& r : prepared.runs) {
+      runs.emplace_back(r.start, r.end);
+      const bool marked = std::ranges::find(c.accented, Range(r.start, r.end)) != c.accented.end();
+      if (marked) {
+        EXPECT_EQ(r.color, accent) << c.what;
+      }
+      if (c.kind == Kind::File) {
+        EXPECT_EQ(r.color, fg) << c.what;
+      }
+    }
+    EXPECT_EQ(runs, c.want_runs) << c.what;
+  }
+}
+
+TEST(InlineChip, TheCodeIsIndentedPastTheChipAndAGap) {
+  struct Case {
+    float label, advance, zoom;
+    std::size_t want;
+  };
+  const std::vector<Case> cases = {
+      {200, 7.2f, 1, 19},  // the chip stops at 128: (128 + 8) / 7.2, up
+      {20, 7.2f, 1, 5},    // exactly (20 + 8 + 8) / 7.2
+      {21, 7.2f, 1, 6},
+      {20, 0, 1, 5},       // a font without an advance counts 7.2
+      {40, 14.4f, 2, 5},   // all of it twice as large: (40 + 16 + 16) / 14.4
+      {20, 0.5f, 1, 36},   // an advance counts at least one pixel
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(inline_chip_indent(c.label, c.advance, c.zoom), c.want) << c.label << " / " << c.advance << " at " << c.zoom;
+}
+
+TEST(LastActionDialogText, TheWholeCommandLineOfAShellActionElseItsDetail) {
+  struct Case {
+    const char* what;
+    const char* action;
+    std::optional<std::string> command;
+    const char* want;
+  };
+  const std::vector<Case> cases = {
+      {"shell with its command", "Bash: npm test", "npm test -- --grep timeout", "npm test -- --grep timeout"},
+      {"shell with an empty command", "Bash: npm test", "", "npm test"},
+      {"shell without a command", "Bash: npm test", std::nullopt, "npm test"},
+      {"a file action ignores the command", "Read: src/a.ts", "cat src/a.ts", "src/a.ts"},
+      {"no tool word: all of it", "thinking it over", "x", "thinking it over"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dialog_shown_text(c.action, c.command), c.want) << c.what;
+}
+
+struct Blank {
+  static constexpr std::string_view kTypeName = "Blank";
+  ui::AnyElement render(ui::Window&, ui::Context<Blank>&) { return ui::div().size_full(); }
+};
+
+TEST(LastActionDialog, OneScrollingTileUnderItsChipThatCopiesWhatItShowsAndStaysOpen) {
+  views_test::ViewHarness h;
+  std::optional<ui::View<ui::kit::Root>> root;
+  auto window = h.t.open_any({1100, 800}, [&](ui::Window& win, ui::App& app) {
+    auto blank = app.new_view<Blank>([](ui::Context<Blank>&) { return Blank{}; });
+    root = ui::kit::make_root(win, app, ui::AnyView(blank));
+    return ui::AnyView(*root);
+  });
+  std::string command;
+  for (int i = 0; i < 200; ++i) command += "echo step " + std::to_string(i) + " of the release build\n";
+  command += "make release";
+  open_last_action_dialog(window.window(), "Bash: echo step 0 of the release build", command);
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return window.find("last-action-full").has_value();
+  }));
+  window.draw();
+  (void)window.save_png(std::string(VASDEL_BINARY_DIR) + "/views-context-last-action-dialog-long.png");
+  // 760 wide, the corner close kept, one tile.
+  ASSERT_TRUE(window.bounds("dialog-0"));
+  EXPECT_EQ(window.bounds("dialog-0")->size.width, 760);
+  EXPECT_TRUE(window.find("dialog-0-close"));
+  EXPECT_FALSE(window.find("last-action-command"));
+  // The long command scrolls inside its block; the buttons stay in the window.
+  const auto full = window.bounds("last-action-full");
+  ASSERT_TRUE(full);
+  EXPECT_LE(full->size.height, 440);
+  EXPECT_GT(full->size.height, 300);
+  const auto close = window.bounds("last-action-close");
+  ASSERT_TRUE(close);
+  EXPECT_LE(close->origin.y + close->size.height, 800);
+  // The chip sits over the first line, and the code starts past it.
+  const auto tile = window.find("last-action-tile");
+  const auto chip = window.bounds("last-action-chip");
+  ASSERT_TRUE(tile && chip);
+  EXPECT_TRUE(window.find_text("Bash"));
+  EXPECT_EQ(chip->origin.y - tile->bounds.origin.y, 8);
+  EXPECT_EQ(chip->size.height, 18);
+  std::optional<ui::harness::FoundElement> code;
+  for (const auto& el : window.all())
+    if (el.text.ends_with("make release")) code = el;
+  ASSERT_TRUE(code);
+  const std::size_t indent = code->text.find_first_not_of(' ');
+  EXPECT_EQ(code->text.substr(indent), command);
+  ui::Font mono;
+  mono.family = "JetBrainsMono Nerd Font";
+  const float advance = h.app().text_system().metrics(mono, 12).em_advance;
+  EXPECT_GE(static_cast<float>(indent) * advance, chip->size.width + 8);
+  // Copy writes the whole command and leaves the dialog open; Close closes it.
+  ASSERT_TRUE(window.click("last-action-copy"));
+  window.draw();
+  EXPECT_EQ(h.app().clipboard().read_text(), command);
+  EXPECT_TRUE(window.find("last-action-full"));
+  ASSERT_TRUE(window.click("last-action-close"));
+  window.draw();
+  EXPECT_FALSE(window.find("last-action-full"));
 }
 
 }  // namespace

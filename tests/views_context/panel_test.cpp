@@ -141,10 +141,16 @@ TEST_F(Panel, DetailsShowTheFocusedAgent) {
   EXPECT_TRUE(w().find_text("No agent in this pane."));
   set(agent_subject());
   for (const char* text : {"Working", "login-fix", "fix/login-timeout", "PR", "1 of 3 steps", "Claude Code", "work",
-                           "The login gave up after 5 s.", "Last action", "npm test -- --grep timeout",
+                           "The login gave up after 5 s.", "Last action",
                            "Read it from the config", "Add tests", "1/3", "Files written", "In login-fix",
                            "Outside login-fix", "retry.ts", "dev.env"})
     EXPECT_TRUE(w().find_text(text)) << text;
+  // The last action's code, after the spaces that leave room for its tool's chip.
+  const std::string_view code = "npm test -- --grep timeout";
+  bool code_shown = false;
+  for (const auto& el : w().all())
+    code_shown = code_shown || (el.text.ends_with(code) && el.text.find_first_not_of(' ') == el.text.size() - code.size());
+  EXPECT_TRUE(code_shown);
   EXPECT_FALSE(w().find_text("Find the timeout"));  // Done starts closed
   EXPECT_TRUE(w().find("prs-details-https://github.com/a/b/pull/100"));
   save("details");

@@ -102,6 +102,25 @@ TEST_F(RecordDialogs, AnArchivedConversationShowsItsStatusNote) {
   EXPECT_EQ(opened, 0);
 }
 
+// The status note is read after the work: its last action is framed whole, however many lines it
+// has, under its tool's chip; nothing of it is cut or hidden behind a "View more".
+TEST_F(RecordDialogs, AnArchivedConversationsLastActionIsShownWhole) {
+  views::dialogs::ArchivedConversation c;
+  c.title = "Release the build";
+  c.last_action = "Bash: make release\nmake upload\nmake tag\nmake announce";
+  views::dialogs::open_archived_conversation(c, window->window());
+  for (int i = 0; i < 3; ++i) window->draw();
+  save("archived-last-action");
+  const auto frame = window->bounds("last-action-frame");
+  ASSERT_TRUE(frame);
+  // Four lines of 18 px inside the tile's 0.5 rem padding.
+  EXPECT_GE(frame->size.height, 4 * 18 + 16);
+  EXPECT_TRUE(window->find_text("Bash"));
+  EXPECT_TRUE(window->find_text("make release\nmake upload\nmake tag\nmake announce"));
+  EXPECT_FALSE(shows("last-action-more"));
+  EXPECT_FALSE(shows("last-action-fade"));
+}
+
 TEST_F(RecordDialogs, TheImageViewerFitsTheBoxItIsGiven) {
   int runs = 0;
   views::dialogs::ImageViewer v;

@@ -1743,7 +1743,11 @@ TEST_F(DetailsColumnScreen, TheToggleFollowsThePanelsAgentAndTheColumnSitsRightO
   EXPECT_NEAR(grid.right(), column.left(), 0.5);
   EXPECT_NEAR(column.top(), grid.top(), 0.5);
   EXPECT_NEAR(column.bottom(), whole.bottom(), 0.5);
-  EXPECT_TRUE(window->find_text("npm test")) << "the panel shows the agent's last action";
+  // The code follows the spaces that leave room for its tool's chip.
+  bool last_action_shown = false;
+  for (const auto& el : window->all())
+    last_action_shown = last_action_shown || (el.text.ends_with("npm test") && el.text.find_first_not_of(' ') == el.text.size() - 8);
+  EXPECT_TRUE(last_action_shown) << "the panel shows the agent's last action";
   EXPECT_TRUE(tooltip_reads("Hide agent details"));
   save("details-column-dark");
   light();

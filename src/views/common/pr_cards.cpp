@@ -271,11 +271,11 @@ ui::AnyElement PullRequestsCard::render(ui::Window&, ui::Context<PullRequestsCar
   return in_room(look, 360, std::move(box));
 }
 
-ui::AnyElement LastActionHint::render(ui::Window& window, ui::Context<LastActionHint>& cx) {
+ui::AnyElement LastActionHint::render(ui::Window&, ui::Context<LastActionHint>& cx) {
   if (blocks::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
   const Look look(cx.app());
   auto box = frame(look, "last-action-hint").max_w(look.px(520)).py(look.px(5)).px(ui::rems(0.5f));
-  if (detail) box = std::move(box).child(last_action::render_last_action_block(*detail, std::nullopt, window, cx.app()));
+  if (detail) box = std::move(box).child(last_action::render_last_action(cx.app(), *detail, std::nullopt, true));
   else box = std::move(box).child(ui::text(text));
   return in_room(look, 520, std::move(box));
 }
