@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "state/page_prefs.hpp"
+#include "ui/image.hpp"
 #include "views/app_keys.hpp"
 #include "views/common/view_options.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
@@ -428,6 +430,49 @@ TEST(PullRequestPage, OnePictureFetchPerAddressAndTheInitialWhenItFails) {
 }  // namespace
 
 namespace {
+
+// A review's author is pictured like a comment's: once the page has the picture, the timeline card
+// shows it instead of the initial.
+TEST(PullRequestPage, ATimelineCardShowsItsAuthorsPicture) {
+  TempAppData data("pr-page-timeline-avatar");
+  views_test::ViewHarness h;
+  const auto red = ui::decode_image(
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="#ff0000"/></svg>)",
+      "svg");
+  ASSERT_TRUE(red);
+  const auto png = ui::encode_png(**red);
+  ASSERT_TRUE(png);
+  h.host.route("GET", "/u/sam.png", [bytes = *png](const test_support::Request&) {
+    test_support::Response r;
+    r.content_type = "image/png";
+    r.body = bytes;
+    return r;
+  });
+  std::string seed = seed_text();
+  const std::string picture = R"({"login": "sam", "avatarUrl": ")" + h.host.url() + R"(/u/sam.png"})";
+  for (auto at = seed.find(R"({"login": "sam"})"); at != std::string::npos; at = seed.find(R"({"login": "sam"})"))
+    seed.replace(at, std::string_view(R"({"login": "sam"})").size(), picture);
+  ASSERT_TRUE(h.host.seed(seed));
+  auto [window, view] = h.open<Page>([&](auto& cx) { return Page(views::host_api(h.app()), "s1", 42, cx); }, {1200, 800});
+  ASSERT_TRUE(h.run_until([&] { return window.find("pr-tab-conversation").has_value(); }));
+  ASSERT_TRUE(window.click("pr-tab-conversation"));
+  // The review's card: "sam" beside its verdict, the avatar 0.5 rem before the name.
+  const auto avatar_pixel = [&]() -> std::optional<ui::Rgba> {
+    const auto verdict = window.find_text("approved");
+    if (!verdict) return std::nullopt;
+    for (const auto& name : window.find_all_text("sam"))
+      if (std::abs(name.bounds.center().y - verdict->bounds.center().y) < 2)
+        return window.pixels().at(static_cast<int>(name.bounds.left() - 8 - 10), static_cast<int>(name.bounds.center().y));
+    return std::nullopt;
+  };
+  const bool pictured = h.run_until([&] {
+    window.draw();
+    const auto p = avatar_pixel();
+    return p && p->r > 0.8f && p->g < 0.25f && p->b < 0.25f;
+  }, std::chrono::seconds(5));
+  (void)window.save_png(std::string(VASDEL_BINARY_DIR) + "/views-pull-timeline-avatar.png");
+  EXPECT_TRUE(pictured) << "the review's avatar is not the author's picture";
+}
 
 TEST(PullRequestPage, AtMostSixDiffLoadsRunAtOnce) {
   TempAppData data("pr-page-six");

@@ -80,7 +80,7 @@ std::optional<Verdict> review_verdict(const records::PullRequestTimelineEntry& e
 }
 
 ui::AnyElement render_timeline_entry(ui::App& app, const records::PullRequestTimelineEntry& entry, std::int64_t now_ms,
-                                     const BodyRenderer& body) {
+                                     const BodyRenderer& body, const AvatarRenderer& avatar) {
   const Look look(app);
   const auto& c = look.c();
   const std::string login = entry.author ? entry.author->login : std::string("ghost");
@@ -89,7 +89,7 @@ ui::AnyElement render_timeline_entry(ui::App& app, const records::PullRequestTim
                     .items_center()
                     .gap(ui::rems(0.5f))
                     .text_size(look.px(12))
-                    .child(make_avatar(app, login, std::nullopt, look.zoomed(20)))
+                    .child(avatar ? avatar(entry.author, look.zoomed(20), app) : make_avatar(app, login, std::nullopt, look.zoomed(20)))
                     .child(ui::div().font_weight(500).text_color(hsla(c.fg_muted())).child(ui::text(login)));
   if (auto v = review_verdict(entry)) {
     const theme::Color& tone = v->tone == Verdict::Tone::Done     ? c.done()

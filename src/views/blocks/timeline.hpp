@@ -35,10 +35,14 @@ std::optional<Verdict> review_verdict(const records::PullRequestTimelineEntry& e
 // How a card's body is drawn (the forge text of the page); given the element id and the body.
 using BodyRenderer = std::function<ui::AnyElement(std::string id, const std::string& body, ui::App&)>;
 
+// How a card's author is pictured (the page's loaded avatar pictures), at the size given.
+using AvatarRenderer = std::function<ui::AnyElement(const std::optional<records::ForgeUser>& author, float size, ui::App&)>;
+
 // The card: the author's avatar and login ("ghost" without one), the verdict, how long ago, then
-// the body (when it is not blank) as forge text with the id "pr-timeline-<id>".
+// the body (when it is not blank) as forge text with the id "pr-timeline-<id>". Without an avatar
+// renderer the author shows as the initial of the login.
 ui::AnyElement render_timeline_entry(ui::App& app, const records::PullRequestTimelineEntry& entry, std::int64_t now_ms,
-                                     const BodyRenderer& body = {});
+                                     const BodyRenderer& body = {}, const AvatarRenderer& avatar = {});
 // The widths of a placeholder's two text bars, as fractions of the card.
 std::pair<float, float> timeline_placeholder_widths(std::uint64_t index);
 ui::AnyElement render_timeline_placeholder(ui::App& app, std::uint64_t index);

@@ -509,9 +509,15 @@ ui::AnyElement PullRequestPage::render_conversation(const records::PullRequestVi
     auto timeline = ui::div().flex_col().gap(ui::rems(0.75f));
     for (const auto& entry : request.timeline)
       timeline = std::move(timeline).child(blocks::render_timeline_entry(
-          app, entry, now, [](std::string id, const std::string& body, ui::App& a) {
+          app, entry, now,
+          [](std::string id, const std::string& body, ui::App& a) {
             // Reviews and comments are forge text like the body: coloured code, images, details.
             return forge_text::render_forge_text(a, std::move(id), body);
+          },
+          // The author's picture once the page has loaded it, as on the threads' comments.
+          [this](const std::optional<records::ForgeUser>& author, float size, ui::App& a) {
+            return render_avatar(author ? std::optional<std::string>(author->login) : std::nullopt,
+                                 author ? author->avatar_url : std::nullopt, size, a);
           }));
     column = std::move(column).child(ui::AnyElement(std::move(timeline)));
   }
