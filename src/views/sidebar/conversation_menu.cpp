@@ -2,6 +2,7 @@
 // agent's restart behind it, and the muted-agents copy that decides "Mute" or "Unmute".
 #include "views/model/agents/agent_status.hpp"
 #include "views/model/dialogs/confirm_request.hpp"
+#include "views/model/spaces/conversation_pane.hpp"
 #include "views/dialogs.hpp"
 #include "views/notices/notifications.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -14,19 +15,15 @@ namespace {
 using menu::MenuEntry;
 using menu::MenuIcon;
 
-// The tab and pane whose pane carries the conversation, among the tabs of every listed space.
-std::optional<std::pair<records::TabSummary, records::PaneSummary>> pane_of(const Sidebar& s, const std::string& id) {
-  std::optional<std::pair<records::TabSummary, records::PaneSummary>> found;
+// The conversation's tab and pane among the tabs of every listed space.
+std::optional<std::pair<records::TabSummary, records::PaneSummary>> pane_of(const Sidebar& s,
+                                                                          const records::ConversationSummary& conversation) {
+  std::vector<const records::TabSummary*> tabs;
   s.visit_spaces([&](const records::SpaceSummary& space) {
-    for (const auto& tab : space.tabs)
-      for (const auto& pane : tab.panes)
-        if (pane.conversation_id == id) {
-          found.emplace(tab, pane);
-          return false;
-        }
+    for (const auto& tab : space.tabs) tabs.push_back(&tab);
     return true;
   });
-  return found;
+  return state::find_conversation_tab_and_pane(tabs, conversation);
 }
 
 }  // namespace
@@ -86,7 +83,7 @@ std::vector<MenuEntry> Sidebar::conversation_row_menu(const records::Conversatio
   if (!view) return {};
   const Sidebar& s = view->read(app);
   std::vector<MenuEntry> tab_entries;
-  if (auto at = pane_of(s, conversation.id))
+  if (auto at = pane_of(s, conversation))
     tab_entries = add_close_pane_entry(sidebar::build_tab_section_entries(at->first, at->second, weak), at->first, at->second, weak);
   return build_conversation_menu(conversation, s.muted_agents().contains(conversation.id), std::move(tab_entries),
                                  std::move(weak));
