@@ -260,7 +260,7 @@ TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
   // By space: the same agents under their space, a terminal agent naming its tab.
   click("agents-sort-by-space");
   EXPECT_FALSE(w().find("agents.state.Needs you"));
-  ASSERT_TRUE(w().find("agents.space.s1"));
+  ASSERT_TRUE(w().find("agents.group.s1"));
   EXPECT_TRUE(w().find("conversation.c1"));
   EXPECT_TRUE(w().find("agent.pane.p9"));
   EXPECT_TRUE(shows_in("agent.pane.p9", "Tab 2"));
@@ -339,9 +339,9 @@ TEST_F(SidebarListTabsView, AgentsNestUnderTheAgentThatStartedThemAndAWorktreesA
   // By space: the worktree with two agents folds them under its branch, the one with a single
   // agent names that agent by its branch.
   click("agents-sort-by-space");
-  ASSERT_TRUE(w().find("agents.space.s1"));
-  EXPECT_FALSE(w().find("agents.space.s1a"));
-  EXPECT_TRUE(text_in("agents.space.s1", "5"));
+  ASSERT_TRUE(w().find("agents.group.s1"));
+  EXPECT_FALSE(w().find("agents.group.s1a"));
+  EXPECT_TRUE(text_in("agents.group.s1", "api"));
   ASSERT_TRUE(w().find("agents.branch.s1a"));
   EXPECT_TRUE(text_in("agents.branch.s1a", "fix/login"));
   EXPECT_TRUE(text_in("agents.branch.s1a", "2"));
@@ -363,6 +363,36 @@ TEST_F(SidebarListTabsView, AgentsNestUnderTheAgentThatStartedThemAndAWorktreesA
   EXPECT_TRUE(w().find("conversation.c1"));
   click("agents.branch.s1a");
   EXPECT_TRUE(w().find("conversation.c3"));
+
+  // The space's group folds on its caret: its rows go and its header shows the marker of its
+  // five agents (one needs you, three work, one is idle), nested ones counted.
+  const auto marker_in_header = [&]() -> std::optional<std::string> {
+    const auto box = w().bounds("agents.group.s1");
+    for (const auto& e : w().all())
+      if (box && e.id.starts_with("agent-marker-") && box->contains(e.bounds.center())) return e.id;
+    return std::nullopt;
+  };
+  EXPECT_FALSE(marker_in_header());
+  click("agents.group.caret.s1");
+  EXPECT_FALSE(w().find("conversation.c1"));
+  EXPECT_FALSE(w().find("conversation.c3"));
+  EXPECT_TRUE(sidebar().is_collapsed("agents.group.s1"));
+  const auto marker = marker_in_header();
+  ASSERT_TRUE(marker);
+  EXPECT_EQ(*marker, "agent-marker-1 needs you \u00b7 3 working \u00b7 1 idle");
+  click("agents.group.caret.s1");
+  EXPECT_TRUE(w().find("conversation.c1"));
+  EXPECT_FALSE(marker_in_header());
+
+  // By state, a status group folds under its own key on its header.
+  click("agents-sort-by-state");
+  click("agents.state.Working");
+  EXPECT_TRUE(sidebar().is_collapsed("agents.state.Working"));
+  EXPECT_FALSE(w().find("conversation.c1"));
+  EXPECT_TRUE(w().find("conversation.c3"));
+  EXPECT_TRUE(text_in("agents.state.Working", "3"));
+  click("agents.state.Working");
+  EXPECT_TRUE(w().find("conversation.c1"));
 }
 
 TEST_F(SidebarListTabsView, TheTabBarsMenuHidesTheCurrentTabWhichGivesWay) {

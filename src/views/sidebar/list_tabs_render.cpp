@@ -12,7 +12,10 @@
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/pages/free_terminal/free_terminal_page.hpp"
+#include "views/sidebar/detail/collapsible_section.hpp"
+#include "views/sidebar/detail/icon_images.hpp"
 #include "views/sidebar/detail/list_tabs.hpp"
+#include "views/blocks/entity_icon.hpp"
 #include "views/menu/popup.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/section_header.hpp"
@@ -44,6 +47,54 @@ std::vector<sidebar::AgentRef> collect_listed_agents(const Sidebar& s) {
   for (const auto& agent : sidebar::collect_agent_refs(s.conversations(), s.shell_agents()))
     if (listed.contains(std::visit([](const auto* r) { return r->space_id; }, agent))) out.push_back(agent);
   return out;
+}
+
+// A space's group of the agents tab: the space (its icon and name, opening it on a click), the
+// caret that folds the group under "agents.group." and the space's id, and, while folded, the
+// marker of its agents' states; then, while open, its rows.
+ui::AnyElement agents_space_group(Sidebar& s, const std::string& id, const std::optional<records::SpaceSummary>& space,
+                                  const std::string& title, records::AgentCounts counts, ui::AnyElement rows,
+                                  ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::string fold = "agents.group." + id;
+  const bool open = !s.is_key_collapsed(fold);
+  auto place = ui::div()
+                   .id("agents.group.open." + id)
+                   .flex_row()
+                   .min_w(ui::px(0))
+                   .items_center()
+                   .gap(ui::rems(0.5f))
+                   .cursor_pointer()
+                   .child(ui::div().flex_none().child(
+                       space ? entity_icon::render_icon(cx.app(), sidebar::describe_space_identity(*space, s.icon_images()),
+                                                        look.zoomed(14))
+                             : ui::AnyElement(blocks::make_icon("folder", look.zoomed(14), hsla(c.fg_subtle())))))
+                   .child(ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(title)))
+                   .on_click(cx.listener([space](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                     if (space) sb.click_space_row(*space, std::nullopt, std::nullopt, std::nullopt, scx);
+                   }));
+  ui::AnyElement place_element =
+      space ? ui::AnyElement(blocks::with_text_tooltip(std::move(place), "agents.group.open." + id, space->path))
+            : ui::AnyElement(std::move(place));
+  auto header = blocks::build_list_row(cx.app(), fold)
+                    .child(std::move(place_element))
+                    .child(ui::div()
+                               .id("agents.group.caret." + id)
+                               .flex_none()
+                               .cursor_pointer()
+                               .child(blocks::make_caret_icon(cx.app(), open))
+                               .on_click(cx.listener([fold](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                                                            ui::Context<Sidebar>& scx) {
+                                 w.stop_propagation();
+                                 sb.toggle_collapse_key(fold, scx);
+                               })))
+                    .child(ui::div().flex_1());
+  if (!open)
+    if (auto marker = blocks::render_agent_marker(cx.app(), counts)) header = std::move(header).child(std::move(*marker));
+  auto group = ui::div().flex_col().gap(look.px(1)).child(std::move(header));
+  if (open) group = std::move(group).child(std::move(rows));
+  return ui::AnyElement(std::move(group));
 }
 
 }  // namespace
@@ -269,36 +320,22 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   const auto ordered = order::agent_order::build_parent_order(entries, s.agent_order_, s.agents_by_space_);
   s.agent_order_ = order::agent_order::slots_of(ordered, entries);
 
-  const auto group_block = [&](std::string key, std::optional<records::AgentActivity> status, std::string title,
-                               std::span<const order::agent_tree::AgentTreeNode> nodes) {
-    auto head = ui::div()
-                    .id(std::move(key))
-                    .h(look.px(28))
-                    .mt(ui::rems(0.5f))
-                    .flex_row()
-                    .items_center()
-                    .gap(look.px(6))
-                    .px(ui::rems(0.5f))
-                    .text_size(look.px(12))
-                    .font_weight(500)
-                    .text_color(hsla(c.fg_faint()));
-    if (status) head = std::move(head).child(blocks::make_agent_status_icon(cx.app(), *status, look.zoomed(14)));
-    head = std::move(head)
-               .child(ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(std::move(title))))
-               .child(ui::div().flex_none().child(ui::text(std::to_string(order::agent_tree::count_agent_nodes(nodes)))));
+  const auto rows_of = [&](std::span<const order::agent_tree::AgentTreeNode> nodes) {
     std::vector<ui::AnyElement> rows;
     sidebar::render_agent_tree_rows(nodes, s, cx, agents, label_of, builders, rows);
-    auto column = ui::div().flex_col().gap(look.px(1)).child(std::move(head));
-    for (auto& row : rows) column = std::move(column).child(std::move(row));
-    return ui::AnyElement(std::move(column));
+    return ui::AnyElement(blocks::wrap_children(cx.app(), std::move(rows)));
   };
 
   if (!s.agents_by_space_) {
+    // A status group folds under its key; its count takes in the agents nested below each row.
     const auto names = sidebar::group_agents_by_status({});
     for (const auto& group : order::agent_tree::group_roots_by_state(ordered)) {
       if (group.state >= names.size()) continue;
       const auto& name = names[group.state];
-      out.push_back(group_block("agents.state." + std::string(name.name), name.activity, std::string(name.name), group.nodes));
+      out.push_back(sidebar::render_collapsible_section(
+          s, "agents.state." + std::string(name.name), blocks::make_agent_status_icon(cx.app(), name.activity, look.zoomed(14)),
+          std::string(name.name), std::to_string(order::agent_tree::count_agent_nodes(group.nodes)), std::nullopt,
+          rows_of(group.nodes), cx));
     }
     return out;
   }
@@ -314,9 +351,11 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
     add_families(*s.listing_);
   for (const auto& block : order::agent_tree::group_by_space(ordered, families, agents)) {
     const auto& family = families[block.family];
+    const auto space = s.find_space(family.id);
     const auto name = space_names.find(family.id);
-    out.push_back(group_block("agents.space." + family.id, std::nullopt,
-                              name != space_names.end() ? std::string(name->second) : family.id, block.nodes));
+    const std::string title = name != space_names.end() ? std::string(name->second) : family.id;
+    out.push_back(agents_space_group(s, family.id, space, title, sidebar::sum_agent_counts(block.nodes, agents),
+                                     rows_of(block.nodes), cx));
   }
   return out;
 }

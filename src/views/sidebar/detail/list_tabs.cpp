@@ -38,6 +38,35 @@ std::array<AgentStatusGroup, 3> group_agents_by_status(const std::vector<AgentRe
   return groups;
 }
 
+records::AgentCounts sum_agent_counts(std::span<const order::agent_tree::AgentTreeNode> nodes,
+                                      std::span<const AgentRef> agents) {
+  using State = state::agent_status::AgentRowState;
+  records::AgentCounts out;
+  const auto add = [&](const auto& self, std::span<const order::agent_tree::AgentTreeNode> level) -> void {
+    for (const auto& node : level) {
+      if (node.kind == order::agent_tree::AgentTreeNode::Kind::Agent && node.index < agents.size()) {
+        const State state = std::visit(
+            [](const auto* r) {
+              if constexpr (std::is_same_v<std::decay_t<decltype(*r)>, records::ShellAgent>)
+                return state::agent_status::live_state(r->activity);
+              else
+                return state::agent_status::classify(*r);
+            },
+            agents[node.index]);
+        switch (state) {
+          case State::NeedsYou: ++out.blocked; break;
+          case State::Working: ++out.working; break;
+          case State::Done: ++out.done; break;
+          default: ++out.idle; break;
+        }
+      }
+      self(self, node.children);
+    }
+  };
+  add(add, nodes);
+  return out;
+}
+
 }  // namespace sidebar
 
 namespace sidebar::tabs {

@@ -7,7 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include <span>
+
 #include "records/enums_common.hpp"
+#include "records/spaces.hpp"
+#include "views/model/agents/agent_tree.hpp"
 #include "views/sidebar/detail/agent_refs.hpp"
 
 // The sidebar's four list tabs (spaces, agents, pull requests, running) as the tab bar shows
@@ -30,6 +34,12 @@ struct AgentStatusGroup {
   std::vector<AgentRef> agents;
 };
 std::array<AgentStatusGroup, 3> group_agents_by_status(const std::vector<AgentRef>& agents);
+
+// What a folded space group of the agents tab counts for its marker: every agent of its tree
+// (nested ones too) by its row's state; done is a finished conversation not seen yet, queued and
+// background ones count as idle.
+records::AgentCounts sum_agent_counts(std::span<const order::agent_tree::AgentTreeNode> nodes,
+                                      std::span<const AgentRef> agents);
 
 }  // namespace views::sidebar
 
