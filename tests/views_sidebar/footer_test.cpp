@@ -16,6 +16,8 @@
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "ui/platform/headless.hpp"
+#include "state/alert_prefs.hpp"
+#include "views/notices/sounds.hpp"
 #include "views/sidebar/detail/heavy_dialog.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/detail/update_notice.hpp"
@@ -271,6 +273,43 @@ class SidebarFooter : public ::testing::Test {
   ui::View<Sidebar> view;
   std::optional<ui::View<ui::kit::Root>> root;
 };
+
+// The mute button turns the app's one sound setting, the one the alerts play by, and shows what
+// the sound settings changed elsewhere.
+TEST_F(SidebarFooter, TheMuteButtonTurnsTheSoundsTheAlertsPlayBy) {
+  const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-footer-sounds";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  views::sounds::Sounds sounds;
+  sounds.prefs_path = dir / "sounds.json";
+  h.app().set_global(std::move(sounds));
+  open();
+  const auto tip = [&](const std::string& text) {
+    w().mouse_move({2, 300});
+    w().draw();
+    const auto b = w().bounds("mute-sounds");
+    EXPECT_TRUE(b);
+    if (!b) return false;
+    w().mouse_move(b->center());
+    const bool shown = h.run_until([&] {
+      w().draw();
+      return w().find_text(text).has_value();
+    });
+    w().mouse_move({2, 300});
+    w().draw();
+    return shown;
+  };
+  EXPECT_TRUE(tip("Mute sounds"));
+  ASSERT_TRUE(w().click("mute-sounds"));
+  EXPECT_TRUE(views::sounds::Sounds::copy_settings(h.app()).muted);
+  EXPECT_TRUE(state::alerts::load_sound_prefs(dir / "sounds.json").muted);
+  EXPECT_TRUE(tip("Unmute sounds"));
+  // Unmuted from the sound settings: the button follows.
+  views::sounds::Sounds::set_muted(h.app(), false);
+  view.update(h.app(), [](Sidebar&, ui::Context<Sidebar>& cx) { cx.notify(); });
+  EXPECT_TRUE(tip("Mute sounds"));
+  EXPECT_FALSE(state::alerts::load_sound_prefs(dir / "sounds.json").muted);
+}
 
 // Each pulse frame turns the arc by repainting its own square: the sidebar does not render again.
 TEST_F(SidebarFooter, TheHeavyQueueArcTurnsByRepaintingItsOwnSquare) {

@@ -1,12 +1,47 @@
-// The card an agent's row shows once the pointer rests on it: any press on the row puts it away.
+// The card an agent's row shows once the pointer rests on it: any press on the row puts it away,
+// its steps scroll with the wheel inside the room the window leaves, its title names the tab; and
+// the context meter those rows show.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "state/tab_naming.hpp"
+#include "views/blocks/context_meter.hpp"
+#include "views/blocks/look.hpp"
+#include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace {
 
 using views::Sidebar;
+
+TEST(SidebarHoverCardRules, TheStepsTakeTheRoomLeftAndScrollWithinTheirContent) {
+  struct Height {
+    float room;
+    bool footer;
+    float body;
+  };
+  for (const auto& c : {Height{200, true, 106}, Height{200, false, 139}, Height{50, true, 0}, Height{10, false, 0},
+                        Height{0, false, 0}})
+    EXPECT_FLOAT_EQ(views::sidebar::hover_card_body_height(c.room, c.footer), c.body) << c.room << " " << c.footer;
+
+  struct Scroll {
+    const char* name;
+    float scroll, content, viewport, delta;
+    std::optional<float> next;
+  };
+  const Scroll cases[] = {
+      {"three lines down", 0, 200, 100, -54, 54.0f},
+      {"up, not above the top", 10, 200, 100, 54, 0.0f},
+      {"down, not past the end", 90, 200, 100, -54, 100.0f},
+      {"a zero step", 20, 200, 100, 0, std::nullopt},
+      {"steps that fit", 0, 80, 100, -54, std::nullopt},
+      {"steps exactly as tall", 0, 100, 100, -54, std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(views::sidebar::scroll_hover_card(c.scroll, c.content, c.viewport, c.delta), c.next) << c.name;
+}
 
 constexpr const char* kSeed = R"({
   "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}],
@@ -16,7 +51,11 @@ constexpr const char* kSeed = R"({
   "conversations": [{"id": "c1", "seat": "claude:work", "agentSessionId": "sess-1", "spaceId": "s1",
                      "title": "Review the login form", "activity": "blocked", "terminalOpen": true, "lastActivityAt": 1,
                      "steps": [{"text": "Read the form", "done": true},
-                               {"text": "Ask about the copy", "done": false, "current": true}]}]
+                               {"text": "Ask about the copy", "done": false, "current": true}]},
+                    {"id": "c2", "seat": "claude:work", "agentSessionId": "sess-2", "spaceId": "s1",
+                     "title": "Carry out the long plan", "activity": "working", "terminalOpen": true, "lastActivityAt": 2,
+                     "tab": {"id": "t4", "number": 4, "label": "Build", "labelSource": "name", "pane": 0},
+                     "steps": [{"text": "Step 1 of the long plan", "done": true}, {"text": "Step 2 of the long plan", "done": true}, {"text": "Step 3 of the long plan", "done": true}, {"text": "Step 4 of the long plan", "done": true}, {"text": "Step 5 of the long plan", "done": false}, {"text": "Step 6 of the long plan", "done": false}, {"text": "Step 7 of the long plan", "done": false}, {"text": "Step 8 of the long plan", "done": false}, {"text": "Step 9 of the long plan", "done": false}, {"text": "Step 10 of the long plan", "done": false}, {"text": "Step 11 of the long plan", "done": false}, {"text": "Step 12 of the long plan", "done": false}, {"text": "Step 13 of the long plan", "done": false}, {"text": "Step 14 of the long plan", "done": false}, {"text": "Step 15 of the long plan", "done": false}, {"text": "Step 16 of the long plan", "done": false}, {"text": "Step 17 of the long plan", "done": false}, {"text": "Step 18 of the long plan", "done": false}, {"text": "Step 19 of the long plan", "done": false}, {"text": "Step 20 of the long plan", "done": false}, {"text": "Step 21 of the long plan", "done": false}, {"text": "Step 22 of the long plan", "done": false}, {"text": "Step 23 of the long plan", "done": false}, {"text": "Step 24 of the long plan", "done": false}, {"text": "Step 25 of the long plan", "done": false}, {"text": "Step 26 of the long plan", "done": false}, {"text": "Step 27 of the long plan", "done": false}, {"text": "Step 28 of the long plan", "done": false}, {"text": "Step 29 of the long plan", "done": false}, {"text": "Step 30 of the long plan", "done": false}]}]
 })";
 
 class SidebarHoverCard : public ::testing::Test {
@@ -25,10 +64,10 @@ class SidebarHoverCard : public ::testing::Test {
     ASSERT_TRUE(h.host.seed(kSeed));
     auto opened = h.open<Sidebar>(
         [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); },
-        {264, 640});
+        {264, 400});
     window.emplace(opened.first);
     view = opened.second;
-    ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).conversations().size() == 1; }));
+    ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).conversations().size() == 2; }));
     ASSERT_TRUE(window->click("sidebar-tab-agents"));
     ASSERT_TRUE(h.run_until([&] {
       window->draw();
@@ -36,20 +75,27 @@ class SidebarHoverCard : public ::testing::Test {
     }));
   }
   // Rests the pointer on the row until its card shows.
-  bool open_card() {
-    const auto row = window->bounds("conversation.c1");
+  bool open_card(const std::string& id = "c1") {
+    const auto row = window->bounds("conversation." + id);
     if (!row) return false;
     window->mouse_move({row->left() + 40, row->center().y});
     return h.run_until([&] {
       window->draw();
-      return window->find("hover-card.c1").has_value();
+      return window->find("hover-card." + id).has_value();
     });
   }
-  bool card_gone() {
+  bool card_gone(const std::string& id = "c1") {
     return h.run_until([&] {
       window->draw();
-      return !window->find("hover-card.c1").has_value();
+      return !window->find("hover-card." + id).has_value();
     });
+  }
+  // The text shown inside the element with this id.
+  bool shows_in(const std::string& id, const std::string& text) {
+    const auto box = window->bounds(id);
+    for (const auto& e : window->all())
+      if (box && e.text == text && box->contains(e.bounds.center())) return true;
+    return false;
   }
 
   views_test::ViewHarness h;
@@ -69,8 +115,122 @@ TEST_F(SidebarHoverCard, AnyPressOnTheRowPutsTheCardAway) {
     EXPECT_TRUE(card_gone());
     // Whatever the press opened (a menu, a page) goes too, and the pointer starts afresh.
     (void)window->key("escape");
-    window->mouse_move({2, 630});
+    window->mouse_move({2, 390});
     window->draw();
+  }
+}
+
+TEST_F(SidebarHoverCard, LongStepsScrollWithTheWheelInsideTheRoomLeft) {
+  ASSERT_TRUE(open_card("c2"));
+  // The window is 400 high: the steps take at most 400 − 16 − 45 (no footer).
+  const auto steps = window->bounds("hover-card-steps.c2");
+  ASSERT_TRUE(steps);
+  EXPECT_LE(steps->size.height, 400 - 16 - 45 + 0.5f);
+  EXPECT_GT(steps->size.height, 100);
+  EXPECT_TRUE(window->find("hover-card-fade-bottom.c2"));
+  EXPECT_FALSE(window->find("hover-card-fade-top.c2"));
+  // A step in the middle: the first goes out of sight when they move up.
+  const auto first = window->find_text("Step 10 of the long plan");
+  ASSERT_TRUE(first);
+  const float top_before = first->bounds.top();
+
+  // With Shift held the wheel is the list's: the steps stay.
+  const auto row = window->bounds("conversation.c2");
+  ASSERT_TRUE(row);
+  const ui::Point over{row->left() + 40, row->center().y};
+  window->scroll_lines(over, {0, -3}, core::Modifiers{.shift = true});
+  window->draw();
+  EXPECT_FLOAT_EQ(window->find_text("Step 10 of the long plan")->bounds.top(), top_before);
+
+  // Three lines down move them 3 × 18 up, and the top edge now fades.
+  window->scroll_lines(over, {0, -3});
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    const auto moved = window->find_text("Step 10 of the long plan");
+    return moved && moved->bounds.top() == top_before - 54;
+  }));
+  EXPECT_TRUE(window->find("hover-card-fade-top.c2"));
+  (void)window->save_png(VASDEL_BINARY_DIR "/views-sidebar-hover-card-scrolled.png");
+  // Far up, it stops at the top.
+  window->scroll_lines(over, {0, 30});
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return window->find_text("Step 10 of the long plan")->bounds.top() == top_before;
+  }));
+  EXPECT_FALSE(window->find("hover-card-fade-top.c2"));
+}
+
+TEST_F(SidebarHoverCard, TheTitleLeadsWithTheTabsNumberWhenTabsAreNamedBothWays) {
+  struct Case {
+    records::TabNaming naming;
+    bool number;
+  };
+  for (const auto& c : {Case{records::TabNaming::Both, true}, Case{records::TabNaming::Agent, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.naming));
+    state::set_tab_naming(c.naming);
+    view.update(h.app(), [](Sidebar&, ui::Context<Sidebar>& cx) { cx.notify(); });
+    ASSERT_TRUE(open_card("c2"));
+    EXPECT_TRUE(shows_in("hover-card-title.c2", "Build"));
+    EXPECT_EQ(shows_in("hover-card-title.c2", "4  "), c.number);
+    window->mouse_move({2, 390});
+    ASSERT_TRUE(card_gone("c2"));
+  }
+  state::set_tab_naming(records::TabNaming::Agent);
+}
+
+}  // namespace
+
+namespace {
+
+// One agent's context meter, alone in a window.
+struct MeterHost {
+  static constexpr std::string_view kTypeName = "MeterHost";
+  double percent = 0;
+  ui::AnyElement render(ui::Window&, ui::Context<MeterHost>& cx) {
+    return ui::div().p(ui::px(10)).child(ui::div().id("meter").child(views::blocks::render_context_meter(cx.app(), percent)));
+  }
+};
+
+TEST(SidebarContextMeter, TheLevelColourAndTextFollowThePercentage) {
+  views_test::ViewHarness h;
+  const views::blocks::Look look(h.app());
+  enum class Level { Subtle, InProgress, Danger };
+  struct Case {
+    double percent;
+    std::optional<std::string> text;
+    float fill;  // of the 14-pixel track
+    Level level;
+  };
+  const Case cases[] = {
+      {74.6, std::nullopt, 74.6f, Level::Subtle},
+      {75, "75%", 75, Level::InProgress},
+      {89.6, "90%", 89.6f, Level::InProgress},
+      {90, "90%", 90, Level::Danger},
+      {150, "100%", 100, Level::Danger},
+      {-5, std::nullopt, 0, Level::Subtle},
+      {std::nan(""), std::nullopt, 0, Level::Subtle},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.percent);
+    auto [w, v] = h.open<MeterHost>([&](ui::Context<MeterHost>&) { return MeterHost{c.percent}; }, {120, 40});
+    std::vector<std::string> texts;
+    for (const auto& e : w.all())
+      if (!e.text.empty()) texts.push_back(e.text);
+    EXPECT_EQ(texts, c.text ? std::vector<std::string>{*c.text} : std::vector<std::string>{});
+    // The fill: the box inside the 14-wide track, filled with the level's colour.
+    const ui::Hsla colour = c.level == Level::Danger       ? views::blocks::hsla(look.c().danger())
+                            : c.level == Level::InProgress ? views::blocks::hsla(look.c().status_in_progress())
+                                                           : views::blocks::hsla(look.c().fg_subtle());
+    std::optional<float> fill;
+    for (const auto& e : w.all())
+      if (e.style && e.style->background && e.style->background->color == colour && e.bounds.size.height == 3)
+        fill = e.bounds.size.width;
+    if (c.fill == 0) {
+      EXPECT_TRUE(!fill || *fill == 0);
+    } else {
+      ASSERT_TRUE(fill);
+      EXPECT_NEAR(*fill, 14 * c.fill / 100, 0.01);
+    }
   }
 }
 

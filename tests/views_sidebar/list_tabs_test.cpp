@@ -395,6 +395,56 @@ TEST_F(SidebarListTabsView, AgentsNestUnderTheAgentThatStartedThemAndAWorktreesA
   EXPECT_TRUE(w().find("conversation.c1"));
 }
 
+// A conversation of the agents tab with a tab opens there in a new app tab, on a middle press
+// or from its menu; one without a tab has neither.
+TEST_F(SidebarListTabsView, AConversationWithATabOpensItInANewTab) {
+  open(kTreeSeed, 5);
+  click("sidebar-tab-agents");
+  struct Case {
+    const char* conversation;
+    std::optional<views::sidebar_event::OpenSpaceInNewTab> opened;
+  };
+  // The tabless one first: what its middle press opened would come before the other's.
+  const Case cases[] = {
+      {"c3", std::nullopt},
+      {"c1", views::sidebar_event::OpenSpaceInNewTab{"s1", std::string("t1"), std::nullopt}},
+  };
+  listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.conversation);
+    const std::string id = std::string("conversation.") + c.conversation;
+    const auto row = w().bounds(id);
+    ASSERT_TRUE(row);
+    const ui::Point at{row->left() + 30, row->center().y};
+    // Right click: the menu, with "Open in new tab" first when the row leads somewhere.
+    w().click(at, ui::MouseButton::Right);
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      return w().find("menu-row-Archive").has_value();
+    }));
+    EXPECT_EQ(w().find("menu-row-Open in new tab").has_value(), c.opened.has_value());
+    (void)w().key("escape");
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      return !w().find("menu-row-Archive").has_value();
+    }));
+    w().mouse_move(at);
+    w().mouse_down(at, ui::MouseButton::Middle);
+    w().mouse_up(at, ui::MouseButton::Middle);
+  }
+  const auto new_tabs = [&] {
+    std::vector<views::sidebar_event::OpenSpaceInNewTab> out;
+    for (const auto& e : listener.read(h.app()).events)
+      if (const auto* o = std::get_if<views::sidebar_event::OpenSpaceInNewTab>(&e.event)) out.push_back(*o);
+    return out;
+  };
+  ASSERT_TRUE(h.run_until([&] { return !new_tabs().empty(); }));
+  ASSERT_EQ(new_tabs().size(), 1u);
+  EXPECT_EQ(new_tabs()[0].space, "s1");
+  EXPECT_EQ(new_tabs()[0].tab, std::optional<std::string>("t1"));
+  EXPECT_FALSE(new_tabs()[0].pane);
+}
+
 TEST_F(SidebarListTabsView, TheTabBarsMenuHidesTheCurrentTabWhichGivesWay) {
   open(kSeed);
   click("sidebar-tab-agents");

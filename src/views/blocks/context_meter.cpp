@@ -1,6 +1,7 @@
 #include "views/blocks/context_meter.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "views/blocks/look.hpp"
@@ -10,8 +11,8 @@ namespace views::blocks {
 ui::AnyElement render_context_meter(ui::App& app, double percent) {
   const Look look(app);
   const auto& c = look.c();
-  const double p = std::clamp(percent, 0.0, 100.0);
-  const ui::Hsla level = p >= 90 ? hsla(c.danger()) : p >= 75 ? hsla(c.warning()) : hsla(c.fg_subtle());
+  const double p = std::isnan(percent) ? 0.0 : std::clamp(percent, 0.0, 100.0);
+  const ui::Hsla level = p >= 90 ? hsla(c.danger()) : p >= 75 ? hsla(c.status_in_progress()) : hsla(c.fg_subtle());
   auto meter = ui::div().flex_none().flex_row().items_center().gap(look.px(4)).text_size(look.px(12));
   if (p >= 75)
     meter = std::move(meter).child(ui::div().text_color(level).child(ui::text(std::to_string(static_cast<int>(p + 0.5)) + "%")));

@@ -134,8 +134,10 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
   auto graph = sidebar::nav_row_base(look, "graph")
                    .child(blocks::make_icon("graph", look.zoomed(14), hsla(c.fg_subtle())))
                    .child(ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text("Graph")))
-                   .on_click(cx.listener([graph_page](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
-                                                      ui::Context<Sidebar>& scx) { sb.select_and_open_page(graph_page, false, scx); }));
+                   .on_click(cx.listener([graph_page](Sidebar& sb, const ui::ClickEvent& e, ui::Window&,
+                                                      ui::Context<Sidebar>& scx) {
+                     sb.select_and_open_page(graph_page, e.modifiers().control, scx);
+                   }));
   if (graph_selected) graph = std::move(graph).bg(hsla(c.hover())).text_color(hsla(c.fg()));
 
   std::vector<ui::AnyElement> out;
@@ -150,8 +152,8 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
     const auto* conv = std::get_if<records::ConversationSummary>(&entry.agent);
     if (!conv) continue;
     const std::string label = conv->title.empty() ? std::string("New conversation") : conv->title;
-    conversations.push_back(ui::AnyElement(SidebarRender::conversation_row(
-        s, *conv, ui::AnyElement(blocks::render_truncated_text(label)), entry.workspace_name, cx)));
+    conversations.push_back(SidebarRender::conversation_item(
+        s, *conv, ui::AnyElement(blocks::render_truncated_text(label)), entry.workspace_name, cx));
   }
   if (conversations.empty())
     conversations.push_back(sidebar::render_faint_row(look, "No conversations yet.", "conversations-empty"));

@@ -1,6 +1,10 @@
 // The card an agent's row shows after the pointer rests on it: the agent's logo and status, its
 // title, what it is doing or waiting for, and its steps, beside the row, above everything else.
+#include <algorithm>
+
 #include "core/clock.hpp"
+#include "core/unicode_case.hpp"
+#include "state/tab_naming.hpp"
 #include "views/model/agents/agent_status.hpp"
 #include "views/model/agents/labels.hpp"
 #include "views/blocks/icons.hpp"
@@ -18,20 +22,46 @@ namespace views {
 using blocks::hsla;
 using blocks::Look;
 
+namespace sidebar {
+
+float hover_card_body_height(float room, bool footer) {
+  const float body = std::max(room - 16.0f, 0.0f) - 45.0f - (footer ? 33.0f : 0.0f);
+  return std::max(body, 0.0f);
+}
+
+std::optional<float> scroll_hover_card(float scroll, float content_height, float viewport_height, float delta) {
+  if (delta == 0) return std::nullopt;
+  const float most = std::max(content_height - viewport_height, 0.0f);
+  if (most == 0) return std::nullopt;
+  return std::min(most, std::max(0.0f, scroll - delta));
+}
+
+}  // namespace sidebar
+
 namespace {
 
-std::string card_title(const records::ConversationSummary& c) {
-  if (!c.tab) return c.title.empty() ? state::labels::display_label(c) : c.title;
-  if (c.tab->label_source == records::LabelSource::Number || c.tab->label.empty())
-    return state::labels::format_tab_number_label(c.tab->number, c.tab->pane);
-  return c.tab->label;
+// The card's title: the conversation's own without a tab, else its tab's; a named tab leads with
+// its number, faint, when tabs are named both ways.
+ui::AnyElement card_title(const records::ConversationSummary& c, const Look& look) {
+  std::string text;
+  if (!c.tab) text = c.title.empty() ? state::labels::display_label(c) : c.title;
+  else if (c.tab->label_source == records::LabelSource::Number || c.tab->label.empty())
+    text = state::labels::format_tab_number_label(c.tab->number, c.tab->pane);
+  else
+    text = c.tab->label;
+  auto title = ui::div().id("hover-card-title." + c.id).min_w(ui::px(0));
+  const bool numbered = c.tab && c.tab->label_source != records::LabelSource::Number && !c.tab->label.empty();
+  if (numbered && state::tab_naming() == records::TabNaming::Both)
+    return ui::AnyElement(std::move(title).flex_row().child(
+        ui::div().flex_none().whitespace_nowrap().text_color(hsla(look.c().fg_faint())).child(ui::text(
+            std::to_string(c.tab->number) + "  "))).child(ui::text(std::move(text))));
+  return ui::AnyElement(std::move(title).child(ui::text(std::move(text))));
 }
 
 }  // namespace
 
 ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::ConversationSummary& c,
                                          const std::optional<std::string>& footer, ui::Context<Sidebar>& cx) {
-  (void)s;
   const Look look(cx.app());
   const auto& col = look.c();
   const auto status = state::agent_status::classify(c);
@@ -61,11 +91,14 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
                              .gap(look.px(8))
                              .font_weight(500)
                              .child(ui::div().flex_none().h(look.px(16)).flex_row().items_center().child(std::move(glyph)))
-                             .child(ui::div().min_w(ui::px(0)).child(ui::text(card_title(c)))));
+                             .child(card_title(c, look)));
   std::string line(state::agent_status::state_word(status));
   const bool active = c.activity != records::AgentActivity::Idle;
   const bool waits = !active && c.waiting && c.waiting->kind != records::WaitingKind::Other;
-  if (!waits && c.last_action && !c.last_action->empty()) line += " \u00B7 " + *c.last_action;
+  // What it does, on one line and at most 80 characters, as every status line words it.
+  if (!waits && c.last_action)
+    if (const auto action = core::trim_unicode(*c.last_action); !action.empty())
+      line += " \u00B7 " + state::agent_status::shorten_activity_text(action);
   card = std::move(card).child(ui::div().text_color(hsla(col.fg_muted())).child(ui::text(line)));
   if (waits) {
     const std::int64_t now = core::unix_millis(core::wall_now());
@@ -74,7 +107,7 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
   }
   if (!c.steps.empty()) {
     std::size_t done = 0;
-    auto steps = ui::div().flex_col().gap(look.px(6)).max_h(look.px(240)).overflow_hidden();
+    auto steps = ui::div().flex_col().gap(look.px(6));
     // One step is under way at most: the first not done that the host marks current.
     const auto current = sidebar::choose_current_step(c.steps, true);
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
@@ -91,10 +124,50 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
                                          .child(ui::div().flex_none().w(look.px(12)).flex_row().justify_center().child(std::move(mark)))
                                          .child(ui::div().min_w(ui::px(0)).child(ui::text(st.text))));
     }
-    card = std::move(card)
-               .child(divider())
-               .child(ui::div().text_color(hsla(col.fg_faint())).child(ui::text(std::to_string(done) + " done")))
-               .child(std::move(steps));
+    // The steps scroll inside the room the window leaves (the wheel over the row moves them),
+    // their measures kept for the wheel, faded at an edge with more beyond it.
+    auto target = s.hover_card_target_;
+    const float room = target ? target->room : 0.0f;
+    const float scroll = target && target->row_key == "conversation." + c.id ? target->scroll : 0.0f;
+    if (target && target->row_key != "conversation." + c.id) *target = {"conversation." + c.id, 0, 0, 0, 0};
+    const float most = target ? std::max(target->content_height - target->viewport_height, 0.0f) : 0.0f;
+    auto content = ui::div()
+                       .flex_none()
+                       .relative()
+                       .top(ui::px(-scroll))
+                       .flex_col()
+                       .gap(look.px(6))
+                       .child(ui::div().text_color(hsla(col.fg_faint())).child(ui::text(std::to_string(done) + " done")))
+                       .child(std::move(steps))
+                       .child(ui::canvas([target](ui::Bounds b, ui::Window&, ui::App&) {
+                                if (target) target->content_height = b.size.height;
+                              })
+                                  .absolute()
+                                  .inset(ui::px(0)));
+    auto viewport = ui::div()
+                        .id("hover-card-steps." + c.id)
+                        .relative()
+                        .flex_col()
+                        .max_h(ui::px(sidebar::hover_card_body_height(room, footer.has_value()) * look.z))
+                        .overflow_hidden()
+                        .px(look.px(2))
+                        .mx(look.px(-2))
+                        .child(std::move(content))
+                        .child(ui::canvas([target](ui::Bounds b, ui::Window&, ui::App&) {
+                                 if (target) target->viewport_height = b.size.height;
+                               })
+                                   .absolute()
+                                   .inset(ui::px(0)));
+    const auto menu = hsla(col.menu());
+    const auto fade = [&](bool top) {
+      auto f = ui::div().absolute().left(ui::px(0)).right(ui::px(0)).h(look.px(20));
+      return top ? std::move(f).id("hover-card-fade-top." + c.id).top(ui::px(0)).bg(ui::linear_gradient(180, menu, menu.alpha(0)))
+                 : std::move(f).id("hover-card-fade-bottom." + c.id).bottom(ui::px(0)).bg(
+                       ui::linear_gradient(180, menu.alpha(0), menu));
+    };
+    if (scroll > 0.5f) viewport = std::move(viewport).child(fade(true));
+    if (scroll < most - 0.5f) viewport = std::move(viewport).child(fade(false));
+    card = std::move(card).child(divider()).child(std::move(viewport));
   }
   if (footer)
     card = std::move(card).child(divider()).child(
@@ -114,6 +187,24 @@ ui::Div SidebarRender::attach_row_hover_card(Sidebar& s, ui::Div row, const reco
             .on_hover([weak = cx.weak_view(), key](bool hovered, ui::Window&, ui::App& app) {
               (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.hover_row(key, hovered, scx); });
             });
+  // The card never takes the pointer: the wheel over its row scrolls its steps, when they are
+  // taller than the card's room (with Shift held, it scrolls the list as ever).
+  row = std::move(row).on_scroll_wheel([weak = cx.weak_view(), key](const ui::ScrollWheelEvent& e, ui::Window& w,
+                                                                    ui::App& app) {
+    if (e.modifiers.shift) return;
+    (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+      auto& target = sb.hover_card_target_;
+      if (!target || sb.hover_.shown() != key || target->row_key != key) return;
+      const float z = theme::ui_zoom_factor(scx.app());
+      const float delta = e.delta.unit == ui::ScrollDelta::Unit::Pixels ? e.delta.delta.y : e.delta.delta.y * 18 * z;
+      const auto next = sidebar::scroll_hover_card(target->scroll, target->content_height, target->viewport_height, delta);
+      if (!next) return;
+      w.stop_propagation();
+      if (*next == target->scroll) return;
+      target->scroll = *next;
+      scx.notify();
+    });
+  });
   // Any press puts the card away: a click opens the row, a right click its menu, which the card
   // would cover, and a middle click a new tab.
   for (const auto button : {ui::MouseButton::Left, ui::MouseButton::Right, ui::MouseButton::Middle})

@@ -253,11 +253,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
 
   sidebar::AgentTreeRowBuilders builders;
   builders.conversation = [&](const records::ConversationSummary& conv, std::string label) -> ui::AnyElement {
-    return menu::with_context_menu(
-        "conversation." + conv.id,
-        ui::AnyElement(conversation_row(s, conv, ui::AnyElement(blocks::render_truncated_text(std::move(label))),
-                                        subtitle(&conv), cx)),
-        [weak = cx.weak_view(), conv](ui::Window&, ui::App& app) { return Sidebar::conversation_row_menu(conv, weak, app); });
+    return conversation_item(s, conv, ui::AnyElement(blocks::render_truncated_text(std::move(label))), subtitle(&conv), cx);
   };
   builders.shell_agent = [&](const records::ShellAgent& shell, std::string label) -> ui::AnyElement {
     const std::string id = "agent.pane." + shell.pane_id;

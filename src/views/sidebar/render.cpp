@@ -6,7 +6,7 @@
 #include "views/sidebar/detail/list_tabs.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/detail/section_header.hpp"
-#include "state/alert_prefs.hpp"
+#include "views/notices/sounds.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
@@ -34,18 +34,6 @@ using blocks::hsla;
 using blocks::Look;
 
 namespace {
-
-// The sound settings as the mute button reads and writes them, loaded once per app.
-struct SoundSettings {
-  std::optional<records::SoundPrefs> prefs;
-};
-
-records::SoundPrefs& sound_prefs(ui::App& app) {
-  if (!app.has_global<SoundSettings>()) app.set_global(SoundSettings{});
-  auto& g = app.global<SoundSettings>();
-  if (!g.prefs) g.prefs = state::alerts::load_sound_prefs(state::alerts::sound_prefs_path());
-  return *g.prefs;
-}
 
 // A 28 × 28 round button with one 14 px icon.
 ui::Div round_button(const Look& look, std::string id, std::string_view icon, bool bordered) {
@@ -391,14 +379,13 @@ ui::AnyElement SidebarRender::footer(Sidebar& s, ui::Context<Sidebar>& cx) {
                         scx.emit(SidebarEvent{sidebar_event::OpenPage{settings_page}});
                         scx.notify();
                       }));
-  const bool muted = sound_prefs(cx.app()).muted;
+  // The app's one copy of the sound settings: what plays the alerts and the sound settings page
+  // read the same flag this button turns.
+  const bool muted = sounds::Sounds::copy_settings(cx.app()).muted;
   auto mute = blocks::with_text_tooltip(round_button(look, "mute-sounds", muted ? "volume-off" : "volume", true),
                                         "mute-sounds", muted ? "Unmute sounds" : "Mute sounds")
-                  .on_click(cx.listener([muted](Sidebar&, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
-                    auto& prefs = sound_prefs(scx.app());
-                    prefs.muted = !muted;
-                    if (auto saved = state::alerts::save_sound_prefs(prefs, state::alerts::sound_prefs_path()); !saved)
-                      notify_failure(w, "Not saved", saved.error());
+                  .on_click(cx.listener([muted](Sidebar&, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                    sounds::Sounds::toggle_muted(scx.app(), muted);
                     scx.notify();
                   }));
   auto row = ui::div()
@@ -416,6 +403,9 @@ ui::AnyElement SidebarRender::footer(Sidebar& s, ui::Context<Sidebar>& cx) {
 }
 
 ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
+  // The hover card's room: what the window's height leaves, unzoomed.
+  if (!hover_card_target_) hover_card_target_ = std::make_shared<sidebar::HoverCardTarget>();
+  hover_card_target_->room = window.viewport_size().height / theme::ui_zoom_factor(cx.app());
   // The pins follow the lists in either mode: a tab closed while the settings show drops its pin
   // then, not when the settings are left.
   refresh_tab_pins(cx);

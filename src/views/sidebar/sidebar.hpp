@@ -44,6 +44,7 @@ namespace views {
 
 namespace sidebar {
 struct UpdateNotice;
+struct HoverCardTarget;
 namespace studio {
 struct StudioState;
 }
@@ -609,6 +610,8 @@ class Sidebar {
   bool show_hidden_discovered_ = false;
   // Where each row with a hover card was last painted, by its key.
   std::shared_ptr<std::map<std::string, ui::Bounds>> row_bounds_ = std::make_shared<std::map<std::string, ui::Bounds>>();
+  // The hover card's scroll and measures between frames (made by the first render).
+  std::shared_ptr<sidebar::HoverCardTarget> hover_card_target_;
   std::optional<std::string> current_pane_;
   // The hover group of the row under the pointer whose create button shows: that row makes room
   // at its right end.

@@ -293,6 +293,22 @@ ui::Div SidebarRender::conversation_row(Sidebar& s, const records::ConversationS
   return attach_row_hover_card(s, std::move(row), conversation, "conversation." + conversation.id, std::nullopt, cx);
 }
 
+ui::AnyElement SidebarRender::conversation_item(Sidebar& s, const records::ConversationSummary& conversation,
+                                                ui::AnyElement label, std::optional<std::string> side_text,
+                                                ui::Context<Sidebar>& cx) {
+  auto row = conversation_row(s, conversation, std::move(label), std::move(side_text), cx);
+  std::optional<NavTarget> target;
+  if (conversation.tab && !conversation.archived)
+    target = NavTarget{NavTarget::Space{conversation.space_id, conversation.tab->id, std::nullopt}};
+  if (target) row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
+  return menu::with_context_menu(
+      "conversation." + conversation.id, ui::AnyElement(std::move(row)),
+      [weak = cx.weak_view(), conversation, target](ui::Window&, ui::App& app) {
+        auto entries = Sidebar::conversation_row_menu(conversation, weak, app);
+        return target ? with_open_in_new_tab(weak, *target, std::move(entries)) : entries;
+      });
+}
+
 ui::AnyElement SidebarRender::context_meter(double percent, ui::Context<Sidebar>& cx) {
   return blocks::render_context_meter(cx.app(), percent);
 }

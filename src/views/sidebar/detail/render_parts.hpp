@@ -28,6 +28,28 @@ struct SpaceListContext {
   SharedIds ids = std::make_shared<const std::vector<std::string>>();
 };
 
+namespace sidebar {
+
+// What the hover card keeps between frames: the row it describes, how far its steps are
+// scrolled, their content's and their viewport's heights as last painted, and the height the
+// window leaves for the card (unzoomed pixels, set by every render).
+struct HoverCardTarget {
+  std::optional<std::string> row_key;
+  float scroll = 0;
+  float content_height = 0;
+  float viewport_height = 0;
+  float room = 0;
+};
+
+// The steps' greatest height, unzoomed: the room less the card's margins (16), its head and status
+// (45) and, with a footer, the footer (33); never below 0.
+float hover_card_body_height(float room, bool footer);
+// A wheel step of `delta` pixels (positive: up) over the steps: the new scroll, within
+// 0..content − viewport; none when the steps fit or the step is 0.
+std::optional<float> scroll_hover_card(float scroll, float content_height, float viewport_height, float delta);
+
+}  // namespace sidebar
+
 struct SidebarRender {
   // Opens `builder`'s menu at `at` (window point); closing it clears the sidebar's menu and
   // runs `on_close`.
@@ -96,6 +118,12 @@ struct SidebarRender {
   static ui::AnyElement title_cell(const sidebar::TitleParts& parts, ui::Context<Sidebar>& cx);
   // A conversation's row ("conversation." + id): logo and status, the caller's label, its context
   // meter and its step count (or the side text); a click opens its space at its tab.
+  // A conversation of a sidebar list: its row, which (with a tab, not archived) drags as its
+  // place and opens there in a new tab on a middle press or from its menu's "Open in new tab";
+  // its right-click menu the conversation's.
+  static ui::AnyElement conversation_item(Sidebar& s, const records::ConversationSummary& conversation,
+                                          ui::AnyElement label, std::optional<std::string> side_text,
+                                          ui::Context<Sidebar>& cx);
   static ui::Div conversation_row(Sidebar& s, const records::ConversationSummary& conversation, ui::AnyElement label,
                                   std::optional<std::string> side_text, ui::Context<Sidebar>& cx);
   static ui::AnyElement context_meter(double percent, ui::Context<Sidebar>& cx);
