@@ -12,8 +12,6 @@ namespace api::listing {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kNames{"agents", "conversations", "pulls", "documents", "processes"};
-
 // Case mapping for every script, not only ASCII: labels are names users typed.
 locale_t unicode_ctype() {
   static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
@@ -54,14 +52,6 @@ void add_choice(Choices& list, std::string key, std::string label) {
 }
 
 }  // namespace
-
-std::optional<ListingKind> ListingKind::from_name(std::string_view name) {
-  for (std::size_t i = 0; i < kNames.size(); ++i)
-    if (name == kNames[i]) return ListingKind{static_cast<Value>(i)};
-  return std::nullopt;
-}
-
-std::string_view ListingKind::name() const { return kNames[value]; }
 
 void sort_pairs_by_label_nocase(Choices& choices) {
   std::vector<std::pair<std::string, Choice>> keyed;

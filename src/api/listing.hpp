@@ -1,7 +1,6 @@
 #pragma once
 
-// What the listing page needs of the host's records: the kinds of list it shows, named in page
-// locations, and the choice lists of its filters (spaces, the entries linked to them, free
+// What the listing page needs of the host's records: the choice lists of its filters (spaces, the entries linked to them, free
 // texts), built from the listed records without duplicates and in label order.
 
 #include <cstdint>
@@ -15,17 +14,6 @@
 #include "records/workspaces.hpp"
 
 namespace api::listing {
-
-struct ListingKind {
-  enum Value : std::uint8_t { Agents, Conversations, Pulls, Documents, Processes };
-  Value value = Agents;
-
-  // The exact name, byte for byte ("agents", "conversations", "pulls", "documents",
-  // "processes"); anything else is none.
-  static std::optional<ListingKind> from_name(std::string_view name);
-  std::string_view name() const;
-  bool operator==(const ListingKind&) const = default;
-};
 
 // A filter choice: what the filter stores (a space id, a tool) and what the user sees.
 struct Choice {

@@ -19,11 +19,11 @@ SettingsSection settings_section_from_id(std::string_view id) {
   return SettingsSection::general;
 }
 
-std::string_view id_of(ListingKind kind) { return kListingKindIds[static_cast<std::size_t>(kind)]; }
+std::string_view id_of(ListKind kind) { return kListKindIds[static_cast<std::size_t>(kind)]; }
 
-std::optional<ListingKind> listing_kind_from_id(std::string_view id) {
-  for (std::size_t i = 0; i < kListingKindIds.size(); ++i) {
-    if (kListingKindIds[i] == id) return static_cast<ListingKind>(i);
+std::optional<ListKind> list_kind_from_id(std::string_view id) {
+  for (std::size_t i = 0; i < kListKindIds.size(); ++i) {
+    if (kListKindIds[i] == id) return static_cast<ListKind>(i);
   }
   return std::nullopt;
 }
@@ -55,7 +55,7 @@ std::optional<PageLocation> PageLocation::from_saved_page(const records::SavedPa
   return std::visit(core::Overloaded{
                         [](const sp::Space&) -> R { return std::nullopt; },
                         [](const sp::List& l) -> R {
-                          const auto kind = listing_kind_from_id(l.list);
+                          const auto kind = list_kind_from_id(l.list);
                           if (!kind) return std::nullopt;
                           return pl::List{*kind};
                         },

@@ -38,12 +38,12 @@ std::string_view id_of(SettingsSection section);
 SettingsSection settings_section_from_id(std::string_view id);
 
 // The kind of a listing page.
-enum class ListingKind : std::uint8_t { agents, conversations, pulls, documents, processes };
-inline constexpr std::array<std::string_view, 5> kListingKindIds = {"agents", "conversations", "pulls", "documents",
+enum class ListKind : std::uint8_t { agents, conversations, pulls, documents, processes };
+inline constexpr std::array<std::string_view, 5> kListKindIds = {"agents", "conversations", "pulls", "documents",
                                                                     "processes"};
-std::string_view id_of(ListingKind kind);
+std::string_view id_of(ListKind kind);
 // Only the five ids read; anything else is no kind.
-std::optional<ListingKind> listing_kind_from_id(std::string_view id);
+std::optional<ListKind> list_kind_from_id(std::string_view id);
 
 // The kind of a page view, in its fixed order.
 enum class PageKind : std::uint8_t {
@@ -85,7 +85,7 @@ struct AppSettings {
 using Document = records::saved_page::Document;
 using Canvas = records::saved_page::Canvas;
 struct List {
-  ListingKind kind = ListingKind::agents;
+  ListKind kind = ListKind::agents;
   bool operator==(const List&) const = default;
 };
 using Folder = records::saved_page::Folder;

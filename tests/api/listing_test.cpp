@@ -18,26 +18,6 @@ SpaceSummary space(std::string id, std::string name, SpaceKind kind = SpaceKind:
   return s;
 }
 
-TEST(ListingKinds, OnlyTheExactNames) {
-  const std::pair<const char*, std::optional<ListingKind>> cases[] = {
-      {"agents", ListingKind{ListingKind::Agents}},
-      {"conversations", ListingKind{ListingKind::Conversations}},
-      {"pulls", ListingKind{ListingKind::Pulls}},
-      {"documents", ListingKind{ListingKind::Documents}},
-      {"processes", ListingKind{ListingKind::Processes}},
-      {"Agents", std::nullopt},
-      {"agents ", std::nullopt},
-      {"", std::nullopt},
-      {"pull", std::nullopt},
-  };
-  for (const auto& [name, kind] : cases) {
-    EXPECT_EQ(ListingKind::from_name(name), kind) << name;
-    if (kind) {
-      EXPECT_EQ(kind->name(), name);
-    }
-  }
-}
-
 TEST(ListingChoices, SpacesOncePerIdInLabelOrder) {
   const std::vector<SpaceSummary> spaces{
       space("s2", "b"), space("s1", "A"), space("s2", "later name"), space("", "no id"),

@@ -17,7 +17,7 @@ TEST(PageLocation, StoredFormsGoBothWays) {
       {pl::AppSettings{SettingsSection::appearance_themes}, sp::AppSettings{"appearance/themes"}},
       {pl::Document{"d1"}, sp::Document{"d1"}},
       {pl::Canvas{}, sp::Canvas{}},
-      {pl::List{ListingKind::pulls}, sp::List{"pulls"}},
+      {pl::List{ListKind::pulls}, sp::List{"pulls"}},
       {pl::Folder{"f1"}, sp::Folder{"f1"}},
       {pl::Issues{"active"}, sp::Issues{"active"}},
       {pl::Issue{"i1"}, sp::Issue{"i1"}},
@@ -51,8 +51,23 @@ TEST(PageLocation, IdsReadLeniently) {
       {"Hosts", SettingsSection::general}, {"import", SettingsSection::import},
   };
   for (const auto& [id, section] : sections) EXPECT_EQ(settings_section_from_id(id), section) << id;
-  EXPECT_EQ(listing_kind_from_id("processes"), ListingKind::processes);
-  EXPECT_EQ(listing_kind_from_id("agent"), std::nullopt);
+}
+
+// A saved list page names its kind by id: only the exact ids read, and each kind writes its own.
+TEST(PageLocation, ListKindsOnlyTheExactIds) {
+  const std::pair<const char*, std::optional<ListKind>> cases[] = {
+      {"agents", ListKind::agents},       {"conversations", ListKind::conversations},
+      {"pulls", ListKind::pulls},         {"documents", ListKind::documents},
+      {"processes", ListKind::processes}, {"Agents", std::nullopt},
+      {"agents ", std::nullopt},          {"", std::nullopt},
+      {"pull", std::nullopt},             {"agent", std::nullopt},
+  };
+  for (const auto& [id, kind] : cases) {
+    EXPECT_EQ(list_kind_from_id(id), kind) << id;
+    if (kind) {
+      EXPECT_EQ(id_of(*kind), id);
+    }
+  }
 }
 
 }  // namespace

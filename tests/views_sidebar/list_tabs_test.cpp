@@ -273,7 +273,7 @@ TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
   bool listed = false;
   for (const auto& e : listener.read(h.app()).events)
     if (const auto* o = std::get_if<views::sidebar_event::OpenPage>(&e.event))
-      listed = o->location == views::PageLocation{views::page_location::List{views::ListingKind::agents}};
+      listed = o->location == views::PageLocation{views::page_location::List{views::ListKind::agents}};
   EXPECT_TRUE(listed);
 
   // A terminal agent's row opens its space at its tab and pane.

@@ -212,7 +212,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
                                       },
                                       sidebar::chooser_style()))));
   // The row opens the agents list, as the Run tab's row opens the processes.
-  const PageLocation agents_page = page_location::List{ListingKind::agents};
+  const PageLocation agents_page = page_location::List{ListKind::agents};
   auto page_row = blocks::build_list_row(cx.app(), "agents-page").font_weight(500);
   if (s.shown_ == agents_page) page_row = std::move(page_row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   out.push_back(ui::AnyElement(

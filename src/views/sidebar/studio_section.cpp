@@ -185,7 +185,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
   };
   auto page_target = [](PageLocation location) { return std::optional(NavTarget{NavTarget::Page{std::move(location)}}); };
 
-  const PageLocation conversations_page = page_location::List{ListingKind::conversations};
+  const PageLocation conversations_page = page_location::List{ListKind::conversations};
   std::optional<NavTarget> conversations_target;
   std::function<void(Sidebar&, bool, ui::Context<Sidebar>&)> open_conversations;
   if (latest) {
@@ -198,7 +198,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
     open_conversations = page(conversations_page);
   }
   const PageLocation issues_page = page_location::Issues{"active"};
-  const PageLocation documents_page = page_location::List{ListingKind::documents};
+  const PageLocation documents_page = page_location::List{ListKind::documents};
   auto nav = ui::div()
                  .id("studio-nav")
                  .flex_none()

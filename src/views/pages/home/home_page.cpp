@@ -693,11 +693,11 @@ ui::AnyElement HomePage::render_shell_agent_row(const records::ShellAgent& a, Cx
       }));
 }
 
-void HomePage::open_listing(ListingKind kind, Cx& cx) {
+void HomePage::open_listing(ListKind kind, Cx& cx) {
   cx.emit(PageEvent{page_event::Open{page_location::List{kind}}});
 }
 
-ui::AnyElement HomePage::listing_link(std::string section, ListingKind kind, Cx& cx) {
+ui::AnyElement HomePage::listing_link(std::string section, ListKind kind, Cx& cx) {
   const Look look(cx.app());
   auto text = ui::div()
                   .id("home-all-" + section)
@@ -713,7 +713,7 @@ ui::AnyElement HomePage::listing_link(std::string section, ListingKind kind, Cx&
 }
 
 ui::AnyElement HomePage::render_section(std::string title, std::optional<std::size_t> count,
-                                        std::optional<ListingKind> link, std::vector<ui::AnyElement> rows, Cx& cx) {
+                                        std::optional<ListKind> link, std::vector<ui::AnyElement> rows, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   auto header = ui::div()
@@ -1271,7 +1271,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
   }
   if (counts.working > 0) {
     auto rows = agent_rows(lazy_working_, working_conv, working_agents);
-    column = std::move(column).child(render_section("Working", counts.working, studio ? std::nullopt : std::optional(ListingKind::agents),
+    column = std::move(column).child(render_section("Working", counts.working, studio ? std::nullopt : std::optional(ListKind::agents),
                                                     std::move(rows), cx));
   }
   if (!recent.empty() || !open_requests.empty()) {
@@ -1281,14 +1281,14 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
       for (const auto* conv : recent) rows.push_back(render_recent_conversation_row(*conv, now_ms, cx));
       pair = std::move(pair).child(ui::div().flex_1().min_w(ui::px(0)).child(
           render_section("Recent conversations", std::nullopt,
-                         studio ? std::nullopt : std::optional(ListingKind::conversations), std::move(rows), cx)));
+                         studio ? std::nullopt : std::optional(ListKind::conversations), std::move(rows), cx)));
     }
     if (!open_requests.empty()) {
       std::vector<ui::AnyElement> rows;
       for (std::size_t i = 0; i < open_requests.size() && i < kRowLimit; ++i)
         rows.push_back(render_pull_request_row(*open_requests[i].first, *open_requests[i].second, now_ms, cx));
       pair = std::move(pair).child(ui::div().flex_1().min_w(ui::px(0)).child(
-          render_section("Open " + std::string(wording.noun_plural), open_requests.size(), ListingKind::pulls,
+          render_section("Open " + std::string(wording.noun_plural), open_requests.size(), ListKind::pulls,
                          std::move(rows), cx)));
     }
     column = std::move(column).child(std::move(pair));
@@ -1298,7 +1298,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
     rows.reserve(documents.size());
     build_document_rows(documents, now_ms, rows, cx);
     column = std::move(column).child(
-        render_section("Recent documents", std::nullopt, ListingKind::documents, std::move(rows), cx));
+        render_section("Recent documents", std::nullopt, ListKind::documents, std::move(rows), cx));
   }
 
   ui::AnyElement body;

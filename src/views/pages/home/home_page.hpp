@@ -161,7 +161,7 @@ class HomePage {
   // card with its kind and size; each with a remove badge shown while the pointer is over it.
   void render_attachment_chips(std::vector<ui::AnyElement>& out, ui::Context<HomePage>& cx);
   // The "View all" link of a section: opens the listing of `kind` and drags as that page.
-  ui::AnyElement listing_link(std::string section, ListingKind kind, ui::Context<HomePage>& cx);
+  ui::AnyElement listing_link(std::string section, ListKind kind, ui::Context<HomePage>& cx);
   ui::AnyElement render_space_picker(ui::Context<HomePage>& cx);
   ui::AnyElement render_conversation_row(const records::ConversationSummary& c, ui::Context<HomePage>& cx);
   ui::AnyElement render_shell_agent_row(const records::ShellAgent& a, ui::Context<HomePage>& cx);
@@ -176,9 +176,9 @@ class HomePage {
                                          std::int64_t now_ms, ui::Context<HomePage>& cx);
   ui::AnyElement render_space_label(const std::string& space_id, ui::Context<HomePage>& cx);
   ui::AnyElement render_section(std::string title, std::optional<std::size_t> count,
-                                std::optional<ListingKind> link, std::vector<ui::AnyElement> rows,
+                                std::optional<ListKind> link, std::vector<ui::AnyElement> rows,
                                 ui::Context<HomePage>& cx);
-  void open_listing(ListingKind kind, ui::Context<HomePage>& cx);
+  void open_listing(ListKind kind, ui::Context<HomePage>& cx);
 
   api::client::Client api_;
   std::filesystem::path prefs_path_;

@@ -16,9 +16,9 @@ bool clear(std::string& field) { return !std::exchange(field, std::string()).emp
 
 }  // namespace
 
-bool clear_filter_chip(state::ListingFilters& filters, ListingKind kind, std::string_view chip) {
+bool clear_filter_chip(state::ListingFilters& filters, ListKind kind, std::string_view chip) {
   switch (kind) {
-    case ListingKind::Agents: {
+    case ListKind::agents: {
       auto& f = filters.agents;
       if (chip == "query") return clear(f.query);
       if (chip == "state") return clear(f.state);
@@ -28,7 +28,7 @@ bool clear_filter_chip(state::ListingFilters& filters, ListingKind kind, std::st
       if (chip == "pr") return clear(f.with_pr);
       return false;
     }
-    case ListingKind::Pulls: {
+    case ListKind::pulls: {
       auto& f = filters.pulls;
       if (chip == "query") return clear(f.query);
       if (chip == "state") return clear(f.state);
@@ -38,7 +38,7 @@ bool clear_filter_chip(state::ListingFilters& filters, ListingKind kind, std::st
       if (chip == "agents") return clear(f.with_agents);
       return false;
     }
-    case ListingKind::Processes: {
+    case ListKind::processes: {
       auto& f = filters.processes;
       if (chip == "query") return clear(f.query);
       if (chip == "space") return clear(f.top_id);
@@ -46,17 +46,21 @@ bool clear_filter_chip(state::ListingFilters& filters, ListingKind kind, std::st
       if (chip == "running") return clear(f.only_running);
       return false;
     }
+    case ListKind::conversations:
+    case ListKind::documents: return false;
   }
   return false;
 }
 
-void store_filters(const std::optional<std::filesystem::path>& path, ListingKind kind,
+void store_filters(const std::optional<std::filesystem::path>& path, ListKind kind,
                    const state::ListingFilters& filters) {
   if (!path) return;
   switch (kind) {
-    case ListingKind::Agents: (void)state::listing::save_list_filters(*path, filters.agents); break;
-    case ListingKind::Pulls: (void)state::listing::save_list_filters(*path, filters.pulls); break;
-    case ListingKind::Processes: (void)state::listing::save_list_filters(*path, filters.processes); break;
+    case ListKind::agents: (void)state::listing::save_list_filters(*path, filters.agents); break;
+    case ListKind::pulls: (void)state::listing::save_list_filters(*path, filters.pulls); break;
+    case ListKind::processes: (void)state::listing::save_list_filters(*path, filters.processes); break;
+    case ListKind::conversations:
+    case ListKind::documents: break;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "core/error.hpp"
 #include "records/runners.hpp"
 #include "state/listing_filters.hpp"
+#include "views/page_location.hpp"
 #include "views/model/running/running_rows.hpp"
 
 // The listing page's filter bar as its updates change it: each chip of a filter that is set clears
@@ -17,15 +18,15 @@
 // only when it differs; a process row's stop button asks the page's owner to stop its entry.
 namespace views::tasks::listing {
 
-enum class ListingKind : std::uint8_t { Agents = 0, Processes = 1, Pulls = 2 };
-
 // Clears the filter that the chip `chip` stands for in the listing `kind` ("query" empties that
 // listing's search text); false for a chip the listing does not have or a filter already clear.
-bool clear_filter_chip(state::ListingFilters& filters, ListingKind kind, std::string_view chip);
+// Only the agents, pulls and processes listings have filters.
+bool clear_filter_chip(state::ListingFilters& filters, ListKind kind, std::string_view chip);
 
 // Stores the listing's filter in the filters file, the other listings' as the file holds them;
-// nothing without a file. A failed write is not reported: the filters stay in the page.
-void store_filters(const std::optional<std::filesystem::path>& path, ListingKind kind,
+// nothing without a file or for a listing without filters. A failed write is not reported: the
+// filters stay in the page.
+void store_filters(const std::optional<std::filesystem::path>& path, ListKind kind,
                    const state::ListingFilters& filters);
 
 // What a click on a process row's action button asks the page's owner to do.

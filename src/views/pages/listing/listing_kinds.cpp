@@ -61,17 +61,15 @@ std::uint8_t direction_byte(const order::listing::ListSort& sort) { return stati
 
 // The filter record a listing keeps: the conversations and documents listings search with the
 // processes record's text, as they have no filters of their own.
-tasks::listing::ListingKind filter_kind(ListingKind kind) {
-  if (kind == ListingKind::agents) return tasks::listing::ListingKind::Agents;
-  if (kind == ListingKind::pulls) return tasks::listing::ListingKind::Pulls;
-  return tasks::listing::ListingKind::Processes;
+ListKind filter_kind(ListKind kind) {
+  return kind == ListKind::agents || kind == ListKind::pulls ? kind : ListKind::processes;
 }
 
 // The placeholder of the search field names what the search looks at.
-std::string_view search_placeholder(ListingKind kind) {
+std::string_view search_placeholder(ListKind kind) {
   switch (kind) {
-    case ListingKind::agents: return "Search name, branch, space, action\u2026";
-    case ListingKind::pulls: return "Search title, number, branch\u2026";
+    case ListKind::agents: return "Search name, branch, space, action\u2026";
+    case ListKind::pulls: return "Search title, number, branch\u2026";
     default: return "Search name, command, port\u2026";
   }
 }
@@ -153,18 +151,18 @@ std::string conversation_row_label(const records::ConversationSummary& c) { retu
 
 }  // namespace
 
-std::string list_title(ListingKind kind, const std::vector<records::PullRequestGroup>& groups) {
+std::string list_title(ListKind kind, const std::vector<records::PullRequestGroup>& groups) {
   switch (kind) {
-    case ListingKind::agents: return "Agents";
-    case ListingKind::conversations: return "Conversations";
-    case ListingKind::pulls: return std::string(sidebar::choose_request_wording(&groups).title_plural);
-    case ListingKind::documents: return "Documents";
-    case ListingKind::processes: return "Processes";
+    case ListKind::agents: return "Agents";
+    case ListKind::conversations: return "Conversations";
+    case ListKind::pulls: return std::string(sidebar::choose_request_wording(&groups).title_plural);
+    case ListKind::documents: return "Documents";
+    case ListKind::processes: return "Processes";
   }
   return "Agents";
 }
 
-ListingPage::ListingPage(ListingKind kind, std::filesystem::path prefs_path, Cx& cx)
+ListingPage::ListingPage(ListKind kind, std::filesystem::path prefs_path, Cx& cx)
     : ListingPage(std::move(prefs_path), cx) {
   kind_ = kind;
   own_page_ = true;
@@ -173,15 +171,15 @@ ListingPage::ListingPage(ListingKind kind, std::filesystem::path prefs_path, Cx&
 void ListingPage::attach_search_and_filters(std::filesystem::path filters_path, ui::Window& window, Cx& cx) {
   const auto stored = state::listing::load_list_filters(filters_path);
   // Only this kind's record is taken: the file's others wait for their own pages.
-  if (kind_ == ListingKind::agents) filters_.agents = stored.agents;
-  else if (kind_ == ListingKind::pulls) filters_.pulls = stored.pulls;
+  if (kind_ == ListKind::agents) filters_.agents = stored.agents;
+  else if (kind_ == ListKind::pulls) filters_.pulls = stored.pulls;
   else {
     filters_.processes = stored.processes;
     if (!state::listing::process_kind_from_word(filters_.processes.kind)) filters_.processes.kind.reset();
   }
   filters_file_ = std::move(filters_path);
-  std::string query = kind_ == ListingKind::agents  ? filters_.agents.query
-                      : kind_ == ListingKind::pulls ? filters_.pulls.query
+  std::string query = kind_ == ListKind::agents  ? filters_.agents.query
+                      : kind_ == ListKind::pulls ? filters_.pulls.query
                                                     : filters_.processes.query;
   auto input = cx.app().new_view<ui::kit::InputState>([&](auto&) {
     ui::kit::InputState s;
@@ -207,8 +205,8 @@ void ListingPage::use_sort_file(std::filesystem::path path) {
 }
 
 void ListingPage::set_query(std::string query, Cx& cx) {
-  std::string& current = kind_ == ListingKind::agents  ? filters_.agents.query
-                         : kind_ == ListingKind::pulls ? filters_.pulls.query
+  std::string& current = kind_ == ListKind::agents  ? filters_.agents.query
+                         : kind_ == ListKind::pulls ? filters_.pulls.query
                                                        : filters_.processes.query;
   if (current == query) return;
   current = std::move(query);
@@ -227,16 +225,16 @@ void ListingPage::clear_search(Cx& cx) {
     cx.app().update(*search_input_, [](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
       if (!s.text().empty()) s.set_text("", icx);
     });
-  if (kind_ == ListingKind::agents) filters_.agents.query.clear();
-  else if (kind_ == ListingKind::pulls) filters_.pulls.query.clear();
+  if (kind_ == ListKind::agents) filters_.agents.query.clear();
+  else if (kind_ == ListKind::pulls) filters_.pulls.query.clear();
   else filters_.processes.query.clear();
   apply_filter_change(cx);
 }
 
 void ListingPage::clear_filters(Cx& cx) {
   clear_search(cx);
-  if (kind_ == ListingKind::agents) filters_.agents = {};
-  else if (kind_ == ListingKind::pulls) filters_.pulls = {};
+  if (kind_ == ListKind::agents) filters_.agents = {};
+  else if (kind_ == ListKind::pulls) filters_.pulls = {};
   else filters_.processes = {};
   apply_filter_change(cx);
 }
@@ -252,7 +250,7 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
   apply_running_listing(std::move(running), cx);
   // The column list changes with the workspace column: a sort by index would point elsewhere.
   if (names_changed) sort_ = {};
-  if (kind_ == ListingKind::agents) {
+  if (kind_ == ListKind::agents) {
     forward_board_data(cx.app());
     set_sidebar_data(ListingData{host_.spaces, host_.conversations, host_.shell_agents}, cx);
     // The requests and the workspaces feed the filter even when the agents stay the same.
@@ -260,7 +258,7 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
     cx.notify();
     return;
   }
-  if (kind_ == ListingKind::pulls) {
+  if (kind_ == ListKind::pulls) {
     rebuild_pull_rows();
     // The authors' pictures are asked for as the requests arrive, before their rows are drawn.
     std::unordered_set<std::string> avatars;
@@ -273,7 +271,7 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
 void ListingPage::apply_running_listing(RunningLoad running, Cx& cx) {
   // The rows are made afresh every time; only a result other than the one shown draws again.
   std::vector<ProcessRow> rows;
-  if (kind_ == ListingKind::processes)
+  if (kind_ == ListKind::processes)
     if (const auto* listing = std::get_if<records::RunningListing>(&running)) rows = build_process_rows(*listing, host_.spaces);
   const bool changed = !(running == host_.running);
   process_rows_ = std::move(rows);
@@ -331,7 +329,7 @@ state::AgentFilter ListingPage::effective_agent_filter() const {
 }
 
 void ListingPage::apply_agent_filters() {
-  if (kind_ != ListingKind::agents) return;
+  if (kind_ != ListKind::agents) return;
   // Each row's place, provider and the texts its search looks at.
   std::unordered_map<std::string, std::string> top_of;
   std::unordered_map<std::string, const records::SpaceSummary*> top_space;
@@ -450,7 +448,7 @@ std::vector<bool> ListingPage::match_conversation_rows(std::span<const AgentRow>
 
 void ListingPage::apply_search_and_order() {
   apply_agent_filters();
-  if (kind_ != ListingKind::pulls) return;
+  if (kind_ != ListKind::pulls) return;
   visible_pull_rows_ = order_pull_rows(*pull_rows_, effective_pull_filter(), sort_.column, direction_byte(sort_));
 }
 
@@ -537,12 +535,12 @@ void ListingPage::save_section_open_state(const std::string& key, bool open, Cx&
 bool ListingPage::filters_active() const {
   if (!filters_file_) return false;
   switch (kind_) {
-    case ListingKind::agents: {
+    case ListKind::agents: {
       const auto f = effective_agent_filter();
       return !query_words(f.query).empty() || read_agent_state_filter(f) || f.workspace_id ||
              f.space_id || f.provider || f.with_pr;
     }
-    case ListingKind::pulls: return pull_filter_active(effective_pull_filter());
+    case ListKind::pulls: return pull_filter_active(effective_pull_filter());
     default: {
       const auto& f = filters_.processes;
       return !core::is_blank(f.query) || f.kind || f.top_id || f.only_running;
@@ -699,7 +697,7 @@ std::vector<ListingPage::Crumb> ListingPage::build_breadcrumbs() const {
   if (folder != by_id.end() && host_.workspace_names)
     if (const auto ws = host_.workspace_names->find(folder->second->workspace_id); ws != host_.workspace_names->end())
       crumbs.push_back({ws->second, page_location::Home{}});
-  crumbs.push_back({"Documents", page_location::List{ListingKind::documents}});
+  crumbs.push_back({"Documents", page_location::List{ListKind::documents}});
   if (folder == by_id.end()) {
     crumbs.push_back({"Folder", page_location::Folder{*folder_id_}});
     return crumbs;
@@ -760,8 +758,8 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     std::string value;
   };
   std::vector<Chip> chips;
-  const std::string query(core::trim(kind_ == ListingKind::agents  ? filters_.agents.query
-                                     : kind_ == ListingKind::pulls ? filters_.pulls.query
+  const std::string query(core::trim(kind_ == ListKind::agents  ? filters_.agents.query
+                                     : kind_ == ListKind::pulls ? filters_.pulls.query
                                                                    : filters_.processes.query));
   if (!query.empty()) chips.push_back({"query", "\u201c" + query + "\u201d"});
   const auto to_filter_choices = [](const std::vector<Choice>& in) {
@@ -769,7 +767,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     for (const auto& ch : in) out.push_back({ch.key, ch.label});
     return out;
   };
-  if (kind_ == ListingKind::agents) {
+  if (kind_ == ListKind::agents) {
     const auto eff = effective_agent_filter();
     std::vector<common::FilterChoice> states;
     constexpr std::uint8_t kAgentStates[] = {0, 1, 2, 3};
@@ -816,7 +814,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     if (eff.space_id) chips.push_back({"space", label_in(space_choices, *eff.space_id)});
     if (eff.provider) chips.push_back({"provider", label_in(provider_choices_, *eff.provider)});
     if (eff.with_pr) chips.push_back({"pr", pr_label});
-  } else if (kind_ == ListingKind::pulls) {
+  } else if (kind_ == ListKind::pulls) {
     const auto eff = effective_pull_filter();
     std::vector<common::FilterChoice> states;
     constexpr std::uint8_t kPullStates[] = {0, 1, 2, 3, 4, 5, 6};
@@ -878,7 +876,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     }
     if (f.only_running) chips.push_back({"running", "Running only"});
   }
-  const std::string bar_id = std::string(id_of(kind_ == ListingKind::pulls || kind_ == ListingKind::agents ? kind_ : ListingKind::processes)) + "-filters";
+  const std::string bar_id = std::string(id_of(filter_kind(kind_))) + "-filters";
   std::vector<blocks::FilterChip> filter_chips;
   filter_chips.reserve(chips.size());
   for (auto& chip : chips) {
@@ -1756,11 +1754,11 @@ std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::
   const auto* folder = std::get_if<page_location::Folder>(&location);
   const bool canvas = std::holds_alternative<page_location::Canvas>(location);
   if (!list && !folder && !canvas) return std::nullopt;
-  const ListingKind kind = list ? list->kind : folder ? ListingKind::documents : ListingKind::agents;
+  const ListKind kind = list ? list->kind : folder ? ListKind::documents : ListKind::agents;
   // A canvas location is the agents page in its canvas view; a list opens in the view saved last.
   const std::uint8_t requested_view = canvas ? 2 : 255;
   auto page = app.new_view<ListingPage>([&](Cx& cx) {
-    return ListingPage(kind, kind == ListingKind::agents ? state::page_prefs::agents_view_path() : std::filesystem::path(), cx);
+    return ListingPage(kind, kind == ListKind::agents ? state::page_prefs::agents_view_path() : std::filesystem::path(), cx);
   });
   app.update_in(page, &window, [&](ListingPage& p, Cx& cx) {
     // Process ports are opened on the host's machine, which is this computer only for a local host.
@@ -1771,8 +1769,8 @@ std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::
     if (folder) p.show_folder(folder->id);
     p.use_sort_file(resolve_sort_path());
     p.attach_search_and_filters(state::listing::resolve_filters_path(), window, cx);
-    if (kind == ListingKind::processes) p.start_runners_loop(cx);
-    if (kind == ListingKind::agents)
+    if (kind == ListKind::processes) p.start_runners_loop(cx);
+    if (kind == ListKind::agents)
       p.create_board_and_canvas(requested_view, agents_kanban::resolve_agents_view_path(), state::page_prefs::canvas_path(), cx);
   });
   return ui::AnyView(page);

@@ -603,11 +603,11 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
 
 ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
   switch (kind_) {
-    case ListingKind::pulls: return render_pulls(window, cx);
-    case ListingKind::processes: return render_processes(window, cx);
-    case ListingKind::conversations: return render_conversations(cx);
-    case ListingKind::documents: return render_documents(cx);
-    case ListingKind::agents: break;
+    case ListKind::pulls: return render_pulls(window, cx);
+    case ListKind::processes: return render_processes(window, cx);
+    case ListKind::conversations: return render_conversations(cx);
+    case ListKind::documents: return render_documents(cx);
+    case ListKind::agents: break;
   }
   if (!own_page_) return render_agents_table(cx);
   const Look look(cx.app());

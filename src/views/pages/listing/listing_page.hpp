@@ -145,7 +145,7 @@ struct ListingPageEvent {
 
 // "Agents", "Conversations", the pull-request wording ("Pull requests", "Merge requests", "Pull &
 // merge requests", or "Updates to review" in studio mode), "Documents", "Processes".
-std::string list_title(ListingKind kind, const std::vector<records::PullRequestGroup>& groups);
+std::string list_title(ListKind kind, const std::vector<records::PullRequestGroup>& groups);
 
 class ListingPage {
  public:
@@ -155,9 +155,9 @@ class ListingPage {
   // space overview); empty keeps nothing on disk.
   ListingPage(std::filesystem::path prefs_path, ui::Context<ListingPage>& cx);
   // A listing page of its own (not the overview's list): its header, its filter bar and its kind.
-  ListingPage(ListingKind kind, std::filesystem::path prefs_path, ui::Context<ListingPage>& cx);
+  ListingPage(ListKind kind, std::filesystem::path prefs_path, ui::Context<ListingPage>& cx);
 
-  ListingKind kind() const { return kind_; }
+  ListKind kind() const { return kind_; }
   // The documents of one folder: a documents listing whose crumbs lead through the folder's parents.
   void show_folder(std::string folder_id) { folder_id_ = std::move(folder_id); }
   const std::optional<std::string>& folder_id() const { return folder_id_; }
@@ -316,7 +316,7 @@ class ListingPage {
   bool filters_active() const;
   const records::SpaceSummary* find_space(const std::string& id) const;
 
-  ListingKind kind_ = ListingKind::agents;
+  ListKind kind_ = ListKind::agents;
   std::optional<std::string> folder_id_;
   // A page of its own (not inside the space overview): it draws its header.
   bool own_page_ = false;

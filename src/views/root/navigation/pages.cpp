@@ -52,7 +52,7 @@ std::string settings_title(SettingsSection section) {
   return std::string(kTitles[static_cast<std::size_t>(section)]);
 }
 
-std::string listing_title(ListingKind kind) {
+std::string listing_title(ListKind kind) {
   static constexpr std::array<std::string_view, 5> kTitles = {"Agents", "Conversations", "Pull requests", "Documents",
                                                               "Processes"};
   return std::string(kTitles[static_cast<std::size_t>(kind)]);
