@@ -66,7 +66,8 @@ Agents make_agents(std::size_t scale) {
 // order, then the tree (nested inside group_by_space) placed under the spaces.
 void BM_AgentOrderAndTree(benchmark::State& st) {
   const auto a = make_agents(static_cast<std::size_t>(st.range(0)));
-  auto saved = agent_order::slots_of(agent_order::build_parent_order(a.entries, {}, false), a.entries);
+  std::vector<agent_order::AgentStatusPair> saved;
+  state::agent_order::collect_remembered_order(agent_order::build_parent_order(a.entries, {}, false), a.entries, saved);
   for (auto _ : st) {
     const auto rows = agent_order::build_parent_order(a.entries, saved, false);
     benchmark::DoNotOptimize(agent_tree::group_by_space(rows, a.families, a.refs));
@@ -78,7 +79,8 @@ BENCHMARK(BM_AgentOrderAndTree)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 // The two halves apart: the order alone, and the tree and its placement from a finished order.
 void BM_AgentOrderOnly(benchmark::State& st) {
   const auto a = make_agents(static_cast<std::size_t>(st.range(0)));
-  auto saved = agent_order::slots_of(agent_order::build_parent_order(a.entries, {}, false), a.entries);
+  std::vector<agent_order::AgentStatusPair> saved;
+  state::agent_order::collect_remembered_order(agent_order::build_parent_order(a.entries, {}, false), a.entries, saved);
   for (auto _ : st) benchmark::DoNotOptimize(agent_order::build_parent_order(a.entries, saved, false));
 }
 BENCHMARK(BM_AgentOrderOnly)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);

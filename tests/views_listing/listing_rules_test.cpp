@@ -570,3 +570,48 @@ TEST(ConversationLabel, ByTheTabsLabelSourceElseTheTitle) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row under another agent names it: a conversation by its label ("New conversation" when it has
+// none, a conversation winning over a terminal agent of the same id), a terminal agent by its
+// display name; a top row, even one whose starter is listed elsewhere, or a starter in neither
+// list names nobody.
+TEST(ListingTreeEntries, OpenerIsTheLabelOfTheAgentARowStandsUnder) {
+  namespace ao = views::order::agent_order;
+  std::vector<records::ConversationSummary> conversations(3);
+  conversations[0].id = "c-auth";
+  conversations[0].title = "Fix auth";
+  conversations[1].id = "c-blank";
+  conversations[2].id = "c-auth";  // a later record of the same id is not the one named
+  conversations[2].title = "Stale copy";
+  std::vector<records::ShellAgent> shells(2);
+  shells[0].pane_id = "pane-7";
+  shells[0].tab_name = "Build watcher";
+  shells[1].pane_id = "c-blank";
+  shells[1].tab_name = "Shadowed";
+  struct Case {
+    const char* parent;
+    std::size_t depth;
+    std::optional<std::string> opener;
+  };
+  const Case cases[] = {
+      {"c-auth", 1, "Fix auth"},     {"c-blank", 2, "New conversation"}, {"pane-7", 1, "Build watcher"},
+      {"gone", 1, std::nullopt},     {"c-auth", 0, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parent);
+    const std::vector<ao::AgentOrderEntry> items = {{"top", {}, 0, 1}, {"row", std::string(c.parent), 0, 2}};
+    const std::vector<ao::OrderedAgent> order = {{std::nullopt, 0, 0, 1}, {std::nullopt, 1, c.depth, 2}};
+    std::vector<listing::AgentTreeEntry> out;
+    listing::collect_tree_entries(order, items, conversations, shells, out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0], (listing::AgentTreeEntry{"top", std::nullopt, 0, 1}));
+    EXPECT_EQ(out[1], (listing::AgentTreeEntry{"row", c.opener, c.depth, 2}));
+  }
+  std::vector<listing::AgentTreeEntry> none;
+  listing::collect_tree_entries({}, {}, conversations, shells, none);
+  EXPECT_TRUE(none.empty());
+}
+
+}  // namespace

@@ -33,6 +33,44 @@ std::vector<std::string> keys(const std::vector<BoardCard>& cards) {
   return out;
 }
 
+// The Done column keeps the first 30 of its main list and counts the rest; the idle flag alone
+// picks the list; columns come out one per code, in the order asked for, after what `out` held.
+TEST(AgentBoard, FillColumnsCutsOnlyDonesMainListPerCode) {
+  struct Case {
+    const char* what;
+    std::size_t done_main;
+    std::size_t done_idle;
+    std::uint64_t hidden;
+  };
+  const Case cases[] = {
+      {"31 in the main list", 31, 0, 1},
+      {"30 in the main list", 30, 0, 0},
+      {"none", 0, 0, 0},
+      {"idle ones are never cut", 2, 40, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<records::IssueEntry> issues;
+    std::vector<BoardCard> cards;
+    for (std::size_t i = 0; i < c.done_main + c.done_idle; ++i) {
+      issues.push_back(issue(IssuePriority::None, 0, static_cast<std::int64_t>(i + 1)));
+      cards.push_back(issue_card("issue:" + std::to_string(i), i, ColumnKind::Done, {}, i >= c.done_main));
+    }
+    cards.push_back(agent_card("agent-0", 0, ColumnKind::Todo));
+    std::vector<BoardColumnCards> out(1);  // what the caller held stays in front
+    const std::uint8_t codes[] = {5, 1, 0};
+    state::agent_board::fill_columns(codes, cards, issues, out);
+    ASSERT_EQ(out.size(), 4u);
+    const auto& done = out[1];
+    EXPECT_EQ(done.other_cards.size(), std::min<std::size_t>(c.done_main, 30));
+    EXPECT_EQ(done.cards.size(), c.done_idle);
+    EXPECT_EQ(done.hidden, c.hidden);
+    EXPECT_EQ(keys(out[2].other_cards), (std::vector<std::string>{"agent-0"}));
+    EXPECT_EQ(out[2].hidden, 0u);
+    EXPECT_TRUE(out[3].other_cards.empty() && out[3].cards.empty());
+  }
+}
+
 TEST(AgentBoard, EachColumnHasItsOrderAndDoneIsCut) {
   std::vector<records::IssueEntry> issues = {
       issue(IssuePriority::None, 0),    issue(IssuePriority::Urgent, 2.5), issue(IssuePriority::Urgent, -1),
@@ -57,29 +95,30 @@ TEST(AgentBoard, EachColumnHasItsOrderAndDoneIsCut) {
   }
   cards.push_back(issue_card("issue:done-idle", 8, ColumnKind::Done, {}, true));
 
-  const auto columns = arrange_columns(cards, issues);
+  std::vector<BoardColumnCards> columns;
+  state::agent_board::fill_columns(kBoardColumnCodes, cards, issues, columns);
   ASSERT_EQ(columns.size(), kColumnCount);
-  EXPECT_EQ(keys(columns[0].cards),
+  EXPECT_EQ(keys(columns[0].other_cards),
             (std::vector<std::string>{"issue:2", "issue:1", "issue:4", "issue:5", "issue:3", "issue:0"}));
-  EXPECT_EQ(keys(columns[3].cards), (std::vector<std::string>{"issue:w3", "agent-4", "issue:w-late"}));
-  EXPECT_EQ(keys(columns[3].idle_cards), (std::vector<std::string>{"agent-1"}));
+  EXPECT_EQ(keys(columns[3].other_cards), (std::vector<std::string>{"issue:w3", "agent-4", "issue:w-late"}));
+  EXPECT_EQ(keys(columns[3].cards), (std::vector<std::string>{"agent-1"}));
   const auto& done = columns[5];
-  EXPECT_EQ(done.cards.size(), 30u);
+  EXPECT_EQ(done.other_cards.size(), 30u);
   EXPECT_EQ(done.hidden, 2u);  // the oldest completed and the one never completed
-  EXPECT_EQ(done.cards.front().key, "issue:done-31");
-  EXPECT_EQ(done.cards.back().key, "issue:done-2");
-  EXPECT_EQ(done.idle_cards.size(), 1u);
+  EXPECT_EQ(done.other_cards.front().key, "issue:done-31");
+  EXPECT_EQ(done.other_cards.back().key, "issue:done-2");
+  EXPECT_EQ(done.cards.size(), 1u);
   EXPECT_EQ(columns[1].hidden, 0u);
 
   std::unordered_map<std::string, ColumnKind> column_of;
   for (std::size_t k = 0; k < columns.size(); ++k)
-    views::pages::agents_kanban::AgentsKanban::flag_entry_names(columns[k].cards, columns[k].idle_cards,
+    views::pages::agents_kanban::AgentsKanban::flag_entry_names(columns[k].other_cards, columns[k].cards,
                                                                 static_cast<ColumnKind>(k), column_of);
   EXPECT_EQ(column_of.at("agent-1"), ColumnKind::Working);  // an idle card files under its column too
   EXPECT_EQ(column_of.at("issue:w3"), ColumnKind::Working);
   EXPECT_FALSE(column_of.contains("issue:done-1"));  // cut from the board
   // A name filed again takes the later flag.
-  views::pages::agents_kanban::AgentsKanban::flag_entry_names(columns[3].cards, {}, ColumnKind::Done, column_of);
+  views::pages::agents_kanban::AgentsKanban::flag_entry_names(columns[3].other_cards, {}, ColumnKind::Done, column_of);
   EXPECT_EQ(column_of.at("issue:w3"), ColumnKind::Done);
   EXPECT_EQ(column_of.at("agent-1"), ColumnKind::Working);
 }
@@ -110,13 +149,13 @@ TEST(AgentBoard, CardsWithoutAnIssueSortWithoutFailing) {
 }
 
 TEST(AgentBoard, LanesAndSpaceFilter) {
-  std::vector<BoardColumn> columns(kColumnCount);
-  columns[2].cards = {agent_card("x", 0, ColumnKind::NeedsYou), agent_card("a1", 1, ColumnKind::NeedsYou)};
-  columns[3].cards = {agent_card("b1", 2, ColumnKind::Working), agent_card("a2", 3, ColumnKind::Working)};
+  std::vector<BoardColumnCards> columns(kColumnCount);
+  columns[2].other_cards = {agent_card("x", 0, ColumnKind::NeedsYou), agent_card("a1", 1, ColumnKind::NeedsYou)};
+  columns[3].other_cards = {agent_card("b1", 2, ColumnKind::Working), agent_card("a2", 3, ColumnKind::Working)};
   const CardSpace spaces = {{"a1", "A"}, {"b1", "B"}, {"a2", "A"}, {"x", std::nullopt}};
   EXPECT_EQ(sort_space_lanes(columns, spaces), (std::vector<std::optional<std::string>>{"A", "B", std::nullopt}));
 
-  const auto count = [&](SpaceFilter f) { return filter_cards_by_space(columns[2].cards, f, spaces).size(); };
+  const auto count = [&](SpaceFilter f) { return filter_cards_by_space(columns[2].other_cards, f, spaces).size(); };
   EXPECT_EQ(count({SpaceFilter::Kind::All, ""}), 2u);
   EXPECT_EQ(count({SpaceFilter::Kind::NoSpace, ""}), 1u);
   EXPECT_EQ(count({SpaceFilter::Kind::Space, "A"}), 1u);

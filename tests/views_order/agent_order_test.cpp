@@ -28,7 +28,7 @@ TEST(AgentOrder, SiblingsGroupByRankAndKeepTheirSavedPlaces) {
   struct Case {
     const char* what;
     std::vector<AgentOrderEntry> entries;
-    std::vector<AgentOrderSlot> saved;
+    std::vector<AgentStatusPair> saved;
     std::vector<std::string> expected;
   };
   const std::vector<Case> cases = {
@@ -88,7 +88,7 @@ TEST(AgentOrder, SiblingsGroupByRankAndKeepTheirSavedPlaces) {
 TEST(AgentOrder, GroupPicksKeepTheOrderTheyAreGiven) {
   const std::vector<AgentOrderEntry> entries = {
       {"w1", {}, 0, 1}, {"b1", {}, 0, 0}, {"w2", {}, 0, 1}, {"w3", {}, 0, 1}, {"w4", {}, 0, 1}};
-  const std::vector<AgentOrderSlot> slots = {{"w3", 1}, {"w2", 2}, {"w1", 1}, {"gone", 1}};
+  const std::vector<AgentStatusPair> slots = {{"w3", 1}, {"w2", 2}, {"w1", 1}, {"gone", 1}};
   const auto saved = saved_positions(slots);
   using P = std::vector<std::size_t>;
   const P all = {4, 3, 2, 1, 0};
@@ -157,9 +157,29 @@ TEST(AgentOrder, CrossRankParentIsMarkedOnTheRootAndSavedOrderHoldsPlaces) {
   auto later = entries;
   later.push_back({"q", {}, 1, 1});
   later[2].time = 100;
-  const auto slots = slots_of(rows, entries);
+  std::vector<AgentStatusPair> slots;
+  state::agent_order::collect_remembered_order(rows, entries, slots);
   EXPECT_EQ(names_in(build_parent_order(later, slots, false), later),
             (std::vector<std::string>{"k", "q", "p", "  s"}));
+}
+
+// What a view keeps of an ordering: one pair per row in row order, after what the list held;
+// the snapshot takes each agent's status now, the remembered order the status it was ordered
+// under. An empty ordering keeps nothing.
+TEST(AgentOrder, SnapshotAndRememberedOrderFollowTheRows) {
+  const std::vector<AgentOrderEntry> items = {{"a", {}, 0, 1}, {"b", {}, 0, 0}};
+  const std::vector<OrderedAgent> rows = {{std::nullopt, 1, 0, 0}, {std::nullopt, 0, 0, 2}};
+  std::vector<AgentStatusPair> snapshot = {{"kept", 3}};
+  std::vector<AgentStatusPair> remembered = {{"kept", 3}};
+  state::agent_order::collect_status_snapshot(rows, items, snapshot);
+  state::agent_order::collect_remembered_order(rows, items, remembered);
+  EXPECT_EQ(snapshot, (std::vector<AgentStatusPair>{{"kept", 3}, {"b", 0}, {"a", 1}}));
+  EXPECT_EQ(remembered, (std::vector<AgentStatusPair>{{"kept", 3}, {"b", 0}, {"a", 2}}));
+
+  std::vector<AgentStatusPair> empty;
+  state::agent_order::collect_status_snapshot({}, items, empty);
+  state::agent_order::collect_remembered_order({}, items, empty);
+  EXPECT_TRUE(empty.empty());
 }
 
 TEST(AgentOrder, ColumnResortKeepsParentsAndRanks) {

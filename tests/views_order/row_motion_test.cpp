@@ -11,14 +11,14 @@ namespace {
 using namespace views::order::row_motion;
 using namespace views::order::listing;
 using views::order::agent_order::AgentOrderEntry;
-using views::order::agent_order::AgentOrderSlot;
+using views::order::agent_order::AgentStatusPair;
 using namespace std::chrono_literals;
 
 TEST(StatusChanges, KindFollowsTheNewRankAndFirstBuildsReportNothing) {
   struct Case {
     const char* what;
-    std::vector<AgentOrderSlot> snapshot;
-    std::vector<AgentOrderSlot> current;
+    std::vector<AgentStatusPair> snapshot;
+    std::vector<AgentStatusPair> current;
     std::vector<StatusChange> expected;
   };
   const std::vector<Case> cases = {

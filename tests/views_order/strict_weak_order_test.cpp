@@ -107,7 +107,7 @@ TEST(StrictWeakOrders, AgentOrderComparators) {
     SCOPED_TRACE("seed " + std::to_string(round));
     Random r(1000 + round);
     std::vector<AgentOrderEntry> entries;
-    std::vector<AgentOrderSlot> saved;
+    std::vector<AgentStatusPair> saved;
     std::unordered_map<std::string, std::vector<CellValue>> cells;
     for (std::size_t i = 0; i < kItems; ++i) {
       const std::string name = "agent" + std::to_string(i);

@@ -20,13 +20,13 @@ double progress(core::Instant until, std::chrono::milliseconds length, core::Ins
 
 }  // namespace
 
-std::vector<StatusChange> collect_changes_since(std::span<const agent_order::AgentOrderSlot> current,
-                                                std::span<const agent_order::AgentOrderSlot> snapshot) {
+std::vector<StatusChange> collect_changes_since(std::span<const agent_order::AgentStatusPair> current,
+                                                std::span<const agent_order::AgentStatusPair> snapshot) {
   std::vector<StatusChange> out;
   if (snapshot.empty()) return out;
   std::unordered_map<std::string_view, std::uint8_t> seen;
   seen.reserve(snapshot.size());
-  for (const auto& slot : snapshot) seen[slot.name] = slot.rank;
+  for (const auto& pair : snapshot) seen[pair.id] = pair.status;
   for (const auto& [name, rank] : current) {
     auto it = seen.find(name);
     if (it != seen.end()) {

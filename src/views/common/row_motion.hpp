@@ -55,8 +55,8 @@ struct RowMotion {
 // The agents whose status rank changed since the snapshot (the previous build's (name, rank) pairs,
 // the later of two equal names counting), in input order; nothing on the first build (empty
 // snapshot), and nothing for a new agent that does not run.
-std::vector<StatusChange> collect_changes_since(std::span<const agent_order::AgentOrderSlot> current,
-                                                std::span<const agent_order::AgentOrderSlot> snapshot);
+std::vector<StatusChange> collect_changes_since(std::span<const agent_order::AgentStatusPair> current,
+                                                std::span<const agent_order::AgentStatusPair> snapshot);
 
 // Records the changes and moves under a new generation; nothing at all when both are empty.
 void record_row_changes(RowMotion& motion, std::span<const StatusChange> changes, std::span<const RowMoveInput> moves,

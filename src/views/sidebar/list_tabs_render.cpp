@@ -314,7 +314,9 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
         },
         agent));
   const auto ordered = order::agent_order::build_parent_order(entries, s.agent_order_, s.agents_by_space_);
-  s.agent_order_ = order::agent_order::slots_of(ordered, entries);
+  std::vector<order::agent_order::AgentStatusPair> remembered;
+  sidebar::collect_remembered_order(ordered, agents, remembered);
+  s.agent_order_ = std::move(remembered);
 
   const auto rows_of = [&](std::span<const order::agent_tree::AgentTreeNode> nodes) {
     std::vector<ui::AnyElement> rows;

@@ -630,7 +630,7 @@ class Sidebar {
   // The agents tab groups its agents by space rather than by status.
   bool agents_by_space_ = false;
   // The agents tab's rows as the last render ordered them, so that an agent keeps its place.
-  std::vector<order::agent_order::AgentOrderSlot> agent_order_;
+  std::vector<order::agent_order::AgentStatusPair> agent_order_;
   std::optional<std::string> error_;
   std::optional<PageLocation> shown_;
   std::uint8_t start_mode_ = 2;

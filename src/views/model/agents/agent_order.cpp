@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/error.hpp"
 #include "views/model/order/names.hpp"
 
 namespace views::order::agent_order {
@@ -32,10 +33,10 @@ const CellValue& cell_of(const AgentOrderEntry& entry, const ColumnSort& sort) {
 
 }  // namespace
 
-SavedPositions saved_positions(std::span<const AgentOrderSlot> saved) {
+SavedPositions saved_positions(std::span<const AgentStatusPair> saved) {
   SavedPositions map;
   map.reserve(saved.size());
-  for (std::size_t i = 0; i < saved.size(); ++i) map[saved[i].name] = SavedPosition{i, saved[i].rank};
+  for (std::size_t i = 0; i < saved.size(); ++i) map[saved[i].id] = SavedPosition{i, saved[i].status};
   return map;
 }
 
@@ -148,7 +149,7 @@ void append_subtree_order(std::span<const std::size_t> roots, std::size_t depth,
 }
 
 std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> entries,
-                                             std::span<const AgentOrderSlot> saved, bool allow_cross_rank) {
+                                             std::span<const AgentStatusPair> saved, bool allow_cross_rank) {
   const std::size_t n = entries.size();
   std::unordered_map<std::string_view, std::size_t> by_name;
   by_name.reserve(n);
@@ -198,13 +199,6 @@ std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> en
   out.reserve(n);
   if (!roots.empty()) append_subtree_order(roots, 0, out, children, entries, cross_parents, positions);
   return out;
-}
-
-std::vector<AgentOrderSlot> slots_of(std::span<const OrderedAgent> rows, std::span<const AgentOrderEntry> entries) {
-  std::vector<AgentOrderSlot> slots;
-  slots.reserve(rows.size());
-  for (const auto& r : rows) slots.push_back({entries[r.index].name, r.rank});
-  return slots;
 }
 
 bool SiblingsByColumn::operator()(const OrderedAgent& a, const OrderedAgent& b) const {
@@ -268,3 +262,35 @@ void collect_agent_keys(std::span<const records::ConversationSummary* const> con
 }
 
 }  // namespace views::order::agent_order
+
+namespace state::agent_order {
+
+namespace {
+
+using views::order::agent_order::AgentOrderEntry;
+using views::order::agent_order::OrderedAgent;
+
+// A row pointing past the entries it was ordered from is a bug in the caller, not data to skip.
+const AgentOrderEntry& item_of(const OrderedAgent& row, std::span<const AgentOrderEntry> items) {
+  if (row.index >= items.size()) core::fatal("agent order row out of range");
+  return items[row.index];
+}
+
+}  // namespace
+
+void collect_status_snapshot(std::span<const OrderedAgent> order, std::span<const AgentOrderEntry> items,
+                             std::vector<AgentStatusPair>& out) {
+  out.reserve(out.size() + order.size());
+  for (const auto& row : order) {
+    const auto& item = item_of(row, items);
+    out.push_back({item.name, item.rank});
+  }
+}
+
+void collect_remembered_order(std::span<const OrderedAgent> order, std::span<const AgentOrderEntry> items,
+                              std::vector<AgentStatusPair>& out) {
+  out.reserve(out.size() + order.size());
+  for (const auto& row : order) out.push_back({item_of(row, items).name, row.rank});
+}
+
+}  // namespace state::agent_order

@@ -36,11 +36,12 @@ struct AgentOrderEntry {
   bool operator==(const AgentOrderEntry&) const = default;
 };
 
-// One element of a saved order: the previous build's rows, in row order.
-struct AgentOrderSlot {
-  std::string name;
-  std::uint8_t rank = 0;
-  bool operator==(const AgentOrderSlot&) const = default;
+// An agent's id with a status rank: one element of a remembered order (the previous build's rows,
+// in row order, each with the rank it was ordered under) or of a status snapshot.
+struct AgentStatusPair {
+  std::string id;
+  std::uint8_t status = 0;
+  bool operator==(const AgentStatusPair&) const = default;
 };
 
 struct OrderedAgent {
@@ -58,7 +59,7 @@ struct SavedPosition {
 };
 // Name to its place in the saved order (of equal names the later slot); borrows the slots' names.
 using SavedPositions = std::unordered_map<std::string_view, SavedPosition>;
-SavedPositions saved_positions(std::span<const AgentOrderSlot> saved);
+SavedPositions saved_positions(std::span<const AgentStatusPair> saved);
 
 // The saved position of a known entry's name; a name the map lacks is a broken invariant.
 std::size_t position_of_entry(std::size_t entry, std::span<const AgentOrderEntry> entries,
@@ -110,10 +111,7 @@ void append_subtree_order(std::span<const std::size_t> roots, std::size_t depth,
 // counts when it names another listed entry (of the same rank unless `allow_cross_rank`) and does
 // not lead back to the entry; every member of a parent cycle is a root.
 std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> entries,
-                                             std::span<const AgentOrderSlot> saved, bool allow_cross_rank);
-
-// The saved order a view keeps after a build: every row's (name, rank), in row order.
-std::vector<AgentOrderSlot> slots_of(std::span<const OrderedAgent> rows, std::span<const AgentOrderEntry> entries);
+                                             std::span<const AgentStatusPair> saved, bool allow_cross_rank);
 
 // The listing's column sort over the agent forest: its rows' cells by agent name, the column and
 // the direction. A name without a row, or a row without that cell, sorts as an empty cell.
@@ -143,3 +141,23 @@ void collect_agent_keys(std::span<const records::ConversationSummary* const> con
                         std::span<const records::ShellAgent* const> shell_agents, std::unordered_set<std::string>& out);
 
 }  // namespace views::order::agent_order
+
+// What a view keeps of one ordering for the next, one pair per ordered row, in row order,
+// appended to `out`. `items` are the entries the order was built from; a row whose index is
+// outside them ends the program.
+namespace state::agent_order {
+
+using views::order::agent_order::AgentStatusPair;
+
+// Each row's agent with its status as it is now: the next build compares against it to see which
+// agents changed status.
+void collect_status_snapshot(std::span<const views::order::agent_order::OrderedAgent> order,
+                             std::span<const views::order::agent_order::AgentOrderEntry> items,
+                             std::vector<AgentStatusPair>& out);
+// Each row's agent with the status it was ordered under: handed to the next ordering, so that
+// agents keep their places.
+void collect_remembered_order(std::span<const views::order::agent_order::OrderedAgent> order,
+                              std::span<const views::order::agent_order::AgentOrderEntry> items,
+                              std::vector<AgentStatusPair>& out);
+
+}  // namespace state::agent_order

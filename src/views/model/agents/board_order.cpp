@@ -83,44 +83,11 @@ void sort_cards_by_completion(std::vector<BoardCard>& cards, std::span<const rec
   std::stable_sort(cards.begin(), cards.end(), ByCompletion{issues});
 }
 
-std::vector<BoardColumn> arrange_columns(std::vector<BoardCard> cards, std::span<const records::IssueEntry> issues) {
-  std::vector<BoardColumn> columns(kColumnCount);
-  for (auto& card : cards) {
-    auto& column = columns[static_cast<std::size_t>(card.column)];
-    (card.idle ? column.idle_cards : column.cards).push_back(std::move(card));
-  }
-  for (std::size_t k = 0; k < kColumnCount; ++k) {
-    auto& column = columns[k];
-    switch (static_cast<ColumnKind>(k)) {
-      case ColumnKind::Backlog:
-      case ColumnKind::Todo:
-        sort_cards_by_priority(column.cards, issues);
-        sort_cards_by_priority(column.idle_cards, issues);
-        break;
-      case ColumnKind::NeedsYou:
-      case ColumnKind::Working:
-      case ColumnKind::InReview:
-        sort_cards_by_agent_order(column.cards, issues);
-        sort_cards_by_agent_order(column.idle_cards, issues);
-        break;
-      case ColumnKind::Done:
-        sort_cards_by_completion(column.cards, issues);
-        sort_cards_by_completion(column.idle_cards, issues);
-        if (column.cards.size() > kDoneLimit) {
-          column.hidden = column.cards.size() - kDoneLimit;
-          column.cards.resize(kDoneLimit);
-        }
-        break;
-    }
-  }
-  return columns;
-}
-
-std::vector<const BoardCard*> collect_all_cards(std::span<const BoardColumn> columns) {
+std::vector<const BoardCard*> collect_all_cards(std::span<const BoardColumnCards> columns) {
   std::vector<const BoardCard*> out;
   for (const auto& column : columns) {
+    for (const auto& c : column.other_cards) out.push_back(&c);
     for (const auto& c : column.cards) out.push_back(&c);
-    for (const auto& c : column.idle_cards) out.push_back(&c);
   }
   return out;
 }
@@ -145,7 +112,7 @@ std::vector<const BoardCard*> filter_cards_by_space(std::span<const BoardCard> c
   return out;
 }
 
-std::vector<std::optional<std::string>> sort_space_lanes(std::span<const BoardColumn> columns, const CardSpace& spaces) {
+std::vector<std::optional<std::string>> sort_space_lanes(std::span<const BoardColumnCards> columns, const CardSpace& spaces) {
   std::vector<std::optional<std::string>> lanes;
   std::unordered_set<std::string> seen;
   bool without = false;
@@ -207,3 +174,42 @@ std::vector<ColumnKind> collect_nonempty_columns(std::span<const BoardCard* cons
 }
 
 }  // namespace views::order::agent_board
+
+namespace state::agent_board {
+
+using views::order::agent_board::BoardCard;
+using views::order::agent_board::BoardColumnCards;
+using views::order::agent_board::ColumnKind;
+
+void fill_columns(std::span<const std::uint8_t> codes, std::span<const BoardCard> cards,
+                  std::span<const records::IssueEntry> issues, std::vector<BoardColumnCards>& out) {
+  namespace ab = views::order::agent_board;
+  out.reserve(out.size() + codes.size());
+  for (const std::uint8_t code : codes) {
+    BoardColumnCards column;
+    for (const auto& card : cards)
+      if (static_cast<std::uint8_t>(card.column) == code) (card.idle ? column.cards : column.other_cards).push_back(card);
+    switch (static_cast<ColumnKind>(code)) {
+      case ColumnKind::Backlog:
+      case ColumnKind::Todo:
+        ab::sort_cards_by_priority(column.cards, issues);
+        ab::sort_cards_by_priority(column.other_cards, issues);
+        break;
+      case ColumnKind::Done:
+        ab::sort_cards_by_completion(column.cards, issues);
+        ab::sort_cards_by_completion(column.other_cards, issues);
+        if (column.other_cards.size() > ab::kDoneLimit) {
+          column.hidden = column.other_cards.size() - ab::kDoneLimit;
+          column.other_cards.resize(ab::kDoneLimit);
+        }
+        break;
+      default:
+        ab::sort_cards_by_agent_order(column.cards, issues);
+        ab::sort_cards_by_agent_order(column.other_cards, issues);
+        break;
+    }
+    out.push_back(std::move(column));
+  }
+}
+
+}  // namespace state::agent_board

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,8 @@ namespace views::order::agent_board {
 // Column kinds, in the board's order.
 enum class ColumnKind : std::uint8_t { Backlog, Todo, NeedsYou, Working, InReview, Done };
 inline constexpr std::size_t kColumnCount = 6;
+// The column codes the board lays out, in its order (a code is its `ColumnKind`).
+inline constexpr std::array<std::uint8_t, kColumnCount> kBoardColumnCodes = {0, 1, 2, 3, 4, 5};
 inline constexpr std::size_t kDoneLimit = 30;
 
 struct BoardCard {
@@ -32,11 +35,14 @@ struct BoardCard {
   bool operator==(const BoardCard&) const = default;
 };
 
-struct BoardColumn {
+// One column's cards: `cards` are the entries flagged idle, which the column shows folded below
+// its main list; `other_cards` are the main list; `hidden` counts the main-list cards the Done
+// column left out.
+struct BoardColumnCards {
   std::vector<BoardCard> cards;
-  std::vector<BoardCard> idle_cards;
-  std::size_t hidden = 0;  // how many the Done column dropped
-  bool operator==(const BoardColumn&) const = default;
+  std::vector<BoardCard> other_cards;
+  std::uint64_t hidden = 0;
+  bool operator==(const BoardColumnCards&) const = default;
 };
 
 // Priority rank: urgent 0, high 1, medium 2, low 3, none 4.
@@ -66,12 +72,8 @@ void sort_cards_by_priority(std::vector<BoardCard>& cards, std::span<const recor
 void sort_cards_by_agent_order(std::vector<BoardCard>& cards, std::span<const records::IssueEntry> issues);
 void sort_cards_by_completion(std::vector<BoardCard>& cards, std::span<const records::IssueEntry> issues);
 
-// Splits each column's cards (in the order made) into cards and idle cards, sorts both with the
-// column's order and cuts the Done column's cards to 30. `cards` holds every card of the board.
-std::vector<BoardColumn> arrange_columns(std::vector<BoardCard> cards, std::span<const records::IssueEntry> issues);
-
 // Every card: the columns in order, each its cards then its idle cards.
-std::vector<const BoardCard*> collect_all_cards(std::span<const BoardColumn> columns);
+std::vector<const BoardCard*> collect_all_cards(std::span<const BoardColumnCards> columns);
 // The column kinds, in board order, that at least one card carries: the selection moves along
 // them, so empty columns are skipped.
 std::vector<ColumnKind> collect_nonempty_columns(std::span<const BoardCard* const> cards);
@@ -89,7 +91,7 @@ std::vector<const BoardCard*> filter_cards_by_space(std::span<const BoardCard> c
 
 // The lanes of "Swimlanes by space": each distinct card space once, in order of first appearance,
 // the lane without a space last.
-std::vector<std::optional<std::string>> sort_space_lanes(std::span<const BoardColumn> columns, const CardSpace& spaces);
+std::vector<std::optional<std::string>> sort_space_lanes(std::span<const BoardColumnCards> columns, const CardSpace& spaces);
 
 std::vector<const records::ConversationSummary*> collect_conversations_in_spaces(
     std::span<const records::ConversationSummary> conversations, const std::unordered_set<std::string>& spaces);
@@ -102,3 +104,15 @@ std::vector<std::size_t> collect_issue_agent_rows(std::span<const records::Issue
                                                   const std::unordered_map<std::string, std::size_t>& row_of_conversation);
 
 }  // namespace views::order::agent_board
+
+namespace state::agent_board {
+
+// One column per code, in the order given, appended to `out`: the board's cards of that column
+// (`cards` holds every card of the board, in the order made) split by their idle flag, both lists
+// sorted by the column's order (Backlog and Todo by priority, Done by completion, the others by
+// agent order; stable), and the Done column's main list cut to its first 30.
+void fill_columns(std::span<const std::uint8_t> codes, std::span<const views::order::agent_board::BoardCard> cards,
+                  std::span<const records::IssueEntry> issues,
+                  std::vector<views::order::agent_board::BoardColumnCards>& out);
+
+}  // namespace state::agent_board

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "core/error.hpp"
 #include "core/clock.hpp"
 #include "views/model/order/names.hpp"
 #include "views/pages/agents_kanban/issue_close_dialog.hpp"
@@ -72,20 +73,27 @@ void AgentsKanban::set_issues(std::optional<std::vector<records::IssueEntry>> is
   rebuild_board(cx);
 }
 
+void collect_board_agents(std::span<const agent_order::OrderedAgent> order, std::span<const ab::BoardAgent> agents,
+                          std::vector<ab::BoardAgent>& out) {
+  out.reserve(out.size() + order.size());
+  for (const auto& row : order) {
+    if (row.index >= agents.size()) core::fatal("board agent row out of range");
+    out.push_back(agents[row.index]);
+  }
+}
+
 void AgentsKanban::rebuild_board(Cx& cx) {
   ++rebuilds_;
   auto rows = ab::build_agent_rows(spaces_, conversations_, terminal_agents_);
   // Sub-agents nest only under parents of their own status class, so cards move with their class.
   const auto ordered = agent_order::build_parent_order(rows.entries, previous_order_, false);
-  std::vector<agent_order::AgentOrderSlot> snapshot;
+  std::vector<agent_order::AgentStatusPair> remembered;
+  state::agent_order::collect_remembered_order(ordered, rows.entries, remembered);
+  previous_order_ = std::move(remembered);
+  std::vector<agent_order::AgentStatusPair> snapshot;
+  state::agent_order::collect_status_snapshot(ordered, rows.entries, snapshot);
   std::vector<ab::BoardAgent> agents;
-  snapshot.reserve(ordered.size());
-  agents.reserve(ordered.size());
-  for (const auto& o : ordered) {
-    snapshot.push_back({rows.agents[o.index].id, rows.agents[o.index].status_class});
-    agents.push_back(std::move(rows.agents[o.index]));
-  }
-  previous_order_ = snapshot;
+  collect_board_agents(ordered, rows.agents, agents);
   const auto status_changes = row_motion::collect_changes_since(snapshot, status_snapshot_);
   status_snapshot_ = std::move(snapshot);
   agents_ = std::move(agents);
@@ -100,13 +108,13 @@ void AgentsKanban::rebuild_board(Cx& cx) {
   // its later column.
   ab::ColumnSnapshot snapshot_now;
   for (std::size_t k = 0; k < columns_.size() && k < ab::kColumnCount; ++k)
-    flag_entry_names(columns_[k].cards, columns_[k].idle_cards, static_cast<ab::ColumnKind>(k), snapshot_now);
+    flag_entry_names(columns_[k].other_cards, columns_[k].cards, static_cast<ab::ColumnKind>(k), snapshot_now);
   column_snapshot_ = std::move(snapshot_now);
 
   // A card that newly needs the user lights up the column's header too.
   std::vector<row_motion::StatusChange> flashes = changes;
   if (!cx.app().reduced_motion()) {
-    const auto& needs_you = columns_[static_cast<std::size_t>(ab::ColumnKind::NeedsYou)].cards;
+    const auto& needs_you = columns_[static_cast<std::size_t>(ab::ColumnKind::NeedsYou)].other_cards;
     for (const auto& change : changes) {
       if (change.kind != row_motion::kChangeBlocked) continue;
       if (std::ranges::any_of(needs_you, [&](const ab::BoardCard& c) { return c.key == change.id; })) {
@@ -194,7 +202,7 @@ ab::DropOutcome AgentsKanban::drop_outcome(const std::string& card_id, ab::Colum
 
 std::vector<const ab::BoardCard*> AgentsKanban::lane_cards(ab::ColumnKind column, const LaneKey& lane) const {
   std::vector<const ab::BoardCard*> out;
-  const auto& cards = columns_[static_cast<std::size_t>(column)].cards;
+  const auto& cards = columns_[static_cast<std::size_t>(column)].other_cards;
   out.reserve(cards.size());
   // Every card is in the one lane of a board without lanes: no lane to work out.
   for (const auto& card : cards)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -60,6 +61,18 @@ struct DropTarget {
   ab::ColumnKind column = ab::ColumnKind::Backlog;
   bool operator==(const DropTarget&) const = default;
 };
+
+// One column element per column code, in the order given, appended to `out`: `column` builds the
+// column of a code within `lane` (every card while lanes are off), so a swimlane shows only its
+// own cards.
+using ColumnElement = std::function<ui::AnyElement(ab::ColumnKind, const LaneKey&)>;
+void render_columns(std::span<const std::uint8_t> codes, const LaneKey& lane, const ColumnElement& column,
+                    std::vector<ui::AnyElement>& out);
+
+// A copy of the board agent of each ordered row, in row order, appended to `out`; a row whose
+// index is outside `agents` ends the program.
+void collect_board_agents(std::span<const order::agent_order::OrderedAgent> order, std::span<const ab::BoardAgent> agents,
+                          std::vector<ab::BoardAgent>& out);
 
 // What an issue card carries while it is dragged.
 struct KanbanCardDrag {
@@ -127,7 +140,7 @@ class AgentsKanban {
   tasks::board::BoardSettings& board_settings() { return settings_; }
   order::row_motion::RowMotion& row_motion() { return motion_; }
 
-  const std::vector<ab::BoardColumn>& columns() const { return columns_; }
+  const std::vector<ab::BoardColumnCards>& columns() const { return columns_; }
   const std::vector<ab::BoardAgent>& agents() const { return agents_; }
   const std::optional<std::vector<records::IssueEntry>>& issues() const { return issues_; }
   const std::optional<std::string>& selected() const { return selected_; }
@@ -152,9 +165,9 @@ class AgentsKanban {
   std::vector<records::ConversationSummary> conversations_;
   std::vector<records::ShellAgent> terminal_agents_;
   std::vector<ab::BoardAgent> agents_;
-  std::vector<order::agent_order::AgentOrderSlot> previous_order_;
-  std::vector<order::agent_order::AgentOrderSlot> status_snapshot_;
-  std::vector<ab::BoardColumn> columns_;
+  std::vector<order::agent_order::AgentStatusPair> previous_order_;
+  std::vector<order::agent_order::AgentStatusPair> status_snapshot_;
+  std::vector<ab::BoardColumnCards> columns_;
   std::optional<std::vector<records::IssueEntry>> issues_;
   tasks::board::BoardSettings settings_;  // the agent options and the running limit
   std::optional<std::string> selected_;

@@ -151,7 +151,7 @@ BoardAgentRows build_agent_rows(std::span<const records::SpaceSummary> spaces,
   return rows;
 }
 
-std::vector<BoardColumn> build_board(std::span<const records::IssueEntry> issues, std::span<const BoardAgent> agents) {
+std::vector<BoardColumnCards> build_board(std::span<const records::IssueEntry> issues, std::span<const BoardAgent> agents) {
   std::unordered_map<std::string, std::size_t> agent_of_conversation;
   for (std::size_t i = 0; i < agents.size(); ++i)
     if (agents[i].conversation_id) agent_of_conversation.insert_or_assign(*agents[i].conversation_id, i);
@@ -174,7 +174,9 @@ std::vector<BoardColumn> build_board(std::span<const records::IssueEntry> issues
     if (!placement.on_board()) continue;
     cards.push_back(BoardCard{agents[i].id, {i}, std::nullopt, placement.list == kIdleList, placement.column});
   }
-  return arrange_columns(std::move(cards), issues);
+  std::vector<BoardColumnCards> columns;
+  state::agent_board::fill_columns(kBoardColumnCodes, cards, issues, columns);
+  return columns;
 }
 
 bool has_live_agents(const BoardCard& card, std::span<const BoardAgent> agents) {
@@ -186,13 +188,13 @@ bool is_locked(const BoardCard& card, std::span<const BoardAgent> agents) {
   return !card.issue || has_live_agents(card, agents);
 }
 
-const BoardCard* find_card(std::span<const BoardColumn> columns, std::string_view id) {
+const BoardCard* find_card(std::span<const BoardColumnCards> columns, std::string_view id) {
   for (const auto* c : collect_all_cards(columns))
     if (c->key == id) return c;
   return nullptr;
 }
 
-std::optional<std::string> move_selection(std::span<const BoardColumn> columns, const std::optional<std::string>& selected,
+std::optional<std::string> move_selection(std::span<const BoardColumnCards> columns, const std::optional<std::string>& selected,
                                           Direction direction) {
   const auto all = collect_all_cards(columns);
   if (all.empty()) return std::nullopt;
@@ -229,7 +231,7 @@ std::optional<std::string> move_selection(std::span<const BoardColumn> columns, 
 }
 
 std::vector<row_motion::StatusChange> card_changes(const std::optional<ColumnSnapshot>& snapshot,
-                                                   std::span<const BoardColumn> columns,
+                                                   std::span<const BoardColumnCards> columns,
                                                    std::span<const row_motion::StatusChange> agent_changes,
                                                    std::span<const BoardAgent> agents) {
   std::vector<row_motion::StatusChange> out;
@@ -244,13 +246,13 @@ std::vector<row_motion::StatusChange> card_changes(const std::optional<ColumnSna
       out.push_back({card.key, change_kind_of_column(column)});
       emitted.insert(card.key);
     };
+    for (const auto& c : columns[k].other_cards) visit(c);
     for (const auto& c : columns[k].cards) visit(c);
-    for (const auto& c : columns[k].idle_cards) visit(c);
   }
   std::unordered_map<std::string_view, std::uint8_t> change_of;
   for (const auto& change : agent_changes) change_of.emplace(change.id, change.kind);
   for (std::size_t k = 0; k < shown; ++k) {
-    for (const auto& card : columns[k].cards) {
+    for (const auto& card : columns[k].other_cards) {
       if (emitted.contains(card.key)) continue;
       for (auto a : card.agents) {
         if (auto it = change_of.find(agents[a].id); it != change_of.end()) {
@@ -356,7 +358,7 @@ RunningCount running_count(std::size_t live, std::optional<std::uint32_t> limit)
           near};
 }
 
-std::vector<std::optional<std::string>> board_lanes(std::span<const BoardColumn> columns,
+std::vector<std::optional<std::string>> board_lanes(std::span<const BoardColumnCards> columns,
                                                     std::span<const records::IssueEntry> issues,
                                                     std::span<const BoardAgent> agents) {
   CardSpace spaces;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "core/error.hpp"
 #include "views/model/agents/agent_rows.hpp"
 #include "views/model/agents/agent_status.hpp"
 #include "state/page_prefs.hpp"
@@ -151,6 +152,33 @@ std::string conversation_label(const records::ConversationSummary& c) {
     }
   }
   return label.empty() ? std::string("New conversation") : label;
+}
+
+void collect_tree_entries(std::span<const agent_order::OrderedAgent> order,
+                          std::span<const agent_order::AgentOrderEntry> items,
+                          std::span<const records::ConversationSummary> conversations,
+                          std::span<const records::ShellAgent> shell_agents, std::vector<AgentTreeEntry>& out) {
+  // The first record of each id, found once rather than searched for every row.
+  std::unordered_map<std::string_view, const records::ConversationSummary*> conversation_of;
+  std::unordered_map<std::string_view, const records::ShellAgent*> shell_of;
+  const bool nested = std::ranges::any_of(order, [](const agent_order::OrderedAgent& o) { return o.depth > 0; });
+  if (nested) {
+    for (const auto& c : conversations) conversation_of.emplace(c.id, &c);
+    for (const auto& a : shell_agents) shell_of.emplace(a.pane_id, &a);
+  }
+  out.reserve(out.size() + order.size());
+  for (const auto& o : order) {
+    if (o.index >= items.size()) core::fatal("agent tree row out of range");
+    const auto& item = items[o.index];
+    AgentTreeEntry entry{item.name, std::nullopt, o.depth, o.rank};
+    if (o.depth > 0 && item.parent) {
+      if (const auto c = conversation_of.find(*item.parent); c != conversation_of.end())
+        entry.opener = conversation_label(*c->second);
+      else if (const auto a = shell_of.find(*item.parent); a != shell_of.end())
+        entry.opener = a->second->make_display_name();
+    }
+    out.push_back(std::move(entry));
+  }
 }
 
 ListingPage::ListingPage(std::filesystem::path prefs_path, Cx& cx) : prefs_path_(std::move(prefs_path)) {
@@ -318,7 +346,6 @@ void ListingPage::rebuild_rows(Cx& cx) {
 
   std::vector<agent_order::AgentOrderEntry> entries;
   std::vector<AgentRow> sources;
-  std::unordered_map<std::string, std::string> labels;
   for (std::size_t i = 0; i < conversations_.size(); ++i) {
     const auto& c = conversations_[i];
     if (!listed.contains(c.id)) continue;
@@ -326,7 +353,6 @@ void ListingPage::rebuild_rows(Cx& cx) {
     entries.push_back({c.id, state::agent_tree::find_parent_agent(c.id, tab, tabs, row_of_tab, listed),
                        c.last_activity_at, conversation_rank(c)});
     sources.push_back({c.id, false, i, 0, std::nullopt, conversation_rank(c)});
-    labels.emplace(c.id, conversation_label(c));
   }
   for (std::size_t i = 0; i < data_.shell_agents.size(); ++i) {
     const auto& a = data_.shell_agents[i];
@@ -334,28 +360,28 @@ void ListingPage::rebuild_rows(Cx& cx) {
     entries.push_back({a.pane_id, state::agent_tree::find_parent_agent(a.pane_id, a.tab_id, tabs, row_of_tab, listed), 0,
                        shell_agent_rank(a)});
     sources.push_back({a.pane_id, true, i, 0, std::nullopt, shell_agent_rank(a)});
-    labels.emplace(a.pane_id, a.make_display_name());
   }
 
   // A sub-agent stands under the agent that started it while both are of one status class: the
   // rows fall into status sections, and one of another class stands first in its own.
   const auto ordered = agent_order::build_parent_order(entries, previous_order_, false);
-  previous_order_ = agent_order::slots_of(ordered, entries);
+  std::vector<AgentTreeEntry> tree;
+  collect_tree_entries(ordered, entries, conversations_, data_.shell_agents, tree);
+  std::vector<agent_order::AgentStatusPair> remembered;
+  state::agent_order::collect_remembered_order(ordered, entries, remembered);
+  previous_order_ = std::move(remembered);
+  std::vector<agent_order::AgentStatusPair> snapshot;
+  state::agent_order::collect_status_snapshot(ordered, entries, snapshot);
   const std::vector<AgentRow> previous_rows = std::move(agent_rows_);
   agent_rows_.clear();
   agent_rows_.reserve(ordered.size());
-  for (const auto& o : ordered) {
-    AgentRow row = sources[o.index];
-    row.depth = o.depth;
-    if (o.depth > 0 && entries[o.index].parent) {
-      if (auto label = labels.find(*entries[o.index].parent); label != labels.end()) row.parent_label = label->second;
-    }
+  for (std::size_t i = 0; i < ordered.size(); ++i) {
+    AgentRow row = sources[ordered[i].index];
+    row.depth = tree[i].depth;
+    row.parent_label = std::move(tree[i].opener);
     agent_rows_.push_back(std::move(row));
   }
   // The rows whose status changed since the last build flash (nothing on the first build).
-  std::vector<agent_order::AgentOrderSlot> snapshot;
-  snapshot.reserve(agent_rows_.size());
-  for (const auto& r : agent_rows_) snapshot.push_back({r.id, r.status});
   const auto changes = order::row_motion::collect_changes_since(snapshot, status_snapshot_);
   status_snapshot_ = std::move(snapshot);
   // The rows that moved slide from where they stood; only while the table shows the tree's own

@@ -85,6 +85,24 @@ std::uint8_t shell_agent_rank(const records::ShellAgent& a);
 // while the tab is labelled by number, else its title; "New conversation" when that is empty.
 std::string conversation_label(const records::ConversationSummary& c);
 
+// One agent of the agents tree as the listing shows it: the order's depth and status, and the
+// label of the agent it stands under.
+struct AgentTreeEntry {
+  std::string id;
+  std::optional<std::string> opener;
+  std::uint64_t depth = 0;
+  std::uint8_t status = 0;
+  bool operator==(const AgentTreeEntry&) const = default;
+};
+// One entry per ordered row, in row order, appended to `out`. The opener of a row the order put
+// under another is that agent's label: the first conversation of that id (`conversation_label`),
+// else the first terminal agent of that pane id (its display name); none for a top row or a
+// parent in neither list. A row whose index is outside `items` ends the program.
+void collect_tree_entries(std::span<const order::agent_order::OrderedAgent> order,
+                          std::span<const order::agent_order::AgentOrderEntry> items,
+                          std::span<const records::ConversationSummary> conversations,
+                          std::span<const records::ShellAgent> shell_agents, std::vector<AgentTreeEntry>& out);
+
 // One row of the agents table: a conversation or a terminal agent of the listed spaces.
 struct AgentRow {
   std::string id;  // the conversation's id, or the terminal agent's pane id
@@ -361,8 +379,8 @@ class ListingPage {
   // Needs you, Working, Idle, Ended: whether each section is folded.
   bool collapsed_[kLaneCount] = {false, false, false, true};
   order::listing::ListSort sort_;
-  std::vector<order::agent_order::AgentOrderSlot> previous_order_;
-  std::vector<order::agent_order::AgentOrderSlot> status_snapshot_;
+  std::vector<order::agent_order::AgentStatusPair> previous_order_;
+  std::vector<order::agent_order::AgentStatusPair> status_snapshot_;
   order::row_motion::RowMotion row_motion_;
   ui::Task<> motion_task_;
   std::vector<AgentRow> agent_rows_;

@@ -1,6 +1,8 @@
 #include "views/sidebar/agents/tree_rows.hpp"
 
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "core/error.hpp"
 #include "views/blocks/icons.hpp"
@@ -49,6 +51,22 @@ void render_agent_tree_rows(std::span<const AgentTreeNode> nodes, Sidebar& s, ui
                                      .gap(look.px(1))
                                      .child(std::move(row))
                                      .child(blocks::wrap_children(cx.app(), std::move(children)))));
+  }
+}
+
+void collect_remembered_order(std::span<const order::agent_order::OrderedAgent> order,
+                              std::span<const order::agent_tree::AgentRef> agents,
+                              std::vector<order::agent_order::AgentStatusPair>& out) {
+  out.reserve(out.size() + order.size());
+  for (const auto& row : order) {
+    if (row.index >= agents.size()) core::fatal("sidebar agent row out of range");
+    const std::string& id = std::visit(
+        [](const auto* r) -> const std::string& {
+          if constexpr (std::is_same_v<std::decay_t<decltype(*r)>, records::ShellAgent>) return r->pane_id;
+          else return r->id;
+        },
+        agents[row.index]);
+    out.push_back({id, row.rank});
   }
 }
 
