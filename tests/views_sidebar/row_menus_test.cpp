@@ -115,14 +115,28 @@ TEST_F(SidebarRowMenus, ARowWithATargetOffersOpenInNewTab) {
   ASSERT_EQ(opens.size(), 1u);
   EXPECT_EQ(opens[0].location, views::PageLocation{views::page_location::Home{}});
 
+  // A listing page's row offers the same, and a middle press opens it too.
+  ASSERT_TRUE(w().click("sidebar-tab-run"));
+  ASSERT_TRUE(drawn_until([&] { return w().find("tab-page-Processes").has_value(); }));
+  right_click("tab-page-Processes");
+  ASSERT_TRUE(drawn_until([&] { return w().find_text("Open in new tab").has_value(); }));
+  w().click(w().find_text("Open in new tab")->bounds.center());
+  const auto page = *w().bounds("tab-page-Processes");
+  w().mouse_down(page.center(), ui::MouseButton::Middle);
+  w().mouse_up(page.center(), ui::MouseButton::Middle);
+  ASSERT_TRUE(drawn_until([&] { return new_tab_opens().size() == 3; }));
+  for (std::size_t i : {1u, 2u}) EXPECT_FALSE(std::holds_alternative<views::page_location::Home>(new_tab_opens()[i].location));
+  EXPECT_EQ(new_tab_opens()[1].location, new_tab_opens()[2].location);
+  listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });
+
   // The menu's entries keep their own copy of the target; a gone sidebar opens nothing.
   auto entries = views::sidebar::build_open_in_new_tab_menu(
       views::NavTarget{views::NavTarget::Page{views::page_location::Pipeline{}}}, view.downgrade());
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_TRUE(entries[1].is_separator());
   (*entries[0].on_click)(w().window(), h.app());
-  ASSERT_EQ(new_tab_opens().size(), 2u);
-  EXPECT_EQ(new_tab_opens()[1].location, views::PageLocation{views::page_location::Pipeline{}});
+  ASSERT_EQ(new_tab_opens().size(), 1u);
+  EXPECT_EQ(new_tab_opens()[0].location, views::PageLocation{views::page_location::Pipeline{}});
 }
 
 TEST_F(SidebarRowMenus, TabsMenuKeepsAtLeastTwoListTabsAndSavesTheChoice) {

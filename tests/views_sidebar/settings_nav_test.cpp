@@ -228,6 +228,10 @@ TEST_F(SidebarSettingsMode, SearchFiltersAndKeysMoveAndOpen) {
   EXPECT_EQ(events().leaves, 0);
   w().key("escape");
   EXPECT_EQ(events().leaves, 1);
+  // Blanks alone filter nothing: Escape leaves at once.
+  type("  ");
+  w().key("escape");
+  EXPECT_EQ(events().leaves, 2);
 }
 
 TEST_F(SidebarSettingsMode, GroupFoldsOutliveTheSidebar) {

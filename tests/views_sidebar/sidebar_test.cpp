@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -706,6 +707,42 @@ TEST_F(SidebarScenario, AScopeChangeDropsThePendingOpenAndTheSameWorkspaceReload
   EXPECT_GT(h.requests_to("GET /api/spaces?workspace=w1"), fetched);
   for (const auto& e : listener.read(h.app()).events)
     EXPECT_FALSE(std::holds_alternative<views::sidebar_event::WorkspaceChanged>(e.event));
+}
+
+}  // namespace
+
+namespace {
+
+// A space asked for while a listing is on its way (one just made on the host) opens with the next
+// listing that has it; a listing fetched after the request without the space drops the request.
+TEST_F(SidebarScenario, APendingOpenOutlivesAListingFetchedBeforeIt) {
+  auto listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(opened->view, cx); });
+  auto made = std::make_shared<std::atomic<bool>>(false);
+  auto asked = std::make_shared<std::atomic<int>>(0);
+  h.host.route("GET", "/api/spaces", [made, asked](const Request&) {
+    // The first answer was read before the space was made, and is slow to come back.
+    const bool has_it = made->load();
+    if (asked->fetch_add(1) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::string spaces = has_it ? R"({"id": "new", "kind": "folder", "name": "new", "path": "/n", "tabCount": 0,
+      "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}})" : "";
+    return Response::json(R"({"groups": [], "order": [], "ungrouped": [)" + spaces + "]}");
+  });
+  act([](Sidebar& s, ui::Window&, auto& cx) { s.refresh(cx); });
+  ASSERT_TRUE(h.run_until([&] { return asked->load() == 1; }));
+  made->store(true);
+  act([](Sidebar& s, ui::Window&, auto& cx) { s.open_space_or_defer("new", std::string("t9"), std::nullopt, cx); });
+  ASSERT_TRUE(h.run_until([&] { return !listener.read(h.app()).events.empty(); }));
+  const auto* open = std::get_if<views::sidebar_event::OpenSpace>(&listener.read(h.app()).events[0].event);
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->space, "new");
+  EXPECT_EQ(open->tab, "t9");
+  EXPECT_GE(asked->load(), 2);
+
+  // Asked for once every listing already on its way has come back: the next one decides.
+  act([](Sidebar& s, ui::Window&, auto& cx) { s.open_space_or_defer("gone", std::nullopt, std::nullopt, cx); });
+  EXPECT_TRUE(sidebar().has_pending_space_open());
+  ASSERT_TRUE(h.run_until([&] { return !sidebar().has_pending_space_open(); }));
+  EXPECT_EQ(listener.read(h.app()).events.size(), 1u);
 }
 
 }  // namespace

@@ -263,14 +263,8 @@ void add_chosen_folder(const Weak& weak, std::string path, std::optional<std::st
     std::string name = sidebar::space_display_name(path);
     run_host_call(
         host_api(app), window, scx,
-        [path = std::move(path), workspace = std::move(workspace), group_id = std::move(group_id)](const Client& api)
-            -> core::Result<records::Created> {
-          // The folder exists: nothing is to be made on disk.
-          auto created = api::client::add_space(api, path, workspace, false);
-          if (!created || !group_id) return created;
-          if (auto moved = api::client::move_space_to_group(api, created->id, MoveTarget{MoveTarget::Group{group_id}}); !moved)
-            return std::unexpected(std::move(moved.error()));
-          return created;
+        [path = std::move(path), workspace = std::move(workspace), group_id = std::move(group_id)](const Client& api) {
+          return sidebar::create_space_in_group(api, path, workspace, group_id);
         },
         [name = std::move(name)](Sidebar& s, core::Result<records::Created> made, ui::Window& w, ui::Context<Sidebar>& c) {
           s.complete_host_call(made ? nullptr : &made.error(), w, c);

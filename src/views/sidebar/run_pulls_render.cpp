@@ -23,6 +23,7 @@
 #include "views/sidebar/detail/host_lists.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/row_lists.hpp"
+#include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/model/wording/wording.hpp"
 #include "views/task_frame.hpp"
 #include "state/page_prefs.hpp"
@@ -99,10 +100,10 @@ ui::AnyElement RunPullsParts::page_row(Sidebar& s, std::string id, std::string_v
     row = std::move(row).child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
         ui::text(std::to_string(count))));
   row = std::move(row).on_click(cx.listener([page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-    sb.shown_ = page;
-    scx.emit(SidebarEvent{sidebar_event::OpenPage{page}});
-    scx.notify();
+    sb.select_and_open_page(page, false, scx);
   }));
+  // Its menu and middle click open the same page in a new tab, as the other page rows do.
+  row = sidebar::attach_row_target(std::move(row), NavTarget{NavTarget::Page{std::move(page)}}, cx);
   if (tooltip) return ui::AnyElement(blocks::with_text_tooltip(std::move(row), std::move(id), std::move(*tooltip)));
   return ui::AnyElement(std::move(row));
 }

@@ -176,10 +176,12 @@ class Sidebar {
   // Wakes the workspace loop: one more pass at once (a burst of wake-ups makes one pass). Bump
   // the "workspaces" counter first when workspaces may have changed, so the pass lists them.
   void refresh(ui::Context<Sidebar>& cx);
+  // Numbers a workspace loop pass as it begins.
+  std::uint64_t begin_workspace_pass() { return ++passes_begun_; }
   // The workspace loop's answer (workspace_loop.hpp).
   void apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Context<Sidebar>& cx);
   // Opens the space now when it is listed, else at the first pass that lists it (dropped when a
-  // listing without it arrives).
+  // listing fetched after the request comes without it).
   void open_space_or_defer(std::string space_id, std::optional<std::string> tab, std::optional<std::string> pane,
                            ui::Context<Sidebar>& cx);
   // The host's conversations, from the workspace loop.
@@ -600,6 +602,8 @@ class Sidebar {
   std::set<std::string> known_space_ids_;
   std::set<std::string> muted_agents_;
   std::optional<sidebar::SpaceOpenRequest> pending_space_open_;
+  // The workspace loop's passes begun so far.
+  std::uint64_t passes_begun_ = 0;
   std::optional<core::Instant> new_tab_armed_at_;
   core::Sender<std::monostate> refresh_signal_;
   sidebar::HoverPreview hover_;

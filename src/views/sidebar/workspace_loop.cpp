@@ -24,6 +24,7 @@ namespace views::sidebar {
 WorkspaceFetchResult fetch_workspace_state(WorkspaceFetchInput input, bool check_workspaces) {
   WorkspaceFetchResult out;
   out.asked_for = input.current;
+  out.pass = input.pass;
   out.resolved = input.current;
   std::optional<core::AppError> workspaces_failure;
   std::optional<core::AppError> list_failure;
@@ -171,6 +172,7 @@ ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Recei
       input.pairs = s.collect_workspace_scope().workspaces;
       input.tab_workspaces = s.tab_workspaces();
       input.api = s.connection();
+      input.pass = s.begin_workspace_pass();
     });
     if (!snapshot) co_return;
     const bool check = clock.check_workspaces();
@@ -292,9 +294,11 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   if (pending_space_open_) {
     auto request = std::move(*pending_space_open_);
     pending_space_open_.reset();
+    // A listing without the space drops the request, unless its pass began before the request
+    // was made: a space made just now is in the next one.
     if (auto space = find_space(request.space)) {
       click_space_row(*space, request.tab, request.pane, std::nullopt, cx);
-    } else if (!listing_) {
+    } else if (!listing_ || result.pass <= request.passes_before) {
       pending_space_open_ = std::move(request);
     }
   }
@@ -314,7 +318,7 @@ void Sidebar::open_space_or_defer(std::string space_id, std::optional<std::strin
     click_space_row(*space, std::move(tab), std::move(pane), std::nullopt, cx);
     return;
   }
-  pending_space_open_ = sidebar::SpaceOpenRequest{std::move(space_id), std::move(tab), std::move(pane)};
+  pending_space_open_ = sidebar::SpaceOpenRequest{std::move(space_id), std::move(tab), std::move(pane), passes_begun_};
   refresh(cx);
 }
 

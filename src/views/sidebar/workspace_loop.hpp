@@ -29,11 +29,14 @@ struct WorkspaceFetchInput {
   // Workspaces outside the scope whose spaces the app tabs name.
   std::vector<std::string> tab_workspaces;
   api::client::Client api;
+  // This pass's number, counted from 1.
+  std::uint64_t pass = 0;
 };
 
 struct WorkspaceFetchResult {
-  // The current workspace when the pass began.
+  // The current workspace when the pass began, and the pass's number.
   std::optional<std::string> asked_for;
+  std::uint64_t pass = 0;
   // Present when the pass asked for the list and the host gave it.
   std::optional<std::vector<records::WorkspaceSummary>> workspaces;
   std::optional<std::string> resolved;
@@ -97,6 +100,8 @@ struct SpaceOpenRequest {
   std::string space;
   std::optional<std::string> tab;
   std::optional<std::string> pane;
+  // The passes begun before the request: their listings may predate the space (one just made).
+  std::uint64_t passes_before = 0;
 };
 
 }  // namespace views::sidebar

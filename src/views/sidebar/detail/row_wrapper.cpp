@@ -60,16 +60,20 @@ std::vector<menu::MenuEntry> add_open_in_new_tab_entry(NavTarget target, ui::Wea
 }
 
 ui::AnyElement wrap_row_with_target(ui::Div row, std::optional<NavTarget> target, ui::Context<Sidebar>& cx) {
-  if (!target) return ui::AnyElement(std::move(row));
+  return ui::AnyElement(attach_row_target(std::move(row), std::move(target), cx));
+}
+
+ui::Div attach_row_target(ui::Div row, std::optional<NavTarget> target, ui::Context<Sidebar>& cx) {
+  if (!target) return row;
   // The gestures and the menu each keep their own copy of the target.
   NavTarget for_menu = *target;
   row = attach_row_target_gestures(std::move(row), std::move(target), cx);
-  return ui::AnyElement(std::move(row).on_mouse_down(
+  return std::move(row).on_mouse_down(
       ui::MouseButton::Right, cx.listener([for_menu = std::move(for_menu)](Sidebar& sb, const ui::MouseDownEvent& e,
                                                                           ui::Window& w, ui::Context<Sidebar>& scx) {
         w.stop_propagation();
         SidebarRender::open_menu(sb, e.position, build_open_in_new_tab_menu(for_menu, scx.weak_view()), w, scx);
-      })));
+      }));
 }
 
 std::vector<menu::MenuEntry> build_free_terminal_menu(const records::FreeTerminal& terminal,

@@ -26,6 +26,8 @@ ui::Div attach_row_target_gestures(ui::Div row, std::optional<NavTarget> target,
 
 // The row with its target's gestures and its right-click menu; without a target, the row as it is.
 ui::AnyElement wrap_row_with_target(ui::Div row, std::optional<NavTarget> target, ui::Context<Sidebar>& cx);
+// The same, kept a div for what still wraps it (a tooltip).
+ui::Div attach_row_target(ui::Div row, std::optional<NavTarget> target, ui::Context<Sidebar>& cx);
 
 // "Open in new tab" and a separator; the entry opens the target through the sidebar, while it lives.
 std::vector<menu::MenuEntry> build_open_in_new_tab_menu(NavTarget target, ui::WeakView<Sidebar> sidebar);

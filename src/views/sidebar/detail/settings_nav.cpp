@@ -73,9 +73,7 @@ void open_item(Sidebar& s, const state::settings_nav::Page& page, const state::s
   auto location = page_for_settings_id(page.id, workspace ? std::optional(workspace->first) : std::nullopt);
   if (!location) return;
   pages::settings::set_jump_target(cx.app(), entry ? std::optional(entry->id) : std::nullopt);
-  s.set_shown_location(*location, cx);
-  cx.emit(SidebarEvent{sidebar_event::OpenPage{*location}});
-  cx.notify();
+  s.select_and_open_page(std::move(*location), false, cx);
 }
 
 // The settings search, made once: the field, and the highlight back at the top on each change.
@@ -109,7 +107,8 @@ bool handle_filter_key(Sidebar& s, std::string_view key, ui::Window& window, ui:
     const auto hits = current_hits(s, filter);
     if (search.highlight < hits.size()) open_item(s, *hits[search.highlight].page, hits[search.highlight].entry, cx);
   } else if (key == "escape") {
-    if (!search.input.read(cx.app()).text().empty()) {
+    // Blanks alone are no filter: Escape leaves the settings then.
+    if (!filter.empty()) {
       cx.app().update_in(search.input, &window, [](ui::kit::InputState& st, ui::Context<ui::kit::InputState>& icx) {
         st.set_text("", icx);
       });
