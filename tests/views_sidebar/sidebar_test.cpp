@@ -639,7 +639,9 @@ TEST_F(SidebarScenario, ACtrlPressOpensTheClickedRowInANewTabOnce) {
     bool control;
     bool new_tab;
   };
-  const Case cases[] = {{"row.b", true, true}, {"row.b", false, false}, {"home", true, true}, {"home", false, false}};
+  const Case cases[] = {{"row.b", true, true}, {"row.b", false, false}, {"home", true, true},
+                        {"home", false, false}, {"row.b", true, true}};
+  std::optional<views::PageLocation> selected = sidebar().shown_location();
   for (const auto& c : cases) {
     listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });
     const auto b = w.bounds(c.row);
@@ -663,10 +665,9 @@ TEST_F(SidebarScenario, ACtrlPressOpensTheClickedRowInANewTabOnce) {
       EXPECT_EQ(std::holds_alternative<views::sidebar_event::OpenPage>(e), !space) << c.row;
     }
     // A new tab leaves the selection where it was; an ordinary click selects the row.
-    if (!c.new_tab) {
-      EXPECT_EQ(sidebar().shown_location(),
-                space ? views::PageLocation(views::page_location::Space{"b"}) : views::PageLocation(views::page_location::Home{}));
-    }
+    if (!c.new_tab)
+      selected = space ? views::PageLocation(views::page_location::Space{"b"}) : views::PageLocation(views::page_location::Home{});
+    EXPECT_EQ(sidebar().shown_location(), selected) << c.row;
   }
 
   // Armed by a Ctrl press, the first click after it opens a new tab and the next one does not;

@@ -599,9 +599,7 @@ ui::Div SidebarRender::open_space_on_click(ui::Div row, const records::SpaceSumm
   std::optional<std::string> conversation = pane ? pane->conversation_id : std::nullopt;
   return std::move(row).on_click(cx.listener([space, tab_id, conversation](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                                            ui::Context<Sidebar>& scx) {
-    sb.shown_ = page_location::Space{space.id};
     sb.click_space_row(space, tab_id, std::nullopt, conversation, scx);
-    scx.notify();
   }));
 }
 
