@@ -387,6 +387,10 @@ TEST_F(WorkbenchScreen, ClosingAPaneOrTabWithUnsavedTextAsksAndDropsTheDraft) {
   const char* kDetail = "A file in it has changes that are not saved. Closing the {} discards them.";
 
   put("p2", true);
+  // The tab marks it beside its label, and only that tab.
+  ASSERT_TRUE(settle([&] { return window->find("tab-unsaved-t1").has_value(); }));
+  EXPECT_FALSE(window->find("tab-unsaved-t2"));
+  EXPECT_TRUE(bounds("tab.t1").contains(bounds("tab-unsaved-t1").center()));
   h.host.route("DELETE", "/api/tabs/t1/panes/p2", [](auto&) { return Response::error(500, "disk full"); });
   window->mouse_move(centre("pane.p2"));
   ASSERT_TRUE(window->click("close-pane-p2"));
@@ -415,6 +419,7 @@ TEST_F(WorkbenchScreen, ClosingAPaneOrTabWithUnsavedTextAsksAndDropsTheDraft) {
   ASSERT_TRUE(settle([&] { return h.requests_to("DELETE /api/tabs/t2") == 1; }));
   EXPECT_EQ(bench().tabs().size(), 1u);
   put("p2", false);
+  ASSERT_TRUE(settle([&] { return !window->find("tab-unsaved-t1").has_value(); }));
   dismiss_notices();
   window->mouse_move(centre("pane.p2"));
   ASSERT_TRUE(window->click("close-pane-p2"));

@@ -26,6 +26,7 @@
 #include "views/blocks/tooltips.hpp"
 #include "core/clock.hpp"
 #include "views/blocks/code_view.hpp"
+#include "views/file_view/file_drafts.hpp"
 #include "views/terminal/pool.hpp"
 #include "views/context/window_panels.hpp"
 #include "views/workbench/detail/pane_body.hpp"
@@ -368,6 +369,13 @@ struct Render {
                                      .when(tab.preview, [](ui::Div d) { return std::move(d).italic(); })
                                      .child(ui::text(blocks::shown_name(tab.label))));
     }
+    if (order::FileDrafts::any_pane_dirty(cx.app(), tab.panes))
+      row = std::move(row).child(ui::div()
+                                     .id("tab-unsaved-" + tab.id)
+                                     .flex_none()
+                                     .size(look.px(6))
+                                     .rounded_full()
+                                     .bg(hsla(c.fg_muted())));
     const ui::Hsla overlay_bg = hsla(active ? c.control_active() : c.hover());
     auto close_overlay =
         ui::div()

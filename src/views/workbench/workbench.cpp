@@ -64,6 +64,9 @@ Workbench::Workbench(api::client::Client api, Start start, WorkbenchContext& cx)
     tabs_answered_ = true;
     reconcile_focus();
   }
+  drafts_observer_ = cx.app().observe_global<order::FileDrafts>([weak = cx.weak_view()](ui::App& app) {
+    (void)weak.update(app, [](Workbench&, WorkbenchContext& c) { c.notify(); });
+  });
   start_tab_loop(cx);
   start_context_loop(cx);
   load_agent_options(cx);

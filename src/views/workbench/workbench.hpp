@@ -436,6 +436,9 @@ class Workbench {
   float details_width_ = kDetailsDefaultWidth;
   bool details_shown_ = true;
 
+  // The app's file drafts are listened to: a tab marks the unsaved text of its file panes.
+  ui::Subscription drafts_observer_;
+
   // The canvas while the workbench shows it, and the listening to its requests.
   std::optional<ui::View<views::canvas::AgentCanvas>> canvas_;
   ui::Subscription canvas_subscription_;
