@@ -230,6 +230,8 @@ void App::close_window(WindowHandle handle) {
   if (windows().empty() && quit_on_last_window_) quit();
 }
 
+void App::trim_heap_when_quiet() { platform_->trim_heap_when_quiet(); }
+
 void App::refresh_windows() {
   for (auto& slot : windows_)
     if (slot.window) slot.window->refresh();

@@ -116,6 +116,8 @@ class App {
   void set_quit_on_last_window_closed(bool quit) { quit_on_last_window_ = quit; }
 
   Platform& platform() { return *platform_; }
+  // After replacing a long list: its room goes back to the system once the app is quiet.
+  void trim_heap_when_quiet();
   TextSystem& text_system() { return *text_system_; }
   ForegroundExecutor& foreground_executor() { return *foreground_; }
   BackgroundExecutor& background_executor() { return *background_; }

@@ -76,6 +76,9 @@ class Platform {
   virtual bool is_headless() const = 0;
   // The system services; in-memory ones unless the platform has real ones.
   virtual PlatformServices make_services() { return PlatformServices::fakes(); }
+  // Hands the heap's free pages back to the system once the app has been quiet for a moment
+  // (no frame, no list replaced): each call moves that moment later.
+  virtual void trim_heap_when_quiet() {}
 };
 
 enum class PlatformKind : std::uint8_t { Windowed, Headless };

@@ -22,6 +22,10 @@
 #include <mutex>
 #include <optional>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "core/text.hpp"
 #include "ui/platform.hpp"
 #include "ui/platform/headless.hpp"
@@ -29,6 +33,7 @@
 #include "ui/platform/qt_paint.hpp"
 #include "ui/platform/qt_services.hpp"
 #include "ui/app.hpp"
+#include "ui/task.hpp"
 #include "ui/window_limits.hpp"
 #include "ui/input_handler.hpp"
 #include "ui/window.hpp"
@@ -47,6 +52,23 @@ QGuiApplication* ensure_qt_app(bool headless) {
   return new QApplication(argc, argv);
 }
 
+// Once the windows have drawn (or the app replaced its lists) and then stayed quiet for a moment,
+// the memory that frames and replaced lists left free inside the heap goes back to the system. The allocator keeps freed
+// pages resident while small live blocks sit between them, so a client that once showed a long
+// host's lists would otherwise keep that size for good. The trim runs off the UI thread.
+void trim_heap_when_quiet() {
+#if defined(__GLIBC__)
+  static QTimer* quiet = [] {
+    auto* timer = new QTimer();
+    timer->setSingleShot(true);
+    timer->setInterval(2000);
+    QObject::connect(timer, &QTimer::timeout, [] { (void)ui::background([] { return ::malloc_trim(0); }); });
+    return timer;
+  }();
+  quiet->start();
+#endif
+}
+
 class QtRasterWindow final : public QRasterWindow {
  public:
   explicit QtRasterWindow(ui::Window* owner) : owner_(owner) {}
@@ -56,7 +78,10 @@ class QtRasterWindow final : public QRasterWindow {
  protected:
   void paintEvent(QPaintEvent* e) override {
     if (!owner_) return;
-    if (owner_->is_dirty() || owner_->frame_count() == 0) owner_->draw();
+    if (owner_->is_dirty() || owner_->frame_count() == 0) {
+      owner_->draw();
+      trim_heap_when_quiet();
+    }
     const QRegion region = e->region();
     if (region.isEmpty()) return;
     const Size size{static_cast<float>(width()), static_cast<float>(height())};
@@ -90,6 +115,7 @@ class QtRasterWindow final : public QRasterWindow {
       // shows already is neither painted nor handed to the display.
       // Squares asked for alone (a spinner's) are still painted below.
       owner_->draw();
+      trim_heap_when_quiet();
       if (!owner_) return true;
       if (ever_painted_ && owner_->same_as_last_frame()) {
         owner_->frame_presented();
@@ -396,6 +422,7 @@ class QtPlatform final : public Platform {
     }
   }
   bool is_headless() const override { return headless_; }
+  void trim_heap_when_quiet() override { ui::trim_heap_when_quiet(); }
 
   // Runs the closures posted before this drain began. A closure that runs a nested loop lets a
   // later drain take the rest in order.

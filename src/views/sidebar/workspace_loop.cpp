@@ -310,6 +310,8 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
                        (old_tab_listings && *old_tab_listings != tab_workspace_listings_) ||
                        (old_conversations && *old_conversations != *conversations_);
   if (changed) cx.notify();
+  // The answer read, and the lists it replaced, leave their room free in the heap as they go.
+  cx.app().trim_heap_when_quiet();
 }
 
 void Sidebar::open_space_or_defer(std::string space_id, std::optional<std::string> tab, std::optional<std::string> pane,

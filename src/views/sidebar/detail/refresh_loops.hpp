@@ -69,6 +69,8 @@ ui::Task<> run_refresh_loop(tasks::ViewTask<Sidebar> task, std::vector<Topic> to
       if (!same) return;
       const SidebarShown shown = shown_of(s);
       if (apply(s.host_lists(), shown, std::move(answer))) cx.notify();
+      // The answer read, and a list it replaced, leave their room free in the heap as they go.
+      cx.app().trim_heap_when_quiet();
       (void)s.refresh_status_snapshot();
     });
     if (!applied) co_return;
