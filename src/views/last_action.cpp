@@ -218,11 +218,7 @@ PreparedActionText prepare_action_text(ui::App& app, std::string_view shown_text
     // A tab is as wide as the host's highlighting of the file view draws it.
     records::HighlightedCode spaced = *answer;
     for (auto& line : spaced.lines)
-      for (auto& token : line) {
-        std::string expanded;
-        for (const char ch : token.text) expanded += ch == '\t' ? std::string_view("    ") : std::string_view(&ch, 1);
-        token.text = std::move(expanded);
-      }
+      for (auto& token : line) token.text = records::expand_tabs(token.text);
     std::tie(out.text, out.runs) = highlighted_text(spaced);
     std::erase_if(out.runs, [](const CodeRun& r) { return r.end <= r.start; });
   } else {
