@@ -375,6 +375,8 @@ TEST(AppTabStrip, TheDragGhostIsARaisedPillOfOneHeight) {
 // the pointer leaving it asks for them to go; the debug line states the strip's counts.
 TEST(AppTabStrip, HeldSlotsKeepChipWidthsAndTheDebugLineCountsThem) {
   ui::harness::TestApp t;
+  // The layout report goes to the standard error stream, once while the strip stays as it is.
+  testing::internal::CaptureStderr();
   auto [w, view] = t.open<StripHost>({1800, 120}, [](ui::Context<StripHost>&) {
     StripHost h;
     h.held = 2;
@@ -389,7 +391,13 @@ TEST(AppTabStrip, HeldSlotsKeepChipWidthsAndTheDebugLineCountsThem) {
     EXPECT_FLOAT_EQ(b->size.width, chip->size.width) << slot;
   }
   EXPECT_FALSE(w.find("app-tab-held-2"));
-  EXPECT_TRUE(w.find_text("dragging=false tabs=4 unpinned=3 kept=true held=2"));
+  w.draw();
+  w.draw();
+  const std::string report = testing::internal::GetCapturedStderr();
+  const std::string start = "app tabs: dragging=false tabs=4 unpinned=3 kept=true held=2 tracked=4 list=[";
+  EXPECT_NE(report.find(start), std::string::npos) << report;
+  EXPECT_EQ(report.find(start), report.rfind(start)) << report;
+  EXPECT_FALSE(w.find_text("dragging=false tabs=4 unpinned=3 kept=true held=2")) << "the report is not drawn";
 
   w.scroll_pixels(chip->center(), {0, -20});
   w.draw();
@@ -398,6 +406,19 @@ TEST(AppTabStrip, HeldSlotsKeepChipWidthsAndTheDebugLineCountsThem) {
   w.mouse_move({chip->center().x, 110});
   w.draw();
   EXPECT_EQ(view.read(t.app()).released, 2);
+}
+
+TEST(AppTabStrip, TheLayoutReportNamesEdgesInWholePixelsAndTheGapAfterTheLastChip) {
+  using views::app_tabs::probe_line;
+  const ui::Bounds list{{0.4f, 8}, {300, 32}}, plus{{230.4f, 10}, {28, 28}};
+  EXPECT_EQ(probe_line("S", {ui::Bounds{{10, 8}, {100, 28}}, ui::Bounds{{114.2f, 8}, {99.6f, 28}}}, list, 12.4f, 80.6f, plus),
+            "app tabs: S tracked=2 list=[0..300] scroll=12 max=81 last_tab_right=Some(214.0) plus=[230..258] gap=Some(16.0)");
+  EXPECT_EQ(probe_line("S", {}, list, 0, 0, plus),
+            "app tabs: S tracked=0 list=[0..300] scroll=0 max=0 last_tab_right=None plus=[230..258] gap=None");
+  // A line like the last one written is not written again.
+  EXPECT_TRUE(views::app_tabs::print_probe_line_if_changed("app tabs: probe one"));
+  EXPECT_FALSE(views::app_tabs::print_probe_line_if_changed("app tabs: probe one"));
+  EXPECT_TRUE(views::app_tabs::print_probe_line_if_changed("app tabs: probe two"));
 }
 
 // In a strip too narrow for every chip at its 220, the unpinned chips give way alike down to 110

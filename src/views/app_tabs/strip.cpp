@@ -1,7 +1,11 @@
 #include "views/app_tabs/strip.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+
+#include <fmt/format.h>
 
 #include "theme/kit.hpp"
 #include "ui/kit/tooltip.hpp"
@@ -70,6 +74,40 @@ std::string debug_line(const StripInputs& in) {
   auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
   return "dragging=" + flag(d.dragging) + " tabs=" + std::to_string(in.tabs.size()) +
          " unpinned=" + std::to_string(unpinned) + " kept=" + flag(d.kept) + " held=" + std::to_string(in.held_slots);
+}
+
+namespace {
+
+// A number as the report writes an optional one: with its fraction, "812.0".
+std::string with_fraction(float v) {
+  std::string out = fmt::format("{}", v);
+  if (out.find_first_of(".eE") == std::string::npos && out.find("inf") == std::string::npos &&
+      out.find("nan") == std::string::npos)
+    out += ".0";
+  return out;
+}
+
+}  // namespace
+
+std::string probe_line(std::string_view summary, const std::vector<ui::Bounds>& chips, ui::Bounds list, float scroll,
+                       float max_scroll, ui::Bounds plus) {
+  std::optional<float> last_right;
+  if (!chips.empty()) last_right = std::round(chips.back().origin.x + chips.back().size.width);
+  const float plus_left = std::round(plus.origin.x);
+  const auto some = [](std::optional<float> v) { return v ? "Some(" + with_fraction(*v) + ")" : std::string("None"); };
+  return fmt::format("app tabs: {} tracked={} list=[{}..{}] scroll={} max={} last_tab_right={} plus=[{}..{}] gap={}",
+                     summary, chips.size(), std::round(list.origin.x), std::round(list.origin.x + list.size.width),
+                     std::round(scroll), std::round(max_scroll), some(last_right), plus_left,
+                     std::round(plus.origin.x + plus.size.width),
+                     some(last_right ? std::optional<float>(plus_left - *last_right) : std::nullopt));
+}
+
+bool print_probe_line_if_changed(const std::string& line) {
+  thread_local std::string last;
+  if (line == last) return false;
+  last = line;
+  std::fprintf(stderr, "%s\n", line.c_str());
+  return true;
 }
 
 namespace {
@@ -317,12 +355,19 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
                              .left(ui::px(0))
                              .size_full());
   auto plus = ui::kit::with_tooltip("app-tab-new-tip", ui::AnyElement(std::move(plus_button)), ui::kit::text_tooltip("New tab"));
-  auto debug = s.debug ? ui::AnyElement(ui::div()
-                                            .id("app-tabs-debug")
-                                            .flex_none()
-                                            .text_size(px(11))
-                                            .text_color(c(colors->fg_faint()))
-                                            .child(ui::text(debug_line(s))))
+  // The layout report for chasing faults goes to the standard error stream, not into the strip,
+  // so that it changes nothing it reports on; a steady strip writes it once.
+  auto debug = s.debug ? ui::AnyElement(ui::canvas([summary = debug_line(s), scroll = s.scroll, plus = s.plus_box,
+                                                    count = s.tabs.size()](ui::Bounds, ui::Window&, ui::App&) {
+                                          std::vector<ui::Bounds> chips;
+                                          for (std::size_t i = 0; i < count; ++i)
+                                            if (auto b = scroll.bounds_for_item(i)) chips.push_back(*b);
+                                          (void)print_probe_line_if_changed(probe_line(summary, chips, scroll.bounds(),
+                                                                                       scroll.offset().x, scroll.max_offset().x,
+                                                                                       *plus));
+                                        })
+                                            .absolute()
+                                            .size(ui::px(0)))
                        : ui::AnyElement();
 
   return ui::AnyElement(ui::div()

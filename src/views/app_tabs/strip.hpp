@@ -104,10 +104,16 @@ std::optional<records::SavedPage> dragged_page(const menu::PageDrag& drag);
 std::optional<records::SavedPage> dragged_page(const pages::issues::IssueDrag& drag);
 std::optional<records::SavedPage> dragged_page(const workbench::TabDrag& drag);
 
-// Whether the strip draws its debug line: `VASDEL_DEBUG_APP_TABS` is set (read once).
+// Whether the strip reports its layout: `VASDEL_DEBUG_APP_TABS` is set (read once).
 bool debug_line_wanted();
-// The debug line's text.
+// The strip's state as the report starts it ("dragging=… tabs=… unpinned=… kept=… held=…").
 std::string debug_line(const StripInputs& inputs);
+// The report of one layout: the state, then how many chips were measured, where the list, its
+// scroll and the "+" lie and the gap between the last chip and the "+", in whole pixels.
+std::string probe_line(std::string_view summary, const std::vector<ui::Bounds>& chips, ui::Bounds list, float scroll,
+                       float max_scroll, ui::Bounds plus);
+// Writes the line to the standard error stream unless it is the one written last; whether it did.
+bool print_probe_line_if_changed(const std::string& line);
 
 // The strip, or none with fewer than two tabs.
 std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs inputs);
