@@ -1538,9 +1538,12 @@ TEST_F(WorkbenchScreen, TheAccountChipMovesTheAgentToAnotherSeat) {
         });
   });
 
+  // A chip not painted yet has nowhere to open its menu: nothing is asked of the host.
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.list_seats("no-such-pane", "c1", w, cx); });
   // The menu lists the agent's own tool first; a seat of another tool cannot be chosen.
   ASSERT_TRUE(window->click("pane-footer-seat-p1"));
   ASSERT_TRUE(settle([&] { return window->find("menu-row-home@acme.example").has_value(); }));
+  EXPECT_EQ(h.requests_to("GET /api/seats"), 1u) << "only the painted chip asked";
   EXPECT_LT(bounds("menu-row-home@acme.example").top(), bounds("menu-row-Codex team").top());
   save("account-menu");
   // An idle agent moves at once.

@@ -27,12 +27,13 @@ std::function<void(ui::Window&, ui::App&)> choose(ui::WeakView<Workbench> weak, 
 
 }  // namespace
 
-void Workbench::list_seats(const std::string& pane_id, const std::string& conversation, ui::Point pointer,
-                           ui::Window& window, WorkbenchContext& cx) {
+void Workbench::list_seats(const std::string& pane_id, const std::string& conversation, ui::Window& window,
+                           WorkbenchContext& cx) {
   if (pending_account_switch_) return;
-  ui::Point anchor = pointer;
-  if (auto it = seat_chip_bounds_->find(pane_id); it != seat_chip_bounds_->end())
-    anchor = {it->second.right(), it->second.top() - 4};
+  // The menu opens at the chip as last painted: a chip not painted yet lists nothing.
+  const auto it = seat_chip_bounds_->find(pane_id);
+  if (it == seat_chip_bounds_->end()) return;
+  const ui::Point anchor{it->second.right(), it->second.top() - 4};
   if (views::menu::consume_recent_dismissal(cx.app(), anchor)) return;
   run_host_call(
       api_, window, cx, [](const api::client::Client& api) { return api::client::list_seats(api); },

@@ -202,9 +202,9 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
               .child(ui::canvas([boxes, id = pane.id](ui::Bounds b, ui::Window&, ui::App&) { (*boxes)[id] = b; })
                          .absolute()
                          .inset(ui::px(0)))
-              .on_click(cx.listener([pane_id = pane.id, conversation](Workbench& w, const ui::ClickEvent& e,
+              .on_click(cx.listener([pane_id = pane.id, conversation](Workbench& w, const ui::ClickEvent&,
                                                                       ui::Window& win, WorkbenchContext& c) {
-                w.list_seats(pane_id, conversation, e.down.position, win, c);
+                w.list_seats(pane_id, conversation, win, c);
               }));
     }
     auto account_group = ui::div().ml_auto().min_w(ui::px(0)).flex_row().items_center().gap(look.px(2));

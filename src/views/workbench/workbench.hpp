@@ -307,8 +307,7 @@ class Workbench {
 
   // ---- The account an agent runs on: the chip of its context bar lists the host's seats in a
   // menu; a choice asks first when the agent is busy, then moves it on the host.
-  void list_seats(const std::string& pane_id, const std::string& conversation, ui::Point pointer, ui::Window& window,
-                  WorkbenchContext& cx);
+  void list_seats(const std::string& pane_id, const std::string& conversation, ui::Window& window, WorkbenchContext& cx);
   void show_account_menu(const std::string& conversation, core::Result<std::vector<records::SeatAccount>> seats,
                          ui::Point anchor, ui::Window& window, WorkbenchContext& cx);
   void choose_account(const std::string& conversation, AccountChoice choice, ui::Window& window, WorkbenchContext& cx);
