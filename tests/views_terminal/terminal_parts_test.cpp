@@ -6,6 +6,7 @@
 #include "views/terminal/detail/colours.hpp"
 #include "views/terminal/detail/frame.hpp"
 #include "views/terminal/terminal_view.hpp"
+#include "views/view_harness.hpp"
 
 namespace {
 
@@ -126,6 +127,40 @@ TEST(TerminalParts, DarkOrLightBackground) {
   }
   EXPECT_EQ(scheme_report(true), "\x1b[?997;1n");
   EXPECT_EQ(scheme_report(false), "\x1b[?997;2n");
+}
+
+// Each row keeps its place, its text and its spans as runs of the terminal font: weight, slant,
+// colour and marks one zoom thick, at the terminal's size on its grid.
+TEST(TerminalParts, ShapedLinesKeepTheirOrderTextAndSpans) {
+  views_test::ViewHarness h;
+  const ui::Rgba red{1, 0, 0, 1}, white{1, 1, 1, 1};
+  const std::vector<StyledLine> lines{
+      {"ab  ", {{{red, true, false, false, false}, 2}, {{white, false, false, true, false}, 2}}},
+      {"", {}},
+      {"x", {{{white, false, true, false, true}, 1}}},
+  };
+  const auto shaped = TerminalView::shape_lines(lines, {15, 19, 9, 1.5f}, h.app().text_system());
+  ASSERT_EQ(shaped.size(), 3u);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    ASSERT_TRUE(shaped[i]) << i;
+    EXPECT_EQ(shaped[i]->text, lines[i].text) << i;
+    EXPECT_EQ(shaped[i]->font_size, 15) << i;
+    EXPECT_EQ(shaped[i]->line_height, 19) << i;
+  }
+  const auto& first = shaped[0]->runs;
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[0].len, 2u);
+  EXPECT_EQ(first[0].font.family, kFontFamily);
+  EXPECT_EQ(first[0].font.weight.value, ui::FontWeight::kBold);
+  EXPECT_EQ(first[0].color, ui::to_hsla(red));
+  EXPECT_FALSE(first[0].underline);
+  ASSERT_TRUE(first[1].underline);
+  EXPECT_EQ(first[1].underline->thickness, 1.5f);
+  EXPECT_EQ(first[1].font.weight.value, ui::FontWeight::kNormal);
+  const auto& last = shaped[2]->runs;
+  ASSERT_EQ(last.size(), 1u);
+  EXPECT_EQ(last[0].font.style, ui::FontStyle::Italic);
+  ASSERT_TRUE(last[0].strikethrough);
 }
 
 }  // namespace

@@ -90,6 +90,25 @@ TerminalView::TerminalView(TerminalSource source, ui::Context<TerminalView>& cx)
   line_height_ = 18 * z;
 }
 
+std::vector<std::shared_ptr<const ui::TextLayout>> TerminalView::shape_lines(std::span<const StyledLine> lines,
+                                                                             const LineShaping& shaping,
+                                                                             ui::TextSystem& text) {
+  std::vector<std::shared_ptr<const ui::TextLayout>> out;
+  out.reserve(lines.size());
+  ui::TextLayoutRequest req;
+  req.font_size = shaping.font_px;
+  req.line_height = shaping.line_height;
+  req.cell_width = shaping.cell_width;
+  for (const auto& line : lines) {
+    req.text = line.text;
+    req.runs.clear();
+    req.runs.reserve(line.spans.size());
+    for (const auto& span : line.spans) req.runs.push_back(make_span_run(span.style, span.len, shaping.zoom));
+    out.push_back(text.layout(req));
+  }
+  return out;
+}
+
 TerminalView TerminalView::new_card(TerminalSource source, ui::Context<TerminalView>& cx) {
   TerminalView view(std::move(source), cx);
   view.resize_on_focus_ = true;

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
+#include <span>
 #include <optional>
 #include <string>
 #include <utility>
@@ -71,6 +72,10 @@ class TerminalView {
   // A canvas card: drives the pty size from its first focus (or at once when unfocused sizing
   // is allowed, as cards are).
   static TerminalView new_card(TerminalSource source, ui::Context<TerminalView>& cx);
+  // One shaped line per row, in order: its spans become the text system's runs, and the row is
+  // laid out on the terminal's grid.
+  static std::vector<std::shared_ptr<const ui::TextLayout>> shape_lines(std::span<const StyledLine> lines,
+                                                                        const LineShaping& shaping, ui::TextSystem& text);
 
   ui::AnyElement render(ui::Window& window, ui::Context<TerminalView>& cx);
 

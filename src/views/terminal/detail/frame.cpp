@@ -6,6 +6,7 @@
 
 #include "core/text.hpp"
 #include "views/terminal/detail/colours.hpp"
+#include "views/terminal/terminal_view.hpp"
 
 namespace views::terminal {
 
@@ -21,16 +22,9 @@ ui::Font terminal_font(bool bold, bool italic) {
 
 using core::append_utf8;
 
-struct RunStyle {
-  ui::Rgba colour;
-  bool bold = false;
-  bool italic = false;
-  bool underline = false;
-  bool strike = false;
-  bool operator==(const RunStyle&) const = default;
-};
+}  // namespace
 
-ui::TextRun make_run(const RunStyle& s, std::size_t len, float zoom) {
+ui::TextRun make_span_run(const SpanStyle& s, std::size_t len, float zoom) {
   ui::TextRun run;
   run.len = len;
   run.font = terminal_font(s.bold, s.italic);
@@ -39,8 +33,6 @@ ui::TextRun make_run(const RunStyle& s, std::size_t len, float zoom) {
   if (s.strike) run.strikethrough = ui::Decoration{zoom, run.color, false};
   return run;
 }
-
-}  // namespace
 
 GridFit fit_grid(float width, float height, float measured, float line_height) {
   GridFit fit;
@@ -94,11 +86,15 @@ TerminalFrame layout_frame(const term::Term& term, const FrameInputs& in, ui::Te
   const term::RenderableCursor cursor = term.renderable_cursor();
   const int cursor_row = cursor.point.line + offset;
 
-  std::optional<RunStyle> cursor_style;
+  std::optional<SpanStyle> cursor_style;
   char32_t cursor_char = 0;
+  // The rows' texts and spans keep their room from frame to frame, so a frame allocates no more
+  // for them than its shaped lines need; each row is built in two buffers the loop reuses, then
+  // copied into its place.
+  thread_local std::vector<StyledLine> styled;
+  styled.resize(lines);
   std::string row_text;
-  std::vector<ui::TextRun> runs;
-  frame.lines.reserve(lines);
+  std::vector<StyledSpan> runs;
 
   // Colour conversions repeat from cell to cell: keep the last one.
   term::Color last_fg_value = term::kDefaultForeground;
@@ -111,7 +107,7 @@ TerminalFrame layout_frame(const term::Term& term, const FrameInputs& in, ui::Te
   for (std::size_t screen_row = 0; screen_row < lines; ++screen_row) {
     row_text.clear();
     runs.clear();
-    std::optional<RunStyle> run_style;
+    std::optional<SpanStyle> run_style;
     std::size_t run_start = 0;
     const term::Row& row = term.visible_row(screen_row);
     const int grid_line = static_cast<int>(screen_row) - offset;
@@ -159,8 +155,8 @@ TerminalFrame layout_frame(const term::Term& term, const FrameInputs& in, ui::Te
             for (char32_t z : extra->zerowidth) append_utf8(row_text, z);
         }
       }
-      RunStyle style{fg, (fl & term::flags::kBold) != 0, (fl & term::flags::kItalic) != 0,
-                     (fl & term::flags::kUnderlineMask) != 0, (fl & term::flags::kStrikeout) != 0};
+      SpanStyle style{fg, (fl & term::flags::kBold) != 0, (fl & term::flags::kItalic) != 0,
+                      (fl & term::flags::kUnderlineMask) != 0, (fl & term::flags::kStrikeout) != 0};
       if (!style.underline && in.hover && in.hover->row == screen_row && col >= in.hover->start &&
           col < in.hover->end)
         style.underline = true;
@@ -169,30 +165,27 @@ TerminalFrame layout_frame(const term::Term& term, const FrameInputs& in, ui::Te
         cursor_char = blank ? U' ' : cell.ch;
       }
       if (!run_style || !(*run_style == style)) {
-        if (run_style) runs.push_back(make_run(*run_style, before - run_start, in.zoom));
+        if (run_style) runs.push_back({*run_style, before - run_start});
         run_style = style;
         run_start = before;
       }
     }
-    if (run_style) runs.push_back(make_run(*run_style, row_text.size() - run_start, in.zoom));
-    ui::TextLayoutRequest req;
-    req.text = row_text;
-    req.runs = runs;
-    req.font_size = in.font_px;
-    req.line_height = frame.line_height;
-    req.cell_width = frame.cell_width;
-    frame.lines.push_back(text.layout(req));
+    if (run_style) runs.push_back({*run_style, row_text.size() - run_start});
+    styled[screen_row].text.assign(row_text);
+    styled[screen_row].spans.assign(runs.begin(), runs.end());
   }
+  frame.lines = TerminalView::shape_lines(std::span(styled.data(), lines),
+                                          {in.font_px, frame.line_height, frame.cell_width, in.zoom}, text);
 
   if (cursor.shape != term::CursorShape::Hidden && cursor_row >= 0 && static_cast<std::size_t>(cursor_row) < lines &&
       cursor.point.column < cols) {
     CursorMark mark{static_cast<std::size_t>(cursor_row), cursor.point.column, cursor.shape, nullptr};
     if (cursor_style && cursor_char != U' ' && cursor_char != 0) {
-      RunStyle s = *cursor_style;
+      SpanStyle s = *cursor_style;
       s.colour = theme_rgba(theme.terminal_cursor_accent());
       ui::TextLayoutRequest req;
       append_utf8(req.text, cursor_char);
-      req.runs.push_back(make_run(s, req.text.size(), in.zoom));
+      req.runs.push_back(make_span_run(s, req.text.size(), in.zoom));
       req.font_size = in.font_px;
       req.line_height = frame.line_height;
       req.cell_width = frame.cell_width;
@@ -255,10 +248,10 @@ void paint_frame(ui::Window& window, ui::Bounds bounds, const TerminalFrame& fra
 void paint_marked_text(ui::Window& window, ui::TextSystem& text_system, std::string_view text, float x, float y, float font_px, float line_height,
                        float zoom, const theme::ThemeColors& theme) {
   if (text.empty()) return;
-  RunStyle style{theme_rgba(theme.terminal_foreground()), false, false, true, false};
+  SpanStyle style{theme_rgba(theme.terminal_foreground()), false, false, true, false};
   ui::TextLayoutRequest req;
   req.text = std::string(text);
-  req.runs.push_back(make_run(style, req.text.size(), zoom));
+  req.runs.push_back(make_span_run(style, req.text.size(), zoom));
   req.font_size = font_px;
   req.line_height = line_height;
   auto layout = text_system.layout(req);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "term/term.hpp"
@@ -64,6 +65,36 @@ struct CellMetrics {
   float line_height = 0;
 };
 CellMetrics measure_cells(ui::TextSystem& text, float font_px, float zoom);
+
+// A run of a row's text in one style.
+struct SpanStyle {
+  ui::Rgba colour;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strike = false;
+  bool operator==(const SpanStyle&) const = default;
+};
+struct StyledSpan {
+  SpanStyle style;
+  std::size_t len = 0;  // bytes of the row's text
+};
+// One row's text with its spans, in order, covering the whole text.
+struct StyledLine {
+  std::string text;
+  std::vector<StyledSpan> spans;
+};
+// What every row of a frame is shaped with: the terminal font size, the grid's line height and
+// cell width, and the UI zoom that decorations are drawn at.
+struct LineShaping {
+  float font_px = 14;
+  float line_height = 0;
+  float cell_width = 0;
+  float zoom = 1;
+};
+// The text system's run of a span: the terminal font in its weight and slant, its colour, its
+// underline and strike-through one zoom thick.
+ui::TextRun make_span_run(const SpanStyle& style, std::size_t len, float zoom);
 
 struct FrameInputs {
   ui::Size size;
