@@ -507,6 +507,22 @@ TEST_F(IssuePageTest, TitleAndDescriptionSaveThemselvesOnceTheTypingStops) {
   save("edited");
 }
 
+// Escape ends the editing of a description block: the block lets the keyboard go and the
+// editor has no block in editing any more; another Escape then changes nothing.
+TEST_F(IssuePageTest, EscapeEndsTheEditingOfTheDescription) {
+  open("i2");
+  type_in_block(p().description_editor(), 1, "");
+  const auto field = h.app().read(p().description_editor()).blocks()[1].field;
+  ASSERT_TRUE(h.app().read(p().description_editor()).focused_field().has_value());
+  (void)w().key("escape");
+  draw();
+  EXPECT_FALSE(h.app().read(p().description_editor()).focused_field().has_value());
+  EXPECT_FALSE(h.app().read(field).focus_handle().is_focused(w().window()));
+  (void)w().key("escape");
+  draw();
+  EXPECT_FALSE(h.app().read(field).focus_handle().is_focused(w().window()));
+}
+
 TEST_F(IssuePageTest, LineBreaksPastedIntoTheTitleBecomeSpaces) {
   open("i2");
   focus_title();
