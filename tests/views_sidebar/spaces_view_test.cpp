@@ -587,6 +587,29 @@ TEST_F(SidebarView, TheHeadersCreateMenuStartsThingsThenMakesNewItems) {
   EXPECT_GE(top_of("menu-row-New conversation"), w().bounds("create")->bottom() + 4);
 }
 
+// A section's right click offers what its plus offers.
+TEST_F(SidebarView, TheSpacesSectionsRightClickOffersItsCreateEntries) {
+  const auto menu_rows = [&] {
+    std::vector<std::string> rows;
+    for (const auto& e : w().all())
+      if (e.id.starts_with("menu-row-")) rows.push_back(e.id.substr(9));
+    return rows;
+  };
+  const auto plus = w().bounds("create-in-spaces");
+  ASSERT_TRUE(plus);
+  w().mouse_move(plus->center());
+  ASSERT_TRUE(w().click("create-in-spaces"));
+  ASSERT_TRUE(h.run_until([&] { w().draw(); return !menu_rows().empty(); }));
+  const auto from_plus = menu_rows();
+  ASSERT_TRUE(w().key("escape"));
+  ASSERT_TRUE(h.run_until([&] { w().draw(); return menu_rows().empty(); }));
+  const auto row = w().bounds("section-row-spaces");
+  w().click({row->left() + 12, row->center().y}, ui::MouseButton::Right);
+  ASSERT_TRUE(h.run_until([&] { w().draw(); return !menu_rows().empty(); }));
+  EXPECT_EQ(menu_rows(), from_plus);
+  EXPECT_FALSE(sidebar.read(h.app()).is_collapsed("section.spaces")) << "the right click folds nothing";
+}
+
 // A space with a repository offers to refresh its requests: the host's own word on a refusal is
 // shown, and the sidebar's requests are fetched again; a space without one offers nothing.
 TEST_F(SidebarView, TheSpaceMenuRefreshesTheSpacesPullRequests) {
@@ -767,7 +790,17 @@ TEST_F(SidebarView, AGroupDroppedOnTheSpacesHeaderGoesFirst) {
 
   from = w().bounds("group-header:g2");
   ASSERT_TRUE(from);
-  w().drag(from->center(), header->center());
+  // Held over either half of the header, the group would go before every other: a bar above it.
+  w().mouse_move(from->center());
+  w().mouse_down(from->center());
+  for (const float y : {header->top() + 4, header->bottom() - 4}) {
+    w().mouse_move({header->center().x, y}, ui::MouseButton::Left);
+    settle();
+    const auto lit = sidebar.read(h.app()).drop_hover();
+    ASSERT_TRUE(lit) << y;
+    EXPECT_EQ(lit->position, views::DropPosition::Before) << y;
+  }
+  w().mouse_up({header->center().x, header->bottom() - 4});
   ASSERT_TRUE(h.run_until([&] { return !writes().empty(); }));
   EXPECT_EQ(writes(), (std::vector<std::string>{R"(PATCH /api/groups/g2 {"index":0})"}));
   ASSERT_TRUE(h.run_until([&] { return stored_w1(h).groups.at(0).id == "g2"; }));

@@ -143,22 +143,37 @@ ui::Div render_section(SectionHeader header, std::optional<std::vector<ui::AnyEl
                  .justify_between()
                  .pr(ui::rems(0.25f))
                  .child(std::move(title));
-  // A section whose rows cannot be made here has no plus.
+  // A section whose rows cannot be made here has no plus; its right-click menu offers the same.
   if (header.create_entries) {
+    row = std::move(row).on_mouse_down(
+        ui::MouseButton::Right, cx.listener([entries = header.create_entries](Sidebar& sb, const ui::MouseDownEvent& e,
+                                                                              ui::Window& w, ui::Context<Sidebar>& scx) {
+          w.stop_propagation();
+          SidebarRender::open_menu(sb, e.position, entries(sb, scx), w, scx);
+        }));
     auto create_box = render_create_button("create-in-" + key, group, std::move(header.create_entries), cx);
     row = std::move(row).child(
         blocks::with_text_tooltip(std::move(create_box), "create-in-" + key, std::move(header.create_tooltip)));
   }
   if (header.take_group) {
-    // A group held over the row tints it; dropped, it is handed over.
+    // A group held over the row would go first: the accent bar above the row says so; dropped,
+    // it is handed over.
     const std::string drop_key = section_drop_key(key);
-    if (header.group_drop_lit) row = std::move(row).bg(hsla(c.accent()).scale_alpha(0.15f)).rounded(look.px(8));
+    if (header.group_drop_lit)
+      row = std::move(row).child(ui::div()
+                                     .absolute()
+                                     .top(look.px(-1))
+                                     .left(ui::rems(0.25f))
+                                     .right(ui::rems(0.25f))
+                                     .h(look.px(2))
+                                     .rounded_full()
+                                     .bg(hsla(c.accent())));
     row = std::move(row)
               .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key](const ui::DragMoveEvent<SidebarDragItem>& e,
                                                                                 ui::Window&, ui::App& app) {
                 std::optional<DropPosition> position;
                 if (e.payload && e.bounds.contains(e.position) && std::holds_alternative<sidebar_drag::Group>(e.drag().item))
-                  position = DropPosition::Into;
+                  position = DropPosition::Before;
                 (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(drop_key, position, scx); });
               })
               .on_drop<SidebarDragItem>([weak = cx.weak_view(), drop_key, take = std::move(header.take_group)](
