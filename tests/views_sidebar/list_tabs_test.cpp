@@ -8,6 +8,7 @@
 
 #include "views_sidebar/sidebar_listener.hpp"
 #include "theme/theme.hpp"
+#include "views/blocks/look.hpp"
 #include "ui/kit/root.hpp"
 #include "views/sidebar/detail/list_tabs.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
@@ -283,6 +284,33 @@ TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
     if (const auto* o = std::get_if<views::sidebar_event::OpenSpace>(&e.event))
       opened = o->space == "s1" && o->tab == std::optional<std::string>("t2") && o->pane == std::optional<std::string>("p9");
   EXPECT_TRUE(opened);
+
+  // Selected while its space shows at its tab, and only then.
+  const views::blocks::Look look(h.app());
+  const auto fill = [&] {
+    w().draw();
+    const auto row = w().find("agent.pane.p9");
+    return row && row->style && row->style->background ? std::optional(row->style->background->color) : std::nullopt;
+  };
+  for (const char* tab : {"t2", "t1"}) {
+    view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+      s.set_shown_location(views::PageLocation{views::page_location::Space{"s1"}}, cx);
+      s.set_current_tab(std::string(tab), std::nullopt, cx);
+    });
+    EXPECT_EQ(fill(), std::string(tab) == "t2" ? std::optional(views::blocks::hsla(look.c().hover())) : std::nullopt) << tab;
+  }
+  // A middle press opens its place in a new tab.
+  listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });
+  const auto at = w().bounds("agent.pane.p9")->center();
+  w().mouse_move(at);
+  w().mouse_down(at, ui::MouseButton::Middle);
+  w().mouse_up(at, ui::MouseButton::Middle);
+  ASSERT_TRUE(h.run_until([&] { return !listener.read(h.app()).events.empty(); }));
+  const auto* in_new_tab = std::get_if<views::sidebar_event::OpenSpaceInNewTab>(&listener.read(h.app()).events[0].event);
+  ASSERT_TRUE(in_new_tab);
+  EXPECT_EQ(in_new_tab->space, "s1");
+  EXPECT_EQ(in_new_tab->tab, std::optional<std::string>("t2"));
+  EXPECT_EQ(in_new_tab->pane, std::optional<std::string>("p9"));
 }
 
 // c2's tab was opened from c1's, so c2 hangs under c1; c3 and c4 run in the worktree s1a, c5

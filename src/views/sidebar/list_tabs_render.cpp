@@ -257,8 +257,18 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   };
   builders.shell_agent = [&](const records::ShellAgent& shell, std::string label) -> ui::AnyElement {
     const std::string id = "agent.pane." + shell.pane_id;
-    auto row = blocks::build_list_row(cx.app(), id)
-                   .child(ui::div().flex_none().child(blocks::make_agent_tool_logo(cx.app(), shell.tool, look.zoomed(14))))
+    // Selected while the workbench shows its space at its tab; the status badge's ring follows the
+    // row's fill, the hover colour under the pointer.
+    const bool selected = s.shown_ == PageLocation{page_location::Space{shell.space_id}} && s.current_tab_ == shell.tab_id;
+    const std::string hover_group = "agent-row-" + shell.pane_id;
+    auto glyph = blocks::make_icon_with_badge(cx.app(), blocks::make_agent_tool_logo(cx.app(), shell.tool, look.zoomed(14)),
+                                              blocks::make_agent_status_icon(cx.app(), shell.activity, look.zoomed(9)),
+                                              hsla(selected ? c.hover() : c.app()),
+                                              blocks::BadgeHover{hover_group, hsla(c.hover())}, 1.0f);
+    auto row = blocks::build_list_row(cx.app(), id).group(hover_group);
+    if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
+    row = std::move(row)
+                   .child(ui::div().flex_none().child(std::move(glyph)))
                    .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(std::move(label))))
                    .child(ui::div()
                               .flex_none()
@@ -269,6 +279,9 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
                    .on_click(cx.listener([shell](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                      sb.open_space_or_defer(shell.space_id, shell.tab_id, shell.pane_id, scx);
                    }));
+    // It drags, opens in a new tab and offers so in its menu as the place it opens.
+    row = sidebar::attach_row_target(std::move(row),
+                                     NavTarget{NavTarget::Space{shell.space_id, shell.tab_id, shell.pane_id}}, cx);
     return ui::AnyElement(blocks::with_text_tooltip(std::move(row), id, "In a terminal, tab " + shell.location));
   };
   const sidebar::AgentLabel label_of = [&](std::size_t entry) {
