@@ -8,6 +8,7 @@
 #include "state/tab_naming.hpp"
 #include "views/blocks/context_meter.hpp"
 #include "views/blocks/look.hpp"
+#include "views/notices/inbox_badge.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
@@ -158,6 +159,29 @@ TEST_F(SidebarHoverCard, LongStepsScrollWithTheWheelInsideTheRoomLeft) {
     return window->find_text("Step 10 of the long plan")->bounds.top() == top_before;
   }));
   EXPECT_FALSE(window->find("hover-card-fade-top.c2"));
+}
+
+TEST_F(SidebarHoverCard, TheStepsAreFollowedByTheMessagesHeldForTheAgent) {
+  records::InboxEntry entry;
+  entry.id = "in1";
+  entry.kind = "conversation";
+  entry.conversation_id = "c1";
+  entry.name = "Review the login form";
+  records::InboxMessage message;
+  message.id = "m1";
+  message.text = "Check the footer too\nand the header";
+  message.created_at = 1000;  // long ago
+  message.from.name = "Dana";
+  entry.messages.push_back(message);
+  views::inbox_badge::replace_inbox_data({{entry}, {}});
+  ASSERT_TRUE(open_card("c1"));
+  EXPECT_TRUE(shows_in("hover-card-steps.c1", "Read the form"));
+  EXPECT_TRUE(shows_in("hover-card-message.m1", "Dana: Check the footer too"));
+  const auto step = window->find_text("Ask about the copy");
+  const auto held = window->bounds("hover-card-message.m1");
+  ASSERT_TRUE(step && held);
+  EXPECT_GT(held->top(), step->bounds.bottom());
+  views::inbox_badge::replace_inbox_data({});
 }
 
 TEST_F(SidebarHoverCard, TheTitleLeadsWithTheTabsNumberWhenTabsAreNamedBothWays) {

@@ -1,13 +1,17 @@
 // The card an agent's row shows after the pointer rests on it: the agent's logo and status, its
 // title, what it is doing or waiting for, and its steps, beside the row, above everything else.
 #include <algorithm>
+#include <cmath>
 
 #include "core/clock.hpp"
+#include "core/strings.hpp"
 #include "core/unicode_case.hpp"
 #include "state/tab_naming.hpp"
 #include "views/model/agents/agent_status.hpp"
 #include "views/model/agents/labels.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/model/text/relative_time.hpp"
+#include "views/notices/inbox_badge.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
@@ -131,6 +135,27 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
     const float scroll = target && target->row_key == "conversation." + c.id ? target->scroll : 0.0f;
     if (target && target->row_key != "conversation." + c.id) *target = {"conversation." + c.id, 0, 0, 0, 0};
     const float most = target ? std::max(target->content_height - target->viewport_height, 0.0f) : 0.0f;
+    // Then what waits for it in the inbox: each message's sender and first line, and its age.
+    auto messages = ui::div().flex_col().gap(look.px(6));
+    if (const auto entry = inbox_badge::find_inbox_entry(c.id, std::nullopt)) {
+      const std::int64_t now = core::unix_millis(core::wall_now());
+      for (const auto& message : entry->messages) {
+        const std::string sender = message.from.name.value_or("An agent");
+        // A time the host sent out of range or not at all reads as long ago.
+        const double time = message.created_at;
+        const std::int64_t then = std::isfinite(time) ? static_cast<std::int64_t>(std::clamp(time, -9.0e18, 9.0e18)) : 0;
+        messages = std::move(messages).child(
+            ui::div()
+                .id("hover-card-message." + message.id)
+                .flex_row()
+                .items_start()
+                .gap(look.px(6))
+                .child(ui::div().flex_1().min_w(ui::px(0)).text_color(hsla(col.fg_muted())).child(
+                    ui::text(sender + ": " + strings::first_line_preview(message.text, 80))))
+                .child(ui::div().flex_none().text_color(hsla(col.fg_faint())).child(ui::text(
+                    state::relative_time::format_ago(then, now)))));
+      }
+    }
     auto content = ui::div()
                        .flex_none()
                        .relative()
@@ -139,6 +164,7 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
                        .gap(look.px(6))
                        .child(ui::div().text_color(hsla(col.fg_faint())).child(ui::text(std::to_string(done) + " done")))
                        .child(std::move(steps))
+                       .child(std::move(messages))
                        .child(ui::canvas([target](ui::Bounds b, ui::Window&, ui::App&) {
                                 if (target) target->content_height = b.size.height;
                               })
