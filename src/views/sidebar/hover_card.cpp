@@ -64,7 +64,7 @@ ui::AnyElement card_title(const records::ConversationSummary& c, const Look& loo
 
 }  // namespace
 
-ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::ConversationSummary& c,
+ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::ConversationSummary& c, const std::string& key,
                                          const std::optional<std::string>& footer, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& col = look.c();
@@ -132,8 +132,8 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
     // their measures kept for the wheel, faded at an edge with more beyond it.
     auto target = s.hover_card_target_;
     const float room = target ? target->room : 0.0f;
-    const float scroll = target && target->row_key == "conversation." + c.id ? target->scroll : 0.0f;
-    if (target && target->row_key != "conversation." + c.id) *target = {"conversation." + c.id, 0, 0, 0, 0};
+    const float scroll = target && target->row_key == key ? target->scroll : 0.0f;
+    if (target && target->row_key != key) *target = {key, 0, 0, 0, 0};
     const float most = target ? std::max(target->content_height - target->viewport_height, 0.0f) : 0.0f;
     // Then what waits for it in the inbox: each message's sender and first line, and its age.
     auto messages = ui::div().flex_col().gap(look.px(6));
@@ -245,7 +245,7 @@ ui::Div SidebarRender::attach_row_hover_card(Sidebar& s, ui::Div row, const reco
   return std::move(row).child(ui::deferred(ui::anchored()
                                                .position({at->second.right() + 8 * z, at->second.top()})
                                                .snap_to_window_with_margin(8 * z)
-                                               .child(hover_card(s, c, footer, cx)))
+                                               .child(hover_card(s, c, key, footer, cx)))
                                   .priority(200));
 }
 

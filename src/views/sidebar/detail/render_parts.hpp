@@ -132,7 +132,8 @@ struct SidebarRender {
   static ui::Div attach_row_hover_card(Sidebar& s, ui::Div row, const records::ConversationSummary& conversation,
                                        const std::string& key, std::optional<std::string> footer,
                                        ui::Context<Sidebar>& cx);
-  static ui::AnyElement hover_card(Sidebar& s, const records::ConversationSummary& conversation,
+  // `key` is the row's: the card's scroll belongs to it.
+  static ui::AnyElement hover_card(Sidebar& s, const records::ConversationSummary& conversation, const std::string& key,
                                    const std::optional<std::string>& footer, ui::Context<Sidebar>& cx);
 
   // ---- The list tabs (sidebar/list_tabs_render.cpp) ----
