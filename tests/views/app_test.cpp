@@ -101,6 +101,20 @@ struct RootView : ::testing::Test {
   void settle() { h.t.run_for(std::chrono::milliseconds(150)); }
 };
 
+// Finishing the onboarding drops it and has the views that list tabs fetch them again, once.
+TEST_F(RootView, FinishingTheOnboardingRefetchesTheTabsOnce) {
+  auto o = open();
+  using state::changes::Topic;
+  const auto tabs = state::changes::counter(Topic::tabs);
+  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
+      r.on_onboarding_event(views::onboarding::OnboardingEvent{}, w, cx);
+    });
+  });
+  EXPECT_EQ(state::changes::counter(Topic::tabs), tabs + 1);
+  EXPECT_FALSE(root(o).onboarding().has_value());
+}
+
 TEST_F(RootView, LaysOutTheColumnsAndShowsTheHostsSpaces) {
   auto o = open();
   EXPECT_EQ(root(o).page().kind, PageKind::Home);

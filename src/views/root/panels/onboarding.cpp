@@ -35,8 +35,9 @@ void VasdelApp::on_onboarding_event(const onboarding::OnboardingEvent& event, ui
   }
   onboarding_subscription_.reset();
   onboarding_.reset();
-  // What the onboarding made (a renamed workspace, a first project) shows at once.
+  // What the onboarding made (a renamed workspace, a first project and its tabs) shows at once.
   state::changes::bump_topic(state::changes::Topic::workspaces);
+  state::changes::bump_topic(state::changes::Topic::tabs);
   sidebar_.update(cx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
   focus_handle_.focus(window);
   cx.notify();
