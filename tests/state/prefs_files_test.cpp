@@ -352,7 +352,11 @@ TEST(PageViewFiles, ReadsCorrectionsAndWrites) {
       {R"({"graph": true, "canvas": true})", OverviewView::Graph},
       {R"({"view": "list", "graph": true})", OverviewView::List},
       {R"({"view": "table", "canvas": true})", OverviewView::Canvas},
-      {R"({"view": null})", OverviewView::List}};
+      {R"({"view": null})", OverviewView::List},
+      // A file that is not one record as written gives the defaults.
+      {R"({"view": "kanban", "view": "graph"})", OverviewView::List},
+      {R"({"view": "kanban"} {})", OverviewView::List},
+      {R"({"view": "kanban", "history": 1})", OverviewView::List}};
   for (const auto& [text, view] : views) {
     put(ov, text);
     EXPECT_EQ(load_overview_prefs(ov).view, view) << text;
