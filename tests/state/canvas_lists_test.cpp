@@ -115,10 +115,12 @@ TEST(CanvasLists, GroupMembersConversationsWithOpenTerminalsThenPaneAgents) {
   shells[0].tool = "aider", shells[0].tab_number = 9, shells[0].title = "Refactor", shells[0].activity = AgentActivity::Blocked;
   shells[1] = shells[0], shells[1].space_id = "s2";
 
-  records::TabSummary t3, t9;
-  t3.id = "t3", t9.id = "t9";
-  t9.created_by = records::Creator{"c1", std::nullopt, std::nullopt, std::nullopt};
-  const auto group = make_space_group("s", {t3, t9});
+  records::SpaceSummary space;
+  space.id = "s";
+  space.tabs.resize(2);
+  space.tabs[0].id = "t3", space.tabs[1].id = "t9";
+  space.tabs[1].created_by = records::Creator{"c1", std::nullopt, std::nullopt, std::nullopt};
+  const auto group = state::SpaceProvenance::from_space(space);
   const auto members = collect_group_members(conversations, shells, group, records::TabNaming::Agent);
   ASSERT_EQ(members.size(), 4u);
 
@@ -160,7 +162,7 @@ TEST(CanvasLists, PaneAgentLabelsFollowTheTabNaming) {
   records::ShellAgent a;
   a.space_id = "s", a.pane_id = "p", a.tab_number = 4, a.location = "4";
   const auto label = [&](records::ShellAgent agent, records::TabNaming naming) {
-    return collect_group_members({}, {agent}, SpaceGroup{"s", {}}, naming).at(0).label;
+    return collect_group_members({}, {agent}, state::SpaceProvenance{"s", "", std::nullopt, std::nullopt, {}}, naming).at(0).label;
   };
   auto titled = a;
   titled.title = "Refactor";

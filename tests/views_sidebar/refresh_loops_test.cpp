@@ -626,7 +626,7 @@ TEST(SidebarWorkspaceLoop, DraftsTheHostDroppedAreAnnouncedOnceInByteOrder) {
     }
     return l;
   };
-  std::map<std::string, std::string> drafts;
+  std::unordered_map<std::string, std::string> drafts;
   std::set<std::string> known;
   EXPECT_TRUE(views::sidebar::take_closed_drafts(listing_of({{"z", true}, {"k", true}, {"y", true}, {"s", false}}), drafts, known).empty());
   known.insert("k");  // folded into a space by the sidebar itself

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -598,7 +599,7 @@ class Sidebar {
   // Shared with the conversation table that rows elsewhere read (blocks::conversation_table).
   std::shared_ptr<const std::vector<records::ConversationSummary>> conversations_ =
       std::make_shared<const std::vector<records::ConversationSummary>>();
-  std::map<std::string, std::string> draft_space_paths_;
+  std::unordered_map<std::string, std::string> draft_space_paths_;
   std::set<std::string> known_space_ids_;
   std::set<std::string> muted_agents_;
   std::optional<sidebar::SpaceOpenRequest> pending_space_open_;

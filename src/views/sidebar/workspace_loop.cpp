@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "api/client_spaces.hpp"
@@ -13,6 +14,7 @@
 #include "views/sidebar/detail/refresh_loops.hpp"
 #include "state/changes.hpp"
 #include "views/model/spaces/space_lists.hpp"
+#include "views/model/spaces/space_records.hpp"
 #include "views/model/lists/text_lists.hpp"
 #include "ui/channel.hpp"
 #include "views/blocks/tips.hpp"
@@ -110,10 +112,10 @@ void visit_listing(records::SpaceListing& listing, const std::function<void(reco
 }
 
 void collect(const std::vector<records::SpaceSummary>& spaces, std::set<std::string>& listed,
-             std::map<std::string, std::string>& drafts) {
+             std::unordered_map<std::string, std::string>& drafts) {
+  state::index_draft_paths(spaces, drafts);
   for (const auto& s : spaces) {
     listed.insert(s.id);
-    if (s.draft) drafts[s.id] = s.path;
     collect(s.children, listed, drafts);
   }
 }
@@ -140,10 +142,10 @@ bool fold_done_counts(const std::vector<records::SpaceListing*>& listings,
 }
 
 std::vector<std::string> take_closed_drafts(const records::SpaceListing& listing,
-                                            std::map<std::string, std::string>& draft_space_paths,
+                                            std::unordered_map<std::string, std::string>& draft_space_paths,
                                             std::set<std::string>& known_space_ids) {
   std::set<std::string> listed;
-  std::map<std::string, std::string> drafts;
+  std::unordered_map<std::string, std::string> drafts;
   for (const auto& g : listing.groups) collect(g.spaces, listed, drafts);
   collect(listing.ungrouped, listed, drafts);
   std::vector<std::string> closed;

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -88,7 +89,7 @@ bool fold_done_counts(const std::vector<records::SpaceListing*>& listings,
 // Draft spaces the host dropped: the paths of held drafts no longer listed and not known to the
 // sidebar's own actions, in byte order. Updates the held drafts and prunes the known ids.
 std::vector<std::string> take_closed_drafts(const records::SpaceListing& listing,
-                                            std::map<std::string, std::string>& draft_space_paths,
+                                            std::unordered_map<std::string, std::string>& draft_space_paths,
                                             std::set<std::string>& known_space_ids);
 
 // "Draft space closed (<folder>)": the last part of the path after "/" or "\\" (the whole text when

@@ -111,31 +111,24 @@ std::string make_tab_label(std::uint32_t number, const std::string& label, recor
   return *title.number + " \u00b7 " + title.name;
 }
 
-SpaceGroup make_space_group(const std::string& space_id, const std::vector<records::TabSummary>& tabs) {
-  SpaceGroup group{space_id, {}};
-  for (const auto& tab : tabs)
-    if (tab.created_by) group.creators.emplace(tab.id, *tab.created_by);
-  return group;
-}
-
 std::vector<CanvasMember> collect_group_members(const std::vector<records::ConversationSummary>& conversations,
                                                 const std::vector<records::ShellAgent>& shell_agents,
-                                                const SpaceGroup& group, records::TabNaming naming) {
+                                                const state::SpaceProvenance& group, records::TabNaming naming) {
   const auto creator_of = [&](const std::string& tab_id) -> std::optional<records::Creator> {
-    const auto it = group.creators.find(tab_id);
-    return it == group.creators.end() ? std::nullopt : std::optional(it->second);
+    const auto it = group.tab_creators.find(tab_id);
+    return it == group.tab_creators.end() ? std::nullopt : std::optional(it->second);
   };
   const auto attention = [](records::AgentActivity a) {
     return static_cast<std::uint8_t>(2 - static_cast<int>(a));
   };
   std::vector<CanvasMember> out;
   for (const auto& c : conversations) {
-    if (c.space_id != group.space_id || !c.terminal_open) continue;
+    if (c.space_id != group.id || !c.terminal_open) continue;
     CanvasMember m;
     m.kind = CanvasMember::Kind::Conversation;
     m.id = "conversation:" + c.id;
     m.tool = text_before_colon(c.seat);
-    m.space_id = group.space_id;
+    m.space_id = group.id;
     m.record_id = c.id;
     if (c.tab) {
       m.label = make_tab_label(c.tab->number, c.tab->label, c.tab->label_source, naming);
@@ -164,7 +157,7 @@ std::vector<CanvasMember> collect_group_members(const std::vector<records::Conve
     out.push_back(std::move(m));
   }
   for (const auto& a : shell_agents) {
-    if (a.space_id != group.space_id) continue;
+    if (a.space_id != group.id) continue;
     CanvasMember m;
     m.kind = CanvasMember::Kind::PaneAgent;
     m.id = "pane:" + a.pane_id;
@@ -180,7 +173,7 @@ std::vector<CanvasMember> collect_group_members(const std::vector<records::Conve
     m.label = make_tab_label(a.tab_number, name, source, naming);
     m.detail = "Tab " + a.location + " \u00b7 started by hand";
     m.tool = a.tool;
-    m.space_id = group.space_id;
+    m.space_id = group.id;
     m.record_id = a.pane_id;
     m.tab_id = a.tab_id;
     m.creator = creator_of(a.tab_id);
@@ -257,7 +250,7 @@ std::vector<CanvasCard> collect_group_cards(std::span<const records::SpaceSummar
   std::vector<CanvasCard> out;
   const auto add = [&](const auto& self, const records::SpaceSummary& space) -> void {
     std::vector<GroupMemberEntry> entries;
-    for (auto& m : collect_group_members(conversations, shell_agents, make_space_group(space.id, space.tabs), naming))
+    for (auto& m : collect_group_members(conversations, shell_agents, state::SpaceProvenance::from_space(space), naming))
       entries.push_back(group_member_entry(std::move(m)));
     sort_group_members(entries);
     if (!entries.empty()) out.push_back(build_group_card(space, std::move(entries)));

@@ -17,6 +17,7 @@
 #include "records/conversations.hpp"
 #include "records/running.hpp"
 #include "records/tabs.hpp"
+#include "views/model/spaces/space_records.hpp"
 #include "records/workspaces.hpp"
 #include "views/canvas/detail/canvas_layout.hpp"
 
@@ -100,13 +101,6 @@ std::vector<CanvasCard> make_pane_cards(const std::string& space_id, const recor
 std::string make_tab_label(std::uint32_t number, const std::string& label, records::LabelSource source,
                            records::TabNaming naming);
 
-// What a space's group of the canvas reads: its id and who opened each of its tabs.
-struct SpaceGroup {
-  std::string space_id;
-  std::unordered_map<std::string, records::Creator> creators;  // by tab id
-};
-SpaceGroup make_space_group(const std::string& space_id, const std::vector<records::TabSummary>& tabs);
-
 struct CanvasMember {
   enum class Kind : std::uint8_t { Conversation, PaneAgent };
   Kind kind = Kind::Conversation;
@@ -129,11 +123,11 @@ struct CanvasMember {
   std::uint8_t attention = 2;  // 0 blocked, 1 working, 2 idle
   bool operator==(const CanvasMember&) const = default;
 };
-// The group's conversations whose terminal is open, then its agents started by hand, each list in
-// its order.
+// The conversations whose terminal is open in the space `group` describes (its id and who opened
+// each of its tabs), then its agents started by hand, each list in its order.
 std::vector<CanvasMember> collect_group_members(const std::vector<records::ConversationSummary>& conversations,
                                                 const std::vector<records::ShellAgent>& shell_agents,
-                                                const SpaceGroup& group, records::TabNaming naming);
+                                                const state::SpaceProvenance& group, records::TabNaming naming);
 
 // A member with the place it is listed by: its tab's number and its pane. A conversation without a
 // tab takes the largest tab number (and pane 0), so it follows every member on a real tab.

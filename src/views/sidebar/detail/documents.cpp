@@ -2,17 +2,19 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
 #include "views/sidebar/detail/agent_refs.hpp"
 #include "views/sidebar/detail/document_tree.hpp"
+#include "views/model/spaces/space_records.hpp"
 
 namespace views::sidebar::documents {
 
 namespace {
 
-using SpaceScope = std::map<std::string, std::optional<std::string>, std::less<>>;
+using SpaceScope = std::unordered_map<std::string, std::optional<std::string>>;
 
 SpaceScope brain_scope(const BrainScope& scope) {
   SpaceScope out;
@@ -21,9 +23,8 @@ SpaceScope brain_scope(const BrainScope& scope) {
     for (const auto& w : scope.workspaces) names.emplace(w.id, w.name);
     for (const auto& [workspace_id, listing] : scope.workspace_listings) {
       const auto name = names.find(workspace_id);
-      for (const auto& space : listing.ungrouped)
-        if (space.kind == records::SpaceKind::Brain)
-          out.emplace(space.id, name == names.end() ? std::nullopt : std::optional<std::string>(name->second));
+      state::index_brain_spaces_by_id(listing.ungrouped,
+                                      name == names.end() ? std::nullopt : std::optional<std::string>(name->second), out);
     }
     return out;
   }
