@@ -28,7 +28,7 @@ void add_family(const records::SpaceSummary& space, std::vector<SpaceFamily>& ou
 }
 
 void collect_indices(const AgentTreeNode& node, std::vector<std::size_t>& out) {
-  if (node.kind == AgentTreeNode::Kind::Agent) out.push_back(node.index);
+  if (node.kind == AgentTreeNode::Kind::Agent) out.push_back(node.entry);
   for (const auto& child : node.children) collect_indices(child, out);
 }
 
@@ -44,21 +44,21 @@ std::vector<SpaceFamily> collect_space_families(std::span<const records::SpaceLi
   return out;
 }
 
-AgentTreeNode AgentTreeNode::agent(std::size_t index, std::optional<std::string> label,
+AgentTreeNode AgentTreeNode::agent(std::size_t entry, std::optional<std::string> label,
                                    std::vector<AgentTreeNode> children) {
   AgentTreeNode n;
   n.kind = Kind::Agent;
-  n.index = index;
+  n.entry = entry;
   n.label = std::move(label);
   n.children = std::move(children);
   return n;
 }
 
-AgentTreeNode AgentTreeNode::space(std::string space_id, std::string label, std::vector<AgentTreeNode> children) {
+AgentTreeNode AgentTreeNode::branch(std::string key, std::string name, std::vector<AgentTreeNode> children) {
   AgentTreeNode n;
-  n.kind = Kind::Space;
-  n.space_id = std::move(space_id);
-  n.label = std::move(label);
+  n.kind = Kind::Branch;
+  n.key = std::move(key);
+  n.name = std::move(name);
   n.children = std::move(children);
   return n;
 }
@@ -86,8 +86,8 @@ std::vector<AgentTreeNode> nest_flat_order(std::span<const OrderedAgent> rows, s
 bool root_in_space_family(const AgentTreeNode& node, const MemberLabels& members,
                           const std::unordered_set<std::size_t>& placed, std::span<const AgentRef> agents) {
   if (node.kind != AgentTreeNode::Kind::Agent) return false;
-  if (!members.contains(space_of(agents[node.index]))) return false;
-  return !placed.contains(node.index);
+  if (!members.contains(space_of(agents[node.entry]))) return false;
+  return !placed.contains(node.entry);
 }
 
 std::vector<SpaceAgentBlock> group_by_space(std::span<const OrderedAgent> rows, std::span<const SpaceFamily> families,
@@ -115,10 +115,10 @@ std::vector<SpaceAgentBlock> group_by_space(std::span<const OrderedAgent> rows, 
   std::vector<std::vector<Dealt>> dealt(families.size());
   std::vector<bool> placed(agents.size());
   for (auto& node : roots) {
-    if (node.kind != AgentTreeNode::Kind::Agent || placed[node.index]) continue;
-    auto it = first_family.find(space_of(agents[node.index]));
+    if (node.kind != AgentTreeNode::Kind::Agent || placed[node.entry]) continue;
+    auto it = first_family.find(space_of(agents[node.entry]));
     if (it == first_family.end()) continue;
-    placed[node.index] = true;
+    placed[node.entry] = true;
     dealt[it->second.family].push_back({&node, it->second.member});
   }
 
@@ -150,7 +150,7 @@ std::vector<SpaceAgentBlock> group_by_space(std::span<const OrderedAgent> rows, 
       }
       if (space_node[member] == kNone) {
         space_node[member] = block.nodes.size();
-        block.nodes.push_back(AgentTreeNode::space(space, label));
+        block.nodes.push_back(AgentTreeNode::branch(space, label));
       }
       block.nodes[space_node[member]].children.push_back(std::move(*node));
     }
@@ -178,7 +178,7 @@ std::vector<StateGroup> group_roots_by_state(std::span<const OrderedAgent> rows)
   for (const auto& row : rows)
     if (row.depth == 0) rank_of.insert_or_assign(row.index, row.rank);
   const auto state_of = [&](const AgentTreeNode& node) -> std::uint8_t {
-    auto it = rank_of.find(node.index);
+    auto it = rank_of.find(node.entry);
     return it == rank_of.end() ? std::uint8_t{2} : it->second;
   };
   std::vector<StateGroup> groups;

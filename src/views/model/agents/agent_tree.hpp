@@ -39,17 +39,19 @@ std::string member_label(const records::SpaceSummary& space);
 // One family per top-level space of the listings: per listing its groups' spaces, then its ungrouped ones.
 std::vector<SpaceFamily> collect_space_families(std::span<const records::SpaceListing> listings);
 
+// An agent, or a branch header over the agents of a child space.
 struct AgentTreeNode {
-  enum class Kind : std::uint8_t { Agent, Space };
+  enum class Kind : std::uint8_t { Agent, Branch };
   Kind kind = Kind::Agent;
-  std::size_t index = 0;          // Agent: into the AgentRef list
-  std::string space_id;           // Space: the child space it heads
-  std::optional<std::string> label;  // Agent: set by group_by_space only; Space: always
+  std::size_t entry = 0;             // Agent: into the AgentRef list
+  std::optional<std::string> label;  // Agent: overrides the agent's own label (set by group_by_space only)
+  std::string key;                   // Branch: the child space it heads, unique among the branches
+  std::string name;                  // Branch: what its header shows
   std::vector<AgentTreeNode> children;
 
-  static AgentTreeNode agent(std::size_t index, std::optional<std::string> label = std::nullopt,
+  static AgentTreeNode agent(std::size_t entry, std::optional<std::string> label = std::nullopt,
                              std::vector<AgentTreeNode> children = {});
-  static AgentTreeNode space(std::string space_id, std::string label, std::vector<AgentTreeNode> children = {});
+  static AgentTreeNode branch(std::string key, std::string name, std::vector<AgentTreeNode> children = {});
   bool operator==(const AgentTreeNode&) const = default;
 };
 

@@ -44,7 +44,7 @@ records::AgentCounts sum_agent_counts(std::span<const order::agent_tree::AgentTr
   records::AgentCounts out;
   const auto add = [&](const auto& self, std::span<const order::agent_tree::AgentTreeNode> level) -> void {
     for (const auto& node : level) {
-      if (node.kind == order::agent_tree::AgentTreeNode::Kind::Agent && node.index < agents.size()) {
+      if (node.kind == order::agent_tree::AgentTreeNode::Kind::Agent && node.entry < agents.size()) {
         const State state = std::visit(
             [](const auto* r) {
               if constexpr (std::is_same_v<std::decay_t<decltype(*r)>, records::ShellAgent>)
@@ -52,7 +52,7 @@ records::AgentCounts sum_agent_counts(std::span<const order::agent_tree::AgentTr
               else
                 return state::agent_status::classify(*r);
             },
-            agents[node.index]);
+            agents[node.entry]);
         switch (state) {
           case State::NeedsYou: ++out.blocked; break;
           case State::Working: ++out.working; break;
