@@ -67,8 +67,10 @@ TEST(Boxes, TheDropLineSitsOutsideItsTargetAtTheZoomsLengths) {
           .flex_row()
           .p(ui::px(20))
           .gap(ui::px(40))
-          .child(mark_drop_target(app, target("before"), true))
-          .child(mark_drop_target(app, target("after"), false));
+          .child(mark_drop_target(app, target("before"), DropMark::Before))
+          .child(mark_drop_target(app, target("after"), DropMark::After))
+          .child(mark_drop_target(app, target("inside"), DropMark::Inside))
+          .child(mark_drop_target(app, target("plain"), static_cast<DropMark>(7)));
     });
     const float z = static_cast<float>(zoom) / 100.0f;
     const Look look(f.app());
@@ -85,6 +87,9 @@ TEST(Boxes, TheDropLineSitsOutsideItsTargetAtTheZoomsLengths) {
     }
     EXPECT_FLOAT_EQ(lines[0].left(), before.left() - 3 * z);
     EXPECT_FLOAT_EQ(lines[1].right(), after.right() + 3 * z);
+    // A drop into a target tints it instead; a mode that is none of the three leaves it bare.
+    EXPECT_EQ(w.find("inside")->style->background, std::optional<ui::Fill>(hsla(look.c().accent()).scale_alpha(0.18f)));
+    EXPECT_EQ(w.find("plain")->style->background, std::nullopt);
   }
 }
 

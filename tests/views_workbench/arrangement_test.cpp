@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "json/json.hpp"
+#include "views/blocks/tab_drop.hpp"
 #include "views/model/workbench/arrangement.hpp"
 
 namespace {
@@ -102,23 +103,28 @@ TEST(DropZones, PaneAndTabDragsPickTheirEdge) {
 }
 
 TEST(TabStrip, DropSlotsAndTheIndexSent) {
-  // Three tabs of 100 at 0, 110, 220; the second is dragged.
-  const std::vector<TabBox> boxes{{0, 100, false}, {110, 100, false}, {220, 100, false}};
+  // Three tabs of 100 at 0, 110, 220; the second is dragged; the strip ends at 320.
+  using views::blocks::TabDrop;
+  using K = views::blocks::TabDropKind;
+  const std::vector<views::blocks::TabSlot> slots{{0, 100}, {110, 100}, {220, 100}};
+  const std::vector<views::blocks::DropTab> tabs{{"a", false}, {"b", false}, {"c", false}};
+  const auto drop = [&](float x, const std::vector<views::blocks::DropTab>& list) {
+    return views::blocks::pane_tab_drop_target(slots, slots.size(), x, true, 1, std::nullopt, true, 320, {list, "b"});
+  };
   struct Case {
     float x;
-    std::optional<TabDropSlot> slot;
+    TabDrop slot;
   };
-  using K = TabDropSlot::Kind;
-  for (const auto& c : std::vector<Case>{{50, TabDropSlot{K::Onto, 0}},
-                                         {10, TabDropSlot{K::Between, 0}},
-                                         {160, std::nullopt},  // over itself
-                                         {225, std::nullopt},  // just after itself
-                                         {300, TabDropSlot{K::Between, 3}},
-                                         {500, TabDropSlot{K::Between, 3}}})
-    EXPECT_EQ(tab_drop_slot(boxes, 1, c.x, 320.0f), c.slot) << c.x;
-  auto with_preview = boxes;
-  with_preview[0].preview = true;
-  EXPECT_EQ(tab_drop_slot(with_preview, 1, 50, 320.0f), (TabDropSlot{K::Between, 0}));  // no merge with a preview
+  for (const auto& c : std::vector<Case>{{50, {K::Onto, 0}},
+                                         {10, {K::Insert, 0}},
+                                         {160, {K::NoMove, 1}},  // over itself
+                                         {225, {K::NoMove, 2}},  // just after itself
+                                         {300, {K::Insert, 3}},
+                                         {500, {K::Insert, 3}}})
+    EXPECT_EQ(drop(c.x, tabs), c.slot) << c.x;
+  auto with_preview = tabs;
+  with_preview[0].no_merge = true;
+  EXPECT_EQ(drop(50, with_preview), (TabDrop{K::Insert, 0}));  // no merge with a preview
   EXPECT_EQ(move_index_for_slot(3, 1), 2u);
   EXPECT_EQ(move_index_for_slot(0, 1), 0u);
   EXPECT_EQ(move_index_for_slot(2, std::nullopt), 2u);

@@ -13,6 +13,7 @@
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/drag_chip.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/tab_drop.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/menu/popup.hpp"
 
@@ -20,19 +21,16 @@ namespace views::app_tabs {
 
 namespace {
 
-// The slot among the chips for the pointer at `x`, kept within [low, high].
-std::size_t slot_at(std::size_t n, const std::vector<ui::Bounds>& boxes, std::optional<ui::Bounds> plus, float x,
-                    std::size_t low, std::size_t high) {
-  std::size_t slot = n;
-  for (std::size_t i = 0; i < boxes.size() && i < n; ++i) {
-    if (boxes[i].left() + boxes[i].size.width / 2 >= x) {
-      slot = i;
-      break;
-    }
-  }
-  if (plus && plus->size.width > 0 && x >= plus->left()) slot = n;
-  slot = std::max(slot, low);
-  return std::min(slot, std::max(high, low));
+// The drop among the chips for the pointer at `x`, kept within [low, high]; past the start of the
+// "+" box is the end.
+blocks::TabDrop drop_at(std::size_t n, const std::vector<ui::Bounds>& boxes, std::optional<ui::Bounds> plus, float x,
+                        bool from_this_strip, std::size_t dragged, std::size_t low, std::size_t high) {
+  std::vector<blocks::TabSlot> slots;
+  slots.reserve(boxes.size());
+  for (const auto& b : boxes) slots.push_back({b.left(), b.size.width});
+  const bool end_zone = plus && plus->size.width > 0;
+  return blocks::tab_drop_index(slots, n, x, from_this_strip, dragged, blocks::TabDropRange{low, high}, end_zone,
+                                end_zone ? plus->left() : 0.0f);
 }
 
 }  // namespace
@@ -41,7 +39,7 @@ std::size_t page_drop_index(const std::vector<bool>& pinned, const std::vector<u
                             std::optional<ui::Bounds> plus, float x) {
   const std::size_t n = pinned.size();
   const std::size_t p = static_cast<std::size_t>(std::count(pinned.begin(), pinned.end(), true));
-  return slot_at(n, boxes, plus, x, p, n);
+  return drop_at(n, boxes, plus, x, false, 0, p, n).index;
 }
 
 std::optional<records::SavedPage> dragged_page(const menu::PageDrag& drag) { return drag.page; }
@@ -58,9 +56,10 @@ std::optional<std::size_t> tab_drop_index(const std::vector<bool>& pinned, std::
   if (dragged >= n) return std::nullopt;
   const std::size_t p = static_cast<std::size_t>(std::count(pinned.begin(), pinned.end(), true));
   // A pinned tab moves among the pinned ones, any other after them.
-  const std::size_t slot = pinned[dragged] ? slot_at(n, boxes, plus, x, 0, p) : slot_at(n, boxes, plus, x, p, n);
-  if (slot == dragged || slot == dragged + 1) return std::nullopt;
-  return slot;
+  const auto drop = pinned[dragged] ? drop_at(n, boxes, plus, x, true, dragged, 0, p)
+                                    : drop_at(n, boxes, plus, x, true, dragged, p, n);
+  if (drop.kind == blocks::TabDropKind::NoMove) return std::nullopt;
+  return drop.index;
 }
 
 bool debug_line_wanted() {
@@ -271,9 +270,9 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
                                                          ui::kit::text_tooltip("Close tab"))));
     }
     // The drop line, before this tab or after the last one.
-    if (s.drop_index && *s.drop_index == i) chip = blocks::mark_drop_target(app, std::move(chip), true);
+    if (s.drop_index && *s.drop_index == i) chip = blocks::mark_drop_target(app, std::move(chip), blocks::DropMark::Before);
     if (s.drop_index && *s.drop_index == s.tabs.size() && i + 1 == s.tabs.size())
-      chip = blocks::mark_drop_target(app, std::move(chip), false);
+      chip = blocks::mark_drop_target(app, std::move(chip), blocks::DropMark::After);
     chip = std::move(chip)
                .on_click([shared, id = tab.id](const ui::ClickEvent& e, ui::Window& w, ui::App& a) {
                  if (e.click_count() == 2) {

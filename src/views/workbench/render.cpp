@@ -15,6 +15,7 @@
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/drag_chip.hpp"
+#include "views/blocks/tab_drop.hpp"
 #include "views/blocks/boxes.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
@@ -427,17 +428,17 @@ struct Render {
     } else {
       box = std::move(box).hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())));
     }
-    if (pane_target) box = std::move(box).bg(hsla(c.accent()).scale_alpha(0.18f)).text_color(hsla(c.fg()));
+    if (pane_target) box = blocks::mark_drop_target(cx.app(), std::move(box), blocks::DropMark::Inside);
     // Where a dragged tab would land, drawn as a bar before or after the chip, or the chip tinted
     // when the tab would be dropped onto it.
     if (wb.tab_drop_) {
       const auto& slot = *wb.tab_drop_;
-      const bool between = slot.kind == TabDropSlot::Kind::Between;
+      const bool between = slot.kind == blocks::TabDropKind::Insert;
       const bool before = between && slot.index == index;
       const bool after = between && slot.index == wb.tabs_.size() && index + 1 == wb.tabs_.size();
-      const bool onto = !between && slot.index == index;
-      if (before || after) box = blocks::mark_drop_target(cx.app(), std::move(box), before);
-      if (onto) box = std::move(box).bg(hsla(c.accent()).scale_alpha(0.18f)).text_color(hsla(c.fg()));
+      const bool onto = slot.kind == blocks::TabDropKind::Onto && slot.index == index;
+      if (before || after) box = blocks::mark_drop_target(cx.app(), std::move(box), before ? blocks::DropMark::Before : blocks::DropMark::After);
+      if (onto) box = blocks::mark_drop_target(cx.app(), std::move(box), blocks::DropMark::Inside);
     }
     TabDrag drag{tab.id, wb.space_.id, active ? wb.focus_.active_pane : std::nullopt, tab.label};
     auto boxes = wb.tab_boxes_;
@@ -559,21 +560,26 @@ struct Render {
                                               WorkbenchContext& c) {
           const bool inside = e.position.x >= e.bounds.left() && e.position.x < e.bounds.right() &&
                               e.position.y >= e.bounds.top() && e.position.y < e.bounds.bottom();
-          std::optional<TabDropSlot> slot;
+          std::optional<blocks::TabDrop> slot;
           if (inside) {
-            std::vector<TabBox> boxes;
+            std::vector<blocks::TabSlot> slots;
+            std::vector<blocks::DropTab> tabs;
             std::optional<std::size_t> dragged;
             for (std::size_t i = 0; i < w.tabs_.size(); ++i) {
-              TabBox box{0, 0, w.tabs_[i].preview};
+              blocks::TabSlot box;
               for (const auto& [id, b] : *w.tab_boxes_)
-                if (id == w.tabs_[i].id) box = TabBox{b.left(), b.size.width, w.tabs_[i].preview};
-              boxes.push_back(box);
+                if (id == w.tabs_[i].id) box = blocks::TabSlot{b.left(), b.size.width};
+              slots.push_back(box);
+              // A preview tab is not merged with, nor merged into another.
+              tabs.push_back({w.tabs_[i].id, w.tabs_[i].preview});
               if (w.tabs_[i].id == e.drag().tab_id) dragged = i;
             }
             if (dragged) {
               float end = 0;
               for (const auto& [id, b] : *w.tab_boxes_) end = std::max(end, b.right());
-              slot = tab_drop_slot(boxes, *dragged, e.position.x, end > 0 ? std::optional<float>(end) : std::nullopt);
+              const auto drop = blocks::pane_tab_drop_target(slots, slots.size(), e.position.x, true, *dragged,
+                                                             std::nullopt, end > 0, end, {tabs, e.drag().tab_id});
+              if (drop.kind != blocks::TabDropKind::NoMove) slot = drop;
             }
           }
           if (slot != w.tab_drop_) {
@@ -586,7 +592,7 @@ struct Render {
           std::optional<std::size_t> dragged;
           for (std::size_t i = 0; i < w.tabs_.size(); ++i)
             if (w.tabs_[i].id == drag.tab_id) dragged = i;
-          if (slot && slot->kind == TabDropSlot::Kind::Between) {
+          if (slot && slot->kind == blocks::TabDropKind::Insert) {
             w.move_tab(drag.tab_id, move_index_for_slot(slot->index, dragged), win, c);
           } else if (slot && slot->index < w.tabs_.size()) {
             w.merge_tab(drag.tab_id, w.tabs_[slot->index].id, win, c);

@@ -24,6 +24,7 @@
 #include "records/workspaces.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/tab_drop.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/chat/chat_view.hpp"
 #include "views/file_view/pool.hpp"
@@ -380,7 +381,7 @@ class Workbench {
   std::optional<std::string> hovered_pane_;
   std::optional<PaneDropTarget> pane_drop_target_;
   std::optional<std::string> pane_drop_tab_;
-  std::optional<TabDropSlot> tab_drop_;
+  std::optional<blocks::TabDrop> tab_drop_;
   bool pane_over_tab_strip_ = false;
   std::shared_ptr<GridBounds> grid_bounds_ = std::make_shared<GridBounds>();
   // Each tab's box in the strip as last laid out, by tab id, and the strip's right edge.

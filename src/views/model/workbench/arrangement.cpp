@@ -153,26 +153,6 @@ DropEdge tab_drag_edge(ZonePoint p) {
   return DropEdge::Left;
 }
 
-std::optional<TabDropSlot> tab_drop_slot(const std::vector<TabBox>& boxes, std::size_t dragged, float pointer_x,
-                                         std::optional<float> strip_end) {
-  if (dragged >= boxes.size()) return std::nullopt;
-  for (std::size_t i = 0; i < boxes.size(); ++i) {
-    const auto& b = boxes[i];
-    if (i == dragged || b.preview || boxes[dragged].preview) continue;
-    if (pointer_x < b.left || pointer_x >= b.left + b.width) continue;
-    const float within = (pointer_x - b.left) / std::max(b.width, 1.0f);
-    if (within >= 0.25f && within <= 0.75f) return TabDropSlot{TabDropSlot::Kind::Onto, i};
-  }
-  std::size_t insert = 0;
-  if (strip_end && pointer_x >= *strip_end) {
-    insert = boxes.size();
-  } else {
-    while (insert < boxes.size() && boxes[insert].left + boxes[insert].width / 2 < pointer_x) ++insert;
-  }
-  if (insert == dragged || insert == dragged + 1) return std::nullopt;
-  return TabDropSlot{TabDropSlot::Kind::Between, insert};
-}
-
 std::size_t move_index_for_slot(std::size_t slot_index, std::optional<std::size_t> dragged_index) {
   if (dragged_index && *dragged_index < slot_index) return slot_index - 1;
   return slot_index;

@@ -117,21 +117,8 @@ DropEdge pane_drag_edge(ZonePoint p);
 // A whole tab dragged onto a pane: always the nearest side.
 DropEdge tab_drag_edge(ZonePoint p);
 
-// Where a tab dragged along the strip would land.
-struct TabDropSlot {
-  enum class Kind : std::uint8_t { Between, Onto } kind = Kind::Between;
-  std::size_t index = 0;
-  bool operator==(const TabDropSlot&) const = default;
-};
-struct TabBox {
-  float left = 0, width = 0;
-  bool preview = false;
-};
-// `boxes` in tab-list order; `dragged` the dragged tab's index; `strip_end` the strip's right
-// edge when known.
-std::optional<TabDropSlot> tab_drop_slot(const std::vector<TabBox>& boxes, std::size_t dragged, float pointer_x,
-                                         std::optional<float> strip_end);
-// The index a "between" slot sends to the host: one less when the dragged tab sits before it.
+// The index an insertion before slot `slot_index` sends to the host: one less when the dragged tab
+// sits before it.
 std::size_t move_index_for_slot(std::size_t slot_index, std::optional<std::size_t> dragged_index);
 
 // Puts `tab` into the list: every tab with its id leaves, it is appended, the list is sorted by
