@@ -65,6 +65,29 @@ struct RequestHash {
   }
 };
 
+// The caches' keys carry their hash: a text not shaped yet is looked for in every recent frame's
+// map, and is hashed once for all of them; walking a bucket compares the hashes before the texts.
+struct LayoutKey {
+  TextLayoutRequest request;
+  std::size_t hash = 0;
+};
+struct KeyProbe {
+  const TextLayoutRequest* request;
+  std::size_t hash;
+  explicit KeyProbe(const TextLayoutRequest& r) : request(&r), hash(RequestHash{}(r)) {}
+};
+struct KeyHash {
+  using is_transparent = void;
+  std::size_t operator()(const LayoutKey& k) const noexcept { return k.hash; }
+  std::size_t operator()(const KeyProbe& k) const noexcept { return k.hash; }
+};
+struct KeyEqual {
+  using is_transparent = void;
+  bool operator()(const LayoutKey& a, const LayoutKey& b) const { return a.hash == b.hash && a.request == b.request; }
+  bool operator()(const KeyProbe& a, const LayoutKey& b) const { return a.hash == b.hash && *a.request == b.request; }
+  bool operator()(const LayoutKey& a, const KeyProbe& b) const { return a.hash == b.hash && a.request == *b.request; }
+};
+
 // UTF-16 offsets of every UTF-8 byte boundary, and back.
 struct OffsetMap {
   std::vector<int> byte_to_u16;           // size = bytes + 1 (non-boundaries map to the char start)
@@ -256,7 +279,7 @@ struct TextSystem::Impl {
   LineWidthCache line_widths;
   std::mutex mutex;
   std::unordered_map<std::string, std::string> aliases;
-  using LayoutMap = std::unordered_map<TextLayoutRequest, std::shared_ptr<const TextLayout>, RequestHash>;
+  using LayoutMap = std::unordered_map<LayoutKey, std::shared_ptr<const TextLayout>, KeyHash, KeyEqual>;
   LayoutMap current, previous;
   // Layouts that left the screen in the last few frames, newest first, none of them in `current`:
   // a list scrolled back, or a row that came back after a frame away, is not shaped again.
@@ -397,18 +420,21 @@ float TextSystem::line_width(std::string_view text, const Font& font, float size
 
 std::shared_ptr<const TextLayout> TextSystem::layout(const TextLayoutRequest& request) {
   auto& im = *impl_;
-  if (auto it = im.current.find(request); it != im.current.end()) return it->second;
-  if (auto it = im.previous.find(request); it != im.previous.end()) {
-    auto v = it->second;
-    im.current.emplace(request, v);
+  const KeyProbe probe(request);
+  if (auto it = im.current.find(probe); it != im.current.end()) return it->second;
+  // Drawn again: it moves over to this frame's map, key and all.
+  if (auto it = im.previous.find(probe); it != im.previous.end()) {
+    auto node = im.previous.extract(it);
+    auto v = node.mapped();
+    im.current.insert(std::move(node));
     return v;
   }
   for (auto& frame : im.gone)
-    if (auto it = frame.find(request); it != frame.end()) {
-      auto v = std::move(it->second);
-      frame.erase(it);
+    if (auto it = frame.find(probe); it != frame.end()) {
+      auto node = frame.extract(it);
       --im.gone_entries;
-      im.current.emplace(request, v);
+      auto v = node.mapped();
+      im.current.insert(std::move(node));
       return v;
     }
   // A wrap width at least as wide as the unwrapped text changes nothing: share that layout. (A
@@ -420,12 +446,12 @@ std::shared_ptr<const TextLayout> TextSystem::layout(const TextLayoutRequest& re
     nowrap.truncate = false;
     auto whole = layout(nowrap);
     if (whole->width <= *request.wrap_width && whole->lines.size() <= 1) {
-      im.current.emplace(request, whole);
+      im.current.emplace(LayoutKey{request, probe.hash}, whole);
       return whole;
     }
   }
   auto shaped = request.cell_width ? im.shape_cells(request) : im.shape_seen(request);
-  im.current.emplace(request, shaped);
+  im.current.emplace(LayoutKey{request, probe.hash}, shaped);
   return shaped;
 }
 
@@ -434,22 +460,22 @@ void TextSystem::end_frame() {
     if (auto carets = weak.lock()) carets->trim_unasked();
   impl_->fresh_carets.clear();
   auto& im = *impl_;
-  // What the ending frame did not draw again joins the recently gone; the oldest of those go
-  // once there are more than a few frames or a few screens of them. Only short texts are kept:
-  // a whole document's layout is not held on to after its page closed.
-  Impl::LayoutMap left;
-  for (auto& [request, layout] : im.previous)
-    if (request.text.size() <= kGoneText && !im.current.contains(request)) left.emplace(request, std::move(layout));
-  if (!left.empty()) {
-    im.gone_entries += left.size();
-    im.gone.push_front(std::move(left));
+  // What the ending frame did not draw again (what is left of the last frame's map: what it drew
+  // moved over) joins the recently gone; the oldest of those go once there are more than a few
+  // frames or a few screens of them. Only short texts are kept: a whole document's layout is not
+  // held on to after its page closed.
+  for (auto it = im.previous.begin(); it != im.previous.end();)
+    it = it->first.request.text.size() > kGoneText ? im.previous.erase(it) : std::next(it);
+  if (!im.previous.empty()) {
+    im.gone_entries += im.previous.size();
+    im.gone.push_front(std::move(im.previous));
   }
   while (!im.gone.empty() && (im.gone.size() > kGoneFrames || im.gone_entries > kGoneLayouts)) {
     im.gone_entries -= im.gone.back().size();
     im.gone.pop_back();
   }
   im.previous = std::move(im.current);
-  im.current.clear();
+  im.current = {};
 }
 
 std::size_t TextSystem::cache_size() const {
