@@ -12,6 +12,7 @@
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "views/pages/pipeline/pipeline_page.hpp"
 #include "views/root/app.hpp"
 #include "views/notices/inbox_badge.hpp"
 #include "views/notices/notice_stack.hpp"
@@ -409,6 +410,27 @@ TEST_F(Notices, TheRootViewDropsACardWhoseAgentNoLongerWaits) {
 
 // The agents of the tab the sidebar has open are on screen: while the window is active they get
 // no card; the others do, and once the window is not active the on-screen one is told again.
+// The pipeline page names an agent by its conversation: a later conversation of an id wins.
+TEST(PipelineAgents, EachConversationsTitleAndActivityTheLaterOfAnIdWinning) {
+  auto conversation = [](std::string id, std::string title, records::AgentActivity activity) {
+    records::ConversationSummary c;
+    c.id = std::move(id);
+    c.title = std::move(title);
+    c.activity = activity;
+    return c;
+  };
+  const std::vector<records::ConversationSummary> conversations{
+      conversation("c1", "Fix the login", records::AgentActivity::Working),
+      conversation("c2", "Tidy", records::AgentActivity::Idle),
+      conversation("c1", "Fix the login timeout", records::AgentActivity::Blocked)};
+  using views::pages::pipeline::PipelineAgent;
+  std::map<std::string, PipelineAgent> agents{{"kept", {"Earlier", records::AgentActivity::Idle}}};
+  VasdelApp::index_conversations_for_pipeline(conversations, agents);
+  EXPECT_EQ(agents, (std::map<std::string, PipelineAgent>{{"kept", {"Earlier", records::AgentActivity::Idle}},
+                                                          {"c1", {"Fix the login timeout", records::AgentActivity::Blocked}},
+                                                          {"c2", {"Tidy", records::AgentActivity::Idle}}}));
+}
+
 TEST(TabAgentIds, TheTabsConversationsThenItsShellAgentsEachOnce) {
   auto conversation = [](std::string id, std::optional<std::string> tab) {
     records::ConversationSummary c;

@@ -1,5 +1,6 @@
 #include "views/root/app.hpp"
 #include "views/menu/page_link.hpp"
+#include "views/pages/pipeline/pipeline_page.hpp"
 
 #include <cstdio>
 #include <condition_variable>
@@ -255,6 +256,11 @@ void VasdelApp::save_session() {
         spdlog::warn("the session was not saved: {}", saved.error().message());
     }
   }).detach();
+}
+
+void VasdelApp::index_conversations_for_pipeline(std::span<const records::ConversationSummary> conversations,
+                                                 std::map<std::string, pages::pipeline::PipelineAgent>& agents) {
+  for (const auto& c : conversations) agents.insert_or_assign(c.id, pages::pipeline::PipelineAgent{c.title, c.activity});
 }
 
 void VasdelApp::collect_tab_agent_ids(std::span<const records::ConversationSummary> conversations,

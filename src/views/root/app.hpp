@@ -41,6 +41,10 @@ namespace state {
 struct SavedPageCheck;
 }
 
+namespace views::pages::pipeline {
+struct PipelineAgent;
+}  // namespace views::pages::pipeline
+
 namespace views {
 namespace context {
 struct OpenFileEvent;
@@ -113,6 +117,10 @@ class VasdelApp {
   static void wait_for_session_writes();
   // Adds the id of each conversation on the tab, then the pane id of each shell agent on it: the
   // agents of one tab.
+  // Inserts each conversation's id with its title and activity, a later one of an id replacing the
+  // earlier: the agents the pipeline page names.
+  static void index_conversations_for_pipeline(std::span<const records::ConversationSummary> conversations,
+                                               std::map<std::string, pages::pipeline::PipelineAgent>& agents);
   static void collect_tab_agent_ids(std::span<const records::ConversationSummary> conversations,
                                     std::span<const records::ShellAgent> shell_agents, std::string_view tab_id,
                                     std::set<std::string>& ids);

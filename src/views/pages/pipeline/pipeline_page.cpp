@@ -496,11 +496,9 @@ std::optional<ui::AnyView> build_pipeline_page(const PageRequest& request, ui::A
 }
 
 bool push_sidebar_pipeline(const ui::AnyView& page, const std::optional<std::string>& workspace,
-                           const std::vector<records::ConversationSummary>& conversations, ui::App& app) {
+                           std::map<std::string, PipelineAgent> agents, ui::App& app) {
   auto pipeline = page.downcast<PipelinePage>();
   if (!pipeline) return false;
-  std::map<std::string, PipelineAgent> agents;
-  for (const auto& c : conversations) agents[c.id] = PipelineAgent{c.title, c.activity};
   pipeline->update(app, [&](PipelinePage& p, Cx& cx) {
     p.set_workspace(workspace, cx);
     p.set_agents(std::move(agents), cx);

@@ -79,8 +79,8 @@ class PipelinePage {
 
 std::optional<ui::AnyView> build_pipeline_page(const PageRequest& request, ui::App& app);
 // What the root view hands the page shown when it is the pipeline page: the workspace and the
-// agents of the sidebar's conversations. False for any other page.
+// agents by conversation id. False for any other page.
 bool push_sidebar_pipeline(const ui::AnyView& page, const std::optional<std::string>& workspace,
-                           const std::vector<records::ConversationSummary>& conversations, ui::App& app);
+                           std::map<std::string, PipelineAgent> agents, ui::App& app);
 
 }  // namespace views::pages::pipeline

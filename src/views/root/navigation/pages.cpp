@@ -243,9 +243,13 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
     return;
   if (pages::issues::push_sidebar_issue_context(page_.view, sidebar_.read(cx.app()), cx.app())) return;
   if (pages::listing::push_sidebar_lists(page_.view, sidebar_.read(cx.app()), cx.app())) return;
-  if (pages::pipeline::push_sidebar_pipeline(page_.view, sidebar_.read(cx.app()).current_workspace(),
-                                             sidebar_.read(cx.app()).conversations(), cx.app()))
+  if (page_.view.downcast<pages::pipeline::PipelinePage>()) {
+    std::map<std::string, pages::pipeline::PipelineAgent> agents;
+    index_conversations_for_pipeline(sidebar_.read(cx.app()).conversations(), agents);
+    (void)pages::pipeline::push_sidebar_pipeline(page_.view, sidebar_.read(cx.app()).current_workspace(),
+                                                 std::move(agents), cx.app());
     return;
+  }
   if (studio_conversation::push_sidebar_conversation(page_.view, sidebar_.read(cx.app()).conversations(),
                                                      sidebar_.read(cx.app()).dashboards(), cx.app()))
     return;
