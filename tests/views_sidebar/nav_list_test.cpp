@@ -1,6 +1,6 @@
 // The navigation list at the top of the spaces tab: the issues row's dot and count, a click that
-// opens its page or, with Ctrl held, opens it in a new app tab; and the tab pins, which follow the
-// lists also while the settings show.
+// opens its page or, with Ctrl held, opens it in a new app tab (the footer's settings button too);
+// and the tab pins, which follow the lists also while the settings show.
 #include <gtest/gtest.h>
 
 #include "views_sidebar/sidebar_listener.hpp"
@@ -125,6 +125,9 @@ TEST_F(SidebarNavListView, ACtrlClickOpensTheRowsPageInANewTabAndKeepsTheSelecti
       {"home", views::page_location::Home{}},
       {"issues", views::page_location::Issues{"active"}},
       {"pipeline", views::page_location::Pipeline{}},
+      // The footer's settings button leads to a page the same way (last: the settings' own
+      // navigation then takes the sidebar).
+      {"app-settings", views::page_location::AppSettings{views::SettingsSection::general}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);

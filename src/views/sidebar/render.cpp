@@ -373,11 +373,9 @@ ui::AnyElement SidebarRender::footer(Sidebar& s, ui::Context<Sidebar>& cx) {
   const PageLocation settings_page = page_location::AppSettings{SettingsSection::general};
   settings_box = sidebar::attach_row_target_gestures(std::move(settings_box), NavTarget{NavTarget::Page{settings_page}}, cx);
   auto settings = blocks::with_text_tooltip(std::move(settings_box), "app-settings", "Settings")
-                      .on_click(cx.listener([settings_page](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+                      .on_click(cx.listener([settings_page](Sidebar& sb, const ui::ClickEvent& e, ui::Window&,
                                                             ui::Context<Sidebar>& scx) {
-                        sb.shown_ = settings_page;
-                        scx.emit(SidebarEvent{sidebar_event::OpenPage{settings_page}});
-                        scx.notify();
+                        sb.select_and_open_page(settings_page, e.modifiers().control, scx);
                       }));
   // The app's one copy of the sound settings: what plays the alerts and the sound settings page
   // read the same flag this button turns.
