@@ -801,10 +801,20 @@ TEST_F(ListingPageTest, HistoryLoadsTheArchivedAgentsOnceEachAndAFailureKeepsWha
      "activity": "working", "terminalOpen": true, "steps": [], "lastActivityAt": 9, "archived": true}]})"));
   auto data = pull_data();
   data.conversations = {agent("c1", "api", "Live one", records::AgentActivity::Working, "claude:work", 1)};
+  // A listing without the board and canvas views (the space overview's) offers no History.
+  {
+    auto [bare, bv] = h.open<ListingPage>(
+        [&](auto& cx) { return ListingPage(ListKind::agents, dir / "overview.json", cx); }, {1280, 600});
+    h.app().update_in(bv, &bare.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
+    bare.draw();
+    EXPECT_TRUE(bare.find("list-conv-c1"));
+    EXPECT_FALSE(bare.find("agents-history"));
+  }
   auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListKind::agents, dir / "agents-view.json", cx); },
                                     {1280, 600});
   h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
     p.attach_search_and_filters(dir / "filters.json", w.window(), cx);
+    p.create_board_and_canvas(0, dir / "agents-view.json", dir / "canvas.json", cx);
     p.set_host_data(data, cx);
   });
   w.draw();

@@ -220,6 +220,11 @@ void ListingPage::apply_filter_change(Cx& cx) {
   cx.notify();
 }
 
+void ListingPage::apply_filter_toggle(const std::function<void(state::ListingFilters&, bool)>& set, bool on, Cx& cx) {
+  set(filters_, on);
+  apply_filter_change(cx);
+}
+
 void ListingPage::clear_search(Cx& cx) {
   if (search_input_)
     cx.app().update(*search_input_, [](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
@@ -747,10 +752,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
   };
   auto toggle = [weak = cx.weak_view()](std::function<void(state::ListingFilters&, bool)> set) {
     return [weak, set](bool on, ui::Window&, ui::App& app) {
-      (void)weak.update(app, [&](ListingPage& p, Cx& pcx) {
-        set(p.filters_mut(), on);
-        p.apply_filter_change(pcx);
-      });
+      (void)weak.update(app, [&](ListingPage& p, Cx& pcx) { p.apply_filter_toggle(set, on, pcx); });
     };
   };
   struct Chip {

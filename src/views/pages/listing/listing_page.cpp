@@ -654,7 +654,9 @@ ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
                                            .text_size(look.px(12))
                                            .text_color(hsla(look.c().fg_subtle()))
                                            .child(std::move(subtitle)));
-  if (view == 0 && !prefs_path_.empty())
+  // Only the agents page, which has its other views, offers History: the space overview's listing
+  // is told it by the overview.
+  if (canvas_ && view == 0 && !prefs_path_.empty())
     actions = std::move(actions).child(common::render_agents_history_header(
         cx.app(),
         // The click turns the state this draw showed over: two clicks before the next draw ask

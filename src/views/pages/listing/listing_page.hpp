@@ -215,6 +215,9 @@ class ListingPage {
   void clear_filters(ui::Context<ListingPage>& cx);
   // The change steps after any filter change: save, filter and order again, redraw.
   void apply_filter_change(ui::Context<ListingPage>& cx);
+  // A filter toggle: `set` writes the new value into its field, then the change steps run.
+  void apply_filter_toggle(const std::function<void(state::ListingFilters&, bool)>& set, bool on,
+                           ui::Context<ListingPage>& cx);
   state::ListingFilters& filters_mut() { return filters_; }
 
   const std::vector<PullRow>& pull_rows() const { return *pull_rows_; }
