@@ -516,6 +516,16 @@ TEST_F(WorkbenchScreen, TheTabStripTellsWhatEachTabHolds) {
   };
   EXPECT_TRUE(tooltip_reads("tab.tb", "/home/dana/src/webapp/src/login.ts"));
   EXPECT_TRUE(tooltip_reads("glyph.tab.tc", "Working"));
+  // A listed conversation speaks for its pane, as it is when the tooltip opens.
+  act([](Workbench& wb, ui::Window&, auto& cx) {
+    records::ConversationSummary c;
+    c.id = "ca";
+    c.space_id = "s1";
+    c.activity = records::AgentActivity::Blocked;
+    c.terminal_open = true;
+    wb.apply_space_state(std::nullopt, {c}, {}, cx);
+  });
+  EXPECT_TRUE(tooltip_reads("glyph.tab.ta", "Needs you"));
   EXPECT_TRUE(tooltip_reads("close-tab-button-tc", "Close tab"));
   save("tab-strip-both");
   state::set_tab_naming(records::TabNaming::Agent);
