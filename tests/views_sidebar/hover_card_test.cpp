@@ -121,6 +121,18 @@ TEST_F(SidebarHoverCard, AnyPressOnTheRowPutsTheCardAway) {
   }
 }
 
+// What Escape in the window does: the card goes at once, with no closing delay, and a dismissal
+// with no card changes nothing.
+TEST_F(SidebarHoverCard, ADismissedCardGoesAtOnce) {
+  ASSERT_TRUE(open_card());
+  for (int i = 0; i < 2; ++i) {
+    view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.dismiss_hover_card(cx); });
+    window->draw();
+    EXPECT_FALSE(window->find("hover-card.c1")) << i;
+    EXPECT_EQ(view.read(h.app()).hover_preview().phase(), views::sidebar::HoverPreview::Phase::Idle) << i;
+  }
+}
+
 TEST_F(SidebarHoverCard, LongStepsScrollWithTheWheelInsideTheRoomLeft) {
   ASSERT_TRUE(open_card("c2"));
   // The window is 400 high: the steps take at most 400 − 16 − 45 (no footer).
