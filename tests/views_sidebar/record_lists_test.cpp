@@ -12,6 +12,8 @@
 #include "views/model/forge/pulls_order.hpp"
 #include "views/model/workbench/workbench_order.hpp"
 #include "views/sidebar/detail/row_lists.hpp"
+// Both kinds of step lines in one file: their names must not clash.
+#include "views/blocks/agent_row_lines.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
 
 namespace {
@@ -326,19 +328,19 @@ TEST(RecordLists, ListsFromOptionalValuesAndCopies) {
 }
 
 TEST(RecordLists, StepLinesOfAConversation) {
-  using views::sidebar::DoneStepsLine;
+  using views::sidebar::DoneStepIndices;
   using views::sidebar::StepDetail;
-  using views::sidebar::StepLine;
+  using views::sidebar::StepIndexLine;
   auto step = [](bool done, bool current) { return records::ConversationStep{"s", done, current}; };
   // The current step is the first not done with the mark, and only when asked for.
   const std::vector<records::ConversationStep> steps = {step(true, true), step(false, false), step(false, true),
                                                         step(false, true), step(true, false)};
   EXPECT_EQ(views::sidebar::build_step_lines(steps, true),
-            (std::vector<StepDetail>{StepLine{1, false}, StepLine{2, true}, StepLine{3, false}, DoneStepsLine{{0, 4}}}));
+            (std::vector<StepDetail>{StepIndexLine{1, false}, StepIndexLine{2, true}, StepIndexLine{3, false}, DoneStepIndices{{0, 4}}}));
   EXPECT_EQ(views::sidebar::build_step_lines(steps, false),
-            (std::vector<StepDetail>{StepLine{1, false}, StepLine{2, false}, StepLine{3, false}, DoneStepsLine{{0, 4}}}));
+            (std::vector<StepDetail>{StepIndexLine{1, false}, StepIndexLine{2, false}, StepIndexLine{3, false}, DoneStepIndices{{0, 4}}}));
   EXPECT_EQ(views::sidebar::build_step_lines({step(true, false), step(true, false)}, true),
-            (std::vector<StepDetail>{DoneStepsLine{{0, 1}}}));
+            (std::vector<StepDetail>{DoneStepIndices{{0, 1}}}));
   EXPECT_TRUE(views::sidebar::build_step_lines({}, true).empty());
 }
 

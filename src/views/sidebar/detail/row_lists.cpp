@@ -23,14 +23,14 @@ std::optional<std::size_t> choose_current_step(const std::vector<records::Conver
   return std::nullopt;
 }
 
-std::vector<StepLine> mark_current_step(const std::vector<std::size_t>& not_done, std::optional<std::size_t> current) {
-  std::vector<StepLine> out;
+std::vector<StepIndexLine> mark_current_step(const std::vector<std::size_t>& not_done, std::optional<std::size_t> current) {
+  std::vector<StepIndexLine> out;
   out.reserve(not_done.size());
   for (auto index : not_done) out.push_back({index, current == index});
   return out;
 }
 
-std::vector<StepDetail> wrap_step_lines(std::vector<StepLine> lines) {
+std::vector<StepDetail> wrap_step_lines(std::vector<StepIndexLine> lines) {
   std::vector<StepDetail> out;
   out.reserve(lines.size());
   for (auto& line : lines) out.emplace_back(line);
@@ -41,7 +41,7 @@ std::vector<StepDetail> build_step_lines(const std::vector<records::Conversation
   std::vector<std::size_t> done, not_done;
   for (std::size_t i = 0; i < steps.size(); ++i) (steps[i].done ? done : not_done).push_back(i);
   auto out = wrap_step_lines(mark_current_step(not_done, choose_current_step(steps, ask_current)));
-  if (!done.empty()) out.emplace_back(DoneStepsLine{std::move(done)});
+  if (!done.empty()) out.emplace_back(DoneStepIndices{std::move(done)});
   return out;
 }
 

@@ -26,23 +26,25 @@ std::vector<std::string> collect_row_tab_ids(const std::vector<TabRowPair>& rows
 std::vector<std::string> collect_row_space_ids(const std::vector<const records::SpaceSummary*>& rows);
 
 // ---- A conversation's step lines ----
+// Steps named by their index only, for comparing and ordering; the lines a row draws, which carry
+// the steps themselves, are blocks/agent_row_lines.hpp's StepLine and DoneStepsLine.
 // The step that is under way: the first not done with `current` set; none unless asked for.
 std::optional<std::size_t> choose_current_step(const std::vector<records::ConversationStep>& steps, bool ask);
-struct StepLine {
+struct StepIndexLine {
   std::size_t index = 0;
   bool current = false;
-  bool operator==(const StepLine&) const = default;
+  bool operator==(const StepIndexLine&) const = default;
 };
 // One line per step still to do, the chosen one marked current.
-std::vector<StepLine> mark_current_step(const std::vector<std::size_t>& not_done, std::optional<std::size_t> current);
+std::vector<StepIndexLine> mark_current_step(const std::vector<std::size_t>& not_done, std::optional<std::size_t> current);
 // The done steps, folded into one line after the others.
-struct DoneStepsLine {
+struct DoneStepIndices {
   std::vector<std::size_t> indices;
-  bool operator==(const DoneStepsLine&) const = default;
+  bool operator==(const DoneStepIndices&) const = default;
 };
 // A line of a conversation row's details; the row has lines of other kinds too.
-using StepDetail = std::variant<StepLine, DoneStepsLine>;
-std::vector<StepDetail> wrap_step_lines(std::vector<StepLine> lines);
+using StepDetail = std::variant<StepIndexLine, DoneStepIndices>;
+std::vector<StepDetail> wrap_step_lines(std::vector<StepIndexLine> lines);
 // The steps to do (the current one marked when asked for), then one line of the done ones.
 std::vector<StepDetail> build_step_lines(const std::vector<records::ConversationStep>& steps, bool ask_current);
 
