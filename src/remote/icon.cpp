@@ -172,4 +172,43 @@ core::Result<std::string> icon_to_png(std::string_view ico) {
   return decode_bitmap(data);
 }
 
+core::Result<std::string> png_to_icon(std::string_view png) {
+  // The signature, then the header chunk (length, "IHDR", width and height big-endian).
+  if (png.size() < 24 || !png.starts_with("\x89PNG\r\n\x1a\n") || png.substr(12, 4) != "IHDR")
+    return core::fail("not a PNG picture");
+  auto be32 = [&](std::size_t at) {
+    return (static_cast<std::uint32_t>(static_cast<unsigned char>(png[at])) << 24) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + 1])) << 16) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + 2])) << 8) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + 3]));
+  };
+  const std::uint32_t width = be32(16), height = be32(20);
+  if (width == 0 || height == 0) return core::fail("not a PNG picture");
+  if (png.size() > 0xFFFFFFFFu - 22) return core::fail("the picture is too large for an icon file");
+  auto put16 = [](std::string& out, std::uint32_t v) {
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>((v >> 8) & 0xFF));
+  };
+  auto put32le = [&](std::string& out, std::uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+  };
+  std::string out;
+  out.reserve(22 + png.size());
+  put16(out, 0);  // reserved
+  put16(out, 1);  // an icon, not a cursor
+  put16(out, 1);  // one picture
+  // A side of 256 or more is written as 0; readers take the true size from the PNG itself.
+  out.push_back(static_cast<char>(width >= 256 ? 0 : width));
+  out.push_back(static_cast<char>(height >= 256 ? 0 : height));
+  out.push_back(0);  // no palette
+  out.push_back(0);  // reserved
+  put16(out, 1);     // colour planes
+  put16(out, 32);    // bits per pixel
+  put32le(out, static_cast<std::uint32_t>(png.size()));
+  put32le(out, 22);  // the picture follows the header and its one entry
+  out.append(png);
+  return out;
+}
+
 }  // namespace remote::icon

@@ -285,9 +285,17 @@ core::Result<HubSyncResult> fetch_hub_state(connection::HostConnection& local, c
         warn(fmt::format("could not keep the name of {}: {}", h->name, r.error().message()));
     }
     if (h->icon) {
+      // The hub takes a host's picture only as an icon file; a PNG goes inside one unchanged,
+      // and other formats, which this layer cannot re-encode, are not sent.
       if (auto picture = decode_host_picture(*h->icon)) {
-        if (auto r = call(local, "PUT", path + "/icon", picture->bytes, picture->content_type()); !r)
+        auto ico = picture->format == "png" ? icon::png_to_icon(picture->bytes)
+                                            : core::Result<std::string>(core::fail(fmt::format(
+                                                  "a {} picture cannot be sent as an icon", picture->format)));
+        if (!ico) {
+          warn(fmt::format("could not keep the icon of {}: {}", h->name, ico.error().message()));
+        } else if (auto r = call(local, "PUT", path + "/icon", *ico, "image/x-icon"); !r) {
           warn(fmt::format("could not keep the icon of {}: {}", h->name, r.error().message()));
+        }
       }
     }
   }

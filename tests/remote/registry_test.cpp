@@ -10,7 +10,9 @@
 #include "core/base64.hpp"
 #include "core/fs.hpp"
 #include "json/describe.hpp"
+#include "json/json.hpp"
 #include "remote/encoding.hpp"
+#include "remote/icon.hpp"
 #include "remote/pair.hpp"
 #include "support/fake_host.hpp"
 
@@ -253,6 +255,90 @@ TEST(Registry, HubPicturesAreStoredAsPngWhenTheHubAnswersWithAnIconFile) {
       EXPECT_EQ(h.icon_url, std::optional<std::string>("/api/hosts/" + h.id + "/icon")) << h.id;
     }
   }
+}
+
+// The start of a PNG stream: its signature and header chunk with the given size.
+std::string png_of(std::uint32_t width, std::uint32_t height) {
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (auto v : {width, height})
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<char>((v >> shift) & 0xFF));
+  return png + std::string("\x08\x06\0\0\0", 5) + "crc and picture data";
+}
+
+TEST(IconFiles, APngGoesInsideAnIconFileThatReadsBackAsTheSamePng) {
+  struct Case {
+    std::uint32_t width, height;
+    unsigned char width_byte, height_byte;  // 0 stands for 256 and more
+  };
+  for (const Case c : {Case{16, 16, 16, 16}, Case{48, 255, 48, 255}, Case{256, 300, 0, 0}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const std::string png = png_of(c.width, c.height);
+    auto ico = remote::icon::png_to_icon(png);
+    ASSERT_TRUE(ico) << ico.error().message();
+    ASSERT_EQ(ico->size(), 22 + png.size());
+    EXPECT_EQ(ico->substr(0, 6), std::string("\0\0\1\0\1\0", 6));
+    EXPECT_EQ(static_cast<unsigned char>((*ico)[6]), c.width_byte);
+    EXPECT_EQ(static_cast<unsigned char>((*ico)[7]), c.height_byte);
+    const std::string size_and_offset = ico->substr(14, 8);
+    const auto n = png.size();
+    EXPECT_EQ(size_and_offset, (std::string{static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF), 0, 0} +
+                                std::string("\x16\0\0\0", 4)));
+    EXPECT_EQ(ico->substr(22), png);
+    auto back = remote::icon::icon_to_png(*ico);
+    ASSERT_TRUE(back) << back.error().message();
+    EXPECT_EQ(*back, png);
+  }
+  for (const std::string& not_png : {std::string("\xFF\xD8\xFF\xE0 a jpeg", 11), std::string("\x89PNG\r\n\x1a\n", 8),
+                                     png_of(0, 16), std::string()})
+    EXPECT_FALSE(remote::icon::png_to_icon(not_png)) << not_png.size();
+}
+
+TEST(Registry, AHostHandedToTheHubKeepsItsPictureAsAnIconFile) {
+  FakeHost hub;
+  const std::string own = R"({"id":"hub-self","name":"Hub","local":true,"urls":[]})";
+  hub.set_records("hosts", "[" + own + "]");
+  // The hub lists what it was handed, so the picture can be put on it.
+  hub.route("POST", "/api/hosts", [&](const test_support::Request& r) {
+    auto body = json::parse(r.body);
+    const std::string id = body->find("id")->as_string();
+    hub.set_records("hosts", "[" + own + R"(,{"id":")" + id + R"(","name":"Handed","local":false,"urls":[]}])");
+    return Response::empty();
+  });
+  TempDir dir;
+  HostRegistry reg{"app", dir.path / "app-hosts.json", hub.url()};
+  const std::string png = png_of(32, 32);
+  Host pictured;
+  pictured.id = "pictured";
+  pictured.name = "Pictured";
+  pictured.urls = {"http://10.2.2.2:4780"};
+  pictured.token = "tok";
+  pictured.icon = encode_host_picture(png);
+  ASSERT_TRUE(store_paired_host(reg.hosts_file, pictured));
+
+  ASSERT_TRUE(sync_hub(reg));
+  std::vector<test_support::SeenRequest> puts;
+  for (const auto& seen : hub.seen_requests())
+    if (seen.method == "PUT") puts.push_back(seen);
+  ASSERT_EQ(puts.size(), 1u);
+  EXPECT_EQ(puts[0].target, "/api/hosts/pictured/icon");
+  EXPECT_EQ(puts[0].content_type, "image/x-icon");
+  EXPECT_EQ(puts[0].body.substr(0, 6), std::string("\0\0\1\0\1\0", 6));
+  EXPECT_EQ(puts[0].body.substr(22), png);
+  // Read back from the hub as the hub's own entry, the picture is the PNG again.
+  const auto file = load_host_list(reg.hosts_file);
+  ASSERT_EQ(file.hub.size(), 1u);
+  EXPECT_EQ(file.hub[0].icon, encode_host_picture(png));
+
+  // A picture that is no PNG cannot be made an icon here and is not sent under a wrong type.
+  hub.clear_requests();
+  Host jpeg = pictured;
+  jpeg.id = "jpeg";
+  jpeg.icon = encode_host_picture(std::string("\xFF\xD8\xFF\xE0 a jpeg", 11));
+  ASSERT_TRUE(jpeg.icon);
+  ASSERT_TRUE(store_paired_host(reg.hosts_file, jpeg));
+  ASSERT_TRUE(sync_hub(reg));
+  for (const auto& seen : hub.seen_requests()) EXPECT_NE(seen.method, "PUT") << seen.target;
+  EXPECT_EQ(hub.requests()[1], "POST /api/hosts") << "the host itself is still handed over";
 }
 
 TEST(Registry, HubEntriesKeepOnlyWebAddressesAndPathIcons) {

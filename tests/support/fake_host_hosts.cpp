@@ -153,9 +153,10 @@ void install_host_routes(FakeHost& host, const Store& store) {
     const json::Value* hex = icons && icons->is_object() ? icons->as_object().find(r.params.at("id")) : nullptr;
     if (!hex || !hex->is_string()) return not_found("icon");
     Response out;
-    out.content_type = "image/png";
     for (std::size_t i = 0; i + 1 < hex->as_string().size(); i += 2)
       out.body += static_cast<char>(std::stoi(hex->as_string().substr(i, 2), nullptr, 16));
+    // Every upload is labelled an icon whatever its bytes are; the picture is served by what it is.
+    out.content_type = out.body.starts_with(std::string_view("\0\0\1\0", 4)) ? "image/x-icon" : "image/png";
     return out;
   });
   store_route(host, store, "POST", "/api/hosts/{id}/test", [store](const Request& r) {
