@@ -121,6 +121,24 @@ TEST_F(RecordDialogs, AnArchivedConversationsLastActionIsShownWhole) {
   EXPECT_FALSE(shows("last-action-fade"));
 }
 
+// A done step is struck through with a line as thick as the zoom makes a pixel.
+TEST_F(RecordDialogs, ADoneStepsLineFollowsTheZoom) {
+  for (const int zoom : {100, 150}) {
+    theme::set_ui_zoom_percent(h.app(), zoom);
+    views::dialogs::ArchivedConversation c;
+    c.title = "Raise the session timeout";
+    c.steps = {{"Find the constant", true, false}, {"Update the test", false, false}};
+    views::dialogs::open_archived_conversation(c, window->window());
+    window->draw();
+    std::vector<float> lines;
+    for (const auto& el : window->all())
+      if (el.style && el.style->text && el.style->text->strikethrough) lines.push_back(el.style->text->strikethrough->thickness);
+    EXPECT_EQ(lines, std::vector<float>{zoom / 100.0f}) << zoom;
+    EXPECT_TRUE(click("archived-close"));
+  }
+  theme::set_ui_zoom_percent(h.app(), 100);
+}
+
 TEST_F(RecordDialogs, TheImageViewerFitsTheBoxItIsGiven) {
   int runs = 0;
   views::dialogs::ImageViewer v;
