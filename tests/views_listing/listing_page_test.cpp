@@ -939,7 +939,7 @@ TEST_F(ListingPageTest, RunnersShowUnderWhatRunsAndFollowTheHost) {
   auto data = pull_data();
   data.running = running_listing();
   open(ListKind::processes, std::move(data), 1600);
-  view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.start_runners_loop(cx); });
+  view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_connection(cx); });
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
     return window->find("list-runner-rh-local/acme-api-1").has_value();

@@ -193,6 +193,7 @@ void ListingPage::attach_search_and_filters(std::filesystem::path filters_path, 
         p.set_query(e.text, pcx);
       });
   search_input_ = input;
+  rebuild_agent_choices();
   apply_search_and_order();
   cx.notify();
 }
@@ -216,6 +217,7 @@ void ListingPage::set_query(std::string query, Cx& cx) {
 void ListingPage::apply_filter_change(Cx& cx) {
   // Only this kind's record goes into the file; the others stay as the file holds them.
   tasks::listing::store_filters(filters_file_, filter_kind(kind_), filters_);
+  rebuild_agent_choices();
   apply_search_and_order();
   cx.notify();
 }
@@ -233,7 +235,10 @@ void ListingPage::clear_search(Cx& cx) {
   if (kind_ == ListKind::agents) filters_.agents.query.clear();
   else if (kind_ == ListKind::pulls) filters_.pulls.query.clear();
   else filters_.processes.query.clear();
-  apply_filter_change(cx);
+  tasks::listing::store_filters(filters_file_, filter_kind(kind_), filters_);
+  rebuild_agent_choices();
+  apply_search_and_order();
+  cx.notify();
 }
 
 void ListingPage::clear_filters(Cx& cx) {
@@ -259,6 +264,7 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
     forward_board_data(cx.app());
     set_sidebar_data(ListingData{host_.spaces, host_.conversations, host_.shell_agents}, cx);
     // The requests and the workspaces feed the filter even when the agents stay the same.
+    rebuild_agent_choices();
     apply_agent_filters();
     cx.notify();
     return;
@@ -333,22 +339,77 @@ state::AgentFilter ListingPage::effective_agent_filter() const {
   return f;
 }
 
-void ListingPage::apply_agent_filters() {
-  if (kind_ != ListKind::agents) return;
-  // Each row's place, provider and the texts its search looks at.
+namespace {
+
+// Each space's top space, by id: the place an agent is filtered and offered by.
+std::unordered_map<std::string, std::string> map_top_spaces(std::span<const records::SpaceSummary> spaces) {
   std::unordered_map<std::string, std::string> top_of;
-  std::unordered_map<std::string, const records::SpaceSummary*> top_space;
-  for (const auto& top : data_.spaces) {
+  for (const auto& top : spaces) {
     std::unordered_set<std::string> ids;
     collect_space_ids(top, ids);
     for (const auto& id : ids) top_of.emplace(id, top.id);
-    top_space.emplace(top.id, &top);
   }
+  return top_of;
+}
+
+}  // namespace
+
+void ListingPage::rebuild_agent_choices() {
+  if (kind_ != ListKind::agents) return;
+  const auto top_of = map_top_spaces(data_.spaces);
+  std::unordered_map<std::string, const records::SpaceSummary*> top_space;
+  for (const auto& top : data_.spaces) top_space.emplace(top.id, &top);
+  std::vector<Choice> spaces, providers;
+  std::unordered_set<std::string> seen_space, seen_provider;
+  for (const auto& row : agent_rows_) {
+    std::string space_id, provider;
+    if (row.shell) {
+      const auto& a = data_.shell_agents[row.source];
+      space_id = a.space_id;
+      provider = a.tool;
+    } else {
+      const auto& c = conversations_[row.source];
+      space_id = c.space_id;
+      provider = c.seat.substr(0, c.seat.find(':'));
+    }
+    if (const auto t = top_of.find(space_id); t != top_of.end() && seen_space.insert(t->second).second) {
+      const auto* top = top_space.at(t->second);
+      spaces.push_back({t->second, top->kind == records::SpaceKind::Brain ? std::string("Documents") : top->name});
+    }
+    // Offered by the tool's own name ("Claude Code"), filtered by its id.
+    if (!provider.empty() && seen_provider.insert(provider).second)
+      providers.push_back({provider, std::string(state::tool_display_name(provider))});
+  }
+  const auto by_label = [](std::vector<Choice>& list) {
+    std::ranges::stable_sort(list, [](const Choice& a, const Choice& b) { return fold_natural(a.label) < fold_natural(b.label); });
+  };
+  by_label(spaces);
+  by_label(providers);
+  agent_space_choices_ = std::move(spaces);
+  provider_choices_ = std::move(providers);
+  workspace_choices_.clear();
+  space_workspace_entries_.clear();
+  if (host_.workspace_names) {
+    std::unordered_set<std::string> seen;
+    for (const auto& top : data_.spaces) {
+      const auto ws = host_.space_workspaces.find(top.id);
+      if (ws == host_.space_workspaces.end()) continue;
+      space_workspace_entries_.emplace_back(top.id, ws->second);
+      if (!seen.insert(ws->second).second) continue;
+      const auto name = host_.workspace_names->find(ws->second);
+      workspace_choices_.push_back({ws->second, name == host_.workspace_names->end() ? ws->second : name->second});
+    }
+    by_label(workspace_choices_);
+  }
+}
+
+void ListingPage::apply_agent_filters() {
+  if (kind_ != ListKind::agents) return;
+  // Each row's place, provider and the texts its search looks at.
+  const auto top_of = map_top_spaces(data_.spaces);
   using RowFacts = AgentRowFacts;
   std::vector<RowFacts> facts;
   facts.reserve(agent_rows_.size());
-  std::vector<Choice> spaces, providers;
-  std::unordered_set<std::string> seen_space, seen_provider;
   for (const auto& row : agent_rows_) {
     RowFacts f;
     if (row.shell) {
@@ -371,35 +432,7 @@ void ListingPage::apply_agent_filters() {
       if (sp->git && sp->git->branch) f.texts[3] = *sp->git->branch;
     }
     for (auto& text : f.texts) text = fold_natural(text);
-    if (!f.space.empty() && seen_space.insert(f.space).second) {
-      const auto* top = top_space.at(f.space);
-      spaces.push_back({f.space, top->kind == records::SpaceKind::Brain ? std::string("Documents") : top->name});
-    }
-    // Offered by the tool's own name ("Claude Code"), filtered by its id.
-    if (!f.provider.empty() && seen_provider.insert(f.provider).second)
-      providers.push_back({f.provider, std::string(state::tool_display_name(f.provider))});
     facts.push_back(std::move(f));
-  }
-  const auto by_label = [](std::vector<Choice>& list) {
-    std::ranges::stable_sort(list, [](const Choice& a, const Choice& b) { return fold_natural(a.label) < fold_natural(b.label); });
-  };
-  by_label(spaces);
-  by_label(providers);
-  agent_space_choices_ = std::move(spaces);
-  provider_choices_ = std::move(providers);
-  workspace_choices_.clear();
-  space_workspace_entries_.clear();
-  if (host_.workspace_names) {
-    std::unordered_set<std::string> seen;
-    for (const auto& top : data_.spaces) {
-      const auto ws = host_.space_workspaces.find(top.id);
-      if (ws == host_.space_workspaces.end()) continue;
-      space_workspace_entries_.emplace_back(top.id, ws->second);
-      if (!seen.insert(ws->second).second) continue;
-      const auto name = host_.workspace_names->find(ws->second);
-      workspace_choices_.push_back({ws->second, name == host_.workspace_names->end() ? ws->second : name->second});
-    }
-    by_label(workspace_choices_);
   }
   const auto f = effective_agent_filter();
   const auto words = query_words(f.query);
@@ -479,6 +512,11 @@ void ListingPage::create_board_and_canvas(std::uint8_t requested, std::filesyste
   forward_board_data(cx.app());
 }
 
+void ListingPage::choose_agents_view(std::size_t index, Cx& cx) {
+  static constexpr std::array<std::uint8_t, 3> views{0, 1, 2};
+  if (index < views.size()) set_agents_view(views[index], cx);
+}
+
 void ListingPage::set_agents_view(std::uint8_t view, Cx& cx) {
   agents_view_ = view;
   const auto& path = agents_view_file_;
@@ -509,7 +547,7 @@ void ListingPage::forward_board_data(ui::App& app) {
   });
 }
 
-void ListingPage::start_runners_loop(Cx& cx) {
+void ListingPage::set_connection(Cx& cx) {
   runners_task_ = tasks::spawn_view_task(cx, [api = host_api(cx.app())](tasks::ViewTask<ListingPage> task) -> ui::Task<> {
     for (;;) {
       auto job = task.background([api] { return api::client::get_runners(api); });  // named: GCC 12
@@ -1771,7 +1809,7 @@ std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::
     if (folder) p.show_folder(folder->id);
     p.use_sort_file(resolve_sort_path());
     p.attach_search_and_filters(state::listing::resolve_filters_path(), window, cx);
-    if (kind == ListKind::processes) p.start_runners_loop(cx);
+    if (kind == ListKind::processes) p.set_connection(cx);
     if (kind == ListKind::agents)
       p.create_board_and_canvas(requested_view, agents_kanban::resolve_agents_view_path(), state::page_prefs::canvas_path(), cx);
   });

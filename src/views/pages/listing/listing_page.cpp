@@ -397,6 +397,7 @@ void ListingPage::rebuild_rows(Cx& cx) {
     }
     std::ranges::sort(moves, {}, &order::row_motion::RowMoveInput::id);
   }
+  rebuild_agent_choices();
   apply_agent_filters();
   const auto now = core::now();
   (void)order::row_motion::prune_expired(row_motion_, now);
@@ -673,7 +674,7 @@ ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
         blocks::render_segmented_control(cx.app(), "agents-view", std::move(segments), view, false,
                                          [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
                                            (void)weak.update(app, [&](ListingPage& p, Cx& pcx) {
-                                             p.set_agents_view(static_cast<std::uint8_t>(index), pcx);
+                                             p.choose_agents_view(index, pcx);
                                            });
                                          })
             .id("agents-view"));

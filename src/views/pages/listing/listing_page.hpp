@@ -229,8 +229,11 @@ class ListingPage {
   // The agents filter as it counts: a workspace only while every workspace is shown, a space or a
   // provider only while it is offered (else it counts as none).
   state::AgentFilter effective_agent_filter() const;
-  // The agent rows the filter keeps, in their order, and the choices its menus offer.
+  // The agent rows the filter keeps, in their order.
   void apply_agent_filters();
+  // The choices the agents filter menus offer (spaces, providers, workspaces) and the spaces with
+  // their workspace, from the loaded agents; nothing for the other kinds.
+  void rebuild_agent_choices();
   // What the agent filter looks at of one row: its top space, tool, the texts its search reads
   // (folded as the query's words are), its conversation and its own space.
   struct AgentRowFacts {
@@ -253,7 +256,8 @@ class ListingPage {
   const std::vector<ProcessRow>& process_rows() const { return process_rows_; }
   // The self-hosted runners shown under what runs: fetched now and again whenever the host says
   // they changed (or every 15 s); a failed fetch clears them.
-  void start_runners_loop(ui::Context<ListingPage>& cx);
+  // Replaces the running loop (dropping a former one stops it).
+  void set_connection(ui::Context<ListingPage>& cx);
   const std::optional<records::RunnersOverview>& runners() const { return runners_; }
   std::uint8_t process_grouping() const { return process_grouping_; }
   void choose_process_grouping(std::uint8_t grouping, ui::Context<ListingPage>& cx);
@@ -265,6 +269,8 @@ class ListingPage {
                                ui::Context<ListingPage>& cx);
   // Switches the view and keeps it in "agents-view.json".
   void set_agents_view(std::uint8_t view, ui::Context<ListingPage>& cx);
+  // The view switch's choice: its option index (List, Kanban, Canvas) as the view.
+  void choose_agents_view(std::size_t index, ui::Context<ListingPage>& cx);
   std::uint8_t agents_view() const { return canvas_ ? agents_view_ : 0; }
   const std::optional<ui::View<canvas::AgentCanvas>>& canvas() const { return canvas_; }
   // The open states of the collapsible sections, and where they are saved ("sections.json").
