@@ -9,6 +9,7 @@
 #include "views/task_frame.hpp"
 #include "views/host_session.hpp"
 #include "views/model/agents/agent_tools.hpp"
+#include "views/model/documents/document_lookup.hpp"
 #include "views/model/forge/pulls_order.hpp"
 #include "views/model/running/log_links.hpp"
 #include "views/pages/listing/filter_row.hpp"
@@ -745,17 +746,9 @@ std::vector<ListingPage::Crumb> ListingPage::build_breadcrumbs() const {
     crumbs.push_back({"Folder", page_location::Folder{*folder_id_}});
     return crumbs;
   }
-  // Its parents, the root first; a parent that is not listed ends the walk (at most 65 steps).
-  std::vector<const records::DocumentEntry*> ancestors;
-  const records::DocumentEntry* at = folder->second;
-  for (int step = 0; step < 65 && at->parent_id; ++step) {
-    const auto parent = by_id.find(*at->parent_id);
-    if (parent == by_id.end()) break;
-    ancestors.push_back(parent->second);
-    at = parent->second;
-  }
-  for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
-    crumbs.push_back({title_of(**it), page_location::Folder{(*it)->id}});
+  // Its parents, the root first; a parent that is not listed ends the walk.
+  for (const auto& ancestor : state::document_lookup::collect_ancestors(host_.documents, *folder_id_))
+    crumbs.push_back({title_of(ancestor), page_location::Folder{ancestor.id}});
   crumbs.push_back({title_of(*folder->second), page_location::Folder{*folder_id_}});
   return crumbs;
 }

@@ -173,21 +173,6 @@ std::vector<ShownRow> shown_rows(std::span<const DocumentEntry> documents, std::
   return out;
 }
 
-std::vector<DocumentEntry> collect_ancestors(std::span<const DocumentEntry> documents, std::string_view id) {
-  std::vector<DocumentEntry> out;
-  const DocumentEntry* doc = find_first(documents, id);
-  if (!doc || !doc->parent_id) return out;
-  std::optional<std::string> parent = doc->parent_id;
-  while (parent && out.size() < kMaxAncestors) {
-    const DocumentEntry* up = find_first(documents, *parent);
-    if (!up) break;
-    out.push_back(*up);
-    parent = up->parent_id;
-  }
-  std::reverse(out.begin(), out.end());
-  return out;
-}
-
 std::optional<DocumentPlacement> place_drop(std::span<const DocumentEntry> documents, std::string_view moved,
                                             std::string_view target, DropZone zone) {
   const DocumentEntry* t = find_first(documents, target);

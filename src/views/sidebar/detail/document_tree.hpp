@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "records/documents.hpp"
+#include "views/model/documents/document_lookup.hpp"
 
 // The documents of one workspace as a tree: each names its parent, siblings stand by position.
 namespace views::order::document_tree {
@@ -72,8 +73,8 @@ struct ShownRow {
 std::vector<ShownRow> shown_rows(std::span<const DocumentEntry> documents, std::span<const std::string_view> open_folders,
                                  std::optional<std::string_view> selected);
 
-// The ancestors of a document, root first, its own parent last; at most 65, so a cycle ends.
-std::vector<DocumentEntry> collect_ancestors(std::span<const DocumentEntry> documents, std::string_view id);
+// The ancestors of a document, root first (the documents' own walk, shared with the listing).
+using state::document_lookup::collect_ancestors;
 
 // Where a dragged document lands on a row; none when it cannot go there (a document is no folder,
 // a folder cannot go into its own subtree).
