@@ -278,15 +278,23 @@ TEST_F(RunnersPage, RunnerButtonsReachTheHostAndAFailureIsOneNotice) {
   ASSERT_EQ(seen("POST", "/api/runners/rh-local/").size(), before_restart + 1);
   EXPECT_EQ(seen("POST", "/api/runners/rh-local/").back(), "/api/runners/rh-local/acme-api-1/stop");
 
-  // The log opens on the host's own web page, keyed by the runner, and asks the host nothing.
-  const auto asked = h.host.seen_requests().size();
+  // The log opens on the host's own web page, keyed by the runner, and asks the host nothing. The
+  // page's own refresh may read the lists meanwhile; what the click must not send is a call of
+  // its own: no change, and no read of a log.
+  const auto own_calls = [&] {
+    std::size_t n = 0;
+    for (const auto& r : h.host.seen_requests())
+      if (r.method != "GET" || r.target.find("log") != std::string::npos) ++n;
+    return n;
+  };
+  const auto asked = own_calls();
   ASSERT_TRUE(window->click("runner-log-rh-local/acme-api-1"));
   const auto& calls = static_cast<ui::FakeOpener&>(*h.app().services().opener).calls();
   ASSERT_FALSE(calls.empty());
   const std::string url = calls.back().target;
   EXPECT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << url;
   EXPECT_TRUE(url.ends_with("/processes?log=runner:rh-local/acme-api-1")) << url;
-  EXPECT_EQ(h.host.seen_requests().size(), asked);
+  EXPECT_EQ(own_calls(), asked);
 }
 
 TEST_F(RunnersPage, RemovingARunnerAsksFirstAndAnUnreachableHostsGoesThroughGithub) {
