@@ -129,6 +129,33 @@ TEST(SidebarAllWorkspacesLists, AFoldedSectionKeepsTheSpaceShown) {
   EXPECT_FALSE(s.window->find("row-section.workspace.w1"));
 }
 
+TEST(SidebarAllWorkspacesLists, EachWorkspaceStandsApartAsASectionOfItsOwn) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kSeed));
+  AllWorkspaces s(h);
+  ASSERT_TRUE(s.shows("row.s3"));
+  const float rem = s.window->window().rem_size();
+  auto top = [&](const std::string& id) { return s.window->bounds(id)->top(); };
+  auto bottom = [&](const std::string& id) { return s.window->bounds(id)->bottom(); };
+  for (const char* id : {"workspace-frame:w1", "row-section.workspace.w1", "row.s1", "row.s1b", "row-section.workspace.w2",
+                         "row.s2", "row-section.workspace.w3"})
+    ASSERT_TRUE(s.window->bounds(id)) << id;
+  // A quarter rem above the first section, 2 px above every later one, 2 px plus a quarter rem
+  // between a header and its rows; the rows themselves stay a pixel apart.
+  EXPECT_FLOAT_EQ(top("row-section.workspace.w1") - top("workspace-frame:w1"), 0.25f * rem);
+  EXPECT_FLOAT_EQ(top("row.s1") - bottom("row-section.workspace.w1"), 2 + 0.25f * rem);
+  EXPECT_FLOAT_EQ(top("row.s1b") - bottom("row.s1"), 1);
+  EXPECT_FLOAT_EQ(top("row-section.workspace.w2") - bottom("row.s1b"), 1 + 2);
+  EXPECT_FLOAT_EQ(top("row.s2") - bottom("row-section.workspace.w2"), 2 + 0.25f * rem);
+  (void)s.window->save_png(VASDEL_BINARY_DIR "/views-sidebar-all-workspaces-sections.png");
+
+  // A folded section with nothing kept is its header alone: the next section follows it at the
+  // later sections' step.
+  ASSERT_TRUE(s.window->click("section.workspace.w2"));
+  ASSERT_TRUE(s.hides("row.s2"));
+  EXPECT_FLOAT_EQ(top("row-section.workspace.w3") - bottom("row-section.workspace.w2"), 1 + 2);
+}
+
 TEST(SidebarAllWorkspacesLists, AWorkspaceDroppedBelowTheListsGoesLast) {
   views_test::ViewHarness h;
   ASSERT_TRUE(h.host.seed(kSeed));

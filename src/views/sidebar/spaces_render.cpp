@@ -257,14 +257,29 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
       if (s.error_) rows.push_back(sidebar::render_faint_row(look, std::string(sidebar::spaces_error_row(*s.error_))));
       else rows.push_back(loading_rows(look));
     } else {
+      bool first = true;
       for (const auto& [id, listing] : s.workspace_listings_) {
         auto key = sidebar::workspace_collapse_key(id);
         const bool open = !s.collapsed_.contains(key);
-        always("workspace-block:" + id, draggable_workspace_header(s, id, s.render_workspace_header(id, key, cx), cx));
+        // Folded, the workspace keeps its space shown and the spaces holding a tab pinned there.
+        std::vector<ui::AnyElement> kept;
+        if (!open) kept_tree(listing, key, kept);
+        const bool has_body = open || !kept.empty();
+        // Each workspace reads as a section of its own: a wider step above its header (a quarter
+        // rem above the first) and between the header and its rows than between two rows. The
+        // rows stay single blocks of the lazily built column, so the steps are padding on the
+        // header's block, less the one pixel the column already puts between blocks.
+        auto header = ui::div()
+                          .id("workspace-frame:" + id)
+                          .w_full()
+                          .pt(first ? ui::rems(0.25f) : look.px(2))
+                          .child(draggable_workspace_header(s, id, s.render_workspace_header(id, key, cx), cx));
+        if (has_body)
+          header = std::move(header).flex_col().pb(look.px(1)).child(
+              ui::div().id("workspace-body-step:" + id).flex_none().h(ui::rems(0.25f)));
+        first = false;
+        always("workspace-block:" + id, std::move(header));
         if (!open) {
-          // Folded, the workspace keeps its space shown and the spaces holding a tab pinned there.
-          std::vector<ui::AnyElement> kept;
-          kept_tree(listing, key, kept);
           for (std::size_t i = 0; i < kept.size(); ++i)
             always("workspace-kept:" + id + "/" + std::to_string(i), std::move(kept[i]));
           continue;
