@@ -260,6 +260,28 @@ TEST_F(CodebaseGraphViewTest, GraphModesPanZoomSelectAndOpenFolders) {
   window->drag(before, {before.x + 60, before.y + 20});
   window->draw();
   EXPECT_NEAR(disc_point(http).x, before.x + 60, 0.5);
+  // While the button is held, pressed only or already panning, the wheel leaves the camera alone.
+  {
+    const auto held = disc_point(http);
+    const auto start = *graph().transform();
+    // Straight to the window: the harness's own wheel moves the pointer with no button held first.
+    auto wheel = [&](ui::Point p, float lines) {
+      window->window().dispatch_input(
+          ui::ScrollWheelEvent{p, {ui::ScrollDelta::Unit::Lines, {0, lines}}, {}, ui::TouchPhase::Moved});
+    };
+    window->mouse_down(held);
+    wheel(held, 1);
+    window->draw();
+    EXPECT_DOUBLE_EQ(graph().transform()->zoom, start.zoom) << "pressed";
+    EXPECT_DOUBLE_EQ(graph().transform()->pan_x, start.pan_x) << "pressed";
+    window->mouse_move({held.x + 30, held.y}, ui::MouseButton::Left);
+    wheel({held.x + 30, held.y}, -2);
+    window->draw();
+    EXPECT_DOUBLE_EQ(graph().transform()->zoom, start.zoom) << "panning";
+    EXPECT_NEAR(graph().transform()->pan_x, start.pan_x + 30, 1e-3) << "panning";
+    window->mouse_up({held.x + 30, held.y});
+    window->draw();
+  }
 
   // A double click opens the folder: a new layout of its insides, fitted anew.
   window->double_click(disc_point(http));

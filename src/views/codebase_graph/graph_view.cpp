@@ -540,7 +540,10 @@ void CodebaseGraphView::on_mouse_up(const ui::MouseUpEvent& e, Cx& cx) {
 }
 
 void CodebaseGraphView::zoom_at_pointer(const ui::ScrollWheelEvent& e, Cx& cx) {
-  if (mode_ == Mode::Treemap || !*canvas_bounds_ || !*transform_) return;
+  // A held press owns the camera: the pan sets the offset from the press point and the zoom it
+  // started with, so a zoom in between would be undone by the next move, and would shift the
+  // graph under the pointer on release.
+  if (mode_ == Mode::Treemap || !*canvas_bounds_ || !*transform_ || drag_) return;
   const double k = e.delta.unit == ui::ScrollDelta::Unit::Lines ? 0.2 : 0.002;
   const double f = std::pow(2.0, k * e.delta.delta.y);
   auto& t = **transform_;
