@@ -170,27 +170,52 @@ TEST(ChecksPaneView, ReRunIsSentOnceAndAFailureIsShownUnderTheHeader) {
   EXPECT_TRUE(o.window.find_text("Re-run failed jobs").has_value());
 }
 
+// An empty pane's sentence takes all the room of its part of the pane, centred across it and
+// 2.5 rem below its top.
+void expect_fills(const ui::harness::TestWindow& window, const char* holder, const char* fills, const char* above,
+                  const std::string& text, const char* name) {
+  SCOPED_TRACE(name);
+  const auto box = window.bounds(holder);
+  const auto room = window.bounds(fills);
+  const auto shown = window.find_text(text);
+  ASSERT_TRUE(box && room && shown);
+  const float top = above ? window.bounds(above)->origin.y + window.bounds(above)->size.height : room->origin.y;
+  EXPECT_NEAR(box->origin.x, room->origin.x, 0.5);
+  EXPECT_NEAR(box->size.width, room->size.width, 0.5);
+  EXPECT_NEAR(box->origin.y, top, 0.5);
+  EXPECT_NEAR(box->origin.y + box->size.height, room->origin.y + room->size.height, 0.5);
+  EXPECT_NEAR(shown->bounds.origin.x + shown->bounds.size.width / 2, box->origin.x + box->size.width / 2, 1);
+  EXPECT_NEAR(shown->bounds.origin.y, box->origin.y + 2.5f * 16, 1);
+}
+
 TEST(ChecksPaneView, EmptyFailedAndGitLabStatesSayWhatThereIs) {
   struct Case {
     const char* name;
     std::string seed;
     std::vector<std::string> texts;
+    // The sentence's holder and the part of the pane it fills: the whole pane, or the run's side
+    // (below `above` when that side has a header).
+    const char* holder;
+    const char* fills;
+    const char* above = nullptr;
   };
   const std::vector<Case> cases = {
       {"none", R"({"checks": {"s1/42": {"headSha": "h", "supported": true, "canRerun": false, "runs": [], "others": []}}})",
-       {"No checks ran on this commit."}},
+       {"No checks ran on this commit."}, "pr-checks-empty", "pr-checks"},
       {"gitlab-none", R"({"checks": {"s1/42": {"headSha": "h", "supported": false, "canRerun": false, "runs": [], "others": []}}})",
-       {"This merge request has no pipeline."}},
+       {"This merge request has no pipeline."}, "pr-checks-empty", "pr-checks"},
       {"gitlab", R"({"checks": {"s1/42": {"headSha": "h", "supported": false, "canRerun": false, "runs": [],
           "others": [{"name": "pipeline #12", "state": "running", "url": "https://gitlab.com/a/b/-/pipelines/12"}]}}})",
-       {"Pipelines", "Pipeline", "pipeline #12", "GitLab pipelines open on GitLab: pick it on the left."}},
+       {"Pipelines", "Pipeline", "pipeline #12", "GitLab pipelines open on GitLab: pick it on the left."}, "pr-checks-pick",
+       "pr-checks-run"},
       {"others-only", R"({"checks": {"s1/42": {"headSha": "h", "supported": true, "canRerun": false, "runs": [],
           "others": [{"name": "ci/jenkins", "state": "failed"}]}}})",
-       {"0 workflow runs", "Other checks", "ci/jenkins", "Pick a check on the left to open its page."}},
+       {"0 workflow runs", "Other checks", "ci/jenkins", "Pick a check on the left to open its page."}, "pr-checks-pick",
+       "pr-checks-run"},
       {"no-jobs", R"({"checks": {"s1/42": {"headSha": "h", "supported": true, "canRerun": true, "others": [],
           "runs": [{"id": 5, "workflow": "Deploy", "title": "Deploy", "event": "push", "state": "running", "url": "u",
                     "attempt": 1, "jobs": []}]}}})",
-       {"Deploy", "This run has no jobs yet."}},
+       {"Deploy", "This run has no jobs yet."}, "pr-checks-no-jobs", "pr-checks-run", "pr-checks-run-header"},
   };
   for (const auto& c : cases) {
     views_test::ViewHarness h;
@@ -202,6 +227,7 @@ TEST(ChecksPaneView, EmptyFailedAndGitLabStatesSayWhatThereIs) {
     for (const auto& text : c.texts) EXPECT_TRUE(o.window.find_text(text).has_value()) << c.name << ": " << text;
     // A running run never offers the re-run.
     EXPECT_FALSE(o.window.find("pr-checks-rerun").has_value()) << c.name;
+    expect_fills(o.window, c.holder, c.fills, c.above, c.texts.back(), c.name);
   }
 
   // A host that refuses: its message, until a later answer succeeds.
@@ -214,6 +240,7 @@ TEST(ChecksPaneView, EmptyFailedAndGitLabStatesSayWhatThereIs) {
     return o.window.find("pr-checks-failure").has_value();
   }));
   EXPECT_TRUE(o.window.find_text("Bad gateway from GitHub").has_value());
+  expect_fills(o.window, "pr-checks-failure", "pr-checks", nullptr, "Bad gateway from GitHub", "failure");
   h.save_both_themes(o.window, build_png("failure"));
 }
 

@@ -13,6 +13,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/timeline.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/common/texts.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::pages::pull_checks {
@@ -46,17 +47,10 @@ std::optional<std::string> elapsed_of(std::optional<std::int64_t> started, std::
   return pc::format_elapsed(started, !checks::is_active(state) && completed, completed, now);
 }
 
-ui::AnyElement pane_message(const Look& look, std::string id, std::string text) {
-  return ui::AnyElement(ui::div()
-                            .id(std::move(id))
-                            .w_full()
-                            .flex()
-                            .justify_center()
-                            .py(ui::rems(2.5f))
-                            .px(ui::rems(1))
-                            .text_size(look.px(13))
-                            .text_color(hsla(look.c().fg_subtle()))
-                            .child(ui::text(std::move(text)).whitespace_normal()));
+// The pane's empty sentence takes all the room its side of the pane has; the holder only names it.
+ui::AnyElement pane_message(ui::App& app, std::string id, std::string_view text) {
+  return ui::AnyElement(ui::div().id(std::move(id)).flex().flex_1().min_w(ui::px(0)).min_h(ui::px(0)).child(
+      common::build_centered_message(app, text)));
 }
 
 ui::AnyElement placeholder_bar(const Look& look, float width, float height) {
@@ -524,11 +518,11 @@ ui::AnyElement ChecksPane::render(ui::Window& window, Cx& cx) {
   if (std::holds_alternative<checks::NotLoaded>(state_.checks))
     return ui::AnyElement(std::move(root).child(render_loading(cx.app())));
   if (const auto* failure = std::get_if<std::string>(&state_.checks))
-    return ui::AnyElement(std::move(root).child(pane_message(look, "pr-checks-failure", *failure)));
+    return ui::AnyElement(std::move(root).child(pane_message(cx.app(), "pr-checks-failure", *failure)));
   const records::ChecksView& view = *state_.loaded();
   if (view.runs.empty() && view.others.empty())
     return ui::AnyElement(std::move(root).child(pane_message(
-        look, "pr-checks-empty", view.supported ? "No checks ran on this commit." : "This merge request has no pipeline.")));
+        cx.app(), "pr-checks-empty", view.supported ? "No checks ran on this commit." : "This merge request has no pipeline.")));
   if (state_.selected()) {
     fetch_open_job_logs(cx);
     bool again = rebuild_log_rows();
@@ -1072,7 +1066,7 @@ ui::AnyElement ChecksPane::render_run_side(const records::ChecksView& view, ui::
   const records::CheckWorkflowRun* run = state_.selected();
   if (!run)
     return ui::AnyElement(std::move(side).child(pane_message(
-        look, "pr-checks-pick",
+        cx.app(), "pr-checks-pick",
         view.supported ? "Pick a check on the left to open its page." : "GitLab pipelines open on GitLab: pick it on the left.")));
   side = std::move(side).child(render_run_header(view, *run, cx));
   if (state_.rerun_error)
@@ -1087,7 +1081,7 @@ ui::AnyElement ChecksPane::render_run_side(const records::ChecksView& view, ui::
                                                     .text_color(hsla(c.danger()))
                                                     .child(ui::text(*state_.rerun_error).whitespace_normal())));
   if (run->jobs.empty())
-    return ui::AnyElement(std::move(side).child(pane_message(look, "pr-checks-no-jobs", "This run has no jobs yet.")));
+    return ui::AnyElement(std::move(side).child(pane_message(cx.app(), "pr-checks-no-jobs", "This run has no jobs yet.")));
   auto ctx = build_row_context(*run);
   const Weak weak = cx.weak_view();
   auto scroll = log_scroll_x_;
