@@ -301,6 +301,14 @@ class StripHost {
     auto strip = render_tab_strip(cx.app(), std::move(in));
     // Things that drag a page from elsewhere in the window.
     auto source = [](std::string id) { return ui::div().id(std::move(id)).w(ui::px(120)).h(ui::px(24)); };
+    auto sidebar_row = [&](std::string id, decltype(views::SidebarDragItem::item) item) {
+      auto label = std::make_shared<const std::string>(id);
+      return source(std::move(id))
+          .on_drag<views::SidebarDragItem>(views::SidebarDragItem{std::move(item), label},
+                                           [](const views::SidebarDragItem& d, ui::Point, ui::Window&, ui::App& a) {
+                                             return views::menu::build_page_ghost(*d.label, a);
+                                           });
+    };
     auto sources =
         ui::div()
             .flex_row()
@@ -315,7 +323,9 @@ class StripHost {
                 views::pages::issues::IssueDrag{"i7", "Fix login"},
                 [](const views::pages::issues::IssueDrag& d, ui::Point, ui::Window&, ui::App& a) {
                   return views::menu::build_page_ghost(d.title, a);
-                }));
+                }))
+            .child(sidebar_row("sidebar-tab-row", views::sidebar_drag::SpaceTab{"s1", "t2"}))
+            .child(sidebar_row("sidebar-folder-row", views::sidebar_drag::Document{"f1", "w1", true}));
     return ui::div().size_full().flex_col().child(strip ? std::move(*strip) : ui::AnyElement()).child(std::move(sources));
   }
 };
@@ -516,6 +526,56 @@ TEST(AppTabStrip, PagesDraggedFromElsewhereDropWhereThePointerIs) {
   EXPECT_EQ(dropped[0].second, std::optional<std::size_t>(2));  // before "b", after "p" and "a"
   EXPECT_EQ(dropped[1].first, records::SavedPage(records::saved_page::Issue{"i7"}));
   EXPECT_EQ(dropped[1].second, std::optional<std::size_t>(4));
+}
+
+// A sidebar row names the page a drop on the strip opens: a space or worktree at no tab, a space's
+// tab at that tab, a document; a folder and the rows that name no page open nothing.
+TEST(AppTabStrip, ASidebarRowOpensThePageItNames) {
+  using records::SavedPage;
+  namespace drag = views::sidebar_drag;
+  using Page = std::optional<SavedPage>;
+  const Page nothing;
+  struct Case {
+    decltype(views::SidebarDragItem::item) item;
+    Page page;
+  };
+  const Case cases[] = {
+      {drag::Space{"s1"}, SavedPage(records::saved_page::Space{"s1", std::nullopt, std::nullopt})},
+      {drag::Worktree{"s1-wt"}, SavedPage(records::saved_page::Space{"s1-wt", std::nullopt, std::nullopt})},
+      {drag::SpaceTab{"s1", "t2"}, SavedPage(records::saved_page::Space{"s1", "t2", std::nullopt})},
+      {drag::Document{"d1", "w1", false}, SavedPage(records::saved_page::Document{"d1"})},
+      {drag::Document{"f1", "w1", true}, nothing},
+      {drag::Group{"g1"}, nothing},
+      {drag::Workspace{"w1"}, nothing},
+      {drag::CreateIn{0, 2}, nothing},
+      {drag::Conversation{"c1"}, nothing},
+      {drag::TabOrPane{"t2", "p1"}, nothing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item.index());
+    EXPECT_EQ(views::sidebar::drag_payload_to_saved_page(views::SidebarDragItem{c.item, nullptr}), c.page);
+  }
+
+  ui::harness::TestApp t;
+  auto [w, view] = t.open<StripHost>({900, 160}, [](ui::Context<StripHost>&) { return StripHost(); });
+  const auto b = *w.bounds("app-tab-b");
+  // A folder dragged over the strip marks no place and opens nothing.
+  w.mouse_move(w.bounds("sidebar-folder-row")->center());
+  w.mouse_down(w.bounds("sidebar-folder-row")->center());
+  for (int i = 1; i <= 8; ++i)
+    w.mouse_move({b.left() + 10, b.top() + 14 + float(8 - i) * 10}, ui::MouseButton::Left);
+  w.draw();
+  EXPECT_FALSE(view.read(t.app()).drop);
+  w.mouse_up({b.left() + 10, b.top() + 14});
+  w.draw();
+  EXPECT_TRUE(view.read(t.app()).dropped.empty());
+  // A tab row dropped before "b" opens its space at that tab there.
+  w.drag(w.bounds("sidebar-tab-row")->center(), {b.left() + 10, b.top() + 14});
+  w.draw();
+  const auto& dropped = view.read(t.app()).dropped;
+  ASSERT_EQ(dropped.size(), 1u);
+  EXPECT_EQ(dropped[0].first, SavedPage(records::saved_page::Space{"s1", "t2", std::nullopt}));
+  EXPECT_EQ(dropped[0].second, std::optional<std::size_t>(2));
 }
 
 // A tab whose agent waits for the user carries a 6 px dot centred on its page icon's top right

@@ -16,6 +16,7 @@
 #include "views/blocks/entity_icon.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/pages/issues/issues_page.hpp"
+#include "views/sidebar/drag_payload.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace views::app_tabs {
@@ -91,7 +92,8 @@ struct StripInputs {
   std::function<void(ui::Window&, ui::App&)> on_reopen;
   std::function<void(const AppTabDrag&, ui::Point, ui::Window&, ui::App&)> on_drag_move;
   std::function<void(const AppTabDrag&, ui::Window&, ui::App&)> on_drop;
-  // A page dragged from elsewhere in the window (a page link, an issue row, a workbench tab):
+  // A page dragged from elsewhere in the window (a page link, an issue row, a workbench tab, a
+  // sidebar row that names a page):
   // every pointer move of the drag, and its drop on the strip.
   std::function<void(const records::SavedPage&, ui::Point, ui::Window&, ui::App&)> on_page_drag_move;
   std::function<void(const records::SavedPage&, ui::Window&, ui::App&)> on_page_drop;
@@ -103,6 +105,7 @@ struct StripInputs {
 std::optional<records::SavedPage> dragged_page(const menu::PageDrag& drag);
 std::optional<records::SavedPage> dragged_page(const pages::issues::IssueDrag& drag);
 std::optional<records::SavedPage> dragged_page(const workbench::TabDrag& drag);
+std::optional<records::SavedPage> dragged_page(const SidebarDragItem& drag);
 
 // Whether the strip reports its layout: `VASDEL_DEBUG_APP_TABS` is set (read once).
 bool debug_line_wanted();

@@ -290,6 +290,10 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                                                               ui::Window&, ui::Context<VasdelApp>& acx) {
                if (app_tabs::dragged_page(e.drag())) a.note_page_drag(acx);
              }))
+             .on_drag_move<SidebarDragItem>(cx.listener([](VasdelApp& a, const ui::DragMoveEvent<SidebarDragItem>& e,
+                                                           ui::Window&, ui::Context<VasdelApp>& acx) {
+               if (app_tabs::dragged_page(e.drag())) a.note_page_drag(acx);
+             }))
              .capture_mouse_up(ui::MouseButton::Left,
                                cx.listener([](VasdelApp&, const ui::MouseUpEvent&, ui::Window&, ui::Context<VasdelApp>& acx) {
                                  acx.defer([](VasdelApp& a, ui::Context<VasdelApp>& dcx) { a.end_page_drag(dcx); });

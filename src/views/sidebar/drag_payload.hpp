@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <variant>
+
+#include "records/saved_page.hpp"
+
+// What a dragged sidebar row carries. It is public so that other drop targets (the app tab strip)
+// can take a row dragged out of the sidebar.
+namespace views {
+
+namespace sidebar_drag {
+struct Space {
+  std::string space;
+};
+struct SpaceTab {
+  std::string space;
+  std::string tab;
+};
+struct Group {
+  std::string group;
+};
+struct CreateIn {
+  std::uint64_t workspace_index = 0;
+  std::uint64_t position = 0;
+};
+struct Document {
+  std::string id;
+  std::string workspace;
+  bool folder = false;
+};
+struct Conversation {
+  std::string id;
+};
+struct TabOrPane {
+  std::string tab;
+  std::string pane;
+};
+struct Workspace {
+  std::string workspace;
+};
+// A worktree (a space under its repository's space), moved only among its siblings.
+struct Worktree {
+  std::string space;
+};
+}  // namespace sidebar_drag
+
+struct SidebarDragItem {
+  std::variant<sidebar_drag::Space, sidebar_drag::SpaceTab, sidebar_drag::Group, sidebar_drag::CreateIn,
+               sidebar_drag::Document, sidebar_drag::Conversation, sidebar_drag::TabOrPane, sidebar_drag::Workspace,
+               sidebar_drag::Worktree>
+      item;
+  std::shared_ptr<const std::string> label;
+};
+
+namespace sidebar {
+// The page a row dropped on the app tab strip opens in a new app tab: a space or a worktree at no
+// tab, a space's tab at that tab, a document (never a folder, which has no page of its own).
+// Groups, workspaces, places to create in, conversations and panes open nothing.
+inline std::optional<records::SavedPage> drag_payload_to_saved_page(const SidebarDragItem& drag) {
+  using Page = std::optional<records::SavedPage>;
+  return std::visit(
+      [](const auto& item) -> Page {
+        using T = std::decay_t<decltype(item)>;
+        if constexpr (std::is_same_v<T, sidebar_drag::Space> || std::is_same_v<T, sidebar_drag::Worktree>)
+          return records::SavedPage(records::saved_page::Space{item.space, std::nullopt, std::nullopt});
+        else if constexpr (std::is_same_v<T, sidebar_drag::SpaceTab>)
+          return records::SavedPage(records::saved_page::Space{item.space, item.tab, std::nullopt});
+        else if constexpr (std::is_same_v<T, sidebar_drag::Document>)
+          return item.folder ? Page{} : Page{records::SavedPage(records::saved_page::Document{item.id})};
+        else
+          return Page{};
+      },
+      drag.item);
+}
+}  // namespace sidebar
+
+}  // namespace views
