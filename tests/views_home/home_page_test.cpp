@@ -176,40 +176,39 @@ TEST_F(HomePageTest, ALongWorkingSectionBuildsTheRowsNearSight) {
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {1000, 800});
   view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
-  const auto settle = [&] {
-    for (int i = 0; i < 4; ++i) {
-      h.t.run_for(std::chrono::milliseconds(10));
-      window.draw();
-    }
-  };
   const auto built = [&] {
     std::size_t n = 0;
     for (const auto& e : window.all())
       if (e.id.starts_with("home-conversation-w")) ++n;
     return n;
   };
-  settle();
-  EXPECT_TRUE(window.find("home-conversation-w0"));
+  // Stand-ins first take a guessed height and ask for a render that measures them: the section
+  // has its full height once the rows' own height stands in for the rest.
+  const auto full_height = [&] {
+    window.draw();
+    const auto section = window.bounds("home-section-Working");
+    const auto row = window.bounds("home-conversation-w0");
+    return section && row && section->size.height > row->size.height * kRows;
+  };
+  ASSERT_TRUE(h.run_until(full_height)) << "the stand-ins keep the section's height";
   EXPECT_LT(built(), static_cast<std::size_t>(kRows) / 4) << "rows far out of sight were built";
-  const auto section = window.bounds("home-section-Working");
-  ASSERT_TRUE(section);
-  const auto row = window.bounds("home-conversation-w0");
-  ASSERT_TRUE(row);
-  EXPECT_GT(section->size.height, row->size.height * kRows) << "the stand-ins keep the section's height";
 
   // Every step down shows rows from the top of the page area to its bottom, the last one at the end.
   const auto area = window.bounds("home-scroll");
   ASSERT_TRUE(area);
   const std::string last = "home-conversation-w" + std::to_string(kRows - 1);
-  for (int i = 0; i < 200 && !window.find(last); ++i) {
-    window.scroll_pixels(area->center(), {0, -700});
-    settle();
-    bool row_at_middle = false;
+  const auto rows_in_sight = [&] {
+    window.draw();
+    if (window.find(last)) return true;
     for (const auto& e : window.all())
       if (e.id.starts_with("home-conversation-w") && !e.culled && e.bounds.top() <= area->center().y &&
           e.bounds.bottom() >= area->center().y - 60)
-        row_at_middle = true;
-    ASSERT_TRUE(row_at_middle || window.find(last)) << "a gap in sight after " << i + 1 << " steps";
+        return true;
+    return false;
+  };
+  for (int i = 0; i < 200 && !window.find(last); ++i) {
+    window.scroll_pixels(area->center(), {0, -700});
+    ASSERT_TRUE(h.run_until(rows_in_sight)) << "a gap in sight after " << i + 1 << " steps";
   }
   EXPECT_TRUE(window.find(last));
   EXPECT_FALSE(window.find("home-conversation-w0"));
