@@ -975,6 +975,7 @@ TEST_F(ListingPageTest, TheAgentsPageSwitchesToTheBoardAndTheCanvasAndOpensInThe
   auto data = pull_data();
   data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1)};
   data.issues = std::vector<records::IssueEntry>{};
+  data.agents_loaded = true;
   const auto open_page = [&](std::uint8_t requested) {
     auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListKind::agents, dir / "agents-view.json", cx); },
                                       {1280, 600});
@@ -1006,6 +1007,46 @@ TEST_F(ListingPageTest, TheAgentsPageSwitchesToTheBoardAndTheCanvasAndOpensInThe
   EXPECT_EQ(listed.read(h.app()).agents_view(), 0);
   EXPECT_EQ(state::page_prefs::load_overview_prefs(dir / "agents-view.json").view, records::OverviewView::List)
       << "a view asked for becomes the one kept";
+}
+
+// The conversations come with the spaces and the shell agents in an answer of their own: a canvas
+// handed the first part alone said that no agent runs, or fitted its camera to part of the cards
+// and kept it so when the rest came.
+TEST_F(ListingPageTest, TheAgentsCanvasGetsItsCardsOnlyOnceTheShellAgentsAreIn) {
+  auto data = pull_data();
+  data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1)};
+  data.conversations[0].terminal_open = true;
+  records::ShellAgent shell;
+  shell.space_id = "web";
+  shell.tab_id = "tab-w1";
+  shell.pane_id = "pane-w1";
+  shell.tool = "codex";
+  shell.title = "Check the bundle size";
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListKind::agents, dir / "agents-view.json", cx); },
+                                    {1280, 600});
+  auto deliver = [&](const listing::ListingHostData& d) {
+    h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
+      if (!p.canvas()) p.create_board_and_canvas(2, dir / "agents-view.json", dir / "canvas.json", cx);
+      p.set_host_data(d, cx);
+    });
+    w.draw();
+  };
+  auto card_ids = [&] {
+    std::vector<std::string> ids;
+    for (const auto& group : v.read(h.app()).canvas()->read(h.app()).cards()) {
+      ids.push_back(group.id);
+      for (const auto& card : group.children) ids.push_back(card.id);
+    }
+    return ids;
+  };
+  deliver(data);
+  EXPECT_FALSE(v.read(h.app()).canvas()->read(h.app()).loaded()) << "the shell agents are not in yet";
+  EXPECT_FALSE(w.find("canvas-empty"));
+  data.shell_agents = {shell};
+  data.agents_loaded = true;
+  deliver(data);
+  ASSERT_TRUE(v.read(h.app()).canvas()->read(h.app()).loaded());
+  EXPECT_EQ(card_ids(), (std::vector<std::string>{"space:api", "conversation:c1", "space:web", "pane:pane-w1"}));
 }
 
 }  // namespace

@@ -534,6 +534,7 @@ void ListingPage::forward_board_data(ui::App& app) {
     b.set_agents(host_.spaces, host_.conversations, host_.shell_agents, host_.workspace_names, bcx);
     b.set_issues(host_.issues, bcx);
   });
+  if (!host_.agents_loaded) return;
   // The running agents, one group card per space that has any.
   auto cards = canvas::build_group_cards(host_.spaces, host_.conversations, host_.shell_agents);
   std::vector<records::TabSummary> tabs;

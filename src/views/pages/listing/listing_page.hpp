@@ -143,6 +143,10 @@ struct ListingHostData {
   std::vector<records::SpaceSummary> spaces;  // the top spaces listed, nested ones inside
   std::vector<records::ConversationSummary> conversations;
   std::vector<records::ShellAgent> shell_agents;
+  // The spaces with their conversations and the shell agents have each been answered once. The
+  // two come in separate answers; until both are in, the agents canvas is handed nothing, so that
+  // it neither says that no agent runs nor fits its camera to part of the cards.
+  bool agents_loaded = false;
   std::vector<records::PullRequestGroup> pull_groups;
   std::vector<records::DocumentEntry> documents;
   // Present while the lists of every workspace are shown.

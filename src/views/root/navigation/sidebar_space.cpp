@@ -83,6 +83,8 @@ bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App
   add(sidebar.workspaces());
   add(sidebar.conversations());
   add(sidebar.shell_agents());
+  // An empty answer leaves the list as it was, but the page learns that the agents are all in.
+  stamp.emplace_back(nullptr, sidebar.shell_agents_loaded() ? 1 : 0);
   const auto* pulls = lists.pull_request_groups.value();
   stamp.emplace_back(pulls, 0);
   if (pulls) add(*pulls);
@@ -120,6 +122,9 @@ bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App
   }
   data.conversations = sidebar.conversations();
   data.shell_agents = sidebar.shell_agents();
+  // The conversations come with the spaces' listing.
+  const bool spaces_loaded = sidebar.all_workspaces() ? !sidebar.workspace_listings().empty() : sidebar.has_listing();
+  data.agents_loaded = spaces_loaded && sidebar.shell_agents_loaded();
   if (const auto* pulls = lists.pull_request_groups.value()) data.pull_groups = *pulls;
   for (const auto& [workspace, documents] : lists.document_groups)
     data.documents.insert(data.documents.end(), documents.begin(), documents.end());
