@@ -18,6 +18,7 @@
 #include "ui/platform/headless.hpp"
 #include "state/alert_prefs.hpp"
 #include "views/notices/sounds.hpp"
+#include "views/model/hosts/capacity_text.hpp"
 #include "views/sidebar/detail/heavy_dialog.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/detail/update_notice.hpp"
@@ -234,6 +235,7 @@ class SidebarFooter : public ::testing::Test {
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
+    seeded_at = now;
     EXPECT_TRUE(h.host.seed(seed(now)));
     window = h.t.open_any({300, 640}, [&](ui::Window& w, ui::App& app) {
       view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
@@ -272,7 +274,13 @@ class SidebarFooter : public ::testing::Test {
   std::optional<ui::harness::TestWindow> window;
   ui::View<Sidebar> view;
   std::optional<ui::View<ui::kit::Root>> root;
+  std::int64_t seeded_at = 0;  // the moment the seed's times count back from
 };
+
+std::int64_t wall_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 // The mute button turns the app's one sound setting, the one the alerts play by, and shows what
 // the sound settings changed elsewhere.
@@ -347,6 +355,13 @@ TEST_F(SidebarFooter, HeavyQueueIndicatorOpensTheDialog) {
   ASSERT_TRUE(shows_text("Heavy commands"));
   EXPECT_TRUE(shows_text("Builds run through vasdel heavy, 1 at a time at low priority; the rest wait their turn."));
   EXPECT_TRUE(shows_text("1 of 1 slot"));
+  // The running command's time moves while the dialog is open, with no word from the host.
+  const std::int64_t opened = wall_ms();
+  const std::int64_t started = seeded_at - 125'000;
+  EXPECT_TRUE(h.run_until([&] {
+    const std::int64_t now = wall_ms();
+    return now - opened >= 1500 && shows_text(state::duration_text::format_elapsed(now - started));
+  }, 10s));
   // Who started each command: the agent's tab, a command by hand, one whose agent is gone.
   EXPECT_TRUE(shows_text("login agent"));
   EXPECT_TRUE(shows_text("Started by hand"));
@@ -376,6 +391,26 @@ TEST_F(SidebarFooter, HeavyQueueIndicatorOpensTheDialog) {
   auto listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
   click("heavy-open-h-run");
   EXPECT_FALSE(shows_text("Heavy commands"));
+  const auto& events = listener.read(h.app()).events;
+  ASSERT_EQ(events.size(), 1u);
+  const auto* open = std::get_if<views::sidebar_event::OpenSpace>(&events[0].event);
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->space, "s1");
+  EXPECT_EQ(open->tab, std::optional<std::string>("t1"));
+}
+
+// A heavy command's agent is opened by its exact id only: a near id, or one the sidebar does not
+// list, opens nothing.
+TEST_F(SidebarFooter, AHeavyCommandsAgentOpensByItsExactIdOnly) {
+  open();
+  auto listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
+  for (const std::string id : {"", "c", "c1 ", "C1", "c10", "gone"}) {
+    view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_record_by_id(id, cx); });
+    h.run_until_idle();
+    EXPECT_TRUE(listener.read(h.app()).events.empty()) << '"' << id << '"';
+  }
+  view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_record_by_id("c1", cx); });
+  h.run_until_idle();
   const auto& events = listener.read(h.app()).events;
   ASSERT_EQ(events.size(), 1u);
   const auto* open = std::get_if<views::sidebar_event::OpenSpace>(&events[0].event);

@@ -286,7 +286,7 @@ class Sidebar {
   // The conversation's resume command on the clipboard, in the form of the host's launcher.
   void copy_resume_command(records::ConversationSummary conversation, ui::Window& window, ui::Context<Sidebar>& cx);
   // Asks, then stops a running heavy command or takes a waiting one out of the queue.
-  void confirm_heavy_command_stop(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx);
+  void ask_heavy_command(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx);
   void stop_heavy_command(std::string id, std::uint32_t pid, sidebar::HeavyStopKind kind, ui::Window& window,
                           ui::Context<Sidebar>& cx);
   std::optional<sidebar::HeavyCommandOwner> describe_heavy_command_owner(const records::HeavyCommand& command) const;
@@ -310,6 +310,9 @@ class Sidebar {
   void set_discovered_hidden(std::string path, bool hidden, ui::Window& window, ui::Context<Sidebar>& cx);
   // Opens the conversation's space at its tab, when the space is listed.
   void open_space_of_record(const records::ConversationSummary& conversation, ui::Context<Sidebar>& cx);
+  // The same for the first listed conversation of this exact id (a heavy command's agent); an id
+  // the sidebar does not list opens nothing.
+  void open_record_by_id(std::string_view id, ui::Context<Sidebar>& cx);
   // The drop target under a sidebar drag: set for `key` with a position, cleared for `key`
   // without one (another row's target is left alone); redraws only on a change.
   void track_drop_hover(const std::string& key, std::optional<DropPosition> position, ui::Context<Sidebar>& cx);

@@ -75,7 +75,7 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
           [&](const pe::StopRunning& e) {
             if (const auto* heavy = std::get_if<records::HeavyCommand>(&e.item))
               return with_sidebar(
-                  [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.confirm_heavy_command_stop(*heavy, window, scx); });
+                  [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.ask_heavy_command(*heavy, window, scx); });
             // A process or a container is stopped as its row on the listing page stops it: asked
             // first, in the words of its row.
             auto action = std::visit(

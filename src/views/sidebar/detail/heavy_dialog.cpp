@@ -164,7 +164,7 @@ using blocks::hsla;
 using blocks::Look;
 
 HeavyQueueDialog::HeavyQueueDialog(ui::WeakView<Sidebar> sidebar, ui::Context<HeavyQueueDialog>& cx)
-    : clock_(tasks::start_render_ticker(cx)), sidebar_(std::move(sidebar)) {}
+    : ticker_(tasks::start_render_ticker(cx)), sidebar_(std::move(sidebar)) {}
 
 void HeavyQueueDialog::toggle_expanded(const std::string& id, ui::Context<HeavyQueueDialog>& cx) {
   if (!expanded_.erase(id)) expanded_.insert(id);
@@ -414,8 +414,7 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
                                                                                    ui::App& app) {
               ui::kit::close_dialog(w);
               (void)sidebar.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-                for (const auto& conv : s.conversations())
-                  if (conv.id == conversation) return s.open_space_of_record(conv, scx);
+                s.open_record_by_id(conversation, scx);
               });
             }));
   }
@@ -425,7 +424,7 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
                                    .on_click([sidebar = sidebar_, entry = e](const ui::ClickEvent&, ui::Window& w,
                                                                              ui::App& app) {
                                      (void)sidebar.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-                                       s.confirm_heavy_command_stop(entry, w, scx);
+                                       s.ask_heavy_command(entry, w, scx);
                                      });
                                    }));
 

@@ -100,7 +100,8 @@ class HeavyQueueDialog {
   ui::AnyElement render_command_row(const sidebar::HeavyCommandRow& row, std::int64_t now_ms,
                                     ui::Context<HeavyQueueDialog>& cx);
 
-  ui::Task<> clock_;
+  // Renders the dialog once a second, so that its elapsed times move; it goes with the dialog.
+  ui::Task<> ticker_;
   ui::WeakView<Sidebar> sidebar_;
   std::set<std::string> expanded_;
   // A long queue builds only the rows near what its list shows.

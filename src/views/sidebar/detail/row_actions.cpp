@@ -331,7 +331,7 @@ void Sidebar::copy_resume_command(records::ConversationSummary conversation, ui:
                 });
 }
 
-void Sidebar::confirm_heavy_command_stop(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::ask_heavy_command(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx) {
   auto question = sidebar::heavy_stop_question(command);
   const auto kind = question.kind;
   dialogs::confirm({question.title, question.detail, question.confirm_label},
@@ -431,6 +431,16 @@ void Sidebar::open_space_of_record(const records::ConversationSummary& conversat
   std::optional<std::string> tab;
   if (conversation.tab) tab = conversation.tab->id;
   click_space_row(*space, std::move(tab), std::nullopt, conversation.id, cx);
+}
+
+void Sidebar::open_record_by_id(std::string_view id, ui::Context<Sidebar>& cx) {
+  const auto& listed = conversations();
+  const auto it = std::ranges::find_if(listed, [&](const records::ConversationSummary& c) { return c.id == id; });
+  if (it == listed.end()) return;
+  // A copy: opening the space may replace the list the record came from.
+  const records::ConversationSummary record = *it;
+  open_space_of_record(record, cx);
+  cx.notify();
 }
 
 void Sidebar::track_drop_hover(const std::string& key, std::optional<DropPosition> position, ui::Context<Sidebar>& cx) {
