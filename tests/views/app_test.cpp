@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include "core/fs.hpp"
 #include "records/session.hpp"
@@ -616,6 +617,44 @@ TEST_F(RootView, AKeptIssuePageWhoseIssueIsGoneGivesWayToHome) {
   switch_to("w1");
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i-unknown") > asked && kept("w1") == home; }));
   EXPECT_EQ(root(o).page().kind, PageKind::Home);
+}
+
+// The issue page is handed the sidebar's lists again after its own changes: over every
+// workspace, the spaces it offers are those of its issue's workspace, known only once the issue
+// has loaded, with nothing else changing in the window by then.
+TEST_F(RootView, AnIssuePageGetsItsWorkspacesSpacesOnceItsIssueLoads) {
+  constexpr const char* kIssue = R"({"id": "i9", "identifier": "HOM-9", "workspaceId": "w2", "number": 9,
+    "title": "Move the notes", "status": "todo", "priority": "none", "labelIds": [], "links": [], "position": 1,
+    "createdBy": "owner", "createdAt": 1765000000000, "updatedAt": 1765900000000)";
+  h.host.set_records("issues", std::string(R"({"w2": [)") + kIssue + "}]}");
+  // The issue's answer waits until the window has settled on the page without it.
+  const auto answer = std::make_shared<std::atomic<bool>>(false);
+  struct Release {
+    std::shared_ptr<std::atomic<bool>> flag;
+    ~Release() { *flag = true; }
+  } release{answer};
+  h.host.route("GET", "/api/issues/{id}", [answer, kIssue](const test_support::Request&) {
+    while (!*answer) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return test_support::Response::json(std::string(kIssue) + R"(, "content": "", "comments": [], "activity": []})");
+  });
+  auto o = open();
+  root(o).sidebar().update(h.app(), [](views::Sidebar& s, ui::Context<views::Sidebar>& cx) { s.show_all_workspaces(cx); });
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).workspace_listings().size() == 2; }));
+  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
+      r.open_page_location(views::page_location::Issue{"i9"}, w, cx);
+    });
+  });
+  const auto page = [&] { return root(o).page().view.downcast<views::pages::issue::IssuePage>(); };
+  ASSERT_TRUE(h.run_until([&] { return page() && h.requests_to("GET /api/issues/i9") >= 1; }));
+  settle();
+  EXPECT_TRUE(page()->read(h.app()).spaces().ungrouped.empty());
+  *answer = true;
+  ASSERT_TRUE(h.run_until([&] { return page()->read(h.app()).issue() != nullptr; }));
+  EXPECT_TRUE(h.run_until([&] {
+    const auto& spaces = page()->read(h.app()).spaces().ungrouped;
+    return spaces.size() == 1 && spaces[0].id == "docs";
+  }));
 }
 
 // A file the context panel opens while no workbench is shown becomes a file tab of its space on

@@ -286,6 +286,9 @@ class VasdelApp {
   ui::FocusHandle focus_handle_;
   std::vector<ui::Subscription> subscriptions_;
   std::optional<ui::Subscription> page_subscription_;
+  // The issue page and the dashboard page are watched as they change: the root view hands them
+  // the sidebar's lists again (and keeps the issue page's visit) after each of their changes.
+  std::optional<ui::Subscription> page_observation_;
   std::optional<ui::Subscription> workbench_subscription_;
   // Set when a workbench becomes the page shown: it takes the layout's details column (another
   // workbench may have changed it since this one was shown) at the next frame.

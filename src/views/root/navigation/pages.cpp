@@ -19,6 +19,7 @@
 #include "views/pages/free_terminal/free_terminal_page.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/pages/dashboard/dashboard_page.hpp"
+#include "views/pages/issue/issue_page.hpp"
 #include "views/pages/empty/empty_page.hpp"
 #include "views/pages/home/home_page.hpp"
 #include "views/workbench/workbench.hpp"
@@ -175,7 +176,8 @@ void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
     page_subscription_ = cx.template subscribe<pages::dashboard::DashboardPageEvent>(
         *dash, [](VasdelApp& root, ui::View<pages::dashboard::DashboardPage>&,
                   const pages::dashboard::DashboardPageEvent& e, ui::Context<VasdelApp>& rcx) {
-          if (!e.open) return root.push_home_lists(rcx);
+          // Its other changes reach the root view through the observation below.
+          if (!e.open) return;
           if (ui::Window* w = rcx.app().window(root.window_)) root.open_page_location(*e.open, *w, rcx);
         });
   } else if (auto settings = page_.view.downcast<pages::settings::SettingsPage>()) {
@@ -189,6 +191,17 @@ void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
         page_.view, [](VasdelApp& root, const PageEvent& e, ui::Context<VasdelApp>& rcx) {
           if (ui::Window* w = rcx.app().window(root.window_)) root.on_page_event(e, *w, rcx);
         });
+  }
+  page_observation_.reset();
+  if (auto issue = page_.view.downcast<pages::issue::IssuePage>()) {
+    page_observation_ = cx.observe(*issue, [](VasdelApp& root, ui::View<pages::issue::IssuePage>&,
+                                              ui::Context<VasdelApp>& rcx) {
+      root.record_page_visit(rcx);
+      root.push_home_lists(rcx);
+    });
+  } else if (auto dash = page_.view.downcast<pages::dashboard::DashboardPage>()) {
+    page_observation_ = cx.observe(*dash, [](VasdelApp& root, ui::View<pages::dashboard::DashboardPage>&,
+                                             ui::Context<VasdelApp>& rcx) { root.push_home_lists(rcx); });
   }
   // A workbench asks for pages and keeps its details column through events of its own.
   workbench_subscription_.reset();
