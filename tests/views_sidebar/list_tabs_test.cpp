@@ -153,7 +153,10 @@ class SidebarListTabsView : public ::testing::Test {
  protected:
   void open(const char* seed, std::size_t conversations = 1) {
     EXPECT_TRUE(h.host.seed(seed));
-    prefs = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-list-tabs" / "sidebar.json";
+    // One file per test: ctest runs the tests of this fixture side by side, and each removes its
+    // file first.
+    prefs = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-list-tabs" /
+            (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".json");
     std::filesystem::remove(prefs);
     // The sidebar inside the window's root, which draws the dialogs.
     window = h.t.open_any({264, 640}, [&](ui::Window& w, ui::App& app) {

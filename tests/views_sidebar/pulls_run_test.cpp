@@ -96,7 +96,10 @@ class SidebarPullsRun : public ::testing::Test {
  protected:
   void open() {
     EXPECT_TRUE(h.host.seed(seed()));
-    prefs = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-pulls-run" / "sidebar.json";
+    // One file per test: ctest runs the tests of this fixture side by side, and each removes its
+    // file first.
+    prefs = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-pulls-run" /
+            (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".json");
     std::filesystem::remove(prefs);
     window = h.t.open_any({264, 720}, [&](ui::Window& w, ui::App& app) {
       view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {

@@ -40,7 +40,10 @@ class SidebarRowMenus : public ::testing::Test {
  protected:
   SidebarRowMenus() {
     EXPECT_TRUE(h.host.seed(kSeed));
-    prefs = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-row-menus" / "sidebar.json";
+    // One file per test: ctest runs the tests of this fixture side by side, and each removes its
+    // file first.
+    prefs = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-row-menus" /
+            (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".json");
     std::filesystem::remove(prefs);
     auto [w, v] = h.open<Sidebar>(
         [&](ui::Context<Sidebar>& cx) {
