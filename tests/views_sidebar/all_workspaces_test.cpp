@@ -118,6 +118,8 @@ TEST(SidebarAllWorkspacesLists, AFoldedSectionKeepsTheSpaceShown) {
   ASSERT_TRUE(s.hides("row.s1b"));
   EXPECT_TRUE(s.window->find("row.s1"));
   EXPECT_TRUE(s.window->find("row.s2"));
+  // The kept row hangs under the folded header as the open rows do.
+  EXPECT_FLOAT_EQ(s.window->bounds("row.s1")->left(), s.window->bounds("row.s2")->left());
   ASSERT_TRUE(s.window->click("section.workspace.w1"));
   ASSERT_TRUE(s.shows("row.s1b"));
 
@@ -147,6 +149,10 @@ TEST(SidebarAllWorkspacesLists, EachWorkspaceStandsApartAsASectionOfItsOwn) {
   EXPECT_FLOAT_EQ(top("row.s1b") - bottom("row.s1"), 1);
   EXPECT_FLOAT_EQ(top("row-section.workspace.w2") - bottom("row.s1b"), 1 + 2);
   EXPECT_FLOAT_EQ(top("row.s2") - bottom("row-section.workspace.w2"), 2 + 0.25f * rem);
+  // The rows hang under their header, indented as a tree's children are.
+  auto left = [&](const std::string& id) { return s.window->bounds(id)->left(); };
+  EXPECT_FLOAT_EQ(left("row.s1") - left("row-section.workspace.w1"), 15 + 12);
+  EXPECT_FLOAT_EQ(left("row.s2"), left("row.s1"));
   (void)s.window->save_png(VASDEL_BINARY_DIR "/views-sidebar-all-workspaces-sections.png");
 
   // A folded section with nothing kept is its header alone: the next section follows it at the

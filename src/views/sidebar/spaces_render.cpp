@@ -245,7 +245,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
   // A row always built still takes its place in the pass, so the blocks after it are placed right.
   auto always = [&](const std::string& key, ui::AnyElement row) {
     (void)lazy.build(key);
-    rows.push_back(lazy.measured(key, std::move(row)));
+    return lazy.measured(key, std::move(row));
   };
   // A folded section shows none of its blocks: they are not built.
   const bool section_open = !s.collapsed_.contains(sidebar::section_fold_key("spaces"));
@@ -267,8 +267,8 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
         const bool has_body = open || !kept.empty();
         // Each workspace reads as a section of its own: a wider step above its header (a quarter
         // rem above the first) and between the header and its rows than between two rows. The
-        // rows stay single blocks of the lazily built column, so the steps are padding on the
-        // header's block, less the one pixel the column already puts between blocks.
+        // rows stay single blocks of the lazily built pass, so the steps are padding on the
+        // header's block, less the one pixel the section puts between the header and its rows.
         auto header = ui::div()
                           .id("workspace-frame:" + id)
                           .w_full()
@@ -278,17 +278,23 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
           header = std::move(header).flex_col().pb(look.px(1)).child(
               ui::div().id("workspace-body-step:" + id).flex_none().h(ui::rems(0.25f)));
         first = false;
-        always("workspace-block:" + id, std::move(header));
+        // Its rows hang under the header in one indented column, as a tree's children do: the
+        // rows kept while it is folded, else its groups and spaces or the row of an empty
+        // workspace; none, and the header stands alone. They are one pixel apart, as the pass
+        // places them.
+        std::vector<ui::AnyElement> body;
+        auto section = ui::div().id("workspace-section:" + id).flex_col().gap(look.px(1));
+        section = std::move(section).child(always("workspace-block:" + id, std::move(header)));
         if (!open) {
           for (std::size_t i = 0; i < kept.size(); ++i)
-            always("workspace-kept:" + id + "/" + std::to_string(i), std::move(kept[i]));
-          continue;
+            body.push_back(always("workspace-kept:" + id + "/" + std::to_string(i), std::move(kept[i])));
+        } else if (sidebar::listing_is_empty(listing)) {
+          body.push_back(always("workspace-empty:" + id, sidebar::render_faint_row(look, std::string(kNoSpaces))));
+        } else {
+          body = group_blocks(s, listing, cx, &lazy);
         }
-        if (sidebar::listing_is_empty(listing)) {
-          always("workspace-empty:" + id, sidebar::render_faint_row(look, std::string(kNoSpaces)));
-          continue;
-        }
-        for (auto& r : group_blocks(s, listing, cx, &lazy)) rows.push_back(std::move(r));
+        if (!body.empty()) section = std::move(section).child(blocks::wrap_children(cx.app(), std::move(body)));
+        rows.push_back(ui::AnyElement(std::move(section)));
       }
     }
   } else {
