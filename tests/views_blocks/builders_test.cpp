@@ -17,6 +17,8 @@
 #include "views/blocks/logos.hpp"
 #include "views/blocks/runs.hpp"
 #include "views/blocks/segments.hpp"
+#include "views/blocks/polyline.hpp"
+#include "views/blocks/scroll_fades.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/theme_cards.hpp"
 #include "views/blocks/tips.hpp"
@@ -167,6 +169,112 @@ TEST(StatusMarks, ProgressRingStrokesTrackThenArc) {
     EXPECT_EQ(points, c.points) << c.done << "/" << c.total;
     const auto colours = theme::get_or_build_current(f.app());
     EXPECT_EQ(colors.front(), theme::to_ui(c.full ? colours->accent() : colours->line()));
+  }
+}
+
+// The checks ring draws its track whatever the fraction, so a finished ring is the track alone;
+// both rings sit in the square at the top-left of a wider box.
+TEST(StatusMarks, TrackFirstRingAndTheRingsSquare) {
+  struct Case {
+    float fraction;
+    std::vector<std::size_t> points;  // per stroke
+  };
+  const Case cases[] = {{0, {33}}, {0.25f, {33, 9}}, {1, {33}}, {1.5f, {33}}};
+  const ui::Hsla track{0.1f, 0.5f, 0.5f, 1}, fill{0.6f, 0.5f, 0.5f, 1};
+  for (const auto& c : cases) {
+    Fixture f;
+    auto [w, v] = f.open([&](ui::App&) {
+      return ui::AnyElement(ui::canvas([&](ui::Bounds b, ui::Window& win, ui::App&) {
+                              paint_progress_ring_track_first({track, fill, c.fraction}, b, win);
+                            })
+                                .w(ui::px(40))
+                                .h(ui::px(20)));
+    });
+    std::vector<std::size_t> points;
+    std::vector<ui::Hsla> colors;
+    const ui::draw::PathLine* first = nullptr;
+    for (const auto& op : w.window().scene().ops())
+      if (auto* l = std::get_if<ui::draw::PathLine>(&op)) {
+        if (!first) first = l;
+        points.push_back(l->path.verbs().size());
+        colors.push_back(l->color);
+      }
+    EXPECT_EQ(points, c.points) << c.fraction;
+    ASSERT_TRUE(first);
+    EXPECT_EQ(colors.front(), track);
+    if (colors.size() > 1) {
+      EXPECT_EQ(colors[1], fill);
+    }
+    // e = 20: the centre 10 in from the box's corner, the radius 9.25, starting at 12 o'clock.
+    const ui::Point top = first->path.verbs().front().p[0];
+    EXPECT_NEAR(top.x, 10 + 10, 1e-4) << "the probe's 10 of padding, then half of e";
+    EXPECT_NEAR(top.y, 10 + 10 - 9.25f, 1e-4);
+    EXPECT_FLOAT_EQ(first->stroke.width, 1.5f);
+  }
+}
+
+// A list drawn by hand with its probes and fades: the probes measure in the frame that paints
+// the fades, which show only where more than half a pixel lies beyond the edge, 20 × zoom high
+// or the visible height when that is smaller.
+TEST(ScrollFades, FadesFollowTheOffsetAndTheHeightsMeasuredInTheSameFrame) {
+  struct Case {
+    const char* name;
+    int zoom;
+    float offset, content, visible;
+    bool top, bottom;
+    float fade;  // height of the fades painted
+  };
+  const Case cases[] = {
+      {"at the top, more below", 100, 0, 300, 100, false, true, 20},
+      {"scrolled by 0.4: no top fade yet", 100, 0.4f, 300, 100, false, true, 20},
+      {"scrolled by 0.6", 100, 0.6f, 300, 100, true, true, 20},
+      {"at the end", 100, 200, 300, 100, true, false, 20},
+      {"0.4 short of the end", 100, 199.6f, 300, 100, true, false, 20},
+      {"0.6 short of the end", 100, 199.4f, 300, 100, true, true, 20},
+      {"content shorter than the list", 100, 0, 80, 100, false, false, 20},
+      {"zoomed, visible 12 z", 150, 5, 300, 18, true, true, 18},
+      {"zoomed, room for 20 z", 150, 5, 300, 100, true, true, 30},
+  };
+  const ui::Hsla top_fill{0.1f, 0.5f, 0.5f, 1}, bottom_fill{0.6f, 0.5f, 0.5f, 1};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.zoom(c.zoom);
+    auto cell = std::make_shared<ScrollMetrics>();
+    cell->offset = c.offset;
+    auto [w, v] = f.open([&](ui::App&) {
+      return ui::AnyElement(ui::div()
+                                .id("list")
+                                .relative()
+                                .w(ui::px(120))
+                                .h(ui::px(c.visible))
+                                .overflow_hidden()
+                                .child(ui::div()
+                                           .relative()
+                                           .flex_none()
+                                           .top(ui::px(-c.offset))
+                                           .h(ui::px(c.content))
+                                           .child(content_height_probe(cell)))
+                                .child(second_height_probe(cell))
+                                .child(render_scroll_fades({top_fill, bottom_fill, cell})));
+    });
+    const auto list = w.bounds("list");
+    ASSERT_TRUE(list);
+    EXPECT_FLOAT_EQ(cell->content_height, c.content);
+    EXPECT_FLOAT_EQ(cell->second_height, c.visible);
+    bool top = false, bottom = false;
+    for (const auto& op : w.window().scene().ops())
+      if (const auto* q = std::get_if<ui::draw::Quad>(&op)) {
+        if (q->background == ui::Fill(top_fill)) {
+          top = true;
+          EXPECT_EQ(q->bounds, (ui::Bounds{list->origin, {120, c.fade}}));
+        } else if (q->background == ui::Fill(bottom_fill)) {
+          bottom = true;
+          EXPECT_EQ(q->bounds, (ui::Bounds{{list->left(), list->bottom() - c.fade}, {120, c.fade}}));
+        }
+      }
+    EXPECT_EQ(top, c.top);
+    EXPECT_EQ(bottom, c.bottom);
   }
 }
 

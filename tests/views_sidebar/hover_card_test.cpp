@@ -91,6 +91,20 @@ class SidebarHoverCard : public ::testing::Test {
       return !window->find("hover-card." + id).has_value();
     });
   }
+  // Whether a fade is painted at the top (or bottom) edge of the card's steps: a 20-high gradient
+  // quad along that edge, painted over them.
+  bool fade_at(const std::string& id, bool top) {
+    const auto steps = window->bounds("hover-card-steps." + id);
+    if (!steps) return false;
+    for (const auto& op : window->window().scene().ops())
+      if (const auto* q = std::get_if<ui::draw::Quad>(&op); q && q->background.gradient &&
+                                                          q->bounds.size.width == steps->size.width &&
+                                                          q->bounds.size.height == 20 &&
+                                                          (top ? q->bounds.top() == steps->top()
+                                                               : q->bounds.bottom() == steps->bottom()))
+        return true;
+    return false;
+  }
   // The text shown inside the element with this id.
   bool shows_in(const std::string& id, const std::string& text) {
     const auto box = window->bounds(id);
@@ -140,8 +154,9 @@ TEST_F(SidebarHoverCard, LongStepsScrollWithTheWheelInsideTheRoomLeft) {
   ASSERT_TRUE(steps);
   EXPECT_LE(steps->size.height, 400 - 16 - 45 + 0.5f);
   EXPECT_GT(steps->size.height, 100);
-  EXPECT_TRUE(window->find("hover-card-fade-bottom.c2"));
-  EXPECT_FALSE(window->find("hover-card-fade-top.c2"));
+  // The first frame that shows the card already fades the edge with more beyond it.
+  EXPECT_TRUE(fade_at("c2", false));
+  EXPECT_FALSE(fade_at("c2", true));
   // A step in the middle: the first goes out of sight when they move up.
   const auto first = window->find_text("Step 10 of the long plan");
   ASSERT_TRUE(first);
@@ -162,7 +177,8 @@ TEST_F(SidebarHoverCard, LongStepsScrollWithTheWheelInsideTheRoomLeft) {
     const auto moved = window->find_text("Step 10 of the long plan");
     return moved && moved->bounds.top() == top_before - 54;
   }));
-  EXPECT_TRUE(window->find("hover-card-fade-top.c2"));
+  EXPECT_TRUE(fade_at("c2", true));
+  EXPECT_TRUE(fade_at("c2", false));
   (void)window->save_png(VASDEL_BINARY_DIR "/views-sidebar-hover-card-scrolled.png");
   // Far up, it stops at the top.
   window->scroll_lines(over, {0, 30});
@@ -170,7 +186,7 @@ TEST_F(SidebarHoverCard, LongStepsScrollWithTheWheelInsideTheRoomLeft) {
     window->draw();
     return window->find_text("Step 10 of the long plan")->bounds.top() == top_before;
   }));
-  EXPECT_FALSE(window->find("hover-card-fade-top.c2"));
+  EXPECT_FALSE(fade_at("c2", true));
 }
 
 TEST_F(SidebarHoverCard, TheStepsAreFollowedByTheMessagesHeldForTheAgent) {

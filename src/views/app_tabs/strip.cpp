@@ -66,7 +66,8 @@ std::optional<std::size_t> tab_drop_index(const std::vector<bool>& pinned, std::
 }
 
 bool debug_line_wanted() {
-  static const bool wanted = std::getenv("VASDEL_DEBUG_APP_TABS") != nullptr;
+  // Read once per thread: any value, even an empty one, turns the report on.
+  thread_local const bool wanted = std::getenv("VASDEL_DEBUG_APP_TABS") != nullptr;
   return wanted;
 }
 

@@ -1,16 +1,39 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "ui/ui.hpp"
 
-// Open polylines stroked in one colour: the rings of the agent cards and of the request rows
-// are drawn with them, one point list per run of segments.
+// Open polylines stroked in one colour, and the two progress rings drawn with them: the agent
+// cards' ring and the request rows' checks ring, each a circle and an arc of a fixed number of
+// segments rather than curves.
 namespace views::blocks {
 
 // The width given is scaled by the UI zoom (the agent cards' progress ring).
 void paint_polyline_scaled(float width, std::vector<ui::Point> points, ui::Hsla color, ui::Window& window);
 // The width given is painted as it is (the request rows' checks ring).
 void paint_polyline(float width, std::vector<ui::Point> points, ui::Hsla color, ui::Window& window);
+
+// The polyline of `fraction` of a circle in `segments` segments from the top, clockwise.
+std::vector<ui::Point> ring_arc_points(ui::Point center, float radius, float fraction, std::uint32_t segments);
+
+// The agent cards' ring: the whole circle in `fill` once the fraction reaches 1, else the track
+// and, above 0, the arc of the fraction in `fill` (48 segments to the circle, 1.5 wide × zoom).
+struct RingPaint {
+  ui::Hsla fill;
+  ui::Hsla track;
+  float fraction = 0;
+};
+void paint_progress_ring(const RingPaint& ring, ui::Bounds bounds, ui::Window& window);
+
+// The checks ring: always the track, and the arc in `fill` only while the fraction lies strictly
+// between 0 and 1, so a finished ring is the track alone (32 segments, 1.5 wide at any zoom).
+struct TrackFirstRingPaint {
+  ui::Hsla track;
+  ui::Hsla fill;
+  float fraction = 0;
+};
+void paint_progress_ring_track_first(const TrackFirstRingPaint& ring, ui::Bounds bounds, ui::Window& window);
 
 }  // namespace views::blocks

@@ -130,30 +130,11 @@ ui::AnyElement render_flash_overlay(ui::App& app, std::string_view key, Flash fl
                                      });
 }
 
-std::vector<ui::Point> ring_arc_points(ui::Point center, float radius, float fraction, std::uint32_t segments) {
-  std::vector<ui::Point> out;
-  out.reserve(segments + 1);
-  for (std::uint32_t i = 0; i <= segments; ++i) {
-    const float a = fraction * 2 * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(segments);
-    out.push_back({center.x + radius * std::sin(a), center.y - radius * std::cos(a)});
-  }
-  return out;
-}
-
 ui::AnyElement make_progress_ring(ui::App& app, std::uint64_t done, std::uint64_t total, float size) {
   const Look look(app);
   const float f = total == 0 ? 0.0f : std::min(1.0f, static_cast<float>(done) / static_cast<float>(total));
-  const ui::Hsla accent = hsla(look.c().accent()), line = hsla(look.c().line());
-  return ui::canvas([f, accent, line](ui::Bounds b, ui::Window& w, ui::App&) {
-           const float s = std::min(b.size.width, b.size.height);
-           const ui::Point center{b.origin.x + s / 2, b.origin.y + s / 2};
-           const float radius = (s - 1.5f) / 2;
-           auto stroke = [&](float g, std::uint32_t n, ui::Hsla color) {
-             paint_polyline_scaled(1.5f, ring_arc_points(center, radius, g, n), color, w);
-           };
-           stroke(1, 48, f >= 1 ? accent : line);
-           if (f > 0 && f < 1) stroke(f, std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::ceil(f * 48))), accent);
-         })
+  const RingPaint ring{hsla(look.c().accent()), hsla(look.c().line()), f};
+  return ui::canvas([ring](ui::Bounds b, ui::Window& w, ui::App&) { paint_progress_ring(ring, b, w); })
       .size(ui::px(size))
       .flex_none();
 }

@@ -51,8 +51,6 @@ ui::Hsla flash_color(ui::App& app, std::uint8_t kind);
 // A ring of `size` whose arc shows done / total: the track in `line`, the arc in `accent`, the
 // whole ring in `accent` once done reaches total.
 ui::AnyElement make_progress_ring(ui::App& app, std::uint64_t done, std::uint64_t total, float size);
-// The polyline of `fraction` of a circle in `segments` segments from the top, clockwise.
-std::vector<ui::Point> ring_arc_points(ui::Point center, float radius, float fraction, std::uint32_t segments);
 
 // The icon of an agents-board column (0 Backlog, 1 Todo, 2 Needs you, 3 Working, 4 In review,
 // 5 Done; above 5 as Backlog), 14 × zoom.

@@ -132,9 +132,10 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
     // their measures kept for the wheel, faded at an edge with more beyond it.
     auto target = s.hover_card_target_;
     const float room = target ? target->room : 0.0f;
-    const float scroll = target && target->row_key == key ? target->scroll : 0.0f;
-    if (target && target->row_key != key) *target = {key, 0, 0, 0, 0};
-    const float most = target ? std::max(target->content_height - target->viewport_height, 0.0f) : 0.0f;
+    const float scroll = target && target->row_key == key ? target->steps.offset : 0.0f;
+    if (target && target->row_key != key) *target = {key, {}, 0};
+    // The probes and the fades share the steps' metrics, held by the card's record.
+    const blocks::ScrollMetricsCell metrics = target ? blocks::ScrollMetricsCell(target, &target->steps) : nullptr;
     // Then what waits for it in the inbox: each message's sender and first line, and its age.
     auto messages = ui::div().flex_col().gap(look.px(6));
     if (const auto entry = inbox_badge::find_inbox_entry(c.id, std::nullopt)) {
@@ -165,11 +166,8 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
                        .child(ui::div().text_color(hsla(col.fg_faint())).child(ui::text(std::to_string(done) + " done")))
                        .child(std::move(steps))
                        .child(std::move(messages))
-                       .child(ui::canvas([target](ui::Bounds b, ui::Window&, ui::App&) {
-                                if (target) target->content_height = b.size.height;
-                              })
-                                  .absolute()
-                                  .inset(ui::px(0)));
+                       .child(blocks::content_height_probe(metrics));
+    const auto menu = hsla(col.menu());
     auto viewport = ui::div()
                         .id("hover-card-steps." + c.id)
                         .relative()
@@ -179,20 +177,9 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
                         .px(look.px(2))
                         .mx(look.px(-2))
                         .child(std::move(content))
-                        .child(ui::canvas([target](ui::Bounds b, ui::Window&, ui::App&) {
-                                 if (target) target->viewport_height = b.size.height;
-                               })
-                                   .absolute()
-                                   .inset(ui::px(0)));
-    const auto menu = hsla(col.menu());
-    const auto fade = [&](bool top) {
-      auto f = ui::div().absolute().left(ui::px(0)).right(ui::px(0)).h(look.px(20));
-      return top ? std::move(f).id("hover-card-fade-top." + c.id).top(ui::px(0)).bg(ui::linear_gradient(180, menu, menu.alpha(0)))
-                 : std::move(f).id("hover-card-fade-bottom." + c.id).bottom(ui::px(0)).bg(
-                       ui::linear_gradient(180, menu.alpha(0), menu));
-    };
-    if (scroll > 0.5f) viewport = std::move(viewport).child(fade(true));
-    if (scroll < most - 0.5f) viewport = std::move(viewport).child(fade(false));
+                        .child(blocks::second_height_probe(metrics))
+                        .child(blocks::render_scroll_fades(
+                            {ui::linear_gradient(180, menu, menu.alpha(0)), ui::linear_gradient(180, menu.alpha(0), menu), metrics}));
     card = std::move(card).child(divider()).child(std::move(viewport));
   }
   if (footer)
@@ -223,11 +210,12 @@ ui::Div SidebarRender::attach_row_hover_card(Sidebar& s, ui::Div row, const reco
       if (!target || sb.hover_.shown() != key || target->row_key != key) return;
       const float z = theme::ui_zoom_factor(scx.app());
       const float delta = e.delta.unit == ui::ScrollDelta::Unit::Pixels ? e.delta.delta.y : e.delta.delta.y * 18 * z;
-      const auto next = sidebar::scroll_hover_card(target->scroll, target->content_height, target->viewport_height, delta);
+      auto& steps = target->steps;
+      const auto next = sidebar::scroll_hover_card(steps.offset, steps.content_height, steps.second_height, delta);
       if (!next) return;
       w.stop_propagation();
-      if (*next == target->scroll) return;
-      target->scroll = *next;
+      if (*next == steps.offset) return;
+      steps.offset = *next;
       scx.notify();
     });
   });

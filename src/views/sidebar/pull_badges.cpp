@@ -89,16 +89,9 @@ std::optional<ui::AnyElement> render_checks_ring(ui::App& app, const records::Pu
   const auto& c = look.c();
   const ui::Hsla track = hsla(plan->track_done ? c.done() : plan->track_danger ? c.danger() : c.line());
   const ui::Hsla arc = hsla(c.fg_subtle());
-  const float fraction = plan->fraction;
-  return ui::AnyElement(ui::canvas([track, arc, fraction](ui::Bounds b, ui::Window& w, ui::App&) {
-                          const float d = std::min(b.size.width, b.size.height);
-                          const ui::Point center{b.origin.x + d / 2, b.origin.y + d / 2};
-                          const float radius = (d - 1.5f) / 2;
-                          blocks::paint_polyline(1.5f, blocks::ring_arc_points(center, radius, 1, 32), track, w);
-                          if (fraction > 0 && fraction < 1) {
-                            const auto n = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::ceil(fraction * 32)));
-                            blocks::paint_polyline(1.5f, blocks::ring_arc_points(center, radius, fraction, n), arc, w);
-                          }
+  const blocks::TrackFirstRingPaint ring{track, arc, plan->fraction};
+  return ui::AnyElement(ui::canvas([ring](ui::Bounds b, ui::Window& w, ui::App&) {
+                          blocks::paint_progress_ring_track_first(ring, b, w);
                         })
                             .size(ui::px(size))
                             .flex_none());

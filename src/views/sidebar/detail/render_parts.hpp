@@ -9,6 +9,7 @@
 #include "views/menu/popup.hpp"
 #include "ui/ui.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/scroll_fades.hpp"
 #include "views/dialogs.hpp"
 #include "views/sidebar/detail/tab_rows.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -30,14 +31,12 @@ struct SpaceListContext {
 
 namespace sidebar {
 
-// What the hover card keeps between frames: the row it describes, how far its steps are
-// scrolled, their content's and their viewport's heights as last painted, and the height the
-// window leaves for the card (unzoomed pixels, set by every render).
+// What the hover card keeps between frames: the row it describes, its steps' scroll metrics (the
+// offset the wheel sets, the content's and the viewport's heights as last laid out) and the height
+// the window leaves for the card (unzoomed pixels, set by every render).
 struct HoverCardTarget {
   std::optional<std::string> row_key;
-  float scroll = 0;
-  float content_height = 0;
-  float viewport_height = 0;
+  blocks::ScrollMetrics steps;
   float room = 0;
 };
 
