@@ -26,6 +26,7 @@
 #include "views/blocks/entity_icon.hpp"
 #include "views/reconnecting.hpp"
 #include "views/blocks/agent_row_lines.hpp"
+#include "core/text.hpp"
 #include "views/sidebar/row_helpers.hpp"
 
 namespace {
@@ -231,6 +232,34 @@ TEST(RowHelpers, HexColoursAndSpaceActions) {
   EXPECT_EQ(space_action_label("/src/api//", {"/src/web", "/src/api"}), "Open in space");
   EXPECT_EQ(space_action_label("C:\\src\\", {"C:\\src"}), "Make this folder a space");
   EXPECT_EQ(space_action_label("/src", {}), "Make this folder a space");
+}
+
+TEST(RowHelpers, SpaceLocationsFitTheirLine) {
+  const std::optional<std::string> home = "C:\\Users\\dana";
+  struct Case {
+    const char* what;
+    std::string path;
+    std::optional<std::string> second;
+    std::optional<std::string> home;
+    std::string shown;
+  };
+  const std::string thirty = "feature/abcdefghijklmnopqrstuv";  // 30 characters
+  const Case cases[] = {
+      {"the home folder itself", "C:\\Users\\dana\\", std::nullopt, home, "~"},
+      {"under the home folder", "C:\\Users\\dana\\src\\api", std::string("main"), home, "~/src/api \u00B7 main"},
+      {"no home known", "/src/api/", std::nullopt, std::nullopt, "/src/api"},
+      {"a long path alone keeps 46", "/" + std::string(60, 'a'), std::nullopt, std::nullopt,
+       "/" + std::string(22, 'a') + "\u2026" + std::string(22, 'a')},
+      {"a branch of 30 keeps 22 (11, the ellipsis, 10), the path then 21", "/" + std::string(40, 'p'), thirty,
+       std::nullopt, "/" + std::string(9, 'p') + "\u2026" + std::string(10, 'p') + " \u00B7 feature/abc\u2026mnopqrstuv"},
+      {"a short branch leaves the path the rest of 43", "/" + std::string(50, 'p'), std::string("dev"), std::nullopt,
+       "/" + std::string(19, 'p') + "\u2026" + std::string(19, 'p') + " \u00B7 dev"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = views::sidebar::format_space_location(c.path, c.second, c.home);
+    EXPECT_EQ(shown, c.shown) << c.what;
+    EXPECT_LE(core::utf8_char_count(shown), 46u) << c.what;
+  }
 }
 
 TEST(Orders, BoardCardsAndLayoutNodes) {

@@ -286,4 +286,43 @@ TEST(SidebarContextMeter, TheLevelColourAndTextFollowThePercentage) {
   }
 }
 
+// A worktree row that holds a single agent shows that agent's card, whose last line says where
+// the space lies: its path from the host's home folder.
+TEST(SidebarSpaceRowCard, ASingleAgentsRowShowsItsCardWithThePlaceOfItsSpace) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(R"({
+    "preferences": {"tabNaming": "auto", "homeDir": "/home/dana"},
+    "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}],
+    "spaces": {"w1": {"groups": [], "order": ["s1"], "ungrouped": [
+      {"id": "s1", "kind": "worktree", "name": "api", "path": "/home/dana/src/api", "tabCount": 1, "customIcon": false,
+       "children": [], "agents": {"working": 1, "idle": 0, "blocked": 0},
+       "tabs": [{"id": "t1", "spaceId": "s1", "number": 1, "label": "build", "layout": {"kind": "pane", "paneId": "p1"},
+                 "panes": [{"id": "p1", "number": 1, "label": "1", "activity": "working", "conversationId": "c1"}]}]}]}},
+    "conversations": [{"id": "c1", "seat": "claude:work", "agentSessionId": "sess-1", "spaceId": "s1", "title": "Fix",
+                       "activity": "working", "terminalOpen": true, "lastActivityAt": 1,
+                       "steps": [{"text": "Read the code", "done": false, "current": true}]}]
+  })"));
+  auto [window, view] = h.open<Sidebar>(
+      [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); },
+      {264, 400});
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    const auto& s = view.read(h.app());
+    return s.conversations().size() == 1 && s.host_lists().home_dir && window.find("row.s1").has_value();
+  }));
+  const auto row = window.bounds("row.s1");
+  ASSERT_TRUE(row);
+  window.mouse_move({row->left() + 40, row->center().y});
+  const bool shown = h.run_until([&] {
+    window.draw();
+    return window.find("hover-card.c1").has_value();
+  }, std::chrono::seconds(3));
+  ASSERT_TRUE(shown);
+  const auto card = window.bounds("hover-card.c1");
+  const auto place = window.find_text("~/src/api");
+  ASSERT_TRUE(card && place);
+  EXPECT_TRUE(card->contains(place->bounds.center()));
+  EXPECT_FALSE(window.find_text("/home/dana/src/api")) << "the card stands in for the path's tooltip";
+}
+
 }  // namespace

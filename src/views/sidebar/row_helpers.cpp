@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "core/text.hpp"
+#include "state/written_files.hpp"
+#include "views/model/forge/pr_card.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
 
 namespace views::sidebar {
@@ -39,6 +42,15 @@ std::vector<SpaceCandidate> collect_space_search_candidates(const std::vector<re
   std::vector<SpaceCandidate> out;
   for (const auto& s : spaces) collect(s, out);
   return out;
+}
+
+std::string format_space_location(std::string_view path, const std::optional<std::string>& second,
+                                  const std::optional<std::string>& home) {
+  const std::string shown = state::written_files::display_path(path, home);
+  if (!second) return state::pr_card::truncate_middle(shown, 46);
+  const std::string tail = state::pr_card::truncate_middle(*second, 22);
+  const std::size_t room = std::max<std::size_t>(20, 43 - core::utf8_char_count(tail));
+  return state::pr_card::truncate_middle(shown, room) + " \u00B7 " + tail;
 }
 
 }  // namespace views::sidebar

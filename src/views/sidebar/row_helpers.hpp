@@ -32,4 +32,10 @@ struct SpaceCandidate {
 };
 std::vector<SpaceCandidate> collect_space_search_candidates(const std::vector<records::SpaceSummary>& spaces);
 
+// A space's place in a line of at most 46 characters: its path with "/" separators and "~" for
+// the home folder, and, when given, " · " and the second text (its branch). The second text keeps
+// up to 22 characters and the path what is left, at least 20; each is cut in its middle.
+std::string format_space_location(std::string_view path, const std::optional<std::string>& second,
+                                  const std::optional<std::string>& home);
+
 }  // namespace views::sidebar

@@ -23,6 +23,7 @@
 #include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/detail/section_header.hpp"
 #include "views/sidebar/detail/tab_section.hpp"
+#include "views/sidebar/row_helpers.hpp"
 #include "views/sidebar/spaces_error.hpp"
 
 namespace views {
@@ -716,14 +717,16 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
   row = std::move(row).child(std::move(left));
   if (kind.expandable) row = std::move(row).child(blocks::make_disclosure_caret(cx.app(), !collapsed));
   row = std::move(row).child(ui::div().flex_1());
+  // A single agent's conversation, when the sidebar holds it: its requests join the row's badge
+  // and its card takes the place of the row's tooltip.
+  const records::ConversationSummary* agent =
+      !kind.expandable && agent_pane && agent_pane->conversation_id
+          ? sidebar::find_conversation(s.conversations(), *agent_pane->conversation_id)
+          : nullptr;
   {
     // The space's pull requests: its branch's, and on a single agent's row those its agent opened.
     std::vector<records::PullRequestBadge> pulls;
     if (!kind.branch_with_children && space.git && space.git->pull_request) pulls.push_back(*space.git->pull_request);
-    const records::ConversationSummary* agent =
-        !kind.expandable && agent_pane && agent_pane->conversation_id
-            ? sidebar::find_conversation(s.conversations(), *agent_pane->conversation_id)
-            : nullptr;
     if (auto badge = space_pull_badge(s, std::move(pulls), agent, space, space.id, cx))
       row = std::move(row).child(std::move(*badge));
   }
@@ -875,9 +878,15 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
     row = with_drop_indicator(look, std::move(row), s.drop_hover_, drop_key);
   }
 
-  std::string tip = space.path;
-  if (kind.branch_leaf) tip = *space.git->branch + " \u00B7 " + space.path;
-  ui::AnyElement tipped = blocks::with_text_tooltip(std::move(row), row_id, std::move(tip));
+  // A single agent's row shows its card, whose footer says where the space lies; any other row
+  // names the space's path (after its branch on a branch row) in its tooltip.
+  const std::optional<std::string> leaf_branch = kind.branch_leaf ? space.git->branch : std::nullopt;
+  ui::AnyElement tipped =
+      agent ? ui::AnyElement(attach_row_hover_card(
+                  s, std::move(row), *agent, row_id,
+                  sidebar::format_space_location(space.path, leaf_branch, s.host_lists().home_dir), cx))
+            : blocks::with_text_tooltip(std::move(row), row_id,
+                                        leaf_branch ? *leaf_branch + " \u00B7 " + space.path : space.path);
   if (create_offset > 0) tipped = track_create_hover(std::move(tipped), hover_group, cx);
 
   // The rows under the space.
