@@ -1,5 +1,6 @@
 #include "records/diffs.hpp"
 
+#include <charconv>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -46,6 +47,16 @@ std::optional<RgbColor> parse_color_text(std::string_view text) {
   }
   return RgbColor{static_cast<std::uint8_t>(v[0] * 16 + v[1]), static_cast<std::uint8_t>(v[2] * 16 + v[3]),
                   static_cast<std::uint8_t>(v[4] * 16 + v[5])};
+}
+
+std::optional<std::uint32_t> read_hex_color_number(std::string_view text) {
+  if (text.size() != 7 || text[0] != '#') return std::nullopt;
+  std::string_view digits = text.substr(1);
+  if (digits.front() == '+') digits.remove_prefix(1);
+  std::uint32_t value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+  if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty()) return std::nullopt;
+  return value;
 }
 
 RgbColor file_foreground(std::string_view foreground) {

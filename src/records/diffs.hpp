@@ -25,6 +25,10 @@ struct RgbColor {
 // A colour text of host records: exactly "#" and six hex digits (either case); anything else is
 // no colour.
 std::optional<RgbColor> parse_color_text(std::string_view text);
+// A colour text read as a number the way the highlighter's own readers do: exactly seven bytes,
+// "#", then six characters that read as one hexadecimal number, where a leading "+" counts as
+// its sign ("#+12345" is 0x012345); anything else is no colour.
+std::optional<std::uint32_t> read_hex_color_number(std::string_view text);
 // The default colour of a file's code: its foreground text, grey #888888 when that is no colour.
 RgbColor file_foreground(std::string_view foreground);
 

@@ -116,6 +116,10 @@ TEST(ChatMessages, BlankWorkingAndShownErrors) {
   EXPECT_TRUE(message_is_blank(blank));
   blank.cost_usd = 0.004;
   EXPECT_FALSE(message_is_blank(blank));
+  // Any reply but the user's counts, once it is done.
+  EXPECT_TRUE(message_is_blank(msg("y", 2, ChatRole::System, true)));
+  EXPECT_FALSE(message_is_blank(msg("u", 2, ChatRole::User, true)));
+  EXPECT_FALSE(message_is_blank(msg("n", 2, ChatRole::Assistant, false)));
 
   ChatReplyState idle;
   auto streaming = msg("s", 3, ChatRole::Assistant, false);

@@ -25,6 +25,7 @@ TEST(CodeLines, SegmentsJoinWithTheirColours) {
        {{"1", "#fff"}, {"2", "#1234567"}, {"3", "#12345g"}, {"4", "red"}, {"5", "#+1234"}},
        "12345",
        {{0, 1, kGrey}, {1, 2, kGrey}, {2, 3, kGrey}, {3, 4, kGrey}, {4, 5, kGrey}}},
+      {"a leading + reads as the number's sign", {{"6", "#+12345"}, {"7", "#-12345"}}, "67", {{0, 1, 0x012345}, {1, 2, kGrey}}},
       {"runs are byte ranges", {{"é", "#010203"}, {"z", "#040506"}}, "éz", {{0, 2, 0x010203}, {2, 3, 0x040506}}},
       {"nothing", {}, "", {}},
   };

@@ -176,10 +176,7 @@ std::pair<std::string, std::vector<ColorRun>> join_colored_spans(const std::vect
     const std::size_t start = text.size();
     text += records::expand_tabs(segment.text);
     if (text.size() == start) continue;
-    std::uint32_t rgb = default_rgb;
-    if (const auto color = records::parse_color_text(segment.color))
-      rgb = (std::uint32_t{color->r} << 16) | (std::uint32_t{color->g} << 8) | color->b;
-    runs.push_back({start, text.size(), rgb});
+    runs.push_back({start, text.size(), records::read_hex_color_number(segment.color).value_or(default_rgb)});
   }
   return out;
 }

@@ -68,7 +68,7 @@ struct WidestLine {
 };
 
 // The segments' texts end to end, each tab as four spaces, and one run per segment that is not
-// empty, in its colour ("#rrggbb") or else in `default_rgb`.
+// empty, in its colour ("#rrggbb"; `records::read_hex_color_number`) or else in `default_rgb`.
 std::pair<std::string, std::vector<ColorRun>> join_colored_spans(const std::vector<records::DiffToken>& segments,
                                                                  std::uint32_t default_rgb);
 

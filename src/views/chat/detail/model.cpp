@@ -98,7 +98,7 @@ void merge_loaded_messages(MessageMap& messages, std::vector<records::ChatMessag
 }
 
 bool message_is_blank(const records::ChatMessage& m) {
-  return m.role == records::ChatRole::Assistant && m.done && m.parts.empty() && !m.error &&
+  return m.role != records::ChatRole::User && m.done && m.parts.empty() && !m.error &&
          !(m.cost_usd && *m.cost_usd > 0) && !(m.usage && m.usage->output_tokens && *m.usage->output_tokens != 0);
 }
 

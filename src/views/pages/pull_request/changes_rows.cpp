@@ -161,13 +161,7 @@ std::vector<std::shared_ptr<const std::string>> hunk_headers(const std::vector<r
 }
 
 std::uint32_t parse_default_color(std::string_view foreground) {
-  if (foreground.size() != 7 || foreground[0] != '#') return 0x888888;
-  std::string_view digits = foreground.substr(1);
-  if (digits.front() == '+') digits.remove_prefix(1);
-  std::uint32_t value = 0;
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
-  if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty()) return 0x888888;
-  return value;
+  return records::read_hex_color_number(foreground).value_or(0x888888);
 }
 
 FileRendering prepare_file_rendering(records::PullRequestDiffLines diff, bool hide_whitespace_changes) {
