@@ -216,6 +216,11 @@ TEST_F(OnboardingTest, WorkspaceStepSendsOnlyWhatChanged) {
   EXPECT_EQ(h.requests_to("POST /api/spaces"), 0u);
   EXPECT_NE(o().create_error()->find("a workspace of that name exists"), std::string::npos);
   shot("3-error");
+  // Typing in a field, to change what it failed on, takes the line away.
+  ASSERT_TRUE(window->click("onboarding-name"));
+  window->type(" Labs");
+  ASSERT_TRUE(h.run_until([&] { return !o().create_error().has_value(); }));
+  EXPECT_EQ(o().step(), 3);
 }
 
 TEST_F(OnboardingTest, SuggestionsToggleTheFolder) {

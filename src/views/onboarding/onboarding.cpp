@@ -60,11 +60,15 @@ Onboarding::Onboarding(api::client::Client api, std::optional<std::string> curre
   };
   name_input_ = input("Personal");
   folder_input_ = input("~/code/my-project");
-  // The step's label and the name badge follow what is typed.
+  // The step's label and the name badge follow what is typed; a failed creation's line goes, as
+  // what it failed on is being changed.
   for (const auto* in : {&name_input_, &folder_input_})
     subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
-        *in, [](Onboarding&, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&,
-                ui::Context<Onboarding>& ocx) { ocx.notify(); }));
+        *in, [](Onboarding& o, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&,
+                ui::Context<Onboarding>& ocx) {
+          o.create_error_.reset();
+          ocx.notify();
+        }));
   // Enter in a field continues; with ctrl held (the input's other Enter) it does not.
   for (const auto* in : {&name_input_, &folder_input_})
     subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(

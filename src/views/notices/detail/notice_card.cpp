@@ -161,6 +161,13 @@ NoticeCard::NoticeCard(AgentNotice notice, ui::View<Sidebar> sidebar, ui::WeakVi
   subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
       reply_input_, [](NoticeCard&, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&,
                        ui::Context<NoticeCard>& ccx) { ccx.notify(); }));
+  // The card draws its reply row by where the keyboard is: taking or losing it redraws.
+  subscriptions_.push_back(cx.template subscribe<ui::kit::InputFocusEvent>(
+      reply_input_, [](NoticeCard&, ui::View<ui::kit::InputState>&, const ui::kit::InputFocusEvent&,
+                       ui::Context<NoticeCard>& ccx) { ccx.notify(); }));
+  subscriptions_.push_back(cx.template subscribe<ui::kit::InputBlurEvent>(
+      reply_input_, [](NoticeCard&, ui::View<ui::kit::InputState>&, const ui::kit::InputBlurEvent&,
+                       ui::Context<NoticeCard>& ccx) { ccx.notify(); }));
   subscriptions_.push_back(
       cx.observe(sidebar_, [](NoticeCard&, ui::View<Sidebar>&, ui::Context<NoticeCard>& ccx) { ccx.notify(); }));
   const CardAgent agent = find_agent(cx.app());

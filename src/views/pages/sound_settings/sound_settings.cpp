@@ -92,9 +92,9 @@ SoundSettings::SoundSettings(Cx& cx) {
     const std::string stored = start ? prefs.quiet.start : prefs.quiet.end;
     cx.app().update(input, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(stored, icx); });
     subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
-        input, [](SoundSettings& s, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& scx) {
+        input, [start](SoundSettings& s, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& scx) {
           if (s.restoring_time_) return;
-          s.time_error_.reset();
+          s.time_errors_[start ? 0 : 1].reset();
           scx.notify();
         }));
     subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
@@ -262,11 +262,12 @@ void SoundSettings::commit_quiet_time(bool start, Cx& cx) {
   const auto prefs = Sounds::copy_settings(cx.app());
   const std::string& stored = start ? prefs.quiet.start : prefs.quiet.end;
   if (text == stored) return;
+  auto& error = time_errors_[start ? 0 : 1];
   if (state::alerts::parse_clock_time(text)) {
-    time_error_.reset();
+    error.reset();
     Sounds::set_quiet_time(cx.app(), text, start);
   } else {
-    time_error_ = std::string(kTimeRefusal);
+    error = std::string(kTimeRefusal);
     restoring_time_ = true;
     cx.app().update(input, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(stored, icx); });
     restoring_time_ = false;
@@ -308,7 +309,7 @@ ui::AnyElement SoundSettings::render_time_input(bool start, Cx& cx) {
                             .px(ui::rems(0.25f))
                             .rounded(look.px(8))
                             .border_1()
-                            .border_color(hsla(time_error_ ? c.danger() : c.line()))
+                            .border_color(hsla(time_error(start) ? c.danger() : c.line()))
                             .bg(hsla(c.panel()))
                             .child(ui::kit::text_input(start ? quiet_start_ : quiet_end_)
                                        .id(start ? "quiet-start" : "quiet-end")
@@ -508,7 +509,9 @@ ui::AnyElement SoundSettings::render(ui::Window&, Cx& cx) {
                     .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_muted())).child(ui::text("to")))
                     .child(render_time_input(false, cx));
   auto quiet_control = ui::div().flex_col().items_end().gap(look.px(4)).child(std::move(quiet_row));
-  if (time_error_) quiet_control = std::move(quiet_control).child(settings::render_setting_hint(cx.app(), *time_error_));
+  // Both fields refuse in the same words: said once under the row.
+  if (const auto& refused = time_errors_[0] ? time_errors_[0] : time_errors_[1])
+    quiet_control = std::move(quiet_control).child(settings::render_setting_hint(cx.app(), *refused));
   std::vector<ui::AnyElement> when_rows;
   when_rows.push_back(ui::AnyElement(settings::render_setting_row(
       cx.app(), "Play", std::string(kWhen[when_index].description), std::move(when_choice), false)));

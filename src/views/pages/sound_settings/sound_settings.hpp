@@ -40,7 +40,8 @@ class SoundSettings {
   explicit SoundSettings(ui::Context<SoundSettings>& cx);
 
   const std::optional<std::string>& event_error(SoundEvent e) const { return event_errors_[index(e)]; }
-  const std::optional<std::string>& time_error() const { return time_error_; }
+  // The refusal of the start (or end) time, each field's own.
+  const std::optional<std::string>& time_error(bool start) const { return time_errors_[start ? 0 : 1]; }
   std::optional<SoundEvent> choosing() const { return choosing_; }
   float shown_volume(SoundEvent e) const { return volumes_[index(e)]; }
   std::optional<SoundEvent> sound_menu_event() const;
@@ -75,7 +76,7 @@ class SoundSettings {
 
   std::vector<ui::Subscription> subscriptions_;
   std::array<std::optional<std::string>, 2> event_errors_;
-  std::optional<std::string> time_error_;
+  std::array<std::optional<std::string>, 2> time_errors_;  // start, end
   menu::OpenMenu sound_menu_;
   std::optional<SoundEvent> sound_menu_event_;
   std::array<std::shared_ptr<ui::Bounds>, 2> select_bounds_;
