@@ -426,53 +426,100 @@ TEST(CanvasProvenance, LinksRunFromTheCreatingAgentToTheSpaceItMade) {
       {space_card("A", "c-a"), space_card("B", "c-b"), space_card("C", "c-c", by_conversation("c-a")),
        space_card("S", "c-s", by_conversation("c-s"))})};
   const auto grid = sc::layout_grid(cards, {}, 1.7f);
-  const auto links = prov::compute_links(cards, grid.cards, grid.rows);
+  const auto links = views::canvas::compute_links(cards, grid.cards, grid.rows);
   ASSERT_EQ(links.size(), 1u) << "a creator inside the space's own tree draws nothing";
   EXPECT_EQ(links[0].id, "tab:A>space:C");
   const auto& maker = placed(grid, "tab:A");
   const auto& made = placed(grid, "space:C");
   EXPECT_EQ(links[0].path.from, (sc::CanvasPoint{maker.x + maker.width, maker.y + 20})) << "out of the maker's right side";
-  EXPECT_EQ(links[0].path.segments.back().to, (sc::CanvasPoint{made.x, made.y + 20})) << "in at the made card's left";
-  float bottom = 0;
-  for (const auto& p : grid.cards) bottom = std::max(bottom, p.y + p.height);
-  const bool on_bus = std::any_of(links[0].path.segments.begin(), links[0].path.segments.end(),
-                                  [&](const sc::ConnectorSegment& s) { return s.to.y == bottom + 28; });
-  EXPECT_TRUE(on_bus) << "it runs along the bus line below every card";
+  EXPECT_EQ(links[0].path.segments.back().to, (sc::CanvasPoint{made.x, made.y + 20}))
+      << "in at the left of a card that does not head its row, 20 below its top";
+  // Both trees share the first grid row (its blocks reach 232): the link runs 36 below it.
+  ASSERT_EQ(grid.rows[0].root_ids, (std::vector<std::string>{"space:A", "space:C"}));
+  const bool below_row = std::any_of(links[0].path.segments.begin(), links[0].path.segments.end(),
+                                     [&](const sc::ConnectorSegment& s) { return s.to.y == grid.rows[0].bottom + 36; });
+  EXPECT_TRUE(below_row) << "it runs along the gap below the row";
   // A creator whose card is not placed (folded away) draws nothing.
   const auto folded = sc::layout_grid(cards, {"space:A"}, 1.7f);
-  EXPECT_TRUE(prov::compute_links(cards, folded.cards, folded.rows).empty());
+  EXPECT_TRUE(views::canvas::compute_links(cards, folded.cards, folded.rows).empty());
 }
 
-// A made card heading a later grid row is reached along the left line and the gap above its row;
-// anywhere else (the free arrangement has no rows) the link climbs straight from the bus line.
-TEST(CanvasProvenance, ALinkToALaterRowGoesRoundByTheLeftLine) {
+// The route of a link through the pass's lanes, bands and gutters: which corridor it takes, where
+// it climbs to the target and at what height it enters.
+TEST(CanvasProvenance, ALinkRunsByItsLanesBandsAndGutters) {
+  using P = std::vector<sc::CanvasPoint>;
+  auto node = [](std::string id, float x, float y, bool fixed = true) {
+    return prov::CanvasNode{std::move(id), x, y, 100, 50, fixed};
+  };
+  // m and its branch sibling m2 (reaching 250) in band 0; s (at 200, 200) and its band mate t in band 1.
+  auto routing = [&](bool bands, bool s_fixed) {
+    prov::LinkRouting r;
+    for (auto n : {node("m", 0, 0), node("m2", 150, 0), node("s", 200, 200, s_fixed), node("t", 60, 260), node("u", -40, 400)})
+      r.nodes.emplace(n.id, n);
+    r.lane_of = {{"m", "b1"}, {"m2", "b1"}, {"s", "s"}, {"t", "t"}};
+    if (bands) {
+      r.band_of = prov::TextMap{{"m", "0"}, {"m2", "0"}, {"s", "1"}, {"t", "1"}};
+      r.bands = {{"0", {"m", "m2"}}, {"1", {"s", "t"}}};
+    }
+    r.bottom_gutter = 478;
+    r.left_gutter = -52;
+    return r;
+  };
+  struct Case {
+    const char* name;
+    prov::LinkRouting routing;
+    std::string from, to;
+    P route;
+  };
+  const Case cases[] = {
+      {"without bands along the bottom gutter, in at the fixed anchor", routing(false, true), "m", "s",
+       P{{100, 20}, {262, 20}, {262, 478}, {188, 478}, {188, 220}, {200, 220}}},
+      {"another band round by the left gutter and 36 above the target's band", routing(true, true), "m", "s",
+       P{{100, 20}, {262, 20}, {262, 86}, {-52, 86}, {-52, 164}, {188, 164}, {188, 220}, {200, 220}}},
+      {"a target without a fixed anchor from left of its band, at half its height", routing(true, false), "m", "s",
+       P{{100, 20}, {262, 20}, {262, 86}, {-52, 86}, {-52, 164}, {48, 164}, {48, 225}, {200, 225}}},
+      {"the same band 36 below it; a source alone in its lane leaves 12 right of itself", routing(true, true), "t", "s",
+       P{{160, 280}, {172, 280}, {172, 346}, {188, 346}, {188, 220}, {200, 220}}},
+      {"a target without a band along the bottom gutter, from left of the cards without one", routing(true, true), "m",
+       "u", P{{100, 20}, {262, 20}, {262, 478}, {-52, 478}, {-52, 425}, {-40, 425}}},
+  };
+  for (const auto& c : cases) {
+    auto r = c.routing;
+    if (c.to == "u") r.nodes.at("u").fixed_anchor = false;
+    std::vector<P> links{P{{1, 1}}};
+    views::canvas::AgentCanvas::route_link(r, r.nodes.at(c.from), r.nodes.at(c.to), links);
+    ASSERT_EQ(links.size(), 2u) << c.name << ": appended";
+    EXPECT_EQ(links.back(), c.route) << c.name;
+  }
+}
+
+// What a pass gives the routes: lanes by branch, bands by grid row with their leftmost card entered
+// from the band's left, gutters from the placed cards alone.
+TEST(CanvasProvenance, TheRoutingOfAPassHasLanesBandsAndGutters) {
   auto at = [](std::string id, float x, float y) {
     sc::PlacedCard p;
     p.card.id = std::move(id);
     p.x = x, p.y = y, p.width = 100, p.height = 50;
     return p;
   };
-  const std::vector<sc::PlacedCard> cards{at("m", 0, 0), at("m2", 150, 0), at("s", 200, 200)};
-  prov::PlacedIndex index;
-  for (const auto& c : cards) index.emplace(c.card.id, &c);
-  const prov::TextMap top_of{{"m", "m"}, {"m2", "m"}, {"s", "s"}};
-  auto points = [](const sc::ConnectorPath& path) {
-    // The route's corners are the curves' control points.
-    std::vector<sc::CanvasPoint> out{path.from};
-    for (const auto& s : path.segments)
-      if (s.curve) out.push_back(s.control);
-    out.push_back(path.segments.back().to);
-    return out;
-  };
-  const auto free = points(prov::route_link(index, top_of, {}, {}, 278, -12, cards[0], cards[2]));
-  EXPECT_EQ(free, (std::vector<sc::CanvasPoint>{{100, 20}, {262, 20}, {262, 278}, {188, 278}, {188, 220}, {200, 220}}))
-      << "past the maker's whole tree (m2 reaches 250), down, along the bus line and up";
-  const std::vector<sc::LayoutRow> rows{{{"m"}, 0, 50}, {{"s"}, 200, 250}};
-  sc::RowIndex row_of;
-  sc::index_group_members(rows, row_of);
-  const auto grid = points(prov::route_link(index, top_of, {}, row_of, 278, -12, cards[0], cards[2]));
-  EXPECT_EQ(grid, (std::vector<sc::CanvasPoint>{{100, 20}, {262, 20}, {262, 278}, {-12, 278}, {-12, 164}, {188, 164},
-                                                {188, 220}, {200, 220}}));
+  const std::vector<sc::CanvasCard> cards{card("A", sc::kGroupCard, {card("a1", sc::kAgentCard, {card("a2", sc::kAgentCard)})}),
+                                          card("B", sc::kGroupCard), card("C", sc::kGroupCard)};
+  const std::vector<sc::PlacedCard> placed{at("A", 10, -300), at("a1", 10, -200), at("a2", 10, -120), at("B", 150, -300),
+                                           at("C", 40, -60)};
+  const std::vector<sc::LayoutRow> rows{{{"A", "B"}, -300, -70}, {{"C"}, -60, -10}};
+  const auto r = prov::build_link_routing(cards, placed, rows);
+  EXPECT_EQ(r.lane_of, (prov::TextMap{{"A", "A"}, {"a1", "a1"}, {"a2", "a1"}, {"B", "B"}, {"C", "C"}}));
+  ASSERT_TRUE(r.band_of);
+  EXPECT_EQ(*r.band_of, (prov::TextMap{{"A", "0"}, {"a1", "0"}, {"a2", "0"}, {"B", "0"}, {"C", "1"}}));
+  EXPECT_EQ(r.bands.at("0"), (std::vector<std::string>{"A", "a1", "a2", "B"}));
+  EXPECT_FALSE(r.nodes.at("A").fixed_anchor) << "the first of the leftmost cards heads its band";
+  EXPECT_TRUE(r.nodes.at("a1").fixed_anchor);
+  EXPECT_FALSE(r.nodes.at("C").fixed_anchor);
+  EXPECT_EQ(r.bottom_gutter, 18) << "28 below the lowest card, above 0 as well";
+  EXPECT_EQ(r.left_gutter, -12) << "12 left of 0 when every card is right of it";
+  const auto free = prov::build_link_routing(cards, placed, {});
+  EXPECT_FALSE(free.band_of) << "no rows, no bands";
+  EXPECT_TRUE(free.nodes.at("A").fixed_anchor);
 }
 
 TEST(CanvasPaths, RoundingCleansTheRouteAndCapsTheRadius) {
@@ -617,7 +664,7 @@ TEST(CanvasProvenance, ALinkCarriesTheCardsOfTheSpaceTheSameAgentMade) {
   made.children.push_back(by_other);
   const std::vector<sc::CanvasCard> cards = prov::order_by_provenance({space_card("A", "c-a"), made});
   const auto grid = sc::layout_grid(cards, {}, 1.7f);
-  const auto links = prov::compute_links(cards, grid.cards, grid.rows);
+  const auto links = views::canvas::compute_links(cards, grid.cards, grid.rows);
   ASSERT_EQ(links.size(), 1u);
   EXPECT_EQ(links[0].facts, (std::vector<std::string>{"tab:C", "tab:C2"}));
 }

@@ -275,14 +275,20 @@ void AgentCanvas::relayout() {
   laid_out_for_ = *viewport_ ? (*viewport_)->size : ui::Size{};
 }
 
+std::vector<sc::CardLink> AgentCanvas::grid_links() const {
+  if (arrangement_ == blocks::CanvasLayout::Grid) return compute_links(cards_, layout_.cards, layout_.rows);
+  // The free arrangement's cards stand where they were put, not in the rows of the grid beneath.
+  if (arrangement_ == blocks::CanvasLayout::Free) return compute_links(cards_, layout_.cards, {});
+  return {};
+}
+
 void AgentCanvas::fit_to_view(Cx& cx) {
   if (!*viewport_) return;
   if (apply_fit()) cx.notify();
 }
 
 bool AgentCanvas::apply_fit() {
-  const bool links = (arrangement_ == blocks::CanvasLayout::Grid || arrangement_ == blocks::CanvasLayout::Free) &&
-                     !state::canvas_provenance::compute_links(cards_, layout_.cards, layout_.rows).empty();
+  const bool links = !grid_links().empty();
   const auto camera = fit_camera(layout_.left, layout_.top, layout_.width, layout_.height, (*viewport_)->size, expert_, links);
   // Without content (or before the surface has a size) the camera stays, and the next chance fits.
   if (!camera) return false;
@@ -707,11 +713,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
 
   // The links from an agent's card to the spaces it created: routed around the cards in the grid
   // and free arrangements; the tree nests such spaces under their creators and joins them itself.
-  links_.clear();
-  if (arrangement_ == blocks::CanvasLayout::Grid || arrangement_ == blocks::CanvasLayout::Free)
-    links_ = state::canvas_provenance::compute_links(cards_, layout_.cards, layout_.rows);
-  else if (arrangement_ == blocks::CanvasLayout::Tree)
-    links_ = layout_.links;
+  links_ = arrangement_ == blocks::CanvasLayout::Tree ? layout_.links : grid_links();
   auto link_named = [&](const std::optional<std::string>& id) -> const sc::CardLink* {
     if (!id) return nullptr;
     const auto it = std::find_if(links_.begin(), links_.end(), [&](const sc::CardLink& l) { return l.id == *id; });

@@ -21,6 +21,7 @@
 #include "theme/colors.hpp"
 #include "views/canvas/detail/canvas_layout.hpp"
 #include "views/canvas/detail/canvas_links.hpp"
+#include "views/canvas/detail/canvas_provenance.hpp"
 #include "ui/ui.hpp"
 #include "views/blocks/canvas_choices.hpp"
 #include "views/blocks/tips.hpp"
@@ -139,6 +140,14 @@ struct BackdropPaint {
   float zoom = 1;
 };
 
+// The links of the grid and free arrangements: one per placed top-level card whose creator's card
+// is placed in another tree, routed by `AgentCanvas::route_link` and drawn with rounded corners.
+// Its facts are the placed cards of the created tree, groups aside, that name the same creator, in
+// pre-order. `rows` are the grid's rows; the free arrangement passes none.
+std::vector<state::canvas::CardLink> compute_links(const std::vector<state::canvas::CanvasCard>& cards,
+                                                   std::span<const state::canvas::PlacedCard> placed,
+                                                   std::span<const state::canvas::LayoutRow> rows);
+
 // The pane a split added to the tab: the first answered pane not among the tab's panes before it
 // (the first pane when every one was there already; none for a tab without panes).
 std::optional<std::string> new_pane_of(const records::TabSummary& answered, std::span<const std::string> old_panes);
@@ -221,6 +230,17 @@ class AgentCanvas {
   static std::pair<std::unordered_set<std::string>, state::canvas::TextPairs> link_highlight_sets(
       const state::canvas::CardLink& link);
 
+  // The route of a link, appended to `links`: out of the source's right side 20 below its top, to
+  // 12 right of its lane; along a corridor (36 below the source's band, or the bottom gutter when
+  // either band is unknown); for a target in another band, round by the left gutter and 36 above
+  // the target's band; then to 12 left of the target (of its band for a target without a fixed
+  // anchor) and in at its left side, 20 below its top or, without a fixed anchor, at half its
+  // height. Six points, or eight by the left gutter.
+  static void route_link(const state::canvas_provenance::LinkRouting& routing,
+                         const state::canvas_provenance::CanvasNode& source,
+                         const state::canvas_provenance::CanvasNode& target,
+                         std::vector<std::vector<state::canvas::CanvasPoint>>& links);
+
   // The pointer over the surface with no button held: the link within reach is hovered.
   void hover_links(ui::Point pointer, ui::Context<AgentCanvas>& cx);
   void leave_links(ui::Context<AgentCanvas>& cx);
@@ -270,6 +290,9 @@ class AgentCanvas {
                             ui::Window& window, ui::Context<AgentCanvas>& cx);
   void close_tab_with_confirm(const records::TabSummary& tab, ui::Window& window, ui::Context<AgentCanvas>& cx);
   const state::canvas::CanvasCard* find_card(const std::string& card_id) const;
+  // The provenance links of the grid and free arrangements in the current layout (none in the
+  // others).
+  std::vector<state::canvas::CardLink> grid_links() const;
   // Whether the camera was set: there is content and a surface.
   bool apply_fit();
   // `caption` names the card's space where cards of several spaces share the columns' lanes.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_set>
 
 namespace state::canvas_provenance {
@@ -151,81 +152,46 @@ ConnectorPath round_corners(std::span<const CanvasPoint> points) {
   return path;
 }
 
-ConnectorPath route_link(const PlacedIndex& placed, const TextMap& top_of, const TextMap& branch_of,
-                         const state::canvas::RowIndex& row_of, float bus_y, float left_x,
-                         const PlacedCard& maker, const PlacedCard& made) {
-  // Out of the maker's right side past every card of its branch (of its whole tree when the maker
-  // is a tree's top card), so the run down to the bus line stays clear of its own island.
-  auto key_of = [](const TextMap& map, const std::string& id) -> const std::string* {
-    const auto it = map.find(id);
-    return it == map.end() ? nullptr : &it->second;
-  };
-  const std::string* branch = key_of(branch_of, maker.card.id);
-  const TextMap& lanes = branch ? branch_of : top_of;
-  const std::string* lane = branch ? branch : key_of(top_of, maker.card.id);
-  float lane_right = maker.x + maker.width;
-  if (lane)
-    for (const auto& [id, p] : placed)
-      if (const std::string* other = key_of(lanes, id); other && *other == *lane)
-        lane_right = std::max(lane_right, p->x + p->width);
-  const float a = lane_right + 12, exit_y = maker.y + 20;
-  const float d = made.x - 12, entry_y = made.y + 20;
-  std::vector<CanvasPoint> route{{maker.x + maker.width, exit_y}, {a, exit_y}, {a, bus_y}};
-  // A grid row below the first is reached from the left line and the gap above its row, so that
-  // the climb from the bus line passes no other row's cards.
-  if (row_of.contains(made.card.id) && made.y >= 36) {
-    route.push_back({left_x, bus_y});
-    route.push_back({left_x, made.y - 36});
-    route.push_back({d, made.y - 36});
-  } else {
-    route.push_back({d, bus_y});
-  }
-  route.push_back({d, entry_y});
-  route.push_back({made.x, entry_y});
-  return round_corners(route);
-}
-
-std::vector<CardLink> compute_links(const std::vector<CanvasCard>& cards, std::span<const PlacedCard> placed,
-                                    std::span<const state::canvas::LayoutRow> rows) {
-  std::vector<CardLink> links;
-  PlacedIndex by_id;
-  std::unordered_set<std::string> placed_ids;
-  float left = 0, bus = 0;
+LinkRouting build_link_routing(const std::vector<CanvasCard>& cards, std::span<const PlacedCard> placed,
+                               std::span<const state::canvas::LayoutRow> rows) {
+  LinkRouting out;
+  float left = 0, bottom = -std::numeric_limits<float>::infinity();
   for (const auto& p : placed) {
-    by_id.emplace(p.card.id, &p);
-    placed_ids.insert(p.card.id);
+    out.nodes.emplace(p.card.id, CanvasNode{p.card.id, p.x, p.y, p.width, p.height, true});
     left = std::min(left, p.x);
-    bus = std::max(bus, p.y + p.height);
+    bottom = std::max(bottom, p.y + p.height);
   }
-  left -= 12;
-  bus += 28;
-  TextMap top_of, branch_of;
-  std::vector<const CanvasCard*> placed_cards;
+  out.left_gutter = left - 12;
+  out.bottom_gutter = (placed.empty() ? 0 : bottom) + 28;
   for (const auto& top : cards) {
-    top_of.emplace(top.id, top.id);
-    if (by_id.contains(top.id)) placed_cards.push_back(&top);
+    out.top_of.emplace(top.id, top.id);
+    out.lane_of.emplace(top.id, top.id);
     for (const auto& child : top.children)
       for (const auto* c : collect_subtree(child)) {
-        top_of.emplace(c->id, top.id);
-        branch_of.emplace(c->id, child.id);
-        if (by_id.contains(c->id)) placed_cards.push_back(c);
+        out.top_of.emplace(c->id, top.id);
+        out.lane_of.emplace(c->id, child.id);
       }
   }
-  state::canvas::RowIndex row_of;
-  state::canvas::index_group_members(rows, row_of);
-  for (const auto& created : cards) {
-    const auto s = by_id.find(created.id);
-    if (s == by_id.end() || !created.creator) continue;
-    const auto* maker = find_creator_card(*created.creator, placed_cards);
-    if (!maker || top_of[maker->id] == created.id) continue;
-    // The cards of the created space that the same agent made light up with the link.
-    std::vector<std::string> facts;
-    for (const auto* c : collect_subtree(created))
-      if (state::canvas::is_same_creator_card(*created.creator, placed_ids, *c)) facts.push_back(c->id);
-    links.push_back({maker->id + ">" + created.id, maker->id, created.id, std::move(facts),
-                     route_link(by_id, top_of, branch_of, row_of, bus, left, *by_id.at(maker->id), *s->second)});
+  if (rows.empty()) return out;
+  TextMap band_of_top;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    for (const auto& id : rows[i].root_ids) band_of_top.insert_or_assign(id, std::to_string(i));
+  auto& band_of = out.band_of.emplace();
+  for (const auto& p : placed) {
+    const auto top = out.top_of.find(p.card.id);
+    const auto band = band_of_top.find(top == out.top_of.end() ? p.card.id : top->second);
+    if (band == band_of_top.end()) continue;
+    band_of.emplace(p.card.id, band->second);
+    out.bands[band->second].push_back(p.card.id);
   }
-  return links;
+  // The band's leftmost card (the first placed on a tie) is reached from left of the band.
+  for (const auto& [band, members] : out.bands) {
+    const std::string* head = nullptr;
+    for (const auto& id : members)
+      if (!head || out.nodes.at(id).x < out.nodes.at(*head).x) head = &id;
+    out.nodes.at(*head).fixed_anchor = false;
+  }
+  return out;
 }
 
 std::vector<std::size_t> positions_with_value(std::span<const std::optional<std::uint64_t>> values, std::size_t begin,

@@ -42,25 +42,34 @@ using state::canvas::CardLink;
 using state::canvas::CanvasPoint;
 using state::canvas::ConnectorPath;
 using state::canvas::PlacedCard;
-using PlacedIndex = std::unordered_map<std::string, const PlacedCard*>;
 using TextMap = std::unordered_map<std::string, std::string>;
 
 // The route as a path: points within half a unit of the one before and the middles of straight
 // runs left out, then every corner rounded by a quarter curve of radius min(6, half of each leg).
 ConnectorPath round_corners(std::span<const CanvasPoint> points);
-// The path of one link: out of the maker's right side, 20 below its top, past the cards of its
-// branch; down to the bus line below every card; then up to 12 left of the made card and in at
-// its left side, 20 below its top. A made card heading a grid row below the first is reached
-// along the left line and the gap 36 above its row instead of climbing through the rows between.
-ConnectorPath route_link(const PlacedIndex& placed, const TextMap& top_of, const TextMap& branch_of,
-                         const state::canvas::RowIndex& row_of, float bus_y, float left_x,
-                         const PlacedCard& maker, const PlacedCard& made);
-// The links of the grid and free arrangements: one per placed top-level card whose creator's card
-// is placed in another tree. The bus line is 28 below the lowest card, the left line 12 left of
-// the leftmost (and of 0). Its facts are the placed cards of the created tree, groups aside, that
-// name the same creator, in pre-order. `rows` are the grid's rows; the free arrangement has none.
-std::vector<CardLink> compute_links(const std::vector<CanvasCard>& cards, std::span<const PlacedCard> placed,
-                                    std::span<const state::canvas::LayoutRow> rows);
+// A placed card as the route of a link sees it: its box, and whether a link enters it at a fixed
+// anchor (its left side, 20 below its top) rather than from left of its band at half its height.
+struct CanvasNode {
+  std::string id;
+  float x = 0, y = 0, width = 0, height = 0;
+  bool fixed_anchor = false;
+};
+// What one layout pass works out for the routes of its links. A card's lane is the branch of its
+// tree it hangs in (the subtree of one child of the top card; a top card is a lane of its own);
+// its band is the grid row its tree lies in, and each band lists its cards. The arrangements
+// without rows (the free one) have no bands. The head of a band, its leftmost card, is entered
+// from left of the band; every other card at its fixed anchor. The bottom gutter runs 28 below
+// the lowest card, the left gutter 12 left of the leftmost card and of 0.
+struct LinkRouting {
+  std::unordered_map<std::string, CanvasNode> nodes;
+  TextMap top_of;  // each card's top-level card
+  TextMap lane_of;
+  std::optional<TextMap> band_of;
+  std::unordered_map<std::string, std::vector<std::string>> bands;
+  float bottom_gutter = 0, left_gutter = 0;
+};
+LinkRouting build_link_routing(const std::vector<CanvasCard>& cards, std::span<const PlacedCard> placed,
+                               std::span<const state::canvas::LayoutRow> rows);
 
 // The positions in [begin, end) whose value is present and not 0, in order.
 std::vector<std::size_t> positions_with_value(std::span<const std::optional<std::uint64_t>> values, std::size_t begin,
