@@ -595,7 +595,7 @@ TEST_F(CodebaseGraphViewTest, TheOverviewPassesTheOpenedFileOnAndReloadsOnCodeCh
   records::SpaceSummary s1;
   s1.id = "s1";
   s1.name = "api";
-  page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) { p.set_sidebar_data(s1, true, {}, {}, cx); });
+  page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) { p.set_sidebar_data(s1, true, {}, {}, true, cx); });
   std::vector<views::PageEvent> asked;
   auto holder = h.app().new_view<int>([](auto&) { return 0; });
   auto sub = holder.update(h.app(), [&](int&, ui::Context<int>& cx) {
@@ -623,7 +623,7 @@ TEST_F(CodebaseGraphViewTest, TheOverviewPassesTheOpenedFileOnAndReloadsOnCodeCh
   agents[1].title = "Fix the login redirect";
   agents[1].written_paths = {"/work/api-login/src/login.ts", "/work/api-login/src/http/retry.ts", "/tmp/notes.md"};
   agents[2].written_paths = {"src/main.ts"};
-  page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) { p.set_sidebar_data(s1, true, agents, {}, cx); });
+  page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) { p.set_sidebar_data(s1, true, agents, {}, true, cx); });
   ASSERT_TRUE(h.run_until([&] {
     win.draw();
     return !graph_view->read(h.app()).file_agents().empty();

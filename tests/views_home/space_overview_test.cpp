@@ -235,10 +235,17 @@ TEST_F(SpaceOverviewTest, TheCanvasListsEachSpacesRunningAgentsByTabAndPane) {
   records::ShellAgent by_hand;
   by_hand.space_id = "s1", by_hand.tab_id = "t-hand", by_hand.pane_id = "p-hand", by_hand.tab_number = 3;
   by_hand.location = "3", by_hand.tool = "aider", by_hand.activity = records::AgentActivity::Idle;
+  // The conversations come with the listing, the shell agents on their own: until they are in,
+  // the canvas neither shows part of the cards nor says that nothing runs.
   with_page([&](auto& p, auto& cx) {
     p.set_view_mode(ViewMode::Canvas, cx);
-    p.set_sidebar_data(tree, true, conversations, {by_hand}, cx);
+    p.set_sidebar_data(tree, true, conversations, {}, false, cx);
   });
+  window->draw();
+  window->draw();
+  EXPECT_FALSE(window->find("canvas-card-space:s1"));
+  EXPECT_FALSE(window->find("canvas-empty"));
+  with_page([&](auto& p, auto& cx) { p.set_sidebar_data(tree, true, conversations, {by_hand}, true, cx); });
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
     return window->find("canvas-card-space:s1").has_value();

@@ -117,7 +117,8 @@ void SpaceOverviewPage::set_space(std::optional<records::SpaceSummary> space, bo
 
 void SpaceOverviewPage::set_sidebar_data(std::optional<records::SpaceSummary> space, bool listings_loaded,
                                          std::vector<records::ConversationSummary> conversations,
-                                         std::vector<records::ShellAgent> shell_agents, Cx& cx) {
+                                         std::vector<records::ShellAgent> shell_agents, bool shell_agents_loaded,
+                                         Cx& cx) {
   {
     std::vector<codebase_graph::GraphAgent> agents;
     agents.reserve(conversations.size());
@@ -127,7 +128,7 @@ void SpaceOverviewPage::set_sidebar_data(std::optional<records::SpaceSummary> sp
       push_graph_agents(cx);
     }
   }
-  if (views_.canvas && space) {
+  if (views_.canvas && space && shell_agents_loaded) {
     // The overview's canvas shows who runs in the space tree, one group card per space with agents.
     auto cards = canvas::build_group_cards(std::span(&*space, 1), conversations, shell_agents);
     views_.canvas->update(cx.app(), [&](canvas::AgentCanvas& v, ui::Context<canvas::AgentCanvas>& vcx) {

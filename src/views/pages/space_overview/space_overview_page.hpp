@@ -63,9 +63,12 @@ class SpaceOverviewPage {
   void set_space(std::optional<records::SpaceSummary> space, bool listings_loaded,
                  ui::Context<SpaceOverviewPage>& cx);
   // The same with the agents of the space and its nested spaces, which the list and the canvas show.
+  // The shell agents come in an answer of their own: until it is in, the canvas is handed nothing,
+  // so that it neither says that no agent runs nor fits its camera to part of the cards.
   void set_sidebar_data(std::optional<records::SpaceSummary> space, bool listings_loaded,
                         std::vector<records::ConversationSummary> conversations,
-                        std::vector<records::ShellAgent> shell_agents, ui::Context<SpaceOverviewPage>& cx);
+                        std::vector<records::ShellAgent> shell_agents, bool shell_agents_loaded,
+                        ui::Context<SpaceOverviewPage>& cx);
   void set_graph_inputs(GraphInputs inputs, ui::Context<SpaceOverviewPage>& cx);
   // The graph, when built, reads the code again if the page's space is among `space_ids`.
   bool reload_codebase(const std::vector<std::string>& space_ids, ui::Context<SpaceOverviewPage>& cx);

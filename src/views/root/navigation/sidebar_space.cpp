@@ -29,7 +29,8 @@ bool push_sidebar_space(const ui::AnyView& page, const Sidebar& sidebar, ui::App
       if (ids.contains(a.space_id)) shell_agents.push_back(a);
   }
   overview->update(app, [&](SpaceOverviewPage& p, ui::Context<SpaceOverviewPage>& cx) {
-    p.set_sidebar_data(std::move(space), loaded, std::move(conversations), std::move(shell_agents), cx);
+    p.set_sidebar_data(std::move(space), loaded, std::move(conversations), std::move(shell_agents),
+                       sidebar.shell_agents_loaded(), cx);
   });
   return true;
 }
