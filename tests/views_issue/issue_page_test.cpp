@@ -399,6 +399,21 @@ TEST_F(IssuePageTest, ThePanelShowsTheIssuesPropertiesAndTheirMenusSendOneMember
   EXPECT_TRUE(seen([](const IssueEntry& e) { return !e.due_date; }));
 }
 
+// A chip's close button takes its own label off, found by its place in the issue's list (an id
+// the workspace does not know sits between the shown chips), and opens no menu.
+TEST_F(IssuePageTest, ALabelChipsCloseButtonTakesThatLabelOff) {
+  open("i2");
+  ASSERT_TRUE(h.run_until([&] { return !p().labels().empty(); }));
+  click("issue-label-remove-area-api");
+  ASSERT_TRUE(sent_count(1));
+  EXPECT_EQ(sent()[0], R"({"labelIds":["bug","gone"]})");
+  EXPECT_FALSE(w().find("menu-row-bug"));
+  EXPECT_FALSE(w().find("issue-label-area-api"));
+  click("issue-label-remove-bug");
+  ASSERT_TRUE(sent_count(2));
+  EXPECT_EQ(sent()[1], R"({"labelIds":["gone"]})");
+}
+
 TEST_F(IssuePageTest, TheDuePromptRefusesOtherFormsAndArchivingLeavesForTheActiveIssues) {
   open("i2");
   click("issue-due");

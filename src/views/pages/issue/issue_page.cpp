@@ -417,9 +417,21 @@ void IssuePage::toggle_label(const std::string& label_id, ui::Window& window, Cx
   auto ids = detail_->issue.label_ids;
   if (auto it = std::find(ids.begin(), ids.end(), label_id); it != ids.end()) ids.erase(it);
   else ids.push_back(label_id);
+  set_labels(std::move(ids), window, cx);
+}
+
+void IssuePage::set_labels(std::vector<std::string> label_ids, ui::Window& window, Cx& cx) {
   records::IssuePatch patch;
-  patch.label_ids = ids;
-  change([ids](records::IssueEntry& e) { e.label_ids = ids; }, std::move(patch), window, cx);
+  patch.label_ids = label_ids;
+  change([ids = std::move(label_ids)](records::IssueEntry& e) { e.label_ids = ids; }, std::move(patch), window, cx);
+}
+
+void IssuePage::on_label_remove_click(std::size_t position, ui::Window& window, Cx& cx) {
+  if (!detail_) return;
+  auto ids = detail_->issue.label_ids;
+  if (position >= ids.size()) return;
+  ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(position));
+  set_labels(std::move(ids), window, cx);
 }
 
 void IssuePage::set_due_date(std::optional<std::string> day, ui::Window& window, Cx& cx) {

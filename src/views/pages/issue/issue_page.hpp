@@ -65,6 +65,11 @@ class IssuePage {
   void set_status(records::IssueStatus status, ui::Window& window, Cx& cx);
   void set_priority(records::IssuePriority priority, ui::Window& window, Cx& cx);
   void toggle_label(const std::string& label_id, ui::Window& window, Cx& cx);
+  // Sends the issue's whole label list.
+  void set_labels(std::vector<std::string> label_ids, ui::Window& window, Cx& cx);
+  // A label chip's close button: takes the label at that place of the issue's list off; a place
+  // past the end (the list changed since the chip was drawn) or an issue not loaded does nothing.
+  void on_label_remove_click(std::size_t position, ui::Window& window, Cx& cx);
   void set_due_date(std::optional<std::string> day, ui::Window& window, Cx& cx);
   void set_parent(std::optional<std::string> parent_id, ui::Window& window, Cx& cx);
   void set_links(std::vector<records::IssueLink> links, ui::Window& window, Cx& cx);

@@ -52,8 +52,21 @@ ui::Div property_button(ui::App& app, std::string id, std::shared_ptr<ui::Bounds
 }
 
 // Each chip keeps an id of its own, for the driver and tests.
-ui::AnyElement label_chip(ui::App& app, const records::IssueLabel& label) {
-  return ui::AnyElement(ui::div().id("issue-label-" + label.id).flex_none().child(views::issues::render_label_chip(app, label)));
+// The chip's close button takes the label off by its place in the issue's list; the click stays
+// with the button (the labels' menu under it does not open).
+ui::AnyElement label_chip(ui::App& app, const records::IssueLabel& label, std::size_t position, Weak weak) {
+  const Look look(app);
+  const std::string remove_id = "issue-label-remove-" + label.id;
+  auto remove = blocks::make_icon_box(app, remove_id, "close", look.zoomed(14))
+                    .on_click([weak = std::move(weak), position](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                      w.stop_propagation();
+                      (void)weak.update_in(a, w, [&](IssuePage& p, Cx& pcx) { p.on_label_remove_click(position, w, pcx); });
+                    });
+  return ui::AnyElement(ui::div()
+                            .id("issue-label-" + label.id)
+                            .flex_none()
+                            .child(views::issues::render_label_chip(app, label).pr(look.px(2)).child(
+                                blocks::with_text_tooltip(std::move(remove), remove_id, "Remove label"))));
 }
 
 }  // namespace
@@ -79,16 +92,16 @@ ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records
                       .on_click(opens(Anchor::Priority));
 
   // The labels the issue names, in its order; ids the workspace does not know are left out.
-  std::vector<const records::IssueLabel*> shown;
-  for (const auto& id : issue.label_ids)
+  std::vector<std::pair<std::size_t, const records::IssueLabel*>> shown;
+  for (std::size_t i = 0; i < issue.label_ids.size(); ++i)
     for (const auto& l : page.labels_)
-      if (l.id == id) {
-        shown.push_back(&l);
+      if (l.id == issue.label_ids[i]) {
+        shown.emplace_back(i, &l);
         break;
       }
   auto labels = property_button(app, "issue-labels", anchor(Anchor::Labels), shown.empty()).on_click(opens(Anchor::Labels));
   if (shown.empty()) labels = std::move(labels).child(ui::text("Add label"));
-  for (const auto* l : shown) labels = std::move(labels).child(label_chip(app, *l));
+  for (const auto& [position, l] : shown) labels = std::move(labels).child(label_chip(app, *l, position, weak));
 
   auto due = property_button(app, "issue-due", anchor(Anchor::Due), !issue.due_date)
                  .child(blocks::make_icon("clock", look.zoomed(14), hsla(c.fg_subtle())))
