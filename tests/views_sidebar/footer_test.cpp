@@ -188,17 +188,27 @@ TEST(HeavyCommandRows, SplitNumberedAndCounted) {
 TEST(HeavyCommandRows, FooterTooltipLines) {
   state::heavy_queue::QueueSplit split;
   split.waiting = {command("w1", "queued", 0, "/x"), command("w2", "queued", 0, "/x"), command("w3", "queued", 0, "/x")};
-  EXPECT_EQ(views::sidebar::heavy_queue_lines(split, {}, 1000),
+  using records::ConversationSummary;
+  const auto none = [](std::string_view) -> const ConversationSummary* { return nullptr; };
+  EXPECT_EQ(views::sidebar::heavy_queue_lines(split, none, 1000),
             (std::vector<std::string>{"Nothing running yet", "3 waiting"}));
-  auto running = command("r", "running", 0, "/home/ana/src/api/crates");
+  // Who runs it: the conversation that started it when the sidebar has it loaded, else the last
+  // segment of its folder (also for a conversation it does not have).
+  ConversationSummary fixer;
+  fixer.id = "c1";
+  fixer.title = "Fix the login";
+  const auto find = [&](std::string_view id) -> const ConversationSummary* { return id == "c1" ? &fixer : nullptr; };
+  auto running = command("r", "running", 0, "/home/ana/src/api/crates", "c1");
   running.started_at = 60'000;
-  auto loose = command("r2", "running", 0, "D:\\builds\\nightly\\");
+  auto loose = command("r2", "running", 0, "D:\\builds\\nightly\\", "gone");
   loose.command = std::string(80, 'x');
-  split = {{running, loose}, {}};
-  const std::vector<views::sidebar::SpaceFolder> spaces = {{"web", "/home/ana/src/web"}, {"api", "/home/ana/src/api"}};
-  EXPECT_EQ(views::sidebar::heavy_queue_lines(split, spaces, 185'000),
-            (std::vector<std::string>{"cd /src/api && cargo build --release 2>&1 | tail -40 \u00b7 api \u00b7 2m 05s",
-                                      std::string(59, 'x') + "\u2026 \u00b7 nightly \u00b7 3m 05s", "Nothing waiting"}));
+  auto by_hand = command("r3", "running", 125'000, "/home/ana/src/web");
+  split = {{running, loose, by_hand}, {}};
+  EXPECT_EQ(views::sidebar::heavy_queue_lines(split, find, 185'000),
+            (std::vector<std::string>{"cd /src/api && cargo build --release 2>&1 | tail -40 \u00b7 Fix the login \u00b7 2m 05s",
+                                      std::string(59, 'x') + "\u2026 \u00b7 nightly \u00b7 3m 05s",
+                                      "cd /src/api && cargo build --release 2>&1 | tail -40 \u00b7 web \u00b7 1m 00s",
+                                      "Nothing waiting"}));
 }
 
 // ---- Over the fake host ----

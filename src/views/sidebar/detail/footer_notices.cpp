@@ -49,16 +49,16 @@ std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sideba
 
   if (lists.heavy_queue && !lists.heavy_queue->commands.empty()) {
     if (auto split = state::heavy_queue::split_by_state(lists.heavy_queue->commands)) {
-      std::vector<SpaceFolder> folders;
-      s.visit_spaces([&](const records::SpaceSummary& space) {
-        folders.push_back({space.name, space.path});
-        return true;
-      });
+      const auto& conversations = s.conversations();
+      const FindConversation find = [&](std::string_view id) -> const records::ConversationSummary* {
+        const auto it = std::ranges::find(conversations, id, &records::ConversationSummary::id);
+        return it == conversations.end() ? nullptr : &*it;
+      };
       const auto now = std::max<std::int64_t>(
           0, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
                  .count());
       std::string tip;
-      for (const auto& line : heavy_queue_lines(*split, folders, now)) tip += (tip.empty() ? "" : "\n") + line;
+      for (const auto& line : heavy_queue_lines(*split, find, now)) tip += (tip.empty() ? "" : "\n") + line;
       // The arc turns a twelfth per pulse frame (the pulse steps the turn and repaints the arc
       // alone), and stays still while the system asks for less motion.
       const auto arc_icon = [&] {

@@ -46,16 +46,6 @@ std::string_view last_segment(std::string_view path) {
   return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
-bool folder_holds(std::string_view folder, std::string_view path) {
-  std::string f(folder), p(path);
-  std::replace(f.begin(), f.end(), '\\', '/');
-  std::replace(p.begin(), p.end(), '\\', '/');
-  while (!f.empty() && f.back() == '/') f.pop_back();
-  while (!p.empty() && p.back() == '/') p.pop_back();
-  if (f.empty()) return false;
-  return p == f || (p.size() > f.size() && p.starts_with(f) && p[f.size()] == '/');
-}
-
 }  // namespace
 
 HeavyCommandRow build_heavy_command_row(const records::HeavyCommand& command, bool waiting, std::uint32_t place,
@@ -139,18 +129,13 @@ std::string local_clock_time(std::int64_t ms) {
 }
 
 std::vector<std::string> heavy_queue_lines(const state::heavy_queue::QueueSplit& split,
-                                           const std::vector<SpaceFolder>& spaces, std::int64_t now) {
+                                           const FindConversation& find_conversation, std::int64_t now) {
   std::vector<std::string> lines;
   for (const auto& c : split.running) {
-    std::string place;
-    for (const auto& s : spaces)
-      if (folder_holds(s.path, c.cwd)) {
-        place = s.name;
-        break;
-      }
-    if (place.empty()) place = std::string(last_segment(c.cwd));
+    const records::ConversationSummary* by = c.conversation_id ? find_conversation(*c.conversation_id) : nullptr;
+    const std::string who = by ? state::labels::display_label(*by) : std::string(last_segment(c.cwd));
     const auto line = state::heavy_queue::shorten_command(state::heavy_queue::collapse_white_space(c.command), 60);
-    lines.push_back(line + " \u00b7 " + place + " \u00b7 " + state::duration_text::format_elapsed(now - since(c)));
+    lines.push_back(line + " \u00b7 " + who + " \u00b7 " + state::duration_text::format_elapsed(now - since(c)));
   }
   if (split.running.empty()) lines.emplace_back("Nothing running yet");
   lines.push_back(split.waiting.empty() ? std::string("Nothing waiting")

@@ -73,15 +73,12 @@ std::optional<HeavyDialogRows> build_heavy_dialog_rows_by_id(const std::optional
 std::string running_count_text(std::size_t running, std::uint32_t slots);
 // A moment as local "%H:%M:%S", or "—" outside the representable dates.
 std::string local_clock_time(std::int64_t ms);
-// The footer indicator's tooltip lines: per running command its line cut to 60 characters, where
-// it runs (the listed space whose folder holds it, else its folder's last segment) and for how
-// long ("Nothing running yet" when none runs); then "<n> waiting" or "Nothing waiting".
-struct SpaceFolder {
-  std::string name;
-  std::string path;
-};
+// The footer indicator's tooltip lines: per running command its line cut to 60 characters, who
+// runs it (the loaded conversation that started it, named as its row names it, else the last
+// segment of its folder) and for how long ("Nothing running yet" when none runs); then
+// "<n> waiting" or "Nothing waiting".
 std::vector<std::string> heavy_queue_lines(const state::heavy_queue::QueueSplit& split,
-                                           const std::vector<SpaceFolder>& spaces, std::int64_t now_ms);
+                                           const FindConversation& find_conversation, std::int64_t now_ms);
 
 }  // namespace sidebar
 
