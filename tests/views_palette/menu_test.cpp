@@ -445,36 +445,46 @@ TEST(SubmenuGeometry, Zone) {
 }
 
 TEST(SubmenuGeometry, AimTest) {
-  using views::menu::AimResult;
+  using views::menu::AimVerdict;
   const auto row = ui::Bounds::from_ltrb(0, 100, 188, 130);
   const auto sub = ui::Bounds::from_ltrb(212, 96, 420, 300);
-  views::menu::AimRecord start;
-  start.state = 1;
-  start.start = {190, 120};
+  views::menu::SubmenuAim start;
+  start.anchor = {190, 120};
   start.best_distance = 22;
-  start.best_time_ms = 1000;
+  start.best_at = 1000;
   struct Case {
     ui::Point p;
     float t;
-    AimResult result;
+    AimVerdict verdict;
     float best;
   };
   const std::vector<Case> cases = {
-      {{300, 200}, 1010, AimResult::InsideSubmenu, 22},
-      {{212, 96}, 1010, AimResult::InsideSubmenu, 22},  // edges belong to the submenu
-      {{100, 120}, 1010, AimResult::BackOnRow, 22},
-      {{200, 160}, 1050, AimResult::StillAiming, 12},   // approached by 10
-      {{190.5f, 121}, 1100, AimResult::StillAiming, 22},  // no approach of 1 yet, within patience
-      {{190.5f, 121}, 1350, AimResult::NoProgress, 22},   // 350 ms without an approach
-      {{205, 124}, 1400, AimResult::StillAiming, 7},    // an approach resets patience
-      {{195, 200}, 1050, AimResult::Outside, 22},       // below the triangle
-      {{180, 140}, 1050, AimResult::Outside, 22},       // behind the start
+      {{300, 200}, 1010, AimVerdict::InSubmenu, 22},
+      {{212, 96}, 1010, AimVerdict::InSubmenu, 22},  // edges belong to the submenu
+      {{100, 120}, 1010, AimVerdict::InParent, 22},
+      {{200, 160}, 1050, AimVerdict::Aiming, 12},   // approached by 10
+      {{190.5f, 121}, 1100, AimVerdict::Aiming, 22},  // no approach of 1 yet, within patience
+      {{190.5f, 121}, 1350, AimVerdict::Stalled, 22},   // 350 ms without an approach
+      {{205, 124}, 1400, AimVerdict::Aiming, 7},    // an approach resets patience
+      {{195, 200}, 1050, AimVerdict::Strayed, 22},       // below the triangle
+      {{180, 140}, 1050, AimVerdict::Strayed, 22},       // behind the start
   };
   for (const auto& c : cases) {
-    const auto check = views::menu::test_submenu_aim(start, c.p, c.t, row, sub);
-    EXPECT_EQ(check.result, c.result) << c.p.x << "," << c.p.y;
-    EXPECT_FLOAT_EQ(check.record.best_distance, c.best) << c.p.x << "," << c.p.y;
+    const auto check = views::menu::aim_at_submenu(start, c.p, c.t, row, sub);
+    EXPECT_EQ(check.verdict, c.verdict) << c.p.x << "," << c.p.y;
+    EXPECT_FLOAT_EQ(check.aim.best_distance, c.best) << c.p.x << "," << c.p.y;
   }
+  // A submenu opened to the left of its parent is aimed at by its right edge; equal centres count
+  // as a submenu on the right.
+  const auto parent = ui::Bounds::from_ltrb(300, 100, 500, 130);
+  EXPECT_FLOAT_EQ(views::menu::near_edge_x(parent, ui::Bounds::from_ltrb(80, 96, 290, 300)), 290);
+  EXPECT_FLOAT_EQ(views::menu::near_edge_x(parent, ui::Bounds::from_ltrb(350, 96, 450, 300)), 350);
+  views::menu::SubmenuAim leftward;
+  leftward.anchor = {310, 120};
+  leftward.best_distance = 20;
+  const auto left_sub = ui::Bounds::from_ltrb(80, 96, 290, 300);
+  EXPECT_EQ(views::menu::aim_at_submenu(leftward, {295, 150}, 10, parent, left_sub).verdict, AimVerdict::Aiming);
+  EXPECT_EQ(views::menu::aim_at_submenu(leftward, {320, 150}, 10, parent, left_sub).verdict, AimVerdict::Strayed);
 }
 
 TEST(SubmenuGeometry, TheAimBridgeSpansFromTheStartToTheNearEdge) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "state/commands.hpp"
 #include "state/page_prefs.hpp"
 #include "state/palette_ranking.hpp"
 #include "theme/kit.hpp"
@@ -447,6 +448,39 @@ TEST(Palette, StudioListsRequestsChatsAndItsOwnPages) {
                                                        {"page:shipping", "Progress"},   {"page:documents", "Documents"},
                                                        {"page:settings", "Settings"}};
   EXPECT_EQ(pages, expected);
+}
+
+// The registry's ids turn into the root view's commands by exact match only; every desktop
+// command but the palette's own has one.
+TEST(Palette, CommandIdsMapExactlyToTheirCommands) {
+  using K = views::AppCommand::Kind;
+  struct Case {
+    const char* id;
+    std::optional<K> kind;
+    std::uint8_t zoom;
+  };
+  for (const auto& c : std::vector<Case>{{"nav.home", K::OpenHome, 0},
+                                         {"Nav.home", std::nullopt, 0},
+                                         {"nav.home ", std::nullopt, 0},
+                                         {"nav", std::nullopt, 0},
+                                         {"nav.issues", K::OpenIssues, 0},
+                                         {"help.shortcuts", K::OpenShortcuts, 0},
+                                         {"settings.open", K::OpenSettings, 0},
+                                         {"view.zoom-in", K::Zoom, 0},
+                                         {"view.zoom-out", K::Zoom, 1},
+                                         {"view.zoom-reset", K::Zoom, 2},
+                                         {"space.open-folder", std::nullopt, 0},
+                                         {"space.from-folder", K::NewSpaceFromFolder, 0},
+                                         {"app.palette", std::nullopt, 0}}) {
+    const auto command = views::command_for_id(c.id);
+    ASSERT_EQ(command.has_value(), c.kind.has_value()) << c.id;
+    if (!command) continue;
+    EXPECT_EQ(command->kind, *c.kind) << c.id;
+    EXPECT_EQ(command->zoom, c.zoom) << c.id;
+    EXPECT_FALSE(command->space_id) << c.id;  // a new conversation from an id has no preset
+  }
+  for (const auto& spec : state::vasdel_command::keep_desktop_commands(state::vasdel_command::read_registry()))
+    EXPECT_EQ(views::command_for_id(spec.id).has_value(), spec.id != "app.palette") << spec.id;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "views/blocks/assets.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/sidebar/tabs/layout_preview.hpp"
+#include "views/workbench/detail/hints.hpp"
 
 namespace {
 
@@ -322,6 +323,11 @@ TEST(SharedPieces, PlaceHintsAndRowTooltipsFollowTheFlags) {
   views::blocks::note_popup_menu_opened(h.app());
   EXPECT_EQ(preview(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::NoTooltip");
   views::blocks::note_popup_menu_closed(h.app());
+
+  // The other hint views go by their own type names.
+  EXPECT_EQ(views::workbench::make_launch_hint_view({}, h.app()).type_name(), "vasdel_desktop::views::workbench::LaunchHint");
+  EXPECT_EQ(common::PlaceHint::build_tooltip("web", "")(window.window(), h.app()).type_name(),
+            "vasdel_desktop::views::pages::listing::PlaceHint");
 }
 
 }  // namespace

@@ -32,8 +32,9 @@ bool in_submenu_zone(ui::Bounds row, ui::Bounds submenu, float x, float y) {
   return x >= l.right() && x <= r.left() && y >= top && y <= bottom;
 }
 
-float near_edge_x(ui::Bounds row, ui::Bounds submenu) {
-  return row.center().x <= submenu.center().x ? submenu.left() : submenu.right();
+float near_edge_x(ui::Bounds parent, ui::Bounds submenu) {
+  // Twice the centres: the sums compare without rounding a half away.
+  return parent.left() + parent.right() <= submenu.left() + submenu.right() ? submenu.left() : submenu.right();
 }
 
 ui::Bounds aim_bridge(ui::Point start, ui::Bounds row, ui::Bounds submenu) {
@@ -46,21 +47,21 @@ ui::Bounds aim_bridge(ui::Point start, ui::Bounds row, ui::Bounds submenu) {
   return ui::Bounds{{left, top}, {right - left, bottom - top}};
 }
 
-AimCheck test_submenu_aim(const AimRecord& aim, ui::Point pointer, float time_ms, ui::Bounds row, ui::Bounds submenu) {
-  AimRecord next = aim;
-  if (contains_closed(submenu, pointer)) return {next, AimResult::InsideSubmenu};
-  if (contains_closed(row, pointer)) return {next, AimResult::BackOnRow};
-  const float edge = near_edge_x(row, submenu);
+AimCheck aim_at_submenu(const SubmenuAim& aim, ui::Point pointer, float now_ms, ui::Bounds parent, ui::Bounds submenu) {
+  SubmenuAim next = aim;
+  if (contains_closed(submenu, pointer)) return {next, AimVerdict::InSubmenu};
+  if (contains_closed(parent, pointer)) return {next, AimVerdict::InParent};
+  const float edge = near_edge_x(parent, submenu);
   const ui::Point top{edge, submenu.top() - kAimSlack};
   const ui::Point bottom{edge, submenu.bottom() + kAimSlack};
-  if (!in_triangle(aim.start, top, bottom, pointer)) return {next, AimResult::Outside};
+  if (!in_triangle(aim.anchor, bottom, top, pointer)) return {next, AimVerdict::Strayed};
   const float distance = std::fabs(edge - pointer.x);
   if (aim.best_distance - 1 >= distance) {
     next.best_distance = distance;
-    next.best_time_ms = time_ms;
+    next.best_at = now_ms;
   }
-  if (time_ms - next.best_time_ms >= kAimPatienceMs) return {next, AimResult::NoProgress};
-  return {next, AimResult::StillAiming};
+  if (now_ms - next.best_at >= kAimPatienceMs) return {next, AimVerdict::Stalled};
+  return {next, AimVerdict::Aiming};
 }
 
 }  // namespace views::menu

@@ -9,18 +9,20 @@
 // from one that stopped or turned away. Pure functions of points, rectangles and times.
 namespace views::menu {
 
-struct AimRecord {
-  std::uint8_t state = 0;  // 0 idle, 1 aiming
-  ui::Point start;
+// Kept while a submenu is open and the pointer heads for it: where the pointer was when the
+// submenu opened, the smallest horizontal distance to the submenu's near edge seen so far, and
+// when (ms since the level was built) that distance last improved.
+struct SubmenuAim {
+  ui::Point anchor;
   float best_distance = 0;
-  float best_time_ms = 0;  // since the level was built
+  float best_at = 0;
 };
 
-enum class AimResult : std::uint8_t { StillAiming, InsideSubmenu, BackOnRow, Outside, NoProgress };
+enum class AimVerdict : std::uint8_t { Aiming = 0, InSubmenu = 1, InParent = 2, Strayed = 3, Stalled = 4 };
 
 struct AimCheck {
-  AimRecord record;
-  AimResult result;
+  SubmenuAim aim;
+  AimVerdict verdict;
 };
 
 // The gap the pointer may cross with no progress toward the submenu before it counts as resting.
@@ -32,15 +34,15 @@ inline constexpr float kAimSlack = 6;
 // edges, vertically from the higher top to the lower bottom; the gap's edges count as inside).
 bool in_submenu_zone(ui::Bounds row, ui::Bounds submenu, float x, float y);
 
-// Classifies the pointer at `time_ms` against the aim record: in the submenu (edges included),
-// back on the row, outside the triangle from the start point to the submenu's near edge, no
-// progress (no approach of at least 1 for `kAimPatienceMs`), or still aiming; an approach of at
+// Classifies the pointer at `now_ms` against the aim: in the submenu (edges included), back in
+// the parent element, outside the triangle from the anchor to the submenu's near edge (strayed),
+// no approach of at least 1 for `kAimPatienceMs` (stalled), or still aiming; an approach of at
 // least 1 becomes the new best distance at this time.
-AimCheck test_submenu_aim(const AimRecord& aim, ui::Point pointer, float time_ms, ui::Bounds row, ui::Bounds submenu);
+AimCheck aim_at_submenu(const SubmenuAim& aim, ui::Point pointer, float now_ms, ui::Bounds parent, ui::Bounds submenu);
 
-// The submenu edge the pointer heads for: its left edge when the row's centre is not right of
+// The submenu edge the pointer heads for: its left edge when the parent's centre is not right of
 // the submenu's, else its right edge.
-float near_edge_x(ui::Bounds row, ui::Bounds submenu);
+float near_edge_x(ui::Bounds parent, ui::Bounds submenu);
 
 // While the pointer travels from `start` toward the open submenu, the area it crosses: from the
 // start to the submenu's near edge, and from the higher of the start and 6 above the submenu to

@@ -198,10 +198,10 @@ ui::AnyElement render_submenu_row(const std::shared_ptr<SubmenuState>& state, ui
                                              .inset(ui::px(0)))))
           .priority(310);
   row = std::move(row).child(std::move(overlay));
-  if (state->aim.state != 1) return row;
+  if (!state->aiming) return row;
   // Over the menu and the submenu while the pointer heads for it: the rows it crosses stay unlit
   // and open nothing.
-  const ui::Bounds bridge = aim_bridge(state->aim.start, rb, *state->submenu_bounds);
+  const ui::Bounds bridge = aim_bridge(state->aim.anchor, rb, *state->submenu_bounds);
   return std::move(row).child(
       ui::deferred(ui::anchored().position(bridge.origin).child(
                        ui::div().id("menu-aim-bridge").w(ui::px(bridge.size.width)).h(ui::px(bridge.size.height)).occlude()))
@@ -349,8 +349,8 @@ std::shared_ptr<MenuHoverState> build_menu_items(PopupMenu& menu, const std::vec
 void present_popup_menu(const std::shared_ptr<SubmenuState>& state, bool focus, ui::Window& window, ui::App& app) {
   cancel_task(state->open_task);
   cancel_task(state->aim_task);
-  if (state->aim.state == 1) {
-    state->aim.state = 0;
+  if (state->aiming) {
+    state->aiming = false;
     set_aiming(*state, false);
     notify_parent(*state, app);
   }
@@ -393,8 +393,8 @@ void close_submenu(SubmenuState& state, ui::App& app) {
   state.is_open = false;
   cancel_task(state.open_task);
   cancel_task(state.aim_task);
-  if (state.aim.state == 1) {
-    state.aim.state = 0;
+  if (state.aiming) {
+    state.aiming = false;
     set_aiming(state, false);
   }
   state.submenu.reset();
@@ -408,7 +408,7 @@ void hover_submenu_row(const std::shared_ptr<SubmenuState>& state, ui::Window& w
                        core::Instant now) {
   auto level = state->hover.lock();
   if (!level) return;
-  if (level->aiming && state->aim.state != 1) return;  // crossing rows on the way to another submenu
+  if (level->aiming && !state->aiming) return;  // crossing rows on the way to another submenu
   const ui::Point p = window.mouse_position();
   const auto old = level->last_sample;
   level->last_sample = std::make_pair(now, p);
@@ -434,10 +434,10 @@ void leave_submenu_row(const std::shared_ptr<SubmenuState>& state, ui::Window& w
   const ui::Bounds row = *state->row_bounds, sub = *state->submenu_bounds;
   if (sub.size.width > 0 && in_submenu_zone(row, sub, p.x, p.y)) {
     if (!sub.contains(p)) {
-      state->aim.state = 1;
-      state->aim.start = p;
+      state->aiming = true;
+      state->aim.anchor = p;
       state->aim.best_distance = std::fabs(near_edge_x(row, sub) - p.x);
-      state->aim.best_time_ms = level ? level->ms_since_open(now) : 0;
+      state->aim.best_at = level ? level->ms_since_open(now) : 0;
       set_aiming(*state, true);
       notify_parent(*state, app);
     }
@@ -450,26 +450,26 @@ void leave_submenu_row(const std::shared_ptr<SubmenuState>& state, ui::Window& w
 bool track_submenu_aim(const std::shared_ptr<SubmenuState>& state, ui::Point pointer, ui::Window& window,
                        ui::App& app, core::Instant now) {
   const ui::Bounds row = *state->row_bounds, sub = *state->submenu_bounds;
-  if (state->aim.state == 1) {
+  if (state->aiming) {
     auto level = state->hover.lock();
     const float t = level ? level->ms_since_open(now) : 0;
-    const AimCheck check = test_submenu_aim(state->aim, pointer, t, row, sub);
-    switch (check.result) {
-      case AimResult::StillAiming:
-        state->aim = check.record;
+    const AimCheck check = aim_at_submenu(state->aim, pointer, t, row, sub);
+    switch (check.verdict) {
+      case AimVerdict::Aiming:
+        state->aim = check.aim;
         return true;
-      case AimResult::InsideSubmenu:
-        state->aim.state = 0;
+      case AimVerdict::InSubmenu:
+        state->aiming = false;
         set_aiming(*state, false);
         notify_parent(*state, app);
         break;
-      case AimResult::BackOnRow:
-        state->aim.state = 0;
+      case AimVerdict::InParent:
+        state->aiming = false;
         set_aiming(*state, false);
         notify_parent(*state, app);
         return false;
-      case AimResult::Outside:
-      case AimResult::NoProgress: {
+      case AimVerdict::Strayed:
+      case AimVerdict::Stalled: {
         // Gave up: the row the pointer rests on now opens its own submenu.
         auto keep_alive = state;
         close_submenu(*state, app);

@@ -76,7 +76,8 @@ struct SubmenuState {
   std::shared_ptr<bool> aim_task;   // live flag of the 60 ms aim loop
   std::shared_ptr<bool> open_task;  // live flag of the 100 ms delayed open
   ui::Subscription dismiss_subscription;
-  AimRecord aim;
+  SubmenuAim aim;
+  bool aiming = false;  // `aim` is followed: the pointer left the row toward the submenu
   bool is_open = false;
 };
 

@@ -11,7 +11,7 @@ std::optional<AppCommand> command_for_id(std::string_view id) {
   using K = AppCommand::Kind;
   static const std::map<std::string_view, std::pair<K, std::uint8_t>> table = {
       {"conversation.new", {K::NewConversation, 0}},
-      {"nav.home", {K::GoHome, 0}},
+      {"nav.home", {K::OpenHome, 0}},
       {"nav.graph", {K::OpenGraph, 0}},
       {"space.new", {K::NewSpace, 0}},
       {"space.from-folder", {K::NewSpaceFromFolder, 0}},
@@ -19,9 +19,9 @@ std::optional<AppCommand> command_for_id(std::string_view id) {
       {"group.new", {K::NewGroup, 0}},
       {"document.new", {K::NewDocument, 0}},
       {"issue.new", {K::NewIssue, 0}},
-      {"nav.issues", {K::GoToIssues, 0}},
+      {"nav.issues", {K::OpenIssues, 0}},
       {"settings.open", {K::OpenSettings, 0}},
-      {"help.shortcuts", {K::ShowShortcuts, 0}},
+      {"help.shortcuts", {K::OpenShortcuts, 0}},
       {"view.zoom-in", {K::Zoom, 0}},
       {"view.zoom-out", {K::Zoom, 1}},
       {"view.zoom-reset", {K::Zoom, 2}},

@@ -27,7 +27,7 @@ namespace views {
 struct AppCommand {
   enum class Kind : std::uint8_t {
     NewConversation,
-    GoHome,
+    OpenHome,
     OpenGraph,
     NewSpace,
     NewSpaceFromFolder,
@@ -37,10 +37,10 @@ struct AppCommand {
     OpenDocument,
     NewDocument,
     NewIssue,
-    GoToIssues,
+    OpenIssues,
     OpenIssue,
     OpenSettings,
-    ShowShortcuts,
+    OpenShortcuts,
     Zoom,
     ReopenClosedTab,
     CloseAppTab,
@@ -49,13 +49,13 @@ struct AppCommand {
     NewAppTab,
     OpenInNewTab,
   };
-  Kind kind = Kind::GoHome;
+  Kind kind = Kind::OpenHome;
   std::optional<std::string> space_id;                      // NewConversation
   std::shared_ptr<const records::ConversationSummary> conversation;  // OpenConversation
   std::string id;                                           // OpenDocument, OpenIssue
   std::uint8_t zoom = 0;                                    // 0 in, 1 out, 2 reset
   std::optional<records::SavedPage> page;                   // OpenInNewTab
-  // The registry command it stands for, when there is one ("nav.home" for GoHome).
+  // The registry command it stands for, when there is one ("nav.home" for OpenHome).
   std::optional<std::string> registry_id;
 };
 

@@ -157,7 +157,7 @@ ui::Div tag(ui::App& app, const std::string& text) {
 
 class LaunchHintView {
  public:
-  static constexpr std::string_view kTypeName = "LaunchHint";
+  static constexpr std::string_view kTypeName = "vasdel_desktop::views::workbench::LaunchHint";
   explicit LaunchHintView(LaunchHint hint) : hint_(std::move(hint)) {}
   ui::AnyElement render(ui::Window&, ui::Context<LaunchHintView>& cx) {
     if (views::blocks::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
