@@ -1,6 +1,7 @@
 #include "term/grid.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace term {
@@ -85,30 +86,75 @@ void Row::resize(std::size_t cols) {
   }
 }
 
-std::size_t Row::content_length() const {
-  std::size_t n = occ;
-  while (n > 0 && cells[n - 1].is_default_blank()) --n;
-  return n;
-}
-
 Grid::Grid(std::size_t cols, std::size_t lines, std::size_t max_history)
     : cols_(std::max<std::size_t>(cols, 2)), lines_(std::max<std::size_t>(lines, 1)), max_history_(max_history) {
-  ring_.reserve(lines_);
-  for (std::size_t i = 0; i < lines_; ++i) ring_.emplace_back(cols_);
+  screen_.reserve(lines_);
+  for (std::size_t i = 0; i < lines_; ++i) screen_.emplace_back(cols_);
 }
 
-void Grid::grow_history(const Cell& blank) {
-  linearize();
-  ring_.emplace_back(cols_);
-  ++hist_;
-  if (!blank.is_default_blank()) ring_.back().reset(blank);
+const Row& Grid::history_row(int line) const {
+  const std::uint64_t name = dropped_ + static_cast<std::uint64_t>(static_cast<long>(hist_) + line);
+  ReadRow* oldest = &read_rows_[0];
+  for (ReadRow& r : read_rows_) {
+    if (r.name == name) {
+      r.last_read = ++reads_;
+      return r.row;
+    }
+    if (r.last_read < oldest->last_read) oldest = &r;
+  }
+  packed(line).unpack(oldest->row, cols_);
+  oldest->name = name;
+  oldest->last_read = ++reads_;
+  return oldest->row;
 }
 
-void Grid::swap_lines(int a, int b) { std::swap(ring_[physical(a)], ring_[physical(b)]); }
+void Grid::forget_read_rows() const {
+  for (ReadRow& r : read_rows_) {
+    r.name = kNoName;
+    r.last_read = 0;
+    // A row read at the old width would only be overwritten; give its memory back.
+    r.row = Row();
+  }
+}
+
+PackedLine& Grid::newest_slot() {
+  if (hist_ < max_history_) {
+    if (history_.capacity() == 0) history_.reserve(max_history_);
+    ++hist_;
+    return history_.emplace_back();
+  }
+  // Full: the oldest line's block takes the newest.
+  PackedLine& slot = history_[hist_start_];
+  hist_start_ = hist_start_ + 1 == hist_ ? 0 : hist_start_ + 1;
+  ++dropped_;
+  return slot;
+}
+
+void Grid::keep(const Row& row) { newest_slot().pack(row); }
+
+void Grid::take(Row& row) { newest_slot().take(row); }
+
+std::vector<PackedLine> Grid::take_history() {
+  std::rotate(history_.begin(), history_.begin() + static_cast<long>(hist_start_), history_.end());
+  std::vector<PackedLine> out = std::move(history_);
+  std::vector<PackedLine>().swap(history_);
+  hist_start_ = 0;
+  hist_ = 0;
+  forget_read_rows();
+  return out;
+}
+
+void Grid::set_history(std::vector<PackedLine> lines) {
+  if (lines.size() > max_history_) lines.erase(lines.begin(), lines.begin() + static_cast<long>(lines.size() - max_history_));
+  history_ = std::move(lines);
+  hist_start_ = 0;
+  hist_ = history_.size();
+  forget_read_rows();
+}
 
 void Grid::linearize() {
   if (start_ == 0) return;
-  std::rotate(ring_.begin(), ring_.begin() + static_cast<long>(start_), ring_.end());
+  std::rotate(screen_.begin(), screen_.begin() + static_cast<long>(start_), screen_.end());
   start_ = 0;
 }
 
@@ -118,12 +164,13 @@ void Grid::scroll_up(std::size_t top, std::size_t bottom, std::size_t n, const C
   n = std::min(n, bottom - top);
   const int bot = static_cast<int>(bottom);
   const int last = static_cast<int>(lines_) - 1;
-  if (top == 0 && ((to_history && max_history_ > 0) || (bottom == lines_ && hist_ == 0))) {
+  const bool keeping = to_history && max_history_ > 0;
+  if (top == 0 && (keeping || bottom == lines_)) {
     for (std::size_t k = 0; k < n; ++k) {
-      if (to_history && hist_ < max_history_) {
-        grow_history(blank);
+      if (keeping) {
+        push_line(blank);
       } else {
-        start_ = start_ + 1 == ring_.size() ? 0 : start_ + 1;
+        start_ = start_ + 1 == lines_ ? 0 : start_ + 1;
         (*this)[last].reset(blank);
       }
       // Lines below the region stay where they are.
@@ -148,9 +195,10 @@ void Grid::scroll_down(std::size_t top, std::size_t bottom, std::size_t n, const
 }
 
 void Grid::clear_history() {
-  linearize();
-  ring_.erase(ring_.begin(), ring_.begin() + static_cast<long>(hist_));
+  std::vector<PackedLine>().swap(history_);
+  hist_start_ = 0;
   hist_ = 0;
+  forget_read_rows();
 }
 
 void Grid::clear_screen(const Cell& blank) {
@@ -184,8 +232,15 @@ void Grid::resize(bool reflow_lines, std::size_t cols, std::size_t lines, Cursor
 
 void Grid::resize_plain(std::size_t cols, std::size_t lines, Cursor& cur) {
   linearize();
+  std::vector<PackedLine> hist = take_history();
   if (cols != cols_) {
-    for (auto& row : ring_) row.resize(cols);
+    Row row;
+    for (auto& line : hist) {
+      line.unpack(row, cols_);
+      row.resize(cols);
+      line.pack(row);
+    }
+    for (auto& row : screen_) row.resize(cols);
     cols_ = cols;
   }
   if (lines < lines_) {
@@ -193,28 +248,36 @@ void Grid::resize_plain(std::size_t cols, std::size_t lines, Cursor& cur) {
     const std::size_t cursor_line = static_cast<std::size_t>(std::max(cur.point.line, 0));
     const std::size_t below = lines_ - 1 - std::min(cursor_line, lines_ - 1);
     const std::size_t from_bottom = std::min(excess, below);
-    ring_.erase(ring_.end() - static_cast<long>(from_bottom), ring_.end());
+    screen_.erase(screen_.end() - static_cast<long>(from_bottom), screen_.end());
     const std::size_t from_top = excess - from_bottom;
-    lines_ = lines;
     // Lines pushed off the top become scrollback when it is kept.
-    const std::size_t hist = ring_.size() - lines_;
-    if (hist > max_history_) ring_.erase(ring_.begin(), ring_.begin() + static_cast<long>(hist - max_history_));
-    hist_ = ring_.size() - lines_;
+    if (max_history_ > 0) {
+      for (std::size_t i = 0; i < from_top; ++i) hist.emplace_back(screen_[i]);
+    }
+    screen_.erase(screen_.begin(), screen_.begin() + static_cast<long>(from_top));
     cur.point.line -= static_cast<int>(from_top);
   } else if (lines > lines_) {
-    for (std::size_t i = lines_; i < lines; ++i) ring_.emplace_back(cols_);
-    lines_ = lines;
+    for (std::size_t i = lines_; i < lines; ++i) screen_.emplace_back(cols_);
   }
-  hist_ = ring_.size() - lines_;
+  lines_ = lines;
+  set_history(std::move(hist));
 }
 
 void Grid::reflow(std::size_t cols, std::size_t lines, Cursor& cur) {
   linearize();
   const std::size_t old_cols = cols_;
-  const std::size_t cursor_abs = history_size() + static_cast<std::size_t>(std::max(cur.point.line, 0));
+  std::vector<PackedLine> old_hist = take_history();
+  const std::size_t old_hist_size = old_hist.size();
+  const std::size_t total_in = old_hist_size + lines_;
+  const std::size_t cursor_abs = old_hist_size + static_cast<std::size_t>(std::max(cur.point.line, 0));
 
+  // The new rows: those of the lines before the cursor's are packed as soon as they are made
+  // (they can only end up in the scroll-back or, when few, back on the screen); the rest stay
+  // rows, to be trimmed at the bottom.
+  std::vector<PackedLine> packed;
+  packed.reserve(old_hist_size + 8);
   std::vector<Row> out;
-  out.reserve(ring_.size() + 8);
+  auto total = [&] { return packed.size() + out.size(); };
   std::size_t cur_row = kNone;
   std::size_t cur_col = 0;
   bool cur_wrap = false;
@@ -242,7 +305,7 @@ void Grid::reflow(std::size_t cols, std::size_t lines, Cursor& cur) {
         col = 0;
       }
       if (k == cursor_pos) {
-        cur_row = out.size() - 1;
+        cur_row = total() - 1;
         cur_col = col;
         cur_wrap = false;
       }
@@ -263,7 +326,7 @@ void Grid::reflow(std::size_t cols, std::size_t lines, Cursor& cur) {
       ++col;
     }
     if (cursor_pos != kNone && cursor_pos >= cells.size()) {
-      cur_row = out.size() - 1;
+      cur_row = total() - 1;
       if (col == cols) {
         cur_col = cols - 1;
         cur_wrap = true;
@@ -275,10 +338,23 @@ void Grid::reflow(std::size_t cols, std::size_t lines, Cursor& cur) {
     cells.clear();
     extras.clear();
     cursor_pos = kNone;
+    if (cur_row == kNone) {
+      for (const Row& r : out) packed.emplace_back(r);
+      out.clear();
+    }
   };
 
-  for (std::size_t i = 0; i < ring_.size(); ++i) {
-    Row& r = ring_[i];
+  Row unpacked;
+  for (std::size_t i = 0; i < total_in; ++i) {
+    Row* rp;
+    if (i < old_hist_size) {
+      old_hist[i].unpack(unpacked, old_cols);
+      old_hist[i] = PackedLine();
+      rp = &unpacked;
+    } else {
+      rp = &screen_[i - old_hist_size];
+    }
+    Row& r = *rp;
     std::size_t len;
     if (r.wrapped) {
       len = old_cols;
@@ -296,28 +372,46 @@ void Grid::reflow(std::size_t cols, std::size_t lines, Cursor& cur) {
     for (auto& e : r.extras) {
       if (e.column < len) extras.emplace_back(base + e.column, std::move(e));
     }
-    if (!r.wrapped || i + 1 == ring_.size()) split();
+    if (!r.wrapped || i + 1 == total_in) split();
+  }
+  std::vector<PackedLine>().swap(old_hist);
+  if (out.empty()) {
+    // Only when the cursor was never placed: its line is the last one.
+    out.push_back(packed.back().unpacked(cols));
+    packed.pop_back();
   }
   if (cur_row == kNone) {
-    cur_row = out.size() - 1;
+    cur_row = total() - 1;
     cur_col = 0;
   }
 
   // Blank lines below the cursor are the unused bottom of the screen, not content.
-  while (out.size() > cur_row + 1 && !out.back().wrapped && out.back().content_length() == 0) out.pop_back();
-  while (out.size() < lines) out.emplace_back(cols);
-  while (out.size() > lines && cur_row < out.size() - lines) out.pop_back();
+  while (total() > cur_row + 1 && !out.back().wrapped && out.back().content_length() == 0) out.pop_back();
+  while (total() < lines) out.emplace_back(cols);
+  while (total() > lines && cur_row < total() - lines) out.pop_back();
   out.back().wrapped = false;
-  const std::size_t hist = out.size() - lines;
-  std::size_t drop = hist > max_history_ ? hist - max_history_ : 0;
-  if (drop > 0) out.erase(out.begin(), out.begin() + static_cast<long>(drop));
-
-  ring_ = std::move(out);
+  // The screen is the last `lines` rows: lines of the scroll-back come back down onto it when
+  // there are fewer rows below, and rows above it go up into the scroll-back.
+  const std::size_t screen_top = total() - lines;
+  cur.point.line = static_cast<int>(cur_row) - static_cast<int>(screen_top);
+  if (out.size() < lines) {
+    const std::size_t back = lines - out.size();
+    std::vector<Row> pulled;
+    pulled.reserve(lines);
+    for (std::size_t i = packed.size() - back; i < packed.size(); ++i) pulled.push_back(packed[i].unpacked(cols));
+    packed.resize(packed.size() - back);
+    std::move(out.begin(), out.end(), std::back_inserter(pulled));
+    out = std::move(pulled);
+  } else if (out.size() > lines) {
+    const std::size_t up = out.size() - lines;
+    for (std::size_t i = 0; i < up; ++i) packed.emplace_back(out[i]);
+    out.erase(out.begin(), out.begin() + static_cast<long>(up));
+  }
+  screen_ = std::move(out);
   start_ = 0;
   cols_ = cols;
   lines_ = lines;
-  hist_ = ring_.size() - lines_;
-  cur.point.line = static_cast<int>(cur_row) - static_cast<int>(ring_.size() - lines_);
+  set_history(std::move(packed));
   cur.point.column = cur_col;
   cur.input_needs_wrap = cur_wrap;
   // A cursor whose line went with the dropped scrollback stays on the top line.

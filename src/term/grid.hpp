@@ -1,12 +1,15 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "term/cell.hpp"
+#include "term/packed.hpp"
 
 namespace term {
 
@@ -53,7 +56,11 @@ struct Row {
   // Truncates or extends the row to `cols` cells.
   void resize(std::size_t cols);
   // Number of cells up to the last one that is not a default blank.
-  std::size_t content_length() const;
+  std::size_t content_length() const {
+    std::size_t n = occ;
+    while (n > 0 && cells[n - 1].is_default_blank()) --n;
+    return n;
+  }
   void note_written(std::size_t end) {
     if (end > occ) occ = static_cast<std::uint16_t>(end);
   }
@@ -73,9 +80,10 @@ struct Cursor {
   bool origin_mode = false;
 };
 
-// Screen lines plus scrollback in one ring of rows. While the scrollback fills up, rows are
-// appended; once it is full, scrolling rotates the ring and reuses the oldest row, so a line
-// feed at the bottom neither allocates nor moves cells.
+// The screen's rows in a ring, and the scroll-back as packed lines in a ring of its own. A line
+// feed at the bottom packs the top row into the scroll-back (into the block of the oldest line
+// once the scroll-back is full) and turns the ring, so that the row comes back as the new bottom
+// line: nothing moves and, in the steady state, nothing is allocated.
 class Grid {
  public:
   Grid(std::size_t cols, std::size_t lines, std::size_t max_history);
@@ -86,9 +94,20 @@ class Grid {
   std::size_t max_history() const { return max_history_; }
   std::size_t total_lines() const { return lines_ + hist_; }
 
-  // line in [-history_size, screen_lines)
-  Row& operator[](int line) { return ring_[physical(line)]; }
-  const Row& operator[](int line) const { return ring_[physical(line)]; }
+  // A screen line: line in [0, screen_lines).
+  Row& operator[](int line) {
+    assert(line >= 0);
+    return screen_[screen_index(line)];
+  }
+  // Any line: line in [-history_size, screen_lines). A scroll-back line is unpacked into a
+  // small set of rows kept for reading: its reference stays good until the grid changes or
+  // kReadRows other scroll-back lines were read.
+  const Row& operator[](int line) const {
+    return line >= 0 ? screen_[screen_index(line)] : history_row(line);
+  }
+  static constexpr std::size_t kReadRows = 16;
+  // Whether the line continues on the next one, without unpacking it.
+  bool wrapped(int line) const { return line >= 0 ? screen_[screen_index(line)].wrapped : packed(line).wrapped(); }
 
   // Moves the lines of the region [top, bottom) up by n; the lines that leave the top of a
   // region starting at line 0 go to the scrollback when it is kept.
@@ -98,12 +117,14 @@ class Grid {
   // A line feed at the bottom of a full-screen region: the top line goes to the scrollback
   // (or away when none is kept) and a blank line appears at the bottom.
   void push_line(const Cell& blank) {
-    if (hist_ < max_history_) {
-      grow_history(blank);
-    } else {
-      start_ = start_ + 1 == ring_.size() ? 0 : start_ + 1;
-      (*this)[static_cast<int>(lines_) - 1].reset(blank);
+    Row& top = screen_[start_];
+    start_ = start_ + 1 == lines_ ? 0 : start_ + 1;
+    if (max_history_ > 0 && blank.is_default_blank()) {
+      take(top);  // packed and cleared in one pass
+      return;
     }
+    if (max_history_ > 0) keep(top);
+    top.reset(blank);
   }
   // Clears the screen lines to `blank` (history stays).
   void clear_screen(const Cell& blank);
@@ -116,23 +137,51 @@ class Grid {
   Cursor saved_cursor;
 
  private:
-  std::size_t physical(int line) const {
-    const std::size_t idx = start_ + static_cast<std::size_t>(static_cast<long>(hist_) + line);
-    const std::size_t total = lines_ + hist_;
-    return idx >= total ? idx - total : idx;
+  std::size_t screen_index(int line) const {
+    const std::size_t idx = start_ + static_cast<std::size_t>(line);
+    return idx >= lines_ ? idx - lines_ : idx;
   }
-  void grow_history(const Cell& blank);
-  void swap_lines(int a, int b);
+  // line in [-history_size, 0)
+  std::size_t history_index(int line) const {
+    const std::size_t idx = hist_start_ + static_cast<std::size_t>(static_cast<long>(hist_) + line);
+    return idx >= hist_ ? idx - hist_ : idx;
+  }
+  const PackedLine& packed(int line) const { return history_[history_index(line)]; }
+  const Row& history_row(int line) const;
+  // Packs `row` as the newest scroll-back line, dropping the oldest when the scroll-back is full.
+  void keep(const Row& row);
+  // The same, leaving the row a default blank one.
+  void take(Row& row);
+  PackedLine& newest_slot();
+  // The scroll-back lines from the oldest, taken out of the grid.
+  std::vector<PackedLine> take_history();
+  void set_history(std::vector<PackedLine> lines);
+  void swap_lines(int a, int b) { std::swap(screen_[screen_index(a)], screen_[screen_index(b)]); }
   void linearize();
+  void forget_read_rows() const;
   void resize_plain(std::size_t cols, std::size_t lines, Cursor& cursor);
   void reflow(std::size_t cols, std::size_t lines, Cursor& cursor);
 
-  std::vector<Row> ring_;
-  std::size_t start_ = 0;  // physical index of the oldest line
-  std::size_t hist_ = 0;   // ring_.size() - lines_
+  std::vector<Row> screen_;
+  std::size_t start_ = 0;  // index of screen line 0 in screen_
+  std::vector<PackedLine> history_;
+  std::size_t hist_start_ = 0;  // index of the oldest scroll-back line in history_
+  std::size_t hist_ = 0;        // history_.size()
+  // Lines that left the scroll-back at its old end so far: with the line's place, a name for
+  // a scroll-back line that scrolling does not change.
+  std::uint64_t dropped_ = 0;
   std::size_t cols_;
   std::size_t lines_;
   std::size_t max_history_;
+
+  struct ReadRow {
+    std::uint64_t name = kNoName;
+    std::uint64_t last_read = 0;
+    Row row;
+  };
+  static constexpr std::uint64_t kNoName = static_cast<std::uint64_t>(-1);
+  mutable std::array<ReadRow, kReadRows> read_rows_;
+  mutable std::uint64_t reads_ = 0;
 };
 
 }  // namespace term

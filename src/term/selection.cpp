@@ -28,7 +28,7 @@ Point semantic_left(const Grid& g, Point p, std::u32string_view delimiters) {
     if (prev.column > 0) {
       --prev.column;
     } else {
-      if (prev.line - 1 < oldest_line(g) || !g[prev.line - 1].wrapped) break;
+      if (prev.line - 1 < oldest_line(g) || !g.wrapped(prev.line - 1)) break;
       --prev.line;
       prev.column = cols - 1;
     }
@@ -47,7 +47,7 @@ Point semantic_right(const Grid& g, Point p, std::u32string_view delimiters) {
     if (next.column + 1 < cols) {
       ++next.column;
     } else {
-      if (next.line >= last || !g[next.line].wrapped) break;
+      if (next.line >= last || !g.wrapped(next.line)) break;
       ++next.line;
       next.column = 0;
     }
@@ -58,13 +58,13 @@ Point semantic_right(const Grid& g, Point p, std::u32string_view delimiters) {
 }
 
 int line_start(const Grid& g, int line) {
-  while (line - 1 >= oldest_line(g) && g[line - 1].wrapped) --line;
+  while (line - 1 >= oldest_line(g) && g.wrapped(line - 1)) --line;
   return line;
 }
 
 int line_end(const Grid& g, int line) {
   const int last = static_cast<int>(g.screen_lines()) - 1;
-  while (line < last && g[line].wrapped) ++line;
+  while (line < last && g.wrapped(line)) ++line;
   return line;
 }
 

@@ -82,6 +82,24 @@ TEST(Reflow, RowsGrowAndShrink) {
   EXPECT_EQ(b.screen(), "top");
 }
 
+TEST(Reflow, TheCursorKeepsItsLineWhenAFullScrollbackDropsLines) {
+  Config config;
+  config.scrolling_history = 3;
+  Harness h(10, 4, config);
+  // Seven lines of the full width: three in the scroll-back, four on the screen; the cursor
+  // goes back to the top line.
+  for (int i = 0; i < 7; ++i) h.feed(std::to_string(i) + "123456789" + (i < 6 ? "\r\n" : ""));
+  h.feed("\x1b[H");
+  // Each line takes two rows now: more than the scroll-back keeps.
+  h.term.resize(5, 4);
+  EXPECT_EQ(h.term.history_size(), 3u);
+  EXPECT_EQ(h.term.cursor_point(), (Point{0, 0}));
+  EXPECT_EQ(h.screen(), "31234\n56789\n41234\n56789");
+  h.feed("X");
+  EXPECT_EQ(h.term.line_text(0), "X1234");
+  EXPECT_EQ(h.term.check_invariants(), "");
+}
+
 TEST(Reflow, AlternateScreenIsCutNotRewrapped) {
   Harness h(6, 3);
   h.feed("\x1b[?1049h123456\r\nabc");
