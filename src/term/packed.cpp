@@ -1,6 +1,7 @@
 #include "term/packed.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -216,17 +217,41 @@ void narrow(const std::uint32_t* chars, std::size_t len, std::uint8_t* out) {
 
 }  // namespace
 
+void PackedLine::free_data() {
+  if (is_inline()) {
+    words_[0] = words_[1] = 0;
+  } else {
+    delete[] data();
+    words_[0] = 0;
+  }
+}
+
+void PackedLine::set_extras(std::vector<CellExtra>* e) {
+  delete extras();
+  words_[1] = reinterpret_cast<std::uintptr_t>(e);
+}
+
+void PackedLine::release() {
+  if (!is_inline()) {
+    delete[] data();
+    delete extras();
+  }
+  words_[0] = words_[1] = 0;
+}
+
 [[gnu::always_inline]] inline std::uint8_t* PackedLine::block(std::size_t size, std::size_t len, std::size_t runs, std::uint8_t text, bool wrapped) {
   // Reuse the block unless it is too small or so large that keeping it would waste memory. The
   // header's fields are written one by one: the block is not read back soon.
+  std::uint8_t* out = data();
   std::uint32_t capacity = 0;
-  if (data_) std::memcpy(&capacity, data_.get() + offsetof(Header, capacity), sizeof capacity);
-  if (!data_ || capacity < size || capacity > size + size / 2 + 32) {
+  if (out) std::memcpy(&capacity, out + offsetof(Header, capacity), sizeof capacity);
+  if (!out || capacity < size || capacity > size + size / 2 + 32) {
+    delete[] out;
     capacity = static_cast<std::uint32_t>((size + 15) & ~std::size_t{15});
-    data_.reset(new std::uint8_t[capacity]);
-    std::memcpy(data_.get() + offsetof(Header, capacity), &capacity, sizeof capacity);
+    out = new std::uint8_t[capacity];
+    words_[0] = reinterpret_cast<std::uintptr_t>(out);
+    std::memcpy(out + offsetof(Header, capacity), &capacity, sizeof capacity);
   }
-  std::uint8_t* out = data_.get();
   const std::uint16_t length16 = static_cast<std::uint16_t>(len);
   const std::uint16_t runs16 = static_cast<std::uint16_t>(runs);
   std::memcpy(out + offsetof(Header, length), &length16, 2);
@@ -236,18 +261,69 @@ void narrow(const std::uint32_t* chars, std::size_t len, std::uint8_t* out) {
   return out + sizeof(Header);
 }
 
+#if defined(__SSE2__)
+template <bool clear, class CellPtr>
+[[gnu::always_inline]] inline bool PackedLine::pack_inline(CellPtr cells, std::size_t len, std::size_t cols, bool wrapped) {
+  // Sixteen cells, into the blanks after the line: every one a default blank but for an ASCII
+  // character.
+  if (len > kInlineChars || cols < 16) return false;
+  const Cell blank_cell;
+  __m128i blank;
+  std::memcpy(&blank, &blank_cell, sizeof blank);
+  const __m128i style = _mm_set_epi32(-1, -1, -1, static_cast<int>(0xFFFF'FF80u));
+  auto load = [&](std::size_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&cells[i])); };
+  __m128i d = _mm_setzero_si128();
+  auto group = [&](std::size_t i) {
+    const __m128i c0 = load(i), c1 = load(i + 1), c2 = load(i + 2), c3 = load(i + 3);
+    d = _mm_or_si128(d, _mm_or_si128(_mm_or_si128(_mm_xor_si128(c0, blank), _mm_xor_si128(c1, blank)),
+                                     _mm_or_si128(_mm_xor_si128(c2, blank), _mm_xor_si128(c3, blank))));
+    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(c0, c1), _mm_unpacklo_epi32(c2, c3));
+  };
+  const __m128i q0 = group(0), q1 = group(4), q2 = group(8), q3 = group(12);
+  // The blank's character is a space, so a character xor-ed with it is below 0x80 when it is.
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, style), _mm_setzero_si128())) != 0xFFFF) return false;
+  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(q0, q1), _mm_packs_epi32(q2, q3));
+  if constexpr (clear) {
+    for (std::size_t k = 0; k < len; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(&cells[k]), blank);
+  }
+  free_data();
+  delete extras();
+  // Characters 0..14 into bytes 1..15 of the two words.
+  alignas(16) std::uint8_t b[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(b), _mm_slli_si128(bytes, 1));
+  std::uint64_t w0 = 0, w1 = 0;
+  std::memcpy(&w0, b, 8);
+  std::memcpy(&w1, b + 8, 8);
+  static_assert(sizeof(std::uintptr_t) == 8 && std::endian::native == std::endian::little);
+  w0 = (w0 & ~std::uint64_t{0xFF}) | 1u | (len << 1) | (wrapped ? 0x20u : 0u);
+  words_[0] = w0;
+  words_[1] = w1;
+  return true;
+}
+#endif
+
 template <bool clear, class RowRef>
 void PackedLine::pack_from(RowRef& row) {
   const std::size_t len = row.content_length();
   const bool wrapped = row.wrapped;
-  if (row.extras.empty()) {
-    extras_.reset();
-  } else {
-    if (!extras_) extras_ = std::make_unique<std::vector<CellExtra>>();
+#if defined(__SSE2__)
+  if (row.extras.empty() && pack_inline<clear>(row.cells.data(), len, row.cells.size(), wrapped)) {
     if constexpr (clear) {
-      *extras_ = std::move(row.extras);
+      row.occ = 0;
+      row.wrapped = false;
+    }
+    return;
+  }
+#endif
+  if (is_inline()) words_[0] = words_[1] = 0;
+  if (row.extras.empty()) {
+    set_extras(nullptr);
+  } else {
+    if (!extras()) set_extras(new std::vector<CellExtra>());
+    if constexpr (clear) {
+      *extras() = std::move(row.extras);
     } else {
-      *extras_ = row.extras;
+      *extras() = row.extras;
     }
   }
   if constexpr (clear) {
@@ -256,7 +332,7 @@ void PackedLine::pack_from(RowRef& row) {
     row.wrapped = false;
   }
   if (len == 0 && !wrapped) {
-    data_.reset();
+    free_data();
     return;
   }
   Scratch scratch(len);
@@ -298,10 +374,9 @@ void PackedLine::pack(const Row& row) { pack_from<false>(row); }
 void PackedLine::take(Row& row) { pack_from<true>(row); }
 
 bool PackedLine::wrapped() const {
-  if (!data_) return false;
-  Header h;
-  std::memcpy(&h, data_.get(), sizeof h);
-  return h.wrapped != 0;
+  if (is_inline()) return (words_[0] & 0x20) != 0;
+  if (!data()) return false;
+  return data()[offsetof(Header, wrapped)] != 0;
 }
 
 void PackedLine::unpack(Row& out, std::size_t cols) const {
@@ -309,11 +384,21 @@ void PackedLine::unpack(Row& out, std::size_t cols) const {
   out.extras.clear();
   out.occ = 0;
   out.wrapped = false;
-  if (data_) {
+  if (is_inline()) {
+    const std::size_t len = std::min<std::size_t>((words_[0] >> 1) & 0xF, cols);
+    std::uint8_t b[16];
+    std::memcpy(b, &words_[0], 8);
+    std::memcpy(b + 8, &words_[1], 8);
+    for (std::size_t i = 0; i < len; ++i) out.cells[i].ch = b[i + 1];
+    out.occ = static_cast<std::uint16_t>(len);
+    out.wrapped = (words_[0] & 0x20) != 0;
+    return;
+  }
+  if (const std::uint8_t* kept = data()) {
     Header h;
-    std::memcpy(&h, data_.get(), sizeof h);
+    std::memcpy(&h, kept, sizeof h);
     const std::size_t len = std::min<std::size_t>(h.length, cols);
-    const std::uint8_t* runs = data_.get() + sizeof h;
+    const std::uint8_t* runs = kept + sizeof h;
     const std::uint8_t* text = runs + h.runs * sizeof(Run);
     Cell* cells = out.cells.data();
     std::size_t col = 0;
@@ -350,8 +435,8 @@ void PackedLine::unpack(Row& out, std::size_t cols) const {
     out.occ = static_cast<std::uint16_t>(len);
     out.wrapped = h.wrapped != 0;
   }
-  if (extras_) {
-    for (const CellExtra& e : *extras_) {
+  if (const std::vector<CellExtra>* kept = extras()) {
+    for (const CellExtra& e : *kept) {
       if (e.column >= cols) continue;
       out.extras.push_back(e);
       out.cells[e.column].flags |= flags::kHasExtra;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "term/cell.hpp"
@@ -20,6 +21,17 @@ class PackedLine {
  public:
   PackedLine() = default;
   explicit PackedLine(const Row& row) { pack(row); }
+  PackedLine(PackedLine&& o) noexcept : words_{o.words_[0], o.words_[1]} { o.words_[0] = o.words_[1] = 0; }
+  PackedLine& operator=(PackedLine&& o) noexcept {
+    if (this != &o) {
+      release();
+      words_[0] = o.words_[0];
+      words_[1] = o.words_[1];
+      o.words_[0] = o.words_[1] = 0;
+    }
+    return *this;
+  }
+  ~PackedLine() { release(); }
 
   // Takes the row's content, reusing this line's block when it is about the right size (a full
   // scroll-back recycles its oldest line for every new one).
@@ -36,11 +48,26 @@ class PackedLine {
  private:
   template <bool clear, class RowRef>
   void pack_from(RowRef& row);
+  template <bool clear, class CellPtr>
+  bool pack_inline(CellPtr cells, std::size_t len, std::size_t cols, bool wrapped);
   // The block for `size` bytes with its header written; where the runs go.
   std::uint8_t* block(std::size_t size, std::size_t len, std::size_t runs, std::uint8_t text, bool wrapped);
 
-  std::unique_ptr<std::uint8_t[]> data_;
-  std::unique_ptr<std::vector<CellExtra>> extras_;
+  // Short plain lines (up to 15 ASCII characters in the default style, without extras) are kept
+  // in the line itself: the first word's lowest bit is set, its next bits hold the length and
+  // the wrap, and the characters fill the rest of the two words. Otherwise the first word is
+  // the block (or none) and the second the extras (or none).
+  static constexpr std::size_t kInlineChars = 15;
+  bool is_inline() const { return (words_[0] & 1) != 0; }
+  std::uint8_t* data() const { return is_inline() ? nullptr : reinterpret_cast<std::uint8_t*>(words_[0]); }
+  std::vector<CellExtra>* extras() const {
+    return is_inline() ? nullptr : reinterpret_cast<std::vector<CellExtra>*>(words_[1]);
+  }
+  void release();
+  void free_data();
+  void set_extras(std::vector<CellExtra>* e);
+
+  std::uintptr_t words_[2] = {0, 0};
 };
 
 }  // namespace term

@@ -50,6 +50,18 @@ const Case kCases[] = {
     {"reverse video to the last column", "\x1b[7m0123456789\x1b[0m\r\n\x1b[7m          "},
 };
 
+// Three rows of 20 columns: short lines, kept in the line itself when plain, and their edges.
+const Case kShortCases[] = {
+    {"short plain lines", "a\r\n\r\n012345678901234"},
+    {"fifteen and sixteen characters", "012345678901234\r\n0123456789012345\r\n01234567890123456"},
+    {"the short end of a wrapped line", "0123456789abcdefghij01234"},
+    {"a short wrapped line", "012345678901234     x"},
+    {"a short line with one colour", "01234\x1b[31m5\x1b[0m"},
+    {"a short line beyond ASCII", "abc\xC3\xA9"},
+    {"a short line with a coloured blank after it", "abc\x1b[41m \x1b[0m\r\nabc\x1b[1m \x1b[0m"},
+    {"a short line with a link", "ab\x1b]8;;http://x\x1b\\c\x1b]8;;\x1b\\"},
+};
+
 // Prints the case, then pushes its three rows into the scroll-back.
 std::vector<std::string> print_and_push(Harness& h, const Case& c) {
   h.feed(c.bytes);
@@ -59,23 +71,26 @@ std::vector<std::string> print_and_push(Harness& h, const Case& c) {
   return rows;
 }
 
-TEST(Scrollback, LinesKeepEveryCellOnTheirWayUpAndBack) {
-  for (const Case& c : kCases) {
-    Harness h(10, 3);
-    const std::vector<std::string> rows = print_and_push(h, c);
-    ASSERT_EQ(h.term.history_size(), 3u) << c.name;
-    for (int l = 0; l < 3; ++l) EXPECT_EQ(describe(h.term.grid()[l - 3]), rows[static_cast<std::size_t>(l)]) << c.name << ", line " << l;
-    EXPECT_EQ(h.term.check_invariants(), "") << c.name;
+void check_way_up_and_back(const Case& c, std::size_t cols) {
+  Harness h(cols, 3);
+  const std::vector<std::string> rows = print_and_push(h, c);
+  ASSERT_EQ(h.term.history_size(), 3u) << c.name;
+  for (int l = 0; l < 3; ++l) EXPECT_EQ(describe(h.term.grid()[l - 3]), rows[static_cast<std::size_t>(l)]) << c.name << ", line " << l;
+  EXPECT_EQ(h.term.check_invariants(), "") << c.name;
 
-    // Rewrapped narrower and back, then made tall enough to bring the lines back onto the
-    // screen, they are the rows they were.
-    h.term.resize(4, 3);
-    EXPECT_EQ(h.term.check_invariants(), "") << c.name;
-    h.term.resize(10, 6);
-    ASSERT_EQ(h.term.history_size(), 0u) << c.name;
-    for (int l = 0; l < 3; ++l) EXPECT_EQ(describe(h.term.grid()[l]), rows[static_cast<std::size_t>(l)]) << c.name << ", back on line " << l;
-    EXPECT_EQ(h.term.check_invariants(), "") << c.name;
-  }
+  // Rewrapped narrower and back, then made tall enough to bring the lines back onto the
+  // screen, they are the rows they were.
+  h.term.resize(4, 3);
+  EXPECT_EQ(h.term.check_invariants(), "") << c.name;
+  h.term.resize(cols, 6);
+  ASSERT_EQ(h.term.history_size(), 0u) << c.name;
+  for (int l = 0; l < 3; ++l) EXPECT_EQ(describe(h.term.grid()[l]), rows[static_cast<std::size_t>(l)]) << c.name << ", back on line " << l;
+  EXPECT_EQ(h.term.check_invariants(), "") << c.name;
+}
+
+TEST(Scrollback, LinesKeepEveryCellOnTheirWayUpAndBack) {
+  for (const Case& c : kCases) check_way_up_and_back(c, 10);
+  for (const Case& c : kShortCases) check_way_up_and_back(c, 20);
 }
 
 TEST(Scrollback, RecycledLinesHoldOnlyTheirOwnText) {
@@ -83,12 +98,12 @@ TEST(Scrollback, RecycledLinesHoldOnlyTheirOwnText) {
   // follow each other through it.
   Config config;
   config.scrolling_history = 20;
-  Harness h(12, 2, config);
+  Harness h(20, 2, config);
   std::vector<std::string> expected;
   for (int i = 0; i < 80; ++i) {
     std::string text = std::to_string(i);
     switch (i % 4) {
-      case 0: text += std::string(static_cast<std::size_t>(i % 9), 'x'); break;
+      case 0: text += std::string(static_cast<std::size_t>(i % 17), 'x'); break;
       case 1: text += "\xE4\xB8\xAD"; break;
       case 2: text = "\x1b[3" + std::to_string(i % 8) + "m" + text + "\x1b[0m y"; break;
       default: break;
@@ -99,7 +114,7 @@ TEST(Scrollback, RecycledLinesHoldOnlyTheirOwnText) {
   // Lines 59..78 are in the scroll-back, 79 on the screen above the empty last line.
   for (int i = 59; i < 79; ++i) {
     std::string text = std::to_string(i);
-    if (i % 4 == 0) text += std::string(static_cast<std::size_t>(i % 9), 'x');
+    if (i % 4 == 0) text += std::string(static_cast<std::size_t>(i % 17), 'x');
     if (i % 4 == 1) text += "\xE4\xB8\xAD";
     if (i % 4 == 2) text += " y";
     expected.push_back(text);
@@ -109,7 +124,7 @@ TEST(Scrollback, RecycledLinesHoldOnlyTheirOwnText) {
   std::string joined;
   for (const auto& e : expected) joined += e + "\n";
   joined += "79";
-  EXPECT_EQ(h.term.bounds_to_string({-20, 0}, {0, 11}, false), joined);
+  EXPECT_EQ(h.term.bounds_to_string({-20, 0}, {0, 19}, false), joined);
   EXPECT_EQ(h.term.check_invariants(), "");
 }
 
