@@ -117,22 +117,13 @@ void Grid::forget_read_rows() const {
   }
 }
 
-PackedLine& Grid::newest_slot() {
-  if (hist_ < max_history_) {
-    if (history_.capacity() == 0) history_.reserve(max_history_);
-    ++hist_;
-    return history_.emplace_back();
-  }
-  // Full: the oldest line's block takes the newest.
-  PackedLine& slot = history_[hist_start_];
-  hist_start_ = hist_start_ + 1 == hist_ ? 0 : hist_start_ + 1;
-  ++dropped_;
-  return slot;
+PackedLine& Grid::grow_history() {
+  if (history_.capacity() == 0) history_.reserve(max_history_);
+  ++hist_;
+  return history_.emplace_back();
 }
 
 void Grid::keep(const Row& row) { newest_slot().pack(row); }
-
-void Grid::take(Row& row) { newest_slot().take(row); }
 
 std::vector<PackedLine> Grid::take_history() {
   std::rotate(history_.begin(), history_.begin() + static_cast<long>(hist_start_), history_.end());

@@ -151,8 +151,16 @@ class Grid {
   // Packs `row` as the newest scroll-back line, dropping the oldest when the scroll-back is full.
   void keep(const Row& row);
   // The same, leaving the row a default blank one.
-  void take(Row& row);
-  PackedLine& newest_slot();
+  void take(Row& row) { newest_slot().take(row); }
+  PackedLine& newest_slot() {
+    if (hist_ < max_history_) return grow_history();
+    // Full: the oldest line's block takes the newest.
+    PackedLine& slot = history_[hist_start_];
+    hist_start_ = hist_start_ + 1 == hist_ ? 0 : hist_start_ + 1;
+    ++dropped_;
+    return slot;
+  }
+  PackedLine& grow_history();
   // The scroll-back lines from the oldest, taken out of the grid.
   std::vector<PackedLine> take_history();
   void set_history(std::vector<PackedLine> lines);

@@ -56,8 +56,7 @@ constexpr char32_t kWideLimit = 1u << kShapeShift;
 
 constexpr std::size_t kTextBytes[] = {1, 4, 5};
 
-// What one pass over a row's cells collects: the characters and flags of every cell, one after
-// the other, and the runs of one style.
+// What one pass over a row's cells finds besides the characters, flags and runs it writes.
 struct Gathered {
   std::size_t runs = 0;
   std::uint32_t chars = 0;  // every character or-ed together
@@ -98,9 +97,9 @@ struct Scratch {
 };
 
 // One pass over the cells [0, len): their characters and flags into the scratch, and the runs
-// of one style. With `clear`, each cell is left a default blank once read, which spares the line feed that recycles the row a second pass. Every line that enters
-// the scroll-back passes here, so the usual case (four cells in the style of the run) is a few
-// instructions.
+// of one style. With `clear`, each cell is left a default blank once read, which spares the line
+// feed that recycles the row a second pass. Every line that enters the scroll-back passes here,
+// so the usual case (four cells in the style of the run) is a few instructions.
 template <bool clear, class CellPtr>
 Gathered gather(CellPtr cells, std::size_t len, std::size_t cols, Scratch& out) {
   Gathered g;
@@ -264,9 +263,10 @@ void PackedLine::release() {
 #if defined(__SSE2__)
 template <bool clear, class CellPtr>
 [[gnu::always_inline]] inline bool PackedLine::pack_inline(CellPtr cells, std::size_t len, std::size_t cols, bool wrapped) {
-  // Sixteen cells, into the blanks after the line: every one a default blank but for an ASCII
-  // character.
-  if (len > kInlineChars || cols < 16) return false;
+  // Eight or sixteen cells, into the blanks after the line: every one a default blank but for
+  // an ASCII character.
+  const bool wide = len > 7;
+  if (len > kInlineChars || cols < (wide ? 16u : 8u)) return false;
   const Cell blank_cell;
   __m128i blank;
   std::memcpy(&blank, &blank_cell, sizeof blank);
@@ -279,7 +279,12 @@ template <bool clear, class CellPtr>
                                      _mm_or_si128(_mm_xor_si128(c2, blank), _mm_xor_si128(c3, blank))));
     return _mm_unpacklo_epi64(_mm_unpacklo_epi32(c0, c1), _mm_unpacklo_epi32(c2, c3));
   };
-  const __m128i q0 = group(0), q1 = group(4), q2 = group(8), q3 = group(12);
+  const __m128i q0 = group(0), q1 = group(4);
+  __m128i q2 = _mm_setzero_si128(), q3 = _mm_setzero_si128();
+  if (wide) {
+    q2 = group(8);
+    q3 = group(12);
+  }
   // The blank's character is a space, so a character xor-ed with it is below 0x80 when it is.
   if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, style), _mm_setzero_si128())) != 0xFFFF) return false;
   const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(q0, q1), _mm_packs_epi32(q2, q3));
@@ -289,13 +294,11 @@ template <bool clear, class CellPtr>
   free_data();
   delete extras();
   // Characters 0..14 into bytes 1..15 of the two words.
-  alignas(16) std::uint8_t b[16];
-  _mm_store_si128(reinterpret_cast<__m128i*>(b), _mm_slli_si128(bytes, 1));
-  std::uint64_t w0 = 0, w1 = 0;
-  std::memcpy(&w0, b, 8);
-  std::memcpy(&w1, b + 8, 8);
   static_assert(sizeof(std::uintptr_t) == 8 && std::endian::native == std::endian::little);
-  w0 = (w0 & ~std::uint64_t{0xFF}) | 1u | (len << 1) | (wrapped ? 0x20u : 0u);
+  const __m128i shifted = _mm_slli_si128(bytes, 1);
+  std::uint64_t w0 = static_cast<std::uint64_t>(_mm_cvtsi128_si64(shifted));
+  const std::uint64_t w1 = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(shifted, shifted)));
+  w0 |= 1u | (len << 1) | (wrapped ? 0x20u : 0u);
   words_[0] = w0;
   words_[1] = w1;
   return true;
