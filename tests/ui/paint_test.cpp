@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "ui/platform/qt_paint.hpp"
+#include "ui/platform/qt_text.hpp"
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
 
@@ -244,6 +245,39 @@ TEST(Paint, ALargeShadowIsThePictureItsWholeBlurGives) {
     for (int y = 0; y < whole.height(); ++y)
       for (int x = 0; x < whole.width(); ++x) differ += fast.pixel(x, y) != whole.pixel(x, y);
     EXPECT_EQ(differ, 0) << c.w << "x" << c.h << " blur " << c.blur << " scale " << c.scale;
+  }
+}
+
+// In a window the shadow is drawn from its small picture, piece by piece: wherever the box falls,
+// on a whole pixel or between two, at any scale, the window shows the whole blur's picture put on
+// the nearest whole pixel, with no seam between the pieces.
+TEST(Paint, AShadowDrawnInPiecesShowsItsWholePictureOnWholePixels) {
+  harness::TestApp t;  // the painter needs the application's fonts and images
+  struct Case {
+    float x, y, scale;
+  };
+  const Case cases[] = {{40, 30, 1}, {40.3f, 30.7f, 1}, {40.5f, 30.5f, 1}, {40.25f, 30.5f, 1.5f}, {41.7f, 29.2f, 2}};
+  const ui::Corners<float> radii = ui::Corners<float>::all(12);
+  const BoxShadow shadow{Point{0, 8}, 24, 0, Hsla{0.6f, 0.4f, 0.1f, 0.4f}};
+  for (const Case& c : cases) {
+    ui::Scene scene;
+    scene.push(draw::Shadow{Bounds{Point{c.x, c.y}, Size{700, 400}}, radii, shadow});
+    const QImage drawn = ui::platform::render_scene(scene, Size{820, 520}, c.scale);
+
+    const float margin = shadow.blur * 1.5f + 1;
+    QImage whole = ui::platform::blurred_box({700, 400}, radii, shadow.blur, margin, c.scale,
+                                             ui::platform::to_qcolor(shadow.color), false);
+    whole.setDevicePixelRatio(1);
+    QImage expected(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    {
+      QPainter p(&expected);
+      p.drawImage(QPoint(qRound((c.x - margin) * c.scale), qRound((c.y + 8 - margin) * c.scale)), whole);
+    }
+    int differ = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x) differ += drawn.pixel(x, y) != expected.pixel(x, y);
+    EXPECT_EQ(differ, 0) << c.x << "," << c.y << " at scale " << c.scale;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <QtGui/QPainterPath>
 #include <QtSvg/QSvgRenderer>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <cmath>
@@ -242,8 +243,8 @@ class LruCache {
   std::unordered_map<std::string, std::pair<V, std::list<std::string>::iterator>> map_;
 };
 
-LruCache<QImage>& shadow_cache() {
-  static LruCache<QImage> cache(256);
+LruCache<ShadowPicture>& shadow_cache() {
+  static LruCache<ShadowPicture> cache(256);
   return cache;
 }
 LruCache<QImage>& svg_cache() {
@@ -258,8 +259,8 @@ LruCache<QPainterPath>& border_cache() {
 
 }  // namespace
 
-QImage blurred_box(QSizeF size, const Corners<float>& radii, float blur, float margin, float scale, QColor color,
-                   bool repeat_middle) {
+ShadowPicture blurred_box_picture(QSizeF size, const Corners<float>& radii, float blur, float margin, float scale,
+                                  QColor color, bool repeat_middle) {
   // Away from its corners a blurred box looks the same all along each side: a large box's
   // picture is a smaller one's with its middle column and row repeated. Blurring is what costs,
   // and a page-sized shadow would blur a window-sized mask; the smaller box is the larger less
@@ -267,9 +268,10 @@ QImage blurred_box(QSizeF size, const Corners<float>& radii, float blur, float m
   const float corner_w = std::max(radii.top_left, radii.bottom_left) + std::max(radii.top_right, radii.bottom_right);
   const float corner_h = std::max(radii.top_left, radii.top_right) + std::max(radii.bottom_left, radii.bottom_right);
   const float keep_w = corner_w + 6 * margin + 2 / scale, keep_h = corner_h + 6 * margin + 2 / scale;
-  const int cut_x = repeat_middle && size.width() > keep_w ? static_cast<int>(std::floor((size.width() - keep_w) * scale)) : 0;
-  const int cut_y = repeat_middle && size.height() > keep_h ? static_cast<int>(std::floor((size.height() - keep_h) * scale)) : 0;
-  const QSizeF drawn(size.width() - cut_x / scale, size.height() - cut_y / scale);
+  ShadowPicture out;
+  out.cut_x = repeat_middle && size.width() > keep_w ? static_cast<int>(std::floor((size.width() - keep_w) * scale)) : 0;
+  out.cut_y = repeat_middle && size.height() > keep_h ? static_cast<int>(std::floor((size.height() - keep_h) * scale)) : 0;
+  const QSizeF drawn(size.width() - out.cut_x / scale, size.height() - out.cut_y / scale);
   const int w = static_cast<int>(std::ceil((drawn.width() + 2 * margin) * scale));
   const int h = static_cast<int>(std::ceil((drawn.height() + 2 * margin) * scale));
   QImage mask(w, h, QImage::Format_Alpha8);
@@ -281,32 +283,73 @@ QImage blurred_box(QSizeF size, const Corners<float>& radii, float blur, float m
     mp.fillPath(rounded_path(QRectF(margin, margin, drawn.width(), drawn.height()), radii), Qt::black);
   }
   blur_alpha(mask, blur / 2 * scale);
-  QImage colored(w, h, QImage::Format_ARGB32_Premultiplied);
-  colored.fill(Qt::transparent);
+  out.image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+  out.image.fill(Qt::transparent);
   {
-    QPainter cp(&colored);
+    QPainter cp(&out.image);
     cp.drawImage(0, 0, mask);
     cp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    cp.fillRect(colored.rect(), color);
+    cp.fillRect(out.image.rect(), color);
   }
-  if (cut_x > 0 || cut_y > 0) {
-    // The middle pixel of each side lies past the corner before it and the blur's reach, where
-    // every pixel along the side is alike.
-    const int mid_x = static_cast<int>(std::floor((2 * margin + std::max(radii.top_left, radii.bottom_left)) * scale)) + 1;
-    const int mid_y = static_cast<int>(std::floor((2 * margin + std::max(radii.top_left, radii.top_right)) * scale)) + 1;
-    QImage full(w + cut_x, h + cut_y, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < full.height(); ++y) {
-      const int sy = y <= mid_y ? y : y <= mid_y + cut_y ? mid_y : y - cut_y;
-      const auto* from = reinterpret_cast<const std::uint32_t*>(colored.constScanLine(sy));
-      auto* to = reinterpret_cast<std::uint32_t*>(full.scanLine(y));
-      std::copy(from, from + mid_x, to);
-      std::fill(to + mid_x, to + mid_x + cut_x + 1, from[mid_x]);
-      std::copy(from + mid_x + 1, from + w, to + mid_x + cut_x + 1);
+  out.image.setDevicePixelRatio(scale);
+  // The middle pixel of each side lies past the corner before it and the blur's reach, where
+  // every pixel along the side is alike.
+  out.mid_x = static_cast<int>(std::floor((2 * margin + std::max(radii.top_left, radii.bottom_left)) * scale)) + 1;
+  out.mid_y = static_cast<int>(std::floor((2 * margin + std::max(radii.top_left, radii.top_right)) * scale)) + 1;
+  return out;
+}
+
+namespace {
+
+// The three bands of one axis of a shadow's full picture: before the middle pixel, the middle
+// pixel repeated over the cut, after it. Each is {full start, full length, picture start, picture
+// length}; an uncut axis is one band.
+struct Band {
+  int at, length, from, from_length;
+};
+std::array<Band, 3> bands(int size, int mid, int cut, int& count) {
+  if (cut <= 0) {
+    count = 1;
+    return {Band{0, size, 0, size}, Band{}, Band{}};
+  }
+  count = 3;
+  return {Band{0, mid, 0, mid}, Band{mid, cut + 1, mid, 1}, Band{mid + cut + 1, size - mid - 1, mid + 1, size - mid - 1}};
+}
+
+}  // namespace
+
+QImage blurred_box(QSizeF size, const Corners<float>& radii, float blur, float margin, float scale, QColor color,
+                   bool repeat_middle) {
+  const ShadowPicture s = blurred_box_picture(size, radii, blur, margin, scale, color, repeat_middle);
+  QImage full(s.image.width() + s.cut_x, s.image.height() + s.cut_y, QImage::Format_ARGB32_Premultiplied);
+  full.fill(Qt::transparent);
+  {
+    QPainter fp(&full);
+    fp.setCompositionMode(QPainter::CompositionMode_Source);
+    draw_shadow_picture(fp, s, QPoint(0, 0));
+  }
+  full.setDevicePixelRatio(scale);
+  return full;
+}
+
+void draw_shadow_picture(QPainter& p, const ShadowPicture& s, QPoint origin) {
+  // The pieces are placed in device pixels: with the painter's own transform dropped, what is
+  // left is the device's pixel ratio, which each target is mapped back through.
+  p.save();
+  p.resetTransform();
+  const QTransform to_logical = p.deviceTransform().inverted();
+  int nx = 0, ny = 0;
+  const auto xs = bands(s.image.width(), s.mid_x, s.cut_x, nx);
+  const auto ys = bands(s.image.height(), s.mid_y, s.cut_y, ny);
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const Band& x = xs[static_cast<std::size_t>(i)];
+      const Band& y = ys[static_cast<std::size_t>(j)];
+      if (x.length <= 0 || y.length <= 0) continue;
+      p.drawImage(to_logical.mapRect(QRectF(origin.x() + x.at, origin.y() + y.at, x.length, y.length)), s.image,
+                  QRectF(x.from, y.from, x.from_length, y.from_length));
     }
-    colored = std::move(full);
-  }
-  colored.setDevicePixelRatio(scale);
-  return colored;
+  p.restore();
 }
 
 namespace {
@@ -330,9 +373,18 @@ void paint_shadow(QPainter& p, const draw::Shadow& s, float scale) {
   std::snprintf(key, sizeof key, "%.2f,%.2f|%.2f,%.2f,%.2f,%.2f|%.2f|%.2f|%08x", box.width(), box.height(),
                 radii.top_left, radii.top_right, radii.bottom_right, radii.bottom_left, sh.blur, scale,
                 color.rgba());
-  QImage* cached = shadow_cache().get(key);
-  if (!cached) cached = &shadow_cache().put(key, blurred_box(box.size(), radii, sh.blur, margin, scale, color));
-  p.drawImage(QPointF(box.left() - margin, box.top() - margin), *cached);
+  // Only the small picture is kept: a page-sized shadow would keep a window-sized image for as
+  // long as it stays in the cache.
+  ShadowPicture* cached = shadow_cache().get(key);
+  if (!cached) cached = &shadow_cache().put(key, blurred_box_picture(box.size(), radii, sh.blur, margin, scale, color));
+  // Its pieces go on whole device pixels, so they meet without a seam at any scale.
+  const QPointF corner(box.left() - margin, box.top() - margin);
+  if (cached->cut_x == 0 && cached->cut_y == 0) {
+    p.drawImage(corner, cached->image);
+    return;
+  }
+  const QPointF at = p.deviceTransform().map(corner);
+  draw_shadow_picture(p, *cached, QPoint(qRound(at.x()), qRound(at.y())));
 }
 
 void paint_quad(QPainter& p, const draw::Quad& q) {
@@ -914,10 +966,16 @@ QRegion changed_tiles(const SceneTiles& before, const SceneTiles& after) {
   return region;
 }
 
+namespace {
+// Kept between paints of the UI thread: only the region's pixels are cleared and painted each time.
+thread_local QImage region_scratch;
+}  // namespace
+
+void release_region_scratch() { region_scratch = QImage(); }
+
 void paint_scene_region(QPainter& p, const Scene& scene, float scale, const QRegion& region, Size viewport) {
   if (region.isEmpty()) return;
-  // Kept between paints: only the region's pixels are cleared and painted each time.
-  thread_local QImage scratch;
+  QImage& scratch = region_scratch;
   const QSize device(static_cast<int>(std::ceil(viewport.width * scale)), static_cast<int>(std::ceil(viewport.height * scale)));
   if (device.isEmpty()) return;
   if (scratch.size() != device || scratch.devicePixelRatio() != scale) {

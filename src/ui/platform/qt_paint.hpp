@@ -65,6 +65,21 @@ void paint_scene_region(QPainter& painter, const Scene& scene, float scale, cons
 QImage blurred_box(QSizeF size, const Corners<float>& radii, float blur, float margin, float scale, QColor color,
                    bool repeat_middle = true);
 
+// The same shadow kept small: the picture (device pixels) of the box less `cut_x` × `cut_y`
+// device pixels, whose column `mid_x` and row `mid_y` stand for the cut. `draw_shadow_picture`
+// draws the full picture from it with its top left corner at `origin`, in device pixels.
+struct ShadowPicture {
+  QImage image;
+  int mid_x = 0, mid_y = 0, cut_x = 0, cut_y = 0;
+};
+ShadowPicture blurred_box_picture(QSizeF size, const Corners<float>& radii, float blur, float margin, float scale,
+                                  QColor color, bool repeat_middle = true);
+void draw_shadow_picture(QPainter& p, const ShadowPicture& picture, QPoint origin);
+
+// Lets go of the picture that repaints of part of a window paint into (the window's size); the
+// next such repaint makes a new one.
+void release_region_scratch();
+
 // Paints a display list into a new image of `size` logical px at `scale`.
 QImage render_scene(const Scene& scene, Size size, float scale, QColor clear = Qt::transparent);
 

@@ -62,7 +62,11 @@ void trim_heap_when_quiet() {
     auto* timer = new QTimer();
     timer->setSingleShot(true);
     timer->setInterval(2000);
-    QObject::connect(timer, &QTimer::timeout, [] { (void)ui::background([] { return ::malloc_trim(0); }); });
+    QObject::connect(timer, &QTimer::timeout, [] {
+      // The picture partial repaints paint into is the window's size; a quiet window needs none.
+      platform::release_region_scratch();
+      (void)ui::background([] { return ::malloc_trim(0); });
+    });
     return timer;
   }();
   quiet->start();
