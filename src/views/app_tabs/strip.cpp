@@ -105,12 +105,20 @@ std::string probe_line(std::string_view summary, const std::vector<ui::Bounds>& 
                      some(last_right ? std::optional<float>(plus_left - *last_right) : std::nullopt));
 }
 
-bool print_probe_line_if_changed(const std::string& line) {
+bool print_debug_line_if_changed(const std::string& line) {
   thread_local std::string last;
   if (line == last) return false;
   last = line;
   std::fprintf(stderr, "%s\n", line.c_str());
   return true;
+}
+
+void print_app_tabs_probe(const AppTabsProbe& probe, ui::Bounds, ui::Window&) {
+  std::vector<ui::Bounds> chips;
+  for (std::size_t i = 0; i < probe.count; ++i)
+    if (auto b = probe.list.bounds_for_item(i)) chips.push_back(*b);  // already moved by the offset
+  (void)print_debug_line_if_changed(probe_line(probe.summary, chips, probe.list.bounds(), probe.list.offset().x,
+                                               probe.list.max_offset().x, probe.plus ? *probe.plus : ui::Bounds{}));
 }
 
 namespace {
@@ -360,15 +368,8 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
   auto plus = ui::kit::with_tooltip("app-tab-new-tip", ui::AnyElement(std::move(plus_button)), ui::kit::text_tooltip("New tab"));
   // The layout report for chasing faults goes to the standard error stream, not into the strip,
   // so that it changes nothing it reports on; a steady strip writes it once.
-  auto debug = s.debug ? ui::AnyElement(ui::canvas([summary = debug_line(s), scroll = s.scroll, plus = s.plus_box,
-                                                    count = s.tabs.size()](ui::Bounds, ui::Window&, ui::App&) {
-                                          std::vector<ui::Bounds> chips;
-                                          for (std::size_t i = 0; i < count; ++i)
-                                            if (auto b = scroll.bounds_for_item(i)) chips.push_back(*b);
-                                          (void)print_probe_line_if_changed(probe_line(summary, chips, scroll.bounds(),
-                                                                                       scroll.offset().x, scroll.max_offset().x,
-                                                                                       *plus));
-                                        })
+  auto debug = s.debug ? ui::AnyElement(ui::canvas([probe = AppTabsProbe{debug_line(s), s.scroll, s.plus_box, s.tabs.size()}](
+                                                    ui::Bounds b, ui::Window& w, ui::App&) { print_app_tabs_probe(probe, b, w); })
                                             .absolute()
                                             .size(ui::px(0)))
                        : ui::AnyElement();

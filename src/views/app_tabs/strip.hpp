@@ -116,7 +116,18 @@ std::string debug_line(const StripInputs& inputs);
 std::string probe_line(std::string_view summary, const std::vector<ui::Bounds>& chips, ui::Bounds list, float scroll,
                        float max_scroll, ui::Bounds plus);
 // Writes the line to the standard error stream unless it is the one written last; whether it did.
-bool print_probe_line_if_changed(const std::string& line);
+bool print_debug_line_if_changed(const std::string& line);
+// What the strip's layout report reads when it is painted: the state line, the tab list's scroll
+// handle (its bounds, offset and largest offset, and each chip's box), the "+" box and how many
+// tabs there are.
+struct AppTabsProbe {
+  std::string summary;
+  ui::ScrollHandle list;
+  std::shared_ptr<ui::Bounds> plus;
+  std::size_t count = 0;
+};
+// The report's paint step: the line of this layout, printed when it changed.
+void print_app_tabs_probe(const AppTabsProbe& probe, ui::Bounds bounds, ui::Window& window);
 
 // The strip, or none with fewer than two tabs.
 std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs inputs);
