@@ -523,6 +523,9 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
     auto layout_kept = std::make_unique<QTextLayout>(map.text, base, measure_device());
     QTextLayout& layout = *layout_kept;
     layout.setTextOption(text_option(rq.wrap_width));
+    // The glyphs are read once the lines are made; without the cache, ending the layout throws
+    // the shaped text away and reading the glyphs shapes it all again.
+    layout.setCacheEnabled(true);
     QList<QTextLayout::FormatRange> formats;
     std::size_t pos = 0;
     for (const auto& run : rq.runs) {
