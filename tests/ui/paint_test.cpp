@@ -249,23 +249,25 @@ TEST(Paint, ALargeShadowIsThePictureItsWholeBlurGives) {
 }
 
 // In a window the shadow is drawn from its small picture, piece by piece: wherever the box falls,
-// on a whole pixel or between two, at any scale, the window shows the whole blur's picture put on
-// the nearest whole pixel, with no seam between the pieces.
+// on a whole pixel or between two, at any scale, and whatever box of another size drew the picture
+// first, the window shows the whole blur's picture put on the nearest whole pixel, with no seam.
 TEST(Paint, AShadowDrawnInPiecesShowsItsWholePictureOnWholePixels) {
   harness::TestApp t;  // the painter needs the application's fonts and images
   struct Case {
-    float x, y, scale;
+    float x, y, scale, w, h;
   };
-  const Case cases[] = {{40, 30, 1}, {40.3f, 30.7f, 1}, {40.5f, 30.5f, 1}, {40.25f, 30.5f, 1.5f}, {41.7f, 29.2f, 2}};
+  const Case cases[] = {{40, 30, 1, 700, 400},        {40.3f, 30.7f, 1, 700, 400}, {40.5f, 30.5f, 1, 700, 400},
+                        {40.5f, 30.5f, 1, 760, 330},  {40.25f, 30.5f, 1.5f, 700, 400},
+                        {40.25f, 30.5f, 1.5f, 640, 410}, {41.7f, 29.2f, 2, 700, 400}};
   const ui::Corners<float> radii = ui::Corners<float>::all(12);
   const BoxShadow shadow{Point{0, 8}, 24, 0, Hsla{0.6f, 0.4f, 0.1f, 0.4f}};
   for (const Case& c : cases) {
     ui::Scene scene;
-    scene.push(draw::Shadow{Bounds{Point{c.x, c.y}, Size{700, 400}}, radii, shadow});
+    scene.push(draw::Shadow{Bounds{Point{c.x, c.y}, Size{c.w, c.h}}, radii, shadow});
     const QImage drawn = ui::platform::render_scene(scene, Size{820, 520}, c.scale);
 
     const float margin = shadow.blur * 1.5f + 1;
-    QImage whole = ui::platform::blurred_box({700, 400}, radii, shadow.blur, margin, c.scale,
+    QImage whole = ui::platform::blurred_box({c.w, c.h}, radii, shadow.blur, margin, c.scale,
                                              ui::platform::to_qcolor(shadow.color), false);
     whole.setDevicePixelRatio(1);
     QImage expected(drawn.size(), QImage::Format_ARGB32_Premultiplied);
@@ -277,7 +279,7 @@ TEST(Paint, AShadowDrawnInPiecesShowsItsWholePictureOnWholePixels) {
     int differ = 0;
     for (int y = 0; y < drawn.height(); ++y)
       for (int x = 0; x < drawn.width(); ++x) differ += drawn.pixel(x, y) != expected.pixel(x, y);
-    EXPECT_EQ(differ, 0) << c.x << "," << c.y << " at scale " << c.scale;
+    EXPECT_EQ(differ, 0) << c.w << "x" << c.h << " at " << c.x << "," << c.y << " scale " << c.scale;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <QtSvg/QSvgRenderer>
 #include <algorithm>
 #include <array>
+#include <tuple>
 #include <atomic>
 #include <cstring>
 #include <cmath>
@@ -259,8 +260,9 @@ LruCache<QPainterPath>& border_cache() {
 
 }  // namespace
 
-ShadowPicture blurred_box_picture(QSizeF size, const Corners<float>& radii, float blur, float margin, float scale,
-                                  QColor color, bool repeat_middle) {
+namespace {
+
+std::pair<int, int> shadow_cuts(QSizeF size, const Corners<float>& radii, float margin, float scale) {
   // Away from its corners a blurred box looks the same all along each side: a large box's
   // picture is a smaller one's with its middle column and row repeated. Blurring is what costs,
   // and a page-sized shadow would blur a window-sized mask; the smaller box is the larger less
@@ -268,9 +270,16 @@ ShadowPicture blurred_box_picture(QSizeF size, const Corners<float>& radii, floa
   const float corner_w = std::max(radii.top_left, radii.bottom_left) + std::max(radii.top_right, radii.bottom_right);
   const float corner_h = std::max(radii.top_left, radii.top_right) + std::max(radii.bottom_left, radii.bottom_right);
   const float keep_w = corner_w + 6 * margin + 2 / scale, keep_h = corner_h + 6 * margin + 2 / scale;
+  return {size.width() > keep_w ? static_cast<int>(std::floor((size.width() - keep_w) * scale)) : 0,
+          size.height() > keep_h ? static_cast<int>(std::floor((size.height() - keep_h) * scale)) : 0};
+}
+
+}  // namespace
+
+ShadowPicture blurred_box_picture(QSizeF size, const Corners<float>& radii, float blur, float margin, float scale,
+                                  QColor color, bool repeat_middle) {
   ShadowPicture out;
-  out.cut_x = repeat_middle && size.width() > keep_w ? static_cast<int>(std::floor((size.width() - keep_w) * scale)) : 0;
-  out.cut_y = repeat_middle && size.height() > keep_h ? static_cast<int>(std::floor((size.height() - keep_h) * scale)) : 0;
+  if (repeat_middle) std::tie(out.cut_x, out.cut_y) = shadow_cuts(size, radii, margin, scale);
   const QSizeF drawn(size.width() - out.cut_x / scale, size.height() - out.cut_y / scale);
   const int w = static_cast<int>(std::ceil((drawn.width() + 2 * margin) * scale));
   const int h = static_cast<int>(std::ceil((drawn.height() + 2 * margin) * scale));
@@ -369,22 +378,28 @@ void paint_shadow(QPainter& p, const draw::Shadow& s, float scale) {
     return;
   }
   const float margin = sh.blur * 1.5f + 1;
+  // Boxes that differ only in their repeated middle share one picture.
+  const auto [cut_x, cut_y] = shadow_cuts(box.size(), radii, margin, scale);
+  const QSizeF drawn(box.width() - cut_x / scale, box.height() - cut_y / scale);
   char key[200];
-  std::snprintf(key, sizeof key, "%.2f,%.2f|%.2f,%.2f,%.2f,%.2f|%.2f|%.2f|%08x", box.width(), box.height(),
+  std::snprintf(key, sizeof key, "%.3f,%.3f|%.2f,%.2f,%.2f,%.2f|%.2f|%.2f|%08x", drawn.width(), drawn.height(),
                 radii.top_left, radii.top_right, radii.bottom_right, radii.bottom_left, sh.blur, scale,
                 color.rgba());
   // Only the small picture is kept: a page-sized shadow would keep a window-sized image for as
   // long as it stays in the cache.
   ShadowPicture* cached = shadow_cache().get(key);
-  if (!cached) cached = &shadow_cache().put(key, blurred_box_picture(box.size(), radii, sh.blur, margin, scale, color));
+  if (!cached) cached = &shadow_cache().put(key, blurred_box_picture(drawn, radii, sh.blur, margin, scale, color, false));
   // Its pieces go on whole device pixels, so they meet without a seam at any scale.
   const QPointF corner(box.left() - margin, box.top() - margin);
-  if (cached->cut_x == 0 && cached->cut_y == 0) {
+  if (cut_x == 0 && cut_y == 0) {
     p.drawImage(corner, cached->image);
     return;
   }
+  ShadowPicture picture = *cached;
+  picture.cut_x = cut_x;
+  picture.cut_y = cut_y;
   const QPointF at = p.deviceTransform().map(corner);
-  draw_shadow_picture(p, *cached, QPoint(qRound(at.x()), qRound(at.y())));
+  draw_shadow_picture(p, picture, QPoint(qRound(at.x()), qRound(at.y())));
 }
 
 void paint_quad(QPainter& p, const draw::Quad& q) {
