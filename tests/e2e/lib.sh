@@ -80,7 +80,9 @@ settle() {
     snap "$1"
     alike "$1" "$1-last" "${2:-}" "${3:-}" && { rm -f "$last"; return 0; }
   done
-  rm -f "$last"
+  # The last two shots stay beside the others under names a passing retry does not write over.
+  mv "$last" "$(shot_file "$1-unsettled-before")"
+  cp "$(shot_file "$1")" "$(shot_file "$1-unsettled-after")"
   fail "$1 did not settle"
 }
 # changed <name> <previous> [<area>] [<why>] [<margin>]: the screen once <area> differs from
