@@ -12,6 +12,7 @@
 #include "ui/kit/root.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "views/sidebar/detail/documents.hpp"
+#include "views/sidebar/detail/section_drag.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
@@ -194,6 +195,65 @@ TEST(SidebarDocuments, ChangeReadsReplaceOnlyLoadedWorkspaces) {
   EXPECT_EQ(copy[0].second[0].id, "a") << "a failed read keeps the list";
   EXPECT_TRUE(docs::apply_change_read(copy, {std::nullopt, "w1", fresh}));
   EXPECT_EQ(copy[0].second, fresh);
+}
+
+// Where a drag held over a section's row lands, by what is dragged, where the row's key and the
+// dragged section stand in the order of sections, and where the pointer is.
+TEST(SidebarSections, WhereADragOverASectionsRowLands) {
+  using views::DropPosition;
+  namespace drag = views::sidebar_drag;
+  const std::vector<std::string> order = {"spaces", "documents"};
+  const auto item = [](auto kind) { return views::SidebarDragItem{kind, nullptr}; };
+  struct Case {
+    const char* what;
+    views::SidebarDragItem drag;
+    const char* key;
+    bool inside;
+    bool upper;
+    std::optional<DropPosition> expected;
+  };
+  const Case cases[] = {
+      {"a section, lower half", item(drag::Section{"spaces"}), "documents", true, false, DropPosition::After},
+      {"a section, upper half", item(drag::Section{"spaces"}), "documents", true, true, DropPosition::Before},
+      {"a section outside the row", item(drag::Section{"spaces"}), "documents", false, false, std::nullopt},
+      {"a section over itself", item(drag::Section{"documents"}), "documents", true, true, std::nullopt},
+      {"a section not in the order", item(drag::Section{"conversations"}), "documents", true, true, std::nullopt},
+      {"over a section not in the order", item(drag::Section{"spaces"}), "conversations", true, true, std::nullopt},
+      {"a group, upper half", item(drag::Group{"g1"}), "spaces", true, true, DropPosition::Before},
+      {"a group, lower half", item(drag::Group{"g1"}), "spaces", true, false, DropPosition::Before},
+      {"a group elsewhere", item(drag::Group{"g1"}), "documents", true, true, std::nullopt},
+      {"a document", item(drag::Document{"d1", "w1", false}), "documents", true, false, DropPosition::Into},
+      {"a folder", item(drag::Document{"f1", "w1", true}), "documents", true, true, DropPosition::Into},
+      {"a document elsewhere", item(drag::Document{"d1", "w1", false}), "spaces", true, true, std::nullopt},
+      {"a space", item(drag::Space{"s1"}), "spaces", true, true, std::nullopt},
+      {"a worktree", item(drag::Worktree{"s1"}), "spaces", true, true, std::nullopt},
+      {"a workspace", item(drag::Workspace{"w1"}), "spaces", true, true, std::nullopt},
+      {"a tab", item(drag::TabOrPane{"t1", "p1"}), "documents", true, false, std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(views::sidebar::section_drop_position(order, c.key, c.drag, c.inside, c.upper), c.expected) << c.what;
+}
+
+TEST(SidebarSections, ADroppedSectionTakesItsPlaceInTheOrder) {
+  using views::DropPosition;
+  using Order = std::vector<std::string>;
+  struct Case {
+    Order order;
+    const char* dragged;
+    const char* target;
+    DropPosition position;
+    Order expected;
+  };
+  const Case cases[] = {
+      {{"spaces", "documents"}, "spaces", "documents", DropPosition::After, {"documents", "spaces"}},
+      {{"spaces", "documents"}, "documents", "spaces", DropPosition::Before, {"documents", "spaces"}},
+      {{"a", "b", "c"}, "a", "c", DropPosition::Before, {"b", "a", "c"}},
+      {{"a", "b", "c"}, "c", "a", DropPosition::After, {"a", "c", "b"}},
+      {{"a", "b", "c"}, "a", "gone", DropPosition::Before, {"b", "c", "a"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(views::sidebar::move_section(c.order, c.dragged, c.target, c.position), c.expected)
+        << c.dragged << " onto " << c.target;
 }
 
 // ---- In a window ----
@@ -614,6 +674,72 @@ TEST_F(SidebarDocumentsView, LinksToggleAndDraggedDocumentsMove) {
   w().drag(w().bounds("doc-d1")->center(), w().bounds("doc-d1")->center() + ui::Point{0, 4});
   settle();
   EXPECT_EQ(stored(), before);
+}
+
+
+// The documents view's two sections: dragged by its header row, a section held over the other
+// one's lower half would go after it, and dropped there it does; a document dropped on the
+// documents' header leaves its folder for the top of the tree; over a section's own row, or
+// while the order lacks a key, nothing lights.
+TEST_F(SidebarDocumentsView, SectionsAndDocumentsDroppedOnASectionsHeader) {
+  open(kSeed);
+  click("brain-view");
+  const auto hold = [&](const std::string& from, ui::Point at) {
+    const auto b = w().bounds(from);
+    EXPECT_TRUE(b) << from;
+    w().mouse_move(b->center());
+    w().mouse_down(b->center());
+    w().mouse_move({b->center().x, b->center().y + 6}, ui::MouseButton::Left);
+    w().mouse_move(at, ui::MouseButton::Left);
+    settle();
+  };
+  auto onto = *w().bounds("section-row-documents");
+  const ui::Point lower{onto.center().x, onto.bottom() - 4};
+
+  // "conversations" is not in the order yet: nothing lights, and a drop changes nothing.
+  hold("section-row-conversations", lower);
+  EXPECT_FALSE(sidebar().drop_hover());
+  w().mouse_up(lower);
+  settle();
+  EXPECT_EQ(sidebar().section_order(), std::vector<std::string>{"spaces"});
+
+  view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
+    s.set_section_order({"conversations", "documents"}, cx);
+  });
+  settle();
+  hold("section-row-conversations", {onto.center().x, onto.top() + 4});
+  ASSERT_TRUE(sidebar().drop_hover());
+  EXPECT_EQ(*sidebar().drop_hover(), (views::DropHover{"section:documents", views::DropPosition::Before}));
+  // Moved within the same half, nothing changes; over its own row, the mark goes.
+  w().mouse_move({onto.center().x, onto.top() + 6}, ui::MouseButton::Left);
+  settle();
+  EXPECT_EQ(sidebar().drop_hover()->position, views::DropPosition::Before);
+  w().mouse_move(lower, ui::MouseButton::Left);
+  settle();
+  ASSERT_TRUE(sidebar().drop_hover());
+  EXPECT_EQ(*sidebar().drop_hover(), (views::DropHover{"section:documents", views::DropPosition::After}));
+  save_both("section-drop-after");
+  w().mouse_up(lower);
+  settle();
+  EXPECT_EQ(sidebar().section_order(), (std::vector<std::string>{"documents", "conversations"}));
+  EXPECT_FALSE(sidebar().drop_hover()) << "no mark stays after the drop";
+
+  onto = *w().bounds("section-row-conversations");
+  hold("section-row-conversations", onto.center());
+  EXPECT_FALSE(sidebar().drop_hover()) << "a section over its own row";
+  w().mouse_up(onto.center());
+  settle();
+
+  // A document out of its folder, dropped on the documents' header: at the top of the tree.
+  click("doc-f1");
+  ASSERT_TRUE(w().find("doc-d2"));
+  onto = *w().bounds("section-row-documents");
+  hold("doc-d2", onto.center());
+  ASSERT_TRUE(sidebar().drop_hover());
+  EXPECT_EQ(*sidebar().drop_hover(), (views::DropHover{"section:documents", views::DropPosition::Into}));
+  w().mouse_up(onto.center());
+  ASSERT_TRUE(h.run_until([&] { return stored_has("d2::Meeting 12 Dec"); }));
+  EXPECT_FALSE(sidebar().drop_hover());
 }
 
 }  // namespace

@@ -342,7 +342,13 @@ TEST_F(StudioSidebar, ADaySectionFoldsFromItsTitleAndItsPlusOffersANewConversati
   settle();
   EXPECT_TRUE(shows("studio-conversation.c1"));
 
-  // The plus opens its menu under the button; the click folds nothing.
+  // The plus names the section it creates in, and opens its menu under the button; the click
+  // folds nothing.
+  w().mouse_move(w().bounds("create-in-studio-yesterday")->center());
+  EXPECT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find_text("Create in Yesterday").has_value();
+  }));
   ASSERT_TRUE(w().click("create-in-studio-yesterday"));
   settle();
   auto entry = w().bounds("menu-row-New conversation");

@@ -257,16 +257,7 @@ ui::AnyElement DocumentsRender::document_row(Sidebar& s, const records::Document
           sb.move_document(dragged->id, row_id, as_row_drop(hover->position), w, scx);
         });
       });
-  if (const auto& hover = s.drop_hover_; hover && hover->key == drop_key) {
-    if (hover->position == DropPosition::Into) {
-      row = std::move(row).bg(hsla(c.accent()).scale_alpha(0.15f)).text_color(hsla(c.fg()));
-    } else {
-      auto bar = ui::div().absolute().h(look.px(2)).rounded_full().left(ui::rems(0.25f)).right(ui::rems(0.25f)).bg(
-          hsla(c.accent()));
-      row = std::move(row).child(hover->position == DropPosition::Before ? std::move(bar).top(look.px(-1))
-                                                                          : std::move(bar).bottom(look.px(-1)));
-    }
-  }
+  row = sidebar::with_drop_mark(look, std::move(row), s.drop_hover_, drop_key);
   // A middle-button press opens a document in a new tab; folders are no pages.
   if (!folder)
     row = sidebar::attach_row_target_gestures(std::move(row), NavTarget{NavTarget::Page{page_location::Document{entry.id}}}, cx);

@@ -188,7 +188,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
     };
     std::optional<std::vector<ui::AnyElement>> shown;
     if (open) shown = std::move(rows);
-    out.push_back(ui::AnyElement(sidebar::render_section(std::move(header), std::move(shown), cx)));
+    out.push_back(ui::AnyElement(sidebar::render_section(s, std::move(header), std::move(shown), cx)));
   }
   return out;
 }

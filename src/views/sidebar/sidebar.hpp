@@ -111,6 +111,8 @@ struct LeaveSettings {
 };
 }  // namespace sidebar_event
 
+struct SidebarDragItem;
+
 // Where a dragged row would land on the row under the pointer.
 enum class DropPosition : std::uint8_t { Before, After, Into };
 struct DropHover {
@@ -317,6 +319,14 @@ class Sidebar {
   // without one (another row's target is left alone); redraws only on a change.
   void track_drop_hover(const std::string& key, std::optional<DropPosition> position, ui::Context<Sidebar>& cx);
   const std::optional<DropHover>& drop_hover() const { return drop_hover_; }
+  // The order of the spaces tab's titled sections, by key ("spaces" alone at first): a section
+  // dragged onto another one's row takes the place before or after it when both are in it.
+  const std::vector<std::string>& section_order() const { return section_order_; }
+  void set_section_order(std::vector<std::string> order, ui::Context<Sidebar>& cx);
+  // What lands on the row of the section `key`: a section moves in the order, a group goes first
+  // among the groups (on the host), a document leaves its folder for the top of the documents.
+  void drop_on_section(const std::string& key, const SidebarDragItem& item, DropPosition position, ui::Window& window,
+                       ui::Context<Sidebar>& cx);
   // Opens the tab (at the pane, when given) in its space, when the space is listed.
   void open_space_by_id(const records::TabSummary& tab, const records::PaneSummary* pane, ui::Context<Sidebar>& cx);
   // One pane of a tab's pane list with what its row shows of it: whether it is the current pane
@@ -615,6 +625,7 @@ class Sidebar {
   std::set<std::string> open_folders_;
   std::optional<std::string> current_tab_;
   std::optional<DropHover> drop_hover_;
+  std::vector<std::string> section_order_{"spaces"};
   bool show_hidden_discovered_ = false;
   // Where each row with a hover card was last painted, by its key.
   std::shared_ptr<std::map<std::string, ui::Bounds>> row_bounds_ = std::make_shared<std::map<std::string, ui::Bounds>>();

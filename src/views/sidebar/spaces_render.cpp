@@ -35,19 +35,6 @@ namespace {
 
 constexpr std::string_view kNoSpaces = "No spaces yet. A space is a folder where agents and terminals work.";
 
-// The accent bar above or below a row a dragged row would land before or after, or the row tinted
-// when it would take the dragged one in.
-ui::Div with_drop_indicator(const Look& look, ui::Div row, const std::optional<DropHover>& hover, const std::string& key) {
-  if (!hover || hover->key != key) return row;
-  if (hover->position == DropPosition::Into) {
-    return std::move(row).bg(hsla(look.c().accent()).scale_alpha(0.15f)).text_color(hsla(look.c().fg()));
-  }
-  auto bar = ui::div().absolute().h(look.px(2)).rounded_full().left(ui::rems(0.25f)).right(ui::rems(0.25f)).bg(
-      hsla(look.c().accent()));
-  return std::move(row).child(hover->position == DropPosition::Before ? std::move(bar).top(look.px(-1))
-                                                                       : std::move(bar).bottom(look.px(-1)));
-}
-
 // What the lists of every workspace show before the first answer: four rows of an icon and a
 // bar, the first at the top level and the others one level in.
 ui::AnyElement loading_rows(const Look& look) {
@@ -186,7 +173,7 @@ ui::AnyElement draggable_workspace_header(Sidebar& s, const std::string& id, ui:
                      }, w, scx);
                    });
                  });
-  return with_drop_indicator(look, std::move(row), s.drop_hover(), drop_key);
+  return sidebar::with_drop_mark(look, std::move(row), s.drop_hover(), drop_key);
 }
 
 }  // namespace
@@ -204,19 +191,11 @@ ui::AnyElement SidebarRender::section(Sidebar& s, std::string key, std::string t
       .create_entries = [key](Sidebar& sb, ui::Context<Sidebar>& scx) {
         return DocumentsRender::section_create_entries(sb, key, scx);
       }};
-  if (key == "spaces") {
-    // A group dropped on the spaces' header becomes the first group.
-    header.take_group = [](Sidebar& sb, const std::string& group, ui::Window& w, ui::Context<Sidebar>& scx) {
-      sb.spawn_host_call([group](const api::client::Client& api) { return sidebar::send_move_group_to_top(api, group); },
-                         w, scx);
-    };
-    header.group_drop_lit = s.drop_hover() && s.drop_hover()->key == sidebar::section_drop_key(key);
-  }
   // Folded, the section still shows its pinned rows.
   std::optional<std::vector<ui::AnyElement>> shown;
   if (open) shown = std::move(rows);
   else if (!pinned.empty()) shown = std::move(pinned);
-  return sidebar::render_section(std::move(header), std::move(shown), cx);
+  return sidebar::render_section(s, std::move(header), std::move(shown), cx);
 }
 
 std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Context<Sidebar>& cx) {
@@ -350,7 +329,7 @@ ui::AnyElement SidebarRender::spaces_tail(Sidebar& s, ui::Context<Sidebar>& cx) 
                  }, w, scx);
                });
              });
-  return with_drop_indicator(look, std::move(tail), s.drop_hover(), drop_key);
+  return sidebar::with_drop_mark(look, std::move(tail), s.drop_hover(), drop_key);
 }
 
 namespace {
@@ -528,7 +507,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                      sb.reorder_group(g->group, sidebar::tab_drop_index(*siblings, g->group, id, side_of(hover->position)), w, scx);
                  });
                });
-  header = with_drop_indicator(look, std::move(header), s.drop_hover_, drop_key);
+  header = sidebar::with_drop_mark(look, std::move(header), s.drop_hover_, drop_key);
   if (collapsed) {
     header = std::move(header).child(ui::div().flex_1());
     if (auto marker = blocks::render_agent_marker(cx.app(), hidden)) header = std::move(header).child(std::move(*marker));
@@ -840,7 +819,7 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
                                    scx);
                 });
               });
-    row = with_drop_indicator(look, std::move(row), s.drop_hover_, drop_key);
+    row = sidebar::with_drop_mark(look, std::move(row), s.drop_hover_, drop_key);
   }
   row = sidebar::attach_row_target_gestures(std::move(row), std::move(target), cx);
 
@@ -875,7 +854,7 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
                     sb.reorder_group(g->group, sidebar::tab_drop_index(*siblings, g->group, id, side), w, scx);
                 });
               });
-    row = with_drop_indicator(look, std::move(row), s.drop_hover_, drop_key);
+    row = sidebar::with_drop_mark(look, std::move(row), s.drop_hover_, drop_key);
   }
 
   // A single agent's row shows its card, whose footer says where the space lies; any other row

@@ -66,7 +66,7 @@ ui::AnyElement studio_section(Sidebar& s, const std::string& key, const std::str
       .key = key,
       .title = title,
       .open = open,
-      .create_tooltip = create ? "Create in " + title : std::string("New conversation"),
+      .create_tooltip = "Create in " + title,
       .toggle =
           [fold, open_key](Sidebar& sb, ui::Context<Sidebar>& scx) {
             if (open_key) sb.toggle_open_folder(*open_key, scx);
@@ -85,7 +85,7 @@ ui::AnyElement studio_section(Sidebar& s, const std::string& key, const std::str
       }};
   std::optional<std::vector<ui::AnyElement>> shown;
   if (open) shown = std::move(rows);
-  return ui::AnyElement(sidebar::render_section(std::move(header), std::move(shown), cx).id("studio-section-" + key));
+  return ui::AnyElement(sidebar::render_section(s, std::move(header), std::move(shown), cx).id("studio-section-" + key));
 }
 
 }  // namespace

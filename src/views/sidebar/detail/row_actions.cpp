@@ -20,6 +20,9 @@
 #include "views/dialogs.hpp"
 #include "views/model/workbench/workbench_order.hpp"
 #include "views/sidebar/sidebar.hpp"
+#include "views/sidebar/detail/documents.hpp"
+#include "views/sidebar/detail/host_requests.hpp"
+#include "views/sidebar/detail/section_drag.hpp"
 #include "views/model/workbench/arrangement.hpp"
 #include "views/task_frame.hpp"
 
@@ -441,6 +444,24 @@ void Sidebar::open_record_by_id(std::string_view id, ui::Context<Sidebar>& cx) {
   const records::ConversationSummary record = *it;
   open_space_of_record(record, cx);
   cx.notify();
+}
+
+void Sidebar::set_section_order(std::vector<std::string> order, ui::Context<Sidebar>& cx) {
+  if (order == section_order_) return;
+  section_order_ = std::move(order);
+  cx.notify();
+}
+
+void Sidebar::drop_on_section(const std::string& key, const SidebarDragItem& item, DropPosition position,
+                              ui::Window& window, ui::Context<Sidebar>& cx) {
+  if (const auto* section = std::get_if<sidebar_drag::Section>(&item.item))
+    return set_section_order(sidebar::move_section(section_order_, section->key, key, position), cx);
+  if (const auto* group = std::get_if<sidebar_drag::Group>(&item.item))
+    return spawn_host_call(
+        [id = group->group](const api::client::Client& api) { return sidebar::send_move_group_to_top(api, id); }, window,
+        cx);
+  if (const auto* document = std::get_if<sidebar_drag::Document>(&item.item))
+    move_document(document->id, std::nullopt, sidebar::documents::RowDrop::Inside, window, cx);
 }
 
 void Sidebar::track_drop_hover(const std::string& key, std::optional<DropPosition> position, ui::Context<Sidebar>& cx) {

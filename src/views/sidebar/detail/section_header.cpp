@@ -12,6 +12,7 @@
 #include "views/blocks/entity_icon.hpp"
 #include "views/sidebar/detail/drag_ghost.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
+#include "views/sidebar/detail/section_drag.hpp"
 #include "views/sidebar/detail/spaces_list.hpp"
 
 namespace views::sidebar {
@@ -107,9 +108,19 @@ ui::Div render_workspace_row(const std::string& key, const std::string& name, en
       .child(blocks::with_text_tooltip(std::move(create), "create-" + key, "Create in " + name));
 }
 
-ui::Div render_section(SectionHeader header, std::optional<std::vector<ui::AnyElement>> rows, ui::Context<Sidebar>& cx) {
+ui::Div with_drop_mark(const Look& look, ui::Div row, const std::optional<DropHover>& hover, std::string_view key) {
+  if (!hover || hover->key != key) return row;
+  if (hover->position == DropPosition::Into)
+    return std::move(row).bg(hsla(look.c().accent()).scale_alpha(0.15f)).text_color(hsla(look.c().fg()));
+  auto bar = ui::div().absolute().h(look.px(2)).rounded_full().left(ui::rems(0.25f)).right(ui::rems(0.25f)).bg(
+      hsla(look.c().accent()));
+  return std::move(row).child(hover->position == DropPosition::Before ? std::move(bar).top(look.px(-1))
+                                                                       : std::move(bar).bottom(look.px(-1)));
+}
+
+ui::Div render_section(const Sidebar& s, SectionHeader header, std::optional<std::vector<ui::AnyElement>> rows,
+                       ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
-  const auto& c = look.c();
   const std::string key = header.key;
   const std::string fold = section_fold_key(key);
   // A section's title reads quieter than the groups inside it: faint text that brightens under
@@ -155,37 +166,33 @@ ui::Div render_section(SectionHeader header, std::optional<std::vector<ui::AnyEl
     row = std::move(row).child(
         blocks::with_text_tooltip(std::move(create_box), "create-in-" + key, std::move(header.create_tooltip)));
   }
-  if (header.take_group) {
-    // A group held over the row would go first: the accent bar above the row says so; dropped,
-    // it is handed over.
-    const std::string drop_key = section_drop_key(key);
-    if (header.group_drop_lit)
-      row = std::move(row).child(ui::div()
-                                     .absolute()
-                                     .top(look.px(-1))
-                                     .left(ui::rems(0.25f))
-                                     .right(ui::rems(0.25f))
-                                     .h(look.px(2))
-                                     .rounded_full()
-                                     .bg(hsla(c.accent())));
-    row = std::move(row)
-              .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key](const ui::DragMoveEvent<SidebarDragItem>& e,
-                                                                                ui::Window&, ui::App& app) {
-                std::optional<DropPosition> position;
-                if (e.payload && e.bounds.contains(e.position) && std::holds_alternative<sidebar_drag::Group>(e.drag().item))
-                  position = DropPosition::Before;
-                (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(drop_key, position, scx); });
-              })
-              .on_drop<SidebarDragItem>([weak = cx.weak_view(), drop_key, take = std::move(header.take_group)](
-                                            const SidebarDragItem& item, ui::Window& w, ui::App& app) {
-                (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                  const auto hover = sb.drop_hover();
-                  sb.track_drop_hover(drop_key, std::nullopt, scx);
-                  const auto* g = std::get_if<sidebar_drag::Group>(&item.item);
-                  if (hover && hover->key == drop_key && g) take(sb, g->group, w, scx);
-                });
+  // Dragged, the row carries the section; held over it, another section, a group or a document
+  // finds its place by the order of sections as drawn, and is handed to the sidebar on the drop.
+  const std::string drop_key = section_drop_key(key);
+  auto order = std::make_shared<const std::vector<std::string>>(s.section_order());
+  row = std::move(row)
+            .on_drag<SidebarDragItem>(
+                SidebarDragItem{sidebar_drag::Section{key}, std::make_shared<const std::string>(header.title)},
+                [weak = cx.weak_view()](const SidebarDragItem& item, ui::Point, ui::Window&, ui::App& app) {
+                  return build_drag_ghost(weak, item, app);
+                })
+            .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key, key, order](
+                                               const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
+              std::optional<DropPosition> position;
+              if (e.payload)
+                position = section_drop_position(*order, key, e.drag(), e.bounds.contains(e.position),
+                                                 e.position.y < e.bounds.top() + e.bounds.size.height / 2);
+              (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(drop_key, position, scx); });
+            })
+            .on_drop<SidebarDragItem>([weak = cx.weak_view(), drop_key, key](const SidebarDragItem& item, ui::Window& w,
+                                                                              ui::App& app) {
+              (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                const auto hover = sb.drop_hover();
+                sb.track_drop_hover(drop_key, std::nullopt, scx);
+                if (hover && hover->key == drop_key) sb.drop_on_section(key, item, hover->position, w, scx);
               });
-  }
+            });
+  row = with_drop_mark(look, std::move(row), s.drop_hover(), drop_key);
   auto out = ui::div().flex_col().mt(ui::rems(1)).child(std::move(row));
   if (!rows) return out;
   auto col = ui::div().flex_col().gap(look.px(1));

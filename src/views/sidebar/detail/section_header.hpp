@@ -33,14 +33,13 @@ struct SectionHeader {
   std::function<void(Sidebar&, ui::Context<Sidebar>&)> toggle;
   // The entries of the plus button's menu, built when it is clicked; none: the row has no plus.
   CreateEntries create_entries;
-  // When set, a group dragged onto the header row is handed to it (with its id) on the drop.
-  std::function<void(Sidebar&, const std::string& group, ui::Window&, ui::Context<Sidebar>&)> take_group = nullptr;
-  // Whether such a group is over the row now (the sidebar's drop target is `section_drop_key`).
-  bool group_drop_lit = false;
 };
 
-// The drop key of a section's header row: "create-in:" and the section's key.
-inline std::string section_drop_key(std::string_view key) { return "create-in:" + std::string(key); }
+// The mark of where a dragged row would land on `row`, when the sidebar's drop target is `key`:
+// an accent bar a pixel above the row (before) or below it (after), or the row tinted with the
+// accent (into).
+ui::Div with_drop_mark(const blocks::Look& look, ui::Div row, const std::optional<DropHover>& hover,
+                       std::string_view key);
 
 // A workspace's header row in the lists of every workspace: its icon, its name (cut to fit) and
 // its fold caret, which `toggle` folds on a click, then the plus that opens `entries`. Ids: the
@@ -58,7 +57,10 @@ ui::Div nav_row_base(const blocks::Look& look, std::string id);
 // with the id a test or the driver looks for when given.
 ui::AnyElement render_faint_row(const blocks::Look& look, std::string text, std::optional<std::string> id = std::nullopt);
 
-// The section: its header row, then `rows` (when given) in a column one pixel apart.
-ui::Div render_section(SectionHeader header, std::optional<std::vector<ui::AnyElement>> rows, ui::Context<Sidebar>& cx);
+// The section: its header row, then `rows` (when given) in a column one pixel apart. The header
+// row drags as the section and takes what may land on it (`sidebar/detail/section_drag.hpp`),
+// against the sidebar's order of sections as it is now.
+ui::Div render_section(const Sidebar& s, SectionHeader header, std::optional<std::vector<ui::AnyElement>> rows,
+                       ui::Context<Sidebar>& cx);
 
 }  // namespace views::sidebar
