@@ -279,6 +279,14 @@ class SidebarFooter : public ::testing::Test {
     return w().find_text(text).has_value();
   }
   void save_both(const std::string& name) { h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-sidebar-" + name); }
+  // What the sidebar asked to open, each as "<space> at <tab>" (the tab "-" when none).
+  std::vector<std::string> opened_spaces(const ui::View<views_test::SidebarListener>& listener) {
+    std::vector<std::string> out;
+    for (const auto& e : listener.read(h.app()).events)
+      if (const auto* o = std::get_if<views::sidebar_event::OpenSpace>(&e.event))
+        out.push_back(o->space + " at " + o->tab.value_or("-"));
+    return out;
+  }
 
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
@@ -401,12 +409,7 @@ TEST_F(SidebarFooter, HeavyQueueIndicatorOpensTheDialog) {
   auto listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
   click("heavy-open-h-run");
   EXPECT_FALSE(shows_text("Heavy commands"));
-  const auto& events = listener.read(h.app()).events;
-  ASSERT_EQ(events.size(), 1u);
-  const auto* open = std::get_if<views::sidebar_event::OpenSpace>(&events[0].event);
-  ASSERT_TRUE(open);
-  EXPECT_EQ(open->space, "s1");
-  EXPECT_EQ(open->tab, std::optional<std::string>("t1"));
+  EXPECT_EQ(opened_spaces(listener), (std::vector<std::string>{"s1 at t1"}));
 }
 
 // A heavy command's agent is opened by its exact id only: a near id, or one the sidebar does not
@@ -417,16 +420,11 @@ TEST_F(SidebarFooter, AHeavyCommandsAgentOpensByItsExactIdOnly) {
   for (const std::string id : {"", "c", "c1 ", "C1", "c10", "gone"}) {
     view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_record_by_id(id, cx); });
     h.run_until_idle();
-    EXPECT_TRUE(listener.read(h.app()).events.empty()) << '"' << id << '"';
+    EXPECT_TRUE(opened_spaces(listener).empty()) << '"' << id << '"';
   }
   view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_record_by_id("c1", cx); });
   h.run_until_idle();
-  const auto& events = listener.read(h.app()).events;
-  ASSERT_EQ(events.size(), 1u);
-  const auto* open = std::get_if<views::sidebar_event::OpenSpace>(&events[0].event);
-  ASSERT_TRUE(open);
-  EXPECT_EQ(open->space, "s1");
-  EXPECT_EQ(open->tab, std::optional<std::string>("t1"));
+  EXPECT_EQ(opened_spaces(listener), (std::vector<std::string>{"s1 at t1"}));
 }
 
 TEST_F(SidebarFooter, AnEmptyQueueShowsNoIndicatorAndTheDialogSaysSo) {
