@@ -65,9 +65,38 @@ TEST(TabRows, TitlesAndTooltips) {
     EXPECT_EQ(sb::tab_title_parts(t), c.want) << static_cast<int>(c.naming);
   }
 
-  PaneSummary pane = t.panes[0];
-  pane.title = "running tests";
-  EXPECT_EQ(sb::pane_title_parts(pane, records::TabNaming::Number), (sb::TitleParts{"1", "pane", "running tests"}));
+  // A pane's title parts: its name (even empty), else its title unless panes go by number, else
+  // its file's name, else its label alone; the number only when tabs are named both ways; the
+  // title beside a name unless panes go by number.
+  PaneSummary no_name = t.panes[0];  // labelled "pane"
+  no_name.title = "running tests";
+  PaneSummary named = no_name;
+  named.name = "Checks";
+  PaneSummary untitled_name = no_name;
+  untitled_name.name = "";
+  PaneSummary file_only = no_name;
+  file_only.title.reset();
+  file_only.file = records::PaneFileRef{"/src/app/main.cpp", "main.cpp"};
+  PaneSummary bare = file_only;
+  bare.file.reset();
+  bare.label = "Tab 4";
+  struct PaneCase {
+    const PaneSummary* pane;
+    records::TabNaming naming;
+    sb::TitleParts want;
+  };
+  for (const auto& c : std::vector<PaneCase>{
+           {&named, records::TabNaming::Number, {std::nullopt, "Checks", std::nullopt}},
+           {&named, records::TabNaming::Both, {"1", "Checks", "running tests"}},
+           {&named, records::TabNaming::Agent, {std::nullopt, "Checks", "running tests"}},
+           {&untitled_name, records::TabNaming::Agent, {std::nullopt, "", "running tests"}},
+           {&no_name, records::TabNaming::Both, {"1", "running tests", std::nullopt}},
+           {&no_name, records::TabNaming::Number, {std::nullopt, "pane", std::nullopt}},
+           {&file_only, records::TabNaming::Number, {std::nullopt, "main.cpp", std::nullopt}},
+           {&bare, records::TabNaming::Both, {std::nullopt, "Tab 4", std::nullopt}}}) {
+    EXPECT_EQ(sb::pane_title_parts(*c.pane, c.naming), c.want)
+        << c.pane->name.value_or("(none)") << " " << static_cast<int>(c.naming);
+  }
 
   // The single-pane row's tooltip, by what the pane shows.
   auto numbered = tab("n", 2, 1);

@@ -34,9 +34,21 @@ TitleParts tab_title_parts(const records::TabSummary& tab) {
 
 TitleParts pane_title_parts(const records::PaneSummary& pane, records::TabNaming naming) {
   TitleParts parts;
-  if (naming != records::TabNaming::Agent) parts.number = std::to_string(pane.number);
-  parts.name = pane.name ? *pane.name : pane.file ? pane.file->name : pane.label;
-  if (pane.title && *pane.title != parts.name) parts.trailing = *pane.title;
+  const bool numbered = naming == records::TabNaming::Number;
+  // The user's name (even an empty one), else the agent's title unless panes go by number, else
+  // the shown file's name.
+  std::optional<std::string> shown = pane.name              ? pane.name
+                                     : pane.title && !numbered ? pane.title
+                                     : pane.file              ? std::optional<std::string>(pane.file->name)
+                                                              : std::nullopt;
+  if (!shown) {
+    parts.name = pane.label;
+    return parts;
+  }
+  parts.name = std::move(*shown);
+  if (naming == records::TabNaming::Both) parts.number = std::to_string(pane.number);
+  // Beside a name the title still says what the agent does; without one it already is the name.
+  if (pane.name && !numbered) parts.trailing = pane.title;
   return parts;
 }
 
