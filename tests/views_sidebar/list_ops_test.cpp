@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string_view>
+
 #include "api/shell_socket.hpp"
 #include "json/json.hpp"
 #include "views/model/lists/pane_keys.hpp"
 #include "views/model/spaces/space_lists.hpp"
+#include "views/model/spaces/workspace_names.hpp"
 #include "views/model/lists/text_lists.hpp"
 #include "views/pages/home/attachments.hpp"
 
@@ -129,6 +133,18 @@ TEST(SpaceLists, SelectedTabs) {
 TEST(SpaceLists, WorkspacesConversationsAndVault) {
   EXPECT_EQ(state::collect_other_workspace_ids({"w1", "w2", "w1", "w3"}, std::string("w1")), (Texts{"w2", "w3"}));
   EXPECT_EQ(state::collect_other_workspace_ids({"w1", "w2"}, std::nullopt), (Texts{"w1", "w2"}));
+
+  // Names by id: a workspace listed again under an id already filed replaces the earlier name.
+  std::vector<records::WorkspaceSummary> workspaces(3);
+  workspaces[0].id = "w1", workspaces[0].name = "Acme";
+  workspaces[1].id = "w2", workspaces[1].name = "Lab";
+  workspaces[2].id = "w1", workspaces[2].name = "Acme (renamed)";
+  std::map<std::string, std::string> names{{"w0", "Old"}};
+  state::extend_id_to_name_map(workspaces, names);
+  EXPECT_EQ(names, (std::map<std::string, std::string>{{"w0", "Old"}, {"w1", "Acme (renamed)"}, {"w2", "Lab"}}));
+  std::map<std::string_view, std::string_view> views_of;
+  state::extend_id_to_name_map(workspaces, views_of);
+  EXPECT_EQ(views_of.at("w1"), "Acme (renamed)");
 
   std::vector<records::ConversationSummary> conversations(3);
   conversations[0].id = "c1", conversations[0].space_id = "web";

@@ -3,6 +3,7 @@
 // drag and drop and its right-click menu.
 #include <map>
 
+#include "views/model/spaces/workspace_names.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/lazy_list.hpp"
 #include "views/blocks/look.hpp"
@@ -60,7 +61,7 @@ std::vector<ui::AnyElement> DocumentsRender::documents_section(Sidebar& s, ui::C
   }
   const Look look(cx.app());
   std::map<std::string, std::string, std::less<>> names;
-  for (const auto& w : s.workspaces_) names.emplace(w.id, w.name);
+  state::extend_id_to_name_map(s.workspaces_, names);
   std::vector<ui::AnyElement> out;
   for (const auto& [workspace_id, listing] : s.workspace_listings_) {
     const auto* list = docs::find_workspace_documents(s.lists_.document_groups, workspace_id);

@@ -1,3 +1,4 @@
+#include "views/model/spaces/workspace_names.hpp"
 #include "views/root/navigation/sidebar_issues.hpp"
 
 #include "views/pages/issue/issue_page.hpp"
@@ -48,7 +49,7 @@ bool push_sidebar_issues(const ui::AnyView& page, const Sidebar& sidebar, const 
   std::optional<std::map<std::string, std::string>> names;
   if (sidebar.all_workspaces()) {
     names.emplace();
-    for (const auto& w : sidebar.workspaces()) names->insert_or_assign(w.id, w.name);
+    state::extend_id_to_name_map(sidebar.workspaces(), *names);
   }
   issues_page->update(app, [&](IssuesPage& p, IssuesPage::Cx& cx) {
     if (scope_key) p.set_workspace_views(*scope_key, views, cx);

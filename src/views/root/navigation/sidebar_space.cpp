@@ -1,3 +1,4 @@
+#include "views/model/spaces/workspace_names.hpp"
 #include "views/root/navigation/sidebar_space.hpp"
 
 #include "views/pages/listing/listing_page.hpp"
@@ -113,7 +114,7 @@ bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App
   };
   if (sidebar.all_workspaces()) {
     data.workspace_names.emplace();
-    for (const auto& w : sidebar.workspaces()) data.workspace_names->emplace(w.id, w.name);
+    state::extend_id_to_name_map(sidebar.workspaces(), *data.workspace_names);
     for (const auto& [workspace, listing] : sidebar.workspace_listings()) add_listing(listing, workspace);
     data.scope_label = "All workspaces";
   } else {
