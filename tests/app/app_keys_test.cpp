@@ -148,10 +148,12 @@ TEST_F(KeysEnv, StartUpBindsEveryStepInOrder) {
   auto has = [&](const char* k) { return std::find(masked.begin(), masked.end(), k) != masked.end(); };
   EXPECT_TRUE(has("escape"));
   EXPECT_TRUE(has("c"));
-  // The window's own ctrl chords (the commands and the workbench's tab and pane keys) stay.
-  EXPECT_FALSE(has("ctrl-t"));
-  EXPECT_FALSE(has("ctrl-k"));
-  EXPECT_FALSE(has("ctrl-="));
+  // The commands' single ctrl chords are the shell's too (ctrl-w, ctrl-k and ctrl-t edit its line);
+  // the workbench's tab and pane keys, chords with ctrl and shift together or with the system key,
+  // and multi-key chords stay.
+  EXPECT_TRUE(has("ctrl-t"));
+  EXPECT_TRUE(has("ctrl-k"));
+  EXPECT_TRUE(has("ctrl-w"));
   EXPECT_FALSE(has("ctrl-pagedown"));
   EXPECT_FALSE(has("ctrl-alt-pageup"));
   EXPECT_FALSE(has("ctrl-shift-t"));
@@ -255,8 +257,9 @@ TEST_F(KeysEnv, KeysReachTheirActionsOnlyWhereTheirContextHolds) {
   w.draw();
   EXPECT_EQ(press("c"), (Log{}));
   EXPECT_EQ(press("escape"), (Log{}));
-  EXPECT_EQ(press("ctrl-k"), (Log{"run app.palette"}));
-  EXPECT_EQ(press("ctrl-t"), (Log{"run app-tab.new"}));
+  EXPECT_EQ(press("ctrl-k"), (Log{}));
+  EXPECT_EQ(press("ctrl-t"), (Log{}));
+  EXPECT_EQ(press("ctrl-w"), (Log{}));
   EXPECT_EQ(press("ctrl-shift-t"), (Log{"run tab.reopen-closed"}));
   EXPECT_EQ(press("ctrl-shift-k"), (Log{"run app.palette"}));
   EXPECT_EQ(press("ctrl-="), (Log{"terminal zoom"}));

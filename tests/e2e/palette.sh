@@ -38,7 +38,8 @@ shot chosen 1.0
 for _ in $(seq 1 40); do session | grep -q 'w-acme-infra' && break; sleep 0.1; done
 session | grep -q 'w-acme-infra' || fail "the space did not open: $(session | head -c 400)"
 [ "$(box chosen)" != "$(box typed)" ] || fail "the palette stayed open"
-drive "key ctrl-k"
+# The space's terminal has the keyboard now, where ctrl-k is the shell's: ctrl-shift-k opens it.
+drive "key ctrl-shift-k"
 shot again
 [ "$(box again)" != "$(box chosen)" ] || fail "the palette did not open again"
 drive "key escape"

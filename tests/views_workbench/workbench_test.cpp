@@ -895,8 +895,8 @@ TEST_F(WorkbenchScreen, LeavingTheCanvasMakesTheGridsShellRepaint) {
 TEST_F(WorkbenchScreen, KeysMoveBetweenTabsAndPanes) {
   views::app::bind_app_keys(h.app());
   open();
-  // The keyboard follows the active pane into its terminal, and the window's chords still work
-  // from there.
+  // The keyboard follows the active pane into its terminal, and the workbench's own chords still
+  // work from there.
   auto terminal_focused = [&] {
     const auto& pane = *bench().active_pane();
     const auto* pooled = views::terminal::pool_for(window->window(), h.app())

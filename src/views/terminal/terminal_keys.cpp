@@ -26,27 +26,28 @@ std::string keystroke_text(const core::Keystroke& k) {
   return text;
 }
 
-// A ctrl chord bound for the whole window (the program's commands) or for the workbench around a
-// pane's terminal: it moves between the window's places (the palette, tabs, panes), so it keeps
-// working while a terminal has the keyboard, as the system key's chords do.
-bool window_chord(const ui::KeyBinding& b, const std::vector<ui::KeyContext>& around) {
-  const auto& k = b.keystrokes.front();
-  return k.modifiers.control && (!b.context || b.context->eval(around));
+// A ctrl chord of the workbench itself (next tab, next pane): it moves between the panes, which
+// hold terminals most of the time, so it keeps working while a terminal has the keyboard. The
+// window's own chords (the commands) are not among them.
+bool workbench_chord(const ui::KeyBinding& b, const std::vector<ui::KeyContext>& window,
+                     const std::vector<ui::KeyContext>& workbench) {
+  return b.keystrokes.front().modifiers.control && b.context && b.context->eval(workbench) && !b.context->eval(window);
 }
 
 }  // namespace
 
 void bind_zoom_keys(ui::App& app) {
   auto& map = app.global<ui::Keymap>();
-  std::vector<ui::KeyContext> around;
+  std::vector<ui::KeyContext> window, workbench;
   for (const char* name : {"VasdelWindow", "Workbench"})
-    if (auto c = ui::KeyContext::parse(name)) around.push_back(std::move(*c));
-  // Single keystrokes the program binds elsewhere go to the terminal instead, except those with
-  // the system key, with ctrl and shift together, or the window's own ctrl chords, which keep
-  // their program meaning.
+    if (auto c = ui::KeyContext::parse(name)) workbench.push_back(std::move(*c));
+  if (!workbench.empty()) window.push_back(workbench.front());
+  // Every other single keystroke the program binds is the shell's inside a terminal (ctrl-w,
+  // ctrl-k and ctrl-t edit the command line there), except those with the system key or with
+  // ctrl and shift together, which keep their program meaning everywhere.
   std::set<std::string> kept;
   for (const auto& b : map.bindings())
-    if (b.keystrokes.size() == 1 && !b.is_no_action() && window_chord(b, around))
+    if (b.keystrokes.size() == 1 && !b.is_no_action() && workbench_chord(b, window, workbench))
       kept.insert(keystroke_text(b.keystrokes.front()));
   std::vector<std::string> texts;
   std::set<std::string> seen;
