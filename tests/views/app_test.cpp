@@ -27,6 +27,7 @@
 #include "views/pages/pipeline/pipeline_page.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
 #include "views/pages/empty/empty_page.hpp"
+#include "views/pages/free_terminal/free_terminal_page.hpp"
 #include "views/pages/home/home_page.hpp"
 #include "views/pages/issue/issue_page.hpp"
 #include "views/pages/settings/settings_page.hpp"
@@ -1439,6 +1440,42 @@ TEST_F(RootView, EnteringTheSettingsEmptiesTheirSearch) {
   settle();
   go(views::page_location::AppSettings{views::SettingsSection::general});
   EXPECT_TRUE(h.run_until([&] { return search_text().empty(); })) << search_text();
+}
+
+// A page already shown for what is asked again is kept: the same conversation changes nothing,
+// the free terminal page moves to the other terminal; another conversation is a new page.
+TEST_F(RootView, TheShownConversationOrTerminalPageIsKept) {
+  ASSERT_TRUE(h.host.seed(R"({"terminals": [{"id": "ft1", "folder": "/src/tools", "title": "zsh"},
+                                           {"id": "ft2", "folder": "/src/docs", "title": "zsh"}]})"));
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  const auto go = [&](views::PageLocation location) {
+    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+      (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
+        r.open_page_location(location, w, cx);
+      });
+    });
+    settle();
+    o.window.draw();
+  };
+  namespace pl = views::page_location;
+  struct Case {
+    views::PageLocation first, second;
+    bool same_page;
+  };
+  for (const auto& c : std::vector<Case>{{pl::Conversation{"c1"}, pl::Conversation{"c1"}, true},
+                                         {pl::Conversation{"c1"}, pl::Conversation{"c2"}, false},
+                                         {pl::Terminal{"ft1"}, pl::Terminal{"ft2"}, true}}) {
+    go(pl::Pipeline{});
+    go(c.first);
+    const auto first = root(o).page().view;
+    go(c.second);
+    EXPECT_EQ(root(o).page().view == first, c.same_page) << c.second.index();
+    EXPECT_TRUE(root(o).page().location == c.second) << c.second.index();
+  }
+  auto terminal = root(o).page().view.downcast<views::free_terminal::FreeTerminalPage>();
+  ASSERT_TRUE(terminal);
+  EXPECT_EQ(terminal->read(h.app()).terminal_id(), "ft2");
 }
 
 // The sidebar starts with the folds kept for the workspace it starts on: the one given at start,

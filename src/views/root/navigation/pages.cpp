@@ -396,6 +396,12 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
     }
     return;
   }
+  // The conversation shown already stays as it is.
+  if (const auto* conversation = std::get_if<pl::Conversation>(&location);
+      conversation && page_.kind == PageKind::StudioConversation)
+    if (auto studio = page_.view.downcast<studio_conversation::StudioConversationPage>();
+        studio && studio->read(cx.app()).conversation_id().value_or("") == conversation->id)
+      return;
   // Three kinds re-point the page already shown instead of building another.
   const bool repoint = page_.kind == kind && (kind == PageKind::AppSettings || kind == PageKind::Issues ||
                                               kind == PageKind::FreeTerminal);
@@ -417,6 +423,17 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
       cx.notify();
       return;
     }
+    // The free terminal page keeps the views of the terminals it has shown.
+    if (const auto* terminal = std::get_if<pl::Terminal>(&location))
+      if (auto shown = page_.view.downcast<free_terminal::FreeTerminalPage>()) {
+        shown->update(cx.app(), [&](free_terminal::FreeTerminalPage& p, ui::Context<free_terminal::FreeTerminalPage>& pcx) {
+          p.set_terminal(terminal->id, pcx);
+        });
+        page_.location = location;
+        sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(location, scx); });
+        cx.notify();
+        return;
+      }
     if (const auto* issues = std::get_if<pl::Issues>(&location);
         issues && pages::issues::repoint_issues_page(page_.view, issues->view, cx.app())) {
       page_.location = location;
