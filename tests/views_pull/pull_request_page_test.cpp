@@ -166,6 +166,16 @@ TEST(PullRequestPage, KeysMoveThroughFilesAndMarkThemViewed) {
   EXPECT_EQ(o.page().current_thread(), std::optional<std::string>("t1"));
 }
 
+// The page has the keyboard as it opens: its keys work before any click.
+TEST(PullRequestPage, TheKeysWorkAsThePageOpens) {
+  TempAppData data("pr-page-opens");
+  views_test::ViewHarness h;
+  auto o = open_page(h);
+  ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-header-src/limits.rs").has_value(); }));
+  ASSERT_TRUE(o.window.key("j"));
+  EXPECT_TRUE(h.run_until([&] { return o.page().current_file() == std::optional<std::string>("src/client.rs"); }));
+}
+
 TEST(PullRequestPage, ARefusedViewedMarkComesBackWithTheHostsWords) {
   TempAppData data("pr-page-refused");
   views_test::ViewHarness h;

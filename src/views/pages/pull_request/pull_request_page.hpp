@@ -224,6 +224,7 @@ class PullRequestPage {
   std::shared_ptr<float> horizontal_scroll_ = std::make_shared<float>(0.0f);
   ui::UniformListScrollHandle tree_scroll_;
   ui::FocusHandle focus_handle_;
+  bool focused_once_ = false;
   menu::OpenMenu view_options_menu_;
   std::shared_ptr<ui::Bounds> view_options_anchor_ = std::make_shared<ui::Bounds>();
   std::set<std::string> expanded_commits_;
