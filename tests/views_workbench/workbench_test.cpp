@@ -328,7 +328,8 @@ TEST_F(WorkbenchScreen, APaneWithHeldMessagesShowsThemAndListsThemOnAClick) {
 }
 
 // The tab menu's entries: a preview tab is kept, never split from here; a kept tab splits its
-// first pane unless it is the active tab; "Close tab" is the destructive entry.
+// first pane unless it is the active tab; "Close" is the destructive entry. The strip names the
+// tab, so the entries do not.
 TEST_F(WorkbenchScreen, TheTabMenuKeepsAPreviewTabAndSplitsAKeptOne) {
   open();
   auto labels = [&](const records::TabSummary& tab) {
@@ -338,13 +339,13 @@ TEST_F(WorkbenchScreen, TheTabMenuKeepsAPreviewTabAndSplitsAKeptOne) {
     return out;
   };
   auto tab = bench().tabs()[0];
-  EXPECT_EQ(labels(tab), (std::vector<std::string>{"Split right", "Split down", "-", "Rename tab\u2026", "Copy tab ID", "-",
-                                                   "Close tab (danger)"}));
+  EXPECT_EQ(labels(tab), (std::vector<std::string>{"Split right", "Split down", "-", "Rename\u2026", "Copy ID", "-",
+                                                   "Close (danger)"}));
   tab.preview = true;
-  EXPECT_EQ(labels(tab), (std::vector<std::string>{"Keep open", "-", "Rename tab\u2026", "Copy tab ID", "-", "Close tab (danger)"}));
+  EXPECT_EQ(labels(tab), (std::vector<std::string>{"Keep open", "-", "Rename\u2026", "Copy ID", "-", "Close (danger)"}));
   tab.preview = false;
   tab.panes.clear();
-  EXPECT_EQ(labels(tab), (std::vector<std::string>{"Rename tab\u2026", "Copy tab ID", "-", "Close tab (danger)"}));
+  EXPECT_EQ(labels(tab), (std::vector<std::string>{"Rename\u2026", "Copy ID", "-", "Close (danger)"}));
 }
 
 TEST_F(WorkbenchScreen, ClosingABusyPaneAsksFirst) {

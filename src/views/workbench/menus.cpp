@@ -90,7 +90,8 @@ std::vector<MenuEntry> Workbench::tab_menu_entries(const TabSummary& tab, const 
     if (const auto* p = find_pane(tab, *focus_.active_pane)) split_target = *p;
   if (!split_target && !tab.panes.empty()) split_target = tab.panes.front();
   std::vector<MenuEntry> entries;
-  // A preview tab is kept first; it is not split from here.
+  // The short wording of the tab menu: the strip names the tab already. A preview tab is kept
+  // first; it is not split from here.
   if (tab.preview) {
     entries.push_back(entry("Keep open", "check", weak, [tab_id = tab.id](Workbench& wb, ui::Window& w,
                                                                          WorkbenchContext& cx) { wb.pin_tab(tab_id, w, cx); }));
@@ -102,14 +103,14 @@ std::vector<MenuEntry> Workbench::tab_menu_entries(const TabSummary& tab, const 
                                   PaneLaunch::Shell, weak));
     entries.push_back(MenuEntry::separator());
   }
-  entries.push_back(entry("Rename tab\u2026", "pencil", weak,
+  entries.push_back(entry("Rename\u2026", "pencil", weak,
                           [tab](Workbench& wb, ui::Window& w, WorkbenchContext& cx) { wb.prompt_rename_tab(tab, w, cx); }));
-  entries.push_back(MenuEntry::item("Copy tab ID")
+  entries.push_back(MenuEntry::item("Copy ID")
                         .with_icon(MenuIcon::named("copy"))
                         .with_done_text("Copied")
                         .on_select([id = tab.id](ui::Window&, ui::App& app) { app.clipboard().write_text(id); }));
   entries.push_back(MenuEntry::separator());
-  entries.push_back(entry("Close tab", "close", weak, [tab](Workbench& wb, ui::Window& w, WorkbenchContext& cx) {
+  entries.push_back(entry("Close", "close", weak, [tab](Workbench& wb, ui::Window& w, WorkbenchContext& cx) {
                       wb.close_tab_with_confirm(tab, w, cx);
                     }).as_danger());
   return entries;
