@@ -695,6 +695,61 @@ TEST_F(SidebarView, ASingleAgentRowsMenuAddsItsTabsEntries) {
   EXPECT_LT(top_of("menu-row-Rename tab\u2026"), top_of("menu-row-Close tab"));
 }
 
+// Under a repository, a worktree that stands for one agent shows the agent's steps, and only
+// worktrees are dragged among the children: a plain folder child is neither dragged nor a place
+// to drop one.
+TEST_F(SidebarView, AnAgentsWorktreeShowsItsStepsAndOnlyWorktreesAreDraggedAmongChildren) {
+  auto text = h.host.records_text("spaces");
+  ASSERT_TRUE(text);
+  auto all = json::read<std::map<std::string, records::SpaceListing>>(*text);
+  ASSERT_TRUE(all);
+  all->at("w1").ungrouped.push_back(space_from(
+      R"({"id": "r", "kind": "folder", "name": "shop", "path": "/src/shop", "tabCount": 0, "customIcon": false,
+          "agents": {"working": 0, "idle": 0, "blocked": 0}, "git": {"branch": "main", "repoName": "shop", "isRoot": true, "linkedWorktree": false},
+          "children": [
+            {"id": "wa", "kind": "worktree", "name": "fix-cart", "path": "/src/shop/.worktrees/fix-cart", "tabCount": 1,
+             "customIcon": false, "children": [], "agents": {"working": 1, "idle": 0, "blocked": 0},
+             "tabs": [{"id": "t9", "spaceId": "wa", "number": 1, "label": "cart", "layout": {"kind": "pane", "paneId": "p9"},
+                       "panes": [{"id": "p9", "number": 1, "label": "cart", "conversationId": "c9", "activity": "working"}]}]},
+            {"id": "wb", "kind": "worktree", "name": "tidy", "path": "/src/shop/.worktrees/tidy", "tabCount": 0,
+             "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}},
+            {"id": "fc", "kind": "folder", "name": "assets", "path": "/src/shop/assets", "tabCount": 0,
+             "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}]})"));
+  all->at("w1").order.insert(all->at("w1").order.begin(), "r");
+  h.host.set_records("spaces", json::write_compact(*all));
+  ASSERT_TRUE(h.host.seed(R"({"conversations": [{"id": "c9", "seat": "claude:work", "agentSessionId": "s9",
+      "spaceId": "wa", "title": "Fix the cart", "activity": "working", "terminalOpen": true, "lastActivityAt": 1,
+      "tab": {"id": "t9", "number": 1, "label": "cart", "labelSource": "number", "pane": 1},
+      "steps": [{"text": "Read", "done": true}, {"text": "Fix", "done": false}]}]})"));
+  sidebar.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.refresh(cx); });
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find("row.fc").has_value() && !sidebar.read(h.app()).conversations().empty();
+  }));
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find_text("1/2").has_value();
+  }));
+
+  h.host.clear_requests();
+  const auto upper = [&](const char* id) {
+    const auto b = w().bounds(id);
+    EXPECT_TRUE(b) << id;
+    return ui::Point{b->center().x, b->top() + 3};
+  };
+  // The folder child onto a worktree, and a worktree onto the folder child: nothing moves.
+  w().drag(w().bounds("row.fc")->center(), upper("row.wa"));
+  settle();
+  w().drag(w().bounds("row.wb")->center(), upper("row.fc"));
+  settle();
+  EXPECT_FALSE(sidebar.read(h.app()).drop_hover());
+  EXPECT_EQ(h.requests_to("POST /api/spaces/fc/position"), 0u);
+  EXPECT_EQ(h.requests_to("POST /api/spaces/wb/position"), 0u);
+  // A worktree onto its sibling worktree takes its place.
+  w().drag(w().bounds("row.wb")->center(), upper("row.wa"));
+  EXPECT_TRUE(h.run_until([&] { return h.requests_to("POST /api/spaces/wb/position") == 1; }));
+}
+
 // A space's menu starts with what can be started in it; "New terminal" makes a shell tab there and
 // opens the space at it.
 TEST_F(SidebarView, TheSpaceMenuStartsATerminalInTheSpace) {

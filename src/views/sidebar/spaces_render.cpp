@@ -675,12 +675,10 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
   auto row = blocks::build_list_row(cx.app(), row_id).group(hover_group);
   if (selected && !kind.branch_with_children) row = std::move(row).text_color(hsla(c.fg())).bg(hsla(c.control_active()));
 
-  ui::AnyElement icon;
-  if (agent_pane && agent_pane->activity) {
-    icon = blocks::make_agent_status_icon(cx.app(), *agent_pane->activity, look.zoomed(14));
-  } else {
-    icon = entity_icon::render_icon(cx.app(), sidebar::describe_space_identity(space, s.icon_images_), look.zoomed(14));
-  }
+  // A row that stands for one agent shows that agent's logo and status, its ring cut out of the row.
+  ui::AnyElement icon =
+      agent_pane ? pane_glyph(s, *agent_pane, hsla(c.panel()), blocks::BadgeHover{hover_group, hsla(c.hover())}, cx)
+                 : entity_icon::render_icon(cx.app(), sidebar::describe_space_identity(space, s.icon_images_), look.zoomed(14));
   std::string label = space.name;
   if (agent_tab) label = agent_tab->label.empty() ? space.name : agent_tab->label;
   auto left = ui::div()
@@ -702,6 +700,8 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
       !kind.expandable && agent_pane && agent_pane->conversation_id
           ? sidebar::find_conversation(s.conversations(), *agent_pane->conversation_id)
           : nullptr;
+  if (agent_pane)
+    if (auto steps = step_progress(s, *agent_pane, cx)) row = std::move(row).child(std::move(*steps));
   {
     // The space's pull requests: its branch's, and on a single agent's row those its agent opened.
     std::vector<records::PullRequestBadge> pulls;
@@ -750,10 +750,19 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
                         .group_hover(hover_group, ui::HoverStyle().opacity(1))
                         .hover(ui::HoverStyle().bg(hsla(c.control_active())))
                         .child(blocks::make_icon("canvas", look.zoomed(12), hsla(c.fg_subtle())))
-                        .on_click(cx.listener([id = space.id](Sidebar&, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
+                        .on_click(cx.listener([id = space.id](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                                                              ui::Context<Sidebar>& scx) {
                           w.stop_propagation();
-                          scx.emit(SidebarEvent{sidebar_event::OpenPage{page_location::Overview{id}}});
+                          sb.select_and_open_page(page_location::Overview{id}, false, scx);
                         }));
+    // A middle press opens the overview in a new tab, which the row under it does not see (it
+    // would open the space in another tab as well).
+    overview = std::move(overview).on_mouse_down(
+        ui::MouseButton::Middle, cx.listener([id = space.id](Sidebar& sb, const ui::MouseDownEvent&, ui::Window& w,
+                                                             ui::Context<Sidebar>& scx) {
+          w.stop_propagation();
+          sb.emit_open_event_for_target(NavTarget{NavTarget::Page{page_location::Overview{id}}}, scx);
+        }));
     row = std::move(row).child(blocks::with_text_tooltip(std::move(overview), "space-overview." + space.id,
                                                          "All agents in this space and its worktrees"));
   }
@@ -790,7 +799,7 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
   }
   // A worktree is dragged among its repository's other worktrees: dropped on one's upper or lower
   // half it takes the place before or after it.
-  const bool worktree_row = depth > 0 && !given;
+  const bool worktree_row = depth > 0 && !given && space.kind == records::SpaceKind::Worktree;
   if (worktree_row) {
     const std::string drop_key = "worktree:" + space.id;
     row = std::move(row)
@@ -825,7 +834,8 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
 
   // Another space dropped on the row's upper or lower half lands before or after it in the row's
   // list (its group, or the top level); at the top level a group takes that place too.
-  if (!given && !worktree_row) {
+  // A child that is not a worktree is neither dragged nor a place to drop.
+  if (depth == 0 && !given) {
     const std::string drop_key = "space:" + space.id;
     row = std::move(row)
               .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key, id = space.id, top = !list.group_id](
