@@ -20,6 +20,7 @@
 #include "ui/kit/root.hpp"
 #include "view_harness.hpp"
 #include "views/root/app.hpp"
+#include "views/root/navigation/sidebar_document.hpp"
 #include "views/app_keys.hpp"
 #include "views/context/window_panels.hpp"
 #include "views/pages/issues/issues_page.hpp"
@@ -1476,6 +1477,25 @@ TEST_F(RootView, TheShownConversationOrTerminalPageIsKept) {
   auto terminal = root(o).page().view.downcast<views::free_terminal::FreeTerminalPage>();
   ASSERT_TRUE(terminal);
   EXPECT_EQ(terminal->read(h.app()).terminal_id(), "ft2");
+}
+
+// An editor's document is placed in the workspace whose list holds it, and one that no list holds
+// yet (just made, or found elsewhere) in the workspace shown.
+TEST_F(RootView, AnEditorsDocumentIsPlacedInItsListsWorkspaceElseInTheOneShown) {
+  ASSERT_TRUE(h.host.seed(R"({"documents": {"w1": [{"id": "d1", "workspaceId": "w1", "parentId": null,
+      "kind": "document", "title": "Plan", "links": [], "position": 1, "createdAt": 1, "updatedAt": 1}]}})"));
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] {
+    const auto& s = root(o).sidebar().read(h.app());
+    return s.has_listing() && !s.documents().empty() && !s.documents().front().second.empty();
+  }));
+  const auto& sidebar = root(o).sidebar().read(h.app());
+  for (const char* id : {"d1", "d-new"}) {
+    const auto place = views::pages::editor::build_place_context(sidebar, id);
+    EXPECT_EQ(place.workspace_name, std::optional<std::string>("Acme")) << id;
+    ASSERT_EQ(place.documents.size(), 1u) << id;
+    EXPECT_EQ(place.documents.front().id, "d1") << id;
+  }
 }
 
 // The sidebar starts with the folds kept for the workspace it starts on: the one given at start,

@@ -7,17 +7,27 @@
 namespace views::pages::editor {
 
 PlaceContext build_place_context(const Sidebar& sidebar, std::string_view document_id) {
+  // The workspace whose list holds the document; one the sidebar does not list yet (just made,
+  // or found elsewhere) is taken to be in the workspace shown; with neither the context is empty.
+  const std::string* workspace = nullptr;
+  for (const auto& [id, documents] : sidebar.documents())
+    if (std::any_of(documents.begin(), documents.end(), [&](const auto& d) { return d.id == document_id; })) {
+      workspace = &id;
+      break;
+    }
+  if (!workspace && sidebar.current_workspace()) workspace = &*sidebar.current_workspace();
   PlaceContext context;
-  for (const auto& [workspace, documents] : sidebar.documents()) {
-    if (std::none_of(documents.begin(), documents.end(), [&](const auto& d) { return d.id == document_id; })) continue;
-    context.documents = documents;
-    auto targets = sidebar.link_targets_of_workspace(workspace);
-    context.groups = std::move(targets.groups);
-    context.spaces = std::move(targets.spaces);
-    for (const auto& w : sidebar.workspaces())
-      if (w.id == workspace) context.workspace_name = w.name;
-    break;
-  }
+  if (!workspace) return context;
+  for (const auto& [id, documents] : sidebar.documents())
+    if (id == *workspace) {
+      context.documents = documents;
+      break;
+    }
+  auto targets = sidebar.link_targets_of_workspace(*workspace);
+  context.groups = std::move(targets.groups);
+  context.spaces = std::move(targets.spaces);
+  for (const auto& w : sidebar.workspaces())
+    if (w.id == *workspace) context.workspace_name = w.name;
   return context;
 }
 

@@ -10,8 +10,8 @@ class Sidebar;
 namespace views::pages::editor {
 
 // The workspace around `document_id` as the sidebar holds it: the documents of the workspace
-// whose list holds it, that workspace's groups and spaces and its name; empty when no list holds
-// the document.
+// whose list holds it (else of the workspace shown), that workspace's groups and spaces and its
+// name; empty when no list holds the document and no single workspace is shown.
 PlaceContext build_place_context(const Sidebar& sidebar, std::string_view document_id);
 
 // When `page` is an editor page, hands it the workspace around its document and gives true.
