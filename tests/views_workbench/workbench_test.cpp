@@ -775,6 +775,13 @@ TEST_F(WorkbenchScreen, TheViewSwitchShowsTheSpacesCanvasAndACardOpensItsTab) {
   EXPECT_TRUE(bench().canvas_mode());
   ASSERT_TRUE(window->click("view-tabs"));
   EXPECT_FALSE(bench().canvas_mode());
+  // This space's own group card takes the grid back and asks the root view for nothing.
+  act([](Workbench& wb, ui::Window&, auto& cx) { wb.set_canvas_mode(true, cx); });
+  bench().canvas()->update(h.app(), [](views::canvas::AgentCanvas&, ui::Context<views::canvas::AgentCanvas>& cx) {
+    cx.emit(views::PageEvent{views::page_event::Open{views::page_location::Space{"s1"}}});
+  });
+  EXPECT_FALSE(bench().canvas_mode());
+  EXPECT_EQ(asked, std::vector<std::string>{"s2"});
 }
 
 TEST_F(WorkbenchScreen, TheHeadersCrumbsAndLinkedDocumentsOpenWhatTheyName) {

@@ -125,9 +125,12 @@ void Workbench::handle_canvas_event(const PageEvent& event, WorkbenchContext& cx
     focus_.focus_requested = true;
     return;
   }
+  // A group card: this space's takes the grid back, another space's is the root view's to open.
   if (const auto* open = std::get_if<page_event::Open>(&event.event))
-    if (const auto* space = std::get_if<page_location::Space>(&open->location); space && space->space != space_.id)
+    if (const auto* space = std::get_if<page_location::Space>(&open->location)) {
+      if (space->space == space_.id) return set_canvas_mode(false, cx);
       cx.emit(WorkbenchEvent{workbench_event::OpenSpace{space->space}});
+    }
 }
 
 bool Workbench::known_conversation(std::string_view id) const {
