@@ -10,6 +10,7 @@
 #include "ui/kit/root.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "views/canvas/agent_canvas.hpp"
+#include "views/model/text/relative_time.hpp"
 #include "views/page_event.hpp"
 #include "views/view_harness.hpp"
 
@@ -297,6 +298,64 @@ TEST_F(CanvasCardScreen, ExpertCardsShowLiveTerminalsWhileOnScreen) {
   EXPECT_FALSE(canvas().expert());
   EXPECT_TRUE(terminal_keys().empty());
   EXPECT_FALSE(state::page_prefs::CanvasPrefs::load(prefs).expert);
+}
+
+// A card without a terminal shows what it is about over its detail row (when it was active, its
+// tab's label without the "Tab n ·" the badge says already); below zoom 0.65 it turns compact,
+// while a terminal card keeps its full form down to 0.3.
+TEST_F(CanvasCardScreen, SimpleCardsShowASummaryOverTheirDetailAndTurnCompactBelowTwoThirds) {
+  open(false);
+  auto shell = card("tab:t2", sc::kAgentCard, sc::kNoActivity, "p2", std::nullopt);
+  shell.name = "Terminal";
+  shell.line = "Tab 2 \u00b7 zsh";
+  auto closed = card("tab:t3", sc::kAgentCard, sc::kTerminalClosed, "p3", "c3");
+  closed.name = "Old refactor";
+  closed.line = "Tab 3 \u00b7 ";
+  auto noted = card("tab:t4", sc::kAgentCard, sc::kIdle, "p4", "c4");
+  noted.name = "Docs";
+  noted.note = "Wrote the guide";
+  noted.line = "build";
+  noted.activity_time = state::relative_time::now_millis() - 5 * 60'000;
+  auto group = card("space:s1", sc::kGroupCard, sc::kIdle, std::nullopt, std::nullopt);
+  group.name = "api";
+  group.note = "3 agents";
+  group.children = {shell, closed, noted};
+  view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.set_cards({group}, cx); });
+  set_camera(1, {40, 60});
+  // Whether `text` is drawn inside the element `id`.
+  const auto inside = [&](const std::string& id, const std::string& text) {
+    const auto box = window->bounds(id);
+    if (!box) return false;
+    for (const auto& found : window->find_all_text(text))
+      if (box->contains(found.bounds.center())) return true;
+    return false;
+  };
+  struct Case {
+    const char* id;
+    const char* summary;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {"tab:t2", "A plain terminal.", "zsh"},
+      {"tab:t3", "Not running.", nullptr},
+      {"tab:t4", "Wrote the guide", "5m \u00b7 build"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(inside("canvas-card-summary-" + std::string(c.id), c.summary)) << c.id;
+    if (c.detail) {
+      EXPECT_TRUE(inside("canvas-card-" + std::string(c.id), c.detail)) << c.id;
+    }
+  }
+  EXPECT_FALSE(inside("canvas-card-tab:t3", "Tab 3 \u00b7 ")) << "a label with nothing after its dot shows nothing";
+  (void)window->save_png(png("simple-cards"));
+  EXPECT_TRUE(inside("canvas-card-space:s1", "3 agents"));
+  EXPECT_TRUE(window->find("canvas-fold-space:s1")) << "a card with members folds them from its bottom row";
+
+  set_camera(0.6f, {40, 60});
+  EXPECT_TRUE(window->find("canvas-card-tab:t4"));
+  EXPECT_FALSE(window->find("canvas-card-summary-tab:t4")) << "compact below 0.65";
+  EXPECT_TRUE(window->find_text("Wrote the guide")) << "the compact form's second line";
+  (void)window->save_png(png("simple-cards-compact"));
 }
 
 TEST_F(CanvasCardScreen, ResizingSizesTheLiveSiblingsUnlessAltIsHeld) {

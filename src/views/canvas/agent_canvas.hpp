@@ -295,11 +295,13 @@ class AgentCanvas {
   std::vector<state::canvas::CardLink> grid_links() const;
   // Whether the camera was set: there is content and a surface.
   bool apply_fit();
-  // `caption` names the card's space where cards of several spaces share the columns' lanes.
+  // A card in its compact form (below zoom 0.3 for a terminal card, 0.65 for the others) or its
+  // full one: the header, then a terminal card's live terminal or another card's summary over its
+  // detail row. `caption` is the card's context text: its space's name where cards of several
+  // spaces share the columns' lanes.
   ui::AnyElement render_card(const state::canvas::PlacedCard& placed, const std::string* caption, ui::Context<AgentCanvas>& cx);
-  // A card of expert mode that shows its agent's or shell's terminal; collects the terminal's key.
-  ui::AnyElement render_terminal_card(const state::canvas::PlacedCard& placed, const std::string* caption, std::set<std::string>& shown,
-                                      ui::Context<AgentCanvas>& cx);
+  // A terminal card's body: its agent's or shell's terminal, or the note that nothing runs;
+  // collects the terminal's key.
   ui::AnyElement render_card_body(const state::canvas::PlacedCard& placed, std::set<std::string>& shown,
                                   ui::Context<AgentCanvas>& cx);
   ui::AnyElement render_mode_bar(ui::Context<AgentCanvas>& cx);

@@ -20,6 +20,7 @@
 #include "views/app_task.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/host_session.hpp"
+#include "views/model/text/relative_time.hpp"
 
 namespace views::canvas {
 
@@ -161,16 +162,31 @@ void AgentCanvas::begin_card_resize(const std::string& card_id, ui::Point pointe
   resize_ = CardResize{card_id, pointer, size};
 }
 
-ui::AnyElement AgentCanvas::render_terminal_card(const sc::PlacedCard& placed, const std::string* caption,
-                                                 std::set<std::string>& shown, Cx& cx) {
+namespace {
+
+// A tab label in a card's detail: of "Tab 1 · codex" only "codex" (the card says its tab already).
+std::string card_detail_label(const std::string& label) {
+  if (!label.starts_with("Tab ")) return label;
+  const auto dot = label.find("\u00b7");
+  if (dot == std::string::npos) return label;
+  const auto rest = label.find_first_not_of(" \t", dot + std::string_view("\u00b7").size());
+  return rest == std::string::npos ? std::string() : label.substr(rest);
+}
+
+}  // namespace
+
+ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, const std::string* caption, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const auto& card = placed.card;
   const float z = zoom_;
   auto px = [z](float v) { return ui::px(v * z); };
+  const bool terminal = is_terminal_card(card, expert_);
+  const bool group = card.kind == sc::kGroupCard;
   const bool selected = selected_card_ == card.id || highlighted_cards_.contains(card.id);
   const float screen_w = placed.width * z, screen_h = placed.height * z;
-  const bool compact = z < 0.3f;
+  // A terminal card keeps its full form further out: its header stays readable over the terminal.
+  const bool compact = z < (terminal ? 0.3f : 0.65f);
 
   ui::Cursor cursor = ui::Cursor::Arrow;
   if (card_drag_) cursor = ui::Cursor::ClosedHand;
@@ -195,10 +211,37 @@ ui::AnyElement AgentCanvas::render_terminal_card(const sc::PlacedCard& placed, c
   if (card.status == sc::kTerminalClosed) box = std::move(box).opacity(0.7f);
 
   auto glyph = [&](float size) -> ui::AnyElement {
+    if (group) return ui::AnyElement(blocks::make_icon(card.branch ? "git-branch" : "space", size, hsla(c.fg_subtle())));
     if (card.tool) return wrap_card_glyph(conversations_, card, blocks::make_agent_tool_logo(cx.app(), *card.tool, size));
     if (card.status <= sc::kIdle)
       return blocks::make_agent_status_icon(cx.app(), state::agent_status::rank_activity(card.status), size);
+    if (card.status == sc::kFilePane) return ui::AnyElement(blocks::make_icon("document", size, hsla(c.fg_subtle())));
     return ui::AnyElement(blocks::make_icon("terminal", size, hsla(c.fg_subtle())));
+  };
+  const std::string title = card.name.empty() && !group ? std::string("Terminal") : blocks::shown_name(card.name);
+  const std::string context = caption ? *caption : std::string();
+  auto fold_button = [&] {
+    const bool folded = collapsed_.contains(card.id);
+    return ui::div()
+        .id("canvas-fold-" + card.id)
+        .flex_row()
+        .flex_none()
+        .items_center()
+        .h(px(24))
+        .px(px(6))
+        .gap(px(4))
+        .rounded(px(6))
+        .text_color(hsla(c.fg_faint()))
+        .cursor_pointer()
+        .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())))
+        .child(std::to_string(placed.child_count))
+        .child(blocks::make_icon("caret", 10 * z, hsla(c.fg_faint())).rotate(folded ? -std::numbers::pi_v<float> / 2 : 0))
+        // Folding is not opening: neither the card's click nor the surface's pan sees it.
+        .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
+        .on_click(cx.listener([id = card.id](AgentCanvas& v, const ui::ClickEvent&, ui::Window& w, Cx& vcx) {
+          w.stop_propagation();
+          v.toggle_collapsed(id, vcx);
+        }));
   };
 
   if (compact) {
@@ -206,16 +249,18 @@ ui::AnyElement AgentCanvas::render_terminal_card(const sc::PlacedCard& placed, c
     auto row = ui::div().flex_row().items_center().justify_center().gap(ui::px(0.4f * s)).min_w(ui::px(0)).text_size(ui::px(s))
                    .child(glyph(s));
     if (screen_w >= 72) {
-      if (card.number_text) row = std::move(row).child(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(*card.number_text));
-      row = std::move(row).child(ui::div().min_w(ui::px(0)).font_weight(500).text_color(hsla(c.fg())).child(ui::text(blocks::shown_name(card.name)).truncate()));
+      if (!group && card.number_text)
+        row = std::move(row).child(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(*card.number_text));
+      row = std::move(row).child(ui::div().min_w(ui::px(0)).font_weight(500).text_color(hsla(c.fg())).child(ui::text(title).truncate()));
     }
     box = std::move(box).flex_col().justify_center().px(ui::px(0.8f * s)).gap(ui::px(0.15f * s)).child(std::move(row));
-    if (screen_w >= 72 && screen_h >= 44 && card.note)
+    const std::string second = card.note ? *card.note : context;
+    if (!group && screen_w >= 72 && screen_h >= 44 && !second.empty())
       box = std::move(box).child(
-          ui::div().text_size(ui::px(0.92f * s)).text_color(hsla(c.fg_subtle())).child(ui::text(*card.note).truncate()));
+          ui::div().text_size(ui::px(0.92f * s)).text_color(hsla(c.fg_subtle())).child(ui::text(second).truncate()));
   } else {
-    // Below 0.65 the header keeps a readable size while the terminal shrinks with the zoom.
-    const bool enlarged = z < 0.65f;
+    // Below 0.65 a terminal card's header keeps a readable size while the terminal shrinks.
+    const bool enlarged = terminal && z < 0.65f;
     const float e = std::min(30 * z, 12.f);
     const float header_h = enlarged ? 2.4f * e : 32 * z, text = enlarged ? e : 12 * z, glyph_size = enlarged ? 1.1f * e : 14 * z,
                 gap = enlarged ? 0.5f * e : 6 * z;
@@ -230,40 +275,96 @@ ui::AnyElement AgentCanvas::render_terminal_card(const sc::PlacedCard& placed, c
                       .gap(ui::px(gap))
                       .text_size(ui::px(text))
                       .child(glyph(glyph_size));
-    if (card.number_text) header = std::move(header).child(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(*card.number_text));
+    if (!group && card.number_text)
+      header = std::move(header).child(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(*card.number_text));
     header = std::move(header).child(
-        ui::div().flex_1().min_w(ui::px(0)).font_weight(500).text_color(hsla(c.fg())).child(ui::text(card.name).truncate()));
-    if (caption && !caption->empty())
+        ui::div().flex_1().min_w(ui::px(0)).font_weight(500).text_color(hsla(c.fg())).child(ui::text(title).truncate()));
+    if (terminal && !context.empty())
       header = std::move(header).child(
-          ui::div().id("canvas-caption-" + card.id).flex_none().text_color(hsla(c.fg_subtle())).child(*caption));
-    if (card.progress)
+          ui::div().id("canvas-caption-" + card.id).flex_none().text_color(hsla(c.fg_subtle())).child(context));
+    if (!group && card.progress) {
       header = std::move(header).child(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(
           std::to_string(card.progress->first) + "/" + std::to_string(card.progress->second)));
-    if (placed.child_count > 0) {
-      const bool folded = collapsed_.contains(card.id);
-      header = std::move(header).child(
-          ui::div()
-              .id("canvas-fold-" + card.id)
-              .flex_row()
-              .flex_none()
-              .items_center()
-              .h(px(24))
-              .px(px(6))
-              .gap(px(4))
-              .rounded(px(6))
-              .text_color(hsla(c.fg_faint()))
-              .cursor_pointer()
-              .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())))
-              .child(std::to_string(placed.child_count))
-              .child(blocks::make_icon("caret", 10 * z, hsla(c.fg_faint())).rotate(folded ? -std::numbers::pi_v<float> / 2 : 0))
-              .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
-              .on_click(cx.listener([id = card.id](AgentCanvas& v, const ui::ClickEvent&, ui::Window& w, Cx& vcx) {
-                w.stop_propagation();
-                v.toggle_collapsed(id, vcx);
-              })));
+    } else if (group) {
+      // The group's agents by state: needs you, working and idle.
+      blocks::AgentCounts counts;
+      if (const auto* whole = find_card(card.id)) {
+        std::vector<const sc::CanvasCard*> members;
+        sc::flatten_cards(whole->children, members);
+        for (const auto* m : members) {
+          if (m->status == sc::kBlocked) ++counts.blocked;
+          else if (m->status == sc::kWorking) ++counts.working;
+          else if (m->status == sc::kIdle) ++counts.idle;
+        }
+      }
+      if (auto marker = blocks::render_agent_marker(cx.app(), counts)) header = std::move(header).child(std::move(*marker));
     }
-    box = std::move(box).flex_col().child(std::move(header)).child(render_card_body(placed, shown, cx));
-    if (card.status != sc::kTerminalClosed) {
+    if (terminal && placed.child_count > 0) header = std::move(header).child(fold_button());
+    box = std::move(box).flex_col().child(std::move(header));
+    if (terminal) {
+      std::set<std::string> shown;
+      box = std::move(box).child(render_card_body(placed, shown, cx));
+    } else {
+      std::string summary;
+      if (!group) {
+        if (card.note) summary = *card.note;
+        else if (card.status == sc::kNoActivity) summary = "A plain terminal.";
+        else if (card.status == sc::kTerminalClosed) summary = "Not running.";
+      }
+      box = std::move(box).child(ui::div()
+                                     .id("canvas-card-summary-" + card.id)
+                                     .flex_1()
+                                     .min_h(ui::px(0))
+                                     .overflow_hidden()
+                                     .px(px(12))
+                                     .text_size(px(12))
+                                     .text_color(hsla(c.fg_subtle()))
+                                     .child(ui::text(summary).truncate()));
+      auto bottom = ui::div()
+                        .flex_row()
+                        .flex_none()
+                        .items_center()
+                        .h(px(32))
+                        .pl(px(12))
+                        .pr(px(6))
+                        .gap(px(8))
+                        .text_size(px(12))
+                        .text_color(hsla(c.fg_faint()));
+      if (group) {
+        auto detail = ui::div().flex_row().items_center().flex_1().min_w(ui::px(0)).gap(px(8));
+        if (card.branch)
+          detail = std::move(detail).child(ui::div()
+                                               .flex_row()
+                                               .flex_none()
+                                               .items_center()
+                                               .max_w(ui::relative(0.5f))
+                                               .h(px(18))
+                                               .rounded(px(6))
+                                               .px(px(6))
+                                               .gap(px(4))
+                                               .bg(hsla(c.control()))
+                                               .text_color(hsla(c.fg_subtle()))
+                                               .child(blocks::make_icon("branch", 10 * z, hsla(c.fg_subtle())))
+                                               .child(ui::div().min_w(ui::px(0)).text_size(px(11)).child(ui::text(*card.branch).truncate())));
+        if (card.note) detail = std::move(detail).child(ui::div().min_w(ui::px(0)).child(ui::text(*card.note).truncate()));
+        bottom = std::move(bottom).child(std::move(detail));
+      } else {
+        // When it was last active, the space it belongs to where several share the view, its tab.
+        std::vector<std::string> parts;
+        if (card.activity_time) parts.push_back(state::relative_time::format_ago(*card.activity_time, state::relative_time::now_millis()));
+        if (!context.empty()) parts.push_back(context);
+        if (card.line)
+          if (auto label = card_detail_label(*card.line); !label.empty()) parts.push_back(std::move(label));
+        std::string detail;
+        for (const auto& part : parts) detail += (detail.empty() ? "" : " \u00b7 ") + part;
+        auto line = ui::div().flex_1().min_w(ui::px(0)).child(ui::text(detail).truncate());
+        if (!context.empty()) line = std::move(line).id("canvas-caption-" + card.id);
+        bottom = std::move(bottom).child(std::move(line));
+      }
+      if (placed.child_count > 0) bottom = std::move(bottom).child(fold_button());
+      box = std::move(box).child(std::move(bottom));
+    }
+    if (terminal && card.status != sc::kTerminalClosed) {
       box = std::move(box).child(
           ui::div()
               .id("canvas-resize-" + card.id)
@@ -282,20 +383,7 @@ ui::AnyElement AgentCanvas::render_terminal_card(const sc::PlacedCard& placed, c
                              })));
     }
   }
-  return std::move(box)
-      .on_mouse_down(ui::MouseButton::Left,
-                     cx.listener([id = card.id, at = sc::CanvasPoint{placed.x, placed.y}](AgentCanvas& v, const ui::MouseDownEvent& e,
-                                                                                         ui::Window& w, Cx& vcx) {
-                       w.stop_propagation();
-                       v.press_card(id, at, e.position, w, vcx);
-                     }))
-      .on_mouse_down(ui::MouseButton::Right, cx.listener([id = card.id](AgentCanvas& v, const ui::MouseDownEvent& e, ui::Window& w, Cx& vcx) {
-                       w.stop_propagation();
-                       v.open_card_menu(id, e.position, w, vcx);
-                     }))
-      .on_click(cx.listener([card](AgentCanvas& v, const ui::ClickEvent& e, ui::Window&, Cx& vcx) {
-        if (!e.keyboard && e.click_count() == 2) v.emit_open_item_event(card, vcx);
-      }));
+  return with_card_input(std::move(box), placed, cx);
 }
 
 ui::AnyElement AgentCanvas::render_card_body(const sc::PlacedCard& placed, std::set<std::string>& shown, Cx& cx) {
