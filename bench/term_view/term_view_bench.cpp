@@ -10,7 +10,9 @@
 //   socket's events), against one raw cipher pass over the bytes;
 // - a hostile flood, directly and through the relay: peak memory against the same flood dropped;
 // - typing: a key press on the window to its input message queued for the socket (UI thread);
-//   and the echo painted, against the same echo read from a bare socket.
+//   and the echo painted, against the same echo read from a bare socket;
+// - scroll-back memory: ten cores of full scroll-back; and the flood kept by one core, KiB a
+//   line, against a terminal multiplexer keeping the same text with the same history limit.
 #include <benchmark/benchmark.h>
 
 #include <cerrno>
@@ -21,8 +23,12 @@
 #include <random>
 #include <thread>
 
+#include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QtGui/QFont>
@@ -843,6 +849,177 @@ void BM_TenTerminalsOfFullScrollback(benchmark::State& state) {
   state.counters["MB"] = megabytes;
 }
 BENCHMARK(BM_TenTerminalsOfFullScrollback)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- Scroll-back beside a terminal multiplexer --------------------------------------------------
+
+constexpr std::size_t kScrollbackCols = 80;
+constexpr std::size_t kScrollbackRows = 24;
+constexpr std::size_t kScrollbackLines = 10'000;
+
+// Resident KiB of a process, from /proc (the multiplexer's server).
+std::size_t resident_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string key;
+  std::size_t kib = 0;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      status >> kib;
+      return kib;
+    }
+    std::getline(status, key);
+  }
+  return 0;
+}
+
+// Runs a program (found on PATH) with these arguments, no shell between; its standard output
+// and whether it exited with 0. A program that leaves a daemon behind (which would hold the
+// output open) runs with its output thrown away.
+std::optional<std::string> run_program(const std::vector<std::string>& args, bool capture = true) {
+  int out[2];
+  if (pipe(out) != 0) return std::nullopt;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (capture) {
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, out[1]);
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; spawned == 0 && (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  close(out[0]);
+  if (spawned != 0) return std::nullopt;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return text;
+}
+
+// The flood as a terminal receives it after the pty: every "\n" as "\r\n".
+template <class Feed>
+void feed_flood(const fs::path& file, Feed&& feed) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> buf(65536);
+  std::string chunk;
+  while (in.read(buf.data(), static_cast<std::streamsize>(buf.size())) || in.gcount() > 0) {
+    chunk.clear();
+    for (std::streamsize i = 0; i < in.gcount(); ++i) {
+      if (buf[static_cast<std::size_t>(i)] == '\n') chunk += '\r';
+      chunk += buf[static_cast<std::size_t>(i)];
+    }
+    feed(std::string_view(chunk));
+  }
+}
+
+// KiB a scroll-back line for one core fed the flood: in a child process, so that its resident
+// memory counts only what the core holds (freed memory handed back first).
+double core_kib_per_line(const fs::path& file) {
+  int fds[2];
+  if (pipe(fds) != 0) return 0;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    malloc_trim(0);
+    const std::size_t before = resident_bytes();
+    term::Config config;
+    config.scrolling_history = kScrollbackLines;
+    term::Term core(config, kScrollbackCols, kScrollbackRows);
+    feed_flood(file, [&](std::string_view bytes) { core.feed(bytes); });
+    malloc_trim(0);  // the feeding's own buffers
+    const double kib = static_cast<double>(resident_bytes() - std::min(before, resident_bytes())) / 1024.0 /
+                       static_cast<double>(std::max<std::size_t>(core.history_size(), 1));
+    (void)!write(fds[1], &kib, sizeof kib);
+    _exit(0);
+  }
+  close(fds[1]);
+  double kib = 0;
+  if (read(fds[0], &kib, sizeof kib) != static_cast<ssize_t>(sizeof kib)) kib = 0;
+  close(fds[0]);
+  waitpid(pid, nullptr, 0);
+  return kib;
+}
+
+// KiB a scroll-back line for the multiplexer: its server's resident memory after the flood was
+// printed into a pane of the same size and history limit, over the server's before the flood.
+std::optional<double> multiplexer_kib_per_line(const fs::path& file, std::string& why) {
+  const std::string socket = "vasdel-bench-" + std::to_string(getpid());
+  const fs::path conf = fs::temp_directory_path() / (socket + ".conf");
+  {
+    std::ofstream out(conf);
+    out << "set -g history-limit " << kScrollbackLines << "\nset -g status off\n";
+  }
+  auto quoted = [](const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+  };
+  const std::string mark = "vasdel-scrollback-done";
+  // The pane waits for the word to start, so that the server is measured with its pane first.
+  const std::string pane = "tmux -L " + socket + " wait-for go; cat " + quoted(file.string()) + "; echo " + mark + "; exec sleep 100000";
+  auto tmux = [&](std::vector<std::string> args, bool capture = true) {
+    args.insert(args.begin(), {"tmux", "-L", socket});
+    return run_program(args, capture);
+  };
+  std::optional<double> result;
+  if (!tmux({"-f", conf.string(), "new-session", "-d", "-x", std::to_string(kScrollbackCols), "-y", std::to_string(kScrollbackRows), pane},
+            false)) {
+    why = "the multiplexer (tmux) did not start";
+  } else if (auto pid_text = tmux({"display-message", "-p", "#{pid}"}); !pid_text) {
+    why = "no server process";
+  } else {
+    const pid_t server = static_cast<pid_t>(std::atol(pid_text->c_str()));
+    const std::size_t before = resident_kib(server);
+    tmux({"wait-for", "-S", "go"}, false);
+    // Done once the mark printed after the flood shows on the pane.
+    for (;;) {
+      auto shown = tmux({"capture-pane", "-p"});
+      if (!shown) break;
+      if (shown->find(mark) != std::string::npos) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    const std::size_t after = resident_kib(server);
+    const auto lines = tmux({"display-message", "-p", "#{history_size}"});
+    const double kept = lines ? std::atof(lines->c_str()) : 0;
+    if (kept > 0) result = static_cast<double>(after - std::min(before, after)) / kept;
+  }
+  tmux({"kill-server"}, false);
+  fs::remove(conf);
+  return result;
+}
+
+// Each iteration measures both, the core first.
+void BM_ScrollbackBesideMultiplexer(benchmark::State& state) {
+  const fs::path file = flood_file();
+  if (!run_program({"tmux", "-V"})) {
+    state.SkipWithError("no terminal multiplexer (tmux) installed to compare with");
+    return;
+  }
+  double core = 0;
+  double multiplexer = 0;
+  for (auto _ : state) {
+    core = core_kib_per_line(file);
+    std::string why;
+    const auto m = multiplexer_kib_per_line(file, why);
+    if (!m) {
+      state.SkipWithError(why.c_str());
+      return;
+    }
+    multiplexer = *m;
+  }
+  state.counters["core_KiB_per_line"] = core;
+  state.counters["tmux_KiB_per_line"] = multiplexer;
+  state.counters["ratio"] = multiplexer > 0 ? core / multiplexer : 0;
+}
+BENCHMARK(BM_ScrollbackBesideMultiplexer)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
