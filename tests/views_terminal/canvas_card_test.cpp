@@ -316,10 +316,14 @@ TEST_F(CanvasCardScreen, SimpleCardsShowASummaryOverTheirDetailAndTurnCompactBel
   noted.note = "Wrote the guide";
   noted.line = "build";
   noted.activity_time = state::relative_time::now_millis() - 5 * 60'000;
+  auto acting = card("tab:t5", sc::kAgentCard, sc::kWorking, "p5", "c5");
+  acting.name = "Issues";
+  acting.note = "Bash: vasdel issue list";
+  acting.note_is_last_action = true;
   auto group = card("space:s1", sc::kGroupCard, sc::kIdle, std::nullopt, std::nullopt);
   group.name = "api";
   group.note = "3 agents";
-  group.children = {shell, closed, noted};
+  group.children = {shell, closed, noted, acting};
   view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.set_cards({group}, cx); });
   set_camera(1, {40, 60});
   // Whether `text` is drawn inside the element `id`.
@@ -348,6 +352,8 @@ TEST_F(CanvasCardScreen, SimpleCardsShowASummaryOverTheirDetailAndTurnCompactBel
   }
   EXPECT_FALSE(inside("canvas-card-tab:t3", "Tab 3 \u00b7 ")) << "a label with nothing after its dot shows nothing";
   (void)window->save_png(png("simple-cards"));
+  EXPECT_TRUE(inside("canvas-card-summary-tab:t5", "Bash")) << "a call of the program's tool is drawn as the action line";
+  EXPECT_FALSE(inside("canvas-card-summary-tab:t5", "Bash: vasdel issue list"));
   EXPECT_TRUE(inside("canvas-card-space:s1", "3 agents"));
   EXPECT_TRUE(window->find("canvas-fold-space:s1")) << "a card with members folds them from its bottom row";
 

@@ -20,6 +20,9 @@
 #include "views/app_task.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/host_session.hpp"
+#include "views/last_action.hpp"
+#include "views/model/agents/agent_command.hpp"
+#include "views/model/agents/last_action.hpp"
 #include "views/model/text/relative_time.hpp"
 
 namespace views::canvas {
@@ -311,6 +314,9 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, const std:
         else if (card.status == sc::kNoActivity) summary = "A plain terminal.";
         else if (card.status == sc::kTerminalClosed) summary = "Not running.";
       }
+      // A last action that calls the program's own tool is drawn as the action line, its calls marked.
+      const bool own_call = !group && card.note_is_last_action && card.note &&
+                            !state::vasdel_command::find_cli_invocations(state::last_action::parse_last_action(*card.note).detail).empty();
       box = std::move(box).child(ui::div()
                                      .id("canvas-card-summary-" + card.id)
                                      .flex_1()
@@ -319,7 +325,8 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, const std:
                                      .px(px(12))
                                      .text_size(px(12))
                                      .text_color(hsla(c.fg_subtle()))
-                                     .child(ui::text(summary).truncate()));
+                                     .child(own_call ? last_action::render_last_action_line(cx.app(), *card.note, 12 * z, hsla(c.fg_subtle()))
+                                                     : ui::AnyElement(ui::text(summary).truncate())));
       auto bottom = ui::div()
                         .flex_row()
                         .flex_none()
