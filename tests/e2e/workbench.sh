@@ -38,11 +38,12 @@ count() { tabs | grep -o "$1" | wc -l; }
 # bar 45 high each, then the pane grid from y 99 to 891 between x 264 and 1430; a pane header's
 # buttons (split right, split down, close) sit at its right end, 20 apart.
 GRID_CROP=1160x26+345+149
-# The sidebar's rows, and the header of the bottom right pane once the grid is split and its
+# The sidebar's rows (above its footer, whose running-jobs button turns for as long as the host
+# runs anything), and the header of the bottom right pane once the grid is split and its
 # divider dragged. The strip of pane headers at the top of the grid (GRID_CROP) shows where each
 # header starts and what it says, following the panes' sizes and names (the terminals below keep
 # their own screens).
-ROWS=250x850+80+100 LOWER=720x26+785+545 PAGE=1150x700+350+150
+ROWS=250x805+80+100 LOWER=720x26+785+545 PAGE=1150x700+350+150
 start_client
 drive "wait 10"
 settle home "$ROWS"
