@@ -222,6 +222,9 @@ TEST(RouteEvents, GroupsAndTheirWording) {
   auto studio = route_events(pulls, prefs, inactive);
   (void)state::page_prefs::exchange_app_mode(records::AppMode::Dev);
   EXPECT_EQ(studio.notifications.at(0).title, "2 updates to review are ready");
+  std::vector<AgentEvent> merges{event(EventKind::ChecksFailed, "https://gitlab.com/o/r/-/merge_requests/3", "c1"),
+                                 event(EventKind::ChecksFailed, "https://gitlab.com/o/r/-/merge_requests/4", "c2")};
+  EXPECT_EQ(route_events(merges, prefs, inactive).notifications.at(0).title, "2 merge requests failed their checks");
 
   // Kinds come out in their fixed order, whatever order the events came in.
   auto mixed = route_events({event(EventKind::OwnerGate, "g"), event(EventKind::Finished, "f")}, prefs, inactive);

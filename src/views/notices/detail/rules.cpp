@@ -5,6 +5,7 @@
 #include <array>
 
 #include "views/model/forge/forge.hpp"
+#include "views/model/wording/wording.hpp"
 #include "state/page_prefs.hpp"
 
 namespace views::notifications {
@@ -204,26 +205,6 @@ OutgoingNotification notification_for_event(const AgentEvent& event) {
   return n;
 }
 
-ForgeWords forge_words(const std::vector<std::string>& urls, bool studio) {
-  bool any_merge = false, any_pull = false;
-  for (const auto& u : urls) (state::is_gitlab_url(u) ? any_merge : any_pull) = true;
-  ForgeWords w;
-  if (any_merge && any_pull)
-    w = {"Pull or merge request", "Pull & merge requests", "pull or merge request", "pull & merge requests",
-         "PR/MR", "PRs/MRs", "#", "Has a pull or merge request"};
-  else if (any_merge)
-    w = {"Merge request", "Merge requests", "merge request", "merge requests", "MR", "MRs", "!",
-         "Has a merge request"};
-  else
-    w = {"Pull request", "Pull requests", "pull request", "pull requests", "PR", "PRs", "#", "Has a pull request"};
-  if (studio) {
-    std::string sign = w.sign;
-    w = {"Update to review", "Updates to review", "update to review", "updates to review", "Update", "Updates",
-         std::move(sign), "Has an update to review"};
-  }
-  return w;
-}
-
 RouteResult route_events(const std::vector<AgentEvent>& events, const NotifyPrefs& prefs,
                          const RouteContext& context) {
   RouteResult out;
@@ -239,7 +220,6 @@ RouteResult route_events(const std::vector<AgentEvent>& events, const NotifyPref
     }
     candidates.push_back(&e);
   }
-  const bool studio = studio_mode();
   for (std::uint8_t k = 0; k < 5; ++k) {
     const auto kind = static_cast<EventKind>(k);
     std::vector<const AgentEvent*> kept;
@@ -253,16 +233,18 @@ RouteResult route_events(const std::vector<AgentEvent>& events, const NotifyPref
     const std::size_t n = kept.size();
     OutgoingNotification g;
     g.tag = fmt::format("vasdel:{}:group", event_kind_name(kind));
-    std::vector<std::string> ids;
-    for (const AgentEvent* e : kept) ids.push_back(e->id);
+    // The request events' ids are their urls: they choose the forge's words (and the studio's).
+    bool any_merge = false, any_pull = false;
+    for (const AgentEvent* e : kept) (state::is_gitlab_url(e->id) ? any_merge : any_pull) = true;
+    const auto words = request_wording_of_forges(any_pull, any_merge);
     switch (kind) {
       case EventKind::NeedsYou: g.title = fmt::format("{} agents need you", n); break;
       case EventKind::Finished: g.title = fmt::format("{} agents finished", n); break;
       case EventKind::PullReady:
-        g.title = fmt::format("{} {} are ready", n, forge_words(ids, studio).lower_plural);
+        g.title = fmt::format("{} {} are ready", n, words.noun_plural);
         break;
       case EventKind::ChecksFailed:
-        g.title = fmt::format("{} {} failed their checks", n, forge_words(ids, studio).lower_plural);
+        g.title = fmt::format("{} {} failed their checks", n, words.noun_plural);
         break;
       case EventKind::OwnerGate: g.title = fmt::format("{} releases wait for you", n); break;
     }

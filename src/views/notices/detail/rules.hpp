@@ -145,11 +145,4 @@ bool should_notify(const AgentEvent& event, const NotifyPrefs& prefs, const Rout
 OutgoingNotification notification_for_event(const AgentEvent& event);
 RouteResult route_events(const std::vector<AgentEvent>& events, const NotifyPrefs& prefs, const RouteContext& context);
 
-// The words for pull and merge requests: the table for the given urls (pull, merge or both) with
-// the studio texts while the app mode is "studio".
-struct ForgeWords {
-  std::string singular, plural, lower, lower_plural, shortname, short_plural, sign, has_one;
-};
-ForgeWords forge_words(const std::vector<std::string>& urls, bool studio);
-
 }  // namespace views::notifications
