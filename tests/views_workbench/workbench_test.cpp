@@ -1154,6 +1154,45 @@ TEST_F(LateAnswers, AnOldTabListKeepsANewTabOpen) {
       [&] { return bench().tabs().size() == 3 && bench().active_tab() == bench().tabs()[2].id; });
 }
 
+// A tab closed while a list that still holds it is on its way stays closed, before the host
+// answers the close and after.
+TEST_F(LateAnswers, AnOldTabListKeepsAClosedTabClosed) {
+  open();
+  // The held list names t1 anew, which shows when it has been applied.
+  auto list = hold_next("GET", "/api/spaces/{space}/tabs", [stored = stored_list()](const Request& r) {
+    auto tabs = json::parse(stored(r));
+    if (!tabs || !tabs->is_array()) return std::string("[]");
+    for (auto& t : tabs->as_array())
+      if (const auto* id = t.find("id"); id && id->is_string() && id->as_string() == "t1")
+        t.as_object().insert("label", json::Value("Listed"));
+    return json::write_compact(*tabs);
+  });
+  act([](Workbench& wb, ui::Window&, auto&) { wb.wake_tab_list(); });
+  ASSERT_TRUE(h.run_until([&] { return list->held(); }));
+  auto close = hold_next("DELETE", "/api/tabs/{tab}", [host = &h.host](const Request&) {
+    auto all = json::parse(host->records_text("tabs").value_or("{}"));
+    if (json::Value* tabs = all && all->is_object() ? all->as_object().find("s1") : nullptr; tabs && tabs->is_array())
+      std::erase_if(tabs->as_array(), [](const json::Value& t) {
+        const auto* id = t.find("id");
+        return id && id->is_string() && id->as_string() == "t2";
+      });
+    if (all) host->set_records("tabs", json::write_compact(*all));
+    return std::string("{}");
+  });
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.close_tab("t2", w, cx); });
+  ASSERT_TRUE(h.run_until([&] { return close->held(); }));
+  const auto closed = [&] { return bench().tabs().size() == 1 && bench().tabs()[0].id == "t1"; };
+  ASSERT_TRUE(closed());
+  const auto lists = h.requests_to("GET /api/spaces/s1/tabs");
+  list->release();
+  // The held list, sent before the close, is applied without the tab.
+  ASSERT_TRUE(settle([&] { return bench().tabs()[0].label == "Listed"; }));
+  EXPECT_TRUE(closed());
+  close->release();
+  ASSERT_TRUE(settle([&] { return h.requests_to("GET /api/spaces/s1/tabs") > lists; }));
+  EXPECT_TRUE(settle(closed));
+}
+
 // A split answered after a later action moved the focus adds its pane without taking the focus.
 TEST_F(LateAnswers, ASplitAnsweredLateLeavesTheFocusWhereALaterActionPutIt) {
   struct Case {

@@ -176,6 +176,7 @@ void Workbench::apply_tab_list(core::Result<std::vector<TabSummary>> answer, std
     tab_list_error_.reset();
     // Every label of the app names tabs as the host does now.
     if (!answer->empty()) state::set_tab_naming(answer->front().naming);
+    std::erase_if(*answer, [&](const TabSummary& t) { return closing_tabs_.contains(t.id); });
     tabs_ = std::move(*answer);
     reconcile_focus();
     sync_canvas(cx);
@@ -425,11 +426,19 @@ void Workbench::close_tab(const std::string& tab_id, ui::Window& window, Workben
     focus_.active_pane.reset();
   }
   tabs_.erase(tabs_.begin() + static_cast<std::ptrdiff_t>(index));
+  closing_tabs_.insert(tab_id);
   reconcile_focus();
   cx.notify();
-  spawn_host_call<std::monostate>(
+  // Answered or refused, the host's own list is the truth again: a refused close brings the tab
+  // back with the refresh the common end asks for.
+  run_host_call(
+      api_, window, cx,
       [tab_id, label](const api::client::Client& api) { return as_unit(api::client::close_tab(api, tab_id, label)); },
-      [](Workbench&, std::monostate, ui::Window&, WorkbenchContext&) {}, window, cx);
+      [tab_id](Workbench& wb, core::Result<std::monostate>&& done, ui::Window& w, WorkbenchContext& vcx) {
+        wb.closing_tabs_.erase(tab_id);
+        if (!done) notify_failure(w, "Not saved", done.error());
+        wb.common_end(vcx);
+      });
 }
 
 void Workbench::rename_tab(const std::string& tab_id, std::string name, ui::Window& window, WorkbenchContext& cx) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -465,6 +466,9 @@ class Workbench {
   std::optional<std::uint64_t> answering_;
   // Local changes of the tab list: a host operation sent or answered, an answered tab put in.
   WakeCount tab_changes_ = std::make_shared<std::atomic<std::uint64_t>>(0);
+  // Tabs closed here whose close the host has not answered yet: a list it sends meanwhile may
+  // still hold them, and must not put them back.
+  std::set<std::string> closing_tabs_;
   ui::Task<> tab_loop_;
   ui::Task<> context_loop_;
 };
