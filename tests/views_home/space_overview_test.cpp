@@ -45,9 +45,12 @@ class SpaceOverviewTest : public ::testing::Test {
   void store(const std::string& text) { ASSERT_TRUE(core::write_atomic(prefs(), text)); }
   std::string stored() { return core::read_file(prefs()).value_or(""); }
 
-  void open(std::size_t width = 1000, bool with_canvas = false) {
+  void open(std::size_t width = 1000, bool with_canvas = false, bool with_listing = false) {
     window = h.t.open_any({static_cast<float>(width), 600}, [&](ui::Window&, ui::App& app) {
       so::OverviewViews views;
+      if (with_listing)
+        views.listing = app.new_view<views::pages::listing::ListingPage>(
+            [&](auto& cx) { return views::pages::listing::ListingPage(dir / "listing.json", cx); });
       if (with_canvas)
         views.canvas = app.new_view<views::canvas::AgentCanvas>(
             [&](auto& cx) { return views::canvas::AgentCanvas("overview.s1", "All agents", dir / "canvas.json", cx); });
@@ -266,6 +269,29 @@ TEST_F(SpaceOverviewTest, TheCanvasListsEachSpacesRunningAgentsByTabAndPane) {
   EXPECT_TRUE(std::ranges::adjacent_find(lefts) == lefts.end());
   EXPECT_TRUE(window->find_text("4 agents \u00b7 3 tabs"));
   save("canvas-members");
+}
+
+TEST_F(SpaceOverviewTest, AnEmptyListOfAgentsNamesTheSpaceAndItsWorktrees) {
+  open(1000, false, true);
+  with_page([&](auto& p, auto& cx) { p.set_sidebar_data(space("s1", "api"), true, {}, {}, true, cx); });
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return window->find_text("No agent is running in api or its worktrees.").has_value();
+  }));
+  EXPECT_FALSE(window->find_text("Agents you start in a space show here while they work."));
+  // With the history shown, an empty list says that nothing has run there at all.
+  with_page([&](auto& p, auto& cx) { p.toggle_history(cx); });
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return window->find_text("No agent has run in api or its worktrees yet.").has_value();
+  }));
+  // Another space's overview names that space.
+  with_page([&](auto& p, auto& cx) { p.set_sidebar_data(space("s1", "web"), true, {}, {}, true, cx); });
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return window->find_text("No agent has run in web or its worktrees yet.").has_value();
+  }));
+  save("empty-list");
 }
 
 TEST(SpaceOverviewFind, FindsGroupedUngroupedAndNestedSpaces) {

@@ -211,6 +211,12 @@ void ListingPage::set_sidebar_data(ListingData data, Cx& cx) {
   cx.notify();
 }
 
+void ListingPage::set_empty_texts(std::optional<EmptyTexts> texts, Cx& cx) {
+  if (empty_texts_ == texts) return;
+  empty_texts_ = std::move(texts);
+  cx.notify();
+}
+
 void ListingPage::merge_history() {
   conversations_ = data_.conversations;
   if (!show_history_) return;
@@ -704,8 +710,10 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
   }
   if (shown.empty()) {
     const bool history = show_history_;
-    const std::vector<std::string_view> lines{history ? "Agents that ran in a space, archived ones too, show here."
-                                                      : "Agents you start in a space show here while they work."};
+    std::string_view line = history ? "Agents that ran in a space, archived ones too, show here."
+                                    : "Agents you start in a space show here while they work.";
+    if (empty_texts_) line = history ? empty_texts_->second : empty_texts_->first;
+    const std::vector<std::string_view> lines{line};
     return std::move(root).child(blocks::render_empty_state(cx.app(), "canvas", history ? "No agents yet" : "No agents running",
                                                             lines, {})
                                      .id("listing-empty")

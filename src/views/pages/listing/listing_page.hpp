@@ -10,6 +10,7 @@
 #include <memory>
 #include <variant>
 #include <optional>
+#include <utility>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -288,6 +289,11 @@ class ListingPage {
   ui::AnyElement render(ui::Window& window, ui::Context<ListingPage>& cx);
 
   void set_sidebar_data(ListingData data, ui::Context<ListingPage>& cx);
+  // What an empty list of agents says: the first text while no agent runs, the second while the
+  // history shows and none has run at all. None keeps the page's own words.
+  using EmptyTexts = std::pair<std::string, std::string>;
+  void set_empty_texts(std::optional<EmptyTexts> texts, ui::Context<ListingPage>& cx);
+  const std::optional<EmptyTexts>& empty_texts() const { return empty_texts_; }
   void set_show_history(bool show, ui::Context<ListingPage>& cx);
   // The "History" toggle of the agents page: the opposite of `shown` (what the clicked draw showed),
   // kept in the page's preferences file.
@@ -389,6 +395,7 @@ class ListingPage {
   std::vector<records::ConversationSummary> conversations_;
   std::unordered_set<std::string> space_ids_;
   bool show_history_ = false;
+  std::optional<EmptyTexts> empty_texts_;
   // Needs you, Working, Idle, Ended: whether each section is folded.
   bool collapsed_[kLaneCount] = {false, false, false, true};
   order::listing::ListSort sort_;

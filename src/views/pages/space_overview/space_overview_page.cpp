@@ -46,6 +46,11 @@ std::unordered_set<std::string> collect_space_ids(const records::SpaceSummary& s
   return ids;
 }
 
+listing::ListingPage::EmptyTexts overview_empty_texts(std::string_view name) {
+  return {"No agent is running in " + std::string(name) + " or its worktrees.",
+          "No agent has run in " + std::string(name) + " or its worktrees yet."};
+}
+
 const records::SpaceSummary* find_space(const records::SpaceListing& listing, const std::string& id) {
   auto in = [&](auto& self, const std::vector<records::SpaceSummary>& spaces) -> const records::SpaceSummary* {
     for (const auto& space : spaces) {
@@ -143,6 +148,7 @@ void SpaceOverviewPage::set_sidebar_data(std::optional<records::SpaceSummary> sp
     data.conversations = std::move(conversations);
     data.shell_agents = std::move(shell_agents);
     views_.listing->update(cx.app(), [&](listing::ListingPage& l, ui::Context<listing::ListingPage>& lcx) {
+      if (space) l.set_empty_texts(overview_empty_texts(space->name), lcx);
       l.set_sidebar_data(std::move(data), lcx);
     });
   }

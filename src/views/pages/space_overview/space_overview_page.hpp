@@ -106,6 +106,10 @@ class SpaceOverviewPage {
 // The overview page for an overview location (none for any other).
 std::optional<ui::AnyView> build_space_overview_page(const PageRequest& request, ui::App& app);
 
+// What the overview's list of agents says while it is empty: nothing runs in the space named
+// `name` or its worktrees, and nothing has run there at all.
+listing::ListingPage::EmptyTexts overview_empty_texts(std::string_view name);
+
 // The ids of the space and of every space nested in it.
 std::unordered_set<std::string> collect_space_ids(const records::SpaceSummary& space);
 
