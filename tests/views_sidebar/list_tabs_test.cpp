@@ -524,6 +524,16 @@ TEST_F(SidebarListTabsView, AFreeTerminalsRowOpensItsPageAndHasItsMenu) {
   EXPECT_TRUE(opened);
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-free-terminal-selected.png");
 
+  // With Ctrl the terminal opens in a new tab, and the row shown as selected stays the one it was.
+  listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });
+  w().click(w().bounds("free-terminal-ft1")->center(), ui::MouseButton::Left, core::Modifiers{.control = true});
+  ASSERT_TRUE(h.run_until([&] { return !listener.read(h.app()).events.empty(); }));
+  const auto* in_new_tab = std::get_if<views::sidebar_event::OpenPageInNewTab>(&listener.read(h.app()).events[0].event);
+  ASSERT_TRUE(in_new_tab);
+  EXPECT_EQ(in_new_tab->location, views::PageLocation{views::page_location::Terminal{"ft1"}});
+  EXPECT_EQ(view.read(h.app()).shown_location(),
+            std::optional<views::PageLocation>(views::page_location::Terminal{"ft2"}));
+
   click("free-terminal-ft2", ui::MouseButton::Right);
   ASSERT_TRUE(w().find_text("Make this folder a space"));
   ASSERT_TRUE(w().find_text("Close terminal"));

@@ -184,9 +184,7 @@ std::vector<ui::AnyElement> SidebarRender::free_terminal_rows(Sidebar& s, ui::Co
               .child(ui::div().flex_1().min_w(ui::px(0)).child(
                   blocks::render_truncated_text(free_terminal::folder_name(terminal.folder))))
               .on_click(cx.listener([page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                sb.shown_ = page;
-                scx.emit(SidebarEvent{sidebar_event::OpenPage{page}});
-                scx.notify();
+                sb.select_and_open_page(page, false, scx);
               }));
     row = sidebar::attach_free_terminal_menu(std::move(row), terminal, cx);
     out.push_back(ui::AnyElement(blocks::with_text_tooltip(std::move(row), id, terminal.folder)));
