@@ -9,6 +9,7 @@
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
+#include "views/blocks/runs.hpp"
 #include "views/chat/detail/agent_switch.hpp"
 #include "views/chat/chat_view.hpp"
 #include "views/common/anim.hpp"
@@ -21,13 +22,6 @@ namespace {
 constexpr float kNearBottom = 24;  // pixels, not scaled
 // How close to the top of what is drawn the reader gets before older messages are drawn too.
 constexpr float kOlderMargin = 300;
-
-bool skipped(const records::ChatMessage& m, bool last) {
-  if (m.role != records::ChatRole::Assistant) return false;
-  if (!m.done && m.parts.empty()) return true;
-  (void)last;
-  return message_is_blank(m);
-}
 
 }  // namespace
 
@@ -294,7 +288,7 @@ struct ChatRender {
     std::vector<const records::ChatMessage*> shown;
     shown.reserve(ordered.size());
     for (std::size_t i = 0; i < ordered.size(); ++i)
-      if (!skipped(*ordered[i], i + 1 == ordered.size())) shown.push_back(ordered[i]);
+      if (blocks::keep_transcript_message(*ordered[i])) shown.push_back(ordered[i]);
 
     // A long transcript draws its newest messages; reaching the top of them draws older ones,
     // keeping the messages in sight where they were.
