@@ -131,9 +131,11 @@ void IssuePage::load(Cx& cx) {
     return;
   }
   const std::string id = detail_ ? detail_->issue.id : issue_id_;
+  const std::uint64_t seq = ++load_seq_;
   tasks::start_view_task(
       cx, window_, [api = api_, id] { return api::client::get_issue(api, id); },
-      [](IssuePage& page, core::Result<records::IssueDetail> answer, ui::Window& w, Cx& pcx) {
+      [seq](IssuePage& page, core::Result<records::IssueDetail> answer, ui::Window& w, Cx& pcx) {
+        if (seq != page.load_seq_) return;  // a newer load is on its way
         page.apply_loaded_issue(std::move(answer), w, pcx);
       })
       .detach();
@@ -391,7 +393,9 @@ void IssuePage::change(std::function<void(records::IssueEntry&)> apply, records:
                   if (!answer) {
                     // The record is not rolled back here: the reload below brings the host's value.
                     notify_failure(w, "Issue change not saved", answer.error());
-                  } else {
+                  } else if (page.pending_ == 0) {
+                    // Only the last answer is taken: an earlier one lacks the changes sent after it,
+                    // which the held record already shows.
                     pcx.emit(PageEvent{page_event::IssueChanged{*answer}});
                     if (page.detail_) page.detail_->issue = std::move(*answer);
                   }

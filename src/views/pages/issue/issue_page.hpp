@@ -164,6 +164,9 @@ class IssuePage {
   std::array<std::shared_ptr<ui::Bounds>, 6> anchors_;
   ui::View<IssueProperties> properties_;
   std::uint32_t pending_ = 0;
+  // Numbers the loads: only the newest one's answer is shown, so an older answer that comes in
+  // late cannot bring back what a later change replaced.
+  std::uint64_t load_seq_ = 0;
   bool description_edited_ = false;
   bool review_requested_ = false;
   // Set at construction too: the first load starts with the first frame, once the page has its
