@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "theme/theme.hpp"
+#include "ui/image.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
 #include "views/host_session.hpp"
@@ -117,7 +118,12 @@ TEST_F(SettingsPageTest, TheIconMenuOffersResetOnlyForACustomIconAndSendsThePict
   auto prompts = std::make_shared<ui::FakePathPrompts>();
   h.app().services().path_prompts = prompts;
   const auto picture = std::filesystem::path(VASDEL_BINARY_DIR) / "views-workspace-settings-icon.png";
-  std::ofstream(picture, std::ios::binary) << "\x89PNG\r\n\x1a\nnot really";
+  // A real picture: the upload makes it the icon file the host takes.
+  const auto drawn = ui::decode_image(R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8"/></svg>)");
+  ASSERT_TRUE(drawn);
+  const auto png = ui::encode_png(**drawn);
+  ASSERT_TRUE(png);
+  std::ofstream(picture, std::ios::binary) << *png;
   click("workspace-icon");
   click("menu-row-Change icon\u2026");
   ASSERT_TRUE(h.run_until([&] {

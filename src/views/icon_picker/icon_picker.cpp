@@ -17,6 +17,7 @@
 #include "views/blocks/listing_rows.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/common/icon_files.hpp"
 #include "views/model/lists/text_lists.hpp"
 #include "views/task_frame.hpp"
 
@@ -160,7 +161,12 @@ SaveIcon save_icon(std::uint8_t kind, std::string id, api::client::Client api) {
         [&](const auto& c) -> core::Result<void> {
           using C = std::decay_t<decltype(c)>;
           if constexpr (std::is_same_v<C, IconChange::Custom>) return api::client::set_icon(api, word, id, c.body);
-          else if constexpr (std::is_same_v<C, IconChange::Upload>) return api::client::upload_icon(api, word, id, c.bytes);
+          else if constexpr (std::is_same_v<C, IconChange::Upload>) {
+            // The host takes an uploaded icon only as an icon file: other pictures are made one.
+            auto ico = common::picture_to_icon_file(c.bytes);
+            if (!ico) return std::unexpected(std::move(ico.error()));
+            return api::client::upload_icon(api, word, id, std::move(*ico));
+          }
           else if constexpr (std::is_same_v<C, IconChange::Url>) return api::client::set_icon_url(api, word, id, c.url);
           else return api::client::delete_icon(api, word, id);
         },
