@@ -242,8 +242,18 @@ std::filesystem::path host_state_path(const HostRegistry& reg, const Host& host)
 
 namespace {
 
+// The picture as the icon file the hub takes: a PNG goes inside one unchanged, any other format
+// is made a PNG first.
+core::Result<std::string> picture_as_icon_file(const HostPicture& picture, const PictureToPng& to_png) {
+  if (picture.format == "png") return icon::png_to_icon(picture.bytes);
+  if (!to_png) return core::fail(fmt::format("a {} picture cannot be sent as an icon", picture.format));
+  auto png = to_png(picture.bytes, picture.format);
+  if (!png) return std::unexpected(std::move(png.error()));
+  return icon::png_to_icon(*png);
+}
+
 core::Result<HubSyncResult> fetch_hub_state(connection::HostConnection& local, const HostFile& file,
-                                            std::string_view local_address) {
+                                            std::string_view local_address, const PictureToPng& to_png) {
   auto list = list_hub_hosts(local);
   if (!list) return std::unexpected(list.error());
   auto own = std::find_if(list->begin(), list->end(), [](const HubHost& h) { return h.local; });
@@ -285,12 +295,9 @@ core::Result<HubSyncResult> fetch_hub_state(connection::HostConnection& local, c
         warn(fmt::format("could not keep the name of {}: {}", h->name, r.error().message()));
     }
     if (h->icon) {
-      // The hub takes a host's picture only as an icon file; a PNG goes inside one unchanged,
-      // and other formats, which this layer cannot re-encode, are not sent.
+      // The hub takes a host's picture only as an icon file.
       if (auto picture = decode_host_picture(*h->icon)) {
-        auto ico = picture->format == "png" ? icon::png_to_icon(picture->bytes)
-                                            : core::Result<std::string>(core::fail(fmt::format(
-                                                  "a {} picture cannot be sent as an icon", picture->format)));
+        auto ico = picture_as_icon_file(*picture, to_png);
         if (!ico) {
           warn(fmt::format("could not keep the icon of {}: {}", h->name, ico.error().message()));
         } else if (auto r = call(local, "PUT", path + "/icon", *ico, "image/x-icon"); !r) {
@@ -318,10 +325,10 @@ core::Result<HubSyncResult> fetch_hub_state(connection::HostConnection& local, c
 
 }  // namespace
 
-core::Result<HubHost> sync_hub(const HostRegistry& reg) {
+core::Result<HubHost> sync_hub(const HostRegistry& reg, const PictureToPng& to_png) {
   auto local = connection::build_api_client(std::nullopt, Host::new_local(reg.local_address));
   const HostFile file = load_host_list(reg.hosts_file);
-  auto state = fetch_hub_state(*local, file, reg.local_address);
+  auto state = fetch_hub_state(*local, file, reg.local_address, to_png);
   if (!state) return std::unexpected(state.error());
   HostFile again = load_host_list(reg.hosts_file);
   const HostFile before = again;

@@ -339,6 +339,46 @@ TEST(Registry, AHostHandedToTheHubKeepsItsPictureAsAnIconFile) {
   ASSERT_TRUE(sync_hub(reg));
   for (const auto& seen : hub.seen_requests()) EXPECT_NE(seen.method, "PUT") << seen.target;
   EXPECT_EQ(hub.requests()[1], "POST /api/hosts") << "the host itself is still handed over";
+
+  // With the UI's decoder lent, such a picture goes as the PNG it re-encodes to, inside an icon
+  // file; a picture it cannot decode is not sent, and the host is handed over all the same.
+  const std::string drawn_png = png_of(48, 48);
+  std::vector<std::string> asked;
+  const PictureToPng to_png = [&](std::string_view bytes, std::string_view format) -> core::Result<std::string> {
+    asked.push_back(std::string(format));
+    if (bytes.find("broken") != std::string_view::npos) return core::fail("could not decode the image");
+    return drawn_png;
+  };
+  struct Case {
+    const char* id;
+    std::string picture;
+    bool sent;
+  };
+  for (const Case& c : {Case{"drawn", std::string("\xFF\xD8\xFF\xE0 a jpeg", 11), true},
+                        Case{"undecodable", std::string("\xFF\xD8\xFF\xE0 broken", 11), false}}) {
+    SCOPED_TRACE(c.id);
+    hub.clear_requests();
+    asked.clear();
+    Host host = pictured;
+    host.id = c.id;
+    host.icon = encode_host_picture(c.picture);
+    ASSERT_TRUE(store_paired_host(reg.hosts_file, host));
+    ASSERT_TRUE(sync_hub(reg, to_png));
+    EXPECT_EQ(asked, std::vector<std::string>{"jpeg"});
+    std::vector<test_support::SeenRequest> sent;
+    for (const auto& seen : hub.seen_requests())
+      if (seen.method == "PUT") sent.push_back(seen);
+    EXPECT_EQ(hub.requests()[1], "POST /api/hosts");
+    if (!c.sent) {
+      EXPECT_TRUE(sent.empty());
+      continue;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].target, std::string("/api/hosts/") + c.id + "/icon");
+    EXPECT_EQ(sent[0].content_type, "image/x-icon");
+    EXPECT_EQ(sent[0].body.substr(0, 6), std::string("\0\0\1\0\1\0", 6));
+    EXPECT_EQ(sent[0].body.substr(22), drawn_png);
+  }
 }
 
 TEST(Registry, HubEntriesKeepOnlyWebAddressesAndPathIcons) {

@@ -13,6 +13,7 @@
 #include "ui/app.hpp"
 #include "ui/image.hpp"
 #include "views/app_task.hpp"
+#include "views/common/icon_files.hpp"
 #include "views/host_session.hpp"
 
 namespace views::host_profile {
@@ -108,7 +109,9 @@ std::string profile_image_format(std::string_view content_type) {
 
 std::optional<LocalHostProfile> fetch_local_profile(const remote::registry::HostRegistry& registry) {
   // The sync keeps the hosts file in step with the hub and gives the hub's entry for this server.
-  auto entry = remote::registry::sync_hub(registry);
+  // The hub takes pictures as icon files only: the UI's decoder makes any host picture a PNG.
+  auto entry = remote::registry::sync_hub(
+      registry, [](std::string_view bytes, std::string_view format) { return common::picture_to_png(bytes, format); });
   if (!entry) {
     std::fputs(fmt::format("vasdel: the local server's hub did not answer: {}\n", entry.error().message()).c_str(), stderr);
     return std::nullopt;
