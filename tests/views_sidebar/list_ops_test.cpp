@@ -130,6 +130,64 @@ TEST(SpaceLists, SelectedTabs) {
   EXPECT_EQ(ids_of(state::collect_from_spaces({&b, &a})), (Texts{"3", "1", "2"}));
 }
 
+// A tree as text: each space's id, its kept tabs in braces, its kept children in parentheses.
+std::string outline(const std::vector<records::SpaceSummary>& spaces) {
+  std::string out;
+  for (const auto& s : spaces) {
+    if (!out.empty()) out += ",";
+    out += s.id;
+    if (!s.tabs.empty()) out += "{" + ids_of(s.tabs).front() + (s.tabs.size() > 1 ? "+" : "") + "}";
+    if (!s.children.empty()) out += "(" + outline(s.children) + ")";
+  }
+  return out;
+}
+
+TEST(SpaceLists, TreesNarrowedToASelection) {
+  // a {1, 2} ( b {3}, c ( d {4} ) ), e {5}
+  auto d = space("d");
+  d.tabs = {tab("d", "4")};
+  auto c = space("c");
+  c.children = {d};
+  auto b = space("b");
+  b.tabs = {tab("b", "3")};
+  auto a = space("a");
+  a.tabs = {tab("a", "1"), tab("a", "2")};
+  a.children = {b, c};
+  auto e = space("e");
+  e.tabs = {tab("e", "5")};
+  const std::vector<records::SpaceSummary> tree = {a, e};
+  struct Case {
+    const char* name;
+    state::SpaceSelection selection;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"the selected space stays without children that stay", {"a", {}}, "a"},
+      {"a deep space keeps the path to it", {"d", {}}, "a(c(d))"},
+      {"a space whose only match is its tab is dropped", {"", {{"a", "1"}}}, ""},
+      {"the selected space keeps its selected tabs only", {"a", {{"a", "2"}, {"b", "3"}}}, "a{2}"},
+      {"a child kept with its tab", {"b", {{"b", "3"}}}, "a(b{3})"},
+      {"nothing selected", {"zzz", {}}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(outline(state::filter_tree_by_query(tree, c.selection)), c.kept) << c.name;
+
+  // A workspace's section: its groups' spaces, then the ungrouped ones, brain spaces left out;
+  // none when nothing stays.
+  auto f = space("f");
+  auto again = space("d");
+  f.children = {again};
+  records::SpaceListing listing;
+  listing.ungrouped = {f, space("n", records::SpaceKind::Brain), e};
+  listing.groups.push_back({.id = "g", .name = "G", .appearance = {}, .spaces = {a}});
+  const auto deep = state::filter_workspace_section("w1", listing, {"d", {}});
+  ASSERT_TRUE(deep);
+  EXPECT_EQ(deep->workspace_id, "w1");
+  EXPECT_EQ(outline(deep->spaces), "a(c(d)),f(d)");
+  EXPECT_EQ(outline(state::filter_workspace_section("w1", listing, {"e", {}})->spaces), "e");
+  EXPECT_FALSE(state::filter_workspace_section("w1", listing, {"n", {}}));
+  EXPECT_FALSE(state::filter_workspace_section("w1", listing, {"zzz", {{"e", "5"}}}));
+}
+
 TEST(SpaceLists, WorkspacesConversationsAndVault) {
   EXPECT_EQ(state::collect_other_workspace_ids({"w1", "w2", "w1", "w3"}, std::string("w1")), (Texts{"w2", "w3"}));
   EXPECT_EQ(state::collect_other_workspace_ids({"w1", "w2"}, std::nullopt), (Texts{"w1", "w2"}));

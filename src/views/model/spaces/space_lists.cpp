@@ -2,6 +2,8 @@
 
 #include <unordered_set>
 
+#include "views/model/order/lists.hpp"
+
 namespace state {
 
 std::vector<std::string> default_order(const records::SpaceListing& listing) {
@@ -52,6 +54,33 @@ std::vector<records::TabSummary> collect_selected(const std::vector<records::Tab
     for (std::size_t i = 0; !taken && i < selected.size(); ++i) taken = names(selected[i], t);
     if (taken) out.push_back(t);
   }
+  return out;
+}
+
+std::optional<records::SpaceSummary> filter_space_tree(const records::SpaceSummary& space, const SpaceSelection& selection) {
+  std::vector<records::SpaceSummary> children = filter_tree_by_query(space.children, selection);
+  if (children.empty() && space.id != selection.space) return std::nullopt;
+  records::SpaceSummary kept = space;
+  kept.tabs = collect_selected(space.tabs, {}, selection.tabs);
+  kept.children = std::move(children);
+  return kept;
+}
+
+std::vector<records::SpaceSummary> filter_tree_by_query(std::span<const records::SpaceSummary> spaces,
+                                                        const SpaceSelection& selection) {
+  std::vector<records::SpaceSummary> out;
+  for (const auto& s : spaces)
+    if (auto kept = filter_space_tree(s, selection)) out.push_back(std::move(*kept));
+  return out;
+}
+
+std::optional<WorkspaceSpaces> filter_workspace_section(std::string_view workspace_id,
+                                                        const records::SpaceListing& listing,
+                                                        const SpaceSelection& selection) {
+  WorkspaceSpaces out{std::string(workspace_id), {}};
+  for (const auto* s : views::order::lists::collect_flagged_spaces(listing))
+    if (auto kept = filter_space_tree(*s, selection)) out.spaces.push_back(std::move(*kept));
+  if (out.spaces.empty()) return std::nullopt;
   return out;
 }
 

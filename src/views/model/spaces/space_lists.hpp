@@ -40,6 +40,30 @@ std::vector<records::TabSummary> collect_selected(const std::vector<records::Tab
                                                   const SelectedTabPair& current,
                                                   const std::vector<SelectedTabPair>& selected);
 
+// What a space tree is narrowed to: one space by its id, and tabs by their (space id, tab id).
+struct SpaceSelection {
+  std::string space;
+  std::vector<SelectedTabPair> tabs;
+};
+// A copy of the space holding only its selected tabs and the children that stay, themselves
+// narrowed the same way; none when it is not the selected space and no child stays (its selected
+// tabs alone do not keep it).
+std::optional<records::SpaceSummary> filter_space_tree(const records::SpaceSummary& space, const SpaceSelection& selection);
+// The spaces that stay, each narrowed, in their order.
+std::vector<records::SpaceSummary> filter_tree_by_query(std::span<const records::SpaceSummary> spaces,
+                                                        const SpaceSelection& selection);
+// One workspace's section while the sidebar searches every workspace: its spaces (those in
+// groups first, then the ungrouped, no brain space) narrowed to the selection; none when no
+// space stays.
+struct WorkspaceSpaces {
+  std::string workspace_id;
+  std::vector<records::SpaceSummary> spaces;
+  bool operator==(const WorkspaceSpaces&) const = default;
+};
+std::optional<WorkspaceSpaces> filter_workspace_section(std::string_view workspace_id,
+                                                        const records::SpaceListing& listing,
+                                                        const SpaceSelection& selection);
+
 std::vector<std::string> collect_ids(const std::vector<records::WorkspaceSummary>& workspaces);
 // The listed ids other than the current one (every one when there is no current id).
 std::vector<std::string> collect_other_workspace_ids(const std::vector<std::string>& ids,
