@@ -73,6 +73,50 @@ TEST(SettingsOrders, ScoreOfOneCandidate) {
   EXPECT_TRUE(split_ascii_alnum_runs("--").empty());
 }
 
+TEST(SettingsOrders, ModelChoicesScoreByTheirNameAndAModelLeadsItsVariants) {
+  records::AgentProviderOption provider;
+  provider.tool = "codex";
+  const records::AgentModelOption model{"gpt", "gpt"};
+  struct Case {
+    const char* name;
+    bool variant;
+    const char* search_text;
+    std::optional<std::uint32_t> score;
+  } cases[] = {
+      {"gpt mini", true, "gpt mini", 8},
+      {"gpt mini", false, "gpt mini", 9},
+      {"gpt mini high", true, "gpt mini high", 6},
+      {"mini gpt", true, "mini gpt", 4},
+      {"gpt-minimal", true, "GPT-Minimal", 4},
+      {"Mini-GPT", false, "openai gpt mini", 5},  // every word found in the search text, lower-cased
+      {"gpt", false, "gpt", std::nullopt},  // "mini" is not in its search text
+  };
+  const Strings words = {"gpt", "mini"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const records::AgentModelOption named{"v", c.name};
+    const ModelChoice choice{&provider, c.variant ? &model : &named, c.variant ? &named : nullptr};
+    EXPECT_EQ(choice.name(), c.name);
+    std::vector<ModelChoiceHit> hits;
+    score_model_choice(words, hits, choice, c.search_text);
+    ASSERT_EQ(hits.size(), c.score ? 1u : 0u);
+    if (c.score) {
+      EXPECT_EQ(hits[0].score, *c.score);
+    }
+  }
+
+  // Best first; the model itself before its variant of the same rank, equal ones in their order.
+  const records::AgentModelOption a{"a", "gpt mini"}, b{"b", "gpt mini high"}, v{"v", "gpt mini"};
+  std::vector<ModelChoiceHit> hits;
+  for (const ModelChoice& choice : {ModelChoice{&provider, &b, nullptr}, ModelChoice{&provider, &model, &v},
+                                    ModelChoice{&provider, &a, nullptr}, ModelChoice{&provider, &model, &b}})
+    score_model_choice(words, hits, choice, choice.name());
+  std::vector<std::string> order;
+  for (const auto& choice : sort_model_hits(std::move(hits)))
+    order.push_back(std::string(choice.name()) + (choice.variant ? " (variant)" : ""));
+  EXPECT_EQ(order, (Strings{"gpt mini", "gpt mini (variant)", "gpt mini high", "gpt mini high (variant)"}));
+}
+
 TEST(SettingsOrders, GalleryKeepsWhatTheFilterNames) {
   state::theme::GalleryFile gallery;
   gallery.sections = {{"popular", "Popular", {{"dark", "Dark"}, {"light", "Light"}}},

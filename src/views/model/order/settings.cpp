@@ -74,6 +74,21 @@ std::optional<std::uint32_t> score_hit(std::span<const std::string> words, std::
   return 0;
 }
 
+void score_model_choice(std::span<const std::string> words, std::vector<ModelChoiceHit>& hits,
+                        const ModelChoice& choice, std::string_view search_text) {
+  const auto score = score_hit(words, search_text, choice.name());
+  if (!score) return;
+  hits.push_back({*score + (choice.variant ? 0u : 1u), choice});
+}
+
+std::vector<ModelChoice> sort_model_hits(std::vector<ModelChoiceHit> hits) {
+  std::ranges::stable_sort(hits, [](const ModelChoiceHit& a, const ModelChoiceHit& b) { return a.score > b.score; });
+  std::vector<ModelChoice> out;
+  out.reserve(hits.size());
+  for (const auto& h : hits) out.push_back(h.choice);
+  return out;
+}
+
 std::vector<SettingsResult> search(const Nav& nav, std::string_view query) {
   std::vector<std::string> words;
   const std::string lowered = strings::lower_full(query);

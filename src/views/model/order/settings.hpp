@@ -61,6 +61,27 @@ std::vector<std::string_view> split_ascii_alnum_runs(std::string_view text);
 std::optional<std::uint32_t> score_hit(std::span<const std::string> words, std::string_view haystack,
                                        std::string_view title);
 
+// ---- Model choices ----
+// A model a picker may offer: the model of a provider, or one named variant of it.
+struct ModelChoice {
+  const records::AgentProviderOption* provider = nullptr;
+  const records::AgentModelOption* model = nullptr;
+  const records::AgentModelOption* variant = nullptr;  // none: the model itself
+  // The variant's name when there is one, else the model's.
+  std::string_view name() const { return variant ? variant->label : model->label; }
+};
+struct ModelChoiceHit {
+  std::uint32_t score = 0;
+  ModelChoice choice;
+};
+// Appends the choice's hit, if it is one: `score_hit` of the query words (lower-cased) against
+// the choice's search text and its name, one point more for a model without a variant (so the
+// model itself comes before its variants of the same rank).
+void score_model_choice(std::span<const std::string> words, std::vector<ModelChoiceHit>& hits,
+                        const ModelChoice& choice, std::string_view search_text);
+// Highest score first; equal scores keep the choices' order.
+std::vector<ModelChoice> sort_model_hits(std::vector<ModelChoiceHit> hits);
+
 // The pages and settings of the desktop client that hold every word of the query, best first,
 // a page one point above a setting of the same score; nothing for a query without words.
 std::vector<SettingsResult> search(const Nav& nav, std::string_view query);

@@ -381,13 +381,9 @@ void ListingPage::rebuild_agent_choices() {
     if (!provider.empty() && seen_provider.insert(provider).second)
       providers.push_back({provider, std::string(state::tool_display_name(provider))});
   }
-  const auto by_label = [](std::vector<Choice>& list) {
-    std::ranges::stable_sort(list, [](const Choice& a, const Choice& b) { return fold_natural(a.label) < fold_natural(b.label); });
-  };
-  by_label(spaces);
-  by_label(providers);
-  agent_space_choices_ = std::move(spaces);
-  provider_choices_ = std::move(providers);
+  // By label, lower-cased and compared byte by byte, as every filter menu of the page.
+  agent_space_choices_ = sorted_choices(std::move(spaces));
+  provider_choices_ = sorted_choices(std::move(providers));
   workspace_choices_.clear();
   space_workspace_entries_.clear();
   if (host_.workspace_names) {
@@ -400,7 +396,7 @@ void ListingPage::rebuild_agent_choices() {
       const auto name = host_.workspace_names->find(ws->second);
       workspace_choices_.push_back({ws->second, name == host_.workspace_names->end() ? ws->second : name->second});
     }
-    by_label(workspace_choices_);
+    workspace_choices_ = sorted_choices(std::move(workspace_choices_));
   }
 }
 
