@@ -169,6 +169,26 @@ Subscription App::add_observer(EntityId observed, std::function<void(App&)> fn) 
   return Subscription(alive);
 }
 
+// Observers whose subscription was dropped (with the view that held it) are let go here and at
+// each notification, so that they and what they captured do not pile up for the app's lifetime.
+Subscription App::add_global_observer(std::type_index type, std::function<void(App&)> fn) {
+  auto alive = std::make_shared<bool>(true);
+  auto& list = global_observers_[type];
+  std::erase_if(list, [](const Observer& o) { return !*o.alive; });
+  list.push_back({alive, std::move(fn)});
+  return Subscription(alive);
+}
+
+void App::run_global_observers(std::type_index type) {
+  auto it = global_observers_.find(type);
+  if (it == global_observers_.end()) return;
+  std::erase_if(it->second, [](const Observer& o) { return !*o.alive; });
+  // A copy: an observer may subscribe or drop others while it runs.
+  const auto observers = it->second;
+  for (const auto& o : observers)
+    if (*o.alive) o.fn(*this);
+}
+
 void App::add_release_hook(EntityId id, std::function<void(App&)> fn) {
   release_hooks_[id].push_back(std::move(fn));
 }

@@ -197,6 +197,8 @@ class App {
   Subscription add_subscriber(EntityId emitter, std::type_index type,
                               std::function<void(const void*, App&)> fn);
   Subscription add_observer(EntityId observed, std::function<void(App&)> fn);
+  Subscription add_global_observer(std::type_index type, std::function<void(App&)> fn);
+  void run_global_observers(std::type_index type);
   void add_release_hook(EntityId id, std::function<void(App&)> fn);
   void entity_dropped(detail::EntityCell& cell);
   void flush_effects();
@@ -397,13 +399,7 @@ decltype(auto) App::update_global(F&& f) {
     App& app;
     std::type_index type;
     ~Guard() {
-      app.effects_.push_back([a = &app, t = type] {
-        auto it = a->global_observers_.find(t);
-        if (it == a->global_observers_.end()) return;
-        auto observers = it->second;
-        for (auto& o : observers)
-          if (*o.alive) o.fn(*a);
-      });
+      app.effects_.push_back([a = &app, t = type] { a->run_global_observers(t); });
       app.end_update();
     }
   };
@@ -414,9 +410,7 @@ decltype(auto) App::update_global(F&& f) {
 
 template <typename G>
 Subscription App::observe_global(std::function<void(App&)> f) {
-  auto alive = std::make_shared<bool>(true);
-  global_observers_[typeid(G)].push_back({alive, std::move(f)});
-  return Subscription(alive);
+  return add_global_observer(typeid(G), std::move(f));
 }
 
 template <typename F>

@@ -99,6 +99,32 @@ TEST(App, GlobalsAreMadeOnFirstUseAndObserved) {
   EXPECT_EQ(calls, 150);
 }
 
+// A model that watches the prefs for as long as it lives.
+struct PrefsWatcher {
+  Subscription watch;
+};
+
+TEST(App, AGlobalsObserversGoWhenTheirSubscriptionOrItsOwnerIsGone) {
+  harness::TestApp t;
+  App& app = t.app();
+  const auto captured = std::make_shared<int>(0);
+  int kept_calls = 0;
+  auto kept = app.observe_global<Prefs>([&kept_calls](App&) { ++kept_calls; });
+  {
+    Subscription dropped = app.observe_global<Prefs>([captured](App&) { ++*captured; });
+    auto watcher = app.new_model<PrefsWatcher>([&](Context<PrefsWatcher>& cx) {
+      return PrefsWatcher{cx.app().observe_global<Prefs>([captured](App&) { ++*captured; })};
+    });
+    app.update_global<Prefs>([](Prefs& p, App&) { p.zoom = 110; });
+    EXPECT_EQ(*captured, 2);
+  }
+  t.run_until_idle();
+  app.update_global<Prefs>([](Prefs& p, App&) { p.zoom = 120; });
+  EXPECT_EQ(*captured, 2) << "a dropped observer does not run";
+  EXPECT_EQ(captured.use_count(), 1) << "nor is it kept, with what it holds";
+  EXPECT_EQ(kept_calls, 2) << "the live observer still runs";
+}
+
 TEST(App, DeferredEffectsRunAfterTheUpdate) {
   harness::TestApp t;
   App& app = t.app();
