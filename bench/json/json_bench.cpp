@@ -216,8 +216,17 @@ void BM_ReadTypedRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadTypedRecords)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// "peak_MB" as for the number array below: the most heap one parse of the records holds.
 void BM_ParseGenericValue(benchmark::State& state) {
   const std::string& text = document();
+  heap_count::start();
+  {
+    auto value = json::parse(text);
+    if (!value) state.SkipWithError(value.error().text().c_str());
+  }
+  const std::int64_t peak = heap_count::stop();
+  state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+  state.counters["input_MB"] = static_cast<double>(text.size()) / 1e6;
   beside_baseline(state, text, [&](benchmark::State& s) {
     auto value = json::parse(text);
     if (!value) s.SkipWithError(value.error().text().c_str());

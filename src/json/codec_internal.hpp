@@ -149,16 +149,16 @@ inline bool same_text(std::string_view a, std::string_view b) {
 }
 
 // Moving what a generic parse built from the stack below into its container is the hot step
-// of that parse, so it is done byte-wise. A text is the standard string: its first word
-// points at its own inline buffer (16 bytes in) while the text is short and at the heap
-// otherwise; an array or an object is a vector of three pointers, and a value of any other
-// kind holds no pointer. So the 32 bytes of a text or value move as they are, a short text's
-// first word is aimed at its new buffer, and the source is made anew, empty, owning nothing.
-// `to` must be empty (a null value, an empty member) and is overwritten without being ended.
-inline void relocate_bytes(void* to, void* from) {
-  static_assert(sizeof(std::string) == 32 && sizeof(Value) == 32);
-  auto* const dst = static_cast<unsigned char*>(to);
-  auto* const src = static_cast<unsigned char*>(from);
+// of that parse, so it is done byte-wise. A value holds no pointer into itself, so its 16
+// bytes move as they are. A key is the standard string: its first word points at its own
+// inline buffer (16 bytes in) while the key is short and at the heap otherwise, so its 32
+// bytes move and a short key's first word is aimed at its new buffer. The source is made
+// anew, empty, owning nothing; `to` must be empty (a null value, an empty member) and is
+// overwritten without being ended.
+inline void relocate_key(std::string& to, std::string& from) {
+  static_assert(sizeof(std::string) == 32);
+  auto* const dst = reinterpret_cast<unsigned char*>(&to);
+  auto* const src = reinterpret_cast<unsigned char*>(&from);
   std::memcpy(dst, src, 32);
   std::uintptr_t first;
   std::memcpy(&first, src, sizeof first);
@@ -166,14 +166,15 @@ inline void relocate_bytes(void* to, void* from) {
     first = reinterpret_cast<std::uintptr_t>(dst + 16);
     std::memcpy(dst, &first, sizeof first);
   }
+  new (&from) std::string();
 }
 inline void relocate(Value& to, Value& from) {
-  relocate_bytes(&to, &from);
+  static_assert(sizeof(Value) == 16);
+  std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof(Value));
   new (&from) Value();
 }
 inline void relocate(Member& to, Member& from) {
-  relocate_bytes(&to.key, &from.key);
-  new (&from.key) std::string();
+  relocate_key(to.key, from.key);
   relocate(to.value, from.value);
 }
 

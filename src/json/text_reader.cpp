@@ -813,7 +813,7 @@ bool TextIn::read_any_over(Value& out) {
     eat();
     std::string_view s;
     if (!parse_string(s)) return false;
-    assign_text(out.as_string(), s);
+    out.set_string(s);
     return true;
   }
   if (c == '-' || is_digit(c)) {

@@ -27,18 +27,92 @@ Value& Object::insert(std::string key, Value value) {
   return members_.back().value;
 }
 
+namespace {
+
+// What an empty array or object that holds no block reads as.
+constinit const Array kNoItems;
+constinit const Object kNoMembers;
+
+}  // namespace
+
+Value::Value(Array a) {
+  if (a.capacity() == 0) {
+    set_pointer(tag_of(Kind::Array), nullptr);
+    return;
+  }
+  set_pointer(tag_of(Kind::Array), new Array(std::move(a)));
+}
+
+Value::Value(Object o) {
+  if (o.members().capacity() == 0) {
+    set_pointer(tag_of(Kind::Object), nullptr);
+    return;
+  }
+  set_pointer(tag_of(Kind::Object), new Object(std::move(o)));
+}
+
+const Array& Value::as_array() const {
+  check(Kind::Array);
+  const auto* items = static_cast<const Array*>(pointer());
+  return items != nullptr ? *items : kNoItems;
+}
+
+Array& Value::as_array() {
+  check(Kind::Array);
+  auto* items = static_cast<Array*>(pointer());
+  if (items == nullptr) {
+    items = new Array();
+    set_pointer(tag_of(Kind::Array), items);
+  }
+  return *items;
+}
+
+const Object& Value::as_object() const {
+  check(Kind::Object);
+  const auto* members = static_cast<const Object*>(pointer());
+  return members != nullptr ? *members : kNoMembers;
+}
+
+Object& Value::as_object() {
+  check(Kind::Object);
+  auto* members = static_cast<Object*>(pointer());
+  if (members == nullptr) {
+    members = new Object();
+    set_pointer(tag_of(Kind::Object), members);
+  }
+  return *members;
+}
+
+void Value::set_string(std::string_view s) {
+  // A long text keeps its block for a text no longer than itself (a block is at least as long
+  // as the text it holds).
+  if (tag() == kTagLongText && s.size() > kInline && s.size() <= long_length()) {
+    char* p = static_cast<char*>(pointer());
+    std::memmove(p, s.data(), s.size());
+    set_pointer(kTagLongText, p, s.size());
+    return;
+  }
+  if (tag() >= kTagOwning) {
+    // `s` may view this value's own text.
+    Value fresh(s);
+    release();
+    std::memcpy(raw_, fresh.raw_, 16);
+    fresh.set_scalar(Kind::Null, 0);
+    return;
+  }
+  set_text(s);
+}
+
 Value::Value(const Value& other) {
-  switch (other.kind()) {
-    case Kind::String:
-      new (raw_) std::string(*other.at<std::string>(0));
+  switch (other.tag()) {
+    case kTagLongText:
+      set_text(other.text());
       break;
-    case Kind::Array:
-      set_code(Kind::Array);
-      new (raw_ + 8) Array(*other.at<Array>(8));
+    case tag_of(Kind::Array):
+      new (this) Value(other.as_array());
       break;
-    case Kind::Object:
-      set_code(Kind::Object);
-      new (raw_ + 8) Object(*other.at<Object>(8));
+    case tag_of(Kind::Object):
+      new (this) Value(other.as_object());
       break;
     default:
       std::memcpy(raw_, other.raw_, 16);
@@ -52,20 +126,20 @@ Value& Value::operator=(const Value& other) {
 }
 
 void Value::release() noexcept {
-  switch (kind()) {
-    case Kind::String:
-      at<std::string>(0)->~basic_string();
+  switch (tag()) {
+    case kTagLongText:
+      ::operator delete(pointer());
       break;
-    case Kind::Array:
-      at<Array>(8)->~Array();
+    case tag_of(Kind::Array):
+      delete static_cast<Array*>(pointer());
       break;
-    case Kind::Object:
-      at<Object>(8)->~Object();
+    case tag_of(Kind::Object):
+      delete static_cast<Object*>(pointer());
       break;
     default:
       break;
   }
-  set_code(Kind::Null);
+  set_scalar(Kind::Null, 0);
 }
 
 void Value::wrong_kind() { throw std::bad_variant_access(); }
@@ -83,11 +157,11 @@ bool Value::operator==(const Value& other) const {
     case Kind::Float:
       return as_float() == other.as_float();
     case Kind::String:
-      return *at<std::string>(0) == *other.at<std::string>(0);
+      return text() == other.text();
     case Kind::Array:
-      return *at<Array>(8) == *other.at<Array>(8);
+      return as_array() == other.as_array();
     case Kind::Object:
-      return *at<Object>(8) == *other.at<Object>(8);
+      return as_object() == other.as_object();
   }
   return false;
 }

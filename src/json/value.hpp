@@ -49,14 +49,42 @@ class Object {
 
 using Array = std::vector<Value>;
 
+// A read-only view of a value's text. It reads like the text it views and makes a standard
+// string wherever one is asked for; like any view it lives no longer than the value.
+class Text : public std::string_view {
+ public:
+  constexpr explicit Text(std::string_view s) noexcept : std::string_view(s) {}
+  // So that a choice between a value's text and a literal is a text.
+  constexpr Text(const char* s) noexcept : std::string_view(s) {}  // NOLINT
+  operator std::string() const { return std::string(data(), size()); }  // NOLINT
+  std::string substr(size_type pos = 0, size_type n = npos) const {
+    return std::string(std::string_view::substr(pos, n));
+  }
+  friend std::string operator+(Text a, std::string_view b) { return join(a, b); }
+  friend std::string operator+(std::string_view a, Text b) { return join(a, b); }
+  friend std::string operator+(Text a, Text b) { return join(a, b); }
+  friend std::string operator+(Text a, const char* b) { return join(a, b); }
+  friend std::string operator+(const char* a, Text b) { return join(a, b); }
+  friend std::string operator+(Text a, char b) { return join(a, std::string_view(&b, 1)); }
+  friend std::string operator+(char a, Text b) { return join(std::string_view(&a, 1), b); }
+
+ private:
+  static std::string join(std::string_view a, std::string_view b) {
+    std::string out;
+    out.reserve(a.size() + b.size());
+    out.append(a).append(b);
+    return out;
+  }
+};
+
 // A parsed JSON value. Numbers keep their kind as read: a non-negative integer that fits 64
 // bits is unsigned, a negative one that fits is signed, every other number is a float.
 //
-// A value is 32 bytes and holds its text, array or object in place: a text of up to fifteen
-// bytes, an empty array and an empty object allocate nothing. A text is the standard string
-// itself, whose first word is the address of its characters; every other kind writes its code
-// in that word (a code below 8, which no address is) and its content after it. A moved-from
-// value is null.
+// A value is 16 bytes, and holds its number, boolean or a text of up to fifteen bytes in
+// place; a longer text, an array or an object is one heap block it points at (an empty array
+// or object holds none). The last byte says what the value is: 0 to 15 is a text held in
+// place whose length is fifteen less that byte (so a fifteen-byte text ends in its own zero),
+// every other kind is its code from kTagBase up. A moved-from value is null.
 class Value {
  public:
   enum class Kind : std::uint8_t { Null, Bool, Unsigned, Signed, Float, String, Array, Object };
@@ -69,48 +97,56 @@ class Value {
   Value(I i) noexcept;  // NOLINT
   Value(double d) noexcept { set_scalar(Kind::Float, std::bit_cast<std::uint64_t>(d)); }  // NOLINT
   Value(float f) noexcept : Value(static_cast<double>(f)) {}  // NOLINT
-  Value(std::string s) noexcept { new (raw_) std::string(std::move(s)); }  // NOLINT
-  Value(std::string_view s) { new (raw_) std::string(s); }  // NOLINT
-  Value(const char* s) { new (raw_) std::string(s); }       // NOLINT
-  Value(Array a) noexcept {                                  // NOLINT
-    set_code(Kind::Array);
-    new (raw_ + 8) Array(std::move(a));
-  }
-  Value(Object o) noexcept;  // NOLINT
+  Value(std::string_view s) { set_text(s); }  // NOLINT
+  Value(const std::string& s) : Value(std::string_view(s)) {}  // NOLINT
+  Value(const char* s) : Value(std::string_view(s)) {}  // NOLINT
+  Value(Text s) : Value(static_cast<std::string_view>(s)) {}  // NOLINT
+  Value(Array a);   // NOLINT
+  Value(Object o);  // NOLINT
 
   Value(const Value& other);
-  Value(Value&& other) noexcept { take(other); }
+  Value(Value&& other) noexcept {
+    std::memcpy(raw_, other.raw_, 16);
+    other.set_scalar(Kind::Null, 0);
+  }
   Value& operator=(const Value& other);
   Value& operator=(Value&& other) noexcept;
   ~Value() {
-    if (word() >= kCodeString) release();
+    if (tag() >= kTagOwning) release();
   }
 
   Kind kind() const {
-    const std::uint64_t w = word();
-    return w < 8 ? static_cast<Kind>(w) : Kind::String;
+    const std::uint8_t t = tag();
+    return t < kTagBase ? Kind::String : static_cast<Kind>(t & 7);
   }
-  bool is_null() const { return kind() == Kind::Null; }
-  bool is_bool() const { return kind() == Kind::Bool; }
+  bool is_null() const { return tag() == tag_of(Kind::Null); }
+  bool is_bool() const { return tag() == tag_of(Kind::Bool); }
   bool is_number() const {
-    return kind() == Kind::Unsigned || kind() == Kind::Signed || kind() == Kind::Float;
+    const std::uint8_t t = tag();
+    return t >= tag_of(Kind::Unsigned) && t <= tag_of(Kind::Float);
   }
   bool is_string() const { return kind() == Kind::String; }
-  bool is_array() const { return kind() == Kind::Array; }
-  bool is_object() const { return kind() == Kind::Object; }
+  bool is_array() const { return tag() == tag_of(Kind::Array); }
+  bool is_object() const { return tag() == tag_of(Kind::Object); }
 
   // Accessors for the value's own kind; calling one for another kind is a programming error
-  // (std::bad_variant_access).
+  // (std::bad_variant_access). A text is changed by giving the value a new one (set_string).
   bool as_bool() const { return check(Kind::Bool), scalar() != 0; }
   std::uint64_t as_unsigned() const { return check(Kind::Unsigned), scalar(); }
   std::int64_t as_signed() const { return check(Kind::Signed), static_cast<std::int64_t>(scalar()); }
   double as_float() const { return check(Kind::Float), std::bit_cast<double>(scalar()); }
-  const std::string& as_string() const { return check(Kind::String), *at<std::string>(0); }
-  std::string& as_string() { return check(Kind::String), *at<std::string>(0); }
-  const Array& as_array() const { return check(Kind::Array), *at<Array>(8); }
-  Array& as_array() { return check(Kind::Array), *at<Array>(8); }
-  const Object& as_object() const { return check(Kind::Object), *at<Object>(8); }
-  Object& as_object() { return check(Kind::Object), *at<Object>(8); }
+  Text as_string() const {
+    if (!is_string()) [[unlikely]]
+      wrong_kind();
+    return Text(text());
+  }
+  const Array& as_array() const;
+  Array& as_array();
+  const Object& as_object() const;
+  Object& as_object();
+
+  // Makes the value the text `s`, in the room its own text has where that is enough.
+  void set_string(std::string_view s);
 
   // The member `key` of an object; nothing for a missing key or a value that is no object.
   const Value* find(std::string_view key) const;
@@ -118,46 +154,60 @@ class Value {
   bool operator==(const Value& other) const;
 
  private:
-  // A text's first word is an address, never below 8: codes from 5 up mean "owns something".
-  static constexpr std::uint64_t kCodeString = 5;
+  static constexpr std::uint8_t kInline = 15;     // the longest text held in place
+  static constexpr std::uint8_t kTagBase = 0x20;  // tags below are texts held in place
+  static constexpr std::uint8_t kTagLongText = kTagBase | 5;
+  static constexpr std::uint8_t kTagOwning = kTagLongText;  // from here on a heap block is held
 
-  std::uint64_t word() const {
-    std::uint64_t w;
-    std::memcpy(&w, raw_, 8);
-    return w;
+  static constexpr std::uint8_t tag_of(Kind kind) {
+    return static_cast<std::uint8_t>(kTagBase | static_cast<std::uint8_t>(kind));
   }
-  void set_code(Kind kind) {
-    const auto w = static_cast<std::uint64_t>(kind);
-    std::memcpy(raw_, &w, 8);
-  }
+  std::uint8_t tag() const { return raw_[15]; }
+  void set_tag(std::uint8_t t) { raw_[15] = t; }
   void set_scalar(Kind kind, std::uint64_t bits) {
-    set_code(kind);
-    std::memcpy(raw_ + 8, &bits, 8);
+    std::memcpy(raw_, &bits, 8);
+    const std::uint64_t high = static_cast<std::uint64_t>(tag_of(kind)) << 56;
+    std::memcpy(raw_ + 8, &high, 8);
   }
   std::uint64_t scalar() const {
     std::uint64_t bits;
-    std::memcpy(&bits, raw_ + 8, 8);
+    std::memcpy(&bits, raw_, 8);
     return bits;
   }
-  template <typename T>
-  T* at(std::size_t offset) const {
-    return std::launder(reinterpret_cast<T*>(const_cast<unsigned char*>(raw_) + offset));
+  void* pointer() const {
+    void* p;
+    std::memcpy(&p, raw_, sizeof p);
+    return p;
   }
+  void set_pointer(std::uint8_t t, void* p, std::uint64_t length = 0) {
+    std::memcpy(raw_, &p, sizeof p);
+    const std::uint64_t high = length | (static_cast<std::uint64_t>(t) << 56);
+    std::memcpy(raw_ + 8, &high, 8);
+  }
+  std::size_t long_length() const {
+    std::uint64_t high;
+    std::memcpy(&high, raw_ + 8, 8);
+    return static_cast<std::size_t>(high & ((std::uint64_t{1} << 56) - 1));
+  }
+  std::string_view text() const {
+    const std::uint8_t t = tag();
+    if (t < kTagBase) return {reinterpret_cast<const char*>(raw_), std::size_t{kInline} - t};
+    return {static_cast<const char*>(pointer()), long_length()};
+  }
+  // Gives an uninitialised value the text `s`.
+  void set_text(std::string_view s);
   void check(Kind kind) const {
-    if (this->kind() != kind) [[unlikely]]
+    if (tag() != tag_of(kind)) [[unlikely]]
       wrong_kind();
   }
   [[noreturn]] static void wrong_kind();
-  // Moves `other` into this (uninitialised) value and leaves `other` null.
-  void take(Value& other) noexcept;
-  // Ends the text, array or object held and leaves the value null.
+  // Ends the text, array or object held (the value is left to be overwritten).
   void release() noexcept;
 
-  alignas(8) unsigned char raw_[32];
+  alignas(8) unsigned char raw_[16];
 };
 
-static_assert(sizeof(std::string) == 32 && sizeof(Array) == 24 && sizeof(Object) == 24,
-              "a value keeps a text, an array or an object in place");
+static_assert(sizeof(Value) == 16, "a value is two words");
 
 struct Member {
   std::string key;
@@ -185,44 +235,32 @@ inline Value::Value(I i) noexcept {
   set_scalar(Kind::Unsigned, static_cast<std::uint64_t>(i));
 }
 
-inline Value::Value(Object o) noexcept {
-  set_code(Kind::Object);
-  new (raw_ + 8) Object(std::move(o));
-}
-
 inline Value& Value::operator=(Value&& other) noexcept {
   if (this != &other) {
     // Taken first: `other` may live inside what this value is about to free.
     Value taken(std::move(other));
-    if (word() >= kCodeString) release();
-    take(taken);
+    if (tag() >= kTagOwning) release();
+    std::memcpy(raw_, taken.raw_, 16);
+    taken.set_scalar(Kind::Null, 0);
   }
   return *this;
 }
 
-inline void Value::take(Value& other) noexcept {
-  const std::uint64_t w = other.word();
-  if (w < kCodeString) {
-    std::memcpy(raw_, other.raw_, 16);
+inline void Value::set_text(std::string_view s) {
+  const std::size_t n = s.size();
+  if (n <= kInline) {
+    std::memset(raw_, 0, 16);
+    if (n != 0) std::memcpy(raw_, s.data(), n);
+    set_tag(static_cast<std::uint8_t>(kInline - n));
     return;
   }
-  if (w >= 8) {
-    new (raw_) std::string(std::move(*other.at<std::string>(0)));
-    other.at<std::string>(0)->~basic_string();
-  } else if (w == static_cast<std::uint64_t>(Kind::Array)) {
-    set_code(Kind::Array);
-    new (raw_ + 8) Array(std::move(*other.at<Array>(8)));
-    other.at<Array>(8)->~Array();
-  } else {
-    set_code(Kind::Object);
-    new (raw_ + 8) Object(std::move(*other.at<Object>(8)));
-    other.at<Object>(8)->~Object();
-  }
-  other.set_code(Kind::Null);
+  void* p = ::operator new(n);
+  std::memcpy(p, s.data(), n);
+  set_pointer(kTagLongText, p, n);
 }
 
 inline const Value* Value::find(std::string_view key) const {
-  return is_object() ? at<Object>(8)->find(key) : nullptr;
+  return is_object() ? as_object().find(key) : nullptr;
 }
 
 }  // namespace json

@@ -147,7 +147,7 @@ bool string_read_text(TextIn& in, void* out) {
 }
 bool string_read_value(ValueIn& in, Value& v, void* out) {
   if (!v.is_string()) return in.fail(invalid_type(found_of(v), "a string"));
-  *static_cast<std::string*>(out) = std::move(v.as_string());
+  assign_text(*static_cast<std::string*>(out), v.as_string());
   return true;
 }
 void string_write(Writer& w, const void* in) { w.string(*static_cast<const std::string*>(in)); }
@@ -161,7 +161,7 @@ bool path_read_text(TextIn& in, void* out) {
 }
 bool path_read_value(ValueIn& in, Value& v, void* out) {
   if (!v.is_string()) return in.fail(invalid_type(found_of(v), "path string"));
-  *static_cast<std::filesystem::path*>(out) = std::filesystem::path(std::move(v.as_string()));
+  *static_cast<std::filesystem::path*>(out) = std::filesystem::path(std::string_view(v.as_string()));
   return true;
 }
 void path_write(Writer& w, const void* in) {

@@ -27,14 +27,14 @@ std::optional<ThemeBase> read_base(const std::optional<std::optional<json::Value
   if (!given) return ThemeBase::Dark;
   if (!*given) return std::nullopt;
   const json::Value& v = **given;
-  const std::string* word = nullptr;
+  std::optional<std::string_view> word;
   if (v.is_string()) {
-    word = &v.as_string();
+    word = v.as_string();
   } else if (v.is_object() && v.as_object().size() == 1 &&
              v.as_object().members().front().value.is_null()) {
-    word = &v.as_object().members().front().key;
+    word = v.as_object().members().front().key;
   }
-  if (word == nullptr) return std::nullopt;
+  if (!word) return std::nullopt;
   if (*word == "dark" || *word == "vesper") return ThemeBase::Dark;
   if (*word == "light") return ThemeBase::Light;
   return std::nullopt;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -194,8 +195,11 @@ TEST(JsonValue, ParsedValuesOwnWhatTheyHold) {
   for (auto& item : items) {
     for (auto& m : item.as_object().members()) {
       m.key += "!";
-      if (m.value.is_string()) m.value.as_string() += "?";
-      if (m.value.is_array()) m.value.as_array()[0].as_string() += "?";
+      if (m.value.is_string()) m.value.set_string(m.value.as_string() + "?");
+      if (m.value.is_array()) {
+        json::Value& first = m.value.as_array()[0];
+        first.set_string(first.as_string() + "?");
+      }
     }
   }
   const json::Value copy = v;
@@ -216,6 +220,145 @@ TEST(JsonValue, ParsedValuesOwnWhatTheyHold) {
   }
 }
 
+// Texts of every length about the fifteen bytes a value holds in place, some of them made by
+// escapes or ending in a multi-byte character or a zero byte at the boundary: each must come
+// out whole when parsed, parsed over another text (whose room is then reused or given up),
+// copied, moved, set anew and written back.
+TEST(JsonValue, TextsAboutTheInlineLengthKeepEveryByte) {
+  std::vector<std::string> texts;
+  for (std::size_t n = 0; n <= 33; ++n) {
+    std::string t;
+    for (std::size_t i = 0; i < n; ++i) t += static_cast<char>('a' + i % 26);
+    texts.push_back(t);
+  }
+  for (const std::size_t n : {13u, 14u, 15u, 16u, 17u}) {
+    texts.push_back(std::string(n - 2, 'x') + "\xc3\xa9");  // ends in a two-byte character
+    texts.push_back(std::string(n - 1, 'y') + std::string(1, '\0'));
+    texts.push_back(std::string(n - 1, '"') + "\n");  // every byte written as an escape
+  }
+  for (const auto& t : texts) {
+    const std::string quoted = json::write_compact(json::Value(t));
+    auto parsed = json::parse(quoted);
+    ASSERT_TRUE(parsed) << quoted << ": " << parsed.error().text();
+    EXPECT_EQ(parsed->as_string(), t) << quoted;
+    EXPECT_EQ(parsed->as_string().size(), t.size()) << quoted;
+    const json::Value copy = *parsed;
+    json::Value moved = std::move(*parsed);
+    EXPECT_TRUE(parsed->is_null());  // NOLINT: a moved-from value is null
+    EXPECT_EQ(copy.as_string(), t);
+    EXPECT_EQ(moved, copy);
+    EXPECT_EQ(json::write_compact(moved), quoted);
+    for (const auto& earlier : texts) {
+      json::Value over(earlier);
+      ASSERT_TRUE(json::parse_into(quoted, over)) << quoted;
+      EXPECT_EQ(over.as_string(), t) << "over " << earlier;
+      json::Value set(earlier);
+      set.set_string(t);
+      EXPECT_EQ(set.as_string(), t) << "set over " << earlier;
+      EXPECT_EQ(set, copy);
+    }
+    // A text set from a view of its own bytes.
+    json::Value self(t);
+    self.set_string(self.as_string().substr(t.size() / 2));
+    EXPECT_EQ(self.as_string(), t.substr(t.size() / 2));
+  }
+  // A long text as a key and as an element, beside short ones, in one document.
+  const std::string doc = R"({"k": ["a", ")" + std::string(40, 'z') + R"(", ""], ")" +
+                          std::string(16, 'q') + R"(": "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"})";
+  auto v = json::parse(doc);
+  ASSERT_TRUE(v) << v.error().text();
+  EXPECT_EQ(v->find("k")->as_array()[1].as_string(), std::string(40, 'z'));
+  EXPECT_EQ(v->find("k")->as_array()[2].as_string(), "");
+  EXPECT_EQ(v->find(std::string(16, 'q'))->as_string().size(), 16u);
+  EXPECT_EQ(json::write_compact(*v), R"({"k":["a",")" + std::string(40, 'z') + R"(",""],")" +
+                                         std::string(16, 'q') + "\":\"" +
+                                         "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\"}");
+}
+
+// Numbers at the edges of what each kind holds keep their kind and their bits in an array,
+// through copies and moves, and are written back as they were read.
+TEST(JsonValue, NumbersAtTheEdgesKeepTheirKindAndBits) {
+  struct Case {
+    const char* text;
+    json::Value::Kind kind;
+  };
+  const Case cases[] = {
+      {"0", json::Value::Kind::Unsigned},
+      {"18446744073709551615", json::Value::Kind::Unsigned},
+      {"9223372036854775807", json::Value::Kind::Unsigned},
+      {"-1", json::Value::Kind::Signed},
+      {"-9223372036854775808", json::Value::Kind::Signed},
+      {"-9223372036854775809", json::Value::Kind::Float},
+      {"18446744073709551616", json::Value::Kind::Float},
+      {"-0.0", json::Value::Kind::Float},
+      {"1.7976931348623157e308", json::Value::Kind::Float},
+      {"-1.7976931348623157e308", json::Value::Kind::Float},
+      {"5e-324", json::Value::Kind::Float},
+      {"2.2250738585072014e-308", json::Value::Kind::Float},
+  };
+  std::string doc = "[";
+  for (const auto& c : cases) doc += std::string(doc.size() > 1 ? "," : "") + c.text;
+  doc += "]";
+  auto parsed = json::parse(doc);
+  ASSERT_TRUE(parsed) << parsed.error().text();
+  const json::Value copy = *parsed;
+  const json::Value moved = std::move(*parsed);
+  for (const json::Value* v : {&copy, &moved}) {
+    const auto& items = v->as_array();
+    ASSERT_EQ(items.size(), std::size(cases));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const Case& c = cases[i];
+      ASSERT_EQ(items[i].kind(), c.kind) << c.text;
+      switch (c.kind) {
+        case json::Value::Kind::Unsigned:
+          EXPECT_EQ(items[i].as_unsigned(), std::stoull(c.text)) << c.text;
+          break;
+        case json::Value::Kind::Signed:
+          EXPECT_EQ(items[i].as_signed(), std::stoll(c.text)) << c.text;
+          break;
+        default:
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(items[i].as_float()),
+                    std::bit_cast<std::uint64_t>(std::strtod(c.text, nullptr)))
+              << c.text;
+      }
+      auto back = json::parse(json::write_compact(items[i]));
+      ASSERT_TRUE(back) << c.text;
+      EXPECT_EQ(back->kind(), c.kind) << c.text;
+      if (c.kind == json::Value::Kind::Float) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(back->as_float()),
+                  std::bit_cast<std::uint64_t>(items[i].as_float()))
+            << c.text;
+      } else {
+        EXPECT_EQ(*back, items[i]) << c.text;
+      }
+    }
+  }
+}
+
+// An empty array or object holds nothing until something is put in it, and reads, compares,
+// copies and writes like one that held something once.
+TEST(JsonValue, EmptyContainersAreWholeValues) {
+  json::Array emptied{1, 2};
+  emptied.clear();
+  const json::Value lists[] = {json::Value(json::Array{}), json::Value(std::move(emptied)),
+                               *json::parse("[]"), *json::parse(" [ ] ")};
+  for (const auto& v : lists) {
+    EXPECT_TRUE(v.as_array().empty());
+    EXPECT_EQ(v, lists[0]);
+    EXPECT_NE(v, json::Value(json::Object{}));
+    EXPECT_EQ(json::write_compact(v), "[]");
+    json::Value copy = v;
+    copy.as_array().push_back("grown past the room a value holds in place");
+    EXPECT_EQ(json::write_compact(copy), R"(["grown past the room a value holds in place"])");
+    EXPECT_TRUE(v.as_array().empty());
+  }
+  json::Value object = *json::parse("{}");
+  EXPECT_EQ(object, json::Value(json::Object{}));
+  EXPECT_EQ(object.find("a"), nullptr);
+  object.as_object().insert("a", json::Array{});
+  EXPECT_EQ(json::write_compact(object), R"({"a":[]})");
+}
+
 TEST(JsonValue, CopiesMovesAndKinds) {
   const std::string long_text(100, 'x');
   json::Object o;
@@ -230,7 +373,7 @@ TEST(JsonValue, CopiesMovesAndKinds) {
 
   json::Value copy = v;
   EXPECT_EQ(copy, v);
-  copy.as_object().members()[0].value.as_string() = "changed";
+  copy.as_object().members()[0].value.set_string("changed");
   EXPECT_EQ(v.find("short")->as_string(), "abc");
 
   json::Value moved = std::move(copy);

@@ -109,7 +109,7 @@ TEST(CopyValue, DeepCopyDropsNonFiniteFloats) {
   EXPECT_TRUE(members[1].value.is_null());
   EXPECT_TRUE(members[2].value.as_array()[0].is_null());
   EXPECT_EQ(members[2].value.as_array()[1], json::Value("x"));
-  EXPECT_NE(&members[2].value.as_array()[1].as_string(), &original.find("c")->as_array()[1].as_string());
+  EXPECT_NE(members[2].value.as_array()[1].as_string().data(), original.find("c")->as_array()[1].as_string().data());
 }
 
 }  // namespace

@@ -281,7 +281,7 @@ class ChatPlayer {
             added = true;
           } else if (step.part < parts.size() && parts[step.part].is_object()) {
             json::Value* text = parts[step.part].as_object().find("text");
-            if (text && text->is_string()) text->as_string() += step.text;
+            if (text && text->is_string()) text->set_string(text->as_string() + step.text);
           }
         });
         json::Object e;
