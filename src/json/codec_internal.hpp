@@ -149,33 +149,19 @@ inline bool same_text(std::string_view a, std::string_view b) {
 }
 
 // Moving what a generic parse built from the stack below into its container is the hot step
-// of that parse, so it is done byte-wise. A value holds no pointer into itself, so its 16
-// bytes move as they are. A key is the standard string: its first word points at its own
-// inline buffer (16 bytes in) while the key is short and at the heap otherwise, so its 32
-// bytes move and a short key's first word is aimed at its new buffer. The source is made
-// anew, empty, owning nothing; `to` must be empty (a null value, an empty member) and is
-// overwritten without being ended.
-inline void relocate_key(std::string& to, std::string& from) {
-  static_assert(sizeof(std::string) == 32);
-  auto* const dst = reinterpret_cast<unsigned char*>(&to);
-  auto* const src = reinterpret_cast<unsigned char*>(&from);
-  std::memcpy(dst, src, 32);
-  std::uintptr_t first;
-  std::memcpy(&first, src, sizeof first);
-  if (first == reinterpret_cast<std::uintptr_t>(src + 16)) {
-    first = reinterpret_cast<std::uintptr_t>(dst + 16);
-    std::memcpy(dst, &first, sizeof first);
-  }
-  new (&from) std::string();
-}
+// of that parse, so it is done byte-wise: neither a value nor a key holds a pointer into
+// itself, so their bytes move as they are and the source is made anew, owning nothing. `to`
+// must be empty (a null value, an empty member) and is overwritten without being ended.
 inline void relocate(Value& to, Value& from) {
   static_assert(sizeof(Value) == 16);
   std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof(Value));
   new (&from) Value();
 }
 inline void relocate(Member& to, Member& from) {
-  relocate_key(to.key, from.key);
-  relocate(to.value, from.value);
+  static_assert(sizeof(Member) == 32);
+  std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof(Member));
+  new (&from.key) Key();
+  new (&from.value) Value();
 }
 
 // A stack that grows in blocks, so that growing never moves what it holds: the elements and

@@ -88,7 +88,7 @@ bool read_map_text(TextIn& in, void* container, EntryText entry) {
 bool read_map_value(ValueIn& in, Value& value, void* container, EntryValue entry) {
   if (!value.is_object()) return in.fail(invalid_type(found_of(value), "a map"));
   for (auto& m : value.as_object().members()) {
-    if (!entry(in, std::move(m.key), m.value, container)) return false;
+    if (!entry(in, std::string(m.key), m.value, container)) return false;
   }
   return true;
 }

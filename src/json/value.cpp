@@ -18,12 +18,12 @@ const Value* Object::find(std::string_view key) const {
   return nullptr;
 }
 
-Value& Object::insert(std::string key, Value value) {
+Value& Object::insert(std::string_view key, Value value) {
   if (Value* existing = find(key)) {
     *existing = std::move(value);
     return *existing;
   }
-  members_.push_back(Member{std::move(key), std::move(value)});
+  members_.push_back(Member{Key(key), std::move(value)});
   return members_.back().value;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <compare>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 namespace json {
 
 class Value;
+class Key;
 struct Member;
 
 // The members of a JSON object in the order in which their keys first appeared (or were
@@ -34,7 +36,7 @@ class Object {
   const Value* find(std::string_view key) const;
   bool contains(std::string_view key) const { return find(key) != nullptr; }
   // Appends the member, or gives an existing key its new value where it stands.
-  Value& insert(std::string key, Value value);
+  Value& insert(std::string_view key, Value value);
 
   // The stored members. Appending here bypasses the one-key rule; the reader uses it for the
   // members of a record that is read later and must see a repeated key.
@@ -101,6 +103,7 @@ class Value {
   Value(const std::string& s) : Value(std::string_view(s)) {}  // NOLINT
   Value(const char* s) : Value(std::string_view(s)) {}  // NOLINT
   Value(Text s) : Value(static_cast<std::string_view>(s)) {}  // NOLINT
+  Value(const Key& k);  // NOLINT
   Value(Array a);   // NOLINT
   Value(Object o);  // NOLINT
 
@@ -204,13 +207,83 @@ class Value {
   // Ends the text, array or object held (the value is left to be overwritten).
   void release() noexcept;
 
+  friend class Key;
+
   alignas(8) unsigned char raw_[16];
 };
 
 static_assert(sizeof(Value) == 16, "a value is two words");
 
+// The key of an object's member: a text held as a value holds one, in place up to fifteen
+// bytes. It reads like the text it holds and makes a standard string wherever one is asked
+// for. A moved-from key is empty.
+class Key {
+ public:
+  Key() noexcept { text_.set_text({}); }
+  Key(std::string_view s) { text_.set_text(s); }          // NOLINT
+  Key(const std::string& s) : Key(std::string_view(s)) {}  // NOLINT
+  Key(const char* s) : Key(std::string_view(s)) {}         // NOLINT
+  Key(Text s) : Key(static_cast<std::string_view>(s)) {}   // NOLINT
+  Key(const Key&) = default;
+  Key(Key&& other) noexcept : text_(std::move(other.text_)) { other.text_.set_text({}); }
+  Key& operator=(const Key&) = default;
+  Key& operator=(Key&& other) noexcept {
+    if (this != &other) {
+      text_ = std::move(other.text_);
+      other.text_.set_text({});
+    }
+    return *this;
+  }
+  Key& operator=(std::string_view s) {
+    text_.set_string(s);
+    return *this;
+  }
+  Key& operator=(const std::string& s) { return *this = std::string_view(s); }
+  Key& operator=(const char* s) { return *this = std::string_view(s); }
+  Key& operator+=(std::string_view s) {
+    std::string joined;
+    joined.reserve(size() + s.size());
+    joined.append(view()).append(s);
+    text_.set_string(joined);
+    return *this;
+  }
+
+  std::string_view view() const noexcept { return text_.text(); }
+  operator std::string_view() const noexcept { return view(); }  // NOLINT
+  operator std::string() const { return std::string(view()); }   // NOLINT
+  const char* data() const noexcept { return view().data(); }
+  std::size_t size() const noexcept { return view().size(); }
+  bool empty() const noexcept { return view().empty(); }
+
+  friend bool operator==(const Key& a, std::string_view b) noexcept { return a.view() == b; }
+  friend bool operator==(const Key& a, const char* b) noexcept { return a.view() == b; }
+  friend std::strong_ordering operator<=>(const Key& a, std::string_view b) noexcept {
+    return a.view() <=> b;
+  }
+  friend std::strong_ordering operator<=>(const Key& a, const char* b) noexcept {
+    return a.view() <=> std::string_view(b);
+  }
+  friend std::string operator+(const Key& a, std::string_view b) { return Text(a.view()) + b; }
+  friend std::string operator+(std::string_view a, const Key& b) { return a + Text(b.view()); }
+  friend std::string operator+(const Key& a, const char* b) { return Text(a.view()) + b; }
+  friend std::string operator+(const char* a, const Key& b) { return a + Text(b.view()); }
+  template <class Os>
+    requires requires(Os& os, std::string_view s) { os << s; }
+  friend Os& operator<<(Os& os, const Key& k) {
+    os << k.view();
+    return os;
+  }
+
+ private:
+  Value text_;
+};
+
+static_assert(sizeof(Key) == 16, "a key is two words");
+
+inline Value::Value(const Key& k) : Value(k.view()) {}
+
 struct Member {
-  std::string key;
+  Key key;
   Value value;
   bool operator==(const Member&) const = default;
 };
@@ -264,3 +337,22 @@ inline const Value* Value::find(std::string_view key) const {
 }
 
 }  // namespace json
+
+// A key compares with the standard texts as their common view, so that the range algorithms
+// take a key wherever they take a text.
+template <template <class> class KQual, template <class> class SQual>
+struct std::basic_common_reference<json::Key, std::string, KQual, SQual> {
+  using type = std::string_view;
+};
+template <template <class> class SQual, template <class> class KQual>
+struct std::basic_common_reference<std::string, json::Key, SQual, KQual> {
+  using type = std::string_view;
+};
+template <template <class> class KQual, template <class> class SQual>
+struct std::basic_common_reference<json::Key, std::string_view, KQual, SQual> {
+  using type = std::string_view;
+};
+template <template <class> class SQual, template <class> class KQual>
+struct std::basic_common_reference<std::string_view, json::Key, SQual, KQual> {
+  using type = std::string_view;
+};

@@ -234,7 +234,7 @@ Value unbuffer(Value&& v) {
   if (v.is_object()) {
     Object merged;
     for (auto& m : v.as_object().members()) {
-      merged.insert(std::move(m.key), unbuffer(std::move(m.value)));
+      merged.insert(m.key, unbuffer(std::move(m.value)));
     }
     return Value(std::move(merged));
   }

@@ -223,7 +223,7 @@ TEST(JsonValue, ParsedValuesOwnWhatTheyHold) {
 // Texts of every length about the fifteen bytes a value holds in place, some of them made by
 // escapes or ending in a multi-byte character or a zero byte at the boundary: each must come
 // out whole when parsed, parsed over another text (whose room is then reused or given up),
-// copied, moved, set anew and written back.
+// copied, moved, set anew and written back, as a value and as a key.
 TEST(JsonValue, TextsAboutTheInlineLengthKeepEveryByte) {
   std::vector<std::string> texts;
   for (std::size_t n = 0; n <= 33; ++n) {
@@ -248,7 +248,22 @@ TEST(JsonValue, TextsAboutTheInlineLengthKeepEveryByte) {
     EXPECT_EQ(copy.as_string(), t);
     EXPECT_EQ(moved, copy);
     EXPECT_EQ(json::write_compact(moved), quoted);
+    // The same text as a key.
+    const std::string object = "{" + quoted + ":" + quoted + "}";
+    auto keyed = json::parse(object);
+    ASSERT_TRUE(keyed) << object;
+    ASSERT_EQ(keyed->as_object().size(), 1u);
+    EXPECT_EQ(keyed->as_object().members()[0].key, t);
+    EXPECT_EQ(keyed->find(t)->as_string(), t);
+    EXPECT_EQ(json::write_compact(*keyed), object);
     for (const auto& earlier : texts) {
+      json::Value held = json::parse("{" + json::write_compact(json::Value(earlier)) + ":1}").value();
+      ASSERT_TRUE(json::parse_into(object, held)) << object;
+      EXPECT_EQ(held.as_object().members()[0].key, t) << "over the key " << earlier;
+      json::Key key(earlier);
+      key = t;
+      key += "!";
+      EXPECT_EQ(key, t + "!") << "over the key " << earlier;
       json::Value over(earlier);
       ASSERT_TRUE(json::parse_into(quoted, over)) << quoted;
       EXPECT_EQ(over.as_string(), t) << "over " << earlier;
