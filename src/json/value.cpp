@@ -27,14 +27,6 @@ Value& Object::insert(std::string_view key, Value value) {
   return members_.back().value;
 }
 
-namespace {
-
-// What an empty array or object that holds no block reads as.
-constinit const Array kNoItems;
-constinit const Object kNoMembers;
-
-}  // namespace
-
 Value::Value(Array a) {
   if (a.capacity() == 0) {
     set_pointer(tag_of(Kind::Array), nullptr);
@@ -51,39 +43,19 @@ Value::Value(Object o) {
   set_pointer(tag_of(Kind::Object), new Object(std::move(o)));
 }
 
-const Array& Value::as_array() const {
-  check(Kind::Array);
-  const auto* items = static_cast<const Array*>(pointer());
-  return items != nullptr ? *items : kNoItems;
-}
-
-Array& Value::as_array() {
-  check(Kind::Array);
-  auto* items = static_cast<Array*>(pointer());
-  if (items == nullptr) {
-    items = new Array();
-    set_pointer(tag_of(Kind::Array), items);
-  }
+Array& Value::make_items() {
+  auto* items = new Array();
+  set_pointer(tag_of(Kind::Array), items);
   return *items;
 }
 
-const Object& Value::as_object() const {
-  check(Kind::Object);
-  const auto* members = static_cast<const Object*>(pointer());
-  return members != nullptr ? *members : kNoMembers;
-}
-
-Object& Value::as_object() {
-  check(Kind::Object);
-  auto* members = static_cast<Object*>(pointer());
-  if (members == nullptr) {
-    members = new Object();
-    set_pointer(tag_of(Kind::Object), members);
-  }
+Object& Value::make_members() {
+  auto* members = new Object();
+  set_pointer(tag_of(Kind::Object), members);
   return *members;
 }
 
-void Value::set_string(std::string_view s) {
+void Value::replace_text(std::string_view s) {
   // A long text keeps its block for a text no longer than itself (a block is at least as long
   // as the text it holds).
   if (tag() == kTagLongText && s.size() > kInline && s.size() <= long_length()) {
@@ -92,15 +64,11 @@ void Value::set_string(std::string_view s) {
     set_pointer(kTagLongText, p, s.size());
     return;
   }
-  if (tag() >= kTagOwning) {
-    // `s` may view this value's own text.
-    Value fresh(s);
-    release();
-    std::memcpy(raw_, fresh.raw_, 16);
-    fresh.set_scalar(Kind::Null, 0);
-    return;
-  }
-  set_text(s);
+  // `s` may view this value's own text.
+  Value fresh(s);
+  release();
+  std::memcpy(raw_, fresh.raw_, 16);
+  fresh.set_scalar(Kind::Null, 0);
 }
 
 Value::Value(const Value& other) {

@@ -197,8 +197,13 @@ class Value {
     if (t < kTagBase) return {reinterpret_cast<const char*>(raw_), std::size_t{kInline} - t};
     return {static_cast<const char*>(pointer()), long_length()};
   }
-  // Gives an uninitialised value the text `s`.
+  // Gives an uninitialised value (or one that owns nothing) the text `s`, which may view the
+  // value's own bytes.
   void set_text(std::string_view s);
+  // Gives the value the text `s` where it owns a block (which `s` may view).
+  void replace_text(std::string_view s);
+  Array& make_items();
+  Object& make_members();
   void check(Kind kind) const {
     if (tag() != tag_of(kind)) [[unlikely]]
       wrong_kind();
@@ -322,14 +327,53 @@ inline Value& Value::operator=(Value&& other) noexcept {
 inline void Value::set_text(std::string_view s) {
   const std::size_t n = s.size();
   if (n <= kInline) {
-    std::memset(raw_, 0, 16);
-    if (n != 0) std::memcpy(raw_, s.data(), n);
-    set_tag(static_cast<std::uint8_t>(kInline - n));
+    unsigned char bytes[16] = {};
+    if (n != 0) std::memcpy(bytes, s.data(), n);
+    bytes[15] = static_cast<std::uint8_t>(kInline - n);
+    std::memcpy(raw_, bytes, 16);
     return;
   }
   void* p = ::operator new(n);
   std::memcpy(p, s.data(), n);
   set_pointer(kTagLongText, p, n);
+}
+
+inline void Value::set_string(std::string_view s) {
+  if (tag() < kTagOwning) {
+    set_text(s);
+    return;
+  }
+  replace_text(s);
+}
+
+namespace detail {
+// What an empty array or object that holds no block reads as.
+inline constinit const Array kNoItems;
+inline constinit const Object kNoMembers;
+}  // namespace detail
+
+inline const Array& Value::as_array() const {
+  check(Kind::Array);
+  const auto* items = static_cast<const Array*>(pointer());
+  return items != nullptr ? *items : detail::kNoItems;
+}
+
+inline Array& Value::as_array() {
+  check(Kind::Array);
+  auto* items = static_cast<Array*>(pointer());
+  return items != nullptr ? *items : make_items();
+}
+
+inline const Object& Value::as_object() const {
+  check(Kind::Object);
+  const auto* members = static_cast<const Object*>(pointer());
+  return members != nullptr ? *members : detail::kNoMembers;
+}
+
+inline Object& Value::as_object() {
+  check(Kind::Object);
+  auto* members = static_cast<Object*>(pointer());
+  return members != nullptr ? *members : make_members();
 }
 
 inline const Value* Value::find(std::string_view key) const {

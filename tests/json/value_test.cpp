@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -272,10 +273,14 @@ TEST(JsonValue, TextsAboutTheInlineLengthKeepEveryByte) {
       EXPECT_EQ(set.as_string(), t) << "set over " << earlier;
       EXPECT_EQ(set, copy);
     }
-    // A text set from a view of its own bytes.
+    // A text and a key set from a view of their own bytes.
     json::Value self(t);
-    self.set_string(self.as_string().substr(t.size() / 2));
+    self.set_string(std::string_view(self.as_string()).substr(t.size() / 2));
     EXPECT_EQ(self.as_string(), t.substr(t.size() / 2));
+    json::Key own(t);
+    const std::size_t cut = std::min(t.size(), 1 + t.size() / 3);
+    own = std::string_view(own).substr(cut);
+    EXPECT_EQ(own, t.substr(cut));
   }
   // A long text as a key and as an element, beside short ones, in one document.
   const std::string doc = R"({"k": ["a", ")" + std::string(40, 'z') + R"(", ""], ")" +
