@@ -82,11 +82,12 @@ class Text : public std::string_view {
 // A parsed JSON value. Numbers keep their kind as read: a non-negative integer that fits 64
 // bits is unsigned, a negative one that fits is signed, every other number is a float.
 //
-// A value is 16 bytes, and holds its number, boolean or a text of up to fifteen bytes in
-// place; a longer text, an array or an object is one heap block it points at (an empty array
-// or object holds none). The last byte says what the value is: 0 to 15 is a text held in
-// place whose length is fifteen less that byte (so a fifteen-byte text ends in its own zero),
-// every other kind is its code from kTagBase up. A moved-from value is null.
+// A value is 16 bytes (half what a standard string takes), and holds its number, boolean or
+// a text of up to fifteen bytes in place; a longer text, an array or an object is one heap
+// block it points at (an empty array or object holds none). The last byte says what the
+// value is: 0 to 15 is a text held in place whose length is fifteen less that byte (so a
+// fifteen-byte text ends in its own zero), every other kind is its code from kTagBase up. A
+// moved-from value is null.
 class Value {
  public:
   enum class Kind : std::uint8_t { Null, Bool, Unsigned, Signed, Float, String, Array, Object };
