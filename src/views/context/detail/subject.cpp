@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/unicode_case.hpp"
 #include "views/model/agents/agent_status.hpp"
 #include "views/model/forge/forge.hpp"
 #include "state/fuzzy.hpp"
@@ -26,7 +27,6 @@ std::optional<std::uint8_t> queue_of(const std::optional<records::AgentWaiting>&
   return kNotQueued;
 }
 
-bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 std::string normalise_path(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
@@ -44,9 +44,8 @@ std::optional<std::string> relative_to(std::string_view path, std::string_view r
 
 }  // namespace
 
-bool is_blank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return is_space(static_cast<unsigned char>(c)); });
-}
+// A summary line of no-break or wide spaces is as blank as one of ordinary spaces.
+bool is_blank(std::string_view text) { return core::trim_unicode(text).empty(); }
 
 ContextPane pick_context_pane(const std::vector<records::TabSummary>& tabs, const records::TabSummary& tab,
                               const records::PaneSummary& pane, const std::optional<std::string>& remembered,
