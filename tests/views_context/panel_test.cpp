@@ -11,6 +11,7 @@
 #include "ui/kit/root.hpp"
 #include "ui/scene.hpp"
 #include "views/blocks/assets.hpp"
+#include "views/blocks/entity_icon.hpp"
 #include "views/context/detail/panel.hpp"
 #include "views/context/window_panels.hpp"
 #include "../views/view_harness.hpp"
@@ -192,6 +193,31 @@ TEST_F(Panel, DetailsShowTheFocusedAgent) {
 
   // A one-line command shown whole needs no "View more".
   EXPECT_FALSE(w().find("last-action-more"));
+}
+
+// The Space row shows the icon the sidebar holds for the space, over the pane's own copy of it;
+// a space the sidebar does not hold keeps its kind's icon, and the brain never takes one.
+TEST_F(Panel, TheSpaceRowTakesTheSidebarsIconOfTheSpace) {
+  open(true);
+  FocusedSubject s = agent_subject();
+  s.space_kind = kPlainSpace;
+  set(s);
+  EXPECT_EQ(icon_in("details-row-space"), "icons/space.svg");
+  records::IconAppearance rocket;
+  rocket.source = records::IconSource::Custom;
+  rocket.draw = records::IconShape{records::icon_shape::Emoji{"\U0001F680"}};
+  views::entity_icon::store_icon_entries(
+      h.app(), {{"s1", views::entity_icon::IconIdentity{rocket, "login-fix", std::nullopt, views::entity_icon::IconKind::Space}}});
+  w().window().refresh();
+  w().draw();
+  const auto row = w().bounds("details-row-space");
+  const auto emoji = w().find_text("\U0001F680");
+  ASSERT_TRUE(row && emoji);
+  EXPECT_TRUE(row->contains(emoji->bounds.center()));
+  s.space_kind = kNoSpace;
+  set(s);
+  EXPECT_FALSE(w().find_text("\U0001F680"));
+  EXPECT_EQ(icon_in("details-row-space"), "icons/brain.svg");
 }
 
 TEST_F(Panel, TheCommandCardNamesItsTargetAfterOneRequest) {

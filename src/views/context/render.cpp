@@ -661,9 +661,14 @@ struct PanelRender {
     const auto space_kind = s.space_kind == kNoSpace    ? entity_icon::IconKind::Brain
                             : s.space_kind == kWorktree ? entity_icon::IconKind::Worktree
                                                         : entity_icon::IconKind::Space;
-    ui::AnyElement space_icon =
-        entity_icon::render_icon(cx.app(), {s.space_appearance, s.space_label, entity_icon::picture_of(s.space_picture), space_kind},
-                                 12 * z());
+    // The sidebar's icon of a space it lists goes first: every other row of that space shows it,
+    // and it follows the host's listings even while the pane's copy of the space is older.
+    const auto listed = s.space_kind == kNoSpace ? std::nullopt : entity_icon::lookup_icon_entry(cx.app(), s.icon_key);
+    ui::AnyElement space_icon = entity_icon::render_icon(
+        cx.app(),
+        listed ? *listed
+               : entity_icon::IconIdentity{s.space_appearance, s.space_label, entity_icon::picture_of(s.space_picture), space_kind},
+        12 * z());
     grid = std::move(grid).child(detail_row("details-row-space", "Space", tag(std::move(space_icon), s.space_label)));
     if (s.branch)
       grid = std::move(grid).child(detail_row(
