@@ -3,7 +3,9 @@
 // is one frame's projections; the two scales show whether any of them grows faster than the rows.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/conversations.hpp"
@@ -23,6 +25,14 @@ struct StressHost {
   std::vector<records::ConversationSummary> conversations;
 };
 
+// Ids of one width at every scale, as a host's are: the keys made of them then cost the same per
+// row at each scale (longer ids at the larger scales alone would leave the short-string buffer
+// and allocate only there).
+std::string fixed_id(std::string_view prefix, std::size_t n) {
+  std::string digits = std::to_string(n);
+  return std::string(prefix) + std::string(8 - std::min<std::size_t>(8, digits.size()), '0') + digits;
+}
+
 // Spaces spread over the workspaces, a fifth of them in groups of five; tabs and panes dealt
 // round the spaces; every sixth pane runs a conversation.
 StressHost make_stress_host(std::size_t scale) {
@@ -37,7 +47,7 @@ StressHost make_stress_host(std::size_t scale) {
   }
   std::vector<records::SpaceSummary> spaces(n_spaces);
   for (std::size_t s = 0; s < n_spaces; ++s) {
-    spaces[s].id = "space-" + std::to_string(s);
+    spaces[s].id = fixed_id("space-", s);
     spaces[s].name = "project-" + std::to_string(s);
     spaces[s].path = "/src/" + spaces[s].name;
     spaces[s].kind = s % 50 == 0 ? records::SpaceKind::Brain : records::SpaceKind::Folder;
@@ -45,7 +55,7 @@ StressHost make_stress_host(std::size_t scale) {
   for (std::size_t t = 0; t < n_tabs; ++t) {
     auto& space = spaces[t % n_spaces];
     records::TabSummary tab;
-    tab.id = "tab-" + std::to_string(t);
+    tab.id = fixed_id("tab-", t);
     tab.space_id = space.id;
     tab.label = std::to_string(space.tabs.size() + 1);
     space.tabs.push_back(std::move(tab));
@@ -55,17 +65,17 @@ StressHost make_stress_host(std::size_t scale) {
     auto& space = spaces[(p / 3) % n_spaces];
     auto& tab = space.tabs[(p / 3 / n_spaces) % space.tabs.size()];
     records::PaneSummary pane;
-    pane.id = "pane-" + std::to_string(p);
+    pane.id = fixed_id("pane-", p);
     pane.label = std::to_string(tab.panes.size() + 1);
     if (p % 6 == 0 && conversation < n_conversations) {
-      pane.conversation_id = "conv-" + std::to_string(conversation++);
+      pane.conversation_id = fixed_id("conv-", conversation++);
       pane.mode = p % 12 == 0 ? records::ConversationMode::Chat : records::ConversationMode::Terminal;
     }
     tab.panes.push_back(std::move(pane));
   }
   for (std::size_t c = 0; c < n_conversations; ++c) {
     records::ConversationSummary conv;
-    conv.id = "conv-" + std::to_string(c);
+    conv.id = fixed_id("conv-", c);
     conv.space_id = spaces[(c * 7) % n_spaces].id;
     conv.title = "Task " + std::to_string(c);
     h.conversations.push_back(std::move(conv));
@@ -75,7 +85,7 @@ StressHost make_stress_host(std::size_t scale) {
     auto& listing = h.listings[s % n_workspaces];
     if (s % 5 == 0 && (s / 5) % 4 == 0) {
       records::GroupListing g;
-      g.id = "group-" + std::to_string(s);
+      g.id = fixed_id("group-", s);
       g.name = "Group " + std::to_string(s);
       listing.groups.push_back(std::move(g));
     }
@@ -87,26 +97,32 @@ StressHost make_stress_host(std::size_t scale) {
   return h;
 }
 
+// Every workspace's listing, as the window holds them in all-workspaces mode.
+std::vector<const records::SpaceListing*> listing_refs(const StressHost& host) {
+  std::vector<const records::SpaceListing*> out;
+  for (const auto& listing : host.listings) out.push_back(&listing);
+  return out;
+}
+
 // What one frame of the sidebar derives from its lists for every workspace shown: the scope key,
-// the top-level order, the wording, and the target of every space and tab row. With
-// `group_copies`, also the copies of each group's non-brain spaces that the spaces list takes.
-std::size_t frame_projections(const StressHost& host, const std::vector<std::string>& ids, bool group_copies) {
+// the top-level order, the wording, and the target of every space and tab row. Brain spaces are
+// passed over in place, as the spaces section does: it copies no space.
+std::size_t frame_projections(const StressHost& host, const std::vector<std::string>& ids) {
   const auto scope = views::collect_workspace_scope(true, host.workspaces, ids, ids.front());
   benchmark::DoNotOptimize(views::SidebarScopeKey::from_scope(scope));
   benchmark::DoNotOptimize(state::collect_other_workspace_ids(ids, ids.front()));
   benchmark::DoNotOptimize(views::sidebar::choose_request_wording(nullptr));
   std::size_t rows = 0;
   auto row = [&](const records::SpaceSummary& space) {
+    if (space.kind == records::SpaceKind::Brain) return;
     benchmark::DoNotOptimize(views::sidebar::space_row_target(space));
     for (const auto& tab : space.tabs) benchmark::DoNotOptimize(views::sidebar::tab_row_target(tab));
     rows += 1 + space.tabs.size();
   };
   for (const auto& listing : host.listings) {
     benchmark::DoNotOptimize(state::top_level_order(listing));
-    for (const auto& group : listing.groups) {
-      if (group_copies) benchmark::DoNotOptimize(state::collect_non_brain(group.spaces));
+    for (const auto& group : listing.groups)
       for (const auto& space : group.spaces) row(space);
-    }
     for (const auto& space : listing.ungrouped) row(space);
   }
   benchmark::DoNotOptimize(state::pull_tree::summary_words({rows % 3, rows % 5, rows % 7}));
@@ -117,51 +133,49 @@ std::size_t frame_projections(const StressHost& host, const std::vector<std::str
 // caches.
 void BM_SidebarFrameProjections(benchmark::State& st) {
   const auto host = make_stress_host(static_cast<std::size_t>(st.range(0)));
-  const bool group_copies = st.range(1) != 0;
   const auto ids = state::collect_ids(host.workspaces);
   std::size_t rows = 0;
-  for (auto _ : st) rows = frame_projections(host, ids, group_copies);
+  for (auto _ : st) rows = frame_projections(host, ids);
   st.counters["rows"] = static_cast<double>(rows);
 }
-BENCHMARK(BM_SidebarFrameProjections)
-    ->Args({1, 0})->Args({10, 0})->Args({20, 0})->Args({1, 1})->Args({10, 1})->Args({20, 1})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SidebarFrameProjections)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 // The scale-1 frame over ten distinct scale-1 hosts in turn: the same rows per frame as scale 1,
 // with as many bytes touched over ten frames as one scale-10 frame touches. Set beside scale 10,
 // it separates growth in the work done from the cost of data that no longer stays in the CPU's
 // caches between frames.
 void BM_SidebarFrameProjectionsSpread(benchmark::State& st) {
-  const bool group_copies = st.range(0) != 0;
   std::vector<StressHost> hosts;
   for (int i = 0; i < 10; ++i) hosts.push_back(make_stress_host(1));
   const auto ids = state::collect_ids(hosts.front().workspaces);
   std::size_t next = 0, rows = 0;
   for (auto _ : st) {
-    rows = frame_projections(hosts[next], ids, group_copies);
+    rows = frame_projections(hosts[next], ids);
     next = (next + 1) % hosts.size();
   }
   st.counters["rows"] = static_cast<double>(rows);
 }
-BENCHMARK(BM_SidebarFrameProjectionsSpread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SidebarFrameProjectionsSpread)->Unit(benchmark::kMillisecond);
 
-// The workbench's pool keys of every tab (as switching through all of them would ask).
+// The workbench's pool keys of every tab (as switching through all of them would ask), the spaces
+// reached in place through the listing as the window reaches them.
 void BM_PaneKeys(benchmark::State& st) {
   const auto host = make_stress_host(static_cast<std::size_t>(st.range(0)));
+  const auto listings = listing_refs(host);
   for (auto _ : st)
-    for (const auto& listing : host.listings)
-      for (const auto& space : state::collect_all_spaces(listing))
-        for (const auto& tab : space.tabs) benchmark::DoNotOptimize(state::terminal_pool::collect_tab_pane_keys(&tab));
+    for (const auto* space : state::collect_listed_spaces(listings))
+      for (const auto& tab : space->tabs) benchmark::DoNotOptimize(state::terminal_pool::collect_tab_pane_keys(&tab));
 }
 BENCHMARK(BM_PaneKeys)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
-// The workbench's cuts when a space is opened: its conversations, every tab of the listing, and
-// the copies of all spaces the page factory takes.
+// The cuts when a space is opened: its conversations, and every space of each listing, reached
+// in place (the pages that list spaces copy only what they show of them).
 void BM_SpaceCuts(benchmark::State& st) {
   const auto host = make_stress_host(static_cast<std::size_t>(st.range(0)));
+  const auto listings = listing_refs(host);
   for (auto _ : st) {
-    benchmark::DoNotOptimize(state::collect_for_space(host.conversations, "space-7"));
-    for (const auto& listing : host.listings) benchmark::DoNotOptimize(state::collect_all_spaces(listing));
+    benchmark::DoNotOptimize(state::collect_for_space(host.conversations, fixed_id("space-", 7)));
+    benchmark::DoNotOptimize(state::collect_listed_spaces(listings));
   }
 }
 BENCHMARK(BM_SpaceCuts)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
