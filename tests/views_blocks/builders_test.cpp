@@ -443,6 +443,37 @@ TEST(TreeRow, RowTooltipYieldsToAnElementTooltip) {
   EXPECT_EQ(get_tooltip_hide_flag(f.app()), 0u);
 }
 
+// The sidebar's row of a tab and the workbench's tab box carry the same key ("tab." and the id):
+// each view's tooltip keeps a state of its own, so resting on one opens its own text beside it
+// and never the other's.
+TEST(TipDiv, TwoViewsWithOneKeyKeepTheirOwnTooltips) {
+  Fixture f;
+  auto half = [&](std::string id, std::string tip) {
+    return f.app().new_view<blocks_test::Probe>([id, tip](ui::Context<blocks_test::Probe>&) {
+      return blocks_test::Probe{[id, tip](ui::App&) {
+        return ui::AnyElement(with_text_tooltip(ui::div().id(id).w(ui::px(120)).h(ui::px(28)), "tab.t1", tip));
+      }};
+    });
+  };
+  auto left = half("left-tab", "Left tab");
+  auto right = half("right-tab", "Right tab");
+  auto [w, v] = f.open([&](ui::App&) {
+    return ui::AnyElement(ui::div().flex_row().gap(ui::px(200)).child(ui::AnyElement(left)).child(ui::AnyElement(right)));
+  });
+  const auto r = w.bounds("right-tab");
+  ASSERT_TRUE(r);
+  w.mouse_move(r->center());
+  ASSERT_TRUE(f.run_until([&] { return w.find_text("Right tab").has_value(); }));
+  EXPECT_FALSE(w.find_text("Left tab"));
+  EXPECT_GE(w.find_text("Right tab")->bounds.left(), r->left() - 1);
+  // Moving off both closes it, and it does not come back on the other's state.
+  w.mouse_move({2, 380});
+  f.t.run_for(ui::kit::Tooltip::kDelay + std::chrono::milliseconds(100));
+  w.draw();
+  EXPECT_FALSE(w.find_text("Right tab"));
+  EXPECT_FALSE(w.find_text("Left tab"));
+}
+
 // The table that rows elsewhere read conversations from follows each list the sidebar takes in:
 // new ones arrive, changed ones change, those no longer listed leave, an id listed twice keeps
 // its last entry.

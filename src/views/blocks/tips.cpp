@@ -109,8 +109,19 @@ const records::ConversationSummary* find_conversation(ui::App& app, std::string_
   return state(app).conversations.find(id);
 }
 
+// A component builds while its view lays out, before any element id is pushed, so the key alone
+// would be shared by every view that shows an element of that id (the sidebar's row of a tab and
+// the workbench's tab box are both "tab." and the id): the state is the rendering view's own.
+namespace {
+std::string tip_state_id(ui::Window& window, const std::string& key) {
+  std::string id = window.global_id(key + "#tip");
+  if (const auto view = window.rendering_view()) id += "@v" + std::to_string(view->value);
+  return id;
+}
+}  // namespace
+
 ui::AnyElement TipDiv::build(ui::Window& window) {
-  auto st = window.element_state_ptr<TipState>(window.global_id(key_ + "#tip"));
+  auto st = window.element_state_ptr<TipState>(tip_state_id(window, key_));
   const auto now = Clock::now();
   const bool silenced = rule_ == TipRule::Row && row_tooltips_hidden(window.app());
   if (silenced || !st->over) st->view.reset();
