@@ -56,6 +56,35 @@ function(vasdel_layer name)
   target_link_libraries(${name} PUBLIC ${L_DEPS} PRIVATE vasdel_options ${L_PRIVATE_DEPS})
 endfunction()
 
+# A part of the program kept in a library of its own, "vasdel-<name>.so" beside the client,
+# loaded the first time it is needed (src/core/module.hpp), so the libraries only it links are
+# not loaded at every start. The tests and benchmarks, which live in folders of their own, find
+# the modules through their search path (vasdel_finds_modules).
+function(vasdel_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
+  set(target vasdel_module_${name})
+  add_library(${target} MODULE ${M_SOURCES})
+  target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}/src")
+  target_link_libraries(${target} PRIVATE ${M_DEPS} vasdel_options)
+  # Only the entry is exported; a symbol the module lacks fails the build, not the first call.
+  target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" OUTPUT_NAME "vasdel-${name}" SUFFIX ".so"
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+  if(NOT TARGET vasdel_modules)
+    add_custom_target(vasdel_modules)
+  endif()
+  add_dependencies(vasdel_modules ${target})
+endfunction()
+
+# A program outside the build's top folder that may load a module: built after them, and
+# finding them there.
+function(vasdel_finds_modules target)
+  set_property(TARGET ${target} APPEND PROPERTY BUILD_RPATH "${CMAKE_BINARY_DIR}")
+  add_dependencies(${target} vasdel_modules)
+endfunction()
+
 # Every test has a limit of its own, so one that hangs fails fast under its own name whichever
 # way ctest is run. The slowest test takes a few seconds; sanitizer builds run several times slower.
 if(VASDEL_SANITIZE)
@@ -82,6 +111,7 @@ function(vasdel_test_area area)
     target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/tests/sanitizer_defaults.cpp")
   endif()
   vasdel_test_flags(${target})
+  vasdel_finds_modules(${target})
   # The views' tests share one precompiled header (tests/CMakeLists.txt); those linking Qt
   # themselves are compiled as position-independent code for it, which the header is not.
   if(T_DEPS MATCHES "vasdel_(views|app)(;|$)" AND NOT T_DEPS MATCHES "Qt6::" AND TARGET vasdel_views_test_pch)
@@ -115,6 +145,7 @@ function(vasdel_bench_area area)
   target_link_libraries(bench_${area} PRIVATE ${B_DEPS} benchmark::benchmark vasdel_options)
   # Helpers every area shares (bench/present.hpp).
   target_include_directories(bench_${area} PRIVATE "${CMAKE_SOURCE_DIR}/bench")
+  vasdel_finds_modules(bench_${area})
   target_compile_definitions(bench_${area} PRIVATE VASDEL_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   set_property(GLOBAL APPEND PROPERTY VASDEL_BENCHES bench_${area})
 endfunction()

@@ -10,11 +10,12 @@
 #include <unistd.h>
 
 #include <fmt/format.h>
-#include <libsecret/secret.h>
 #include <sodium.h>
 
 #include "core/base64.hpp"
 #include "core/fs.hpp"
+#include "core/module.hpp"
+#include "modules/keyring.hpp"
 
 namespace records {
 namespace {
@@ -90,30 +91,18 @@ class FileKeyStore final : public TokenKeyStore {
   std::filesystem::path path_;
 };
 
-const SecretSchema* keyring_schema() {
-  static const SecretSchema schema = {
-      "org.vasdel.HostTokenKey",
-      SECRET_SCHEMA_NONE,
-      {{"purpose", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-  return &schema;
-}
-
 class KeyringKeyStore final : public TokenKeyStore {
  public:
   core::Result<std::optional<TokenKey>> load() override {
     if (auto usable = check_bus(); !usable) return std::unexpected(usable.error());
-    GError* error = nullptr;
-    gchar* secret = secret_password_lookup_sync(keyring_schema(), nullptr, &error, "purpose",
-                                                "host-token-key", nullptr);
-    if (error != nullptr) {
-      std::string message = error->message;
-      g_error_free(error);
-      return core::fail("keyring: " + message);
-    }
-    if (secret == nullptr) return std::optional<TokenKey>{};
-    auto bytes = from_base64(secret);
-    secret_password_free(secret);
+    auto keyring = core::module::get<modules::keyring::Table>("keyring");
+    if (!keyring) return core::fail("keyring: " + keyring.error().message());
+    std::optional<std::string> secret;
+    std::string error;
+    if (!(*keyring)->lookup("host-token-key", secret, error)) return core::fail("keyring: " + error);
+    if (!secret) return std::optional<TokenKey>{};
+    auto bytes = from_base64(*secret);
+    sodium_memzero(secret->data(), secret->size());
     if (!bytes || bytes->size() != TokenKey{}.size()) {
       return core::fail("keyring: the stored key is not a key");
     }
@@ -125,18 +114,13 @@ class KeyringKeyStore final : public TokenKeyStore {
 
   core::Result<void> store(const TokenKey& key) override {
     if (auto usable = check_bus(); !usable) return usable;
+    auto keyring = core::module::get<modules::keyring::Table>("keyring");
+    if (!keyring) return core::fail("keyring: " + keyring.error().message());
     std::string text = to_base64({key.begin(), key.end()});
-    GError* error = nullptr;
-    const gboolean ok = secret_password_store_sync(
-        keyring_schema(), SECRET_COLLECTION_DEFAULT, "vasdel host token key", text.c_str(),
-        nullptr, &error, "purpose", "host-token-key", nullptr);
+    std::string error;
+    const bool ok = (*keyring)->store("host-token-key", "vasdel host token key", text.c_str(), error);
     sodium_memzero(text.data(), text.size());
-    if (error != nullptr) {
-      std::string message = error->message;
-      g_error_free(error);
-      return core::fail("keyring: " + message);
-    }
-    if (!ok) return core::fail("keyring: the key was not stored");
+    if (!ok) return core::fail("keyring: " + error);
     return {};
   }
 

@@ -21,11 +21,14 @@
 #include <mutex>
 #include <thread>
 
-#include "ui/sound.hpp"
+#include "modules/sound.hpp"
+#include "core/module.hpp"
 
-namespace ui::sound {
+namespace modules::sound {
 
 namespace {
+
+using ui::sound::Bytes;
 
 struct Player {
   std::mutex mutex;
@@ -86,8 +89,6 @@ void start_thread() {
   }).detach();
 }
 
-}  // namespace
-
 void play(Bytes bytes, float volume) {
   if (!bytes || bytes->empty() || !QCoreApplication::instance()) return;
   Player& p = player();
@@ -103,4 +104,10 @@ void play(Bytes bytes, float volume) {
                             Qt::QueuedConnection);
 }
 
-}  // namespace ui::sound
+const Table table{sizeof(Table), &play};
+
+}  // namespace
+
+}  // namespace modules::sound
+
+VASDEL_MODULE_ENTRY(sound, modules::sound::table)
