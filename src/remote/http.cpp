@@ -1,11 +1,11 @@
 #include "remote/http.hpp"
 
-#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include <cmath>
 
 #include "core/text.hpp"
+#include "remote/curl_calls.hpp"
 
 namespace remote::http {
 
@@ -14,15 +14,14 @@ namespace {
 constexpr std::size_t kPiece = 8192;
 constexpr std::size_t kPoolMax = 4;
 
-void ensure_curl() {
-  static const CURLcode ready = curl_global_init(CURL_GLOBAL_DEFAULT);
-  if (ready != CURLE_OK) core::fatal("libcurl could not be initialised");
-}
+using curl::lib;
 
 struct HeaderList {
   curl_slist* list = nullptr;
-  ~HeaderList() { curl_slist_free_all(list); }
-  void add(const std::string& line) { list = curl_slist_append(list, line.c_str()); }
+  ~HeaderList() {
+    if (list != nullptr) lib().slist_free_all(list);
+  }
+  void add(const std::string& line) { list = lib().slist_append(list, line.c_str()); }
 };
 
 struct Collector {
@@ -45,15 +44,15 @@ size_t collect_body(char* data, size_t size, size_t count, void* user) {
 // Sets up the parts every request shares; the caller adds how the body is read.
 void prepare(CURL* h, std::string_view method, const std::string& url, const Headers& headers,
              const std::optional<std::string>& body, HeaderList& list, char* errbuf) {
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  lib().easy_setopt(h, CURLOPT_URL, url.c_str());
   // Host addresses come from outside: whatever they say, only the web's two protocols are
   // spoken, also after a redirect (none is followed today).
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(h, CURLOPT_TCP_NODELAY, 1L);
-  curl_easy_setopt(h, CURLOPT_USERAGENT, "vasdel");
+  lib().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  lib().easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  lib().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  lib().easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+  lib().easy_setopt(h, CURLOPT_TCP_NODELAY, 1L);
+  lib().easy_setopt(h, CURLOPT_USERAGENT, "vasdel");
   bool has_content_type = false;
   for (const auto& [name, value] : headers) {
     list.add(name + ": " + value);
@@ -62,22 +61,22 @@ void prepare(CURL* h, std::string_view method, const std::string& url, const Hea
   // Neither a default form content type nor a 100-continue wait.
   if (!has_content_type && body) list.add("Content-Type:");
   list.add("Expect:");
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, list.list);
+  lib().easy_setopt(h, CURLOPT_HTTPHEADER, list.list);
   if (method == "GET" && !body) {
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    lib().easy_setopt(h, CURLOPT_HTTPGET, 1L);
   } else if (method == "HEAD") {
-    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    lib().easy_setopt(h, CURLOPT_NOBODY, 1L);
   } else {
-    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, std::string(method).c_str());
+    lib().easy_setopt(h, CURLOPT_CUSTOMREQUEST, std::string(method).c_str());
     if (body) {
-      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
-      curl_easy_setopt(h, CURLOPT_POSTFIELDS, body->data());
+      lib().easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+      lib().easy_setopt(h, CURLOPT_POSTFIELDS, body->data());
     }
   }
 }
 
 std::string failure_text(CURLcode code, const char* errbuf) {
-  return errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(code));
+  return errbuf[0] ? std::string(errbuf) : std::string(lib().easy_strerror(code));
 }
 
 }  // namespace
@@ -95,10 +94,10 @@ std::string content_type_of(const char* header) {
   return std::string(core::trim(v));
 }
 
-Agent::Agent(Options options) : options_(options) { ensure_curl(); }
+Agent::Agent(Options options) : options_(options) {}
 
 Agent::~Agent() {
-  for (void* h : idle_) curl_easy_cleanup(static_cast<CURL*>(h));
+  for (void* h : idle_) lib().easy_cleanup(static_cast<CURL*>(h));
 }
 
 void* Agent::take_handle() {
@@ -110,26 +109,27 @@ void* Agent::take_handle() {
       return h;
     }
   }
-  CURL* h = curl_easy_init();
+  CURL* h = lib().easy_init();
   if (!h) core::fatal("libcurl could not make a handle");
   return h;
 }
 
 void Agent::give_back(void* handle) {
   // A reset handle keeps its open connections for the next request.
-  curl_easy_reset(static_cast<CURL*>(handle));
+  lib().easy_reset(static_cast<CURL*>(handle));
   std::lock_guard lock(mutex_);
   if (idle_.size() < kPoolMax) {
     idle_.push_back(handle);
     return;
   }
-  curl_easy_cleanup(static_cast<CURL*>(handle));
+  lib().easy_cleanup(static_cast<CURL*>(handle));
 }
 
 core::Result<Response> Agent::send(std::string_view method, const std::string& url,
                                    const Headers& headers, const std::optional<std::string>& body,
                                    std::optional<std::chrono::milliseconds> timeout,
                                    std::size_t limit) {
+  if (const auto& calls = curl::calls(); !calls) return core::fail(calls.error());
   CURL* h = static_cast<CURL*>(take_handle());
   struct Return {
     Agent* agent;
@@ -139,21 +139,21 @@ core::Result<Response> Agent::send(std::string_view method, const std::string& u
   HeaderList list;
   char errbuf[CURL_ERROR_SIZE] = {0};
   prepare(h, method, url, headers, body, list, errbuf);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count()));
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.value_or(options_.timeout).count()));
+  lib().easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count()));
+  lib().easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.value_or(options_.timeout).count()));
   Response response;
   Collector collector{&response.body, limit};
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collect_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &collector);
+  lib().easy_setopt(h, CURLOPT_WRITEFUNCTION, collect_body);
+  lib().easy_setopt(h, CURLOPT_WRITEDATA, &collector);
   // A declared length over the limit is refused before any of the body is read.
-  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
-  const CURLcode rc = curl_easy_perform(h);
+  lib().easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
+  const CURLcode rc = lib().easy_perform(h);
   if (collector.over || rc == CURLE_FILESIZE_EXCEEDED) return core::fail(too_large_text(limit));
   if (rc != CURLE_OK) return core::fail(failure_text(rc, errbuf));
   long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  lib().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   char* type = nullptr;
-  curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type);
+  lib().easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type);
   response.status = static_cast<std::uint16_t>(status);
   response.content_type = content_type_of(type);
   return response;
@@ -173,7 +173,7 @@ struct StreamState {
     if (head_seen) return;
     head_seen = true;
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    lib().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     refused = status >= 400;
     if (!refused && hooks->on_head) hooks->on_head(static_cast<std::uint16_t>(status));
   }
@@ -217,27 +217,28 @@ core::Result<http_stream::StreamOutcome> Agent::stream(std::string_view method,
                                                        const std::optional<std::string>& body,
                                                        std::chrono::milliseconds idle_limit,
                                                        const http_stream::Hooks& hooks) {
+  if (const auto& calls = curl::calls(); !calls) return core::fail(calls.error());
   // A streamed request gets its own handle: its connection stays busy for a long time.
-  CURL* h = curl_easy_init();
+  CURL* h = lib().easy_init();
   if (!h) core::fatal("libcurl could not make a handle");
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> owner(h, curl_easy_cleanup);
+  std::unique_ptr<CURL, decltype(lib().easy_cleanup)> owner(h, lib().easy_cleanup);
   HeaderList list;
   char errbuf[CURL_ERROR_SIZE] = {0};
   prepare(h, method, url, headers, body, list, errbuf);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count()));
+  lib().easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count()));
   // No byte for the idle limit ends the request.
   const long idle_s = std::max<long>(1, static_cast<long>(std::ceil(idle_limit.count() / 1000.0)));
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, idle_s);
+  lib().easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  lib().easy_setopt(h, CURLOPT_LOW_SPEED_TIME, idle_s);
   StreamState st;
   st.h = h;
   st.hooks = &hooks;
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, stream_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &st);
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, stream_progress);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &st);
-  const CURLcode rc = curl_easy_perform(h);
+  lib().easy_setopt(h, CURLOPT_WRITEFUNCTION, stream_body);
+  lib().easy_setopt(h, CURLOPT_WRITEDATA, &st);
+  lib().easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  lib().easy_setopt(h, CURLOPT_XFERINFOFUNCTION, stream_progress);
+  lib().easy_setopt(h, CURLOPT_XFERINFODATA, &st);
+  const CURLcode rc = lib().easy_perform(h);
   if (st.stopped) return http_stream::Finished{};
   if (st.too_large) return core::fail(too_large_text(kRefusalLimit));
   if (rc != CURLE_OK) {
@@ -247,9 +248,9 @@ core::Result<http_stream::StreamOutcome> Agent::stream(std::string_view method,
   st.see_head();
   if (!st.refused) return http_stream::Finished{};
   long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  lib().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   char* type = nullptr;
-  curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type);
+  lib().easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type);
   return http_stream::Refused{static_cast<std::uint16_t>(status), content_type_of(type),
                               std::move(st.collected)};
 }

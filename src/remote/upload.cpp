@@ -1,6 +1,5 @@
 #include "remote/upload.hpp"
 
-#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <memory>
 
 #include "core/fs.hpp"
+#include "remote/curl_calls.hpp"
 #include "remote/http.hpp"
 
 namespace remote::upload {
@@ -56,43 +56,45 @@ core::Result<connection::HostResponse> send_direct(const std::string& url, std::
                                                    const std::optional<std::string>& token, std::FILE* file,
                                                    std::uint64_t size, std::string_view content_type,
                                                    const Progress& progress) {
-  std::unique_ptr<CURL, void (*)(CURL*)> h(curl_easy_init(), &curl_easy_cleanup);
+  if (const auto& calls = curl::calls(); !calls) return core::fail(calls.error());
+  using curl::lib;
+  std::unique_ptr<CURL, void (*)(CURL*)> h(lib().easy_init(), lib().easy_cleanup);
   if (!h) return core::fail("the upload could not start");
   char errbuf[CURL_ERROR_SIZE] = {0};
   curl_slist* list = nullptr;
-  if (token) list = curl_slist_append(list, fmt::format("authorization: {}", *token).c_str());
-  list = curl_slist_append(list, fmt::format("content-type: {}", content_type).c_str());
-  list = curl_slist_append(list, "Expect:");
-  std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(list, &curl_slist_free_all);
+  if (token) list = lib().slist_append(list, fmt::format("authorization: {}", *token).c_str());
+  list = lib().slist_append(list, fmt::format("content-type: {}", content_type).c_str());
+  list = lib().slist_append(list, "Expect:");
+  std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(list, lib().slist_free_all);
   Reader reader{file, 0, size, &progress, std::nullopt};
   Answer answer;
   CURL* c = h.get();
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(c, CURLOPT_USERAGENT, "vasdel");
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, std::string(method).c_str());
-  curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-  curl_easy_setopt(c, CURLOPT_READFUNCTION, read_piece);
-  curl_easy_setopt(c, CURLOPT_READDATA, &reader);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, keep_answer);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
+  lib().easy_setopt(c, CURLOPT_URL, url.c_str());
+  lib().easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  lib().easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  lib().easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  lib().easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+  lib().easy_setopt(c, CURLOPT_USERAGENT, "vasdel");
+  lib().easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  lib().easy_setopt(c, CURLOPT_CUSTOMREQUEST, std::string(method).c_str());
+  lib().easy_setopt(c, CURLOPT_UPLOAD, 1L);
+  lib().easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+  lib().easy_setopt(c, CURLOPT_READFUNCTION, read_piece);
+  lib().easy_setopt(c, CURLOPT_READDATA, &reader);
+  lib().easy_setopt(c, CURLOPT_WRITEFUNCTION, keep_answer);
+  lib().easy_setopt(c, CURLOPT_WRITEDATA, &answer);
+  lib().easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
   // A large file takes as long as it takes; a transfer that stalls for 45 s has failed.
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 45L);
-  const CURLcode code = curl_easy_perform(c);
+  lib().easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  lib().easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 45L);
+  const CURLcode code = lib().easy_perform(c);
   if (reader.error) return core::fail(*reader.error);
   if (answer.over) return core::fail(http::too_large_text(http::kAnswerLimit));
-  if (code != CURLE_OK) return core::fail(errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(code)));
+  if (code != CURLE_OK) return core::fail(errbuf[0] ? std::string(errbuf) : std::string(lib().easy_strerror(code)));
   long status = 0;
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  lib().easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   const char* type = nullptr;
-  curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type);
+  lib().easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type);
   return connection::HostResponse{static_cast<std::uint16_t>(status), http::content_type_of(type),
                                   std::move(answer.body)};
 }
