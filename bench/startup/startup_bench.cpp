@@ -74,6 +74,20 @@ class Child {
   }
 
   pid_t pid() const { return pid_; }
+
+  // The processor time its threads have run so far, in milliseconds (the scheduler's count, in
+  // nanoseconds, of every thread still alive). Under a loaded machine it moves far less than the
+  // time from exec does.
+  double cpu_ms() const {
+    double ns = 0;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task", ec)) {
+      std::ifstream in(task.path() / "schedstat");
+      double run = 0;
+      if (in >> run) ns += run;
+    }
+    return ns / 1e6;
+  }
   // The line `wait_for_line` found.
   const std::string& last_line() const { return last_line_; }
 
@@ -132,20 +146,28 @@ struct Scratch {
 
 constexpr auto kLimit = std::chrono::milliseconds(20000);
 
+// The client started: this build's, or another build's named by VASDEL_STARTUP_BENCH_CLIENT
+// (an earlier commit's, to time a change against the same empty window).
+std::string client_path() {
+  const char* other = std::getenv("VASDEL_STARTUP_BENCH_CLIENT");
+  return other != nullptr && *other != '\0' ? std::string(other) : std::string(VASDEL_CLIENT);
+}
+
 // Milliseconds from the spawn to the client's first-frame line, and what the client's own clock
 // read on that line.
 struct ClientFrame {
   double ms = 0;
   double own_ms = 0;
+  double cpu_ms = 0;
 };
 
 std::optional<ClientFrame> client_first_frame() {
   const Scratch scratch;
-  Child c(VASDEL_CLIENT, scratch.client_env());
+  Child c(client_path(), scratch.client_env());
   constexpr std::string_view prefix = "TIMING first_frame_ms=";
   const auto ms = c.wait_for_line(prefix, kLimit);
   if (!ms) return std::nullopt;
-  return ClientFrame{*ms, std::atof(c.last_line().c_str() + prefix.size())};
+  return ClientFrame{*ms, std::atof(c.last_line().c_str() + prefix.size()), c.cpu_ms()};
 }
 
 // The sample host (the records `make run` shows), started once for every run that needs it; its
@@ -169,33 +191,45 @@ std::vector<std::string> env_for(const Scratch& scratch, const SampleHost& host)
   return env;
 }
 
-// Milliseconds from the spawn to the first frame that shows the sample host's spaces.
-std::optional<double> client_data_frame(const SampleHost& host) {
-  const Scratch scratch;
-  Child c(VASDEL_CLIENT, env_for(scratch, host));
-  return c.wait_for_line("TIMING data_frame_ms=", kLimit);
+// Milliseconds from the spawn to a frame, and the processor time spent until then.
+struct Frame {
+  double ms = 0;
+  double cpu_ms = 0;
+};
+
+std::optional<Frame> frame_of(Child& c, std::string_view line, std::chrono::milliseconds limit) {
+  const auto ms = c.wait_for_line(line, limit);
+  if (!ms) return std::nullopt;
+  return Frame{*ms, c.cpu_ms()};
 }
 
-std::optional<double> empty_window_first_frame() {
+// The first frame that shows the sample host's spaces.
+std::optional<Frame> client_data_frame(const SampleHost& host) {
+  const Scratch scratch;
+  Child c(client_path(), env_for(scratch, host));
+  return frame_of(c, "TIMING data_frame_ms=", kLimit);
+}
+
+std::optional<Frame> empty_window_first_frame() {
   Child c(VASDEL_EMPTY_WINDOW, {});
-  return c.wait_for_line("PAINTED", kLimit);
+  return frame_of(c, "PAINTED", kLimit);
 }
 
 void BM_EmptyQtWindowFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
-    const auto ms = empty_window_first_frame();
-    if (!ms) {
+    const auto frame = empty_window_first_frame();
+    if (!frame) {
       state.SkipWithError("the empty window painted nothing");
       return;
     }
-    state.SetIterationTime(*ms / 1000.0);
+    state.SetIterationTime(frame->ms / 1000.0);
   }
 }
 
 // Each repetition starts the client and the baseline back to back, so the ratio compares two
 // starts under the same load.
 void BM_ClientFirstFrame(benchmark::State& state) {
-  double client_total = 0, baseline_total = 0, own_short = 0;
+  double client_total = 0, baseline_total = 0, own_short = 0, client_cpu = 0, baseline_cpu = 0;
   for (auto _ : state) {
     const auto client = client_first_frame();
     const auto baseline = empty_window_first_frame();
@@ -204,11 +238,15 @@ void BM_ClientFirstFrame(benchmark::State& state) {
       return;
     }
     client_total += client->ms;
-    baseline_total += *baseline;
+    baseline_total += baseline->ms;
+    client_cpu += client->cpu_ms;
+    baseline_cpu += baseline->cpu_ms;
     own_short += client->ms - client->own_ms;
     state.SetIterationTime(client->ms / 1000.0);
   }
   state.counters["vs_empty_qt"] = client_total / baseline_total;
+  // The same for the processor time both spent until then.
+  state.counters["cpu_vs_empty_qt"] = client_cpu / baseline_cpu;
   // How much less the client's own clock says than the time from exec (reading the line and the
   // clock's tick of 10 ms aside, it starts with the process).
   state.counters["own_clock_short_ms"] = own_short / static_cast<double>(state.iterations());
@@ -223,7 +261,7 @@ void BM_ClientFirstFrameWithData(benchmark::State& state) {
     state.SkipWithError("the sample host did not start");
     return;
   }
-  double client_total = 0, baseline_total = 0;
+  double client_total = 0, baseline_total = 0, client_cpu = 0, baseline_cpu = 0;
   for (auto _ : state) {
     const auto client = client_data_frame(host);
     const auto baseline = empty_window_first_frame();
@@ -231,11 +269,14 @@ void BM_ClientFirstFrameWithData(benchmark::State& state) {
       state.SkipWithError("no frame with data");
       return;
     }
-    client_total += *client;
-    baseline_total += *baseline;
-    state.SetIterationTime(*client / 1000.0);
+    client_total += client->ms;
+    baseline_total += baseline->ms;
+    client_cpu += client->cpu_ms;
+    baseline_cpu += baseline->cpu_ms;
+    state.SetIterationTime(client->ms / 1000.0);
   }
   state.counters["vs_empty_qt"] = client_total / baseline_total;
+  state.counters["cpu_vs_empty_qt"] = client_cpu / baseline_cpu;
 }
 
 // The resident and proportional set of a process, in MiB, from the kernel's summary.
@@ -255,7 +296,7 @@ std::pair<double, double> rss_pss_mib(pid_t pid) {
 void BM_IdleMemory(benchmark::State& state) {
   for (auto _ : state) {
     const Scratch scratch;
-    Child client(VASDEL_CLIENT, scratch.client_env());
+    Child client(client_path(), scratch.client_env());
     Child baseline(VASDEL_EMPTY_WINDOW, {});
     if (!client.wait_for_line("TIMING first_frame_ms=", kLimit)) {
       state.SkipWithError("the client painted nothing");
@@ -287,7 +328,7 @@ void BM_MemoryWithHundredThousandEntryLists(benchmark::State& state) {
   }
   for (auto _ : state) {
     const Scratch scratch;
-    Child client(VASDEL_CLIENT, env_for(scratch, host));
+    Child client(client_path(), env_for(scratch, host));
     Child baseline(VASDEL_EMPTY_WINDOW, {});
     if (!client.wait_for_line("TIMING data_frame_ms=", std::chrono::milliseconds(120000))) {
       state.SkipWithError("the client showed no data");
