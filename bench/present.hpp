@@ -3,7 +3,7 @@
 // What the main window does with a frame once it is drawn, for the frame benchmarks, so that a
 // frame's time runs to the pixels: a frame that draws what the screen shows already is not
 // painted; otherwise only the squares that look different from the last one painted are painted
-// into the window's kept picture (all of it the first time).
+// into the window's kept picture, and all of it straight when every square did (the first frame).
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -28,12 +28,13 @@ class Presenter {
     ui::platform::SceneTiles now = ui::platform::hash_scene_tiles(window.scene(), size);
     QPainter p(&image_);
     long painted = 0;
-    if (shown_.hashes.empty()) {
+    const QRegion changed = shown_.hashes.empty() ? QRegion(0, 0, w, h) : ui::platform::changed_tiles(shown_, now);
+    if (QRegion(0, 0, w, h).subtracted(changed).isEmpty()) {
+      // All of it (the first frame, a scroll): painted straight, as the window does.
       p.fillRect(QRect(0, 0, w, h), Qt::black);
       ui::platform::paint_scene(p, window.scene(), 1.0f);
       painted = static_cast<long>(w) * h;
     } else {
-      const QRegion changed = ui::platform::changed_tiles(shown_, now);
       if (!changed.isEmpty()) ui::platform::paint_scene_region(p, window.scene(), 1.0f, changed, size);
       for (const QRect& r : changed) painted += static_cast<long>(r.width()) * r.height();
     }
