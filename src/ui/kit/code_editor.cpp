@@ -208,8 +208,8 @@ AnyElement CodeEditor::render(Window& window, Context<CodeEditor>& cx) {
   auto rows = std::make_shared<std::vector<Row>>();
   for (std::size_t r = first_row; r < last_row;) {
     const auto [line, sub] = row_to_line(r);
-    const std::string text = rope_.line(line);
     const std::size_t ls = rope_.line_start(line);
+    const std::string text = rope_.substr(ls, rope_.line_end(line) - ls);
     const std::size_t subs = wrap_cols() ? rows_.start[line + 1] - rows_.start[line] : 1;
     for (std::size_t k = sub; k < subs && r < last_row; ++k, ++r) {
       const auto [a, b] = row_span(text, k, subs);

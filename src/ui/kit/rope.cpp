@@ -1,6 +1,7 @@
 #include "ui/kit/rope.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ui::kit {
 
@@ -134,8 +135,15 @@ std::size_t Rope::line_start(std::size_t line) const {
   const std::size_t index = static_cast<std::size_t>(it - line_prefix_.begin()) - 1;
   std::size_t need = line - line_prefix_[index];
   const auto& t = chunks_[index].text;
-  for (std::size_t i = 0; i < t.size(); ++i)
-    if (t[i] == '\n' && --need == 0) return byte_prefix_[index] + i + 1;
+  // Newline to newline rather than byte by byte: a screen of rows asks this for every row.
+  const char* const begin = t.data();
+  const char* const end = begin + t.size();
+  for (const char* p = begin; p < end;) {
+    const auto* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (!nl) break;
+    if (--need == 0) return byte_prefix_[index] + static_cast<std::size_t>(nl - begin) + 1;
+    p = nl + 1;
+  }
   return size_;
 }
 

@@ -37,7 +37,10 @@ class Rope {
   std::size_t line_start(std::size_t line) const;
   // End of `line`, before its "\n".
   std::size_t line_end(std::size_t line) const;
-  std::string line(std::size_t line) const { return substr(line_start(line), line_end(line) - line_start(line)); }
+  std::string line(std::size_t line) const {
+    const std::size_t start = line_start(line);
+    return substr(start, line_end(line) - start);
+  }
   // The line holding byte `offset`.
   std::size_t line_of(std::size_t offset) const;
   // Chunks in order, for reading chunk-wise.
