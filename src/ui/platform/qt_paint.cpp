@@ -1003,8 +1003,12 @@ void paint_scene_region(QPainter& p, const Scene& scene, float scale, const QReg
     paint_scene(ip, scene, scale, &region);
   }
   // Only the region's rectangles are copied: a clipped draw of the whole picture walks all of it.
+  // They are opaque (black beneath), so they are copied rather than blended.
+  const QPainter::CompositionMode mode = p.compositionMode();
+  p.setCompositionMode(QPainter::CompositionMode_Source);
   for (const QRect& r : region)
     p.drawImage(QRectF(r), scratch, QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale));
+  p.setCompositionMode(mode);
 }
 
 QImage render_scene(const Scene& scene, Size size, float scale, QColor clear) {

@@ -304,6 +304,30 @@ struct TextSystem::Impl {
     return q;
   }
 
+  // A font as shaping uses it, resolved for the measuring device once, with its metrics: a font
+  // made afresh for each text looks its engine up again (family substitutes and all), and that
+  // costs about what shaping a short line does.
+  struct ShapingFont {
+    QFont font;
+    float ascent = 0, descent = 0;
+  };
+  std::unordered_map<std::string, ShapingFont> shaping_fonts;
+  const ShapingFont& shaping_font(const Font& f, float size) {
+    std::string key = f.family;
+    key += '\0';
+    key += std::to_string(f.weight.value);
+    key += f.style == FontStyle::Italic ? 'i' : 'n';
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
+    if (auto it = shaping_fonts.find(key); it != shaping_fonts.end()) return it->second;
+    // Sizes come and go with the zoom: what a few of them used is let go.
+    if (shaping_fonts.size() >= 256) shaping_fonts.clear();
+    QFont q(qfont(f, size), measure_device());
+    const QFontMetricsF fm(q, measure_device());
+    return shaping_fonts
+        .emplace(std::move(key), ShapingFont{q, static_cast<float>(fm.ascent()), static_cast<float>(fm.descent())})
+        .first->second;
+  }
+
   std::shared_ptr<const TextLayout> shape(const TextLayoutRequest& r);
   std::shared_ptr<const TextLayout> shape_seen(const TextLayoutRequest& r);
   std::shared_ptr<const TextLayout> shape_cells(const TextLayoutRequest& r);
@@ -338,6 +362,7 @@ core::Result<void> TextSystem::add_fonts(std::span<const std::span<const unsigne
   impl_->gone.clear();
   impl_->gone_entries = 0;
   impl_->line_widths.clear();
+  impl_->shaping_fonts.clear();
   return {};
 }
 
@@ -355,6 +380,7 @@ core::Result<void> TextSystem::add_builtin_fonts() {
 void TextSystem::add_family_alias(std::string alias, std::string family) {
   std::lock_guard lock(impl_->mutex);
   impl_->aliases[std::move(alias)] = std::move(family);
+  impl_->shaping_fonts.clear();
 }
 
 std::vector<std::string> TextSystem::families() const {
@@ -394,7 +420,7 @@ float TextSystem::line_width(std::string_view text, const Font& font, float size
   }
   // Shaped as `shape` does, but only for the width: no glyphs or carets are kept.
   const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  const QFont qf = im.qfont(font, size);
+  const QFont& qf = im.shaping_font(font, size).font;
   QTextLayout layout(qtext, qf, measure_device());
   QTextOption opt;
   opt.setWrapMode(QTextOption::NoWrap);
@@ -519,16 +545,21 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
     out->line_height = rq.line_height;
     auto map_kept = std::make_unique<const OffsetMap>(rq.text);
     const OffsetMap& map = *map_kept;
-    const QFont base = qfont(rq.runs.front().font, rq.font_size);
+    const ShapingFont& shaping = shaping_font(rq.runs.front().font, rq.font_size);
+    const QFont& base = shaping.font;
     auto layout_kept = std::make_unique<QTextLayout>(map.text, base, measure_device());
     QTextLayout& layout = *layout_kept;
     layout.setTextOption(text_option(rq.wrap_width));
     // The glyphs are read once the lines are made; without the cache, ending the layout throws
     // the shaped text away and reading the glyphs shapes it all again.
     layout.setCacheEnabled(true);
+    // Formats only carry fonts: a text in the layout's own font needs none (most texts, and
+    // every line of code), and making them costs as much as shaping a short line.
     QList<QTextLayout::FormatRange> formats;
+    const bool one_font = std::all_of(rq.runs.begin(), rq.runs.end(),
+                                      [&](const TextRun& run) { return run.font == rq.runs.front().font; });
     std::size_t pos = 0;
-    for (const auto& run : rq.runs) {
+    for (const auto& run : one_font ? std::span<const TextRun>{} : std::span<const TextRun>(rq.runs)) {
       QTextLayout::FormatRange fr;
       fr.start = map.byte_to_u16[pos];
       fr.length = map.byte_to_u16[std::min(pos + run.len, rq.text.size())] - fr.start;
@@ -536,9 +567,8 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
       formats.push_back(fr);
       pos += run.len;
     }
-    layout.setFormats(formats);
-    const QFontMetricsF fm(base, measure_device());
-    const float ascent = static_cast<float>(fm.ascent()), descent = static_cast<float>(fm.descent());
+    if (!formats.isEmpty()) layout.setFormats(formats);
+    const float ascent = shaping.ascent, descent = shaping.descent;
     out->ascent = ascent;
     const float baseline_offset = (rq.line_height - (ascent + descent)) / 2 + ascent;
     // A long text may hold a word longer than any line: such lines are broken anywhere.
