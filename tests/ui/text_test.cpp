@@ -102,6 +102,28 @@ TEST(Text, FontsAreEmbeddedAndAliased) {
   EXPECT_NEAR(m.em_advance, 13 * 0.6f, 0.3f);  // JetBrains Mono advances are 600/1000 em
 }
 
+// A family named before it is aliased falls back to another font; once aliased, texts in it are
+// shaped and measured in the family it names, also the ones shaped before.
+TEST(Text, AFamilyAliasedAfterUseIsShapedInTheFamilyItNames) {
+  harness::TestApp t;
+  TextSystem& ts = t.app().text_system();
+  const Font later{"Later Alias Mono", {}, FontStyle::Normal}, mono{"JetBrains Mono", {}, FontStyle::Normal};
+  auto in = [](const Font& f) {
+    TextLayoutRequest r = request("iiii lll");
+    r.runs.front().font = f;
+    return r;
+  };
+  const float mono_width = ts.layout(in(mono))->width;
+  ASSERT_NE(ts.layout(in(later))->width, mono_width);  // the fallback is not a monospace font
+  ASSERT_NE(ts.line_width("iiii lll", later, 14), mono_width);
+  ts.add_family_alias("Later Alias Mono", "JetBrains Mono");
+  EXPECT_FLOAT_EQ(ts.layout(in(later))->width, mono_width);
+  EXPECT_FLOAT_EQ(ts.line_width("iiii lll", later, 14), mono_width);
+  TextLayoutRequest other = in(later);
+  other.text = "lll iiii";
+  EXPECT_FLOAT_EQ(ts.layout(other)->width, mono_width);
+}
+
 }  // namespace
 
 namespace {

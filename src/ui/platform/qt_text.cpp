@@ -328,6 +328,16 @@ struct TextSystem::Impl {
         .first->second;
   }
 
+  // Everything shaped in the fonts as they were: fonts added or a family aliased change them.
+  void drop_shaped() {
+    current.clear();
+    previous.clear();
+    gone.clear();
+    gone_entries = 0;
+    line_widths.clear();
+    shaping_fonts.clear();
+  }
+
   std::shared_ptr<const TextLayout> shape(const TextLayoutRequest& r);
   std::shared_ptr<const TextLayout> shape_seen(const TextLayoutRequest& r);
   std::shared_ptr<const TextLayout> shape_cells(const TextLayoutRequest& r);
@@ -357,12 +367,7 @@ core::Result<void> TextSystem::add_fonts(std::span<const std::span<const unsigne
       return core::fail("could not load a font (" + std::to_string(data.size()) + " bytes)");
   }
   std::lock_guard lock(impl_->mutex);
-  impl_->current.clear();
-  impl_->previous.clear();
-  impl_->gone.clear();
-  impl_->gone_entries = 0;
-  impl_->line_widths.clear();
-  impl_->shaping_fonts.clear();
+  impl_->drop_shaped();
   return {};
 }
 
@@ -380,7 +385,7 @@ core::Result<void> TextSystem::add_builtin_fonts() {
 void TextSystem::add_family_alias(std::string alias, std::string family) {
   std::lock_guard lock(impl_->mutex);
   impl_->aliases[std::move(alias)] = std::move(family);
-  impl_->shaping_fonts.clear();
+  impl_->drop_shaped();
 }
 
 std::vector<std::string> TextSystem::families() const {
