@@ -431,11 +431,7 @@ float TextSystem::line_width(std::string_view text, const Font& font, float size
   opt.setWrapMode(QTextOption::NoWrap);
   opt.setUseDesignMetrics(true);
   layout.setTextOption(opt);
-  QTextLayout::FormatRange fr;
-  fr.start = 0;
-  fr.length = static_cast<int>(qtext.size());
-  fr.format.setFont(qf);
-  layout.setFormats({fr});
+  // In the layout's own font, as `shape` lays out a text in one font: no formats.
   layout.beginLayout();
   QTextLine line = layout.createLine();
   float width = 0;
