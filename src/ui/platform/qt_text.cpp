@@ -306,7 +306,8 @@ struct TextSystem::Impl {
 
   // A font as shaping uses it, resolved for the measuring device once, with its metrics: a font
   // made afresh for each text looks its engine up again (family substitutes and all), and that
-  // costs about what shaping a short line does.
+  // costs about what shaping a short line does. For the UI thread only: layouts handed to other
+  // threads take fonts of their own.
   struct ShapingFont {
     QFont font;
     float ascent = 0, descent = 0;
@@ -547,7 +548,9 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
     auto map_kept = std::make_unique<const OffsetMap>(rq.text);
     const OffsetMap& map = *map_kept;
     const ShapingFont& shaping = shaping_font(rq.runs.front().font, rq.font_size);
-    const QFont& base = shaping.font;
+    // The layout and its carets may be read on other threads: it takes a font of its own rather
+    // than the kept one, whose engine the UI thread looks up and caches.
+    const QFont base = qfont(rq.runs.front().font, rq.font_size);
     auto layout_kept = std::make_unique<QTextLayout>(map.text, base, measure_device());
     QTextLayout& layout = *layout_kept;
     layout.setTextOption(text_option(rq.wrap_width));
