@@ -158,7 +158,7 @@ inline void relocate(Value& to, Value& from) {
   new (&from) Value();
 }
 inline void relocate(Member& to, Member& from) {
-  static_assert(sizeof(Member) == 32);
+  static_assert(sizeof(Member) == 24);
   std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof(Member));
   new (&from.key) Key();
   new (&from.value) Value();
@@ -206,6 +206,35 @@ class BlockStack {
 };
 
 // ---- The pull reader over JSON text (text_reader.cpp) ---------------------------------------
+
+// The long keys a reader has handed out, one a slot by a hash of their text: the records of one
+// document repeat their keys, and each record's members then share one block per key instead
+// of holding a copy each. A key the slot does not hold takes the slot.
+class KeyShare {
+ public:
+  void give(Key& to, std::string_view k) {
+    if (k.size() <= Key::kInPlace) {
+      to = k;
+      return;
+    }
+    Key& slot = slots_[slot_of(k)];
+    if (!same_text(slot, k)) slot = k;
+    to = slot;
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 64;
+  // From the first and last eight bytes and the length (a long key has eight at least).
+  static std::size_t slot_of(std::string_view k) {
+    std::uint64_t first;
+    std::uint64_t last;
+    std::memcpy(&first, k.data(), 8);
+    std::memcpy(&last, k.data() + k.size() - 8, 8);
+    const std::uint64_t h = (first * 0x9e3779b97f4a7c15ULL) ^ (last * 0xc2b2ae3d27d4eb4fULL) ^ k.size();
+    return static_cast<std::size_t>((h ^ (h >> 29)) >> 58);
+  }
+  std::array<Key, kSlots> slots_;
+};
 
 class TextIn {
  public:
@@ -451,6 +480,7 @@ class TextIn {
   std::string scratch_;
   BlockStack<Value> values_;
   BlockStack<Member> members_;
+  KeyShare keys_;
   Error error_;
   bool failed_ = false;
   bool positioned_ = false;

@@ -765,7 +765,7 @@ bool TextIn::read_any(Value& out, bool keep_repeats) {
           target = &earlier->value;
         } else {
           Member& m = members_.push();
-          m.key = k;
+          keys_.give(m.key, k);
           repeats.added();
           target = &m.value;
         }
@@ -909,7 +909,7 @@ bool TextIn::read_object_over(Object& object) {
       Member& m = used < members.size() ? members[used] : members.emplace_back();
       ++used;
       // Mostly the key the slot held before.
-      if (!same_text(m.key, k)) m.key = k;
+      if (!same_text(m.key, k)) keys_.give(m.key, k);
       target = &m.value;
     }
     if (!object_colon()) {

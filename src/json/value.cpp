@@ -1,5 +1,6 @@
 #include "json/value.hpp"
 
+#include <stdexcept>
 #include <variant>
 
 namespace json {
@@ -108,6 +109,24 @@ void Value::release() noexcept {
       break;
   }
   set_scalar(Kind::Null, 0);
+}
+
+void Key::set_block(std::string_view s) {
+  if (s.size() > UINT32_MAX) throw std::length_error("json::Key");
+  void* p = ::operator new(sizeof(Block) + s.size());
+  auto* b = new (p) Block{1, static_cast<std::uint32_t>(s.size())};
+  std::memcpy(static_cast<void*>(b + 1), s.data(), s.size());
+  word_ = reinterpret_cast<std::uintptr_t>(b) | (std::uint64_t{kShared} << 56);
+}
+
+void Key::release() noexcept {
+  Block* b = block();
+  // The only holder needs no atomic step: no other can copy it meanwhile.
+  if (b->refs.load(std::memory_order_acquire) == 1 ||
+      b->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    b->~Block();
+    ::operator delete(b);
+  }
 }
 
 void Value::wrong_kind() { throw std::bad_variant_access(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <bit>
 #include <compare>
 #include <concepts>
@@ -213,35 +214,52 @@ class Value {
   // Ends the text, array or object held (the value is left to be overwritten).
   void release() noexcept;
 
-  friend class Key;
-
   alignas(8) unsigned char raw_[16];
 };
 
 static_assert(sizeof(Value) == 16, "a value is two words");
 
-// The key of an object's member: a text held as a value holds one, in place up to fifteen
-// bytes. It reads like the text it holds and makes a standard string wherever one is asked
-// for. A moved-from key is empty.
+// The key of an object's member, in one word: a text of up to seven bytes is held in place,
+// a longer one in a block that copies of the key share, so the records of a document, which
+// repeat their keys, can hold each long key once (the reader hands out one block per key).
+// It reads like the text it holds and makes a standard string wherever one is asked for. A
+// moved-from key is empty.
+//
+// The last byte says which: 0 to 7 is a text in place whose length is seven less that byte,
+// kShared is a block whose address is in the other seven bytes (no address needs more).
 class Key {
  public:
-  Key() noexcept { text_.set_text({}); }
-  Key(std::string_view s) { text_.set_text(s); }          // NOLINT
+  // The longest text held in place.
+  static constexpr std::size_t kInPlace = 7;
+
+  Key() noexcept { set_inline({}); }
+  Key(std::string_view s) { set_new(s); }                  // NOLINT
   Key(const std::string& s) : Key(std::string_view(s)) {}  // NOLINT
   Key(const char* s) : Key(std::string_view(s)) {}         // NOLINT
   Key(Text s) : Key(static_cast<std::string_view>(s)) {}   // NOLINT
-  Key(const Key&) = default;
-  Key(Key&& other) noexcept : text_(std::move(other.text_)) { other.text_.set_text({}); }
-  Key& operator=(const Key&) = default;
+  Key(const Key& other) noexcept : word_(other.word_) {
+    if (shared()) block()->refs.fetch_add(1, std::memory_order_relaxed);
+  }
+  Key(Key&& other) noexcept : word_(other.word_) { other.set_inline({}); }
+  Key& operator=(const Key& other) noexcept {
+    Key copy(other);
+    std::swap(word_, copy.word_);
+    return *this;
+  }
   Key& operator=(Key&& other) noexcept {
     if (this != &other) {
-      text_ = std::move(other.text_);
-      other.text_.set_text({});
+      Key taken(std::move(other));
+      std::swap(word_, taken.word_);
     }
     return *this;
   }
+  ~Key() {
+    if (shared()) release();
+  }
   Key& operator=(std::string_view s) {
-    text_.set_string(s);
+    // `s` may view this key's own text.
+    Key fresh(s);
+    std::swap(word_, fresh.word_);
     return *this;
   }
   Key& operator=(const std::string& s) { return *this = std::string_view(s); }
@@ -250,11 +268,15 @@ class Key {
     std::string joined;
     joined.reserve(size() + s.size());
     joined.append(view()).append(s);
-    text_.set_string(joined);
-    return *this;
+    return *this = std::string_view(joined);
   }
 
-  std::string_view view() const noexcept { return text_.text(); }
+  std::string_view view() const noexcept {
+    const std::uint8_t t = tag();
+    if (t <= kInline) return {reinterpret_cast<const char*>(&word_), std::size_t{kInline} - t};
+    const Block* b = block();
+    return {reinterpret_cast<const char*>(b + 1), b->size};
+  }
   operator std::string_view() const noexcept { return view(); }  // NOLINT
   operator std::string() const { return std::string(view()); }   // NOLINT
   const char* data() const noexcept { return view().data(); }
@@ -281,10 +303,40 @@ class Key {
   }
 
  private:
-  Value text_;
+  // A long key's text, after a count of the keys that hold it.
+  struct Block {
+    std::atomic<std::uint32_t> refs;
+    std::uint32_t size;
+  };
+  static constexpr std::uint8_t kInline = kInPlace;
+  static constexpr std::uint8_t kShared = 0x80;
+
+  std::uint8_t tag() const noexcept { return static_cast<std::uint8_t>(word_ >> 56); }
+  bool shared() const noexcept { return tag() == kShared; }
+  Block* block() const noexcept {
+    return reinterpret_cast<Block*>(static_cast<std::uintptr_t>(word_ & ((std::uint64_t{1} << 56) - 1)));
+  }
+  void set_inline(std::string_view s) noexcept {
+    std::uint64_t w = static_cast<std::uint64_t>(kInline - s.size()) << 56;
+    if (!s.empty()) std::memcpy(&w, s.data(), s.size());
+    word_ = w;
+  }
+  void set_new(std::string_view s) {
+    if (s.size() <= kInline) {
+      set_inline(s);
+      return;
+    }
+    set_block(s);
+  }
+  void set_block(std::string_view s);
+  void release() noexcept;
+
+  std::uint64_t word_;
 };
 
-static_assert(sizeof(Key) == 16, "a key is two words");
+static_assert(sizeof(Key) == 8, "a key is one word");
+static_assert(std::endian::native == std::endian::little,
+              "a value's and a key's last byte is the high byte of their last word");
 
 inline Value::Value(const Key& k) : Value(k.view()) {}
 

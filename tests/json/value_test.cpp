@@ -2,7 +2,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -232,7 +234,8 @@ TEST(JsonValue, TextsAboutTheInlineLengthKeepEveryByte) {
     for (std::size_t i = 0; i < n; ++i) t += static_cast<char>('a' + i % 26);
     texts.push_back(t);
   }
-  for (const std::size_t n : {13u, 14u, 15u, 16u, 17u}) {
+  // About the longest value text (15) and the longest key (7) held in place.
+  for (const std::size_t n : {6u, 7u, 8u, 9u, 13u, 14u, 15u, 16u, 17u}) {
     texts.push_back(std::string(n - 2, 'x') + "\xc3\xa9");  // ends in a two-byte character
     texts.push_back(std::string(n - 1, 'y') + std::string(1, '\0'));
     texts.push_back(std::string(n - 1, '"') + "\n");  // every byte written as an escape
@@ -293,6 +296,88 @@ TEST(JsonValue, TextsAboutTheInlineLengthKeepEveryByte) {
   EXPECT_EQ(json::write_compact(*v), R"({"k":["a",")" + std::string(40, 'z') + R"(",""],")" +
                                          std::string(16, 'q') + "\":\"" +
                                          "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\"}");
+}
+
+// The records of one document repeat their long keys, and their members share a block per key:
+// a copy, a change or an end of one member's key must leave every other member's key as read,
+// also where more distinct keys come than the reader keeps at hand, and from several threads.
+TEST(JsonValue, RepeatedLongKeysStayWholeInEveryMember) {
+  const std::vector<std::string> keys = {"k", "seven77", "eight888", "fifteen-bytes15", "sixteen-bytes-16",
+                                         std::string(40, 'w') + "\xc3\xa9"};
+  std::string doc = "[";
+  for (int r = 0; r < 300; ++r) {
+    if (r) doc += ",";
+    doc += "{";
+    for (std::size_t k = 0; k < keys.size(); ++k) doc += "\"" + keys[k] + "\":" + std::to_string(r * 10 + k) + ",";
+    // Distinct keys, more than the reader keeps at hand, mixed in.
+    doc += "\"distinct-key-" + std::to_string(r) + "\":[],";
+    doc += "\"eight888\":\"last\"}";  // a repeated key: first place, last value
+  }
+  doc += "]";
+  // Checks the records `from` to `to` (not included), found `shift` places earlier.
+  const auto check = [&](const json::Value& v, int from, int to, int shift = 0) {
+    ASSERT_TRUE(v.is_array());
+    for (int r = from; r < to; ++r) {
+      const auto& members = v.as_array()[static_cast<std::size_t>(r - shift)].as_object().members();
+      ASSERT_EQ(members.size(), keys.size() + 1) << r;
+      for (std::size_t k = 0; k < keys.size(); ++k) {
+        EXPECT_EQ(members[k].key, keys[k]) << r;
+        if (keys[k] != "eight888") {
+          EXPECT_EQ(members[k].value, json::Value(r * 10 + static_cast<int>(k))) << r;
+        }
+      }
+      EXPECT_EQ(members[2].value, json::Value("last"));
+      EXPECT_EQ(members.back().key, "distinct-key-" + std::to_string(r));
+    }
+  };
+  auto parsed = json::parse(doc);
+  ASSERT_TRUE(parsed) << parsed.error().text();
+  check(*parsed, 0, 300);
+
+  // A copy outlives the document it was made from; changing its keys changes no other member.
+  auto copy = std::make_unique<json::Value>(*parsed);
+  parsed = json::Value();
+  check(*copy, 0, 300);
+  auto& items = copy->as_array();
+  items[7].as_object().members()[3].key = "another key of length";
+  items[8].as_object().members()[4].key += "!";
+  json::Member moved = std::move(items[9].as_object().members()[5]);
+  EXPECT_EQ(moved.key, keys[5]);
+  EXPECT_TRUE(items[9].as_object().members()[5].key.empty());
+  items.erase(items.begin() + 7, items.begin() + 10);
+  check(*copy, 0, 7);
+  check(*copy, 10, 300, 3);
+  std::vector<json::Key> held;
+  for (const auto& m : items[0].as_object()) held.push_back(m.key);
+  copy.reset();
+  for (std::size_t k = 0; k < keys.size(); ++k) EXPECT_EQ(held[k], keys[k]);
+
+  // Reading a document over what an earlier read left keeps, renames and drops keys.
+  json::Value over = json::parse(doc).value();
+  std::string renamed = doc;
+  for (std::size_t at = 0; (at = renamed.find("fifteen-bytes15", at)) != std::string::npos;) {
+    renamed.replace(at, 15, "FIFTEEN-BYTES15");
+  }
+  ASSERT_TRUE(json::parse_into(renamed, over));
+  EXPECT_EQ(json::write_compact(over), json::write_compact(json::parse(renamed).value()));
+  ASSERT_TRUE(json::parse_into(doc, over));
+  check(over, 0, 300);
+
+  // Copies made and ended on several threads at once, each reading its own back.
+  const json::Value shared = json::parse(doc).value();
+  std::vector<std::thread> threads;
+  std::vector<int> whole(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 20; ++i) {
+        json::Value mine = shared;
+        whole[static_cast<std::size_t>(t)] += mine == shared ? 1 : 0;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(whole, std::vector<int>(4, 20));
+  check(shared, 0, 300);
 }
 
 // Numbers at the edges of what each kind holds keep their kind and their bits in an array,
