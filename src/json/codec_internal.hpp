@@ -212,14 +212,16 @@ class BlockStack {
 // of holding a copy each. A key the slot does not hold takes the slot.
 class KeyShare {
  public:
-  void give(Key& to, std::string_view k) {
+  // Gives the empty key `to` (new or moved from) the text `k`.
+  [[gnu::always_inline]] void give(Key& to, std::string_view k) {
     if (k.size() <= Key::kInPlace) {
-      to = k;
+      to.set_inline(k);
       return;
     }
     Key& slot = slots_[slot_of(k)];
-    if (!same_text(slot, k)) slot = k;
-    to = slot;
+    if (!slot.shared() || !same_text(slot.view(), k)) slot = k;
+    to.word_ = slot.word_;
+    slot.block()->refs.fetch_add(1, std::memory_order_relaxed);
   }
 
  private:

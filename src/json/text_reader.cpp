@@ -571,18 +571,18 @@ class RepeatFinder {
  public:
   RepeatFinder(BlockStack<Member>& members, std::size_t base) : members_(members), base_(base) {}
 
-  Member* find(std::string_view key) {
-    const std::size_t end = members_.size();
+  // An earlier member under the key of the member at the top of the stack.
+  Member* find_top() {
+    const std::size_t top = members_.size() - 1;
+    const Key& key = members_[top].key;
     if (index_.empty()) {
-      for (std::size_t i = base_; i < end; ++i) {
+      for (std::size_t i = base_; i < top; ++i) {
         Member& m = members_[i];
-        if (m.key.size() == key.size() && std::memcmp(m.key.data(), key.data(), key.size()) == 0) {
-          return &m;
-        }
+        if (m.key.same_text(key)) return &m;
       }
       return nullptr;
     }
-    const auto it = index_.find(key);
+    const auto it = index_.find(key.view());
     return it == index_.end() ? nullptr : &members_[it->second];
   }
 
@@ -759,13 +759,14 @@ bool TextIn::read_any(Value& out, bool keep_repeats) {
           break;
         }
         // A repeated key keeps its first place and takes the last value.
-        Member* const earlier = keep_repeats ? nullptr : repeats.find(k);
+        Member& m = members_.push();
+        keys_.give(m.key, k);
+        Member* const earlier = keep_repeats ? nullptr : repeats.find_top();
         Value* target;
         if (earlier != nullptr) {
+          members_.truncate(members_.size() - 1);
           target = &earlier->value;
         } else {
-          Member& m = members_.push();
-          keys_.give(m.key, k);
           repeats.added();
           target = &m.value;
         }
@@ -909,7 +910,11 @@ bool TextIn::read_object_over(Object& object) {
       Member& m = used < members.size() ? members[used] : members.emplace_back();
       ++used;
       // Mostly the key the slot held before.
-      if (!same_text(m.key, k)) keys_.give(m.key, k);
+      if (!same_text(m.key, k)) {
+        Key fresh;
+        keys_.give(fresh, k);
+        m.key = std::move(fresh);
+      }
       target = &m.value;
     }
     if (!object_colon()) {

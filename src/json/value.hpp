@@ -16,6 +16,10 @@
 
 namespace json {
 
+namespace detail {
+class KeyShare;
+}
+
 class Value;
 class Key;
 struct Member;
@@ -302,7 +306,16 @@ class Key {
     return os;
   }
 
+  // Whether the two hold the same text: mostly one word's comparison, as a text short enough
+  // to be held in place always is, and the keys of one read share a block per long text.
+  bool same_text(const Key& other) const noexcept {
+    if (word_ == other.word_) return true;
+    return shared() && other.shared() && view() == other.view();
+  }
+
  private:
+  friend class detail::KeyShare;
+
   // A long key's text, after a count of the keys that hold it.
   struct Block {
     std::atomic<std::uint32_t> refs;
