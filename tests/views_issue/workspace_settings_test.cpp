@@ -21,7 +21,8 @@ TEST(WorkspaceRoots, LinesAreTrimmedAndEmptyOnesDropped) {
   };
   for (const auto& c : {Case{"", {}}, Case{"  \n\n ", {}}, Case{"~/src", {"~/src"}},
                         Case{" ~/src \r\n\r\n/work/repos\n", {"~/src", "/work/repos"}},
-                        Case{"a\nb\na", {"a", "b", "a"}}})
+                        Case{"a\nb\na", {"a", "b", "a"}},
+                        Case{"\u00a0~/src\u3000\n\u2028\n/a b\u00a0", {"~/src", "/a b"}}, Case{"\r\n", {}}})
     EXPECT_EQ(views::pages::settings::read_root_lines(c.text), c.lines) << c.text;
 }
 

@@ -330,9 +330,10 @@ TEST_F(SidebarFooter, TheMuteButtonTurnsTheSoundsTheAlertsPlayBy) {
   EXPECT_TRUE(views::sounds::Sounds::copy_settings(h.app()).muted);
   EXPECT_TRUE(state::alerts::load_sound_prefs(dir / "sounds.json").muted);
   EXPECT_TRUE(tip("Unmute sounds"));
-  // Unmuted from the sound settings: the button follows.
+  // Unmuted from the sound settings: the change alone asks for the frame that shows it.
+  h.run_until([&] { return !w().draw_if_dirty(); });
   views::sounds::Sounds::set_muted(h.app(), false);
-  view.update(h.app(), [](Sidebar&, ui::Context<Sidebar>& cx) { cx.notify(); });
+  EXPECT_TRUE(w().draw_if_dirty());
   EXPECT_TRUE(tip("Mute sounds"));
   EXPECT_FALSE(state::alerts::load_sound_prefs(dir / "sounds.json").muted);
 }

@@ -404,14 +404,14 @@ TEST_F(SidebarListTabsView, AgentsNestUnderTheAgentThatStartedThemAndAWorktreesA
     return std::nullopt;
   };
   EXPECT_FALSE(marker_in_header());
-  click("agents.group.caret.s1");
+  click("caret.agents.group.s1");
   EXPECT_FALSE(w().find("conversation.c1"));
   EXPECT_FALSE(w().find("conversation.c3"));
   EXPECT_TRUE(sidebar().is_collapsed("agents.group.s1"));
   const auto marker = marker_in_header();
   ASSERT_TRUE(marker);
   EXPECT_EQ(*marker, "agent-marker-1 needs you \u00b7 3 working \u00b7 1 idle");
-  click("agents.group.caret.s1");
+  click("caret.agents.group.s1");
   EXPECT_TRUE(w().find("conversation.c1"));
   EXPECT_FALSE(marker_in_header());
 

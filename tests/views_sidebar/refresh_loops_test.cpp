@@ -254,6 +254,39 @@ TEST(SidebarListRules, EachListKeepsWhatItsRuleSays) {
   }
 }
 
+// A request's page is titled from the loaded groups: under the space whose group lists it, or the
+// space its branch is checked out in; the first match in group order wins.
+TEST(SidebarListRules, PullRequestTitlesByGroupOrCheckoutSpace) {
+  using namespace views::sidebar;
+  auto pr = [](std::uint32_t number, std::string title, std::optional<std::string> checkout) {
+    records::PullRequestSummary p;
+    p.number = number;
+    p.title = std::move(title);
+    if (checkout) p.checkout = records::PullRequestCheckout{*checkout, "fix-login"};
+    return p;
+  };
+  records::PullRequestGroup repo;
+  repo.space_id = "repo";
+  repo.pull_requests = {pr(7, "Fix login", "wt1"), pr(8, "Docs", std::nullopt)};
+  records::PullRequestGroup other;
+  other.space_id = "other";
+  other.pull_requests = {pr(7, "Other seven", std::nullopt)};
+  HostLists lists;
+  EXPECT_EQ(find_pull_request_title(lists, "repo", 7), std::nullopt) << "not loaded yet";
+  lists.pull_request_groups.apply(core::fail("down"));
+  EXPECT_EQ(find_pull_request_title(lists, "repo", 7), std::nullopt) << "failed";
+  lists.pull_request_groups.apply(std::vector{repo, other});
+  const struct {
+    const char* space;
+    std::uint32_t number;
+    std::optional<std::string> title;
+  } cases[] = {
+      {"repo", 7, "Fix login"}, {"wt1", 7, "Fix login"}, {"other", 7, "Other seven"},
+      {"repo", 8, "Docs"},      {"wt1", 8, std::nullopt}, {"repo", 9, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(find_pull_request_title(lists, c.space, c.number), c.title) << c.space << " #" << c.number;
+}
+
 TEST(SidebarListRules, HeavyPulseAdvancesOnlyWithEntriesAndMotion) {
   struct Case {
     const char* name;

@@ -79,16 +79,7 @@ ui::AnyElement agents_space_group(Sidebar& s, const std::string& id, const std::
             : ui::AnyElement(std::move(place));
   auto header = blocks::build_list_row(cx.app(), fold)
                     .child(std::move(place_element))
-                    .child(ui::div()
-                               .id("agents.group.caret." + id)
-                               .flex_none()
-                               .cursor_pointer()
-                               .child(blocks::make_caret_icon(cx.app(), open))
-                               .on_click(cx.listener([fold](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
-                                                            ui::Context<Sidebar>& scx) {
-                                 w.stop_propagation();
-                                 sb.toggle_collapse_key(fold, scx);
-                               })))
+                    .child(SidebarRender::render_caret_toggle(fold, open, cx))
                     .child(ui::div().flex_1());
   if (!open)
     if (auto marker = blocks::render_agent_marker(cx.app(), counts)) header = std::move(header).child(std::move(*marker));

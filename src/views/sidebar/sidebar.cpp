@@ -16,6 +16,7 @@
 #include "theme/theme.hpp"
 #include "views/change_counters.hpp"
 #include "views/common/host_profile.hpp"
+#include "views/notices/sounds.hpp"
 #include "views/sidebar/detail/refresh_loops.hpp"
 
 namespace views {
@@ -45,9 +46,12 @@ void visit_listing(const records::SpaceListing& listing,
 Sidebar::Sidebar(api::client::Client api, std::optional<std::string> workspace, bool all_workspaces,
                  ui::Context<Sidebar>& cx)
     : api_(std::move(api)), workspace_(std::move(workspace)), all_workspaces_(all_workspaces) {
+  host_profile::refresh_profile(cx.app());
+  sounds_observer_ = cx.app().observe_global<sounds::Sounds>([weak = cx.weak_view()](ui::App& app) {
+    (void)weak.update(app, [](Sidebar&, ui::Context<Sidebar>& scx) { scx.notify(); });
+  });
   start_workspace_loop(cx);
   start_refresh_loops(cx);
-  host_profile::refresh_profile(cx.app());
 }
 
 SidebarWorkspaceScope Sidebar::collect_workspace_scope() const {

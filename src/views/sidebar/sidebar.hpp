@@ -94,9 +94,9 @@ struct TogglePalette {
 };
 // A host chosen in the host switcher or just paired (none: this computer): the root view selects
 // it in the host registry and shows it instead.
-struct SwitchHost {
+struct HostSelected {
   std::optional<std::string> host;
-  bool operator==(const SwitchHost&) const = default;
+  bool operator==(const HostSelected&) const = default;
 };
 // A draft space the host no longer lists and that the sidebar did not keep or fold itself: the
 // root view tells the user with `sidebar::draft_closed_text(path)`.
@@ -122,9 +122,9 @@ struct DropHover {
 };
 
 struct SidebarEvent {
-  std::variant<sidebar_event::OpenPage, sidebar_event::OpenSpace, sidebar_event::WorkspaceChanged,
-               sidebar_event::RefreshWorkbench, sidebar_event::FoldsChanged, sidebar_event::TogglePalette,
-               sidebar_event::SwitchHost, sidebar_event::DraftSpaceClosed, sidebar_event::LeaveSettings,
+  std::variant<sidebar_event::WorkspaceChanged, sidebar_event::OpenSpace, sidebar_event::OpenPage,
+               sidebar_event::TogglePalette, sidebar_event::RefreshWorkbench, sidebar_event::FoldsChanged,
+               sidebar_event::HostSelected, sidebar_event::LeaveSettings, sidebar_event::DraftSpaceClosed,
                sidebar_event::OpenPageInNewTab, sidebar_event::OpenSpaceInNewTab>
       event;
 };
@@ -154,6 +154,11 @@ class Sidebar {
   // its child spaces; `visit` returns false to stop.
   void visit_spaces(const std::function<bool(const records::SpaceSummary&)>& visit) const;
   std::optional<records::SpaceSummary> find_space(std::string_view id) const;
+  // The title of pull request `number` as the sidebar's request lists know it, under the space
+  // whose group lists it or where its branch is checked out.
+  std::optional<std::string> find_pull_request_title(std::string_view space_id, std::uint32_t number) const {
+    return sidebar::find_pull_request_title(lists_, space_id, number);
+  }
 
   // As a click on the space's row: the sidebar emits its open-space event.
   void click_space_row(const records::SpaceSummary& space, std::optional<std::string> tab,
@@ -679,6 +684,8 @@ class Sidebar {
   std::shared_ptr<blocks::LazyList> lazy_documents_ = std::make_shared<blocks::LazyList>();
   // And inside each open top-level folder, its rows (each with what shows under it), by folder.
   std::map<std::string, std::shared_ptr<blocks::LazyList>> lazy_document_folders_;
+  // The footer's mute button shows the app's sound settings, which other views change too.
+  ui::Subscription sounds_observer_;
   ui::Task<> refresh_;
   std::vector<ui::Task<>> refresh_tasks_;
 };

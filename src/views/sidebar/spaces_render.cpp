@@ -574,6 +574,27 @@ ui::Div SidebarRender::add_create_in_button(Sidebar& s, ui::Div row, const std::
   return std::move(row).child(blocks::with_text_tooltip(std::move(button), id, "Create in " + place));
 }
 
+ui::Div SidebarRender::render_caret_toggle(std::string key, bool open, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  return ui::div()
+      .id("caret." + key)
+      .size(look.px(20))
+      .ml(look.px(-4))
+      .rounded(look.px(4))
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .flex_none()
+      .cursor_pointer()
+      .hover(ui::HoverStyle().bg(hsla(look.c().control_active())))
+      .child(blocks::make_caret_icon(cx.app(), open))
+      .on_click(cx.listener([key = std::move(key)](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                                                   ui::Context<Sidebar>& scx) {
+        w.stop_propagation();
+        sb.toggle_collapse_key(key, scx);
+      }));
+}
+
 ui::Div SidebarRender::yielding_branch_text(ui::App& app, const std::string& branch) {
   const Look look(app);
   return ui::div()

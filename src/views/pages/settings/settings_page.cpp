@@ -20,6 +20,7 @@
 #include "views/pages/settings/choice_pills.hpp"
 #include "views/pages/settings/sections.hpp"
 #include "views/pages/settings/rows.hpp"
+#include "views/model/lists/text_lists.hpp"
 
 namespace views::pages::settings {
 
@@ -51,17 +52,7 @@ core::Result<void> check_typed_name(std::string_view typed, std::string_view nam
   return {};
 }
 
-std::vector<std::string> read_root_lines(std::string_view text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    const std::string_view line = trim(text.substr(start, end - start));
-    if (!line.empty()) out.emplace_back(line);
-    start = end + 1;
-  }
-  return out;
-}
+std::vector<std::string> read_root_lines(std::string_view text) { return state::strings::collect_trimmed_lines(text); }
 
 SettingsPage::SettingsPage(api::client::Client api, std::string workspace_id, Cx& cx)
     : api_(std::move(api)), workspace_id_(std::move(workspace_id)) {

@@ -32,7 +32,8 @@ struct SettingsPageEvent {
 
 inline constexpr std::string_view kNameMismatch = "Type the workspace name exactly to confirm.";
 inline constexpr std::string_view kEmptyName = "Workspace names cannot be empty.";
-// The folders typed, one a line: each trimmed, empty lines dropped.
+// The folders typed, one a line: each trimmed of white space (every Unicode kind, such as a
+// no-break space pasted with a path), empty lines dropped.
 std::vector<std::string> read_root_lines(std::string_view text);
 // Under the discovery rows: how many repositories were found (once folders are set), then each
 // folder the host could not search in full, in its words or "<path>: the list may be incomplete.".

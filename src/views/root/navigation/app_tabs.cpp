@@ -42,15 +42,8 @@ state::TabLabel page_label(const Sidebar& sidebar, const records::SavedPage& pag
         if (issue.id == id || issue.identifier == id) return std::pair{issue.identifier, issue.title};
     return std::nullopt;
   };
-  loaded.loaded_pull_request_title = [&](std::string_view space, std::uint32_t number) -> std::optional<std::string> {
-    const auto* groups = lists.pull_request_groups.value();
-    if (!groups) return std::nullopt;
-    for (const auto& group : *groups) {
-      if (group.space_id != space) continue;
-      for (const auto& pr : group.pull_requests)
-        if (pr.number == number) return pr.title;
-    }
-    return std::nullopt;
+  loaded.loaded_pull_request_title = [&](std::string_view space, std::uint32_t number) {
+    return sidebar.find_pull_request_title(space, number);
   };
   // A document or folder of any workspace the sidebar has listed.
   loaded.loaded_document_title = [&](std::string_view id) -> std::optional<std::string> {

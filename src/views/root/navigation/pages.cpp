@@ -655,7 +655,7 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                    save_session();
                  },
                  [&](const sidebar_event::TogglePalette&) { toggle_palette(false, window, cx); },
-                 [&](const sidebar_event::SwitchHost& e) { switch_host(e.host, window, cx); },
+                 [&](const sidebar_event::HostSelected& e) { switch_host(e.host, window, cx); },
                  [&](const sidebar_event::DraftSpaceClosed& e) {
                    ui::kit::Notification note;
                    note.message = sidebar::draft_closed_text(e.path);

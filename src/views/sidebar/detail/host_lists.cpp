@@ -216,6 +216,19 @@ bool apply_pull_request_groups(HostLists& lists, const SidebarShown& shown,
   return lists.pull_request_groups.apply(std::move(answer)) || cleared;
 }
 
+std::optional<std::string> find_pull_request_title(const HostLists& lists, std::string_view space_id,
+                                                   std::uint32_t number) {
+  const auto* groups = lists.pull_request_groups.value();
+  if (!groups) return std::nullopt;
+  // A request opened from the space its branch is checked out in names that space, not the
+  // repository's space whose group lists it.
+  for (const auto& group : *groups)
+    for (const auto& pr : group.pull_requests)
+      if (pr.number == number && (group.space_id == space_id || (pr.checkout && pr.checkout->space_id == space_id)))
+        return pr.title;
+  return std::nullopt;
+}
+
 // ---- Documents and issues ----
 
 core::Result<std::vector<WorkspaceDocuments>> fetch_documents(SidebarWorkspaceScope scope, const Client& api) {

@@ -156,6 +156,10 @@ core::Result<std::vector<records::PullRequestGroup>> fetch_pull_request_groups(S
                                                                                const Client& api);
 bool apply_pull_request_groups(HostLists& lists, const SidebarShown& shown,
                                core::Result<std::vector<records::PullRequestGroup>> answer);
+// The title of the first request numbered `number`, in group order, that the group of that space
+// lists or whose checkout is that space; none until the groups have loaded.
+std::optional<std::string> find_pull_request_title(const HostLists& lists, std::string_view space_id,
+                                                   std::uint32_t number);
 
 // All or nothing: the first failing workspace ends the fetch with its error.
 core::Result<std::vector<WorkspaceDocuments>> fetch_documents(SidebarWorkspaceScope scope, const Client& api);

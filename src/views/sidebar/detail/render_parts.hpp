@@ -166,6 +166,10 @@ struct SidebarRender {
   static ui::Div add_create_in_button(Sidebar& s, ui::Div row, const std::string& hover_group, std::string id,
                                       const records::SpaceSummary& space, const std::string& place, float right_offset,
                                       ui::Context<Sidebar>& cx);
+  // The clickable caret ("caret." + `key`) that opens and closes the collapse key: a 20 box that
+  // reaches 4 into the space before it, the caret open or turned back, the control-active fill
+  // under the pointer. Its click is its own: the row under it does not see it.
+  static ui::Div render_caret_toggle(std::string key, bool open, ui::Context<Sidebar>& cx);
   // A row given `add_create_in_button` with a right offset, inside a box that tells the sidebar
   // when the pointer comes over it and leaves, so that the row makes room for its create button.
   static ui::AnyElement track_create_hover(ui::AnyElement row, const std::string& hover_group, ui::Context<Sidebar>& cx);
