@@ -3,6 +3,7 @@
 #include <map>
 #include <tuple>
 
+#include "ui/platform/qt_paint.hpp"
 #include "ui/platform/qt_services.hpp"
 #include "ui/ui.hpp"
 
@@ -95,6 +96,64 @@ TEST(Platform, AccentColourIsReadFromThePortalsComponents) {
   for (const auto& [r, g, b] : {std::tuple{-1.0, -1.0, -1.0}, std::tuple{0.5, 1.5, 0.5}, std::tuple{0.5, 0.5, -0.1}}) {
     EXPECT_FALSE(platform::accent_from(r, g, b).has_value()) << r << " " << g << " " << b;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A small square that changes colour (painted alone, through the window-sized picture) and a
+// count that changes nothing shown.
+struct Blinker {
+  bool lit = false;
+  int ticks = 0;
+  AnyElement render(Window&, Context<Blinker>&) {
+    return div().size_full().bg(rgb(0x121213)).child(div().w(px(20)).h(px(20)).bg(lit ? rgb(0xffffff) : rgb(0x303030)));
+  }
+};
+
+// The picture that repaints of part of the window paint into goes once the window has painted
+// nothing for a while, also while frames keep being drawn the same as the one shown (a clock
+// ticking every half second with nothing new to show must not keep it for good).
+TEST(Platform, QuietWindowLetsGoOfItsRepaintPicture) {
+  App app(make_platform(PlatformKind::Windowed));
+  ASSERT_TRUE(app.text_system().add_builtin_fonts());
+  std::optional<WindowHandle> handle;
+  View<Blinker> blinker;
+  bool held_after_square = false;
+  bool released = false;
+  const int code = app.run([&](App& a) {
+    auto h = a.open_window(WindowOptions{Size{400, 300}, "vasdel", {}}, [&](Window&, App& app) {
+      blinker = app.new_view<Blinker>([](Context<Blinker>&) { return Blinker{}; });
+      return AnyView(blinker);
+    });
+    ASSERT_TRUE(h);
+    handle = *h;
+    a.spawn([&](AsyncApp cx) -> Task<> {
+       co_await cx.timer(300ms);
+       cx.app().update(blinker, [](Blinker& b, Context<Blinker>& c) {
+         b.lit = true;
+         c.notify();
+       });
+       // The square's repaint makes the picture.
+       for (int i = 0; i < 100 && !platform::holds_region_scratch(); ++i) co_await cx.timer(20ms);
+       held_after_square = platform::holds_region_scratch();
+       // Frames drawn every half second, each the same as the one shown, until the picture goes
+       // (the quiet trim comes two seconds after the last paint) or long after it should have.
+       for (int i = 0; i < 40 && !released; ++i) {
+         cx.app().update(blinker, [](Blinker& b, Context<Blinker>& c) {
+           ++b.ticks;
+           c.notify();
+         });
+         co_await cx.timer(250ms);
+         released = !platform::holds_region_scratch();
+       }
+       cx.app().quit();
+     }).detach();
+  });
+  EXPECT_EQ(code, 0);
+  ASSERT_TRUE(held_after_square) << "the square was not repainted alone";
+  EXPECT_TRUE(released);
 }
 
 }  // namespace

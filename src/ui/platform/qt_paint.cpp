@@ -987,6 +987,7 @@ thread_local QImage region_scratch;
 }  // namespace
 
 void release_region_scratch() { region_scratch = QImage(); }
+bool holds_region_scratch() { return !region_scratch.isNull(); }
 
 void paint_scene_region(QPainter& p, const Scene& scene, float scale, const QRegion& region, Size viewport) {
   if (region.isEmpty()) return;

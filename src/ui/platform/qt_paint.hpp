@@ -79,6 +79,8 @@ void draw_shadow_picture(QPainter& p, const ShadowPicture& picture, QPoint origi
 // Lets go of the picture that repaints of part of a window paint into (the window's size); the
 // next such repaint makes a new one.
 void release_region_scratch();
+// Whether this thread holds that picture now.
+bool holds_region_scratch();
 
 // Paints a display list into a new image of `size` logical px at `scale`.
 QImage render_scene(const Scene& scene, Size size, float scale, QColor clear = Qt::transparent);

@@ -52,7 +52,7 @@ QGuiApplication* ensure_qt_app(bool headless) {
   return new QApplication(argc, argv);
 }
 
-// Once the windows have drawn (or the app replaced its lists) and then stayed quiet for a moment,
+// Once the windows have painted (or the app replaced its lists) and then stayed quiet for a moment,
 // the memory that frames and replaced lists left free inside the heap goes back to the system. The allocator keeps freed
 // pages resident while small live blocks sit between them, so a client that once showed a long
 // host's lists would otherwise keep that size for good. The trim runs off the UI thread.
@@ -82,10 +82,7 @@ class QtRasterWindow final : public QRasterWindow {
  protected:
   void paintEvent(QPaintEvent* e) override {
     if (!owner_) return;
-    if (owner_->is_dirty() || owner_->frame_count() == 0) {
-      owner_->draw();
-      trim_heap_when_quiet();
-    }
+    if (owner_->is_dirty() || owner_->frame_count() == 0) owner_->draw();
     const QRegion region = e->region();
     if (region.isEmpty()) return;
     const Size size{static_cast<float>(width()), static_cast<float>(height())};
@@ -102,6 +99,10 @@ class QtRasterWindow final : public QRasterWindow {
       platform::paint_scene_region(p, owner_->scene(), scale, region, size);
     }
     p.end();
+    // Counted from the last paint, whole or of squares alone (which make the window-sized picture
+    // again): a frame drawn the same as the one shown (a clock that ticks every second with
+    // nothing to show) paints nothing and does not put the trim off for ever.
+    trim_heap_when_quiet();
     if (!whole) remember_partial_paint(region, now);
     shown_ = std::move(now);
     painted_ = true;
@@ -119,7 +120,6 @@ class QtRasterWindow final : public QRasterWindow {
       // shows already is neither painted nor handed to the display.
       // Squares asked for alone (a spinner's) are still painted below.
       owner_->draw();
-      trim_heap_when_quiet();
       if (!owner_) return true;
       if (ever_painted_ && owner_->same_as_last_frame()) {
         owner_->frame_presented();
