@@ -75,6 +75,37 @@ TEST(Health, StuckTestAndProbeWindows) {
   EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(*many.next_probe - t0).count(), 30);
 }
 
+// The edges of the stuck test: 4 s in flight exactly, a start at the very instant of the last
+// success, a start after now, and a failure with nothing in flight.
+TEST(Health, StuckAtFourSecondsOfARequestSentAfterTheLastSuccess) {
+  using ms = std::chrono::milliseconds;
+  const auto t0 = core::now();
+  struct Case {
+    const char* name;
+    std::optional<ms> last_success;  // after t0
+    ms sent;                          // after t0
+    ms now;                           // after t0
+    bool failing;
+    bool stuck;
+  };
+  const Case cases[] = {
+      {"3.9 s in flight", std::nullopt, ms(0), ms(3900), false, false},
+      {"4.0 s in flight", std::nullopt, ms(0), ms(4000), false, true},
+      {"sent at the instant of the last success", ms(1000), ms(1000), ms(60000), false, false},
+      {"sent just after the last success", ms(1000), ms(1001), ms(5001), false, true},
+      {"sent after now", std::nullopt, ms(9000), ms(1000), false, false},
+      {"failing, nothing in flight", std::nullopt, ms(-1), ms(0), true, true},
+      {"nothing in flight", ms(0), ms(-1), ms(60000), false, false},
+  };
+  for (const Case& c : cases) {
+    ConnectionHealth h;
+    if (c.last_success) h.last_success = t0 + *c.last_success;
+    if (c.sent >= ms(0)) h.in_flight[1] = t0 + c.sent;
+    h.failing = c.failing;
+    EXPECT_EQ(h.is_stuck(t0 + c.now), c.stuck) << c.name;
+  }
+}
+
 TEST(Health, JitterIsAFractionBelowOne) {
   for (std::uint32_t n : {0u, 1u, 999'999'999u, 123'456'789u}) {
     const double j = jitter_from_nanos(n);

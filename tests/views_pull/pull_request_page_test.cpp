@@ -15,6 +15,7 @@
 #include "ui/image.hpp"
 #include "views/app_keys.hpp"
 #include "views/common/view_options.hpp"
+#include "views/pages/pull_checks/checks_pane.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
 
 namespace {
@@ -101,6 +102,22 @@ Opened open_page(views_test::ViewHarness& h, ui::Size size = {1200, 800}) {
 }
 
 std::string build_png(const std::string& stem) { return std::string(VASDEL_BINARY_DIR) + "/views-pull-" + stem; }
+
+// Every GET of `path` waits unanswered until this is dropped: declared after the harness, it lets
+// the held requests go before the harness ends (a held request would keep the app's background
+// work from ending).
+struct HeldAnswers {
+  HeldAnswers(views_test::ViewHarness& h, const char* path) {
+    h.host.route("GET", path, [release = release](const Request&) {
+      while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      return Response::error(503, "the test is over");
+    });
+  }
+  HeldAnswers(const HeldAnswers&) = delete;
+  HeldAnswers& operator=(const HeldAnswers&) = delete;
+  ~HeldAnswers() { *release = true; }
+  std::shared_ptr<std::atomic<bool>> release = std::make_shared<std::atomic<bool>>(false);
+};
 
 TEST(PullRequestPage, ShowsTheRequestItsTreeAndDiffs) {
   TempAppData data("pr-page-shows");
@@ -386,20 +403,33 @@ TEST(PullRequestPage, ChecksViewAndEscape) {
   ASSERT_TRUE(h.run_until([&] { return o.page().view() == pr::PageView::Commits; }));
 }
 
+// A check picked from outside waits for the checks to load; showing the checks again without one
+// before they have loaded drops it, and a new pick replaces it.
+TEST(PullRequestPage, TheCheckAskedForLastIsTheOneWaitingForTheChecks) {
+  TempAppData data("pr-page-checks-target");
+  views_test::ViewHarness h;
+  // The checks do not answer until the test ends.
+  const HeldAnswers held(h, "/api/spaces/{space}/pull-requests/{number}/checks");
+  auto o = open_page(h);
+  auto show = [&](std::optional<records::ChecksSelection> selection) {
+    o.view.update(h.app(), [&](Page& p, ui::Context<Page>& cx) { p.show_checks(cx, selection); });
+  };
+  auto waiting = [&] { return o.page().checks_pane()->read(h.app()).state().pending_selection; };
+  const records::ChecksSelection first{7, 70}, second{8, std::nullopt};
+  show(first);
+  EXPECT_EQ(waiting(), first);
+  show(second);
+  EXPECT_EQ(waiting(), second);
+  show(std::nullopt);
+  EXPECT_EQ(waiting(), std::nullopt);
+  EXPECT_EQ(o.page().view(), pr::PageView::Checks);
+}
+
 TEST(PullRequestPage, LoadingAndNarrowWindow) {
   TempAppData data("pr-page-loading");
   views_test::ViewHarness h;
-  // The request does not answer until the test ends (a held request would keep the app's
-  // background work from ending).
-  auto release = std::make_shared<std::atomic<bool>>(false);
-  struct Release {
-    std::shared_ptr<std::atomic<bool>> flag;
-    ~Release() { *flag = true; }
-  } releasing{release};
-  h.host.route("GET", "/api/spaces/{space}/pull-requests/{number}", [release](const Request&) {
-    while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return Response::error(503, "the test is over");
-  });
+  // The request does not answer until the test ends.
+  const HeldAnswers held(h, "/api/spaces/{space}/pull-requests/{number}");
   auto o = open_page(h, {640, 520});
   ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-changes-loading").has_value(); }));
   EXPECT_TRUE(o.window.find_text("#42").has_value());

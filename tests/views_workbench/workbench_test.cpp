@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 
@@ -17,6 +18,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/app_keys.hpp"
+#include "views/blocks/look.hpp"
 #include "views/chat/pool.hpp"
 #include "views/context/detail/panel.hpp"
 #include "views/file_view/file_drafts.hpp"
@@ -530,6 +532,32 @@ TEST_F(WorkbenchScreen, TheTabStripTellsWhatEachTabHolds) {
   EXPECT_TRUE(tooltip_reads("close-tab-button-tc", "Close tab"));
   save("tab-strip-both");
   state::set_tab_naming(records::TabNaming::Agent);
+}
+
+// The "+" of the tab bar is drawn in the subtle text colour, under either theme: the strongest
+// ink inside the button (what differs most from the bar behind it) is that colour.
+TEST_F(WorkbenchScreen, TheOpenTabButtonDrawsItsPlusInTheSubtleTextColour) {
+  open();
+  auto distance = [](ui::Rgba a, ui::Rgba b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+  };
+  for (const bool dark : {true, false}) {
+    if (!dark) light();
+    window->mouse_move({2, 600});
+    window->draw();
+    const auto box = bounds("open-tab");
+    const auto pixels = window->pixels();
+    const ui::Rgba behind = pixels.at(int(box.left()) + 1, int(box.top()) + 1);
+    ui::Rgba ink = behind;
+    for (int y = int(box.top()); y < int(box.bottom()); ++y)
+      for (int x = int(box.left()); x < int(box.right()); ++x)
+        if (distance(pixels.at(x, y), behind) > distance(ink, behind)) ink = pixels.at(x, y);
+    const auto colors = theme::get_or_build_current(h.app());
+    const ui::Rgba subtle = ui::to_rgba(views::blocks::hsla(colors->fg_subtle()));
+    const ui::Rgba faint = ui::to_rgba(views::blocks::hsla(colors->fg_faint()));
+    EXPECT_LT(distance(ink, subtle), 0.04f) << (dark ? "dark" : "light");
+    EXPECT_LT(distance(ink, subtle), distance(ink, faint)) << (dark ? "dark" : "light");
+  }
 }
 
 TEST_F(WorkbenchScreen, PaneDraggedToAnotherPanesEdgeMovesThere) {
@@ -1414,6 +1442,31 @@ TEST_F(WorkbenchScreen, ModeSwitchOfABusyAgentAsksAndNamesFailOnTheirOwn) {
 }  // namespace
 
 namespace {
+
+// The sidebar hands over every space's terminal agents; the workbench keeps its own space's (the
+// exact id, not a prefix of it), in the sidebar's order.
+TEST_F(WorkbenchScreen, KeepsOnlyItsOwnSpacesShellAgents) {
+  auto agent = [](std::string space, std::string pane) {
+    records::ShellAgent a;
+    a.space_id = std::move(space);
+    a.tab_id = "t1";
+    a.pane_id = std::move(pane);
+    a.tool = "claude";
+    return a;
+  };
+  open();
+  auto kept = [&] {
+    std::vector<std::string> panes;
+    for (const auto& a : bench().shell_agents()) panes.push_back(a.space_id + "/" + a.pane_id);
+    return panes;
+  };
+  act([&](Workbench& wb, ui::Window&, auto& cx) {
+    wb.set_shell_agents({agent("s2", "q1"), agent("s1", "p2"), agent("s1x", "q2"), agent("s1", "p1")}, cx);
+  });
+  EXPECT_EQ(kept(), (std::vector<std::string>{"s1/p2", "s1/p1"}));
+  act([&](Workbench& wb, ui::Window&, auto& cx) { wb.set_shell_agents({agent("s2", "q9")}, cx); });
+  EXPECT_TRUE(kept().empty());
+}
 
 TEST_F(WorkbenchScreen, TheRestartButtonAsksAboutABusyAgentAndRestartsAnIdleOneAtOnce) {
   struct Case {

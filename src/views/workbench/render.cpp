@@ -536,7 +536,7 @@ struct Render {
       bar = std::move(bar).child(std::move(strip));
     }
     auto plus_anchor = wb.plus_anchor_;
-    auto plus = icon_button(look, "open-tab", "plus", 28, 14)
+    auto plus = blocks::build_icon_button(look, {"open-tab", "plus", hsla(c.fg_subtle()), 28, 14, 4.0f})
                     .relative()
                     .rounded_full()
                     .when(wb.open_menu_.is_open(), [&](ui::Div d) { return std::move(d).bg(hsla(c.hover())); })

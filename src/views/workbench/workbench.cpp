@@ -202,8 +202,11 @@ void Workbench::set_conversations(const std::vector<records::ConversationSummary
 }
 
 void Workbench::set_shell_agents(const std::vector<records::ShellAgent>& agents, WorkbenchContext& cx) {
-  if (agents == shell_agents_) return;
-  shell_agents_ = agents;
+  std::vector<records::ShellAgent> mine;
+  for (const auto& a : agents)
+    if (a.space_id == space_.id) mine.push_back(a);
+  if (mine == shell_agents_) return;
+  shell_agents_ = std::move(mine);
   cx.notify();
 }
 
@@ -228,6 +231,13 @@ void Workbench::apply_space_state(std::optional<records::SpaceSummary> space,
   conversations_ = std::move(conversations);
   sync_canvas(cx);
   cx.notify();
+}
+
+void Workbench::add_tab_and_open(records::TabSummary tab, WorkbenchContext& cx) {
+  const std::string id = tab.id;
+  upsert_tab(std::move(tab));
+  open_tab(id, std::nullopt, cx);
+  wake_tab_list();
 }
 
 void Workbench::focus(std::optional<std::string> tab, std::optional<std::string> pane,

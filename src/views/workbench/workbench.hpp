@@ -154,8 +154,9 @@ class Workbench {
   // The agents as the sidebar lists them; the workbench keeps its space's and redraws only when
   // those changed (the file panes then learn which agent writes their file).
   void set_conversations(const std::vector<records::ConversationSummary>& conversations, WorkbenchContext& cx);
-  // The agents that run in plain terminals, found by their pane.
+  // The agents that run in plain terminals of this space, found by their pane.
   void set_shell_agents(const std::vector<records::ShellAgent>& agents, WorkbenchContext& cx);
+  const std::vector<records::ShellAgent>& shell_agents() const { return shell_agents_; }
   // The documents that link the space (id, title), as the sidebar lists them; the header's
   // chip and menu show them. Redrawn only when they changed.
   void set_linked_documents(std::vector<std::pair<std::string, std::string>> documents, WorkbenchContext& cx);
@@ -194,6 +195,11 @@ class Workbench {
     note_tab_change();
     views::workbench::upsert_tab(tabs_, std::move(tab));
   }
+  // A tab the host made elsewhere joins the list, opens with no pane named, and the tab list is
+  // read again.
+  void add_tab_and_open(records::TabSummary tab, WorkbenchContext& cx);
+  // A reopened tab of this space, handed over by the root view.
+  void show_reopened_tab(records::TabSummary tab, WorkbenchContext& cx) { add_tab_and_open(std::move(tab), cx); }
   // `fetched_at` is the count of local tab changes when the list was asked for: a list asked for
   // before the latest change may not hold it, so it is dropped and asked for again.
   void apply_tab_list(core::Result<std::vector<records::TabSummary>> answer, std::uint64_t fetched_at,

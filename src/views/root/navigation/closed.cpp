@@ -60,9 +60,7 @@ bool VasdelApp::reopen_last_closed_entry(ui::Window& window, ui::Context<VasdelA
             auto shown = app.page_.kind == PageKind::Workbench ? app.page_.view.downcast<workbench::Workbench>() : std::nullopt;
             if (shown && shown->read(acx.app()).space().id == tab->space_id) {
               shown->update(acx.app(), [&](workbench::Workbench& wb, workbench::WorkbenchContext& wcx) {
-                wb.upsert_tab(*tab);
-                wb.open_tab(tab->id, std::nullopt, wcx);
-                wb.wake_tab_list();
+                wb.show_reopened_tab(*tab, wcx);
               });
               return;
             }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "records/issues.hpp"
+#include "records/record_walks.hpp"
 #include "json/describe.hpp"
 
 namespace state {
@@ -52,9 +53,8 @@ Presence failed_presence(const core::AppError& error) {
 }
 
 bool holds_space(const std::vector<records::SpaceSummary>& spaces, std::string_view id) {
-  for (const auto& space : spaces)
-    if (space.id == id || holds_space(space.children, id)) return true;
-  return false;
+  return std::any_of(spaces.begin(), spaces.end(),
+                     [&](const records::SpaceSummary& space) { return records::has_id_in_tree(space, id); });
 }
 
 }  // namespace
