@@ -28,7 +28,7 @@ struct Tree {
 };
 
 // `uses`: what the texts say of how they measure (a wrapping text reads the width only, and
-// given room for its natural width measures just that).
+// given room for its natural width measures just that; its width never follows a known height).
 LayoutId add_level(LayoutEngine& e, Tree& t, Nesting nesting, std::optional<MeasureUses> uses, int level, int depth,
                    long& measures) {
   Style& text = t.style();
@@ -84,7 +84,8 @@ LayoutId add_level(LayoutEngine& e, Tree& t, Nesting nesting, std::optional<Meas
 void BM_NestedFlex(benchmark::State& state, Nesting nesting, bool in_scroll, bool opaque = false) {
   const std::optional<MeasureUses> uses =
       opaque ? std::nullopt
-             : std::optional(MeasureUses{.available_width = true, .available_height = false, .natural_when_room = true});
+             : std::optional(MeasureUses{.available_width = true, .available_height = false, .natural_when_room = true,
+                                       .width_follows_height = false});
   const int depth = static_cast<int>(state.range(0));
   LayoutEngine engine;
   Tree tree;

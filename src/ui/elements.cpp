@@ -498,7 +498,8 @@ LayoutId Text::request_layout(Window& w) {
   else core::neutralize_bidi_controls(text_);
   TextSystem* ts = &w.app().text_system();
   measured_count_ = 0;
-  static constexpr MeasureUses kUses{.available_width = true, .available_height = false, .natural_when_room = true};
+  static constexpr MeasureUses kUses{
+      .available_width = true, .available_height = false, .natural_when_room = true, .width_follows_height = false};
   // The width on offer, as the text is asked to fit it.
   static constexpr auto offered = [](const KnownSize& known, const AvailableSize& avail) {
     std::optional<float> width = known.width;

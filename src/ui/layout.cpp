@@ -149,7 +149,8 @@ std::size_t LayoutEngine::Answers::hash(LayoutId id, const Question& q) {
   std::uint64_t x = (bits(q.width) << 32 | bits(q.height)) ^ (std::uint64_t{id} * 0x9E3779B97F4A7C15ull) ^
                     (bits(q.base_width) << 32 | bits(q.base_height)) * 0xD6E8FEB86659FD93ull ^
                     (kind(q.width_axis) << 7 | kind(q.height_axis) << 3 | std::uint64_t{q.has_base_width} << 2 |
-                     std::uint64_t{q.has_base_height} << 1 | std::uint64_t{q.content_only});
+                     std::uint64_t{q.has_base_height} << 1 | std::uint64_t{q.content_only} |
+                     std::uint64_t{q.width_only} << 11);
   x ^= x >> 31;
   x *= 0xBF58476D1CE4E5B9ull;
   x ^= x >> 29;
@@ -267,6 +268,7 @@ LayoutId LayoutEngine::add_foreign(LayoutEngine& engine, LayoutId root) {
   Node n = node_for(style);
   n.style = engine.nodes_[root].style;
   n.kind = NodeKind::Foreign;
+  n.opaque_inside = true;
   n.first_child = static_cast<std::uint32_t>(foreigns_.size());
   n.first_desc = static_cast<LayoutId>(nodes_.size());
   foreigns_.push_back({&engine, root});
@@ -383,6 +385,16 @@ LayoutId LayoutEngine::add(const Style& style, std::span<const LayoutId> childre
   n.child_count = static_cast<std::uint32_t>(children.size());
   n.first_desc = static_cast<LayoutId>(nodes_.size());
   for (LayoutId c : children) n.first_desc = std::min(n.first_desc, nodes_[c].first_desc);
+  // A column that wraps breaks its lines by its height, and so its width follows it. Children
+  // left out of the flow (absolute or not shown) do not size it.
+  n.width_free_of_height = copy.display != Display::None && !copy.aspect_ratio &&
+                           (is_row(copy.flex_direction) || copy.flex_wrap == FlexWrap::NoWrap);
+  for (LayoutId c : children) {
+    n.width_free_of_height = n.width_free_of_height &&
+                             (nodes_[c].width_free_of_height || styles_[c].display == Display::None ||
+                              styles_[c].position == Position::Absolute);
+    n.opaque_inside = n.opaque_inside || nodes_[c].opaque_inside;
+  }
   children_.insert(children_.end(), children.begin(), children.end());
   return push_node(n, copy);
 }
@@ -393,9 +405,11 @@ LayoutId LayoutEngine::add_measured(const Style& style, MeasureFn measure, std::
   n.style = &style;
   n.has_shadows = !style.box_shadows.empty();
   n.unknown_uses = !uses;
+  n.opaque_inside = !uses;
   n.reads_width = uses ? uses->available_width : true;
   n.reads_height = uses ? uses->available_height : true;
   n.natural_when_room = uses && uses->natural_when_room;
+  n.width_free_of_height = uses && !uses->width_follows_height && copy.display != Display::None && !copy.aspect_ratio;
   n.kind = NodeKind::Measured;
   n.first_child = static_cast<std::uint32_t>(measures_.size());
   n.first_desc = static_cast<LayoutId>(nodes_.size());
@@ -440,12 +454,13 @@ bool LayoutEngine::answers(const Question& key, const Answer& answer, const Ques
   using Axis = Question::Axis;
   if (key.base_width != q.base_width || key.base_height != q.base_height ||
       key.has_base_width != q.has_base_width || key.has_base_height != q.has_base_height ||
-      key.content_only != q.content_only)
+      key.content_only != q.content_only || key.width_only != q.width_only)
     return false;
   // Along one axis: whether it answers, and how.
   auto along = [](Axis k, float kv, float least, Axis a, float v, Reach& reach) {
     switch (k) {
-      case Axis::Any: return a != Axis::Known;
+      case Axis::AnyKnown: return a == Axis::AnyKnown;
+      case Axis::Any: return a != Axis::Known && a != Axis::AnyKnown;
       case Axis::AtLeast:
         reach = Reach::at_least(least);
         return a == Axis::MaxContent || (a == Axis::Definite && v >= least);
@@ -474,14 +489,16 @@ const Size* LayoutEngine::find_answer(LayoutId id, Question q, Uses* uses) const
   // for this offer alone: the most general first, skipping keys the node has nothing under.
   auto keys = [](Axis a, unsigned kept, Axis (&out)[3]) -> int {
     int k = 0;
-    if (a != Axis::Known && (kept & kForAny)) out[k++] = Axis::Any;
-    if (a != Axis::Known && a != Axis::MinContent && (kept & kForAtLeast)) out[k++] = Axis::AtLeast;
+    const bool open = a != Axis::Known && a != Axis::AnyKnown;
+    if (open && (kept & kForAny)) out[k++] = Axis::Any;
+    if (open && a != Axis::MinContent && (kept & kForAtLeast)) out[k++] = Axis::AtLeast;
     if (kept & kForThis) out[k++] = a;
     return k;
   };
   auto reach = [](Axis key, float least) {
     switch (key) {
       case Axis::Known:
+      case Axis::AnyKnown:
       case Axis::Any: return Reach{};
       case Axis::AtLeast: return Reach::at_least(least);
       default: return Reach::exact();
@@ -513,7 +530,7 @@ void LayoutEngine::store_answer(LayoutId id, Question q, Size size, Uses uses) {
   Answer a{size};
   // The key an answer is kept under along one axis.
   auto key = [](Axis axis, float& value, const Reach& r, float& least) {
-    if (axis == Axis::Known || r.kind == Reach::Kind::Exact) return axis;
+    if (axis == Axis::Known || axis == Axis::AnyKnown || r.kind == Reach::Kind::Exact) return axis;
     if (r.kind == Reach::Kind::None) {
       value = 0;
       return Axis::Any;
@@ -547,7 +564,7 @@ void LayoutEngine::store_answer(LayoutId id, Question q, Size size, Uses uses) {
 }
 
 Size LayoutEngine::compute_node(LayoutId id, KnownSize known, AvailableSize available,
-                                KnownSize parent_inner, bool perform, Uses* uses) {
+                                KnownSize parent_inner, bool perform, Uses* uses, bool width_only) {
   // Answers not worked out here are taken to depend on all the space on offer.
   auto assume_all = [&] {
     if (!uses) return;
@@ -572,19 +589,43 @@ Size LayoutEngine::compute_node(LayoutId id, KnownSize known, AvailableSize avai
     assume_all();
     return n.performed_size;
   }
-  if (!perform)
-    if (const Size* cached = find_answer(id, q, uses)) return *cached;
   Uses used;
-  const Size r = compute_flex(id, known, available, parent_inner, perform, used);
-  if (perform) {
-    Node& m = nodes_[id];
-    m.has_performed = true;
-    m.performed = q;
-    m.performed_size = r;
-    m.bounds.size = r;
-  } else {
-    store_answer(id, q, r, used);
+  if (!perform) {
+    Question key = q;
+    float known_height = 0;  // the height to answer, when the answer is kept for any known height
+    const bool any_height = shortcuts_ && n.width_free_of_height && known.height;
+    if (any_height) {
+      // Its width does not follow a height already decided, and the height it answers is that
+      // height (no less than its padding and border): one answer serves every height it is
+      // given. Nested containers are each given many heights as the ones around them try sizes.
+      const NodeStyle& s = styles_[id];
+      key.height_axis = Question::Axis::AnyKnown;
+      key.height = 0;
+      key.has_base_height = false;  // with the height known, no percentage of it is resolved
+      key.base_height = 0;
+      known_height = std::max(*known.height, resolve_or_zero(s.padding.top, parent_inner.width) +
+                                                 resolve_or_zero(s.padding.bottom, parent_inner.width) +
+                                                 s.border_widths.top + s.border_widths.bottom);
+    }
+    auto answered = [&](Size size) { return any_height ? Size{size.width, known_height} : size; };
+    if (const Size* cached = find_answer(id, key, uses)) return answered(*cached);
+    // Only a container does more for its height than for its width; a whole answer serves a
+    // question for the width alone.
+    if (shortcuts_ && width_only && n.kind == NodeKind::Container && n.child_count > 0 && !n.opaque_inside) {
+      key.width_only = true;
+      if (const Size* cached = find_answer(id, key, uses)) return answered(*cached);
+    }
+    const Size r = compute_flex(id, known, available, parent_inner, false, used, false, key.width_only);
+    store_answer(id, key, r, used);
+    if (uses) uses->add(used);
+    return answered(r);
   }
+  const Size r = compute_flex(id, known, available, parent_inner, perform, used);
+  Node& m = nodes_[id];
+  m.has_performed = true;
+  m.performed = q;
+  m.performed_size = r;
+  m.bounds.size = r;
   if (uses) uses->add(used);
   return r;
 }
@@ -730,7 +771,8 @@ Size LayoutEngine::compute_content(LayoutId id, KnownSize known, AvailableSize a
 }
 
 Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize available,
-                                KnownSize parent_inner, bool perform, Uses& uses, bool content_only) {
+                                KnownSize parent_inner, bool perform, Uses& uses, bool content_only,
+                                bool width_only) {
   const NodeStyle& s = styles_[id];
   if (s.display == Display::None) return {0, 0};
   const auto pw = parent_inner.width, ph = parent_inner.height;
@@ -815,6 +857,9 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
 
   const bool row = is_row(s.flex_direction);
   const bool reverse = is_reverse(s.flex_direction);
+  // Asked for its width alone, a column whose children's widths do not follow their heights
+  // needs none of their heights: its width comes from theirs at any height.
+  const bool widths_alone = width_only && !perform && !row && self.width_free_of_height;
   const float pb_main = row ? pb_w : pb_h;
   const float pb_cross = row ? pb_h : pb_w;
   std::optional<float> inner_main = row ? inner_known.width : inner_known.height;
@@ -938,6 +983,7 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
     }
     if (!basis && cs.aspect_ratio && *cs.aspect_ratio > 0 && it.cross_style)
       basis = row ? *it.cross_style * *cs.aspect_ratio : *it.cross_style / *cs.aspect_ratio;
+    if (!basis && widths_alone) basis = 0.0f;
     if (!basis) {
       std::optional<float> ck = it.cross_style;
       if (!ck && it.align == Align::Stretch && inner_cross && !it.auto_cross_start &&
@@ -964,7 +1010,7 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
         // measuring the container at every width its ancestors try would lay its whole subtree
         // out again at each level, which grows with the depth of nesting.
         const Size z = compute_node(c, make_known(std::nullopt, ck), make_avail(AvailableSpace::max_content(), across),
-                                    inner_known, false, &cu);
+                                    inner_known, false, &cu, true);
         if (z.width <= offer.value) {
           basis = z.width;
           cu.width = Reach::at_least(z.width);
@@ -972,12 +1018,12 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
           // Squeezed into no room at all, what cannot shrink or wrap (a code line kept on one
           // line, a child that may not shrink) still takes its width; the rest gives way to the offer.
           const Size m = compute_node(c, make_known(std::nullopt, ck), make_avail(AvailableSpace::definite(0), across),
-                                      inner_known, false, &cu);
+                                      inner_known, false, &cu, true);
           basis = std::max(m.width, clamp_opt(offer.value, it.min_main, it.max_main));
           cu.width = Reach::exact();
         }
       } else {
-        Size z = compute_node(c, make_known(std::nullopt, ck), make_avail(offer, across), inner_known, false, &cu);
+        Size z = compute_node(c, make_known(std::nullopt, ck), make_avail(offer, across), inner_known, false, &cu, row);
         basis = main_of(z);
       }
       through(cu, it.margin_main, ck ? std::nullopt : std::optional<float>(it.margin_cross));
@@ -1007,7 +1053,7 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
           Size z = compute_content(it.id, make_known(std::nullopt, ck), probe, inner_known, &cu);
           v = std::min(main_of(z), *spec);
         } else {
-          Size z = compute_node(it.id, make_known(std::nullopt, ck), probe, inner_known, false, &cu);
+          Size z = compute_node(it.id, make_known(std::nullopt, ck), probe, inner_known, false, &cu, row);
           v = main_of(z);
         }
         through(cu, std::nullopt, ck ? std::nullopt : std::optional<float>(0.0f));
@@ -1025,7 +1071,7 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
 
   for (Item& it : items) {
     float lo = it.min_main ? *it.min_main : it.pb_main;
-    if (!it.content_basis && it.min_main_auto) {
+    if (!widths_alone && !it.content_basis && it.min_main_auto) {
       // The automatic minimum never exceeds a specified size or the maximum, so it cannot raise
       // a base at or above the smaller of them: spare measuring the content then (a page column
       // as wide as the window up to its maximum would be laid out again at its min-content width).
@@ -1082,8 +1128,13 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
     main_size = std::max(0.0f, clamp_opt(content + pb_main, cmin_main, cmax_main) - pb_main);
   }
 
-  // Resolve flexible lengths, line by line.
-  for (const Line& l : lines) {
+  // Asked for its width alone, a row has it now: what follows sizes its children across.
+  if (width_only && !perform && row) return {w ? *w : main_size + pb_main, h ? *h : 0.0f};
+  // Resolve flexible lengths, line by line (the widths of a column's children asked for its width
+  // alone do not follow their heights).
+  if (widths_alone)
+    for (Item& it : items) it.target = it.hyp;
+  for (const Line& l : widths_alone ? std::span<const Line>() : std::span<const Line>(lines)) {
     float used = 0;
     for (std::size_t i = l.begin; i < l.end; ++i)
       used += items[i].hyp + items[i].margin_main + (i > l.begin ? gap_main : 0.0f);
@@ -1156,7 +1207,7 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
                                           : shrink_space(avail_cross, it.margin_cross);
       Uses cu;
       Size z = compute_node(it.id, make_known(it.target, std::nullopt),
-                            make_avail(AvailableSpace::definite(it.target), across), inner_known, false, &cu);
+                            make_avail(AvailableSpace::definite(it.target), across), inner_known, false, &cu, !row);
       through(cu, std::nullopt, inner_cross ? std::nullopt : std::optional<float>(it.margin_cross));
       it.cross = clamp_opt(cross_of(z), it.min_cross, it.max_cross);
     }

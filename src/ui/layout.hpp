@@ -54,6 +54,10 @@ struct MeasureUses {
   // Given at least its natural (max-content) size along the axes it reads, it measures just
   // that: true of text, which wraps only when it must. Then one answer serves every such offer.
   bool natural_when_room = false;
+  // Whether a height already decided can change the width it measures: an image kept to its
+  // proportions, yes; a text, whose width follows the width alone, no. When nothing in a subtree
+  // takes its width from its height, one answer serves every height the subtree is given.
+  bool width_follows_height = true;
 };
 
 // A measure function that does not say what it reads is asked at most this many different
@@ -90,6 +94,9 @@ class LayoutEngine {
   // Marks a node that painting must always visit, even when it lies outside the visible area
   // (focus targets, custom paint, popovers, elements keeping per-frame state).
   void set_must_visit(LayoutId id) { nodes_[id].must_visit = true; }
+  // Off, every question is answered by laying the subtree out for it in full, without the
+  // answers kept for any known height or for a width alone: what those must agree with.
+  void set_shortcuts(bool on) { shortcuts_ = on; }
   void compute(LayoutId root, Size available);
   // Lays out a separate root (a list row, say) with some dimensions fixed.
   void compute(LayoutId root, KnownSize known, Size available);
@@ -119,8 +126,9 @@ class LayoutEngine {
   // answers, so any answer can be kept for as long as the node is.
   struct Question {
     // `Any`: for an answer found not to depend on the space on offer along that axis;
-    // `AtLeast`: for one that holds wherever enough is on offer (see `Answer`).
-    enum class Axis : std::uint8_t { Known, Definite, MinContent, MaxContent, Any, AtLeast };
+    // `AtLeast`: for one that holds wherever enough is on offer (see `Answer`); `AnyKnown`: for
+    // a width that holds whatever height is known (the height answered is then the one known).
+    enum class Axis : std::uint8_t { Known, Definite, MinContent, MaxContent, Any, AtLeast, AnyKnown };
     float width = 0, height = 0;            // 0 for MinContent, MaxContent, Any and AtLeast
     float base_width = 0, base_height = 0;  // 0 when not part of the question
     Axis width_axis : 3 = Axis::MaxContent;
@@ -128,6 +136,7 @@ class LayoutEngine {
     bool has_base_width : 1 = false;
     bool has_base_height : 1 = false;
     bool content_only : 1 = false;  // asked for the content size suggestion, own size ignored
+    bool width_only : 1 = false;    // only the width is wanted: the height answered means nothing
     bool operator==(const Question&) const = default;
   };
   // A measured size, and along an `AtLeast` axis of its question the least space on offer it
@@ -183,6 +192,12 @@ class LayoutEngine {
     bool reads_height : 1 = true;
     bool natural_when_room : 1 = false;
     bool unknown_uses : 1 = false;  // its measure function did not say what it reads
+    // Nothing in its subtree takes its width from its height (no proportions kept, no column
+    // that wraps, no measure function whose width follows a known height).
+    bool width_free_of_height : 1 = false;
+    // Something in its subtree measures without saying what it reads, or is laid out by another
+    // engine: what those answer hangs on every question they were asked, so it is asked them all.
+    bool opaque_inside : 1 = false;
     bool must_visit : 1 = false;
     bool visit : 1 = false;          // must_visit of any node in the subtree
     bool has_shadows : 1 = false;
@@ -262,9 +277,10 @@ class LayoutEngine {
       height.add(o.height);
     }
   };
-  // `uses`, when given, learns what the answer depended on.
+  // `uses`, when given, learns what the answer depended on. With `width_only` the caller reads
+  // only the width of the answer (a container then spares laying out its children's heights).
   Size compute_node(LayoutId id, KnownSize known, AvailableSize available,
-                    KnownSize parent_inner, bool perform, Uses* uses = nullptr);
+                    KnownSize parent_inner, bool perform, Uses* uses = nullptr, bool width_only = false);
   // The content size suggestion: `compute_flex` with `content_only`, answered from the cache.
   Size compute_content(LayoutId id, KnownSize known, AvailableSize available, KnownSize parent_inner,
                        Uses* uses);
@@ -274,7 +290,8 @@ class LayoutEngine {
   void store_answer(LayoutId id, Question q, Size size, Uses uses);
   // `content_only` ignores the node's own width and height (its content size suggestion).
   Size compute_flex(LayoutId id, KnownSize known, AvailableSize available,
-                    KnownSize parent_inner, bool perform, Uses& uses, bool content_only = false);
+                    KnownSize parent_inner, bool perform, Uses& uses, bool content_only = false,
+                    bool width_only = false);
   void place_absolute(LayoutId parent, LayoutId child, Size container);
   // Lays out this engine's `root` for a node of another engine.
   Size compute_as_foreign(LayoutId root, KnownSize known, AvailableSize available, KnownSize parent_inner,
@@ -307,6 +324,7 @@ class LayoutEngine {
   std::vector<Foreign> foreigns_;
   Answers answers_;
   float rem_size_ = 16;
+  bool shortcuts_ = true;
   std::uint64_t generation_ = 0;
   void next_generation();
 

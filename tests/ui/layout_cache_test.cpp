@@ -45,8 +45,12 @@ struct Tree {
   };
   std::vector<Node> nodes;  // children before parents; the root last
 
+  // With `proportions`, some boxes keep an aspect ratio: their width then follows their height.
+  bool proportions = false;
+
   int grow(Rng& r, int depth) {
     auto& s = *styles.emplace_back(std::make_unique<Style>());
+    if (proportions && r.one_in(5)) s.aspect_ratio = static_cast<float>(1 + r.below(4)) / 2;
     s.flex_direction = static_cast<FlexDirection>(r.below(4));
     if (r.one_in(6)) s.flex_wrap = FlexWrap::Wrap;
     if (r.one_in(3)) s.width = any_length(r);
@@ -114,8 +118,9 @@ MeasureUses uses_for(std::uint64_t seed) {
   }
 }
 
-Tree random_tree(std::uint64_t seed) {
+Tree random_tree(std::uint64_t seed, bool proportions = false) {
   Tree t;
+  t.proportions = proportions;
   Rng r{seed * 0x9E3779B97F4A7C15ull + 1};
   t.grow(r, 0);
   return t;
@@ -188,6 +193,29 @@ TEST(LayoutAnswers, LeavesThatSayWhatTheyReadLayOutAlike) {
       if (HasFatalFailure()) return;
     }
   }
+}
+
+// The answers kept for any known height and for a width alone only spare questions: every tree
+// lays out as it does when each question is answered in full, proportions and wrapping columns
+// (whose widths follow their heights) included.
+TEST(LayoutAnswers, ShortcutsLayOutAsWholeAnswers) {
+  MeasureUses height_blind = kWrappingText;
+  height_blind.width_follows_height = false;
+  for (bool proportions : {false, true})
+    for (std::uint64_t seed = 0; seed < 400; ++seed) {
+      const Tree t = random_tree(seed, proportions);
+      for (const MeasureUses& says : {MeasureUses{}, kWrappingText, height_blind}) {
+        LayoutEngine quick, whole;
+        whole.set_shortcuts(false);
+        const auto iq = t.build(quick, says), iw = t.build(whole, says);
+        for (Size window : {Size{420, 300}, Size{260, 340}, Size{900, 120}}) {
+          quick.compute(iq.back(), window);
+          whole.compute(iw.back(), window);
+          expect_same(quick, iq, whole, iw, seed);
+          if (HasFatalFailure()) return;
+        }
+      }
+    }
 }
 
 // Rows dropped after a frame leave their ids to the next frame's rows.

@@ -80,7 +80,8 @@ LayoutId RichText::request_layout(Window& w) {
     const Size size = ts->layout(request(width))->size();
     if (measured_.size() < 6) measured_.emplace_back(width, size);
     return size;
-  }, MeasureUses{.available_width = true, .available_height = false, .natural_when_room = true});
+  }, MeasureUses{.available_width = true, .available_height = false, .natural_when_room = true,
+                 .width_follows_height = false});
 }
 
 namespace {
