@@ -360,7 +360,9 @@ TEST_F(SidebarTabRows, DiscoveredRepositoriesBecomeSpacesOrHide) {
   EXPECT_TRUE(w().find_text("tools"));
   EXPECT_FALSE(w().find("discovered.%2Fsrc%2Ftools"));
 
-  // Showing the hidden one again goes through the host and the fresh scan.
+  // Showing the hidden one again goes through the host and the fresh scan; the row's menu is the
+  // kit's right-click menu, named after the row.
+  EXPECT_TRUE(w().find("context-menu-discovered.%2Fsrc%2Fold"));
   right_click("discovered.%2Fsrc%2Fold");
   pick("Show again");
   ASSERT_TRUE(h.run_until([&] {

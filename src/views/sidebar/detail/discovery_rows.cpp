@@ -183,14 +183,12 @@ std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Conte
                                                                   ui::Context<Sidebar>& scx) {
       sb.open_discovered_folder(path, w, scx);
     }));
-    row = std::move(row).on_mouse_down(
-        ui::MouseButton::Right, cx.listener([repo = *repo](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
-                                                           ui::Context<Sidebar>& scx) {
-          auto m = order::sidebar::build_discovered_menu(repo, discovered_actions(scx.weak_view()));
-          open_menu(sb, e.position, std::move(m), w, scx);
-          w.stop_propagation();
-        }));
-    ui::AnyElement with_menu(std::move(row));
+    // The kit's right-click menu, named "context-menu-" + the row's id, with the entries built as
+    // it opens. Its wrapper does not stretch what it holds: the row keeps the list's width itself.
+    ui::AnyElement with_menu = menu::with_context_menu(
+        id, ui::AnyElement(std::move(row).w_full()), [repo = *repo, weak = cx.weak_view()](ui::Window&, ui::App&) {
+          return order::sidebar::build_discovered_menu(repo, discovered_actions(weak));
+        });
     if (mode != records::DiscoveryMode::All || repo->worktrees.empty()) {
       rows.push_back(std::move(with_menu));
       continue;
