@@ -223,6 +223,7 @@ class StripHost {
   ui::ScrollHandle scroll;
   std::shared_ptr<ui::Bounds> plus = std::make_shared<ui::Bounds>();
   std::vector<std::string> closed;
+  std::vector<std::pair<std::string, bool>> pin_clicks;  // id, the pinned state the menu showed
   std::size_t held = 0;
   std::optional<StripInputs::Debug> debug;
   int released = 0;
@@ -256,6 +257,13 @@ class StripHost {
     in.on_close = [weak](const std::string& id, ui::Window&, ui::App& a) {
       (void)weak.update(a, [&](StripHost& h, ui::Context<StripHost>& hcx) {
         if (close({h.set, h.anchor}, id)) h.closed.push_back(id);
+        hcx.notify();
+      });
+    };
+    in.on_toggle_pin = [weak](const std::string& id, bool shown_pinned, ui::Window&, ui::App& a) {
+      (void)weak.update(a, [&](StripHost& h, ui::Context<StripHost>& hcx) {
+        h.pin_clicks.emplace_back(id, shown_pinned);
+        (void)h.set.toggle_pin(id, shown_pinned);
         hcx.notify();
       });
     };
@@ -366,6 +374,41 @@ TEST(AppTabStrip, ChipsSwitchCloseAndDragIntoPlace) {
   w.window().refresh();
   w.draw();
   (void)w.save_png(std::string(VASDEL_BINARY_DIR) + "/views-chat-app-tabs-light.png");
+}
+
+// The pin entry hands over the state its menu was built with, so a menu left open while the tab
+// was pinned elsewhere does not pin it again or unpin it.
+TEST(AppTabStrip, ThePinEntryActsOnTheStateItsMenuShowed) {
+  ui::harness::TestApp t;
+  auto [w, view] = t.open<StripHost>({900, 160}, [](ui::Context<StripHost>&) { return StripHost(); });
+  const auto pinned = [&](const std::string& id) {
+    for (const auto& tab : view.read(t.app()).set.tabs)
+      if (tab.id == id) return tab.pinned;
+    return false;
+  };
+  w.click(w.bounds("app-tab-a")->center(), ui::MouseButton::Right);
+  w.draw();
+  ASSERT_TRUE(w.find("menu-row-Pin tab"));
+  // The tab is pinned while its menu stands open.
+  view.update(t.app(), [](StripHost& h, ui::Context<StripHost>& hcx) {
+    (void)h.set.toggle_pin("a", false);
+    hcx.notify();
+  });
+  w.draw();
+  ASSERT_TRUE(w.click("menu-row-Pin tab"));
+  w.draw();
+  using Clicks = std::vector<std::pair<std::string, bool>>;
+  EXPECT_EQ(view.read(t.app()).pin_clicks, (Clicks{{"a", false}}));
+  EXPECT_TRUE(pinned("a"));
+  EXPECT_EQ(order(view.read(t.app()).set), "p,a,b,c");
+  // A fresh menu offers the other way, and it works.
+  w.click(w.bounds("app-tab-a")->center(), ui::MouseButton::Right);
+  w.draw();
+  ASSERT_TRUE(w.click("menu-row-Unpin tab"));
+  w.draw();
+  EXPECT_EQ(view.read(t.app()).pin_clicks, (Clicks{{"a", false}, {"a", true}}));
+  EXPECT_FALSE(pinned("a"));
+  EXPECT_EQ(order(view.read(t.app()).set), "p,a,b,c");
 }
 
 // The chip that follows a dragged tab: a 28 px pill raised by the two large shadows, as high with

@@ -305,8 +305,8 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
       bool others = false;
       for (std::size_t k = 0; k < si.tabs.size(); ++k) others = others || (k != i && !si.tabs[k].pinned);
       std::vector<menu::MenuEntry> out;
-      out.push_back(menu::MenuEntry::item(pinned ? "Unpin tab" : "Pin tab").on_select([shared, id](ui::Window& w, ui::App& a) {
-        if (shared->on_toggle_pin) shared->on_toggle_pin(id, w, a);
+      out.push_back(menu::MenuEntry::item(pinned ? "Unpin tab" : "Pin tab").on_select([shared, id, pinned](ui::Window& w, ui::App& a) {
+        if (shared->on_toggle_pin) shared->on_toggle_pin(id, pinned, w, a);
       }));
       out.push_back(menu::MenuEntry::item("Rename tab")
                         .with_icon(menu::MenuIcon::named("pencil"))

@@ -81,7 +81,9 @@ struct StripInputs {
   std::function<void(const std::string& id, ui::Window&, ui::App&)> on_menu_close;
   // The pointer left the tab list or scrolled over it: the held slots may go.
   std::function<void(ui::Window&, ui::App&)> on_release_held;
-  std::function<void(const std::string& id, ui::Window&, ui::App&)> on_toggle_pin;
+  // "Pin tab" / "Unpin tab", with the pinned state the menu was built with: a tab whose state
+  // changed while the menu stood open is left as it is.
+  std::function<void(const std::string& id, bool shown_pinned, ui::Window&, ui::App&)> on_toggle_pin;
   std::function<void(const std::string& id, ui::Window&, ui::App&)> on_close_others;
   // A double click names the tab at once; the menu's "Rename tab" once the menu has closed.
   std::function<void(const std::string& id, ui::Window&, ui::App&)> on_start_rename;

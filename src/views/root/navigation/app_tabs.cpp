@@ -313,9 +313,10 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
   in.on_release_held = with_app([](VasdelApp& a, ui::Window&, ui::App&, ui::Context<VasdelApp>& acx) {
     if (std::exchange(a.tab_close_freeze_, std::nullopt)) acx.notify();
   });
-  in.on_toggle_pin = with_app([](VasdelApp& a, const std::string& id, ui::Window&, ui::App&, ui::Context<VasdelApp>& acx) {
-    auto at = app_tabs::index_of(a.session_.app_tabs, id);
-    if (at && a.session_.app_tabs.toggle_pin(id, a.session_.app_tabs.tabs[*at].pinned)) a.save_session();
+  in.on_toggle_pin = with_app([](VasdelApp& a, const std::string& id, bool shown_pinned, ui::Window&, ui::App&,
+                                 ui::Context<VasdelApp>& acx) {
+    if (!a.session_.app_tabs.toggle_pin(id, shown_pinned)) return;
+    a.save_session();
     acx.notify();
   });
   in.on_close_others = with_app([](VasdelApp& a, const std::string& id, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
