@@ -137,6 +137,8 @@ TEST(PromptActions, EachPromptSendsItsRequest) {
       {"delete", [](auto& api) { return prompts::delete_workspace(api, "w1", "Acme"); }, " Acme ", {"DELETE /api/workspaces/w1 "}, nullptr},
       {"delete in another case", [](auto& api) { return prompts::delete_workspace(api, "w1", "Acme"); }, "acme", {},
        "Type the workspace name exactly to confirm."},
+      {"delete a name kept with spaces", [](auto& api) { return prompts::delete_workspace(api, "w1", " Acme "); }, "Acme",
+       {"DELETE /api/workspaces/w1 "}, nullptr},
       {"rename group", [](auto& api) { return prompts::rename_group(api, "g1"); }, " Team ", {R"(PATCH /api/groups/g1 {"name":" Team "})"}, nullptr},
       {"rename space", [](auto& api) { return prompts::rename_space(api, "s1"); }, "web", {R"(PATCH /api/spaces/s1 {"name":"web"})"}, nullptr},
       {"new folder at the top", [](auto& api) { return prompts::new_document_folder(api, "w1", std::nullopt); }, " Plans",

@@ -130,7 +130,7 @@ Action integrate(api::client::Client api, std::string workspace_id, std::vector<
 Action delete_workspace(api::client::Client api, std::string workspace_id, std::string workspace_name) {
   return [api = std::move(api), workspace_id = std::move(workspace_id),
           workspace_name = std::move(workspace_name)](const std::string& text) -> core::Result<void> {
-    if (core::trim(text) != workspace_name) return core::fail("Type the workspace name exactly to confirm.");
+    if (core::trim(text) != core::trim(workspace_name)) return core::fail("Type the workspace name exactly to confirm.");
     return api::client::delete_workspace(api, workspace_id);
   };
 }
