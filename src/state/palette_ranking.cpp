@@ -80,8 +80,8 @@ ParsedQuery parse_query(std::string_view query) {
   return out;
 }
 
-std::vector<std::size_t> eligible_positions(const std::vector<PaletteKey>& keys, bool all_workspaces,
-                                            std::optional<EntryKind> scope) {
+std::vector<std::size_t> collect_candidates(const std::vector<PaletteKey>& keys, std::optional<EntryKind> scope,
+                                            bool all_workspaces) {
   std::vector<std::size_t> out;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const PaletteKey& k = keys[i];
@@ -238,7 +238,7 @@ bool hit_sorts_before(const std::vector<PaletteKey>& keys, const PaletteHit& a, 
 std::vector<PaletteRow> rank(const std::vector<PaletteKey>& keys, std::string_view query, bool all_workspaces,
                              std::int64_t now) {
   const ParsedQuery parsed = parse_query(query);
-  std::vector<std::size_t> candidates = eligible_positions(keys, all_workspaces, parsed.prefix);
+  std::vector<std::size_t> candidates = collect_candidates(keys, parsed.prefix, all_workspaces);
   if (!parsed.rest.empty()) {
     std::vector<PaletteHit> hits;
     const PreparedQuery pq = prepare(parsed.rest);
@@ -275,7 +275,7 @@ std::vector<PaletteRow> rank(const std::vector<PaletteKey>& keys, std::string_vi
   return labelled(keys, all);
 }
 
-std::uint32_t recency_score(const std::vector<std::int64_t>& times, std::int64_t now) {
+std::uint32_t usage_score(const std::vector<std::int64_t>& times, std::int64_t now) {
   std::uint32_t score = 0;
   const std::size_t from = times.size() > 10 ? times.size() - 10 : 0;
   for (std::size_t i = from; i < times.size(); ++i) {
@@ -326,7 +326,7 @@ std::uint32_t usage_for_id(std::string_view id, std::int64_t now) {
   std::lock_guard guard(s.lock);
   if (!s.path) return 0;
   auto it = s.uses.find(std::string(id));
-  return it == s.uses.end() ? 0 : palette_ranking::recency_score(it->second, now);
+  return it == s.uses.end() ? 0 : palette_ranking::usage_score(it->second, now);
 }
 
 void record_use(std::string_view id, std::int64_t time) {

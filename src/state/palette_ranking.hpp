@@ -62,8 +62,8 @@ bool hit_sorts_before(const std::vector<PaletteKey>& keys, const PaletteHit& a, 
 // positions once and keeps those whose entry passes, in input order.
 // Actions always; any entry while every workspace counts; else the shown workspace's. With a
 // scope, only that kind.
-std::vector<std::size_t> eligible_positions(const std::vector<PaletteKey>& keys, bool all_workspaces,
-                                            std::optional<EntryKind> scope);
+std::vector<std::size_t> collect_candidates(const std::vector<PaletteKey>& keys, std::optional<EntryKind> scope,
+                                            bool all_workspaces);
 // Conversations that are not stopped; a recent one only when at most a week old.
 std::vector<std::size_t> recent_conversation_positions(const std::vector<PaletteKey>& keys,
                                                        const std::vector<std::size_t>& positions, std::int64_t now);
@@ -75,7 +75,7 @@ std::vector<std::size_t> document_positions(const std::vector<PaletteKey>& keys,
 std::optional<float> score_candidate(const PaletteKey& key, std::string_view query);
 std::string section_label(const PaletteKey& key, bool studio);
 // Over the newest 10 times: 8 within an hour (or in the future), 4 a day, 2 a week, 1 30 days.
-std::uint32_t recency_score(const std::vector<std::int64_t>& times, std::int64_t now);
+std::uint32_t usage_score(const std::vector<std::int64_t>& times, std::int64_t now);
 
 }  // namespace state::palette_ranking
 

@@ -180,6 +180,37 @@ TEST(PaletteRanking, EqualScoresOrderByStateThenTimeThenPlace) {
   EXPECT_EQ(labels(rank(keys, "same", true, kNow)), std::vector<std::string>(5, ""));
 }
 
+// The hit order over scores that plain comparison would call equal or could not place: +0 before
+// -0, negatives after zero, and a blocked conversation tied with a command wins on its time.
+TEST(PaletteRanking, HitOrderFollowsTheTotalOrderOfFloats) {
+  const std::vector<PaletteKey> keys = {
+      key("a0", "cmd", EntryKind::Action),
+      key("a1", "cmd", EntryKind::Action),
+      key("c", "conv", EntryKind::Conversation, kNow - 1000, ConversationState::NeedsYou),
+      key("w", "conv", EntryKind::Conversation, kNow, ConversationState::Running),
+  };
+  struct Case {
+    const char* name;
+    PaletteHit a, b;
+    bool a_first;
+  };
+  const Case cases[] = {
+      {"higher score first", {3, 2.0f}, {0, 1.0f}, true},
+      {"+0 before -0", {1, 0.0f}, {0, -0.0f}, true},
+      {"-0 after +0", {0, -0.0f}, {1, 0.0f}, false},
+      {"a negative score after zero", {0, -0.5f}, {1, 0.0f}, false},
+      {"the more negative score last", {0, -3.0f}, {1, -2.0f}, false},
+      {"tied: a command and a blocked conversation share rank 0, the later time wins", {0, 1.0f}, {2, 1.0f}, false},
+      {"tied: a blocked conversation before a working one however old", {2, 1.0f}, {3, 1.0f}, true},
+      {"tied commands keep their places", {0, 1.0f}, {1, 1.0f}, true},
+      {"an entry never sorts before itself", {1, 1.0f}, {1, 1.0f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(hit_sorts_before(keys, c.a, c.b), c.a_first);
+  }
+}
+
 TEST(PaletteRanking, ScopeAndLimits) {
   std::vector<PaletteKey> keys = {key("a", "alpha", EntryKind::Action)};
   auto outside = key("conversation:o", "alpha two", EntryKind::Conversation, 1, ConversationState::Running);
@@ -231,11 +262,11 @@ TEST(PaletteRanking, Filters) {
   keys.push_back(shut);
   keys.push_back(key("d", "d", EntryKind::Document));
   using P = std::vector<std::size_t>;
-  EXPECT_EQ(eligible_positions(keys, false, std::nullopt), (P{0, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-  EXPECT_EQ(eligible_positions(keys, true, std::nullopt).size(), keys.size());
-  EXPECT_EQ(eligible_positions(keys, true, EntryKind::Issue), (P{8, 9}));
-  EXPECT_EQ(eligible_positions(keys, false, EntryKind::Conversation), (P{2, 3, 4, 5, 6, 7}));
-  const P all = eligible_positions(keys, true, std::nullopt);
+  EXPECT_EQ(collect_candidates(keys, std::nullopt, false), (P{0, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(collect_candidates(keys, std::nullopt, true).size(), keys.size());
+  EXPECT_EQ(collect_candidates(keys, EntryKind::Issue, true), (P{8, 9}));
+  EXPECT_EQ(collect_candidates(keys, EntryKind::Conversation, false), (P{2, 3, 4, 5, 6, 7}));
+  const P all = collect_candidates(keys, std::nullopt, true);
   EXPECT_EQ(recent_conversation_positions(keys, all, kNow), (P{1, 2, 4, 5, 6}));
   EXPECT_EQ(issue_positions(keys, all), (P{8}));
   EXPECT_EQ(document_positions(keys, all), (P{10}));
@@ -264,7 +295,7 @@ TEST(PaletteUsage, Weights) {
   for (const auto& c : cases) {
     std::vector<std::int64_t> times;
     for (auto age : c.ages) times.push_back(kNow - age);
-    EXPECT_EQ(recency_score(times, kNow), c.score) << c.ages.size();
+    EXPECT_EQ(usage_score(times, kNow), c.score) << c.ages.size();
   }
 }
 
