@@ -140,7 +140,8 @@ ui::AnyElement truncated(std::string text) {
   return ui::AnyElement(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(std::move(text))));
 }
 
-std::vector<ui::AnyElement> group_list(Sidebar& s, const std::optional<PageLocation>& current, ui::Context<Sidebar>& cx) {
+std::vector<ui::AnyElement> render_group_list(Sidebar& s, const std::optional<PageLocation>& current,
+                                              ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const auto workspace = settings_workspace(s);
@@ -201,8 +202,8 @@ std::vector<ui::AnyElement> group_list(Sidebar& s, const std::optional<PageLocat
   return out;
 }
 
-std::vector<ui::AnyElement> result_rows(Sidebar& s, const std::vector<SettingsResult>& hits, std::size_t highlight,
-                                        ui::Context<Sidebar>& cx) {
+std::vector<ui::AnyElement> render_search_results(Sidebar& s, const std::vector<SettingsResult>& hits,
+                                                  std::size_t highlight, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const auto workspace = settings_workspace(s);
@@ -297,9 +298,9 @@ ui::AnyElement render_settings_mode(Sidebar& s, ui::Window&, ui::Context<Sidebar
                                        .text_size(look.px(13))
                                        .text_color(hsla(c.fg_subtle()))
                                        .child(ui::text("No setting matches \u201c" + filter + "\u201d.")));
-    for (auto& row : result_rows(s, hits, search.highlight, cx)) list = std::move(list).child(std::move(row));
+    for (auto& row : render_search_results(s, hits, search.highlight, cx)) list = std::move(list).child(std::move(row));
   } else {
-    for (auto& group : group_list(s, current, cx)) list = std::move(list).child(std::move(group));
+    for (auto& group : render_group_list(s, current, cx)) list = std::move(list).child(std::move(group));
   }
 
   auto back = nav_row(look, "settings-back")
