@@ -199,12 +199,12 @@ TEST(PullRequestTree, FoldersFirstNamesWithoutCaseAndCollapsedFolders) {
 }
 
 TEST(PullRequestWords, WordingBarsTimesAndMetrics) {
-  EXPECT_EQ(sp::request_wording(false, records::Forge::Gitlab).plural_title, "Merge requests");
-  EXPECT_EQ(sp::request_wording(false, records::Forge::Gitlab).sign, "!");
-  EXPECT_EQ(sp::request_wording(true, records::Forge::Gitlab).plural_title, "Updates to review");
-  EXPECT_EQ(sp::request_wording(true, records::Forge::Gitlab).sign, "!");
-  EXPECT_EQ(sp::request_wording(true, std::nullopt).sign, "#");
-  EXPECT_EQ(sp::request_wording(false, std::nullopt).plural_title, "Pull requests");
+  EXPECT_EQ(sp::request_wording(false, records::Forge::Gitlab).title_plural, "Merge requests");
+  EXPECT_EQ(sp::request_wording(false, records::Forge::Gitlab).number_sign, "!");
+  EXPECT_EQ(sp::request_wording(true, records::Forge::Gitlab).title_plural, "Updates to review");
+  EXPECT_EQ(sp::request_wording(true, records::Forge::Gitlab).number_sign, "!");
+  EXPECT_EQ(sp::request_wording(true, std::nullopt).number_sign, "#");
+  EXPECT_EQ(sp::request_wording(false, std::nullopt).title_plural, "Pull requests");
 
   struct Bar {
     std::uint32_t a, d;

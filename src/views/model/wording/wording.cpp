@@ -21,9 +21,9 @@ constexpr RequestWording kStudio{"Update to review", "Updates to review", "updat
 
 bool studio() { return state::page_prefs::current_app_mode() == records::AppMode::Studio; }
 
-RequestWording pick(bool github, bool gitlab) {
+RequestWording pick(bool github, bool gitlab, bool studio_mode) {
   const RequestWording& column = gitlab && !github ? kMerge : (gitlab && github ? kBoth : kPull);
-  if (!studio()) return column;
+  if (!studio_mode) return column;
   RequestWording out = kStudio;
   out.number_sign = column.number_sign;
   return out;
@@ -31,7 +31,10 @@ RequestWording pick(bool github, bool gitlab) {
 
 }  // namespace
 
-RequestWording request_wording_of_forges(bool github, bool gitlab) { return pick(github, gitlab); }
+RequestWording request_wording_of_forges(bool github, bool gitlab) { return pick(github, gitlab, studio()); }
+RequestWording request_wording_of_forges(bool github, bool gitlab, bool studio_mode) {
+  return pick(github, gitlab, studio_mode);
+}
 
 namespace sidebar {
 
@@ -42,7 +45,7 @@ RequestWording choose_request_wording(const std::vector<records::PullRequestGrou
       github = github || g.forge == records::Forge::Github;
       gitlab = gitlab || g.forge == records::Forge::Gitlab;
     }
-  return pick(github, gitlab);
+  return pick(github, gitlab, studio());
 }
 
 RequestWording request_wording_for_space(const std::vector<records::PullRequestGroup>* groups, std::string_view space_id) {
@@ -51,7 +54,7 @@ RequestWording request_wording_for_space(const std::vector<records::PullRequestG
       const bool holds = g.space_id == space_id || std::ranges::any_of(g.pull_requests, [&](const auto& pr) {
                            return pr.checkout && pr.checkout->space_id == space_id;
                          });
-      if (holds) return pick(g.forge == records::Forge::Github, g.forge == records::Forge::Gitlab);
+      if (holds) return pick(g.forge == records::Forge::Github, g.forge == records::Forge::Gitlab, studio());
     }
   return choose_request_wording(groups);
 }
@@ -66,7 +69,7 @@ RequestWording choose_issue_request_wording(const std::vector<records::IssueEntr
         else
           github = true;
       }
-  return pick(github, gitlab);
+  return pick(github, gitlab, studio());
 }
 
 }  // namespace sidebar

@@ -29,6 +29,8 @@ struct RequestWording {
 // The words for what is shown: merge requests when only GitLab is, both forges' when both are,
 // else pull requests; the studio's words (with the forge's number sign) in studio mode.
 RequestWording request_wording_of_forges(bool github, bool gitlab);
+// The same for a given mode rather than the app's current one.
+RequestWording request_wording_of_forges(bool github, bool gitlab, bool studio);
 
 namespace sidebar {
 

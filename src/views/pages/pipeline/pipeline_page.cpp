@@ -30,13 +30,6 @@ using Cx = ui::Context<PipelinePage>;
 
 namespace {
 
-constexpr RequestWording kPullRequests{"Pull request", "Pull requests", "pull request", "pull requests", "PR", "PRs", "#",
-                                       "Has a pull request"};
-constexpr RequestWording kMergeRequests{"Merge request", "Merge requests", "merge request", "merge requests", "MR", "MRs",
-                                        "!", "Has a merge request"};
-constexpr RequestWording kMixedRequests{"Pull or merge request", "Pull & merge requests", "pull or merge request",
-                                        "pull & merge requests", "PR/MR", "PRs/MRs", "#", "Has a pull or merge request"};
-
 // What the page waits on between two fetches (built outside the coroutine: GCC 12 miscompiles a
 // braced list inside a co_await).
 const std::vector<state::changes::Topic> kWatched = {state::changes::Topic::issues, state::changes::Topic::conversations};
@@ -65,13 +58,7 @@ RequestWording choose_request_wording(const std::vector<records::PipelineItem>& 
     if (state::is_gitlab_url(item.pull_request->url)) gitlab = true;
     else other = true;
   }
-  RequestWording w = gitlab && other ? kMixedRequests : gitlab ? kMergeRequests : kPullRequests;
-  if (studio()) {
-    const std::string_view sign = w.number_sign;
-    w = RequestWording{"Update to review", "Updates to review", "update to review", "updates to review", "Update", "Updates",
-                       sign, "Has an update to review"};
-  }
-  return w;
+  return request_wording_of_forges(other, gitlab);
 }
 
 std::string describe_empty_lane(PipelineStage stage, const RequestWording& wording) {

@@ -347,19 +347,8 @@ std::vector<std::uint64_t> tree_file_order(const std::vector<TreeEntry>& entries
 }
 
 RequestWording request_wording(bool studio, std::optional<records::Forge> forge) {
-  static constexpr RequestWording kGithub{"Pull request", "Pull requests", "pull request", "pull requests",
-                                          "PR", "PRs", "#", "Has a pull request"};
-  static constexpr RequestWording kGitlab{"Merge request", "Merge requests", "merge request", "merge requests",
-                                          "MR", "MRs", "!", "Has a merge request"};
-  static constexpr RequestWording kStudio{"Update to review", "Updates to review", "update to review",
-                                          "updates to review", "Update", "Updates", "", "Has an update to review"};
-  RequestWording w = forge == records::Forge::Gitlab ? kGitlab : kGithub;
-  if (studio) {
-    const auto sign = w.sign;
-    w = kStudio;
-    w.sign = sign;
-  }
-  return w;
+  const bool gitlab = forge == records::Forge::Gitlab;
+  return views::request_wording_of_forges(!gitlab, gitlab, studio);
 }
 
 std::pair<int, int> diff_bar_squares(std::uint32_t additions, std::uint32_t deletions) {

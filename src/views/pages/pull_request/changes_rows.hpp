@@ -17,6 +17,7 @@
 #include "records/pref_docs.hpp"
 #include "records/pulls.hpp"
 #include "views/blocks/code_view.hpp"
+#include "views/model/wording/wording.hpp"
 
 // The changes list of the pull request page as data: each changed file's diff prepared once for
 // drawing, the flat rows the list draws (file headers, hunks, lines, threads, placeholders,
@@ -187,17 +188,9 @@ std::vector<std::uint64_t> tree_file_order(const std::vector<TreeEntry>& entries
 
 // ---- small rules of the page's views ----
 
-// The words for requests: by forge, or the studio's for every field but the sign.
-struct RequestWording {
-  std::string_view singular_title;
-  std::string_view plural_title;
-  std::string_view singular;
-  std::string_view plural;
-  std::string_view short_singular;
-  std::string_view short_plural;
-  std::string_view sign;
-  std::string_view has_one;
-};
+using views::RequestWording;
+// The words for the page's request: by its forge (none: a pull request's), the studio's for every
+// field but the sign.
 RequestWording request_wording(bool studio, std::optional<records::Forge> forge);
 
 // The five squares of a commit's size bar: how many are additions and how many deletions.
