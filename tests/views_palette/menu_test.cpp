@@ -10,6 +10,7 @@
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "view_harness.hpp"
+#include "views/menu/copy_entry.hpp"
 #include "views/menu/popup.hpp"
 
 namespace {
@@ -206,6 +207,45 @@ TEST(PopupMenu, DoneTextShowsThenTheMenuClosesLater) {
   f.settle();
   EXPECT_EQ(f.counts.copied, 1);
   ASSERT_TRUE(f.h.run_until([&] { return !f.host().menu.is_open(); }, 2s));
+}
+
+// A copy entry puts its captured text on the clipboard as one plain-text item (an empty text
+// too); one with a confirmation shows "Copied" and stays a moment, the others close at once.
+TEST(PopupMenu, CopyEntriesPutTheirTextOnTheClipboard) {
+  struct Case {
+    const char* label;
+    const char* text;
+    std::optional<std::string> done;
+  };
+  const Case cases[] = {
+      {"Copy path", "/src/web", "Copied"},
+      {"Copy ID", "", std::nullopt},
+      {"Copy link", "https://example.com/a b", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    views_test::ViewHarness h;
+    h.app().clipboard().write_text("before");
+    auto [w, v] = h.open<MenuHost>(
+        [&](auto&) {
+          return MenuHost{[&] { return std::vector<MenuEntry>{views::menu::make_copy_entry(c.label, c.text, c.done)}; },
+                          {}, 0, std::nullopt};
+        },
+        ui::Size{600, 400});
+    w.mouse_down({40, 40}, ui::MouseButton::Right);
+    w.mouse_up({40, 40}, ui::MouseButton::Right);
+    h.run_until_idle();
+    ASSERT_TRUE(w.click("menu-row-" + std::string(c.label)));
+    // Short of the confirmation's own delay.
+    h.t.run_for(20ms);
+    w.draw();
+    EXPECT_EQ(h.app().clipboard().read(), std::optional(ui::ClipboardItem::from_text(c.text)));
+    EXPECT_EQ(v.read(h.app()).menu.is_open(), c.done.has_value());
+    if (c.done) {
+      EXPECT_TRUE(w.find_text(*c.done));
+      EXPECT_TRUE(h.run_until([&] { return !v.read(h.app()).menu.is_open(); }, 2s));
+    }
+  }
 }
 
 TEST(PopupMenu, PressOutsideClosesAndIsNotTakenAsANewOpen) {

@@ -18,6 +18,7 @@
 #include "views/page_event.hpp"
 #include "views/common/prompt_actions.hpp"
 #include "views/model/workbench/arrangement.hpp"
+#include "views/menu/copy_entry.hpp"
 
 namespace views::canvas {
 
@@ -121,9 +122,7 @@ std::vector<MenuEntry> AgentCanvas::build_card_menu(const sc::CanvasCard& card, 
       request.select_all = true;
       dialogs::open_prompt(std::move(request), w);
     }));
-    entries.push_back(item("Copy tab ID", "copy").with_done_text("Copied").on_select([id = tab->id](ui::Window&, ui::App& app) {
-      app.clipboard().write_text(id);
-    }));
+    entries.push_back(menu::make_copy_entry("Copy tab ID", tab->id, "Copied"));
     entries.push_back(MenuEntry::separator());
     entries.push_back(on_canvas(item("Close tab", "close"), weak, [t = *tab](AgentCanvas& c, ui::Window& w, Cx& cx) {
       c.close_tab_with_confirm(t, w, cx);

@@ -26,6 +26,7 @@
 #include "views/menu/entries.hpp"
 #include "views/model/dialogs/confirm_request.hpp"
 #include "views/task_frame.hpp"
+#include "views/menu/copy_entry.hpp"
 
 namespace views::file_view {
 
@@ -320,12 +321,9 @@ void FileView::toggle_view_options(ui::Window& window, Cx& cx) {
   for (auto& e : common::build_text_size_menu_items(refresh)) entries.push_back(std::move(e));
   entries.push_back(menu::MenuEntry::separator());
   const auto copy = [&](std::string label, std::optional<std::string> text) {
-    auto e = menu::MenuEntry::item(std::move(label)).with_icon(menu::MenuIcon{menu::MenuIcon::Named{"copy"}});
     // A copied path leaves nothing on screen to tell it worked: the row says so before the menu goes.
-    if (text)
-      e = std::move(e).with_done_text("Copied").on_select(
-          [text = *text](ui::Window&, ui::App& app) { app.clipboard().write_text(text); });
-    entries.push_back(std::move(e));
+    if (text) entries.push_back(menu::make_copy_entry(std::move(label), *text, "Copied"));
+    else entries.push_back(menu::MenuEntry::item(std::move(label)).with_icon(menu::MenuIcon::named("copy")));
   };
   copy("Copy path", file_.path);
   if (auto rel = relative_path(file_.path, root_)) copy("Copy relative path", *rel);

@@ -7,6 +7,7 @@
 #include "views/notices/notifications.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/detail/tab_section.hpp"
+#include "views/menu/copy_entry.hpp"
 
 namespace views {
 
@@ -61,8 +62,7 @@ std::vector<MenuEntry> Sidebar::build_conversation_menu(const records::Conversat
       [weak, conversation](ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.copy_resume_command(conversation, w, cx); });
       }));
-  entries.push_back(MenuEntry::item("Copy conversation ID").with_icon(MenuIcon::named("copy")).on_select(
-      [id = conversation.id](ui::Window&, ui::App& app) { app.clipboard().write_text(id); }));
+  entries.push_back(menu::make_copy_entry("Copy conversation ID", conversation.id));
   entries.push_back(MenuEntry::item("Archive").with_icon(MenuIcon::named("archive")).as_danger().on_select(
       [weak, id = conversation.id](ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) {

@@ -17,6 +17,7 @@
 #include "views/sidebar/detail/row_actions.hpp"
 #include "views/sidebar/detail/tab_section.hpp"
 #include "views/task_frame.hpp"
+#include "views/menu/copy_entry.hpp"
 
 namespace views {
 
@@ -511,8 +512,7 @@ std::vector<menu::MenuEntry> SidebarRender::space_menu(Sidebar& s, const records
       add_icon_entries(m, weak, 1, space.id, std::move(identity), space.custom_icon);
     }
   }
-  m.push_back(MenuEntry::item("Copy path").with_icon(MenuIcon::named("copy")).on_select(
-      [path = space.path](ui::Window&, ui::App& app) { app.clipboard().write_text(path); }));
+  m.push_back(menu::make_copy_entry("Copy path", space.path));
   if (!brain) {
     m.push_back(MenuEntry::separator());
     m.push_back(MenuEntry::item("Remove from sidebar").with_icon(MenuIcon::named("archive")).as_danger().on_select(

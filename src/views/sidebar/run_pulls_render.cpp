@@ -41,6 +41,7 @@
 #include "views/sidebar/detail/run_pulls_parts.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/pull_badges.hpp"
+#include "views/menu/copy_entry.hpp"
 
 namespace views {
 
@@ -228,10 +229,8 @@ std::vector<menu::MenuEntry> build_pull_request_menu(const records::PullRequestS
                     .with_icon(menu::MenuIcon::named("open"))
                     .on_select([url = pr.url](ui::Window&, ui::App& app) { open_url(app, url); }));
   out.push_back(menu::MenuEntry::separator());
-  out.push_back(menu::MenuEntry::item("Copy link").with_icon(menu::MenuIcon::named("copy")).on_select(
-      [url = pr.url](ui::Window&, ui::App& app) { app.clipboard().write_text(url); }));
-  out.push_back(menu::MenuEntry::item("Copy branch name").with_icon(menu::MenuIcon::named("copy")).on_select(
-      [branch = pr.branch](ui::Window&, ui::App& app) { app.clipboard().write_text(branch); }));
+  out.push_back(menu::make_copy_entry("Copy link", pr.url));
+  out.push_back(menu::make_copy_entry("Copy branch name", pr.branch));
   return out;
 }
 
@@ -391,7 +390,7 @@ ui::AnyElement RunPullsParts::pull_request_row(Sidebar& s, const PullsTree& tree
   else if (conversation)
     row.actions.push_back(pull_action("Open " + state::labels::format_label(*conversation), "bot",
                                       open_conversation(cx.weak_view(), *conversation)));
-  row.actions.push_back(pull_action("Copy link", "copy", [url = pr.url](ui::Window&, ui::App& app) { app.clipboard().write_text(url); }));
+  row.actions.push_back(pull_action("Copy link", "copy", menu::copy_entry_text(pr.url)));
   if (!hovered) {
     if (auto count = sidebar::pulls::render_checks_badge(cx.app(), pr)) row.trailing.push_back(std::move(*count));
     if (auto review = sidebar::pulls::render_review_badge(cx.app(), pr)) row.trailing.push_back(std::move(*review));

@@ -29,6 +29,7 @@
 #include "views/sidebar/detail/run_pulls_parts.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/task_frame.hpp"
+#include "views/menu/copy_entry.hpp"
 
 namespace views {
 
@@ -104,12 +105,6 @@ ui::Hsla tone_color(const Look& look, run::Tone tone) {
 
 void open_address(ui::App& app, const std::string& address) {
   if (auto opener = app.services().opener) (void)opener->open_url(address);
-}
-
-menu::MenuEntry copy_entry(std::string label, std::string text) {
-  return menu::MenuEntry::item(std::move(label))
-      .with_icon(menu::MenuIcon::named("copy"))
-      .on_select([text = std::move(text)](ui::Window&, ui::App& app) { app.clipboard().write_text(text); });
 }
 
 sidebar::TreeRowAction row_action(std::string label, std::string_view icon,
@@ -202,14 +197,14 @@ std::vector<menu::MenuEntry> RunPullsParts::build_running_row_menu(
     out.push_back(menu::MenuEntry::item("Open " + host + ":" + std::to_string(port) + " in browser")
                       .with_icon(menu::MenuIcon::named("open"))
                       .on_select([url = run::port_url(host, port)](ui::Window&, ui::App& app) { open_address(app, url); }));
-  if (!ports.empty()) out.push_back(copy_entry("Copy address", run::port_url(host, ports.front())));
+  if (!ports.empty()) out.push_back(menu::make_copy_entry("Copy address", run::port_url(host, ports.front())));
   if (s.api_)
     if (auto link = run::process_log_url(remote::connection::current_host(*s.api_), log_key))
       out.push_back(menu::MenuEntry::item("Show log in browser")
                         .with_icon(menu::MenuIcon::named("document"))
                         .on_select([link = *link](ui::Window&, ui::App& app) { open_address(app, link); }));
-  for (const auto& [label, text] : copies) out.push_back(copy_entry(label, text));
-  out.push_back(copy_entry("Copy details", run::format_copied_details(title, details)));
+  for (const auto& [label, text] : copies) out.push_back(menu::make_copy_entry(label, text));
+  out.push_back(menu::make_copy_entry("Copy details", run::format_copied_details(title, details)));
   out.push_back(menu::MenuEntry::item("Show details")
                     .with_icon(menu::MenuIcon::named("document"))
                     .on_select([title, details](ui::Window& w, ui::App& app) { show_running_details(title, details, w, app); }));
@@ -375,7 +370,7 @@ ui::AnyElement RunPullsParts::process_row(Sidebar& s, const records::RunningProc
                                        });
                                      }));
   row.actions.push_back(row_action("Copy command", "copy",
-                                   [text = p.command](ui::Window&, ui::App& app) { app.clipboard().write_text(text); }));
+                                   menu::copy_entry_text(p.command)));
   if (stoppable) row.actions.push_back(row_action("Stop process", "stop", run_on_sidebar(cx.weak_view(), stop), true));
 
   const bool has_workers = !p.children.empty();
@@ -422,12 +417,12 @@ ui::AnyElement RunPullsParts::worker_row(Sidebar& s, const records::RunningWorke
   if (usage) tip += " \u00b7 " + *usage;
   row.tooltip = std::move(tip);
   row.actions.push_back(row_action("Copy command", "copy",
-                                   [text = worker.command](ui::Window&, ui::App& app) { app.clipboard().write_text(text); }));
+                                   menu::copy_entry_text(worker.command)));
   auto element = finish_running_row(cx.app(), std::move(row), cx.weak_view(),
                                     [command = worker.command, pid = worker.pid](const Sidebar&, ui::WeakView<Sidebar>) {
                                       std::vector<menu::MenuEntry> entries;
-                                      entries.push_back(copy_entry("Copy command", command));
-                                      entries.push_back(copy_entry("Copy PID", std::to_string(pid)));
+                                      entries.push_back(menu::make_copy_entry("Copy command", command));
+                                      entries.push_back(menu::make_copy_entry("Copy PID", std::to_string(pid)));
                                       return entries;
                                     });
   return ui::AnyElement(ui::div().pl(look.px(14)).child(std::move(element)));
@@ -467,7 +462,7 @@ ui::AnyElement RunPullsParts::container_row(Sidebar& s, const records::RunningCo
                                      [url](ui::Window&, ui::App& app) { open_address(app, url); }));
   }
   row.actions.push_back(row_action("Copy container name", "copy",
-                                   [text = ctr.name](ui::Window&, ui::App& app) { app.clipboard().write_text(text); }));
+                                   menu::copy_entry_text(ctr.name)));
   if (live) row.actions.push_back(row_action("Stop container", "stop", run_on_sidebar(cx.weak_view(), action("stop")), true));
   else row.actions.push_back(row_action("Start container", "play", run_on_sidebar(cx.weak_view(), action("start"))));
   return finish_running_row(cx.app(), std::move(row), cx.weak_view(), std::move(menu_of));
@@ -510,7 +505,7 @@ ui::AnyElement RunPullsParts::build_row(Sidebar& s, const records::RunningBuild&
                                        });
                                      }));
   row.actions.push_back(row_action("Copy command", "copy",
-                                   [text = b.command](ui::Window&, ui::App& app) { app.clipboard().write_text(text); }));
+                                   menu::copy_entry_text(b.command)));
   if (b.can_stop) row.actions.push_back(row_action("Stop build", "stop", run_on_sidebar(cx.weak_view(), stop), true));
   return finish_running_row(cx.app(), std::move(row), cx.weak_view(), std::move(menu_of));
 }

@@ -9,6 +9,7 @@
 #include "theme/theme.hpp"
 #include "views/menu/popup.hpp"
 #include "views/workbench/workbench.hpp"
+#include "views/menu/copy_entry.hpp"
 
 namespace views::workbench {
 
@@ -67,10 +68,7 @@ std::vector<MenuEntry> Workbench::pane_menu_entries(const TabSummary& tab, const
   entries.push_back(entry("Rename\u2026", "pencil", weak, [tab, pane](Workbench& wb, ui::Window& w, WorkbenchContext& cx) {
     wb.prompt_rename_pane(tab, pane, w, cx);
   }));
-  entries.push_back(MenuEntry::item("Copy ID")
-                        .with_icon(MenuIcon::named("copy"))
-                        .with_done_text("Copied")
-                        .on_select([id = pane.id](ui::Window&, ui::App& app) { app.clipboard().write_text(id); }));
+  entries.push_back(menu::make_copy_entry("Copy ID", pane.id, "Copied"));
   if (!pane.conversation_id && !pane.file)
     entries.push_back(entry("Make this folder a space", "space", weak,
                             [tab_id = tab.id, pane_id = pane.id](Workbench& wb, ui::Window& w, WorkbenchContext& cx) {
@@ -105,10 +103,7 @@ std::vector<MenuEntry> Workbench::tab_menu_entries(const TabSummary& tab, const 
   }
   entries.push_back(entry("Rename\u2026", "pencil", weak,
                           [tab](Workbench& wb, ui::Window& w, WorkbenchContext& cx) { wb.prompt_rename_tab(tab, w, cx); }));
-  entries.push_back(MenuEntry::item("Copy ID")
-                        .with_icon(MenuIcon::named("copy"))
-                        .with_done_text("Copied")
-                        .on_select([id = tab.id](ui::Window&, ui::App& app) { app.clipboard().write_text(id); }));
+  entries.push_back(menu::make_copy_entry("Copy ID", tab.id, "Copied"));
   entries.push_back(MenuEntry::separator());
   entries.push_back(entry("Close", "close", weak, [tab](Workbench& wb, ui::Window& w, WorkbenchContext& cx) {
                       wb.close_tab_with_confirm(tab, w, cx);

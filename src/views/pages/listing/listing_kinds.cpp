@@ -48,6 +48,7 @@
 #include "state/page_prefs.hpp"
 #include "views/pages/listing/listing_conversations.hpp"
 #include "views/pages/listing/process_kinds.hpp"
+#include "views/menu/copy_entry.hpp"
 
 namespace views::pages::listing {
 
@@ -1408,7 +1409,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
               item = std::move(item).on_select([url = e.text](ui::Window&, ui::App& app) { (void)app.services().opener->open_url(url); });
               break;
             case Does::Copy:
-              item = std::move(item).on_select([text = e.text](ui::Window&, ui::App& app) { app.clipboard().write_text(text); });
+              item = std::move(item).on_select(menu::copy_entry_text(e.text));
               break;
             case Does::OpenAgent:
               item = std::move(item).on_select([weak, space_id, agent](ui::Window&, ui::App& app) {

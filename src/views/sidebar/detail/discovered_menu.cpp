@@ -1,4 +1,5 @@
 #include "views/sidebar/detail/discovered_menu.hpp"
+#include "views/menu/copy_entry.hpp"
 
 namespace views::order::sidebar {
 
@@ -12,8 +13,7 @@ std::vector<menu::MenuEntry> build_discovered_menu(const records::DiscoveredRepo
                   .on_select([set_hidden = actions.set_hidden, path = repository.path, hide = !repository.hidden](
                                  ui::Window& w, ui::App& app) { set_hidden(path, hide, w, app); }));
   m.push_back(menu::MenuEntry::separator());
-  m.push_back(menu::MenuEntry::item("Copy path").with_icon(menu::MenuIcon::named("copy")).on_select(
-      [path = repository.path](ui::Window&, ui::App& app) { app.clipboard().write_text(path); }));
+  m.push_back(menu::make_copy_entry("Copy path", repository.path));
   return m;
 }
 

@@ -13,6 +13,7 @@
 #include "views/sidebar/detail/discovered_menu.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/tab_rows.hpp"
+#include "views/menu/copy_entry.hpp"
 
 namespace views {
 
@@ -75,8 +76,7 @@ std::vector<menu::MenuEntry> worktree_menu(ui::WeakView<Sidebar> weak, std::stri
       [weak, path](ui::Window& w, ui::App& app) {
         (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_discovered_folder(path, w, cx); });
       }));
-  m.push_back(menu::MenuEntry::item("Copy path").with_icon(menu::MenuIcon::named("copy")).on_select(
-      [path](ui::Window&, ui::App& app) { app.clipboard().write_text(path); }));
+  m.push_back(menu::make_copy_entry("Copy path", path));
   return m;
 }
 

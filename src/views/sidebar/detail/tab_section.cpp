@@ -11,6 +11,7 @@
 #include "views/last_action.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/task_frame.hpp"
+#include "views/menu/copy_entry.hpp"
 
 namespace views::sidebar {
 
@@ -43,8 +44,7 @@ std::vector<MenuEntry> build_tab_section_entries(const records::TabSummary& tab,
       [weak, tab](ui::Window& w, ui::App&) {
         if (weak.upgrade()) rename_tab_from_menu(tab, w);
       }));
-  entries.push_back(MenuEntry::item("Copy tab ID").with_icon(MenuIcon::named("copy")).with_done_text("Copied").on_select(
-      [id = tab.id](ui::Window&, ui::App& app) { app.clipboard().write_text(id); }));
+  entries.push_back(menu::make_copy_entry("Copy tab ID", tab.id, "Copied"));
   entries.push_back(MenuEntry::separator());
   entries.push_back(MenuEntry::item("Close tab").with_icon(MenuIcon::named("close")).as_danger().on_select(
       [weak, tab](ui::Window& w, ui::App& app) {
