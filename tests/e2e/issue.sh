@@ -30,6 +30,10 @@ waits_for() {  # a condition, then what failed
 }
 
 drive "wait 10"
+# The palette finds ACM-2 only once the client has the workspace's issues: on a loaded machine
+# that is well after the first frame.
+for _ in $(seq 1 300); do curl -s "$url/api/test/requests" | grep -qF '"GET /api/issues' && break; sleep 0.1; done
+drive "wait 300"
 drive "key ctrl-k"
 drive "wait 600"
 drive "type ACM-2"
