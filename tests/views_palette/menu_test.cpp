@@ -236,9 +236,11 @@ TEST(PopupMenu, CopyEntriesPutTheirTextOnTheClipboard) {
     w.mouse_up({40, 40}, ui::MouseButton::Right);
     h.run_until_idle();
     ASSERT_TRUE(w.click("menu-row-" + std::string(c.label)));
-    // Short of the confirmation's own delay.
-    h.t.run_for(20ms);
-    w.draw();
+    // The confirmation shows before its own delay closes the menu; without one it closes at once.
+    ASSERT_TRUE(h.run_until([&] {
+      w.draw();
+      return c.done ? w.find_text(*c.done).has_value() : !v.read(h.app()).menu.is_open();
+    }, 2s));
     EXPECT_EQ(h.app().clipboard().read(), std::optional(ui::ClipboardItem::from_text(c.text)));
     EXPECT_EQ(v.read(h.app()).menu.is_open(), c.done.has_value());
     if (c.done) {
