@@ -193,10 +193,22 @@ std::string truncate_chars(std::string_view s, std::size_t max_chars) {
 namespace {
 
 // Rewrites the characters of interest in place; `one_line` also turns line breaks into spaces.
+// Whether none of the 8 bytes at `p` is a control character or starts a multi-byte character:
+// only those can be rewritten, and most of what is shown is plain printable ASCII.
+bool plain_word(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  // A byte below 0x20 borrows into its high bit; a byte of 0x80 or more has it set already.
+  return ((w - 0x20 * ones) | w) & highs ? false : true;
+}
+
 void rewrite_shown_text(std::string& s, bool one_line) {
   const std::size_t n = s.size();
   char* p = s.data();
   for (std::size_t i = 0; i < n; ++i) {
+    while (i + 8 <= n && plain_word(p + i)) i += 8;
+    if (i >= n) break;
     const auto c = static_cast<unsigned char>(p[i]);
     if (c < 0x20) {
       if (one_line && (c == '\n' || c == '\r' || c == '\v' || c == '\f')) p[i] = ' ';

@@ -114,6 +114,11 @@ TEST(Text, ShownTextsKeepTheirBytesButNotTheirBreaksOrDirections) {
       // Marks, other punctuation of the same block, a cut sequence and plain text stay as they are.
       {"\u200E\u200F\u2026\u2014 \xe2\x80", "\u200E\u200F\u2026\u2014 \xe2\x80", "\u200E\u200F\u2026\u2014 \xe2\x80"},
       {"tab\there", "tab\there", "tab\there"},
+      // Long plain stretches, with what is rewritten at and across every 8-byte boundary.
+      {"1234567\u202E89abcdef\nABCDEFGHIJKLMNO\u2028abcdefghijklmn\u0085x",
+       "1234567" + wj + "89abcdef ABCDEFGHIJKLMNO\u2005abcdefghijklmn\u00a0x",
+       "1234567" + wj + "89abcdef\nABCDEFGHIJKLMNO\u2028abcdefghijklmn\u0085x"},
+      {"abcdefgh\rabcdefghabcdefgh\u2069", "abcdefgh abcdefghabcdefgh" + wj, "abcdefgh\rabcdefghabcdefgh" + wj},
   };
   for (const auto& c : cases) {
     std::string one = c.in, bidi = c.in;
