@@ -871,6 +871,43 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
   const auto cmin_main = row ? min_w : min_h, cmax_main = row ? max_w : max_h;
   const auto cmin_cross = row ? min_h : min_w, cmax_cross = row ? max_h : max_w;
 
+  if (shortcuts_ && !perform) {
+    // Asked only for its size (it is laid out when it is placed), a container whose width and
+    // height are decided already has its answer: its children play no part in it.
+    if (w && h) return {*w, *h};
+    // One line whose main size is decided is as thick as its thickest item, margins included:
+    // when every item's cross size is fixed by its own style, no item need be measured (a list's
+    // row around a box of fixed height, asked for its height at the list's width).
+    if (inner_main && !inner_cross && s.flex_wrap == FlexWrap::NoWrap) {
+      float thickest = 0;
+      bool fixed = true;
+      for (std::uint32_t k = 0; k < self.child_count && fixed; ++k) {
+        const NodeStyle& cs = styles_[children_[self.first_child + k]];
+        if (cs.display == Display::None || cs.position == Position::Absolute) continue;
+        // As the items are sized below, step by step, so that the sums come out the same.
+        const std::optional<float> own = resolve(row ? cs.height : cs.width, inner_cross);
+        if (!own) {
+          fixed = false;
+          break;
+        }
+        const auto iw = inner_known.width;
+        const float cross = clamp_opt(*own, resolve(row ? cs.min_height : cs.min_width, inner_cross),
+                                      resolve(row ? cs.max_height : cs.max_width, inner_cross));
+        const float pb = row ? resolve_or_zero(cs.padding.top, iw) + resolve_or_zero(cs.padding.bottom, iw) +
+                                   cs.border_widths.top + cs.border_widths.bottom
+                             : resolve_or_zero(cs.padding.left, iw) + resolve_or_zero(cs.padding.right, iw) +
+                                   cs.border_widths.left + cs.border_widths.right;
+        const float margin = row ? resolve_or_zero(cs.margin.top, iw) + resolve_or_zero(cs.margin.bottom, iw)
+                                 : resolve_or_zero(cs.margin.left, iw) + resolve_or_zero(cs.margin.right, iw);
+        thickest = std::max(thickest, std::max(cross, pb) + margin);
+      }
+      if (fixed) {
+        const float cross_size = std::max(0.0f, clamp_opt(thickest + pb_cross, cmin_cross, cmax_cross) - pb_cross);
+        return row ? Size{*w, h ? *h : cross_size + pb_cross} : Size{w ? *w : cross_size + pb_cross, *h};
+      }
+    }
+  }
+
   auto main_of = [row](Size z) { return row ? z.width : z.height; };
   auto cross_of = [row](Size z) { return row ? z.height : z.width; };
   auto make_known = [row](std::optional<float> main, std::optional<float> cross) {

@@ -218,6 +218,90 @@ TEST(LayoutAnswers, ShortcutsLayOutAsWholeAnswers) {
     }
 }
 
+// A line whose items all have a thickness of their own is sized from those alone when it is only
+// measured: margins, padding and borders thicker than the item, limits, and items out of the flow
+// (absolute, hidden) must come out as when every item is laid out. Each line stands in a list
+// that stretches it across and asks it for its length, beside a neighbour that grows.
+TEST(LayoutAnswers, LinesOfItemsOfFixedThicknessLayOutAsWholeAnswers) {
+  struct Item {
+    Length thickness;
+    Length least = {}, most = {};
+    Length margin_before = px(0), margin_after = px(0);
+    Length pad_before = px(0), pad_after = px(0);
+    float border = 0;
+    bool absolute = false, hidden = false;
+  };
+  struct Case {
+    const char* name;
+    FlexDirection direction;
+    std::vector<Item> items;
+    Length line_pad = px(0), line_least = {}, line_most = {};
+  };
+  const Case cases[] = {
+      {"one box", FlexDirection::Row, {{px(28)}}},
+      {"margins", FlexDirection::Row, {{px(28), {}, {}, px(3), px(5)}, {px(30)}}},
+      {"padding thicker than the box", FlexDirection::Row, {{px(10), {}, {}, px(0), px(0), px(20), px(4), 1}}},
+      {"limits", FlexDirection::Row, {{px(30), {}, px(20)}, {px(5), px(12)}}},
+      {"fractions of the width", FlexDirection::Row, {{rems(1.5f), {}, {}, relative(0.05f), px(2), relative(0.02f)}}},
+      {"out of the flow", FlexDirection::Row,
+       {{px(12)}, {px(90), {}, {}, px(0), px(0), px(0), px(0), 0, true}, {px(70), {}, {}, px(0), px(0), px(0), px(0), 0, false, true}}},
+      {"the line's own padding and limits", FlexDirection::Row, {{px(8)}, {px(14)}}, px(6), px(40)},
+      {"the line's most", FlexDirection::RowReverse, {{px(60)}}, px(2), {}, px(30)},
+      {"a column across", FlexDirection::Column, {{px(40), {}, {}, px(4), px(6), px(3), px(3), 2}, {px(55), {}, px(50)}}},
+      {"a column of one hidden item", FlexDirection::ColumnReverse, {{px(40), {}, {}, px(0), px(0), px(0), px(0), 0, false, true}}},
+  };
+  for (const Case& c : cases) {
+    const bool row = c.direction == FlexDirection::Row || c.direction == FlexDirection::RowReverse;
+    std::vector<std::unique_ptr<Style>> styles;
+    auto style = [&] { return styles.emplace_back(std::make_unique<Style>()).get(); };
+    auto build = [&](LayoutEngine& e) {
+      std::vector<LayoutId> ids, items;
+      for (const Item& it : c.items) {
+        Style* s = style();
+        (row ? s->height : s->width) = it.thickness;
+        (row ? s->min_height : s->min_width) = it.least;
+        (row ? s->max_height : s->max_width) = it.most;
+        (row ? s->margin.top : s->margin.left) = it.margin_before;
+        (row ? s->margin.bottom : s->margin.right) = it.margin_after;
+        (row ? s->padding.top : s->padding.left) = it.pad_before;
+        (row ? s->padding.bottom : s->padding.right) = it.pad_after;
+        s->border_widths = Edges<float>::all(it.border);
+        (row ? s->width : s->height) = px(50);
+        if (it.absolute) s->position = Position::Absolute;
+        if (it.hidden) s->display = Display::None;
+        items.push_back(e.add(*s, std::vector<LayoutId>{}));
+        ids.push_back(items.back());
+      }
+      Style* line = style();
+      line->flex_direction = c.direction;
+      line->padding = Edges<Length>::all(c.line_pad);
+      (row ? line->min_height : line->min_width) = c.line_least;
+      (row ? line->max_height : line->max_width) = c.line_most;
+      ids.push_back(e.add(*line, items));
+      Style* grows = style();
+      grows->flex_grow = 1;
+      ids.push_back(e.add(*grows, std::vector<LayoutId>{}));
+      Style* list = style();
+      list->flex_direction = row ? FlexDirection::Column : FlexDirection::Row;
+      list->width = list->height = relative(1);
+      ids.push_back(e.add(*list, std::vector<LayoutId>{ids[ids.size() - 2], ids.back()}));
+      return ids;
+    };
+    LayoutEngine quick, whole;
+    whole.set_shortcuts(false);
+    const auto iq = build(quick), iw = build(whole);
+    quick.compute(iq.back(), Size{300, 200});
+    whole.compute(iw.back(), Size{300, 200});
+    for (std::size_t i = 0; i < iq.size(); ++i) {
+      const Bounds a = quick.bounds(iq[i]), b = whole.bounds(iw[i]);
+      EXPECT_TRUE(a.origin == b.origin && a.size == b.size)
+          << c.name << ", node " << i << ": " << a.origin.x << "," << a.origin.y << " " << a.size.width << "x"
+          << a.size.height << " instead of " << b.origin.x << "," << b.origin.y << " " << b.size.width << "x"
+          << b.size.height;
+    }
+  }
+}
+
 // Rows dropped after a frame leave their ids to the next frame's rows.
 TEST(LayoutAnswers, TruncatedNodesLeaveNoAnswersBehind) {
   for (std::uint64_t seed = 0; seed < 200; ++seed) {
