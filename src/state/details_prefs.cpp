@@ -127,6 +127,13 @@ CodeViewPrefs ensure_global() {
   return g.prefs;
 }
 
+std::optional<CodeViewPrefs> loaded() {
+  auto& g = global();
+  std::lock_guard guard(g.lock);
+  if (!g.path) return std::nullopt;
+  return g.prefs;
+}
+
 CodeViewPrefs step_font(std::int32_t delta) {
   return change([&](CodeViewPrefs& p) { p.step_font(delta); });
 }
@@ -135,20 +142,24 @@ CodeViewPrefs reset_font() {
   return change([](CodeViewPrefs& p) { p.font_step = 0; });
 }
 
-CodeViewPrefs flip(Flag flag) {
+CodeViewPrefs set_flag(Flag flag, bool on) {
   return change([&](CodeViewPrefs& p) {
-    bool* field = nullptr;
     switch (flag) {
-      case Flag::wrap: field = &p.wrap; break;
-      case Flag::whitespace: field = &p.whitespace; break;
-      case Flag::line_numbers: field = &p.line_numbers; break;
-      case Flag::hide_whitespace_changes: field = &p.hide_whitespace_changes; break;
-      case Flag::hide_viewed: field = &p.hide_viewed; break;
+      case Flag::wrap: p.wrap = on; break;
+      case Flag::whitespace: p.whitespace = on; break;
+      case Flag::line_numbers: p.line_numbers = on; break;
+      case Flag::hide_whitespace_changes: p.hide_whitespace_changes = on; break;
+      case Flag::hide_viewed: p.hide_viewed = on; break;
     }
-    *field = !*field;
     p.step_font(0);
   });
 }
+
+std::string visible_whitespace(char32_t c, std::size_t tab_width) {
+  if (c != U'\t') return "\u00b7";
+  return "\u2192" + std::string(tab_width > 1 ? tab_width - 1 : 0, ' ');
+}
+
 std::pair<std::string_view, std::string_view> split_folder_and_name(std::string_view shown) {
   // A separator at the very end belongs to the name ("views/"), so the search starts before it.
   if (shown.size() < 2) return {std::string_view(), shown};

@@ -65,9 +65,17 @@ struct CodeViewPrefs {
 namespace code_view {
 enum class Flag { wrap, whitespace, line_numbers, hide_whitespace_changes, hide_viewed };
 CodeViewPrefs ensure_global();
+// The preferences when they have been loaded or changed in this process; none before (nothing is
+// read from the file for it).
+std::optional<CodeViewPrefs> loaded();
 CodeViewPrefs step_font(std::int32_t delta);
 CodeViewPrefs reset_font();
-CodeViewPrefs flip(Flag flag);
+// Sets one option (the text size step kept within -3..8 again) and saves.
+CodeViewPrefs set_flag(Flag flag, bool on);
+
+// How a code view shows a white-space character when white space is made visible: a tab as "→"
+// and (tab width - 1) spaces (the arrow alone for a width of 0 or 1), any other as "·".
+std::string visible_whitespace(char32_t c, std::size_t tab_width);
 
 // A shown path as its folder part (up to and including the last "/" or "\\" that is not the
 // text's last character) and its name part (the rest): "src/views/" is "src/" and "views/";

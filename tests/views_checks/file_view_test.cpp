@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "state/details_prefs.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
 #include "views/file_view/file_view.hpp"
@@ -54,6 +55,13 @@ TEST(FileViewRules, SizesPathsColoursAndMetrics) {
   const auto marked = fv::build_code_rows(p, 0x888888, ui::rgb(0x444444));
   EXPECT_EQ(marked[0].text, "\u2192   int\u00b7x\u00b7=\u00b71;");
   EXPECT_EQ(marked[0].chars, 14u);
+
+  // A shown tab is an arrow padded to the tab's width; any other blank a middle dot.
+  const std::vector<std::tuple<char32_t, std::size_t, std::string>> blanks = {
+      {U'\t', 4, "\u2192   "}, {U'\t', 2, "\u2192 "}, {U'\t', 1, "\u2192"}, {U'\t', 0, "\u2192"},
+      {U' ', 4, "\u00b7"},       {U'\u00a0', 4, "\u00b7"}};
+  for (const auto& [c, width, shown] : blanks)
+    EXPECT_EQ(state::code_view::visible_whitespace(c, width), shown) << static_cast<std::uint32_t>(c) << " " << width;
 }
 
 struct Blank {

@@ -13,6 +13,7 @@
 #include "state/details_prefs.hpp"
 #include "view_harness.hpp"
 #include "views/common/view_options.hpp"
+#include "views/menu/popup.hpp"
 
 namespace {
 
@@ -88,6 +89,68 @@ TEST(ViewOptions, EntriesFollowTheSavedOptionsAndEveryClickIsWrittenAtOnce) {
   ASSERT_TRUE(b);
   EXPECT_NEAR(b->size.width, 24.f, 0.5f);
   EXPECT_NEAR(b->size.height, 24.f, 0.5f);
+  ::unsetenv("KT_APP_ID");
+  ::unsetenv("XDG_DATA_HOME");
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+// A pane whose view options menu opens where it is right-clicked.
+struct OptionsPane {
+  views::menu::OpenMenu menu;
+  ui::AnyElement render(ui::Window&, ui::Context<OptionsPane>& cx) {
+    return ui::div()
+        .id("pane")
+        .size_full()
+        .on_mouse_down(ui::MouseButton::Right,
+                       cx.listener([](OptionsPane& p, const ui::MouseDownEvent& ev, ui::Window& w, ui::Context<OptionsPane>& pcx) {
+                         std::vector<MenuEntry> entries;
+                         entries.push_back(vc::make_toggle_entry("Wrap lines", [](const state::CodeViewPrefs& o) { return o.wrap; },
+                                                                 state::code_view::Flag::wrap, false, {}));
+                         for (auto& e : vc::build_text_size_menu_items({})) entries.push_back(std::move(e));
+                         views::menu::open_popup_menu_at(p.menu, ev.position, ui::Corner::TopLeft, std::move(entries), w, pcx);
+                         pcx.notify();
+                       }))
+        .child(views::menu::render_open_menu(cx.app(), menu));
+  }
+};
+
+// Every entry of the menu is a toggle: the menu stays open after a click and draws the new state,
+// so the text can be stepped several times in a row and a check mark flips in place.
+TEST(ViewOptions, ClicksLeaveTheMenuOpen) {
+  const auto dir = std::filesystem::temp_directory_path() / fmt::format("vasdel-view-options-open-{}", ::getpid());
+  std::filesystem::create_directories(dir);
+  ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+  ::setenv("KT_APP_ID", "vasdel-view-options", 1);
+  views_test::ViewHarness h;
+  auto [window, view] = h.open<OptionsPane>([](auto&) { return OptionsPane{}; }, {600, 400});
+  window.draw();
+  window.mouse_down({40, 40}, ui::MouseButton::Right);
+  window.mouse_up({40, 40}, ui::MouseButton::Right);
+  h.run_until_idle();
+  window.draw();
+  ASSERT_TRUE(view.read(h.app()).menu.is_open());
+  const auto before = state::code_view::ensure_global();
+  struct Step {
+    const char* row;
+    std::int32_t font_step;
+    bool wrap;
+  };
+  const Step steps[] = {
+      {"menu-row-Larger text", std::min(before.font_step + 1, 8), before.wrap},
+      {"menu-row-Larger text", std::min(before.font_step + 2, 8), before.wrap},
+      {"menu-row-Wrap lines", std::min(before.font_step + 2, 8), !before.wrap},
+      {"menu-row-Reset text size", 0, !before.wrap},
+      {"menu-row-Wrap lines", 0, before.wrap},
+  };
+  for (const auto& step : steps) {
+    ASSERT_TRUE(window.click(std::string(step.row))) << step.row;
+    h.run_until_idle();
+    window.draw();
+    EXPECT_TRUE(view.read(h.app()).menu.is_open()) << step.row;
+    EXPECT_EQ(state::code_view::ensure_global().font_step, step.font_step) << step.row;
+    EXPECT_EQ(state::code_view::ensure_global().wrap, step.wrap) << step.row;
+  }
   ::unsetenv("KT_APP_ID");
   ::unsetenv("XDG_DATA_HOME");
   std::error_code ignored;

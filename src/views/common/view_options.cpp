@@ -42,46 +42,65 @@ void publish(ui::App& app, state::CodeViewPrefs prefs) {
   app.update_global<CodeView>([&](CodeView& g, ui::App&) { g.prefs = prefs; });
 }
 
-menu::MenuEntry text_size_entry(std::string label, std::function<bool(std::int32_t)> off,
-                                std::function<state::CodeViewPrefs()> change,
+// The options as far as they are known: the defaults before the first load.
+state::CodeViewPrefs known_prefs() { return state::code_view::loaded().value_or(state::CodeViewPrefs{}); }
+
+menu::MenuEntry text_size_entry(std::string label, CodeView::TextSizeEntry which, std::function<void(ui::App&)> change,
                                 std::function<void(ui::App&)> after) {
-  auto e = menu::MenuEntry::item(std::move(label));
-  e.state_query = std::make_shared<std::function<menu::EntryState(ui::Window&)>>([off](ui::Window&) {
-    return menu::EntryState{false, off(state::code_view::ensure_global().font_step)};
-  });
-  e.on_click = menu::make_action([change, after](ui::Window&, ui::App& app) {
-    publish(app, change());
-    if (after) after(app);
-  });
-  return e;
+  return menu::MenuEntry::item(std::move(label))
+      .with_state([which](ui::Window&) { return CodeView::text_size_entry_state(which); })
+      .on_toggle([change = std::move(change), after = std::move(after)](ui::Window&, ui::App& app) {
+        change(app);
+        if (after) after(app);
+      });
 }
 
 }  // namespace
 
+menu::EntryState CodeView::text_size_entry_state(TextSizeEntry entry) {
+  const std::int32_t step = known_prefs().font_step;
+  switch (entry) {
+    case TextSizeEntry::Larger: return {false, step > 7};
+    case TextSizeEntry::Smaller: return {false, step < -2};
+    case TextSizeEntry::Reset: return {false, step == 0};
+  }
+  return {};
+}
+
+void CodeView::step_text_size(ui::App& app, std::int32_t delta) { publish(app, state::code_view::step_font(delta)); }
+
+void CodeView::reset_text_size(ui::App& app) { publish(app, state::code_view::reset_font()); }
+
+menu::EntryState CodeView::toggle_entry_state(const std::function<bool(const state::CodeViewPrefs&)>& get, bool disabled) {
+  return {get(known_prefs()), disabled};
+}
+
+void CodeView::flip_option(ui::App& app, const std::function<bool(const state::CodeViewPrefs&)>& get,
+                           state::code_view::Flag flag) {
+  const bool on = get(known_prefs());
+  publish(app, state::code_view::set_flag(flag, !on));
+}
+
 std::vector<menu::MenuEntry> build_text_size_menu_items(std::function<void(ui::App&)> after) {
+  using E = CodeView::TextSizeEntry;
   std::vector<menu::MenuEntry> out;
-  out.push_back(text_size_entry(
-      "Larger text", [](std::int32_t step) { return step >= 8; }, [] { return state::code_view::step_font(1); }, after));
-  out.push_back(text_size_entry(
-      "Smaller text", [](std::int32_t step) { return step < -2; }, [] { return state::code_view::step_font(-1); }, after));
-  out.push_back(text_size_entry(
-      "Reset text size", [](std::int32_t step) { return step == 0; }, [] { return state::code_view::reset_font(); }, after));
+  out.push_back(text_size_entry("Larger text", E::Larger, [](ui::App& app) { CodeView::step_text_size(app, 1); }, after));
+  out.push_back(text_size_entry("Smaller text", E::Smaller, [](ui::App& app) { CodeView::step_text_size(app, -1); }, after));
+  out.push_back(text_size_entry("Reset text size", E::Reset, [](ui::App& app) { CodeView::reset_text_size(app); }, after));
   return out;
 }
 
 menu::MenuEntry make_toggle_entry(std::string label, std::function<bool(const state::CodeViewPrefs&)> get,
                                   state::code_view::Flag flag, bool disabled, std::function<void(ui::App&)> after) {
   auto e = menu::MenuEntry::item(std::move(label));
-  e.checked = get(state::code_view::ensure_global()) ? menu::Check::Checked : menu::Check::Unchecked;
+  e.checked = CodeView::toggle_entry_state(get, disabled).checked ? menu::Check::Checked : menu::Check::Unchecked;
   e.disabled = disabled;
-  e.state_query = std::make_shared<std::function<menu::EntryState(ui::Window&)>>([get, disabled](ui::Window&) {
-    return menu::EntryState{get(state::code_view::ensure_global()), disabled};
-  });
-  e.on_click = menu::make_action([flag, after](ui::Window&, ui::App& app) {
-    publish(app, state::code_view::flip(flag));
-    if (after) after(app);
-  });
-  return e;
+  return std::move(e)
+      .with_state([get, disabled](ui::Window&) { return CodeView::toggle_entry_state(get, disabled); })
+      .on_toggle([get, flag, after](ui::Window&, ui::App& app) {
+        CodeView::flip_option(app, get, flag);
+        if (after) after(app);
+      });
 }
 
 }  // namespace views::common

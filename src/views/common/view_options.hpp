@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,7 +13,8 @@
 // What every code view (the file view, a pull request's changes) offers under its "View options"
 // button: the round button itself, the text size entries and on/off entries over the app's one
 // set of code view options ("code-view.json"). Each entry reads the options when the menu is
-// drawn, so a click shows at once; `after` runs once a click has changed and saved them.
+// drawn and leaves the menu open when clicked, so a click shows at once and the next one can
+// follow; `after` runs once a click has changed and saved them.
 namespace views::common {
 
 // A 24 × zoom round button with the "more" icon (fg while its menu is `open`, else fg-subtle), its
@@ -31,9 +33,25 @@ menu::MenuEntry make_toggle_entry(std::string label, std::function<bool(const st
 // through this global, so a view that observes it (`observe_code_view`) follows a change made
 // from any other pane at once, not at its own next render.
 struct CodeView {
+  enum class TextSizeEntry : std::uint8_t { Larger, Smaller, Reset };
+
   state::CodeViewPrefs prefs;
   // The options as they are now (loaded from "code-view.json" on first use).
   static state::CodeViewPrefs ensure_global(ui::App& app);
+
+  // A text size entry as the menu draws it: never checked; off where it would change nothing
+  // ("Larger text" above step 7, "Smaller text" below -2, "Reset text size" at 0). Asked before
+  // the options were loaded it answers for the defaults, without loading them.
+  static menu::EntryState text_size_entry_state(TextSizeEntry entry);
+  // The step moved by `delta` and kept within -3..8, or back to 0; saved at once.
+  static void step_text_size(ui::App& app, std::int32_t delta);
+  static void reset_text_size(ui::App& app);
+  // An on/off entry as the menu draws it: checked by `get` (over the defaults before the options
+  // were loaded), off when `disabled`.
+  static menu::EntryState toggle_entry_state(const std::function<bool(const state::CodeViewPrefs&)>& get, bool disabled);
+  // The option set to the opposite of what `get` reads, saved at once.
+  static void flip_option(ui::App& app, const std::function<bool(const state::CodeViewPrefs&)>& get,
+                          state::code_view::Flag flag);
 };
 // Runs `on_change` after every change of the options, for as long as the subscription lives.
 ui::Subscription observe_code_view(ui::App& app, std::function<void(ui::App&)> on_change);

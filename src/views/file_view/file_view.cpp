@@ -38,6 +38,9 @@ using order::FileDrafts;
 
 namespace {
 
+// The columns a tab takes in the file view.
+constexpr std::size_t kTabWidth = 4;
+
 blocks::SegmentItem segment(std::string label) {
   blocks::SegmentItem item;
   item.label = std::move(label);
@@ -131,9 +134,11 @@ std::vector<CodeRow> build_code_rows(const records::FilePreview& preview, std::u
       while (at < token.text.size()) {
         const char c = token.text[at];
         if (c == ' ' || c == '\t') {
-          const std::string_view blank = c == ' ' ? (whitespace ? "\u00b7" : " ") : (whitespace ? "\u2192   " : "    ");
+          const std::size_t width = c == ' ' ? 1 : kTabWidth;
+          const std::string blank =
+              whitespace ? state::code_view::visible_whitespace(static_cast<unsigned char>(c), kTabWidth) : std::string(width, ' ');
           add(blank, whitespace ? *whitespace : color);
-          row.chars += c == ' ' ? 1 : 4;
+          row.chars += width;
           ++at;
           continue;
         }
