@@ -172,6 +172,13 @@ TEST_F(SidebarRowMenus, TabsMenuKeepsAtLeastTwoListTabsAndSavesTheChoice) {
       EXPECT_EQ(state(i + 1).disabled, step.locked[i]) << step.entry << " " << i;
     }
   }
+  // A menu still drawn after its sidebar went shows every entry unticked and off.
+  const auto orphans = views::sidebar::build_tabs_menu(ui::WeakView<Sidebar>{}, wording);
+  for (std::size_t i = 1; i < orphans.size(); ++i) {
+    const auto gone = (*orphans[i].state_query)(w().window());
+    EXPECT_FALSE(gone.checked) << i;
+    EXPECT_TRUE(gone.disabled) << i;
+  }
   // The choice outlives the sidebar: a new one reads it back.
   view.update(h.app(), [&](Sidebar& s, auto&) { s.set_prefs_path(prefs); });
   EXPECT_EQ(sidebar().hidden_tabs(), std::vector<std::string>{"pulls"});
