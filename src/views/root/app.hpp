@@ -181,7 +181,7 @@ class VasdelApp {
   // strip above the page shows them with two or more.
   bool sync_app_tab(const std::string& workspace, const records::SavedPage& page, ui::App& app);
   // The title a tab gets for a page from what the sidebar knows of it (a space's name), or none.
-  std::optional<std::string> title_for_page(ui::App& app, const records::SavedPage& page) const;
+  std::optional<std::string> tab_title_for_page(ui::App& app, const records::SavedPage& page) const;
   void open_in_new_tab(records::SavedPage page, std::optional<std::size_t> index, bool make_current,
                        ui::Context<VasdelApp>& cx);
   void show_current_app_tab(ui::Window& window, ui::Context<VasdelApp>& cx);
@@ -189,6 +189,10 @@ class VasdelApp {
   // A close made with the mouse on the strip: the strip keeps room for the unpinned tabs there
   // were, until the pointer leaves it, so repeated clicks close one tab after another.
   void close_app_tab_from_strip(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // Makes the tab current and closes every other unpinned tab, each reopenable.
+  void close_other_app_tabs(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // The next (+1) or previous (-1) tab, wrapping around; nothing with fewer than two.
+  void step_app_tab(int delta, ui::Window& window, ui::Context<VasdelApp>& cx);
   std::optional<ui::AnyElement> render_tab_strip(ui::Window& window, ui::Context<VasdelApp>& cx);
   // A page drag moved anywhere in the window, or ended (dropped, released or cancelled).
   void note_page_drag(ui::Context<VasdelApp>& cx);

@@ -2,7 +2,6 @@
 // command, whether from a key or picked in the palette, runs here.
 #include "state/page_prefs.hpp"
 #include "views/root/app.hpp"
-#include "views/app_tabs/tab_set.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace views {
@@ -82,9 +81,7 @@ void VasdelApp::run_command(AppCommand command, ui::Window& window, ui::Context<
       return;
     case K::NextAppTab:
     case K::PreviousAppTab:
-      if (!app_tabs::step({session_.app_tabs, tab_anchor_}, command.kind == K::NextAppTab ? 1 : -1)) return;
-      save_session();
-      return show_current_app_tab(window, cx);
+      return step_app_tab(command.kind == K::NextAppTab ? 1 : -1, window, cx);
     case K::NewAppTab: return open_palette(true, window, cx);
     case K::OpenInNewTab:
       if (!command.page) return;

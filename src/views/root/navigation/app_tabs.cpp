@@ -119,7 +119,7 @@ std::vector<std::string> tab_workspaces(const Sidebar& sidebar, const std::vecto
 
 }  // namespace
 
-std::optional<std::string> VasdelApp::title_for_page(ui::App& app, const records::SavedPage& page) const {
+std::optional<std::string> VasdelApp::tab_title_for_page(ui::App& app, const records::SavedPage& page) const {
   std::optional<records::SpaceSummary> found;
   auto title = page_label(sidebar_.read(app), page, found).title();
   if (!title || title->empty()) return std::nullopt;
@@ -128,7 +128,7 @@ std::optional<std::string> VasdelApp::title_for_page(ui::App& app, const records
 
 bool VasdelApp::sync_app_tab(const std::string& workspace, const records::SavedPage& page, ui::App& app) {
   const state::AppTabPlace place{workspace, page};
-  auto title = title_for_page(app, page);
+  auto title = tab_title_for_page(app, page);
   // A tab that moves to a page with no title of its own drops the old page's title (the strip
   // then shows the page's default one); staying on its place keeps the title it has.
   if (!title)
@@ -144,7 +144,7 @@ void VasdelApp::open_in_new_tab(records::SavedPage page, std::optional<std::size
   if (!scope) return;
   if (!app_tabs::index_of(session_.app_tabs, session_.app_tabs.active))
     if (auto shown = capture_current_page(cx.app())) (void)sync_app_tab(*scope, *shown, cx.app());
-  std::string title = title_for_page(cx.app(), page).value_or("");
+  std::string title = tab_title_for_page(cx.app(), page).value_or("");
   (void)app_tabs::open_new_tab({session_.app_tabs, tab_anchor_}, {*scope, std::move(page)}, std::move(title), index,
                                make_current);
   save_session();
@@ -197,6 +197,27 @@ void VasdelApp::close_app_tab_from_strip(const std::string& id, ui::Window& wind
     tab_close_freeze_ = before;
     cx.notify();
   }
+}
+
+void VasdelApp::close_other_app_tabs(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  const bool was_current = session_.app_tabs.active == id;
+  if (!app_tabs::index_of(session_.app_tabs, id)) return;
+  (void)app_tabs::select({session_.app_tabs, tab_anchor_}, id);
+  std::vector<std::string> others;
+  for (const auto& t : session_.app_tabs.tabs)
+    if (t.id != id && !t.pinned) others.push_back(t.id);
+  for (const auto& other : others)
+    if (app_tabs::close({session_.app_tabs, tab_anchor_}, other)) close_order_.push_back(0);
+  std::erase_if(tab_histories_, [&](const auto& entry) { return !app_tabs::index_of(session_.app_tabs, entry.first); });
+  save_session();
+  if (!was_current) show_current_app_tab(window, cx);
+  cx.notify();
+}
+
+void VasdelApp::step_app_tab(int delta, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  if (!app_tabs::step({session_.app_tabs, tab_anchor_}, delta)) return;
+  save_session();
+  show_current_app_tab(window, cx);
 }
 
 void VasdelApp::begin_tab_rename(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx) {
@@ -320,18 +341,7 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
     acx.notify();
   });
   in.on_close_others = with_app([](VasdelApp& a, const std::string& id, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
-    const bool was_current = a.session_.app_tabs.active == id;
-    if (!app_tabs::index_of(a.session_.app_tabs, id)) return;
-    (void)app_tabs::select({a.session_.app_tabs, a.tab_anchor_}, id);
-    std::vector<std::string> others;
-    for (const auto& t : a.session_.app_tabs.tabs)
-      if (t.id != id && !t.pinned) others.push_back(t.id);
-    for (const auto& other : others)
-      if (app_tabs::close({a.session_.app_tabs, a.tab_anchor_}, other)) a.close_order_.push_back(0);
-    std::erase_if(a.tab_histories_, [&](const auto& entry) { return !app_tabs::index_of(a.session_.app_tabs, entry.first); });
-    a.save_session();
-    if (!was_current) a.show_current_app_tab(w, acx);
-    acx.notify();
+    a.close_other_app_tabs(id, w, acx);
   });
   in.on_start_rename = with_app([](VasdelApp& a, const std::string& id, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
     a.start_app_tab_rename(id, w, acx);
