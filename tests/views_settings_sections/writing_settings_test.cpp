@@ -211,6 +211,50 @@ TEST_F(WritingPage, AKeyGoesToTheHostOnlyAndItsFieldEmptiesOnceSaved) {
   EXPECT_EQ(bodies("PUT", "/api/writing/key"), std::vector<std::string>{R"({"provider":"anthropic","key":null})"});
 }
 
+// The ends of the page's calls keep each failure where it belongs: a key failure under its own
+// provider only, a save of no field as the page's save error only.
+TEST_F(WritingPage, EachFailureIsFiledWhereItBelongs) {
+  open();
+  ASSERT_TRUE(h.run_until([&] { return loaded(); }));
+  const records::WritingStatus status = *page().status();
+  auto failure = [](const char* text) { return core::Result<records::WritingStatus>(core::fail(text)); };
+  using Field = std::optional<std::pair<std::string, std::string>>;
+  struct Step {
+    const char* what;
+    std::function<void(WritingSettings&, ui::Context<WritingSettings>&)> run;
+    std::optional<std::string> anthropic, openai, save, cap;
+  };
+  const Step steps[] = {
+      {"anthropic refused", [&](auto& w, auto& cx) { w.finish_key_save(failure("anthropic refused"), "anthropic", cx); },
+       "anthropic refused", std::nullopt, std::nullopt, std::nullopt},
+      {"openai refused", [&](auto& w, auto& cx) { w.finish_key_save(failure("openai refused"), "openai", cx); },
+       "anthropic refused", "openai refused", std::nullopt, std::nullopt},
+      {"openai saved", [&](auto& w, auto& cx) { w.finish_key_save(status, "openai", cx); }, "anthropic refused",
+       std::nullopt, std::nullopt, std::nullopt},
+      {"cap refused", [&](auto& w, auto& cx) { w.finish_settings_save(failure("cap refused"), Field{{"monthlyCapUsd", "7"}}, cx); },
+       "anthropic refused", std::nullopt, std::nullopt, "cap refused"},
+      {"provider refused", [&](auto& w, auto& cx) { w.finish_settings_save(failure("provider refused"), std::nullopt, cx); },
+       "anthropic refused", std::nullopt, "provider refused", "cap refused"},
+      {"provider saved", [&](auto& w, auto& cx) { w.finish_settings_save(status, std::nullopt, cx); }, "anthropic refused",
+       std::nullopt, std::nullopt, "cap refused"},
+  };
+  for (const auto& step : steps) {
+    view.update(h.app(), [&](WritingSettings& w, ui::Context<WritingSettings>& cx) { step.run(w, cx); });
+    EXPECT_EQ(page().key_error("anthropic"), step.anthropic) << step.what;
+    EXPECT_EQ(page().key_error("openai"), step.openai) << step.what;
+    EXPECT_EQ(page().save_error(), step.save) << step.what;
+    const auto cap = page().field_error("monthlyCapUsd");
+    EXPECT_EQ(cap ? std::optional(cap->first) : std::nullopt, step.cap) << step.what;
+    if (cap) {
+      EXPECT_EQ(cap->second, "7") << "the value tried stays with its error";
+    }
+  }
+  // A failed load after a good one keeps the status shown.
+  view.update(h.app(), [&](WritingSettings& w, ui::Context<WritingSettings>& cx) { w.finish_status_load(failure("gone"), cx); });
+  EXPECT_EQ(page().load_error(), std::optional<std::string>("gone"));
+  EXPECT_TRUE(page().status());
+}
+
 TEST_F(WritingPage, AHostThatFailsTheLoadIsSaidInTheModelCard) {
   struct Case {
     const char* name;

@@ -94,14 +94,7 @@ WritingSettings::WritingSettings(api::client::Client api, Cx& cx) : api_(std::mo
   tasks::start_view_task(
       cx, [api = api_] { return api::client::get_writing(api); },
       [](WritingSettings& w, core::Result<records::WritingStatus> answer, Cx& wcx) {
-        if (answer) {
-          w.take_status(std::move(*answer));
-        } else if (const auto* host = answer.error().host_error(); host && host->http_status() == 404) {
-          w.load_error_ = std::string(kOlderServer);
-        } else {
-          w.load_error_ = answer.error().message();
-        }
-        wcx.notify();
+        w.finish_status_load(std::move(answer), wcx);
       })
       .detach();
 }
@@ -122,6 +115,45 @@ std::optional<WritingProvider> WritingSettings::shown_provider() const {
   if (pending_provider_) return pending_provider_;
   if (status_) return status_->settings.provider;
   return std::nullopt;
+}
+
+void WritingSettings::finish_status_load(core::Result<records::WritingStatus> answer, Cx& cx) {
+  if (answer) {
+    take_status(std::move(*answer));
+  } else if (const auto* host = answer.error().host_error(); host && host->http_status() == 404) {
+    load_error_ = std::string(kOlderServer);
+  } else {
+    load_error_ = answer.error().message();
+  }
+  cx.notify();
+}
+
+void WritingSettings::finish_settings_save(core::Result<records::WritingStatus> answer,
+                                           const std::optional<std::pair<std::string, std::string>>& field, Cx& cx) {
+  pending_provider_.reset();
+  if (answer) {
+    save_error_.reset();
+    // The field's own failure goes with the value the host has now taken.
+    if (field) field_errors_.erase(field->first);
+    take_status(std::move(*answer));
+  } else if (field) {
+    field_errors_.insert_or_assign(field->first, std::pair{answer.error().message(), field->second});
+  } else {
+    save_error_ = answer.error().message();
+  }
+  cx.notify();
+}
+
+void WritingSettings::finish_key_save(core::Result<records::WritingStatus> answer, const std::string& provider, Cx& cx) {
+  saving_key_.reset();
+  if (answer) {
+    key_errors_.erase(provider);
+    take_status(std::move(*answer));
+    saved_key_ = provider;
+  } else {
+    key_errors_.insert_or_assign(provider, answer.error().message());
+  }
+  cx.notify();
 }
 
 void WritingSettings::take_status(records::WritingStatus status) {
@@ -161,17 +193,7 @@ void WritingSettings::save_settings(json::Value body, std::optional<std::pair<st
         return api::client::update_writing(api, std::move(body));
       },
       [field = std::move(field)](WritingSettings& w, core::Result<records::WritingStatus> answer, Cx& wcx) {
-        w.pending_provider_.reset();
-        if (answer) {
-          w.save_error_.reset();
-          if (field) w.field_errors_.erase(field->first);
-          w.take_status(std::move(*answer));
-        } else if (field) {
-          w.field_errors_.insert_or_assign(field->first, std::pair{answer.error().message(), field->second});
-        } else {
-          w.save_error_ = answer.error().message();
-        }
-        wcx.notify();
+        w.finish_settings_save(std::move(answer), field, wcx);
       })
       .detach();
 }
@@ -204,15 +226,7 @@ void WritingSettings::save_provider_key(const std::string& provider, std::option
       cx,
       [api = api_, provider, key = std::move(key)] { return api::client::set_writing_key(api, provider, key); },
       [provider](WritingSettings& w, core::Result<records::WritingStatus> answer, Cx& wcx) {
-        w.saving_key_.reset();
-        if (answer) {
-          w.key_errors_.erase(provider);
-          w.take_status(std::move(*answer));
-          w.saved_key_ = provider;
-        } else {
-          w.key_errors_.insert_or_assign(provider, answer.error().message());
-        }
-        wcx.notify();
+        w.finish_key_save(std::move(answer), provider, wcx);
       })
       .detach();
 }

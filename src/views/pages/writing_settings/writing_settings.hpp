@@ -49,6 +49,18 @@ class WritingSettings {
 
   ui::AnyElement render(ui::Window& window, ui::Context<WritingSettings>& cx);
 
+  // The ends of the page's host calls. The status load: the status, or why it is missing (the
+  // older-server sentence for a 404). A settings save: the answered status, or the failure filed
+  // under its field with the value tried (a save of no field: the page's save error). A key save
+  // or removal: the status with that provider's key input emptied at the next render, or the
+  // failure under that provider.
+  void finish_status_load(core::Result<records::WritingStatus> answer, ui::Context<WritingSettings>& cx);
+  void finish_settings_save(core::Result<records::WritingStatus> answer,
+                            const std::optional<std::pair<std::string, std::string>>& field,
+                            ui::Context<WritingSettings>& cx);
+  void finish_key_save(core::Result<records::WritingStatus> answer, const std::string& provider,
+                       ui::Context<WritingSettings>& cx);
+
  private:
   void apply_fresh_status(ui::Window& window, ui::App& app);
   void take_status(records::WritingStatus status);
