@@ -168,11 +168,46 @@ TEST(CanvasResize, SiblingsDrawnLargeAreSizedTogether) {
            {live("tab:a", sc::kAgentCard), live("tab:b", sc::kAgentCard), file, bare,
             card("tab:c", sc::kAgentCard, {live("pane:c1", sc::kPaneCard), live("pane:c2", sc::kPaneCard)})}),
       live("loose", sc::kAgentCard)};
-  using views::canvas::resize_group;
+  using sc::sibling_agent_ids;
   using Ids = std::vector<std::string>;
-  EXPECT_EQ(resize_group(roots, "tab:a"), (Ids{"tab:a", "tab:b"})) << "not the file pane, the bare card or the tab of panes";
-  EXPECT_EQ(resize_group(roots, "pane:c2"), (Ids{"pane:c1", "pane:c2"}));
-  EXPECT_EQ(resize_group(roots, "loose"), (Ids{"loose"})) << "a card without a parent is sized alone";
+  EXPECT_EQ(sibling_agent_ids(roots, "tab:a"), (Ids{"tab:a", "tab:b"})) << "not the file pane, the bare card or the tab of panes";
+  EXPECT_EQ(sibling_agent_ids(roots, "pane:c2"), (Ids{"pane:c1", "pane:c2"}));
+  EXPECT_EQ(sibling_agent_ids(roots, "loose"), (Ids{"loose"})) << "a card without a parent is sized alone";
+  EXPECT_EQ(sibling_agent_ids(roots, "nowhere"), (Ids{"nowhere"}));
+  EXPECT_EQ(sibling_agent_ids(roots, "tab:f"), (Ids{"tab:a", "tab:b"})) << "a card that cannot be opened is not among them";
+}
+
+// A message between agents connects the first placed card of each end, by conversation or pane.
+TEST(CanvasMessages, EachEndFindsItsFirstCard) {
+  auto placed = [](std::string id, std::optional<std::string> conversation, std::optional<std::string> pane) {
+    sc::PlacedCard p;
+    p.card.id = std::move(id);
+    p.card.conversation_id = std::move(conversation);
+    p.card.pane_id = std::move(pane);
+    return p;
+  };
+  const std::vector<sc::PlacedCard> cards = {placed("a", "c1", "p1"), placed("b", "c2", "p2"), placed("b2", "c2", "p3"),
+                                             placed("group", std::nullopt, std::nullopt)};
+  using End = sc::MessageEndpoint;
+  struct Case {
+    const char* what;
+    End from, to;
+    std::optional<std::pair<std::string, std::string>> cards;
+  };
+  const Case cases[] = {
+      {"pane to conversation", {std::nullopt, "p1"}, {"c2", std::nullopt}, std::pair<std::string, std::string>{"a", "b"}},
+      {"either id of an end matches", {"gone", "p3"}, {"c1", "nope"}, std::pair<std::string, std::string>{"b2", "a"}},
+      {"both ends on one card", {"c1", std::nullopt}, {std::nullopt, "p1"}, std::nullopt},
+      {"an end without ids", {std::nullopt, std::nullopt}, {"c1", std::nullopt}, std::nullopt},
+      {"an end off the canvas", {"c1", std::nullopt}, {"c9", "p9"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto found = sc::find_message_cards(c.from, c.to, cards);
+    ASSERT_EQ(found.has_value(), c.cards.has_value()) << c.what;
+    if (found) {
+      EXPECT_EQ((std::pair{found->first->card.id, found->second->card.id}), *c.cards) << c.what;
+    }
+  }
 }
 
 TEST(ProviderChoices, TheDefaultToolsProvidersComeFirst) {

@@ -237,18 +237,9 @@ std::pair<float, float> link_streak(float t) {
 
 void AgentCanvas::start_link_curve(const LinkEnd& from, const LinkEnd& to, Cx& cx) {
   if (!laid_out_for_) relayout();
-  auto find = [&](const LinkEnd& end) -> const sc::PlacedCard* {
-    for (const auto& placed : layout_.cards) {
-      const auto& card = placed.card;
-      if ((end.conversation_id && card.conversation_id == end.conversation_id) ||
-          (end.pane_id && card.pane_id == end.pane_id))
-        return &placed;
-    }
-    return nullptr;
-  };
-  const auto* a = find(from);
-  const auto* b = find(to);
-  if (!a || !b || a->card.id == b->card.id) return;
+  const auto ends = sc::find_message_cards(from, to, layout_.cards);
+  if (!ends) return;
+  const auto [a, b] = *ends;
   const sc::CanvasPoint p0{a->x + a->width / 2, a->y + a->height};
   const sc::CanvasPoint p1{b->x + b->width / 2, b->y + b->height};
   const float bend = 48 + 0.12f * std::abs(p1.x - p0.x);
@@ -327,7 +318,7 @@ void AgentCanvas::move_pointer(ui::Point pointer, bool alt, Cx& cx) {
     // Siblings keep one size so that their row stays even; alt sizes the one card.
     if (alt) sizes_[resize_->id] = {w, h};
     else
-      for (const auto& id : resize_group(cards_, resize_->id)) sizes_[id] = {w, h};
+      for (const auto& id : sc::sibling_agent_ids(cards_, resize_->id)) sizes_[id] = {w, h};
     laid_out_for_.reset();
     cx.notify();
   } else if (card_drag_) {

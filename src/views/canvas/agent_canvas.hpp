@@ -34,10 +34,7 @@
 namespace views::canvas {
 
 // One end of a message between two agents: its conversation, its pane, or both.
-struct LinkEnd {
-  std::optional<std::string> conversation_id;
-  std::optional<std::string> pane_id;
-};
+using LinkEnd = state::canvas::MessageEndpoint;
 
 // A curve drawn for a moment between the cards of two agents that messaged each other, hanging
 // below both (canvas units).
@@ -111,10 +108,6 @@ std::optional<Camera> fit_camera(float left, float top, float width, float heigh
 // Each card's parent card (by id) in the canvas's trees; top-level cards have none.
 using CardParents = std::unordered_map<std::string, std::string>;
 CardParents map_card_parents(const std::vector<state::canvas::CanvasCard>& roots);
-// The cards a resize sizes together: the siblings of the card (its parent's children) that are
-// drawn large in expert mode, the card among them; the card alone when it is a root.
-std::vector<std::string> resize_group(const std::vector<state::canvas::CanvasCard>& roots, const std::string& id);
-
 // Positions while a card is dragged: the given ones of the cards still known, those of the cards
 // below the dragged one moved by the offset, and the dragged card at its start plus the offset,
 // rounded to whole units.

@@ -36,27 +36,11 @@ std::string CardTerminalTarget::key() const {
   return (kind == Kind::Agent ? "canvas:agent:" : "canvas:shell:") + id;
 }
 
-namespace {
-
-bool tab_card_of_panes(const sc::CanvasCard& card) {
-  return card.kind == sc::kAgentCard &&
-         std::any_of(card.children.begin(), card.children.end(), [](const auto& c) { return c.kind == sc::kPaneCard; });
-}
-
-}  // namespace
-
 std::optional<CardTerminalTarget> card_terminal_target(const sc::CanvasCard& card,
                                                        const std::vector<records::ConversationSummary>& conversations) {
-  if (card.kind == sc::kGroupCard || card.status == sc::kFilePane || tab_card_of_panes(card)) return std::nullopt;
-  if (card.conversation_id) {
-    // A card of a conversation shows that agent or nothing: never the pane's shell underneath.
-    const auto it = std::find_if(conversations.begin(), conversations.end(),
-                                 [&](const auto& c) { return c.id == *card.conversation_id; });
-    if (it == conversations.end() || !it->terminal_open || it->mode == records::ConversationMode::Chat)
-      return std::nullopt;
-    return CardTerminalTarget{CardTerminalTarget::Kind::Agent, *card.conversation_id};
-  }
-  if (card.pane_id) return CardTerminalTarget{CardTerminalTarget::Kind::Shell, *card.pane_id};
+  const auto target = sc::open_target(card, conversations);
+  if (const auto* c = std::get_if<sc::OpenConversation>(&target)) return CardTerminalTarget{CardTerminalTarget::Kind::Agent, c->id};
+  if (const auto* p = std::get_if<sc::OpenPane>(&target)) return CardTerminalTarget{CardTerminalTarget::Kind::Shell, p->id};
   return std::nullopt;
 }
 
@@ -89,10 +73,7 @@ ui::AnyElement wrap_card_glyph(const std::vector<records::ConversationSummary>& 
   return blocks::attach_element_tooltip(ui::AnyElement(ui::div().id(id).flex_none().child(std::move(glyph))), id, std::move(build));
 }
 
-bool is_terminal_card(const sc::CanvasCard& card, bool expert) {
-  return expert && card.kind != sc::kGroupCard && card.status != sc::kFilePane && !tab_card_of_panes(card) &&
-         (card.pane_id || card.conversation_id);
-}
+bool is_terminal_card(const sc::CanvasCard& card, bool expert) { return expert && sc::can_be_opened(card); }
 
 float card_terminal_font_px(float zoom) {
   return std::max(std::round(2 * 12 * zoom) / 2, 2.f);

@@ -58,18 +58,6 @@ CardParents map_card_parents(const std::vector<sc::CanvasCard>& roots) {
   return parents;
 }
 
-std::vector<std::string> resize_group(const std::vector<sc::CanvasCard>& roots, const std::string& id) {
-  for (const auto& root : roots)
-    if (const sc::CanvasCard* parent = state::canvas_provenance::find_parent(id, root)) {
-      std::vector<std::string> group;
-      for (const auto& k : parent->children)
-        if (k.id == id || is_terminal_card(k, true)) group.push_back(k.id);
-      return group;
-    }
-  // A top-level card, or one not on the canvas, stands alone.
-  return {id};
-}
-
 namespace {
 
 // Whether `ancestor` is above `id` in the parent map (a loop ends the walk).

@@ -505,6 +505,69 @@ AgentSummary summarize_agents(const std::vector<CanvasCard>& cards) {
   return s;
 }
 
+bool holds_pane_cards(const CanvasCard& card) {
+  return card.kind == kAgentCard &&
+         std::any_of(card.children.begin(), card.children.end(), [](const CanvasCard& c) { return c.kind == kPaneCard; });
+}
+
+bool can_be_opened(const CanvasCard& card) {
+  return card.kind != kGroupCard && card.status != kFilePane && !holds_pane_cards(card) &&
+         (card.pane_id || card.conversation_id);
+}
+
+OpenTarget open_target(const CanvasCard& card, const std::vector<records::ConversationSummary>& conversations) {
+  if (card.kind == kGroupCard || card.status == kFilePane || holds_pane_cards(card)) return {};
+  if (card.conversation_id) {
+    const auto it = std::find_if(conversations.begin(), conversations.end(),
+                                 [&](const records::ConversationSummary& c) { return c.id == *card.conversation_id; });
+    if (it == conversations.end() || !it->terminal_open || it->mode == records::ConversationMode::Chat) return {};
+    return OpenConversation{*card.conversation_id};
+  }
+  if (card.pane_id) return OpenPane{*card.pane_id};
+  return {};
+}
+
+namespace {
+
+// The card with a direct child `id`: a card's own children are looked at before its descendants.
+const CanvasCard* parent_of_card(const CanvasCard& node, const std::string& id) {
+  for (const auto& child : node.children)
+    if (child.id == id) return &node;
+  for (const auto& child : node.children)
+    if (const CanvasCard* found = parent_of_card(child, id)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> sibling_agent_ids(const std::vector<CanvasCard>& cards, const std::string& id) {
+  for (const auto& top : cards)
+    if (const CanvasCard* parent = parent_of_card(top, id)) {
+      std::vector<std::string> out;
+      for (const auto& child : parent->children)
+        if (can_be_opened(child)) out.push_back(child.id);
+      return out;
+    }
+  return {id};
+}
+
+std::optional<std::pair<const PlacedCard*, const PlacedCard*>> find_message_cards(const MessageEndpoint& from,
+                                                                                   const MessageEndpoint& to,
+                                                                                   const std::vector<PlacedCard>& cards) {
+  const auto find = [&](const MessageEndpoint& end) -> const PlacedCard* {
+    if (!end.conversation_id && !end.pane_id) return nullptr;
+    for (const auto& placed : cards)
+      if ((end.conversation_id && placed.card.conversation_id == end.conversation_id) ||
+          (end.pane_id && placed.card.pane_id == end.pane_id))
+        return &placed;
+    return nullptr;
+  };
+  const PlacedCard* a = find(from);
+  const PlacedCard* b = find(to);
+  if (!a || !b || a->card.id == b->card.id) return std::nullopt;
+  return std::pair{a, b};
+}
+
 }  // namespace state::canvas
 
 namespace state::canvas {

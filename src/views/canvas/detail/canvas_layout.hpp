@@ -8,8 +8,10 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "api/host_events.hpp"
 #include "records/conversations.hpp"
 #include "records/tabs.hpp"
 #include "records/workspaces.hpp"
@@ -202,5 +204,40 @@ struct AgentSummary {
 };
 // Over the agent cards of the trees: how many run, how many work, which need the user.
 AgentSummary summarize_agents(const std::vector<CanvasCard>& cards);
+
+// A tab card that stands over cards of its panes.
+bool holds_pane_cards(const CanvasCard& card);
+// A card that a click can open: not a group, a file pane or a tab of panes, and with a pane or a
+// conversation to open.
+bool can_be_opened(const CanvasCard& card);
+
+// What a click on a card opens: its conversation's terminal, its pane, or nothing.
+struct OpenConversation {
+  std::string id;
+  bool operator==(const OpenConversation&) const = default;
+};
+struct OpenPane {
+  std::string id;
+  bool operator==(const OpenPane&) const = default;
+};
+using OpenTarget = std::variant<std::monostate, OpenConversation, OpenPane>;
+// Nothing for a group, a file pane or a tab of panes. A card of a conversation opens it only when
+// the list holds it with its terminal open and not as a chat (never its pane instead); a card
+// without one opens its pane.
+OpenTarget open_target(const CanvasCard& card, const std::vector<records::ConversationSummary>& conversations);
+
+// The cards that belong with `id`: those of its parent's children (the first parent found depth
+// first, a card's own children looked at before its descendants) that can be opened, `id` among
+// them when it can; `id` alone for a top-level card or an unknown id.
+std::vector<std::string> sibling_agent_ids(const std::vector<CanvasCard>& cards, const std::string& id);
+
+// One end of a message between agents as the host's "message" event names it.
+using MessageEndpoint = api::host_events::MessageEndpoint;
+// The two placed cards a message connects: each end's first card by its conversation id or its
+// pane id (either matches when both are named; nothing without either); none when an end has no
+// card or both ends land on the same card.
+std::optional<std::pair<const PlacedCard*, const PlacedCard*>> find_message_cards(const MessageEndpoint& from,
+                                                                                   const MessageEndpoint& to,
+                                                                                   const std::vector<PlacedCard>& cards);
 
 }  // namespace state::canvas
