@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "core/fs.hpp"
 #include "state/alert_prefs.hpp"
@@ -176,6 +177,16 @@ TEST_F(SoundPage, AVolumeDragShowsEachStepAndIsStoredWhenLetGo) {
   EXPECT_EQ(stored().finished.volume, 0.0f);
   EXPECT_EQ(texts_in("finished-volume-value"), "0%");
   EXPECT_EQ(stored().needs_you.volume, 0.8f);
+
+  // Any final value lands within 0..1: past either end at that end, not a number at 0.
+  const std::pair<float, float> finals[] = {{250.f, 1.f},  {-5.f, 0.f}, {std::numeric_limits<float>::infinity(), 1.f},
+                                            {-std::numeric_limits<float>::infinity(), 0.f}, {std::nanf(""), 0.f},
+                                            {42.f, 0.42f}};
+  for (const auto& [value, volume] : finals) {
+    act([value](SoundSettings& s, auto& cx) { s.set_alert_volume(SoundEvent::Finished, value, true, cx); });
+    EXPECT_FLOAT_EQ(stored().finished.volume, volume) << value;
+    EXPECT_FLOAT_EQ(page().shown_volume(SoundEvent::Finished), volume) << value;
+  }
 }
 
 TEST_F(SoundPage, QuietHourTimesAreCheckedWhenCommitted) {

@@ -233,7 +233,8 @@ void SoundSettings::preview_sound(SoundEvent e, Cx& cx) {
 }
 
 void SoundSettings::set_alert_volume(SoundEvent e, float slider_value, bool final, Cx& cx) {
-  const float volume = std::isfinite(slider_value) ? std::clamp(slider_value / 100.0f, 0.0f, 1.0f) : 0.0f;
+  // A value that is not a number stores silence rather than a volume no player can use.
+  const float volume = std::isnan(slider_value) ? 0.0f : std::clamp(slider_value / 100.0f, 0.0f, 1.0f);
   volumes_[index(e)] = volume;
   // Only letting go writes the file: a drag is one write, not one per step.
   if (final) Sounds::set_volume(cx.app(), e, volume);
