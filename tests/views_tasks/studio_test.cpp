@@ -143,7 +143,7 @@ struct Fixture {
 
 TEST(StudioPage, ThePagesFollowTheLibrary) {
   Fixture f;
-  f.act([](Page& p, auto& cx, auto api) { p.load = studio::follow_pages(cx, api, "c1"); });
+  f.act([](Page& p, auto& cx, auto api) { p.load = studio::refresh_pages(cx, api, "c1"); });
   ASSERT_TRUE(f.h.run_until([&] { return !f.view.read(f.h.app()).state.pages.empty(); }));
   EXPECT_EQ(f.view.read(f.h.app()).state.pages[0].name, "Weekly report");
   state::changes::bump_topic(state::changes::Topic::library);

@@ -31,7 +31,7 @@ ui::Hsla slot(const Look& look, std::size_t index) { return hsla(look.c().entrie
 
 // ---- rules ----
 
-std::optional<std::string> PickerRules::checkout_note(const std::string& name) const {
+std::optional<std::string> PickerRules::branch_checkout_text(const std::string& name) const {
   if (!listing) return std::nullopt;
   const records::LocalBranch* branch = listing->find_local(name);
   if (!branch) return std::nullopt;
@@ -47,7 +47,7 @@ std::vector<BranchRow> PickerRules::current_rows() const {
       row.kind = BranchRow::Kind::Local;
       row.name = b.name;
       row.label = b.name;
-      const auto note = checkout_note(b.name);
+      const auto note = branch_checkout_text(b.name);
       row.note = note ? note : b.upstream;
       row.taken = note.has_value();
       rows.push_back(std::move(row));
@@ -61,7 +61,7 @@ std::vector<BranchRow> PickerRules::current_rows() const {
         // The branch exists here too: choosing it uses the local branch.
         row.kind = BranchRow::Kind::Local;
         row.note = records::remote_branch_mark(*listing, name, mode == BranchPickerMode::Switch);
-        row.taken = checkout_note(name).has_value();
+        row.taken = branch_checkout_text(name).has_value();
       } else {
         row.kind = BranchRow::Kind::Remote;
         row.remote = r->name;

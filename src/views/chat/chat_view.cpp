@@ -209,11 +209,17 @@ void ChatView::attach_files(ui::Window& window, Cx& cx) {
   cx.app().services().path_prompts->prompt_for_paths(
       options, [weak = cx.weak_view(), wh = window.handle(), async = ui::AsyncApp(cx.app())](
                    std::optional<std::vector<std::filesystem::path>> paths) {
-        if (!paths || paths->empty() || !async.is_alive()) return;
-        (void)async.app().update_window(wh, [&](ui::Window& w, ui::App& a) {
-          (void)weak.update(a, [&](ChatView& view, Cx& vcx) { view.attach_paths(std::move(*paths), w, vcx); });
-        });
+        finish_attach(std::move(paths), weak, wh, async);
       });
+}
+
+void ChatView::finish_attach(std::optional<std::vector<std::filesystem::path>> paths, ui::WeakView<ChatView> view,
+                             ui::WindowHandle window, ui::AsyncApp async) {
+  // Cancelled, or the dialog failed: nothing changes and nothing is said.
+  if (!paths || paths->empty() || !async.is_alive()) return;
+  (void)async.app().update_window(window, [&](ui::Window& w, ui::App& a) {
+    (void)view.update(a, [&](ChatView& v, Cx& vcx) { v.attach_paths(std::move(*paths), w, vcx); });
+  });
 }
 
 void ChatView::attach_paths(std::vector<std::filesystem::path> paths, ui::Window& window, Cx& cx) {

@@ -65,6 +65,9 @@ class ChatView {
   void interrupt(ui::Window& window, Cx& cx);
   void toggle_fold(const std::string& key, Cx& cx);
   void attach_files(ui::Window& window, Cx& cx);
+  // The dialog's answer: the picked files go to `attach_paths` while the view and its window last.
+  static void finish_attach(std::optional<std::vector<std::filesystem::path>> paths, ui::WeakView<ChatView> view,
+                            ui::WindowHandle window, ui::AsyncApp async);
   // Uploads local files and stages them (picked in the dialog or dropped on the chat).
   void attach_paths(std::vector<std::filesystem::path> paths, ui::Window& window, Cx& cx);
   // Takes the attachment at `index` off the message; an index past the list (it shrank since the

@@ -179,12 +179,12 @@ std::monostate delete_message_job(std::string entry_id, std::string message_id, 
   return {};
 }
 
-void spawn_deliver(ui::App& app, std::string entry_id) {
+void deliver_held_now(ui::App& app, std::string entry_id) {
   spawn_inbox_job(app, [id = std::move(entry_id)](const api::client::Client& c, auto wake) {
     return deliver_job(id, c, std::move(wake));
   });
 }
-void spawn_discard_entry(ui::App& app, std::string entry_id) {
+void discard_held(ui::App& app, std::string entry_id) {
   spawn_inbox_job(app, [id = std::move(entry_id)](const api::client::Client& c, auto wake) {
     return dismiss_job(id, c, std::move(wake));
   });
@@ -334,14 +334,14 @@ std::vector<menu::MenuEntry> held_menu_entries(ui::App& app, const InboxEntry& e
                       .with_leading([z, waiting, n = i + 1, first, last] {
                         return position_marker(z, waiting, n, first, last, std::nullopt);
                       })
-                      .on_select([entry, m = *message](ui::Window& w, ui::App&) { open_waiting_message_dialog(entry, m, w); }));
+                      .on_select([entry, m = *message](ui::Window& w, ui::App&) { open_held_message(entry, m, w); }));
   }
   out.push_back(MenuEntry::separator());
   out.push_back(MenuEntry::item(entry.draft ? "Deliver now (types into your draft)" : "Deliver now")
-                    .on_select([id = entry.id](ui::Window&, ui::App& app) { spawn_deliver(app, id); }));
+                    .on_select([id = entry.id](ui::Window&, ui::App& app) { deliver_held_now(app, id); }));
   out.push_back(MenuEntry::item(entry.messages.size() == 1 ? "Discard" : "Discard all")
                     .as_danger()
-                    .on_select([id = entry.id](ui::Window&, ui::App& app) { spawn_discard_entry(app, id); }));
+                    .on_select([id = entry.id](ui::Window&, ui::App& app) { discard_held(app, id); }));
   return out;
 }
 
@@ -441,7 +441,7 @@ std::string with_clock(const std::string& ago, const std::string& clock) {
 
 }  // namespace
 
-void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& message, ui::Window& window) {
+void open_held_message(const InboxEntry& entry, const InboxMessage& message, ui::Window& window) {
   ui::kit::open_dialog(window, [entry, message](ui::kit::Dialog& d, ui::Window&, ui::App& app) {
     const blocks::Look look(app);
     const auto& c = look.c();
@@ -524,7 +524,7 @@ void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& me
     d.content.push_back(ui::div().flex_col().gap(look.px(12)).child(std::move(route)).child(std::move(box)));
     auto deliver = ui::kit::button("waiting-deliver", "Deliver now").primary().on_click(
         [id = entry.id](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
-          spawn_deliver(app, id);
+          deliver_held_now(app, id);
           ui::kit::close_dialog(w);
         });
     if (entry.draft) deliver = std::move(deliver).tooltip("Types it into your draft");

@@ -74,8 +74,8 @@ std::monostate dismiss_job(std::string entry_id, api::client::Client connection,
 std::monostate delete_message_job(std::string entry_id, std::string message_id, api::client::Client connection,
                                   std::optional<core::Sender<std::monostate>> wake);
 // Each starts its job when the badge holds a connection; without one nothing is sent.
-void spawn_deliver(ui::App& app, std::string entry_id);
-void spawn_discard_entry(ui::App& app, std::string entry_id);
+void deliver_held_now(ui::App& app, std::string entry_id);
+void discard_held(ui::App& app, std::string entry_id);
 void spawn_discard_message(ui::App& app, std::string entry_id, std::string message_id);
 
 // The badge: the waiting glyph and, when asked, the number of the entry's messages, in
@@ -144,7 +144,7 @@ ui::AnyElement render_party_chip(ui::App& app, const std::string& id, const std:
 
 // The dialog of one held message (its entry's id and the message's), with Discard, Close and
 // Deliver now.
-void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& message, ui::Window& window);
+void open_held_message(const InboxEntry& entry, const InboxMessage& message, ui::Window& window);
 
 }  // namespace views::inbox_badge
 

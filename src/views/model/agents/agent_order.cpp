@@ -14,7 +14,7 @@ using views::pages::listing::CellEmpty;
 using views::pages::listing::CellValue;
 
 // The resolvable parent of entry `i`: present, not its own name, naming a listed entry.
-std::optional<std::size_t> parent_of(std::size_t i, std::span<const AgentOrderEntry> entries,
+std::optional<std::size_t> parent_index(std::size_t i, std::span<const AgentOrderEntry> entries,
                                      const std::unordered_map<std::string_view, std::size_t>& by_name) {
   const auto& parent = entries[i].parent;
   if (!parent || *parent == entries[i].name) return std::nullopt;
@@ -156,7 +156,7 @@ std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> en
   for (std::size_t i = 0; i < n; ++i) by_name[entries[i].name] = i;
 
   std::vector<std::optional<std::size_t>> parent(n);
-  for (std::size_t i = 0; i < n; ++i) parent[i] = parent_of(i, entries, by_name);
+  for (std::size_t i = 0; i < n; ++i) parent[i] = parent_index(i, entries, by_name);
 
   std::vector<std::size_t> roots;
   std::vector<std::vector<std::size_t>> children(n);

@@ -66,10 +66,10 @@ ui::Div unavailable(ui::Div button) {
 }  // namespace
 
 DashboardPage::DashboardPage(std::string id, api::client::Client api, Cx& cx) : id_(std::move(id)), api_(std::move(api)) {
-  start_poll(cx);
+  poll_dashboard(cx);
 }
 
-void DashboardPage::start_poll(Cx& cx) {
+void DashboardPage::poll_dashboard(Cx& cx) {
   poll_task_ =
       tasks::spawn_view_task(cx, [api = api_, id = id_](tasks::ViewTask<DashboardPage> task) -> ui::Task<> {
         for (;;) {

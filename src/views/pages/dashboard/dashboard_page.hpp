@@ -48,7 +48,9 @@ class DashboardPage {
   bool conversation_live() const { return conversation_live_; }
 
  private:
-  void start_poll(ui::Context<DashboardPage>& cx);
+  // Keeps the record current for the page's life: a fetch at once, then another after each change
+  // of the host's dashboards or after a minute.
+  void poll_dashboard(ui::Context<DashboardPage>& cx);
 
   std::optional<records::Dashboard> dashboard_;
   std::string id_;

@@ -47,7 +47,7 @@ StudioConversationPage::StudioConversationPage(api::client::Client host, std::op
                                                Cx& cx)
     : conversation_id_(std::move(conversation_id)), host_(std::move(host)) {
   // The pages a conversation wrote land in the library: fetched again when it changes, or each minute.
-  if (conversation_id_) refresh_task_ = tasks::studio::follow_pages(cx, host_, *conversation_id_);
+  if (conversation_id_) refresh_task_ = tasks::studio::refresh_pages(cx, host_, *conversation_id_);
 }
 
 void StudioConversationPage::set_summary(std::optional<records::ConversationSummary> summary, Cx& cx) {

@@ -56,7 +56,7 @@ concept ShowsStudioPage = requires(V& v) {
 
 // The pages loop the page holds for its lifetime.
 template <ShowsStudioPage V>
-ui::Task<> follow_pages(ui::Context<V>& cx, api::client::Client api, std::string conversation_id,
+ui::Task<> refresh_pages(ui::Context<V>& cx, api::client::Client api, std::string conversation_id,
                         std::chrono::milliseconds period = std::chrono::seconds(60)) {
   return spawn_view_task(
       cx, [api = std::move(api), id = std::move(conversation_id), period](ViewTask<V> task) -> ui::Task<> {
