@@ -10,6 +10,7 @@
 #include "records/diffs.hpp"
 #include "state/details_prefs.hpp"
 #include "views/common/anim.hpp"
+#include "views/common/open_outside.hpp"
 #include "views/common/view_options.hpp"
 #include "theme/faint_hex.hpp"
 #include "theme/kit.hpp"
@@ -336,14 +337,12 @@ void FileView::toggle_view_options(ui::Window& window, Cx& cx) {
   if (local_host_) {
     entries.push_back(menu::MenuEntry::separator());
     auto reveal = menu::MenuEntry::item("Reveal in folder").with_icon(menu::MenuIcon{menu::MenuIcon::Named{"folder"}});
-    reveal.on_click = menu::make_action([path = file_.path](ui::Window&, ui::App& app) {
-      if (app.services().opener) (void)app.services().opener->reveal_path(path);
-    });
+    reveal.on_click = menu::make_action(
+        [path = file_.path](ui::Window&, ui::App& app) { common::reveal_in_folder(app, path); });
     entries.push_back(std::move(reveal));
     auto open = menu::MenuEntry::item("Open in default app").with_icon(menu::MenuIcon{menu::MenuIcon::Named{"open"}});
-    open.on_click = menu::make_action([path = file_.path](ui::Window&, ui::App& app) {
-      if (app.services().opener) (void)app.services().opener->open_path(path);
-    });
+    open.on_click = menu::make_action(
+        [path = file_.path](ui::Window&, ui::App& app) { common::open_in_default_app(app, path); });
     entries.push_back(std::move(open));
   }
   menu::open_popup_menu_at(options_menu_, at, ui::Corner::TopRight, std::move(entries), window, cx, look.zoomed(240));

@@ -42,6 +42,7 @@
 #include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/pull_badges.hpp"
 #include "views/menu/copy_entry.hpp"
+#include "views/common/open_outside.hpp"
 
 namespace views {
 
@@ -186,9 +187,6 @@ std::string request_tooltip(const records::PullRequestSummary& pr, const std::st
   return out;
 }
 
-void open_url(ui::App& app, const std::string& url) {
-  if (auto opener = app.services().opener) (void)opener->open_url(url);
-}
 
 sidebar::TreeRowAction pull_action(std::string label, std::string_view icon, std::function<void(ui::Window&, ui::App&)> f) {
   return sidebar::TreeRowAction{std::move(label), icon,
@@ -227,7 +225,7 @@ std::vector<menu::MenuEntry> build_pull_request_menu(const records::PullRequestS
                       .on_select(open_conversation(weak, *linked)));
   out.push_back(menu::MenuEntry::item("Open in browser")
                     .with_icon(menu::MenuIcon::named("open"))
-                    .on_select([url = pr.url](ui::Window&, ui::App& app) { open_url(app, url); }));
+                    .on_select([url = pr.url](ui::Window&, ui::App& app) { common::open_in_browser(app, url); }));
   out.push_back(menu::MenuEntry::separator());
   out.push_back(menu::make_copy_entry("Copy link", pr.url));
   out.push_back(menu::make_copy_entry("Copy branch name", pr.branch));
@@ -258,7 +256,7 @@ ui::AnyElement RunPullsParts::pull_detail_row(const records::PullRequestSummary&
       row.tooltip = item.check->name + " failed \u00b7 show it in Checks";
       if (item.check->url)
         row.actions.push_back(pull_action("Open in browser", "open", [url = *item.check->url](ui::Window&, ui::App& app) {
-          open_url(app, url);
+          common::open_in_browser(app, url);
         }));
       std::optional<app::CheckTarget> target;
       if (item.check->url)
@@ -384,7 +382,7 @@ ui::AnyElement RunPullsParts::pull_request_row(Sidebar& s, const PullsTree& tree
   } else {
     row.icon = std::move(glyph);
   }
-  row.actions.push_back(pull_action("Open in browser", "open", [url = pr.url](ui::Window&, ui::App& app) { open_url(app, url); }));
+  row.actions.push_back(pull_action("Open in browser", "open", [url = pr.url](ui::Window&, ui::App& app) { common::open_in_browser(app, url); }));
   if (pr.checkout)
     row.actions.push_back(pull_action("Open " + pr.checkout->name, "branch", open_checkout(cx.weak_view(), pr.checkout->space_id)));
   else if (conversation)

@@ -15,6 +15,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/common/texts.hpp"
 #include "views/task_frame.hpp"
+#include "views/common/open_outside.hpp"
 
 namespace views::pages::pull_checks {
 
@@ -32,10 +33,6 @@ constexpr const char* kMono = "JetBrainsMono Nerd Font";
 std::int64_t now_ms() {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(core::wall_now().time_since_epoch()).count();
   return ms < 0 ? 0 : ms;
-}
-
-void open_in_browser(ui::App& app, const std::string& url) {
-  if (app.services().opener) (void)app.services().opener->open_url(url);
 }
 
 // A run's end is its last update once it has stopped; a running run counts to now.
@@ -663,7 +660,7 @@ ui::AnyElement ChecksPane::render_tree(const records::ChecksView& view, Cx& cx) 
                             r = std::move(r)
                                     .child(ui::AnyElement(blocks::make_icon("open", l.zoomed(12), hsla(cc.fg_faint()))))
                                     .on_click([url = *check.url](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-                                      open_in_browser(a, url);
+                                      common::open_in_browser(a, url);
                                     });
                           } else {
                             r = std::move(r).cursor(ui::Cursor::Arrow);
@@ -792,7 +789,7 @@ ui::AnyElement ChecksPane::render_run_header(const records::ChecksView& view, co
   header = std::move(header).child(ui::AnyElement(
       blocks::render_button(cx.app(), "pr-checks-open-run", "open", "Open on GitHub", blocks::ButtonStyle::Ghost)
           .flex_none()
-          .on_click([url = run.url](const ui::ClickEvent&, ui::Window&, ui::App& a) { open_in_browser(a, url); })));
+          .on_click([url = run.url](const ui::ClickEvent&, ui::Window&, ui::App& a) { common::open_in_browser(a, url); })));
   return ui::AnyElement(std::move(header));
 }
 
@@ -895,7 +892,7 @@ ui::AnyElement render_line_row(const LogRowContext& ctx, const LogRow& row, cons
       "pr-checks-line-n-" + suffix, fmt::format("Line {} on GitHub", line.n));
   number = std::move(number).on_click([link](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
     w.stop_propagation();
-    open_in_browser(a, link);
+    common::open_in_browser(a, link);
   });
   auto content = ui::div()
                      .absolute()
@@ -996,7 +993,7 @@ ui::AnyElement render_log_row(const LogRowContext& ctx, std::size_t index, const
           fmt::format("pr-checks-job-open-{}", job.id), "Open this job on GitHub");
       button = std::move(button).on_click([url = job.url](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
         w.stop_propagation();
-        open_in_browser(a, url);
+        common::open_in_browser(a, url);
       });
       header = std::move(header).child(ui::AnyElement(std::move(button)))
                    .on_click(on_pane(weak, [id = job.id](ChecksPane& p, Cx& pcx) { p.toggle_job_open(id, pcx); }));

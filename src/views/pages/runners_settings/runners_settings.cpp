@@ -14,6 +14,7 @@
 #include "views/pages/settings/blocks.hpp"
 #include "views/pages/settings/choice_pills.hpp"
 #include "views/pages/settings/rows.hpp"
+#include "views/common/open_outside.hpp"
 
 namespace views::pages::runners_settings {
 
@@ -81,9 +82,6 @@ ui::AnyElement section(ui::App& app, std::string_view title, std::string descrip
                                                         ui::AnyElement(settings::render_settings_card(app, std::move(rows))));
 }
 
-void open_url(ui::App& app, const std::string& url) {
-  if (auto opener = app.services().opener) (void)opener->open_url(url);
-}
 
 }  // namespace
 
@@ -526,7 +524,7 @@ ui::AnyElement RunnersSettings::render_runner_row(const records::RunnerSummary& 
   // The host's web page keeps the runner's log; a host reached without a web address has none.
   if (auto log = state::running_links::process_log_url(remote::connection::current_host(*api_), "runner:" + key)) {
     auto box = button("log", "list", false).on_click([url = std::move(*log)](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-      open_url(a, url);
+      common::open_in_browser(a, url);
     });
     buttons = std::move(buttons).child(with_tip(std::move(box), "runner-log-" + key, "Show log in browser"));
   }
@@ -568,7 +566,7 @@ ui::AnyElement RunnersSettings::render_runner_row(const records::RunnerSummary& 
                                      .text_color(hsla(c.fg_subtle()))
                                      .cursor_pointer()
                                      .hover(ui::HoverStyle().text_color(hsla(c.fg())))
-                                     .on_click([url](const ui::ClickEvent&, ui::Window&, ui::App& a) { open_url(a, url); })
+                                     .on_click([url](const ui::ClickEvent&, ui::Window&, ui::App& a) { common::open_in_browser(a, url); })
                                      .child(ui::text(current_job_text(*runner.current_job))));
   }
   // Recent jobs under the row, newest first as the host lists them.
@@ -587,7 +585,7 @@ ui::AnyElement RunnersSettings::render_runner_row(const records::RunnerSummary& 
                                        .truncate()
                                        .cursor_pointer()
                                        .hover(ui::HoverStyle().text_color(hsla(c.fg())))
-                                       .on_click([url](const ui::ClickEvent&, ui::Window&, ui::App& a) { open_url(a, url); })
+                                       .on_click([url](const ui::ClickEvent&, ui::Window&, ui::App& a) { common::open_in_browser(a, url); })
                                        .child(ui::text(std::move(text))));
     }
     info = std::move(info).child(std::move(jobs));
