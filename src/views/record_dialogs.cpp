@@ -53,6 +53,14 @@ ui::AnyElement labelled_icon(const Look& look, std::string_view icon, std::strin
 
 }  // namespace
 
+void show_details(std::string title, const std::vector<std::pair<std::string, std::string>>& details,
+                  std::string copy_text, ui::Window& window) {
+  std::vector<DetailRow> rows;
+  rows.reserve(details.size());
+  for (const auto& [label, value] : details) rows.push_back({label, value});
+  open_details(std::move(title), std::move(rows), std::move(copy_text), window);
+}
+
 void open_details(std::string title, std::vector<DetailRow> rows, std::string copy_text, ui::Window& window) {
   auto shared_title = std::make_shared<const std::string>(std::move(title));
   auto shared_rows = std::make_shared<const std::vector<DetailRow>>(std::move(rows));

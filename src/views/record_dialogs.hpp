@@ -25,6 +25,9 @@ struct DetailRow {
 
 // A titled list of rows; "Copy details" writes `copy_text` (not the rows as shown) and stays open.
 void open_details(std::string title, std::vector<DetailRow> rows, std::string copy_text, ui::Window& window);
+// The same for a row's "Show details": its (label, value) pairs under its title.
+void show_details(std::string title, const std::vector<std::pair<std::string, std::string>>& details,
+                  std::string copy_text, ui::Window& window);
 
 struct ArchivedConversation {
   std::string title;

@@ -182,6 +182,21 @@ TEST_F(RunningSection, AProcessMenuListsItsWaysOutThenStopsItOnTheHost) {
   EXPECT_EQ(listed->find("server.js"), std::string::npos);
 }
 
+// "Show details" opens the details dialog, whose copy button copies what "Copy details" does.
+TEST_F(RunningSection, ShowDetailsOpensTheDetailsDialog) {
+  open();
+  click("tree-row.run-p-10", ui::MouseButton::Right);
+  click("menu-row-Show details");
+  ASSERT_TRUE(until_shown("details-copy"));
+  EXPECT_TRUE(shows_text("node server.js"));
+  click("details-copy");
+  const std::string copied = h.app().clipboard().read_text().value_or("");
+  EXPECT_NE(copied.find("node server.js"), std::string::npos) << copied;
+  EXPECT_NE(copied.find("\n"), std::string::npos) << "a line per detail: " << copied;
+  click("details-ok");
+  EXPECT_TRUE(until_gone("details-ok"));
+}
+
 TEST_F(RunningSection, AContainerRestartsAtOnceAndAsksBeforeItStops) {
   open();
   h.host.clear_requests();

@@ -16,6 +16,7 @@
 #include "views/blocks/segments.hpp"
 #include "views/blocks/tree_row.hpp"
 #include "views/dialogs.hpp"
+#include "views/record_dialogs.hpp"
 #include "views/host_call.hpp"
 #include "views/menu/popup.hpp"
 #include "views/model/agents/agent_status.hpp"
@@ -30,6 +31,7 @@
 #include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/task_frame.hpp"
 #include "views/menu/copy_entry.hpp"
+#include "views/common/open_outside.hpp"
 
 namespace views {
 
@@ -101,10 +103,6 @@ ui::Hsla tone_color(const Look& look, run::Tone tone) {
     case run::Tone::Faint: break;
   }
   return hsla(c.fg_faint());
-}
-
-void open_address(ui::App& app, const std::string& address) {
-  if (auto opener = app.services().opener) (void)opener->open_url(address);
 }
 
 sidebar::TreeRowAction row_action(std::string label, std::string_view icon,
@@ -196,18 +194,20 @@ std::vector<menu::MenuEntry> RunPullsParts::build_running_row_menu(
   for (const auto port : ports)
     out.push_back(menu::MenuEntry::item("Open " + host + ":" + std::to_string(port) + " in browser")
                       .with_icon(menu::MenuIcon::named("open"))
-                      .on_select([url = run::port_url(host, port)](ui::Window&, ui::App& app) { open_address(app, url); }));
+                      .on_select([url = run::port_url(host, port)](ui::Window&, ui::App& app) { common::open_in_browser(app, url); }));
   if (!ports.empty()) out.push_back(menu::make_copy_entry("Copy address", run::port_url(host, ports.front())));
   if (s.api_)
     if (auto link = run::process_log_url(remote::connection::current_host(*s.api_), log_key))
       out.push_back(menu::MenuEntry::item("Show log in browser")
                         .with_icon(menu::MenuIcon::named("document"))
-                        .on_select([link = *link](ui::Window&, ui::App& app) { open_address(app, link); }));
+                        .on_select([link = *link](ui::Window&, ui::App& app) { common::open_in_browser(app, link); }));
   for (const auto& [label, text] : copies) out.push_back(menu::make_copy_entry(label, text));
   out.push_back(menu::make_copy_entry("Copy details", run::format_copied_details(title, details)));
   out.push_back(menu::MenuEntry::item("Show details")
                     .with_icon(menu::MenuIcon::named("document"))
-                    .on_select([title, details](ui::Window& w, ui::App& app) { show_running_details(title, details, w, app); }));
+                    .on_select([title, details](ui::Window& w, ui::App&) {
+                      dialogs::show_details(title, details, run::format_copied_details(title, details), w);
+                    }));
   out.push_back(menu::MenuEntry::item("Open space")
                     .with_icon(menu::MenuIcon::named("space"))
                     .on_select([weak, space_id](ui::Window& w, ui::App& app) {
@@ -221,27 +221,6 @@ std::vector<menu::MenuEntry> RunPullsParts::build_running_row_menu(
     for (auto& e : extra) out.push_back(std::move(e));
   }
   return out;
-}
-
-void RunPullsParts::show_running_details(std::string title, run::Details details, ui::Window& window, ui::App&) {
-  ui::kit::open_dialog(window, [title = std::move(title), details = std::move(details)](ui::kit::Dialog& d, ui::Window&,
-                                                                                         ui::App& app) {
-    const Look look(app);
-    const auto& c = look.c();
-    d.width = look.zoomed(480);
-    d.title = ui::AnyElement(
-        ui::div().text_size(look.px(13)).font_weight(500).text_color(hsla(c.fg())).child(ui::text(title)));
-    auto lines = ui::div().id("running-details").flex_col().gap(ui::rems(0.25f)).text_size(look.px(12));
-    for (const auto& [label, value] : details)
-      lines = std::move(lines).child(
-          ui::div()
-              .flex_row()
-              .gap(ui::rems(0.75f))
-              .child(ui::div().flex_none().w(look.px(72)).text_color(hsla(c.fg_faint())).child(ui::text(label)))
-              .child(ui::div().flex_1().min_w(ui::px(0)).whitespace_normal().text_color(hsla(c.fg_subtle())).child(
-                  ui::text(value))));
-    d.content.push_back(ui::AnyElement(std::move(lines)));
-  });
 }
 
 // ---- Actions ----
@@ -358,7 +337,7 @@ ui::AnyElement RunPullsParts::process_row(Sidebar& s, const records::RunningProc
     const std::string host = current_host_name(s);
     const std::string url = run::port_url(host, p.ports.front());
     row.actions.push_back(row_action("Open " + host + ":" + std::to_string(p.ports.front()) + " in browser", "open",
-                                     [url](ui::Window&, ui::App& app) { open_address(app, url); }));
+                                     [url](ui::Window&, ui::App& app) { common::open_in_browser(app, url); }));
   }
   if (p.agent_id)
     row.actions.push_back(row_action("Open agent", "bot",
@@ -459,7 +438,7 @@ ui::AnyElement RunPullsParts::container_row(Sidebar& s, const records::RunningCo
   if (!ports.empty()) {
     const std::string url = run::port_url(host, ports.front());
     row.actions.push_back(row_action("Open " + host + ":" + std::to_string(ports.front()) + " in browser", "open",
-                                     [url](ui::Window&, ui::App& app) { open_address(app, url); }));
+                                     [url](ui::Window&, ui::App& app) { common::open_in_browser(app, url); }));
   }
   row.actions.push_back(row_action("Copy container name", "copy",
                                    menu::copy_entry_text(ctr.name)));

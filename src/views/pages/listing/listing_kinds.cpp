@@ -1417,11 +1417,8 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
               });
               break;
             case Does::ShowDetails:
-              item = std::move(item).on_select([title, details, text = e.text](ui::Window& w, ui::App&) {
-                std::vector<dialogs::DetailRow> rows;
-                for (const auto& [label, value] : details) rows.push_back({label, value});
-                dialogs::open_details(title, std::move(rows), text, w);
-              });
+              item = std::move(item).on_select(
+                  [title, details, text = e.text](ui::Window& w, ui::App&) { dialogs::show_details(title, details, text, w); });
               break;
             case Does::OpenSpace:
               item = std::move(item).on_select([weak, space_id](ui::Window&, ui::App& app) {

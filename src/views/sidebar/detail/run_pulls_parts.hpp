@@ -113,8 +113,6 @@ struct RunPullsParts {
   // listing at once (the next load brings the host's own view).
   static void finish_running_action(Sidebar& s, const sidebar::running::RunningAction& action,
                                     const core::Result<void>& outcome, ui::Window& window, ui::Context<Sidebar>& cx);
-  static void show_running_details(std::string title, sidebar::running::Details details, ui::Window& window,
-                                   ui::App& app);
 
   // ---- Pull requests ----
   static ui::Hsla pull_color(const blocks::Look& look, records::PullRequestStatus status);
