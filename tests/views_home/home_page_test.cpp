@@ -818,12 +818,13 @@ TEST_F(HomeComposerTest, PastedAndDroppedFilesBecomeChipsAndPastedCopiesGoWithTh
   // The thumbnail opens the preview; its remove badge takes the pasted copy with it.
   ASSERT_TRUE(window->click("home-view-1"));
   window->draw();
-  EXPECT_TRUE(window->find("home-preview-image"));
+  EXPECT_TRUE(window->find("image-viewer-box"));
+  EXPECT_TRUE(window->find("image-viewer-title"));
   window->key("escape");
   window->draw();
   ASSERT_TRUE(window->click("home-unattach-1"));
   window->draw();
-  EXPECT_FALSE(window->find("home-preview-image")) << "the badge over the thumbnail keeps its click";
+  EXPECT_FALSE(window->find("image-viewer-box")) << "the badge over the thumbnail keeps its click";
   EXPECT_EQ(page().attachments(), (std::vector<fs::path>{own, other}));
   EXPECT_FALSE(fs::exists(pasted));
   ASSERT_TRUE(window->click("home-unattach-0"));

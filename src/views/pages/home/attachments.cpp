@@ -1,5 +1,6 @@
 #include "views/pages/home/attachments.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <system_error>
 
@@ -11,6 +12,7 @@
 #include "views/pages/home/pasted_files.hpp"
 #include "ui/kit/root.hpp"
 #include "views/blocks/look.hpp"
+#include "views/record_dialogs.hpp"
 
 namespace views::pages::home {
 
@@ -105,33 +107,20 @@ std::vector<std::filesystem::path> clipboard_attachment_paths(const ui::Clipboar
   return out;
 }
 
-void open_attachment_preview(std::filesystem::path path, ui::Window& window) {
+void open_image_viewer(std::filesystem::path path, ui::Window& window) {
   const AttachmentFacts facts = attachment_facts(path);
+  dialogs::ImageViewer viewer;
+  viewer.image = ui::ImageSource::file(path.string());
+  viewer.title = facts.name;
+  // Left out when the file's size cannot be read.
   std::error_code ec;
   const auto bytes = std::filesystem::file_size(path, ec);
-  std::optional<std::string> size = ec ? std::nullopt : std::optional(attachment_size_text(bytes));
+  if (!ec) viewer.caption = attachment_size_text(bytes);
   const ui::Size viewport = window.viewport_size();
-  ui::kit::open_dialog(window, [path = std::move(path), name = facts.name, size, viewport](ui::kit::Dialog& d, ui::Window&,
-                                                                                         ui::App& app) {
-    const blocks::Look look(app);
-    const float max_w = std::min(1200 * look.z, viewport.width * 0.8f);
-    const float max_h = std::min(900 * look.z, viewport.height * 0.7f);
-    d.width = max_w + 48 * look.z;
-    d.title = ui::div().child(ui::text(name).truncate());
-    d.content.push_back(ui::div()
-                            .id("home-preview-image")
-                            .flex_row()
-                            .justify_center()
-                            .child(ui::img(ui::ImageSource::file(path.string()))
-                                       .object_fit(ui::ObjectFit::Contain)
-                                       .max_w(ui::px(max_w))
-                                       .max_h(ui::px(max_h))));
-    if (size)
-      d.content.push_back(ui::div()
-                              .text_size(look.px(12))
-                              .text_color(blocks::hsla(look.c().fg_subtle()))
-                              .child(ui::text(*size)));
-  });
+  const float z = blocks::Look(window.app()).z;
+  viewer.width = std::min(1200 * z, viewport.width * 0.8f);
+  viewer.height = std::min(900 * z, viewport.height * 0.7f);
+  dialogs::open_image_viewer(std::move(viewer), window);
 }
 
 }  // namespace views::pages::home

@@ -44,8 +44,8 @@ std::vector<std::filesystem::path> clipboard_attachment_paths(const ui::Clipboar
                                                               const std::filesystem::path& pasted_folder,
                                                               std::int64_t now_ms);
 
-// A dialog with the attached image, its name and size, at most 1200 × 900 (zoomed) and 80 % of
-// the window's width and 70 % of its height.
-void open_attachment_preview(std::filesystem::path path, ui::Window& window);
+// The image viewer with the attached image under its name and size, at most 1200 × 900 (zoomed)
+// and 80 % of the window's width and 70 % of its height.
+void open_image_viewer(std::filesystem::path path, ui::Window& window);
 
 }  // namespace views::pages::home
