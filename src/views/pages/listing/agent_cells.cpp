@@ -23,7 +23,7 @@ std::string seat_tool(const std::string& seat) { return seat.substr(0, seat.find
 
 // The agent's name and status phrase, worded when the tooltip opens so that a wait's elapsed time
 // is current; over the row's own tooltip while the pointer is on the mark.
-ui::AnyElement with_status_tip(std::string id, ui::AnyElement mark, std::optional<std::string> seat,
+ui::AnyElement wrap_status_tooltip(std::string id, ui::AnyElement mark, std::optional<std::string> seat,
                                std::optional<std::string> tool, agent_status::AgentStatusSnapshot snapshot) {
   ui::kit::TooltipBuilder build = [seat = std::move(seat), tool = std::move(tool),
                                    snapshot = std::move(snapshot)](ui::Window& w, ui::App& app) {
@@ -61,7 +61,7 @@ ui::AnyElement render_conversation_status_cell(ui::App& app, const records::Conv
   const std::string id = "list-status-" + conversation.id;
   if (conversation.archived)
     return ui::div().id(id).flex_none().child(blocks::make_icon("archive", look.zoomed(14), hsla(look.c().fg_faint())));
-  return with_status_tip(id, blocks::make_row_state_icon(app, agent_status::classify(conversation), look.zoomed(14)),
+  return wrap_status_tooltip(id, blocks::make_row_state_icon(app, agent_status::classify(conversation), look.zoomed(14)),
                          seat_of(conversation), std::nullopt, agent_status::conversation_snapshot(conversation));
 }
 
@@ -70,19 +70,19 @@ ui::AnyElement render_conversation_logo_cell(ui::App& app, const records::Conver
   const std::string id = "list-logo-" + conversation.id;
   auto logo = blocks::make_agent_tool_logo(app, seat_tool(conversation.seat), look.zoomed(14));
   if (conversation.archived) return ui::div().id(id).flex_none().child(std::move(logo));
-  return with_status_tip(id, std::move(logo), seat_of(conversation), std::nullopt,
+  return wrap_status_tooltip(id, std::move(logo), seat_of(conversation), std::nullopt,
                          agent_status::conversation_snapshot(conversation));
 }
 
 ui::AnyElement render_shell_status_cell(ui::App& app, const records::ShellAgent& agent) {
   const Look look(app);
-  return with_status_tip("list-status-" + agent.pane_id, blocks::make_agent_status_icon(app, agent.activity, look.zoomed(14)),
+  return wrap_status_tooltip("list-status-" + agent.pane_id, blocks::make_agent_status_icon(app, agent.activity, look.zoomed(14)),
                          std::nullopt, agent.tool, activity_only(agent.activity));
 }
 
 ui::AnyElement render_shell_logo_cell(ui::App& app, const records::ShellAgent& agent) {
   const Look look(app);
-  return with_status_tip("list-logo-" + agent.pane_id, blocks::make_agent_tool_logo(app, agent.tool, look.zoomed(14)),
+  return wrap_status_tooltip("list-logo-" + agent.pane_id, blocks::make_agent_tool_logo(app, agent.tool, look.zoomed(14)),
                          std::nullopt, agent.tool, activity_only(agent.activity));
 }
 
