@@ -103,10 +103,13 @@ void DashboardPage::refresh(ui::Window& window, Cx& cx) {
   if (refreshing_) return;
   refreshing_ = true;
   run_host_call(api_, window, cx, [id = id_](const api::client::Client& api) { return api::client::refresh_dashboard(api, id); },
-                [](DashboardPage& page, core::Result<records::Dashboard> result, ui::Window& w, Cx& pcx) {
-                  page.apply_refresh_result(std::move(result), w, pcx);
-                });
+                &DashboardPage::finish_refresh);
   cx.notify();
+}
+
+void DashboardPage::finish_refresh(DashboardPage& page, core::Result<records::Dashboard> result, ui::Window& window,
+                                   Cx& cx) {
+  page.apply_refresh_result(std::move(result), window, cx);
 }
 
 void DashboardPage::apply_refresh_result(core::Result<records::Dashboard> result, ui::Window& window, Cx& cx) {

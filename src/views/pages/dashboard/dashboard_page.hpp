@@ -51,6 +51,9 @@ class DashboardPage {
   // Keeps the record current for the page's life: a fetch at once, then another after each change
   // of the host's dashboards or after a minute.
   void poll_dashboard(ui::Context<DashboardPage>& cx);
+  // The end of a refresh request, in the page's window (skipped when the page or window is gone).
+  static void finish_refresh(DashboardPage& page, core::Result<records::Dashboard> result, ui::Window& window,
+                             ui::Context<DashboardPage>& cx);
 
   std::optional<records::Dashboard> dashboard_;
   std::string id_;

@@ -84,10 +84,18 @@ void StudioConversationPage::save_as_dashboard(ui::Window& window, Cx& cx) {
       [host = host_, id = *conversation_id_, path = state_.pages.front().path] {
         return api::client::create_dashboard(host, id, path);
       },
-      [](StudioConversationPage& page, core::Result<records::Dashboard> result, ui::Window& w, Cx& pcx) {
-        page.apply_dashboard_save(std::move(result), w, pcx);
-      })
+      &StudioConversationPage::finish_dashboard_save)
       .detach();
+}
+
+void StudioConversationPage::finish_dashboard_save(StudioConversationPage& page, core::Result<records::Dashboard> result,
+                                                   ui::Window& window, Cx& cx) {
+  page.apply_dashboard_save(std::move(result), window, cx);
+}
+
+void StudioConversationPage::finish_open_as_chat(StudioConversationPage& page, core::Result<void> result,
+                                                 ui::Window& window, Cx& cx) {
+  page.apply_open_as_chat(std::move(result), window, cx);
 }
 
 void StudioConversationPage::apply_dashboard_save(core::Result<records::Dashboard> result, ui::Window& window,
@@ -131,9 +139,7 @@ void StudioConversationPage::open_as_chat(ui::Window& window, Cx& cx) {
   tasks::start_view_task(
       cx, window.handle(),
       [host = host_, id = state_.conversation->id] { return api::client::set_conversation_mode(host, id, true); },
-      [](StudioConversationPage& page, core::Result<void> result, ui::Window& w, Cx& pcx) {
-        page.apply_open_as_chat(std::move(result), w, pcx);
-      })
+      &StudioConversationPage::finish_open_as_chat)
       .detach();
 }
 

@@ -64,6 +64,12 @@ class StudioConversationPage {
   const std::optional<ui::View<chat::ChatView>>& chat_view() const { return chat_view_; }
 
  private:
+  // The ends of the save and mode requests, in the page's window; a page or window gone by then
+  // drops the answer.
+  static void finish_dashboard_save(StudioConversationPage& page, core::Result<records::Dashboard> result,
+                                    ui::Window& window, Cx& cx);
+  static void finish_open_as_chat(StudioConversationPage& page, core::Result<void> result, ui::Window& window, Cx& cx);
+
   ui::AnyElement render_notice(ui::App& app, std::string title, std::string description,
                                std::optional<ui::AnyElement> action);
   ui::AnyElement render_page_bar(ui::App& app, Cx& cx);
