@@ -212,6 +212,19 @@ TEST_F(SidebarHoverCard, TheStepsAreFollowedByTheMessagesHeldForTheAgent) {
   views::inbox_badge::replace_inbox_data({});
 }
 
+// The card floats well above the list: two soft black layers of 10 %, one 10 down (blur 15, drawn
+// in by 3), one 4 down (blur 6, drawn in by 4), in pixels at every zoom.
+TEST_F(SidebarHoverCard, TheCardCastsItsTwoLayeredShadow) {
+  ASSERT_TRUE(open_card());
+  const ui::Hsla black10 = ui::hsla(0, 0, 0, 0.1f);
+  const std::vector<ui::BoxShadow> expected = {{{0, 10}, 15, -3, black10}, {{0, 4}, 6, -4, black10}};
+  std::optional<std::vector<ui::BoxShadow>> drawn;
+  for (const auto& e : window->all())
+    if (e.id == "hover-card.c1" && e.style) drawn.emplace(e.style->box_shadows.begin(), e.style->box_shadows.end());
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ(*drawn, expected);
+}
+
 TEST_F(SidebarHoverCard, TheTitleLeadsWithTheTabsNumberWhenTabsAreNamedBothWays) {
   struct Case {
     records::TabNaming naming;

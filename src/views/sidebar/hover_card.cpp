@@ -83,7 +83,9 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
                   .border(1)
                   .border_color(hsla(col.menu_line()))
                   .bg(hsla(col.menu()))
-                  .shadow_md()
+                  // Lifted well off the list: 10 down with a blur of 15 and 4 down with a blur
+                  // of 6, both drawn in from the edges.
+                  .shadow_lg()
                   .py(look.px(5))
                   .px(ui::rems(0.5f))
                   .text_size(look.px(12))
