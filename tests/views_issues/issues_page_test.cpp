@@ -382,6 +382,65 @@ TEST_F(IssuesPageTest, TheViewMenusOfferWhatTheViewsStateAllows) {
   EXPECT_TRUE((*entries[4].state_query)(w().window()).checked);
 }
 
+// Each option of a filter field becomes one entry marked by its look; a parent's label shows whole
+// in its tooltip; the created and updated periods are checked as the view stood when the menu was
+// built, the other fields as it stands when the menu draws.
+TEST_F(IssuesPageTest, FilterOptionsBecomeEntriesMarkedAndCheckedByTheirField) {
+  using state::issue_view::IssueFilterField;
+  using views::menu::MenuIcon;
+  open("all");
+  hand_over();
+  const ui::Hsla swatch{0.5f, 0.5f, 0.5f, 1};
+  std::vector<views::menu::MenuEntry> looks, parents;
+  act([&](IssuesPage& pg, IssuesPage::Cx& cx) {
+    looks = IssuesPage::build_filter_option_entries(
+        {{"todo", "Todo", 0, 1}, {"high", "High", 1, 2}, {"bug", "bug", 2, 0, swatch}, {"owner", "You", 3, 0, {}, "user"},
+         {"none", "No space"}},
+        IssueFilterField::Space, cx.weak_view(), pg.current_state(), cx.app());
+    parents = IssuesPage::build_filter_option_entries({{"none", "No parent"}, {"i1", "ENG-1 Fix the login form"}},
+                                                      IssueFilterField::Parent, cx.weak_view(), pg.current_state(),
+                                                      cx.app());
+  });
+  ASSERT_EQ(looks.size(), 5u);
+  const auto* todo = looks[0].icon ? std::get_if<MenuIcon::Colored>(&looks[0].icon->kind) : nullptr;
+  ASSERT_TRUE(todo);
+  EXPECT_EQ(todo->name, "issue-todo");
+  const auto* high = looks[1].icon ? std::get_if<MenuIcon::Colored>(&looks[1].icon->kind) : nullptr;
+  ASSERT_TRUE(high);
+  EXPECT_EQ(high->name, "priority-high");
+  const auto* dot = looks[2].icon ? std::get_if<MenuIcon::Dot>(&looks[2].icon->kind) : nullptr;
+  ASSERT_TRUE(dot);
+  EXPECT_EQ(dot->color, swatch);
+  const auto* user = looks[3].icon ? std::get_if<MenuIcon::Named>(&looks[3].icon->kind) : nullptr;
+  ASSERT_TRUE(user);
+  EXPECT_EQ(user->name, "user");
+  EXPECT_FALSE(looks[4].icon);
+  EXPECT_FALSE(parents[0].tooltip);
+  EXPECT_EQ(parents[1].tooltip, "ENG-1 Fix the login form");
+  EXPECT_FALSE(looks[0].tooltip);
+
+  for (const auto field : {IssueFilterField::Created, IssueFilterField::Space}) {
+    SCOPED_TRACE(static_cast<int>(field));
+    const bool fixed = field == IssueFilterField::Created;
+    const std::string key = fixed ? "week" : "s1";
+    std::vector<views::menu::MenuEntry> entries;
+    act([&](IssuesPage& pg, IssuesPage::Cx& cx) {
+      entries = IssuesPage::build_filter_option_entries({{key, "The option"}}, field, cx.weak_view(), pg.current_state(),
+                                                        cx.app());
+    });
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].checked, views::menu::Check::Unchecked);
+    // The click toggles the key in the field's filter.
+    entries[0].on_click->operator()(w().window(), h.app());
+    draw();
+    EXPECT_EQ(p().filter_values_for_field(field), std::vector<std::string>{key});
+    EXPECT_EQ(entries[0].state_query != nullptr, !fixed);
+    if (!fixed) {
+      EXPECT_TRUE((*entries[0].state_query)(w().window()).checked);
+    }
+  }
+}
+
 TEST_F(IssuesPageTest, TheBoardMovesCardsUnderManualOrderingAndReportsARefusal) {
   open("all");
   hand_over();

@@ -177,7 +177,7 @@ TEST(RecordLists, IssueGroupsFoldTheirExpandedSubIssuesIn) {
   auto nested = oi::build_issue_groups(groups, state::issue_view::IssueGrouping::Status, subs, {"A", "A2", "C"});
   ASSERT_EQ(nested.size(), 1u);
   EXPECT_EQ(nested[0].id, "status:todo");
-  EXPECT_EQ(nested[0].member_count, 3u);
+  EXPECT_EQ(nested[0].issue_count, 3u);
   struct Row {
     std::string key;
     std::uint32_t depth, count;

@@ -225,7 +225,7 @@ GroupedIssues group_issues(const GroupInputs& in) {
   const auto nested = ord::build_issue_groups(groups, state.grouping, subs, in.expanded ? *in.expanded : kNone);
   out.groups.reserve(nested.size());
   for (const auto& g : nested) {
-    IssueGroup group{g.id, g.key, {}, g.member_count};
+    IssueGroup group{g.id, g.key, {}, g.issue_count};
     group.rows.reserve(g.rows.size());
     for (const auto& r : g.rows) group.rows.push_back({r.key, r.issue, r.depth, r.sub_issue_count, r.expanded});
     out.groups.push_back(std::move(group));

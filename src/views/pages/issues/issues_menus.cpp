@@ -154,28 +154,22 @@ void IssuesPage::remove_filter_rule(std::size_t index, Cx& cx) {
 }
 
 std::vector<MenuEntry> IssuesPage::build_filter_value_menu(IssueFilterField field, Cx& cx) {
-  struct Option {
-    std::string value;
-    std::string label;
-    std::optional<MenuIcon> icon;
-  };
-  std::vector<Option> options;
-  ui::App& app = cx.app();
+  std::vector<IssueFilterOption> options;
   switch (field) {
     case IssueFilterField::Status:
       for (auto s : {records::IssueStatus::InReview, records::IssueStatus::InProgress, records::IssueStatus::Todo,
                      records::IssueStatus::Backlog, records::IssueStatus::Done, records::IssueStatus::Canceled})
-        options.push_back({std::string(status_word(s)), std::string(views::issues::status_label(s)),
-                           MenuIcon::colored(std::string(views::issues::status_icon(s)), issue::status_color(app, s))});
+        options.push_back({std::string(status_word(s)), std::string(views::issues::status_label(s)), 0,
+                           static_cast<std::uint8_t>(s)});
       break;
     case IssueFilterField::Priority:
       for (auto p : {records::IssuePriority::Urgent, records::IssuePriority::High, records::IssuePriority::Medium,
                      records::IssuePriority::Low, records::IssuePriority::None})
-        options.push_back({std::string(priority_word(p)), std::string(views::issues::priority_label(p)),
-                           MenuIcon::colored(std::string(views::issues::priority_icon(p)), issue::priority_color(app, p))});
+        options.push_back({std::string(priority_word(p)), std::string(views::issues::priority_label(p)), 1,
+                           static_cast<std::uint8_t>(p)});
       break;
     case IssueFilterField::Label: {
-      options.push_back({"none", "No label", std::nullopt});
+      options.push_back({"none", "No label"});
       std::vector<const records::IssueLabel*> labels;
       for (const auto& [ws, list] : labels_)
         for (const auto& l : list) labels.push_back(&l);
@@ -184,61 +178,85 @@ std::vector<MenuEntry> IssuesPage::build_filter_value_menu(IssueFilterField fiel
         if (order::strings::is_natural_less(b->name, a->name)) return false;
         return a->id < b->id;
       });
-      for (const auto* l : labels) {
-        std::optional<MenuIcon> dot;
-        if (auto color = ui::kit::from_hex(l->color)) dot = MenuIcon::dot(*color);
-        options.push_back({l->id, l->name, dot});
-      }
+      for (const auto* l : labels)
+        options.push_back({l->id, l->name, 2, 0, views::issues::label_color_hsla(cx.app(), *l)});
       break;
     }
     case IssueFilterField::Parent: {
-      options.push_back({"none", "No parent", std::nullopt});
+      options.push_back({"none", "No parent"});
       if (issues_) {
         std::unordered_set<std::string> parents;
         for (const auto& i : *issues_)
           if (i.parent_id) parents.insert(*i.parent_id);
         for (const auto& i : *issues_)
-          if (parents.contains(i.id)) options.push_back({i.id, i.identifier + " " + i.title, std::nullopt});
+          if (parents.contains(i.id)) options.push_back({i.id, i.identifier + " " + i.title});
       }
       break;
     }
     case IssueFilterField::Space:
-      options.push_back({"none", "No space", std::nullopt});
-      for (const auto& [id, name] : spaces_) options.push_back({id, name, std::nullopt});
+      options.push_back({"none", "No space"});
+      for (const auto& [id, name] : spaces_) options.push_back({id, name});
       break;
     case IssueFilterField::Creator:
-      options.push_back({"owner", "You", MenuIcon::colored("user", subtle(app))});
-      options.push_back({"agent", "An agent", MenuIcon::colored("bot", subtle(app))});
+      options.push_back({"owner", "You", 3, 0, {}, "user"});
+      options.push_back({"agent", "An agent", 3, 0, {}, "bot"});
       break;
     case IssueFilterField::Created:
-    case IssueFilterField::Updated:
-    {
+    case IssueFilterField::Updated: {
       static constexpr std::uint8_t kPeriods[] = {0, 1, 2, 3};
       for (auto& period : date_period_options(kPeriods))
-        options.push_back({std::move(period.key), std::move(period.label), MenuIcon::colored("clock", subtle(app))});
-    }
+        options.push_back({std::move(period.key), std::move(period.label), 3, 0, {}, "clock"});
       break;
+    }
     default: return {};
   }
-  const auto weak = cx.weak_view();
-  const auto chosen = filter_values_for_field(field);
+  return build_filter_option_entries(std::move(options), field, cx.weak_view(), current_state(), cx.app());
+}
+
+std::vector<MenuEntry> IssuesPage::build_filter_option_entries(std::vector<IssueFilterOption> options,
+                                                               IssueFilterField field, ui::WeakView<IssuesPage> weak,
+                                                               const iv::IssueViewState& view, ui::App& app) {
+  std::vector<std::string> chosen;
+  for (const auto& r : view.filters)
+    if (r.field == field) chosen = r.values;
+  const bool fixed_check = field == IssueFilterField::Created || field == IssueFilterField::Updated;
   std::vector<MenuEntry> out;
+  out.reserve(options.size());
   for (auto& o : options) {
     MenuEntry entry = MenuEntry::item(o.label);
-    if (o.icon) entry = std::move(entry).with_icon(std::move(*o.icon));
+    switch (o.look) {
+      case 0: {
+        const auto status = static_cast<records::IssueStatus>(o.look_index);
+        entry = std::move(entry).with_icon(
+            MenuIcon::colored(std::string(views::issues::status_icon(status)), issue::status_color(app, status)));
+        break;
+      }
+      case 1: {
+        const auto priority = static_cast<records::IssuePriority>(o.look_index);
+        entry = std::move(entry).with_icon(
+            MenuIcon::colored(std::string(views::issues::priority_icon(priority)), issue::priority_color(app, priority)));
+        break;
+      }
+      case 2: entry = std::move(entry).with_icon(MenuIcon::dot(o.color)); break;
+      case 3: entry = std::move(entry).with_icon(MenuIcon::named(std::string(o.icon))); break;
+      default: break;
+    }
+    // A parent's option is "identifier title": cut in the menu, whole in its tooltip.
+    if (field == IssueFilterField::Parent && o.key != "none") entry = std::move(entry).with_tooltip(o.label);
+    entry = std::move(entry).with_check(std::ranges::find(chosen, o.key) != chosen.end());
     // Worked out each time the menu draws: a value toggled while it is open shows at once, and a
     // menu left open after its page closed marks nothing.
-    entry = std::move(entry).with_check(std::ranges::find(chosen, o.value) != chosen.end()).with_state(
-        [weak, field, value = o.value](ui::Window& w) {
-          menu::EntryState st;
-          if (auto page = weak.upgrade()) {
-            const auto values = page->read(w.app()).filter_values_for_field(field);
-            st.checked = std::ranges::find(values, value) != values.end();
-          }
-          return st;
-        });
-    out.push_back(std::move(entry).on_select(on_page(weak, [field, value = o.value](IssuesPage& p, ui::Window&, Cx& pcx) {
-      p.toggle_filter_value(field, value, pcx);
+    if (!fixed_check)
+      entry = std::move(entry).with_state([weak, field, key = o.key](ui::Window& w) {
+        menu::EntryState st;
+        if (auto page = weak.upgrade()) {
+          const auto values = page->read(w.app()).filter_values_for_field(field);
+          st.checked = std::ranges::find(values, key) != values.end();
+        }
+        return st;
+      });
+    out.push_back(std::move(entry).on_select(on_page(weak, [field, key = std::move(o.key)](IssuesPage& p, ui::Window&, Cx& pcx) {
+      p.toggle_filter_value(field, key, pcx);
     })));
   }
   return out;

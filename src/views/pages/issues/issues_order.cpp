@@ -448,16 +448,16 @@ void push_issue_rows(const IssueEntry& issue, const std::string& prefix, std::ui
   for (const auto* sub : it->second) push_issue_rows(*sub, key, depth + 1, subs, expanded, rows);
 }
 
-std::vector<NestedIssueGroup> build_issue_groups(const std::vector<IssueGroup>& groups, IssueGrouping grouping,
+std::vector<IssueGroupRecord> build_issue_groups(const std::vector<IssueGroup>& groups, IssueGrouping grouping,
                                                  const SubIssueMap& subs,
                                                  const std::unordered_set<std::string>& expanded) {
-  std::vector<NestedIssueGroup> out;
+  std::vector<IssueGroupRecord> out;
   out.reserve(groups.size());
   for (const auto& group : groups) {
-    NestedIssueGroup nested;
+    IssueGroupRecord nested;
     nested.id = std::string(state::issue_view::word_of(grouping)) + ":" + group.key;
     nested.key = group.key;
-    nested.member_count = group.issues.size();
+    nested.issue_count = group.issues.size();
     for (const auto* issue : group.issues) push_issue_rows(*issue, nested.id, 0, subs, expanded, nested.rows);
     out.push_back(std::move(nested));
   }

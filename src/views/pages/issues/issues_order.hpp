@@ -172,17 +172,17 @@ struct NestedIssueRow {
   std::uint32_t sub_issue_count = 0;
   bool expanded = false;
 };
-struct NestedIssueGroup {
+struct IssueGroupRecord {
   std::string id;   // "<grouping word>:<group key>"
   std::string key;
   std::vector<NestedIssueRow> rows;
-  std::size_t member_count = 0;
+  std::size_t issue_count = 0;
 };
 using SubIssueMap = std::map<std::string, IssueRefs>;
 // Appends the issue's row and, when it has sub-issues and is expanded, theirs one level deeper.
 void push_issue_rows(const IssueEntry& issue, const std::string& prefix, std::uint32_t depth, const SubIssueMap& subs,
                      const std::unordered_set<std::string>& expanded, std::vector<NestedIssueRow>& rows);
-std::vector<NestedIssueGroup> build_issue_groups(const std::vector<IssueGroup>& groups, IssueGrouping grouping,
+std::vector<IssueGroupRecord> build_issue_groups(const std::vector<IssueGroup>& groups, IssueGrouping grouping,
                                                  const SubIssueMap& subs,
                                                  const std::unordered_set<std::string>& expanded);
 

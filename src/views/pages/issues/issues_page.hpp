@@ -54,6 +54,22 @@ struct SelectableRow {
   bool operator==(const SelectableRow&) const = default;
 };
 
+// One option of a filter field's menu: the key it writes into the view's filter ("none" for the
+// issues without a value), its label, and how it is marked: 0 a status icon and 1 a priority
+// icon (by `look_index`, the status or priority code), 2 a swatch of `color`, 3 the icon named
+// `icon` uncoloured, 4 nothing.
+struct IssueFilterOption {
+  IssueFilterOption(std::string key, std::string label, std::uint8_t look = 4, std::uint8_t look_index = 0,
+                    ui::Hsla color = {}, std::string_view icon = {})
+      : key(std::move(key)), label(std::move(label)), look(look), look_index(look_index), color(color), icon(icon) {}
+  std::string key;
+  std::string label;
+  std::uint8_t look = 4;
+  std::uint8_t look_index = 0;
+  ui::Hsla color{};
+  std::string_view icon;
+};
+
 // The page's item words: "Issue", "Issues", "issue", "issues", or the studio mode's "Request"...
 struct ItemWording {
   std::string_view singular, plural, lower, lower_plural;
@@ -156,6 +172,14 @@ class IssuesPage {
   void clear_filters(Cx& cx);
   std::vector<menu::MenuEntry> build_filter_field_menu(Cx& cx);
   std::vector<menu::MenuEntry> build_filter_value_menu(IssueFilterField field, Cx& cx);
+  // One entry per option, in order: its mark, the parent's label again as the entry's tooltip,
+  // and its check mark; a click toggles the key in the field's filter (nothing once the page is
+  // gone). The created and updated periods are checked as `view` selects them when the menu is
+  // built; every other field asks the page each time the menu draws.
+  static std::vector<menu::MenuEntry> build_filter_option_entries(std::vector<IssueFilterOption> options,
+                                                                  IssueFilterField field, ui::WeakView<IssuesPage> weak,
+                                                                  const state::issue_view::IssueViewState& view,
+                                                                  ui::App& app);
   void open_filter_field_menu(const ui::ClickEvent& event, ui::Bounds control, ui::Window& window, Cx& cx);
   void open_filter_value_menu(IssueFilterField field, const ui::ClickEvent& event, ui::Bounds cell, ui::Window& window,
                               Cx& cx);
