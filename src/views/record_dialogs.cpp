@@ -166,58 +166,60 @@ void open_archived_conversation(ArchivedConversation content, ui::Window& window
 
 void open_image_viewer(ImageViewer content, ui::Window& window) {
   auto c = std::make_shared<const ImageViewer>(std::move(content));
-  ui::kit::open_dialog(window, [c](ui::kit::Dialog& d, ui::Window&, ui::App& a) {
-    const Look look(a);
-    d.width = c->width + 32 * look.z;
-    // The name gives way to the caption and the link.
-    auto title = ui::div()
-                     .flex_row()
-                     .items_center()
-                     .gap(ui::rems(0.5f))
-                     .min_w(ui::px(0))
-                     .child(ui::div()
-                                .id("image-viewer-title")
-                                .flex_1()
-                                .min_w(ui::px(0))
-                                .text_size(look.px(13))
-                                .font_weight(500)
-                                .text_color(hsla(look.c().fg()))
-                                .child(ui::text(c->title).truncate()));
-    if (c->caption)
-      title = std::move(title).child(
-          ui::div().flex_none().text_size(look.px(12)).text_color(hsla(look.c().fg_faint())).child(ui::text(*c->caption)));
-    if (c->open_label)
-      title = std::move(title).child(
-          ui::div()
-              .id("image-viewer-open")
-              .flex_none()
-              .flex_row()
-              .items_center()
-              .gap(ui::rems(0.25f))
-              .h(look.px(24))
-              .px(ui::rems(0.5f))
-              .rounded(look.px(6))
-              .cursor(ui::Cursor::PointingHand)
-              .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
-              .text_size(look.px(12))
-              .text_color(hsla(look.c().fg_subtle()))
-              .child(blocks::make_icon("open", look.zoomed(12), hsla(look.c().fg_subtle())))
-              .child(ui::text(*c->open_label))
-              .on_click([open = c->open](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
-                ui::kit::close_dialog(w);
-                if (open && *open) (*open)(w, app);
-              }));
-    d.title = std::move(title);
-    d.content.push_back(ui::div()
-                            .id("image-viewer-box")
-                            .w(ui::px(c->width))
-                            .h(ui::px(c->height))
-                            .flex_none()
-                            .flex_row()
-                            .items_center()
-                            .justify_center()
-                            .child(ui::img(c->image).size_full()));
-  });
+  ui::kit::open_dialog(window, [c](ui::kit::Dialog& d, ui::Window& w, ui::App& a) { render_image_viewer(*c, d, w, a); });
+}
+
+void render_image_viewer(const ImageViewer& content, ui::kit::Dialog& d, ui::Window&, ui::App& a) {
+  const Look look(a);
+  d.width = content.width + 32 * look.z;
+  // The name gives way to the caption and the link.
+  auto title = ui::div()
+                   .flex_row()
+                   .items_center()
+                   .gap(ui::rems(0.5f))
+                   .min_w(ui::px(0))
+                   .child(ui::div()
+                              .id("image-viewer-title")
+                              .flex_1()
+                              .min_w(ui::px(0))
+                              .text_size(look.px(13))
+                              .font_weight(500)
+                              .text_color(hsla(look.c().fg()))
+                              .child(ui::text(content.title).truncate()));
+  if (content.caption)
+    title = std::move(title).child(
+        ui::div().flex_none().text_size(look.px(12)).text_color(hsla(look.c().fg_faint())).child(ui::text(*content.caption)));
+  if (content.open_label)
+    title = std::move(title).child(
+        ui::div()
+            .id("image-viewer-open")
+            .flex_none()
+            .flex_row()
+            .items_center()
+            .gap(ui::rems(0.25f))
+            .h(look.px(24))
+            .px(ui::rems(0.5f))
+            .rounded(look.px(6))
+            .cursor(ui::Cursor::PointingHand)
+            .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
+            .text_size(look.px(12))
+            .text_color(hsla(look.c().fg_subtle()))
+            .child(blocks::make_icon("open", look.zoomed(12), hsla(look.c().fg_subtle())))
+            .child(ui::text(*content.open_label))
+            .on_click([open = content.open](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
+              ui::kit::close_dialog(w);
+              if (open && *open) (*open)(w, app);
+            }));
+  d.title = std::move(title);
+  d.content.push_back(ui::div()
+                          .id("image-viewer-box")
+                          .w(ui::px(content.width))
+                          .h(ui::px(content.height))
+                          .flex_none()
+                          .flex_row()
+                          .items_center()
+                          .justify_center()
+                          .child(ui::img(content.image).size_full()));
 }
 
 }  // namespace views::dialogs

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "records/conversations.hpp"
+#include "ui/kit/root.hpp"
 #include "ui/ui.hpp"
 
 // The dialogs that show one record read-only, in the window's dialog layer: labelled detail rows
@@ -54,6 +55,9 @@ struct ImageViewer {
   float height = 0;
 };
 
+// Lays the viewer out in the dialog each time the dialog layer draws it: 32 pixels (zoomed)
+// wider than the image box, the name, caption and open link above the image.
+void render_image_viewer(const ImageViewer& content, ui::kit::Dialog& dialog, ui::Window& window, ui::App& app);
 void open_image_viewer(ImageViewer content, ui::Window& window);
 
 }  // namespace views::dialogs

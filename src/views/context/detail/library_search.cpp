@@ -29,12 +29,32 @@ LibrarySearch::LibrarySearch(std::vector<records::LibraryItem> items, std::map<s
   });
   input_events_ = cx.template subscribe<ui::kit::InputChangeEvent>(
       input_, [](LibrarySearch& s, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& ev,
-                 ui::Context<LibrarySearch>& scx) {
-        s.query_ = ev.text;
-        s.index_ = 0;
-        scx.notify();
-      });
+                 ui::Context<LibrarySearch>& scx) { on_library_query_event(s, ev, scx); });
   (void)window;
+}
+
+void on_library_query_event(LibrarySearch& search, const ui::kit::InputChangeEvent& event,
+                            ui::Context<LibrarySearch>& cx) {
+  search.query_ = event.text;
+  search.index_ = 0;
+  cx.notify();
+}
+
+void build_library_search_dialog(const ui::View<LibrarySearch>& search, const std::shared_ptr<bool>& focused,
+                                 ui::kit::Dialog& d, ui::Window& window, ui::App& app) {
+  const blocks::Look look(app);
+  if (focused && !*focused) {
+    *focused = true;
+    app.update_in(search, &window, [&](LibrarySearch& s, ui::Context<LibrarySearch>&) { s.focus_input(window, app); });
+  }
+  d.width = 520 * look.z;
+  d.title = ui::AnyElement(ui::div()
+                               .id("library-search-title")
+                               .text_size(look.px(13))
+                               .font_weight(500)
+                               .text_color(hsla(look.c().fg()))
+                               .child(ui::text("Search the library")));
+  d.content.push_back(ui::AnyElement(search));
 }
 
 void LibrarySearch::focus_input(ui::Window& window, ui::App& app) {
@@ -103,16 +123,9 @@ ui::AnyElement LibrarySearch::render(ui::Window&, ui::Context<LibrarySearch>& cx
     list = std::move(list).child(ui::div().id("library-search-none").px(look.px(8)).text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(ui::text("No item matches.")));
   return ui::div()
       .id("library-search-dialog")
-      .w(look.px(520))
       .flex_col()
       .gap(look.px(8))
-      .p(look.px(12))
-      .rounded(look.px(12))
-      .border(1)
-      .border_color(hsla(c.menu_line()))
-      .bg(hsla(c.menu()))
       .text_size(look.px(13))
-      .shadow_lg()
       .capture_action<ui::kit::input::Enter>(cx.listener([](LibrarySearch& s, const ui::kit::input::Enter&, ui::Window& w,
                                                             ui::Context<LibrarySearch>& scx) { s.choose_row(s.index_, w, scx); }))
       .capture_action<ui::kit::input::Down>(cx.listener([](LibrarySearch& s, const ui::kit::input::Down&, ui::Window& w,
@@ -123,12 +136,6 @@ ui::AnyElement LibrarySearch::render(ui::Window&, ui::Context<LibrarySearch>& cx
                                                          ui::Context<LibrarySearch>& scx) {
         if (!s.move_selection("up", scx)) w.propagate();
       }))
-      .child(ui::div()
-                 .id("library-search-title")
-                 .text_size(look.px(13))
-                 .font_weight(500)
-                 .text_color(hsla(c.fg()))
-                 .child(ui::text("Search the library")))
       .child(ui::div()
                  .flex_row()
                  .items_center()
@@ -156,10 +163,11 @@ void ContextPanel::open_library_search(ui::Window& window, ui::Context<ContextPa
   auto search = cx.app().new_view<LibrarySearch>([&](ui::Context<LibrarySearch>& scx) {
     return LibrarySearch(std::move(items), std::move(labels), std::move(open), std::move(hint), window, scx);
   });
-  ui::kit::open_view_dialog(window, ui::AnyView(search));
-  // After the dialog layer took the focus for itself: the field gets it.
-  auto& app = cx.app();
-  app.update_in(search, &window, [&](LibrarySearch& s, ui::Context<LibrarySearch>&) { s.focus_input(window, app); });
+  // Each opening is a new dialog, whose first draw focuses the field again.
+  ui::kit::open_dialog(window, [search, focused = std::make_shared<bool>(false)](ui::kit::Dialog& d, ui::Window& w,
+                                                                                  ui::App& a) {
+    build_library_search_dialog(search, focused, d, w, a);
+  });
 }
 
 }  // namespace views::context

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "records/library.hpp"
+#include "ui/kit/root.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 
@@ -35,6 +36,8 @@ class LibrarySearch {
   void focus_input(ui::Window& window, ui::App& app);
 
  private:
+  friend void on_library_query_event(LibrarySearch& search, const ui::kit::InputChangeEvent& event,
+                                     ui::Context<LibrarySearch>& cx);
   std::vector<records::LibraryItem> items_;
   std::string query_;
   ui::View<ui::kit::InputState> input_;
@@ -43,5 +46,17 @@ class LibrarySearch {
   std::size_t index_ = 0;
   ui::Subscription input_events_;
 };
+
+// The search's subscription to its query input: a change of text makes the whole text the query
+// and highlights the first result again. (Enter, with or without its modifier, is the search's own
+// key: it chooses the highlighted result.)
+void on_library_query_event(LibrarySearch& search, const ui::kit::InputChangeEvent& event,
+                            ui::Context<LibrarySearch>& cx);
+
+// The dialog that frames the search, each time the dialog layer draws it: 520 pixels wide
+// (zoomed), titled "Search the library", the search as its body. Its first draw gives the query
+// input the keyboard focus (`focused` remembers that it did); later draws leave the focus alone.
+void build_library_search_dialog(const ui::View<LibrarySearch>& search, const std::shared_ptr<bool>& focused,
+                                 ui::kit::Dialog& dialog, ui::Window& window, ui::App& app);
 
 }  // namespace views::context
