@@ -14,9 +14,17 @@ using blocks::Look;
 
 }  // namespace
 
-ui::Div build_sized_text(std::string text, float size, ui::Hsla color) {
+ui::Div build_sized_text_owned(std::string text, float size, ui::Hsla color) {
   return ui::div().overflow_hidden().text_size(ui::px(size)).text_color(color).child(
       ui::text(std::move(text)).truncate());
+}
+
+ui::Div build_sized_text(std::string_view text, float size, ui::Hsla color) {
+  return build_sized_text_owned(std::string(text), size, color);
+}
+
+ui::Div build_sized_text_shared(std::shared_ptr<const std::string> text, float size, ui::Hsla color) {
+  return build_sized_text_owned(text ? *text : std::string(), size, color);
 }
 
 ui::AnyElement build_centered_message(ui::App& app, std::string_view message) {
@@ -35,6 +43,10 @@ ui::AnyElement build_centered_message(ui::App& app, std::string_view message) {
 
 ui::Div reveal_on_group_hover(ui::Div element, std::string group) {
   return std::move(element).group_hover(std::move(group), ui::HoverStyle{}.opacity(1));
+}
+
+ui::Div reveal_on_group_hover_by_text(ui::Div element, std::string_view group) {
+  return reveal_on_group_hover(std::move(element), std::string(group));
 }
 
 float heading_size_for_level(std::uint8_t level, float z) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,10 @@ namespace views::common {
 
 // `text` on one line in a box of its own, cut at its end with "…" when the box is narrower; the
 // caller sizes the box. `size` is used as given (the caller has zoomed it).
-ui::Div build_sized_text(std::string text, float size, ui::Hsla color);
+ui::Div build_sized_text(std::string_view text, float size, ui::Hsla color);
+// The same for a text the caller hands over, and for one it shares.
+ui::Div build_sized_text_owned(std::string text, float size, ui::Hsla color);
+ui::Div build_sized_text_shared(std::shared_ptr<const std::string> text, float size, ui::Hsla color);
 
 // The sentence an empty pane shows, centred, 13 px in `fg-subtle`, taking the pane's free room.
 ui::AnyElement build_centered_message(ui::App& app, std::string_view message);
@@ -22,6 +26,7 @@ ui::AnyElement build_centered_message(ui::App& app, std::string_view message);
 // `element` fully opaque while any element of the hover group `group` is under the pointer (the
 // caller gives it opacity 0 in its own style).
 ui::Div reveal_on_group_hover(ui::Div element, std::string group);
+ui::Div reveal_on_group_hover_by_text(ui::Div element, std::string_view group);
 
 // The text size of a rendered heading: levels 1 to 5 give 30, 20, 18, 16 and 15 px, any other
 // level 14, zoomed by `z`.
