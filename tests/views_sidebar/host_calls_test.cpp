@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
+#include "json/json.hpp"
 #include "records/tabs.hpp"
 #include "remote/connection.hpp"
 #include "views/host_session.hpp"
@@ -11,6 +13,7 @@
 #include "ui/kit/root.hpp"
 #include "views/sidebar/detail/tab_section.hpp"
 #include "views/sidebar/sidebar.hpp"
+#include "sidebar_listener.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace {
@@ -174,7 +177,7 @@ TEST_F(SidebarHostCalls, ARefusedMakingActionSaysWhyAndChangesNothing) {
       {"new terminal tab in a space", "POST", "/api/spaces/{id}/tabs",
        [&] {
          const auto space = space_s1();
-         with_sidebar([&](Sidebar&, auto& cx) { views::sidebar::create_terminal_tab_in_space(space, w().window(), cx); });
+         with_sidebar([&](Sidebar& s, auto& cx) { s.new_terminal_tab_in_space(space, w().window(), cx); });
        },
        "the host refused it"},
   };
@@ -293,6 +296,108 @@ TEST_F(SidebarHostCalls, OnTheLocalHostANewSpacesFolderIsChosenInTheSystemDialog
   }
   ASSERT_TRUE(drawn_until([&] { return !writes().empty(); }));
   EXPECT_EQ(writes(), cases[0].sent);
+}
+
+}  // namespace
+
+namespace {
+
+// A tab row, a pane row and a conversation's "Open" open only spaces the sidebar lists. A
+// workspace fetched only because an app tab shows one of its spaces is found by `find_space`,
+// yet none of its rows is the sidebar's: opening its tab from here does nothing.
+TEST_F(SidebarHostCalls, OnlyTheListedSpacesOpenFromTheirRows) {
+  auto text = h.host.records_text("spaces");
+  ASSERT_TRUE(text);
+  auto all = json::read<std::map<std::string, records::SpaceListing>>(*text);
+  ASSERT_TRUE(all);
+  records::SpaceSummary far;
+  far.id = "s9";
+  far.name = "far";
+  far.path = "/src/far";
+  all->at("w2").ungrouped.push_back(far);
+  h.host.set_records("spaces", json::write_compact(*all));
+  with_sidebar([](Sidebar& s, ui::Context<Sidebar>& cx) {
+    s.set_tab_workspaces({"w2"});
+    s.refresh(cx);
+  });
+  ASSERT_TRUE(h.run_until([&] { return sidebar.read(h.app()).find_space("s9").has_value(); }));
+  auto listener = h.app().new_view<views_test::SidebarListener>(
+      [&](ui::Context<views_test::SidebarListener>& cx) { return views_test::SidebarListener(sidebar, cx); });
+  const auto opened = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : listener.read(h.app()).events)
+      if (const auto* open = std::get_if<views::sidebar_event::OpenSpace>(&e.event))
+        out.push_back(open->space + " " + open->tab.value_or("-") + " " + open->pane.value_or("-") + " " +
+                      open->conversation.value_or("-"));
+    return out;
+  };
+
+  records::TabSummary far_tab;
+  far_tab.id = "t9";
+  far_tab.space_id = "s9";
+  records::PaneSummary far_pane;
+  far_pane.id = "p9";
+  far_pane.conversation_id = "c9";
+  records::ConversationSummary far_conversation;
+  far_conversation.id = "c9";
+  far_conversation.space_id = "s9";
+  records::TabSummary near_tab;
+  near_tab.id = "t1";
+  near_tab.space_id = "s1";
+  records::PaneSummary near_pane;
+  near_pane.id = "p2";
+  near_pane.conversation_id = "c2";
+  with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& cx) {
+    s.open_space_by_id(far_tab, nullptr, cx);
+    s.open_space_by_id(far_tab, &far_pane, cx);
+    s.open_space_of_record(far_conversation, cx);
+    // The listed space s1 (ungrouped, after the group's s2) opens, with the pane's conversation
+    // only when a pane is given.
+    s.open_space_by_id(near_tab, nullptr, cx);
+    s.open_space_by_id(near_tab, &near_pane, cx);
+  });
+  EXPECT_EQ(opened(), (std::vector<std::string>{"s1 t1 - -", "s1 t1 p2 c2"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A new draft space shows at once, at the tab it was started with, before any listing brings the
+// host's own record of it: here no listing ever does.
+TEST_F(SidebarHostCalls, ANewDraftSpaceOpensAtOnceAtItsFirstTab) {
+  h.host.route("POST", "/api/draft-spaces", [](const test_support::Request&) {
+    return test_support::Response::json(
+        R"({"id": "d9", "tab": {"id": "t9", "spaceId": "d9", "number": 1, "label": "1", "labelSource": "number",
+            "layout": {"kind": "pane", "paneId": "p9"}, "panes": [{"id": "p9", "number": 1, "label": "zsh"}]}})");
+  });
+  h.host.route("GET", "/api/spaces", [](const test_support::Request&) { return test_support::Response::error(500, "busy"); });
+  auto listener = h.app().new_view<views_test::SidebarListener>(
+      [&](ui::Context<views_test::SidebarListener>& cx) { return views_test::SidebarListener(sidebar, cx); });
+  with_sidebar([&](Sidebar& s, auto& cx) { s.start_draft_space(std::nullopt, std::nullopt, w().window(), cx); });
+  const auto opened = [&]() -> std::optional<views::sidebar_event::OpenSpace> {
+    for (const auto& e : listener.read(h.app()).events)
+      if (const auto* open = std::get_if<views::sidebar_event::OpenSpace>(&e.event)) return *open;
+    return std::nullopt;
+  };
+  ASSERT_TRUE(h.run_until([&] { return opened().has_value(); }));
+  EXPECT_EQ(opened()->space, "d9");
+  EXPECT_EQ(opened()->tab, "t9");
+  EXPECT_FALSE(sidebar.read(h.app()).find_space("d9"));
+
+  // What stands for it meanwhile.
+  records::DraftStarted started;
+  started.id = "d9";
+  started.tab.id = "t9";
+  const auto placeholder = views::sidebar::draft_placeholder(started);
+  EXPECT_EQ(placeholder.name, "New space");
+  EXPECT_EQ(placeholder.kind, records::SpaceKind::Folder);
+  EXPECT_EQ(placeholder.path, "");
+  ASSERT_EQ(placeholder.tabs.size(), 1u);
+  EXPECT_EQ(placeholder.tabs[0].id, "t9");
+  EXPECT_EQ(placeholder.tab_count, 1u);
+  ASSERT_TRUE(placeholder.draft);
+  EXPECT_FALSE(placeholder.draft->existing_space_id);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ struct Notifications {
 
   // The global, made on first use with the preferences read once from their file.
   static Notifications& ensure_global(ui::App& app);
-  static void set_agent_muted(ui::App& app, const std::string& agent, bool muted);
+  static void set_conversation_muted(ui::App& app, const std::string& agent, bool muted);
   // Changes the preferences in use and writes "notifications.json" whole; the next pass of the
   // notices follows them. A failed write keeps the change for this run.
   static void update_prefs(ui::App& app, const std::function<void(state::alerts::NotifyPrefs&)>& change);

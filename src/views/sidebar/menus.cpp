@@ -363,7 +363,7 @@ void SidebarRender::confirm_remove_space(Sidebar&, const records::SpaceSummary& 
                         window);
 }
 
-std::vector<menu::MenuEntry> SidebarRender::group_menu(Sidebar& s, const records::GroupListing& group,
+std::vector<menu::MenuEntry> SidebarRender::build_group_menu(Sidebar& s, const records::GroupListing& group,
                                                      ui::Context<Sidebar>& cx) {
   using menu::MenuEntry;
   using menu::MenuIcon;
@@ -403,25 +403,7 @@ std::vector<menu::MenuEntry> SidebarRender::group_menu(Sidebar& s, const records
   return m;
 }
 
-void SidebarRender::refresh_space_pull_requests(Sidebar& s, std::string space_id, ui::Window& window,
-                                                ui::Context<Sidebar>& cx) {
-  const std::string noun(sidebar::request_wording_for_space(s.lists_.pull_request_groups.value(), space_id).noun_plural);
-  run_host_call(
-      s.api_, window, cx,
-      [space_id](const api::client::Client& api) { return api::client::refresh_space_pull_requests(api, space_id); },
-      [noun](Sidebar& sb, core::Result<records::RefreshedPullRequests> answer, ui::Window& w, ui::Context<Sidebar>& scx) {
-        std::optional<std::string> why;
-        if (!answer) why = answer.error().message();
-        else if (answer->error) why = *answer->error;
-        if (why) tasks::notify_text(w, "Could not refresh " + noun + ": " + *why);
-        // Whatever the answer, the lists catch up with what the host now has.
-        sb.refresh_pull_requests(scx);
-        state::changes::bump_topic(state::changes::Topic::workspaces);
-        sb.refresh(scx);
-      });
-}
-
-std::vector<menu::MenuEntry> SidebarRender::space_create_entries(const records::SpaceSummary& space,
+std::vector<menu::MenuEntry> SidebarRender::add_space_create_entries(const records::SpaceSummary& space,
                                                                  ui::WeakView<Sidebar> weak) {
   using menu::MenuEntry;
   using menu::MenuIcon;
@@ -431,13 +413,13 @@ std::vector<menu::MenuEntry> SidebarRender::space_create_entries(const records::
         sb.start_tab_in_space(id, std::nullopt, std::nullopt, true, w, scx);
       })));
   m.push_back(MenuEntry::item("New terminal").with_icon(MenuIcon::named("terminal")).on_select(
-      on_sidebar(weak, [space](Sidebar&, ui::Window& w, ui::Context<Sidebar>& scx) {
-        sidebar::create_terminal_tab_in_space(space, w, scx);
+      on_sidebar(weak, [space](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+        sb.new_terminal_tab_in_space(space, w, scx);
       })));
   return m;
 }
 
-std::vector<menu::MenuEntry> SidebarRender::space_menu(Sidebar& s, const records::SpaceSummary& space, bool top_level,
+std::vector<menu::MenuEntry> SidebarRender::build_space_menu(Sidebar& s, const records::SpaceSummary& space, bool top_level,
                                                      const std::string& group_name, ui::Context<Sidebar>& cx) {
   using menu::MenuEntry;
   using menu::MenuIcon;
@@ -451,7 +433,8 @@ std::vector<menu::MenuEntry> SidebarRender::space_menu(Sidebar& s, const records
                     .with_icon(MenuIcon::named("space"))
                     .on_select(on_sidebar(weak, [id = space.id, existing](Sidebar& sb, ui::Window& w,
                                                                            ui::Context<Sidebar>& scx) {
-                      sb.keep_draft_space(id, existing, w, scx);
+                      if (existing) sb.adopt_draft_space(id, w, scx);
+                      else sb.keep_draft_space(id, w, scx);
                     })));
     m.push_back(MenuEntry::item("Discard draft").with_icon(MenuIcon::named("close")).as_danger().on_select(
         on_sidebar(weak, [id = space.id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
@@ -460,7 +443,7 @@ std::vector<menu::MenuEntry> SidebarRender::space_menu(Sidebar& s, const records
     m.push_back(MenuEntry::separator());
   }
   // What can be started in the space, what its repository offers, then what moves it.
-  for (auto& e : space_create_entries(space, weak)) m.push_back(std::move(e));
+  for (auto& e : add_space_create_entries(space, weak)) m.push_back(std::move(e));
   if (!brain && space.git) {
     if (space.git->is_root)
       m.push_back(MenuEntry::item("New worktree\u2026").with_icon(MenuIcon::named("branch")).on_select(
@@ -479,7 +462,7 @@ std::vector<menu::MenuEntry> SidebarRender::space_menu(Sidebar& s, const records
     const auto wording = sidebar::request_wording_for_space(s.lists_.pull_request_groups.value(), space.id);
     m.push_back(MenuEntry::item("Refresh " + std::string(wording.noun_plural)).with_icon(MenuIcon::named("pull-request")).on_select(
         on_sidebar(weak, [id = space.id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-          refresh_space_pull_requests(sb, id, w, scx);
+          sb.refresh_space_pull_requests(id, w, scx);
         })));
   }
   m.push_back(MenuEntry::separator());
@@ -556,13 +539,20 @@ std::vector<menu::MenuEntry> SidebarRender::workspace_header_menu(Sidebar& s, co
                                                                    ui::Context<Sidebar>& cx) {
   auto m = workspace_create_menu(s, workspace, cx);
   m.push_back(menu::MenuEntry::separator());
+  for (auto& e : build_workspace_icon_entries(s, workspace, cx.weak_view())) m.push_back(std::move(e));
+  return m;
+}
+
+std::vector<menu::MenuEntry> SidebarRender::build_workspace_icon_entries(const Sidebar& s, const std::string& workspace,
+                                                                         ui::WeakView<Sidebar> weak) {
   const records::WorkspaceSummary* record = nullptr;
   for (const auto& w : s.workspaces_)
     if (w.id == workspace) record = &w;
   // An uploaded picture or a drawn icon of its own can be reset; the initial it falls back to not.
   const bool custom = record && (record->icon || (record->appearance && record->appearance->custom));
-  add_icon_entries(m, cx.weak_view(), 3, workspace,
-                   sidebar::describe_workspace_identity(s.workspaces_, s.icon_images_, workspace), custom);
+  std::vector<menu::MenuEntry> m;
+  add_icon_entries(m, weak, 3, workspace, sidebar::describe_workspace_identity(s.workspaces_, s.icon_images_, workspace),
+                   custom);
   return m;
 }
 

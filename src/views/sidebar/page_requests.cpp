@@ -90,17 +90,24 @@ void Sidebar::close_free_terminal(const records::FreeTerminal& terminal, ui::Win
 void Sidebar::give_free_terminal_space(std::string terminal_id, ui::Window& window, ui::Context<Sidebar>& cx) {
   run_host_call(api_, window, cx,
                 [id = std::move(terminal_id), workspace = current_workspace()](const api::client::Client& api) {
-                  return api::client::make_terminal_space(api, id, workspace);
+                  return post_free_terminal_space(api, id, workspace);
                 },
                 [](Sidebar& s, core::Result<records::FreeTerminalSpace> answer, ui::Window& w, ui::Context<Sidebar>& scx) {
-                  // Nothing was made: the terminal stays as it is and the lists have nothing new to fetch.
-                  if (!answer) return notify_failure(w, "Not made a space", answer.error());
-                  // The terminal is now a space with one tab: show it once the listing has it.
-                  state::changes::bump_topic(state::changes::Topic::terminals);
-                  state::changes::bump_topic(state::changes::Topic::spaces);
-                  s.open_space_or_defer(answer->space_id, answer->tab.id, std::nullopt, scx);
-                  s.complete_host_call(nullptr, w, scx);
+                  s.finish_free_terminal_space(std::move(answer), w, scx);
                 });
+}
+
+void Sidebar::finish_free_terminal_space(core::Result<records::FreeTerminalSpace> made, ui::Window& window,
+                                         ui::Context<Sidebar>& cx) {
+  // Nothing was made: the terminal stays as it is and the lists have nothing new to fetch.
+  if (!made) return notify_failure(window, "Not made a space", made.error());
+  state::changes::bump_topic(state::changes::Topic::terminals);
+  // The views that list spaces outside the sidebar learn of the new one too.
+  state::changes::bump_topic(state::changes::Topic::spaces);
+  complete_host_call(nullptr, window, cx);
+  // The terminal is now a space: its page opens once the listing has it, on the space's own
+  // first tab (the tab in the answer is that one).
+  open_space_or_defer(made->space_id, std::nullopt, std::nullopt, cx);
 }
 
 }  // namespace views

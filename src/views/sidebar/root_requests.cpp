@@ -8,6 +8,9 @@
 #include "state/changes.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
+#include "views/model/wording/wording.hpp"
+#include "api/client_pulls.hpp"
+#include "api/client_tabs.hpp"
 #include "views/sidebar/detail/host_lists.hpp"
 #include "views/sidebar/detail/refresh_loops.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
@@ -30,39 +33,132 @@ void Sidebar::start_new_tab_by_mode(ui::Window& window, ui::Context<Sidebar>& cx
   start_tab_in_space(std::nullopt, std::move(launch), std::nullopt, true, window, cx);
 }
 
+// ---- The action tasks: one request, then one completion on the answer ----
+
+core::Result<records::Created> Sidebar::post_keep_draft(const api::client::Client& api, const std::string& space_id) {
+  return api::client::keep_draft(api, space_id);
+}
+core::Result<records::Created> Sidebar::post_adopt_draft(const api::client::Client& api, const std::string& space_id) {
+  return api::client::adopt_draft(api, space_id);
+}
+core::Result<records::DraftStarted> Sidebar::post_draft_space(const api::client::Client& api,
+                                                              const std::optional<std::string>& workspace,
+                                                              const std::optional<std::string>& folder) {
+  return api::client::start_draft_space(api, workspace, folder);
+}
+core::Result<records::TabSummary> Sidebar::post_terminal_tab(const api::client::Client& api, const std::string& space_id) {
+  return api::client::create_tab(api, space_id, api::client::PaneLaunch::Shell);
+}
+core::Result<records::FreeTerminal> Sidebar::post_free_terminal(const api::client::Client& api) {
+  return api::client::open_free_terminal(api);
+}
+core::Result<records::FreeTerminalSpace> Sidebar::post_free_terminal_space(const api::client::Client& api,
+                                                                           const std::string& terminal_id,
+                                                                           const std::optional<std::string>& workspace) {
+  return api::client::make_terminal_space(api, terminal_id, workspace);
+}
+core::Result<records::RefreshedPullRequests> Sidebar::post_pull_request_refresh(const api::client::Client& api,
+                                                                                const std::string& space_id) {
+  return api::client::refresh_space_pull_requests(api, space_id);
+}
+
 void Sidebar::start_draft_space(std::optional<std::string> workspace, std::optional<std::string> folder,
                                 ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!workspace) workspace = workspace_;
   run_host_call(
       api_, window, cx,
       [workspace = std::move(workspace), folder = std::move(folder)](const api::client::Client& api) {
-        return api::client::start_draft_space(api, workspace, folder);
+        return post_draft_space(api, workspace, folder);
       },
       [](Sidebar& s, core::Result<records::DraftStarted> started, ui::Window& w, ui::Context<Sidebar>& scx) {
-        if (!started) return tasks::notify_text(w, started.error().message());
-        state::changes::bump_topic(state::changes::Topic::workspaces);
-        s.refresh(scx);
-        scx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
-        s.open_space_or_defer(started->id, started->tab.id, std::nullopt, scx);
+        s.finish_draft_space(std::move(started), w, scx);
       });
 }
 
-void Sidebar::keep_draft_space(std::string space_id, bool adopt, ui::Window& window, ui::Context<Sidebar>& cx) {
-  // Folding the draft into its space makes the draft leave the listing: it is ours, not closed.
-  if (adopt) known_space_ids_.insert(space_id);
+void Sidebar::finish_draft_space(core::Result<records::DraftStarted> started, ui::Window& window,
+                                 ui::Context<Sidebar>& cx) {
+  if (!started) return tasks::notify_text(window, started.error().message());
+  state::changes::bump_topic(state::changes::Topic::workspaces);
+  refresh(cx);
+  cx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
+  // The draft shows at once, before the next listing brings the host's own record of it.
+  click_space_row(sidebar::draft_placeholder(*started), started->tab.id, std::nullopt, std::nullopt, cx);
+}
+
+void Sidebar::keep_draft_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
   run_host_call(
-      api_, window, cx,
-      [space_id, adopt](const api::client::Client& api) {
-        return adopt ? api::client::adopt_draft(api, space_id) : api::client::keep_draft(api, space_id);
-      },
-      [adopt](Sidebar& s, core::Result<records::Created> made, ui::Window& w, ui::Context<Sidebar>& scx) {
-        if (!made) return notify_failure(w, adopt ? "Not opened" : "Not kept", made.error());
-        if (!adopt) s.known_space_ids_.insert(made->id);
-        state::changes::bump_topic(state::changes::Topic::workspaces);
-        s.refresh(scx);
-        scx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
-        s.open_space_or_defer(made->id, std::nullopt, std::nullopt, scx);
+      api_, window, cx, [space_id](const api::client::Client& api) { return post_keep_draft(api, space_id); },
+      [](Sidebar& s, core::Result<records::Created> made, ui::Window& w, ui::Context<Sidebar>& scx) {
+        s.finish_keep_draft(std::move(made), w, scx);
       });
+}
+
+void Sidebar::adopt_draft_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
+  // Folding the draft into its space makes the draft leave the listing: it is ours, not closed.
+  known_space_ids_.insert(space_id);
+  run_host_call(
+      api_, window, cx, [space_id](const api::client::Client& api) { return post_adopt_draft(api, space_id); },
+      [](Sidebar& s, core::Result<records::Created> made, ui::Window& w, ui::Context<Sidebar>& scx) {
+        s.finish_adopt_draft(std::move(made), w, scx);
+      });
+}
+
+// The space the host answered with opens as soon as the sidebar lists it: a kept draft may come
+// back under an id of its own that only the next listing holds.
+void Sidebar::finish_keep_draft(core::Result<records::Created> made, ui::Window& window, ui::Context<Sidebar>& cx) {
+  if (!made) return notify_failure(window, "Not kept", made.error());
+  known_space_ids_.insert(made->id);
+  state::changes::bump_topic(state::changes::Topic::workspaces);
+  refresh(cx);
+  cx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
+  open_space_or_defer(made->id, std::nullopt, std::nullopt, cx);
+}
+
+void Sidebar::finish_adopt_draft(core::Result<records::Created> made, ui::Window& window, ui::Context<Sidebar>& cx) {
+  if (!made) return notify_failure(window, "Not opened", made.error());
+  state::changes::bump_topic(state::changes::Topic::workspaces);
+  refresh(cx);
+  cx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
+  open_space_or_defer(made->id, std::nullopt, std::nullopt, cx);
+}
+
+void Sidebar::new_terminal_tab_in_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx) {
+  run_host_call(
+      api_, window, cx, [id = space.id](const api::client::Client& api) { return post_terminal_tab(api, id); },
+      [space](Sidebar& s, core::Result<records::TabSummary> made, ui::Window& w, ui::Context<Sidebar>& scx) {
+        s.finish_new_terminal_tab(std::move(made), space, w, scx);
+      });
+}
+
+void Sidebar::finish_new_terminal_tab(core::Result<records::TabSummary> made, const records::SpaceSummary& space,
+                                      ui::Window& window, ui::Context<Sidebar>& cx) {
+  if (!made) return tasks::notify_text(window, made.error().message());
+  state::changes::bump_topic(state::changes::Topic::workspaces);
+  refresh(cx);
+  click_space_row(space, made->id, std::nullopt, std::nullopt, cx);
+}
+
+void Sidebar::refresh_space_pull_requests(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
+  std::string wording(sidebar::request_wording_for_space(lists_.pull_request_groups.value(), space_id).noun_plural);
+  run_host_call(
+      api_, window, cx, [space_id](const api::client::Client& api) { return post_pull_request_refresh(api, space_id); },
+      [wording = std::move(wording)](Sidebar& s, core::Result<records::RefreshedPullRequests> answer, ui::Window& w,
+                                     ui::Context<Sidebar>& scx) {
+        s.finish_space_pull_request_refresh(std::move(answer), wording, w, scx);
+      });
+}
+
+void Sidebar::finish_space_pull_request_refresh(core::Result<records::RefreshedPullRequests> answer,
+                                                const std::string& wording, ui::Window& window,
+                                                ui::Context<Sidebar>& cx) {
+  std::optional<std::string> why;
+  if (!answer) why = answer.error().message();
+  else if (answer->error) why = *answer->error;
+  if (why) tasks::notify_text(window, "Could not refresh " + wording + ": " + *why);
+  // Whatever the answer, the lists catch up with what the host now has.
+  refresh_pull_requests(cx);
+  state::changes::bump_topic(state::changes::Topic::workspaces);
+  refresh(cx);
 }
 
 void Sidebar::prompt_new_space(std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx) {
@@ -75,18 +171,20 @@ void Sidebar::prompt_new_group(std::optional<std::string> workspace, ui::Window&
 
 void Sidebar::create_free_terminal(ui::Window& window, ui::Context<Sidebar>& cx) {
   run_host_call(
-      api_, window, cx,
-      [](const api::client::Client& api) {
-        return api::client::open_free_terminal(api);
-      },
+      api_, window, cx, [](const api::client::Client& api) { return post_free_terminal(api); },
       [](Sidebar& s, core::Result<records::FreeTerminal> made, ui::Window& w, ui::Context<Sidebar>& scx) {
-        if (!made) return tasks::notify_text(w, made.error().message());
-        state::changes::bump_topic(state::changes::Topic::terminals);
-        // Listed at once: the terminals loop brings the host's own list later.
-        s.host_lists().free_terminals.push_back(*made);
-        // Selected as well as opened, so its row shows as the page on screen.
-        s.select_and_open_page(page_location::Terminal{made->id}, false, scx);
+        s.add_created_free_terminal(std::move(made), w, scx);
       });
+}
+
+void Sidebar::add_created_free_terminal(core::Result<records::FreeTerminal> made, ui::Window& window,
+                                        ui::Context<Sidebar>& cx) {
+  if (!made) return tasks::notify_text(window, made.error().message());
+  state::changes::bump_topic(state::changes::Topic::terminals);
+  // Listed at once: the terminals loop brings the host's own list later.
+  lists_.free_terminals.push_back(*made);
+  // Selected as well as opened, so its row shows as the page on screen.
+  select_and_open_page(page_location::Terminal{made->id}, false, cx);
 }
 
 void Sidebar::create_document_folder(std::string workspace, std::optional<std::string> parent, bool folder,

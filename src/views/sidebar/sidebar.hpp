@@ -13,6 +13,7 @@
 
 #include "api/client.hpp"
 #include "core/clock.hpp"
+#include "records/answers.hpp"
 #include "records/dashboards.hpp"
 #include "records/running.hpp"
 #include "records/session.hpp"
@@ -371,12 +372,42 @@ class Sidebar {
   void start_new_tab_by_mode(ui::Window& window, ui::Context<Sidebar>& cx);
   // Asks which agent to start, for the third start mode; the root view fills it in.
   std::function<void(ui::Window&, ui::App&)> ask_which_agent;
-  // A scratch space the host makes (with its first tab), opened once listed.
+  // A scratch space the host makes (with its first tab), opened at once.
   void start_draft_space(std::optional<std::string> workspace, std::optional<std::string> folder, ui::Window& window,
                          ui::Context<Sidebar>& cx);
-  // A draft space kept as a space of its own, or (`adopt`) folded into the space its folder
-  // already is; the space then opens. Neither is announced as a closed draft.
-  void keep_draft_space(std::string space_id, bool adopt, ui::Window& window, ui::Context<Sidebar>& cx);
+  // A draft space kept as a space of its own, or folded into the space its folder already is; the
+  // space then opens. Neither is announced as a closed draft.
+  void keep_draft_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  void adopt_draft_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  // A terminal tab in the space, opened once made.
+  void new_terminal_tab_in_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The host fetches the space's requests now; the sidebar's request lists follow either way.
+  void refresh_space_pull_requests(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  // What each of those actions asks of the host, on the background executor, once.
+  static core::Result<records::Created> post_keep_draft(const api::client::Client& api, const std::string& space_id);
+  static core::Result<records::Created> post_adopt_draft(const api::client::Client& api, const std::string& space_id);
+  static core::Result<records::DraftStarted> post_draft_space(const api::client::Client& api,
+                                                              const std::optional<std::string>& workspace,
+                                                              const std::optional<std::string>& folder);
+  static core::Result<records::TabSummary> post_terminal_tab(const api::client::Client& api, const std::string& space_id);
+  static core::Result<records::FreeTerminal> post_free_terminal(const api::client::Client& api);
+  static core::Result<records::FreeTerminalSpace> post_free_terminal_space(const api::client::Client& api,
+                                                                           const std::string& terminal_id,
+                                                                           const std::optional<std::string>& workspace);
+  static core::Result<records::RefreshedPullRequests> post_pull_request_refresh(const api::client::Client& api,
+                                                                                const std::string& space_id);
+  // And the step each takes on the answer, in the window the action started in. A refusal changes
+  // nothing here, except that a pull-request refresh reloads the requests in every case.
+  void finish_keep_draft(core::Result<records::Created> made, ui::Window& window, ui::Context<Sidebar>& cx);
+  void finish_adopt_draft(core::Result<records::Created> made, ui::Window& window, ui::Context<Sidebar>& cx);
+  void finish_draft_space(core::Result<records::DraftStarted> started, ui::Window& window, ui::Context<Sidebar>& cx);
+  void finish_new_terminal_tab(core::Result<records::TabSummary> made, const records::SpaceSummary& space,
+                               ui::Window& window, ui::Context<Sidebar>& cx);
+  void add_created_free_terminal(core::Result<records::FreeTerminal> made, ui::Window& window, ui::Context<Sidebar>& cx);
+  void finish_free_terminal_space(core::Result<records::FreeTerminalSpace> made, ui::Window& window,
+                                  ui::Context<Sidebar>& cx);
+  void finish_space_pull_request_refresh(core::Result<records::RefreshedPullRequests> answer, const std::string& wording,
+                                         ui::Window& window, ui::Context<Sidebar>& cx);
   // The "New space" and "New group" prompts for the workspace given (none: the current one).
   void prompt_new_space(std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx);
   void prompt_new_group(std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx);

@@ -465,7 +465,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                     .on_mouse_down(ui::MouseButton::Right,
                                    cx.listener([group](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
                                                        ui::Context<Sidebar>& scx) {
-                                     open_menu(sb, e.position, group_menu(sb, group, scx), w, scx);
+                                     open_menu(sb, e.position, build_group_menu(sb, group, scx), w, scx);
                                      w.stop_propagation();
                                    }));
   // A space dropped on the header's lower half goes into the group, on its upper half it leaves
@@ -568,7 +568,7 @@ ui::Div SidebarRender::add_create_in_button(Sidebar& s, ui::Div row, const std::
                       // The row under the button opens or folds on a click: this one is the button's.
                       w.stop_propagation();
                       const float z = theme::ui_zoom_factor(scx.app());
-                      open_menu(sb, {bounds->left(), bounds->bottom() + 4 * z}, space_create_entries(space, scx.weak_view()),
+                      open_menu(sb, {bounds->left(), bounds->bottom() + 4 * z}, add_space_create_entries(space, scx.weak_view()),
                                 w, scx);
                     }));
   return std::move(row).child(blocks::with_text_tooltip(std::move(button), id, "Create in " + place));
@@ -635,7 +635,7 @@ ui::Div SidebarRender::with_space_menu(ui::Div row, const records::SpaceSummary&
       ui::MouseButton::Right,
       cx.listener([space, top_level, group_name, agent_place](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
                                                               ui::Context<Sidebar>& scx) {
-        auto entries = space_menu(sb, space, top_level, group_name, scx);
+        auto entries = build_space_menu(sb, space, top_level, group_name, scx);
         if (agent_place) {
           const auto& [t, p] = *agent_place;
           auto pane_entries =
@@ -748,7 +748,8 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
             .on_click(cx.listener([id = space.id, existing](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                              ui::Context<Sidebar>& scx) {
               w.stop_propagation();
-              sb.keep_draft_space(id, existing, w, scx);
+              if (existing) sb.adopt_draft_space(id, w, scx);
+              else sb.keep_draft_space(id, w, scx);
             })),
         "draft-offer-" + space.id, existing ? "This folder is already a space: open it here" : "Keep this folder as a space"));
   }

@@ -216,6 +216,7 @@ std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Conte
                        .px(ui::rems(0.5f))
                        .rounded(look.px(6))
                        .text_size(look.px(12))
+                       .font_weight(400)
                        .text_color(hsla(c.fg_faint()))
                        .cursor_pointer()
                        .hover(ui::HoverStyle().bg(hsla(c.hover())))

@@ -447,16 +447,18 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
 void Sidebar::open_heavy_queue_dialog(ui::Window& window, ui::Context<Sidebar>& cx) {
   auto dialog = cx.app().new_view<HeavyQueueDialog>(
       [weak = cx.weak_view()](ui::Context<HeavyQueueDialog>& dcx) { return HeavyQueueDialog(weak, dcx); });
-  ui::kit::open_dialog(window, [dialog](ui::kit::Dialog& d, ui::Window&, ui::App& app) {
-    const Look look(app);
-    d.width = look.zoomed(600);
-    d.title = ui::AnyElement(ui::div()
-                                 .text_size(look.px(13))
-                                 .font_weight(500)
-                                 .text_color(hsla(look.c().fg()))
-                                 .child(ui::text("Heavy commands")));
-    d.content.push_back(ui::AnyElement(dialog));
+  ui::kit::open_dialog(window, [dialog](ui::kit::Dialog& d, ui::Window& w, ui::App& app) {
+    sidebar::heavy::build_heavy_commands_dialog(dialog, d, w, app);
   });
+}
+
+void sidebar::heavy::build_heavy_commands_dialog(const ui::View<HeavyQueueDialog>& queue, ui::kit::Dialog& d,
+                                                 ui::Window&, ui::App& app) {
+  const Look look(app);
+  d.width = look.zoomed(600);
+  d.title = ui::AnyElement(
+      ui::div().text_size(look.px(13)).font_weight(500).text_color(hsla(look.c().fg())).child(ui::text("Heavy commands")));
+  d.content.push_back(ui::AnyElement(queue));
 }
 
 }  // namespace views

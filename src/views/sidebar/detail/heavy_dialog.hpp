@@ -11,6 +11,7 @@
 #include "records/conversations.hpp"
 #include "records/running.hpp"
 #include "records/workspaces.hpp"
+#include "ui/kit/root.hpp"
 #include "views/model/running/heavy_queue.hpp"
 #include "ui/ui.hpp"
 #include "views/blocks/lazy_list.hpp"
@@ -105,5 +106,12 @@ class HeavyQueueDialog {
   ui::ScrollHandle scroll_;
   std::shared_ptr<blocks::LazyList> lazy_ = std::make_shared<blocks::LazyList>();
 };
+
+namespace sidebar::heavy {
+// The frame of the queue's dialog, each time the dialog layer draws it: 600 pixels wide (zoomed),
+// titled "Heavy commands", the queue view as its body.
+void build_heavy_commands_dialog(const ui::View<HeavyQueueDialog>& queue, ui::kit::Dialog& dialog, ui::Window& window,
+                                 ui::App& app);
+}  // namespace sidebar::heavy
 
 }  // namespace views

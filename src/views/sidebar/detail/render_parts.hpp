@@ -156,10 +156,11 @@ struct SidebarRender {
   static ui::AnyElement footer(Sidebar& s, ui::Context<Sidebar>& cx);
 
   // ---- Menus and the dialogs their entries open (sidebar/menus.cpp) ----
-  static std::vector<menu::MenuEntry> group_menu(Sidebar& s, const records::GroupListing& group,
-                                                 ui::Context<Sidebar>& cx);
+  static std::vector<menu::MenuEntry> build_group_menu(Sidebar& s, const records::GroupListing& group,
+                                                       ui::Context<Sidebar>& cx);
   // The space's "new" entries: New conversation and New terminal in it.
-  static std::vector<menu::MenuEntry> space_create_entries(const records::SpaceSummary& space, ui::WeakView<Sidebar> weak);
+  static std::vector<menu::MenuEntry> add_space_create_entries(const records::SpaceSummary& space,
+                                                               ui::WeakView<Sidebar> weak);
   // The row with a "+" (`id`) at its right end, seen while the pointer is over the row's hover
   // group, that opens the space's "new" entries under it ("Create in " + `place`). With a
   // `right_offset` above 0 the hovered row's right end moves left by that much (times the zoom).
@@ -175,16 +176,18 @@ struct SidebarRender {
   static ui::AnyElement track_create_hover(ui::AnyElement row, const std::string& hover_group, ui::Context<Sidebar>& cx);
   // A row's branch beside its name, in the faint small text, that gives way before the name does.
   static ui::Div yielding_branch_text(ui::App& app, const std::string& branch);
-  // Asks the host to fetch the space's requests again; an error the host reports, or a failure,
-  // reads "Could not refresh <requests>: <why>"; the sidebar's requests and lists follow either way.
-  static void refresh_space_pull_requests(Sidebar& s, std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
-  static std::vector<menu::MenuEntry> space_menu(Sidebar& s, const records::SpaceSummary& space, bool top_level,
-                                         const std::string& group_name, ui::Context<Sidebar>& cx);
+  // A space row's right-click menu: its draft, create, repository, move, rename and icon entries,
+  // "Copy path", and its removal (`top_level`: shown directly in a group or among the ungrouped).
+  static std::vector<menu::MenuEntry> build_space_menu(Sidebar& s, const records::SpaceSummary& space, bool top_level,
+                                                       const std::string& group_name, ui::Context<Sidebar>& cx);
   // What the all-workspaces header's plus offers for its workspace: a conversation in its brain
   // space (when it has one), a new space, a space from a folder, a group.
   static std::vector<menu::MenuEntry> workspace_create_menu(Sidebar& s, const std::string& workspace,
                                                             ui::Context<Sidebar>& cx);
   // The header's right-click menu: what its plus offers, then its icon's entries.
+  // "Change icon…", and "Reset icon" for a picture or drawn icon of its own, for a workspace.
+  static std::vector<menu::MenuEntry> build_workspace_icon_entries(const Sidebar& s, const std::string& workspace,
+                                                                   ui::WeakView<Sidebar> weak);
   static std::vector<menu::MenuEntry> workspace_header_menu(Sidebar& s, const std::string& workspace,
                                                             ui::Context<Sidebar>& cx);
   // "Choose folder…", "New group…", "New workspace…".

@@ -265,6 +265,19 @@ std::uint64_t unix_millis_now() {
   return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
 }
 
+// A space the sidebar lists (every workspace's in all-workspaces mode, else the current one's),
+// child spaces included. The listings fetched only for app tabs of other workspaces are not the
+// sidebar's rows: a row opens nothing there.
+std::optional<records::SpaceSummary> listed_space(const Sidebar& s, std::string_view id) {
+  std::optional<records::SpaceSummary> found;
+  s.visit_spaces([&](const records::SpaceSummary& space) {
+    if (space.id != id) return true;
+    found = space;
+    return false;
+  });
+  return found;
+}
+
 }  // namespace
 
 void Sidebar::start_tab_in_space(std::optional<std::string> space_id, std::optional<json::Value> launch,
@@ -430,7 +443,7 @@ void Sidebar::close_pane_with_confirm(const std::string& tab_id, const records::
 }
 
 void Sidebar::open_space_of_record(const records::ConversationSummary& conversation, ui::Context<Sidebar>& cx) {
-  auto space = find_space(conversation.space_id);
+  auto space = listed_space(*this, conversation.space_id);
   if (!space) return;
   std::optional<std::string> tab;
   if (conversation.tab) tab = conversation.tab->id;
@@ -478,27 +491,7 @@ void Sidebar::track_drop_hover(const std::string& key, std::optional<DropPositio
 }
 
 void Sidebar::open_space_by_id(const records::TabSummary& tab, const records::PaneSummary* pane, ui::Context<Sidebar>& cx) {
-  std::optional<records::SpaceSummary> space = find_space(tab.space_id);
-  if (!space) {
-    for (const auto& [id, listing] : workspace_listings_) {
-      std::function<const records::SpaceSummary*(const std::vector<records::SpaceSummary>&)> walk =
-          [&](const std::vector<records::SpaceSummary>& spaces) -> const records::SpaceSummary* {
-        for (const auto& s : spaces) {
-          if (s.id == tab.space_id) return &s;
-          if (const auto* c = walk(s.children)) return c;
-        }
-        return nullptr;
-      };
-      const records::SpaceSummary* found = nullptr;
-      for (const auto& g : listing.groups)
-        if (!found) found = walk(g.spaces);
-      if (!found) found = walk(listing.ungrouped);
-      if (found) {
-        space = *found;
-        break;
-      }
-    }
-  }
+  const auto space = listed_space(*this, tab.space_id);
   if (!space) return;
   click_space_row(*space, tab.id, pane ? std::optional(pane->id) : std::nullopt,
                   pane ? pane->conversation_id : std::nullopt, cx);

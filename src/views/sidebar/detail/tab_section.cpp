@@ -83,16 +83,4 @@ void split_pane_from_row(const records::TabSummary& tab, const records::PaneSumm
       });
 }
 
-void create_terminal_tab_in_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx) {
-  run_host_call(
-      window, cx,
-      [id = space.id](const api::client::Client& api) { return api::client::create_tab(api, id, api::client::PaneLaunch::Shell); },
-      [space](Sidebar& s, core::Result<records::TabSummary> outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
-        if (!outcome) return tasks::notify_text(w, outcome.error().message());
-        state::changes::bump_topic(state::changes::Topic::workspaces);
-        s.refresh(scx);
-        s.click_space_row(space, outcome->id, std::nullopt, std::nullopt, scx);
-      });
-}
-
 }  // namespace views::sidebar

@@ -25,7 +25,5 @@ void rename_tab_from_menu(const records::TabSummary& tab, ui::Window& window);
 // A shell beside the pane; the tab then opens at the new pane. A failure shows an alert.
 void split_pane_from_row(const records::TabSummary& tab, const records::PaneSummary& pane,
                          records::SplitDirection direction, ui::Window& window, ui::Context<Sidebar>& cx);
-// A terminal tab in the space, which then opens at it; a failure shows a notice with the reason.
-void create_terminal_tab_in_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx);
 
 }  // namespace views::sidebar
