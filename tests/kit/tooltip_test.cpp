@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "ui/kit/button.hpp"
 #include "ui/kit/keys.hpp"
@@ -193,6 +195,39 @@ TEST(KitTooltip, SizesToItsTextUpToItsWidestAndStaysInTheWindow) {
     std::erase(file, ',');
     ASSERT_TRUE(s.w->save_png(dir / ("tooltip-" + file + ".png")));
   }
+}
+
+// Two views that each show an element under one tooltip id keep a tooltip each: resting on one
+// opens its own text beside it and never the other's, and the id still tells whether it is open.
+TEST(KitTooltip, TwoViewsWithOneIdKeepTheirOwnTooltips) {
+  std::optional<View<kit_test::Panel>> left, right;
+  auto half = [](std::string element, std::string tip) {
+    return kit_test::Panel{[element, tip](Window&, App&) {
+      return AnyElement(
+          kit::with_tooltip("tab.t1", div().id(element).w(px(120)).h(px(28)), kit::text_tooltip(tip)).delay(20ms));
+    }};
+  };
+  Screen s([&](Window&, App& app) {
+    if (!left) {
+      left = app.new_view<kit_test::Panel>([&](Context<kit_test::Panel>&) { return half("left-tab", "Left tab"); });
+      right = app.new_view<kit_test::Panel>([&](Context<kit_test::Panel>&) { return half("right-tab", "Right tab"); });
+    }
+    return AnyElement(div().p(px(20)).flex_row().gap(px(200)).child(AnyElement(*left)).child(AnyElement(*right)));
+  }, {600, 300});
+  const auto r = *s.w->bounds("right-tab");
+  s.w->mouse_move(r.center());
+  s.settle(60ms);
+  const auto shown = s.w->find_text("Right tab");
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(s.w->find_text("Left tab"));
+  EXPECT_GE(shown->bounds.left(), r.left() - 1);
+  EXPECT_TRUE(kit::tooltip_open(s.w->window(), "tab.t1"));
+  // Moving off both closes it, and it does not come back on the other's state.
+  s.w->mouse_move({590, 290});
+  s.settle(60ms);
+  EXPECT_FALSE(s.w->find_text("Right tab"));
+  EXPECT_FALSE(s.w->find_text("Left tab"));
+  EXPECT_FALSE(kit::tooltip_open(s.w->window(), "tab.t1"));
 }
 
 // A hover is a repaint: entering a trigger renders nothing again; the tooltip opening and

@@ -67,6 +67,23 @@ void redraw_after(Window& window, std::chrono::milliseconds d, std::optional<Ent
 }
 
 std::string state_key(Window& window, const std::string& id) { return window.global_id(id + "#tooltip"); }
+
+// The tooltip builds while its view lays out, before any element id is pushed, so its id alone
+// would be shared by every view that shows an element of that id: each view keeps a state of its
+// own, and the id's entry lists them for `tooltip_open`.
+struct TooltipViews {
+  std::vector<std::weak_ptr<TooltipState>> states;
+};
+
+std::shared_ptr<TooltipState> view_state(Window& window, const std::string& id) {
+  const std::string key = state_key(window, id);
+  const auto view = window.rendering_view();
+  auto st = window.element_state_ptr<TooltipState>(key + (view ? "@v" + std::to_string(view->value) : "@w"));
+  auto& listed = window.element_state_ptr<TooltipViews>(key)->states;
+  std::erase_if(listed, [](const auto& w) { return w.expired(); });
+  if (std::ranges::none_of(listed, [&](const auto& w) { return w.lock() == st; })) listed.push_back(st);
+  return st;
+}
 }  // namespace
 
 TooltipBuilder text_tooltip(std::string title, std::optional<std::string> meta) {
@@ -80,11 +97,14 @@ TooltipBuilder text_tooltip(std::string title, std::optional<std::string> meta) 
 }
 
 bool tooltip_open(Window& window, const std::string& id) {
-  return window.element_state<TooltipState>(state_key(window, id)).view.has_value();
+  const std::string key = state_key(window, id);
+  for (const auto& weak : window.element_state<TooltipViews>(key).states)
+    if (const auto st = weak.lock(); st && st->view) return true;
+  return false;
 }
 
 AnyElement Tooltip::build(Window& window) {
-  auto st = window.element_state_ptr<TooltipState>(state_key(window, id_));
+  auto st = view_state(window, id_);
   const auto now = Clock::now();
   const bool hoverable = hoverable_;
   const auto delay = delay_;
