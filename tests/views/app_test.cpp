@@ -199,6 +199,17 @@ TEST_F(RootView, ASpaceRowOpensItsWorkbench) {
   ASSERT_TRUE(bench);
   EXPECT_TRUE(h.run_until([&] { return bench->read(h.app()).space().name == "api"; }));
 
+  // The space renamed on the host: the sidebar's next listing brings the new name to the
+  // workbench, which keeps its own tabs.
+  ASSERT_TRUE(h.run_until([&] { return h.host.event_listeners() > 0; }));
+  h.host.set_records("spaces", R"({"w1": {"groups": [{"id": "g1", "name": "Product", "spaces": [
+      {"id": "api", "kind": "folder", "name": "api gateway", "path": "/src/api", "tabCount": 0, "customIcon": false,
+       "children": [], "agents": {"working": 0, "idle": 1, "blocked": 0}}]}],
+    "ungrouped": [{"id": "web", "kind": "folder", "name": "web", "path": "/src/web", "tabCount": 1,
+       "customIcon": false, "children": [], "agents": {"working": 1, "idle": 0, "blocked": 0}}], "order": []}})");
+  h.host.publish_event(R"({"type":"changed","topic":"spaces"})");
+  EXPECT_TRUE(h.run_until([&] { return bench->read(h.app()).space().name == "api gateway"; }));
+
   // Another page shows no pane: the pooled terminals are wanted nowhere.
   auto pool = views::terminal::pool_for(o.window.window(), h.app());
   (void)pool->set_wanted({"shell:p1"});

@@ -133,7 +133,7 @@ TEST(FilePaneInWorkbench, ShowsThePathInTheSpaceTheWritingAgentAndKeepsThePrevie
   auto elsewhere = conversation("c9", {}, {});
   elsewhere.space_id = "s2";
   v.update(h.app(), [&](Workbench& wbench, views::workbench::WorkbenchContext& cx) {
-    wbench.set_conversations({elsewhere, writing}, cx);
+    wbench.apply_space_state(std::nullopt, {elsewhere, writing}, {}, {}, cx);
   });
   ASSERT_TRUE(drawn([&] { return w.find("file-writer").has_value(); }));
   EXPECT_TRUE(w.find_text("Claude Code is editing this file").has_value());
@@ -159,7 +159,7 @@ TEST(FilePaneInWorkbench, ShowsThePathInTheSpaceTheWritingAgentAndKeepsThePrevie
   writing.writing.clear();
   writing.written_paths = {"/home/dana/src/webapp/src/limits.rs"};
   v.update(h.app(), [&](Workbench& wbench, views::workbench::WorkbenchContext& cx) {
-    wbench.apply_space_state(std::nullopt, {writing}, {}, cx);
+    wbench.apply_space_state(std::nullopt, {writing}, {}, {}, cx);
   });
   ASSERT_TRUE(drawn([&] { return !w.find("file-writer").has_value(); }));
 

@@ -458,6 +458,10 @@ TEST_F(WorkbenchScreen, RenamingATabOrAPaneByDoubleClick) {
   // In the split tab t1, pane p1 is named "Fix login" and p2 has no name.
   ASSERT_TRUE(window->click("tab.t1"));
   ASSERT_TRUE(settle([&] { return window->find("pane-header-p1").has_value(); }));
+  // One click on a header only focuses its pane; the prompt opens at once when it opens at all.
+  ASSERT_TRUE(window->click("pane-title-p2"));
+  window->draw();
+  EXPECT_FALSE(field());
   for (const auto& [pane, sent] : {std::pair{"p1", R"({"name":"Fix login"})"}, std::pair{"p2", R"({"name":""})"}}) {
     SCOPED_TRACE(pane);
     window->double_click(centre(std::string("pane-title-") + pane));
@@ -526,7 +530,7 @@ TEST_F(WorkbenchScreen, TheTabStripTellsWhatEachTabHolds) {
     c.space_id = "s1";
     c.activity = records::AgentActivity::Blocked;
     c.terminal_open = true;
-    wb.apply_space_state(std::nullopt, {c}, {}, cx);
+    wb.apply_space_state(std::nullopt, {c}, {}, {}, cx);
   });
   EXPECT_TRUE(tooltip_reads("glyph.tab.ta", "Needs you"));
   EXPECT_TRUE(tooltip_reads("close-tab-button-tc", "Close tab"));
@@ -676,7 +680,7 @@ TEST_F(WorkbenchScreen, AgentPanesReadTheirContextInTheFooter) {
     c.id = "c1";
     c.space_id = "s1";
     c.activity = records::AgentActivity::Working;
-    wb.apply_space_state(std::nullopt, {c}, {}, cx);
+    wb.apply_space_state(std::nullopt, {c}, {}, {}, cx);
   });
   ASSERT_TRUE(window->click("context-compact-p1"));
   h.t.run_for(std::chrono::milliseconds(100));
@@ -685,7 +689,7 @@ TEST_F(WorkbenchScreen, AgentPanesReadTheirContextInTheFooter) {
     records::ConversationSummary c;
     c.id = "c1";
     c.space_id = "s1";
-    wb.apply_space_state(std::nullopt, {c}, {}, cx);
+    wb.apply_space_state(std::nullopt, {c}, {}, {}, cx);
   });
   ASSERT_TRUE(window->click("context-compact-p1"));
   ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/tabs/t1/input") == 1; }));
@@ -732,7 +736,7 @@ TEST_F(WorkbenchScreen, TheContextBarExplainsItselfAndBriefsANewAgent) {
     c.seat = "claude-work";
     c.title = "Fix login";
     c.mode = records::ConversationMode::Chat;
-    wb.apply_space_state(std::nullopt, {c}, {}, cx);
+    wb.apply_space_state(std::nullopt, {c}, {}, {}, cx);
   });
   ASSERT_TRUE(window->click("context-fresh-p1"));
   // The brief reaches the host before the answer reaches the workbench.
@@ -828,7 +832,7 @@ TEST_F(WorkbenchScreen, TheHeadersCrumbsAndLinkedDocumentsOpenWhatTheyName) {
   });
   EXPECT_FALSE(window->find("linked-docs"));  // no documents, no chip
   act([](Workbench& wb, ui::Window&, auto& cx) {
-    wb.apply_space_state(std::nullopt, {}, {{"d1", "Release plan"}, {"d2", "Runbook"}}, cx);
+    wb.apply_space_state(std::nullopt, {}, {}, {{"d1", "Release plan"}, {"d2", "Runbook"}}, cx);
   });
   EXPECT_TRUE(window->find_text("2 docs"));
   ASSERT_TRUE(window->click("linked-docs"));
@@ -872,7 +876,7 @@ TEST_F(WorkbenchScreen, TheSpaceCrumbsFollowTheSpacesKindAndBranch) {
       records::SpaceSummary s = space("s1", "webapp");
       s.kind = c.kind;
       if (c.branch) s.git = records::GitInfo{c.branch, "webapp", false, c.kind == records::SpaceKind::Worktree, {}};
-      wb.apply_space_state(s, {}, {}, cx);
+      wb.apply_space_state(s, {}, {}, {}, cx);
     });
     for (std::size_t i = 0; i < c.crumbs.size(); ++i) {
       const auto crumb = window->find(fmt::format("crumb-{}", i));
@@ -1416,7 +1420,7 @@ TEST_F(WorkbenchScreen, ModeSwitchOfABusyAgentAsksAndNamesFailOnTheirOwn) {
     c.id = "c7";
     c.space_id = "s1";
     c.activity = records::AgentActivity::Working;
-    wb.apply_space_state(std::nullopt, {c}, {}, cx);
+    wb.apply_space_state(std::nullopt, {c}, {}, {}, cx);
   });
   h.host.route("POST", "/api/conversations/{id}/mode", [](const Request&) { return Response::empty(); });
   // The views kept for the conversation show the old mode: a switch drops both, and only theirs.
@@ -1461,10 +1465,11 @@ TEST_F(WorkbenchScreen, KeepsOnlyItsOwnSpacesShellAgents) {
     return panes;
   };
   act([&](Workbench& wb, ui::Window&, auto& cx) {
-    wb.set_shell_agents({agent("s2", "q1"), agent("s1", "p2"), agent("s1x", "q2"), agent("s1", "p1")}, cx);
+    wb.apply_space_state(std::nullopt, {}, {agent("s2", "q1"), agent("s1", "p2"), agent("s1x", "q2"), agent("s1", "p1")},
+                         {}, cx);
   });
   EXPECT_EQ(kept(), (std::vector<std::string>{"s1/p2", "s1/p1"}));
-  act([&](Workbench& wb, ui::Window&, auto& cx) { wb.set_shell_agents({agent("s2", "q9")}, cx); });
+  act([&](Workbench& wb, ui::Window&, auto& cx) { wb.apply_space_state(std::nullopt, {}, {agent("s2", "q9")}, {}, cx); });
   EXPECT_TRUE(kept().empty());
 }
 
@@ -1493,20 +1498,19 @@ TEST_F(WorkbenchScreen, TheRestartButtonAsksAboutABusyAgentAndRestartsAnIdleOneA
   open();
   // The pane names c1, but no conversation c1 is listed yet: there is nothing to restart, though
   // a terminal agent claims the pane.
-  act([&](Workbench& wb, ui::Window&, auto& cx) {
-    wb.set_shell_agents({shell_agent("t1", "p1", records::AgentActivity::Idle)}, cx);
-  });
+  const auto pane_agent = shell_agent("t1", "p1", records::AgentActivity::Idle);
+  act([&](Workbench& wb, ui::Window&, auto& cx) { wb.apply_space_state(std::nullopt, {}, {pane_agent}, {}, cx); });
   EXPECT_FALSE(window->find("restart-agent"));
   h.host.route("POST", "/api/conversations/{id}/restart", [](const Request&) { return Response::empty(); });
   std::size_t restarts = 0;
+  records::ConversationSummary conversation;
+  conversation.id = "c1";
+  conversation.space_id = "s1";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    conversation.activity = c.activity;
     act([&](Workbench& wb, ui::Window&, auto& cx) {
-      records::ConversationSummary conversation;
-      conversation.id = "c1";
-      conversation.space_id = "s1";
-      conversation.activity = c.activity;
-      wb.apply_space_state(std::nullopt, {conversation}, {}, cx);
+      wb.apply_space_state(std::nullopt, {conversation}, {pane_agent}, {}, cx);
     });
     ASSERT_TRUE(window->click("restart-agent"));
     if (c.detail) {
@@ -1533,7 +1537,9 @@ TEST_F(WorkbenchScreen, TheRestartButtonAsksAboutABusyAgentAndRestartsAnIdleOneA
   std::size_t pane_restarts = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("terminal agent ") + c.name);
-    act([&](Workbench& wb, ui::Window&, auto& cx) { wb.set_shell_agents({shell_agent("t2", "p3", c.activity)}, cx); });
+    act([&](Workbench& wb, ui::Window&, auto& cx) {
+      wb.apply_space_state(std::nullopt, {conversation}, {shell_agent("t2", "p3", c.activity)}, {}, cx);
+    });
     ASSERT_TRUE(window->click("restart-agent"));
     if (c.detail) {
       EXPECT_TRUE(window->find_text(c.detail));
@@ -1596,7 +1602,7 @@ TEST_F(WorkbenchScreen, FinishedAgentsOfTheShownTabAreMarkedSeenOnce) {
   std::vector<records::ConversationSummary> listed;
   for (const Case& c : cases) listed.push_back(conversation(c));
   open("s3");
-  act([&](Workbench& wb, ui::Window&, auto& cx) { wb.apply_space_state(std::nullopt, listed, {}, cx); });
+  act([&](Workbench& wb, ui::Window&, auto& cx) { wb.apply_space_state(std::nullopt, listed, {}, {}, cx); });
   ASSERT_TRUE(settle([&] {
     return h.requests_to("POST /api/conversations/done/seen") == 1 &&
            h.requests_to("POST /api/conversations/done-other-wait/seen") == 1;
@@ -1609,7 +1615,7 @@ TEST_F(WorkbenchScreen, FinishedAgentsOfTheShownTabAreMarkedSeenOnce) {
   // the ones marked are not asked for again (they come first, so a second ask would arrive first).
   listed.push_back(conversation({"later", A::Idle, {true}, std::nullopt, false, true}));
   window->set_active(false);
-  act([&](Workbench& wb, ui::Window&, auto& cx) { wb.apply_space_state(std::nullopt, listed, {}, cx); });
+  act([&](Workbench& wb, ui::Window&, auto& cx) { wb.apply_space_state(std::nullopt, listed, {}, {}, cx); });
   window->set_active(true);
   act([](Workbench& wb, ui::Window&, auto& cx) { wb.set_canvas_mode(true, cx); });
   EXPECT_EQ(h.requests_to("POST /api/conversations/later/seen"), 0u);
@@ -1619,7 +1625,7 @@ TEST_F(WorkbenchScreen, FinishedAgentsOfTheShownTabAreMarkedSeenOnce) {
 
   // The agent worked again and finished anew: that finish is seen too.
   for (auto& c : listed) c.last_activity_at += c.id == std::string("done") ? 1000 : 0;
-  act([&](Workbench& wb, ui::Window&, auto& cx) { wb.apply_space_state(std::nullopt, listed, {}, cx); });
+  act([&](Workbench& wb, ui::Window&, auto& cx) { wb.apply_space_state(std::nullopt, listed, {}, {}, cx); });
   ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/conversations/done/seen") == 2; }));
   EXPECT_EQ(h.requests_to("POST /api/conversations/later/seen"), 1u);
 }
@@ -1633,7 +1639,7 @@ TEST_F(WorkbenchScreen, TheAccountChipMovesTheAgentToAnotherSeat) {
       c.id = "c1";
       c.space_id = "s1";
       c.activity = activity;
-      wb.apply_space_state(std::nullopt, {c}, {}, cx);
+      wb.apply_space_state(std::nullopt, {c}, {}, {}, cx);
     });
   };
   auto seat = [&] { return bench().contexts().at("c1").seat; };

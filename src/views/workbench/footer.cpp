@@ -59,6 +59,25 @@ ui::AnyElement placeholder(const Look& look, std::optional<std::string> label, f
 
 }  // namespace
 
+ui::AnyElement Workbench::render_context_action(const Look& look, std::string id, std::string label, bool enabled,
+                                               std::string tooltip, ui::Handler<ui::ClickEvent> on_click) {
+  std::string tip_id = id + "-tip";
+  auto button = ui::div()
+                    .id(std::move(id))
+                    .py(look.px(2))
+                    .px(look.px(6))
+                    .rounded(look.px(4))
+                    .text_color(hsla(enabled ? look.c().fg_muted() : look.c().fg_faint()))
+                    .child(ui::text(std::move(label)));
+  // A disabled action only says when it will be offered.
+  if (enabled) {
+    button = std::move(button).cursor_pointer().hover(ui::HoverStyle().bg(hsla(look.c().hover())));
+    if (on_click) button = std::move(button).on_click(std::move(on_click));
+  }
+  return ui::kit::with_tooltip(std::move(tip_id), ui::AnyElement(std::move(button)),
+                               ui::kit::text_tooltip(std::move(tooltip)));
+}
+
 ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, float width, ui::Window&,
                                              WorkbenchContext& cx) {
   if (!pane.conversation_id) return {};
@@ -131,43 +150,27 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
     for (const auto& c : conversations_)
       if (c.id == conversation) summary = &c;
     const bool enabled = !summary || summary->activity == records::AgentActivity::Idle;
-    auto action = [&](std::string id, std::string label, bool on) {
-      return ui::div()
-          .id(std::move(id))
-          .py(look.px(2))
-          .px(look.px(6))
-          .rounded(look.px(4))
-          .text_color(hsla(on ? look.c().fg_muted() : look.c().fg_faint()))
-          .when(on, [&](ui::Div d) {
-            return std::move(d).cursor_pointer().hover(ui::HoverStyle().bg(hsla(look.c().hover())));
-          })
-          .child(ui::text(std::move(label)));
-    };
     auto group = ui::div().flex_row().items_center().flex_none().gap(look.px(2));
-    auto compact = action("context-compact-" + pane.id, "Compact", enabled);
     // The command is typed into the tab that shows the pane: the host takes input by tab.
     std::string tab_id;
     for (const auto& t : tabs_)
       if (find_pane(t, pane.id)) tab_id = t.id;
-    if (enabled && !tab_id.empty())
-      compact = std::move(compact).on_click(cx.listener([tab_id](Workbench& w, const ui::ClickEvent&,
-                                                                 ui::Window& win, WorkbenchContext& c) {
+    ui::Handler<ui::ClickEvent> compact;
+    if (!tab_id.empty())
+      compact = cx.listener([tab_id](Workbench& w, const ui::ClickEvent&, ui::Window& win, WorkbenchContext& c) {
         w.compact_conversation(tab_id, win, c);
-      }));
-    group = std::move(group).child(ui::kit::with_tooltip(
-        "context-compact-tip-" + pane.id, ui::AnyElement(std::move(compact)),
-        ui::kit::text_tooltip(enabled ? "Summarize this conversation to free its context"
-                                      : "Available when the agent finishes its turn")));
-    if (mode == Compaction::Wide && summary) {
-      auto fresh = action("context-fresh-" + pane.id, "New with summary", true)
-                       .on_click(cx.listener([summary = *summary](Workbench& w, const ui::ClickEvent&,
-                                                                  ui::Window& win, WorkbenchContext& c) {
-                         w.continue_in_new_tab(summary, win, c);
-                       }));
-      group = std::move(group).child(ui::kit::with_tooltip(
-          "context-fresh-tip-" + pane.id, ui::AnyElement(std::move(fresh)),
-          ui::kit::text_tooltip("Open a new agent briefed with this conversation's summary and steps")));
-    }
+      });
+    group = std::move(group).child(render_context_action(
+        look, "context-compact-" + pane.id, "Compact", enabled,
+        enabled ? "Summarize this conversation to free its context" : "Available when the agent finishes its turn",
+        std::move(compact)));
+    if (mode == Compaction::Wide && summary)
+      group = std::move(group).child(render_context_action(
+          look, "context-fresh-" + pane.id, "New with summary", true,
+          "Open a new agent briefed with this conversation's summary and steps",
+          cx.listener([summary = *summary](Workbench& w, const ui::ClickEvent&, ui::Window& win, WorkbenchContext& c) {
+            w.continue_in_new_tab(summary, win, c);
+          })));
     bar = std::move(bar).child(std::move(group));
   }
   if (account) {

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "views/model/agents/agent_status.hpp"
+#include "views/model/lists/pane_keys.hpp"
 #include "theme/kit.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/kit/tooltip.hpp"
@@ -829,11 +830,10 @@ struct Render {
     return std::move(header)
         .child(ui::div().ml_auto().flex_none().child(pane_controls(tab, pane, hovered, true, group)))
         .on_drag<DraggedPane>(DraggedPane{tab.id, pane.id, pane.label}, ghost_of<DraggedPane>())
-        .on_click(cx.listener([tab_id = tab.id, pane_id = pane.id](Workbench& w, const ui::ClickEvent& e,
-                                                                   ui::Window& win, WorkbenchContext& c) {
-          if (e.keyboard || e.click_count() != 2) return;
-          with_pane(w, tab_id, pane_id,
-                    [&](const TabSummary& t, const PaneSummary& p) { w.prompt_rename_pane(t, p, win, c); });
+        // The click acts on the records as this header showed them: the cell is drawn again
+        // whenever its pane changes.
+        .on_click(cx.listener([tab, pane](Workbench& w, const ui::ClickEvent& e, ui::Window& win, WorkbenchContext& c) {
+          w.on_pane_header_click(tab, pane, e, win, c);
         }))
         .on_mouse_up(ui::MouseButton::Middle,
                      cx.listener([tab_id = tab.id, pane_id = pane.id](Workbench& w, const ui::MouseUpEvent&,
@@ -989,9 +989,7 @@ struct Render {
   // The pool keeps the terminals of the panes shown marked as shown and lets the others go beyond
   // its bound; told only when the set changes (a tab switch, a pane split or closed).
   void keep_shown_terminals(const TabSummary& tab) {
-    std::vector<std::string> keys;
-    for (const auto& pane : tab.panes)
-      if (!pane.file) keys.push_back(pane_content_key(pane));
+    auto keys = state::terminal_pool::collect_tab_pane_keys(&tab);
     if (keys == wb.shown_terminal_keys_) return;
     wb.shown_terminal_keys_ = keys;
     const bool nudge = std::exchange(wb.nudge_shown_terminals_, false);

@@ -190,45 +190,42 @@ void Workbench::apply_tab_list(core::Result<std::vector<TabSummary>> answer, std
   cx.notify();
 }
 
-void Workbench::set_conversations(const std::vector<records::ConversationSummary>& conversations,
-                                  WorkbenchContext& cx) {
-  std::vector<records::ConversationSummary> mine;
-  for (const auto& c : conversations)
-    if (c.space_id == space_.id) mine.push_back(c);
-  if (mine == conversations_) return;
-  conversations_ = std::move(mine);
-  sync_canvas(cx);
-  cx.notify();
+namespace {
+// The records of the space out of all that are listed, in list order; whether that changed `kept`.
+template <typename R>
+bool keep_space_records(std::vector<R>& kept, const std::vector<R>& listed, const std::string& space_id) {
+  std::vector<R> mine;
+  for (const auto& r : listed)
+    if (r.space_id == space_id) mine.push_back(r);
+  if (mine == kept) return false;
+  kept = std::move(mine);
+  return true;
 }
-
-void Workbench::set_shell_agents(const std::vector<records::ShellAgent>& agents, WorkbenchContext& cx) {
-  std::vector<records::ShellAgent> mine;
-  for (const auto& a : agents)
-    if (a.space_id == space_.id) mine.push_back(a);
-  if (mine == shell_agents_) return;
-  shell_agents_ = std::move(mine);
-  cx.notify();
-}
-
-void Workbench::set_linked_documents(std::vector<std::pair<std::string, std::string>> documents,
-                                     WorkbenchContext& cx) {
-  if (documents == linked_docs_) return;
-  linked_docs_ = std::move(documents);
-  cx.notify();
-}
+}  // namespace
 
 void Workbench::apply_space_state(std::optional<records::SpaceSummary> space,
-                                  std::vector<records::ConversationSummary> conversations,
+                                  const std::vector<records::ConversationSummary>& conversations,
+                                  const std::vector<records::ShellAgent>& shell_agents,
                                   std::vector<std::pair<std::string, std::string>> linked_docs,
                                   WorkbenchContext& cx) {
+  bool changed = false;
   if (space) {
-    auto tabs = std::move(space_.tabs);
-    space_ = std::move(*space);
+    // Compared and kept without its tabs: the workbench's own list holds them.
+    space->tabs.clear();
+    auto tabs = std::exchange(space_.tabs, {});
+    if (*space != space_) {
+      space_ = std::move(*space);
+      changed = true;
+    }
     space_.tabs = std::move(tabs);
   }
-  linked_docs_ = std::move(linked_docs);
-  std::erase_if(conversations, [&](const auto& c) { return c.space_id != space_.id; });
-  conversations_ = std::move(conversations);
+  changed |= keep_space_records(conversations_, conversations, space_.id);
+  changed |= keep_space_records(shell_agents_, shell_agents, space_.id);
+  if (linked_docs != linked_docs_) {
+    linked_docs_ = std::move(linked_docs);
+    changed = true;
+  }
+  if (!changed) return;
   sync_canvas(cx);
   cx.notify();
 }
@@ -957,6 +954,12 @@ void Workbench::prompt_rename_pane(const TabSummary& tab, const records::PaneSum
   request.submit_label = "Rename";
   request.select_all = true;
   dialogs::open_prompt(std::move(request), window);
+}
+
+void Workbench::on_pane_header_click(const TabSummary& tab, const records::PaneSummary& pane,
+                                     const ui::ClickEvent& event, ui::Window& window, WorkbenchContext& cx) {
+  if (event.keyboard || event.click_count() != 2) return;
+  prompt_rename_pane(tab, pane, window, cx);
 }
 
 }  // namespace views::workbench

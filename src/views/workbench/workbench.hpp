@@ -40,6 +40,9 @@
 namespace views::context {
 class ContextPanel;
 }
+namespace views::blocks {
+struct Look;
+}
 
 namespace views::workbench {
 
@@ -151,18 +154,17 @@ class Workbench {
   const std::optional<std::string>& tab_list_error() const { return tab_list_error_; }
   bool tabs_answered() const { return tabs_answered_; }
   const std::optional<std::string>& subject_pane() const { return subject_pane_; }
-  // The agents as the sidebar lists them; the workbench keeps its space's and redraws only when
-  // those changed (the file panes then learn which agent writes their file).
-  void set_conversations(const std::vector<records::ConversationSummary>& conversations, WorkbenchContext& cx);
-  // The agents that run in plain terminals of this space, found by their pane.
-  void set_shell_agents(const std::vector<records::ShellAgent>& agents, WorkbenchContext& cx);
-  const std::vector<records::ShellAgent>& shell_agents() const { return shell_agents_; }
-  // The documents that link the space (id, title), as the sidebar lists them; the header's
-  // chip and menu show them. Redrawn only when they changed.
-  void set_linked_documents(std::vector<std::pair<std::string, std::string>> documents, WorkbenchContext& cx);
+  // The root view's hand-over of the sidebar's latest state of the space, after every change of
+  // the sidebar: its record of the space (none when it does not list it; the tabs stay the
+  // workbench's own), every agent and terminal agent it lists (the workbench keeps its space's,
+  // in the sidebar's order; the file panes then learn which agent writes their file), and the
+  // documents that link the space (id, title) for the header's chip and menu. Redrawn only when
+  // something it shows changed: the sidebar hands over on every change of its own.
   void apply_space_state(std::optional<records::SpaceSummary> space,
-                         std::vector<records::ConversationSummary> conversations,
+                         const std::vector<records::ConversationSummary>& conversations,
+                         const std::vector<records::ShellAgent>& shell_agents,
                          std::vector<std::pair<std::string, std::string>> linked_docs, WorkbenchContext& cx);
+  const std::vector<records::ShellAgent>& shell_agents() const { return shell_agents_; }
   // The root view's open request: no target wakes the tab list; a tab opens it; a conversation
   // alone is revealed once a pane shows it.
   void focus(std::optional<std::string> tab, std::optional<std::string> pane,
@@ -345,6 +347,10 @@ class Workbench {
   void prompt_rename_tab(const records::TabSummary& tab, ui::Window& window, WorkbenchContext& cx);
   void prompt_rename_pane(const records::TabSummary& tab, const records::PaneSummary& pane, ui::Window& window,
                           WorkbenchContext& cx);
+  // A click on a pane's header: a double click with the mouse renames the pane; a single click, or
+  // one from the keyboard, changes nothing.
+  void on_pane_header_click(const records::TabSummary& tab, const records::PaneSummary& pane,
+                            const ui::ClickEvent& event, ui::Window& window, WorkbenchContext& cx);
 
  private:
   friend struct Render;
@@ -356,6 +362,10 @@ class Workbench {
                        std::function<void(Workbench&, R, ui::Window&, WorkbenchContext&)> apply, ui::Window& window,
                        WorkbenchContext& cx, std::string_view failure_title = "Not saved");
   void common_end(WorkbenchContext& cx);
+  // The context bar's small text button with its tooltip; `on_click` runs only while it is enabled.
+  static ui::AnyElement render_context_action(const views::blocks::Look& look, std::string id, std::string label,
+                                              bool enabled, std::string tooltip,
+                                              ui::Handler<ui::ClickEvent> on_click = {});
   void start_tab_loop(WorkbenchContext& cx);
   void start_context_loop(WorkbenchContext& cx);
   void load_agent_options(WorkbenchContext& cx);

@@ -1,6 +1,7 @@
 #include "views/model/lists/pane_keys.hpp"
 
 #include "core/text.hpp"
+#include "views/model/workbench/arrangement.hpp"
 #include "views/model/lists/text_lists.hpp"
 
 namespace state::terminal_pool {
@@ -8,15 +9,8 @@ namespace state::terminal_pool {
 std::vector<std::string> collect_tab_pane_keys(const records::TabSummary* tab) {
   std::vector<std::string> out;
   if (!tab) return out;
-  for (const auto& pane : tab->panes) {
-    if (pane.file) continue;
-    if (!pane.conversation_id)
-      out.push_back("shell:" + pane.id);
-    else if (pane.mode == records::ConversationMode::Chat)
-      out.push_back("chat:" + *pane.conversation_id);
-    else
-      out.push_back("agent:" + *pane.conversation_id);
-  }
+  for (const auto& pane : tab->panes)
+    if (!pane.file) out.push_back(views::workbench::pane_content_key(pane));
   return out;
 }
 

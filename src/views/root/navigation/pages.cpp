@@ -238,12 +238,10 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
   }
   if (auto wb = page_.view.downcast<workbench::Workbench>()) {
     wb->update(cx.app(), [&](workbench::Workbench& w, workbench::WorkbenchContext& wcx) {
-      w.set_conversations(sidebar_.read(cx.app()).conversations(), wcx);
-      w.set_shell_agents(sidebar_.read(cx.app()).shell_agents(), wcx);
+      const Sidebar& s = sidebar_.read(cx.app());
       std::vector<std::pair<std::string, std::string>> linked;
-      for (auto& d : sidebar_.read(cx.app()).documents_linked_to_space(w.space().id))
-        linked.emplace_back(std::move(d.id), std::move(d.title));
-      w.set_linked_documents(std::move(linked), wcx);
+      for (auto& d : s.documents_linked_to_space(w.space().id)) linked.emplace_back(std::move(d.id), std::move(d.title));
+      w.apply_space_state(s.find_space(w.space().id), s.conversations(), s.shell_agents(), std::move(linked), wcx);
     });
     return;
   }
