@@ -42,13 +42,6 @@ ui::Task<> keep_inbox(tasks::ViewTask<NoticeStack> task, api::client::Client cli
   co_await std::move(loop);
 }
 
-int local_minute_now() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return tm.tm_hour * 60 + tm.tm_min;
-}
-
 }  // namespace
 
 PileLayout lay_out_pile(const std::vector<float>& measured, std::size_t limit, bool expanded) {
@@ -158,8 +151,6 @@ void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<Noti
   pulls_known_ = groups != nullptr;
   batches_known_ = batch_list.has_value();
 
-  sound_agent_alerts(sidebar, window, cx.app());
-
   auto result = notifications::detect_events(memory_, agents, pulls, batches);
   memory_ = std::move(result.memory);
 
@@ -192,7 +183,7 @@ void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<Noti
     context.window_active = window.is_active();
     context.muted = n.muted_agents;
     const auto& sound_prefs = sounds::Sounds::ensure_global(cx.app()).prefs;
-    context.quiet = state::alerts::in_quiet_hours(sound_prefs.quiet, local_minute_now());
+    context.quiet = state::alerts::in_quiet_hours(sound_prefs.quiet, sounds::local_minute_now());
     context.on_screen = on_screen_agents(sidebar);
     auto routed = notifications::route_events(result.events, n.prefs, context);
     for (const auto& card : routed.cards) {
@@ -217,19 +208,6 @@ void NoticeStack::show_system_notifications(const std::vector<notifications::Out
     n.pending.insert_or_assign(o.tag, notifications::PendingAnswer{o.target, o.request_id});
     if (auto r = notifier->show(sn); !r) spdlog::debug("system notification not shown: {}", r.error().message());
   }
-}
-
-void NoticeStack::sound_agent_alerts(const Sidebar& sidebar, ui::Window& window, ui::App& app) {
-  auto current = sounds::agent_snapshot(sidebar.conversations(), sidebar.shell_agents());
-  const auto alerts =
-      sounds::agent_alerts_since(current, alert_snapshot_, Notifications::ensure_global(app).muted_agents);
-  alert_snapshot_ = std::move(current);
-  if (alerts.empty()) return;
-  sounds::AlertWindowState state;
-  state.focused = window.is_active();
-  state.minute = local_minute_now();
-  state.on_screen = on_screen_agents(sidebar);
-  sounds::request_alert(app, state, alerts);
 }
 
 void NoticeStack::apply_notice_update(const std::vector<std::string>& drop, const std::vector<AgentNotice>& notices,

@@ -20,9 +20,10 @@
 
 // The pile of agent cards in the window's bottom-right corner. After every refresh of the
 // sidebar's lists it runs the notification pass: the comparison with the last pass, the routing,
-// the cards, the system notifications (with their tags kept so they can be withdrawn) and at most
-// one alert sound. The pile shows the newest card in front with the others peeking above it, and
-// opens into a column while the pointer is over it; finished cards leave after 8 s of attention.
+// the cards and the system notifications (with their tags kept so they can be withdrawn); the
+// root view plays the alert sound of the same change. The pile shows the newest card in front
+// with the others peeking above it, and opens into a column while the pointer is over it;
+// finished cards leave after 8 s of attention.
 namespace views::notices {
 
 struct NoticeEntry {
@@ -84,7 +85,7 @@ class NoticeStack {
   // sidebar's rows.
   void set_space_opener(SpaceOpener opener) { space_opener_ = std::move(opener); }
   // The agents the window shows, as its owner knows them from the sidebar's lists (none until it
-  // is told). Cards, system notifications and sounds all leave these out while the window is active.
+  // is told). Cards and system notifications leave these out while the window is active.
   using OnScreenAgents = std::function<std::set<std::string>(const Sidebar&)>;
   void set_on_screen_agents(OnScreenAgents agents) { on_screen_agents_ = std::move(agents); }
   std::set<std::string> on_screen_agents(const Sidebar& sidebar) const {
@@ -102,9 +103,6 @@ class NoticeStack {
   // and sequence number) among those shown, whose cards it drops when their news goes stale.
   void remember_dismissal(const std::string& agent_id, std::uint64_t seq);
   void show_system_notifications(const std::vector<notifications::OutgoingNotification>& outgoing, ui::App& app);
-  // The alert sound of this pass: each agent's change since the previous pass, the sound settings
-  // and the agents of the tab the window shows.
-  void sound_agent_alerts(const Sidebar& sidebar, ui::Window& window, ui::App& app);
 
   std::vector<NoticeEntry> entries_;
   SpaceOpener space_opener_;
@@ -124,7 +122,6 @@ class NoticeStack {
 
   // The pass.
   std::optional<notifications::WatchMemory> memory_;
-  std::optional<std::vector<sounds::AgentSnapshotEntry>> alert_snapshot_;
   bool pulls_known_ = false, batches_known_ = false;
   std::vector<AgentNotice> shown_;
   std::uint64_t pass_ = 0;

@@ -1,6 +1,7 @@
 #include "views/notices/sounds.hpp"
 
 #include <algorithm>
+#include <ctime>
 
 #include "state/alert_prefs.hpp"
 #include "ui/sound.hpp"
@@ -89,6 +90,13 @@ void request_alert(ui::App& app, const AlertWindowState& window, std::span<const
   const bool needs_you = *kind == AlertKind::NeedsYou;
   auto bytes = state::alerts::alert_sound_bytes(s.prefs, needs_you, s.custom_sound_dir);
   ui::sound::play(std::move(bytes), needs_you ? s.prefs.needs_you.volume : s.prefs.finished.volume);
+}
+
+int local_minute_now() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm.tm_hour * 60 + tm.tm_min;
 }
 
 }  // namespace views::sounds

@@ -45,4 +45,7 @@ void preview_sound(ui::App& app, SoundEvent event);
 // settings and the 2 s since the last sound let it.
 void request_alert(ui::App& app, const AlertWindowState& window, std::span<const AgentAlert> alerts);
 
+// The local time of day in minutes, 0 to 1439: what quiet hours are compared with.
+int local_minute_now();
+
 }  // namespace views::sounds

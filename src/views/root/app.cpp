@@ -1,4 +1,5 @@
 #include "views/root/app.hpp"
+#include "views/notices/sounds.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/pages/pipeline/pipeline_page.hpp"
 
@@ -117,7 +118,7 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
     // On screen are the agents of the tab the workbench shows, which the sidebar is told of.
     n.set_on_screen_agents([](const Sidebar& s) {
       std::set<std::string> ids;
-      if (const auto& tab = s.current_tab_id()) collect_tab_agent_ids(s.conversations(), s.shell_agents(), *tab, ids);
+      collect_on_screen_agents(ids, s);
       return ids;
     });
     n.set_space_opener([weak = cx.weak_view(), handle = window.handle()](
@@ -212,6 +213,7 @@ SessionWriter& session_writer() {
 }  // namespace
 
 void VasdelApp::on_sidebar_notify(ui::Context<VasdelApp>& cx) {
+  sound_agent_alerts(cx);
   push_home_lists(cx);
   // The page history and the session follow whatever the change did to the page shown; an
   // unchanged page records nothing.
@@ -270,6 +272,28 @@ void VasdelApp::collect_tab_agent_ids(std::span<const records::ConversationSumma
     if (c.tab && c.tab->id == tab_id) ids.insert(c.id);
   for (const auto& a : shell_agents)
     if (a.tab_id == tab_id) ids.insert(a.pane_id);
+}
+
+void VasdelApp::collect_on_screen_agents(std::set<std::string>& ids, const Sidebar& sidebar) {
+  if (const auto& tab = sidebar.current_tab_id())
+    collect_tab_agent_ids(sidebar.conversations(), sidebar.shell_agents(), *tab, ids);
+}
+
+void VasdelApp::sound_agent_alerts(ui::Context<VasdelApp>& cx) {
+  const Sidebar& sidebar = sidebar_.read(cx.app());
+  // Until the sidebar has listed a workspace its agents are not known: nothing is compared yet.
+  if (!sidebar.has_listing() && sidebar.workspace_listings().empty()) return;
+  auto current = sounds::agent_snapshot(sidebar.conversations(), sidebar.shell_agents());
+  const auto alerts = sounds::agent_alerts_since(current, alert_snapshot_,
+                                                 notifications::Notifications::ensure_global(cx.app()).muted_agents);
+  alert_snapshot_ = std::move(current);
+  if (alerts.empty()) return;
+  sounds::AlertWindowState state;
+  const ui::Window* window = cx.app().window(window_);
+  state.focused = window && window->is_active();
+  state.minute = sounds::local_minute_now();
+  collect_on_screen_agents(state.on_screen, sidebar);
+  sounds::request_alert(cx.app(), state, alerts);
 }
 
 void VasdelApp::wait_for_session_writes() {

@@ -124,6 +124,9 @@ class VasdelApp {
   static void collect_tab_agent_ids(std::span<const records::ConversationSummary> conversations,
                                     std::span<const records::ShellAgent> shell_agents, std::string_view tab_id,
                                     std::set<std::string>& ids);
+  // The agents on screen: those of the tab the sidebar has open (none without one). The notices
+  // and the alert sounds leave them out while the window is active.
+  static void collect_on_screen_agents(std::set<std::string>& ids, const Sidebar& sidebar);
 
   const ActivePage& page() const { return page_; }
   const ui::View<Sidebar>& sidebar() const { return sidebar_; }
@@ -265,6 +268,9 @@ class VasdelApp {
   void on_sidebar_event(const SidebarEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
   // Every change of the sidebar: the page shown, the page history and the list choices follow.
   void on_sidebar_notify(ui::Context<VasdelApp>& cx);
+  // The alert sound of a change of the sidebar's lists: at most one, for the agents that
+  // finished or started needing the user since the previous pass, as the sound settings allow.
+  void sound_agent_alerts(ui::Context<VasdelApp>& cx);
   // The context panels take the focused pane's agent as the sidebar lists it.
   void sync_context_panel(context::WindowPanels& panels, ui::Context<VasdelApp>& cx);
   // Selects the host (none or "local": this computer) and rebuilds the window's root for it.
@@ -347,6 +353,8 @@ class VasdelApp {
   bool sidebar_collapsed_ = false;
   bool context_open_ = false;
   bool window_active_ = true;
+  // The agents as the previous alert sound pass saw them; none before the first pass.
+  std::optional<std::vector<sounds::AgentSnapshotEntry>> alert_snapshot_;
 };
 
 }  // namespace views
