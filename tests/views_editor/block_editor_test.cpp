@@ -229,8 +229,8 @@ TEST_F(EditorScreen, LineBreaksAreTypingAndWordStepsStartAtTheCaret) {
 }
 
 // Pasted text ends its lines with LF whatever the clipboard held, takes the marks at the
-// selection's start (or replaces a composition) and runs no markup shortcut; an empty clipboard
-// changes nothing.
+// selection's start (or replaces a composition) and runs no markup shortcut; an empty clipboard,
+// or one without text, changes nothing.
 TEST_F(EditorScreen, PastedTextTakesLfLineEndsAndNoShortcut) {
   open("**bold**");
   focus(0);
@@ -250,6 +250,11 @@ TEST_F(EditorScreen, PastedTextTakesLfLineEndsAndNoShortcut) {
   });
   h.run_until_idle();
   ASSERT_TRUE(field(0).marked_range().has_value());
+  // An item without text, an image alone, changes nothing: not even the composition ends.
+  h.app().clipboard().write(ui::ClipboardItem{{ui::ClipboardEntry(ui::ClipboardImage{"png", "\x89PNG"})}});
+  key("ctrl-v");
+  EXPECT_EQ(field(0).text(), "boldone\ntwo **x**ka");
+  EXPECT_TRUE(field(0).marked_range().has_value());
   h.app().clipboard().write_text("P");
   key("ctrl-v");
   EXPECT_EQ(field(0).text(), "boldone\ntwo **x**P");

@@ -207,6 +207,19 @@ void RichField::replace_range_with_rich_text(std::size_t s, std::size_t e, const
   changed(cx);
 }
 
+void RichField::paste_clipboard_item(ui::ClipboardItem item, ui::Window&, ui::Context<RichField>& cx) {
+  const auto clip = item.text();
+  if (!clip || clip->empty()) return;
+  // Text copied on Windows ends its lines with CR LF; a field's lines end with LF alone.
+  std::string text = core::lossy_utf8(*clip);
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+  // A paste while an input method composes replaces what it composed and ends the composition,
+  // whose bytes would otherwise name text that moved.
+  std::size_t s = sel_start_, e = sel_end_;
+  if (marked_) std::tie(s, e) = *std::exchange(marked_, std::nullopt);
+  replace_range(s, e, text, false, cx);
+}
+
 void RichField::focus_at(std::size_t offset, ui::Window& window, ui::Context<RichField>& cx) {
   // A caret placed from outside ends a composition: its range would no longer be where the
   // input method thinks it is.
@@ -707,16 +720,7 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
     f.replace_range(f.sel_start_, f.sel_end_, "", false, fcx);
   };
   auto paste = [](RichField& f, ui::Window& w, Cx& fcx) {
-    const std::string clip = w.app().clipboard().read_text().value_or("");
-    if (clip.empty()) return;
-    // Text copied on Windows ends its lines with CR LF; a field's lines end with LF alone.
-    std::string text = core::lossy_utf8(clip);
-    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
-    // A paste while an input method composes replaces what it composed and ends the composition,
-    // whose bytes would otherwise name text that moved.
-    std::size_t s = f.sel_start_, e = f.sel_end_;
-    if (f.marked_) std::tie(s, e) = *std::exchange(f.marked_, std::nullopt);
-    f.replace_range(s, e, text, false, fcx);
+    if (auto item = w.app().clipboard().read()) f.paste_clipboard_item(std::move(*item), w, fcx);
   };
   on.operator()<rich_field::SelectAll>([select_all](RichField& f, const auto&, ui::Window&, Cx& fcx) { select_all(f, fcx); });
   on.operator()<rich_field::Copy>([copy](RichField& f, const auto&, ui::Window& w, Cx&) { copy(f, w); });

@@ -138,6 +138,10 @@ class RichField {
   void release_selection(ui::Context<RichField>& cx);
   void undo(ui::Context<RichField>& cx);
   void redo(ui::Context<RichField>& cx);
+  // The field's paste: the item's text (its text entries joined, line ends as LF) replaces the
+  // composition under way, else the selection, as one edit that runs no markup shortcut; an item
+  // without text changes nothing.
+  void paste_clipboard_item(ui::ClipboardItem item, ui::Window& window, ui::Context<RichField>& cx);
 
   // The platform's text-input interface, in UTF-16 code units.
   std::optional<ui::Utf16Selection> selected_text_range(ui::Window& window, ui::Context<RichField>& cx);

@@ -343,14 +343,16 @@ views::common::PickCallback pick_callback(Cx& cx) {
 
 }  // namespace
 
+void HomePage::dismiss_open_menu(Cx& cx) {
+  open_menu_.close(nullptr, cx.app());
+  cx.notify();
+}
+
 void HomePage::open_launch_menu(ui::Window& window, Cx& cx) {
   const auto pick = effective_pick();
   if (!pick) return;
   auto entries = views::common::build_agent_launch_menu(*agent_options_, *pick, false, pick_callback(cx));
-  const float z = theme::ui_zoom_factor(cx.app());
-  views::menu::open_popup_menu_at(open_menu_, menu_point(*agent_anchor_, z), ui::Corner::TopLeft, std::move(entries),
-                                  window, cx, 240 * z);
-  cx.notify();
+  open_menu_at(*agent_anchor_, std::move(entries), window, cx);
 }
 
 void HomePage::open_model_menu(ui::Window& window, Cx& cx) {
@@ -358,9 +360,16 @@ void HomePage::open_model_menu(ui::Window& window, Cx& cx) {
   if (!pick) return;
   auto entries = views::common::build_agent_model_menu(agent_options_->providers, *pick, pick_callback(cx));
   if (entries.empty()) return;
+  open_menu_at(*model_anchor_, std::move(entries), window, cx);
+}
+
+void HomePage::open_menu_at(const ui::Bounds& anchor, std::vector<views::menu::MenuEntry> entries, ui::Window& window,
+                            Cx& cx) {
   const float z = theme::ui_zoom_factor(cx.app());
-  views::menu::open_popup_menu_at(open_menu_, menu_point(*model_anchor_, z), ui::Corner::TopLeft, std::move(entries),
-                                  window, cx, 240 * z);
+  views::menu::open_popup_menu_at(open_menu_, menu_point(anchor, z), ui::Corner::TopLeft, 240 * z, std::move(entries),
+                                  window, cx.app(), [weak = cx.weak_view()](ui::App& app) {
+                                    (void)weak.update(app, [](HomePage& p, Cx& pcx) { p.dismiss_open_menu(pcx); });
+                                  });
   cx.notify();
 }
 

@@ -143,6 +143,8 @@ class HomePage {
   void store_agent_options(records::AgentOptionsCatalog catalog, Cx_& cx);
   const std::optional<state::AgentPick>& agent_pick() const { return agent_pick_; }
   const views::menu::OpenMenu& open_menu() const { return open_menu_; }
+  // The open menu was dismissed: the slot is emptied and the page drawn without it.
+  void dismiss_open_menu(Cx_& cx);
 
   const HomeLists& lists() const { return lists_; }
   const std::optional<ListsStamp>& lists_stamp() const { return lists_stamp_; }
@@ -156,6 +158,8 @@ class HomePage {
   bool start_in_background() const { return start_in_background_; }
 
  private:
+  // Opens `entries` below `anchor` in the page's one menu slot, 240 wide at 100 %.
+  void open_menu_at(const ui::Bounds& anchor, std::vector<views::menu::MenuEntry> entries, ui::Window& window, Cx_& cx);
   ui::AnyElement render_composer(ui::Window& window, ui::Context<HomePage>& cx);
   // One chip per attachment: an image as a thumbnail that opens its preview, any other file as a
   // card with its kind and size; each with a remove badge shown while the pointer is over it.
