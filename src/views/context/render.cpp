@@ -305,7 +305,7 @@ struct PanelRender {
           });
       p.filter_enters_ = cx.template subscribe<ui::kit::InputEnterEvent>(
           *p.filter_input_, [](ContextPanel& panel, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&,
-                               ui::Context<ContextPanel>& pcx) { panel.open_first_visible_file(pcx); });
+                               ui::Context<ContextPanel>& pcx) { panel.submit_filter(pcx); });
     }
     // A press in the field leaves the keyboard with the field, not with the panel around it.
     auto column = ui::div().flex_col().gap(ui::rems(0.75f)).child(

@@ -126,6 +126,8 @@ class ContextPanel {
   void emit_open_file(OpenFileEvent::Kind kind, std::string space_id, std::optional<std::string> conversation_id,
                       std::string path, bool pin, ui::Context<ContextPanel>& cx);
   void open_first_visible_file(ui::Context<ContextPanel>& cx);
+  // Enter in the file filter: the first file the filtered tree shows opens.
+  void submit_filter(ui::Context<ContextPanel>& cx) { open_first_visible_file(cx); }
   void open_library_search(ui::Window& window, ui::Context<ContextPanel>& cx);
   // The scope pill's menu: one entry per scope code ("This agent", "This worktree", "This space", "This workspace"),
   // `current` checked; a pick sets the panel's scope.
