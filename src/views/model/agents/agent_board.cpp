@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "core/error.hpp"
+#include "core/text.hpp"
+#include "views/model/lists/text_lists.hpp"
 
 namespace state::agent_board {
 namespace {
@@ -34,19 +36,11 @@ std::int64_t total_order_key(double v) {
 
 std::string status_counts_text(std::uint32_t needs_you, std::uint32_t working, std::uint32_t idle,
                                std::uint32_t done) {
-  std::string out;
-  auto add = [&](std::uint32_t n, const char* word) {
-    if (n == 0) return;
-    if (!out.empty()) out += " \u00b7 ";
-    out += std::to_string(n);
-    out += ' ';
-    out += word;
-  };
-  add(needs_you, needs_you == 1 ? "needs you" : "need you");
-  add(working, "working");
-  add(idle, "idle");
-  add(done, "done");
-  return out;
+  const auto phrases = strings::format_nonzero_counts({{needs_you, needs_you == 1 ? "needs you" : "need you"},
+                                                       {working, "working"},
+                                                       {idle, "idle"},
+                                                       {done, "done"}});
+  return core::join(phrases, " \u00b7 ");
 }
 
 bool card_sorts_before(const BoardCard& a, const BoardCard& b, std::span<const BoardRow> rows) {
