@@ -9,6 +9,7 @@
 #include "ui/image.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
+#include "views/common/prompt_actions.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/settings/settings_page.hpp"
 #include "view_harness.hpp"
@@ -28,10 +29,10 @@ TEST(WorkspaceDeletion, TheTypedNameMustMatchOnceTrimmed) {
   for (const auto& c : {Case{"Acme", "Acme", true}, Case{"  Acme \t", "Acme", true}, Case{"Acme", " Acme ", true},
                         Case{"acme", "Acme", false}, Case{"ACME", "Acme", false}, Case{"", "Acme", false},
                         Case{"Acme Labs", "Acme", false}, Case{"", "  ", true}}) {
-    const auto r = views::pages::settings::check_typed_name(c.typed, c.name);
+    const auto r = views::tasks::prompts::check_workspace_name(c.typed, c.name);
     EXPECT_EQ(r.has_value(), c.ok) << "'" << c.typed << "' for '" << c.name << "'";
     if (!r) {
-      EXPECT_EQ(r.error().message(), views::pages::settings::kNameMismatch);
+      EXPECT_EQ(r.error().message(), views::tasks::prompts::kWorkspaceNameMismatch);
     }
   }
 }
@@ -161,7 +162,7 @@ TEST_F(SettingsPageTest, DeletingWantsTheNameExactlyAndTellsTheRootViewOnceDone)
   click("prompt-submit");
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
-    return w().find_text(std::string(views::pages::settings::kNameMismatch)).has_value();
+    return w().find_text(std::string(views::tasks::prompts::kWorkspaceNameMismatch)).has_value();
   }));
   EXPECT_EQ(h.requests_to("DELETE /api/workspaces/w1"), 0u);
   save("delete-prompt");

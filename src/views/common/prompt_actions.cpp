@@ -127,10 +127,15 @@ Action integrate(api::client::Client api, std::string workspace_id, std::vector<
   };
 }
 
+core::Result<void> check_workspace_name(std::string_view typed, std::string_view name) {
+  if (core::trim(typed) != core::trim(name)) return core::fail(std::string(kWorkspaceNameMismatch));
+  return {};
+}
+
 Action delete_workspace(api::client::Client api, std::string workspace_id, std::string workspace_name) {
   return [api = std::move(api), workspace_id = std::move(workspace_id),
           workspace_name = std::move(workspace_name)](const std::string& text) -> core::Result<void> {
-    if (core::trim(text) != core::trim(workspace_name)) return core::fail("Type the workspace name exactly to confirm.");
+    if (auto ok = check_workspace_name(text, workspace_name); !ok) return ok;
     return api::client::delete_workspace(api, workspace_id);
   };
 }

@@ -75,7 +75,11 @@ Action rename_tab(api::client::Client api, std::string tab_id);
 Action rename_pane(api::client::Client api, std::string tab_id, std::string pane_id);
 // "Integrate N issues": a batch of the chosen issues under the typed version.
 Action integrate(api::client::Client api, std::string workspace_id, std::vector<std::string> issue_ids);
-// Deleting a workspace: the trimmed text must be its exact name, trimmed the same way.
+// Deleting a workspace is confirmed by typing its name: the typed text and the name, each
+// trimmed, byte for byte.
+inline constexpr std::string_view kWorkspaceNameMismatch = "Type the workspace name exactly to confirm.";
+core::Result<void> check_workspace_name(std::string_view typed, std::string_view name);
+// Deleting a workspace: the name checked, then the workspace deleted on the host.
 Action delete_workspace(api::client::Client api, std::string workspace_id, std::string workspace_name);
 
 // "Rename view" (the submit; no host call): the saved view `view_id` takes the normalised name.

@@ -9,6 +9,7 @@
 #include "core/text.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/look.hpp"
+#include "views/common/prompt_actions.hpp"
 #include "views/dialogs.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/host_call.hpp"
@@ -46,11 +47,6 @@ ui::AnyElement workspace_heading(ui::App& app) {
 }
 
 }  // namespace
-
-core::Result<void> check_typed_name(std::string_view typed, std::string_view name) {
-  if (trim(typed) != trim(name)) return core::fail(std::string(kNameMismatch));
-  return {};
-}
 
 std::vector<std::string> read_root_lines(std::string_view text) { return state::strings::collect_trimmed_lines(text); }
 
@@ -259,8 +255,7 @@ void SettingsPage::reset_workspace_icon(ui::Window& window, Cx& cx) {
 
 core::Result<void> SettingsPage::confirm_delete_workspace(const api::client::Client& api, const std::string& workspace_id,
                                                           const std::string& name, std::string_view typed) {
-  if (auto ok = check_typed_name(typed, name); !ok) return ok;
-  return api::client::delete_workspace(api, workspace_id);
+  return tasks::prompts::delete_workspace(api, workspace_id, name)(std::string(typed));
 }
 
 void SettingsPage::ask_delete_workspace(ui::Window& window, Cx& cx) {

@@ -30,7 +30,6 @@ struct SettingsPageEvent {
   std::optional<std::string> deleted_workspace;
 };
 
-inline constexpr std::string_view kNameMismatch = "Type the workspace name exactly to confirm.";
 inline constexpr std::string_view kEmptyName = "Workspace names cannot be empty.";
 // The folders typed, one a line: each trimmed of white space (every Unicode kind, such as a
 // no-break space pasted with a path), empty lines dropped.
@@ -38,8 +37,6 @@ std::vector<std::string> read_root_lines(std::string_view text);
 // Under the discovery rows: how many repositories were found (once folders are set), then each
 // folder the host could not search in full, in its words or "<path>: the list may be incomplete.".
 std::vector<std::string> discovery_status_lines(const records::DiscoveryListing& listing);
-// The deletion's check: the typed text and the name, each trimmed, byte for byte.
-core::Result<void> check_typed_name(std::string_view typed, std::string_view name);
 
 class SettingsPage {
  public:
