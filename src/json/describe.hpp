@@ -68,11 +68,16 @@ struct Field {
   }
 };
 
+template <typename T>
+class OptionalBox;
+
 namespace detail {
 template <typename T>
 struct IsOptional : std::false_type {};
 template <typename T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+template <typename T>
+struct IsOptional<OptionalBox<T>> : std::true_type {};
 }  // namespace detail
 
 // The member must be there, in either form; null is refused unless the type reads null.
@@ -275,6 +280,71 @@ class Box {
 
  private:
   // Never null, also after a move (a moved-from box is only assigned to or destroyed).
+  std::unique_ptr<T> p_;
+};
+
+// An optional member held on the heap: a record that is read a hundred thousand times over and
+// rarely holds the member costs one pointer for it rather than the member's whole size. Reads,
+// compares and converts as a std::optional does; copies are deep.
+template <typename T>
+class OptionalBox {
+ public:
+  using value_type = T;
+
+  OptionalBox() = default;
+  OptionalBox(std::nullopt_t) {}                                        // NOLINT
+  OptionalBox(T value) : p_(std::make_unique<T>(std::move(value))) {}  // NOLINT
+  OptionalBox(const std::optional<T>& o) : p_(o ? std::make_unique<T>(*o) : nullptr) {}  // NOLINT
+  OptionalBox(std::optional<T>&& o) : p_(o ? std::make_unique<T>(std::move(*o)) : nullptr) {}  // NOLINT
+  OptionalBox(const OptionalBox& other) : p_(other.p_ ? std::make_unique<T>(*other.p_) : nullptr) {}
+  OptionalBox(OptionalBox&&) noexcept = default;
+  OptionalBox& operator=(const OptionalBox& other) {
+    if (this != &other) p_ = other.p_ ? std::make_unique<T>(*other.p_) : nullptr;
+    return *this;
+  }
+  OptionalBox& operator=(OptionalBox&&) noexcept = default;
+  OptionalBox& operator=(std::nullopt_t) {
+    p_.reset();
+    return *this;
+  }
+  ~OptionalBox() = default;
+
+  bool has_value() const { return p_ != nullptr; }
+  explicit operator bool() const { return p_ != nullptr; }
+  T& operator*() { return *p_; }
+  const T& operator*() const { return *p_; }
+  T* operator->() { return p_.get(); }
+  const T* operator->() const { return p_.get(); }
+  T& value() {
+    if (!p_) throw std::bad_optional_access();
+    return *p_;
+  }
+  const T& value() const {
+    if (!p_) throw std::bad_optional_access();
+    return *p_;
+  }
+  template <typename U>
+  T value_or(U&& fallback) const {
+    return p_ ? *p_ : static_cast<T>(std::forward<U>(fallback));
+  }
+  void reset() { p_.reset(); }
+  template <typename... A>
+  T& emplace(A&&... args) {
+    p_ = std::make_unique<T>(std::forward<A>(args)...);
+    return *p_;
+  }
+  operator std::optional<T>() const { return p_ ? std::optional<T>(*p_) : std::nullopt; }  // NOLINT
+
+  friend bool operator==(const OptionalBox& a, const OptionalBox& b) {
+    return a.p_ && b.p_ ? *a.p_ == *b.p_ : a.p_ == b.p_;
+  }
+  friend bool operator==(const OptionalBox& a, std::nullopt_t) { return !a.p_; }
+  friend bool operator==(const OptionalBox& a, const std::optional<T>& b) {
+    return a.p_ && b ? *a.p_ == *b : !a.p_ && !b;
+  }
+  friend bool operator==(const OptionalBox& a, const T& b) { return a.p_ && *a.p_ == b; }
+
+ private:
   std::unique_ptr<T> p_;
 };
 
@@ -586,6 +656,44 @@ concept HasBuiltin = requires { Builtin<T>::get(); };
 template <typename T>
 struct Codec<std::optional<T>> {
   using O = std::optional<T>;
+  static bool read_text(TextIn& in, void* out) {
+    bool failed = false;
+    if (take_null_text(in, failed)) {
+      static_cast<O*>(out)->reset();
+      return true;
+    }
+    if (failed) return false;
+    auto& o = *static_cast<O*>(out);
+    if (o.has_value() && reusing(in)) return ops_of<T>()->read_text(in, &*o);
+    return read_fresh_text(ops_of<T>(), in, &o.emplace());
+  }
+  static bool read_value(ValueIn& in, Value& v, void* out) {
+    if (v.is_null()) {
+      static_cast<O*>(out)->reset();
+      return true;
+    }
+    return ops_of<T>()->read_value(in, v, &static_cast<O*>(out)->emplace());
+  }
+  static void write(Writer& w, const void* in) {
+    const auto& o = *static_cast<const O*>(in);
+    if (o) {
+      ops_of<T>()->write(w, &*o);
+    } else {
+      write_null(w);
+    }
+  }
+  static bool is_none(const void* in) { return !static_cast<const O*>(in)->has_value(); }
+  static bool is_empty(const void* in) {
+    const auto& o = *static_cast<const O*>(in);
+    return !o || ops_of<T>()->is_empty(&*o);
+  }
+  static constexpr TypeOps ops{&read_text, &read_value, &write, &is_none, &is_empty};
+};
+
+// As a std::optional, the value on the heap.
+template <typename T>
+struct Codec<OptionalBox<T>> {
+  using O = OptionalBox<T>;
   static bool read_text(TextIn& in, void* out) {
     bool failed = false;
     if (take_null_text(in, failed)) {

@@ -55,6 +55,13 @@ TEST(JsonReadInto, RecordsGiveWhatAFreshReadGives) {
       R"({"maybe": null, "count": 9})",
       R"({"flag": "yes"})",
   });
+  expect_reads_over_each_other<HeldOptionals>({
+      R"({"pane": {"paneId": "a pane id long enough to be on the heap"}, "number": 4, "status": "merged"})",
+      R"({"pane": null, "number": null})",
+      R"({})",
+      R"([{"paneId": "p"}, 2, "open"])",
+      R"({"pane": {"paneId": 3}})",
+  });
   expect_reads_over_each_other<Optionals>({
       R"({"text": "t", "number": 4, "requiredText": "r", "status": "merged"})",
       R"({"text": null, "number": null})",

@@ -145,6 +145,60 @@ TEST(JsonRecord, OptionalAndDefaultedMembers) {
             "column 17");
 }
 
+// A member held on the heap reads, fails and writes as the std::optional it stands for, from
+// text and from a parsed value alike.
+TEST(JsonRecord, OptionalMembersOnTheHeapActAsStdOptionals) {
+  for (const std::string_view text : {
+           R"({})",
+           R"({"pane": null, "number": null, "status": null})",
+           R"({"pane": {"paneId": "p1"}, "number": 3, "status": "draft"})",
+           R"([{"paneId": "p"}, 4, null])",
+           R"([null, null, "merged"])",
+           R"({"pane": {"paneId": 5}})",
+           R"({"number": "x"})",
+           R"({"status": "null"})",
+           R"([null])",
+       }) {
+    SCOPED_TRACE(text);
+    const auto held = json::read<HeldOptionals>(text);
+    const auto plain = json::read<PlainOptionals>(text);
+    ASSERT_EQ(held.has_value(), plain.has_value());
+    if (held) {
+      EXPECT_EQ(json::write_compact(*held), json::write_compact(*plain));
+      EXPECT_EQ(held->pane, plain->pane);
+      EXPECT_EQ(held->number, plain->number);
+      EXPECT_EQ(held->status, plain->status);
+    } else {
+      EXPECT_EQ(held.error().text(), plain.error().text());
+    }
+    EXPECT_EQ(value_error<HeldOptionals>(text), value_error<PlainOptionals>(text));
+  }
+}
+
+// Records that hold such members are copied and compared whole: a copy that shared its member
+// with the original would change the original with it.
+TEST(JsonRecord, OptionalMembersOnTheHeapCopyDeep) {
+  HeldOptionals original;
+  original.pane = Pane{"p1"};
+  HeldOptionals copy = original;
+  copy.pane->pane_id = "p2";
+  EXPECT_EQ(original.pane->pane_id, "p1");
+  EXPECT_NE(copy, original);
+  copy = original;
+  EXPECT_EQ(copy, original);
+  copy.pane = std::nullopt;
+  EXPECT_NE(copy, original);
+  EXPECT_EQ(copy.pane, std::nullopt);
+  EXPECT_EQ(copy.pane.value_or(Pane{"none"}).pane_id, "none");
+  EXPECT_THROW((void)copy.pane.value(), std::bad_optional_access);
+  // Handed to code that takes a std::optional, it gives the same value.
+  const std::optional<Pane> plain = original.pane;
+  EXPECT_EQ(plain, original.pane);
+  EXPECT_EQ(original.pane, Pane{"p1"});
+  const HeldOptionals moved = std::move(original);
+  EXPECT_EQ(moved.pane->pane_id, "p1");
+}
+
 TEST(JsonRecord, Numbers) {
   struct Case {
     std::string_view text;

@@ -286,3 +286,31 @@ template <>
 inline constexpr auto json::description<jt::Theme> =
     json::record("Theme", json::defaulted("mode", &jt::Theme::mode),
                  json::defaulted("evens", &jt::Theme::evens));
+
+namespace jt {
+
+// The same members held on the heap and as std::optionals: both must read and write alike.
+struct HeldOptionals {
+  json::OptionalBox<Pane> pane;                 // optional (a record)
+  json::OptionalBox<std::uint32_t> number;      // optional and defaulted
+  json::OptionalBox<PullRequestStatus> status;  // optional
+  bool operator==(const HeldOptionals&) const = default;
+};
+struct PlainOptionals {
+  std::optional<Pane> pane;
+  std::optional<std::uint32_t> number;
+  std::optional<PullRequestStatus> status;
+};
+
+}  // namespace jt
+
+template <>
+inline constexpr auto json::description<jt::HeldOptionals> =
+    json::record("Members", json::optional("pane", &jt::HeldOptionals::pane),
+                 json::defaulted("number", &jt::HeldOptionals::number),
+                 json::optional("status", &jt::HeldOptionals::status));
+template <>
+inline constexpr auto json::description<jt::PlainOptionals> =
+    json::record("Members", json::optional("pane", &jt::PlainOptionals::pane),
+                 json::defaulted("number", &jt::PlainOptionals::number),
+                 json::optional("status", &jt::PlainOptionals::status));
