@@ -66,15 +66,17 @@ struct ConversationSummary {
   std::optional<double> context_percent;
   std::vector<OpenedPullRequest> pull_requests;
   bool terminal_open = false;
-  std::optional<ConversationTab> tab;
+  // The rarely set parts below are held on the heap: a long host lists tens of thousands of
+  // conversations.
+  json::OptionalBox<ConversationTab> tab;
   std::int64_t last_activity_at = 0;
   bool seen = false;
   std::optional<ConversationEnded> ended;
   std::optional<std::int64_t> lost_at;
   std::optional<std::int64_t> finished_at;
   bool archived = false;
-  std::optional<AgentWaiting> waiting;
-  std::optional<PendingRequest> pending_request;
+  json::OptionalBox<AgentWaiting> waiting;
+  json::OptionalBox<PendingRequest> pending_request;
   bool operator==(const ConversationSummary&) const = default;
 };
 

@@ -77,8 +77,9 @@ struct PaneSummary {
   std::optional<AgentActivity> activity;
   std::optional<std::string> tool;
   std::optional<std::string> title;
-  std::optional<PaneFileRef> file;
-  std::optional<AgentWaiting> waiting;
+  // Rare beside a pane's own texts, and a long host's tabs hold over a hundred thousand panes.
+  json::OptionalBox<PaneFileRef> file;
+  json::OptionalBox<AgentWaiting> waiting;
   bool operator==(const PaneSummary&) const = default;
 };
 
@@ -95,7 +96,7 @@ struct TabSummary {
   std::optional<AgentActivity> activity;
   std::optional<std::string> parent_tab_id;
   bool preview = false;
-  std::optional<Creator> created_by;
+  json::OptionalBox<Creator> created_by;  // rare, and four texts wide
   bool operator==(const TabSummary&) const = default;
 };
 

@@ -38,16 +38,18 @@ struct SpaceSummary {
   SpaceKind kind = SpaceKind::Folder;
   std::string name;
   std::string path;
-  std::optional<GitInfo> git;
+  // The parts below that the host may leave out are held on the heap: a long host lists tens of
+  // thousands of spaces, and these are most of a space's size.
+  json::OptionalBox<GitInfo> git;
   AgentCounts agents;
   std::uint32_t tab_count = 0;
   std::vector<TabSummary> tabs;
   std::optional<std::string> icon;
   bool custom_icon = false;
-  std::optional<IconAppearance> appearance;
+  json::OptionalBox<IconAppearance> appearance;
   std::vector<SpaceSummary> children;
-  std::optional<Creator> created_by;
-  std::optional<DraftInfo> draft;
+  json::OptionalBox<Creator> created_by;
+  json::OptionalBox<DraftInfo> draft;
   bool operator==(const SpaceSummary&) const = default;
 };
 
