@@ -361,15 +361,25 @@ TextSystem::TextSystem() : impl_(std::make_unique<Impl>()) {
 }
 TextSystem::~TextSystem() = default;
 
-core::Result<void> TextSystem::add_fonts(std::span<const std::span<const unsigned char>> fonts) {
+namespace {
+// `in_place`: the bytes outlive the process's font database (the program's own read-only data),
+// so the database reads them where they are rather than from a copy on the heap.
+core::Result<void> add_font_data(std::span<const std::span<const unsigned char>> fonts, bool in_place) {
   for (const auto& data : fonts) {
-    const QByteArray bytes(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
-    if (QFontDatabase::addApplicationFontFromData(bytes) < 0)
+    const auto* bytes = reinterpret_cast<const char*>(data.data());
+    const auto size = static_cast<qsizetype>(data.size());
+    if (QFontDatabase::addApplicationFontFromData(in_place ? QByteArray::fromRawData(bytes, size) : QByteArray(bytes, size)) < 0)
       return core::fail("could not load a font (" + std::to_string(data.size()) + " bytes)");
   }
+  return {};
+}
+}  // namespace
+
+core::Result<void> TextSystem::add_fonts(std::span<const std::span<const unsigned char>> fonts) {
+  auto r = add_font_data(fonts, false);
   std::lock_guard lock(impl_->mutex);
   impl_->drop_shaped();
-  return {};
+  return r;
 }
 
 core::Result<void> TextSystem::add_builtin_fonts() {
@@ -378,7 +388,9 @@ core::Result<void> TextSystem::add_builtin_fonts() {
   if (added) return {};
   std::vector<std::span<const unsigned char>> spans;
   for (const auto& f : platform::embedded_fonts()) spans.push_back(f.data);
-  auto r = add_fonts(spans);
+  auto r = add_font_data(spans, true);
+  std::lock_guard lock(impl_->mutex);
+  impl_->drop_shaped();
   if (r) added = true;
   return r;
 }
