@@ -188,6 +188,37 @@ TEST_F(AppTabRename, ClosesWithTheMouseKeepTheChipsInPlaceUntilThePointerLeaves)
   EXPECT_TRUE(drawn("app-tab-held-0", false));
 }
 
+// "Close other tabs" keeps the pinned tabs and the chosen one, which becomes current and shows;
+// the tabs it closed come back one by one, the last closed first.
+TEST_F(AppTabRename, CloseOtherTabsKeepsThePinnedOnesAndEachComesBack) {
+  open_tab(records::saved_page::Pipeline{});
+  ASSERT_EQ(tabs().size(), 4u);
+  menu(0);
+  ASSERT_TRUE(window->click("menu-row-Pin tab"));
+  settle();
+  ASSERT_TRUE(tabs()[0].pinned);
+  const std::string pinned = id(0), chosen = id(1), graph = id(2), pipeline = id(3);
+  menu(1);
+  ASSERT_TRUE(window->click("menu-row-Close other tabs"));
+  settle();
+  ASSERT_EQ(tabs().size(), 2u);
+  EXPECT_EQ(id(0), pinned);
+  EXPECT_EQ(id(1), chosen);
+  EXPECT_EQ(root().session().app_tabs.active, chosen);
+  EXPECT_EQ(root().page().kind, views::PageKind::Issues);
+  EXPECT_EQ(stored_active(), chosen);
+
+  const std::pair<std::string, views::PageKind> back[] = {{pipeline, views::PageKind::Pipeline},
+                                                          {graph, views::PageKind::Graph}};
+  for (const auto& [tab, kind] : back) {
+    EXPECT_TRUE(window->window().dispatch_action(views::app::RunCommand{"tab.reopen-closed"}));
+    settle();
+    EXPECT_EQ(root().session().app_tabs.active, tab);
+    EXPECT_EQ(root().page().kind, kind);
+  }
+  EXPECT_EQ(tabs().size(), 4u);
+}
+
 // A chip's tooltip names the page fully: its title, then where it lives (the space's name and the
 // workspace's, as the sidebar lists them).
 TEST_F(AppTabRename, AChipsTooltipNamesTheSpaceAndTheWorkspace) {
