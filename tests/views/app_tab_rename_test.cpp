@@ -219,6 +219,28 @@ TEST_F(AppTabRename, CloseOtherTabsKeepsThePinnedOnesAndEachComesBack) {
   EXPECT_EQ(tabs().size(), 4u);
 }
 
+// At most 50 app tabs: one more adds nothing, and the session is written all the same.
+TEST_F(AppTabRename, TheFiftyFirstTabIsNotOpenedButTheSessionIsStillWritten) {
+  (void)h.app().update_window(window->window().handle(), [&](ui::Window&, ui::App& a) {
+    (void)view.update(a, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
+      while (r.session().app_tabs.tabs.size() < 50)
+        r.open_in_new_tab(records::saved_page::Issues{"tab-" + std::to_string(r.session().app_tabs.tabs.size())},
+                          std::nullopt, false, cx);
+    });
+  });
+  settle();
+  ASSERT_EQ(tabs().size(), 50u);
+  const std::string active = root().session().app_tabs.active;
+  VasdelApp::wait_for_session_writes();
+  fs::remove(paths.session);
+  open_tab(records::saved_page::Pipeline{});
+  EXPECT_EQ(tabs().size(), 50u);
+  EXPECT_EQ(root().session().app_tabs.active, active);
+  VasdelApp::wait_for_session_writes();
+  EXPECT_TRUE(fs::exists(paths.session));
+  EXPECT_EQ(state::Session::load(paths.session).app_tabs.tabs.size(), 50u);
+}
+
 // A chip's tooltip names the page fully: its title, then where it lives (the space's name and the
 // workspace's, as the sidebar lists them).
 TEST_F(AppTabRename, AChipsTooltipNamesTheSpaceAndTheWorkspace) {
