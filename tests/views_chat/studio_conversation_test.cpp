@@ -155,6 +155,18 @@ TEST_F(StudioPage, ShowsTheChatWithItsPageBarAndSavesTheDashboardOnce) {
   EXPECT_TRUE(window->find_text("Conversation"));
 }
 
+// The host that no longer lists the conversation's pages (404) leaves the chat without its bar.
+TEST_F(StudioPage, APagesAnswerOf404RemovesThePageBar) {
+  open("c1");
+  act([](StudioConversationPage& p, auto& cx) { p.set_summary(summary("c1", records::ConversationMode::Chat), cx); });
+  ASSERT_TRUE(wait_for([&] { return shows("studio-page-bar"); }));
+  h.host.route("GET", "/api/conversations/{id}/pages", [](const Request&) { return Response::error(404, "not found"); });
+  state::changes::bump_topic(state::changes::Topic::library);
+  ASSERT_TRUE(wait_for([&] { return !shows("studio-page-bar"); }));
+  EXPECT_TRUE(page().pages().empty());
+  EXPECT_TRUE(window->find_text("Draw the weekly sign-up chart."));
+}
+
 TEST_F(StudioPage, TheDashboardButtonMatchesConversationAndPage) {
   open("c1");
   act([](StudioConversationPage& p, auto& cx) { p.set_summary(summary("c1", records::ConversationMode::Chat), cx); });
