@@ -141,6 +141,7 @@ TEST_F(DashboardPageTest, RefreshSendsOneRequestAndWaitsForItsConversation) {
   ASSERT_TRUE(h.host.seed(seed()));
   open();
   ASSERT_TRUE(shows("Updated 5m ago"));
+  const auto fetched = h.requests_to("GET /api/dashboards/d1");
   // Two quick clicks: one request.
   ASSERT_TRUE(window->click("dashboard-refresh"));
   ASSERT_TRUE(window->click("dashboard-refresh"));
@@ -148,6 +149,8 @@ TEST_F(DashboardPageTest, RefreshSendsOneRequestAndWaitsForItsConversation) {
   ASSERT_TRUE(shows("Refreshing in its conversation\u2026"));
   EXPECT_EQ(h.requests_to("POST /api/dashboards/d1/refresh"), 1u);
   EXPECT_FALSE(page().refreshing());
+  // The refresh's own change ends the loop's minute-long wait: the record is fetched again at once.
+  EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/dashboards/d1") > fetched; }));
   // The host's record says a refresh is under way: the button stays dimmed and does nothing.
   window->draw();
   ASSERT_TRUE(window->click("dashboard-refresh"));
