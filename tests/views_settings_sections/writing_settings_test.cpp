@@ -255,6 +255,55 @@ TEST_F(WritingPage, EachFailureIsFiledWhereItBelongs) {
   EXPECT_TRUE(page().status());
 }
 
+// The inputs' placeholders follow the status at each render: a stored key reads "Replace the
+// key…", else the provider's key start; the agent model "haiku" for a claude seat, else "default".
+TEST_F(WritingPage, PlaceholdersFollowTheStoredKeysAndTheSeatsTool) {
+  open();
+  ASSERT_TRUE(h.run_until([&] { return loaded(); }));
+  window->draw();
+  auto placeholder = [&](const ui::View<ui::kit::InputState>& input) { return h.app().read(input).placeholder_text(); };
+  auto seat = [](std::optional<std::string> agent_seat, std::optional<std::string> default_seat) {
+    records::WritingStatus s;
+    s.settings.agent_seat = std::move(agent_seat);
+    if (default_seat) {
+      s.agent.emplace();
+      s.agent->default_seat = *default_seat;
+    }
+    return s;
+  };
+  struct Case {
+    const char* what;
+    records::WritingStatus status;
+    const char* agent_model;
+  };
+  records::WritingStatus keyed = seat(std::nullopt, std::nullopt);
+  keyed.keys = std::map<std::string, records::WritingKey>{{"openai", {true, "9f3a"}}};
+  records::WritingStatus older = seat(std::nullopt, std::nullopt);
+  older.key_configured = true;  // a status from before the per-provider keys
+  const Case cases[] = {
+      {"no seat at all", seat(std::nullopt, std::nullopt), "haiku"},
+      {"a claude seat by default", seat(std::nullopt, "claude:work"), "haiku"},
+      {"another tool by default", seat(std::nullopt, "codex"), "default"},
+      {"the settings' seat first", seat("codex:2", "claude"), "default"},
+      {"claude's own seat", seat("claude:home", "codex"), "haiku"},
+  };
+  for (const auto& c : cases) {
+    view.update(h.app(), [&](WritingSettings& w, ui::Context<WritingSettings>& cx) { w.finish_settings_save(c.status, std::nullopt, cx); });
+    window->draw();
+    EXPECT_EQ(placeholder(page().input("agentModel")), c.agent_model) << c.what;
+  }
+  const std::pair<const records::WritingStatus*, std::pair<std::string, std::string>> keys[] = {
+      {&keyed, {"sk-ant-\u2026", "Replace the key\u2026"}},
+      {&older, {"Replace the key\u2026", "sk-proj-\u2026"}},
+  };
+  for (const auto& [status, want] : keys) {
+    view.update(h.app(), [&](WritingSettings& w, ui::Context<WritingSettings>& cx) { w.finish_key_save(*status, "openai", cx); });
+    window->draw();
+    EXPECT_EQ(placeholder(page().key_input("anthropic")), want.first);
+    EXPECT_EQ(placeholder(page().key_input("openai")), want.second);
+  }
+}
+
 TEST_F(WritingPage, AHostThatFailsTheLoadIsSaidInTheModelCard) {
   struct Case {
     const char* name;
