@@ -170,6 +170,9 @@ struct PanelRender {
     };
     auto root = ui::div().id(p.details_mode_ ? "details-panel" : "context-panel").size_full().flex_col().min_h(px(0));
     if (p.details_mode_) {
+      // Its own copy of the panel surface it stands on: an opaque box under everything it shows
+      // lets the window keep the unchanged panel as one picture instead of painting every line.
+      if (const auto& surface = c().panel(); surface.a >= 1) root = std::move(root).bg(hsla(surface));
       auto body = ui::div()
                       .id("details-scroll")
                       .flex_col()
