@@ -2,6 +2,9 @@
 // space) and the agents' status snapshot taken after each fetch.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "json/json.hpp"
 #include "ui/kit/root.hpp"
 #include "views/sidebar/detail/icon_images.hpp"
@@ -140,6 +143,41 @@ TEST(IconImages, FetchedOnceThroughTheHostAndFoundForAWorktree) {
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/groups/g1/icon") > failed_before; }));
   EXPECT_EQ(h.requests_to("GET /api/spaces/repo/icon"), 1u);
   EXPECT_FALSE(view.read(h.app()).icon_images().contains("group:g1"));
+}
+
+// "Change icon…" of a group or a space shows it in the picker as its row shows it: the picture the
+// sidebar fetched stands as the current icon in the Image tab.
+TEST(IconImages, ThePickerOpenedFromAMenuShowsTheFetchedPicture) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(std::string(R"({"workspaces": [{"id": "w1", "name": "Main", "spaceCount": 2}],
+    "spaces": {"w1": )") + kListing + "}}"));
+  const auto picture = [](const Request&) {
+    Response r = Response::text(kPicture);
+    r.content_type = "image/svg+xml";
+    return r;
+  };
+  h.host.route("GET", "/api/groups/g1/icon", picture);
+  auto sidebar = h.app().new_view<Sidebar>(
+      [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); });
+  std::optional<ui::View<ui::kit::Root>> root;
+  auto w = h.t.open_any({900, 700}, [&](ui::Window& win, ui::App& app) {
+    root = ui::kit::make_root(win, app, ui::AnyView(sidebar));
+    return ui::AnyView(*root);
+  });
+  const auto drawn_until = [&](const std::function<bool()>& done) {
+    return h.run_until([&] {
+      w.draw();
+      return done();
+    });
+  };
+  ASSERT_TRUE(drawn_until([&] { return sidebar.read(h.app()).icon_images().contains("group:g1") &&
+                                       w.find("group-header:g1").has_value(); }));
+  w.click(w.bounds("group-header:g1")->center(), ui::MouseButton::Right);
+  ASSERT_TRUE(drawn_until([&] { return w.find("menu-row-Change icon\u2026").has_value(); }));
+  ASSERT_TRUE(w.click("menu-row-Change icon\u2026"));
+  ASSERT_TRUE(drawn_until([&] { return w.find("icon-tab-Image").has_value(); }));
+  ASSERT_TRUE(w.click("icon-tab-Image"));
+  EXPECT_TRUE(drawn_until([&] { return w.find("image-current").has_value(); }));
 }
 
 }  // namespace

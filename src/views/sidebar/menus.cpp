@@ -390,11 +390,9 @@ std::vector<menu::MenuEntry> SidebarRender::build_group_menu(Sidebar& s, const r
       on_sidebar(weak, [id, name](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
         prompt_rename_group(sb, id, name, w, scx);
       })));
-  icon_picker::EntityIcon identity;
-  identity.appearance = group.appearance;
-  identity.name = group.name;
-  identity.kind = entity_icon::IconKind::Folder;
-  add_icon_entries(m, weak, 0, id, std::move(identity), group.appearance && group.appearance->custom);
+  // The picker shows the group as its header does, with the picture fetched for it.
+  add_icon_entries(m, weak, 0, id, sidebar::describe_group_identity(group, s.icon_images_),
+                   group.appearance && group.appearance->custom);
   m.push_back(MenuEntry::separator());
   m.push_back(MenuEntry::item("Delete group").with_icon(MenuIcon::named("trash")).as_danger().on_select(
       on_sidebar(weak, [id, name](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
@@ -487,12 +485,8 @@ std::vector<menu::MenuEntry> SidebarRender::build_space_menu(Sidebar& s, const r
           prompt_rename_space(sb, space, w, scx);
         })));
     if (!space.draft) {
-      icon_picker::EntityIcon identity;
-      identity.appearance = space.appearance;
-      identity.name = space.name;
-      identity.kind = space.kind == records::SpaceKind::Worktree ? entity_icon::IconKind::Worktree
-                                                                 : entity_icon::IconKind::Folder;
-      add_icon_entries(m, weak, 1, space.id, std::move(identity), space.custom_icon);
+      add_icon_entries(m, weak, 1, space.id, sidebar::describe_space_identity(space, s.icon_images_),
+                       space.custom_icon);
     }
   }
   m.push_back(menu::make_copy_entry("Copy path", space.path));
