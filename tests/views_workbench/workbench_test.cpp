@@ -1905,6 +1905,24 @@ TEST_F(DetailsColumnScreen, DraggingTheEdgeResizesOrHidesTheColumnAndADoubleClic
   // Out to 420 from the right edge, then to 900 (held to 560), each let go: the width is told.
   window->drag(edge, {whole.right() - 420, y});
   EXPECT_NEAR(bounds("details-panel").size.width, 420, 1.0);
+  // Only a double click with the mouse puts the default width back: a single click on the edge,
+  // a triple one, or a click from the keyboard (whatever count it carries) changes nothing and
+  // tells nothing.
+  ASSERT_TRUE(window->click("details-resize"));
+  struct Click {
+    int count;
+    bool keyboard;
+  };
+  const auto at = centre("details-resize");
+  for (const Click c : {Click{1, false}, Click{3, false}, Click{1, true}, Click{2, true}}) {
+    act([&](Workbench& wb, ui::Window& win, auto& cx) {
+      wb.on_details_resize_click(ui::ClickEvent{{ui::MouseButton::Left, at, {}, c.count, false},
+                                                {ui::MouseButton::Left, at, {}, c.count}, c.keyboard},
+                                 win, cx);
+    });
+    EXPECT_NEAR(bounds("details-panel").size.width, 420, 1.0) << c.count << (c.keyboard ? " from the keyboard" : "");
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"width 420 differs"}));
   window->drag(centre("details-resize"), {whole.right() - 900, y});
   EXPECT_NEAR(bounds("details-panel").size.width, 560, 0.5);
   // Within 200 of the edge the column hides at the width it had, and comes back at it.

@@ -42,7 +42,8 @@ void Workbench::drag_details_edge(float asked, WorkbenchContext& cx) {
   cx.notify();
 }
 
-void Workbench::reset_details_width(WorkbenchContext& cx) {
+void Workbench::on_details_resize_click(const ui::ClickEvent& event, ui::Window&, WorkbenchContext& cx) {
+  if (event.keyboard || event.click_count() != 2) return;
   details_width_ = kDetailsDefaultWidth;
   cx.emit(WorkbenchEvent{workbench_event::DetailsWidthChanged{kDetailsDefaultWidth, false}});
   cx.notify();

@@ -653,8 +653,8 @@ struct Render {
                       .left(ui::px(-6))
                       .w(look.px(8))
                       .cursor(ui::Cursor::ResizeLeftRight)
-                      .on_click(cx.listener([](Workbench& w, const ui::ClickEvent& e, ui::Window&, WorkbenchContext& c2) {
-                        if (e.click_count() == 2) w.reset_details_width(c2);
+                      .on_click(cx.listener([](Workbench& w, const ui::ClickEvent& e, ui::Window& win, WorkbenchContext& c2) {
+                        w.on_details_resize_click(e, win, c2);
                       }))
                       .on_drag(DetailsResizeDrag{},
                                std::function<ui::AnyView(const DetailsResizeDrag&, ui::Point, ui::Window&, ui::App&)>(

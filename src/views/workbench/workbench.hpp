@@ -187,8 +187,9 @@ class Workbench {
   void toggle_details(WorkbenchContext& cx);
   // One pointer move of the column's edge; `asked` in pixels at 100 % zoom. Redraws only on a change.
   void drag_details_edge(float asked, WorkbenchContext& cx);
-  // The column back at the default width (a double click on its edge).
-  void reset_details_width(WorkbenchContext& cx);
+  // A click on the column's edge: a double click with the mouse puts the default width back; a
+  // single click, or one from the keyboard, changes nothing.
+  void on_details_resize_click(const ui::ClickEvent& event, ui::Window& window, WorkbenchContext& cx);
 
   // ---- Tabs and focus.
   void open_tab(const std::string& tab_id, std::optional<std::string> pane_id, WorkbenchContext& cx);
