@@ -9,6 +9,160 @@ set(VASDEL_PCH_VIEWS_TESTS ${VASDEL_PCH_VIEWS} <support/test_paths.hpp> <gtest/g
                            <ui/testing.hpp> <api/client.hpp> <views/host_session.hpp>
                            <support/fake_host.hpp>)
 
+# Units of a target compiled together, a few of one folder to a batch: the headers they share are
+# parsed, and the inline functions and templates they share are instantiated and optimised, once a
+# batch instead of once a unit. A batch is compiled anew when any of its units changes, so the size
+# weighs the whole build's cost against the rebuild after touching one file; 0 compiles every unit
+# on its own.
+set(VASDEL_UNITY_BATCH 4 CACHE STRING "Units compiled together in one batch (0: none)")
+# Sources compiled on their own, paths relative to the checkout: those whose file-local names clash
+# with a neighbour's, those defining a function of the same name as a neighbour's (another
+# overload would be chosen without a word), and those whose namespace-wide using-directives would
+# change what a neighbour's names mean. Sources with options of their own (defines, no precompiled header) and
+# generated ones are always compiled on their own.
+set(VASDEL_UNITY_APART
+  src/ui/platform/qt_services.cpp  # its Qt meta-object code is included by name
+  tests/json/alloc_count.cpp  # the global allocation functions, which no caller may be inlined beside
+  src/remote/http_stream.cpp
+  src/remote/ws.cpp
+  src/views/blocks/canvas_choices.cpp
+  src/views/canvas/detail/canvas_order.cpp
+  src/views/diagram/diagram_camera.cpp
+  src/views/editor/rich_order.cpp
+  src/views/editor/rich_text.cpp
+  src/views/editor/rich_text_keys.cpp
+  src/views/editor/slash_matches.cpp
+  src/views/model/forge/forge_markdown.cpp
+  src/views/model/forge/html_markdown.cpp
+  src/views/model/forge/pr_card.cpp
+  src/views/pages/issues/issues_order.cpp
+  src/views/pages/issues/issues_page.cpp
+  src/views/pages/issues/issues_render.cpp
+  src/views/pages/pull_request/pr_render.cpp
+  src/views/pages/pull_request/pull_request.cpp
+  src/views/root/panels/render.cpp
+  tests/json/shapes_test.cpp
+  tests/kit/markdown_test.cpp
+  tests/remote/limits_test.cpp
+  tests/remote/tunnel_test.cpp
+  tests/state/space_tree_test.cpp
+  tests/state/tab_label_test.cpp
+  tests/support/fake_host_documents.cpp
+  tests/support/fake_host_issues.cpp
+  tests/support/fake_host_notices.cpp
+  tests/support/fake_host_setup.cpp
+  tests/ui/layer_test.cpp
+  tests/views/app_test.cpp
+  tests/views_checks/pipeline_page_test.cpp
+  tests/views_context/last_action_test.cpp
+  tests/views_context/library_loop_test.cpp
+  tests/views_context/panel_test.cpp
+  tests/views_home/agents_listing_test.cpp
+  tests/views_issues/issues_page_test.cpp
+  tests/views_listing/listing_rules_test.cpp
+  tests/views_listing/loading_rows_test.cpp
+  tests/views_listing/space_records_test.cpp
+  tests/views_order/issues_test.cpp
+  tests/views_palette/menu_test.cpp
+  tests/views_palette/page_link_test.cpp
+  tests/views_palette/palette_test.cpp
+  tests/views_palette/ranking_test.cpp
+  tests/views_running/pull_rows_view_test.cpp
+  tests/views_settings/setting_blocks_test.cpp
+  tests/views_sidebar/conversation_menu_test.cpp
+  tests/views_sidebar/documents_test.cpp
+  tests/views_sidebar/drafts_test.cpp
+  tests/views_sidebar/hosts_test.cpp
+  tests/views_sidebar/hover_card_test.cpp
+  tests/views_sidebar/row_actions_test.cpp
+  tests/views_sidebar/row_menus_test.cpp
+  tests/views_sidebar/settings_nav_test.cpp
+  tests/views_sidebar/sidebar_test.cpp
+  tests/views_sidebar/spaces_view_test.cpp
+  tests/views_tasks/board_test.cpp
+  tests/views_tasks/checks_pane_test.cpp
+  tests/views_tasks/document_load_test.cpp
+  tests/views_tasks/file_view_test.cpp
+  tests/views_tasks/imports_test.cpp
+  tests/views_tasks/pieces_test.cpp
+  tests/views_tasks/pr_cards_test.cpp
+  tests/views_tasks/studio_test.cpp
+  )
+
+function(vasdel_unity target)
+  if(VASDEL_UNITY_BATCH GREATER 1)
+    # Sources are still added after the target is made, so the batches are made once the folder's
+    # file has been read.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL vasdel_unity_batches [[${target}]])")
+  endif()
+endfunction()
+
+# CMake's own batches name their units by absolute path, so a clone in another folder would find
+# none of them in the compiler cache: these name them relative to the batch, which is the same in
+# every clone whose build folder sits at the same place in it.
+function(vasdel_unity_batches target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(target_dir ${target} SOURCE_DIR)
+  set(out "${CMAKE_BINARY_DIR}/unity/${target}")
+  set(keys)
+  foreach(source IN LISTS sources)
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${target_dir}")
+    if(NOT path MATCHES "\\.cpp$" OR path MATCHES "^${CMAKE_BINARY_DIR}/")
+      continue()
+    endif()
+    file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${path}")
+    set(own "")
+    foreach(property IN ITEMS SKIP_PRECOMPILE_HEADERS COMPILE_DEFINITIONS COMPILE_OPTIONS
+                              COMPILE_FLAGS INCLUDE_DIRECTORIES)
+      get_source_file_property(value "${path}" TARGET_DIRECTORY ${target} ${property})
+      if(value)
+        set(own ON)
+      endif()
+    endforeach()
+    if(own OR rel IN_LIST VASDEL_UNITY_APART)
+      continue()
+    endif()
+    get_filename_component(folder "${rel}" DIRECTORY)
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    list(APPEND keys ${key})
+    list(APPEND files_${key} "${path}")
+  endforeach()
+  list(REMOVE_DUPLICATES keys)
+  foreach(key IN LISTS keys)
+    list(LENGTH files_${key} count)
+    if(count LESS 2)
+      continue()
+    endif()
+    set(index 0)
+    set(text "")
+    set(members "")
+    foreach(path IN LISTS files_${key})
+      file(RELATIVE_PATH include "${out}" "${path}")
+      string(APPEND text "#include \"${include}\"\n")
+      list(APPEND members "${path}")
+      list(LENGTH members taken)
+      list(FIND files_${key} "${path}" at)
+      math(EXPR last "${count} - 1")
+      if(taken EQUAL VASDEL_UNITY_BATCH OR at EQUAL last)
+        set(batch "${out}/${key}_${index}.cpp")
+        file(CONFIGURE OUTPUT "${batch}" CONTENT "${text}")
+        target_sources(${target} PRIVATE "${batch}")
+        # The units are no longer the main file, so GCC would report a class of theirs holding a
+        # type of their own file as if a header leaked it.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+          set_source_files_properties("${batch}" TARGET_DIRECTORY ${target}
+                                      PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+        endif()
+        set_source_files_properties(${members} TARGET_DIRECTORY ${target}
+                                    PROPERTIES HEADER_FILE_ONLY ON)
+        math(EXPR index "${index} + 1")
+        set(text "")
+        set(members "")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # What every test unit is compiled with, the shared precompiled header's holder included.
 function(vasdel_test_flags target)
   # The folders are read at run time (tests/support/test_paths.hpp): `VASDEL_BINARY_DIR "/x.png"`
@@ -54,6 +208,7 @@ function(vasdel_layer name)
   set_property(GLOBAL PROPERTY VASDEL_LAYER_DEPS_${name} ${layer_deps})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${L_DEPS} PRIVATE vasdel_options ${L_PRIVATE_DEPS})
+  vasdel_unity(${name})
 endfunction()
 
 # A part of the program kept in a library of its own, "vasdel-<name>.so" beside the client,
@@ -112,6 +267,7 @@ function(vasdel_test_area area)
   endif()
   vasdel_test_flags(${target})
   vasdel_finds_modules(${target})
+  vasdel_unity(${target})
   # The views' tests share one precompiled header (tests/CMakeLists.txt); those linking Qt
   # themselves are compiled as position-independent code for it, which the header is not.
   if(T_DEPS MATCHES "vasdel_(views|app)(;|$)" AND NOT T_DEPS MATCHES "Qt6::" AND TARGET vasdel_views_test_pch)
