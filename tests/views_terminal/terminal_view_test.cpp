@@ -13,8 +13,10 @@
 #include "support/raw_websocket.hpp"
 #include "support/scripted_server.hpp"
 #include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
 #include "views/host_session.hpp"
 #include "views/terminal/terminal_view.hpp"
+#include "views/terminal/detail/image_preview.hpp"
 #include "views/terminal/terminal_keys.hpp"
 #include "views/view_harness.hpp"
 
@@ -407,3 +409,85 @@ TEST_F(TerminalViewTest, CtrlFindsLinksAndPathsAndAClickOpensThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TerminalImagePreview, SizeIsCappedByTheZoomedMaximumAndTheWindowOnEachSide) {
+  const struct {
+    float zoom;
+    ui::Size window;
+    ui::Size preview;
+  } cases[] = {
+      {1.0f, {1000, 800}, {800, 560}},    // the window limits both sides
+      {1.5f, {2560, 1440}, {1800, 1008}}, // the zoomed maximum limits the width only
+      {1.0f, {4000, 4000}, {1200, 900}},
+  };
+  for (const auto& c : cases) {
+    const auto got = views::terminal::image_preview_size(c.zoom, c.window);
+    EXPECT_FLOAT_EQ(got.width, c.preview.width) << c.window.width;
+    EXPECT_FLOAT_EQ(got.height, c.preview.height) << c.window.height;
+  }
+  EXPECT_EQ(views::terminal::file_name_of("/w/out/shot.png"), "shot.png");
+  EXPECT_EQ(views::terminal::file_name_of("shot.png"), "shot.png");
+}
+
+// A ctrl-click on an image path the host confirms fetches the picture for the pane and shows it
+// over the window (told from its bytes when the answer's type names no image), with the file's
+// name and "Open beside"; an answer that is no picture shows nothing.
+TEST_F(TerminalViewTest, CtrlClickOnAnImagePathShowsItsPreview) {
+  h.host.route("POST", "/api/panes/pp/paths", [](auto&) {
+    return test_support::Response::json(R"([
+      {"text": "out/notes.png", "path": "/w/out/notes.png", "kind": "image", "openable": true},
+      {"text": "out/shot.png", "path": "/w/out/shot.png", "kind": "image", "openable": true, "editable": true}])");
+  });
+  h.host.route("GET", "/api/panes/pp/path-image", [](const test_support::Request& r) {
+    if (r.query_value("path") == "/w/out/shot.png")
+      return test_support::Response::text(std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    return test_support::Response::text("just words");
+  });
+  std::optional<ui::View<TerminalView>> view;
+  std::optional<ui::View<ui::kit::Root>> root;
+  auto window = h.t.open_any({1000, 800}, [&](ui::Window& w, ui::App& app) {
+    view = app.new_view<TerminalView>([](auto& cx) { return TerminalView(nullptr, cx); });
+    root = ui::kit::make_root(w, app, ui::AnyView(*view));
+    return ui::AnyView(*root);
+  });
+  std::vector<std::pair<std::string, bool>> opened_paths;
+  h.app().update(*view, [&](TerminalView& v, ui::Context<TerminalView>& cx) {
+    v.feed_output("see out/notes.png and out/shot.png\r\n");
+    v.set_path_context(views::terminal::PathContext{
+        "pp", views::host_api(cx.app()),
+        [&](const records::TerminalPathHit& hit, bool edit, ui::Window&, ui::App&) {
+          opened_paths.emplace_back(hit.path, edit);
+        }});
+    cx.notify();
+  });
+  window.draw();
+  const auto bounds = *window.bounds("terminal");
+  const auto& v = h.app().read(*view);
+  auto at = [&](std::size_t col) {
+    const float cw = bounds.size.width / v.cols(), lh = bounds.size.height / v.rows();
+    return ui::Point{bounds.origin.x + (static_cast<float>(col) + 0.5f) * cw, bounds.origin.y + 0.5f * lh};
+  };
+  h.app().update(*view, [&](TerminalView& tv, ui::Context<TerminalView>& cx) { tv.scan_visible_links(at(8), true, cx); });
+  ASSERT_TRUE(h.run_until([&] { return v.hover_underline().has_value(); }));
+  core::Modifiers ctrl;
+  ctrl.control = true;
+
+  window.mouse_down(at(8), ui::MouseButton::Left, 1, ctrl);
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/panes/pp/path-image?path=%2Fw%2Fout%2Fnotes.png") == 1; }));
+  h.run_until_idle();
+  EXPECT_FALSE(h.app().read(*root).has_image_preview()) << "no picture in the answer";
+
+  window.mouse_down(at(26), ui::MouseButton::Left, 1, ctrl);
+  ASSERT_TRUE(h.run_until([&] { return h.app().read(*root).has_image_preview(); }));
+  EXPECT_TRUE(opened_paths.empty()) << "an image is previewed, not handed to the pane's owner";
+  window.draw();
+  EXPECT_TRUE(window.find_text("shot.png"));
+  ASSERT_TRUE(window.click("image-preview-action"));
+  EXPECT_EQ(opened_paths, (std::vector<std::pair<std::string, bool>>{{"/w/out/shot.png", false}}));
+  EXPECT_FALSE(h.app().read(*root).has_image_preview());
+}
+
+}  // namespace
+

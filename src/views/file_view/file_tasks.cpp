@@ -1,7 +1,6 @@
 #include "views/file_view/file_tasks.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <memory>
 #include <span>
@@ -20,25 +19,6 @@ std::uint8_t channel(float v) {
   const float scaled = std::round(v * 255.0f);
   if (!(scaled > 0.0f)) return 0;  // NaN too
   return scaled >= 255.0f ? 255 : static_cast<std::uint8_t>(scaled);
-}
-
-std::string_view format_word(records::ImageFormat f) {
-  switch (f) {
-    case records::ImageFormat::Png: return "png";
-    case records::ImageFormat::Jpeg: return "jpeg";
-    case records::ImageFormat::WebP: return "webp";
-    case records::ImageFormat::Gif: return "gif";
-    case records::ImageFormat::Bmp: return "bmp";
-    case records::ImageFormat::Svg: return "svg";
-  }
-  return "png";
-}
-
-// Each picture gets an id of its own for the decode cache; high bits keep clear of the ids the
-// framework gives the pictures it loads itself.
-std::uint64_t fresh_image_id() {
-  static std::atomic<std::uint64_t> next{0};
-  return (std::uint64_t{1} << 62) | next.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -75,8 +55,7 @@ core::Result<Prepared> prepare_file(const api::client::Client& api, const std::s
     out.image = std::string(kNoImageFormat);
     return out;
   }
-  out.image = ui::ImageData{std::make_shared<const std::string>(std::move(raw->bytes)), std::string(format_word(*format)),
-                            fresh_image_id()};
+  out.image = views::file_view::image_data_of(std::move(raw->bytes), *format);
   return out;
 }
 

@@ -1,6 +1,8 @@
 #include "views/file_view/image_format.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string>
 
 #include "core/text.hpp"
@@ -41,6 +43,25 @@ std::optional<records::ImageFormat> image_format_from_mime(std::string_view cont
       core::to_lower_ascii(std::string_view(reinterpret_cast<const char*>(data.data()), head));
   if (lowered.find("<svg") != std::string::npos) return ImageFormat::Svg;
   return std::nullopt;
+}
+
+std::string_view image_format_word(records::ImageFormat format) {
+  switch (format) {
+    case records::ImageFormat::Png: return "png";
+    case records::ImageFormat::Jpeg: return "jpeg";
+    case records::ImageFormat::WebP: return "webp";
+    case records::ImageFormat::Gif: return "gif";
+    case records::ImageFormat::Bmp: return "bmp";
+    case records::ImageFormat::Svg: return "svg";
+  }
+  return "png";
+}
+
+ui::ImageData image_data_of(std::string bytes, records::ImageFormat format) {
+  // High bits keep these ids clear of the ones the framework gives the pictures it loads itself.
+  static std::atomic<std::uint64_t> next{0};
+  const std::uint64_t id = (std::uint64_t{1} << 62) | next.fetch_add(1, std::memory_order_relaxed);
+  return ui::ImageData{std::make_shared<const std::string>(std::move(bytes)), std::string(image_format_word(format)), id};
 }
 
 }  // namespace views::file_view

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "records/diffs.hpp"
+#include "ui/ui.hpp"
 
 namespace views::file_view {
 
@@ -14,5 +15,10 @@ namespace views::file_view {
 // first 512 bytes in any case. Nothing when neither tells.
 std::optional<records::ImageFormat> image_format_from_mime(std::string_view content_type,
                                                            std::span<const std::uint8_t> data);
+
+// The word the UI's decoder takes for a format: "png", "jpeg", "webp", "gif", "bmp", "svg".
+std::string_view image_format_word(records::ImageFormat format);
+// A picture's bytes for the UI's decoder, with an id of its own for the decode cache.
+ui::ImageData image_data_of(std::string bytes, records::ImageFormat format);
 
 }  // namespace views::file_view

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "api/client_files.hpp"
+#include "views/model/text/relative_time.hpp"
+#include "views/terminal/detail/image_preview.hpp"
 #include "views/terminal/detail/terminal_links.hpp"
 #include "views/task_frame.hpp"
 #include "views/terminal/terminal_view.hpp"
@@ -83,15 +85,7 @@ void TerminalView::scan_visible_links(ui::Point pointer, bool ctrl_hover, ui::Co
     ask.erase(std::unique(ask.begin(), ask.end()), ask.end());
     if (!ask.empty() && path_context_) {
       pending_paths_.insert(ask.begin(), ask.end());
-      tasks::start_view_task(
-          cx,
-          [api = path_context_->api, pane = path_context_->pane_id, ask] {
-            return api::client::find_pane_paths(api, pane, ask);
-          },
-          [ask](TerminalView& v, auto answer, ui::Context<TerminalView>& vcx) mutable {
-            v.apply_path_check(std::move(ask), std::move(answer), vcx);
-          })
-          .detach();
+      run_path_check(std::move(ask), cx);
     }
     for (const auto& c : candidates) {
       if (cell.column < c.start || cell.column >= c.end) continue;
@@ -111,6 +105,16 @@ void TerminalView::scan_visible_links(ui::Point pointer, bool ctrl_hover, ui::Co
   cx.notify();
 }
 
+void TerminalView::run_path_check(std::vector<std::string> sent, ui::Context<TerminalView>& cx) {
+  tasks::start_view_task(
+      cx,
+      [api = path_context_->api, pane = path_context_->pane_id, sent] { return api::client::find_pane_paths(api, pane, sent); },
+      [sent](TerminalView& v, auto answer, ui::Context<TerminalView>& vcx) mutable {
+        v.apply_path_check(std::move(sent), std::move(answer), vcx);
+      })
+      .detach();
+}
+
 void TerminalView::apply_path_check(std::vector<std::string> sent,
                                     core::Result<std::vector<records::TerminalPathHit>> answer,
                                     ui::Context<TerminalView>& cx) {
@@ -120,7 +124,10 @@ void TerminalView::apply_path_check(std::vector<std::string> sent,
     for (auto& t : sent) {
       std::optional<records::TerminalPathHit> hit;
       for (const auto& h : *answer)
-        if (h.text == t) hit = h;
+        if (h.text == t) {
+          hit = h;
+          break;
+        }
       examined_paths_[t] = Examined{now, std::move(hit)};
     }
     if (examined_paths_.size() > kExaminedLimit)
@@ -133,9 +140,19 @@ void TerminalView::apply_path_check(std::vector<std::string> sent,
 bool TerminalView::open_link_at(ui::Point pointer, bool shift, ui::Window& window, ui::Context<TerminalView>& cx) {
   scan_visible_links(pointer, true, cx);
   if (hovered_link_ && path_context_) {
-    // Images and other files alike go to the owner, which knows how to show them.
-    if (hovered_link_->openable && path_context_->open)
-      path_context_->open(*hovered_link_, shift && hovered_link_->editable, window, cx.app());
+    const records::TerminalPathHit& hit = *hovered_link_;
+    if (hit.kind == "image") {
+      ImagePreviewRequest request{path_context_->pane_id, hit.path, path_context_->api,
+                                  std::string(file_name_of(hit.path)),
+                                  state::relative_time::format_ago(static_cast<std::int64_t>(hit.mtime_ms),
+                                                                   state::relative_time::now_millis()),
+                                  {}};
+      if (hit.openable && path_context_->open)
+        request.open_beside = [open = path_context_->open, hit](ui::Window& w, ui::App& app) { open(hit, false, w, app); };
+      run_image_preview(cx.app(), window.handle(), std::move(request));
+    } else if (hit.openable && path_context_->open) {
+      path_context_->open(hit, shift && hit.editable, window, cx.app());
+    }
     return true;
   }
   if (hover_text_) {

@@ -227,6 +227,9 @@ class TerminalView {
   std::map<std::string, Examined> examined_paths_;
   std::set<std::string> pending_paths_;
   std::optional<ui::Point> last_pointer_;
+  // Asks the host about `sent` for the pane in the background; the answer comes back to
+  // `apply_path_check` unless the view is gone by then.
+  void run_path_check(std::vector<std::string> sent, ui::Context<TerminalView>& cx);
   void apply_path_check(std::vector<std::string> sent, core::Result<std::vector<records::TerminalPathHit>> answer,
                         ui::Context<TerminalView>& cx);
 
