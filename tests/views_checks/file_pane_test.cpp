@@ -73,6 +73,13 @@ TEST(FilePaneLists, KeysOfTheShownFilesAndSignaturesOfTheirWriters) {
   auto untitled = writes;
   untitled.title.clear();
   EXPECT_EQ(wb::file_writer_for({untitled}, "/w/a.rs")->detail, "New conversation") << "a conversation without a title";
+  // An agent whose tab was named or numbered goes by that label, as its tab shows it.
+  auto named = writes;
+  named.tab = records::ConversationTab{"t1", 3, "Timeout fix", records::LabelSource::Name, 1};
+  EXPECT_EQ(wb::file_writer_for({named}, "/w/a.rs")->detail, "Timeout fix");
+  named.tab->label_source = records::LabelSource::Number;
+  named.tab->pane = 1;
+  EXPECT_EQ(wb::file_writer_for({named}, "/w/a.rs")->detail, "Tab 3 \u203a 2");
 }
 
 // Space s1 (folder /home/dana/src/webapp): a preview tab t5 showing a file of the space, and a
@@ -109,6 +116,10 @@ TEST(FilePaneInWorkbench, ShowsThePathInTheSpaceTheWritingAgentAndKeepsThePrevie
     });
   };
   ASSERT_TRUE(drawn([&] { return w.find("file-line-0").has_value(); }));
+  // The tab opened with the focus asked for: the keyboard is in the file view.
+  const auto file_focus = w.window().focus_handle_for("file-view");
+  ASSERT_TRUE(file_focus.has_value());
+  EXPECT_TRUE(drawn([&] { return file_focus->is_focused(w.window()); }));
   // The chip shows the path inside the space's folder; a preview tab offers "Keep open".
   EXPECT_TRUE(w.find_text("src/").has_value());
   EXPECT_TRUE(w.find_text("limits.rs").has_value());

@@ -111,6 +111,8 @@ class FileView {
   std::uint8_t compare_choice() const { return compare_choice_; }
   bool show_markdown_source() const { return show_markdown_source_; }
   const records::PaneFileRef& file() const { return file_; }
+  // Where the keyboard goes when the pane holding the view takes the focus.
+  const ui::FocusHandle& focus_handle() const { return focus_handle_; }
   const std::optional<std::string>& root() const { return root_; }
   bool preview_tab() const { return preview_tab_; }
   // Whether the disk holds a newer version than the draft started from, and whether the banner shows.

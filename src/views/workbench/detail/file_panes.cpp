@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "views/model/agents/agent_tools.hpp"
+#include "views/model/agents/labels.hpp"
 #include "views/model/lists/word_lists.hpp"
 
 namespace views::workbench {
@@ -77,7 +78,9 @@ std::optional<file_view::FileWriter> file_writer_for(const std::vector<records::
     if (std::ranges::find(c.writing, path) == c.writing.end()) continue;
     const auto seat = state::parse_agent_seat(c.seat);
     std::string name = seat.display_name.empty() ? "An agent" : seat.display_name;
-    return file_view::FileWriter{seat.tool_id, std::move(name), c.title.empty() ? std::string("New conversation") : c.title};
+    // The agent goes by the label its tab shows it under (a name or a number when the tab has one).
+    return file_view::FileWriter{std::string(state::labels::take_seat_prefix(c)), std::move(name),
+                                 state::labels::display_label(c)};
   }
   return std::nullopt;
 }

@@ -10,7 +10,15 @@ namespace views::workbench {
 // so switching away and back keeps its screen, its connection or its scroll and draft.
 ui::AnyElement build_pane_body(const PaneBodyRequest& request, ui::Window& window, ui::App& app) {
   auto body = ui::div().id("pane-body-" + request.pane.id).size_full().min_w(ui::px(0)).min_h(ui::px(0));
-  if (request.file_view) return std::move(body).child(ui::AnyView(*request.file_view));
+  if (request.file_view) {
+    if (request.take_focus) {
+      auto handle = app.read(*request.file_view).focus_handle();
+      app.defer([handle, wh = window.handle()](ui::App& a) {
+        (void)a.update_window(wh, [&](ui::Window& w, ui::App&) { handle.focus(w); });
+      });
+    }
+    return std::move(body).child(ui::AnyView(*request.file_view));
+  }
   if (request.content_key.starts_with("chat:") && request.pane.conversation_id) {
     auto chat = views::chat::pooled_chat(*request.pane.conversation_id, request.pane.tool, window, app);
     if (request.take_focus) {
