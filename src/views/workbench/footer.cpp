@@ -179,6 +179,7 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
     const bool switchable = context->tool == "claude" && context->agent_launcher.value_or("") != "direct";
     auto seat_chip = ui::div()
                          .id("pane-footer-seat-" + pane.id)
+                         .relative()
                          .min_w(ui::px(0))
                          .flex_row()
                          .items_center()
@@ -198,10 +199,9 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
       auto boxes = seat_chip_bounds_;
       seat_chip =
           std::move(seat_chip)
-              .relative()
               .cursor_pointer()
               .hover(ui::HoverStyle().bg(hsla(look.c().hover())).text_color(hsla(look.c().fg())))
-              .child(blocks::make_icon("chevron-down", look.zoomed(12), hsla(look.c().fg_faint())))
+              .child(blocks::make_icon("chevron-down", look.zoomed(12), hsla(look.c().fg_subtle())))
               .child(ui::canvas([boxes, id = pane.id](ui::Bounds b, ui::Window&, ui::App&) { (*boxes)[id] = b; })
                          .absolute()
                          .inset(ui::px(0)))
