@@ -623,7 +623,9 @@ ui::AnyElement TerminalView::render(ui::Window& window, ui::Context<TerminalView
         schedule_recheck(cx);
       }
     }
-  } else if (reports_color_scheme_ && dark_background_ && *dark_background_ != dark) {
+  }
+  // Also in the frame the window went inactive: the colours it shows are noted at once.
+  if (reports_color_scheme_ && dark_background_ && *dark_background_ != dark) {
     dark_background_ = dark;
     if (window_active_ && may_reply()) send_input(scheme_report(dark));
   }
