@@ -14,6 +14,7 @@ namespace {
 
 namespace rich = state::rich;
 namespace att = state::attention;
+namespace vn = views::notifications;
 using records::AgentActivity;
 
 TEST(RichMarks, AtThePositionForTypingAndOverARange) {
@@ -51,24 +52,24 @@ TEST(RichMarks, AtThePositionForTypingAndOverARange) {
 }
 
 TEST(AttentionEntries, ReportsMergeWithWhatIsStillPending) {
-  const att::ActivityList activity = {
+  const vn::ActivityList activity = {
       {"idle0", AgentActivity::Idle},       {"idle1", AgentActivity::Idle}, {"busy", AgentActivity::Working},
       {"blocked1", AgentActivity::Blocked}, {"again", AgentActivity::Idle}};
-  const std::vector<att::AttentionEntry> current = {
+  const std::vector<vn::AttentionEntry> current = {
       {"idle0", 1, 0}, {"idle1", 1, 1}, {"busy", 2, 0}, {"blocked1", 2, 1}, {"gone", 2, 0}, {"again", 2, 0}};
 
   // Kept: an idle agent of kind 0 and a blocked one of kind 1; dropped: kind 1 gone idle, a
   // working agent, an agent no longer known, and the re-reported one (now at the front).
-  const auto next = att::merge_attention_entries({{"again", 1}, {"new", 0}}, 3, current, activity);
-  const std::vector<att::AttentionEntry> want = {{"again", 3, 1}, {"new", 3, 0}, {"idle0", 1, 0}, {"blocked1", 2, 1}};
+  const auto next = vn::merge_attention_entries({{"again", 1}, {"new", 0}}, 3, current, activity);
+  const std::vector<vn::AttentionEntry> want = {{"again", 3, 1}, {"new", 3, 0}, {"idle0", 1, 0}, {"blocked1", 2, 1}};
   EXPECT_EQ(next, want);
-  EXPECT_EQ(att::collect_removed_keys(current, next), (std::vector<std::string>{"idle1", "busy", "gone"}));
+  EXPECT_EQ(vn::collect_removed_keys(current, next), (std::vector<std::string>{"idle1", "busy", "gone"}));
 
   // A report without entries: the kind-1 entry of an idle agent goes, and so does an unknown one.
-  EXPECT_EQ(att::merge_attention_entries({}, 4, want, activity),
-            (std::vector<att::AttentionEntry>{{"idle0", 1, 0}, {"blocked1", 2, 1}}));
-  EXPECT_TRUE(att::collect_removed_keys(want, want).empty());
-  EXPECT_EQ(att::collect_removed_keys(want, {}).size(), want.size());
+  EXPECT_EQ(vn::merge_attention_entries({}, 4, want, activity),
+            (std::vector<vn::AttentionEntry>{{"idle0", 1, 0}, {"blocked1", 2, 1}}));
+  EXPECT_TRUE(vn::collect_removed_keys(want, want).empty());
+  EXPECT_EQ(vn::collect_removed_keys(want, {}).size(), want.size());
 }
 
 TEST(AttentionEntries, FinishedConversationsAreReportedOnce) {
@@ -242,19 +243,32 @@ TEST(WordLists, OneTextPerValue) {
   state::CommandSpec open;
   open.id = "file.open";
   open.title = "Open file";
-  EXPECT_EQ(wl::command_titles({"file.open", "nope"}, {open}), (Texts{"Open file", "nope"}));
-  EXPECT_EQ(wl::replace_line_feeds({"a\r\nb\n"}), (Texts{"a\r b "}));
-  EXPECT_EQ(wl::lowercase_all({"ÀB", "Straße"}), (Texts{"àb", "straße"}));
-  EXPECT_EQ(wl::bullet_lines({"one", ""}), (Texts{"- one", "- "}));
-  EXPECT_EQ(wl::prefixed_numbers({0, 42}, "#"), (Texts{"#0", "#42"}));
-  EXPECT_EQ(wl::text_colon_numbers({3000, 8080}, "localhost"), (Texts{"localhost:3000", "localhost:8080"}));
-  EXPECT_EQ(wl::colon_numbers({65535}), (Texts{":65535"}));
+  EXPECT_EQ(views::pages::shortcuts_settings::command_titles({"file.open", "nope"}, {open}), (Texts{"Open file", "nope"}));
+  EXPECT_EQ(strings::replace_line_feeds({"a\r\nb\n"}), (Texts{"a\r b "}));
+  EXPECT_EQ(state::palette_ranking::lowercase_all({"ÀB", "Straße"}), (Texts{"àb", "straße"}));
+  EXPECT_EQ(strings::bullet_lines({"one", ""}), (Texts{"- one", "- "}));
+  EXPECT_EQ(strings::prefixed_numbers({0, 42}, "#"), (Texts{"#0", "#42"}));
+  EXPECT_EQ(strings::text_colon_numbers({3000, 8080}, "localhost"), (Texts{"localhost:3000", "localhost:8080"}));
+  EXPECT_EQ(strings::colon_numbers({65535}), (Texts{":65535"}));
   EXPECT_EQ(wl::activity_debug_word(records::AgentActivity::Blocked), "Blocked");
+  std::string summary = "fix:";
+  wl::write_debug_word(records::AgentActivity::Working, summary);
+  EXPECT_EQ(summary, "fix:Working");
+  using S = records::IssueStatus;
+  using P = records::IssuePriority;
+  // The order the issues page groups by status and by priority.
+  EXPECT_EQ(wl::words_of(std::vector<S>{S::InReview, S::InProgress, S::Todo, S::Backlog, S::Done, S::Canceled}),
+            (Texts{"in_review", "in_progress", "todo", "backlog", "done", "canceled"}));
+  EXPECT_EQ(wl::words_of(std::vector<P>{P::Urgent, P::High, P::Medium, P::Low, P::None}),
+            (Texts{"urgent", "high", "medium", "low", "none"}));
+  EXPECT_TRUE(wl::words_of(std::vector<S>{}).empty());
+  EXPECT_EQ(wl::string_values({"a", ""}), (std::vector<json::Value>{json::Value("a"), json::Value("")}));
+  EXPECT_EQ(strings::into_owned_list({"x", "y z"}), (Texts{"x", "y z"}));
   const std::vector<std::pair<int, std::string>> ranked = {{9, "a"}, {5, "b"}, {1, "c"}};
   auto text = [](const std::string& s) { return s; };
-  EXPECT_EQ(wl::take_top_texts(ranked, 5, text), (Texts{"a", "b", "c"}));
-  EXPECT_EQ(wl::take_top_texts(ranked, 2, text), (Texts{"a", "b"}));
-  EXPECT_TRUE(wl::take_top_texts(ranked, 0, text).empty());
+  EXPECT_EQ(views::palette::take_top_texts(ranked, 5, text), (Texts{"a", "b", "c"}));
+  EXPECT_EQ(views::palette::take_top_texts(ranked, 2, text), (Texts{"a", "b"}));
+  EXPECT_TRUE(views::palette::take_top_texts(ranked, 0, text).empty());
 }
 
 TEST(GeometryLists, RingCurvesAndTheCodebaseGraphsNumbers) {

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "views/model/agents/agent_status.hpp"
+#include "views/model/agents/attention.hpp"
 #include "views/model/lists/pane_keys.hpp"
 #include "theme/kit.hpp"
 #include "ui/kit/text_input.hpp"
@@ -178,15 +179,16 @@ struct Render {
   // frame does not ask again; the host's next list has the last word.
   void mark_finished_seen(const TabSummary* tab) {
     if (wb.canvas_ || !tab || !window.is_active()) return;
+    std::vector<std::string> pane_conversations;
+    for (const auto& p : tab->panes)
+      if (p.conversation_id) pane_conversations.push_back(*p.conversation_id);
     std::vector<std::string> ids;
-    for (auto& c : wb.conversations_) {
-      const bool shown = std::ranges::any_of(tab->panes, [&](const PaneSummary& p) { return p.conversation_id == c.id; });
-      if (!shown || !state::agent_status::is_done_unseen(c)) continue;
-      c.seen = true;
-      auto [at, fresh] = wb.marked_seen_.try_emplace(c.id, c.last_activity_at);
-      if (!fresh && at->second == c.last_activity_at) continue;
-      at->second = c.last_activity_at;
-      ids.push_back(c.id);
+    for (const auto& id : state::attention::take_newly_finished_ids(wb.conversations_, pane_conversations)) {
+      const auto c = std::ranges::find(wb.conversations_, id, &records::ConversationSummary::id);
+      auto [at, fresh] = wb.marked_seen_.try_emplace(c->id, c->last_activity_at);
+      if (!fresh && at->second == c->last_activity_at) continue;
+      at->second = c->last_activity_at;
+      ids.push_back(c->id);
     }
     if (ids.empty()) return;
     views::tasks::start_app_task(

@@ -2,10 +2,10 @@
 
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
-
-namespace state::word_lists {
+#include "json/describe.hpp"
 
 namespace {
+
 template <typename T, typename F>
 std::vector<std::string> each(const std::vector<T>& items, F f) {
   std::vector<std::string> out;
@@ -13,7 +13,16 @@ std::vector<std::string> each(const std::vector<T>& items, F f) {
   for (const auto& i : items) out.push_back(f(i));
   return out;
 }
+
+// A code indexes its enumeration's words directly: the codes are the program's own, always in range.
+template <typename E>
+std::vector<std::string> wire_words(const std::vector<E>& codes) {
+  return each(codes, [](E code) { return std::string(json::description<E>.words[static_cast<std::size_t>(code)]); });
+}
+
 }  // namespace
+
+namespace state::word_lists {
 
 std::string_view activity_debug_word(records::AgentActivity activity) {
   switch (activity) {
@@ -22,6 +31,13 @@ std::string_view activity_debug_word(records::AgentActivity activity) {
     case records::AgentActivity::Idle: break;
   }
   return "Idle";
+}
+
+void write_debug_word(records::AgentActivity activity, std::string& out) { out += activity_debug_word(activity); }
+
+std::vector<std::string> words_of(const std::vector<records::IssueStatus>& statuses) { return wire_words(statuses); }
+std::vector<std::string> words_of(const std::vector<records::IssuePriority>& priorities) {
+  return wire_words(priorities);
 }
 
 std::string format_effort_label(std::string_view id) {
@@ -36,15 +52,39 @@ std::vector<std::string> format_effort_labels(const std::vector<std::string>& id
   return each(ids, [](const std::string& id) { return format_effort_label(id); });
 }
 
-std::string command_title(std::string_view id, const std::vector<CommandSpec>& commands) {
+std::vector<json::Value> string_values(std::vector<std::string> texts) {
+  std::vector<json::Value> out;
+  out.reserve(texts.size());
+  for (auto& t : texts) out.emplace_back(std::move(t));
+  return out;
+}
+
+}  // namespace state::word_lists
+
+namespace views::pages::shortcuts_settings {
+
+std::string command_title(std::string_view id, const std::vector<state::CommandSpec>& commands) {
   for (const auto& c : commands)
     if (c.id == id) return c.title;
   return std::string(id);
 }
 
-std::vector<std::string> command_titles(const std::vector<std::string>& ids, const std::vector<CommandSpec>& commands) {
+std::vector<std::string> command_titles(const std::vector<std::string>& ids,
+                                        const std::vector<state::CommandSpec>& commands) {
   return each(ids, [&](const std::string& id) { return command_title(id, commands); });
 }
+
+}  // namespace views::pages::shortcuts_settings
+
+namespace state::palette_ranking {
+
+std::vector<std::string> lowercase_all(const std::vector<std::string>& texts) {
+  return each(texts, [](const std::string& t) { return core::to_lower_unicode(t); });
+}
+
+}  // namespace state::palette_ranking
+
+namespace strings {
 
 std::vector<std::string> replace_line_feeds(const std::vector<std::string>& texts) {
   return each(texts, [](std::string t) {
@@ -52,10 +92,6 @@ std::vector<std::string> replace_line_feeds(const std::vector<std::string>& text
       if (ch == '\n') ch = ' ';
     return t;
   });
-}
-
-std::vector<std::string> lowercase_all(const std::vector<std::string>& texts) {
-  return each(texts, [](const std::string& t) { return core::to_lower_unicode(t); });
 }
 
 std::vector<std::string> bullet_lines(const std::vector<std::string>& texts) {
@@ -74,4 +110,8 @@ std::vector<std::string> colon_numbers(const std::vector<std::uint16_t>& numbers
   return each(numbers, [](std::uint16_t n) { return ":" + std::to_string(n); });
 }
 
-}  // namespace state::word_lists
+std::vector<std::string> into_owned_list(std::vector<std::string_view> texts) {
+  return each(texts, [](std::string_view t) { return std::string(t); });
+}
+
+}  // namespace strings
