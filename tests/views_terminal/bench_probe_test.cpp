@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "views/terminal/detail/bench_probe.hpp"
@@ -79,6 +80,34 @@ TEST(BenchProbe, RunsThroughputThenTwentyEchoesThenExits) {
   while (auto m = rx.try_recv()) rest.push_back(*m);
   ASSERT_EQ(rest.size(), 20u);
   EXPECT_EQ(rest.back(), R"({"type":"input","data":"\u0015"})");
+}
+
+// From the environment the benchmark goes to the first view only, and whether the program ends is
+// asked when the echo report is written, not when the benchmark was armed.
+TEST(BenchProbe, TheEnvironmentArmsOneViewAndTheExitIsAskedAtTheReport) {
+  ::setenv("KT_BENCH", "1", 1);
+  ::unsetenv("KT_BENCH_EXIT");
+  auto state = BenchState::from_env();
+  EXPECT_FALSE(BenchState::from_env().has_value()) << "a second view gets none";
+  ::unsetenv("KT_BENCH");
+  ASSERT_TRUE(state.has_value());
+  bool exited = false;
+  state->set_type_delay(0ms);
+  state->set_outlets({[](std::string_view) {}, [&] { exited = true; }});
+  auto [tx, rx] = core::channel<std::string>();
+  state->set_connection(api::terminal::TerminalSession(tx));
+  state->on_output("$ ");
+  ASSERT_TRUE(rx.recv_for(5s));
+  state->on_output("__DONE__");
+  state->on_paint();
+  ::setenv("KT_BENCH_EXIT", "1", 1);
+  for (std::size_t i = 0; i < BenchState::kSamples; ++i) {
+    state->on_output("a");
+    state->on_paint();
+  }
+  ::unsetenv("KT_BENCH_EXIT");
+  EXPECT_EQ(state->phase(), Phase::Finished);
+  EXPECT_TRUE(exited);
 }
 
 }  // namespace

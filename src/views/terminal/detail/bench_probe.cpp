@@ -22,14 +22,32 @@ double ms_between(BenchState::Clock::time_point from, BenchState::Clock::time_po
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
+bool exit_flag_set(const char* value) { return value && std::string_view(value) == "1"; }
+
 }  // namespace
+
+namespace bench {
+
+void type_command(std::string command, api::terminal::TerminalSession connection, std::shared_ptr<SentAt> sent_at,
+                  std::chrono::milliseconds delay) {
+  std::this_thread::sleep_for(delay);
+  {
+    std::lock_guard lock(sent_at->mutex);
+    sent_at->at = std::chrono::steady_clock::now();
+  }
+  connection.send_input_text(BenchState::typed_line(command));
+}
+
+}  // namespace bench
 
 std::optional<BenchState> BenchState::from_env() {
   static std::atomic<bool> taken{false};
   const char* bench = std::getenv("KT_BENCH");
   if (!bench || std::string_view(bench) != "1") return std::nullopt;
   const bool first = !taken.exchange(true);
-  return from_values(bench, std::getenv("KT_BENCH_CMD"), std::getenv("KT_BENCH_EXIT"), first);
+  auto state = from_values(bench, std::getenv("KT_BENCH_CMD"), nullptr, first);
+  if (state) state->exit_after_ = [] { return exit_flag_set(std::getenv("KT_BENCH_EXIT")); };
+  return state;
 }
 
 std::optional<BenchState> BenchState::from_values(const char* bench, const char* command, const char* exit_flag,
@@ -38,7 +56,7 @@ std::optional<BenchState> BenchState::from_values(const char* bench, const char*
   BenchState s;
   // A command that is not valid UTF-8 cannot be typed as text: the default runs instead.
   s.command_ = command && core::is_valid_utf8(command) ? std::string(command) : std::string(kDefaultCommand);
-  s.exit_after_ = exit_flag && std::string_view(exit_flag) == "1";
+  s.exit_after_ = [exit = exit_flag_set(exit_flag)] { return exit; };
   return s;
 }
 
@@ -64,15 +82,9 @@ void BenchState::on_output(std::string_view bytes) {
     case Phase::Armed: {
       if (!connection_) return;
       phase_ = Phase::Running;
-      const std::string line = typed_line(command_);
       // The wait before typing blocks its job, so it holds no worker of the shared pool.
-      ui::start_long_job([line, connection = *connection_, sent_at = sent_at_, delay = type_delay_] {
-        std::this_thread::sleep_for(delay);
-        {
-          std::lock_guard lock(sent_at->mutex);
-          sent_at->at = Clock::now();
-        }
-        connection.send_input_text(line);
+      ui::start_long_job([command = command_, connection = *connection_, sent_at = sent_at_, delay = type_delay_] {
+        bench::type_command(command, connection, sent_at, delay);
       });
       return;
     }
@@ -137,7 +149,7 @@ void BenchState::on_paint() {
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
   }
-  if (exit_after_) {
+  if (exit_after_()) {
     if (outlets_.exit) {
       outlets_.exit();
     } else {

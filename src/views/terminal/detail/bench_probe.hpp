@@ -21,6 +21,21 @@
 // on standard error; with KT_BENCH_EXIT=1 the program then ends with exit code 0.
 namespace views::terminal {
 
+namespace bench {
+
+// When the command was typed; written by the command's thread, read by the report.
+struct SentAt {
+  std::mutex mutex;
+  std::optional<std::chrono::steady_clock::time_point> at;
+};
+
+// The command's thread: waits `delay`, notes the moment, then types the command, the marker's
+// printf and a carriage return on the connection.
+void type_command(std::string command, api::terminal::TerminalSession connection, std::shared_ptr<SentAt> sent_at,
+                  std::chrono::milliseconds delay);
+
+}  // namespace bench
+
 class BenchState {
  public:
   using Clock = std::chrono::steady_clock;
@@ -71,14 +86,11 @@ class BenchState {
   std::vector<double> samples_;
   bool echo_seen_ = false;
   Clock::time_point echo_start_{};
-  struct SentAt {
-    std::mutex mutex;
-    std::optional<Clock::time_point> at;
-  };
-  std::shared_ptr<SentAt> sent_at_ = std::make_shared<SentAt>();
+  std::shared_ptr<bench::SentAt> sent_at_ = std::make_shared<bench::SentAt>();
   std::optional<api::terminal::TerminalSession> connection_;
   std::string command_;
-  bool exit_after_ = false;
+  // Whether the program ends after the echo report; asked when that report is written.
+  std::function<bool()> exit_after_ = [] { return false; };
   std::chrono::milliseconds type_delay_{1500};
   Outlets outlets_;
 };
