@@ -77,8 +77,8 @@ void Sidebar::toggle_host_menu(ui::Point at, ui::Window& window, ui::Context<Sid
   auto rows = sidebar::build_host_rows(hosts, current);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     auto& row = rows[i];
-    // This computer goes by the name its server was given.
-    if (hosts[i].id == "local") row.label = host_profile::get_display_name(cx.app(), hosts[i]);
+    // Every host goes by its profile's display name (this computer by the name its server was given).
+    row.label = host_profile::get_display_name(cx.app(), hosts[i]);
     auto entry = MenuEntry::item(row.label)
                      .with_icon(MenuIcon::identity(host_profile::describe_host_identity(cx.app(), hosts[i])))
                      .with_check(row.checked);
