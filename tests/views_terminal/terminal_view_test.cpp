@@ -61,6 +61,30 @@ struct TerminalViewTest : ::testing::Test {
         },
         limit);
   }
+  // Shows `text` in `view` and gives it pane "pp"'s path checks, whose opened paths (with the edit
+  // flag) land in `opened`; then draws.
+  void show_pane_text(ui::harness::TestWindow& window, const ui::View<TerminalView>& view, std::string_view text,
+                      std::vector<std::pair<std::string, bool>>& opened) {
+    h.app().update(view, [&](TerminalView& v, ui::Context<TerminalView>& cx) {
+      v.feed_output(text);
+      v.set_path_context(views::terminal::PathContext{
+          "pp", views::host_api(cx.app()),
+          [&opened](const records::TerminalPathHit& hit, bool edit, ui::Window&, ui::App&) {
+            opened.emplace_back(hit.path, edit);
+          }});
+      cx.notify();
+    });
+    window.draw();
+  }
+  // The middle of a cell of the terminal's grid, in window pixels.
+  ui::Point cell_centre(ui::harness::TestWindow& window, const ui::View<TerminalView>& view, std::size_t col,
+                        std::size_t row) {
+    const auto bounds = *window.bounds("terminal");
+    const auto& v = h.app().read(view);
+    const float cw = bounds.size.width / v.cols(), lh = bounds.size.height / v.rows();
+    return ui::Point{bounds.origin.x + (static_cast<float>(col) + 0.5f) * cw,
+                     bounds.origin.y + (static_cast<float>(row) + 0.5f) * lh};
+  }
 };
 
 TEST_F(TerminalViewTest, TypesIntoARealShellAndPaintsTheEcho) {
@@ -349,25 +373,13 @@ TEST_F(TerminalViewTest, CtrlFindsLinksAndPathsAndAClickOpensThem) {
   window.draw();
   h.t.run_for(20ms);
   std::vector<std::pair<std::string, bool>> opened_paths;
-  h.app().update(view, [&](TerminalView& v, ui::Context<TerminalView>& cx) {
-    v.feed_output("see https://example.com/docs. now\r\n"
-                  "error in src/app.ts:12:3 here\r\n"
-                  "\x1b]8;;https://osc.example/x\x1b\\click me\x1b]8;;\x1b\\ after\r\n");
-    v.set_path_context(views::terminal::PathContext{
-        "pp", views::host_api(cx.app()),
-        [&](const records::TerminalPathHit& hit, bool edit, ui::Window&, ui::App&) {
-          opened_paths.emplace_back(hit.path, edit);
-        }});
-    cx.notify();
-  });
-  window.draw();
-  const auto bounds = *window.bounds("terminal");
+  show_pane_text(window, view,
+                 "see https://example.com/docs. now\r\n"
+                 "error in src/app.ts:12:3 here\r\n"
+                 "\x1b]8;;https://osc.example/x\x1b\\click me\x1b]8;;\x1b\\ after\r\n",
+                 opened_paths);
   const auto& v = h.app().read(view);
-  auto at = [&](std::size_t col, std::size_t row) {
-    const float cw = bounds.size.width / v.cols(), lh = bounds.size.height / v.rows();
-    return ui::Point{bounds.origin.x + (static_cast<float>(col) + 0.5f) * cw,
-                     bounds.origin.y + (static_cast<float>(row) + 0.5f) * lh};
-  };
+  auto at = [&](std::size_t col, std::size_t row) { return cell_centre(window, view, col, row); };
   auto hover = [&](std::size_t col, std::size_t row, bool ctrl) {
     h.app().update(view, [&](TerminalView& tv, ui::Context<TerminalView>& cx) { tv.scan_visible_links(at(col, row), ctrl, cx); });
   };
@@ -453,22 +465,9 @@ TEST_F(TerminalViewTest, CtrlClickOnAnImagePathShowsItsPreview) {
     return ui::AnyView(*root);
   });
   std::vector<std::pair<std::string, bool>> opened_paths;
-  h.app().update(*view, [&](TerminalView& v, ui::Context<TerminalView>& cx) {
-    v.feed_output("see out/notes.png and out/shot.png\r\n");
-    v.set_path_context(views::terminal::PathContext{
-        "pp", views::host_api(cx.app()),
-        [&](const records::TerminalPathHit& hit, bool edit, ui::Window&, ui::App&) {
-          opened_paths.emplace_back(hit.path, edit);
-        }});
-    cx.notify();
-  });
-  window.draw();
-  const auto bounds = *window.bounds("terminal");
+  show_pane_text(window, *view, "see out/notes.png and out/shot.png\r\n", opened_paths);
   const auto& v = h.app().read(*view);
-  auto at = [&](std::size_t col) {
-    const float cw = bounds.size.width / v.cols(), lh = bounds.size.height / v.rows();
-    return ui::Point{bounds.origin.x + (static_cast<float>(col) + 0.5f) * cw, bounds.origin.y + 0.5f * lh};
-  };
+  auto at = [&](std::size_t col) { return cell_centre(window, *view, col, 0); };
   h.app().update(*view, [&](TerminalView& tv, ui::Context<TerminalView>& cx) { tv.scan_visible_links(at(8), true, cx); });
   ASSERT_TRUE(h.run_until([&] { return v.hover_underline().has_value(); }));
   core::Modifiers ctrl;
