@@ -485,7 +485,7 @@ TEST_F(TerminalViewTest, CtrlClickOnAnImagePathShowsItsPreview) {
   EXPECT_TRUE(window.find_text("shot.png"));
   ASSERT_TRUE(window.click("image-preview-action"));
   EXPECT_EQ(opened_paths, (std::vector<std::pair<std::string, bool>>{{"/w/out/shot.png", false}}));
-  EXPECT_FALSE(h.app().read(*root).has_image_preview());
+  EXPECT_TRUE(h.run_until([&] { return !h.app().read(*root).has_image_preview(); })) << "the action closes it";
 }
 
 }  // namespace

@@ -40,8 +40,10 @@ void run_image_preview(ui::App& app, ui::WindowHandle window, ImagePreviewReques
         if (request.open_beside) {
           preview.action_label = "Open beside";
           preview.on_action = [open = std::move(request.open_beside)](ui::Window& pw, ui::App& pa) {
-            if (auto r = ui::kit::root_of(pw)) pa.update(*r, [](ui::kit::Root& rt, auto& rcx) { rt.close_image_preview(rcx); });
             open(pw, pa);
+            // The preview closes once the press that chose the action is handled.
+            if (auto r = ui::kit::root_of(pw))
+              pa.defer([r = *r](ui::App& da) { da.update(r, [](ui::kit::Root& rt, auto& rcx) { rt.close_image_preview(rcx); }); });
           };
         }
         a.update(*root, [&](ui::kit::Root& rt, auto& rcx) { rt.show_image_preview(std::move(preview), rcx); });
