@@ -21,9 +21,12 @@ ui::Size image_preview_size(float zoom, ui::Size window) {
 }
 
 void run_image_preview(ui::App& app, ui::WindowHandle window, ImagePreviewRequest request) {
+  // Made before `request` moves into the answer step (the order of arguments is not fixed).
+  auto fetch = [api = request.api, pane = request.pane_id, path = request.path] {
+    return api::client::fetch_path_image(api, pane, path);
+  };
   tasks::start_window_task(
-      app, window,
-      [api = request.api, pane = request.pane_id, path = request.path] { return api::client::fetch_path_image(api, pane, path); },
+      app, window, std::move(fetch),
       [request = std::move(request)](core::Result<api::client::Picture> picture, ui::Window& w, ui::App& a) mutable {
         if (!picture) return;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(picture->bytes.data());
