@@ -323,14 +323,14 @@ TEST_F(AppTabRename, ATabOfAnotherWorkspaceKeepsItsSpacesName) {
   ASSERT_EQ(tabs().size(), 4u);
   ASSERT_EQ(tabs()[3].location.workspace, "w2");
   EXPECT_TRUE(chip_text(3).ends_with("blog"));  // after its workspace's initial
-  EXPECT_TRUE(root().sidebar().read(h.app()).tab_workspaces().empty());  // its workspace is the one shown
+  EXPECT_TRUE(root().sidebar().read(h.app()).strip_ids().empty());  // its workspace is the one shown
 
   // Back on a tab of the first workspace, the sidebar shows that one again.
   window->click(window->bounds("app-tab-" + id(0))->center());
   ASSERT_TRUE(h.run_until([&] { return root().sidebar().read(h.app()).current_workspace() == "w1"; }));
   settle();
   EXPECT_TRUE(chip_text(3).ends_with("blog"));
-  EXPECT_EQ(root().sidebar().read(h.app()).tab_workspaces(), std::vector<std::string>{"w2"});
+  EXPECT_EQ(root().sidebar().read(h.app()).strip_ids(), std::vector<std::string>{"w2"});
   (void)h.app().update_window(window->window().handle(), [&](ui::Window&, ui::App& a) {
     root().sidebar().update(a, [](views::Sidebar& s, ui::Context<views::Sidebar>& scx) { s.refresh(scx); });
   });
@@ -340,7 +340,7 @@ TEST_F(AppTabRename, ATabOfAnotherWorkspaceKeepsItsSpacesName) {
   window->click(window->bounds("app-tab-close-button-" + id(3))->center());
   settle();
   ASSERT_EQ(tabs().size(), 3u);
-  EXPECT_TRUE(root().sidebar().read(h.app()).tab_workspaces().empty());
+  EXPECT_TRUE(root().sidebar().read(h.app()).strip_ids().empty());
   EXPECT_FALSE(root().sidebar().read(h.app()).find_space("blog").has_value());
 }
 

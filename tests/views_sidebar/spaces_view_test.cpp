@@ -607,7 +607,29 @@ TEST_F(SidebarView, TheSpacesSectionsRightClickOffersItsCreateEntries) {
   w().click({row->left() + 12, row->center().y}, ui::MouseButton::Right);
   ASSERT_TRUE(h.run_until([&] { w().draw(); return !menu_rows().empty(); }));
   EXPECT_EQ(menu_rows(), from_plus);
+  EXPECT_TRUE(w().find("context-menu-section-row-spaces")) << "the kit's menu of the section row";
   EXPECT_FALSE(sidebar.read(h.app()).is_collapsed("section.spaces")) << "the right click folds nothing";
+}
+
+// The spaces tab draws its section where the sidebar's order of sections places it: the
+// documents area's keys place nothing, any other key the spaces section, once.
+TEST_F(SidebarView, TheSpacesSectionFollowsTheOrderOfSections) {
+  struct Case {
+    std::vector<std::string> order;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {{"documents"}, false}, {{"brain", "documents"}, false}, {{"documents", "spaces"}, true},
+      {{"conversations", "spaces", "brain"}, true}, {{}, false}, {{"spaces"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.order));
+    sidebar.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.set_section_order(c.order, cx); });
+    w().draw();
+    EXPECT_EQ(w().find("section-row-spaces").has_value(), c.drawn);
+    EXPECT_EQ(w().find("row.b").has_value(), c.drawn) << "the section's rows go with it";
+    EXPECT_TRUE(w().find("spaces-tail")) << "the tail ends the tab in every order";
+  }
 }
 
 // A space with a repository offers to refresh its requests: the host's own word on a refusal is

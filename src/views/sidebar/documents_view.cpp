@@ -87,6 +87,10 @@ std::vector<menu::MenuEntry> DocumentsRender::section_create_entries(Sidebar& s,
   return SidebarRender::new_item_menu(s, cx);
 }
 
+std::vector<menu::MenuEntry> Sidebar::build_section_menu(std::string_view key, ui::Context<Sidebar>& cx) {
+  return DocumentsRender::section_create_entries(*this, key, cx);
+}
+
 ui::AnyElement DocumentsRender::nav_row(Sidebar& s, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto brain = s.collect_brain_agents();

@@ -175,11 +175,11 @@ void Sidebar::publish_space_icons(ui::App& app) const {
   entity_icon::store_icon_entries(app, std::move(entries));
 }
 
-void Sidebar::set_tab_workspaces(std::vector<std::string> ids) {
-  if (ids == tab_workspaces_) return;
-  tab_workspaces_ = std::move(ids);
+void Sidebar::set_strip_ids(std::vector<std::string> ids) {
+  if (ids == strip_ids_) return;
+  strip_ids_ = std::move(ids);
   std::erase_if(tab_workspace_listings_, [&](const sidebar::WorkspaceListing& l) {
-    return std::find(tab_workspaces_.begin(), tab_workspaces_.end(), l.first) == tab_workspaces_.end();
+    return std::find(strip_ids_.begin(), strip_ids_.end(), l.first) == strip_ids_.end();
   });
 }
 
@@ -261,7 +261,7 @@ void Sidebar::set_shown_location(std::optional<PageLocation> location, ui::Conte
   cx.notify();
 }
 
-void Sidebar::set_current_tab(std::optional<std::string> tab, std::optional<std::string> pane, ui::Context<Sidebar>& cx) {
+void Sidebar::set_focus_ids(std::optional<std::string> tab, std::optional<std::string> pane, ui::Context<Sidebar>& cx) {
   if (current_tab_ == tab && current_pane_ == pane) return;
   current_tab_ = std::move(tab);
   current_pane_ = std::move(pane);

@@ -178,8 +178,9 @@ class Sidebar {
   // The location the page shown stands for (the row it highlights).
   void set_shown_location(std::optional<PageLocation> location, ui::Context<Sidebar>& cx);
   const std::optional<PageLocation>& shown_location() const { return shown_; }
-  // The tab and pane the space shown is on (its tab row and pane row are the selected ones).
-  void set_current_tab(std::optional<std::string> tab, std::optional<std::string> pane, ui::Context<Sidebar>& cx);
+  // The tab and pane the space shown is on (its tab row and pane row are the selected ones);
+  // redraws only when either differs from the ids held.
+  void set_focus_ids(std::optional<std::string> tab, std::optional<std::string> pane, ui::Context<Sidebar>& cx);
   const std::optional<std::string>& current_tab_id() const { return current_tab_; }
   const std::optional<std::string>& current_pane_id() const { return current_pane_; }
   // Wakes the workspace loop: one more pass at once (a burst of wake-ups makes one pass). Bump
@@ -329,6 +330,8 @@ class Sidebar {
   // dragged onto another one's row takes the place before or after it when both are in it.
   const std::vector<std::string>& section_order() const { return section_order_; }
   void set_section_order(std::vector<std::string> order, ui::Context<Sidebar>& cx);
+  // The right-click menu of the section row `key`: what its "+" offers for that key.
+  std::vector<menu::MenuEntry> build_section_menu(std::string_view key, ui::Context<Sidebar>& cx);
   // What lands on the row of the section `key`: a section moves in the order, a group goes first
   // among the groups (on the host), a document leaves its folder for the top of the documents.
   void drop_on_section(const std::string& key, const SidebarDragItem& item, DropPosition position, ui::Window& window,
@@ -568,13 +571,14 @@ class Sidebar {
   // ---- All-workspaces listing ----
   // Each listed workspace's spaces, in all-workspaces mode.
   const std::vector<sidebar::WorkspaceListing>& workspace_listings() const { return workspace_listings_; }
-  // Workspaces outside the sidebar's scope whose spaces the app tabs name: their listings are
-  // fetched with the next pass (no refresh of its own), so `find_space` finds those spaces too.
-  void set_tab_workspaces(std::vector<std::string> ids);
+  // The ids the app tab strip hands over: the workspaces outside the sidebar's scope whose spaces
+  // its tabs name. Their listings are fetched with the next pass (no refresh of its own), so
+  // `find_space` finds those spaces too; a list equal to the one held changes nothing.
+  void set_strip_ids(std::vector<std::string> ids);
   // Stores the icon of every space listed (with the pictures fetched so far) in the app's table of
   // entity icons, for views that know a space by its id alone.
   void publish_space_icons(ui::App& app) const;
-  const std::vector<std::string>& tab_workspaces() const { return tab_workspaces_; }
+  const std::vector<std::string>& strip_ids() const { return strip_ids_; }
   bool is_collapsed(const std::string& key) const { return collapsed_.contains(key); }
   void toggle_collapsed_section(const std::string& key, ui::Context<Sidebar>& cx);
   // The header above a workspace's spaces: its name (cut with "…"), a caret, and the create button
@@ -640,7 +644,7 @@ class Sidebar {
   std::vector<std::string> workspace_ids_;
   std::optional<records::SpaceListing> listing_;
   std::vector<sidebar::WorkspaceListing> workspace_listings_;
-  std::vector<std::string> tab_workspaces_;
+  std::vector<std::string> strip_ids_;
   std::vector<sidebar::WorkspaceListing> tab_workspace_listings_;
   std::set<std::string> collapsed_;
   sidebar::HostLists lists_;

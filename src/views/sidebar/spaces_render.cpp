@@ -188,9 +188,7 @@ ui::AnyElement SidebarRender::section(Sidebar& s, std::string key, std::string t
       .open = open,
       .create_tooltip = "Create in " + title,
       .toggle = [fold](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.toggle_collapse_key(fold, scx); },
-      .create_entries = [key](Sidebar& sb, ui::Context<Sidebar>& scx) {
-        return DocumentsRender::section_create_entries(sb, key, scx);
-      }};
+      .create_entries = [key](Sidebar& sb, ui::Context<Sidebar>& scx) { return sb.build_section_menu(key, scx); }};
   // Folded, the section still shows its pinned rows.
   std::optional<std::vector<ui::AnyElement>> shown;
   if (open) shown = std::move(rows);
@@ -199,6 +197,11 @@ ui::AnyElement SidebarRender::section(Sidebar& s, std::string key, std::string t
 }
 
 std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Context<Sidebar>& cx) {
+  // The tab's sections go in the sidebar's order of sections. The documents area's own keys
+  // belong to its view; any other key places the spaces section, the one section of this tab,
+  // drawn once (its rows and ids are one list's). An order without such a key draws none.
+  if (std::ranges::none_of(s.section_order_, [](const std::string& key) { return key != "brain" && key != "documents"; }))
+    return {};
   const Look look(cx.app());
   std::vector<ui::AnyElement> rows;
   std::vector<ui::AnyElement> pinned;

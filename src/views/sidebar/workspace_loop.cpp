@@ -172,7 +172,7 @@ ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Recei
     const bool snapshot = task.update([&](Sidebar& s, ui::Context<Sidebar>&) {
       input.current = s.current_workspace();
       input.pairs = s.collect_workspace_scope().workspaces;
-      input.tab_workspaces = s.tab_workspaces();
+      input.tab_workspaces = s.strip_ids();
       input.api = s.connection();
       input.pass = s.begin_workspace_pass();
     });
@@ -274,7 +274,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   }
   // A pass asked for the tabs' workspaces it knew then; one the tabs no longer need is dropped.
   std::erase_if(result.tab_listings, [&](const sidebar::WorkspaceListing& l) {
-    return std::find(tab_workspaces_.begin(), tab_workspaces_.end(), l.first) == tab_workspaces_.end();
+    return std::find(strip_ids_.begin(), strip_ids_.end(), l.first) == strip_ids_.end();
   });
   if (!switched || all_workspaces_) old_tab_listings = std::exchange(tab_workspace_listings_, std::move(result.tab_listings));
   // Rows elsewhere (the palette, the pane grid, held messages) describe a conversation by id from

@@ -74,6 +74,20 @@ void VasdelApp::sync_context_panel(context::WindowPanels& panels, ui::Context<Va
                          const auto found = sidebar.icon_images().find(space_id);
                          return found == sidebar.icon_images().end() ? nullptr : found->second;
                        });
+  // The sidebar highlights the tab and pane the workbench's grid shows (none on other pages, nor
+  // while the workbench shows its canvas).
+  std::optional<std::string> tab, pane;
+  if (auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt) {
+    const auto& w = wb->read(cx.app());
+    if (!w.canvas_mode()) {
+      tab = w.active_tab();
+      pane = w.active_pane();
+    }
+  }
+  if (sidebar.current_tab_id() != tab || sidebar.current_pane_id() != pane)
+    cx.defer([tab, pane](VasdelApp& a, ui::Context<VasdelApp>& acx) {
+      a.sidebar_.update(acx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.set_focus_ids(tab, pane, scx); });
+    });
 }
 
 ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx) {
@@ -112,23 +126,6 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
          });
        }});
   sync_context_panel(panels, cx);
-  // The sidebar highlights the tab and pane the workbench's grid shows (none on other pages, nor
-  // while the workbench shows its canvas).
-  {
-    std::optional<std::string> tab, pane;
-    if (auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt) {
-      const auto& w = wb->read(cx.app());
-      if (!w.canvas_mode()) {
-        tab = w.active_tab();
-        pane = w.active_pane();
-      }
-    }
-    const Sidebar& s = sidebar_.read(cx.app());
-    if (s.current_tab_id() != tab || s.current_pane_id() != pane)
-      cx.defer([tab, pane](VasdelApp& a, ui::Context<VasdelApp>& acx) {
-        a.sidebar_.update(acx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.set_current_tab(tab, pane, scx); });
-      });
-  }
   const bool context_has_content = true;
   const bool context_toggle_visible =
       context_has_content && (page_.kind == PageKind::Workbench || page_.kind == PageKind::Issue || page_.kind == PageKind::Editor ||

@@ -154,14 +154,11 @@ ui::Div render_section(const Sidebar& s, SectionHeader header, std::optional<std
                  .justify_between()
                  .pr(ui::rems(0.25f))
                  .child(std::move(title));
-  // A section whose rows cannot be made here has no plus; its right-click menu offers the same.
-  if (header.create_entries) {
-    row = std::move(row).on_mouse_down(
-        ui::MouseButton::Right, cx.listener([entries = header.create_entries](Sidebar& sb, const ui::MouseDownEvent& e,
-                                                                              ui::Window& w, ui::Context<Sidebar>& scx) {
-          w.stop_propagation();
-          SidebarRender::open_menu(sb, e.position, entries(sb, scx), w, scx);
-        }));
+  // A section whose rows cannot be made here has no plus, and no right-click menu: that menu
+  // offers what the plus offers.
+  const bool has_menu = static_cast<bool>(header.create_entries);
+  CreateEntries menu_entries = header.create_entries;
+  if (has_menu) {
     auto create_box = render_create_button("create-in-" + key, group, std::move(header.create_entries), cx);
     row = std::move(row).child(
         blocks::with_text_tooltip(std::move(create_box), "create-in-" + key, std::move(header.create_tooltip)));
@@ -193,7 +190,18 @@ ui::Div render_section(const Sidebar& s, SectionHeader header, std::optional<std
               });
             });
   row = with_drop_mark(look, std::move(row), s.drop_hover(), drop_key);
-  auto out = ui::div().flex_col().mt(ui::rems(1)).child(std::move(row));
+  // The kit names the right-click menu "context-menu-" + the row's id.
+  ui::AnyElement head = has_menu ? menu::with_context_menu("section-row-" + key, ui::AnyElement(std::move(row).w_full()),
+                                                           [weak = cx.weak_view(), entries = std::move(menu_entries)](
+                                                               ui::Window&, ui::App& app) {
+                                                             std::vector<menu::MenuEntry> out;
+                                                             (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                                                               out = entries(sb, scx);
+                                                             });
+                                                             return out;
+                                                           })
+                                 : ui::AnyElement(std::move(row));
+  auto out = ui::div().flex_col().mt(ui::rems(1)).child(std::move(head));
   if (!rows) return out;
   auto col = ui::div().flex_col().gap(look.px(1));
   for (auto& r : *rows) col = std::move(col).child(std::move(r));
