@@ -419,7 +419,9 @@ TEST(SidebarAllWorkspaces, ADropOnAnotherWorkspacesRowMovesItThere) {
   auto from = window.bounds("row.s1");
   auto onto = window.bounds("row.s3");
   ASSERT_TRUE(from && onto);
-  window.drag(from->center(), {onto->center().x, onto->top() + 4});
+  // Pressed at its left end: the folder's overview button, at the row's right end, drags the
+  // overview page instead.
+  window.drag({from->left() + 8, from->center().y}, {onto->center().x, onto->top() + 4});
   ASSERT_TRUE(h.run_until([&] { return writes().size() == 1; }));
   EXPECT_EQ(writes().back(), R"(POST /api/spaces/s1/group {"workspaceId":"w2"})");
 
@@ -502,18 +504,23 @@ namespace {
 
 // A dragged row shows its label in a ghost of one line, 28 high times the zoom and never wider
 // than 500; a space row drags as itself (to be dropped among the spaces), a page row as its page
-// (to be dropped on the app tab strip).
+// (to be dropped on the app tab strip), and a folder's overview button, pressed on it, as the
+// space's overview page.
 TEST_F(SidebarScenario, DraggedRowsShowTheirGhost) {
   struct Case {
     const char* row;
     int zoom;
     const char* space;  // the space a space row carries, else none: the row carries a page
     float height;
+    records::SavedPage page = records::saved_page::Home{};
+    const char* title = "Home";
+    bool at_centre = false;  // pressed at the element's centre, else near its top left
   };
   const Case cases[] = {
       {"row.b", 100, "b", 28},
       {"row.b", 150, "b", 42},
       {"home", 100, nullptr, 28},
+      {"space-overview.b", 100, nullptr, 28, records::saved_page::Overview{"b"}, "Overview", true},
   };
   auto& w = opened->window;
   auto& win = w.window();
@@ -523,7 +530,7 @@ TEST_F(SidebarScenario, DraggedRowsShowTheirGhost) {
     w.draw();
     const auto row = w.bounds(c.row);
     ASSERT_TRUE(row);
-    const ui::Point from{row->left() + 20, row->top() + 10};
+    const ui::Point from = c.at_centre ? row->center() : ui::Point{row->left() + 20, row->top() + 10};
     w.mouse_move(from);
     w.mouse_down(from);
     w.mouse_move({from.x + 40, from.y + 40}, ui::MouseButton::Left);
@@ -535,8 +542,8 @@ TEST_F(SidebarScenario, DraggedRowsShowTheirGhost) {
     } else {
       const auto* page = win.active_drag<views::menu::PageDrag>();
       ASSERT_NE(page, nullptr);
-      EXPECT_EQ(page->page, records::SavedPage{records::saved_page::Home{}});
-      EXPECT_EQ(page->title, "Home");
+      EXPECT_EQ(page->page, c.page);
+      EXPECT_EQ(page->title, c.title);
     }
     w.draw();
     const auto ghost = win.drag_preview_bounds();

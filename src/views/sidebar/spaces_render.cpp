@@ -780,14 +780,13 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
                           w.stop_propagation();
                           sb.select_and_open_page(page_location::Overview{id}, false, scx);
                         }));
-    // A middle press opens the overview in a new tab, which the row under it does not see (it
-    // would open the space in another tab as well).
-    overview = std::move(overview).on_mouse_down(
-        ui::MouseButton::Middle, cx.listener([id = space.id](Sidebar& sb, const ui::MouseDownEvent&, ui::Window& w,
-                                                             ui::Context<Sidebar>& scx) {
-          w.stop_propagation();
-          sb.emit_open_event_for_target(NavTarget{NavTarget::Page{page_location::Overview{id}}}, scx);
-        }));
+    // It drags as the overview page (a drag that starts on it: a press on the rest of the row
+    // drags the space) and a middle press opens the overview in a new tab, which the row under
+    // it does not see (it would open the space in another tab as well).
+    overview = sidebar::attach_row_target_gestures(std::move(overview),
+                                                   NavTarget{NavTarget::Page{page_location::Overview{space.id}}}, cx)
+                   .on_mouse_down(ui::MouseButton::Middle,
+                                  [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); });
     row = std::move(row).child(blocks::with_text_tooltip(std::move(overview), "space-overview." + space.id,
                                                          "All agents in this space and its worktrees"));
   }
