@@ -595,7 +595,11 @@ TEST_F(CodebaseGraphViewTest, TheOverviewPassesTheOpenedFileOnAndReloadsOnCodeCh
   records::SpaceSummary s1;
   s1.id = "s1";
   s1.name = "api";
-  page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) { p.set_sidebar_data(s1, true, {}, {}, true, cx); });
+  const std::vector<records::ConversationSummary> none;
+  const std::vector<records::ShellAgent> no_agents;
+  page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) {
+    p.show_space(s1, views::ListKind::agents, {none, no_agents, true, true}, cx);
+  });
   std::vector<views::PageEvent> asked;
   auto holder = h.app().new_view<int>([](auto&) { return 0; });
   auto sub = holder.update(h.app(), [&](int&, ui::Context<int>& cx) {
@@ -617,33 +621,42 @@ TEST_F(CodebaseGraphViewTest, TheOverviewPassesTheOpenedFileOnAndReloadsOnCodeCh
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces/s1/codebase-graph/files") == before + 1; }));
 
   // The space's agents, with the paths they wrote (a worktree's absolute paths too), colour the
-  // graph by agent: a chip per agent that wrote a file of the space, in the agents' order.
-  std::vector<records::ConversationSummary> agents(3);
+  // graph by agent: a chip per agent of the space that wrote a file, in the agents' order. One
+  // that wrote nothing, or one of another space, is not handed over.
+  std::vector<records::ConversationSummary> agents(4);
+  for (auto& a : agents) a.space_id = "s1";
   agents[0].title = "Read the docs";
   agents[1].title = "Fix the login redirect";
   agents[1].written_paths = {"/work/api-login/src/login.ts", "/work/api-login/src/http/retry.ts", "/tmp/notes.md"};
+  agents[2].title = "Elsewhere";
+  agents[2].space_id = "s9";
   agents[2].written_paths = {"src/main.ts"};
-  page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) { p.set_sidebar_data(s1, true, agents, {}, true, cx); });
+  agents[3].written_paths = {"src/main.ts"};
+  page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) {
+    p.show_space(s1, views::ListKind::agents, {agents, no_agents, true, true}, cx);
+  });
+  EXPECT_EQ(page->read(h.app()).written_total(), 4u);
   ASSERT_TRUE(h.run_until([&] {
     win.draw();
     return !graph_view->read(h.app()).file_agents().empty();
   }));
   graph_view->update(h.app(), [](cg::CodebaseGraphView& v, auto& cx) { v.set_paint(records::CodebaseGraphPaint::Agents, cx); });
   win.draw();
-  EXPECT_FALSE(win.find("codebase-agent-0")) << "the first agent wrote nothing";
-  ASSERT_TRUE(win.find("codebase-agent-1"));
+  ASSERT_TRUE(win.find("codebase-agent-0"));
   EXPECT_TRUE(win.find_text("Fix the login redirect"));
-  ASSERT_TRUE(win.find("codebase-agent-2"));
+  ASSERT_TRUE(win.find("codebase-agent-1"));
   EXPECT_TRUE(win.find_text("Agent")) << "an agent without a title is named Agent";
+  EXPECT_FALSE(win.find("codebase-agent-2")) << "only the two of the space that wrote files";
+  EXPECT_FALSE(win.find_text("Elsewhere"));
   (void)win.save_png(VASDEL_BINARY_DIR "/views-codebase-graph-agents.png");
   graph_view->update(h.app(), [](cg::CodebaseGraphView& v, auto& cx) { v.set_mode(CodebaseGraphMode::Dependencies, cx); });
   ASSERT_TRUE(h.run_until([&] {
     win.draw();
     return win.find("codebase-key-agents").has_value();
   }));
-  EXPECT_FALSE(win.find("codebase-key-agent-0"));
+  EXPECT_TRUE(win.find("codebase-key-agent-0"));
   EXPECT_TRUE(win.find("codebase-key-agent-1"));
-  EXPECT_TRUE(win.find("codebase-key-agent-2"));
+  EXPECT_FALSE(win.find("codebase-key-agent-2"));
 }
 
 }  // namespace

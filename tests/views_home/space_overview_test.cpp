@@ -81,7 +81,8 @@ class SpaceOverviewTest : public ::testing::Test {
   }
   void give_space(bool listed = true, bool loaded = true) {
     with_page([&](auto& p, auto& cx) {
-      p.set_space(listed ? std::optional(space("s1", "web")) : std::nullopt, loaded, cx);
+      p.show_space(listed ? std::optional(space("s1", "web")) : std::nullopt, views::ListKind::agents,
+                   {no_conversations, no_agents, loaded, true}, cx);
     });
   }
   void save(const std::string& name) {
@@ -102,6 +103,8 @@ class SpaceOverviewTest : public ::testing::Test {
   ui::View<int> listener;
   std::optional<ui::Subscription> subscription;
   std::vector<views::PageLocation> opened;
+  const std::vector<records::ConversationSummary> no_conversations;
+  const std::vector<records::ShellAgent> no_agents;
   int graphs_built = 0;
   std::string graph_space;
   so::GraphInputs graph_inputs;
@@ -139,7 +142,7 @@ TEST_F(SpaceOverviewTest, ModeChangesWriteTheViewWordAndKeepTheOtherKeys) {
   store(R"({"view": "kanban", "history": true, "lanes": true, "idle_open": false, "ended_open": true})");
   open();
   give_space();
-  with_page([](auto& p, auto& cx) { p.set_view_mode(ViewMode::Canvas, cx); });
+  with_page([](auto& p, auto& cx) { p.set_mode(ViewMode::Canvas, cx); });
   auto doc = json::parse(stored());
   ASSERT_TRUE(doc) << stored();
   EXPECT_EQ(doc->find("view")->as_string(), "canvas");
@@ -149,14 +152,30 @@ TEST_F(SpaceOverviewTest, ModeChangesWriteTheViewWordAndKeepTheOtherKeys) {
   EXPECT_FALSE(doc->find("canvas")) << "the older flags are never written";
 
   // The stored "kanban" is the list; choosing the list writes the list's own word.
-  with_page([](auto& p, auto& cx) { p.set_view_mode(ViewMode::List, cx); });
+  with_page([](auto& p, auto& cx) { p.set_mode(ViewMode::List, cx); });
   EXPECT_EQ(json::parse(stored())->find("view")->as_string(), "list");
 
   // A file that cannot be written leaves the page in the chosen mode.
   fs::remove(prefs());
   fs::create_directories(prefs());
-  with_page([](auto& p, auto& cx) { p.set_view_mode(ViewMode::Graph, cx); });
+  with_page([](auto& p, auto& cx) { p.set_mode(ViewMode::Graph, cx); });
   EXPECT_EQ(page().mode(), ViewMode::Graph);
+}
+
+// The header's control picks the mode by position, a position past the third as the third.
+TEST_F(SpaceOverviewTest, TheModeControlPicksByPosition) {
+  open();
+  give_space();
+  const ViewMode modes[] = {ViewMode::List, ViewMode::Canvas, ViewMode::Graph};
+  const std::pair<std::size_t, ViewMode> cases[] = {
+      {1, ViewMode::Canvas}, {0, ViewMode::List}, {9, ViewMode::Graph}, {1, ViewMode::Canvas}, {2, ViewMode::Graph}};
+  for (const auto& [index, mode] : cases) {
+    SCOPED_TRACE(index);
+    with_page([&, index = index](auto& p, auto& cx) { p.choose_mode(modes, index, cx); });
+    EXPECT_EQ(page().mode(), mode);
+  }
+  EXPECT_EQ(graphs_built, 1) << "the graph is built on its first choice and kept";
+  EXPECT_EQ(json::parse(stored())->find("view")->as_string(), "graph");
 }
 
 TEST_F(SpaceOverviewTest, TheGraphIsBuiltOnceWithThePageInputsAndOutlivesModeChanges) {
@@ -166,7 +185,7 @@ TEST_F(SpaceOverviewTest, TheGraphIsBuiltOnceWithThePageInputsAndOutlivesModeCha
   with_page([&](auto& p, auto& cx) { p.set_graph_inputs(inputs, cx); });
   EXPECT_EQ(graphs_built, 0);
   for (ViewMode m : {ViewMode::Graph, ViewMode::Graph, ViewMode::List, ViewMode::Graph})
-    with_page([&](auto& p, auto& cx) { p.set_view_mode(m, cx); });
+    with_page([&](auto& p, auto& cx) { p.set_mode(m, cx); });
   EXPECT_EQ(graphs_built, 1);
   EXPECT_EQ(graph_inputs, inputs);
   EXPECT_TRUE(window->find("graph-stub"));
@@ -241,14 +260,15 @@ TEST_F(SpaceOverviewTest, TheCanvasListsEachSpacesRunningAgentsByTabAndPane) {
   // The conversations come with the listing, the shell agents on their own: until they are in,
   // the canvas neither shows part of the cards nor says that nothing runs.
   with_page([&](auto& p, auto& cx) {
-    p.set_view_mode(ViewMode::Canvas, cx);
-    p.set_sidebar_data(tree, true, conversations, {}, false, cx);
+    p.set_mode(ViewMode::Canvas, cx);
+    p.show_space(tree, views::ListKind::agents, {conversations, no_agents, true, false}, cx);
   });
   window->draw();
   window->draw();
   EXPECT_FALSE(window->find("canvas-card-space:s1"));
   EXPECT_FALSE(window->find("canvas-empty"));
-  with_page([&](auto& p, auto& cx) { p.set_sidebar_data(tree, true, conversations, {by_hand}, true, cx); });
+  const std::vector<records::ShellAgent> agents{by_hand};
+  with_page([&](auto& p, auto& cx) { p.show_space(tree, views::ListKind::agents, {conversations, agents, true, true}, cx); });
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
     return window->find("canvas-card-space:s1").has_value();
@@ -271,9 +291,64 @@ TEST_F(SpaceOverviewTest, TheCanvasListsEachSpacesRunningAgentsByTabAndPane) {
   save("canvas-members");
 }
 
+// The overview counts what the conversations of its space tree wrote: every path, and a row for
+// each conversation that wrote any, in the sidebar's order; another space's agents count nothing.
+// The canvas takes the space's name. Showing the same again leaves the page as it was.
+TEST_F(SpaceOverviewTest, ShowingASpaceGathersWhatItsTreeWrote) {
+  open(1000, true);
+  auto tree = space("s1", "web");
+  tree.children.push_back(space("s1a", "web-fix"));
+  const auto wrote = [](std::string id, std::string space_id, std::vector<std::string> paths) {
+    records::ConversationSummary c;
+    c.id = id, c.space_id = std::move(space_id), c.title = "Agent " + id, c.written_paths = std::move(paths);
+    return c;
+  };
+  struct Case {
+    const char* name;
+    std::vector<records::ConversationSummary> conversations;
+    std::uint64_t total;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"nothing written", {wrote("c1", "s1", {}), wrote("c2", "s1a", {})}, 0, {}},
+      {"the space and its worktree",
+       {wrote("c2", "s1a", {"src/a.ts"}), wrote("c3", "s9", {"x", "y", "z"}), wrote("c1", "s1", {"src/b.ts", "src/b.ts"}),
+        wrote("c4", "s1", {})},
+       3,
+       {"c2", "c1"}},
+      {"no agents", {}, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int twice = 0; twice < 2; ++twice)
+      with_page([&](auto& p, auto& cx) {
+        p.show_space(tree, views::ListKind::agents, {c.conversations, no_agents, true, true}, cx);
+      });
+    EXPECT_EQ(page().written_total(), c.total);
+    std::vector<std::string> rows;
+    for (const auto& r : page().written_rows()) rows.push_back(r.id);
+    EXPECT_EQ(rows, c.rows);
+    if (!page().written_rows().empty()) {
+      EXPECT_EQ(page().written_rows()[0].title, "Agent " + c.rows[0]);
+    }
+    ASSERT_TRUE(page().space());
+    EXPECT_EQ(page().space()->name, "web");
+    EXPECT_EQ(page().canvas()->read(h.app()).shared_text(), "web");
+  }
+  // A space the sidebar no longer lists: the page says so; the canvas keeps its name.
+  with_page([&](auto& p, auto& cx) {
+    p.show_space(std::nullopt, views::ListKind::agents, {no_conversations, no_agents, true, true}, cx);
+  });
+  EXPECT_FALSE(page().space());
+  EXPECT_TRUE(window->find_text("This space is not in the current workspace."));
+  EXPECT_EQ(page().canvas()->read(h.app()).shared_text(), "web");
+}
+
 TEST_F(SpaceOverviewTest, AnEmptyListOfAgentsNamesTheSpaceAndItsWorktrees) {
   open(1000, false, true);
-  with_page([&](auto& p, auto& cx) { p.set_sidebar_data(space("s1", "api"), true, {}, {}, true, cx); });
+  with_page([&](auto& p, auto& cx) {
+    p.show_space(space("s1", "api"), views::ListKind::agents, {no_conversations, no_agents, true, true}, cx);
+  });
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
     return window->find_text("No agent is running in api or its worktrees.").has_value();
@@ -286,7 +361,9 @@ TEST_F(SpaceOverviewTest, AnEmptyListOfAgentsNamesTheSpaceAndItsWorktrees) {
     return window->find_text("No agent has run in api or its worktrees yet.").has_value();
   }));
   // Another space's overview names that space.
-  with_page([&](auto& p, auto& cx) { p.set_sidebar_data(space("s1", "web"), true, {}, {}, true, cx); });
+  with_page([&](auto& p, auto& cx) {
+    p.show_space(space("s1", "web"), views::ListKind::agents, {no_conversations, no_agents, true, true}, cx);
+  });
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
     return window->find_text("No agent has run in web or its worktrees yet.").has_value();

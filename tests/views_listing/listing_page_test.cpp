@@ -452,6 +452,12 @@ TEST_F(ListingPageTest, ProcessesGroupedWithErrorsMenuAndStop) {
   view->update(h.app(), [&](ListingPage& p, auto& cx) { p.set_query("nothing like it", cx); });
   window->draw();
   EXPECT_TRUE(window->find_text("No matches"));
+  // Only the choice 1 groups by kind; any other groups by space.
+  const std::pair<std::uint8_t, std::uint8_t> choices[] = {{0, 0}, {1, 1}, {7, 0}, {1, 1}, {2, 0}};
+  for (const auto& [choice, grouping] : choices) {
+    view->update(h.app(), [choice = choice](ListingPage& p, auto& cx) { p.choose_process_grouping(choice, cx); });
+    EXPECT_EQ(view->read(h.app()).process_grouping(), grouping) << int(choice);
+  }
 }
 
 TEST_F(ListingPageTest, ProcessesBeforeTheFirstLoadAndAfterAFailure) {

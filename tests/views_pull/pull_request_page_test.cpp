@@ -222,8 +222,26 @@ TEST(PullRequestPage, LayoutIsKeptForTheNextPage) {
   EXPECT_EQ(text.str(), "{\n  \"layout\": \"unified\"\n}");
   auto [window2, view2] = h.open<Page>([&](auto& cx) { return Page(views::host_api(h.app()), "s1", 42, cx); });
   EXPECT_EQ(h.app().read(view2).layout(), pr::DiffLayout::Unified);
+  // The same layout chosen again writes nothing.
+  std::filesystem::remove(state::page_prefs::pull_request_path());
+  o.view.update(h.app(), [](Page& p, auto& cx) { p.choose_diff_layout(pr::DiffLayout::Unified, cx); });
+  EXPECT_FALSE(std::filesystem::exists(state::page_prefs::pull_request_path()));
   ASSERT_TRUE(h.run_until([&] { return o.window.find_text("    let t = config.timeout();").has_value(); }));
   h.save_both_themes(o.window, build_png("unified"));
+}
+
+// The section control picks by position; a position past the third changes nothing.
+TEST(PullRequestPage, TheSectionControlPicksByPosition) {
+  TempAppData data("pr-page-sections");
+  views_test::ViewHarness h;
+  auto o = open_page(h);
+  const std::pair<std::size_t, pr::PageView> cases[] = {
+      {2, pr::PageView::Commits}, {0, pr::PageView::Conversation}, {1, pr::PageView::Changes}, {3, pr::PageView::Changes}};
+  for (const auto& [index, view] : cases) {
+    SCOPED_TRACE(index);
+    o.view.update(h.app(), [index = index](Page& p, auto& cx) { p.choose_section(index, cx); });
+    EXPECT_EQ(o.page().view(), view);
+  }
 }
 
 TEST(PullRequestPage, AFailedRequestShowsOnlyItsText) {

@@ -185,6 +185,19 @@ class AgentCanvas {
 
   // The tabs of the canvas's spaces: the card menu acts on a card's tab and its panes.
   void set_tabs(std::vector<records::TabSummary> tabs, ui::Context<AgentCanvas>& cx);
+  // A fresh set of agents: the cards, the conversations and the agents started in a terminal by
+  // hand, each list replacing the one held; unchanged lists change nothing.
+  void set_agents(std::vector<state::canvas::CanvasCard> cards, std::vector<records::ConversationSummary> conversations,
+                  std::vector<records::ShellAgent> shell_agents, ui::Context<AgentCanvas>& cx);
+  // The name at the top left (the owner's space, or what the canvas gathers).
+  void replace_shared_text(std::string text, ui::Context<AgentCanvas>& cx);
+  // What a workbench hands its canvas: its space's name, its tabs, then its agents.
+  void take_workbench_state(std::string text, std::vector<records::TabSummary> tabs,
+                            std::vector<state::canvas::CanvasCard> cards,
+                            std::vector<records::ConversationSummary> conversations,
+                            std::vector<records::ShellAgent> shell_agents, ui::Context<AgentCanvas>& cx);
+  const std::string& shared_text() const { return title_; }
+  const std::vector<records::ShellAgent>& shell_agents() const { return shell_agents_; }
 
   // The card's right-click menu: its tab's entries under the tab's name (when the tab is known),
   // then opening the card, restarting its agent and archiving its conversation.
@@ -314,6 +327,7 @@ class AgentCanvas {
   blocks::CanvasLayout arrangement_ = blocks::CanvasLayout::Grid;
   std::unordered_set<std::string> collapsed_;
   std::vector<state::canvas::CanvasCard> cards_;
+  std::vector<records::ShellAgent> shell_agents_;
   bool loaded_ = false;
   float zoom_ = 1;
   ui::Point pan_;

@@ -73,6 +73,28 @@ void AgentCanvas::set_tabs(std::vector<records::TabSummary> tabs, Cx& cx) {
   cx.notify();
 }
 
+void AgentCanvas::set_agents(std::vector<sc::CanvasCard> cards, std::vector<records::ConversationSummary> conversations,
+                             std::vector<records::ShellAgent> shell_agents, Cx& cx) {
+  set_cards(std::move(cards), cx);
+  set_conversations(std::move(conversations), cx);
+  if (shell_agents != shell_agents_) shell_agents_ = std::move(shell_agents);
+}
+
+void AgentCanvas::replace_shared_text(std::string text, Cx& cx) {
+  if (text == title_) return;
+  title_ = std::move(text);
+  cx.notify();
+}
+
+void AgentCanvas::take_workbench_state(std::string text, std::vector<records::TabSummary> tabs,
+                                       std::vector<sc::CanvasCard> cards,
+                                       std::vector<records::ConversationSummary> conversations,
+                                       std::vector<records::ShellAgent> shell_agents, Cx& cx) {
+  replace_shared_text(std::move(text), cx);
+  set_tabs(std::move(tabs), cx);
+  set_agents(std::move(cards), std::move(conversations), std::move(shell_agents), cx);
+}
+
 const sc::CanvasCard* AgentCanvas::find_card(const std::string& card_id) const {
   return state::canvas_provenance::find_node(cards_, card_id);
 }

@@ -464,7 +464,7 @@ void StartState::focus_branch(ui::Window& window, ui::App& app) {
   app.update_in(branch_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.focus(window, icx); });
 }
 
-void StartState::select_repository(std::string id, ui::Context<StartState>& cx) {
+void StartState::choose_text(std::string id, ui::Context<StartState>& cx) {
   space_id_ = std::move(id);
   cx.notify();
 }
@@ -523,7 +523,7 @@ ui::AnyElement render_start_repository_row(const RepositoryChoice& choice, const
                  .child(ui::div().flex_grow(1).flex_shrink(1).flex_basis(ui::px(0)).min_w(ui::px(0)).truncate().child(
                      ui::text(choice.name)))
                  .on_click([form, id = choice.id](const ui::ClickEvent&, ui::Window&, ui::App& app) {
-                   (void)form.update(app, [&](StartState& st, ui::Context<StartState>& cx) { st.select_repository(id, cx); });
+                   (void)form.update(app, [&](StartState& st, ui::Context<StartState>& cx) { st.choose_text(id, cx); });
                  });
   if (!selected) return std::move(row).hover(ui::HoverStyle().bg(hsla(c.hover())));
   return std::move(row)

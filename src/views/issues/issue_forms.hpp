@@ -146,7 +146,7 @@ class StartState {
   ui::AnyElement render(ui::Window& window, ui::Context<StartState>& cx);
 
   // Chooses the repository space `id` in place of the previous choice.
-  void select_repository(std::string id, ui::Context<StartState>& cx);
+  void choose_text(std::string id, ui::Context<StartState>& cx);
   void select_seat(std::optional<std::string> seat, ui::Context<StartState>& cx);
   void submit(ui::Window& window, ui::Context<StartState>& cx);
   void focus_branch(ui::Window& window, ui::App& app);

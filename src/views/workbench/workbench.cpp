@@ -107,9 +107,7 @@ void Workbench::sync_canvas(WorkbenchContext& cx) {
   space.tabs = tabs_;
   auto cards = views::canvas::build_overview_cards(space, conversations_);
   canvas_->update(cx.app(), [&](views::canvas::AgentCanvas& v, ui::Context<views::canvas::AgentCanvas>& ccx) {
-    v.set_cards(std::move(cards), ccx);
-    v.set_conversations(conversations_, ccx);
-    v.set_tabs(tabs_, ccx);
+    v.take_workbench_state(space_.name, tabs_, std::move(cards), conversations_, shell_agents_, ccx);
   });
 }
 

@@ -144,6 +144,10 @@ void IssuesPage::emit_view_changed(Cx& cx) {
   cx.notify();
 }
 
+void IssuesPage::open_issue_view(std::string view_id, Cx& cx) {
+  cx.emit(PageEvent{page_event::Open{page_location::Issues{std::move(view_id)}}});
+}
+
 void IssuesPage::store_state(iv::IssueViewState state, Cx& cx) {
   views_.states.insert_or_assign(current_view().id, std::move(state));
   emit_view_changed(cx);
@@ -179,7 +183,7 @@ bool IssuesPage::submit_new_view(std::string_view typed, std::int64_t at_ms, Cx&
   views_.saved.push_back(std::move(saved));
   views_.states.erase(view.id);
   emit_view_changed(cx);
-  cx.emit(PageEvent{page_event::Open{page_location::Issues{id}}});
+  open_issue_view(id, cx);
   return true;
 }
 
@@ -222,7 +226,7 @@ void IssuesPage::remove_saved_view(const std::string& view_id, Cx& cx) {
   std::erase_if(views_.saved, [&](const iv::SavedIssueView& s) { return s.id == view_id; });
   views_.states.erase(view_id);
   emit_view_changed(cx);
-  if (was_current) cx.emit(PageEvent{page_event::Open{page_location::Issues{"active"}}});
+  if (was_current) open_issue_view("active", cx);
 }
 
 void IssuesPage::update_view(const std::string& view_id, Cx& cx) {

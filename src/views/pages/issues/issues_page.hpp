@@ -98,6 +98,8 @@ class IssuesPage {
   state::issue_view::IssueViewState current_state() const;
   bool is_modified() const;
   void emit_view_changed(Cx& cx);
+  // Asks the root view to open the issues page at the view `view_id`.
+  void open_issue_view(std::string view_id, Cx& cx);
   void save_as_new_view(ui::Window& window, Cx& cx);
   // The prompt's submission: cleans the name, saves, and opens the new view; false when it cleans
   // to nothing.

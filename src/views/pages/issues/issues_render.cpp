@@ -589,7 +589,7 @@ struct IssuesRender {
   ui::AnyElement header() const {
     std::vector<blocks::Crumb> crumbs = {
         {std::string(words.plural), [weak = weak, id = view.id](ui::Window&, ui::App& app) {
-           (void)weak.update(app, [&](IssuesPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{page_location::Issues{id}}}); });
+           (void)weak.update(app, [&](IssuesPage& p, Cx& pcx) { p.open_issue_view(id, pcx); });
          }}};
     std::vector<blocks::SegmentItem> layouts = {{std::nullopt, "List", "list", nullptr, false},
                                                 {std::nullopt, "Board", "board", nullptr, false}};
@@ -625,8 +625,8 @@ struct IssuesRender {
     return blocks::render_segmented_control(app, "issues-view", std::move(items), selected, false,
                                             [weak = weak, all](std::size_t i, ui::Window& w, ui::App& app) {
                                               if (i >= all.size()) return;
-                                              (void)weak.update_in(app, w, [&](IssuesPage&, Cx& pcx) {
-                                                pcx.emit(PageEvent{page_event::Open{page_location::Issues{all[i].id}}});
+                                              (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) {
+                                                p.open_issue_view(all[i].id, pcx);
                                               });
                                             });
   }
@@ -849,8 +849,8 @@ struct IssuesRender {
         actions.push_back(create());
         if (view.id == "active")
           actions.push_back(blocks::render_button(app, "issues-empty-backlog", std::nullopt, "View backlog", blocks::ButtonStyle::Control)
-                                .on_click(click([](IssuesPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                                  pcx.emit(PageEvent{page_event::Open{page_location::Issues{"backlog"}}});
+                                .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                                  p.open_issue_view("backlog", pcx);
                                 })));
       }
     }

@@ -251,6 +251,8 @@ void ListingPage::clear_filters(Cx& cx) {
   apply_filter_change(cx);
 }
 
+void ListingPage::clear_kind_filters(Cx& cx) { clear_filters(cx); }
+
 void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
   // What runs is asked for every few seconds: with the rest unchanged it takes its own way, which
   // draws again only when it changed.
@@ -540,9 +542,8 @@ void ListingPage::forward_board_data(ui::App& app) {
     tabs.insert(tabs.end(), std::make_move_iterator(its_tabs.begin()), std::make_move_iterator(its_tabs.end()));
   }
   canvas_->update(app, [&](canvas::AgentCanvas& v, ui::Context<canvas::AgentCanvas>& vcx) {
-    v.set_cards(std::move(cards), vcx);
-    v.set_conversations(host_.conversations, vcx);
     v.set_tabs(std::move(tabs), vcx);
+    v.set_agents(std::move(cards), host_.conversations, host_.shell_agents, vcx);
   });
 }
 
@@ -561,7 +562,8 @@ void ListingPage::set_connection(Cx& cx) {
   });
 }
 
-void ListingPage::choose_process_grouping(std::uint8_t grouping, Cx& cx) {
+void ListingPage::choose_process_grouping(std::uint8_t choice, Cx& cx) {
+  const std::uint8_t grouping = choice == 1 ? 1 : 0;
   if (process_grouping_ == grouping) return;
   process_grouping_ = grouping;
   cx.notify();

@@ -217,6 +217,18 @@ void ListingPage::set_empty_texts(std::optional<EmptyTexts> texts, Cx& cx) {
   cx.notify();
 }
 
+void ListingPage::set_scope(ListKind kind, Cx& cx) {
+  if (kind_ == kind) return;
+  kind_ = kind;
+  rebuild_rows(cx);
+  cx.notify();
+}
+
+void ListingPage::set_overview_rows(EmptyTexts texts, ListingData data, Cx& cx) {
+  set_empty_texts(std::move(texts), cx);
+  set_sidebar_data(std::move(data), cx);
+}
+
 void ListingPage::merge_history() {
   conversations_ = data_.conversations;
   if (!show_history_) return;

@@ -218,6 +218,8 @@ class ListingPage {
   void set_query(std::string query, ui::Context<ListingPage>& cx);
   void clear_search(ui::Context<ListingPage>& cx);
   void clear_filters(ui::Context<ListingPage>& cx);
+  // The filter bar's "Clear": the search and the current kind's filters back to their defaults.
+  void clear_kind_filters(ui::Context<ListingPage>& cx);
   // The change steps after any filter change: save, filter and order again, redraw.
   void apply_filter_change(ui::Context<ListingPage>& cx);
   // A filter toggle: `set` writes the new value into its field, then the change steps run.
@@ -265,7 +267,8 @@ class ListingPage {
   void set_connection(ui::Context<ListingPage>& cx);
   const std::optional<records::RunnersOverview>& runners() const { return runners_; }
   std::uint8_t process_grouping() const { return process_grouping_; }
-  void choose_process_grouping(std::uint8_t grouping, ui::Context<ListingPage>& cx);
+  // The "processes-group" control's choice: 1 groups by kind, any other by space. Not saved.
+  void choose_process_grouping(std::uint8_t choice, ui::Context<ListingPage>& cx);
   // Where the page keeps its column sort ("listing-sort.json"); the sort stored there is taken.
   void use_sort_file(std::filesystem::path path);
   // The agents page shows its agents as a list (0), a board (1) or a canvas (2); both views come
@@ -294,6 +297,10 @@ class ListingPage {
   using EmptyTexts = std::pair<std::string, std::string>;
   void set_empty_texts(std::optional<EmptyTexts> texts, ui::Context<ListingPage>& cx);
   const std::optional<EmptyTexts>& empty_texts() const { return empty_texts_; }
+  // What the page lists; the same kind again changes nothing.
+  void set_scope(ListKind kind, ui::Context<ListingPage>& cx);
+  // An overview's rows: its words for an empty list, then its space tree's agents.
+  void set_overview_rows(EmptyTexts texts, ListingData data, ui::Context<ListingPage>& cx);
   void set_show_history(bool show, ui::Context<ListingPage>& cx);
   // The "History" toggle of the agents page: the opposite of `shown` (what the clicked draw showed),
   // kept in the page's preferences file.

@@ -530,7 +530,7 @@ ui::AnyElement PullRequestPage::render_layout_toggle(Cx& cx) {
       cx.app(), "pr-layout", std::move(items), layout_ == DiffLayout::Split ? 0 : 1, false,
       [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
         (void)weak.update(app, [&](PullRequestPage& p, Cx& pcx) {
-          p.set_layout(index == 0 ? DiffLayout::Split : DiffLayout::Unified, pcx);
+          p.choose_diff_layout(index == 0 ? DiffLayout::Split : DiffLayout::Unified, pcx);
         });
       }));
 }

@@ -369,9 +369,7 @@ ui::AnyElement PullRequestPage::render_tab_bar(Cx& cx) {
                  .child(ui::AnyElement(blocks::render_segmented_control(
                      cx.app(), "pr-tab", std::move(items), selected, false,
                      [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
-                       (void)weak.update(app, [&](PullRequestPage& p, Cx& pcx) {
-                         p.set_view(index == 0 ? PageView::Conversation : index == 1 ? PageView::Changes : PageView::Commits, pcx);
-                       });
+                       (void)weak.update(app, [&](PullRequestPage& p, Cx& pcx) { p.choose_section(index, pcx); });
                      })));
   if (view_ == PageView::Changes && selected_commit_) {
     std::string title;

@@ -1,6 +1,7 @@
 #include "views/pages/pull_request/pull_request_page.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 #include "api/client_pulls.hpp"
@@ -452,7 +453,7 @@ bool PullRequestPage::leave_checks(Cx& cx) {
   return true;
 }
 
-void PullRequestPage::set_layout(DiffLayout layout, Cx& cx) {
+void PullRequestPage::set_diff_layout(DiffLayout layout, Cx& cx) {
   if (layout_ == layout) return;
   layout_ = layout;
   // A failed write keeps the layout for this page; the next page reads what the file holds.
@@ -464,6 +465,13 @@ void PullRequestPage::set_view(PageView view, Cx& cx) {
   if (view == PageView::Checks) return show_checks(cx);
   view_ = view;
   cx.notify();
+}
+
+void PullRequestPage::choose_diff_layout(DiffLayout layout, Cx& cx) { set_diff_layout(layout, cx); }
+
+void PullRequestPage::choose_section(std::size_t index, Cx& cx) {
+  static constexpr std::array<PageView, 3> kSections{PageView::Conversation, PageView::Changes, PageView::Commits};
+  if (index < kSections.size()) set_view(kSections[index], cx);
 }
 
 void PullRequestPage::set_filter(FileFilter filter, Cx& cx) {

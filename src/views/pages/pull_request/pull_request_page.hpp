@@ -94,8 +94,14 @@ class PullRequestPage {
   void set_all_collapsed(bool collapsed, ui::Context<PullRequestPage>& cx);
   // Shows the checks view, making its pane the first time, and the given run or job in it.
   void show_checks(ui::Context<PullRequestPage>& cx, std::optional<records::ChecksSelection> selection = std::nullopt);
-  void set_layout(DiffLayout layout, ui::Context<PullRequestPage>& cx);
+  // The diff layout, kept in "pull-request.json"; the same layout again writes nothing.
+  void set_diff_layout(DiffLayout layout, ui::Context<PullRequestPage>& cx);
   void set_view(PageView view, ui::Context<PullRequestPage>& cx);
+  // The "Split" / "Unified" control's choice.
+  void choose_diff_layout(DiffLayout layout, ui::Context<PullRequestPage>& cx);
+  // The section control's choice by position: conversation, changes, commits (another position
+  // changes nothing).
+  void choose_section(std::size_t index, ui::Context<PullRequestPage>& cx);
   void set_filter(FileFilter filter, ui::Context<PullRequestPage>& cx);
   void toggle_file_collapsed(const std::string& path, ui::Context<PullRequestPage>& cx);
   void toggle_folder(const std::string& path, ui::Context<PullRequestPage>& cx);

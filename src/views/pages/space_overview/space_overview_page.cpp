@@ -1,6 +1,7 @@
 #include "views/pages/space_overview/space_overview_page.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "state/page_prefs.hpp"
 #include "views/blocks/chrome.hpp"
@@ -83,7 +84,7 @@ SpaceOverviewPage::SpaceOverviewPage(std::string space_id, api::client::Client a
     subscriptions_.push_back(cx.template subscribe_any<PageEvent>(ui::AnyView(*views_.canvas), forward));
 }
 
-void SpaceOverviewPage::set_view_mode(ViewMode mode, Cx& cx) {
+void SpaceOverviewPage::set_mode(ViewMode mode, Cx& cx) {
   mode_ = mode;
   if (mode == ViewMode::Graph) (void)ensure_graph_view(cx);
   // A read-modify-write of the one key: the listing's flags in the same file stay as they are.
@@ -92,6 +93,11 @@ void SpaceOverviewPage::set_view_mode(ViewMode mode, Cx& cx) {
   // A failed write keeps the mode for this page; the next page opens in the one stored before.
   (void)prefs::save_overview_prefs(stored, prefs_path_);
   cx.notify();
+}
+
+void SpaceOverviewPage::choose_mode(std::span<const ViewMode> modes, std::size_t index, Cx& cx) {
+  index = std::min<std::size_t>(index, 2);
+  if (index < modes.size()) set_mode(modes[index], cx);
 }
 
 std::optional<ui::AnyView> SpaceOverviewPage::ensure_graph_view(Cx& cx) {
@@ -107,58 +113,79 @@ std::optional<ui::AnyView> SpaceOverviewPage::ensure_graph_view(Cx& cx) {
 
 void SpaceOverviewPage::push_graph_agents(Cx& cx) {
   if (!graph_) return;
+  std::vector<codebase_graph::GraphAgent> agents;
+  agents.reserve(written_rows_.size());
+  for (const auto& row : written_rows_) agents.push_back({row.title, row.paths});
   if (auto graph = graph_->downcast<codebase_graph::CodebaseGraphView>())
     graph->update(cx.app(), [&](codebase_graph::CodebaseGraphView& g, ui::Context<codebase_graph::CodebaseGraphView>& gcx) {
-      g.set_agents(graph_agents_, gcx);
+      g.set_agents(std::move(agents), gcx);
     });
 }
 
-void SpaceOverviewPage::set_space(std::optional<records::SpaceSummary> space, bool listings_loaded, Cx& cx) {
-  if (space_ == space && listings_loaded_ == listings_loaded) return;
-  space_ = std::move(space);
-  listings_loaded_ = listings_loaded;
-  cx.notify();
-}
-
-void SpaceOverviewPage::set_sidebar_data(std::optional<records::SpaceSummary> space, bool listings_loaded,
-                                         std::vector<records::ConversationSummary> conversations,
-                                         std::vector<records::ShellAgent> shell_agents, bool shell_agents_loaded,
-                                         Cx& cx) {
-  {
-    std::vector<codebase_graph::GraphAgent> agents;
-    agents.reserve(conversations.size());
-    for (const auto& c : conversations) agents.push_back({c.title, c.written_paths});
-    if (agents != graph_agents_) {
-      graph_agents_ = std::move(agents);
+void SpaceOverviewPage::show_space(std::optional<records::SpaceSummary> space, ListKind scope, const SidebarLists& lists,
+                                   Cx& cx) {
+  if (views_.listing)
+    views_.listing->update(cx.app(), [&](listing::ListingPage& l, ui::Context<listing::ListingPage>& lcx) {
+      l.set_scope(scope, lcx);
+    });
+  bool changed = space_ != space || listings_loaded_ != lists.listings_loaded;
+  if (space) {
+    // The space and every space nested in it: their agents, in the sidebar's order.
+    const auto ids = collect_space_ids(*space);
+    std::vector<records::ConversationSummary> conversations;
+    std::vector<records::ShellAgent> shell_agents;
+    for (const auto& c : lists.conversations)
+      if (ids.contains(c.space_id)) conversations.push_back(c);
+    for (const auto& a : lists.shell_agents)
+      if (ids.contains(a.space_id)) shell_agents.push_back(a);
+    std::uint64_t total = 0;
+    std::vector<WrittenRow> rows;
+    for (const auto& c : conversations) {
+      total += c.written_paths.size();
+      if (!c.written_paths.empty()) rows.push_back({c.id, c.title, c.written_paths});
+    }
+    if (total != written_total_ || rows != written_rows_) {
+      written_total_ = total;
+      written_rows_ = std::move(rows);
       push_graph_agents(cx);
+      changed = true;
+    }
+    // The graph's first crumb names the space.
+    if (graph_inputs_.label != space->name) {
+      GraphInputs inputs = graph_inputs_;
+      inputs.label = space->name;
+      set_graph_inputs(std::move(inputs), cx);
+    }
+    if (views_.listing) {
+      listing::ListingData data;
+      data.spaces.push_back(*space);
+      data.conversations = conversations;
+      data.shell_agents = shell_agents;
+      views_.listing->update(cx.app(), [&](listing::ListingPage& l, ui::Context<listing::ListingPage>& lcx) {
+        l.set_overview_rows(overview_empty_texts(space->name), std::move(data), lcx);
+      });
+    }
+    if (views_.canvas && lists.shell_agents_loaded) {
+      // One group card per space of the tree that has agents running.
+      auto cards = canvas::build_group_cards(std::span(&*space, 1), conversations, shell_agents);
+      views_.canvas->update(cx.app(), [&](canvas::AgentCanvas& v, ui::Context<canvas::AgentCanvas>& vcx) {
+        v.replace_shared_text(space->name, vcx);
+        v.set_tabs(canvas::tabs_of_tree(*space), vcx);
+        v.set_agents(std::move(cards), std::move(conversations), std::move(shell_agents), vcx);
+      });
     }
   }
-  if (views_.canvas && space && shell_agents_loaded) {
-    // The overview's canvas shows who runs in the space tree, one group card per space with agents.
-    auto cards = canvas::build_group_cards(std::span(&*space, 1), conversations, shell_agents);
-    views_.canvas->update(cx.app(), [&](canvas::AgentCanvas& v, ui::Context<canvas::AgentCanvas>& vcx) {
-      v.set_cards(std::move(cards), vcx);
-      v.set_conversations(conversations, vcx);
-      v.set_tabs(canvas::tabs_of_tree(*space), vcx);
-    });
-  }
-  if (views_.listing) {
-    listing::ListingData data;
-    if (space) data.spaces.push_back(*space);
-    data.conversations = std::move(conversations);
-    data.shell_agents = std::move(shell_agents);
-    views_.listing->update(cx.app(), [&](listing::ListingPage& l, ui::Context<listing::ListingPage>& lcx) {
-      if (space) l.set_empty_texts(overview_empty_texts(space->name), lcx);
-      l.set_sidebar_data(std::move(data), lcx);
-    });
-  }
-  // The graph's first crumb names the space.
-  if (space && graph_inputs_.label != space->name) {
-    GraphInputs inputs = graph_inputs_;
-    inputs.label = space->name;
-    set_graph_inputs(std::move(inputs), cx);
-  }
-  set_space(std::move(space), listings_loaded, cx);
+  space_ = std::move(space);
+  listings_loaded_ = lists.listings_loaded;
+  if (changed) cx.notify();
+}
+
+void SpaceOverviewPage::open_child_overview(std::string space_id, Cx& cx) {
+  cx.emit(PageEvent{page_event::Open{page_location::Overview{std::move(space_id)}}});
+}
+
+void SpaceOverviewPage::open_space(std::string space_id, Cx& cx) {
+  cx.emit(PageEvent{page_event::Open{page_location::Space{std::move(space_id)}}});
 }
 
 void SpaceOverviewPage::set_graph_inputs(GraphInputs inputs, Cx& cx) {
@@ -197,12 +224,11 @@ void SpaceOverviewPage::toggle_history(Cx& cx) {
 
 namespace {
 
-// A crumb that asks the root view to open `location`.
-blocks::Crumb link_crumb(std::string label, PageLocation location, Cx& cx) {
-  return blocks::Crumb{std::move(label), [weak = cx.weak_view(), location = std::move(location)](ui::Window&, ui::App& app) {
-                         (void)weak.update(app, [&](SpaceOverviewPage&, Cx& pcx) {
-                           pcx.emit(PageEvent{page_event::Open{location}});
-                         });
+// A crumb that runs one of the page's links with the space id.
+using PageLink = void (SpaceOverviewPage::*)(std::string, Cx&);
+blocks::Crumb link_crumb(std::string label, PageLink link, std::string space_id, Cx& cx) {
+  return blocks::Crumb{std::move(label), [weak = cx.weak_view(), link, space_id = std::move(space_id)](ui::Window&, ui::App& app) {
+                         (void)weak.update(app, [&](SpaceOverviewPage& p, Cx& pcx) { (p.*link)(space_id, pcx); });
                        }};
 }
 
@@ -223,7 +249,7 @@ ui::AnyElement SpaceOverviewPage::render(ui::Window&, Cx& cx) {
     // Until the sidebar has a listing the page waits without a word.
     const std::string message = listings_loaded_ ? "This space is not in the current workspace." : "";
     return std::move(root)
-        .child(blocks::render_page_header(cx.app(), {link_crumb("Agents", page_location::Overview{space_id_}, cx)},
+        .child(blocks::render_page_header(cx.app(), {link_crumb("Agents", &SpaceOverviewPage::open_child_overview, space_id_, cx)},
                                           ui::div(), ui::div()))
         .child(ui::div()
                    .id("overview-missing")
@@ -252,14 +278,13 @@ ui::AnyElement SpaceOverviewPage::render(ui::Window&, Cx& cx) {
   actions = std::move(actions).child(blocks::render_segmented_control(
       cx.app(), "overview-view", std::move(options), static_cast<std::size_t>(mode_), false,
       [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
-        (void)weak.update(app, [index](SpaceOverviewPage& p, Cx& pcx) {
-          p.set_view_mode(static_cast<ViewMode>(std::min<std::size_t>(index, 2)), pcx);
-        });
+        static constexpr std::array<ViewMode, 3> kModes{ViewMode::List, ViewMode::Canvas, ViewMode::Graph};
+        (void)weak.update(app, [index](SpaceOverviewPage& p, Cx& pcx) { p.choose_mode(kModes, index, pcx); });
       }));
 
   const std::string title = mode_ == ViewMode::Graph ? "Codebase" : "All agents";
   root = std::move(root).child(blocks::render_page_header(
-      cx.app(), {link_crumb(title, page_location::Space{space_id_}, cx)}, ui::div(), std::move(actions)));
+      cx.app(), {link_crumb(title, &SpaceOverviewPage::open_space, space_id_, cx)}, ui::div(), std::move(actions)));
   switch (mode_) {
     case ViewMode::List:
       return std::move(root).child(body_of(views_.listing ? std::optional(ui::AnyView(*views_.listing)) : std::nullopt));

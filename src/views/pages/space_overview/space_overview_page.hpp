@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -53,22 +54,45 @@ class SpaceOverviewPage {
   ui::AnyElement render(ui::Window& window, ui::Context<SpaceOverviewPage>& cx);
 
   // Switches the body and writes the mode to "overview.json", keeping the file's other keys.
-  void set_view_mode(ViewMode mode, ui::Context<SpaceOverviewPage>& cx);
+  void set_mode(ViewMode mode, ui::Context<SpaceOverviewPage>& cx);
+  // The header control's choice: the entry of `modes` at `index`, a position past the third
+  // taken as the third.
+  void choose_mode(std::span<const ViewMode> modes, std::size_t index, ui::Context<SpaceOverviewPage>& cx);
   // The graph view, built on first need with the page's graph inputs (none while no builder is
   // given).
   std::optional<ui::AnyView> ensure_graph_view(ui::Context<SpaceOverviewPage>& cx);
 
-  // Written by the root view from the sidebar: the space's record (none when the sidebar does
-  // not list it) and whether the sidebar has loaded a listing of spaces at all.
-  void set_space(std::optional<records::SpaceSummary> space, bool listings_loaded,
-                 ui::Context<SpaceOverviewPage>& cx);
-  // The same with the agents of the space and its nested spaces, which the list and the canvas show.
-  // The shell agents come in an answer of their own: until it is in, the canvas is handed nothing,
-  // so that it neither says that no agent runs nor fits its camera to part of the cards.
-  void set_sidebar_data(std::optional<records::SpaceSummary> space, bool listings_loaded,
-                        std::vector<records::ConversationSummary> conversations,
-                        std::vector<records::ShellAgent> shell_agents, bool shell_agents_loaded,
-                        ui::Context<SpaceOverviewPage>& cx);
+  // The sidebar's lists as the root view hands them over, read in place: the page copies what
+  // belongs to its space tree.
+  struct SidebarLists {
+    const std::vector<records::ConversationSummary>& conversations;
+    const std::vector<records::ShellAgent>& shell_agents;
+    // Whether the sidebar has loaded a listing of spaces at all: before it, a space not found is
+    // not yet missing.
+    bool listings_loaded = false;
+    // The shell agents come in an answer of their own: until it is in, the canvas is handed
+    // nothing, so that it neither says that no agent runs nor fits its camera to part of the cards.
+    bool shell_agents_loaded = false;
+  };
+  // Shows `space` (none when the sidebar does not list it) with its nested spaces: the list gets
+  // `scope`, then the tree's agents; the graph the space's name and the files its agents wrote;
+  // the canvas the name, the tree's tabs and its agents. Draws again only when what the page
+  // itself shows changed.
+  void show_space(std::optional<records::SpaceSummary> space, ListKind scope, const SidebarLists& lists,
+                  ui::Context<SpaceOverviewPage>& cx);
+  // A conversation of the space tree that wrote files: its id, its title and the paths.
+  struct WrittenRow {
+    std::string id;
+    std::string title;
+    std::vector<std::string> paths;
+    bool operator==(const WrittenRow&) const = default;
+  };
+  const std::vector<WrittenRow>& written_rows() const { return written_rows_; }
+  // The paths written by all the tree's conversations, repeats counted.
+  std::uint64_t written_total() const { return written_total_; }
+  // The page's links: a space's overview, and the space itself; the root view opens them.
+  void open_child_overview(std::string space_id, ui::Context<SpaceOverviewPage>& cx);
+  void open_space(std::string space_id, ui::Context<SpaceOverviewPage>& cx);
   void set_graph_inputs(GraphInputs inputs, ui::Context<SpaceOverviewPage>& cx);
   // The graph, when built, reads the code again if the page's space is among `space_ids`.
   bool reload_codebase(const std::vector<std::string>& space_ids, ui::Context<SpaceOverviewPage>& cx);
@@ -95,9 +119,9 @@ class SpaceOverviewPage {
   bool history_ = false;
   std::optional<ui::AnyView> graph_;
   GraphInputs graph_inputs_;
-  // The agents of the space and its nested ones, with the paths each wrote, for the graph's
-  // Agents colouring.
-  std::vector<codebase_graph::GraphAgent> graph_agents_;
+  std::vector<WrittenRow> written_rows_;
+  std::uint64_t written_total_ = 0;
+  // Hands the graph, when built, the written rows for its Agents colouring.
   void push_graph_agents(ui::Context<SpaceOverviewPage>& cx);
   // The list's and the canvas's requests to open a page, passed on to the root view.
   std::vector<ui::Subscription> subscriptions_;

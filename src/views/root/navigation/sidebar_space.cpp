@@ -18,20 +18,11 @@ bool push_sidebar_space(const ui::AnyView& page, const Sidebar& sidebar, ui::App
   }
   const bool loaded = sidebar.has_listing() || !sidebar.workspace_listings().empty();
   std::optional<records::SpaceSummary> space;
-  // Only the agents of this space and its nested ones are copied: the page compares what it gets.
-  std::vector<records::ConversationSummary> conversations;
-  std::vector<records::ShellAgent> shell_agents;
-  if (found) {
-    space = *found;
-    const auto ids = collect_space_ids(*found);
-    for (const auto& c : sidebar.conversations())
-      if (ids.contains(c.space_id)) conversations.push_back(c);
-    for (const auto& a : sidebar.shell_agents())
-      if (ids.contains(a.space_id)) shell_agents.push_back(a);
-  }
+  if (found) space = *found;
+  const SpaceOverviewPage::SidebarLists lists{sidebar.conversations(), sidebar.shell_agents(), loaded,
+                                              sidebar.shell_agents_loaded()};
   overview->update(app, [&](SpaceOverviewPage& p, ui::Context<SpaceOverviewPage>& cx) {
-    p.set_sidebar_data(std::move(space), loaded, std::move(conversations), std::move(shell_agents),
-                       sidebar.shell_agents_loaded(), cx);
+    p.show_space(std::move(space), ListKind::agents, lists, cx);
   });
   return true;
 }
