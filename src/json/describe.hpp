@@ -653,9 +653,10 @@ struct Builtin<Value> {
 template <typename T>
 concept HasBuiltin = requires { Builtin<T>::get(); };
 
-template <typename T>
-struct Codec<std::optional<T>> {
-  using O = std::optional<T>;
+// An optional member, held in place (std::optional) or on the heap (OptionalBox): null reads as
+// none, none writes as null.
+template <typename O, typename T>
+struct OptionalCodec {
   static bool read_text(TextIn& in, void* out) {
     bool failed = false;
     if (take_null_text(in, failed)) {
@@ -690,43 +691,10 @@ struct Codec<std::optional<T>> {
   static constexpr TypeOps ops{&read_text, &read_value, &write, &is_none, &is_empty};
 };
 
-// As a std::optional, the value on the heap.
 template <typename T>
-struct Codec<OptionalBox<T>> {
-  using O = OptionalBox<T>;
-  static bool read_text(TextIn& in, void* out) {
-    bool failed = false;
-    if (take_null_text(in, failed)) {
-      static_cast<O*>(out)->reset();
-      return true;
-    }
-    if (failed) return false;
-    auto& o = *static_cast<O*>(out);
-    if (o.has_value() && reusing(in)) return ops_of<T>()->read_text(in, &*o);
-    return read_fresh_text(ops_of<T>(), in, &o.emplace());
-  }
-  static bool read_value(ValueIn& in, Value& v, void* out) {
-    if (v.is_null()) {
-      static_cast<O*>(out)->reset();
-      return true;
-    }
-    return ops_of<T>()->read_value(in, v, &static_cast<O*>(out)->emplace());
-  }
-  static void write(Writer& w, const void* in) {
-    const auto& o = *static_cast<const O*>(in);
-    if (o) {
-      ops_of<T>()->write(w, &*o);
-    } else {
-      write_null(w);
-    }
-  }
-  static bool is_none(const void* in) { return !static_cast<const O*>(in)->has_value(); }
-  static bool is_empty(const void* in) {
-    const auto& o = *static_cast<const O*>(in);
-    return !o || ops_of<T>()->is_empty(&*o);
-  }
-  static constexpr TypeOps ops{&read_text, &read_value, &write, &is_none, &is_empty};
-};
+struct Codec<std::optional<T>> : OptionalCodec<std::optional<T>, T> {};
+template <typename T>
+struct Codec<OptionalBox<T>> : OptionalCodec<OptionalBox<T>, T> {};
 
 // A member of three states: absent (the outer none), null (the inner none), or a value.
 template <typename T>
