@@ -138,9 +138,10 @@ class VasdelApp {
   bool sidebar_collapsed() const { return sidebar_collapsed_; }
   bool context_open() const { return context_open_; }
 
-  // The app-wide muted agents (changed by the sidebar's conversation menus) into the session,
-  // saved, and into the sidebar's copy; nothing when they are the same.
-  void sync_muted_agents(ui::Context<VasdelApp>& cx);
+  // The observer of the app-wide notification state: its muted agents (changed by the sidebar's
+  // conversation menus) go into the session, saved, and into the sidebar's copy; nothing when they
+  // are the same. A clicked notification's agent is opened by the notice stack, which owns the click.
+  void on_notifications_changed(ui::Context<VasdelApp>& cx);
 
   // ---- Navigation and the page factory (root/navigation/): locations and stored pages opened,
   // the page shown and its saved form, the page history, page events, closed entries, app tabs ----
@@ -308,9 +309,12 @@ class VasdelApp {
   state::Session session_;
   Paths paths_;
   records::ClientLayout layout_;
-  std::map<std::string, state::history::PageHistory> tab_histories_;
+  // The back and forward history of each app tab, by tab id; pruned to the open tabs.
+  std::map<std::string, state::history::PageHistory> page_histories_;
   std::optional<records::SavedPage> page_before_settings_;
-  std::optional<records::SavedPage> pending_page_;
+  // The page to open once the sidebar shows its workspace (a tab of another workspace shown, or an
+  // item the host was asked about); page visits are not recorded meanwhile.
+  std::optional<records::SavedPage> pending_switch_page_;
   // The page the current app tab asked to show when it was switched to.
   std::optional<state::history::Requested> requested_page_;
   std::optional<PendingPullRequest> pending_pull_request_;
@@ -324,9 +328,10 @@ class VasdelApp {
   std::vector<ui::Task<>> event_tasks_;
   std::vector<records::ClosedEntry> closed_entries_;
   // What was closed, in order, for "reopen": 0 an app tab, 1 a closed entry.
-  std::vector<std::uint8_t> close_order_;
+  std::vector<std::uint8_t> closed_order_;
 
-  std::optional<std::string> tab_anchor_;
+  // The tab most recently opened without being made current: the next one opened so goes after it.
+  std::optional<std::string> background_anchor_;
   std::optional<std::size_t> tab_drop_index_;
   std::optional<std::size_t> tab_close_freeze_;
   views::app::TabTitles tab_titles_;

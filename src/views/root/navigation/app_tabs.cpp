@@ -135,7 +135,7 @@ bool VasdelApp::sync_app_tab(const std::string& workspace, const records::SavedP
     if (auto at = app_tabs::index_of(session_.app_tabs, session_.app_tabs.active);
         at && session_.app_tabs.tabs[*at].location != place)
       title = std::string();
-  return app_tabs::sync_current({session_.app_tabs, tab_anchor_}, place, title);
+  return app_tabs::sync_current({session_.app_tabs, background_anchor_}, place, title);
 }
 
 void VasdelApp::open_in_new_tab(records::SavedPage page, std::optional<std::size_t> index, bool make_current,
@@ -145,7 +145,7 @@ void VasdelApp::open_in_new_tab(records::SavedPage page, std::optional<std::size
   if (!app_tabs::index_of(session_.app_tabs, session_.app_tabs.active))
     if (auto shown = capture_current_page(cx.app())) (void)sync_app_tab(*scope, *shown, cx.app());
   std::string title = tab_title_for_page(cx.app(), page).value_or("");
-  (void)app_tabs::open_new_tab({session_.app_tabs, tab_anchor_}, {*scope, std::move(page)}, std::move(title), index,
+  (void)app_tabs::open_new_tab({session_.app_tabs, background_anchor_}, {*scope, std::move(page)}, std::move(title), index,
                                make_current);
   save_session();
   cx.notify();
@@ -163,7 +163,7 @@ void VasdelApp::show_current_app_tab(ui::Window& window, ui::Context<VasdelApp>&
     return;
   }
   // The page opens once the sidebar has switched; nothing shown before then is recorded.
-  pending_page_ = tab.location.page;
+  pending_switch_page_ = tab.location.page;
   (void)session_.set_workspace_page(tab.location.workspace, tab.location.page);
   save_session();
   sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
@@ -175,9 +175,9 @@ void VasdelApp::show_current_app_tab(ui::Window& window, ui::Context<VasdelApp>&
 
 void VasdelApp::close_app_tab(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx) {
   const bool was_current = session_.app_tabs.active == id;
-  if (!app_tabs::close({session_.app_tabs, tab_anchor_}, id)) return;
-  close_order_.push_back(0);
-  std::erase_if(tab_histories_, [&](const auto& entry) { return !app_tabs::index_of(session_.app_tabs, entry.first); });
+  if (!app_tabs::close({session_.app_tabs, background_anchor_}, id)) return;
+  closed_order_.push_back(0);
+  std::erase_if(page_histories_, [&](const auto& entry) { return !app_tabs::index_of(session_.app_tabs, entry.first); });
   save_session();
   if (was_current) show_current_app_tab(window, cx);
   cx.notify();
@@ -202,20 +202,20 @@ void VasdelApp::close_app_tab_from_strip(const std::string& id, ui::Window& wind
 void VasdelApp::close_other_app_tabs(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx) {
   const bool was_current = session_.app_tabs.active == id;
   if (!app_tabs::index_of(session_.app_tabs, id)) return;
-  (void)app_tabs::select({session_.app_tabs, tab_anchor_}, id);
+  (void)app_tabs::select({session_.app_tabs, background_anchor_}, id);
   std::vector<std::string> others;
   for (const auto& t : session_.app_tabs.tabs)
     if (t.id != id && !t.pinned) others.push_back(t.id);
   for (const auto& other : others)
-    if (app_tabs::close({session_.app_tabs, tab_anchor_}, other)) close_order_.push_back(0);
-  std::erase_if(tab_histories_, [&](const auto& entry) { return !app_tabs::index_of(session_.app_tabs, entry.first); });
+    if (app_tabs::close({session_.app_tabs, background_anchor_}, other)) closed_order_.push_back(0);
+  std::erase_if(page_histories_, [&](const auto& entry) { return !app_tabs::index_of(session_.app_tabs, entry.first); });
   save_session();
   if (!was_current) show_current_app_tab(window, cx);
   cx.notify();
 }
 
 void VasdelApp::step_app_tab(int delta, ui::Window& window, ui::Context<VasdelApp>& cx) {
-  if (!app_tabs::step({session_.app_tabs, tab_anchor_}, delta)) return;
+  if (!app_tabs::step({session_.app_tabs, background_anchor_}, delta)) return;
   save_session();
   show_current_app_tab(window, cx);
 }
@@ -319,7 +319,7 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
     };
   };
   in.on_select = with_app([](VasdelApp& a, const std::string& id, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
-    if (app_tabs::select({a.session_.app_tabs, a.tab_anchor_}, id)) {
+    if (app_tabs::select({a.session_.app_tabs, a.background_anchor_}, id)) {
       a.save_session();
       a.show_current_app_tab(w, acx);
     }
@@ -360,9 +360,9 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
   });
   in.on_reopen = with_app([](VasdelApp& a, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
     if (!a.session_.app_tabs.reopen_last_closed()) return;
-    if (auto it = std::find(a.close_order_.rbegin(), a.close_order_.rend(), 0); it != a.close_order_.rend())
-      a.close_order_.erase(std::next(it).base());
-    a.tab_anchor_.reset();
+    if (auto it = std::find(a.closed_order_.rbegin(), a.closed_order_.rend(), 0); it != a.closed_order_.rend())
+      a.closed_order_.erase(std::next(it).base());
+    a.background_anchor_.reset();
     a.save_session();
     a.show_current_app_tab(w, acx);
   });
@@ -394,7 +394,7 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
     } else if (from && !drop) {
       // Let go over its own chip without getting anywhere: the drag was a click that moved a little.
       const auto own = a.tab_strip_scroll_.bounds_for_item(*from);
-      if (own && own->contains(w.mouse_position()) && app_tabs::select({a.session_.app_tabs, a.tab_anchor_}, drag.id)) {
+      if (own && own->contains(w.mouse_position()) && app_tabs::select({a.session_.app_tabs, a.background_anchor_}, drag.id)) {
         a.save_session();
         a.show_current_app_tab(w, acx);
       }

@@ -140,7 +140,7 @@ void VasdelApp::show_page(PageKind kind, PageRequest request, std::string title,
 }
 
 void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
-  pending_page_.reset();
+  pending_switch_page_.reset();
   requested_page_.reset();
   // Away from the workbench no pane is on screen: the pooled terminals are shown nowhere (ended
   // ones go, the pool keeps to its bound) until a workbench shows its own again.
@@ -464,7 +464,7 @@ void VasdelApp::open_page_location(PageLocation location, ui::Window& window, ui
 
   const auto saved = location.to_saved_page();
   const auto remembered = s.current_workspace();
-  pending_page_ = saved;
+  pending_switch_page_ = saved;
   tasks::start_view_task(
       cx, window.handle(),
       [api = api_, lookup = *lookup]() -> std::optional<std::string> {
@@ -474,8 +474,8 @@ void VasdelApp::open_page_location(PageLocation location, ui::Window& window, ui
       },
       [location = std::move(location), saved, remembered](VasdelApp& root, std::optional<std::string> located,
                                                           ui::Window& w, ui::Context<VasdelApp>& rcx) {
-        if (!root.pending_page_ || root.pending_page_ != saved) return;  // superseded
-        root.pending_page_.reset();
+        if (!root.pending_switch_page_ || root.pending_switch_page_ != saved) return;  // superseded
+        root.pending_switch_page_.reset();
         if (!located || located == remembered)
           root.build_page_view(location, w, rcx);
         else if (saved)
@@ -498,7 +498,7 @@ void VasdelApp::open_target(records::SavedPage page, ui::Window& window, ui::Con
 }
 
 void VasdelApp::open_page_in_workspace(std::string workspace, records::SavedPage page, ui::Context<VasdelApp>& cx) {
-  pending_page_ = page;
+  pending_switch_page_ = page;
   (void)session_.set_workspace_page(workspace, std::move(page));
   save_session();
   sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.switch_workspace(workspace, scx); });
@@ -507,7 +507,7 @@ void VasdelApp::open_page_in_workspace(std::string workspace, records::SavedPage
 void VasdelApp::show_workspace_page(std::string workspace, ui::Window& window, ui::Context<VasdelApp>& cx) {
   records::SavedPage page = sp::Home{};
   if (auto it = session_.pages.find(workspace); it != session_.pages.end()) page = it->second;
-  pending_page_.reset();
+  pending_switch_page_.reset();
   if (std::holds_alternative<sp::Space>(page)) open_page_location(pl::Home{}, window, cx);
   open_target(page, window, cx);
 
@@ -552,8 +552,8 @@ void VasdelApp::apply_restore_check(const records::SavedPage& page, const std::s
   records::SavedPage resolved = state::keep_if_still_there(page, check).value_or(sp::Home{});
   if (resolved == page || workspace_key(cx.app()) != workspace) return;
   // The user may have moved on while the host was asked: only the page still shown gives way.
-  if (capture_current_page(cx.app()) != page && pending_page_ != page) return;
-  pending_page_.reset();
+  if (capture_current_page(cx.app()) != page && pending_switch_page_ != page) return;
+  pending_switch_page_.reset();
   open_target(std::move(resolved), window, cx);
 }
 
@@ -698,7 +698,7 @@ void VasdelApp::restore_sidebar_folds(ui::Context<VasdelApp>& cx) {
 
 void VasdelApp::record_page_visit(ui::Context<VasdelApp>& cx) {
   // What shows while the sidebar waits for a space, or for a workspace switch, is not a visit.
-  if (pending_page_ || sidebar_.read(cx.app()).has_pending_space_open()) return;
+  if (pending_switch_page_ || sidebar_.read(cx.app()).has_pending_space_open()) return;
   const auto key = workspace_key(cx.app());
   if (!key) return;
   auto page = capture_current_page(cx.app());
@@ -709,20 +709,20 @@ void VasdelApp::record_page_visit(ui::Context<VasdelApp>& cx) {
     // The current app tab follows the page shown (the first visit makes the first tab).
     tab_changed = sync_app_tab(*key, *page, cx.app());
     const std::string tab = session_.app_tabs.active;
-    std::erase_if(tab_histories_, [&](const auto& entry) {
+    std::erase_if(page_histories_, [&](const auto& entry) {
       if (entry.first == tab) return false;
       for (const auto& t : session_.app_tabs.tabs)
         if (t.id == entry.first) return false;
       return true;
     });
-    state::history::record_visit(tab_histories_[tab], state::history::HistoryEntry{*key, *page}, now);
+    state::history::record_visit(page_histories_[tab], state::history::HistoryEntry{*key, *page}, now);
   }
   if (session_.set_workspace_page(*key, std::move(*page)) || tab_changed) save_session();
 }
 
 void VasdelApp::navigate_history(bool back, ui::Window& window, ui::Context<VasdelApp>& cx) {
-  auto it = tab_histories_.find(session_.app_tabs.active);
-  if (it == tab_histories_.end()) return;
+  auto it = page_histories_.find(session_.app_tabs.active);
+  if (it == page_histories_.end()) return;
   auto target = state::history::navigate(it->second, back, core::now());
   if (!target) return;
   if (workspace_key(cx.app()) == target->workspace) return open_target(target->page, window, cx);
