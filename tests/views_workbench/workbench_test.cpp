@@ -853,6 +853,85 @@ TEST_F(WorkbenchScreen, TheHeadersCrumbsAndLinkedDocumentsOpenWhatTheyName) {
   EXPECT_EQ(asked, (std::vector<std::string>{"document d2", "space root"}));
 }
 
+// What a click on a tab does depends on where it comes from: the keyboard and single (or triple)
+// mouse clicks open the tab; a mouse double click pins a preview tab and renames any other, and
+// leaves the tab shown as the first click made it. The close button closes a tab without opening it.
+TEST_F(WorkbenchScreen, ATabsClicksOpenPinOrRenameItAndItsCloseButtonDoesNotOpenIt) {
+  open();
+  struct Case {
+    std::string name;
+    int count;
+    bool keyboard;
+    bool preview;
+    std::string active_after;  // t1 was shown before the click
+    bool prompts;
+    bool pins;
+  };
+  const std::vector<Case> cases{
+      {"a single click opens", 1, false, false, "t2", false, false},
+      {"a triple click opens", 3, false, false, "t2", false, false},
+      {"the keyboard opens, whatever count it carries", 2, true, false, "t2", false, false},
+      {"a double click renames a kept tab", 2, false, false, "t1", true, false},
+      {"a double click pins a preview tab", 2, false, true, "t1", false, true},
+  };
+  auto prompt_open = [&] { return window->find("prompt-input").has_value(); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    act([](Workbench& wb, ui::Window&, auto& cx) { wb.open_tab("t1", std::nullopt, cx); });
+    const auto pins = h.requests_to("POST /api/tabs/t2/pin");
+    auto tab = bench().tabs()[1];
+    tab.preview = c.preview;
+    const auto at = centre("tab.t2");
+    act([&](Workbench& wb, ui::Window& win, auto& cx) {
+      wb.on_tab_click(tab, ui::ClickEvent{{ui::MouseButton::Left, at, {}, c.count, false},
+                                          {ui::MouseButton::Left, at, {}, c.count}, c.keyboard},
+                      win, cx);
+    });
+    EXPECT_EQ(bench().active_tab(), c.active_after);
+    EXPECT_EQ(prompt_open(), c.prompts);
+    if (c.pins) {
+      EXPECT_TRUE(settle([&] { return h.requests_to("POST /api/tabs/t2/pin") == pins + 1; }));
+    } else {
+      EXPECT_EQ(h.requests_to("POST /api/tabs/t2/pin"), pins);
+    }
+    if (prompt_open()) window->key("escape");
+    window->draw();
+    ASSERT_FALSE(prompt_open());
+  }
+
+  // The close button of the tab not shown: the tab under it is not opened on the way.
+  act([](Workbench& wb, ui::Window&, auto& cx) { wb.open_tab("t1", std::nullopt, cx); });
+  window->mouse_move(centre("tab.t2"));
+  ASSERT_TRUE(window->click("close-tab-button-t2"));
+  EXPECT_EQ(bench().active_tab(), "t1");
+  ASSERT_TRUE(settle([&] { return h.requests_to("DELETE /api/tabs/t2") == 1; }));
+  EXPECT_EQ(bench().active_tab(), "t1");
+}
+
+// The linked documents' menu lists what it is given, an empty list too, and the click that has
+// just dismissed it (within half a second, near its anchor) does not open it again.
+TEST_F(WorkbenchScreen, TheLinkedDocumentsMenuStaysClosedForTheClickThatDismissedIt) {
+  open();
+  act([](Workbench& wb, ui::Window& win, auto& cx) { wb.toggle_linked_docs_menu(win, cx); });
+  ASSERT_TRUE(bench().open_menu().is_open()) << "an empty list still opens its menu";
+  act([](Workbench& wb, ui::Window&, auto& cx) {
+    wb.apply_space_state(std::nullopt, {}, {}, {{"d1", "Release plan"}}, cx);
+  });
+  ASSERT_TRUE(window->click("linked-docs"));
+  ASSERT_TRUE(bench().open_menu().is_open());
+  EXPECT_TRUE(window->find("menu-row-Release plan"));
+  // A press outside closes it; the dismissal is taken as made at the chip's menu anchor.
+  const auto chip = bounds("linked-docs");
+  ASSERT_TRUE(window->click("pane.p2"));
+  ASSERT_TRUE(settle([&] { return !bench().open_menu().is_open(); }));
+  views::menu::record_menu_dismissal(h.app(), {chip.left(), chip.bottom() + 4});
+  act([](Workbench& wb, ui::Window& win, auto& cx) { wb.toggle_linked_docs_menu(win, cx); });
+  EXPECT_FALSE(bench().open_menu().is_open());
+  // That dismissal is spent: the next click opens the menu.
+  act([](Workbench& wb, ui::Window& win, auto& cx) { wb.toggle_linked_docs_menu(win, cx); });
+  EXPECT_TRUE(bench().open_menu().is_open());
+}
+
 // A folder's crumb is followed by the branch it is on; a worktree is named by its branch alone,
 // or by its name while no branch is known.
 TEST_F(WorkbenchScreen, TheSpaceCrumbsFollowTheSpacesKindAndBranch) {
@@ -1812,10 +1891,10 @@ class DetailsColumnScreen : public WorkbenchScreen {
       return cx.template subscribe<views::workbench::WorkbenchEvent>(
           *view, [&](int&, auto&, const views::workbench::WorkbenchEvent& e, auto&) {
             namespace we = views::workbench::workbench_event;
-            if (const auto* s = std::get_if<we::DetailsShownChanged>(&e.event))
-              events.push_back(s->shown ? "shown" : "hidden");
-            if (const auto* w = std::get_if<we::DetailsWidthChanged>(&e.event))
-              events.push_back(fmt::format("width {} {}", w->width, w->differs ? "differs" : "default"));
+            if (const auto* s = std::get_if<we::DetailsToggled>(&e.event))
+              events.push_back(s->open ? "shown" : "hidden");
+            if (const auto* w = std::get_if<we::DetailsResized>(&e.event))
+              events.push_back(w->width ? fmt::format("width {}", *w->width) : std::string("width default"));
           });
     });
     act([&](Workbench& wb, ui::Window&, auto& cx) { wb.set_details_panel(*panel, width, shown, cx); });
@@ -1922,7 +2001,7 @@ TEST_F(DetailsColumnScreen, DraggingTheEdgeResizesOrHidesTheColumnAndADoubleClic
     });
     EXPECT_NEAR(bounds("details-panel").size.width, 420, 1.0) << c.count << (c.keyboard ? " from the keyboard" : "");
   }
-  EXPECT_EQ(events, (std::vector<std::string>{"width 420 differs"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"width 420"}));
   window->drag(centre("details-resize"), {whole.right() - 900, y});
   EXPECT_NEAR(bounds("details-panel").size.width, 560, 0.5);
   // Within 200 of the edge the column hides at the width it had, and comes back at it.
@@ -1943,12 +2022,12 @@ TEST_F(DetailsColumnScreen, DraggingTheEdgeResizesOrHidesTheColumnAndADoubleClic
   window->draw();
   EXPECT_NEAR(bounds("details-panel").size.width, 264, 0.5);
   ASSERT_GE(events.size(), 5u);
-  EXPECT_EQ(events[0], "width 420 differs");
-  EXPECT_EQ(events[1], "width 560 differs");
+  EXPECT_EQ(events[0], "width 420");
+  EXPECT_EQ(events[1], "width 560");
   EXPECT_EQ(events[2], "hidden");
   EXPECT_EQ(events[3], "shown");
-  EXPECT_EQ(events[4], "width 520 differs");
-  EXPECT_EQ(events.back(), "width 264 default");
+  EXPECT_EQ(events[4], "width 520");
+  EXPECT_EQ(events.back(), "width default");
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ void Workbench::list_seats(const std::string& pane_id, const std::string& conver
                            WorkbenchContext& cx) {
   if (pending_account_switch_) return;
   // The menu opens at the chip as last painted: a chip not painted yet lists nothing.
-  const auto it = seat_chip_bounds_->find(pane_id);
-  if (it == seat_chip_bounds_->end()) return;
+  const auto it = pane_bounds_->find(pane_id);
+  if (it == pane_bounds_->end()) return;
   const ui::Point anchor{it->second.right(), it->second.top() - 4};
   if (views::menu::consume_recent_dismissal(cx.app(), anchor)) return;
   run_host_call(

@@ -196,7 +196,7 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
                                hsla(look.c().status_in_progress())));
                          });
     if (switchable) {
-      auto boxes = seat_chip_bounds_;
+      auto boxes = pane_bounds_;
       seat_chip =
           std::move(seat_chip)
               .cursor_pointer()

@@ -190,8 +190,8 @@ void Workbench::offer_seats_for_new_tab(PaneLaunch launch, const records::AgentO
 
 namespace views::workbench {
 
-void Workbench::open_docs_menu(ui::Window& window, WorkbenchContext& cx) {
-  const ui::Point at{docs_anchor_->left(), docs_anchor_->bottom() + 4};
+void Workbench::toggle_linked_docs_menu(ui::Window& window, WorkbenchContext& cx) {
+  const ui::Point at{linked_docs_anchor_->left(), linked_docs_anchor_->bottom() + 4};
   // A click on the chip that has just closed its menu leaves it closed.
   if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
   auto weak = cx.weak_view();

@@ -237,7 +237,7 @@ struct Render {
     auto left = ui::div().flex_row().items_center().min_w(ui::px(0)).gap(ui::rems(0.75f)).child(std::move(trail));
     if (!wb.linked_docs_.empty()) {
       const std::size_t n = wb.linked_docs_.size();
-      auto anchor = wb.docs_anchor_;
+      auto anchor = wb.linked_docs_anchor_;
       auto chip = ui::div()
                       .id("linked-docs")
                       .relative()
@@ -253,7 +253,7 @@ struct Render {
                                  .absolute()
                                  .inset(ui::px(0)))
                       .on_click(cx.listener([](Workbench& w, const ui::ClickEvent&, ui::Window& win,
-                                               WorkbenchContext& c) { w.open_docs_menu(win, c); }));
+                                               WorkbenchContext& c) { w.toggle_linked_docs_menu(win, c); }));
       left = std::move(left).child(ui::kit::with_tooltip("linked-docs-tip", ui::AnyElement(std::move(chip)),
                                                          ui::kit::text_tooltip("Documents linked to this space")));
     }
@@ -404,10 +404,9 @@ struct Render {
             .child(tipped(icon_button(look, "close-tab-button-" + tab.id, "tab-close", 16, 12)
                               .on_mouse_down(ui::MouseButton::Left,
                                              [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
-                              .on_click(cx.listener([tab_id = tab.id](Workbench& w, const ui::ClickEvent&, ui::Window& win,
-                                                                      WorkbenchContext& c) {
-                                win.stop_propagation();
-                                with_tab(w, tab_id, [&](const TabSummary& t) { w.close_tab_with_confirm(t, win, c); });
+                              .on_click(cx.listener([tab_id = tab.id](Workbench& w, const ui::ClickEvent& e,
+                                                                      ui::Window& win, WorkbenchContext& c) {
+                                with_tab(w, tab_id, [&](const TabSummary& t) { w.on_tab_close_click(t, e, win, c); });
                               })),
                           "close-tab-button-" + tab.id, "Close tab"));
     auto box = ui::div()
@@ -455,17 +454,7 @@ struct Render {
                    .inset(ui::px(0)))
         .on_click(cx.listener([tab_id = tab.id](Workbench& w, const ui::ClickEvent& e, ui::Window& win,
                                                 WorkbenchContext& c) {
-          if (!e.keyboard && e.click_count() == 2) {
-            with_tab(w, tab_id, [&](const TabSummary& t) {
-              if (t.preview) {
-                w.pin_tab(t.id, win, c);
-              } else {
-                w.prompt_rename_tab(t, win, c);
-              }
-            });
-            return;
-          }
-          w.open_tab(tab_id, std::nullopt, c);
+          with_tab(w, tab_id, [&](const TabSummary& t) { w.on_tab_click(t, e, win, c); });
         }))
         .on_mouse_down(ui::MouseButton::Middle,
                        cx.listener([tab_id = tab.id](Workbench& w, const ui::MouseDownEvent&, ui::Window& win,
@@ -1108,18 +1097,18 @@ struct Render {
   // ---- Body and overlays -------------------------------------------------------------------------
 
   ui::AnyElement empty_state() {
+    using Body = void (Workbench::*)(const ui::ClickEvent&, ui::Window&, WorkbenchContext&);
     auto button = [&](std::string id, std::string_view icon, std::string label, blocks::ButtonStyle style,
-                      PaneLaunch launch) {
+                      Body body) {
       return ui::AnyElement(blocks::render_button(cx.app(), std::move(id), icon, std::move(label), style)
-                                .on_click(cx.listener([launch](Workbench& w, const ui::ClickEvent&, ui::Window& win,
-                                                               WorkbenchContext& c2) {
-                                  w.start_agent_maybe_asking(launch, win, c2);
-                                })));
+                                .on_click(cx.listener([body](Workbench& w, const ui::ClickEvent& e, ui::Window& win,
+                                                             WorkbenchContext& c2) { (w.*body)(e, win, c2); })));
     };
     std::vector<ui::AnyElement> actions;
-    actions.push_back(button("empty-agent", "plus", "New agent", blocks::ButtonStyle::Accent, PaneLaunch::Agent));
-    actions.push_back(
-        button("empty-terminal", "terminal", "New terminal", blocks::ButtonStyle::Control, PaneLaunch::Shell));
+    actions.push_back(button("empty-agent", "plus", "New agent", blocks::ButtonStyle::Accent,
+                             &Workbench::on_empty_new_agent_click));
+    actions.push_back(button("empty-terminal", "terminal", "New terminal", blocks::ButtonStyle::Control,
+                             &Workbench::on_empty_new_terminal_click));
     return ui::div()
         .id("workbench-empty")
         .flex_1()
@@ -1300,8 +1289,8 @@ ui::AnyElement Workbench::render(ui::Window& window, WorkbenchContext& cx) {
                   }))
                   .on_drop<DetailsResizeDrag>(cx.listener([](Workbench& w, const DetailsResizeDrag&, ui::Window&,
                                                              WorkbenchContext& c2) {
-                    c2.emit(WorkbenchEvent{workbench_event::DetailsWidthChanged{
-                        w.details_width_, w.details_width_ != kDetailsDefaultWidth}});
+                    c2.emit(WorkbenchEvent{workbench_event::DetailsResized{
+                        w.details_width_ != kDetailsDefaultWidth ? std::optional(w.details_width_) : std::nullopt}});
                   }))
                   .on_action<NextTab>(cx.listener([](Workbench& w, const NextTab&, ui::Window&, WorkbenchContext& c2) {
                     w.select_tab_by_offset(1, c2);

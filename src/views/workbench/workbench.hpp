@@ -54,21 +54,20 @@ struct OpenDocument {
 struct OpenSpace {
   std::string space_id;
 };
-// The agent details column was shown or hidden by the user.
-struct DetailsShownChanged {
-  bool shown = false;
+// The agent details column was opened or closed by the user.
+struct DetailsToggled {
+  bool open = false;
 };
-// The user let go of the column's edge or reset its width; `width` in pixels at 100 % zoom, and
-// whether it differs from the default (a default width is kept as no choice).
-struct DetailsWidthChanged {
-  float width = 0;
-  bool differs = false;
+// The user let go of the column's edge or reset its width: the width in pixels at 100 % zoom, none
+// for the default width (a default width is kept as no choice).
+struct DetailsResized {
+  std::optional<float> width;
 };
 }  // namespace workbench_event
 
 struct WorkbenchEvent {
   std::variant<workbench_event::Changed, workbench_event::OpenDocument, workbench_event::OpenSpace,
-               workbench_event::DetailsShownChanged, workbench_event::DetailsWidthChanged>
+               workbench_event::DetailsToggled, workbench_event::DetailsResized>
       event;
 };
 
@@ -192,6 +191,18 @@ class Workbench {
   void on_details_resize_click(const ui::ClickEvent& event, ui::Window& window, WorkbenchContext& cx);
 
   // ---- Tabs and focus.
+  // A click on a tab: from the keyboard it opens the tab; a mouse double click pins a preview tab
+  // and asks for a new name of any other (its first click has opened it); any other click opens it.
+  void on_tab_click(const records::TabSummary& tab, const ui::ClickEvent& event, ui::Window& window,
+                    WorkbenchContext& cx);
+  // The close button of a tab: closes it (asking first when something would be lost) without the
+  // click reaching the tab under the button, which would open it.
+  void on_tab_close_click(const records::TabSummary& tab, const ui::ClickEvent& event, ui::Window& window,
+                          WorkbenchContext& cx);
+  // The two buttons of an empty space: a new agent tab (asking for its account when the user wants
+  // to be asked), and a new terminal tab, which never asks.
+  void on_empty_new_agent_click(const ui::ClickEvent& event, ui::Window& window, WorkbenchContext& cx);
+  void on_empty_new_terminal_click(const ui::ClickEvent& event, ui::Window& window, WorkbenchContext& cx);
   void open_tab(const std::string& tab_id, std::optional<std::string> pane_id, WorkbenchContext& cx);
   void reconcile_focus();
   void upsert_tab(records::TabSummary tab) {
@@ -303,8 +314,9 @@ class Workbench {
   std::vector<views::menu::MenuEntry> tab_menu_entries(const records::TabSummary& tab,
                                                        const ui::WeakView<Workbench>& weak) const;
   void toggle_new_tab_menu(ui::Window& window, WorkbenchContext& cx);
-  // The menu of the documents linked to the space, below their chip in the header.
-  void open_docs_menu(ui::Window& window, WorkbenchContext& cx);
+  // The menu of the documents linked to the space, below their chip in the header; the click that
+  // has just dismissed it leaves it closed.
+  void toggle_linked_docs_menu(ui::Window& window, WorkbenchContext& cx);
   // A space around this one opens it; this space shows its canvas; a tab or pane opens it.
   void open_crumb(const Crumb& crumb, WorkbenchContext& cx);
   // Opens `entries` at a window point in the workbench's one menu slot, closing what it held.
@@ -415,7 +427,7 @@ class Workbench {
   bool any_chat_ = false;
   std::optional<std::string> pending_account_switch_;
   // Each agent pane's account chip as last laid out, by pane id: the account menu opens below it.
-  std::shared_ptr<std::map<std::string, ui::Bounds>> seat_chip_bounds_ =
+  std::shared_ptr<std::map<std::string, ui::Bounds>> pane_bounds_ =
       std::make_shared<std::map<std::string, ui::Bounds>>();
 
   // Each shown pane's header and content as a view of its own, rendered again when its pane or
@@ -469,7 +481,7 @@ class Workbench {
   // The one popup menu the workbench shows, and where the "+" button was last painted.
   views::menu::OpenMenu open_menu_;
   std::shared_ptr<ui::Bounds> plus_anchor_ = std::make_shared<ui::Bounds>();
-  std::shared_ptr<ui::Bounds> docs_anchor_ = std::make_shared<ui::Bounds>();
+  std::shared_ptr<ui::Bounds> linked_docs_anchor_ = std::make_shared<ui::Bounds>();
 
   // Wake-ups of the two loops: a waiting loop fetches again at once, and any number of them sent
   // during a pass make one more pass.
