@@ -156,4 +156,44 @@ TEST_F(HomeFromRoot, TheSpaceRowOpensTheSpaceOverviewWithTheSidebarsRecord) {
   EXPECT_EQ(root().page().location, views::PageLocation(pl::Space{"w-acme-mobile"}));
 }
 
+// The overview shown is reused for another space's overview: one page, showing the second space,
+// with a canvas of that space's own (its saved layout is the space's) and no graph of the first.
+TEST_F(HomeFromRoot, AnotherSpacesOverviewReusesThePageShownWithThatSpacesData) {
+  namespace so = views::pages::space_overview;
+  ASSERT_TRUE(shows("space-overview.w-acme-mobile"));
+  auto open_overview = [&](const std::string& space) {
+    view.update(h.app(), [&](VasdelApp& app, auto& cx) {
+      app.open_page_location(pl::Overview{space}, window->window(), cx);
+    });
+  };
+  open_overview("w-acme-mobile");
+  ASSERT_EQ(root().page().kind, PageKind::SpaceOverview);
+  auto first = root().page().view.downcast<so::SpaceOverviewPage>();
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(h.run_until([&] { return first->read(h.app()).space().has_value(); }));
+  // A graph built for the first space (built as when it is first shown, without storing the mode).
+  first->update(h.app(), [](so::SpaceOverviewPage& p, auto& cx) { (void)p.ensure_graph_view(cx); });
+  ASSERT_TRUE(first->read(h.app()).has_graph_view());
+  const auto first_canvas = *first->read(h.app()).canvas();
+  open_overview("w-acme-web");
+  EXPECT_EQ(root().page().location, views::PageLocation(pl::Overview{"w-acme-web"}));
+  auto second = root().page().view.downcast<so::SpaceOverviewPage>();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->id(), first->id()) << "one page";
+  const auto& page = second->read(h.app());
+  EXPECT_EQ(page.space_id(), "w-acme-web");
+  ASSERT_TRUE(page.space());
+  EXPECT_EQ(page.space()->name, "web");
+  ASSERT_TRUE(page.canvas());
+  EXPECT_NE(page.canvas()->id(), first_canvas.id());
+  EXPECT_EQ(page.canvas()->read(h.app()).key(), "overview.w-acme-web");
+  EXPECT_FALSE(page.has_graph_view()) << "the first space's graph is gone";
+  window->draw();
+  (void)window->save_png(VASDEL_BINARY_DIR "/views-overview-reused.png");
+  // Back to the first space's overview: the same page again, with its data.
+  open_overview("w-acme-mobile");
+  EXPECT_EQ(root().page().view.downcast<so::SpaceOverviewPage>()->id(), first->id());
+  EXPECT_EQ(first->read(h.app()).space()->name, "mobile");
+}
+
 }  // namespace

@@ -18,6 +18,11 @@ using blocks::Look;
 using Cx = ui::Context<SpaceOverviewPage>;
 namespace prefs = state::page_prefs;
 
+namespace {
+// What the page's views ask of the root view reaches it as this page's own request.
+void forward_page_event(SpaceOverviewPage&, const PageEvent& event, Cx& cx) { cx.emit(event); }
+}  // namespace
+
 ViewMode mode_of(records::OverviewView stored) {
   switch (stored) {
     case records::OverviewView::Canvas: return ViewMode::Canvas;
@@ -73,15 +78,35 @@ SpaceOverviewPage::SpaceOverviewPage(std::string space_id, api::client::Client a
   history_ = stored.history;
   if (mode_ == ViewMode::Graph) (void)ensure_graph_view(cx);
   // The list and the canvas ask for pages as every page does; the root view listens to this page.
-  auto forward = [](SpaceOverviewPage&, const PageEvent& event, Cx& pcx) { pcx.emit(event); };
   if (views_.listing) {
-    subscriptions_.push_back(cx.template subscribe_any<PageEvent>(ui::AnyView(*views_.listing), forward));
+    listing_subscription_ = cx.template subscribe_any<PageEvent>(ui::AnyView(*views_.listing), forward_page_event);
     views_.listing->update(cx.app(), [&](listing::ListingPage& l, ui::Context<listing::ListingPage>& lcx) {
       l.set_show_history(history_, lcx);
     });
   }
-  if (views_.canvas)
-    subscriptions_.push_back(cx.template subscribe_any<PageEvent>(ui::AnyView(*views_.canvas), forward));
+  build_canvas(cx);
+}
+
+void SpaceOverviewPage::build_canvas(Cx& cx) {
+  canvas_subscription_.reset();
+  canvas_.reset();
+  if (!views_.make_canvas) return;
+  canvas_ = views_.make_canvas(space_id_, cx.app());
+  canvas_subscription_ = cx.template subscribe_any<PageEvent>(ui::AnyView(*canvas_), forward_page_event);
+}
+
+void SpaceOverviewPage::retarget(std::string space_id, Cx& cx) {
+  if (space_id == space_id_) return;
+  space_id_ = std::move(space_id);
+  space_.reset();
+  written_rows_.clear();
+  written_total_ = 0;
+  graph_inputs_ = {};
+  graph_subscription_.reset();
+  graph_.reset();
+  build_canvas(cx);
+  if (mode_ == ViewMode::Graph) (void)ensure_graph_view(cx);
+  cx.notify();
 }
 
 void SpaceOverviewPage::set_mode(ViewMode mode, Cx& cx) {
@@ -105,8 +130,7 @@ std::optional<ui::AnyView> SpaceOverviewPage::ensure_graph_view(Cx& cx) {
   if (!views_.make_graph) return std::nullopt;
   graph_ = views_.make_graph(api_, space_id_, graph_inputs_, cx.app());
   // The graph opens a file in a pane of the space by asking the root view, as every page asks.
-  subscriptions_.push_back(cx.template subscribe_any<PageEvent>(
-      *graph_, [](SpaceOverviewPage&, const PageEvent& event, Cx& pcx) { pcx.emit(event); }));
+  graph_subscription_ = cx.template subscribe_any<PageEvent>(*graph_, forward_page_event);
   push_graph_agents(cx);
   return graph_;
 }
@@ -165,10 +189,10 @@ void SpaceOverviewPage::show_space(std::optional<records::SpaceSummary> space, L
         l.set_overview_rows(overview_empty_texts(space->name), std::move(data), lcx);
       });
     }
-    if (views_.canvas && lists.shell_agents_loaded) {
+    if (canvas_ && lists.shell_agents_loaded) {
       // One group card per space of the tree that has agents running.
       auto cards = canvas::build_group_cards(std::span(&*space, 1), conversations, shell_agents);
-      views_.canvas->update(cx.app(), [&](canvas::AgentCanvas& v, ui::Context<canvas::AgentCanvas>& vcx) {
+      canvas_->update(cx.app(), [&](canvas::AgentCanvas& v, ui::Context<canvas::AgentCanvas>& vcx) {
         v.replace_shared_text(space->name, vcx);
         v.set_tabs(canvas::tabs_of_tree(*space), vcx);
         v.set_agents(std::move(cards), std::move(conversations), std::move(shell_agents), vcx);
@@ -289,7 +313,7 @@ ui::AnyElement SpaceOverviewPage::render(ui::Window&, Cx& cx) {
     case ViewMode::List:
       return std::move(root).child(body_of(views_.listing ? std::optional(ui::AnyView(*views_.listing)) : std::nullopt));
     case ViewMode::Canvas:
-      return std::move(root).child(body_of(views_.canvas ? std::optional(ui::AnyView(*views_.canvas)) : std::nullopt));
+      return std::move(root).child(body_of(canvas_ ? std::optional(ui::AnyView(*canvas_)) : std::nullopt));
     case ViewMode::Graph: return std::move(root).child(body_of(graph_));
   }
   return root;
@@ -300,8 +324,10 @@ std::optional<ui::AnyView> build_space_overview_page(const PageRequest& request,
   if (!location) return std::nullopt;
   OverviewViews views;
   views.make_graph = codebase_graph::build_codebase_graph_view;
-  views.canvas = app.new_view<canvas::AgentCanvas>(
-      [&](auto& cx) { return canvas::AgentCanvas("overview." + location->space, "All agents", prefs::canvas_path(), cx); });
+  views.make_canvas = [](const std::string& space_id, ui::App& a) {
+    return a.new_view<canvas::AgentCanvas>(
+        [&](auto& cx) { return canvas::AgentCanvas("overview." + space_id, "All agents", prefs::canvas_path(), cx); });
+  };
   views.listing = app.new_view<listing::ListingPage>([](auto& cx) { return listing::ListingPage(prefs::overview_path(), cx); });
   return ui::AnyView(app.new_view<SpaceOverviewPage>([&](auto& cx) {
     return SpaceOverviewPage(location->space, host_api(app), prefs::overview_path(), std::move(views), cx);

@@ -37,7 +37,8 @@ using GraphInputs = codebase_graph::GraphInputs;
 // Builders of the views the page shows. A view that is not given shows as an empty body.
 struct OverviewViews {
   std::optional<ui::View<listing::ListingPage>> listing;
-  std::optional<ui::View<canvas::AgentCanvas>> canvas;
+  // Builds the canvas of the space: its saved layout is the space's own.
+  std::function<ui::View<canvas::AgentCanvas>(const std::string& space_id, ui::App&)> make_canvas;
   // Builds the graph view for the space, handed the page's graph inputs.
   std::function<ui::AnyView(const api::client::Client&, const std::string& space_id, const GraphInputs&, ui::App&)>
       make_graph;
@@ -80,6 +81,12 @@ class SpaceOverviewPage {
   // itself shows changed.
   void show_space(std::optional<records::SpaceSummary> space, ListKind scope, const SidebarLists& lists,
                   ui::Context<SpaceOverviewPage>& cx);
+  // The page shown is reused for another space's overview: what belongs to a space goes (the
+  // canvas, whose layout is the space's, is built anew; the graph is dropped and built again when
+  // shown; the space, its written paths and the graph's inputs are forgotten until `show_space`
+  // hands the new ones), while the mode, the history choice and the list stay. Nothing for the
+  // space already shown.
+  void retarget(std::string space_id, ui::Context<SpaceOverviewPage>& cx);
   // A conversation of the space tree that wrote files: its id, its title and the paths.
   struct WrittenRow {
     std::string id;
@@ -106,7 +113,7 @@ class SpaceOverviewPage {
   const std::optional<ui::AnyView>& graph_view() const { return graph_; }
   bool history() const { return history_; }
   const api::client::Client& api() const { return api_; }
-  const std::optional<ui::View<canvas::AgentCanvas>>& canvas() const { return views_.canvas; }
+  const std::optional<ui::View<canvas::AgentCanvas>>& canvas() const { return canvas_; }
 
  private:
   std::string space_id_;
@@ -117,14 +124,19 @@ class SpaceOverviewPage {
   std::optional<records::SpaceSummary> space_;
   bool listings_loaded_ = false;
   bool history_ = false;
+  std::optional<ui::View<canvas::AgentCanvas>> canvas_;
   std::optional<ui::AnyView> graph_;
   GraphInputs graph_inputs_;
   std::vector<WrittenRow> written_rows_;
   std::uint64_t written_total_ = 0;
   // Hands the graph, when built, the written rows for its Agents colouring.
   void push_graph_agents(ui::Context<SpaceOverviewPage>& cx);
-  // The list's and the canvas's requests to open a page, passed on to the root view.
-  std::vector<ui::Subscription> subscriptions_;
+  // Builds the space's canvas and passes its requests to open a page on to the root view.
+  void build_canvas(ui::Context<SpaceOverviewPage>& cx);
+  // The list's, the canvas's and the graph's requests to open a page, passed on to the root view.
+  std::optional<ui::Subscription> listing_subscription_;
+  std::optional<ui::Subscription> canvas_subscription_;
+  std::optional<ui::Subscription> graph_subscription_;
 };
 
 // The overview page for an overview location (none for any other).

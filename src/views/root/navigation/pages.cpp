@@ -400,9 +400,9 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
     if (auto studio = page_.view.downcast<studio_conversation::StudioConversationPage>();
         studio && studio->read(cx.app()).conversation_id().value_or("") == conversation->id)
       return;
-  // Three kinds re-point the page already shown instead of building another.
+  // These kinds re-point the page already shown instead of building another.
   const bool repoint = page_.kind == kind && (kind == PageKind::AppSettings || kind == PageKind::Issues ||
-                                              kind == PageKind::FreeTerminal);
+                                              kind == PageKind::FreeTerminal || kind == PageKind::SpaceOverview);
   if (repoint) {
     const auto* app_settings = std::get_if<page_location::AppSettings>(&location);
     if (app_settings && pages::app_settings::repoint_app_settings_page(page_.view, app_settings->section, cx.app())) {
@@ -432,6 +432,15 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
         cx.notify();
         return;
       }
+    if (const auto* overview = std::get_if<pl::Overview>(&location);
+        overview && pages::space_overview::repoint_space_overview(page_.view, overview->space,
+                                                                  sidebar_.read(cx.app()), cx.app())) {
+      page_.location = location;
+      sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(location, scx); });
+      record_page_visit(cx);
+      cx.notify();
+      return;
+    }
     if (const auto* issues = std::get_if<pl::Issues>(&location);
         issues && pages::issues::repoint_issues_page(page_.view, issues->view, cx.app())) {
       page_.location = location;
