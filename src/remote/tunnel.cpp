@@ -168,14 +168,17 @@ std::optional<TunnelMessage> read_flat(std::string_view text) {
   if (!members) return std::nullopt;
   const FlatReader::Member* tag = nullptr;
   std::optional<std::uint64_t> id;
-  std::optional<std::uint16_t> code;
+  // A ws-error's "status" and a ws-close's "code" are two keys: neither stands in for the other.
+  std::optional<std::uint16_t> status, code;
   std::optional<std::string_view> b64, data, error, reason;
   for (const auto& m : *members) {
     if (m.key == "t" && m.is_string) {
       tag = &m;
     } else if (m.key == "id") {
       if (!(id = whole_number<std::uint64_t>(m))) return std::nullopt;
-    } else if (m.key == "status" || m.key == "code") {
+    } else if (m.key == "status") {
+      if (!(status = whole_number<std::uint16_t>(m))) return std::nullopt;
+    } else if (m.key == "code") {
       if (!(code = whole_number<std::uint16_t>(m))) return std::nullopt;
     } else if (m.is_string && m.key == "b64") {
       b64 = m.text;
@@ -191,23 +194,16 @@ std::optional<TunnelMessage> read_flat(std::string_view text) {
   }
   if (!tag || !id) return std::nullopt;
   auto opt = [](std::optional<std::string_view> v) { return v ? std::optional<std::string>(*v) : std::nullopt; };
-  const std::size_t known = 2 + (code ? 1 : 0) + (b64 ? 1 : 0) + (data ? 1 : 0) + (error ? 1 : 0) + (reason ? 1 : 0);
+  const std::size_t known = 2 + (status ? 1 : 0) + (code ? 1 : 0) + (b64 ? 1 : 0) + (data ? 1 : 0) + (error ? 1 : 0) + (reason ? 1 : 0);
   auto only = [&](std::size_t extra) { return known == 2 + extra; };
   const std::string_view t = tag->text;
-  if (t == "ws-msg" && !code && !error && !reason) return WsMsg{*id, opt(data), opt(b64)};
+  if (t == "ws-msg" && !status && !code && !error && !reason) return WsMsg{*id, opt(data), opt(b64)};
   if (t == "res-body" && b64 && only(1)) return ResBody{*id, std::string(*b64)};
   if (t == "res-end" && only(error ? 1 : 0)) return ResEnd{*id, opt(error)};
   if (t == "ws-opened" && only(0)) return WsOpened{*id};
   if (t == "req-cancel" && only(0)) return ReqCancel{*id};
-  if (t == "ws-error" && code && only(1)) return WsError{*id, *code};
-  if (t == "ws-close" && !b64 && !data && !error) {
-    WsClose c{*id, std::nullopt, opt(reason)};
-    if (code) c.code = *code;
-    // "status" is no key of a close; only "code" is.
-    for (const auto& m : *members)
-      if (m.key == "status") return std::nullopt;
-    return c;
-  }
+  if (t == "ws-error" && status && only(1)) return WsError{*id, *status};
+  if (t == "ws-close" && !status && !b64 && !data && !error) return WsClose{*id, code, opt(reason)};
   return std::nullopt;
 }
 
