@@ -44,6 +44,7 @@ records::ConversationSummary conversation(std::string id, std::string space_id, 
   c.last_action = "Edited src/" + c.id + ".ts";
   // Labelled by the agent: the row shows the title.
   c.tab = records::ConversationTab{"tab-" + c.id, 1, "1", records::LabelSource::Agent, 1};
+  c.terminal_open = true;
   return c;
 }
 
@@ -85,6 +86,7 @@ listing::ListingData sample_data() {
   d.conversations[0].steps = {{"Read", true, false}, {"Change", false, true}};
   auto ended = conversation("c6", "api", "Old migration", records::AgentActivity::Idle, 1000);
   ended.ended = records::ConversationEnded{900, 0};
+  ended.terminal_open = false;
   d.conversations.push_back(ended);
   auto archived = conversation("c7", "api", "Archived spike", records::AgentActivity::Idle, 500);
   archived.archived = true;

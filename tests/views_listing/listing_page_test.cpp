@@ -690,6 +690,7 @@ records::ConversationSummary agent(std::string id, std::string space, std::strin
   c.activity = activity;
   c.last_activity_at = state::relative_time::now_millis() - minutes_ago * 60'000LL;
   c.tab = records::ConversationTab{"tab-" + c.id, 1, "1", records::LabelSource::Agent, 0};
+  c.terminal_open = true;
   return c;
 }
 
@@ -1063,7 +1064,12 @@ TEST_F(ListingPageTest, AgentSectionsFoldThroughSectionsJsonAndTheFilteredStateS
   auto data = pull_data();
   auto ended = agent("e1", "api", "Old migration", records::AgentActivity::Idle, "claude:work", 9);
   ended.ended = records::ConversationEnded{900, 0};
-  data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1), ended};
+  ended.terminal_open = false;
+  // No end recorded, but its terminal is closed: it no longer runs, whatever its activity says.
+  auto closed = agent("s1", "api", "Stopped halfway", records::AgentActivity::Working, "claude:work", 3);
+  closed.terminal_open = false;
+  data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1), ended,
+                        closed};
   auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListKind::agents, {}, cx); }, {1280, 600});
   h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
     views::SectionsState sections;
@@ -1077,6 +1083,7 @@ TEST_F(ListingPageTest, AgentSectionsFoldThroughSectionsJsonAndTheFilteredStateS
   EXPECT_FALSE(v.read(h.app()).is_agent_section_collapsed(1));
   EXPECT_TRUE(w.find("list-conv-c1"));
   EXPECT_FALSE(w.find("list-conv-e1"));
+  EXPECT_FALSE(w.find("list-conv-s1"));
   ASSERT_TRUE(w.click("list-section-working"));
   w.draw();
   EXPECT_FALSE(w.find("list-conv-c1"));
@@ -1088,6 +1095,7 @@ TEST_F(ListingPageTest, AgentSectionsFoldThroughSectionsJsonAndTheFilteredStateS
   });
   w.draw();
   EXPECT_TRUE(w.find("list-conv-e1"));
+  EXPECT_TRUE(w.find("list-conv-s1"));
   ASSERT_TRUE(w.click("list-section-ended"));
   EXPECT_EQ(views::shared::load_json_map_file(dir / "sections.json").open.at("agents.ended"), false)
       << "a click stores the opposite of what showed";

@@ -132,8 +132,10 @@ std::vector<TreePlacement> place_filtered_tree(const std::vector<std::uint32_t>&
   return out;
 }
 
+// A conversation whose terminal is closed, or that was archived, no longer runs, whatever its
+// last activity says.
 std::uint8_t conversation_rank(const records::ConversationSummary& c) {
-  if (c.archived || c.ended || c.lost_at) return agent_order::kRankNotRunning;
+  if (!c.terminal_open || c.archived) return agent_order::kRankNotRunning;
   return live_rank(c.activity);
 }
 
