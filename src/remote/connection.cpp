@@ -507,7 +507,8 @@ records::HostConnectionReport build_connection_report(const Host& host) {
   if (host.public_key)
     if (auto k = decode_host_key(*host.public_key)) key = *k;
   if (key && host.relay_url && !host.id.empty() && host.id != "local" && !host.via) {
-    const std::string target(trim_trailing(*host.relay_url, '/'));
+    // The relay address as the host holds it, as the other outcomes show it.
+    const std::string& target = *host.relay_url;
     const auto start = core::now();
     auto session = relay::connect(*host.relay_url, host.id, *key);
     if (session)

@@ -321,13 +321,19 @@ TEST(Report, OneReportPerAddressThenTheRelay) {
   ASSERT_EQ(r2.paths.size(), 2u);
   EXPECT_EQ(r2.paths[0].failure->summary, host.url() + " is another vasdel host, not the one this was paired with.");
 
+  // The relay path names the relay address as the host holds it, whether it was tried or not.
   Host relayed = remote_host("fake-host", {});
-  relayed.relay_url = host.relay_url();
+  relayed.relay_url = host.relay_url() + "/";
   relayed.public_key = host.public_key();
   auto r3 = build_connection_report(relayed);
   ASSERT_EQ(r3.paths.size(), 1u);
   EXPECT_EQ(r3.paths[0].status, "ok");
-  EXPECT_EQ(r3.paths[0].target, host.relay_url());
+  EXPECT_EQ(r3.paths[0].target, host.relay_url() + "/");
+  relayed.public_key = "c2hvcnQ";
+  auto r4 = build_connection_report(relayed);
+  ASSERT_EQ(r4.paths.size(), 1u);
+  EXPECT_EQ(r4.paths[0].status, "not-set-up");
+  EXPECT_EQ(r4.paths[0].target, host.relay_url() + "/");
 }
 
 }  // namespace
