@@ -244,12 +244,13 @@ TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
   ASSERT_TRUE(w().find("agents.state.Working"));
   EXPECT_FALSE(w().find("agents.state.Idle"));
   const auto blocked = w().bounds("conversation.c1");
-  const auto working = w().bounds("agent.pane.p9");
+  const auto working = w().bounds("shell-agent.p9");
   ASSERT_TRUE(blocked && working);
   EXPECT_LT(blocked->top(), working->top());
   EXPECT_TRUE(w().find_text("Port the importer"));
   EXPECT_TRUE(w().find_text("Review the login form"));
-  // Grouped by state, rows of many spaces stand together: each names its space.
+  // Grouped by state, rows of many spaces stand together: a conversation names its space; a
+  // terminal agent says what it is and where it was started.
   const auto shows_in = [&](const std::string& row, const std::string& text) {
     w().draw();
     const auto box = w().bounds(row);
@@ -257,8 +258,11 @@ TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
       if (box && e.text == text && box->contains(e.bounds.center())) return true;
     return false;
   };
-  EXPECT_TRUE(shows_in("agent.pane.p9", "api"));
+  const std::string started = "Port the importer \u00b7 started in terminal 2";
+  EXPECT_TRUE(shows_in("shell-agent.p9", started));
+  EXPECT_FALSE(shows_in("shell-agent.p9", "api"));
   EXPECT_TRUE(shows_in("conversation.c1", "api"));
+  EXPECT_TRUE(w().find("glyph.shell-agent.p9"));
   save_both("list-tabs-agents");
 
   // By space: the same agents under their space, a terminal agent naming its tab.
@@ -266,9 +270,9 @@ TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
   EXPECT_FALSE(w().find("agents.state.Needs you"));
   ASSERT_TRUE(w().find("agents.group.s1"));
   EXPECT_TRUE(w().find("conversation.c1"));
-  EXPECT_TRUE(w().find("agent.pane.p9"));
-  EXPECT_TRUE(shows_in("agent.pane.p9", "Tab 2"));
-  EXPECT_FALSE(shows_in("agent.pane.p9", "api"));
+  EXPECT_TRUE(w().find("shell-agent.p9"));
+  EXPECT_TRUE(shows_in("shell-agent.p9", started));
+  EXPECT_FALSE(shows_in("shell-agent.p9", "api"));
   click("agents-sort-by-state");
   EXPECT_TRUE(w().find("agents.state.Needs you"));
 
@@ -280,19 +284,23 @@ TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
       listed = o->location == views::PageLocation{views::page_location::List{views::ListKind::agents}};
   EXPECT_TRUE(listed);
 
-  // A terminal agent's row opens its space at its tab and pane.
-  click("agent.pane.p9");
+  // A terminal agent's row opens its space at its tab (the tab shows its own pane); an agent
+  // whose space the sidebar does not list opens nothing.
+  click("shell-agent.p9");
   bool opened = false;
   for (const auto& e : listener.read(h.app()).events)
     if (const auto* o = std::get_if<views::sidebar_event::OpenSpace>(&e.event))
-      opened = o->space == "s1" && o->tab == std::optional<std::string>("t2") && o->pane == std::optional<std::string>("p9");
+      opened = o->space == "s1" && o->tab == std::optional<std::string>("t2") && !o->pane;
   EXPECT_TRUE(opened);
+  listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });
+  view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.click_agent_tree_row("s9", "t1", cx); });
+  EXPECT_TRUE(listener.read(h.app()).events.empty());
 
   // Selected while its space shows at its tab, and only then.
   const views::blocks::Look look(h.app());
   const auto fill = [&] {
     w().draw();
-    const auto row = w().find("agent.pane.p9");
+    const auto row = w().find("tree-row.shell-agent.p9");
     return row && row->style && row->style->background ? std::optional(row->style->background->color) : std::nullopt;
   };
   for (const char* tab : {"t2", "t1"}) {
@@ -304,7 +312,7 @@ TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
   }
   // A middle press opens its place in a new tab.
   listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });
-  const auto at = w().bounds("agent.pane.p9")->center();
+  const auto at = w().bounds("shell-agent.p9")->center();
   w().mouse_move(at);
   w().mouse_down(at, ui::MouseButton::Middle);
   w().mouse_up(at, ui::MouseButton::Middle);

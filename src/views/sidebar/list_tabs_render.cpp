@@ -26,6 +26,8 @@
 #include "views/model/agents/agent_status.hpp"
 #include "views/model/agents/agent_tree.hpp"
 #include "views/sidebar/agents/tree_rows.hpp"
+#include "views/blocks/tree_row.hpp"
+#include "views/model/text/relative_time.hpp"
 
 namespace views {
 
@@ -183,6 +185,50 @@ std::vector<ui::AnyElement> SidebarRender::free_terminal_rows(Sidebar& s, ui::Co
   return out;
 }
 
+ui::AnyElement Sidebar::render_agent_tree_row(const records::ShellAgent& agent, std::string label,
+                                              ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::string row_id = "shell-agent." + agent.pane_id;
+  const bool selected = shown_ == PageLocation{page_location::Space{agent.space_id}} && current_tab_ &&
+                        *current_tab_ == agent.tab_id;
+  sidebar::TreeRow row;
+  row.id = "tree-row." + row_id;
+  // The status badge's ring follows the row's fill: the hover colour when selected or hovered.
+  auto icon = blocks::make_icon_with_badge(cx.app(), blocks::make_agent_tool_logo(cx.app(), agent.tool, look.zoomed(14)),
+                                           blocks::make_agent_status_icon(cx.app(), agent.activity, look.zoomed(9)),
+                                           hsla(selected ? c.hover() : c.app()),
+                                           blocks::BadgeHover{sidebar::tree_row_group(row.id), hsla(c.hover())}, 1.0f);
+  state::agent_status::AgentStatusSnapshot snapshot;
+  snapshot.activity = agent.activity;
+  const auto status = state::agent_status::describe_row(std::nullopt, std::string_view(agent.tool), snapshot,
+                                                        state::relative_time::now_millis());
+  const std::string glyph_id = "glyph." + row_id;
+  row.icon = ui::AnyElement(blocks::with_text_tooltip(ui::div().id(glyph_id).flex_none().child(std::move(icon)), glyph_id,
+                                                      status.name + " \u00b7 " + status.phrase));
+  row.label = std::move(label);
+  row.detail = agent.title_or_tool_name() + " \u00b7 started in terminal " + agent.location;
+  row.selected = selected;
+  auto element = sidebar::render_tree_row(cx.app(), std::move(row));
+  auto clickable = ui::div().id(row_id).w_full().flex_col().child(std::move(element)).on_click(
+      cx.listener([space = agent.space_id, tab = agent.tab_id](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+                                                              ui::Context<Sidebar>& scx) {
+        sb.click_agent_tree_row(space, tab, scx);
+      }));
+  return sidebar::wrap_row_with_target(std::move(clickable),
+                                       NavTarget{NavTarget::Space{agent.space_id, agent.tab_id, agent.pane_id}}, cx);
+}
+
+void Sidebar::click_agent_tree_row(const std::string& space_id, const std::string& tab_id, ui::Context<Sidebar>& cx) {
+  std::optional<records::SpaceSummary> found;
+  visit_spaces([&](const records::SpaceSummary& space) {
+    if (space.id != space_id) return true;
+    found = space;
+    return false;
+  });
+  if (found) click_space_row(*found, tab_id, std::nullopt, std::nullopt, cx);
+}
+
 std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -245,33 +291,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
     return conversation_item(s, conv, ui::AnyElement(blocks::render_truncated_text(std::move(label))), subtitle(&conv), cx);
   };
   builders.shell_agent = [&](const records::ShellAgent& shell, std::string label) -> ui::AnyElement {
-    const std::string id = "agent.pane." + shell.pane_id;
-    // Selected while the workbench shows its space at its tab; the status badge's ring follows the
-    // row's fill, the hover colour under the pointer.
-    const bool selected = s.shown_ == PageLocation{page_location::Space{shell.space_id}} && s.current_tab_ == shell.tab_id;
-    const std::string hover_group = "agent-row-" + shell.pane_id;
-    auto glyph = blocks::make_icon_with_badge(cx.app(), blocks::make_agent_tool_logo(cx.app(), shell.tool, look.zoomed(14)),
-                                              blocks::make_agent_status_icon(cx.app(), shell.activity, look.zoomed(9)),
-                                              hsla(selected ? c.hover() : c.app()),
-                                              blocks::BadgeHover{hover_group, hsla(c.hover())}, 1.0f);
-    auto row = blocks::build_list_row(cx.app(), id).group(hover_group);
-    if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
-    row = std::move(row)
-                   .child(ui::div().flex_none().child(std::move(glyph)))
-                   .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(std::move(label))))
-                   .child(ui::div()
-                              .flex_none()
-                              .max_w(ui::relative(0.45f))
-                              .text_size(look.px(12))
-                              .text_color(hsla(c.fg_faint()))
-                              .child(blocks::render_truncated_text(subtitle(&shell).value_or("Tab " + shell.location))))
-                   .on_click(cx.listener([shell](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                     sb.open_space_or_defer(shell.space_id, shell.tab_id, shell.pane_id, scx);
-                   }));
-    // It drags, opens in a new tab and offers so in its menu as the place it opens.
-    row = sidebar::attach_row_target(std::move(row),
-                                     NavTarget{NavTarget::Space{shell.space_id, shell.tab_id, shell.pane_id}}, cx);
-    return ui::AnyElement(blocks::with_text_tooltip(std::move(row), id, "In a terminal, tab " + shell.location));
+    return s.render_agent_tree_row(shell, std::move(label), cx);
   };
   const sidebar::AgentLabel label_of = [&](std::size_t entry) {
     return std::visit(

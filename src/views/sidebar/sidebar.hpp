@@ -319,6 +319,11 @@ class Sidebar {
   void set_discovered_hidden(std::string path, bool hidden, ui::Window& window, ui::Context<Sidebar>& cx);
   // Opens the conversation's space at its tab, when the space is listed.
   void open_space_of_record(const records::ConversationSummary& conversation, ui::Context<Sidebar>& cx);
+  // A terminal agent's row in the agents tab: its tool's logo with its status, its name, what it
+  // is and where it was started, selected while its space shows at its tab.
+  ui::AnyElement render_agent_tree_row(const records::ShellAgent& agent, std::string label, ui::Context<Sidebar>& cx);
+  // Opens the agent's space at its tab when the space is listed; nothing otherwise.
+  void click_agent_tree_row(const std::string& space_id, const std::string& tab_id, ui::Context<Sidebar>& cx);
   // The same for the first listed conversation of this exact id (a heavy command's agent); an id
   // the sidebar does not list opens nothing.
   void open_record_by_id(std::string_view id, ui::Context<Sidebar>& cx);
