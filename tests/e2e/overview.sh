@@ -3,8 +3,9 @@
 # End to end, the space overview: start against the sample host and open the api repository's
 # overview from its row in the sidebar; the agents list shows the agents of the repository and its
 # worktrees (the waiting one, the one run by hand, the idle one), the canvas shows them as cards
-# and the graph the repository's files; a row of the list opens the agent's tab. Screenshots of
-# each step go to the output folder.
+# (the web repository's overview, opened from its row, shows web's cards on the same page, and
+# api's come back as they were) and the graph the repository's files; a row of the list opens the
+# agent's tab. Screenshots of each step go to the output folder.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$@"
@@ -30,6 +31,8 @@ PAGE=1150x700+350+150 ROWS=230x800+80+100
 # the view switch in the page header, and the first row of the agents list.
 API_ROW="move 120 328"
 OVERVIEW="click 218 329"
+WEB_ROW="move 120 647"
+WEB_OVERVIEW="click 218 648"
 CANVAS="click 1315 31"
 GRAPH="click 1388 31"
 LIST="click 1247 31"
@@ -43,6 +46,12 @@ drive "$OVERVIEW"
 step list start "$PAGE"
 drive "$CANVAS"
 step canvas list "$PAGE"
+drive "$WEB_ROW"
+drive "$WEB_OVERVIEW"
+step web-canvas canvas "$PAGE"
+drive "$API_ROW"
+drive "$OVERVIEW"
+same canvas-again canvas "$PAGE" "api's canvas did not come back"
 # The graph may keep moving while it lays itself out: a change is enough.
 drive "$GRAPH"
 changed graph canvas "$PAGE"
