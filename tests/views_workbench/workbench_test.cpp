@@ -908,27 +908,50 @@ TEST_F(WorkbenchScreen, ATabsClicksOpenPinOrRenameItAndItsCloseButtonDoesNotOpen
   EXPECT_EQ(bench().active_tab(), "t1");
 }
 
-// The linked documents' menu lists what it is given, an empty list too, and the click that has
-// just dismissed it (within half a second, near its anchor) does not open it again.
-TEST_F(WorkbenchScreen, TheLinkedDocumentsMenuStaysClosedForTheClickThatDismissedIt) {
+// The two menus of the tab body and strip: the new-tab menu offers a terminal and an agent (a chat
+// only when an agent of the host chats) and closes on a second click of its button; the linked
+// documents' menu lists what it is given, an empty list too. For both, the click that has just
+// dismissed the menu (within half a second, near its anchor) does not open it again.
+TEST_F(WorkbenchScreen, TheTabBodysMenusToggleAndStayClosedForTheClickThatDismissedThem) {
   open();
-  act([](Workbench& wb, ui::Window& win, auto& cx) { wb.toggle_linked_docs_menu(win, cx); });
+  using Toggle = void (Workbench::*)(ui::Window&, views::workbench::WorkbenchContext&);
+  auto toggle = [&](Toggle body) { act([&](Workbench& wb, ui::Window& win, auto& cx) { (wb.*body)(win, cx); }); };
+  auto dismissed_at = [&](const ui::Bounds& button) {
+    ASSERT_TRUE(window->click("pane.p2"));  // a press outside closes the menu
+    ASSERT_TRUE(settle([&] { return !bench().open_menu().is_open(); }));
+    // The dismissal is taken as made at the menu's anchor, 4 below the button's bottom-left corner.
+    views::menu::record_menu_dismissal(h.app(), {button.left(), button.bottom() + 4});
+  };
+
+  toggle(&Workbench::toggle_new_tab_menu);
+  ASSERT_TRUE(bench().open_menu().is_open());
+  EXPECT_TRUE(window->find("menu-row-New terminal"));
+  EXPECT_TRUE(window->find("menu-row-New agent"));
+  EXPECT_FALSE(window->find("menu-row-New chat"));
+  toggle(&Workbench::toggle_new_tab_menu);
+  EXPECT_FALSE(bench().open_menu().is_open()) << "a second click closes it";
+  toggle(&Workbench::toggle_new_tab_menu);
+  dismissed_at(bounds("open-tab"));
+  toggle(&Workbench::toggle_new_tab_menu);
+  EXPECT_FALSE(bench().open_menu().is_open());
+  toggle(&Workbench::toggle_new_tab_menu);
+  EXPECT_TRUE(bench().open_menu().is_open()) << "that dismissal is spent";
+  toggle(&Workbench::toggle_new_tab_menu);
+
+  toggle(&Workbench::toggle_linked_docs_menu);
   ASSERT_TRUE(bench().open_menu().is_open()) << "an empty list still opens its menu";
+  ASSERT_TRUE(window->click("pane.p2"));
+  ASSERT_TRUE(settle([&] { return !bench().open_menu().is_open(); }));
   act([](Workbench& wb, ui::Window&, auto& cx) {
     wb.apply_space_state(std::nullopt, {}, {}, {{"d1", "Release plan"}}, cx);
   });
   ASSERT_TRUE(window->click("linked-docs"));
   ASSERT_TRUE(bench().open_menu().is_open());
   EXPECT_TRUE(window->find("menu-row-Release plan"));
-  // A press outside closes it; the dismissal is taken as made at the chip's menu anchor.
-  const auto chip = bounds("linked-docs");
-  ASSERT_TRUE(window->click("pane.p2"));
-  ASSERT_TRUE(settle([&] { return !bench().open_menu().is_open(); }));
-  views::menu::record_menu_dismissal(h.app(), {chip.left(), chip.bottom() + 4});
-  act([](Workbench& wb, ui::Window& win, auto& cx) { wb.toggle_linked_docs_menu(win, cx); });
+  dismissed_at(bounds("linked-docs"));
+  toggle(&Workbench::toggle_linked_docs_menu);
   EXPECT_FALSE(bench().open_menu().is_open());
-  // That dismissal is spent: the next click opens the menu.
-  act([](Workbench& wb, ui::Window& win, auto& cx) { wb.toggle_linked_docs_menu(win, cx); });
+  toggle(&Workbench::toggle_linked_docs_menu);
   EXPECT_TRUE(bench().open_menu().is_open());
 }
 
@@ -1735,10 +1758,21 @@ TEST_F(WorkbenchScreen, TheAccountChipMovesTheAgentToAnotherSeat) {
 
   // A chip not painted yet has nowhere to open its menu: nothing is asked of the host.
   act([](Workbench& wb, ui::Window& w, auto& cx) { wb.list_seats("no-such-pane", "c1", w, cx); });
+  // With another menu open, the chip's click only closes it.
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.toggle_new_tab_menu(w, cx); });
+  ASSERT_TRUE(bench().open_menu().is_open());
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.list_seats("p1", "c1", w, cx); });
+  EXPECT_FALSE(bench().open_menu().is_open());
+  EXPECT_EQ(h.requests_to("GET /api/seats"), 0u);
   // The menu lists the agent's own tool first; a seat of another tool cannot be chosen.
   ASSERT_TRUE(window->click("pane-footer-seat-p1"));
   ASSERT_TRUE(settle([&] { return window->find("menu-row-home@acme.example").has_value(); }));
   EXPECT_EQ(h.requests_to("GET /api/seats"), 1u) << "only the painted chip asked";
+  // Its bottom-right corner sits 4 above the chip's right end.
+  const auto chip = bounds("pane-footer-seat-p1");
+  EXPECT_NEAR(bench().open_menu().point().x, chip.right(), 0.5);
+  EXPECT_NEAR(bench().open_menu().point().y, chip.top() - 4, 0.5);
+  EXPECT_EQ(bench().open_menu().corner(), ui::Corner::BottomRight);
   EXPECT_LT(bounds("menu-row-home@acme.example").top(), bounds("menu-row-Codex team").top());
   save("account-menu");
   // An idle agent moves at once.

@@ -29,12 +29,23 @@ std::function<void(ui::Window&, ui::App&)> choose(ui::WeakView<Workbench> weak, 
 
 void Workbench::list_seats(const std::string& pane_id, const std::string& conversation, ui::Window& window,
                            WorkbenchContext& cx) {
-  if (pending_account_switch_) return;
+  window.stop_propagation();
   // The menu opens at the chip as last painted: a chip not painted yet lists nothing.
   const auto it = pane_bounds_->find(pane_id);
   if (it == pane_bounds_->end()) return;
+  // A click on the chip while a menu is open closes it: a second click closes the seat menu.
+  if (open_menu_.is_open()) {
+    open_menu_.close(&window, cx.app());
+    cx.notify();
+    return;
+  }
+  // Above the chip's right end; nothing is listed while a move is on its way, nor for the click
+  // that has just dismissed a menu there.
   const ui::Point anchor{it->second.right(), it->second.top() - 4};
-  if (views::menu::consume_recent_dismissal(cx.app(), anchor)) return;
+  if (pending_account_switch_ || views::menu::consume_recent_dismissal(cx.app(), anchor)) {
+    cx.notify();
+    return;
+  }
   run_host_call(
       api_, window, cx, [](const api::client::Client& api) { return api::client::list_seats(api); },
       [conversation, anchor](Workbench& wb, core::Result<std::vector<records::SeatAccount>> seats,
