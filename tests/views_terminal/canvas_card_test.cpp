@@ -471,10 +471,11 @@ TEST_F(CanvasCardScreen, PressesSelectDragPanAndOpen) {
   (void)group;
 }
 
-// The menu as text: "#" before a heading, "-" for a separator.
+// The menu as text: "#" before a heading, "!" before a danger entry, "-" for a separator.
 std::vector<std::string> menu_text(const std::vector<views::menu::MenuEntry>& entries) {
   std::vector<std::string> out;
-  for (const auto& e : entries) out.push_back(e.is_separator() ? "-" : e.label_row ? "#" + e.label : e.label);
+  for (const auto& e : entries)
+    out.push_back(e.is_separator() ? "-" : e.label_row ? "#" + e.label : e.danger ? "!" + e.label : e.label);
   return out;
 }
 
@@ -510,7 +511,7 @@ TEST_F(CanvasCardScreen, CardMenusOfferWhatEachCardCanDo) {
     return c;
   };
   const std::vector<std::string> tab_section = {"#1 · Login", "Split tab right", "Split tab down", "-", "Rename tab…",
-                                                "Copy tab ID", "-", "Close tab", "-"};
+                                                "Copy tab ID", "-", "!Close tab", "-"};
   auto section = [&](std::vector<std::string> rest) {
     auto all = tab_section;
     all.insert(all.end(), rest.begin(), rest.end());
@@ -537,10 +538,10 @@ TEST_F(CanvasCardScreen, CardMenusOfferWhatEachCardCanDo) {
        section({"#Terminal", "Open tab"})},
       {"a preview tab is kept open instead of split",
        with_tab(card("tab:t2", sc::kAgentCard, sc::kNoActivity, "p5", std::nullopt), "t2"),
-       {"#2 · Preview", "Keep open", "-", "Rename tab…", "Copy tab ID", "-", "Close tab", "-", "#Terminal", "Open tab"}},
+       {"#2 · Preview", "Keep open", "-", "Rename tab…", "Copy tab ID", "-", "!Close tab", "-", "#Terminal", "Open tab"}},
       {"an agent in a shell restarts without archive",
        with_tab(card("tab:t3", sc::kAgentCard, sc::kIdle, "p7", std::nullopt), "t3"),
-       {"#3 · Shell agent", "Split tab right", "Split tab down", "-", "Rename tab…", "Copy tab ID", "-", "Close tab", "-", "#Agent",
+       {"#3 · Shell agent", "Split tab right", "Split tab down", "-", "Rename tab…", "Copy tab ID", "-", "!Close tab", "-", "#Agent",
         "Open tab", "Restart agent"}},
       {"no tab section without the tab", card("tab:u", sc::kAgentCard, sc::kWorking, "p1", "c1"),
        {"Open tab", "Restart agent", "-", "Archive"}},

@@ -3,6 +3,7 @@
 // conversation.
 
 #include <algorithm>
+#include <iterator>
 
 #include "api/client_chat.hpp"
 #include "api/client_close_tab.hpp"
@@ -18,7 +19,7 @@
 #include "views/page_event.hpp"
 #include "views/common/prompt_actions.hpp"
 #include "views/model/workbench/arrangement.hpp"
-#include "views/menu/copy_entry.hpp"
+#include "views/menu/tab_menu.hpp"
 
 namespace views::canvas {
 
@@ -126,29 +127,26 @@ std::vector<MenuEntry> AgentCanvas::build_card_menu(const sc::CanvasCard& card, 
   std::vector<MenuEntry> entries;
   if (tab) {
     entries.push_back(MenuEntry::heading(tab->label));
-    if (tab->preview) {
-      entries.push_back(on_canvas(item("Keep open", "check"), weak, [id = tab->id](AgentCanvas& c, ui::Window& w, Cx& cx) {
-        c.pin_tab(id, w, cx);
-      }));
-    } else {
-      for (const bool down : {false, true})
-        entries.push_back(on_canvas(item(down ? "Split tab down" : "Split tab right", down ? "split-down" : "split-right"), weak,
-                                    [t = *tab, p = *pane, down](AgentCanvas& c, ui::Window& w, Cx& cx) {
-                                      c.split_card_pane(t, p, down, w, cx);
-                                    }));
-    }
-    entries.push_back(MenuEntry::separator());
-    entries.push_back(on_canvas(item("Rename tab\u2026", "pencil"), weak, [t = *tab](AgentCanvas&, ui::Window& w, Cx& cx) {
+    // The long wording: the card's menu is about its agent too.
+    menu::TabMenuHandlers handlers;
+    const auto runs = [weak](auto f) {
+      return menu::tab_menu_action([weak, f = std::move(f)](ui::Window& w, ui::App& app) {
+        (void)weak.update_in(app, w, [&](AgentCanvas& c, Cx& cx) { f(c, w, cx); });
+      });
+    };
+    handlers.keep_open = runs([id = tab->id](AgentCanvas& c, ui::Window& w, Cx& cx) { c.pin_tab(id, w, cx); });
+    handlers.rename = runs([t = *tab](AgentCanvas&, ui::Window& w, Cx& cx) {
       auto request = last_action::open_rename_tab_prompt(host_api(cx.app()), t)
                          .then([](ui::Window&, ui::App&) { state::changes::bump_topic(state::changes::Topic::tabs); });
       request.select_all = true;
       dialogs::open_prompt(std::move(request), w);
-    }));
-    entries.push_back(menu::make_copy_entry("Copy tab ID", tab->id, "Copied"));
-    entries.push_back(MenuEntry::separator());
-    entries.push_back(on_canvas(item("Close tab", "close"), weak, [t = *tab](AgentCanvas& c, ui::Window& w, Cx& cx) {
-      c.close_tab_with_confirm(t, w, cx);
-    }));
+    });
+    handlers.close = runs([t = *tab](AgentCanvas& c, ui::Window& w, Cx& cx) { c.close_tab_with_confirm(t, w, cx); });
+    handlers.split = menu::tab_split_action([weak, t = *tab, p = *pane](std::uint8_t direction, ui::Window& w, ui::App& app) {
+      (void)weak.update_in(app, w, [&](AgentCanvas& c, Cx& cx) { c.split_card_pane(t, p, direction == menu::kSplitDown, w, cx); });
+    });
+    auto tab_entries = menu::build_tab_context_menu(*tab, true, handlers);
+    entries.insert(entries.end(), std::make_move_iterator(tab_entries.begin()), std::make_move_iterator(tab_entries.end()));
     entries.push_back(MenuEntry::separator());
     entries.push_back(MenuEntry::heading(conversation ? "Conversation" : agent ? "Agent" : "Terminal"));
   }

@@ -10,6 +10,7 @@
 #include "views/menu/popup.hpp"
 #include "views/workbench/workbench.hpp"
 #include "views/menu/copy_entry.hpp"
+#include "views/menu/tab_menu.hpp"
 
 namespace views::workbench {
 
@@ -87,29 +88,25 @@ std::vector<MenuEntry> Workbench::tab_menu_entries(const TabSummary& tab, const 
   if (focus_.active_tab == tab.id && focus_.active_pane)
     if (const auto* p = find_pane(tab, *focus_.active_pane)) split_target = *p;
   if (!split_target && !tab.panes.empty()) split_target = tab.panes.front();
-  std::vector<MenuEntry> entries;
-  // The short wording of the tab menu: the strip names the tab already. A preview tab is kept
-  // first; it is not split from here.
-  if (tab.preview) {
-    entries.push_back(entry("Keep open", "check", weak, [tab_id = tab.id](Workbench& wb, ui::Window& w,
-                                                                         WorkbenchContext& cx) { wb.pin_tab(tab_id, w, cx); }));
-    entries.push_back(MenuEntry::separator());
-  } else if (split_target) {
-    entries.push_back(split_entry("Split right", "split-right", tab, *split_target, SplitDirection::Right,
-                                  PaneLaunch::Shell, weak));
-    entries.push_back(split_entry("Split down", "split-down", tab, *split_target, SplitDirection::Down,
-                                  PaneLaunch::Shell, weak));
-    entries.push_back(MenuEntry::separator());
-  }
-  entries.push_back(entry("Rename\u2026", "pencil", weak,
-                          [tab](Workbench& wb, ui::Window& w, WorkbenchContext& cx) { wb.prompt_rename_tab(tab, w, cx); }));
-  entries.push_back(menu::make_copy_entry("Copy ID", tab.id, "Copied"));
-  entries.push_back(MenuEntry::separator());
-  entries.push_back(entry("Close", "close", weak, [tab](Workbench& wb, ui::Window& w, WorkbenchContext& cx) {
-                      wb.close_tab_with_confirm(tab, w, cx);
-                    }).as_danger());
-  return entries;
+  // The short wording: the strip names the tab already.
+  menu::TabMenuHandlers handlers;
+  handlers.keep_open = menu::tab_menu_action(
+      on_workbench(weak, [tab_id = tab.id](Workbench& wb, ui::Window& w, WorkbenchContext& cx) { wb.pin_tab(tab_id, w, cx); }));
+  handlers.rename = menu::tab_menu_action(
+      on_workbench(weak, [tab](Workbench& wb, ui::Window& w, WorkbenchContext& cx) { wb.prompt_rename_tab(tab, w, cx); }));
+  handlers.close = menu::tab_menu_action(on_workbench(
+      weak, [tab](Workbench& wb, ui::Window& w, WorkbenchContext& cx) { wb.close_tab_with_confirm(tab, w, cx); }));
+  if (split_target)
+    handlers.split = menu::tab_split_action(
+        [weak, tab_id = tab.id, pane_id = split_target->id](std::uint8_t direction, ui::Window& w, ui::App& app) {
+          const auto d = direction == menu::kSplitDown ? SplitDirection::Down : SplitDirection::Right;
+          (void)weak.update_in(app, w, [&](Workbench& wb, WorkbenchContext& cx) {
+            wb.split_pane(tab_id, pane_id, d, PaneLaunch::Shell, w, cx);
+          });
+        });
+  return menu::build_tab_context_menu(tab, false, handlers);
 }
+
 void Workbench::open_menu_at(ui::Point at, std::vector<MenuEntry> entries, ui::Window& window, WorkbenchContext& cx) {
   if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
   views::menu::open_popup_menu_at(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx,

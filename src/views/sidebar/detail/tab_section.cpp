@@ -1,6 +1,7 @@
 #include "views/sidebar/detail/tab_section.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "api/client_tabs.hpp"
 #include "state/changes.hpp"
@@ -11,45 +12,33 @@
 #include "views/last_action.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/task_frame.hpp"
-#include "views/menu/copy_entry.hpp"
+#include "views/menu/tab_menu.hpp"
 
 namespace views::sidebar {
 
 using menu::MenuEntry;
-using menu::MenuIcon;
 
 std::vector<MenuEntry> build_tab_section_entries(const records::TabSummary& tab, const records::PaneSummary& pane,
                                                  ui::WeakView<Sidebar> weak) {
   std::vector<MenuEntry> entries;
   entries.push_back(MenuEntry::heading(tab.label));
-  if (tab.preview) {
-    entries.push_back(MenuEntry::item("Keep open").with_icon(MenuIcon::named("check")).on_select(
-        [weak, id = tab.id](ui::Window& w, ui::App& app) {
-          (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.keep_tab_open(id, w, cx); });
-        }));
-  } else {
-    for (const auto direction : {records::SplitDirection::Right, records::SplitDirection::Down}) {
-      const bool down = direction == records::SplitDirection::Down;
-      entries.push_back(MenuEntry::item(down ? "Split tab down" : "Split tab right")
-                            .with_icon(MenuIcon::named(down ? "split-down" : "split-right"))
-                            .on_select([weak, tab, pane, direction](ui::Window& w, ui::App& app) {
-                              (void)weak.update_in(app, w, [&](Sidebar&, ui::Context<Sidebar>& cx) {
-                                split_pane_from_row(tab, pane, direction, w, cx);
-                              });
-                            }));
-    }
-  }
-  entries.push_back(MenuEntry::separator());
-  entries.push_back(MenuEntry::item("Rename tab\u2026").with_icon(MenuIcon::named("pencil")).on_select(
-      [weak, tab](ui::Window& w, ui::App&) {
-        if (weak.upgrade()) rename_tab_from_menu(tab, w);
-      }));
-  entries.push_back(menu::make_copy_entry("Copy tab ID", tab.id, "Copied"));
-  entries.push_back(MenuEntry::separator());
-  entries.push_back(MenuEntry::item("Close tab").with_icon(MenuIcon::named("close")).as_danger().on_select(
-      [weak, tab](ui::Window& w, ui::App& app) {
-        (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.close_tab_with_confirm(tab, w, cx); });
-      }));
+  // The long wording: the row sits among the space's other rows.
+  menu::TabMenuHandlers handlers;
+  handlers.keep_open = menu::tab_menu_action([weak, id = tab.id](ui::Window& w, ui::App& app) {
+    (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.keep_tab_open(id, w, cx); });
+  });
+  handlers.rename = menu::tab_menu_action([weak, tab](ui::Window& w, ui::App&) {
+    if (weak.upgrade()) rename_tab_from_menu(tab, w);
+  });
+  handlers.close = menu::tab_menu_action([weak, tab](ui::Window& w, ui::App& app) {
+    (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.close_tab_with_confirm(tab, w, cx); });
+  });
+  handlers.split = menu::tab_split_action([weak, tab, pane](std::uint8_t direction, ui::Window& w, ui::App& app) {
+    const auto d = direction == menu::kSplitDown ? records::SplitDirection::Down : records::SplitDirection::Right;
+    (void)weak.update_in(app, w, [&](Sidebar&, ui::Context<Sidebar>& cx) { split_pane_from_row(tab, pane, d, w, cx); });
+  });
+  auto tab_entries = menu::build_tab_context_menu(tab, true, handlers);
+  entries.insert(entries.end(), std::make_move_iterator(tab_entries.begin()), std::make_move_iterator(tab_entries.end()));
   return entries;
 }
 
