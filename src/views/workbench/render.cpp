@@ -35,6 +35,7 @@
 #include "views/workbench/detail/pane_body.hpp"
 #include "views/workbench/workbench.hpp"
 #include "views/workbench/detail/breadcrumb.hpp"
+#include "views/blocks/resize_handle.hpp"
 #include "views/chat/pool.hpp"
 #include "views/notices/inbox_badge.hpp"
 #include "views/workbench/workbench_keys.hpp"
@@ -636,14 +637,7 @@ struct Render {
   // wide, with its edge to drag (a double click puts the default width back).
   ui::AnyElement details_column() {
     const auto& c = look.c();
-    auto handle = ui::div()
-                      .id("details-resize")
-                      .absolute()
-                      .top(ui::px(0))
-                      .bottom(ui::px(0))
-                      .left(ui::px(-6))
-                      .w(look.px(8))
-                      .cursor(ui::Cursor::ResizeLeftRight)
+    auto handle = views::app::make_resize_handle(cx.app(), "details-resize", false)
                       .on_click(cx.listener([](Workbench& w, const ui::ClickEvent& e, ui::Window& win, WorkbenchContext& c2) {
                         w.on_details_resize_click(e, win, c2);
                       }))

@@ -11,6 +11,7 @@
 #include "views/root/app.hpp"
 #include "views/app_keys.hpp"
 #include "views/app_tabs/strip.hpp"
+#include "views/blocks/resize_handle.hpp"
 #include "views/context/window_panels.hpp"
 #include "views/workbench/workbench.hpp"
 
@@ -188,13 +189,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   }
 
   auto resize_handle = [&](std::string id, bool sidebar) {
-    auto handle = ui::div()
-                      .id(id)
-                      .absolute()
-                      .top(ui::px(0))
-                      .bottom(ui::px(0))
-                      .w(ui::px(8 * z))
-                      .cursor(ui::Cursor::ResizeLeftRight)
+    auto handle = views::app::make_resize_handle(cx.app(), id, sidebar)
                       .on_click(cx.listener([sidebar](VasdelApp& a, const ui::ClickEvent& e, ui::Window&,
                                                       ui::Context<VasdelApp>& acx) {
                         if (e.click_count() != 2) return;
@@ -210,9 +205,8 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
     auto ghost = [](const auto&, ui::Point, ui::Window&, ui::App& app) -> ui::AnyView {
       return ui::AnyView(app.new_view<NoGhost>([](ui::Context<NoGhost>&) { return NoGhost{}; }));
     };
-    // The handle straddles the column's inner edge, 6 of its 8 beyond it.
-    if (sidebar) return std::move(handle).right(ui::px(-6 * z)).on_drag(SidebarResizeDrag{}, std::function<ui::AnyView(const SidebarResizeDrag&, ui::Point, ui::Window&, ui::App&)>(ghost));
-    return std::move(handle).left(ui::px(-6 * z)).on_drag(ContextResizeDrag{}, std::function<ui::AnyView(const ContextResizeDrag&, ui::Point, ui::Window&, ui::App&)>(ghost));
+    if (sidebar) return std::move(handle).on_drag(SidebarResizeDrag{}, std::function<ui::AnyView(const SidebarResizeDrag&, ui::Point, ui::Window&, ui::App&)>(ghost));
+    return std::move(handle).on_drag(ContextResizeDrag{}, std::function<ui::AnyView(const ContextResizeDrag&, ui::Point, ui::Window&, ui::App&)>(ghost));
   };
 
   auto root = ui::div()
