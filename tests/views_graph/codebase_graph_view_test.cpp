@@ -158,6 +158,22 @@ TEST_F(CodebaseGraphViewTest, TreemapPicksFilesOpensFoldersAndKeepsThePaint) {
   save("treemap-light");
 }
 
+TEST_F(CodebaseGraphViewTest, PageInputsWithoutALabelKeepTheOneShown) {
+  open();
+  auto inputs = [](std::optional<std::string> label, std::string entry) {
+    cg::GraphInputs i;
+    i.label = std::move(label);
+    i.entries.push_back({std::move(entry), "", {}});
+    return i;
+  };
+  act([&](cg::CodebaseGraphView& v, auto& cx) { v.apply_page_inputs(inputs("Alpha", "a"), cx); });
+  EXPECT_EQ(graph().space_label(), std::optional<std::string>("Alpha"));
+  act([&](cg::CodebaseGraphView& v, auto& cx) { v.apply_page_inputs(inputs(std::nullopt, "b"), cx); });
+  EXPECT_EQ(graph().space_label(), std::optional<std::string>("Alpha"));
+  act([&](cg::CodebaseGraphView& v, auto& cx) { v.apply_page_inputs(inputs("Beta", "b"), cx); });
+  EXPECT_EQ(graph().space_label(), std::optional<std::string>("Beta"));
+}
+
 // A window too narrow for the toolbar's one row: the switches go on to rows below, whole (no
 // label breaks), clear of the search box, and the treemap starts under the last row; in a wide
 // window the toolbar is one row and the treemap starts 56 below the top.

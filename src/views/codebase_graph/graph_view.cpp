@@ -189,7 +189,8 @@ void CodebaseGraphView::reload(Cx& cx) {
 
 void CodebaseGraphView::apply_page_inputs(GraphInputs inputs, Cx& cx) {
   if (inputs_ == inputs) return;
-  space_name_ = inputs.label;
+  // A caller without a label of its own leaves the one shown.
+  if (inputs.label) space_name_ = inputs.label;
   inputs_ = std::move(inputs);
   cx.notify();
 }

@@ -88,6 +88,8 @@ class CodebaseGraphView {
   std::optional<std::size_t> hit_test(ui::Point window_point) const;
 
   const std::string& space_id() const { return space_id_; }
+  // The name of the root crumb, when a caller gave one.
+  const std::optional<std::string>& space_label() const { return space_name_; }
   Mode mode() const { return mode_; }
   Paint paint() const { return paint_; }
   const std::string& focus() const { return focus_[static_cast<std::size_t>(mode_)]; }
