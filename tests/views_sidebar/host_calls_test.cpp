@@ -180,6 +180,13 @@ TEST_F(SidebarHostCalls, ARefusedMakingActionSaysWhyAndChangesNothing) {
          with_sidebar([&](Sidebar& s, auto& cx) { s.new_terminal_tab_in_space(space, w().window(), cx); });
        },
        "the host refused it"},
+      {"new agent tab in a space", "POST", "/api/spaces/{id}/tabs",
+       [&] {
+         with_sidebar([&](Sidebar& s, auto& cx) {
+           s.start_tab_in_space(std::string("s1"), std::nullopt, std::nullopt, true, w().window(), cx);
+         });
+       },
+       "the host refused it"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.action);

@@ -283,7 +283,7 @@ class Sidebar {
 
   // ---- Row actions (row_actions.cpp) ----
   // A new agent tab in the space (none: the current workspace's first ungrouped brain space),
-  // handed its first prompt; opened when `open`. A failure shows an alert with the error.
+  // handed its first prompt; opened when `open`. A failure shows a notice with the error.
   void start_tab_in_space(std::optional<std::string> space_id, std::optional<json::Value> launch,
                           std::optional<sidebar::TabStartPrompt> prompt, bool open, ui::Window& window,
                           ui::Context<Sidebar>& cx);

@@ -307,10 +307,7 @@ void Sidebar::start_tab_in_space(std::optional<std::string> space_id, std::optio
 
 void Sidebar::finish_tab_in_space(core::Result<records::TabSummary> outcome, const records::SpaceSummary& space,
                                   bool open, ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (!outcome) {
-    dialogs::alert(outcome.error().message(), window);
-    return;
-  }
+  if (!outcome) return tasks::notify_text(window, outcome.error().message());
   state::changes::bump_topic(state::changes::Topic::workspaces);
   refresh(cx);
   if (!open) return;
