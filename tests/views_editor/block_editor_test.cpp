@@ -240,7 +240,7 @@ TEST_F(EditorScreen, PastedTextTakesLfLineEndsAndNoShortcut) {
   EXPECT_EQ(field(0).text(), "boldone\ntwo **x**");
   const auto marks = state::rich::marks_for_insertion_at(field(0).rich_text(), 5);
   ASSERT_EQ(marks.size(), 1u);
-  EXPECT_EQ(marks[0].kind, state::rich::Mark::Kind::Bold);
+  EXPECT_EQ(marks[0].kind, state::rich::RichMark::Kind::Bold);
   h.app().clipboard().write_text("");
   key("ctrl-v");
   EXPECT_EQ(field(0).text(), "boldone\ntwo **x**");
@@ -1070,13 +1070,13 @@ TEST_F(EditorScreen, AFieldIsAsTallAsItsRowsAtTheWidthItIsGiven) {
 // A rich fragment replaces a range with its own marks and is one undo step.
 TEST_F(EditorScreen, ARichFragmentReplacesARangeWithItsMarks) {
   open("hello world");
-  using state::rich::Mark;
+  using state::rich::RichMark;
   const auto f = ed().blocks()[0].field;
   h.app().update(f, [](RichField& r, auto& cx) {
-    r.replace_range_with_rich_text(6, 11, state::rich::RichText{"there", {{Mark::bold(), 0, 5}}}, cx);
+    r.replace_range_with_rich_text(6, 11, state::rich::RichText{"there", {{RichMark::bold(), 0, 5}}}, cx);
   });
   EXPECT_EQ(field(0).text(), "hello there");
-  EXPECT_EQ(field(0).rich_text().spans, (std::vector<state::rich::MarkSpan>{{Mark::bold(), 6, 11}}));
+  EXPECT_EQ(field(0).rich_text().spans, (std::vector<state::rich::MarkSpan>{{RichMark::bold(), 6, 11}}));
   EXPECT_EQ(field(0).caret(), 11u);
   EXPECT_EQ(std::count(events.begin(), events.end(), BlockEditorEvent::Kind::Changed), 1);
   h.app().update(f, [](RichField& r, auto& cx) { r.undo(cx); });
@@ -1229,8 +1229,8 @@ TEST_F(EditorScreen, MarkedRunsTakeTheirColoursAndDecorations) {
 
   // Code inside a link keeps the link's colour on the code's background.
   h.app().update(ed().blocks()[0].field, [&](RichField& r, auto& cx) {
-    using state::rich::Mark;
-    r.set_content(state::rich::RichText{"run make", {{Mark::code(), 0, 8}, {Mark::link("https://e.x"), 4, 8}}}, cx);
+    using state::rich::RichMark;
+    r.set_content(state::rich::RichText{"run make", {{RichMark::code(), 0, 8}, {RichMark::link("https://e.x"), 4, 8}}}, cx);
   });
   window->draw();
   painted = text_painted(window->window(), "run make");
@@ -1240,8 +1240,8 @@ TEST_F(EditorScreen, MarkedRunsTakeTheirColoursAndDecorations) {
   EXPECT_EQ(run_at(*painted, 5).background, views::blocks::hsla(c.control_active()));
   // Bold, italic and code together take all three.
   h.app().update(ed().blocks()[0].field, [&](RichField& r, auto& cx) {
-    using state::rich::Mark;
-    r.set_content(state::rich::RichText{"see docs", {{Mark::bold(), 4, 8}, {Mark::italic(), 4, 8}, {Mark::code(), 4, 8}}}, cx);
+    using state::rich::RichMark;
+    r.set_content(state::rich::RichText{"see docs", {{RichMark::bold(), 4, 8}, {RichMark::italic(), 4, 8}, {RichMark::code(), 4, 8}}}, cx);
   });
   window->draw();
   painted = text_painted(window->window(), "see docs");

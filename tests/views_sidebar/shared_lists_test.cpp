@@ -1,4 +1,4 @@
-// Rich-text marks at a caret, attention entries, finished conversations, pasted file references
+// Attention entries, finished conversations, pasted file references
 // and the diagram frame's height.
 #include <gtest/gtest.h>
 
@@ -7,49 +7,13 @@
 
 #include "views/model/agents/attention.hpp"
 #include "views/pages/home/pasted_files.hpp"
-#include "views/editor/rich_marks.hpp"
 #include "views/diagram/frame_height.hpp"
 
 namespace {
 
-namespace rich = state::rich;
 namespace att = state::attention;
 namespace vn = views::notifications;
 using records::AgentActivity;
-
-TEST(RichMarks, AtThePositionForTypingAndOverARange) {
-  const rich::RichMark link = rich::LinkMark{"https://x"};
-  const std::vector<rich::RichSpan> spans = {
-      {rich::Bold{}, 0, 10}, {link, 2, 6}, {rich::Code{}, 6, 8}, {rich::Italic{}, 4, 6}, {rich::Strike{}, 3, 3},
-      {rich::Bold{}, 5, 7}};
-  using Marks = std::vector<rich::RichMark>;
-  struct Case {
-    std::size_t p;
-    Marks at;
-    Marks typing;
-  };
-  const Case cases[] = {
-      {0, {rich::Bold{}}, {}},                                        // a run's start is not carried
-      {3, {rich::Bold{}, link}, {rich::Bold{}, link}},                // the empty span applies nowhere
-      {5, {rich::Bold{}, link, rich::Italic{}, rich::Bold{}}, {rich::Bold{}, link, rich::Italic{}}},
-      {6, {rich::Bold{}, rich::Code{}, rich::Bold{}}, {rich::Bold{}, rich::Italic{}, rich::Bold{}}},  // link ends
-      {8, {rich::Bold{}}, {rich::Bold{}}},                            // code ends: not carried
-      {10, {}, {rich::Bold{}}},                                       // after the last character
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(rich::collect_marks_at(spans, c.p), c.at) << c.p;
-    EXPECT_EQ(rich::collect_marks_for_typing_at(spans, c.p), c.typing) << c.p;
-  }
-  EXPECT_EQ(rich::collect_marks_overlapping(spans, 6, 6), (Marks{rich::Bold{}, rich::Bold{}}));  // strictly around
-  EXPECT_EQ(rich::collect_marks_overlapping(spans, 7, 9), (Marks{rich::Bold{}, rich::Code{}}));
-  EXPECT_TRUE(rich::collect_marks_at({}, 0).empty());
-
-  // The callers' order: links by target, then bold, italic, strike, code.
-  EXPECT_TRUE(rich::mark_less(rich::LinkMark{"a"}, rich::LinkMark{"ab"}));
-  EXPECT_TRUE(rich::mark_less(rich::LinkMark{"z"}, rich::Bold{}));
-  EXPECT_TRUE(rich::mark_less(rich::Strike{}, rich::Code{}));
-  EXPECT_FALSE(rich::mark_less(rich::Italic{}, rich::Italic{}));
-}
 
 TEST(AttentionEntries, ReportsMergeWithWhatIsStillPending) {
   const vn::ActivityList activity = {

@@ -32,7 +32,7 @@ using rich_text::RichField;
 using rich_text::RichFieldEvent;
 using rich_text::SlashMenuKey;
 using state::blocks::BlockKind;
-using state::rich::Mark;
+using state::rich::RichMark;
 using state::rich::RichText;
 using Tag = BlockKind::Tag;
 using Cx = ui::Context<BlockEditor>;
@@ -830,14 +830,14 @@ void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window
       close_slash_menu(cx);
       const std::string label = item.mention.identifier.value_or(item.mention.title);
       cx.app().update(field, [&](RichField& f, FieldCx& fcx) {
-        f.replace_text_in_range(a, c, label, {Mark::link(item.mention.kind + ":" + item.mention.id)}, fcx);
+        f.replace_text_in_range(a, c, label, {RichMark::link(item.mention.kind + ":" + item.mention.id)}, fcx);
       });
       break;
     }
     case SlashMenuItem::Kind::Document:
       close_slash_menu(cx);
       cx.app().update(field, [&](RichField& f, FieldCx& fcx) {
-        f.replace_text_in_range(a, c, item.id, {Mark::link("wiki:" + item.id)}, fcx);
+        f.replace_text_in_range(a, c, item.id, {RichMark::link("wiki:" + item.id)}, fcx);
       });
       break;
     case SlashMenuItem::Kind::Entry: {

@@ -13,7 +13,7 @@
 
 namespace views::rich_text {
 
-using state::rich::Mark;
+using state::rich::RichMark;
 using state::rich::RichText;
 
 namespace {
@@ -159,7 +159,7 @@ void RichField::replace_range(std::size_t s, std::size_t e, std::string_view tex
   e = clamp_offset(std::max(s, e));
   if (!(typing && typing_run_)) push_undo();
   typing_run_ = typing;
-  std::vector<Mark> marks;
+  std::vector<RichMark> marks;
   if (!style_.code && !no_marks_next_) marks = state::rich::marks_for_insertion_at(rich_, s);
   no_marks_next_ = false;
   state::rich::replace_range(rich_, s, e, text, marks);
@@ -177,7 +177,7 @@ void RichField::replace_range(std::size_t s, std::size_t e, std::string_view tex
 }
 
 void RichField::replace_text_in_range(std::size_t s, std::size_t e, std::string_view text,
-                                      const std::vector<Mark>& marks, ui::Context<RichField>& cx) {
+                                      const std::vector<RichMark>& marks, ui::Context<RichField>& cx) {
   s = clamp_offset(s);
   e = clamp_offset(std::max(s, e));
   push_undo();
@@ -300,7 +300,7 @@ void RichField::redo(ui::Context<RichField>& cx) {
   changed(cx);
 }
 
-void RichField::toggle_mark(Mark mark, ui::Context<RichField>& cx) {
+void RichField::toggle_mark(RichMark mark, ui::Context<RichField>& cx) {
   if (sel_start_ == sel_end_ || style_.code) return;
   push_undo();
   typing_run_ = false;
@@ -453,13 +453,13 @@ std::vector<ui::TextRun> RichField::build_text_runs(ui::App& app) const {
     run.color = color;
     bool code = false, linked = false, struck = false;
     // A code field keeps the marks its text came with but draws none of them.
-    for (const Mark& m : style_.code ? std::vector<Mark>{} : state::rich::collect_marks_at(rich_, bounds[i])) {
+    for (const RichMark& m : style_.code ? std::vector<RichMark>{} : state::rich::collect_marks_at(rich_.spans, bounds[i])) {
       switch (m.kind) {
-        case Mark::Kind::Bold: run.font.weight = ui::FontWeight{ui::FontWeight::kBold}; break;
-        case Mark::Kind::Italic: run.font.style = ui::FontStyle::Italic; break;
-        case Mark::Kind::Strike: struck = true; break;
-        case Mark::Kind::Code: code = true; break;
-        case Mark::Kind::Link: linked = true; break;
+        case RichMark::Kind::Bold: run.font.weight = ui::FontWeight{ui::FontWeight::kBold}; break;
+        case RichMark::Kind::Italic: run.font.style = ui::FontStyle::Italic; break;
+        case RichMark::Kind::Strike: struck = true; break;
+        case RichMark::Kind::Code: code = true; break;
+        case RichMark::Kind::Link: linked = true; break;
       }
     }
     if (struck) {
@@ -610,7 +610,7 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
         const auto hit = follow && f.layout_ ? f.layout_->exact_index_for_point(ev.position - f.origin_) : std::nullopt;
         if (hit) {
           for (const auto& span : f.rich_.spans) {
-            if (span.mark.kind == Mark::Kind::Link && span.start <= *hit && *hit < span.end) {
+            if (span.mark.kind == RichMark::Kind::Link && span.start <= *hit && *hit < span.end) {
               w.stop_propagation();
               f.emit(RichFieldEvent::link(span.mark.target), fcx);
               return;
@@ -745,10 +745,10 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
   on.operator()<rich_field::Newline>([](RichField& f, const auto&, ui::Window&, Cx& fcx) {
     f.replace_range(f.sel_start_, f.sel_end_, "\n", true, fcx);
   });
-  on.operator()<rich_field::Bold>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(Mark::bold(), fcx); });
-  on.operator()<rich_field::Italic>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(Mark::italic(), fcx); });
-  on.operator()<rich_field::Strike>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(Mark::strike(), fcx); });
-  on.operator()<rich_field::Code>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(Mark::code(), fcx); });
+  on.operator()<rich_field::Bold>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(RichMark::bold(), fcx); });
+  on.operator()<rich_field::Italic>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(RichMark::italic(), fcx); });
+  on.operator()<rich_field::Strike>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(RichMark::strike(), fcx); });
+  on.operator()<rich_field::Code>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(RichMark::code(), fcx); });
   on.operator()<rich_field::Indent>([menu_key](RichField& f, const auto&, ui::Window&, Cx& fcx) {
     if (f.slash_keys_) return menu_key(f, SlashMenuKey::Choose, fcx);
     f.emit(RichFieldEvent::indent(false), fcx);

@@ -46,7 +46,7 @@ void sort_spans(std::vector<MarkSpan>& spans) {
   });
 }
 
-std::vector<Mark> sorted_unique(std::vector<Mark> marks) {
+std::vector<RichMark> sorted_unique(std::vector<RichMark> marks) {
   std::stable_sort(marks.begin(), marks.end());
   marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
   return marks;
@@ -54,12 +54,12 @@ std::vector<Mark> sorted_unique(std::vector<Mark> marks) {
 
 }  // namespace
 
-bool operator<(const Mark& a, const Mark& b) {
+bool operator<(const RichMark& a, const RichMark& b) {
   if (a.kind != b.kind) return a.kind < b.kind;
-  return a.kind == Mark::Kind::Link && a.target < b.target;
+  return a.kind == RichMark::Kind::Link && a.target < b.target;
 }
 
-void add_mark(RichText& rt, std::size_t s, std::size_t e, const Mark& mark) {
+void add_mark(RichText& rt, std::size_t s, std::size_t e, const RichMark& mark) {
   require_range(rt, s, e);
   if (s >= e) return;
   std::vector<MarkSpan> kept;
@@ -77,7 +77,7 @@ void add_mark(RichText& rt, std::size_t s, std::size_t e, const Mark& mark) {
   rt.spans = std::move(kept);
 }
 
-void remove_mark(RichText& rt, std::size_t s, std::size_t e, const Mark& mark) {
+void remove_mark(RichText& rt, std::size_t s, std::size_t e, const RichMark& mark) {
   require_range(rt, s, e);
   std::vector<MarkSpan> out;
   out.reserve(rt.spans.size() + 1);
@@ -96,7 +96,7 @@ void sort_marks_by_start(std::vector<const MarkSpan*>& spans) {
   std::stable_sort(spans.begin(), spans.end(), [](const MarkSpan* a, const MarkSpan* b) { return a->start < b->start; });
 }
 
-void toggle_mark(RichText& rt, std::size_t s, std::size_t e, const Mark& mark) {
+void toggle_mark(RichText& rt, std::size_t s, std::size_t e, const RichMark& mark) {
   // An empty or reversed selection has nothing to toggle.
   if (s >= e) return;
   require_range(rt, s, e);
@@ -116,7 +116,7 @@ void toggle_mark(RichText& rt, std::size_t s, std::size_t e, const Mark& mark) {
   add_mark(rt, s, e, mark);
 }
 
-void replace_range(RichText& rt, std::size_t s, std::size_t e, std::string_view text, const std::vector<Mark>& marks) {
+void replace_range(RichText& rt, std::size_t s, std::size_t e, std::string_view text, const std::vector<RichMark>& marks) {
   require_range(rt, s, e);
   const std::size_t n = text.size();
   auto map = [&](std::size_t p) {
@@ -133,12 +133,12 @@ void replace_range(RichText& rt, std::size_t s, std::size_t e, std::string_view 
   rt.spans = std::move(mapped);
   rt.text.replace(s, e - s, text);
   if (n == 0) return;
-  std::vector<Mark> present;
+  std::vector<RichMark> present;
   for (const MarkSpan& span : rt.spans)
     if (span.start < s + n && s < span.end) present.push_back(span.mark);
-  for (const Mark& m : present)
+  for (const RichMark& m : present)
     if (std::find(marks.begin(), marks.end(), m) == marks.end()) remove_mark(rt, s, s + n, m);
-  for (const Mark& m : marks) add_mark(rt, s, s + n, m);
+  for (const RichMark& m : marks) add_mark(rt, s, s + n, m);
 }
 
 std::pair<RichText, RichText> split_at(const RichText& rt, std::size_t p) {
@@ -158,22 +158,38 @@ void append_rich_text(RichText& rt, const RichText& other) {
   for (const MarkSpan& span : other.spans) add_mark(rt, base + span.start, base + span.end, span.mark);
 }
 
-std::vector<Mark> marks_for_insertion_at(const RichText& rt, std::size_t p) {
-  std::vector<Mark> out;
-  for (const MarkSpan& span : rt.spans) {
-    if (span.start >= p) continue;
-    const bool continues = span.mark.kind == Mark::Kind::Bold || span.mark.kind == Mark::Kind::Italic ||
-                           span.mark.kind == Mark::Kind::Strike;
-    if (p < span.end || (p == span.end && continues)) out.push_back(span.mark);
-  }
-  return sorted_unique(std::move(out));
+namespace {
+// One pass over the spans in their order, copying the mark of each span `keep` takes.
+template <typename Keep>
+std::vector<RichMark> collect_marks(const std::vector<MarkSpan>& spans, Keep keep) {
+  std::vector<RichMark> out;
+  for (const MarkSpan& span : spans)
+    if (keep(span)) out.push_back(span.mark);
+  return out;
 }
 
-std::vector<Mark> collect_marks_at(const RichText& rt, std::size_t p) {
-  std::vector<Mark> out;
-  for (const MarkSpan& span : rt.spans)
-    if (span.start <= p && p < span.end) out.push_back(span.mark);
-  return out;
+bool carries_past_its_end(const RichMark& mark) {
+  return mark.kind == RichMark::Kind::Bold || mark.kind == RichMark::Kind::Italic || mark.kind == RichMark::Kind::Strike;
+}
+}  // namespace
+
+std::vector<RichMark> collect_marks_at(const std::vector<MarkSpan>& spans, std::size_t p) {
+  return collect_marks(spans, [p](const MarkSpan& s) { return s.start <= p && p < s.end; });
+}
+
+std::vector<RichMark> collect_marks_for_typing_at(const std::vector<MarkSpan>& spans, std::size_t p) {
+  return collect_marks(spans, [p](const MarkSpan& s) {
+    if (!(s.start < p)) return false;
+    return p < s.end || (p == s.end && carries_past_its_end(s.mark));
+  });
+}
+
+std::vector<RichMark> collect_marks_overlapping(const std::vector<MarkSpan>& spans, std::size_t a, std::size_t b) {
+  return collect_marks(spans, [a, b](const MarkSpan& s) { return s.start < b && a < s.end; });
+}
+
+std::vector<RichMark> marks_for_insertion_at(const RichText& rt, std::size_t p) {
+  return sorted_unique(collect_marks_for_typing_at(rt.spans, p));
 }
 
 std::vector<std::size_t> collect_span_boundaries(const RichText& rt) {
@@ -193,7 +209,7 @@ std::vector<std::size_t> collect_span_boundaries(const RichText& rt) {
 std::pair<bool, std::size_t> apply_markup_shortcut(RichText& rt, std::size_t c) {
   require_range(rt, c, c);
   for (const MarkSpan& span : rt.spans)
-    if (span.mark.kind == Mark::Kind::Code && span.start < c && c <= span.end) return {false, c};
+    if (span.mark.kind == RichMark::Kind::Code && span.start < c && c <= span.end) return {false, c};
   const std::string_view text = rt.text;
   const std::string_view before = text.substr(0, c);
   if (before.ends_with("]]") && c >= 4) {
@@ -206,17 +222,17 @@ std::pair<bool, std::size_t> apply_markup_shortcut(RichText& rt, std::size_t c) 
         const std::string target(core::trim_unicode(bar == std::string_view::npos ? inner : inner.substr(0, bar)));
         const std::string label(bar == std::string_view::npos ? inner : inner.substr(bar + 1));
         replace_range(rt, open, c, label, {});
-        add_mark(rt, open, open + label.size(), Mark::link("wiki:" + target));
+        add_mark(rt, open, open + label.size(), RichMark::link("wiki:" + target));
         return {true, open + label.size()};
       }
     }
   }
   struct Pair {
     std::string_view delimiter;
-    Mark mark;
+    RichMark mark;
   };
-  const Pair pairs[] = {{"**", Mark::bold()}, {"__", Mark::bold()},  {"~~", Mark::strike()},
-                        {"`", Mark::code()},  {"*", Mark::italic()}, {"_", Mark::italic()}};
+  const Pair pairs[] = {{"**", RichMark::bold()}, {"__", RichMark::bold()},  {"~~", RichMark::strike()},
+                        {"`", RichMark::code()},  {"*", RichMark::italic()}, {"_", RichMark::italic()}};
   for (const Pair& pair : pairs) {
     const std::string_view d = pair.delimiter;
     if (!before.ends_with(d)) continue;
@@ -253,7 +269,7 @@ RichText parse_markup(std::string_view markup) {
     const std::size_t a = rt.text.size();
     rt.text.append(markup.substr(run.start, run.end - run.start));
     const std::size_t b = rt.text.size();
-    auto add = [&](Mark mark) {
+    auto add = [&](RichMark mark) {
       std::size_t& last = latest[static_cast<std::size_t>(mark.kind)];
       if (last != kNone && rt.spans[last].end == a && rt.spans[last].mark == mark) {
         rt.spans[last].end = b;
@@ -262,11 +278,11 @@ RichText parse_markup(std::string_view markup) {
       last = rt.spans.size();
       rt.spans.push_back(MarkSpan{std::move(mark), a, b});
     };
-    if (run.link) add(Mark::link(*run.link));
-    if (run.bold) add(Mark::bold());
-    if (run.italic) add(Mark::italic());
-    if (run.strike) add(Mark::strike());
-    if (run.code) add(Mark::code());
+    if (run.link) add(RichMark::link(*run.link));
+    if (run.bold) add(RichMark::bold());
+    if (run.italic) add(RichMark::italic());
+    if (run.strike) add(RichMark::strike());
+    if (run.code) add(RichMark::code());
   }
   return rt;
 }
@@ -276,7 +292,7 @@ std::string to_markup(const RichText& rt) {
   std::string out;
   out.reserve(rt.text.size() + rt.spans.size() * 4);
   struct Open {
-    Mark mark;
+    RichMark mark;
     std::size_t text_start;  // where the link's text began, in the plain text
     std::size_t opener_at;   // where its opener was written, in the output
   };
@@ -285,11 +301,11 @@ std::string to_markup(const RichText& rt) {
     Open top = std::move(stack.back());
     stack.pop_back();
     switch (top.mark.kind) {
-      case Mark::Kind::Bold: out += "**"; break;
-      case Mark::Kind::Italic: out += "*"; break;
-      case Mark::Kind::Strike: out += "~~"; break;
-      case Mark::Kind::Code: out += "`"; break;
-      case Mark::Kind::Link: {
+      case RichMark::Kind::Bold: out += "**"; break;
+      case RichMark::Kind::Italic: out += "*"; break;
+      case RichMark::Kind::Strike: out += "~~"; break;
+      case RichMark::Kind::Code: out += "`"; break;
+      case RichMark::Kind::Link: {
         const std::string_view covered = std::string_view(rt.text).substr(top.text_start, pos - top.text_start);
         if (top.mark.is_document_link()) {
           const std::string_view name = std::string_view(top.mark.target).substr(5);
@@ -308,8 +324,8 @@ std::string to_markup(const RichText& rt) {
   };
   for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
     const std::size_t b = bounds[i], b2 = bounds[i + 1];
-    const std::vector<Mark> current = sorted_unique(collect_marks_at(rt, b));
-    auto in_current = [&](const Mark& m) { return std::find(current.begin(), current.end(), m) != current.end(); };
+    const std::vector<RichMark> current = sorted_unique(collect_marks_at(rt.spans, b));
+    auto in_current = [&](const RichMark& m) { return std::find(current.begin(), current.end(), m) != current.end(); };
     std::size_t lowest = stack.size();
     for (std::size_t k = 0; k < stack.size(); ++k) {
       if (!in_current(stack[k].mark)) {
@@ -318,16 +334,16 @@ std::string to_markup(const RichText& rt) {
       }
     }
     while (stack.size() > lowest) close_top(b);
-    for (const Mark& m : current) {
+    for (const RichMark& m : current) {
       const bool open = std::any_of(stack.begin(), stack.end(), [&](const Open& o) { return o.mark == m; });
       if (open) continue;
       const std::size_t at = out.size();
       switch (m.kind) {
-        case Mark::Kind::Bold: out += "**"; break;
-        case Mark::Kind::Italic: out += "*"; break;
-        case Mark::Kind::Strike: out += "~~"; break;
-        case Mark::Kind::Code: out += "`"; break;
-        case Mark::Kind::Link: out += m.is_document_link() ? "[[" : "["; break;
+        case RichMark::Kind::Bold: out += "**"; break;
+        case RichMark::Kind::Italic: out += "*"; break;
+        case RichMark::Kind::Strike: out += "~~"; break;
+        case RichMark::Kind::Code: out += "`"; break;
+        case RichMark::Kind::Link: out += m.is_document_link() ? "[[" : "["; break;
       }
       stack.push_back(Open{m, b, at});
     }

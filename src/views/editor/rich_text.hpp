@@ -14,25 +14,25 @@
 // program, since it would corrupt the text.
 namespace state::rich {
 
-struct Mark {
+struct RichMark {
   enum class Kind : std::uint8_t { Link, Bold, Italic, Strike, Code };
   Kind kind = Kind::Bold;
   std::string target;  // links only; "wiki:<name>" links a document by its name
 
-  static Mark link(std::string target) { return Mark{Kind::Link, std::move(target)}; }
-  static Mark bold() { return Mark{Kind::Bold, {}}; }
-  static Mark italic() { return Mark{Kind::Italic, {}}; }
-  static Mark strike() { return Mark{Kind::Strike, {}}; }
-  static Mark code() { return Mark{Kind::Code, {}}; }
+  static RichMark link(std::string target) { return RichMark{Kind::Link, std::move(target)}; }
+  static RichMark bold() { return RichMark{Kind::Bold, {}}; }
+  static RichMark italic() { return RichMark{Kind::Italic, {}}; }
+  static RichMark strike() { return RichMark{Kind::Strike, {}}; }
+  static RichMark code() { return RichMark{Kind::Code, {}}; }
 
   bool is_document_link() const { return kind == Kind::Link && target.starts_with("wiki:"); }
-  bool operator==(const Mark&) const = default;
+  bool operator==(const RichMark&) const = default;
 };
 // Links first (by target bytes), then bold, italic, strike, code.
-bool operator<(const Mark& a, const Mark& b);
+bool operator<(const RichMark& a, const RichMark& b);
 
 struct MarkSpan {
-  Mark mark;
+  RichMark mark;
   std::size_t start = 0;
   std::size_t end = 0;
   bool operator==(const MarkSpan&) const = default;
@@ -46,27 +46,33 @@ struct RichText {
 
 // Adds `mark` over [s, e), merged with every span of an equal mark it overlaps or touches; the
 // spans stay sorted by start, then mark order. An empty range adds nothing.
-void add_mark(RichText& rt, std::size_t s, std::size_t e, const Mark& mark);
+void add_mark(RichText& rt, std::size_t s, std::size_t e, const RichMark& mark);
 // Takes `mark` off [s, e): spans of it inside go, spans across an edge keep what lies outside.
-void remove_mark(RichText& rt, std::size_t s, std::size_t e, const Mark& mark);
+void remove_mark(RichText& rt, std::size_t s, std::size_t e, const RichMark& mark);
 // Removes `mark` when its spans cover [s, e) without a gap, else adds it. Nothing changes when s
 // is not below e.
-void toggle_mark(RichText& rt, std::size_t s, std::size_t e, const Mark& mark);
+void toggle_mark(RichText& rt, std::size_t s, std::size_t e, const RichMark& mark);
 // The spans of one mark by start, so that a single pass from the left can tell whether they
 // cover a range; equal starts keep their order.
 void sort_marks_by_start(std::vector<const MarkSpan*>& spans);
 // The one editing step: [s, e) becomes `text`, which carries exactly `marks`; everything outside
 // keeps its marks.
-void replace_range(RichText& rt, std::size_t s, std::size_t e, std::string_view text, const std::vector<Mark>& marks);
+void replace_range(RichText& rt, std::size_t s, std::size_t e, std::string_view text, const std::vector<RichMark>& marks);
 // The parts before and after `p`, each with the marks over its own characters.
 std::pair<RichText, RichText> split_at(const RichText& rt, std::size_t p);
 // Appends `other`, joining equal marks that meet at the seam.
 void append_rich_text(RichText& rt, const RichText& other);
-// What text typed at `p` carries: marks around `p`, and bold, italic and strike that end there
-// (a link or code run does not continue past its end); sorted, each once.
-std::vector<Mark> marks_for_insertion_at(const RichText& rt, std::size_t p);
-// The marks of the spans with start <= p < end, in span order.
-std::vector<Mark> collect_marks_at(const RichText& rt, std::size_t p);
+// Which marks of the span list apply at a position or over a range. Each gives copies of the
+// marks of the spans that qualify, in span order, a mark once per span; the list is not changed.
+// The marks of the spans with start <= p < end.
+std::vector<RichMark> collect_marks_at(const std::vector<MarkSpan>& spans, std::size_t p);
+// What text typed at the caret p takes over: the mark of every span with start < p < end, and of
+// the spans ending at p only bold, italic and strike (a code run or a link ends there).
+std::vector<RichMark> collect_marks_for_typing_at(const std::vector<MarkSpan>& spans, std::size_t p);
+// The marks of the spans overlapping [a, b): start < b and a < end.
+std::vector<RichMark> collect_marks_overlapping(const std::vector<MarkSpan>& spans, std::size_t a, std::size_t b);
+// The marks new text typed at `p` carries: those of the typing query, sorted, each once.
+std::vector<RichMark> marks_for_insertion_at(const RichText& rt, std::size_t p);
 // 0, the text length and every span's ends, ascending, each once.
 std::vector<std::size_t> collect_span_boundaries(const RichText& rt);
 
