@@ -129,6 +129,13 @@ core::Result<Response> Agent::send(std::string_view method, const std::string& u
                                    const Headers& headers, const std::optional<std::string>& body,
                                    std::optional<std::chrono::milliseconds> timeout,
                                    std::size_t limit) {
+  // Plain addresses (the local host, a hub on the same machine) need none of the library.
+  if (url.starts_with("http://")) {
+    auto answer = http_stream::fetch(url, method, headers, body,
+                                     {options_.connect_timeout, timeout.value_or(options_.timeout), limit});
+    if (!answer) return std::unexpected(answer.error());
+    return Response{answer->status, std::move(answer->content_type), std::move(answer->body)};
+  }
   if (const auto& calls = curl::calls(); !calls) return core::fail(calls.error());
   CURL* h = static_cast<CURL*>(take_handle());
   struct Return {

@@ -13,8 +13,10 @@
 #include "core/error.hpp"
 #include "remote/http_stream.hpp"
 
-// The HTTP/1.1 client of direct requests. Connections are reused through a small pool of
-// client handles; a handle is only ever used by one request at a time.
+// The HTTP/1.1 client of direct requests. "http://" addresses are asked over a fresh plain
+// connection each (http_stream::fetch); the others go through the HTTP client library, loaded by
+// the first of them, whose connections are reused through a small pool of client handles; a
+// handle is only ever used by one request at a time.
 namespace remote::http {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;

@@ -9,7 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -65,7 +67,8 @@ std::optional<std::uint64_t> parse_unsigned(std::string_view s, int base) {
 }
 
 
-core::Result<Socket> connect_to(const std::string& target, const std::string& authority) {
+core::Result<Socket> connect_to(const std::string& target, const std::string& authority,
+                                int connect_ms = kConnectTimeoutMs) {
   const std::size_t colon = target.rfind(':');
   std::string host = target.substr(0, colon);
   const std::string port = target.substr(colon + 1);
@@ -93,7 +96,7 @@ core::Result<Socket> connect_to(const std::string& target, const std::string& au
     int rc = ::connect(s.fd(), a->ai_addr, a->ai_addrlen);
     if (rc != 0 && errno == EINPROGRESS) {
       pollfd p{s.fd(), POLLOUT, 0};
-      rc = ::poll(&p, 1, kConnectTimeoutMs);
+      rc = ::poll(&p, 1, connect_ms);
       if (rc == 0) {
         last_error = "connection timed out";
         continue;
@@ -133,6 +136,7 @@ struct Head {
   bool chunked = false;
   std::optional<std::uint64_t> content_length;
   std::string content_type;
+  bool has_content_type = false;
 };
 
 core::Result<Head> parse_head(std::string_view raw) {
@@ -164,6 +168,7 @@ core::Result<Head> parse_head(std::string_view raw) {
       head.content_length = parse_unsigned(value, 10);
     } else if (name == "content-type") {
       head.content_type = std::string(value);
+      head.has_content_type = true;
     }
   }
   return head;
@@ -369,6 +374,161 @@ core::Result<StreamOutcome> read_stream(const Request& request, const Hooks& hoo
     if (too_large) return core::fail(http::too_large_text(http::kRefusalLimit));
     if (decoder->done() || ended) return finish();
   }
+}
+
+namespace {
+
+// Where a whole-answer request stands against its time-out: milliseconds left for poll (-1 when
+// there is no time-out), 0 once it has passed.
+class Deadline {
+ public:
+  explicit Deadline(std::chrono::milliseconds timeout)
+      : until_(timeout.count() > 0 ? std::optional(std::chrono::steady_clock::now() + timeout) : std::nullopt) {}
+  int left_ms() const {
+    if (!until_) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until_ - std::chrono::steady_clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, INT32_MAX));
+  }
+
+ private:
+  std::optional<std::chrono::steady_clock::time_point> until_;
+};
+
+// Bytes that would end the request line or a header line early, or split it.
+bool fits_a_line(std::string_view text) {
+  for (unsigned char c : text)
+    if (c == '\r' || c == '\n' || c == 0) return false;
+  return true;
+}
+
+}  // namespace
+
+core::Result<Answer> fetch(const std::string& url, std::string_view method, const std::vector<std::pair<std::string, std::string>>& headers,
+                           const std::optional<std::string>& body, const FetchLimits& limits) {
+  constexpr std::string_view kScheme = "http://";
+  if (!url.starts_with(kScheme)) return core::fail(fmt::format("not an http:// address: {}", url));
+  // The address goes on the request line as it is: a blank or a control character in it would
+  // change the request.
+  for (unsigned char c : url)
+    if (c <= 0x20 || c == 0x7F) return core::fail(fmt::format("the address {} has a blank or a control character", url));
+  for (const auto& [name, value] : headers)
+    if (name.empty() || !fits_a_line(name) || name.find(':') != std::string::npos || !fits_a_line(value))
+      return core::fail(fmt::format("invalid HTTP header {}", name));
+  std::string_view rest = std::string_view(url).substr(kScheme.size());
+  rest = rest.substr(0, rest.find('#'));
+  const std::size_t path_at = rest.find_first_of("/?");
+  Request r;
+  r.base = std::string(kScheme) + std::string(rest.substr(0, path_at));
+  r.method = std::string(method);
+  r.path = path_at == std::string_view::npos ? "/" : std::string(rest.substr(path_at));
+  if (r.path.front() == '?') r.path.insert(0, "/");
+  r.headers = headers;
+  const auto has = [&](std::string_view name) {
+    for (const auto& h : headers)
+      if (core::iequals_ascii(h.first, name)) return true;
+    return false;
+  };
+  if (!has("user-agent")) r.headers.emplace_back("User-Agent", "vasdel");
+  if (!has("accept")) r.headers.emplace_back("Accept", "*/*");
+  r.body = body;
+  auto prepared = prepare(r);
+  if (!prepared) return std::unexpected(prepared.error());
+
+  const Deadline deadline(limits.timeout);
+  const auto timed_out = [&] { return core::fail(fmt::format("no answer within {} ms", limits.timeout.count())); };
+  int connect_ms = static_cast<int>(limits.connect_timeout.count());
+  if (const int left = deadline.left_ms(); left >= 0 && (connect_ms <= 0 || left < connect_ms)) connect_ms = left;
+  auto sock = connect_to(prepared->connect_target, prepared->authority, connect_ms > 0 ? connect_ms : kConnectTimeoutMs);
+  if (!sock) return std::unexpected(sock.error());
+  const int fd = sock->fd();
+  const int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  {
+    const int left = deadline.left_ms();
+    const int send_ms = left < 0 ? kSendTimeoutS * 1000 : std::max(1, std::min(left, kSendTimeoutS * 1000));
+    timeval send_timeout{send_ms / 1000, static_cast<suseconds_t>((send_ms % 1000) * 1000)};
+    if (::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout) != 0)
+      return core::fail(sys_error(errno));
+  }
+  if (auto w = write_all(fd, prepared->head); !w) return std::unexpected(w.error());
+  if (r.body && !r.body->empty())
+    if (auto w = write_all(fd, *r.body); !w) return std::unexpected(w.error());
+
+  Answer answer;
+  bool too_large = false;
+  const Sink collect = [&](std::string_view b) {
+    if (b.size() > limits.body_limit - answer.body.size()) too_large = true;
+    else answer.body.append(b);
+  };
+  std::string head_buf;
+  std::optional<Head> head;
+  std::optional<BodyDecoder> decoder;
+  // Takes the head once it is complete; an interim (1xx) head is passed over.
+  const auto take_head = [&]() -> core::Result<void> {
+    for (;;) {
+      const std::size_t end = head_buf.find("\r\n\r\n");
+      if (end == std::string::npos) {
+        if (head_buf.size() > kHeadLimit) return core::fail("the host's answer has no end to its headers");
+        return {};
+      }
+      auto parsed = parse_head(std::string_view(head_buf).substr(0, end));
+      if (!parsed) return std::unexpected(parsed.error());
+      head_buf.erase(0, end + 4);
+      if (parsed->status >= 100 && parsed->status <= 199 && parsed->status != 101) continue;
+      head = *parsed;
+      answer.status = head->status;
+      answer.content_type = http::content_type_of(head->has_content_type ? head->content_type.c_str() : nullptr);
+      const bool no_body = method == "HEAD" || head->status == 204 || head->status == 304;
+      if (no_body) {
+        decoder = BodyDecoder::length(0);
+      } else if (head->chunked) {
+        decoder = BodyDecoder::chunked();
+      } else if (head->content_length) {
+        // A declared length over the limit is refused before any of the body is read.
+        if (*head->content_length > limits.body_limit) return core::fail(http::too_large_text(limits.body_limit));
+        decoder = BodyDecoder::length(*head->content_length);
+      } else {
+        decoder = BodyDecoder::until_close();
+      }
+      const std::string body_start = std::move(head_buf);
+      head_buf.clear();
+      return decoder->feed(body_start, collect);
+    }
+  };
+
+  char buf[kReceiveBuffer];
+  for (;;) {
+    if (decoder && decoder->done()) break;
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, deadline.left_ms());
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return core::fail(sys_error(errno));
+    }
+    if (ready == 0) return timed_out();
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      return core::fail(sys_error(errno));
+    }
+    if (n == 0) {
+      if (!head) return core::fail("the host closed the connection before answering");
+      // Only an answer without a stated length ends with its connection.
+      if (!decoder->done()) {
+        if (head->chunked || head->content_length) return core::fail("the host closed the connection before the whole answer");
+      }
+      break;
+    }
+    const std::string_view piece(buf, static_cast<std::size_t>(n));
+    if (!head) {
+      head_buf.append(piece);
+      if (auto taken = take_head(); !taken) return std::unexpected(taken.error());
+    } else if (auto fed = decoder->feed(piece, collect); !fed) {
+      return std::unexpected(fed.error());
+    }
+    if (too_large) return core::fail(http::too_large_text(limits.body_limit));
+  }
+  return answer;
 }
 
 }  // namespace remote::http_stream

@@ -76,6 +76,25 @@ struct Hooks {
 // The body of a refused answer is collected up to http::kRefusalLimit; a longer one fails.
 core::Result<StreamOutcome> read_stream(const Request& request, const Hooks& hooks);
 
+// A whole answer of any status over a fresh plain TCP connection, for "http://" addresses: the
+// same answers the HTTP client library gives, without loading it (nor its TLS stack). Fails on a
+// transport error, when nothing connects within `connect_timeout`, when the whole exchange takes
+// longer than `timeout` (zero: no limit), when the connection ends before a stated length or the
+// last chunk, and with http::too_large_text when the body would exceed `body_limit`.
+struct Answer {
+  std::uint16_t status = 0;
+  std::string content_type;  // as http::content_type_of gives it
+  std::string body;
+};
+struct FetchLimits {
+  std::chrono::milliseconds connect_timeout{5000};
+  std::chrono::milliseconds timeout{45000};
+  std::size_t body_limit = 0;
+};
+core::Result<Answer> fetch(const std::string& url, std::string_view method,
+                           const std::vector<std::pair<std::string, std::string>>& headers,
+                           const std::optional<std::string>& body, const FetchLimits& limits);
+
 // The request head exactly as sent, and where it goes; for tests and for read_stream itself.
 struct Prepared {
   std::string authority;

@@ -29,7 +29,7 @@ void linger_until_closed(int fd) {
   }
 }
 
-TEST(HttpAgent, AnswersEveryStatusAndReusesItsConnection) {
+TEST(HttpAgent, AnswersEveryStatus) {
   test_support::FakeHost host;
   host.route("POST", "/api/echo/{word}", [](const test_support::Request& r) {
     return test_support::Response::json(
@@ -241,6 +241,84 @@ TEST(HttpStream, ReadsAnswersOfEveryShape) {
     auto s = stream_from(server.url());
     ASSERT_FALSE(s.outcome);
     EXPECT_EQ(s.outcome.error().message(), "the host's answer has no end to its headers");
+  }
+}
+
+// Plain addresses are asked without the HTTP client library: every answer the library would give
+// back comes back the same, and an answer cut short is a failure, not a shorter body.
+TEST(HttpAgent, PlainAddressesGiveWholeAnswersOfEveryShape) {
+  struct Case {
+    const char* what;
+    std::string method, answer;
+    std::size_t limit;
+    std::uint16_t status;
+    std::string type, body, error;
+  };
+  const Case cases[] = {
+      {"length", "GET", "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 3\r\n\r\nabcdef",
+       100, 200, "text/html", "abc", ""},
+      {"chunked, after an interim head", "GET",
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 201 Created\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n",
+       100, 201, "text/plain", "abcde", ""},
+      {"until the connection ends", "GET", "HTTP/1.1 500 Oops\r\nContent-Type: application/json\r\n\r\n{\"e\":1}", 100,
+       500, "application/json", "{\"e\":1}", ""},
+      {"no body for HEAD", "HEAD", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n", 100, 200, "text/plain", "", ""},
+      {"no body for 204", "DELETE", "HTTP/1.1 204 No Content\r\n\r\n", 100, 204, "text/plain", "", ""},
+      {"a length cut short", "GET", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", 100, 0, "", "",
+       "the host closed the connection before the whole answer"},
+      {"a chunk cut short", "GET", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n8\r\nabc", 100, 0, "", "",
+       "the host closed the connection before the whole answer"},
+      {"a stated length over the limit", "GET", "HTTP/1.1 200 OK\r\nContent-Length: 101\r\n\r\n", 100, 0, "", "",
+       "the host's answer is larger than 100 bytes"},
+      {"chunks over the limit", "GET", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n0\r\n\r\n", 4, 0,
+       "", "", "the host's answer is larger than 4 bytes"},
+      {"no answer", "GET", "", 100, 0, "", "", "the host closed the connection before answering"},
+      {"not HTTP", "GET", "SSH-2.0-x\r\n\r\n", 100, 0, "", "", "not an HTTP answer: SSH-2.0-x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto server = answering(c.answer);
+    remote::http::Agent agent;
+    auto r = agent.send(c.method, server.url() + "/x", {}, std::nullopt, std::nullopt, c.limit);
+    if (!c.error.empty()) {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error().message(), c.error);
+      continue;
+    }
+    ASSERT_TRUE(r) << r.error().message();
+    EXPECT_EQ(r->status, c.status);
+    EXPECT_EQ(r->content_type, c.type);
+    EXPECT_EQ(r->body, c.body);
+  }
+}
+
+TEST(HttpAgent, PlainRequestsSayWhatTheLibraryWouldAndRefuseTextThatWouldSplitThem) {
+  std::string head, host;
+  {
+    ScriptedServer server([&](int fd) {
+      head = ScriptedServer::read_head(fd);
+      ScriptedServer::write(fd, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+    });
+    host = "127.0.0.1:" + std::to_string(server.port());
+    remote::http::Agent agent;
+    auto r = agent.send("POST", server.url() + "/api/a%20b?x=1#part", {{"user-agent", "other"}}, std::string());
+    ASSERT_TRUE(r) << r.error().message();
+  }
+  EXPECT_EQ(head, "POST /api/a%20b?x=1 HTTP/1.1\r\nHost: " + host +
+                      "\r\nConnection: close\r\nuser-agent: other\r\nAccept: */*\r\nContent-Length: 0\r\n\r\n");
+
+  // Refused before anything is sent: nothing listens at port 1.
+  remote::http::Agent agent;
+  for (const auto& [url, headers] : std::vector<std::pair<std::string, remote::http::Headers>>{
+           {"http://127.0.0.1:1/a b", {}},
+           {"http://127.0.0.1:1/a\r\nX: y", {}},
+           {"http://127.0.0.1:1/a", {{"x", "1\r\nInjected: yes"}}},
+           {"http://127.0.0.1:1/a", {{"x:y", "1"}}},
+       }) {
+    SCOPED_TRACE(url);
+    auto r = agent.send("GET", url, headers, std::nullopt);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message().find("Connection refused"), std::string::npos) << r.error().message();
   }
 }
 
