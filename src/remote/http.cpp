@@ -75,6 +75,13 @@ void prepare(CURL* h, std::string_view method, const std::string& url, const Hea
   }
 }
 
+// An "http://" address without a user name in it.
+bool plain_address(std::string_view url) {
+  if (!url.starts_with("http://")) return false;
+  const std::string_view rest = url.substr(7);
+  return rest.substr(0, rest.find_first_of("/?#")).find('@') == std::string_view::npos;
+}
+
 std::string failure_text(CURLcode code, const char* errbuf) {
   return errbuf[0] ? std::string(errbuf) : std::string(lib().easy_strerror(code));
 }
@@ -129,8 +136,9 @@ core::Result<Response> Agent::send(std::string_view method, const std::string& u
                                    const Headers& headers, const std::optional<std::string>& body,
                                    std::optional<std::chrono::milliseconds> timeout,
                                    std::size_t limit) {
-  // Plain addresses (the local host, a hub on the same machine) need none of the library.
-  if (url.starts_with("http://")) {
+  // Plain addresses (the local host, a hub on the same machine) need none of the library; one
+  // with a user name in it is left to the library, which sends it as credentials.
+  if (plain_address(url)) {
     auto answer = http_stream::fetch(url, method, headers, body,
                                      {options_.connect_timeout, timeout.value_or(options_.timeout), limit});
     if (!answer) return std::unexpected(answer.error());
