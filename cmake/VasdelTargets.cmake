@@ -15,6 +15,12 @@ set(VASDEL_PCH_VIEWS_TESTS ${VASDEL_PCH_VIEWS} <support/test_paths.hpp> <gtest/g
 # weighs the whole build's cost against the rebuild after touching one file; 0 compiles every unit
 # on its own.
 set(VASDEL_UNITY_BATCH 4 CACHE STRING "Units compiled together in one batch (0: none)")
+# A batch of a layer's sources also holds no more than this much source text, and a larger source
+# is compiled on its own: otherwise touching a small file recompiles a large neighbour with it, and
+# the rebuild after a one-file change waits for the batch (a batch of views code compiles at about
+# 0.5-1 CPU-second per kilobyte). The tests' batches have no such bound: their rebuild is not
+# waited for as often, and their batches save the most.
+set(VASDEL_UNITY_BYTES 20000 CACHE STRING "Source bytes a batch of a layer's sources holds at most (0: no bound)")
 # Sources compiled on their own, paths relative to the checkout: those whose file-local names clash
 # with a neighbour's, those defining a function of the same name as a neighbour's (another
 # overload would be chosen without a word), and those whose namespace-wide using-directives would
@@ -89,18 +95,32 @@ set(VASDEL_UNITY_APART
   tests/views_tasks/studio_test.cpp
   )
 
+# Two units of one batch that each define a file-local name of the same spelling fail the build
+# (cmake/batch_names.cpp), before one calls the other's function without a word.
+if(VASDEL_UNITY_BATCH GREATER 1)
+  add_executable(vasdel_batch_names "${CMAKE_CURRENT_LIST_DIR}/batch_names.cpp")
+  target_link_libraries(vasdel_batch_names PRIVATE vasdel_options)
+endif()
+
+# vasdel_unity(<target> [BYTES <bound>]): compiles the target's units in batches, each holding at
+# most <bound> bytes of source (none without it).
 function(vasdel_unity target)
+  cmake_parse_arguments(U "" "BYTES" "" ${ARGN})
+  if(NOT U_BYTES)
+    set(U_BYTES 0)
+  endif()
   if(VASDEL_UNITY_BATCH GREATER 1)
     # Sources are still added after the target is made, so the batches are made once the folder's
     # file has been read.
-    cmake_language(EVAL CODE "cmake_language(DEFER CALL vasdel_unity_batches [[${target}]])")
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER CALL vasdel_unity_batches [[${target}]] [[${U_BYTES}]])")
   endif()
 endfunction()
 
 # CMake's own batches name their units by absolute path, so a clone in another folder would find
 # none of them in the compiler cache: these name them relative to the batch, which is the same in
 # every clone whose build folder sits at the same place in it.
-function(vasdel_unity_batches target)
+function(vasdel_unity_batches target bound)
   get_target_property(sources ${target} SOURCES)
   get_target_property(target_dir ${target} SOURCE_DIR)
   set(out "${CMAKE_BINARY_DIR}/unity/${target}")
@@ -133,34 +153,70 @@ function(vasdel_unity_batches target)
     if(count LESS 2)
       continue()
     endif()
-    set(index 0)
-    set(text "")
-    set(members "")
+    # The folder's files in order, a batch closed when it is full or the next file would take it
+    # past the bound; a file over the bound on its own stays out of every batch.
+    set(group "")
+    set(group_size 0)
+    set(batch_index 0)
     foreach(path IN LISTS files_${key})
-      file(RELATIVE_PATH include "${out}" "${path}")
-      string(APPEND text "#include \"${include}\"\n")
-      list(APPEND members "${path}")
-      list(LENGTH members taken)
-      list(FIND files_${key} "${path}" at)
-      math(EXPR last "${count} - 1")
-      if(taken EQUAL VASDEL_UNITY_BATCH OR at EQUAL last)
-        set(batch "${out}/${key}_${index}.cpp")
-        file(CONFIGURE OUTPUT "${batch}" CONTENT "${text}")
-        target_sources(${target} PRIVATE "${batch}")
-        # The units are no longer the main file, so GCC would report a class of theirs holding a
-        # type of their own file as if a header leaked it.
-        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-          set_source_files_properties("${batch}" TARGET_DIRECTORY ${target}
-                                      PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
-        endif()
-        set_source_files_properties(${members} TARGET_DIRECTORY ${target}
-                                    PROPERTIES HEADER_FILE_ONLY ON)
-        math(EXPR index "${index} + 1")
-        set(text "")
-        set(members "")
+      file(SIZE "${path}" size)
+      math(EXPR grown "${group_size} + ${size}")
+      list(LENGTH group taken)
+      if(taken GREATER 0 AND (taken EQUAL VASDEL_UNITY_BATCH OR (bound GREATER 0 AND grown GREATER bound)))
+        vasdel_unity_batch(${target} "${out}/${key}_${batch_index}.cpp" "${group}" batch_index)
+        set(group "")
+        set(group_size 0)
+        set(grown ${size})
       endif()
+      if(bound GREATER 0 AND size GREATER bound)
+        continue()
+      endif()
+      list(APPEND group "${path}")
+      set(group_size ${grown})
     endforeach()
+    vasdel_unity_batch(${target} "${out}/${key}_${batch_index}.cpp" "${group}" batch_index)
   endforeach()
+  get_property(batches TARGET ${target} PROPERTY VASDEL_UNITY_BATCHES)
+  if(batches)
+    get_property(units TARGET ${target} PROPERTY VASDEL_UNITY_UNITS)
+    set(stamp "${out}/names.ok")
+    add_custom_command(OUTPUT "${stamp}"
+      COMMAND vasdel_batch_names "${stamp}" ${batches}
+      DEPENDS vasdel_batch_names ${batches} ${units}
+      WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}"
+      COMMENT "Checking the file-local names in the batches of ${target}"
+      VERBATIM)
+    add_custom_target(${target}_batch_names ALL DEPENDS "${stamp}")
+  endif()
+endfunction()
+
+# One batch of <members> (two or more; a single one stays as it is), written to <batch>;
+# <counter> names the variable counting the folder's batches.
+function(vasdel_unity_batch target batch members counter)
+  list(LENGTH members count)
+  if(count LESS 2)
+    return()
+  endif()
+  get_filename_component(out "${batch}" DIRECTORY)
+  set(text "")
+  foreach(path IN LISTS members)
+    file(RELATIVE_PATH include "${out}" "${path}")
+    string(APPEND text "#include \"${include}\"\n")
+  endforeach()
+  file(CONFIGURE OUTPUT "${batch}" CONTENT "${text}")
+  target_sources(${target} PRIVATE "${batch}")
+  # The units are no longer the main file, so GCC would report a class of theirs holding a type
+  # of their own file as if a header leaked it.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set_source_files_properties("${batch}" TARGET_DIRECTORY ${target}
+                                PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+  endif()
+  set_source_files_properties(${members} TARGET_DIRECTORY ${target}
+                              PROPERTIES HEADER_FILE_ONLY ON)
+  set_property(TARGET ${target} APPEND PROPERTY VASDEL_UNITY_BATCHES "${batch}")
+  set_property(TARGET ${target} APPEND PROPERTY VASDEL_UNITY_UNITS ${members})
+  math(EXPR next "${${counter}} + 1")
+  set(${counter} ${next} PARENT_SCOPE)
 endfunction()
 
 # What every test unit is compiled with, the shared precompiled header's holder included.
@@ -208,7 +264,7 @@ function(vasdel_layer name)
   set_property(GLOBAL PROPERTY VASDEL_LAYER_DEPS_${name} ${layer_deps})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${L_DEPS} PRIVATE vasdel_options ${L_PRIVATE_DEPS})
-  vasdel_unity(${name})
+  vasdel_unity(${name} BYTES ${VASDEL_UNITY_BYTES})
 endfunction()
 
 # A part of the program kept in a library of its own, "vasdel-<name>.so" beside the client,
