@@ -1016,6 +1016,36 @@ TEST(HostEvents, DispatchByType) {
 // The sidebar's issue lists follow what pages report and what the new-issue form creates at once:
 // a changed issue replaces its entry, an unknown one joins its workspace's list, an archived one
 // leaves it; a form created issue shows without moving the page.
+// The issues page shown again at another saved view: the same page selects that view and takes the
+// keyboard focus back from wherever it went meanwhile.
+TEST_F(RootView, TheIssuesPageShownAgainAtAnotherViewSelectsItAndTakesTheFocus) {
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  auto go = [&](std::string view_id) {
+    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+      (void)o.view.update(a, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
+        r.open_page_location(views::page_location::Issues{std::move(view_id)}, w, cx);
+      });
+    });
+    settle();
+    o.window.draw();
+  };
+  go("active");
+  auto first = root(o).page().view.downcast<views::pages::issues::IssuesPage>();
+  ASSERT_TRUE(first);
+  const ui::FocusHandle elsewhere;
+  elsewhere.focus(o.window.window());
+  settle();
+  o.window.draw();
+  ASSERT_FALSE(first->read(h.app()).focus_handle().is_focused(o.window.window()));
+  go("backlog");
+  auto again = root(o).page().view.downcast<views::pages::issues::IssuesPage>();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->id(), first->id()) << "the page shown is kept";
+  EXPECT_EQ(again->read(h.app()).view_id(), "backlog");
+  EXPECT_TRUE(again->read(h.app()).focus_handle().is_focused(o.window.window()));
+}
+
 TEST_F(RootView, IssuesChangedOrCreatedByPagesReachTheSidebarsListsAtOnce) {
   h.host.set_records("issues", R"({"w1": [{"id": "i1", "identifier": "ACM-1", "workspaceId": "w1", "number": 1,
     "title": "Ship the login fix", "status": "todo", "priority": "none", "labelIds": [], "links": [], "position": 1,

@@ -295,7 +295,7 @@ TEST_F(IssuesPageTest, FilterChipsEditTheWorkingStateAndTheViewCanBeSavedAndDele
   const auto opened = events_of<views::page_event::Open>();
   ASSERT_FALSE(opened.empty());
   EXPECT_EQ(opened.back().location, views::PageLocation(views::page_location::Issues{"v1234"}));
-  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_current_view("v1234", cx); });
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.select_view("v1234", cx); });
   ASSERT_TRUE(shows("issues-view-not-done"));
   act([](IssuesPage& pg, IssuesPage::Cx& cx) { EXPECT_FALSE(pg.submit_new_view("   ", 99, cx)); });
   act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.remove_saved_view("v1234", cx); });
@@ -329,7 +329,7 @@ TEST_F(IssuesPageTest, TheViewMenusOfferWhatTheViewsStateAllows) {
   act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_ordering(state::issue_view::IssueOrdering::Title, cx); });
   EXPECT_EQ(p().current_state().direction, state::issue_view::SortDirection::Ascending);
   act([](IssuesPage& pg, IssuesPage::Cx& cx) { ASSERT_TRUE(pg.submit_new_view("Mine", 5, cx)); });
-  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_current_view("v5", cx); });
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.select_view("v5", cx); });
   EXPECT_EQ(p().current_state().ordering, state::issue_view::IssueOrdering::Title);
   EXPECT_EQ(menu_of("v5"), (V{"Rename view\u2026", "-", "Delete view"}));
   // An edit of the saved view makes it modified: its menu offers the update and the reset, and
@@ -615,7 +615,7 @@ TEST_F(IssuesPageTest, EmptyViewsSayWhatBelongsThereInTheStudioWordsToo) {
   EXPECT_TRUE(w().find("issues-empty-backlog"));
   EXPECT_TRUE(w().find_text("No active issues"));
   save("empty-narrow");
-  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_current_view("review", cx); });
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.select_view("review", cx); });
   ASSERT_TRUE(shows_text_starting("All caught up"));
   EXPECT_FALSE(w().find("issues-empty-new"));
 }

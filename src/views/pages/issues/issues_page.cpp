@@ -126,7 +126,7 @@ void IssuesPage::set_workspace_views(const std::string& workspace_id, IssueViews
   cx.notify();
 }
 
-void IssuesPage::set_current_view(const std::string& view_id, Cx& cx) {
+void IssuesPage::select_view(const std::string& view_id, Cx& cx) {
   if (view_id == view_id_) return;
   view_id_ = view_id;
   selected_row_key_.reset();

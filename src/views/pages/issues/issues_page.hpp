@@ -91,7 +91,10 @@ class IssuesPage {
                    std::vector<std::pair<std::string, std::string>> spaces,
                    std::optional<std::map<std::string, std::string>> workspace_names, Cx& cx);
   void set_workspace_views(const std::string& workspace_id, IssueViews views, Cx& cx);
-  void set_current_view(const std::string& view_id, Cx& cx);
+  // Shows the saved view with this id (the current one resolves to the first when none has it).
+  void select_view(const std::string& view_id, Cx& cx);
+  // The page's keyboard focus: the root view gives it back when it shows the page again.
+  const ui::FocusHandle& focus_handle() const { return focus_handle_; }
 
   // ---- saved views ----
   IssueView current_view() const;

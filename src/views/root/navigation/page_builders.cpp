@@ -23,6 +23,10 @@
 
 namespace views {
 
+void focus_page(const ui::FocusHandle& handle, ui::Window& window) {
+  if (!handle.is_focused(window)) handle.focus(window);
+}
+
 std::optional<ui::AnyView> build_page(PageKind kind, const PageRequest& request, ui::Window& window, ui::App& app) {
   // Forge text on any page draws its code, diagrams and host pictures through the host shown.
   forge_text::install_connection(app, host_api(app));

@@ -12,4 +12,7 @@ namespace views {
 
 std::optional<ui::AnyView> build_page(PageKind kind, const PageRequest& request, ui::Window& window, ui::App& app);
 
+// A page shown again takes the window's keyboard focus; nothing when it has it already.
+void focus_page(const ui::FocusHandle& handle, ui::Window& window);
+
 }  // namespace views

@@ -1,5 +1,6 @@
 #include "views/model/spaces/workspace_names.hpp"
 #include "views/root/navigation/sidebar_issues.hpp"
+#include "views/root/navigation/page_builders.hpp"
 
 #include "views/pages/issue/issue_page.hpp"
 #include "views/pages/issues/issues_page.hpp"
@@ -81,10 +82,11 @@ bool push_sidebar_issue_context(const ui::AnyView& page, const Sidebar& sidebar,
   return true;
 }
 
-bool repoint_issues_page(const ui::AnyView& page, const std::string& view_id, ui::App& app) {
+bool repoint_issues_page(const ui::AnyView& page, const std::string& view_id, ui::Window& window, ui::App& app) {
   auto issues_page = page.downcast<IssuesPage>();
   if (!issues_page) return false;
-  issues_page->update(app, [&](IssuesPage& p, IssuesPage::Cx& cx) { p.set_current_view(view_id, cx); });
+  issues_page->update(app, [&](IssuesPage& p, IssuesPage::Cx& cx) { p.select_view(view_id, cx); });
+  focus_page(issues_page->read(app).focus_handle(), window);
   return true;
 }
 

@@ -20,7 +20,7 @@ bool push_sidebar_issues(const ui::AnyView& page, const Sidebar& sidebar, const 
 // sidebar notifies on every hover: the lists go over only when they differ from the page's.
 bool push_sidebar_issue_context(const ui::AnyView& page, const Sidebar& sidebar, ui::App& app);
 
-// When `page` is an issues page, shows `view_id` in it and gives true.
-bool repoint_issues_page(const ui::AnyView& page, const std::string& view_id, ui::App& app);
+// When `page` is an issues page, shows `view_id` in it, gives it the keyboard focus and gives true.
+bool repoint_issues_page(const ui::AnyView& page, const std::string& view_id, ui::Window& window, ui::App& app);
 
 }  // namespace views::pages::issues
