@@ -40,9 +40,7 @@ SIDEBAR=250x400+80+130 TITLE=600x200+560+100 PANEL=340x800+1180+100 PAGE=700x500
 # spinner's turn does not count as a change.
 alike() {
   local n
-  convert "$out/document-page-$1.png" -crop "$3" +repage "$work/a.png"
-  convert "$out/document-page-$2.png" -crop "$3" +repage "$work/b.png"
-  n=$(compare -metric AE -fuzz 10% "$work/a.png" "$work/b.png" null: 2>&1 || true)
+  n=$(compare -metric AE -fuzz 10% "$out/document-page-$1.png[$3]" "$out/document-page-$2.png[$3]" null: 2>&1 || true)
   [ "$(printf '%.0f' "$n")" -lt 300 ]
 }
 # step <name> <previous> <area>: the screen once <area> differs from <previous>'s and has stopped

@@ -33,9 +33,7 @@ RESULTS=640x300+479+250 TITLE=600x200+560+100 CARD=1170x890+345+52
 # spinner's turn does not count as a change.
 alike() {
   local n
-  convert "$out/editor-$1.png" -crop "$3" +repage "$work/a.png"
-  convert "$out/editor-$2.png" -crop "$3" +repage "$work/b.png"
-  n=$(compare -metric AE -fuzz 10% "$work/a.png" "$work/b.png" null: 2>&1 || true)
+  n=$(compare -metric AE -fuzz 10% "$out/editor-$1.png[$3]" "$out/editor-$2.png[$3]" null: 2>&1 || true)
   [ "$(printf '%.0f' "$n")" -lt 300 ]
 }
 # step <name> <previous> <area>: the screen once <area> differs from <previous>'s and has stopped

@@ -61,19 +61,21 @@ snap() { import -window root "$(shot_file "$1")"; }
 # so that a caret's blink or a spinner's turn is no change. A script redefines it for areas where
 # nothing moves by itself.
 shot_margin() { echo 300; }
-# alike <name> <other> [<area>] [<margin>]: whether two shots show <area> alike.
+# alike <name> <other> [<area>] [<margin>]: whether two shots show <area> alike. The shots are
+# cropped as they are read, which spares two image programs a comparison.
 alike() {
-  local n area=${3:-$shot_area}
-  convert "$(shot_file "$1")" -crop "$area" +repage "$work/a.png"
-  convert "$(shot_file "$2")" -crop "$area" +repage "$work/b.png"
-  n=$(compare -metric AE -fuzz 3% "$work/a.png" "$work/b.png" null: 2>&1 || true)
+  local n area=${3:-$shot_area} a b
+  a=$(shot_file "$1") b=$(shot_file "$2")
+  [ -n "$area" ] && a="$a[$area]" b="$b[$area]"
+  n=$(compare -metric AE -fuzz 3% "$a" "$b" null: 2>&1 || true)
   [ "$(printf '%.0f' "$n")" -lt "${4:-$(shot_margin "$area")}" ]
 }
 # settle <name> [<area>] [<margin>]: the screen once two shots in a row show <area> alike.
-settle() {
+settle() { snap "$1"; settled "$@"; }
+# settled <name> [<area>] [<margin>]: settle, the first of the two shots being <name>'s last one.
+settled() {
   local i last
   last=$(shot_file "$1-last")
-  snap "$1"
   for i in $(seq 1 100); do
     sleep 0.2
     cp "$(shot_file "$1")" "$last"
@@ -86,26 +88,26 @@ settle() {
   fail "$1 did not settle"
 }
 # changed <name> <previous> [<area>] [<why>] [<margin>]: the screen once <area> differs from
-# <previous>'s.
+# <previous>'s. The first look is at once: the step that changes it has mostly been drawn by then.
 changed() {
   local i
   for i in $(seq 1 100); do
-    sleep 0.2
     snap "$1"
     alike "$1" "$2" "${3:-}" "${5:-}" || return 0
+    sleep 0.2
   done
   fail "${4:-$1 looks the same as $2}"
 }
 # step <name> <previous> [<area>] [<why>] [<margin>]: the screen once <area> differs from
 # <previous>'s and has stopped moving.
-step() { changed "$@"; settle "$1" "${3:-}" "${5:-}"; }
+step() { changed "$@"; settled "$1" "${3:-}" "${5:-}"; }
 # same <name> <other> [<area>] [<why>]: the screen once <area> is as <other>'s was.
 same() {
   local i
   for i in $(seq 1 100); do
-    sleep 0.2
     snap "$1"
     alike "$1" "$2" "${3:-}" && return 0
+    sleep 0.2
   done
   fail "${4:-$1 does not look like $2}"
 }

@@ -45,9 +45,7 @@ snap() { import -window root "$out/sidebar-$1.png"; }
 # than 300 pixels apart, so that a caret's blink or a spinner's turn does not count as a change.
 alike() {
   local n
-  convert "$out/sidebar-$1.png" -crop 250x850+80+100 +repage "$work/a.png"
-  convert "$out/sidebar-$2.png" -crop 250x850+80+100 +repage "$work/b.png"
-  n=$(compare -metric AE -fuzz 3% "$work/a.png" "$work/b.png" null: 2>&1 || true)
+  n=$(compare -metric AE -fuzz 3% "$out/sidebar-$1.png[250x850+80+100]" "$out/sidebar-$2.png[250x850+80+100]" null: 2>&1 || true)
   [ "$(printf '%.0f' "$n")" -lt 300 ]
 }
 # A menu's entries are clicked by their row's id ("menu-row-" and the label), wherever the menu
