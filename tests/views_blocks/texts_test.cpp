@@ -28,6 +28,7 @@
 #include "views/blocks/agent_row_lines.hpp"
 #include "core/text.hpp"
 #include "views/sidebar/row_helpers.hpp"
+#include "views/pages/free_terminal/free_terminal_page.hpp"
 
 namespace {
 
@@ -228,7 +229,7 @@ TEST(RowHelpers, HexColoursAndSpaceActions) {
   EXPECT_EQ(theme::normalize_hex_color("  ##F0A "), "#ff00aa");
   EXPECT_EQ(theme::normalize_hex_color("ABCDEF"), "#abcdef");
   for (const char* bad : {"#12g", "#1234", "#", ""}) EXPECT_EQ(theme::normalize_hex_color(bad), std::nullopt) << bad;
-  using views::sidebar::space_action_label;
+  using views::free_terminal::space_action_label;
   EXPECT_EQ(space_action_label("/src/api//", {"/src/web", "/src/api"}), "Open in space");
   EXPECT_EQ(space_action_label("C:\\src\\", {"C:\\src"}), "Make this folder a space");
   EXPECT_EQ(space_action_label("/src", {}), "Make this folder a space");

@@ -249,23 +249,31 @@ TEST(PullRequestBadges, OrderKeepsTheLastOfAnAddressAndTheNeediestFirst) {
     const char* name;
     std::vector<PullRequestBadge> rows;
     std::vector<std::pair<std::uint32_t, std::string>> order;  // number and state
+    std::optional<std::pair<int, std::size_t>> chosen;          // the shown one's rank, the others
   };
   const Case cases[] = {
-      {"nothing", {}, {}},
-      {"an address listed twice counts once, as listed last",
-       {badge(kDocs, 9, "OPEN"), badge(kDocs, 9, "MERGED")}, {{9, "MERGED"}}},
+      {"nothing", {}, {}, std::nullopt},
+      {"an address listed thrice counts once, as listed last",
+       {badge(kDocs, 9, "OPEN"), badge(kDocs, 9, "CLOSED"), badge(kDocs, 9, "MERGED")}, {{9, "MERGED"}}, {{3, 0}}},
       // kWeb's card has failing checks (0), kDocs has no card (1), kApi's card is merged (3).
       {"failing checks first, then waiting, then merged",
        {badge(kApi, 7, "OPEN"), badge(kDocs, 9, "OPEN"), badge(kWeb, 42, "OPEN")},
-       {{42, "OPEN"}, {9, "OPEN"}, {7, "OPEN"}}},
-      {"the later of two equals", {badge(kOne, 1, "OPEN"), badge(kTwo, 2, "OPEN")}, {{2, "OPEN"}, {1, "OPEN"}}},
-      {"closed after merged", {badge(kOne, 1, "CLOSED"), badge(kTwo, 2, "MERGED")}, {{2, "MERGED"}, {1, "CLOSED"}}},
+       {{42, "OPEN"}, {9, "OPEN"}, {7, "OPEN"}}, {{0, 2}}},
+      {"the later of two equals", {badge(kOne, 1, "OPEN"), badge(kTwo, 2, "OPEN")}, {{2, "OPEN"}, {1, "OPEN"}}, {{1, 1}}},
+      {"closed after merged", {badge(kOne, 1, "CLOSED"), badge(kTwo, 2, "MERGED")}, {{2, "MERGED"}, {1, "CLOSED"}},
+       {{3, 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::pair<std::uint32_t, std::string>> got;
     for (const auto& r : common::order_pull_request_badges(c.rows)) got.emplace_back(r.badge.number, r.badge.state);
     EXPECT_EQ(got, c.order);
+    const auto choice = common::choose_pull_request_badge(c.rows);
+    ASSERT_EQ(choice.has_value(), c.chosen.has_value());
+    if (!choice) continue;
+    EXPECT_EQ(choice->badge.number, c.order.front().first);
+    EXPECT_EQ(choice->badge.state, c.order.front().second);
+    EXPECT_EQ((std::pair<int, std::size_t>{choice->rank, choice->others}), *c.chosen);
   }
 }
 

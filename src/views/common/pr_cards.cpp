@@ -331,18 +331,24 @@ std::vector<views::order::pulls::RankedPullRequest> order_pull_request_badges(
   return ranked;
 }
 
+std::optional<BadgeChoice> choose_pull_request_badge(const std::vector<records::PullRequestBadge>& rows) {
+  auto ordered = order_pull_request_badges(rows);
+  if (ordered.empty()) return std::nullopt;
+  return BadgeChoice{std::move(ordered.front().badge), ordered.front().rank, ordered.size() - 1};
+}
+
 std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std::vector<records::PullRequestBadge>& rows,
                                                         const std::string& card_text, const std::string& id_prefix,
                                                         const std::string& space_id, OpenPullRequest open) {
-  auto ordered = order_pull_request_badges(rows);
-  if (ordered.empty()) return std::nullopt;
+  const auto choice = choose_pull_request_badge(rows);
+  if (!choice) return std::nullopt;
   const blocks::Look look(app);
   const auto& c = look.c();
-  const auto& first = ordered.front();
+  const auto& first = *choice;
   const std::string id = "prs-" + id_prefix + "-" + first.badge.url;
   ui::Div chip;
   ui::kit::TooltipBuilder card;
-  if (ordered.size() == 1) {
+  if (first.others == 0) {
     chip = blocks::render_pull_request_number_chip(app, blocks::PullRequestChipData::from_badge(first.badge, ""));
     card = build_pull_request_card(first.badge, card_text);
   } else {
@@ -359,7 +365,9 @@ std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std:
     }
     chip = blocks::make_pull_request_chip(app, colour)
                .child(ui::text(std::to_string(first.badge.number)))
-               .child(ui::div().text_color(blocks::hsla(c.fg_faint())).child(ui::text("+" + std::to_string(ordered.size() - 1))));
+               .child(ui::div().text_color(blocks::hsla(c.fg_faint())).child(ui::text("+" + std::to_string(first.others))));
+    // The card lists every request, in the badge's order.
+    auto ordered = order_pull_request_badges(rows);
     std::vector<records::PullRequestBadge> badges;
     badges.reserve(ordered.size());
     for (auto& r : ordered) badges.push_back(std::move(r.badge));

@@ -82,6 +82,16 @@ ui::kit::TooltipBuilder build_last_action_hint(std::string text, std::optional<s
 std::vector<views::order::pulls::RankedPullRequest> order_pull_request_badges(
     const std::vector<records::PullRequestBadge>& rows);
 
+// The request a row's badge shows: the first of the ordered requests, its rank (0 to 4, lower
+// shown first) and how many other distinct requests the row has. None for no rows.
+struct BadgeChoice {
+  records::PullRequestBadge badge;
+  std::uint8_t rank = 0;
+  std::size_t others = 0;
+  bool operator==(const BadgeChoice&) const = default;
+};
+std::optional<BadgeChoice> choose_pull_request_badge(const std::vector<records::PullRequestBadge>& rows);
+
 // Asks the row's owner to open the pull request page of a space and a number.
 using OpenPullRequest = std::function<void(const std::string& space_id, std::uint32_t number, ui::Window&, ui::App&)>;
 

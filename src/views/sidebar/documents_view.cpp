@@ -51,7 +51,7 @@ std::vector<VaultRow> vault_rows(const std::vector<records::VaultEntry>& tree, c
 
 }  // namespace
 
-std::vector<menu::MenuEntry> DocumentsRender::create_entries(const Sidebar& s, ui::WeakView<Sidebar> weak) {
+std::vector<menu::MenuEntry> DocumentsRender::add_create_entries(const Sidebar& s, ui::WeakView<Sidebar> weak) {
   using menu::MenuEntry;
   using menu::MenuIcon;
   std::vector<MenuEntry> out;
@@ -83,8 +83,8 @@ std::vector<menu::MenuEntry> DocumentsRender::section_create_entries(Sidebar& s,
     return out;
   }
   if (key == "documents") return s.build_new_document_menu(std::nullopt, std::nullopt, weak);
-  if (key == "brain") return create_entries(s, weak);
-  return SidebarRender::new_item_menu(s, cx);
+  if (key == "brain") return add_create_entries(s, weak);
+  return SidebarRender::build_new_item_menu(s, cx);
 }
 
 std::vector<menu::MenuEntry> Sidebar::build_section_menu(std::string_view key, ui::Context<Sidebar>& cx) {
@@ -113,7 +113,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
   // The create button shows while the pointer is over the back row; its menu opens below it.
   auto create_box = sidebar::render_create_button(
       "brain-create", "brain-back",
-      [](Sidebar& sb, ui::Context<Sidebar>& scx) { return create_entries(sb, scx.weak_view()); }, cx);
+      [](Sidebar& sb, ui::Context<Sidebar>& scx) { return add_create_entries(sb, scx.weak_view()); }, cx);
   auto create = blocks::with_text_tooltip(std::move(create_box), "brain-create", "Create in Documents");
   auto back = sidebar::nav_row_base(look, "brain-back")
                   .group("brain-back")
@@ -130,7 +130,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
       ui::MouseButton::Right,
       cx.listener([](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w, ui::Context<Sidebar>& scx) {
         w.stop_propagation();
-        SidebarRender::open_menu(sb, e.position, create_entries(sb, scx.weak_view()), w, scx);
+        SidebarRender::open_menu(sb, e.position, add_create_entries(sb, scx.weak_view()), w, scx);
       }));
 
   const PageLocation graph_page = page_location::Graph{};

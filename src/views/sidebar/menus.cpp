@@ -500,7 +500,7 @@ std::vector<menu::MenuEntry> SidebarRender::build_space_menu(Sidebar& s, const r
   return m;
 }
 
-std::vector<menu::MenuEntry> SidebarRender::workspace_create_menu(Sidebar& s, const std::string& workspace,
+std::vector<menu::MenuEntry> SidebarRender::build_create_menu(Sidebar& s, const std::string& workspace,
                                                                    ui::Context<Sidebar>& cx) {
   using menu::MenuEntry;
   using menu::MenuIcon;
@@ -531,7 +531,7 @@ std::vector<menu::MenuEntry> SidebarRender::workspace_create_menu(Sidebar& s, co
 
 std::vector<menu::MenuEntry> SidebarRender::workspace_header_menu(Sidebar& s, const std::string& workspace,
                                                                    ui::Context<Sidebar>& cx) {
-  auto m = workspace_create_menu(s, workspace, cx);
+  auto m = build_create_menu(s, workspace, cx);
   m.push_back(menu::MenuEntry::separator());
   for (auto& e : build_workspace_icon_entries(s, workspace, cx.weak_view())) m.push_back(std::move(e));
   return m;
@@ -550,7 +550,7 @@ std::vector<menu::MenuEntry> SidebarRender::build_workspace_icon_entries(const S
   return m;
 }
 
-std::vector<menu::MenuEntry> SidebarRender::new_item_menu(Sidebar& s, ui::Context<Sidebar>& cx, bool with_terminal) {
+std::vector<menu::MenuEntry> SidebarRender::build_new_item_menu(Sidebar& s, ui::Context<Sidebar>& cx, bool with_terminal) {
   using menu::MenuEntry;
   using menu::MenuIcon;
   const Weak weak = cx.weak_view();
@@ -587,7 +587,7 @@ std::vector<menu::MenuEntry> SidebarRender::header_create_menu(Sidebar& s, ui::C
       on_sidebar(weak, [](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) { sb.create_free_terminal(w, scx); })));
   m.push_back(MenuEntry::separator());
   // The new-item entries follow without their own "New terminal": it is just above.
-  for (auto& e : new_item_menu(s, cx, false)) m.push_back(std::move(e));
+  for (auto& e : build_new_item_menu(s, cx, false)) m.push_back(std::move(e));
   return m;
 }
 

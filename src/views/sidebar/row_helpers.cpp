@@ -8,22 +8,6 @@
 #include "views/sidebar/detail/sidebar_order.hpp"
 
 namespace views::sidebar {
-namespace {
-
-std::string_view without_trailing_slashes(std::string_view p) {
-  while (p.ends_with('/')) p.remove_suffix(1);
-  return p;
-}
-
-}  // namespace
-
-std::string_view space_action_label(std::string_view folder_path, const std::vector<std::string>& space_paths) {
-  const std::string_view folder = without_trailing_slashes(folder_path);
-  for (const auto& p : space_paths)
-    if (without_trailing_slashes(p) == folder) return "Open in space";
-  return "Make this folder a space";
-}
-
 bool touches_any_path(const records::ConversationSummary& conversation, const std::vector<std::string>& paths) {
   auto listed = [&](const std::string& p) { return std::find(paths.begin(), paths.end(), p) != paths.end(); };
   return std::any_of(conversation.written_paths.begin(), conversation.written_paths.end(), listed) ||

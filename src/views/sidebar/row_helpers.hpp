@@ -12,13 +12,9 @@
 #include "records/spaces.hpp"
 #include "records/workspaces.hpp"
 
-// Small decisions of the sidebar's rows: the label of a folder's space action, the paths a
-// conversation touched and what the space search offers.
+// Small decisions of the sidebar's rows: the paths a conversation touched and what the space
+// search offers.
 namespace views::sidebar {
-
-// "Open in space" when a space's path equals the folder's (trailing "/" ignored on both), else
-// "Make this folder a space".
-std::string_view space_action_label(std::string_view folder_path, const std::vector<std::string>& space_paths);
 
 // Whether a conversation wrote, or is writing, one of `paths` (exact texts).
 bool touches_any_path(const records::ConversationSummary& conversation, const std::vector<std::string>& paths);

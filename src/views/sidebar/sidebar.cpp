@@ -125,7 +125,7 @@ ui::AnyElement Sidebar::render_workspace_header(const std::string& workspace_id,
   return sidebar::render_workspace_row(
       key, name, sidebar::describe_workspace_identity(workspaces_, icon_images_, workspace_id), open, [key](Sidebar& s, ui::Context<Sidebar>& scx) { s.toggle_collapsed_section(key, scx); },
       [workspace_id](Sidebar& sb, ui::Context<Sidebar>& scx) {
-        return SidebarRender::workspace_create_menu(sb, workspace_id, scx);
+        return SidebarRender::build_create_menu(sb, workspace_id, scx);
       },
       cx);
 }

@@ -304,7 +304,7 @@ ui::AnyElement SidebarRender::spaces_tail(Sidebar& s, ui::Context<Sidebar>& cx) 
   auto tail = ui::div().id("spaces-tail").relative().flex_1().min_h(look.px(24)).on_mouse_down(
       ui::MouseButton::Right,
       cx.listener([](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w, ui::Context<Sidebar>& scx) {
-        open_menu(sb, e.position, new_item_menu(sb, scx), w, scx);
+        open_menu(sb, e.position, build_new_item_menu(sb, scx), w, scx);
       }));
   if (!s.all_workspaces_ || s.workspace_listings_.empty()) return tail;
   // Below the lists of every workspace, a workspace dropped goes last.

@@ -10,7 +10,6 @@
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/change_counters.hpp"
-#include "views/sidebar/row_helpers.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::free_terminal {
@@ -22,6 +21,20 @@ namespace {
 // Outside the coroutine: GCC 12 miscompiles a braced list inside a co_await expression.
 const std::vector<views::change_counters::Topic> kWatched = {views::change_counters::Topic::terminals};
 }  // namespace
+
+namespace {
+std::string_view without_trailing_slashes(std::string_view p) {
+  while (p.ends_with('/')) p.remove_suffix(1);
+  return p;
+}
+}  // namespace
+
+std::string_view space_action_label(std::string_view folder_path, const std::vector<std::string>& space_paths) {
+  const std::string_view folder = without_trailing_slashes(folder_path);
+  for (const auto& p : space_paths)
+    if (without_trailing_slashes(p) == folder) return "Open in space";
+  return "Make this folder a space";
+}
 
 std::string folder_name(std::string_view folder) {
   while (!folder.empty() && folder.back() == '/') folder.remove_suffix(1);
@@ -119,7 +132,7 @@ ui::AnyElement FreeTerminalPage::render(ui::Window& window, ui::Context<FreeTerm
                   .items_center()
                   .gap(ui::rems(0.5f))
                   .child(ui::kit::button("free-terminal-space",
-                                         std::string(views::sidebar::space_action_label(record.folder, space_paths_)))
+                                         std::string(space_action_label(record.folder, space_paths_)))
                              .icon("icons/space.svg")
                              .size(ui::kit::ButtonSize::Small)
                              .on_click([weak, id](const ui::ClickEvent&, ui::Window&, ui::App& a) {

@@ -182,7 +182,7 @@ struct SidebarRender {
                                                        const std::string& group_name, ui::Context<Sidebar>& cx);
   // What the all-workspaces header's plus offers for its workspace: a conversation in its brain
   // space (when it has one), a new space, a space from a folder, a group.
-  static std::vector<menu::MenuEntry> workspace_create_menu(Sidebar& s, const std::string& workspace,
+  static std::vector<menu::MenuEntry> build_create_menu(Sidebar& s, const std::string& workspace,
                                                             ui::Context<Sidebar>& cx);
   // The header's right-click menu: what its plus offers, then its icon's entries.
   // "Change icon…", and "Reset icon" for a picture or drawn icon of its own, for a workspace.
@@ -192,7 +192,7 @@ struct SidebarRender {
                                                             ui::Context<Sidebar>& cx);
   // "Choose folder…", "New group…", "New workspace…".
   // "New terminal" (unless left out), "New space", "Choose folder…", "New group…".
-  static std::vector<menu::MenuEntry> new_item_menu(Sidebar& s, ui::Context<Sidebar>& cx, bool with_terminal = true);
+  static std::vector<menu::MenuEntry> build_new_item_menu(Sidebar& s, ui::Context<Sidebar>& cx, bool with_terminal = true);
   // The header's "+": what can be started, then the new items (in studio mode, the documents').
   static std::vector<menu::MenuEntry> header_create_menu(Sidebar& s, ui::Context<Sidebar>& cx);
 

@@ -1,6 +1,7 @@
 #include "views/sidebar/detail/row_wrapper.hpp"
 
 #include "views/menu/page_link.hpp"
+#include "views/pages/free_terminal/free_terminal_page.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/row_helpers.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -86,7 +87,7 @@ std::vector<menu::MenuEntry> build_free_terminal_menu(const records::FreeTermina
     paths.push_back(space.path);
     return true;
   });
-  out.push_back(menu::MenuEntry::item(std::string(space_action_label(terminal.folder, paths)))
+  out.push_back(menu::MenuEntry::item(std::string(free_terminal::space_action_label(terminal.folder, paths)))
                     .with_icon(menu::MenuIcon::named("space"))
                     .on_select([sidebar, folder = terminal.folder](ui::Window& w, ui::App& a) {
                       (void)sidebar.update_in(a, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
