@@ -114,6 +114,11 @@ struct HoverStyle : StyleRefinement {
   HoverStyle& border_color(Hsla c) { StyleRefinement::border_color = c; return *this; }
   HoverStyle& opacity(float o) { StyleRefinement::opacity = o; return *this; }
   HoverStyle& cursor(Cursor c) { StyleRefinement::cursor = c; return *this; }
+  HoverStyle& visibility(Visibility v) { StyleRefinement::visibility = v; return *this; }
+  HoverStyle& pl(Length l) { padding.edit().left = l; return *this; }
+  HoverStyle& pr(Length l) { padding.edit().right = l; return *this; }
+  HoverStyle& pt(Length l) { padding.edit().top = l; return *this; }
+  HoverStyle& pb(Length l) { padding.edit().bottom = l; return *this; }
 };
 
 // Style methods shared by every styled element; each returns the element for chaining.
@@ -125,6 +130,8 @@ class Styled {
 
   D&& flex() { style_.display = Display::Flex; return self(); }
   D&& hidden() { style_.display = Display::None; return self(); }
+  // Keeps the element's room; a hover refinement may show it again.
+  D&& invisible() { style_.visibility = Visibility::Hidden; return self(); }
   D&& flex_row() { style_.flex_direction = FlexDirection::Row; return self(); }
   D&& flex_col() { style_.flex_direction = FlexDirection::Column; return self(); }
   D&& flex_row_reverse() { style_.flex_direction = FlexDirection::RowReverse; return self(); }
@@ -290,6 +297,14 @@ struct Interactivity {
   Boxed<HoverStyle> hover_style;
   Boxed<std::string> group;
   SmallList<std::pair<std::string, HoverStyle>> group_hover;
+  // Of an element whose group hovers pad it: its own padding, which of them (bit i for
+  // group_hover[i]) its last layout applied, and the cached view that layout belongs to.
+  struct HoverPadding {
+    Edges<Length> own;
+    std::uint32_t applied = 0;
+    std::optional<EntityId> view;
+  };
+  Boxed<HoverPadding> hover_padding;
   SmallList<std::pair<MouseButton, Handler<MouseDownEvent>>> mouse_down, mouse_down_capture, mouse_down_out;
   SmallList<std::pair<MouseButton, Handler<MouseUpEvent>>> mouse_up, mouse_up_capture, mouse_up_out;
   SmallList<Handler<MouseMoveEvent>> mouse_move;
@@ -404,6 +419,11 @@ class InteractiveMixin {
   D&& hover(HoverStyle s) { ia().hover_style = std::move(s); return self(); }
   D&& group(std::string name) { ia().group = std::move(name); return self(); }
   D&& group_hover(std::string name, HoverStyle s) { ia().group_hover.emplace_back(std::move(name), std::move(s)); return self(); }
+  // The element's only group hover: any it had before goes.
+  D&& set_group_hover(std::string name, HoverStyle s) {
+    ia().group_hover.clear();
+    return group_hover(std::move(name), std::move(s));
+  }
   // Stops hover and presses reaching elements painted below this one.
   D&& occlude() { ia().occlude = true; return self(); }
   // Gives the element a hitbox without any listener.
@@ -467,6 +487,7 @@ class Div : public Element, public Styled<Div>, public InteractiveMixin<Div> {
   std::vector<AnyElement>& child_elements() { return children_; }
 
  private:
+  void apply_group_hover_padding(Window& window);
   std::vector<AnyElement> children_;
   // Frame data.
   LayoutId layout_id_ = 0;

@@ -287,6 +287,7 @@ LayoutId Div::request_layout(Window& w) {
     const LayoutId id = children_[i].request_layout(w);
     scratch.push_back(id);
   }
+  if (ia_ && !ia_->group_hover.empty()) apply_group_hover_padding(w);
   layout_id_ = w.layout_engine().add(
       style_, std::span<const LayoutId>(scratch.data() + base, scratch.size() - base));
   scratch.resize(base);
@@ -298,8 +299,58 @@ LayoutId Div::request_layout(Window& w) {
   return layout_id_;
 }
 
+namespace {
+
+// Which of the element's group hovers that pad it have their group hovered (bit i for
+// group_hover[i]).
+std::uint32_t hovered_paddings(const Interactivity& ia, const Window& w) {
+  std::uint32_t on = 0;
+  for (std::size_t i = 0; i < ia.group_hover.size() && i < 32; ++i)
+    if (ia.group_hover[i].second.padding && w.group_hovered(ia.group_hover[i].first)) on |= 1u << i;
+  return on;
+}
+
+// Whether a hover refinement could make a hidden element visible.
+bool may_show(const Interactivity* ia) {
+  if (!ia) return false;
+  auto shows = [](const StyleRefinement& s) { return s.visibility == Visibility::Visible; };
+  if (ia->hover_style && shows(*ia->hover_style)) return true;
+  for (const auto& [_, s] : ia->group_hover)
+    if (shows(s)) return true;
+  return false;
+}
+
+}  // namespace
+
+// Layout comes before the pointer is known: it takes the groups hovered in the frame before, and
+// paint asks for the layout again when they differ from those of this frame.
+void Div::apply_group_hover_padding(Window& w) {
+  Interactivity& ia = *ia_;
+  bool pads = false;
+  for (const auto& [_, s] : ia.group_hover) pads = pads || s.padding;
+  if (!pads) return;
+  if (!ia.hover_padding) ia.hover_padding = Interactivity::HoverPadding{style_.padding, 0, std::nullopt};
+  Interactivity::HoverPadding& hp = *ia.hover_padding;
+  style_.padding = hp.own;
+  hp.applied = hovered_paddings(ia, w);
+  hp.view = w.rendering_view();
+  for (std::size_t i = 0; i < ia.group_hover.size() && i < 32; ++i) {
+    if (!(hp.applied & (1u << i))) continue;
+    const auto& edges = *ia.group_hover[i].second.padding;
+    if (edges.top) style_.padding.top = *edges.top;
+    if (edges.right) style_.padding.right = *edges.right;
+    if (edges.bottom) style_.padding.bottom = *edges.bottom;
+    if (edges.left) style_.padding.left = *edges.left;
+  }
+}
+
 void Div::prepaint(Bounds bounds, Window& w) {
   if (style_.display == Display::None) return;
+  // Hidden for good: nothing of it can be seen, so nothing of it takes the pointer.
+  if (style_.visibility == Visibility::Hidden && !may_show(ia_.get())) {
+    has_hitbox_ = false;
+    return;
+  }
   if (id_) w.push_element_id(*id_);
   Interactivity* ia = ia_.get();
   const bool scroll_x = style_.overflow_x == Overflow::Scroll;
@@ -400,6 +451,13 @@ void Div::paint(Bounds bounds, Window& w) {
       }
     }
   if (effective) s = &*effective;
+  // Laid out for groups hovered otherwise than now: the view it belongs to is laid out again (one
+  // laid out outside any view's render, a list's row, with everything).
+  if (ia && ia->hover_padding && hovered_paddings(*ia, w) != ia->hover_padding->applied) {
+    if (ia->hover_padding->view) w.notify_view(*ia->hover_padding->view);
+    else w.refresh();
+  }
+  if (s->visibility == Visibility::Hidden) return;
 
   const bool opacity = s->opacity && *s->opacity < 1.0f;
   if (opacity) w.push_opacity(*s->opacity);

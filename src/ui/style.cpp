@@ -74,6 +74,13 @@ void StyleRefinement::apply_to(Style& style) const {
   if (border_color) style.border_color = *border_color;
   if (opacity) style.opacity = *opacity;
   if (cursor) style.cursor = *cursor;
+  if (visibility) style.visibility = *visibility;
+  if (padding) {
+    if (padding->top) style.padding.top = *padding->top;
+    if (padding->right) style.padding.right = *padding->right;
+    if (padding->bottom) style.padding.bottom = *padding->bottom;
+    if (padding->left) style.padding.left = *padding->left;
+  }
   if (has_box_shadows) style.box_shadows = box_shadows;
   if (!text) return;
   const TextStyleRefinement& t = *text;

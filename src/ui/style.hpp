@@ -49,6 +49,8 @@ enum class Cursor : std::uint8_t {
   ResizeDiagonal,
 };
 enum class WhiteSpace : std::uint8_t { Normal, NoWrap };
+// A hidden element keeps its room in the layout but paints nothing of itself or its children.
+enum class Visibility : std::uint8_t { Visible, Hidden };
 enum class FontStyle : std::uint8_t { Normal, Italic };
 
 struct FontWeight {
@@ -170,6 +172,7 @@ struct Style {
   std::optional<Fill> background;
   std::optional<Hsla> border_color;
   BorderStyle border_style = BorderStyle::Solid;
+  Visibility visibility = Visibility::Visible;
   Corners<Length> corner_radii{px(0), px(0), px(0), px(0)};
   SmallList<BoxShadow> box_shadows;
   std::optional<float> opacity;
@@ -183,9 +186,14 @@ struct StyleRefinement {
   std::optional<Hsla> border_color;
   std::optional<float> opacity;
   std::optional<Cursor> cursor;
+  std::optional<Visibility> visibility;
   SmallList<BoxShadow> box_shadows;
   bool has_box_shadows = false;
   Boxed<TextStyleRefinement> text;
+  // Padding changes the layout, which is made before the pointer is known: it follows a hover
+  // group (laid out with the groups hovered in the frame before, laid out again when they
+  // change) and is left alone by an element's own hover.
+  Boxed<Edges<std::optional<Length>>> padding;
   void apply_to(Style& style) const;
 };
 

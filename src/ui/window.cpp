@@ -310,6 +310,7 @@ void Window::draw() {
   rounded_clips_.clear();
   mouse_listeners_.clear();
   groups_.clear();
+  group_candidates_.clear();
   dispatch_nodes_.clear();
   dispatch_stack_.clear();
   focus_nodes_.clear();
@@ -545,7 +546,7 @@ bool Window::inside_rounded(std::int32_t clip, Point p) const {
   return true;
 }
 
-void Window::update_hover(bool) {
+void Window::update_hover(bool notify_listeners) {
   hovered_.clear();
   for (std::size_t i = hitboxes_.size(); i-- > 0;) {
     const Hitbox& h = hitboxes_[i];
@@ -554,9 +555,21 @@ void Window::update_hover(bool) {
       if (h.occlude) break;
     }
   }
+  // Between frames (for the listeners) the pointer may have left the candidates of the frame
+  // drawn: the groups are found again by the next frame.
+  if (notify_listeners) return;
+  hovered_groups_.clear();
+  for (const auto& [id, name] : group_candidates_)
+    if (is_hovered(id)) hovered_groups_.push_back(name);
 }
 
-void Window::push_group(const std::string& name, HitboxId id) { groups_[name].push_back(id); }
+void Window::push_group(const std::string& name, HitboxId id) {
+  groups_[name].push_back(id);
+  if (hitboxes_[id].bounds.contains(mouse_position_)) group_candidates_.emplace_back(id, name);
+}
+bool Window::group_hovered(std::string_view name) const {
+  return std::find(hovered_groups_.begin(), hovered_groups_.end(), name) != hovered_groups_.end();
+}
 void Window::pop_group(const std::string& name) {
   auto it = groups_.find(name);
   if (it != groups_.end() && !it->second.empty()) it->second.pop_back();

@@ -296,6 +296,9 @@ class Window {
   void push_group(const std::string& name, HitboxId id);
   void pop_group(const std::string& name);
   std::optional<HitboxId> group_hitbox(const std::string& name) const;
+  // Whether an element carrying the group name was under the pointer when the last frame was
+  // painted (what layouts that follow a group's hover take).
+  bool group_hovered(std::string_view name) const;
 
   // Key dispatch nodes mirror the interactive elements; part of the dispatch path.
   void push_dispatch_node(const Interactivity* ia, const std::string* context);
@@ -407,6 +410,10 @@ class Window {
   std::vector<MouseListener> mouse_listeners_;
   std::optional<Cursor> cursor_;
   std::unordered_map<std::string, std::vector<HitboxId>> groups_;
+  // The groups whose hitboxes held the pointer as they were inserted (few), and of those the ones
+  // hovered once the frame's hitboxes were all in.
+  std::vector<std::pair<HitboxId, std::string>> group_candidates_;
+  std::vector<std::string> hovered_groups_;
   std::vector<DispatchNode> dispatch_nodes_;
   std::vector<std::int32_t> dispatch_stack_;
   std::unordered_map<std::uint64_t, std::int32_t> focus_nodes_;

@@ -25,6 +25,7 @@
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/detail_rows.hpp"
 #include "views/blocks/entity_icon.hpp"
+#include "views/blocks/group_hover.hpp"
 #include "views/blocks/agent_row_lines.hpp"
 #include "views/blocks/tree_row.hpp"
 
@@ -403,6 +404,45 @@ TEST(TreeRow, KeepsFourActionsAndItsOwnId) {
   ASSERT_TRUE(b2);
   w.click(b2->center());
   EXPECT_EQ(clicked, std::vector<std::string>{"2"});
+}
+
+// What each group-hover builder does while its group is hovered, at 150 % zoom: a red box shows
+// (or not) and the row's label gives up (or keeps) its right end.
+TEST(GroupHover, BuildersShowRevealPadAndReplaceTheHoverBefore) {
+  Fixture f;
+  f.zoom(150);
+  auto red = [](std::string id) { return ui::div().id(std::move(id)).flex_none().size(ui::px(12)).bg(ui::rgb(0xff0000)); };
+  auto [w, v] = f.open(
+      [&](ui::App& app) {
+        auto row = ui::div()
+                       .id("row")
+                       .group("row")
+                       .flex_row()
+                       .w(ui::px(240))
+                       .h(ui::px(28))
+                       .child(ui::div().id("label").flex_1().min_w(ui::px(0)))
+                       .child(show_on_group_hover(red("shown").invisible(), "row"))
+                       .child(reveal_on_group_hover_by_text(red("revealed").opacity(0), "row"))
+                       // Given for the row, then for another group: only the second holds.
+                       .child(show_on_group_hover_by_text(show_on_group_hover(red("replaced").invisible(), "row"), "elsewhere"));
+        return pad_on_group_hover(app, std::move(row), "row", 20);
+      },
+      {400, 100});
+  auto is_red = [&](const std::string& id) {
+    const ui::Point c = w.bounds(id)->center();
+    const ui::Rgba p = w.pixels().at(static_cast<int>(c.x), static_cast<int>(c.y));
+    return p.r > 0.9f && p.g < 0.1f;
+  };
+  const float label = w.bounds("label")->size.width;
+  EXPECT_EQ(label, 240 - 3 * 12);
+  for (const char* id : {"shown", "revealed", "replaced"}) EXPECT_FALSE(is_red(id)) << id;
+
+  w.mouse_move(w.bounds("label")->center());
+  f.t.run_until_idle();
+  EXPECT_EQ(w.bounds("label")->size.width, label - 20 * 1.5f);
+  EXPECT_TRUE(is_red("shown"));
+  EXPECT_TRUE(is_red("revealed"));
+  EXPECT_FALSE(is_red("replaced"));
 }
 
 TEST(TreeRow, RowTooltipYieldsToAnElementTooltip) {

@@ -93,9 +93,10 @@ ui::AnyElement render_tree_row(ui::App& app, TreeRow row) {
     el = std::move(el).child(std::move(trailing));
   }
   if (n > 0) {
-    // Hover changes no layout, so instead of widening the row's right padding the buttons sit on
-    // an opaque strip (the row's hover colour, fading in at its left) as wide as that padding
-    // would be, which hides what they would cover instead of overlapping it.
+    // A row hung in a tree is as wide as its content, so a right padding taken on hover would
+    // widen it and move the buttons from under the pointer: instead they sit on an opaque strip
+    // (the row's hover colour, fading in at its left) as wide as that padding would be, which
+    // hides what they would cover instead of overlapping it.
     const ui::Hsla under = hsla(c.hover());
     auto buttons = ui::div().flex_row().items_center().gap(look.px(4)).pl(look.px(4)).h_full().bg(under);
     for (std::size_t i = 0; i < n; ++i) buttons = std::move(buttons).child(render_tree_row_action(app, std::move(row.actions[i]), i, row.id));

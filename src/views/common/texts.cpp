@@ -41,14 +41,6 @@ ui::AnyElement build_centered_message(ui::App& app, std::string_view message) {
       .child(ui::text(std::string(message)));
 }
 
-ui::Div reveal_on_group_hover(ui::Div element, std::string group) {
-  return std::move(element).group_hover(std::move(group), ui::HoverStyle{}.opacity(1));
-}
-
-ui::Div reveal_on_group_hover_by_text(ui::Div element, std::string_view group) {
-  return reveal_on_group_hover(std::move(element), std::string(group));
-}
-
 float heading_size_for_level(std::uint8_t level, float z) {
   switch (level) {
     case 1: return 30 * z;

@@ -7,6 +7,7 @@
 
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/group_hover.hpp"
 
 // The smallest shared builders: a one-line text cut with "…", the centred sentence of an empty
 // pane, a control that shows only while its row is hovered, the heading sizes of rendered text and
@@ -23,10 +24,12 @@ ui::Div build_sized_text_shared(std::shared_ptr<const std::string> text, float s
 // The sentence an empty pane shows, centred, 13 px in `fg-subtle`, taking the pane's free room.
 ui::AnyElement build_centered_message(ui::App& app, std::string_view message);
 
-// `element` fully opaque while any element of the hover group `group` is under the pointer (the
-// caller gives it opacity 0 in its own style).
-ui::Div reveal_on_group_hover(ui::Div element, std::string group);
-ui::Div reveal_on_group_hover_by_text(ui::Div element, std::string_view group);
+// The group-hover builders live with the blocks, below the shared pieces, for both to use.
+using blocks::pad_on_group_hover;
+using blocks::reveal_on_group_hover;
+using blocks::reveal_on_group_hover_by_text;
+using blocks::show_on_group_hover;
+using blocks::show_on_group_hover_by_text;
 
 // The text size of a rendered heading: levels 1 to 5 give 30, 20, 18, 16 and 15 px, any other
 // level 14, zoomed by `z`.

@@ -95,7 +95,7 @@ ui::AnyElement SidebarRender::branch_row(Sidebar& s, const records::SpaceSummary
     if (auto badge = space_pull_badge(s, std::move(pulls), agent_conversation, space, key, cx))
       row = std::move(row).child(std::move(*badge));
   }
-  row = add_create_in_button(s, std::move(row), hover_group, "create-in-branch." + space.id, space, branch, 28, cx);
+  row = add_create_in_button(std::move(row), hover_group, "create-in-branch." + space.id, space, branch, 28, cx);
 
   auto target = sidebar::space_row_target(space, agent_tab, agent_pane);
   row = sidebar::attach_row_target_gestures(std::move(row), target, cx);

@@ -12,6 +12,7 @@
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/blocks/entity_icon.hpp"
+#include "views/blocks/group_hover.hpp"
 #include "views/common/pr_cards.hpp"
 #include "views/pages/pull_request/pull_request.hpp"
 #include "views/sidebar/detail/documents_render.hpp"
@@ -536,16 +537,15 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
   return block;
 }
 
-ui::Div SidebarRender::add_create_in_button(Sidebar& s, ui::Div row, const std::string& hover_group, std::string id,
+ui::Div SidebarRender::add_create_in_button(ui::Div row, const std::string& hover_group, std::string id,
                                             const records::SpaceSummary& space, const std::string& place,
                                             float right_offset, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   // Where the button was last drawn: its menu opens under it.
   auto bounds = std::make_shared<ui::Bounds>();
-  // Room for the buttons at the right end while the row is hovered (`track_create_hover` follows
-  // the pointer, as hover styles change the paint and not the layout).
-  if (right_offset > 0 && s.create_hover_group_ == hover_group) row = std::move(row).pr(look.px(right_offset));
+  // Room for the buttons at the right end while the row is hovered.
+  if (right_offset > 0) row = blocks::pad_on_group_hover(cx.app(), std::move(row), hover_group, right_offset);
   auto button = ui::div()
                     .id(id)
                     .absolute()
@@ -559,7 +559,6 @@ ui::Div SidebarRender::add_create_in_button(Sidebar& s, ui::Div row, const std::
                     .bg(hsla(c.hover()))
                     .cursor_pointer()
                     .opacity(0)
-                    .group_hover(hover_group, ui::HoverStyle().opacity(1))
                     .hover(ui::HoverStyle().bg(hsla(c.control_active())))
                     .child(ui::canvas([bounds](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; })
                                .in_sight_only()
@@ -574,6 +573,7 @@ ui::Div SidebarRender::add_create_in_button(Sidebar& s, ui::Div row, const std::
                       open_menu(sb, {bounds->left(), bounds->bottom() + 4 * z}, add_space_create_entries(space, scx.weak_view()),
                                 w, scx);
                     }));
+  button = blocks::reveal_on_group_hover(std::move(button), hover_group);
   return std::move(row).child(blocks::with_text_tooltip(std::move(button), id, "Create in " + place));
 }
 
@@ -797,7 +797,7 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
     const bool right_end = kind.single_agent || hidden.working + hidden.idle + hidden.blocked + hidden.done > 0 ||
                            (!kind.branch_with_children && space.git && space.git->pull_request) || space.draft;
     create_offset = !right_end ? 0.0f : space.kind == records::SpaceKind::Folder ? 52.0f : 28.0f;
-    row = add_create_in_button(s, std::move(row), hover_group, "create-in-space." + space.id, space, space.name,
+    row = add_create_in_button(std::move(row), hover_group, "create-in-space." + space.id, space, space.name,
                                create_offset, cx);
   }
 

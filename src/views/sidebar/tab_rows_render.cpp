@@ -445,7 +445,7 @@ ui::Div add_conversation_create_button(Sidebar& s, ui::Div row, const records::C
                                        ui::Context<Sidebar>& cx) {
   const auto space = s.find_space(conversation.space_id);
   if (!space) return row;
-  return SidebarRender::add_create_in_button(s, std::move(row), "conversation-row." + conversation.id,
+  return SidebarRender::add_create_in_button(std::move(row), "conversation-row." + conversation.id,
                                              "create-in-conversation." + conversation.id, *space, space->name, 28, cx);
 }
 }  // namespace
@@ -503,7 +503,7 @@ ui::AnyElement SidebarRender::single_pane_tab_row(Sidebar& s, const records::Tab
   if (space) path = space->path;
   // A tab an agent was started in offers, while hovered, what can be started in its space.
   const bool create = pane.tool && space;
-  if (create) row = add_create_in_button(s, std::move(row), group, "create-in-tab." + tab.id, *space, space->name, 28, cx);
+  if (create) row = add_create_in_button(std::move(row), group, "create-in-tab." + tab.id, *space, space->name, 28, cx);
   std::string tip = sidebar::describe_tab_row_hint(tab, pane, path).value_or(tab.label);
   auto tipped = blocks::with_text_tooltip(std::move(row), key, std::move(tip));
   auto out = menu::with_context_menu(key, ui::AnyElement(std::move(tipped)), [weak, target, held](ui::Window&, ui::App&) {

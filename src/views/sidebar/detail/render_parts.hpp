@@ -164,7 +164,7 @@ struct SidebarRender {
   // The row with a "+" (`id`) at its right end, seen while the pointer is over the row's hover
   // group, that opens the space's "new" entries under it ("Create in " + `place`). With a
   // `right_offset` above 0 the hovered row's right end moves left by that much (times the zoom).
-  static ui::Div add_create_in_button(Sidebar& s, ui::Div row, const std::string& hover_group, std::string id,
+  static ui::Div add_create_in_button(ui::Div row, const std::string& hover_group, std::string id,
                                       const records::SpaceSummary& space, const std::string& place, float right_offset,
                                       ui::Context<Sidebar>& cx);
   // The clickable caret ("caret." + `key`) that opens and closes the collapse key: a 20 box that
