@@ -3,6 +3,7 @@
 #include <any>
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,6 +38,11 @@ struct ScrollState;
 class Element {
  public:
   virtual ~Element() = default;
+  // A long list builds and drops thousands of elements a frame: they take their memory from a
+  // region of their own, kept by size and handed from one frame's elements to the next's,
+  // rather than from the general heap (see elements.cpp).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
   virtual LayoutId request_layout(Window& window) = 0;
   virtual void prepaint(Bounds bounds, Window& window) { (void)bounds, (void)window; }
   virtual void paint(Bounds bounds, Window& window) = 0;
@@ -294,6 +300,9 @@ using Handler = std::function<void(const E&, Window&, App&)>;
 // Listeners and state-dependent looks of an interactive element; allocated only when used. Lists
 // and rare members are one pointer wide while unset: an element usually sets one or two of them.
 struct Interactivity {
+  // As many come and go as elements: kept in the same pools.
+  static void* operator new(std::size_t size) { return Element::operator new(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { Element::operator delete(p, size); }
   Boxed<HoverStyle> hover_style;
   Boxed<std::string> group;
   SmallList<std::pair<std::string, HoverStyle>> group_hover;
@@ -458,10 +467,15 @@ class Div : public Element, public Styled<Div>, public InteractiveMixin<Div> {
     return *this;
   }
   Div&& child(AnyElement e) {
-    if (e) children_.push_back(std::move(e));
+    if (e) {
+      // Room for a row's few children at once rather than regrowing for the second.
+      if (children_.capacity() == 0) children_.reserve(2);
+      children_.push_back(std::move(e));
+    }
     return std::move(*this);
   }
   Div&& children(std::vector<AnyElement> es) {
+    children_.reserve(children_.size() + es.size());
     for (auto& e : es)
       if (e) children_.push_back(std::move(e));
     return std::move(*this);

@@ -1,5 +1,11 @@
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <numbers>
 
@@ -11,6 +17,151 @@
 #include "ui/window.hpp"
 
 namespace ui {
+
+namespace {
+
+// Element memory. A frame of a long list builds and drops tens of thousands of elements; from
+// the general heap, each costs an allocation and a free, and the freed blocks, merged with and
+// split from their neighbours' strings and vectors, scatter the next frame's elements over the
+// heap. Instead elements are carved in order from one reserved region, and a freed block is
+// queued for its size class (64-byte steps up to 1 KiB) for the next element of that size:
+// taking one reads only the queue, never a cold block, and as a tree is freed in the order it
+// was built, the next frame's elements take the same blocks in the same order, one after the
+// other in memory as the walks of the frame visit them. The region is reserved once and
+// only touched pages take memory; it is never given back, so a block freed on any thread is
+// simply kept by that thread. Larger elements, and any once the region is used up, come from
+// the general heap, told apart by their address.
+constexpr std::size_t kBlockGrain = 64;
+constexpr std::size_t kBlockClasses = 16;
+constexpr std::size_t kRegionBytes = std::size_t{64} << 20;
+constexpr std::size_t kSlabBytes = std::size_t{64} << 10;
+
+class BlockRegion {
+ public:
+  static BlockRegion& get() {
+    static BlockRegion region;
+    return region;
+  }
+  bool holds(const void* p) const {
+    const auto a = reinterpret_cast<std::uintptr_t>(p);
+    return base_ != 0 && a >= base_ && a < base_ + kRegionBytes;
+  }
+  // A slab for one thread to carve, or null once the region is used up.
+  char* take_slab() {
+    if (!base_) return nullptr;
+    const std::size_t at = next_.fetch_add(kSlabBytes, std::memory_order_relaxed);
+    if (at + kSlabBytes > kRegionBytes) return nullptr;
+    return reinterpret_cast<char*>(base_ + at);
+  }
+
+ private:
+  BlockRegion() {
+    void* p = ::mmap(nullptr, kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                     -1, 0);
+    if (p != MAP_FAILED) base_ = reinterpret_cast<std::uintptr_t>(p);
+  }
+  std::uintptr_t base_ = 0;
+  std::atomic<std::size_t> next_{0};
+};
+
+// Freed blocks of one size class, taken first in first out: items[head, count).
+struct BlockQueue {
+  void** items;
+  std::size_t head;
+  std::size_t count;
+  std::size_t capacity;
+};
+
+// Trivially destructible, so that elements freed while the thread winds down (after its queues
+// were let go) still find it; they are then no longer kept.
+struct BlockPool {
+  BlockQueue queues[kBlockClasses];
+  char* slab;  // the rest of the slab being carved
+  char* slab_end;
+  bool registered;  // the thread's exit lets its queues go
+  bool closed;
+};
+thread_local BlockPool block_pool{};
+
+std::size_t block_class(std::size_t size) { return size == 0 ? 0 : (size - 1) / kBlockGrain; }
+
+struct BlockPoolCloser {
+  ~BlockPoolCloser() {
+    for (BlockQueue& q : block_pool.queues) {
+      std::free(static_cast<void*>(q.items));
+      q = {};
+    }
+    block_pool.closed = true;
+  }
+};
+
+void register_block_pool() {
+  static thread_local BlockPoolCloser closer;
+  (void)closer;
+  block_pool.registered = true;
+}
+
+void* carve_block(std::size_t bytes) {
+  if (block_pool.closed) return nullptr;
+  if (static_cast<std::size_t>(block_pool.slab_end - block_pool.slab) < bytes) {
+    char* slab = BlockRegion::get().take_slab();
+    if (!slab) return nullptr;
+    block_pool.slab = slab;
+    block_pool.slab_end = slab + kSlabBytes;
+  }
+  void* p = block_pool.slab;
+  block_pool.slab += bytes;
+  return p;
+}
+
+}  // namespace
+
+// Under the address sanitizer elements come from the general heap, where it sees their misuse.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+
+void* Element::operator new(std::size_t size) {
+  if constexpr (!kPooled) return ::operator new(size);
+  const std::size_t c = block_class(size);
+  if (c < kBlockClasses) {
+    BlockQueue& q = block_pool.queues[c];
+    if (q.head < q.count) {
+      void* p = q.items[q.head++];
+      if (q.head == q.count) q.head = q.count = 0;
+      return p;
+    }
+    if (void* p = carve_block((c + 1) * kBlockGrain)) return p;
+  }
+  return ::operator new(size);
+}
+
+void Element::operator delete(void* p, std::size_t size) noexcept {
+  if (!p) return;
+  if (!kPooled || !BlockRegion::get().holds(p)) {
+    ::operator delete(p, size);
+    return;
+  }
+  if (block_pool.closed) return;
+  BlockQueue& q = block_pool.queues[block_class(size)];
+  if (q.count == q.capacity) {
+    if (q.head > 0) {
+      std::memmove(static_cast<void*>(q.items), static_cast<void*>(q.items + q.head), (q.count - q.head) * sizeof(void*));
+      q.count -= q.head;
+      q.head = 0;
+    } else {
+      const std::size_t grown = q.capacity == 0 ? 256 : q.capacity * 2;
+      void* items = std::realloc(static_cast<void*>(q.items), grown * sizeof(void*));
+      if (!items) return;  // the block stays unused in the region
+      q.items = static_cast<void**>(items);
+      q.capacity = grown;
+    }
+  }
+  if (!block_pool.registered) register_block_pool();
+  q.items[q.count++] = p;
+}
 
 namespace {
 
