@@ -110,6 +110,21 @@ class EditorScreen : public ::testing::Test {
   std::vector<BlockEditorEvent> sent;
 };
 
+TEST_F(EditorScreen, ExportRecordsKeepCodeAsTypedAndMarksAsForgeMarkdown) {
+  open("## Plan\n\nSome **bold** word\n\n```sh\necho *not bold* [x](y)\n```\n\n- [x] done\n");
+  const auto blocks = ed().collect_export_blocks(h.app());
+  ASSERT_EQ(blocks.size(), 4u);
+  EXPECT_EQ(blocks[0].kind, state::blocks::BlockKind::heading(2));
+  EXPECT_EQ(blocks[0].text, "Plan");
+  EXPECT_EQ(blocks[1].kind.tag, Tag::Paragraph);
+  EXPECT_EQ(blocks[1].text, "Some **bold** word");
+  EXPECT_EQ(blocks[2].kind, state::blocks::BlockKind::code("sh"));
+  EXPECT_EQ(blocks[2].text, "echo *not bold* [x](y)");
+  EXPECT_EQ(blocks[3].kind, state::blocks::BlockKind::check(true));
+  EXPECT_EQ(blocks[3].text, "done");
+  EXPECT_EQ(markdown(), state::blocks::write_markdown(blocks));
+}
+
 TEST_F(EditorScreen, TypedShortcutsBecomeBlocksAndEnterContinuesTheList) {
   open("");
   ASSERT_EQ(ed().blocks().size(), 1u);

@@ -55,7 +55,7 @@ struct WrittenRow {
   std::optional<std::string> conversation;
 };
 
-ui::AnyElement render_written_row(const WrittenRow& r, const std::string& space, const ui::WeakView<ContextPanel>& weak,
+ui::AnyElement render_written_tree_row(const WrittenRow& r, const std::string& space, const ui::WeakView<ContextPanel>& weak,
                                   ui::App& app) {
   const blocks::Look look(app);
   const auto& c = look.c();
@@ -465,7 +465,7 @@ struct PanelRender {
         paths.push_back(path);
         if (item->conversation_id) conversations.emplace(path, *item->conversation_id);
       }
-      return std::move(section).child(written_files("lib", paths, subject, conversations));
+      return std::move(section).child(render_written_files("lib", paths, subject, conversations));
     }
     if (g.kind == "image") return std::move(section).child(thumbnail_grid(g));
     auto rows = ui::div().flex_col().mx(px(-8)).ml(px(0));
@@ -532,7 +532,7 @@ struct PanelRender {
 
   // ---- Written files
 
-  ui::AnyElement written_files(const std::string& prefix, const std::vector<std::string>& paths,
+  ui::AnyElement render_written_files(const std::string& prefix, const std::vector<std::string>& paths,
                                const FocusedSubject& subject, const std::map<std::string, std::string>& conversations) {
     auto split = split_written_files(paths, subject.written_root, p.second_root_, p.home_dir());
     auto result = ui::div().id(prefix + "-files").flex_col().gap(px(10));
@@ -551,7 +551,7 @@ struct PanelRender {
                                 std::vector<ui::AnyElement> out;
                                 out.reserve(range.size());
                                 for (std::size_t i = range.start; i < range.end && i < shared->size(); ++i)
-                                  out.push_back(render_written_row((*shared)[i], space, weak, app));
+                                  out.push_back(render_written_tree_row((*shared)[i], space, weak, app));
                                 return out;
                               })
           .in_flow()
@@ -639,7 +639,7 @@ struct PanelRender {
           [](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
             panel.toggle_section(DetailsSection::files_written, pcx);
           }));
-      if (open) section = std::move(section).child(written_files("written", s.files_written, s, {}));
+      if (open) section = std::move(section).child(render_written_files("written", s.files_written, s, {}));
       parts.push_back(std::move(section));
     }
     return parts;

@@ -222,12 +222,16 @@ std::string BlockEditor::block_markup(std::size_t index, ui::App& app) const {
   return is_plain_kind(b.kind) ? f.text() : state::rich::to_markup(f.rich_text());
 }
 
-std::string BlockEditor::export_markdown(ui::App& app) const {
+std::vector<state::blocks::Block> BlockEditor::collect_export_blocks(ui::App& app) const {
   std::vector<state::blocks::Block> out;
   out.reserve(blocks_.size());
   for (std::size_t i = 0; i < blocks_.size(); ++i)
     out.push_back(state::blocks::Block{block_markup(i, app), blocks_[i].kind, blocks_[i].indent});
-  return state::blocks::write_markdown(out);
+  return out;
+}
+
+std::string BlockEditor::export_markdown(ui::App& app) const {
+  return state::blocks::write_markdown(collect_export_blocks(app));
 }
 
 void BlockEditor::append_attachment_block(const records::DocumentAttachment& attachment, ui::Window& window, Cx& cx) {

@@ -180,6 +180,9 @@ class BlockEditor {
   // Loading is not editing: no change event.
   void set_markdown(std::string_view markdown, ui::Window& window, ui::Context<BlockEditor>& cx);
   std::string export_markdown(ui::App& app) const;
+  // One export record per block, in order: the text as it is for a code block, an attachment
+  // or a table, as forge markdown otherwise, with the block's kind and indent.
+  std::vector<state::blocks::Block> collect_export_blocks(ui::App& app) const;
   void append_attachment_block(const records::DocumentAttachment& attachment, ui::Window& window,
                                ui::Context<BlockEditor>& cx);
   void focus_block(std::size_t index, ui::Context<BlockEditor>& cx);

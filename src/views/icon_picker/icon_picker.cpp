@@ -88,6 +88,15 @@ EntityIcon with_custom(const EntityIcon& target, const IconShape& shape, std::op
   return out;
 }
 
+}  // namespace
+
+ui::AnyElement render_preview_icon(ui::App& app, const EntityIcon& target, const IconShape& shape,
+                                   std::optional<std::string> colour, bool fill_background, float size) {
+  return entity_icon::render_icon(app, with_custom(target, shape, std::move(colour), fill_background), size);
+}
+
+namespace {
+
 // The automatic icon: the target as it is, or its kind's default when a custom icon replaced it.
 EntityIcon automatic_of(const EntityIcon& target) {
   if (!target.appearance || !target.appearance->custom) return target;
@@ -493,8 +502,8 @@ ui::AnyElement Picker::render_preview(ui::App& app) {
           preview = entity_icon::render_icon(app, automatic_of(target_), look.zoomed(20));
         } else if constexpr (std::is_same_v<V, IconChoice::Shape>) {
           const bool coloured = is_glyph_or_letter(v.shape);
-          preview = entity_icon::render_icon(
-              app, with_custom(target_, v.shape, coloured ? colour_ : std::nullopt, fill_background_), look.zoomed(20));
+          preview = render_preview_icon(app, target_, v.shape, coloured ? colour_ : std::nullopt, fill_background_,
+                                        look.zoomed(20));
         } else if constexpr (std::is_same_v<V, IconChoice::Picture>) {
           preview = entity_icon::render_picture(app, ui::ImageSource::from_data(v.image), look.zoomed(20), false);
         } else {
@@ -546,7 +555,7 @@ ui::AnyElement Picker::render_icons_tab(std::string_view query, Cx& cx) {
     if (target_.kind == entity_icon::IconKind::Workspace || target_.kind == entity_icon::IconKind::Host) {
       const IconShape letter = records::icon_shape::Letter{};
       cells.push_back(cell("icon-letter", "Initial",
-                           entity_icon::render_icon(cx.app(), with_custom(target_, letter, colour_, fill_background_), look.zoomed(18)),
+                           render_preview_icon(cx.app(), target_, letter, colour_, fill_background_, look.zoomed(18)),
                            shape && std::holds_alternative<records::icon_shape::Letter>(*shape), IconChoice{IconChoice::Shape{letter}}, cx));
     }
   }
@@ -555,8 +564,8 @@ ui::AnyElement Picker::render_icons_tab(std::string_view query, Cx& cx) {
     const IconShape glyph_shape = records::icon_shape::Glyph{glyph.id};
     const auto* chosen = shape ? std::get_if<records::icon_shape::Glyph>(shape) : nullptr;
     cells.push_back(cell("icon-glyph-" + glyph.id, glyph.label,
-                         entity_icon::render_icon(cx.app(), with_custom(target_, glyph_shape, colour_, fill_background_),
-                                                  look.zoomed(fill_background_ ? 18 : 16)),
+                         render_preview_icon(cx.app(), target_, glyph_shape, colour_, fill_background_,
+                                             look.zoomed(fill_background_ ? 18 : 16)),
                          chosen && chosen->glyph == glyph.id, IconChoice{IconChoice::Shape{glyph_shape}}, cx));
   }
   if (cells.empty()) return no_match(look, "No icon matches.");

@@ -87,6 +87,12 @@ SaveIcon save_icon(std::uint8_t kind, std::string id, api::client::Client api);
 json::Value custom_icon_body(const records::IconShape& shape, const std::optional<std::string>& colour,
                              bool fill_background);
 
+// A candidate of the picker's grid as the entity would show it: `shape` drawn in `colour` with the
+// fill chosen, as a custom icon (the entity drawing draws a shape only for that source); the
+// entity's picture stays only for the image shape.
+ui::AnyElement render_preview_icon(ui::App& app, const EntityIcon& target, const records::IconShape& shape,
+                                   std::optional<std::string> colour, bool fill_background, float size);
+
 class Picker {
  public:
   static constexpr std::string_view kTypeName = "IconPicker";

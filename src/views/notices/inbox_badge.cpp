@@ -135,6 +135,15 @@ ui::Task<> run_inbox_refresh(ui::AsyncApp app, api::client::Client connection, c
   }
 }
 
+ui::Task<> start_inbox_refresh(api::client::Client connection, ui::App& app, std::function<bool(ui::App&, bool)> on_pass) {
+  auto [wake_tx, wake_rx] = core::channel<std::monostate>();
+  install_inbox_state(connection, std::move(wake_tx));
+  return app.spawn([connection = std::move(connection), rx = std::move(wake_rx),
+                    on_pass = std::move(on_pass)](ui::AsyncApp async) mutable {
+    return run_inbox_refresh(async, std::move(connection), std::move(rx), std::move(on_pass));
+  });
+}
+
 namespace {
 
 // A job's end: one wake for the badge's loop when there is room for it; the sender goes with
@@ -179,12 +188,12 @@ std::monostate delete_message_job(std::string entry_id, std::string message_id, 
   return {};
 }
 
-void deliver_held_now(ui::App& app, std::string entry_id) {
+void spawn_deliver(ui::App& app, std::string entry_id) {
   spawn_inbox_job(app, [id = std::move(entry_id)](const api::client::Client& c, auto wake) {
     return deliver_job(id, c, std::move(wake));
   });
 }
-void discard_held(ui::App& app, std::string entry_id) {
+void spawn_discard_entry(ui::App& app, std::string entry_id) {
   spawn_inbox_job(app, [id = std::move(entry_id)](const api::client::Client& c, auto wake) {
     return dismiss_job(id, c, std::move(wake));
   });
@@ -226,13 +235,18 @@ ui::AnyElement render_inbox_badge(ui::App& app, const InboxEntry& entry, const s
                                                   fmt::format("{} {} waiting", n, n == 1 ? "message" : "messages")));
 }
 
+void open_held_menu_at_click(const InboxEntry& entry, ui::Point at, const MenuOpener& open_menu, ui::Window& window,
+                             ui::App& app) {
+  if (open_menu) open_menu(at, held_menu_entries(app, entry), window, app);
+}
+
 ui::AnyElement render_tab_inbox_badge(ui::App& app, const records::TabSummary& tab, MenuOpener open_menu) {
   for (const auto& p : tab.panes) {
     auto entry = find_inbox_entry(p.conversation_id, p.id);
     if (!entry || entry->messages.empty()) continue;
     return render_inbox_badge(app, *entry, "tab-" + tab.id, true,
                               [entry = *entry, open_menu = std::move(open_menu)](ui::Point at, ui::Window& w, ui::App& a) {
-                                if (open_menu) open_menu(at, held_menu_entries(a, entry), w, a);
+                                open_held_menu_at_click(entry, at, open_menu, w, a);
                               });
   }
   return ui::div();
@@ -338,10 +352,10 @@ std::vector<menu::MenuEntry> held_menu_entries(ui::App& app, const InboxEntry& e
   }
   out.push_back(MenuEntry::separator());
   out.push_back(MenuEntry::item(entry.draft ? "Deliver now (types into your draft)" : "Deliver now")
-                    .on_select([id = entry.id](ui::Window&, ui::App& app) { deliver_held_now(app, id); }));
+                    .on_select([id = entry.id](ui::Window&, ui::App& app) { spawn_deliver(app, id); }));
   out.push_back(MenuEntry::item(entry.messages.size() == 1 ? "Discard" : "Discard all")
                     .as_danger()
-                    .on_select([id = entry.id](ui::Window&, ui::App& app) { discard_held(app, id); }));
+                    .on_select([id = entry.id](ui::Window&, ui::App& app) { spawn_discard_entry(app, id); }));
   return out;
 }
 
@@ -524,7 +538,7 @@ void open_held_message(const InboxEntry& entry, const InboxMessage& message, ui:
     d.content.push_back(ui::div().flex_col().gap(look.px(12)).child(std::move(route)).child(std::move(box)));
     auto deliver = ui::kit::button("waiting-deliver", "Deliver now").primary().on_click(
         [id = entry.id](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
-          deliver_held_now(app, id);
+          spawn_deliver(app, id);
           ui::kit::close_dialog(w);
         });
     if (entry.draft) deliver = std::move(deliver).tooltip("Types it into your draft");

@@ -61,6 +61,10 @@ core::Result<FetchResult> fetch_inbox(const api::client::Client& connection);
 // or a wake-up (a burst of them makes one fetch), and again.
 ui::Task<> run_inbox_refresh(ui::AsyncApp app, api::client::Client connection, core::Receiver<std::monostate> wake,
                              std::function<bool(ui::App&, bool)> on_pass);
+// Creates the wake-up channel, installs `connection` and the channel's sender in the copy and
+// starts the loop above on the UI executor; the caller keeps the task for as long as the loop
+// should run.
+ui::Task<> start_inbox_refresh(api::client::Client connection, ui::App& app, std::function<bool(ui::App&, bool)> on_pass);
 
 // Host requests on the background executor, each an app task of its own; the loop is woken when they
 // end. Nothing without a connection; failures are dropped (the refetch shows the host's real state).
@@ -74,8 +78,8 @@ std::monostate dismiss_job(std::string entry_id, api::client::Client connection,
 std::monostate delete_message_job(std::string entry_id, std::string message_id, api::client::Client connection,
                                   std::optional<core::Sender<std::monostate>> wake);
 // Each starts its job when the badge holds a connection; without one nothing is sent.
-void deliver_held_now(ui::App& app, std::string entry_id);
-void discard_held(ui::App& app, std::string entry_id);
+void spawn_deliver(ui::App& app, std::string entry_id);
+void spawn_discard_entry(ui::App& app, std::string entry_id);
 void spawn_discard_message(ui::App& app, std::string entry_id, std::string message_id);
 
 // The badge: the waiting glyph and, when asked, the number of the entry's messages, in
@@ -85,6 +89,10 @@ ui::AnyElement render_inbox_badge(ui::App& app, const InboxEntry& entry, const s
 
 // Opens a popup menu of the given entries at a window point (the calling view's own menu slot).
 using MenuOpener = std::function<void(ui::Point, std::vector<menu::MenuEntry>, ui::Window&, ui::App&)>;
+// The badge's click: the held-message menu of `entry` handed to `open_menu` at the badge's menu
+// position.
+void open_held_menu_at_click(const InboxEntry& entry, ui::Point at, const MenuOpener& open_menu, ui::Window& window,
+                             ui::App& app);
 
 // The badge of a sidebar tab row: the entry of the first of its panes that has one, whose click
 // opens the held-message menu of that entry through `open_menu`; an empty element without one.

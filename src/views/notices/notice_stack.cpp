@@ -26,22 +26,6 @@ constexpr auto kMove = 400ms;
 constexpr auto kThrow = 200ms;
 constexpr auto kPrune = 200ms;
 
-// The inbox loop of this window's host. The copy is read by badges all over the window (sidebar
-// rows among them, which are cached), so a change renders every view again, not only the stack.
-ui::Task<> keep_inbox(tasks::ViewTask<NoticeStack> task, api::client::Client client,
-                      core::Receiver<std::monostate> wake) {
-  std::function<bool(ui::App&, bool)> on_pass = [task](ui::App&, bool changed) {
-    return task.update([changed](NoticeStack&, ui::Context<NoticeStack>& scx) {
-      if (!changed) return;
-      scx.notify();
-      scx.app().refresh_windows();
-    });
-  };
-  auto loop =
-      inbox_badge::run_inbox_refresh(task.app(), std::move(client), std::move(wake), std::move(on_pass));
-  co_await std::move(loop);
-}
-
 }  // namespace
 
 PileLayout lay_out_pile(const std::vector<float>& measured, std::size_t limit, bool expanded) {
@@ -83,12 +67,19 @@ NoticeStack::NoticeStack(ui::View<Sidebar> sidebar, api::client::Client client, 
     : sidebar_(std::move(sidebar)), client_(std::move(client)), window_(window.handle()) {
   auto& n = Notifications::ensure_global(cx.app());
   n.connection = client_;
-  auto [wake_tx, wake_rx] = core::channel<std::monostate>();
-  inbox_badge::install_inbox_state(client_, std::move(wake_tx));
-  inbox_refresh_ = tasks::spawn_view_task(
-      cx, [client = client_, rx = std::move(wake_rx)](tasks::ViewTask<NoticeStack> task) mutable {
-        return keep_inbox(task, client, std::move(rx));
-      });
+  // The inbox loop of this window's host. The copy is read by badges all over the window (sidebar
+  // rows among them, which are cached), so a change renders every view again, not only the stack;
+  // the loop ends with the stack.
+  inbox_refresh_ = inbox_badge::start_inbox_refresh(client_, cx.app(), [weak = cx.weak_view()](ui::App& app, bool changed) {
+    return weak
+        .update(app,
+                [changed](NoticeStack&, ui::Context<NoticeStack>& scx) {
+                  if (!changed) return;
+                  scx.notify();
+                  scx.app().refresh_windows();
+                })
+        .has_value();
+  });
   // A click on a system notification brings this window forward and opens the agent it names.
   notifications::install_activation_handler(
       cx.app(), [handle = window.handle(), sidebar = sidebar_, stack = cx.weak_view()](ui::App& app) {

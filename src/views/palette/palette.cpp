@@ -107,17 +107,21 @@ void forget_query() {
   cell.value.reset();
 }
 
+std::vector<PaletteKey> Palette::copy_rank_keys(const std::vector<PaletteEntry>& entries) {
+  std::vector<PaletteKey> keys;
+  keys.reserve(entries.size());
+  for (const auto& e : entries) keys.push_back(e.key);
+  return keys;
+}
+
 Palette::Palette(PaletteInputs inputs, bool new_tab, ui::Window& window, ui::Context<Palette>& cx)
     : now_(inputs.now), new_tab_(new_tab) {
   ui::App& app = cx.app();
   const EntryContext context = entry_context(app, new_tab);
   studio_ = context.studio;
   entries_ = build_entries(inputs, context);
-  keys_.reserve(entries_.size());
-  for (auto& e : entries_) {
-    e.key.usage = state::palette_usage::usage_for_id(e.key.id, now_);
-    keys_.push_back(e.key);
-  }
+  for (auto& e : entries_) e.key.usage = state::palette_usage::usage_for_id(e.key.id, now_);
+  keys_ = copy_rank_keys(entries_);
   input_ = cx.new_view<ui::kit::InputState>([new_tab](auto&) {
     ui::kit::InputState s;
     s.placeholder(new_tab ? "Open in a new tab: a page, space, agent, issue or document\u2026"
@@ -212,9 +216,9 @@ void Palette::add_entries(std::vector<PaletteEntry> more, ui::Context<Palette>& 
   // Rows name entries by index: the query's rows are rebuilt, the selection kept when it fits.
   for (auto& e : more) {
     e.key.usage = state::palette_usage::usage_for_id(e.key.id, now_);
-    keys_.push_back(e.key);
     entries_.push_back(std::move(e));
   }
+  keys_ = copy_rank_keys(entries_);
   rows_ = rank_rows(keys_, query_, all_workspaces_, now_, studio_);
   if (selected_ >= rows_.size()) selected_ = 0;
   cx.notify();

@@ -149,6 +149,10 @@ class Palette {
   // Entries that arrive after opening (the host's issues and documents); ranks again.
   void add_entries(std::vector<PaletteEntry> more, ui::Context<Palette>& cx);
 
+  // The ranking keys of `entries`, one copy per entry in entry order: a key's position is its
+  // entry's.
+  static std::vector<PaletteKey> copy_rank_keys(const std::vector<PaletteEntry>& entries);
+
   const std::vector<PaletteEntry>& entries() const { return entries_; }
   const std::vector<PaletteRow>& rows() const { return rows_; }
   const std::string& query() const { return query_; }

@@ -254,7 +254,7 @@ ui::Div SidebarRender::conversation_row(Sidebar& s, const records::ConversationS
     row = std::move(row).child(
         inbox_badge::render_inbox_badge(cx.app(), *entry, "row-" + conversation.id, wide,
                                         [opener = held_menu_opener(cx), entry = *entry](ui::Point at, ui::Window& w, ui::App& a) {
-                                          opener(at, inbox_badge::held_menu_entries(a, entry), w, a);
+                                          inbox_badge::open_held_menu_at_click(entry, at, opener, w, a);
                                         }));
   }
   if (conversation.context_percent) row = std::move(row).child(context_meter(*conversation.context_percent, cx));

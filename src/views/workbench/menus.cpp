@@ -107,7 +107,7 @@ std::vector<MenuEntry> Workbench::tab_menu_entries(const TabSummary& tab, const 
   return menu::build_tab_context_menu(tab, false, handlers);
 }
 
-void Workbench::open_menu_at(ui::Point at, std::vector<MenuEntry> entries, ui::Window& window, WorkbenchContext& cx) {
+void Workbench::open_context_menu_at(ui::Point at, std::vector<MenuEntry> entries, ui::Window& window, WorkbenchContext& cx) {
   if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
   views::menu::open_popup_menu_at(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx,
                                   300 * theme::ui_zoom_factor(cx.app()));

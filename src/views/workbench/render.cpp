@@ -467,7 +467,7 @@ struct Render {
                                                      WorkbenchContext& c) {
                          win.stop_propagation();
                          with_tab(w, tab_id, [&](const TabSummary& t) {
-                           w.open_menu_at(e.position, w.tab_menu_entries(t, c.weak_view()), win, c);
+                           w.open_context_menu_at(e.position, w.tab_menu_entries(t, c.weak_view()), win, c);
                          });
                        }))
         .on_drag<TabDrag>(std::move(drag), ghost_of<TabDrag>())
@@ -832,7 +832,7 @@ struct Render {
                                                                         ui::Window& win, WorkbenchContext& c) {
                          win.stop_propagation();
                          with_pane(w, tab_id, pane_id, [&](const TabSummary& t, const PaneSummary& p) {
-                           w.open_menu_at(e.position, w.pane_menu_entries(t, p, c.weak_view()), win, c);
+                           w.open_context_menu_at(e.position, w.pane_menu_entries(t, p, c.weak_view()), win, c);
                          });
                        }));
   }

@@ -320,8 +320,8 @@ class Workbench {
   // A space around this one opens it; this space shows its canvas; a tab or pane opens it.
   void open_crumb(const Crumb& crumb, WorkbenchContext& cx);
   // Opens `entries` at a window point in the workbench's one menu slot, closing what it held.
-  void open_menu_at(ui::Point at, std::vector<views::menu::MenuEntry> entries, ui::Window& window,
-                    WorkbenchContext& cx);
+  void open_context_menu_at(ui::Point at, std::vector<views::menu::MenuEntry> entries, ui::Window& window,
+                            WorkbenchContext& cx);
   const views::menu::OpenMenu& open_menu() const { return open_menu_; }
   // The bar at the foot of an agent's pane; nothing for a pane without a conversation. `width` in
   // window pixels, 0 before the grid was measured.

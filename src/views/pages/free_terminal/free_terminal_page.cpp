@@ -83,7 +83,7 @@ void FreeTerminalPage::apply(core::Result<std::vector<records::FreeTerminal>> li
   cx.notify();
 }
 
-void FreeTerminalPage::set_terminal(std::string terminal_id, ui::Context<FreeTerminalPage>& cx) {
+void FreeTerminalPage::set_selected(std::string terminal_id, ui::Context<FreeTerminalPage>& cx) {
   if (terminal_id == terminal_id_) return;
   terminal_id_ = std::move(terminal_id);
   focus_pending_ = true;
@@ -91,7 +91,7 @@ void FreeTerminalPage::set_terminal(std::string terminal_id, ui::Context<FreeTer
   cx.notify();
 }
 
-void FreeTerminalPage::set_space_paths(std::vector<std::string> paths, ui::Context<FreeTerminalPage>& cx) {
+void FreeTerminalPage::replace_list(std::vector<std::string> paths, ui::Context<FreeTerminalPage>& cx) {
   if (paths == space_paths_) return;
   space_paths_ = std::move(paths);
   cx.notify();

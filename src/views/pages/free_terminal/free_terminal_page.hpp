@@ -47,8 +47,8 @@ class FreeTerminalPage {
   FreeTerminalPage(api::client::Client connection, std::string terminal_id, ui::Context<FreeTerminalPage>& cx);
   ui::AnyElement render(ui::Window& window, ui::Context<FreeTerminalPage>& cx);
 
-  void set_terminal(std::string terminal_id, ui::Context<FreeTerminalPage>& cx);
-  void set_space_paths(std::vector<std::string> paths, ui::Context<FreeTerminalPage>& cx);
+  void set_selected(std::string terminal_id, ui::Context<FreeTerminalPage>& cx);
+  void replace_list(std::vector<std::string> paths, ui::Context<FreeTerminalPage>& cx);
   const std::string& terminal_id() const { return terminal_id_; }
   const std::vector<records::FreeTerminal>& terminals() const { return terminals_; }
 

@@ -229,7 +229,7 @@ void ListingPage::apply_filter_toggle(const std::function<void(state::ListingFil
   apply_filter_change(cx);
 }
 
-void ListingPage::clear_search(Cx& cx) {
+void ListingPage::clear_search_query(Cx& cx) {
   if (search_input_)
     cx.app().update(*search_input_, [](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
       if (!s.text().empty()) s.set_text("", icx);
@@ -244,7 +244,7 @@ void ListingPage::clear_search(Cx& cx) {
 }
 
 void ListingPage::clear_filters(Cx& cx) {
-  clear_search(cx);
+  clear_search_query(cx);
   if (kind_ == ListKind::agents) filters_.agents = {};
   else if (kind_ == ListKind::pulls) filters_.pulls = {};
   else filters_.processes = {};
@@ -918,7 +918,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
       w.stop_propagation();
       (void)weak.update(app, [&](ListingPage& p, Cx& pcx) {
         // The query chip also empties the search field.
-        if (key == "query") return p.clear_search(pcx);
+        if (key == "query") return p.clear_search_query(pcx);
         tasks::listing::clear_filter_chip(p.filters_mut(), filter_kind(p.kind()), key);
         p.apply_filter_change(pcx);
       });

@@ -216,7 +216,7 @@ class ListingPage {
   const state::ListingFilters& filters() const { return filters_; }
   // Replaces the current kind's query, saves the filters and filters the rows again.
   void set_query(std::string query, ui::Context<ListingPage>& cx);
-  void clear_search(ui::Context<ListingPage>& cx);
+  void clear_search_query(ui::Context<ListingPage>& cx);
   void clear_filters(ui::Context<ListingPage>& cx);
   // The filter bar's "Clear": the search and the current kind's filters back to their defaults.
   void clear_kind_filters(ui::Context<ListingPage>& cx);

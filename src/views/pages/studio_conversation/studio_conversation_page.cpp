@@ -50,7 +50,7 @@ StudioConversationPage::StudioConversationPage(api::client::Client host, std::op
   if (conversation_id_) refresh_task_ = tasks::studio::refresh_pages(cx, host_, *conversation_id_);
 }
 
-void StudioConversationPage::set_summary(std::optional<records::ConversationSummary> summary, Cx& cx) {
+void StudioConversationPage::apply_state(std::optional<records::ConversationSummary> summary, Cx& cx) {
   if (tasks::studio::set_conversation(state_, std::move(summary))) {
     // The chat is fetched from the pool again at the next render: the conversation may have just
     // become a chat, or stopped being one.
@@ -67,7 +67,7 @@ std::optional<StudioConversationPage::SavedLocation> StudioConversationPage::sav
   return at;
 }
 
-void StudioConversationPage::set_dashboards(std::vector<records::Dashboard> dashboards, Cx& cx) {
+void StudioConversationPage::set_items(std::vector<records::Dashboard> dashboards, Cx& cx) {
   if (tasks::studio::set_dashboards(state_, std::move(dashboards))) cx.notify();
 }
 
@@ -340,8 +340,8 @@ bool push_sidebar_conversation(const ui::AnyView& page, const std::vector<record
   if (listed_dashboards) dashboards = *listed_dashboards;
   studio->update(app, [&](StudioConversationPage& p, Cx& pcx) {
     // The sidebar notifies on every hover: hand over only what changed.
-    if (p.summary() != summary) p.set_summary(std::move(summary), pcx);
-    p.set_dashboards(std::move(dashboards), pcx);
+    if (p.summary() != summary) p.apply_state(std::move(summary), pcx);
+    p.set_items(std::move(dashboards), pcx);
   });
   return true;
 }

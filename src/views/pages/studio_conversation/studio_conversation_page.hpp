@@ -30,8 +30,8 @@ class StudioConversationPage {
 
   // What the root view hands over from the sidebar's lists: the conversation's record (none while
   // unknown or once it is gone) and the workspace's dashboards.
-  void set_summary(std::optional<records::ConversationSummary> summary, Cx& cx);
-  void set_dashboards(std::vector<records::Dashboard> dashboards, Cx& cx);
+  void apply_state(std::optional<records::ConversationSummary> summary, Cx& cx);
+  void set_items(std::vector<records::Dashboard> dashboards, Cx& cx);
 
   void apply_pages(core::Result<std::vector<records::ConversationPage>> result, Cx& cx);
   void save_as_dashboard(ui::Window& window, Cx& cx);
