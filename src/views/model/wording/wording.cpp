@@ -31,6 +31,10 @@ RequestWording pick(bool github, bool gitlab, bool studio_mode) {
 
 }  // namespace
 
+std::string RequestWording::numbered_title(std::uint64_t number) const {
+  return std::string(title) + " " + std::string(number_sign) + std::to_string(number);
+}
+
 RequestWording request_wording_of_forges(bool github, bool gitlab) { return pick(github, gitlab, studio()); }
 RequestWording request_wording_of_forges(bool github, bool gitlab, bool studio_mode) {
   return pick(github, gitlab, studio_mode);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ struct RequestWording {
   std::string_view short_plural;
   std::string_view number_sign;
   std::string_view has_phrase;
+  // The singular title, a space, the number sign and the number: "Pull request #42",
+  // "Merge request !7".
+  std::string numbered_title(std::uint64_t number) const;
   bool operator==(const RequestWording&) const = default;
 };
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "views/model/forge/forge.hpp"
+#include "views/model/wording/wording.hpp"
 
 namespace views::pages::issue {
 
@@ -37,13 +38,6 @@ std::string strip_scheme(std::string url) {
 
 }  // namespace
 
-LinkWords request_link_words(std::string_view url, bool studio) {
-  const bool merge = state::is_gitlab_url(url);
-  const std::string_view sign = merge ? "!" : "#";
-  if (studio) return {"Update to review", sign};
-  return {merge ? "Merge request" : "Pull request", sign};
-}
-
 LinkLabel link_label(const records::IssueLink& link, const std::vector<records::DocumentEntry>& documents,
                      const records::SpaceListing& spaces, bool studio) {
   using L = records::IssueLink;
@@ -63,8 +57,8 @@ LinkLabel link_label(const records::IssueLink& link, const std::vector<records::
         } else if constexpr (std::is_same_v<T, L::Branch>) {
           return {"branch", l.name};
         } else if constexpr (std::is_same_v<T, L::Pr>) {
-          const auto words = request_link_words(l.url, studio);
-          return {"pull-request", std::string(words.singular) + " " + std::string(words.sign) + std::to_string(l.number)};
+          const bool merge = state::is_gitlab_url(l.url);
+          return {"pull-request", request_wording_of_forges(!merge, merge, studio).numbered_title(l.number)};
         } else {
           return {"link", l.title ? *l.title : strip_scheme(l.url)};
         }

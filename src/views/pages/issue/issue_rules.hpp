@@ -18,15 +18,6 @@
 // patch carries, and the reading of a failed load.
 namespace views::pages::issue {
 
-// The words of one kind of review request, as a link to one reads: "Pull request #12".
-struct LinkWords {
-  std::string_view singular;
-  std::string_view sign;
-};
-// The merge-request words for an address on a merge-request forge, else the pull-request words;
-// in the studio mode "Update to review" with the forge's sign.
-LinkWords request_link_words(std::string_view url, bool studio);
-
 // A link's icon name and one-line label; ids are resolved through the page's documents and its
 // spaces tree (groups and nested spaces included).
 struct LinkLabel {
