@@ -39,7 +39,7 @@ struct HandoffGate {
 // waiting happens on a thread of its own; every message is handed to the UI thread to act on.
 // The thread is detached and a second copy can still write after the event loop has ended, so it
 // posts only through the gate, which is shut before the application goes.
-void start_handoff(ui::App& app, core::Receiver<InstanceMessage> rx, const StartOptions& options,
+void receive_instance_messages(ui::App& app, core::Receiver<InstanceMessage> rx, const StartOptions& options,
                    std::shared_ptr<HandoffGate> gate) {
   {
     std::lock_guard lock(gate->mutex);
@@ -85,7 +85,7 @@ void start_application(ui::App& app, const StartOptions& options, bool tray,
     if (icon) {
       app.set_quit_on_last_window_closed(false);
       icon_holder = std::move(*icon);
-      start_handoff(app, std::move(handoff_rx), options, gate);
+      receive_instance_messages(app, std::move(handoff_rx), options, gate);
     } else {
       std::fprintf(stderr, "no tray icon: %s\n", icon.error().message().c_str());
     }

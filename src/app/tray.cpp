@@ -56,18 +56,34 @@ std::vector<unsigned char> render_logo_pixels(int side) {
 namespace app::tray {
 namespace {
 
+IconEvent icon_event_of(QSystemTrayIcon::ActivationReason reason) {
+  switch (reason) {
+    case QSystemTrayIcon::Trigger: return IconEvent::LeftClick;
+    case QSystemTrayIcon::DoubleClick: return IconEvent::DoubleClick;
+    case QSystemTrayIcon::Context: return IconEvent::RightClick;
+    case QSystemTrayIcon::MiddleClick: return IconEvent::MiddleClick;
+    default: break;
+  }
+  return IconEvent::Other;
+}
+
 class QtTrayIcon final : public TrayIcon {
  public:
   QtTrayIcon(const QIcon& icon, core::Sender<InstanceMessage> tx) : tx_(std::move(tx)) {
-    auto* show = menu_.addAction("Open vasdel");
-    menu_.addSeparator();
-    auto* quit = menu_.addAction("Quit");
-    QObject::connect(show, &QAction::triggered, [this] { (void)tx_.send(InstanceMessage::show()); });
-    QObject::connect(quit, &QAction::triggered, [this] { (void)tx_.send(InstanceMessage::quit()); });
-    // The menu opens on a right click; a left click shows the window.
-    QObject::connect(&icon_, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason r) {
-      if (r == QSystemTrayIcon::Trigger) (void)tx_.send(InstanceMessage::show());
+    for (const auto& item : kMenu) {
+      if (item.id.empty()) {
+        menu_.addSeparator();
+        continue;
+      }
+      auto* action = menu_.addAction(QString::fromUtf8(item.text.data(), static_cast<qsizetype>(item.text.size())));
+      action->setData(QString::fromUtf8(item.id.data(), static_cast<qsizetype>(item.id.size())));
+    }
+    QObject::connect(&menu_, &QMenu::triggered, [this](QAction* action) {
+      on_menu_event(action->data().toString().toStdString(), tx_);
     });
+    // The menu opens on a right click (the system's context menu); the icon's events go on.
+    QObject::connect(&icon_, &QSystemTrayIcon::activated,
+                     [this](QSystemTrayIcon::ActivationReason r) { on_icon_event(icon_event_of(r), tx_); });
     icon_.setIcon(icon);
     icon_.setToolTip("vasdel");
     icon_.setContextMenu(&menu_);
@@ -81,6 +97,15 @@ class QtTrayIcon final : public TrayIcon {
 };
 
 }  // namespace
+
+void on_menu_event(std::string_view id, const core::Sender<InstanceMessage>& tx) {
+  if (id == "show") (void)tx.send(InstanceMessage::show());
+  else if (id == "quit") (void)tx.send(InstanceMessage::quit());
+}
+
+void on_icon_event(IconEvent event, const core::Sender<InstanceMessage>& tx) {
+  if (event == IconEvent::LeftClick) (void)tx.send(InstanceMessage::show());
+}
 
 core::Result<std::unique_ptr<TrayIcon>> create(core::Sender<InstanceMessage> tx) {
   if (!QSystemTrayIcon::isSystemTrayAvailable()) return core::fail("the system has no tray");

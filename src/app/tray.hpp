@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,22 @@ class TrayIcon {
  public:
   virtual ~TrayIcon() = default;
 };
+
+// The menu's entries in their order: an id with its text, or a separator (no id).
+struct MenuItem {
+  std::string_view id;
+  std::string_view text;
+};
+inline constexpr MenuItem kMenu[] = {{"show", "Open vasdel"}, {{}, {}}, {"quit", "Quit"}};
+
+// What the system reports of the icon itself.
+enum class IconEvent : std::uint8_t { LeftClick, DoubleClick, RightClick, MiddleClick, Other };
+
+// A menu entry chosen: "show" asks for the window, "quit" for the end; any other id does nothing.
+// Neither waits: a message the channel cannot take is dropped.
+void on_menu_event(std::string_view id, const core::Sender<InstanceMessage>& tx);
+// A left click (reported on release) asks for the window; every other event does nothing.
+void on_icon_event(IconEvent event, const core::Sender<InstanceMessage>& tx);
 
 // Fails with a text saying why when the system has no tray or the icon cannot be made.
 core::Result<std::unique_ptr<TrayIcon>> create(core::Sender<InstanceMessage> tx);

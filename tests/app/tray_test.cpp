@@ -6,6 +6,31 @@
 
 namespace {
 
+// The tray's menu and icon only ask for the window or the end; anything else sends nothing.
+TEST(Tray, MenuAndIconEventsBecomeInstanceMessages) {
+  using app::InstanceMessage;
+  auto [tx, rx] = core::channel<InstanceMessage>();
+  const struct {
+    std::string_view id;
+    std::optional<InstanceMessage> sent;
+  } menu[] = {{"show", InstanceMessage::show()}, {"quit", InstanceMessage::quit()}, {"Show", std::nullopt},
+              {"pair", std::nullopt},          {"", std::nullopt}};
+  for (const auto& c : menu) {
+    app::tray::on_menu_event(c.id, tx);
+    EXPECT_EQ(rx.try_recv(), c.sent) << c.id;
+  }
+  using app::tray::IconEvent;
+  for (auto e : {IconEvent::DoubleClick, IconEvent::RightClick, IconEvent::MiddleClick, IconEvent::Other}) {
+    app::tray::on_icon_event(e, tx);
+    EXPECT_EQ(rx.try_recv(), std::nullopt) << static_cast<int>(e);
+  }
+  app::tray::on_icon_event(IconEvent::LeftClick, tx);
+  EXPECT_EQ(rx.try_recv(), InstanceMessage::show());
+  // With the receiver gone a send fails quietly.
+  rx = {};
+  app::tray::on_menu_event("show", tx);
+}
+
 TEST(AppIcon, LogoPixelsAreStraightArgbOfTheAskedSide) {
   // The SVG renderer needs the application object the program always has.
   auto platform = ui::make_platform(ui::PlatformKind::Headless);
