@@ -85,36 +85,41 @@ bool card_reply_visible(bool answer_mode, bool answered, bool needs_you, const C
   return !(c && c->mode == records::ConversationMode::Chat && needs_you);
 }
 
-std::optional<CardCommand> card_command(const CardAgent& agent, const std::optional<OpenRequest>& request) {
-  std::optional<std::string> chosen;
-  if (const auto* p = as_permission(request); p && p->input.is_object()) {
-    if (const json::Value* v = p->input.as_object().find("command"); v && v->is_string() && !blank(v->as_string()))
-      chosen = v->as_string();
+std::optional<CardCommand> card_preview_text(bool show, std::optional<std::string_view> message,
+                                             const std::optional<std::string>& last_action,
+                                             const std::optional<std::string>& replacement) {
+  if (!show) return std::nullopt;
+  std::optional<std::string> source;
+  if (message && !blank(*message)) {
+    source = std::string(*message);
+  } else if (last_action) {
+    auto parsed = state::last_action::parse_last_action(*last_action);
+    if (parsed.kind == state::last_action::LastActionKind::Command && replacement && !replacement->empty())
+      source = *replacement;
+    else
+      source = std::move(parsed.detail);
   }
-  if (!chosen) {
-    if (const auto* c = as_conversation(agent); c && c->last_action) {
-      const auto parsed = state::last_action::parse_last_action(*c->last_action);
-      if (parsed.kind == state::last_action::LastActionKind::Command && c->last_command && !c->last_command->empty())
-        chosen = *c->last_command;
-      else chosen = parsed.detail;
-    }
-  }
-  if (!chosen) return std::nullopt;
+  if (!source) return std::nullopt;
   CardCommand out;
-  out.whole = std::string(core::trim(*chosen));
-  std::size_t start = 0;
-  while (start <= chosen->size()) {
-    std::size_t end = chosen->find('\n', start);
-    if (end == std::string::npos) end = chosen->size();
-    const auto line = core::trim(std::string_view(*chosen).substr(start, end - start));
-    if (!line.empty()) {
-      if (!out.one_line.empty()) out.one_line += ' ';
-      out.one_line += line;
-    }
+  for (std::size_t start = 0;;) {
+    const std::size_t end = source->find('\n', start);
+    if (start > 0) out.one_line += ' ';
+    out.one_line.append(*source, start, end == std::string::npos ? std::string::npos : end - start);
+    if (end == std::string::npos) break;
     start = end + 1;
   }
   if (out.one_line.empty()) return std::nullopt;
+  out.whole = std::string(core::trim(*source));
   return out;
+}
+
+std::optional<CardCommand> card_command(const CardAgent& agent, const std::optional<OpenRequest>& request) {
+  std::optional<std::string_view> message;
+  if (const auto* p = as_permission(request); p && p->input.is_object()) {
+    if (const json::Value* v = p->input.as_object().find("command"); v && v->is_string()) message = v->as_string();
+  }
+  const auto* c = as_conversation(agent);
+  return card_preview_text(true, message, c ? c->last_action : std::nullopt, c ? c->last_command : std::nullopt);
 }
 
 std::optional<std::string> card_body_text(const CardAgent& agent, const std::optional<OpenRequest>& request) {
