@@ -388,4 +388,20 @@ core::Result<Host> host_from_claim(const PairingTarget& link, Claimed claim,
   return host;
 }
 
+namespace {
+std::uint64_t ms_since(core::Instant start) {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(core::now() - start).count());
+}
+}  // namespace
+
+HostPathReport HostPathReport::ok(std::string kind, std::optional<std::string> target, core::Instant start) {
+  return HostPathReport{std::move(kind), std::move(target), "ok", ms_since(start), std::nullopt};
+}
+
+HostPathReport HostPathReport::failed(std::string kind, std::optional<std::string> target, core::Instant start,
+                                      std::string summary, std::string action) {
+  return HostPathReport{std::move(kind), std::move(target), "failed", ms_since(start),
+                        HostConnectionFailure{std::move(summary), std::move(action)}};
+}
+
 }  // namespace records

@@ -15,6 +15,7 @@
 
 #include "records/host_token.hpp"
 #include "records/icons.hpp"
+#include "core/clock.hpp"
 #include "core/error.hpp"
 #include "json/json.hpp"
 
@@ -211,6 +212,12 @@ struct HostPathReport {
   std::string status;
   std::optional<std::uint64_t> ms;
   std::optional<HostConnectionFailure> failure;
+
+  // A path that answered, and one that did not with what would fix it; `ms` is the whole
+  // milliseconds from `start` to now.
+  static HostPathReport ok(std::string kind, std::optional<std::string> target, core::Instant start);
+  static HostPathReport failed(std::string kind, std::optional<std::string> target, core::Instant start,
+                               std::string summary, std::string action);
 
   bool operator==(const HostPathReport&) const = default;
 };

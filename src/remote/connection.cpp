@@ -444,11 +444,6 @@ std::optional<std::array<int, 4>> ipv4(std::string_view host) {
   if (numbers.size() != 4) return std::nullopt;
   return std::array<int, 4>{numbers[0], numbers[1], numbers[2], numbers[3]};
 }
-
-std::uint64_t ms_since(core::Instant start) {
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(core::now() - start).count());
-}
 }  // namespace
 
 std::string address_kind(std::string_view address) {
@@ -474,33 +469,23 @@ std::string address_kind(std::string_view address) {
 }
 
 records::HostConnectionReport build_connection_report(const Host& host) {
-  using records::HostConnectionFailure;
   using records::HostPathReport;
   records::HostConnectionReport report;
   http::Agent agent(http::Options{std::chrono::seconds(5), std::chrono::seconds(5)});
-  auto ok = [](std::string kind, std::optional<std::string> target, core::Instant start) {
-    return HostPathReport{std::move(kind), std::move(target), "ok", ms_since(start), std::nullopt};
-  };
-  auto failed = [](std::string kind, std::optional<std::string> target, core::Instant start, std::string summary,
-                   std::string action) {
-    return HostPathReport{std::move(kind), std::move(target), "failed", ms_since(start),
-                          HostConnectionFailure{std::move(summary), std::move(action)}};
-  };
   for (const auto& address : host.collect_urls()) {
     const auto start = core::now();
     const std::string kind = address_kind(address);
     auto info = fetch_server_info(agent, address);
     if (!info) {
-      report.paths.push_back(failed(kind, address, start,
-                                    fmt::format("{} did not answer ({}).", address, info.error().message()),
-                                    "Check that the host is on, reachable on this network, and that vasdel "
-                                    "listens on that address."));
+      report.paths.push_back(HostPathReport::failed(
+          kind, address, start, fmt::format("{} did not answer ({}).", address, info.error().message()),
+          "Check that the host is on, reachable on this network, and that vasdel listens on that address."));
     } else if (!host.id.empty() && info->id != host.id) {
-      report.paths.push_back(failed(kind, address, start,
-                                    fmt::format("{} is another vasdel host, not the one this was paired with.", address),
-                                    "Pair this host again if it was reinstalled."));
+      report.paths.push_back(HostPathReport::failed(
+          kind, address, start, fmt::format("{} is another vasdel host, not the one this was paired with.", address),
+          "Pair this host again if it was reinstalled."));
     } else {
-      report.paths.push_back(ok(kind, address, start));
+      report.paths.push_back(HostPathReport::ok(kind, address, start));
     }
   }
   std::optional<relay::Key> key;
@@ -512,11 +497,11 @@ records::HostConnectionReport build_connection_report(const Host& host) {
     const auto start = core::now();
     auto session = relay::connect(*host.relay_url, host.id, *key);
     if (session)
-      report.paths.push_back(ok("relay", target, start));
+      report.paths.push_back(HostPathReport::ok("relay", target, start));
     else
-      report.paths.push_back(failed("relay", target, start, session.error().message() + ".",
-                                    "Check the relay address and that the relay is running, and that vasdel runs "
-                                    "on the host."));
+      report.paths.push_back(HostPathReport::failed(
+          "relay", target, start, session.error().message() + ".",
+          "Check the relay address and that the relay is running, and that vasdel runs on the host."));
   } else {
     report.paths.push_back(HostPathReport{"relay", host.relay_url, "not-set-up", std::nullopt, std::nullopt});
   }

@@ -81,7 +81,7 @@ std::vector<const GalleryTheme*> themes_in(const GallerySection& section, const 
 
 std::filesystem::path resolve_theme_file_path() { return app_state_file("theme.json"); }
 
-ThemeSetting load_theme_file(const std::filesystem::path& path) {
+ThemeSetting read_theme_file(const std::filesystem::path& path) {
   auto stored = store::try_load<StoredThemeSetting>(path);
   if (!stored) return ThemeSetting{};
   // The gallery is loaded only for a word that is not one of the fixed ones.

@@ -75,7 +75,7 @@ std::vector<const GalleryTheme*> themes_in(const GallerySection& section, const 
 
 std::filesystem::path resolve_theme_file_path();
 // Never fails: anything unusable gives mode system, dark base without colours, accent "vasdel".
-ThemeSetting load_theme_file(const std::filesystem::path& path);
+ThemeSetting read_theme_file(const std::filesystem::path& path);
 std::string theme_file_text(const ThemeSetting& setting);
 // Writes through "<app id>.theme.tmp".
 [[nodiscard]] core::Result<void> save_theme_file(const ThemeSetting& setting,

@@ -114,7 +114,7 @@ void install_setting(ui::App& app, const ThemeSetting& setting, bool dark) {
 }
 
 void load_at_start(ui::App& app) {
-  const ThemeSetting setting = state::theme::load_theme_file(state::theme::resolve_theme_file_path());
+  const ThemeSetting setting = state::theme::read_theme_file(state::theme::resolve_theme_file_path());
   install_setting(app, setting, state_of(app).host.system_is_dark());
 }
 

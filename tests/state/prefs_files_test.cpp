@@ -232,7 +232,7 @@ TEST(ThemeFile, LenientModeAndDefaults) {
   using Kind = ThemeMode::Kind;
   TempDir dir;
   const auto path = dir / "a.theme.json";
-  EXPECT_EQ(load_theme_file(path), ThemeSetting{});
+  EXPECT_EQ(read_theme_file(path), ThemeSetting{});
   EXPECT_EQ(theme_file_text(ThemeSetting{}),
             "{\n  \"mode\": \"system\",\n  \"custom\": {\n    \"base\": \"dark\",\n    \"colors\": "
             "{}\n  },\n  \"accent\": \"vasdel\"\n}");
@@ -243,12 +243,12 @@ TEST(ThemeFile, LenientModeAndDefaults) {
       {"\"nord\"", Kind::Gallery}, {"\"vesper\"", Kind::Gallery}};
   for (const auto& [mode, kind] : modes) {
     put(path, std::string("{\"mode\": ") + mode + ", \"accent\": \"system\"}");
-    const auto s = load_theme_file(path);
+    const auto s = read_theme_file(path);
     EXPECT_EQ(s.mode.kind, kind) << mode;
     EXPECT_EQ(s.accent, AccentSource::System) << mode;
   }
   put(path, R"({"mode": "vesper", "custom": {"base": "vesper", "colors": {"accent": "#111", "accent": "#222", "app": "#000"}}})");
-  auto s = load_theme_file(path);
+  auto s = read_theme_file(path);
   EXPECT_EQ(gallery_file().themes[s.mode.gallery].id, "vesper");
   EXPECT_EQ(s.custom.base, ThemeBase::Dark);
   EXPECT_EQ(s.custom.colors.at("accent"), "#222");
@@ -259,9 +259,9 @@ TEST(ThemeFile, LenientModeAndDefaults) {
   EXPECT_FALSE(fs::exists(dir / "a.theme.tmp"));
 
   put(path, R"({"mode": "dark", "accent": "System"})");
-  EXPECT_EQ(load_theme_file(path), ThemeSetting{});
+  EXPECT_EQ(read_theme_file(path), ThemeSetting{});
   put(path, R"({"mode": "default"})");
-  ASSERT_TRUE(save_theme_file(load_theme_file(path), path));
+  ASSERT_TRUE(save_theme_file(read_theme_file(path), path));
   EXPECT_NE(get(path).find("\"mode\": \"dark\""), std::string::npos);
 }
 

@@ -75,7 +75,7 @@ TEST_F(ThemeEnv, SaveWritesTheFileAndInstalls) {
   ASSERT_TRUE(text);
   EXPECT_NE(text->find(state::theme::gallery_ids()[0]), std::string::npos);
   EXPECT_EQ(theme::installed(app)->setting, s);
-  EXPECT_EQ(state::theme::load_theme_file(state::theme::resolve_theme_file_path()), s);
+  EXPECT_EQ(state::theme::read_theme_file(state::theme::resolve_theme_file_path()), s);
 }
 
 TEST_F(ThemeEnv, FlashTokenPreviewsAndRestores) {

@@ -108,13 +108,13 @@ TEST(AgentAlerts, OneCheckOfTheListedAgents) {
   shell.tab_id = "t1";
   const std::vector<records::ConversationSummary> conversations{lost, done};
   const std::vector<records::ShellAgent> shells{shell};
-  EXPECT_EQ(agent_snapshot(conversations, shells),
+  EXPECT_EQ(build_status_snapshot(conversations, shells),
             (std::vector<AgentSnapshotEntry>{{"c-lost", std::nullopt, true, 1}, {"c-done", 42, false, 0},
                                              {"p-1", std::nullopt, false, 2}}));
 
   const std::vector<AgentSnapshotEntry> before{{"c-done", 40, false, 0}, {"p-1", std::nullopt, false, 1},
                                                {"c-lost", std::nullopt, false, 1}};
-  const auto now = agent_snapshot(conversations, shells);
+  const auto now = build_status_snapshot(conversations, shells);
   EXPECT_TRUE(agent_alerts_since(now, std::nullopt, {}).empty());
   EXPECT_EQ(agent_alerts_since(now, before, {}),
             (std::vector<AgentAlert>{{"c-lost", AlertKind::NeedsYou}, {"c-done", AlertKind::Finished},

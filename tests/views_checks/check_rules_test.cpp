@@ -200,19 +200,19 @@ TEST(LogRows, ADiffSplicesOnlyTheRowsThatChanged) {
   };
   const std::vector<vc::LogRow> before = {row(K::JobHeader, 0), row(K::JobEnd, 0), row(K::JobHeader, 1), row(K::JobEnd, 1)};
   std::vector<vc::LogRow> after = before;
-  EXPECT_FALSE(vc::diff_rows(before, after).has_value());
+  EXPECT_FALSE(vc::list_change_range(before, after).has_value());
   after.insert(after.begin() + 1, {row(K::Line, 0, 0), row(K::Line, 0, 1)});
-  auto splice = vc::diff_rows(before, after);
+  auto splice = vc::list_change_range(before, after);
   ASSERT_TRUE(splice);
   EXPECT_EQ(splice->old_range.start, 1u);
   EXPECT_EQ(splice->old_range.end, 1u);
   EXPECT_EQ(splice->count, 2u);
-  splice = vc::diff_rows(after, before);
+  splice = vc::list_change_range(after, before);
   ASSERT_TRUE(splice);
   EXPECT_EQ(splice->old_range.start, 1u);
   EXPECT_EQ(splice->old_range.end, 3u);
   EXPECT_EQ(splice->count, 0u);
-  splice = vc::diff_rows({}, before);
+  splice = vc::list_change_range({}, before);
   ASSERT_TRUE(splice);
   EXPECT_EQ(splice->count, 4u);
 }

@@ -1467,6 +1467,20 @@ TEST(WritingAssistantPhases, EventsAndTheEndOfTheStreamMoveThePhase) {
   }
 }
 
+TEST(WritingAssistantPhases, OnlyAFinishedAnswerThatIsNotBlankIsTaken) {
+  using views::block_editor::ai::finished_text;
+  AiPhase phase = AiPhase::writing(false);
+  views::block_editor::ai::apply_event(phase, text_event(" Hi\n"));
+  EXPECT_EQ(finished_text(phase), std::nullopt) << "still running";
+  views::block_editor::ai::apply_event(phase, done_event(0, std::nullopt));
+  EXPECT_EQ(finished_text(phase), " Hi\n");
+  AiPhase blank = AiPhase::writing(false);
+  views::block_editor::ai::apply_event(blank, text_event(" \n\u00a0"));
+  views::block_editor::ai::apply_finished(blank, std::nullopt);
+  EXPECT_EQ(finished_text(blank), std::nullopt);
+  EXPECT_EQ(finished_text(AiPhase::failed("refused")), std::nullopt);
+}
+
 TEST(WritingAssistantPhases, WhatEnterAsksAndWhichChipsAreOffered) {
   using views::block_editor::ai::offered_actions;
   using views::block_editor::ai::submit_action;

@@ -502,7 +502,7 @@ TEST_F(Settings, CustomColoursAreStoredAppliedAndResetFromTheBase) {
   act([](AppSettingsPage& p, auto& cx) { p.set_custom_base(false, cx); });
   ASSERT_TRUE(settle([&] { return picker_rgb(0) == theme::DARK_BASE[0]; }))
       << std::hex << picker_rgb(0) << " base " << static_cast<int>(page().theme_setting().custom.base);
-  const auto saved = state::theme::load_theme_file(theme_file());
+  const auto saved = state::theme::read_theme_file(theme_file());
   EXPECT_EQ(saved.custom.base, records::ThemeBase::Dark);
   EXPECT_EQ(saved.custom.colors.size(), theme::kTokenCount);
   EXPECT_EQ(saved.custom.colors.at("accent"), "#db2777");
@@ -514,7 +514,7 @@ TEST_F(Settings, CustomColoursAreStoredAppliedAndResetFromTheBase) {
   EXPECT_NE(*theme::get_or_build_current(h.app()), before);
   act([](AppSettingsPage& p, auto& cx) { p.hover_token(0, false, cx); });
   EXPECT_EQ(*theme::get_or_build_current(h.app()), before);
-  EXPECT_EQ(state::theme::load_theme_file(theme_file()), saved);
+  EXPECT_EQ(state::theme::read_theme_file(theme_file()), saved);
 }
 
 TEST_F(Settings, ReleasingThePageWhileATokenFlashesPutsTheThemeBack) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "view_harness.hpp"
+#include "views/blocks/assets.hpp"
 #include "views/blocks/entity_icon.hpp"
 
 namespace {
@@ -125,6 +126,10 @@ TEST(EntityIcon, EveryShapeIsASquareOfTheAskedSize) {
   ASSERT_TRUE(svg);
   EXPECT_NE((*svg)->find("<svg"), std::string::npos);
   EXPECT_FALSE(h.app().load_asset("glyphs/no-such-glyph.svg"));
+  // Only the glyph path form names a glyph; the loader's other sources answer the rest.
+  for (const char* other : {"glyphs/.svg", "glyphs/rocket.png", "icons/rocket.svg", "glyphs/rocket", "glyphs/rocket.svg/"})
+    EXPECT_FALSE(views::blocks::find_catalog_glyph(other)) << other;
+  EXPECT_EQ(views::blocks::find_catalog_glyph("glyphs/rocket.svg"), **svg);
   h.save_both_themes(window, std::string(VASDEL_BINARY_DIR) + "/entity-icons");
 }
 

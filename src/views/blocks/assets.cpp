@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <unordered_map>
 
 #include "state/icon_catalog.hpp"
 
@@ -18,28 +19,38 @@ const embedded::AssetFile* find(std::string_view path) {
   return &*it;
 }
 
-// "glyphs/<id>.svg": a glyph of the icon catalog, drawn from its outlines.
-std::optional<std::string> catalog_glyph(std::string_view path) {
-  constexpr std::string_view prefix = "glyphs/";
-  constexpr std::string_view suffix = ".svg";
-  if (!path.starts_with(prefix) || !path.ends_with(suffix) || path.size() <= prefix.size() + suffix.size()) return std::nullopt;
-  const std::string_view id = path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
-  const auto* glyph = state::icon_catalog::get_catalog().find_glyph(id);
-  if (!glyph) return std::nullopt;
-  return state::icon_catalog::glyph_svg(*glyph);
+// The catalog's glyphs by id, made on first use.
+const state::icon_catalog::CatalogGlyph* glyph_by_id(std::string_view id) {
+  static const auto map = [] {
+    std::unordered_map<std::string_view, const state::icon_catalog::CatalogGlyph*> out;
+    for (const auto& g : state::icon_catalog::get_catalog().glyphs) out.try_emplace(g.id, &g);
+    return out;
+  }();
+  const auto it = map.find(id);
+  return it == map.end() ? nullptr : it->second;
 }
 
 class EmbeddedAssets final : public ui::AssetSource {
  public:
   core::Result<std::optional<std::string>> load(const std::string& path) override {
     const auto* f = find(path);
-    if (!f) return catalog_glyph(path);
+    if (!f) return find_catalog_glyph(path);
     return std::optional<std::string>(std::string(reinterpret_cast<const char*>(f->bytes), f->size));
   }
   core::Result<std::vector<std::string>> list(const std::string& prefix) override { return asset_paths(prefix); }
 };
 
 }  // namespace
+
+std::optional<std::string> find_catalog_glyph(std::string_view path) {
+  constexpr std::string_view prefix = "glyphs/";
+  constexpr std::string_view suffix = ".svg";
+  if (path.size() < prefix.size() + suffix.size() || !path.starts_with(prefix) || !path.ends_with(suffix))
+    return std::nullopt;
+  const auto* glyph = glyph_by_id(path.substr(prefix.size(), path.size() - prefix.size() - suffix.size()));
+  if (!glyph) return std::nullopt;
+  return state::icon_catalog::glyph_svg(*glyph);
+}
 
 std::shared_ptr<ui::AssetSource> embedded_assets() {
   static const std::shared_ptr<ui::AssetSource> source = std::make_shared<EmbeddedAssets>();

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,5 +31,8 @@ std::shared_ptr<ui::AssetSource> embedded_assets();
 void install_assets(ui::App& app);
 // Every embedded path that starts with `prefix`, in order.
 std::vector<std::string> asset_paths(std::string_view prefix);
+// "glyphs/<id>.svg": the icon catalog's glyph of that id drawn as a picture; none for another path
+// or an id the catalog lacks, so that the loader goes on to its other sources.
+std::optional<std::string> find_catalog_glyph(std::string_view path);
 
 }  // namespace views::blocks

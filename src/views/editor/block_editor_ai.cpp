@@ -237,9 +237,9 @@ std::size_t BlockEditor::insert_blocks_at(std::size_t index, const std::vector<s
 }
 
 void BlockEditor::apply_ai_answer(bool replace, ui::Window& window, Cx& cx) {
-  if (!ai_prompt_ || ai_prompt_->phase.kind != Phase::Answered) return;
-  const std::string answer = trimmed(ai_prompt_->phase.text);
-  if (answer.empty()) return;
+  const auto text = ai_prompt_ ? ai::finished_text(ai_prompt_->phase) : std::nullopt;
+  if (!text) return;
+  const std::string answer = trimmed(*text);
   const ui::EntityId field = ai_prompt_->field;
   const std::size_t s = ai_prompt_->selection_start, e = ai_prompt_->selection_end;
   dismiss_ai_prompt(cx);

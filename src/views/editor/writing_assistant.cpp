@@ -61,6 +61,11 @@ void apply_finished(AiPhase& phase, const std::optional<std::string>& error) {
   }
 }
 
+std::optional<std::string> finished_text(const AiPhase& phase) {
+  if (phase.kind != AiPhase::Kind::Answered || is_blank(phase.text)) return std::nullopt;
+  return phase.text;
+}
+
 const std::vector<ActionChip>& action_chips() {
   static const std::vector<ActionChip> chips = {
       {"improve", "Improve"},   {"fix", "Fix grammar"},     {"shorten", "Shorten"},   {"expand", "Expand"},

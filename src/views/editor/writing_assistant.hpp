@@ -82,6 +82,9 @@ void apply_event(AiPhase& phase, const records::WritingEvent& event);
 // The end of the stream: without an error a running answer is complete (without usage); with one
 // every phase but an earlier failure fails.
 void apply_finished(AiPhase& phase, const std::optional<std::string>& error);
+// The answer of a finished run when it is not blank; none while it runs, after a failure, or for
+// an answer of only white space.
+std::optional<std::string> finished_text(const AiPhase& phase);
 
 struct ActionChip {
   std::string_view id;

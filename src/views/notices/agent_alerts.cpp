@@ -37,7 +37,7 @@ bool alert_allowed(const records::SoundPrefs& prefs, const AlertWindowState& win
   return true;
 }
 
-std::vector<AgentSnapshotEntry> agent_snapshot(std::span<const records::ConversationSummary> conversations,
+std::vector<AgentSnapshotEntry> build_status_snapshot(std::span<const records::ConversationSummary> conversations,
                                                std::span<const records::ShellAgent> shell_agents) {
   std::vector<AgentSnapshotEntry> out;
   out.reserve(conversations.size() + shell_agents.size());

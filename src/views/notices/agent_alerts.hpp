@@ -51,7 +51,7 @@ bool alert_allowed(const records::SoundPrefs& prefs, const AlertWindowState& win
 
 // One check's entries: the conversations in list order, then the shell agents (which never
 // finish a turn nor get lost; their activity alone tells).
-std::vector<AgentSnapshotEntry> agent_snapshot(std::span<const records::ConversationSummary> conversations,
+std::vector<AgentSnapshotEntry> build_status_snapshot(std::span<const records::ConversationSummary> conversations,
                                                std::span<const records::ShellAgent> shell_agents);
 
 // The alerts of the current entries against the previous check, in entry order, less those of

@@ -116,10 +116,7 @@ void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<Noti
   const Sidebar& sidebar = sidebar_.read(cx.app());
   if (!sidebar.has_listing() && sidebar.workspace_listings().empty()) return;
 
-  std::vector<notifications::AgentWatch> agents;
-  agents.reserve(sidebar.conversations().size() + sidebar.shell_agents().size());
-  for (const auto& c : sidebar.conversations()) agents.push_back(notifications::watch_conversation(c));
-  for (const auto& a : sidebar.shell_agents()) agents.push_back(notifications::watch_shell_agent(a));
+  const auto agents = notifications::build_candidates(sidebar.conversations(), sidebar.shell_agents());
   std::vector<notifications::PullWatch> pulls;
   const auto* groups = sidebar.host_lists().pull_request_groups.value();
   if (groups)

@@ -81,7 +81,7 @@ Onboarding::Onboarding(api::client::Client api, std::optional<std::string> curre
   imports_ = cx.new_view<imports_panel::ImportsPanel>([&](ui::Context<imports_panel::ImportsPanel>& icx) {
     return imports_panel::ImportsPanel(api_, current_workspace_id_, false, icx);
   });
-  theme_setting_ = state::theme::load_theme_file(state::theme::resolve_theme_file_path());
+  theme_setting_ = state::theme::read_theme_file(state::theme::resolve_theme_file_path());
   refresh_setup_status(cx);
   load_workspaces(cx);
   load_preferences(cx);

@@ -283,7 +283,7 @@ void VasdelApp::sound_agent_alerts(ui::Context<VasdelApp>& cx) {
   const Sidebar& sidebar = sidebar_.read(cx.app());
   // Until the sidebar has listed a workspace its agents are not known: nothing is compared yet.
   if (!sidebar.has_listing() && sidebar.workspace_listings().empty()) return;
-  auto current = sounds::agent_snapshot(sidebar.conversations(), sidebar.shell_agents());
+  auto current = sounds::build_status_snapshot(sidebar.conversations(), sidebar.shell_agents());
   const auto alerts = sounds::agent_alerts_since(current, alert_snapshot_,
                                                  notifications::Notifications::ensure_global(cx.app()).muted_agents);
   alert_snapshot_ = std::move(current);

@@ -56,6 +56,15 @@ AgentWatch watch_shell_agent(const records::ShellAgent& a) {
   return w;
 }
 
+std::vector<AgentWatch> build_candidates(std::span<const records::ConversationSummary> conversations,
+                                         std::span<const records::ShellAgent> shell_agents) {
+  std::vector<AgentWatch> out;
+  out.reserve(conversations.size() + shell_agents.size());
+  for (const auto& c : conversations) out.push_back(watch_conversation(c));
+  for (const auto& a : shell_agents) out.push_back(watch_shell_agent(a));
+  return out;
+}
+
 PullState pull_state(records::PullRequestStatus status, std::optional<records::ChecksState> checks) {
   using records::ChecksState;
   using records::PullRequestStatus;

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -101,6 +102,9 @@ struct DetectResult {
 // Builders of the watch records from the host's records.
 AgentWatch watch_conversation(const records::ConversationSummary& c);
 AgentWatch watch_shell_agent(const records::ShellAgent& a);
+// Every conversation's watch, then every terminal agent's, in list order.
+std::vector<AgentWatch> build_candidates(std::span<const records::ConversationSummary> conversations,
+                                         std::span<const records::ShellAgent> shell_agents);
 PullState pull_state(records::PullRequestStatus status, std::optional<records::ChecksState> checks);
 PullWatch watch_pull(const records::PullRequestSummary& p);
 PipelineWatch watch_batch(const records::IntegrationBatch& b);

@@ -84,7 +84,7 @@ void collect_board_agents(std::span<const agent_order::OrderedAgent> order, std:
 
 void AgentsKanban::rebuild_board(Cx& cx) {
   ++rebuilds_;
-  auto rows = ab::build_agent_rows(spaces_, conversations_, terminal_agents_);
+  auto rows = ab::build_card_entries(spaces_, conversations_, terminal_agents_);
   // Sub-agents nest only under parents of their own status class, so cards move with their class.
   const auto ordered = agent_order::build_parent_order(rows.entries, previous_order_, false);
   std::vector<agent_order::AgentStatusPair> remembered;

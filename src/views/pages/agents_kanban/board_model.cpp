@@ -105,7 +105,7 @@ Placement place_issue(records::IssueStatus status, std::span<const AgentState> a
   return {};
 }
 
-BoardAgentRows build_agent_rows(std::span<const records::SpaceSummary> spaces,
+BoardAgentRows build_card_entries(std::span<const records::SpaceSummary> spaces,
                                 std::span<const records::ConversationSummary> conversations,
                                 std::span<const records::ShellAgent> shell_agents) {
   std::unordered_map<std::string, const records::SpaceSummary*> space_of;

@@ -81,7 +81,7 @@ struct BoardAgentRows {
 };
 // The conversations and terminal agents of the given spaces (only their own ids count); the tabs
 // of every space, nested ones too, resolve which agent started which.
-BoardAgentRows build_agent_rows(std::span<const records::SpaceSummary> spaces,
+BoardAgentRows build_card_entries(std::span<const records::SpaceSummary> spaces,
                                 std::span<const records::ConversationSummary> conversations,
                                 std::span<const records::ShellAgent> shell_agents);
 

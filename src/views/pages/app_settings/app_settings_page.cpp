@@ -117,7 +117,7 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, SettingsSection sectio
   tasks::start_settings_loads(cx, api_, section_ == SettingsSection::providers);
 
   // The pickers always show the custom theme's colours, whichever theme is in use.
-  theme_ = state::theme::load_theme_file(state::theme::resolve_theme_file_path());
+  theme_ = state::theme::read_theme_file(state::theme::resolve_theme_file_path());
   const theme::BaseColors colors = theme::resolve_custom_base_colors(theme_.custom.colors, light_base(theme_));
   for (std::size_t i = 0; i < theme::kTokenCount; ++i) {
     const ui::Hsla c = picker_color(colors[i]);

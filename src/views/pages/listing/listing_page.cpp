@@ -348,6 +348,28 @@ std::vector<const records::ConversationSummary*> ListingPage::collect_conversati
   return rows;
 }
 
+std::vector<agent_order::AgentOrderEntry> ListingPage::build_agent_order_entries(
+    const std::unordered_set<std::string>& listed, const std::unordered_map<std::string, const records::TabSummary*>& tabs,
+    const std::unordered_map<std::string, std::string>& row_of_tab, std::vector<AgentRow>& sources) const {
+  std::vector<agent_order::AgentOrderEntry> entries;
+  for (std::size_t i = 0; i < conversations_.size(); ++i) {
+    const auto& c = conversations_[i];
+    if (!listed.contains(c.id)) continue;
+    const auto tab = c.tab ? std::optional(c.tab->id) : std::nullopt;
+    entries.push_back({c.id, state::agent_tree::find_parent_agent(c.id, tab, tabs, row_of_tab, listed),
+                       c.last_activity_at, conversation_rank(c)});
+    sources.push_back({c.id, false, i, 0, std::nullopt, conversation_rank(c)});
+  }
+  for (std::size_t i = 0; i < data_.shell_agents.size(); ++i) {
+    const auto& a = data_.shell_agents[i];
+    if (!space_ids_.contains(a.space_id)) continue;
+    entries.push_back({a.pane_id, state::agent_tree::find_parent_agent(a.pane_id, a.tab_id, tabs, row_of_tab, listed), 0,
+                       shell_agent_rank(a)});
+    sources.push_back({a.pane_id, true, i, 0, std::nullopt, shell_agent_rank(a)});
+  }
+  return entries;
+}
+
 void ListingPage::rebuild_rows(Cx& cx) {
   const auto conversations = collect_conversation_rows();
   std::vector<const records::ShellAgent*> shells;
@@ -364,23 +386,8 @@ void ListingPage::rebuild_rows(Cx& cx) {
     if (c->tab) row_of_tab.emplace(c->tab->id, c->id);
   for (const auto* a : shells) row_of_tab.emplace(a->tab_id, a->pane_id);
 
-  std::vector<agent_order::AgentOrderEntry> entries;
   std::vector<AgentRow> sources;
-  for (std::size_t i = 0; i < conversations_.size(); ++i) {
-    const auto& c = conversations_[i];
-    if (!listed.contains(c.id)) continue;
-    const auto tab = c.tab ? std::optional(c.tab->id) : std::nullopt;
-    entries.push_back({c.id, state::agent_tree::find_parent_agent(c.id, tab, tabs, row_of_tab, listed),
-                       c.last_activity_at, conversation_rank(c)});
-    sources.push_back({c.id, false, i, 0, std::nullopt, conversation_rank(c)});
-  }
-  for (std::size_t i = 0; i < data_.shell_agents.size(); ++i) {
-    const auto& a = data_.shell_agents[i];
-    if (!space_ids_.contains(a.space_id)) continue;
-    entries.push_back({a.pane_id, state::agent_tree::find_parent_agent(a.pane_id, a.tab_id, tabs, row_of_tab, listed), 0,
-                       shell_agent_rank(a)});
-    sources.push_back({a.pane_id, true, i, 0, std::nullopt, shell_agent_rank(a)});
-  }
+  const auto entries = build_agent_order_entries(listed, tabs, row_of_tab, sources);
 
   // A sub-agent stands under the agent that started it while both are of one status class: the
   // rows fall into status sections, and one of another class stands first in its own.

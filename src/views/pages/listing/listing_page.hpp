@@ -328,6 +328,13 @@ class ListingPage {
 
  private:
   void rebuild_rows(ui::Context<ListingPage>& cx);
+  // The agent order's entries of the listed conversations, then of the terminal agents of the
+  // listed spaces (a conversation ranked with its terminal and archive state, a terminal agent by
+  // its activity), with each entry's row source beside it in `sources`.
+  std::vector<order::agent_order::AgentOrderEntry> build_agent_order_entries(
+      const std::unordered_set<std::string>& listed,
+      const std::unordered_map<std::string, const records::TabSummary*>& tabs,
+      const std::unordered_map<std::string, std::string>& row_of_tab, std::vector<AgentRow>& sources) const;
   // Drops each finished row motion once its time is up (and draws once more), until none is left.
   void settle_row_motion(ui::Context<ListingPage>& cx);
   void merge_history();

@@ -389,7 +389,7 @@ bool ChecksPane::rebuild_log_rows() {
   const records::CheckWorkflowRun* run = state_.selected();
   std::vector<LogRow> rows = run ? build_log_rows(*run, state_, matches()) : std::vector<LogRow>{};
   built_rows_key_ = std::move(key);
-  const auto splice = diff_rows(*log_rows_, rows);
+  const auto splice = list_change_range(*log_rows_, rows);
   if (!splice) return false;
   if (log_rows_->empty()) log_list_.reset(rows.size());
   else log_list_.splice(splice->old_range, splice->count);

@@ -175,7 +175,7 @@ std::vector<LogRow> build_log_rows(const records::CheckWorkflowRun& run, const c
   return rows;
 }
 
-std::optional<RowSplice> diff_rows(const std::vector<LogRow>& before, const std::vector<LogRow>& after) {
+std::optional<RowSplice> list_change_range(const std::vector<LogRow>& before, const std::vector<LogRow>& after) {
   std::size_t head = 0;
   const std::size_t common = std::min(before.size(), after.size());
   while (head < common && before[head] == after[head]) ++head;

@@ -74,7 +74,7 @@ struct RowSplice {
   ui::ItemRange old_range;
   std::size_t count = 0;
 };
-std::optional<RowSplice> diff_rows(const std::vector<LogRow>& before, const std::vector<LogRow>& after);
+std::optional<RowSplice> list_change_range(const std::vector<LogRow>& before, const std::vector<LogRow>& after);
 
 // Code points of a line row's text (0 for other rows or lines not loaded).
 std::size_t line_row_char_count(const tasks::checks::ChecksPaneState& pane, const records::CheckWorkflowRun& run,

@@ -14,12 +14,21 @@
 namespace views::app {
 namespace {
 
-// The actions the rebuild after a shortcut change makes anew rather than keeps.
-bool rebuilt_on_rebind(const ui::KeyBinding& b) {
-  if (b.is_no_action()) return true;
+// Whether the rebuild after a shortcut change keeps a binding: not those it makes anew (the
+// pass-through bindings of no action, the terminal's zoom keys and the commands' keys).
+bool keep_binding(const ui::KeyBinding& b) {
+  if (b.is_no_action()) return false;
   const std::string_view name = b.action.name;
-  return name == terminal::ZoomIn::kName || name == terminal::ZoomOut::kName || name == RunCommand::kName ||
-         name == terminal::ZoomReset::kName;
+  return name != terminal::ZoomIn::kName && name != terminal::ZoomOut::kName && name != RunCommand::kName &&
+         name != terminal::ZoomReset::kName;
+}
+
+// Copies of the kept bindings, in key-map order.
+std::vector<ui::KeyBinding> collect_kept_bindings(const std::vector<ui::KeyBinding>& bindings) {
+  std::vector<ui::KeyBinding> kept;
+  for (const auto& b : bindings)
+    if (keep_binding(b)) kept.push_back(b);
+  return kept;
 }
 
 }  // namespace
@@ -113,9 +122,7 @@ void bind_app_keys(ui::App& app) {
 
 void rebind_command_keys(ui::App& app) {
   auto& map = keymap(app);
-  std::vector<ui::KeyBinding> kept;
-  for (const auto& b : map.bindings())
-    if (!rebuilt_on_rebind(b)) kept.push_back(b);
+  auto kept = collect_kept_bindings(map.bindings());
   map.clear();
   map.add(std::move(kept));
   bind_command_keys(app);

@@ -51,9 +51,9 @@ struct SeatSwitchRequest {
 };
 
 // The questions before moving a working or waiting agent; none for an idle one.
-std::optional<CloseWarning> seat_switch_after_turn_warning(std::optional<records::AgentActivity> activity,
+std::optional<CloseWarning> confirm_seat_switch_after_turn(std::optional<records::AgentActivity> activity,
                                                            const std::string& seat);
-std::optional<CloseWarning> seat_switch_now_warning(std::optional<records::AgentActivity> activity,
+std::optional<CloseWarning> confirm_seat_switch_now(std::optional<records::AgentActivity> activity,
                                                     const std::string& seat);
 
 // The request a choice makes for an agent in `activity`, and the question to ask first, if any.
