@@ -89,8 +89,8 @@ class IssuesPageTest : public ::testing::Test {
   }
   void hand_over(std::optional<std::vector<IssueEntry>> issues = sample()) {
     page.update(h.app(), [&](IssuesPage& p, IssuesPage::Cx& cx) {
-      p.set_workspace_views("w1", {}, cx);
-      p.update_data({"w1"}, std::move(issues), {{"s1", "api"}}, std::nullopt, cx);
+      p.apply_saved_views("w1", {}, cx);
+      p.set_host_data({"w1"}, std::move(issues), {{"s1", "api"}}, std::nullopt, cx);
     });
     ASSERT_TRUE(h.run_until([&] { return !p().labels().empty(); }));
     draw();

@@ -106,7 +106,7 @@ void IssuesPage::start_change_watcher(Cx& cx) {
 
 // ---- hand-over ----
 
-void IssuesPage::update_data(const std::vector<std::string>& workspace_ids,
+void IssuesPage::set_host_data(const std::vector<std::string>& workspace_ids,
                              std::optional<std::vector<records::IssueEntry>> issues,
                              std::vector<std::pair<std::string, std::string>> spaces,
                              std::optional<std::map<std::string, std::string>> workspace_names, Cx& cx) {
@@ -119,7 +119,7 @@ void IssuesPage::update_data(const std::vector<std::string>& workspace_ids,
   cx.notify();
 }
 
-void IssuesPage::set_workspace_views(const std::string& workspace_id, IssueViews views, Cx& cx) {
+void IssuesPage::apply_saved_views(const std::string& workspace_id, IssueViews views, Cx& cx) {
   if (workspace_id_ && *workspace_id_ == workspace_id) return;
   workspace_id_ = workspace_id;
   views_ = std::move(views);

@@ -86,11 +86,11 @@ class IssuesPage {
              Cx& cx);
   ui::AnyElement render(ui::Window& window, Cx& cx);
 
-  // ---- what the root view hands over ----
-  void update_data(const std::vector<std::string>& workspace_ids, std::optional<std::vector<records::IssueEntry>> issues,
+  // ---- what the root view hands over: the saved views of the scope first, then its lists ----
+  void set_host_data(const std::vector<std::string>& workspace_ids, std::optional<std::vector<records::IssueEntry>> issues,
                    std::vector<std::pair<std::string, std::string>> spaces,
                    std::optional<std::map<std::string, std::string>> workspace_names, Cx& cx);
-  void set_workspace_views(const std::string& workspace_id, IssueViews views, Cx& cx);
+  void apply_saved_views(const std::string& workspace_id, IssueViews views, Cx& cx);
   // Shows the saved view with this id (the current one resolves to the first when none has it).
   void select_view(const std::string& view_id, Cx& cx);
   // The page's keyboard focus: the root view gives it back when it shows the page again.

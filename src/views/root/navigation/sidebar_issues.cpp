@@ -53,8 +53,8 @@ bool push_sidebar_issues(const ui::AnyView& page, const Sidebar& sidebar, const 
     state::extend_id_to_name_map(sidebar.workspaces(), *names);
   }
   issues_page->update(app, [&](IssuesPage& p, IssuesPage::Cx& cx) {
-    if (scope_key) p.set_workspace_views(*scope_key, views, cx);
-    p.update_data(workspace_ids, std::move(issues), std::move(spaces), std::move(names), cx);
+    if (scope_key) p.apply_saved_views(*scope_key, views, cx);
+    p.set_host_data(workspace_ids, std::move(issues), std::move(spaces), std::move(names), cx);
   });
   return true;
 }
