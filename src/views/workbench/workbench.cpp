@@ -679,6 +679,8 @@ void Workbench::set_conversation_mode_with_confirm(const std::string& conversati
 
 void Workbench::continue_in_new_tab(records::ConversationSummary conversation, ui::Window& window,
                                     WorkbenchContext& cx) {
+  // The context bar's button: the pane under it is not clicked too.
+  window.stop_propagation();
   const std::string space = conversation.space_id.empty() ? space_.id : conversation.space_id;
   spawn_host_call<TabSummary>(
       [space, conversation = std::move(conversation)](const api::client::Client& api) -> core::Result<TabSummary> {
@@ -700,6 +702,7 @@ void Workbench::continue_in_new_tab(records::ConversationSummary conversation, u
 }
 
 void Workbench::compact_conversation(const std::string& tab, ui::Window& window, WorkbenchContext& cx) {
+  window.stop_propagation();
   spawn_host_call<std::monostate>(
       [tab](const api::client::Client& api) {
         return as_unit(api::client::send_tab_input(api, tab, "/compact", true));
