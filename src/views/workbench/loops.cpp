@@ -31,7 +31,7 @@ std::vector<std::string> Workbench::shown_conversations() const {
 }
 
 void Workbench::start_context_loop(WorkbenchContext& cx) {
-  context_loop_ = tasks::spawn_view_task(
+  context_loop_task_ = tasks::spawn_view_task(
       cx, [api = api_, wake = context_wake_](tasks::ViewTask<Workbench> task) -> ui::Task<> {
         for (;;) {
           wake->take_all();

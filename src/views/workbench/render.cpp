@@ -542,7 +542,7 @@ struct Render {
                                              WorkbenchContext& cx2) { w.toggle_new_tab_menu(win, cx2); }));
     bar = std::move(bar).child(ui::kit::with_tooltip("open-tab-tip", ui::AnyElement(std::move(plus)),
                                                      ui::kit::text_tooltip("Open a tab")));
-    if (wb.context_panel_) bar = std::move(bar).child(details_toggle());
+    if (wb.details_panel_) bar = std::move(bar).child(details_toggle());
     auto strip_bounds = wb.tab_strip_bounds_;
     return std::move(bar)
         .child(ui::canvas([strip_bounds](ui::Bounds b, ui::Window&, ui::App&) { *strip_bounds = b; })
@@ -624,8 +624,8 @@ struct Render {
   // nothing to do while the panel has no agent to show.
   ui::AnyElement details_toggle() {
     const bool agent = wb.details_have_agent(cx.app());
-    const bool active = agent && wb.details_shown_;
-    std::string tip = !agent ? "No agent in this pane" : wb.details_shown_ ? "Hide agent details" : "Show agent details";
+    const bool active = agent && wb.details_open_;
+    std::string tip = !agent ? "No agent in this pane" : wb.details_open_ ? "Hide agent details" : "Show agent details";
     auto button = blocks::render_icon_button(cx.app(), "toggle-details", "info", active, agent, std::move(tip));
     if (agent)
       button = std::move(button).on_click(
@@ -661,7 +661,7 @@ struct Render {
                    .flex_1()
                    .min_h(ui::px(0))
                    .overflow_hidden()
-                   .child(ui::AnyView(*wb.context_panel_)))
+                   .child(ui::AnyView(*wb.details_panel_)))
         .child(std::move(handle));
   }
 

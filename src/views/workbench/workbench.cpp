@@ -140,7 +140,7 @@ void Workbench::reconcile_focus() {
 }
 
 void Workbench::start_tab_loop(WorkbenchContext& cx) {
-  tab_loop_ = tasks::spawn_view_task(
+  tab_loop_task_ = tasks::spawn_view_task(
       cx,
       [api = api_, space = space_.id, wake = tab_wake_,
        changes = tab_changes_](tasks::ViewTask<Workbench> task) -> ui::Task<> {

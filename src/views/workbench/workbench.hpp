@@ -176,8 +176,8 @@ class Workbench {
   // (pixels at 100 % zoom); `shown` is the user's choice, kept by the root view.
   void set_details_panel(std::optional<ui::View<views::context::ContextPanel>> panel, float width, bool shown,
                          WorkbenchContext& cx);
-  const std::optional<ui::View<views::context::ContextPanel>>& details_panel() const { return context_panel_; }
-  DetailsColumn details_column() const { return {details_width_, details_shown_}; }
+  const std::optional<ui::View<views::context::ContextPanel>>& details_panel() const { return details_panel_; }
+  DetailsColumn details_column() const { return {details_width_, details_open_}; }
   // Whether the panel's subject is a pane with an agent: only then is there something to show.
   bool details_have_agent(const ui::App& app) const;
   // Whether the column is on screen: a panel is handed over and shown, the grid (not the canvas)
@@ -462,9 +462,9 @@ class Workbench {
 
   // The window's details panel, when the root view handed it over, and the column's width and
   // shown state as the user left them.
-  std::optional<ui::View<views::context::ContextPanel>> context_panel_;
+  std::optional<ui::View<views::context::ContextPanel>> details_panel_;
   float details_width_ = kDetailsDefaultWidth;
-  bool details_shown_ = true;
+  bool details_open_ = true;
 
   // The app's file drafts are listened to: a tab marks the unsaved text of its file panes.
   ui::Subscription drafts_observer_;
@@ -498,8 +498,8 @@ class Workbench {
   // Tabs closed here whose close the host has not answered yet: a list it sends meanwhile may
   // still hold them, and must not put them back.
   std::set<std::string> closing_tabs_;
-  ui::Task<> tab_loop_;
-  ui::Task<> context_loop_;
+  ui::Task<> tab_loop_task_;
+  ui::Task<> context_loop_task_;
 };
 
 }  // namespace views::workbench
