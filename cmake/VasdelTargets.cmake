@@ -15,12 +15,14 @@ set(VASDEL_PCH_VIEWS_TESTS ${VASDEL_PCH_VIEWS} <support/test_paths.hpp> <gtest/g
 # weighs the whole build's cost against the rebuild after touching one file; 0 compiles every unit
 # on its own.
 set(VASDEL_UNITY_BATCH 4 CACHE STRING "Units compiled together in one batch (0: none)")
-# A batch of a layer's sources also holds no more than this much source text, and a larger source
+# A batch of the views' sources also holds no more than this much source text, and a larger source
 # is compiled on its own: otherwise touching a small file recompiles a large neighbour with it, and
 # the rebuild after a one-file change waits for the batch (a batch of views code compiles at about
-# 0.5-1 CPU-second per kilobyte). The tests' batches have no such bound: their rebuild is not
-# waited for as often, and their batches save the most.
-set(VASDEL_UNITY_BYTES 20000 CACHE STRING "Source bytes a batch of a layer's sources holds at most (0: no bound)")
+# 0.5-1 CPU-second per kilobyte). The bound costs the whole build compile time (a unit on its own
+# parses and instantiates again what a batch shares), so only the layers most edited have it; the
+# others' batches and the tests' have none.
+set(VASDEL_UNITY_BYTES 20000 CACHE STRING "Source bytes a batch of a bounded layer holds at most (0: no bound)")
+set(VASDEL_UNITY_BOUNDED_LAYERS vasdel_views CACHE STRING "Layers whose batches hold at most VASDEL_UNITY_BYTES")
 # Sources compiled on their own, paths relative to the checkout: those whose file-local names clash
 # with a neighbour's, those defining a function of the same name as a neighbour's (another
 # overload would be chosen without a word), and those whose namespace-wide using-directives would
@@ -264,7 +266,11 @@ function(vasdel_layer name)
   set_property(GLOBAL PROPERTY VASDEL_LAYER_DEPS_${name} ${layer_deps})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${L_DEPS} PRIVATE vasdel_options ${L_PRIVATE_DEPS})
-  vasdel_unity(${name} BYTES ${VASDEL_UNITY_BYTES})
+  if(name IN_LIST VASDEL_UNITY_BOUNDED_LAYERS)
+    vasdel_unity(${name} BYTES ${VASDEL_UNITY_BYTES})
+  else()
+    vasdel_unity(${name})
+  endif()
 endfunction()
 
 # A part of the program kept in a library of its own, "vasdel-<name>.so" beside the client,
