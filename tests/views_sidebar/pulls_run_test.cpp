@@ -205,6 +205,17 @@ TEST_F(SidebarPullsRun, RefreshIsOneRequestAtATimeAndItsFailureStaysAboveTheList
   });
   click("pulls-refresh");
   click("pulls-refresh");
+  // Reloads nobody asked for end meanwhile: one for the scope shown, one for a scope the sidebar
+  // has left (empty, and dropped). Neither frees the user's: a press still changes nothing.
+  view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
+    auto shown = *s.host_lists().pull_request_groups.value();
+    s.apply_pull_request_reload(std::move(shown), s.current_scope_key(), false, cx);
+    views::SidebarScopeKey elsewhere = s.current_scope_key();
+    elsewhere.current_workspace_id = "w-gone";
+    s.apply_pull_request_reload(std::vector<records::PullRequestGroup>{}, elsewhere, false, cx);
+  });
+  click("pulls-refresh");
+  EXPECT_TRUE(shows("tree-row.pr-row.https://github.com/acme/api/pull/11"));
   release = true;
   ASSERT_TRUE(h.run_until([&] { return shows("pulls-refresh-error"); }));
   EXPECT_EQ(h.requests_to("POST /api/pull-requests/refresh"), 1u);

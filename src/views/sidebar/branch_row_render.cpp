@@ -75,9 +75,7 @@ ui::AnyElement SidebarRender::branch_row(Sidebar& s, const records::SpaceSummary
                   .child(ui::div().flex_none().flex_row().items_center().child(std::move(icon)));
   if (agent_tab) {
     // The agent's tab, then the branch it works on, which gives way first.
-    left = std::move(left)
-               .child(blocks::render_truncated_text(agent_tab->label.empty() ? branch : agent_tab->label))
-               .child(yielding_branch_text(cx.app(), branch));
+    left = std::move(left).children(Sidebar::render_pane_label(*agent_tab, branch, cx.app()));
   } else {
     left = std::move(left).child(blocks::render_truncated_text(branch));
     if (expandable) left = std::move(left).child(blocks::make_disclosure_caret(cx.app(), !collapsed));
@@ -90,9 +88,8 @@ ui::AnyElement SidebarRender::branch_row(Sidebar& s, const records::SpaceSummary
       row = std::move(row).child(std::move(*marker));
   {
     // The checkout's own request, and those a single agent opened.
-    std::vector<records::PullRequestBadge> pulls;
-    if (space.git && space.git->pull_request) pulls.push_back(*space.git->pull_request);
-    if (auto badge = space_pull_badge(s, std::move(pulls), agent_conversation, space, key, cx))
+    if (auto badge = space_pull_badge(s.collect_space_pull_rows(space, agent_conversation ? agent_pane : nullptr), space,
+                                      key, cx))
       row = std::move(row).child(std::move(*badge));
   }
   row = add_create_in_button(std::move(row), hover_group, "create-in-branch." + space.id, space, branch, 28, cx);
@@ -102,9 +99,8 @@ ui::AnyElement SidebarRender::branch_row(Sidebar& s, const records::SpaceSummary
   row = with_space_menu(std::move(row), space, top_level, list.group_name, agent_tab, agent_pane, cx);
 
   ui::AnyElement tipped = agent_conversation
-                              ? ui::AnyElement(attach_row_hover_card(s, std::move(row), *agent_conversation, key, std::nullopt, cx))
+                              ? ui::AnyElement(s.attach_row_hover_card(std::move(row), *agent_conversation, key, std::nullopt, cx))
                               : blocks::with_text_tooltip(std::move(row), key, branch + " \u00B7 " + space.path);
-  tipped = track_create_hover(std::move(tipped), hover_group, cx);
 
   auto col = ui::div().w_full().flex_col().gap(look.px(1)).child(std::move(tipped));
   std::vector<ui::AnyElement> tabs;

@@ -190,9 +190,9 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
   return card;
 }
 
-ui::Div SidebarRender::attach_row_hover_card(Sidebar& s, ui::Div row, const records::ConversationSummary& c,
-                                             const std::string& key, std::optional<std::string> footer,
-                                             ui::Context<Sidebar>& cx) {
+ui::Div Sidebar::attach_row_hover_card(ui::Div row, const records::ConversationSummary& c, const std::string& key,
+                                       std::optional<std::string> footer, ui::Context<Sidebar>& cx) {
+  Sidebar& s = *this;
   auto cells = s.row_bounds_;
   row = std::move(row)
             .child(ui::canvas([cells, key](ui::Bounds b, ui::Window&, ui::App&) { (*cells)[key] = b; })
@@ -235,7 +235,7 @@ ui::Div SidebarRender::attach_row_hover_card(Sidebar& s, ui::Div row, const reco
   return std::move(row).child(ui::deferred(ui::anchored()
                                                .position({at->second.right() + 8 * z, at->second.top()})
                                                .snap_to_window_with_margin(8 * z)
-                                               .child(hover_card(s, c, key, footer, cx)))
+                                               .child(SidebarRender::hover_card(s, c, key, footer, cx)))
                                   .priority(200));
 }
 

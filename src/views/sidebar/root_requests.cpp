@@ -8,6 +8,7 @@
 #include "state/changes.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
+#include "views/model/forge/pr_card.hpp"
 #include "views/model/wording/wording.hpp"
 #include "api/client_pulls.hpp"
 #include "api/client_tabs.hpp"
@@ -202,21 +203,76 @@ void Sidebar::create_document_folder(std::string workspace, std::optional<std::s
       });
 }
 
-void Sidebar::refresh_pull_requests(ui::Context<Sidebar>& cx) {
+void Sidebar::refresh_pull_requests(ui::Context<Sidebar>& cx, bool user_requested) {
+  if (user_requested) {
+    // A second press while one runs changes nothing.
+    if (pull_request_reload_running_) return;
+    pull_request_reload_running_ = true;
+    cx.notify();
+  }
   auto scope = collect_workspace_scope();
-  const SidebarScopeKey key = SidebarScopeKey::from_scope(scope);
-  tasks::start_view_task(
-      cx,
-      [scope = std::move(scope), api = api_]() mutable {
-        return sidebar::fetch_pull_request_groups(std::move(scope), api);
-      },
-      [key](Sidebar& s, auto answer, ui::Context<Sidebar>& scx) {
-        // An answer for a scope the sidebar has left is dropped; its own loop fetches the new one.
-        if (s.current_scope_key() != key) return;
-        sidebar::apply_pull_request_groups(s.host_lists(), sidebar::shown_of(s), std::move(answer));
-        scx.notify();
-      })
-      .detach();
+  SidebarScopeKey ids = SidebarScopeKey::from_scope(scope);
+  PullRequestFetch fetch;
+  if (user_requested) {
+    fetch = [scope = std::move(scope), api = api_]() -> core::Result<std::vector<records::PullRequestGroup>> {
+      std::vector<std::optional<std::string>> workspaces;
+      if (scope.workspaces)
+        for (const auto& [id, name] : *scope.workspaces) workspaces.emplace_back(id);
+      else
+        workspaces.push_back(scope.current_workspace_id);
+      std::vector<records::PullRequestGroup> groups;
+      std::optional<core::AppError> first_failure;
+      // Every workspace is asked, even after one failed; the first failure is the refresh's.
+      for (const auto& id : workspaces) {
+        auto answer = api::client::refresh_pull_requests(api, id);
+        if (!answer) {
+          if (!first_failure) first_failure = std::move(answer.error());
+          continue;
+        }
+        for (auto& g : *answer) groups.push_back(std::move(g));
+      }
+      if (first_failure) return std::unexpected(std::move(*first_failure));
+      return groups;
+    };
+  } else {
+    fetch = [scope = std::move(scope), api = api_]() mutable {
+      return sidebar::fetch_pull_request_groups(std::move(scope), api);
+    };
+  }
+  tasks::spawn_view_task(cx, [fetch = std::move(fetch), ids = std::move(ids), user_requested](
+                                 tasks::ViewTask<Sidebar> task) mutable {
+    return await_pull_request_reload(std::move(task), std::move(fetch), std::move(ids), user_requested);
+  }).detach();
+}
+
+ui::Task<> Sidebar::await_pull_request_reload(tasks::ViewTask<Sidebar> task, PullRequestFetch fetch, SidebarScopeKey ids,
+                                              bool user_requested) {
+  auto job = task.background(std::move(fetch));
+  auto answer = co_await job;
+  // A sidebar gone meanwhile takes nothing: the answer is dropped with the task.
+  (void)task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
+    s.apply_pull_request_reload(std::move(answer), ids, user_requested, cx);
+  });
+}
+
+void Sidebar::apply_pull_request_reload(core::Result<std::vector<records::PullRequestGroup>> answer,
+                                        const SidebarScopeKey& ids, bool user_requested, ui::Context<Sidebar>& cx) {
+  // Only the user's reload holds the flag: another one ending does not free the button.
+  if (user_requested) pull_request_reload_running_ = false;
+  // An answer for a scope the sidebar has left is dropped; its own loop fetches the new one.
+  if (current_scope_key() == ids) {
+    if (!user_requested) {
+      sidebar::apply_pull_request_groups(host_lists(), sidebar::shown_of(*this), std::move(answer));
+    } else if (answer) {
+      lists_.pull_request_error.reset();
+      state::pr_card::cache_group_cards(*answer);
+      (void)lists_.pull_request_groups.apply(std::move(answer));
+    } else {
+      // The user's refresh failing keeps the lists it meant to renew, with the failure above them.
+      lists_.pull_request_error = answer.error().message();
+    }
+  }
+  cx.notify();
 }
 
 }  // namespace views

@@ -470,10 +470,10 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
       age = state::relative_time::format_ago(*earliest, now);
   const std::string refresh_text = state::pull_tree::describe_pull_refresh(lower, age);
   auto button = blocks::build_icon_button(look, {"pulls-refresh", "restart",
-                                                     hsla(s.pulls_refreshing_ ? c.fg_faint() : c.fg_subtle()), 24, 14,
-                                                     6.0f, !s.pulls_refreshing_})
+                                                     hsla(s.pull_request_reload_running_ ? c.fg_faint() : c.fg_subtle()), 24, 14,
+                                                     6.0f, !s.pull_request_reload_running_})
                     .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                      sb.force_pull_refresh(scx);
+                      sb.refresh_pull_requests(scx, true);
                     }));
   auto refresh = ui::div()
                      .flex_none()
@@ -627,53 +627,6 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
 }
 
 }  // namespace views
-
-void views::Sidebar::force_pull_refresh(ui::Context<Sidebar>& cx) {
-  // A second press while one runs changes nothing.
-  if (pulls_refreshing_) return;
-  pulls_refreshing_ = true;
-  cx.notify();
-  auto scope = collect_workspace_scope();
-  const SidebarScopeKey key = SidebarScopeKey::from_scope(scope);
-  tasks::start_view_task(
-      cx,
-      [scope = std::move(scope),
-       api = api_]() mutable -> core::Result<std::vector<records::PullRequestGroup>> {
-        std::vector<std::optional<std::string>> ids;
-        if (scope.workspaces)
-          for (const auto& [id, name] : *scope.workspaces) ids.emplace_back(id);
-        else
-          ids.push_back(scope.current_workspace_id);
-        std::vector<records::PullRequestGroup> groups;
-        std::optional<core::AppError> first_failure;
-        // Every workspace is asked, even after one failed; the first failure is the refresh's.
-        for (const auto& id : ids) {
-          auto answer = api::client::refresh_pull_requests(api, id);
-          if (!answer) {
-            if (!first_failure) first_failure = std::move(answer.error());
-            continue;
-          }
-          for (auto& g : *answer) groups.push_back(std::move(g));
-        }
-        if (first_failure) return std::unexpected(std::move(*first_failure));
-        return groups;
-      },
-      [key](Sidebar& s, core::Result<std::vector<records::PullRequestGroup>> answer,
-            ui::Context<Sidebar>& scx) {
-        s.pulls_refreshing_ = false;
-        if (s.current_scope_key() == key) {
-          if (answer) {
-            s.lists_.pull_request_error.reset();
-            state::pr_card::cache_group_cards(*answer);
-            (void)s.lists_.pull_request_groups.apply(std::move(answer));
-          } else {
-            s.lists_.pull_request_error = answer.error().message();
-          }
-        }
-        scx.notify();
-      })
-      .detach();
-}
 
 std::optional<std::array<std::size_t, 6>> views::Sidebar::count_pull_requests_by_rank() const {
   const auto* groups = lists_.pull_request_groups.value();

@@ -366,13 +366,28 @@ class Sidebar {
   static std::vector<menu::MenuEntry> add_close_pane_entry(std::vector<menu::MenuEntry> entries,
                                                            const records::TabSummary& tab,
                                                            const records::PaneSummary& pane, ui::WeakView<Sidebar> weak);
-  // The pointer came over a space row with a create button, or left it (its hover group).
-  void hover_create_row(const std::string& hover_group, bool entered, ui::Context<Sidebar>& cx);
   // The pointer entered or left a row with a preview (its hover key).
   void hover_row(const std::string& key, bool entered, ui::Context<Sidebar>& cx);
   // A press on a row with a preview, or Escape anywhere in the window: the preview goes at once.
   void dismiss_hover_card(ui::Context<Sidebar>& cx);
   const sidebar::HoverPreview& hover_preview() const { return hover_; }
+  // The row of one agent with its card, shown beside it once the pointer rests on it (the
+  // preview's timing) under the row's `key`; a press on the row closes it, the wheel over it
+  // scrolls the card's steps.
+  ui::Div attach_row_hover_card(ui::Div row, const records::ConversationSummary& conversation, const std::string& key,
+                                std::optional<std::string> footer, ui::Context<Sidebar>& cx);
+  // The label of a single agent's row: its tab's label (the space text when the tab has none),
+  // then the space text in small faint type, which gives way first, unless it is the label itself.
+  static std::vector<ui::AnyElement> render_pane_label(const records::TabSummary& tab, const std::string& space_text,
+                                                       ui::App& app);
+  // The pull requests a space row shows: its branch's own, then those the single agent of `pane`
+  // opened (when the sidebar holds its conversation).
+  std::vector<records::PullRequestBadge> collect_space_pull_rows(const records::SpaceSummary& space,
+                                                                 const records::PaneSummary* pane) const;
+  // The state of the list tab `index`'s entry in the tab strip's menu, asked at each drawing: (shown,
+  // locked while hiding it would leave fewer than two of the four shown); with nothing hidden, all
+  // shown and free; with the sidebar gone, unchecked and off.
+  static menu::EntryState section_entry_state(const ui::WeakView<Sidebar>& sidebar, std::size_t index, ui::App& app);
 
   // ---- What the window's commands start (root_requests.cpp) ----
   // A new tab in the current listing's first brain space, by the remembered start mode: 0 an
@@ -420,10 +435,13 @@ class Sidebar {
   void prompt_new_space(std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx);
   void prompt_new_group(std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx);
   // The pull requests fetched again now, outside their loop's period (the host said they changed).
-  void refresh_pull_requests(ui::Context<Sidebar>& cx);
-  // The user's refresh: the host fetches the requests anew; a press while one runs does nothing,
-  // and a failure stays shown above the last lists until a later load succeeds.
-  void force_pull_refresh(ui::Context<Sidebar>& cx);
+  // Asked by the user, the host fetches them anew from the forges; a press while one runs does
+  // nothing, and a failure stays shown above the last lists until a later load succeeds.
+  void refresh_pull_requests(ui::Context<Sidebar>& cx, bool user_requested = false);
+  // The reload's answer for the scope it was asked for (`ids`): dropped when the sidebar has moved
+  // to other workspaces meanwhile.
+  void apply_pull_request_reload(core::Result<std::vector<records::PullRequestGroup>> answer, const SidebarScopeKey& ids,
+                                 bool user_requested, ui::Context<Sidebar>& cx);
   // The requests of the listed spaces in each action rank (review, attention, ready, waiting,
   // others, merged this week); none until the requests loaded, or while loading them failed.
   std::optional<std::array<std::size_t, 6>> count_pull_requests_by_rank() const;
@@ -589,6 +607,13 @@ class Sidebar {
   // The header above a workspace's spaces: its name (cut with "…"), a caret, and the create button
   // that shows while the pointer is over the row.
   ui::AnyElement render_workspace_header(const std::string& workspace_id, std::string key, ui::Context<Sidebar>& cx);
+  // A workspace's section of the all-workspaces list: its header, then the body its fold picks
+  // (`open_body` while open, `folded_body`, the rows it keeps, while folded) hung under it; `first`
+  // for the region's first section. With `lazy`, the header is a block of the list's lazy pass,
+  // whose place the caller took before building the bodies.
+  ui::AnyElement render_workspace_section(const std::string& id, std::vector<ui::AnyElement> open_body,
+                                          std::vector<ui::AnyElement> folded_body, bool first, ui::Context<Sidebar>& cx,
+                                          blocks::LazyPass* lazy = nullptr);
 
   // ---- Folds (sidebar/folds.cpp) ----
   // Collapses or opens `key`, dropping the tabs pinned under it; emits FoldsChanged.
@@ -679,7 +704,6 @@ class Sidebar {
   std::optional<std::string> current_pane_;
   // The hover group of the row under the pointer whose create button shows: that row makes room
   // at its right end.
-  std::string create_hover_group_;
   // The popup menu the sidebar shows (a switcher's, the create menu, a row's), drawn above it.
   menu::OpenMenu menu_slot_;
   bool workspace_menu_open_ = false;
@@ -698,10 +722,14 @@ class Sidebar {
   std::optional<std::string> error_;
   std::optional<PageLocation> shown_;
   std::uint8_t start_mode_ = 2;
-  // The pull requests tab: grouped by space rather than by action; the user's refresh running
-  // and its failure.
+  // The pull requests tab: grouped by space rather than by action; the user's reload running.
   bool pulls_by_space_ = false;
-  bool pulls_refreshing_ = false;
+  bool pull_request_reload_running_ = false;
+  // The reload's own task: awaits the fetch, then hands its answer to `apply_pull_request_reload`
+  // unless the sidebar is gone.
+  using PullRequestFetch = std::function<core::Result<std::vector<records::PullRequestGroup>>()>;
+  static ui::Task<> await_pull_request_reload(tasks::ViewTask<Sidebar> task, PullRequestFetch fetch, SidebarScopeKey ids,
+                                              bool user_requested);
   // The Run tab: grouped by kind rather than by space; the program's own processes listed.
   bool run_by_kind_ = false;
   bool run_show_own_ = false;

@@ -245,40 +245,24 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
       for (const auto& [id, listing] : s.workspace_listings_) {
         auto key = sidebar::workspace_collapse_key(id);
         const bool open = !s.collapsed_.contains(key);
-        // Folded, the workspace keeps its space shown and the spaces holding a tab pinned there.
-        std::vector<ui::AnyElement> kept;
-        if (!open) kept_tree(listing, key, kept);
-        const bool has_body = open || !kept.empty();
-        // Each workspace reads as a section of its own: a wider step above its header (a quarter
-        // rem above the first) and between the header and its rows than between two rows. The
-        // rows stay single blocks of the lazily built pass, so the steps are padding on the
-        // header's block, less the one pixel the section puts between the header and its rows.
-        auto header = ui::div()
-                          .id("workspace-frame:" + id)
-                          .w_full()
-                          .pt(first ? ui::rems(0.25f) : look.px(2))
-                          .child(draggable_workspace_header(s, id, s.render_workspace_header(id, key, cx), cx));
-        if (has_body)
-          header = std::move(header).flex_col().pb(look.px(1)).child(
-              ui::div().id("workspace-body-step:" + id).flex_none().h(ui::rems(0.25f)));
-        first = false;
-        // Its rows hang under the header in one indented column, as a tree's children do: the
-        // rows kept while it is folded, else its groups and spaces or the row of an empty
-        // workspace; none, and the header stands alone. They are one pixel apart, as the pass
-        // places them.
-        std::vector<ui::AnyElement> body;
-        auto section = ui::div().id("workspace-section:" + id).flex_col().gap(look.px(1));
-        section = std::move(section).child(always("workspace-block:" + id, std::move(header)));
+        // The header's block comes first in the pass: the rows under it are placed after it.
+        (void)lazy.build("workspace-block:" + id);
+        // Open, its groups and spaces or the row of an empty workspace; folded, its space shown
+        // and the spaces holding a tab pinned there. Only the body shown is built.
+        std::vector<ui::AnyElement> open_body;
+        std::vector<ui::AnyElement> folded_body;
         if (!open) {
+          std::vector<ui::AnyElement> kept;
+          kept_tree(listing, key, kept);
           for (std::size_t i = 0; i < kept.size(); ++i)
-            body.push_back(always("workspace-kept:" + id + "/" + std::to_string(i), std::move(kept[i])));
+            folded_body.push_back(always("workspace-kept:" + id + "/" + std::to_string(i), std::move(kept[i])));
         } else if (sidebar::listing_is_empty(listing)) {
-          body.push_back(always("workspace-empty:" + id, sidebar::render_faint_row(look, std::string(kNoSpaces))));
+          open_body.push_back(always("workspace-empty:" + id, sidebar::render_faint_row(look, std::string(kNoSpaces))));
         } else {
-          body = group_blocks(s, listing, cx, &lazy);
+          open_body = group_blocks(s, listing, cx, &lazy);
         }
-        if (!body.empty()) section = std::move(section).child(blocks::wrap_children(cx.app(), std::move(body)));
-        rows.push_back(ui::AnyElement(std::move(section)));
+        rows.push_back(s.render_workspace_section(id, std::move(open_body), std::move(folded_body), first, cx, &lazy));
+        first = false;
       }
     }
   } else {
@@ -298,6 +282,35 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
   std::vector<ui::AnyElement> out;
   out.push_back(section(s, "spaces", "Spaces", std::move(rows), std::move(pinned), cx));
   return out;
+}
+
+ui::AnyElement Sidebar::render_workspace_section(const std::string& id, std::vector<ui::AnyElement> open_body,
+                                                std::vector<ui::AnyElement> folded_body, bool first,
+                                                ui::Context<Sidebar>& cx, blocks::LazyPass* lazy) {
+  const Look look(cx.app());
+  const std::string key = sidebar::workspace_collapse_key(id);
+  // One reading of the fold decides the caret and the body.
+  const bool open = !collapsed_.contains(key);
+  std::vector<ui::AnyElement> body = open ? std::move(open_body) : std::move(folded_body);
+  // Each workspace reads as a section of its own: a wider step above its header (a quarter rem
+  // above the first) and between the header and its rows than between two rows. The rows stay
+  // single blocks of the lazily built pass, so the steps are padding on the header's block, less
+  // the one pixel the section puts between the header and its rows.
+  auto header = ui::div()
+                    .id("workspace-frame:" + id)
+                    .w_full()
+                    .pt(first ? ui::rems(0.25f) : look.px(2))
+                    .child(draggable_workspace_header(*this, id, render_workspace_header(id, key, cx), cx));
+  if (!body.empty())
+    header = std::move(header).flex_col().pb(look.px(1)).child(
+        ui::div().id("workspace-body-step:" + id).flex_none().h(ui::rems(0.25f)));
+  const std::string block = "workspace-block:" + id;
+  auto section = ui::div().id("workspace-section:" + id).flex_col().gap(look.px(1));
+  section = std::move(section).child(lazy ? lazy->measured(block, std::move(header)) : ui::AnyElement(std::move(header)));
+  // Its rows hang under the header in one indented column, as a tree's children do; none, and the
+  // header stands alone.
+  if (!body.empty()) section = std::move(section).child(blocks::wrap_children(cx.app(), std::move(body)));
+  return section;
 }
 
 ui::AnyElement SidebarRender::spaces_tail(Sidebar& s, ui::Context<Sidebar>& cx) {
@@ -610,14 +623,6 @@ ui::Div SidebarRender::yielding_branch_text(ui::App& app, const std::string& bra
       .child(blocks::render_truncated_text(branch));
 }
 
-ui::AnyElement SidebarRender::track_create_hover(ui::AnyElement row, const std::string& hover_group,
-                                                 ui::Context<Sidebar>& cx) {
-  return ui::div().flex_col().child(std::move(row)).on_hover([weak = cx.weak_view(), hover_group](bool entered,
-                                                                                                  ui::Window&, ui::App& app) {
-    (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.hover_create_row(hover_group, entered, scx); });
-  });
-}
-
 ui::Div SidebarRender::open_space_on_click(ui::Div row, const records::SpaceSummary& space, const records::TabSummary* tab,
                                            const records::PaneSummary* pane, ui::Context<Sidebar>& cx) {
   std::optional<std::string> tab_id = tab ? std::optional(tab->id) : std::nullopt;
@@ -651,15 +656,29 @@ ui::Div SidebarRender::with_space_menu(ui::Div row, const records::SpaceSummary&
       }));
 }
 
-std::optional<ui::AnyElement> SidebarRender::space_pull_badge(Sidebar& s, std::vector<records::PullRequestBadge> pulls,
-                                                              const records::ConversationSummary* agent,
+std::vector<records::PullRequestBadge> Sidebar::collect_space_pull_rows(const records::SpaceSummary& space,
+                                                                        const records::PaneSummary* pane) const {
+  std::vector<records::PullRequestBadge> pulls;
+  if (space.git && space.git->pull_request) pulls.push_back(*space.git->pull_request);
+  if (pane && pane->conversation_id)
+    if (const auto* agent = sidebar::find_conversation(conversations(), *pane->conversation_id))
+      for (auto& b : linked_pull_request_states(*agent)) pulls.push_back(std::move(b));
+  return pulls;
+}
+
+std::vector<ui::AnyElement> Sidebar::render_pane_label(const records::TabSummary& tab, const std::string& space_text,
+                                                       ui::App& app) {
+  std::vector<ui::AnyElement> out;
+  const bool named = !tab.label.empty();
+  out.push_back(blocks::render_truncated_text(named ? tab.label : space_text));
+  // Name and space text share the row: the space text gives way first, so a short name stays whole.
+  if (named && !space_text.empty()) out.push_back(SidebarRender::yielding_branch_text(app, space_text));
+  return out;
+}
+
+std::optional<ui::AnyElement> SidebarRender::space_pull_badge(std::vector<records::PullRequestBadge> pulls,
                                                               const records::SpaceSummary& space, const std::string& id_prefix,
                                                               ui::Context<Sidebar>& cx) {
-  if (agent) {
-    static const std::vector<records::PullRequestGroup> none;
-    const auto* groups = s.lists_.pull_request_groups.value();
-    for (auto& b : state::pull_request::conversation_pr_rows(groups ? *groups : none, *agent)) pulls.push_back(std::move(b));
-  }
   const common::OpenPullRequest open = [weak = cx.weak_view()](const std::string& sid, std::uint32_t number,
                                                                ui::Window& w, ui::App& app) {
     (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
@@ -703,18 +722,21 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
   ui::AnyElement icon =
       agent_pane ? pane_glyph(s, *agent_pane, hsla(c.panel()), blocks::BadgeHover{hover_group, hsla(c.hover())}, cx)
                  : entity_icon::render_icon(cx.app(), sidebar::describe_space_identity(space, s.icon_images_), look.zoomed(14));
-  std::string label = space.name;
-  if (agent_tab) label = agent_tab->label.empty() ? space.name : agent_tab->label;
   auto left = ui::div()
                   .flex_row()
                   .items_center()
                   .gap(ui::rems(0.5f))
                   .min_w(ui::px(0))
-                  .child(ui::div().flex_none().flex_row().items_center().child(std::move(icon)))
-                  .child(blocks::render_truncated_text(label));
-  // Name and branch share the row: the branch gives way first, so a short name stays whole.
-  if (kind.branch_leaf || (agent_tab && space.git && space.git->branch))
-    left = std::move(left).child(yielding_branch_text(cx.app(), *space.git->branch));
+                  .child(ui::div().flex_none().flex_row().items_center().child(std::move(icon)));
+  if (agent_tab) {
+    // A single agent's row reads as its tab, beside the branch it works on (else the space's name).
+    left = std::move(left).children(Sidebar::render_pane_label(
+        *agent_tab, space.git && space.git->branch ? *space.git->branch : space.name, cx.app()));
+  } else {
+    left = std::move(left).child(blocks::render_truncated_text(space.name));
+    // Name and branch share the row: the branch gives way first, so a short name stays whole.
+    if (kind.branch_leaf) left = std::move(left).child(yielding_branch_text(cx.app(), *space.git->branch));
+  }
   row = std::move(row).child(std::move(left));
   if (kind.expandable) row = std::move(row).child(blocks::make_disclosure_caret(cx.app(), !collapsed));
   row = std::move(row).child(ui::div().flex_1());
@@ -728,9 +750,10 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
     if (auto steps = step_progress(s, *agent_pane, cx)) row = std::move(row).child(std::move(*steps));
   {
     // The space's pull requests: its branch's, and on a single agent's row those its agent opened.
-    std::vector<records::PullRequestBadge> pulls;
-    if (!kind.branch_with_children && space.git && space.git->pull_request) pulls.push_back(*space.git->pull_request);
-    if (auto badge = space_pull_badge(s, std::move(pulls), agent, space, space.id, cx))
+    // A repository that lists its worktrees shows its own request on its branch row instead.
+    auto pulls = s.collect_space_pull_rows(space, agent ? agent_pane : nullptr);
+    if (kind.branch_with_children && space.git && space.git->pull_request) pulls.erase(pulls.begin());
+    if (auto badge = space_pull_badge(std::move(pulls), space, space.id, cx))
       row = std::move(row).child(std::move(*badge));
   }
   if (space.draft) {
@@ -895,12 +918,11 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
   // names the space's path (after its branch on a branch row) in its tooltip.
   const std::optional<std::string> leaf_branch = kind.branch_leaf ? space.git->branch : std::nullopt;
   ui::AnyElement tipped =
-      agent ? ui::AnyElement(attach_row_hover_card(
-                  s, std::move(row), *agent, row_id,
+      agent ? ui::AnyElement(s.attach_row_hover_card(
+                  std::move(row), *agent, row_id,
                   sidebar::format_space_location(space.path, leaf_branch, s.host_lists().home_dir), cx))
             : blocks::with_text_tooltip(std::move(row), row_id,
                                         leaf_branch ? *leaf_branch + " \u00B7 " + space.path : space.path);
-  if (create_offset > 0) tipped = track_create_hover(std::move(tipped), hover_group, cx);
 
   // The rows under the space.
   std::vector<ui::AnyElement> sub;

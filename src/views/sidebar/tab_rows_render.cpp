@@ -290,7 +290,7 @@ ui::Div SidebarRender::conversation_row(Sidebar& s, const records::ConversationS
                                                            ui::Context<Sidebar>& scx) {
     sb.open_space_of_record(conversation, scx);
   }));
-  return attach_row_hover_card(s, std::move(row), conversation, "conversation." + conversation.id, std::nullopt, cx);
+  return s.attach_row_hover_card(std::move(row), conversation, "conversation." + conversation.id, std::nullopt, cx);
 }
 
 ui::AnyElement SidebarRender::conversation_item(Sidebar& s, const records::ConversationSummary& conversation,
@@ -469,7 +469,7 @@ ui::AnyElement SidebarRender::single_pane_tab_row(Sidebar& s, const records::Tab
       row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
       const std::string id = "conversation." + conv->id;
       const auto held = std::make_shared<const HeldRow>(HeldRow{tab, pane, *conv});
-      return track_create_hover(
+      return ui::AnyElement(
           with_held_message_lines(
               cx.app(), *conv,
               menu::with_context_menu(id, ui::AnyElement(std::move(row)), [weak, target, held](ui::Window&, ui::App& app) {
@@ -477,8 +477,7 @@ ui::AnyElement SidebarRender::single_pane_tab_row(Sidebar& s, const records::Tab
                 return with_open_in_new_tab(weak, target,
                                             Sidebar::build_conversation_menu(conv, is_muted(weak, app, conv.id),
                                                                              sidebar::build_tab_section_entries(tab, pane, weak), weak));
-              })),
-          "conversation-row." + conv->id, cx);
+              })));
     }
 
   const bool selected = selection(s).space == tab.space_id && s.current_tab_ == tab.id;
@@ -509,7 +508,7 @@ ui::AnyElement SidebarRender::single_pane_tab_row(Sidebar& s, const records::Tab
   auto out = menu::with_context_menu(key, ui::AnyElement(std::move(tipped)), [weak, target, held](ui::Window&, ui::App&) {
     return with_open_in_new_tab(weak, target, Sidebar::build_tab_row_menu(*held, weak));
   });
-  return create ? track_create_hover(std::move(out), group, cx) : std::move(out);
+  return out;
 }
 
 ui::AnyElement SidebarRender::pane_row(Sidebar& s, const records::TabSummary& tab, const Sidebar::PaneRowEntry& entry,
@@ -535,7 +534,7 @@ ui::AnyElement SidebarRender::pane_row(Sidebar& s, const records::TabSummary& ta
       row = page_drag(std::move(row), parts.name);
       row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
       const auto held = std::make_shared<const HeldRow>(HeldRow{tab, pane, *conv});
-      return track_create_hover(
+      return ui::AnyElement(
           with_held_message_lines(
               cx.app(), *conv,
               menu::with_context_menu("conversation." + conv->id, ui::AnyElement(std::move(row)),
@@ -548,8 +547,7 @@ ui::AnyElement SidebarRender::pane_row(Sidebar& s, const records::TabSummary& ta
                                                 Sidebar::add_close_pane_entry(
                                                     sidebar::build_tab_section_entries(tab, pane, weak), tab, pane, weak),
                                                 weak));
-                                      })),
-          "conversation-row." + conv->id, cx);
+                                      })));
     }
 
   const std::string key = "pane." + pane.id;

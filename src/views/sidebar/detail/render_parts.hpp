@@ -79,8 +79,7 @@ struct SidebarRender {
   static ui::Div with_space_menu(ui::Div row, const records::SpaceSummary& space, bool top_level,
                                  const std::string& group_name, const records::TabSummary* tab,
                                  const records::PaneSummary* pane, ui::Context<Sidebar>& cx);
-  static std::optional<ui::AnyElement> space_pull_badge(Sidebar& s, std::vector<records::PullRequestBadge> pulls,
-                                                        const records::ConversationSummary* agent,
+  static std::optional<ui::AnyElement> space_pull_badge(std::vector<records::PullRequestBadge> pulls,
                                                         const records::SpaceSummary& space, const std::string& id_prefix,
                                                         ui::Context<Sidebar>& cx);
   // The branch row ("branch." + id) of a repository whose worktrees are listed under it, with the
@@ -126,11 +125,6 @@ struct SidebarRender {
   static ui::Div conversation_row(Sidebar& s, const records::ConversationSummary& conversation, ui::AnyElement label,
                                   std::optional<std::string> side_text, ui::Context<Sidebar>& cx);
   static ui::AnyElement context_meter(double percent, ui::Context<Sidebar>& cx);
-  // The row with the agent card that shows beside it once the pointer rests on it (the hover
-  // preview's timing); a press on the row closes it.
-  static ui::Div attach_row_hover_card(Sidebar& s, ui::Div row, const records::ConversationSummary& conversation,
-                                       const std::string& key, std::optional<std::string> footer,
-                                       ui::Context<Sidebar>& cx);
   // `key` is the row's: the card's scroll belongs to it.
   static ui::AnyElement hover_card(Sidebar& s, const records::ConversationSummary& conversation, const std::string& key,
                                    const std::optional<std::string>& footer, ui::Context<Sidebar>& cx);
@@ -171,9 +165,6 @@ struct SidebarRender {
   // reaches 4 into the space before it, the caret open or turned back, the control-active fill
   // under the pointer. Its click is its own: the row under it does not see it.
   static ui::Div render_caret_toggle(std::string key, bool open, ui::Context<Sidebar>& cx);
-  // A row given `add_create_in_button` with a right offset, inside a box that tells the sidebar
-  // when the pointer comes over it and leaves, so that the row makes room for its create button.
-  static ui::AnyElement track_create_hover(ui::AnyElement row, const std::string& hover_group, ui::Context<Sidebar>& cx);
   // A row's branch beside its name, in the faint small text, that gives way before the name does.
   static ui::Div yielding_branch_text(ui::App& app, const std::string& branch);
   // A space row's right-click menu: its draft, create, repository, move, rename and icon entries,

@@ -521,13 +521,6 @@ std::vector<menu::MenuEntry> Sidebar::add_close_pane_entry(std::vector<menu::Men
   return entries;
 }
 
-void Sidebar::hover_create_row(const std::string& hover_group, bool entered, ui::Context<Sidebar>& cx) {
-  if (entered == (create_hover_group_ == hover_group)) return;
-  if (entered) create_hover_group_ = hover_group;
-  else create_hover_group_.clear();
-  cx.notify();
-}
-
 void Sidebar::hover_row(const std::string& key, bool entered, ui::Context<Sidebar>& cx) {
   apply_hover_step(key, entered ? hover_.enter(key, unix_millis_now()) : hover_.leave(key), cx);
 }

@@ -119,18 +119,6 @@ ui::Div attach_free_terminal_menu(ui::Div row, records::FreeTerminal terminal, u
       }));
 }
 
-menu::EntryState section_entry_state(const ui::WeakView<Sidebar>& sidebar, std::size_t index, ui::App& app) {
-  auto view = sidebar.upgrade();
-  if (!view || index >= std::size(kListTabKeys)) return {false, true};
-  const auto& hidden = view->read(app).hidden_tabs();
-  if (hidden.empty()) return {true, false};
-  const auto is_hidden = [&](std::string_view k) { return std::find(hidden.begin(), hidden.end(), k) != hidden.end(); };
-  std::size_t shown = 0;
-  for (auto k : kListTabKeys) shown += is_hidden(k) ? 0 : 1;
-  const bool checked = !is_hidden(kListTabKeys[index]);
-  return {checked, checked && shown < 3};
-}
-
 std::vector<menu::MenuEntry> build_tabs_menu(ui::WeakView<Sidebar> sidebar, const RequestWording& wording) {
   struct Tab {
     std::string_view title;
@@ -147,7 +135,7 @@ std::vector<menu::MenuEntry> build_tabs_menu(ui::WeakView<Sidebar> sidebar, cons
     out.push_back(menu::MenuEntry::item(std::string(tabs[i].title))
                       .with_icon(menu::MenuIcon::named(std::string(tabs[i].icon)))
                       .with_check(true)
-                      .with_state([sidebar, i](ui::Window& w) { return section_entry_state(sidebar, i, w.app()); })
+                      .with_state([sidebar, i](ui::Window& w) { return Sidebar::section_entry_state(sidebar, i, w.app()); })
                       .on_toggle([sidebar, key](ui::Window&, ui::App& app) {
                         (void)sidebar.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.toggle_hidden_tab(key, cx); });
                       }));
@@ -156,3 +144,19 @@ std::vector<menu::MenuEntry> build_tabs_menu(ui::WeakView<Sidebar> sidebar, cons
 }
 
 }  // namespace views::sidebar
+
+namespace views {
+
+menu::EntryState Sidebar::section_entry_state(const ui::WeakView<Sidebar>& sidebar, std::size_t index, ui::App& app) {
+  auto view = sidebar.upgrade();
+  if (!view || index >= std::size(sidebar::kListTabKeys)) return {false, true};
+  const auto& hidden = view->read(app).hidden_tabs();
+  if (hidden.empty()) return {true, false};
+  const auto is_hidden = [&](std::string_view k) { return std::find(hidden.begin(), hidden.end(), k) != hidden.end(); };
+  std::size_t shown = 0;
+  for (auto k : sidebar::kListTabKeys) shown += is_hidden(k) ? 0 : 1;
+  const bool checked = !is_hidden(sidebar::kListTabKeys[index]);
+  return {checked, checked && shown < 3};
+}
+
+}  // namespace views

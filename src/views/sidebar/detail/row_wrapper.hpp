@@ -49,11 +49,6 @@ ui::Div attach_free_terminal_menu(ui::Div row, records::FreeTerminal terminal, u
 // The list tabs a sidebar can show, by the key its hidden-tab list keeps.
 inline constexpr std::string_view kListTabKeys[4] = {"spaces", "agents", "pulls", "running"};
 
-// The state of the list tab `index`'s entry in the tab strip's menu, asked at each drawing: (shown,
-// locked while hiding it would leave fewer than two of the four shown); with nothing hidden, all
-// shown and free; with the sidebar gone, unchecked and off.
-menu::EntryState section_entry_state(const ui::WeakView<Sidebar>& sidebar, std::size_t index, ui::App& app);
-
 // The tab strip's menu: a "Tabs" heading, then one tickable entry per list tab. A shown tab is
 // locked while fewer than three are shown, so at least two always stay.
 std::vector<menu::MenuEntry> build_tabs_menu(ui::WeakView<Sidebar> sidebar, const RequestWording& wording);
