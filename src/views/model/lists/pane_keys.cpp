@@ -9,6 +9,15 @@ namespace state::terminal_pool {
 std::vector<std::string> collect_tab_pane_keys(const records::TabSummary* tab) {
   std::vector<std::string> out;
   if (!tab) return out;
+  out.reserve(tab->panes.size());
+  // Over a long host the tabs' panes lie far apart in memory and each pane's key reads several
+  // of its cache lines: asked for all at once, the misses overlap rather than come in turn.
+  for (const auto& pane : tab->panes) {
+    __builtin_prefetch(&pane.id);
+    __builtin_prefetch(&pane.conversation_id);
+    __builtin_prefetch(&pane.mode);
+    __builtin_prefetch(&pane.file);
+  }
   for (const auto& pane : tab->panes)
     if (!pane.file) out.push_back(views::workbench::pane_content_key(pane));
   return out;

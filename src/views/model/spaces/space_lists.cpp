@@ -148,7 +148,13 @@ std::vector<const records::SpaceSummary*> collect_tree_refs(std::span<const reco
 }
 
 std::vector<const records::SpaceSummary*> collect_listed_spaces(std::span<const records::SpaceListing* const> listings) {
+  std::size_t n = 0;
+  for (const auto* listing : listings) {
+    n += listing->ungrouped.size();
+    for (const auto& g : listing->groups) n += g.spaces.size();
+  }
   std::vector<const records::SpaceSummary*> out;
+  out.reserve(n);
   for (const auto* listing : listings) {
     for (const auto& g : listing->groups)
       for (const auto& s : g.spaces) out.push_back(&s);
