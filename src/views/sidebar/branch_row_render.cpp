@@ -57,7 +57,7 @@ ui::AnyElement SidebarRender::branch_row(Sidebar& s, const records::SpaceSummary
   if (selected) row = std::move(row).text_color(hsla(c.fg()));
   if (expandable) {
     row = std::move(row).on_click(cx.listener([key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-      sb.toggle_collapse_key(key, scx);
+      sb.toggle_collapsed_key(key, scx);
     }));
   } else {
     row = open_space_on_click(std::move(row), space, agent_tab, agent_pane, cx);

@@ -187,7 +187,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
         .title = "Vault",
         .open = open,
         .create_tooltip = {},
-        .toggle = [fold](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.toggle_collapse_key(fold, scx); },
+        .toggle = [fold](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.toggle_collapsed_key(fold, scx); },
         .create_entries = {},
     };
     std::optional<std::vector<ui::AnyElement>> shown;

@@ -78,7 +78,7 @@ void add_icon_entries(std::vector<menu::MenuEntry>& m, const Weak& weak, std::ui
   m.push_back(MenuEntry::item("Change icon\u2026").with_icon(MenuIcon::named("image-plus")).on_select(
       [weak, owner_kind, id, identity](ui::Window& w, ui::App& app) {
         auto saved = [weak](ui::Window& win, ui::App& a) {
-          (void)weak.update_in(a, win, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.complete_host_call(nullptr, win, scx); });
+          (void)weak.update_in(a, win, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.finish_host_call(nullptr, win, scx); });
           a.refresh_windows();
         };
         (void)icon_picker::Picker::open(identity, icon_picker::save_icon(owner_kind, id, host_api(app)), std::move(saved), w);
@@ -97,7 +97,7 @@ void open_new_space_icon_picker(const Weak& weak, const std::string& id, std::st
   identity.name = std::move(name);
   identity.kind = entity_icon::IconKind::Folder;
   auto saved = [weak](ui::Window& win, ui::App& a) {
-    (void)weak.update_in(a, win, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.complete_host_call(nullptr, win, scx); });
+    (void)weak.update_in(a, win, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.finish_host_call(nullptr, win, scx); });
     a.refresh_windows();
   };
   (void)icon_picker::Picker::open(std::move(identity), icon_picker::save_icon(1, id, host_api(window.app())),
@@ -155,7 +155,7 @@ void SidebarRender::show_prompt(ui::WeakView<Sidebar> weak, dialogs::PromptReque
   request = std::move(request).then([weak, after = std::move(after), answer](ui::Window& w, ui::App& app) {
     (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
       if (after) after(sb, *answer, w, scx);
-      sb.complete_host_call(nullptr, w, scx);
+      sb.finish_host_call(nullptr, w, scx);
     });
   });
   dialogs::open_prompt(std::move(request), window);
@@ -268,7 +268,7 @@ void add_chosen_folder(const Weak& weak, std::string path, std::optional<std::st
           return sidebar::create_space_in_group(api, path, workspace, group_id);
         },
         [name = std::move(name)](Sidebar& s, core::Result<records::Created> made, ui::Window& w, ui::Context<Sidebar>& c) {
-          s.complete_host_call(made ? nullptr : &made.error(), w, c);
+          s.finish_host_call(made ? nullptr : &made.error(), w, c);
           if (made) open_new_space_icon_picker(c.weak_view(), made->id, name, w);
         });
   });
@@ -412,7 +412,7 @@ std::vector<menu::MenuEntry> SidebarRender::add_space_create_entries(const recor
       })));
   m.push_back(MenuEntry::item("New terminal").with_icon(MenuIcon::named("terminal")).on_select(
       on_sidebar(weak, [space](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-        sb.new_terminal_tab_in_space(space, w, scx);
+        sb.create_terminal_tab_in_space(space, w, scx);
       })));
   return m;
 }

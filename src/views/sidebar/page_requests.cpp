@@ -74,7 +74,7 @@ void Sidebar::delete_free_terminal(const records::FreeTerminal& terminal, ui::Wi
   state::changes::bump_topic(state::changes::Topic::terminals);
 }
 
-void Sidebar::close_free_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::close_free_terminal_with_confirm(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!terminal.tool) return delete_free_terminal(terminal, window, cx);
   // Something runs in it: closing stops it, so ask first.
   dialogs::confirm({"Close terminal " + free_terminal_label(terminal) + "?",
@@ -104,7 +104,7 @@ void Sidebar::finish_free_terminal_space(core::Result<records::FreeTerminalSpace
   state::changes::bump_topic(state::changes::Topic::terminals);
   // The views that list spaces outside the sidebar learn of the new one too.
   state::changes::bump_topic(state::changes::Topic::spaces);
-  complete_host_call(nullptr, window, cx);
+  finish_host_call(nullptr, window, cx);
   // The terminal is now a space: its page opens once the listing has it, on the space's own
   // first tab (the tab in the answer is that one).
   open_space_or_defer(made->space_id, std::nullopt, std::nullopt, cx);

@@ -123,7 +123,7 @@ void Sidebar::finish_adopt_draft(core::Result<records::Created> made, ui::Window
   open_space_or_defer(made->id, std::nullopt, std::nullopt, cx);
 }
 
-void Sidebar::new_terminal_tab_in_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::create_terminal_tab_in_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx) {
   run_host_call(
       api_, window, cx, [id = space.id](const api::client::Client& api) { return post_terminal_tab(api, id); },
       [space](Sidebar& s, core::Result<records::TabSummary> made, ui::Window& w, ui::Context<Sidebar>& scx) {

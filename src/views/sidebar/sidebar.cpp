@@ -58,7 +58,7 @@ SidebarWorkspaceScope Sidebar::collect_workspace_scope() const {
   return views::collect_workspace_scope(all_workspaces_, workspaces_, workspace_ids_, workspace_);
 }
 
-void Sidebar::complete_host_call(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::finish_host_call(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (failure) notify_failure(window, "Not saved", *failure);
   state::changes::bump_topic(Topic::workspaces);
   refresh(cx);
@@ -114,7 +114,7 @@ SectionsState& Sidebar::sections() {
   return *sections_;
 }
 
-void Sidebar::toggle_collapsed_section(const std::string& key, ui::Context<Sidebar>& cx) { toggle_collapse_key(key, cx); }
+void Sidebar::toggle_collapsed_section(const std::string& key, ui::Context<Sidebar>& cx) { toggle_collapsed_key(key, cx); }
 
 ui::AnyElement Sidebar::render_workspace_header(const std::string& workspace_id, std::string key,
                                                ui::Context<Sidebar>& cx) {

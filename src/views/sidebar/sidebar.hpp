@@ -188,6 +188,9 @@ class Sidebar {
   void refresh(ui::Context<Sidebar>& cx);
   // Numbers a workspace loop pass as it begins.
   std::uint64_t begin_workspace_pass() { return ++passes_begun_; }
+  // What a workspace loop pass fetches for: the current workspace, the all-workspaces pairs, the
+  // app tabs' other workspaces and a handle of the connection; numbers the pass.
+  sidebar::WorkspaceFetchInput snapshot_workspace_fetch_input();
   // The workspace loop's answer (workspace_loop.hpp).
   void apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Context<Sidebar>& cx);
   // Opens the space now when it is listed, else at the first pass that lists it (dropped when a
@@ -230,7 +233,7 @@ class Sidebar {
   // replaces the entry of its id or joins the list; fetches begun before it are not applied.
   void apply_issue(const records::IssueEntry& entry, ui::Context<Sidebar>& cx);
   // A free terminal: closed (after asking when a tool runs in it), or made a space of its own.
-  void close_free_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx);
+  void close_free_terminal_with_confirm(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx);
   void delete_free_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx);
   void give_free_terminal_space(std::string terminal_id, ui::Window& window, ui::Context<Sidebar>& cx);
   // The folder's listed space opened, or the folder made a space of the workspace shown.
@@ -254,7 +257,7 @@ class Sidebar {
   template <typename Call>
   void spawn_host_call(Call call, ui::Window& window, ui::Context<Sidebar>& cx) {
     run_host_call(api_, window, cx, std::move(call), [](Sidebar& s, auto outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
-      s.complete_host_call(outcome ? nullptr : &outcome.error(), w, scx);
+      s.finish_host_call(outcome ? nullptr : &outcome.error(), w, scx);
     });
   }
   // The studio section's twin: its own failure title, and only a re-render afterwards.
@@ -269,7 +272,7 @@ class Sidebar {
   }
   // After every host change: the notice of a failure ("Not saved: ..."), then one bump of the
   // "workspaces" counter, the lists fetched again and the changed event, failure or not.
-  void complete_host_call(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx);
+  void finish_host_call(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx);
 
   // The sidebar's changes, each one host request through `spawn_host_call`.
   void close_tab(std::string tab_id, std::string label, ui::Window& window, ui::Context<Sidebar>& cx);
@@ -403,7 +406,7 @@ class Sidebar {
   void keep_draft_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
   void adopt_draft_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
   // A terminal tab in the space, opened once made.
-  void new_terminal_tab_in_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx);
+  void create_terminal_tab_in_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx);
   // The host fetches the space's requests now; the sidebar's request lists follow either way.
   void refresh_space_pull_requests(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
   // What each of those actions asks of the host, on the background executor, once.
@@ -617,7 +620,7 @@ class Sidebar {
 
   // ---- Folds (sidebar/folds.cpp) ----
   // Collapses or opens `key`, dropping the tabs pinned under it; emits FoldsChanged.
-  void toggle_collapse_key(const std::string& key, ui::Context<Sidebar>& cx);
+  void toggle_collapsed_key(const std::string& key, ui::Context<Sidebar>& cx);
   bool is_key_collapsed(std::string_view key) const { return collapsed_.contains(std::string(key)); }
   // Unfolds or folds a row kept closed by default (a split tab's panes); emits FoldsChanged.
   void toggle_open_folder(const std::string& key, ui::Context<Sidebar>& cx);

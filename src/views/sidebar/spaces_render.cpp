@@ -188,7 +188,7 @@ ui::AnyElement SidebarRender::section(Sidebar& s, std::string key, std::string t
       .title = title,
       .open = open,
       .create_tooltip = "Create in " + title,
-      .toggle = [fold](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.toggle_collapse_key(fold, scx); },
+      .toggle = [fold](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.toggle_collapsed_key(fold, scx); },
       .create_entries = [key](Sidebar& sb, ui::Context<Sidebar>& scx) { return sb.build_section_menu(key, scx); }};
   // Folded, the section still shows its pinned rows.
   std::optional<std::vector<ui::AnyElement>> shown;
@@ -477,7 +477,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                     .child(blocks::render_truncated_text(group.name))
                     .child(blocks::make_caret_icon(cx.app(), !collapsed))
                     .on_click(cx.listener([fold](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                      sb.toggle_collapse_key(fold, scx);
+                      sb.toggle_collapsed_key(fold, scx);
                     }))
                     .on_mouse_down(ui::MouseButton::Right,
                                    cx.listener([group](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
@@ -607,7 +607,7 @@ ui::Div SidebarRender::render_caret_toggle(std::string key, bool open, ui::Conte
       .on_click(cx.listener([key = std::move(key)](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                    ui::Context<Sidebar>& scx) {
         w.stop_propagation();
-        sb.toggle_collapse_key(key, scx);
+        sb.toggle_collapsed_key(key, scx);
       }));
 }
 
@@ -827,7 +827,7 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
   // The click: a leaf opens the space, an expandable row folds.
   if (kind.expandable) {
     row = std::move(row).on_click(cx.listener([fold](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-      sb.toggle_collapse_key(fold, scx);
+      sb.toggle_collapsed_key(fold, scx);
     }));
   } else {
     row = open_space_on_click(std::move(row), space, agent_tab, agent_pane, cx);

@@ -146,7 +146,7 @@ void Sidebar::prompt_rename_dashboard(const records::Dashboard& dashboard, ui::W
                      .with_text(dashboard.title)
                      .then([weak = cx.weak_view()](ui::Window& w, ui::App& app) {
                        (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-                         s.complete_host_call(nullptr, w, scx);
+                         s.finish_host_call(nullptr, w, scx);
                        });
                      });
   request.submit_label = "Rename";

@@ -169,13 +169,8 @@ ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Recei
   WorkspacePassClock clock;
   for (;;) {
     WorkspaceFetchInput input;
-    const bool snapshot = task.update([&](Sidebar& s, ui::Context<Sidebar>&) {
-      input.current = s.current_workspace();
-      input.pairs = s.collect_workspace_scope().workspaces;
-      input.tab_workspaces = s.strip_ids();
-      input.api = s.connection();
-      input.pass = s.begin_workspace_pass();
-    });
+    const bool snapshot =
+        task.update([&](Sidebar& s, ui::Context<Sidebar>&) { input = s.snapshot_workspace_fetch_input(); });
     if (!snapshot) co_return;
     const bool check = clock.check_workspaces();
     auto job = task.background([input = std::move(input), check]() mutable {
@@ -224,6 +219,16 @@ void Sidebar::start_workspace_loop(ui::Context<Sidebar>& cx) {
 }
 
 void Sidebar::refresh(ui::Context<Sidebar>&) { (void)refresh_signal_.send({}); }
+
+sidebar::WorkspaceFetchInput Sidebar::snapshot_workspace_fetch_input() {
+  sidebar::WorkspaceFetchInput input;
+  input.current = current_workspace();
+  input.pairs = collect_workspace_scope().workspaces;
+  input.tab_workspaces = strip_ids();
+  input.api = connection();
+  input.pass = begin_workspace_pass();
+  return input;
+}
 
 void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Context<Sidebar>& cx) {
   // What the sidebar shows before the pass: a host that answers the same again costs no frame.

@@ -124,7 +124,7 @@ void VasdelApp::on_free_terminal_event(const free_terminal::FreeTerminalEvent& e
                  },
                  [&](const E::Close& e) {
                    sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-                     s.close_free_terminal(e.terminal, window, scx);
+                     s.close_free_terminal_with_confirm(e.terminal, window, scx);
                    });
                  },
              },

@@ -100,13 +100,18 @@ records::VaultEntry wrap_workspace_tree(const std::string& workspace_id, std::st
   return folder;
 }
 
+std::optional<records::VaultEntry> fetch_workspace_vault_folder(const Client& api,
+                                                                std::pair<std::string, std::string> workspace) {
+  auto tree = api::client::list_vault(api, workspace.first);
+  if (!tree) return std::nullopt;
+  return wrap_workspace_tree(workspace.first, std::move(workspace.second), std::move(*tree));
+}
+
 std::optional<std::vector<records::VaultEntry>> fetch_vault_tree(SidebarWorkspaceScope scope, const Client& api) {
   if (!scope.workspaces) return ok_or_none(api::client::list_vault(api, scope.current_workspace_id));
   std::vector<records::VaultEntry> folders;
-  for (auto& [id, name] : *scope.workspaces) {
-    auto tree = api::client::list_vault(api, id);
-    if (tree) folders.push_back(wrap_workspace_tree(id, std::move(name), std::move(*tree)));
-  }
+  for (auto& pair : *scope.workspaces)
+    if (auto folder = fetch_workspace_vault_folder(api, std::move(pair))) folders.push_back(std::move(*folder));
   return folders;
 }
 
@@ -209,8 +214,8 @@ core::Result<std::vector<records::PullRequestGroup>> fetch_pull_request_groups(S
 
 bool apply_pull_request_groups(HostLists& lists, const SidebarShown& shown,
                                core::Result<std::vector<records::PullRequestGroup>> answer) {
-  if (answer) state::pr_card::cache_group_cards(*answer);  // the badges' hover cards read them
   if (shown.all_workspaces && (!shown.workspaces || shown.workspaces->empty())) return false;
+  if (answer) state::pr_card::cache_group_cards(*answer);  // the badges' hover cards read them
   const bool cleared = answer && lists.pull_request_error.has_value();
   if (answer) lists.pull_request_error.reset();
   return lists.pull_request_groups.apply(std::move(answer)) || cleared;

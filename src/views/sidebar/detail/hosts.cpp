@@ -142,7 +142,7 @@ void Sidebar::open_add_host_prompt(std::optional<std::string> link, ui::Window& 
     (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
       if (host) sb.emit_switch_host(std::move(host), scx);
       // As after every other prompt of the sidebar: the lists are fetched again.
-      sb.complete_host_call(nullptr, w, scx);
+      sb.finish_host_call(nullptr, w, scx);
     });
   });
   dialogs::open_prompt(std::move(request), window);
