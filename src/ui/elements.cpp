@@ -1,4 +1,5 @@
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +14,7 @@
 #include "ui/app.hpp"
 #include "ui/element.hpp"
 #include "ui/element_internal.hpp"
+#include "ui/element_memory.hpp"
 #include "ui/image.hpp"
 #include "ui/window.hpp"
 
@@ -161,6 +163,36 @@ void Element::operator delete(void* p, std::size_t size) noexcept {
   }
   if (!block_pool.registered) register_block_pool();
   q.items[q.count++] = p;
+}
+
+void release_free_element_memory() {
+  if constexpr (!kPooled) return;
+  const BlockRegion& region = BlockRegion::get();
+  // The thread's free blocks and the uncarved rest of its slab, in address order; pages that
+  // lie wholly inside a run of them hold no live element.
+  std::vector<std::pair<std::uintptr_t, std::uintptr_t>> spans;
+  for (std::size_t c = 0; c < kBlockClasses; ++c) {
+    const BlockQueue& q = block_pool.queues[c];
+    for (std::size_t i = q.head; i < q.count; ++i) {
+      const auto at = reinterpret_cast<std::uintptr_t>(q.items[i]);
+      spans.emplace_back(at, at + (c + 1) * kBlockGrain);
+    }
+  }
+  if (block_pool.slab != block_pool.slab_end)
+    spans.emplace_back(reinterpret_cast<std::uintptr_t>(block_pool.slab),
+                       reinterpret_cast<std::uintptr_t>(block_pool.slab_end));
+  std::sort(spans.begin(), spans.end());
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  auto release = [&](std::uintptr_t from, std::uintptr_t to) {
+    const std::uintptr_t first = (from + page - 1) / page * page, end = to / page * page;
+    if (end > first && region.holds(reinterpret_cast<const void*>(first)))
+      ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+  };
+  for (std::size_t i = 0; i < spans.size();) {
+    std::uintptr_t from = spans[i].first, to = spans[i].second;
+    for (++i; i < spans.size() && spans[i].first == to; ++i) to = spans[i].second;
+    release(from, to);
+  }
 }
 
 namespace {

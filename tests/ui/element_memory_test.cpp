@@ -1,6 +1,8 @@
 // Elements take their memory from pools kept by size and reused from frame to frame: whatever
 // the order they are freed in, on whatever thread, no two live elements may share memory.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "ui/element.hpp"
+#include "ui/element_memory.hpp"
 
 namespace {
 
@@ -94,6 +97,39 @@ TEST(ElementMemory, ElementsFreedOnAnotherThreadStayApartFromLiveOnes) {
     for (std::uint32_t i = 0; i < 700; ++i) own.push_back(make(i + 5000));
   }).join();
   for (int i = 0; i < 3000; ++i) live.push_back(make(next++));
+  expect_apart_and_intact(live);
+}
+
+// Whether the page holding `p` takes memory.
+bool resident(const void* p) {
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  unsigned char in = 0;
+  void* start = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(p) / page * page);
+  return ::mincore(start, page, &in) == 0 && (in & 1);
+}
+
+TEST(ElementMemory, PagesHoldingOnlyFreedElementsGoBackAndLiveOnesKeepTheirBytes) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "elements come from the general heap under the address sanitizer";
+#endif
+  // A long list, then all but its first rows and a few scattered ones replaced.
+  std::vector<std::unique_ptr<Marked>> live;
+  for (std::uint32_t i = 0; i < 6000; ++i) live.push_back(std::make_unique<MarkedOf<500>>(i));
+  std::vector<const void*> freed;
+  for (std::size_t i = 100; i < live.size(); ++i)
+    if (i % 1000 != 0) {
+      freed.push_back(live[i].get());
+      live[i].reset();
+    }
+  release_free_element_memory();
+  std::size_t still = 0;
+  for (const void* p : freed) still += resident(p) ? 1 : 0;
+  // Blocks sharing a page with a live element keep it; the rest of 5,894 freed blocks do not.
+  EXPECT_LT(still, freed.size() / 10);
+  expect_apart_and_intact(live);
+  for (const auto& e : live) EXPECT_TRUE(!e || resident(e.get()));
+  // The released blocks serve new elements as before.
+  for (std::uint32_t i = 0; i < 6000; ++i) live.push_back(make(i));
   expect_apart_and_intact(live);
 }
 

@@ -27,6 +27,7 @@
 #endif
 
 #include "core/text.hpp"
+#include "ui/element_memory.hpp"
 #include "ui/platform.hpp"
 #include "ui/platform/headless.hpp"
 #include "ui/platform/qt_input.hpp"
@@ -65,6 +66,9 @@ void trim_heap_when_quiet() {
     QObject::connect(timer, &QTimer::timeout, [] {
       // The picture partial repaints paint into is the window's size; a quiet window needs none.
       platform::release_region_scratch();
+      // So are the pages of element memory that only freed elements hold (on this thread, which
+      // freed them).
+      ui::release_free_element_memory();
       (void)ui::background([] { return ::malloc_trim(0); });
     });
     return timer;
