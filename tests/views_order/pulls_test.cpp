@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "views/chat/detail/model.hpp"
 #include "views/model/forge/pulls_order.hpp"
 
 namespace {
@@ -80,7 +81,10 @@ TEST(PullOrders, ThreadsAuthorsAndWrittenFiles) {
 
 TEST(ChatOrder, MessagesBySequenceThenId) {
   std::map<std::string, records::ChatMessage> messages;
-  for (auto [id, seq] : std::vector<std::pair<std::string, std::uint64_t>>{{"z", 1}, {"b7", 3}, {"a9", 3}, {"m", 2}})
+  EXPECT_TRUE(views::chat::messages_in_order(messages).empty());
+  // Sequence numbers compare unsigned: one past the signed range comes last.
+  for (auto [id, seq] : std::vector<std::pair<std::string, std::uint64_t>>{
+           {"z", 1}, {"b7", 3}, {"a9", 3}, {"m", 2}, {"top", std::uint64_t{1} << 63}})
   {
     records::ChatMessage m;
     m.id = id;
@@ -88,8 +92,8 @@ TEST(ChatOrder, MessagesBySequenceThenId) {
     messages[id] = m;
   }
   std::vector<std::string> ids;
-  for (const auto* m : views::order::chat::messages_in_order(messages)) ids.push_back(m->id);
-  EXPECT_EQ(ids, (std::vector<std::string>{"z", "m", "a9", "b7"}));
+  for (const auto* m : views::chat::messages_in_order(messages)) ids.push_back(m->id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"z", "m", "a9", "b7", "top"}));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "views/model/spaces/space_lists.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 namespace {
 
@@ -58,11 +60,11 @@ TEST(SidebarOrders, BlockedAgentsAndTheirKeys) {
   agents[0].activity = records::AgentActivity::Blocked;
   agents[1] = agents[0];
   agents[1].tab_name = "Build";
-  const auto rows = collect_blocked_agent_rows(cs, agents);
+  const auto rows = views::Sidebar::collect_blocked_agent_rows(cs, agents);
   EXPECT_EQ(rows, (std::vector<BlockedAgentRow>{{"conversation:c1", "Fix it", ""},
                                                 {"pane:p1", "coder", "In a terminal, tab 2"},
                                                 {"pane:p1", "Build", "In a terminal, tab 2"}}));
-  EXPECT_EQ(collect_blocked_keys(rows).size(), 2u);
+  EXPECT_EQ(views::sidebar::collect_blocked_keys(rows), (std::unordered_set<std::string>{"conversation:c1", "pane:p1"}));
 }
 
 TEST(SidebarOrders, DiscoveredRepositoriesByModeAndToggle) {

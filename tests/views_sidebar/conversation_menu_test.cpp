@@ -2,6 +2,8 @@
 // asks first only while the agent is busy.
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 #include <filesystem>
 
 #include "ui/kit/root.hpp"
@@ -100,6 +102,22 @@ TEST(ConversationMenu, RestartAsksFirstOnlyWhileTheAgentIsBusy) {
   EXPECT_EQ(h.requests_to("POST /api/conversations/c-busy/restart"), 0u);
   ASSERT_TRUE(w.click("confirm-ok"));
   EXPECT_TRUE(h.run_until([&] { return h.requests_to("POST /api/conversations/c-busy/restart") == 1; }));
+}
+
+TEST(ConversationMenu, TheSidebarKnowsWhichAgentsWaitForTheUser) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kSeed));
+  ui::View<Sidebar> view;
+  auto w = h.t.open_any({640, 640}, [&](ui::Window& win, ui::App& app) {
+    view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(app), std::string("w1"), false, cx); });
+    return ui::AnyView(ui::kit::make_root(win, app, ui::AnyView(view)));
+  });
+  EXPECT_FALSE(view.read(h.app()).blocked_keys().filled);
+  ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).conversations().size() == 2; }));
+  const auto& known = view.read(h.app()).blocked_keys();
+  EXPECT_TRUE(known.filled);
+  EXPECT_EQ(known.count, 1u);
+  EXPECT_EQ(known.keys, (std::unordered_set<std::string>{"conversation:c-busy"}));
 }
 
 }  // namespace

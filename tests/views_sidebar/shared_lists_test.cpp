@@ -306,7 +306,10 @@ TEST(AgentRefs, ConversationsFirstThenTerminalAgentsAndTheBlockedOnes) {
   EXPECT_TRUE(views::sidebar::collect_agent_refs({}, {}).empty());
 
   using Row = views::sidebar::BlockedAgentRow;
-  EXPECT_EQ(views::sidebar::collect_blocked_agent_rows(conversations, agents),
+  std::vector<Row> walked;
+  views::sidebar::BlockedAgentRows all(conversations, agents);
+  while (auto row = all.next_blocked_agent_row()) walked.push_back(std::move(*row));
+  EXPECT_EQ(walked,
             (std::vector<Row>{{"conversation:c2", "Task c2", "Asks to push"},
                               {"conversation:c3", "Task c3", std::nullopt},
                               {"pane:p1", "coder", "In a terminal, tab 2 › 1"},

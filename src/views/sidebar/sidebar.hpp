@@ -6,8 +6,10 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -29,6 +31,7 @@
 #include "views/blocks/lazy_list.hpp"
 #include "views/sidebar/detail/listings.hpp"
 #include "views/sidebar/detail/scope.hpp"
+#include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/menu/entries.hpp"
 #include "views/menu/popup.hpp"
 #include "views/sidebar/detail/row_actions.hpp"
@@ -205,6 +208,19 @@ class Sidebar {
   }
   // "Server unreachable (...)." after a failed spaces fetch, until one succeeds.
   const std::optional<std::string>& spaces_error() const { return error_; }
+  // The agents waiting for the user: the blocked conversations ("conversation:" + id), then the
+  // blocked terminal agents ("pane:" + pane id), each titled by its tab name, else its tool.
+  static std::vector<order::sidebar::BlockedAgentRow> collect_blocked_agent_rows(
+      std::span<const records::ConversationSummary> conversations, std::span<const records::ShellAgent> shell_agents);
+  // What the sidebar knows of them since its last refresh: their keys and how many, and whether a
+  // refresh has filled it yet.
+  struct BlockedKeys {
+    bool filled = false;
+    std::size_t count = 0;
+    std::unordered_set<std::string> keys;
+  };
+  void sync_blocked_keys(std::span<const order::sidebar::BlockedAgentRow> rows);
+  const BlockedKeys& blocked_keys() const { return blocked_keys_; }
   // Spaces the sidebar's own draft actions settled: their leaving the listing is not announced.
   std::set<std::string>& known_space_ids() { return known_space_ids_; }
 
@@ -689,6 +705,7 @@ class Sidebar {
   std::set<std::string> known_space_ids_;
   std::set<std::string> muted_agents_;
   std::optional<sidebar::SpaceOpenRequest> pending_space_open_;
+  BlockedKeys blocked_keys_;
   // The workspace loop's passes begun so far.
   std::uint64_t passes_begun_ = 0;
   std::optional<core::Instant> new_tab_armed_at_;

@@ -154,15 +154,3 @@ void sort_badge_candidates(std::vector<RankedPullRequest>& ranked) {
 }
 
 }  // namespace views::order::pulls
-
-namespace views::order::chat {
-
-std::vector<const records::ChatMessage*> messages_in_order(const std::map<std::string, records::ChatMessage>& messages) {
-  std::vector<const records::ChatMessage*> out;
-  out.reserve(messages.size());
-  for (const auto& [id, m] : messages) out.push_back(&m);
-  std::stable_sort(out.begin(), out.end(), [](const auto* a, const auto* b) { return a->seq < b->seq; });
-  return out;
-}
-
-}  // namespace views::order::chat

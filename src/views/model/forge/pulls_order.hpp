@@ -103,10 +103,3 @@ void sort_badge_candidates(std::vector<RankedPullRequest>& ranked);
 using state::pr_card::take_first_failing_checks;
 
 }  // namespace views::order::pulls
-
-namespace views::order::chat {
-
-// The messages of one conversation by sequence number; equal numbers keep their id order.
-std::vector<const records::ChatMessage*> messages_in_order(const std::map<std::string, records::ChatMessage>& messages);
-
-}  // namespace views::order::chat

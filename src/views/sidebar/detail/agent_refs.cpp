@@ -111,12 +111,4 @@ std::optional<BlockedAgentRow> BlockedAgentRows::next_blocked_agent_row() {
   return std::nullopt;
 }
 
-std::vector<BlockedAgentRow> collect_blocked_agent_rows(const std::vector<records::ConversationSummary>& conversations,
-                                                        const std::vector<records::ShellAgent>& shell_agents) {
-  std::vector<BlockedAgentRow> out;
-  BlockedAgentRows rows(conversations, shell_agents);
-  while (auto row = rows.next_blocked_agent_row()) out.push_back(std::move(*row));
-  return out;
-}
-
 }  // namespace views::sidebar

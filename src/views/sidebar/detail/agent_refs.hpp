@@ -86,8 +86,5 @@ class BlockedAgentRows {
   std::size_t next_shell_agent_ = 0;
 };
 
-// The whole walk: what the sidebar compares with its last refresh to find newly blocked agents.
-std::vector<BlockedAgentRow> collect_blocked_agent_rows(const std::vector<records::ConversationSummary>& conversations,
-                                                        const std::vector<records::ShellAgent>& shell_agents);
 
 }  // namespace views::sidebar

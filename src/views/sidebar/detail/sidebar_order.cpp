@@ -55,24 +55,6 @@ std::vector<const HeldMessageRow*> order_held_messages(std::span<const HeldMessa
   return out;
 }
 
-std::vector<BlockedAgentRow> collect_blocked_agent_rows(std::span<const records::ConversationSummary> conversations,
-                                                        std::span<const records::ShellAgent> shell_agents) {
-  std::vector<BlockedAgentRow> rows;
-  for (const auto& c : conversations)
-    if (c.activity == records::AgentActivity::Blocked)
-      rows.push_back({"conversation:" + c.id, c.title, c.summary.value_or("")});
-  for (const auto& a : shell_agents)
-    if (a.activity == records::AgentActivity::Blocked)
-      rows.push_back({"pane:" + a.pane_id, a.tab_name.value_or(a.tool), "In a terminal, tab " + a.location});
-  return rows;
-}
-
-std::unordered_set<std::string> collect_blocked_keys(std::span<const BlockedAgentRow> rows) {
-  std::unordered_set<std::string> keys;
-  for (const auto& r : rows) keys.insert(r.key);
-  return keys;
-}
-
 std::vector<const records::DiscoveredRepository*> select_discovered_repositories(
     std::span<const records::DiscoveredRepository> repositories, records::DiscoveryMode mode, bool show_hidden) {
   std::vector<const records::DiscoveredRepository*> out;
@@ -161,3 +143,13 @@ std::vector<RunningThing> collect_running_things(std::span<const records::SpaceR
 }
 
 }  // namespace views::order::sidebar
+
+namespace views::sidebar {
+
+std::unordered_set<std::string> collect_blocked_keys(std::span<const order::sidebar::BlockedAgentRow> rows) {
+  std::unordered_set<std::string> keys;
+  for (const auto& r : rows) keys.insert(r.key);
+  return keys;
+}
+
+}  // namespace views::sidebar

@@ -56,10 +56,6 @@ struct BlockedAgentRow {
   std::string detail;
   bool operator==(const BlockedAgentRow&) const = default;
 };
-// The blocked conversations, then the blocked terminal agents.
-std::vector<BlockedAgentRow> collect_blocked_agent_rows(std::span<const records::ConversationSummary> conversations,
-                                                        std::span<const records::ShellAgent> shell_agents);
-std::unordered_set<std::string> collect_blocked_keys(std::span<const BlockedAgentRow> rows);
 
 // The repositories the list shows: with the hidden ones toggled on, all (mode "all") or those not
 // added as spaces; toggled off, only the visible ones of those.
@@ -110,3 +106,8 @@ std::vector<std::pair<const records::SpaceSummary*, const Record*>> join_spaces_
 }
 
 }  // namespace views::order::sidebar
+
+namespace views::sidebar {
+// The keys of the blocked-agent rows, each once.
+std::unordered_set<std::string> collect_blocked_keys(std::span<const order::sidebar::BlockedAgentRow> rows);
+}  // namespace views::sidebar
