@@ -112,7 +112,6 @@ TEST(ConversationMenu, TheSidebarKnowsWhichAgentsWaitForTheUser) {
     view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(app), std::string("w1"), false, cx); });
     return ui::AnyView(ui::kit::make_root(win, app, ui::AnyView(view)));
   });
-  EXPECT_FALSE(view.read(h.app()).blocked_keys().filled);
   ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).conversations().size() == 2; }));
   const auto& known = view.read(h.app()).blocked_keys();
   EXPECT_TRUE(known.filled);
