@@ -108,7 +108,7 @@ TEST(ConversationMenu, TheSidebarKnowsWhichAgentsWaitForTheUser) {
   views_test::ViewHarness h;
   ASSERT_TRUE(h.host.seed(kSeed));
   ui::View<Sidebar> view;
-  auto w = h.t.open_any({640, 640}, [&](ui::Window& win, ui::App& app) {
+  [[maybe_unused]] auto w = h.t.open_any({640, 640}, [&](ui::Window& win, ui::App& app) {
     view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(app), std::string("w1"), false, cx); });
     return ui::AnyView(ui::kit::make_root(win, app, ui::AnyView(view)));
   });
