@@ -3,6 +3,7 @@
 #include <chrono>
 #include <variant>
 
+#include "core/paths.hpp"
 #include "core/text.hpp"
 #include "remote/event_stream.hpp"
 
@@ -14,18 +15,11 @@ namespace {
 constexpr std::chrono::seconds kChatIdleLimit{120};
 }  // namespace
 
-bool is_image_path(std::string_view path) {
-  const std::string lower = core::to_lower_ascii(path);
-  for (std::string_view ending : {".png", ".jpg", ".jpeg", ".gif", ".webp"})
-    if (lower.ends_with(ending)) return true;
-  return false;
-}
-
 json::Array attachments_to_json(const std::vector<AttachedFile>& files) {
   json::Array out;
   out.reserve(files.size());
   for (const auto& f : files)
-    out.push_back(body({{"kind", is_image_path(f.path) ? "image" : "file"}, {"path", f.path}, {"name", f.name}}));
+    out.push_back(body({{"kind", paths::is_image_path(f.path) ? "image" : "file"}, {"path", f.path}, {"name", f.name}}));
   return out;
 }
 

@@ -31,8 +31,6 @@ struct AttachedFile {
   std::string name;
 };
 
-// Judged by the ending only (ASCII case ignored): ".png", ".jpg", ".jpeg", ".gif", ".webp".
-bool is_image_path(std::string_view path);
 // {"kind": "image" or "file", "path", "name"} for each file, in order.
 json::Array attachments_to_json(const std::vector<AttachedFile>& files);
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/paths.hpp"
 #include "views/model/agents/attention.hpp"
 #include "views/pages/home/pasted_files.hpp"
 #include "views/diagram/frame_height.hpp"
@@ -92,9 +93,9 @@ TEST(PastedFiles, EveryLineAnExistingFileOrNothing) {
   };
   for (const auto& c : cases) EXPECT_EQ(da::collect_pasted_files(c.lines), c.files) << ::testing::PrintToString(c.lines);
 
-  EXPECT_EQ(da::percent_decode("a%20b%2"), "a b%2");
-  EXPECT_EQ(da::percent_decode("%zz%4"), "%zz%4");
-  EXPECT_EQ(da::percent_decode("%C3%A9%FF"), "\xC3\xA9\xEF\xBF\xBD");
+  EXPECT_EQ(paths::percent_decode("a%20b%2"), "a b%2");
+  EXPECT_EQ(paths::percent_decode("%zz%4"), "%zz%4");
+  EXPECT_EQ(paths::percent_decode("%C3%A9%FF"), "\xC3\xA9\xEF\xBF\xBD");
 }
 
 TEST(DiagramFrame, InlineHeight) {

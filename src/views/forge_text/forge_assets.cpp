@@ -7,6 +7,7 @@
 
 #include "api/client_files.hpp"
 #include "api/pictures.hpp"
+#include "core/paths.hpp"
 #include "core/text.hpp"
 #include "core/url.hpp"
 #include "ui/image.hpp"
@@ -111,7 +112,7 @@ std::optional<std::string> sniff_image_format(std::string_view b) {
   return std::nullopt;
 }
 
-std::string decode_asset_path(std::string_view path) { return core::lossy_utf8(core::percent_decode(path)); }
+std::string decode_asset_path(std::string_view path) { return paths::percent_decode(path); }
 
 AssetSlot failed_slot(std::string message) { return failed(std::move(message)); }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/paths.hpp"
 #include "core/strings.hpp"
 #include "core/text.hpp"
 
@@ -18,24 +19,6 @@ bool names_existing_file(const std::string& path) {
 }
 }  // namespace
 
-std::string percent_decode(std::string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      const int hi = strings::hex_digit(text[i + 1]);
-      const int lo = strings::hex_digit(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        bytes.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
-    }
-    bytes.push_back(text[i]);
-  }
-  return core::lossy_utf8(bytes);
-}
-
 std::optional<std::vector<PastedFile>> collect_pasted_files(const std::vector<std::string>& lines) {
   std::vector<PastedFile> out;
   out.reserve(lines.size());
@@ -45,7 +28,7 @@ std::optional<std::vector<PastedFile>> collect_pasted_files(const std::vector<st
     if (text.size() > 6 && text.starts_with("file://")) {
       text.remove_prefix(7);
       if (text.size() >= 9 && text.starts_with("localhost")) text.remove_prefix(9);
-      file.path = percent_decode(text);
+      file.path = ::paths::percent_decode(text);
       file.from_url = true;
     } else {
       file.path = line;

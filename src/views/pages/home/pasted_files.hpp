@@ -15,10 +15,6 @@ struct PastedFile {
   bool operator==(const PastedFile&) const = default;
 };
 
-// "%" and two hexadecimal digits become that byte; any other "%" stays; the bytes read as UTF-8
-// with invalid sequences replaced.
-std::string percent_decode(std::string_view text);
-
 // One file per line, in order, or none when a line is not an absolute path (or file address) of
 // an existing file (links followed; a folder fails). No lines: no files.
 std::optional<std::vector<PastedFile>> collect_pasted_files(const std::vector<std::string>& lines);
