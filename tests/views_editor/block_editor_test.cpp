@@ -1088,7 +1088,7 @@ TEST_F(EditorScreen, ARichFragmentReplacesARangeWithItsMarks) {
   using state::rich::RichMark;
   const auto f = ed().blocks()[0].field;
   h.app().update(f, [](RichField& r, auto& cx) {
-    r.replace_range_with_rich_text(6, 11, state::rich::RichText{"there", {{RichMark::bold(), 0, 5}}}, cx);
+    r.replace_range_with_rich(6, 11, state::rich::RichText{"there", {{RichMark::bold(), 0, 5}}}, cx);
   });
   EXPECT_EQ(field(0).text(), "hello there");
   EXPECT_EQ(field(0).rich_text().spans, (std::vector<state::rich::MarkSpan>{{RichMark::bold(), 6, 11}}));
@@ -1245,7 +1245,7 @@ TEST_F(EditorScreen, MarkedRunsTakeTheirColoursAndDecorations) {
   // Code inside a link keeps the link's colour on the code's background.
   h.app().update(ed().blocks()[0].field, [&](RichField& r, auto& cx) {
     using state::rich::RichMark;
-    r.set_content(state::rich::RichText{"run make", {{RichMark::code(), 0, 8}, {RichMark::link("https://e.x"), 4, 8}}}, cx);
+    r.set_rich_text(state::rich::RichText{"run make", {{RichMark::code(), 0, 8}, {RichMark::link("https://e.x"), 4, 8}}}, cx);
   });
   window->draw();
   painted = text_painted(window->window(), "run make");
@@ -1256,7 +1256,7 @@ TEST_F(EditorScreen, MarkedRunsTakeTheirColoursAndDecorations) {
   // Bold, italic and code together take all three.
   h.app().update(ed().blocks()[0].field, [&](RichField& r, auto& cx) {
     using state::rich::RichMark;
-    r.set_content(state::rich::RichText{"see docs", {{RichMark::bold(), 4, 8}, {RichMark::italic(), 4, 8}, {RichMark::code(), 4, 8}}}, cx);
+    r.set_rich_text(state::rich::RichText{"see docs", {{RichMark::bold(), 4, 8}, {RichMark::italic(), 4, 8}, {RichMark::code(), 4, 8}}}, cx);
   });
   window->draw();
   painted = text_painted(window->window(), "see docs");
@@ -1319,7 +1319,7 @@ TEST_F(EditorScreen, TheCaretIsARowTallBarAndASelectionAtMostThreeRectangles) {
   ASSERT_GE(painted->lines.size(), 3u) << "the text wraps";
   auto select = [&](std::size_t s, std::size_t e) {
     h.app().update_in(ed().blocks()[0].field, &window->window(),
-                      [&](RichField& r, auto& cx) { r.select_range_and_focus(s, e, window->window(), cx); });
+                      [&](RichField& r, auto& cx) { r.select_range(s, e, window->window(), cx); });
     h.run_until_idle();
     window->draw();
   };
@@ -1690,7 +1690,7 @@ TEST_F(WritingScreen, ASelectionOffersItsActionsAFailureCanBeTriedAgainAndTheAns
   install();
   focus(0);
   act([&](BlockEditor& e, ui::Window& w, auto&) {
-    h.app().update_in(e.blocks()[0].field, &w, [&](RichField& f, auto& fcx) { f.select_range_and_focus(11, 18, w, fcx); });
+    h.app().update_in(e.blocks()[0].field, &w, [&](RichField& f, auto& fcx) { f.select_range(11, 18, w, fcx); });
   });
   key("ctrl-j");
   EXPECT_EQ(prompt().selection_text, "is slow");
@@ -1767,7 +1767,7 @@ TEST_F(WritingScreen, ClosingThePromptGivesTheBlockItsSelectionBack) {
   install();
   focus(0);
   act([&](BlockEditor& e, ui::Window& w, auto&) {
-    h.app().update_in(e.blocks()[0].field, &w, [&](RichField& f, auto& fcx) { f.select_range_and_focus(4, 10, w, fcx); });
+    h.app().update_in(e.blocks()[0].field, &w, [&](RichField& f, auto& fcx) { f.select_range(4, 10, w, fcx); });
   });
   const auto selection = [&] { return std::pair(field(0).selection_start(), field(0).selection_end()); };
   key("ctrl-j");

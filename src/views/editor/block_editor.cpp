@@ -278,14 +278,14 @@ void BlockEditor::set_block_kind(std::size_t index, BlockKind kind, Cx& cx) {
   blocks_[index].kind = std::move(kind);
   if (!blocks_[index].kind.is_list()) blocks_[index].indent = 0;
   const RichTextStyle style = style_for_block_kind(blocks_[index].kind, theme::ui_zoom_factor(cx.app()));
-  cx.app().update(blocks_[index].field, [&](RichField& f, FieldCx& fcx) { f.set_style(style, fcx); });
+  cx.app().update(blocks_[index].field, [&](RichField& f, FieldCx& fcx) { f.set_text_style(style, fcx); });
 }
 
 std::size_t BlockEditor::place_block(std::size_t index, BlockKind kind, RichText text, ui::Window& window, Cx& cx) {
   const EditorBlock& b = blocks_[index];
   if (b.kind.tag == Tag::Paragraph && cx.app().read(b.field).text().empty()) {
     set_block_kind(index, std::move(kind), cx);
-    cx.app().update(blocks_[index].field, [&](RichField& f, FieldCx& fcx) { f.set_content(std::move(text), fcx); });
+    cx.app().update(blocks_[index].field, [&](RichField& f, FieldCx& fcx) { f.set_rich_text(std::move(text), fcx); });
     return index;
   }
   blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(index + 1),
@@ -303,7 +303,7 @@ void BlockEditor::split_block(std::size_t j, std::size_t offset, ui::Window& win
   }
   const std::size_t at = std::min(offset, field.text().size());
   auto [before, after] = state::rich::split_at(field.rich_text(), at);
-  cx.app().update(b.field, [&](RichField& f, FieldCx& fcx) { f.set_content(std::move(before), fcx); });
+  cx.app().update(b.field, [&](RichField& f, FieldCx& fcx) { f.set_rich_text(std::move(before), fcx); });
   BlockKind kind = BlockKind::paragraph();
   std::uint8_t indent = 0;
   if (b.kind.tag == Tag::Bullet || b.kind.tag == Tag::Numbered) kind = BlockKind{b.kind.tag, 0, false, {}};
@@ -314,7 +314,7 @@ void BlockEditor::split_block(std::size_t j, std::size_t offset, ui::Window& win
   const ui::EntityId id = blocks_[j + 1].field.id();
   focused_field_ = id;
   cx.app().update_in(blocks_[j + 1].field, &window,
-                     [&](RichField& f, FieldCx& fcx) { f.focus_at(0, window, fcx); });
+                     [&](RichField& f, FieldCx& fcx) { f.focus_at_start(window, fcx); });
   content_changed(cx);
 }
 
@@ -373,7 +373,7 @@ void BlockEditor::field_changed(std::size_t j, ui::Window& window, Cx& cx) {
     cx.app().update(field, [&](RichField& rf, FieldCx& fcx) {
       RichText rt = rf.rich_text();
       state::rich::replace_range(rt, 0, std::min(prefix, rt.text.size()), "", {});
-      rf.set_content(std::move(rt), fcx);
+      rf.set_rich_text(std::move(rt), fcx);
     });
     set_block_kind(j, shortcut->first, cx);
     if (shortcut->first.tag == Tag::Divider) {
@@ -381,9 +381,9 @@ void BlockEditor::field_changed(std::size_t j, ui::Window& window, Cx& cx) {
                      create_block(BlockKind::paragraph(), 0, RichText{}, window, cx));
       focused_field_ = blocks_[j + 1].field.id();
       cx.app().update_in(blocks_[j + 1].field, &window,
-                         [&](RichField& rf, FieldCx& fcx) { rf.focus_at(0, window, fcx); });
+                         [&](RichField& rf, FieldCx& fcx) { rf.focus_at_start(window, fcx); });
     } else {
-      cx.app().update_in(field, &window, [&](RichField& rf, FieldCx& fcx) { rf.focus_at(0, window, fcx); });
+      cx.app().update_in(field, &window, [&](RichField& rf, FieldCx& fcx) { rf.focus_at_start(window, fcx); });
     }
   }
   const Tag tag = blocks_[j].kind.tag;
@@ -421,7 +421,7 @@ void BlockEditor::field_changed(std::size_t j, ui::Window& window, Cx& cx) {
       slash_menu_ = SlashMenuState{field.id(), trigger->query, trigger->offset, 0,
                                    mention ? SlashMenuMode::Mention : SlashMenuMode::Root};
     }
-    cx.app().update(field, [](RichField& rf, FieldCx& fcx) { rf.set_slash_keys(true, fcx); });
+    cx.app().update(field, [](RichField& rf, FieldCx& fcx) { rf.set_option_byte(1, fcx); });
     cx.notify();
     // The menu sits at the caret, which the field lays out for its new text only when it paints,
     // after this editor drew the frame: draw once more when that frame is done.
@@ -446,12 +446,7 @@ void BlockEditor::backspace_at_start(std::size_t j, ui::Window& window, Cx& cx) 
       const std::size_t join = cx.app().read(target).text().size();
       remove_block(j);
       focused_field_ = target.id();
-      cx.app().update_in(target, &window, [&](RichField& f, FieldCx& fcx) {
-        RichText rt = f.rich_text();
-        state::rich::append_rich_text(rt, moved);
-        f.set_content(std::move(rt), fcx);
-        f.focus_at(join, window, fcx);
-      });
+      cx.app().update_in(target, &window, [&](RichField& f, FieldCx& fcx) { f.merge_into(moved, join, window, fcx); });
       return content_changed(cx);
     }
     case Tag::Bullet:
@@ -492,7 +487,10 @@ void BlockEditor::move_vertically(std::size_t j, bool up, float x, ui::Window& w
       f.focus_at(up ? f.text().size() : 0, w, fcx);
     }, cx);
   }
-  cx.app().update_in(t.field, &window, [&](RichField& f, FieldCx& fcx) { f.caret_at_x(x, up, window, fcx); });
+  cx.app().update_in(t.field, &window, [&](RichField& f, FieldCx& fcx) {
+    if (up) f.enter_from_below(x, window, fcx);
+    else f.enter_from_above(x, window, fcx);
+  });
 }
 
 void BlockEditor::indent(std::size_t j, bool outdent, ui::Window&, Cx& cx) {
@@ -512,7 +510,7 @@ void BlockEditor::tab_in_table(std::size_t j, bool backwards, ui::Window& window
   const std::string text = f.text();
   if (const auto cell = state::blocks::find_adjacent_table_cell(text, f.caret(), backwards)) {
     cx.app().update_in(field, &window,
-                       [&](RichField& rf, FieldCx& fcx) { rf.select_range_and_focus(cell->first, cell->second, window, fcx); });
+                       [&](RichField& rf, FieldCx& fcx) { rf.select_range(cell->first, cell->second, window, fcx); });
     return;
   }
   if (backwards) return;
@@ -521,10 +519,10 @@ void BlockEditor::tab_in_table(std::size_t j, bool backwards, ui::Window& window
   std::string row = "\n|";
   for (std::size_t i = 0; i < table->header.size(); ++i) row += "  |";
   cx.app().update_in(field, &window, [&](RichField& rf, FieldCx& fcx) {
-    rf.replace_text_in_range(text.size(), text.size(), row, {}, fcx);
+    rf.insert_text_at(text.size(), row, fcx);
     const std::string now = rf.text();
     if (const auto next = state::blocks::find_adjacent_table_cell(now, text.size(), false))
-      rf.select_range_and_focus(next->first, next->second, window, fcx);
+      rf.select_range(next->first, next->second, window, fcx);
   });
 }
 
@@ -542,7 +540,7 @@ void BlockEditor::commit_table_edit(ui::EntityId field, ui::Window& window, Cx& 
   if (parsed.size() == 1 && parsed.front().kind.tag == Tag::Table) {
     if (parsed.front().text != text) {
       cx.app().update(blocks_[*j].field,
-                      [&](RichField& f, FieldCx& fcx) { f.set_content(RichText{parsed.front().text, {}}, fcx); });
+                      [&](RichField& f, FieldCx& fcx) { f.set_plain(parsed.front().text, fcx); });
       content_changed(cx);
     }
     return;
@@ -573,7 +571,7 @@ void BlockEditor::click_tail(ui::Window& window, Cx& cx) {
   }
   const EditorBlock& last = blocks_.back();
   focused_field_ = last.field.id();
-  cx.app().update_in(last.field, &window, [&](RichField& f, FieldCx& fcx) { f.focus_at(0, window, fcx); });
+  cx.app().update_in(last.field, &window, [&](RichField& f, FieldCx& fcx) { f.focus_at_start(window, fcx); });
   cx.notify();
 }
 
@@ -606,7 +604,7 @@ void BlockEditor::close_slash_menu(Cx& cx) {
   const ui::EntityId field = slash_menu_->field;
   slash_menu_.reset();
   if (const auto i = index_of(field))
-    cx.app().update(blocks_[*i].field, [](RichField& f, FieldCx& fcx) { f.set_slash_keys(false, fcx); });
+    cx.app().update(blocks_[*i].field, [](RichField& f, FieldCx& fcx) { f.set_option_byte(0, fcx); });
   cx.notify();
 }
 
@@ -802,7 +800,7 @@ void BlockEditor::remove_slash_query(std::size_t i, std::size_t anchor, std::siz
     const std::string& text = f.text();
     std::size_t a = anchor;
     if (take_space && a > 0 && caret >= text.size() && text[a - 1] == ' ') --a;
-    f.replace_text_in_range(a, std::max(a, caret), "", {}, fcx);
+    f.delete_range(a, std::max(a, caret), fcx);
   });
 }
 
@@ -868,7 +866,7 @@ void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window
           cx.app().update(field, [&](RichField& f, FieldCx& fcx) {
             RichText rt = state::rich::parse_markup("**Note:** ");
             state::rich::append_rich_text(rt, f.rich_text());
-            f.set_content(std::move(rt), fcx);
+            f.set_rich_text(std::move(rt), fcx);
           });
           break;
         }
@@ -880,7 +878,7 @@ void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window
                          create_block(BlockKind::paragraph(), 0, RichText{}, window, cx));
           focused_field_ = blocks_[d + 1].field.id();
           cx.app().update_in(blocks_[d + 1].field, &window,
-                             [&](RichField& f, FieldCx& fcx) { f.focus_at(0, window, fcx); });
+                             [&](RichField& f, FieldCx& fcx) { f.focus_at_start(window, fcx); });
           break;
         }
         case SlashKind::Table: {
@@ -889,14 +887,14 @@ void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window
           const std::size_t t = place_block(i, BlockKind::table(), RichText{std::string(kTableTemplate), {}}, window, cx);
           table_snapshot_ = std::pair{blocks_[t].field.id(), std::string(kTableTemplate)};
           focus_later(blocks_[t].field.id(),
-                      [](RichField& f, ui::Window& w, FieldCx& fcx) { f.select_range_and_focus(2, 10, w, fcx); }, cx);
+                      [](RichField& f, ui::Window& w, FieldCx& fcx) { f.select_range(2, 10, w, fcx); }, cx);
           break;
         }
         case SlashKind::Today:
         case SlashKind::Tomorrow: {
           const std::string date = state::slash_menu::date_text(action.kind == SlashKind::Today ? 0 : 1);
           close_slash_menu(cx);
-          cx.app().update(field, [&](RichField& f, FieldCx& fcx) { f.replace_text_in_range(a, c, date, {}, fcx); });
+          cx.app().update(field, [&](RichField& f, FieldCx& fcx) { f.replace_range_with_text(a, c, date, fcx); });
           break;
         }
         case SlashKind::SubList: {
@@ -904,7 +902,7 @@ void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window
           slash_menu_->mode = static_cast<SlashMenuMode>(action.detail);
           slash_menu_->selected = 0;
           cx.app().update(field, [&](RichField& f, FieldCx& fcx) {
-            if (c > a + 1) f.replace_text_in_range(a + 1, c, "", {}, fcx);
+            f.delete_command_text(a, c, fcx);
           });
           cx.notify();
           return;

@@ -214,8 +214,7 @@ void BlockEditor::close_ai_prompt(ui::Window& window, Cx& cx) {
   if (!i) return;
   focused_field_ = field;
   cx.app().update_in(blocks_[*i].field, &window, [&](RichField& f, FieldCx& fcx) {
-    f.focus_at(s, window, fcx);
-    f.select_range_and_focus(s, e, window, fcx);
+    f.select_range(s, e, window, fcx);
   });
 }
 
@@ -277,7 +276,7 @@ void BlockEditor::apply_ai_answer(bool replace, ui::Window& window, Cx& cx) {
         auto after = state::rich::split_at(rest, l - m).second;
         state::rich::append_rich_text(before, piece);
         state::rich::append_rich_text(before, after);
-        rf.set_content(std::move(before), fcx);
+        rf.set_rich_text(std::move(before), fcx);
       });
     } else {
       const RichText whole = f.rich_text();
@@ -285,7 +284,7 @@ void BlockEditor::apply_ai_answer(bool replace, ui::Window& window, Cx& cx) {
       RichText after = state::rich::split_at(rest, l - m).second;
       std::size_t at = b + 1;
       if (!core::trim_unicode(before.text).empty()) {
-        cx.app().update(blocks_[b].field, [&](RichField& rf, FieldCx& fcx) { rf.set_content(before, fcx); });
+        cx.app().update(blocks_[b].field, [&](RichField& rf, FieldCx& fcx) { rf.set_rich_text(before, fcx); });
       } else {
         remove_block(b);
         at = b;

@@ -142,7 +142,7 @@ void RichField::move_caret(std::size_t to, bool extend, ui::Context<RichField>& 
   select(anchor, to, to < anchor, cx);
 }
 
-void RichField::set_content(RichText text, ui::Context<RichField>& cx) {
+void RichField::set_rich_text(RichText text, ui::Context<RichField>& cx) {
   rich_ = std::move(text);
   marked_.reset();
   sel_start_ = std::min(sel_start_, rich_.text.size());
@@ -189,8 +189,8 @@ void RichField::replace_text_in_range(std::size_t s, std::size_t e, std::string_
   changed(cx);
 }
 
-void RichField::replace_range_with_rich_text(std::size_t s, std::size_t e, const RichText& fragment,
-                                             ui::Context<RichField>& cx) {
+void RichField::replace_range_with_rich(std::size_t s, std::size_t e, const RichText& fragment,
+                                        ui::Context<RichField>& cx) {
   s = clamp_offset(s);
   e = clamp_offset(std::max(s, e));
   push_undo();
@@ -228,11 +228,39 @@ void RichField::focus_at(std::size_t offset, ui::Window& window, ui::Context<Ric
   focus_.focus(window);
 }
 
-void RichField::select_range_and_focus(std::size_t s, std::size_t e, ui::Window& window, ui::Context<RichField>& cx) {
-  marked_.reset();
-  typing_run_ = false;
+void RichField::select_range(std::size_t s, std::size_t e, ui::Window& window, ui::Context<RichField>& cx) {
+  focus_at(s, window, cx);
   select(s, e, false, cx);
-  focus_.focus(window);
+}
+
+void RichField::enter_from_below(float x, ui::Window& window, ui::Context<RichField>& cx) { caret_at_x(x, true, window, cx); }
+void RichField::enter_from_above(float x, ui::Window& window, ui::Context<RichField>& cx) { caret_at_x(x, false, window, cx); }
+
+void RichField::set_plain(std::string_view text, ui::Context<RichField>& cx) { set_rich_text(RichText{std::string(text), {}}, cx); }
+
+void RichField::set_rich_and_place_caret(RichText text, std::size_t caret, ui::Window& window, ui::Context<RichField>& cx) {
+  set_rich_text(std::move(text), cx);
+  focus_at(caret, window, cx);
+}
+
+void RichField::merge_into(const RichText& rest, std::size_t junction, ui::Window& window, ui::Context<RichField>& cx) {
+  RichText joined = rich_;
+  state::rich::append_rich_text(joined, rest);
+  set_rich_and_place_caret(std::move(joined), junction, window, cx);
+}
+
+void RichField::delete_range(std::size_t s, std::size_t e, ui::Context<RichField>& cx) { replace_text_in_range(s, e, "", {}, cx); }
+
+void RichField::delete_command_text(std::size_t s, std::size_t e, ui::Context<RichField>& cx) {
+  if (e > s + 1) delete_range(s + 1, e, cx);
+}
+
+void RichField::replace_range_with_text(std::size_t s, std::size_t e, std::string_view text, ui::Context<RichField>& cx) {
+  replace_text_in_range(s, e, text, {}, cx);
+}
+
+void RichField::insert_text_at(std::size_t at, std::string_view text, ui::Context<RichField>& cx) {
+  replace_text_in_range(at, at, text, {}, cx);
 }
 
 void RichField::caret_at_x(float x, bool last_line, ui::Window& window, ui::Context<RichField>& cx) {
@@ -244,7 +272,7 @@ void RichField::caret_at_x(float x, bool last_line, ui::Window& window, ui::Cont
   focus_at(at, window, cx);
 }
 
-void RichField::set_style(RichTextStyle style, ui::Context<RichField>& cx) {
+void RichField::set_text_style(RichTextStyle style, ui::Context<RichField>& cx) {
   if (style == style_) return;
   style_ = style;
   cx.notify();
@@ -256,10 +284,9 @@ void RichField::set_placeholder(std::string placeholder, ui::Context<RichField>&
   cx.notify();
 }
 
-void RichField::set_slash_keys(bool on, ui::Context<RichField>& cx) {
-  if (slash_keys_ == on) return;
-  slash_keys_ = on;
-  cx.notify();
+void RichField::set_option_byte(std::uint8_t option, ui::Context<RichField>&) {
+  // Read by the key actions as they run: nothing drawn depends on it.
+  slash_keys_ = option != 0;
 }
 
 void RichField::hold_selection(ui::Context<RichField>& cx) {

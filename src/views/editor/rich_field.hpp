@@ -116,7 +116,21 @@ class RichField {
   std::size_t undo_depth() const { return undo_.size(); }
 
   // The whole content replaced, the selection cut to the new length; no change event.
-  void set_content(state::rich::RichText text, ui::Context<RichField>& cx);
+  void set_rich_text(state::rich::RichText text, ui::Context<RichField>& cx);
+  // The edit steps the block editor, its slash commands and the forms ask of a field. Positions
+  // from outside are cut to the text and moved back to a character's first byte.
+  void set_rich(state::rich::RichText text, ui::Context<RichField>& cx) { set_rich_text(std::move(text), cx); }
+  void set_plain(std::string_view text, ui::Context<RichField>& cx);
+  void set_rich_and_place_caret(state::rich::RichText text, std::size_t caret, ui::Window& window,
+                                ui::Context<RichField>& cx);
+  // `rest` appended, the caret at `junction` (where the two texts meet), the focus here.
+  void merge_into(const state::rich::RichText& rest, std::size_t junction, ui::Window& window,
+                  ui::Context<RichField>& cx);
+  void delete_range(std::size_t s, std::size_t e, ui::Context<RichField>& cx);
+  // From one byte after `s` (the command's trigger stays) up to `e`.
+  void delete_command_text(std::size_t s, std::size_t e, ui::Context<RichField>& cx);
+  void replace_range_with_text(std::size_t s, std::size_t e, std::string_view text, ui::Context<RichField>& cx);
+  void insert_text_at(std::size_t at, std::string_view text, ui::Context<RichField>& cx);
   // The field's one edit step: an undo snapshot (one per run of typing), the new text's marks,
   // the markup shortcut after typed text, the caret after it, the change event.
   void replace_range(std::size_t s, std::size_t e, std::string_view text, bool typing, ui::Context<RichField>& cx);
@@ -125,15 +139,19 @@ class RichField {
                              const std::vector<state::rich::RichMark>& marks, ui::Context<RichField>& cx);
   // A byte range replaced by a rich fragment with its own marks (one undo step, the caret after
   // the fragment, the change event).
-  void replace_range_with_rich_text(std::size_t s, std::size_t e, const state::rich::RichText& fragment,
-                                    ui::Context<RichField>& cx);
+  void replace_range_with_rich(std::size_t s, std::size_t e, const state::rich::RichText& fragment,
+                               ui::Context<RichField>& cx);
   void focus_at(std::size_t offset, ui::Window& window, ui::Context<RichField>& cx);
-  void select_range_and_focus(std::size_t s, std::size_t e, ui::Window& window, ui::Context<RichField>& cx);
-  // The caret at `x` on the first (or last) laid-out line; offset 0 (or the end) before any layout.
-  void caret_at_x(float x, bool last_line, ui::Window& window, ui::Context<RichField>& cx);
-  void set_style(RichTextStyle style, ui::Context<RichField>& cx);
+  void focus_at_start(ui::Window& window, ui::Context<RichField>& cx) { focus_at(0, window, cx); }
+  void select_range(std::size_t s, std::size_t e, ui::Window& window, ui::Context<RichField>& cx);
+  // Moving up into this field: the caret at `x` on its last laid-out line, the end before any
+  // layout. Moving down: at `x` on its first line, 0 before any layout.
+  void enter_from_below(float x, ui::Window& window, ui::Context<RichField>& cx);
+  void enter_from_above(float x, ui::Window& window, ui::Context<RichField>& cx);
+  void set_text_style(RichTextStyle style, ui::Context<RichField>& cx);
   void set_placeholder(std::string placeholder, ui::Context<RichField>& cx);
-  void set_slash_keys(bool on, ui::Context<RichField>& cx);
+  // Non-zero while the block editor's slash menu is open for this field: the menu keys go to it.
+  void set_option_byte(std::uint8_t option, ui::Context<RichField>& cx);
   void hold_selection(ui::Context<RichField>& cx);
   void release_selection(ui::Context<RichField>& cx);
   void undo(ui::Context<RichField>& cx);
@@ -186,6 +204,7 @@ class RichField {
   void changed(ui::Context<RichField>& cx);
   void emit(RichFieldEvent event, ui::Context<RichField>& cx);
   void toggle_mark(state::rich::RichMark mark, ui::Context<RichField>& cx);
+  void caret_at_x(float x, bool last_line, ui::Window& window, ui::Context<RichField>& cx);
   void vertical(bool up, bool extend, ui::Context<RichField>& cx);
   std::size_t line_of(std::size_t offset) const;
   std::size_t clamp_offset(std::size_t offset) const;
