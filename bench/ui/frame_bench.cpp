@@ -23,6 +23,7 @@
 #include "ui/platform/qt_paint.hpp"
 #include "ui/platform/qt_text.hpp"
 #include "ui/testing.hpp"
+#include "ui/element_memory.hpp"
 #include "ui/ui.hpp"
 
 namespace {
@@ -82,11 +83,11 @@ struct Sidebar {
   }
 };
 
-// Heap in use, in MB: unlike the resident size it does not depend on what earlier runs in this
-// process left behind for reuse.
+// Heap in use and the elements' own memory, in MB: unlike the resident size it does not depend
+// on what earlier runs in this process left behind for reuse.
 double heap_mb() {
   const struct mallinfo2 m = mallinfo2();
-  return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+  return static_cast<double>(m.uordblks + m.hblkhd + element_memory_in_use()) / (1024.0 * 1024.0);
 }
 
 // The window's root: the sidebar as a cached child view beside an empty pane.

@@ -80,6 +80,7 @@ struct BlockPool {
   BlockQueue queues[kBlockClasses];
   char* slab;  // the rest of the slab being carved
   char* slab_end;
+  std::size_t carved;  // bytes carved from slabs
   bool registered;  // the thread's exit lets its queues go
   bool closed;
 };
@@ -113,6 +114,7 @@ void* carve_block(std::size_t bytes) {
   }
   void* p = block_pool.slab;
   block_pool.slab += bytes;
+  block_pool.carved += bytes;
   return p;
 }
 
@@ -163,6 +165,13 @@ void Element::operator delete(void* p, std::size_t size) noexcept {
   }
   if (!block_pool.registered) register_block_pool();
   q.items[q.count++] = p;
+}
+
+std::size_t element_memory_in_use() {
+  std::size_t queued = 0;
+  for (std::size_t c = 0; c < kBlockClasses; ++c)
+    queued += (block_pool.queues[c].count - block_pool.queues[c].head) * (c + 1) * kBlockGrain;
+  return block_pool.carved > queued ? block_pool.carved - queued : 0;
 }
 
 void release_free_element_memory() {
