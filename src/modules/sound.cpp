@@ -38,8 +38,10 @@ struct Player {
   bool no_output_logged = false;
 };
 
+// Never destroyed: the player thread and the loader's thread are detached and may still call in
+// while the process exits, after static destructors would have torn a plain static down.
 Player& player() {
-  static Player p;
+  static Player& p = *new Player;
   return p;
 }
 

@@ -27,8 +27,10 @@ struct Loader {
   std::vector<std::pair<Bytes, float>> waiting;
 };
 
+// Never destroyed: the loading thread is detached and may still be running while the process
+// exits, after static destructors would have torn a plain static down under it.
 Loader& loader() {
-  static Loader l;
+  static Loader& l = *new Loader;
   return l;
 }
 
