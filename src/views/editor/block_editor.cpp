@@ -973,7 +973,7 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, const std::vector<st
     if (!focused)
       table = std::move(table).on_click(cx.listener([field = b.field.id()](BlockEditor& e, const ui::ClickEvent&,
                                                                            ui::Window&, Cx& ecx) {
-        e.focus_clicked_block(field, ecx);
+        e.on_table_click(field, ecx);
       }));
     return ui::AnyElement(std::move(row).child(std::move(table)));
   }
@@ -1093,7 +1093,7 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, const std::vector<st
                      .on_mouse_down(ui::MouseButton::Left,
                                     [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
                      .on_click(cx.listener([index](BlockEditor& e, const ui::ClickEvent&, ui::Window&, Cx& ecx) {
-                       e.toggle_check(index, ecx);
+                       e.on_check_click(index, ecx);
                      }));
       if (checked)
         box = std::move(box).bg(blocks::hsla(c.accent())).child(
@@ -1206,7 +1206,7 @@ ui::AnyElement BlockEditor::render_slash_popup(ui::Window& window, Cx& cx) {
                    .on_mouse_down(ui::MouseButton::Left,
                                   [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
                    .on_click(cx.listener([item](BlockEditor& e, const ui::ClickEvent&, ui::Window& w, Cx& ecx) {
-                     e.apply_slash_item(item, w, ecx);
+                     e.on_menu_item_click(item, w, ecx);
                    }));
     if (!item.hint.empty())
       row = std::move(row).child(ui::div()
@@ -1367,7 +1367,7 @@ ui::AnyElement BlockEditor::render_diagram_block(std::size_t index, Cx& cx) {
   if (!focused && !cached_diagram(b.field.id(), source))
     panel = std::move(panel).cursor(ui::Cursor::IBeam).on_click(cx.listener([index](BlockEditor& e, const ui::ClickEvent&,
                                                                                      ui::Window&, Cx& ecx) {
-      e.focus_block(index, ecx);
+      e.on_block_click(index, ecx);
     }));
   return ui::AnyElement(std::move(row).child(std::move(panel)));
 }
@@ -1744,7 +1744,7 @@ ui::AnyElement BlockEditor::render(ui::Window& window, Cx& cx) {
                                    .flex_none()
                                    .cursor(ui::Cursor::IBeam)
                                    .on_click(cx.listener([](BlockEditor& e, const ui::ClickEvent&, ui::Window& w, Cx& ecx) {
-                                     e.click_tail(w, ecx);
+                                     e.on_tail_click(w, ecx);
                                    })));
   return ui::AnyElement(std::move(root));
 }

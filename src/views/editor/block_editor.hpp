@@ -279,6 +279,17 @@ class BlockEditor {
   // The document's text of block `index` as its field holds it (inline markup for text kinds).
   std::string block_markup(std::size_t index, ui::App& app) const;
 
+  // What the render's own mouse handlers do, each inside an update of the editor.
+  void on_ai_chip_click(std::string action, ui::Context<BlockEditor>& cx) { run_ai_action(std::move(action), cx); }
+  void on_open_settings_click(ui::Context<BlockEditor>& cx) { open_writing_settings(cx); }
+  void on_menu_item_click(const SlashMenuItem& item, ui::Window& window, ui::Context<BlockEditor>& cx) {
+    apply_slash_item(item, window, cx);
+  }
+  void on_tail_click(ui::Window& window, ui::Context<BlockEditor>& cx) { click_tail(window, cx); }
+  void on_block_click(std::size_t index, ui::Context<BlockEditor>& cx) { focus_block(index, cx); }
+  void on_table_click(ui::EntityId field, ui::Context<BlockEditor>& cx) { focus_clicked_block(field, cx); }
+  void on_check_click(std::size_t index, ui::Context<BlockEditor>& cx) { toggle_check(index, cx); }
+
  private:
   EditorBlock create_block(state::blocks::BlockKind kind, std::uint8_t indent, state::rich::RichText text,
                            ui::Window& window, ui::Context<BlockEditor>& cx);

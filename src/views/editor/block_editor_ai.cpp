@@ -353,7 +353,7 @@ ui::AnyElement render_action_chip(const blocks::Look& look, const ActionChip& ch
                             .child(ui::text(std::string(chip.label)))
                             .on_click(cx.listener([id = std::string(chip.id)](BlockEditor& e, const ui::ClickEvent&,
                                                                                ui::Window&, Cx& ecx) {
-                              e.run_ai_action(id, ecx);
+                              e.on_ai_chip_click(id, ecx);
                             })));
 }
 
@@ -516,7 +516,7 @@ ui::AnyElement BlockEditor::render_ai_panel(ui::Window& window, Cx& cx) {
                            .cursor(ui::Cursor::PointingHand)
                            .child(ui::text("Open settings"))
                            .on_click(cx.listener([](BlockEditor& e, const ui::ClickEvent&, ui::Window&, Cx& ecx) {
-                             e.open_writing_settings(ecx);
+                             e.on_open_settings_click(ecx);
                            }))));
       } else {
         auto chips = ui::div().id("ai-chips").flex_row().flex_wrap().gap(ui::rems(0.25f));
