@@ -154,7 +154,7 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
 
   // The host's agent choices, once; a failure leaves the page without them and says nothing.
   options_task_ = tasks::start_view_task(
-      cx, [api = api_] { return api::client::get_agent_options(api); },
+      cx, [api = api_] { return load_agent_options_in_background(api); },
       [](HomePage& page, core::Result<records::AgentOptionsCatalog> answer, Cx& pcx) {
         if (answer) page.store_agent_options(std::move(*answer), pcx);
       });
@@ -337,7 +337,7 @@ ui::Point menu_point(const ui::Bounds& anchor, float z) {
 views::common::PickCallback pick_callback(Cx& cx) {
   return std::make_shared<const std::function<void(state::AgentPick, ui::Window&, ui::App&)>>(
       [weak = cx.weak_view()](state::AgentPick pick, ui::Window&, ui::App& app) {
-        (void)weak.update(app, [&](HomePage& p, Cx& pcx) { p.store_agent_pick(std::move(pick), pcx); });
+        (void)weak.update(app, [&](HomePage& p, Cx& pcx) { p.on_agent_pick(std::move(pick), pcx); });
       });
 }
 
@@ -410,10 +410,7 @@ void HomePage::start_from_composer(Cx& cx) {
   auto files = attachments_;
   tasks::start_view_task(
       cx,
-      [api = api_, files = std::move(files)]() -> core::Result<std::vector<std::string>> {
-        if (files.empty()) return std::vector<std::string>{};
-        return api::client::upload_attachments(api, files);
-      },
+      [api = api_, files = std::move(files)] { return upload_attachments_in_background(api, files); },
       [text, target, launch, foreground](HomePage& page, core::Result<std::vector<std::string>> uploaded, Cx& pcx) {
         if (!uploaded) {
           page.last_start_.reset();
@@ -697,9 +694,40 @@ ui::AnyElement HomePage::render_shell_agent_row(const records::ShellAgent& a, Cx
                                 blocks::make_agent_status_icon(cx.app(), a.activity, look.zoomed(14)),
                                 std::nullopt, a.tool, activity_only(a.activity)),
                    a.make_display_name(), std::move(detail), {})
-      .on_click(cx.listener([space = a.space_id, tab = a.tab_id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-        pcx.emit(PageEvent{page_event::OpenSpace{space, tab, std::nullopt}});
+      .on_click(cx.listener([space = a.space_id, tab = a.tab_id](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+        p.on_agent_row_click(space, tab, pcx);
       }));
+}
+
+void HomePage::on_attach_click(ui::Window& window, Cx& cx) {
+  auto prompts = window.app().services().path_prompts;
+  if (!prompts) return;
+  ui::PathPromptOptions options;
+  options.files = true;
+  options.directories = false;
+  options.multiple = true;
+  options.prompt = "Attach";
+  prompts->prompt_for_paths(options, [view = cx.weak_view(), &app = cx.app()](
+                                         std::optional<std::vector<std::filesystem::path>> picked) {
+    if (!picked || picked->empty()) return;
+    (void)view.update(app, [&](HomePage& p, Cx& c2) { p.add_attached_paths(*picked, c2); });
+  });
+}
+
+void HomePage::on_agent_row_click(std::string space_id, std::string tab_id, Cx& cx) {
+  cx.emit(PageEvent{page_event::OpenSpace{std::move(space_id), std::move(tab_id), std::nullopt}});
+}
+
+void HomePage::open_home(Cx& cx) { cx.emit(PageEvent{page_event::Open{page_location::Home{}}}); }
+
+core::Result<records::AgentOptionsCatalog> HomePage::load_agent_options_in_background(const api::client::Client& api) {
+  return api::client::get_agent_options(api);
+}
+
+core::Result<std::vector<std::string>> HomePage::upload_attachments_in_background(
+    const api::client::Client& api, const std::vector<std::filesystem::path>& files) {
+  if (files.empty()) return std::vector<std::string>{};
+  return api::client::upload_attachments(api, files);
 }
 
 void HomePage::open_listing(ListKind kind, Cx& cx) {
@@ -717,7 +745,7 @@ ui::AnyElement HomePage::listing_link(std::string section, ListKind kind, Cx& cx
   return page_link::make_page_link_with_action(
       "home-all-link-" + section, std::move(text).child("View all"), location.to_saved_page(), section,
       [weak = cx.weak_view(), kind](ui::Window&, ui::App& app) {
-        (void)weak.update(app, [&](HomePage& p, Cx& pcx) { p.open_listing(kind, pcx); });
+        (void)weak.update(app, [&](HomePage& p, Cx& pcx) { p.on_listing_link_click(kind, pcx); });
       });
 }
 
@@ -970,7 +998,7 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
                       .child(ui::div().flex_none().flex_row().items_center().child(
                           blocks::make_icon("chevron-down", look.zoomed(12), hsla(c.fg_faint()))))
                       .on_click(cx.listener([](HomePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
-                        p.toggle_picker(w, pcx);
+                        p.on_space_picker_toggle(w, pcx);
                       }));
     if (picker_open_)
       button = std::move(button).relative().child(
@@ -980,29 +1008,15 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
     left = std::move(left).child(std::move(button));
   }
   left = std::move(left).child(icon_button(look, "home-attach", "paperclip", "Attach files",
-                                           cx.listener([](HomePage&, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
-                                             auto prompts = w.app().services().path_prompts;
-                                             if (!prompts) return;
-                                             ui::PathPromptOptions options;
-                                             options.files = true;
-                                             options.directories = false;
-                                             options.multiple = true;
-                                             options.prompt = "Attach";
-                                             prompts->prompt_for_paths(
-                                                 options, [view = pcx.weak_view(), &app = pcx.app()](
-                                                              std::optional<std::vector<std::filesystem::path>> picked) {
-                                                   if (!picked || picked->empty()) return;
-                                                   (void)view.update(app, [&](HomePage& p, Cx& c2) {
-                                                     p.add_attached_paths(*picked, c2);
-                                                   });
-                                                 });
+                                           cx.listener([](HomePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                                             p.on_attach_click(w, pcx);
                                            })));
 
   auto right = ui::div().flex_row().items_center().gap(look.px(6)).flex_none();
   if (has_content && !starting)
     right = std::move(right).child(icon_button(look, "home-clear", "trash", "Clear all",
                                                cx.listener([](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                                                 p.clear_composer(pcx);
+                                                 p.on_clear_click(pcx);
                                                })));
   const bool can_start = has_content && !starting && !(studio && !agent_options_);
   right = std::move(right).child(ui::kit::button("home-ask", studio ? "Ask" : "Start agent")
@@ -1106,7 +1120,7 @@ ui::AnyElement HomePage::render_space_picker(Cx& cx) {
                      .child(render_space_icon(cx.app(), r, look.zoomed(14)))
                      .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(r.name)))
                      .on_click(cx.listener([id = r.id](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                       p.choose_target(id, pcx);
+                       p.on_space_pick(id, pcx);
                      }));
       if (target && *target == r.id)
         row = std::move(row).child(blocks::make_icon("check", look.zoomed(14), hsla(c.accent())));
@@ -1341,9 +1355,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
       // The page's own title opens the home page (a fresh one when this one was left in a tab).
       .child(blocks::render_page_header(cx.app(),
                                         {blocks::Crumb{"Home", [weak = cx.weak_view()](ui::Window&, ui::App& app) {
-                                                         (void)weak.update(app, [](HomePage&, Cx& pcx) {
-                                                           pcx.emit(PageEvent{page_event::Open{page_location::Home{}}});
-                                                         });
+                                                         (void)weak.update(app, [](HomePage& p, Cx& pcx) { p.on_home_link_click(pcx); });
                                                        }}},
                                         ui::div(), ui::div()))
       .child(std::move(body));

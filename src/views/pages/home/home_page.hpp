@@ -120,6 +120,26 @@ class HomePage {
   static bool target_matches_query(std::string_view query, bool group_matched, const SpacePickerRow& row);
   void choose_target(std::string space_id, Cx_& cx);
   void toggle_picker(ui::Window& window, Cx_& cx);
+
+  // What the page's buttons, rows and links do when clicked, each inside an update of the page.
+  void on_space_picker_toggle(ui::Window& window, Cx_& cx) { toggle_picker(window, cx); }
+  void on_space_pick(std::string space_id, Cx_& cx) { choose_target(std::move(space_id), cx); }
+  void on_clear_click(Cx_& cx) { clear_composer(cx); }
+  // The platform's file prompt (files only, several at once, "Attach"); a cancelled prompt adds
+  // nothing.
+  void on_attach_click(ui::Window& window, Cx_& cx);
+  // A terminal agent's row opens its tab; a terminal agent has no conversation to show.
+  void on_agent_row_click(std::string space_id, std::string tab_id, Cx_& cx);
+  void on_listing_link_click(ListKind kind, Cx_& cx) { open_listing(kind, cx); }
+  void on_home_link_click(Cx_& cx) { open_home(cx); }
+  void on_agent_pick(state::AgentPick pick, Cx_& cx) { store_agent_pick(std::move(pick), cx); }
+  // A fresh home page (this one may have been left in a tab).
+  void open_home(Cx_& cx);
+  // The page's two host calls, run on the background executor.
+  static core::Result<records::AgentOptionsCatalog> load_agent_options_in_background(const api::client::Client& api);
+  // Each file in order; the first failure stops the run and is its answer.
+  static core::Result<std::vector<std::string>> upload_attachments_in_background(
+      const api::client::Client& api, const std::vector<std::filesystem::path>& files);
   // Adds readable plain files not attached yet, then keeps the composer's state.
   void add_attached_paths(const std::vector<std::filesystem::path>& paths, Cx_& cx);
   // Takes attachment `index` out (a pasted copy is deleted with it); the state is kept either way.
