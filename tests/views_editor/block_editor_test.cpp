@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -1096,6 +1097,50 @@ TEST_F(EditorScreen, ARichFragmentReplacesARangeWithItsMarks) {
   EXPECT_EQ(std::count(events.begin(), events.end(), BlockEditorEvent::Kind::Changed), 1);
   h.app().update(f, [](RichField& r, auto& cx) { r.undo(cx); });
   EXPECT_EQ(field(0).text(), "hello world");
+  EXPECT_TRUE(field(0).rich_text().spans.empty());
+}
+
+// The edit steps others ask of a field: positions cut to the text and moved back to a
+// character's first byte, and the caret where each step leaves it.
+TEST_F(EditorScreen, AFieldsEditStepsPlaceTheCaretWhereTheyEnd) {
+  open("x");
+  const auto f = ed().blocks()[0].field;
+  using Step = std::function<void(RichField&, ui::Window&, ui::Context<RichField>&)>;
+  struct Case {
+    const char* what;
+    std::string before;
+    Step step;
+    std::string after;
+    std::size_t caret;
+  };
+  const std::vector<Case> cases = {
+      {"a command's text goes, its trigger stays", "see /tod",
+       [](RichField& r, ui::Window&, auto& cx) { r.delete_command_text(4, 8, cx); }, "see /", 5},
+      {"a range whose start is past its end inserts at the start", "abc",
+       [](RichField& r, ui::Window&, auto& cx) { r.replace_range_with_rich(2, 1, state::rich::RichText{"X", {}}, cx); },
+       "abXc", 3},
+      {"a position inside a character moves back to its first byte", "h\xC3\xA9llo",
+       [](RichField& r, ui::Window&, auto& cx) { r.insert_text_at(2, "!", cx); }, "h!\xC3\xA9llo", 2},
+      {"a position beyond the text is its end", "abc", [](RichField& r, ui::Window& w, auto& cx) { r.focus_at(99, w, cx); },
+       "abc", 3},
+      {"a merged block's text follows, the caret at the junction", "ab",
+       [](RichField& r, ui::Window& w, auto& cx) { r.merge_into(state::rich::RichText{"cd", {}}, 2, w, cx); }, "abcd", 2},
+      {"entering an empty field from below", "", [](RichField& r, ui::Window& w, auto& cx) { r.enter_from_below(40, w, cx); },
+       "", 0},
+      {"entering an empty field from above", "", [](RichField& r, ui::Window& w, auto& cx) { r.enter_from_above(40, w, cx); },
+       "", 0},
+  };
+  for (const auto& c : cases) {
+    h.app().update(f, [&](RichField& r, auto& cx) { r.set_plain(c.before, cx); });
+    window->draw();
+    h.app().update(f, [&](RichField& r, auto& cx) { c.step(r, window->window(), cx); });
+    EXPECT_EQ(field(0).text(), c.after) << c.what;
+    EXPECT_EQ(field(0).caret(), c.caret) << c.what;
+  }
+  // Plain text carries no marks, whatever the field held.
+  using state::rich::RichMark;
+  h.app().update(f, [](RichField& r, auto& cx) { r.set_rich(state::rich::RichText{"bold", {{RichMark::bold(), 0, 4}}}, cx); });
+  h.app().update(f, [](RichField& r, auto& cx) { r.set_plain("plain", cx); });
   EXPECT_TRUE(field(0).rich_text().spans.empty());
 }
 
