@@ -28,6 +28,7 @@
 #include "ui/kit/tooltip.hpp"
 #include "views/pages/home/attachments.hpp"
 #include "views/blocks/entity_icon.hpp"
+#include "views/blocks/hover_card.hpp"
 #include "views/last_action.hpp"
 #include "views/common/agent_menus.hpp"
 #include "views/common/picker_bar.hpp"
@@ -464,19 +465,15 @@ ui::AnyElement HomePage::render_space_label(const std::string& space_id, Cx& cx)
   return ui::div().min_w(ui::px(0)).overflow_hidden().child(blocks::render_truncated_text(std::move(name)));
 }
 
-namespace {
-ui::Div list_item(const Look& look, std::string id, ui::AnyElement leading, std::string title, ui::AnyElement detail,
-                  std::vector<ui::AnyElement> trailing) {
+ui::Div render_list_item(ui::App& app, std::string id, ui::AnyElement leading, std::string title, ui::AnyElement detail,
+                         std::vector<ui::AnyElement> trailing) {
+  const Look look(app);
   const auto& c = look.c();
-  auto row = ui::div()
-                 .id(std::move(id))
+  auto row = blocks::build_hover_card(app, std::move(id))
                  .flex_row()
                  .items_center()
                  .h(look.px(40))
-                 .px(ui::rems(0.75f))
                  .gap(ui::rems(0.5f))
-                 .cursor_pointer()
-                 .hover(ui::HoverStyle().bg(hsla(c.hover())))
                  .child(std::move(leading))
                  .child(ui::div()
                             .flex_col()
@@ -496,6 +493,8 @@ ui::Div list_item(const Look& look, std::string id, ui::AnyElement leading, std:
   for (auto& t : trailing) row = std::move(row).child(std::move(t));
   return row;
 }
+
+namespace {
 }  // namespace
 
 namespace {
@@ -583,7 +582,7 @@ ui::AnyElement HomePage::render_recent_conversation_row(const records::Conversat
                                                         Cx& cx) {
   const Look look(cx.app());
   const std::string key = c.id + "-r";
-  return list_item(look, "home-conversation-" + key,
+  return render_list_item(cx.app(), "home-conversation-" + key,
                    conversation_status_glyph(cx.app(), "home-glyph-" + key, c, look.zoomed(14)),
                    state::labels::display_label(c),
                    ui::div().text_color(hsla(look.c().fg_faint())).child(ui::text(recent_conversation_detail(c, now_ms)).truncate()),
@@ -600,7 +599,7 @@ void HomePage::build_document_rows(const std::vector<const records::DocumentEntr
   const Look look(cx.app());
   const auto& c = look.c();
   for (const auto* d : documents) {
-    rows.push_back(list_item(look, "home-doc-" + d->id, blocks::make_icon("document", look.zoomed(14), hsla(c.fg_subtle())),
+    rows.push_back(render_list_item(cx.app(), "home-doc-" + d->id, blocks::make_icon("document", look.zoomed(14), hsla(c.fg_subtle())),
                              d->title.empty() ? std::string("Untitled") : d->title,
                              ui::div().text_color(hsla(c.fg_faint())).child(state::relative_time::format_ago(d->updated_at, now_ms)), {})
                        .on_click(cx.listener([id = d->id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
@@ -635,7 +634,7 @@ ui::AnyElement HomePage::render_pull_request_row(const records::PullRequestSumma
   // The forge's mark with the state badge, which names the state and kind when hovered.
   auto mark = blocks::render_pull_request_mark(cx.app(), "home-pr-mark-" + pr.url, pr.url, state, card_ground(c),
                                                blocks::BadgeHover{row_name, hsla(c.hover())});
-  return list_item(look, "home-pr-" + pr.url, std::move(mark), pr.title,
+  return render_list_item(cx.app(), "home-pr-" + pr.url, std::move(mark), pr.title,
                    ui::div().text_color(hsla(c.fg_faint())).child(state::relative_time::format_ago(pr.updated_at, now_ms)),
                    {})
       .group(row_name)
@@ -673,7 +672,7 @@ ui::AnyElement HomePage::render_conversation_row(const records::ConversationSumm
     const auto done = std::ranges::count_if(c.steps, [](const auto& s) { return s.done; });
     steps = std::to_string(done) + "/" + std::to_string(c.steps.size());
   }
-  return list_item(look, "home-conversation-" + c.id, std::move(icon),
+  return render_list_item(cx.app(), "home-conversation-" + c.id, std::move(icon),
                    state::labels::display_label(c), std::move(detail), build_row_detail_text(cx.app(), {steps}))
       .on_click(cx.listener([space = c.space_id, tab = c.tab ? std::optional(c.tab->id) : std::nullopt,
                              id = c.id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
@@ -689,7 +688,7 @@ ui::AnyElement HomePage::render_shell_agent_row(const records::ShellAgent& a, Cx
                     .gap(ui::rems(0.25f))
                     .child(render_space_label(a.space_id, cx))
                     .child(ui::div().text_color(hsla(look.c().fg_faint())).child("\u00b7 tab " + a.location));
-  return list_item(look, "home-shell-" + a.pane_id,
+  return render_list_item(cx.app(), "home-shell-" + a.pane_id,
                    status_glyph("home-glyph-" + a.pane_id,
                                 blocks::make_agent_status_icon(cx.app(), a.activity, look.zoomed(14)),
                                 std::nullopt, a.tool, activity_only(a.activity)),

@@ -86,6 +86,11 @@ std::string recent_conversation_detail(const records::ConversationSummary& c, st
 // keeps its width while the row's title and detail give way.
 std::vector<ui::AnyElement> build_row_detail_text(ui::App& app, const std::vector<std::optional<std::string>>& details);
 
+// One row of a home section: a hover card 40 high, the leading element, the title (13, one line,
+// at most 500 wide) over the detail (12, subtle), then the trailing elements.
+ui::Div render_list_item(ui::App& app, std::string id, ui::AnyElement leading, std::string title, ui::AnyElement detail,
+                         std::vector<ui::AnyElement> trailing);
+
 class HomePage;
 using Cx_ = ui::Context<HomePage>;
 
