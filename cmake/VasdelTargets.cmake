@@ -15,6 +15,10 @@ set(VASDEL_PCH_VIEWS_TESTS ${VASDEL_PCH_VIEWS} <support/test_paths.hpp> <gtest/g
 # weighs the whole build's cost against the rebuild after touching one file; 0 compiles every unit
 # on its own.
 set(VASDEL_UNITY_BATCH 4 CACHE STRING "Units compiled together in one batch (0: none)")
+# A test unit's compile is mostly the headers and templates it shares with its neighbours (the
+# optimiser takes little of it): eight to a batch compile in about 70 % of the time of two
+# batches of four.
+set(VASDEL_UNITY_TEST_BATCH 8 CACHE STRING "Test units compiled together in one batch")
 # A batch of the views' sources also holds no more than this much source text, and a larger source
 # is compiled on its own: otherwise touching a small file recompiles a large neighbour with it, and
 # the rebuild after a one-file change waits for the batch (a batch of views code compiles at about
@@ -49,10 +53,16 @@ set(VASDEL_UNITY_APART
   src/views/pages/pull_request/pr_render.cpp
   src/views/pages/pull_request/pull_request.cpp
   src/views/root/panels/render.cpp
+  tests/api/host_ops_test.cpp
   tests/json/shapes_test.cpp
   tests/kit/markdown_test.cpp
+  tests/kit/tooltip_test.cpp
   tests/remote/limits_test.cpp
+  tests/remote/registry_test.cpp
+  tests/remote/relay_test.cpp
   tests/remote/tunnel_test.cpp
+  tests/state/pull_tree_test.cpp
+  tests/state/record_filters_test.cpp
   tests/state/space_tree_test.cpp
   tests/state/tab_label_test.cpp
   tests/support/fake_host_documents.cpp
@@ -60,16 +70,24 @@ set(VASDEL_UNITY_APART
   tests/support/fake_host_notices.cpp
   tests/support/fake_host_setup.cpp
   tests/ui/layer_test.cpp
+  tests/ui/live_turn_test.cpp
   tests/views/app_test.cpp
+  tests/views_board/canvas_input_test.cpp
+  tests/views_chat/studio_conversation_test.cpp
+  tests/views_checks/file_view_test.cpp
   tests/views_checks/pipeline_page_test.cpp
   tests/views_context/last_action_test.cpp
   tests/views_context/library_loop_test.cpp
   tests/views_context/panel_test.cpp
+  tests/views_context/sentence_part_test.cpp
   tests/views_home/agents_listing_test.cpp
+  tests/views_home/home_page_test.cpp
+  tests/views_home/space_overview_test.cpp
   tests/views_issues/issues_page_test.cpp
   tests/views_listing/listing_rules_test.cpp
   tests/views_listing/loading_rows_test.cpp
   tests/views_listing/space_records_test.cpp
+  tests/views_notices/record_dialogs_test.cpp
   tests/views_order/issues_test.cpp
   tests/views_palette/menu_test.cpp
   tests/views_palette/page_link_test.cpp
@@ -77,20 +95,28 @@ set(VASDEL_UNITY_APART
   tests/views_palette/ranking_test.cpp
   tests/views_running/pull_rows_view_test.cpp
   tests/views_settings/setting_blocks_test.cpp
+  tests/views_settings_runners/workspace_discovery_test.cpp
   tests/views_sidebar/conversation_menu_test.cpp
   tests/views_sidebar/documents_test.cpp
   tests/views_sidebar/drafts_test.cpp
+  tests/views_sidebar/host_calls_test.cpp
   tests/views_sidebar/hosts_test.cpp
   tests/views_sidebar/hover_card_test.cpp
+  tests/views_sidebar/list_ops_test.cpp
+  tests/views_sidebar/list_tabs_test.cpp
+  tests/views_sidebar/record_lists_test.cpp
+  tests/views_sidebar/refresh_loops_test.cpp
   tests/views_sidebar/row_actions_test.cpp
   tests/views_sidebar/row_menus_test.cpp
   tests/views_sidebar/settings_nav_test.cpp
   tests/views_sidebar/sidebar_test.cpp
   tests/views_sidebar/spaces_view_test.cpp
+  tests/views_sidebar/studio_test.cpp
   tests/views_tasks/board_test.cpp
   tests/views_tasks/checks_pane_test.cpp
   tests/views_tasks/document_load_test.cpp
   tests/views_tasks/file_view_test.cpp
+  tests/views_tasks/hosts_test.cpp
   tests/views_tasks/imports_test.cpp
   tests/views_tasks/pieces_test.cpp
   tests/views_tasks/pr_cards_test.cpp
@@ -104,25 +130,29 @@ if(VASDEL_UNITY_BATCH GREATER 1)
   target_link_libraries(vasdel_batch_names PRIVATE vasdel_options)
 endif()
 
-# vasdel_unity(<target> [BYTES <bound>]): compiles the target's units in batches, each holding at
-# most <bound> bytes of source (none without it).
+# vasdel_unity(<target> [BYTES <bound>] [UNITS <n>]): compiles the target's units in batches of
+# at most <n> units (VASDEL_UNITY_BATCH without it), each holding at most <bound> bytes of source
+# (none without it).
 function(vasdel_unity target)
-  cmake_parse_arguments(U "" "BYTES" "" ${ARGN})
+  cmake_parse_arguments(U "" "BYTES;UNITS" "" ${ARGN})
   if(NOT U_BYTES)
     set(U_BYTES 0)
+  endif()
+  if(NOT U_UNITS)
+    set(U_UNITS ${VASDEL_UNITY_BATCH})
   endif()
   if(VASDEL_UNITY_BATCH GREATER 1)
     # Sources are still added after the target is made, so the batches are made once the folder's
     # file has been read.
     cmake_language(EVAL CODE
-      "cmake_language(DEFER CALL vasdel_unity_batches [[${target}]] [[${U_BYTES}]])")
+      "cmake_language(DEFER CALL vasdel_unity_batches [[${target}]] [[${U_BYTES}]] [[${U_UNITS}]])")
   endif()
 endfunction()
 
 # CMake's own batches name their units by absolute path, so a clone in another folder would find
 # none of them in the compiler cache: these name them relative to the batch, which is the same in
 # every clone whose build folder sits at the same place in it.
-function(vasdel_unity_batches target bound)
+function(vasdel_unity_batches target bound units)
   get_target_property(sources ${target} SOURCES)
   get_target_property(target_dir ${target} SOURCE_DIR)
   set(out "${CMAKE_BINARY_DIR}/unity/${target}")
@@ -164,7 +194,7 @@ function(vasdel_unity_batches target bound)
       file(SIZE "${path}" size)
       math(EXPR grown "${group_size} + ${size}")
       list(LENGTH group taken)
-      if(taken GREATER 0 AND (taken EQUAL VASDEL_UNITY_BATCH OR (bound GREATER 0 AND grown GREATER bound)))
+      if(taken GREATER 0 AND (taken EQUAL units OR (bound GREATER 0 AND grown GREATER bound)))
         vasdel_unity_batch(${target} "${out}/${key}_${batch_index}.cpp" "${group}" batch_index)
         set(group "")
         set(group_size 0)
@@ -329,7 +359,7 @@ function(vasdel_test_area area)
   endif()
   vasdel_test_flags(${target})
   vasdel_finds_modules(${target})
-  vasdel_unity(${target})
+  vasdel_unity(${target} UNITS ${VASDEL_UNITY_TEST_BATCH})
   # The views' tests share one precompiled header (tests/CMakeLists.txt); those linking Qt
   # themselves are compiled as position-independent code for it, which the header is not.
   if(T_DEPS MATCHES "vasdel_(views|app)(;|$)" AND NOT T_DEPS MATCHES "Qt6::" AND TARGET vasdel_views_test_pch)
