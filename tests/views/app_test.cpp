@@ -1813,7 +1813,8 @@ TEST_F(RootView, AWorkbenchsChangeOfItsTabsHasTheSidebarFetchAgain) {
     });
   });
   EXPECT_TRUE(h.run_until([&] { return listed() > before; }));
-  EXPECT_NE(h.host.records_text("tabs").value_or("").find("Login fix"), std::string::npos);
+  // The rename's own call may reach the host after a fetch of the sidebar's loop has come.
+  EXPECT_TRUE(h.run_until([&] { return h.host.records_text("tabs").value_or("").find("Login fix") != std::string::npos; }));
 }
 
 }  // namespace
