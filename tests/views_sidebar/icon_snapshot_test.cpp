@@ -120,16 +120,21 @@ TEST(StatusSnapshot, FirstLookRecordsThenChangesShow) {
 constexpr const char* kPicture =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><rect width="8" height="8" fill="#3a7"/></svg>)";
 
+Response svg_icon_answer(const Request&) {
+  Response r = Response::text(kPicture);
+  r.content_type = "image/svg+xml";
+  return r;
+}
+
+bool seed_one_workspace(views_test::ViewHarness& h) {
+  return h.host.seed(std::string(R"({"workspaces": [{"id": "w1", "name": "Main", "spaceCount": 2}],
+    "spaces": {"w1": )") + kListing + "}}");
+}
+
 TEST(IconImages, FetchedOnceThroughTheHostAndFoundForAWorktree) {
   views_test::ViewHarness h;
-  ASSERT_TRUE(h.host.seed(std::string(R"({"workspaces": [{"id": "w1", "name": "Main", "spaceCount": 2}],
-    "spaces": {"w1": )") + kListing + "}}"));
-  const auto picture = [](const Request&) {
-    Response r = Response::text(kPicture);
-    r.content_type = "image/svg+xml";
-    return r;
-  };
-  h.host.route("GET", "/api/spaces/repo/icon", picture);
+  ASSERT_TRUE(seed_one_workspace(h));
+  h.host.route("GET", "/api/spaces/repo/icon", svg_icon_answer);
   h.host.route("GET", "/api/groups/g1/icon", [](const Request&) { return Response::error(404, "no such icon"); });
   auto [window, view] = h.open<Sidebar>([&](ui::Context<Sidebar>& cx) {
     return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
@@ -149,14 +154,8 @@ TEST(IconImages, FetchedOnceThroughTheHostAndFoundForAWorktree) {
 // sidebar fetched stands as the current icon in the Image tab.
 TEST(IconImages, ThePickerOpenedFromAMenuShowsTheFetchedPicture) {
   views_test::ViewHarness h;
-  ASSERT_TRUE(h.host.seed(std::string(R"({"workspaces": [{"id": "w1", "name": "Main", "spaceCount": 2}],
-    "spaces": {"w1": )") + kListing + "}}"));
-  const auto picture = [](const Request&) {
-    Response r = Response::text(kPicture);
-    r.content_type = "image/svg+xml";
-    return r;
-  };
-  h.host.route("GET", "/api/groups/g1/icon", picture);
+  ASSERT_TRUE(seed_one_workspace(h));
+  h.host.route("GET", "/api/groups/g1/icon", svg_icon_answer);
   auto sidebar = h.app().new_view<Sidebar>(
       [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); });
   std::optional<ui::View<ui::kit::Root>> root;
