@@ -272,6 +272,8 @@ class VasdelApp {
   // The alert sound of a change of the sidebar's lists: at most one, for the agents that
   // finished or started needing the user since the previous pass, as the sound settings allow.
   void sound_agent_alerts(ui::Context<VasdelApp>& cx);
+  // The window's actions handled on its root: toggles, commands, pages and the window's own.
+  static ui::Div with_window_actions(ui::Div root, ui::Context<VasdelApp>& cx);
   // The context panels take the focused pane's agent as the sidebar lists it.
   void sync_context_panel(context::WindowPanels& panels, ui::Context<VasdelApp>& cx);
   // Selects the host (none or "local": this computer) and rebuilds the window's root for it.

@@ -1,0 +1,250 @@
+// The home page's render: the greeting, the composer and the lists, as the host's data allows.
+#include "views/pages/home/home_page.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "api/client_agents.hpp"
+#include "api/client_attachments.hpp"
+#include "core/clock.hpp"
+#include "core/text.hpp"
+#include "core/unicode_case.hpp"
+#include "views/model/agents/agent_pick.hpp"
+#include "views/model/agents/agent_status.hpp"
+#include "views/model/forge/forge.hpp"
+#include "views/model/agents/labels.hpp"
+#include "state/page_prefs.hpp"
+#include "views/model/text/relative_time.hpp"
+#include "views/blocks/chrome.hpp"
+#include "views/blocks/context_meter.hpp"
+#include "views/blocks/request_mark.hpp"
+#include "views/blocks/rows.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/status.hpp"
+#include "views/blocks/tips.hpp"
+#include "ui/kit/button.hpp"
+#include "ui/kit/keys.hpp"
+#include "ui/kit/tooltip.hpp"
+#include "views/pages/home/attachments.hpp"
+#include "views/blocks/entity_icon.hpp"
+#include "views/blocks/hover_card.hpp"
+#include "views/last_action.hpp"
+#include "views/common/agent_menus.hpp"
+#include "views/common/picker_bar.hpp"
+#include "views/blocks/tooltips.hpp"
+#include "views/menu/page_link.hpp"
+#include "views/pages/home/home_order.hpp"
+#include "views/model/wording/wording.hpp"
+#include "views/task_frame.hpp"
+#include "views/pages/home/home_spaces.hpp"
+
+namespace views::pages::home {
+
+using blocks::hsla;
+using blocks::Look;
+using Cx = ui::Context<HomePage>;
+
+ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+
+  // The greeting follows the clock, read again at most once a minute while the page repaints.
+  if (std::chrono::steady_clock::now() - opened_at_ > std::chrono::seconds(60)) {
+    greeting_ = read_date_greeting();
+    opened_at_ = std::chrono::steady_clock::now();
+  }
+
+  std::unordered_set<std::string> listed;
+  collect_spaces(lists_.spaces, listed);
+  namespace ho = views::order::home;
+  auto open_conversations = ho::select_open_terminal_conversations(lists_.conversations, listed);
+  ho::sort_refs_by_last_activity(open_conversations);
+  const auto waiting_conv = ho::select_blocked_conversations(open_conversations);
+  const auto working_conv = ho::select_working_conversations(open_conversations);
+  const auto listed_agents = ho::select_entries_with_ids_in_set(lists_.shell_agents, listed);
+  const auto waiting_agents = ho::select_blocked_shell_agents(listed_agents);
+  const auto working_agents = ho::select_working_shell_agents(listed_agents);
+  const auto recent = ho::select_recent_conversations(lists_.conversations, listed,
+                                                      ho::collect_shown_conversation_ids(waiting_conv, working_conv));
+  auto open_requests = ho::collect_open_pull_requests(lists_.pull_request_groups);
+  // The requests are named after the forges their own links lead to: a group's forge field may be
+  // missing (it reads as GitHub) while its requests live on GitLab.
+  bool gitlab_links = false, other_links = false;
+  for (const auto& [pr, space] : open_requests) (state::is_gitlab_url(pr->url) ? gitlab_links : other_links) = true;
+  ho::sort_pull_requests_by_update(open_requests);
+  auto documents = ho::select_documents(lists_.documents);
+  ho::insertion_sort_by_updated_at(documents);
+  if (documents.size() > kRowLimit) documents.resize(kRowLimit);
+
+  const SummaryCounts counts{waiting_conv.size() + waiting_agents.size(), working_conv.size() + working_agents.size(),
+                             open_requests.size()};
+  const RequestWording wording = request_wording_of_forges(other_links, gitlab_links);
+  const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
+  const bool ready = lists_loaded_ || settled_;
+  const bool empty = recent.empty() && open_requests.empty() && counts.working == 0 && counts.waiting == 0 &&
+                     documents.empty() && ready;
+  const std::int64_t now_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(core::wall_now().time_since_epoch()).count();
+
+  auto column = ui::div()
+                    .id("home-column")
+                    .flex_col()
+                    .w_full()
+                    .max_w(look.px(880))
+                    .mx_auto()
+                    .px(ui::rems(2))
+                    .gap(ui::rems(2));
+  if (!ready) column = std::move(column).opacity(0);
+  auto greeting = ui::div()
+                      .id("home-greeting")
+                      .flex_col()
+                      .gap(ui::rems(0.25f))
+                      .child(ui::div()
+                                 .text_size(look.px(24))
+                                 .line_height(look.px(32))
+                                 .font_weight(500)
+                                 .text_color(hsla(c.fg()))
+                                 .child(std::string(greeting_for_hour(greeting_.hour))))
+                      .child(ui::div()
+                                 .id("home-subline")
+                                 .text_size(look.px(13))
+                                 .text_color(hsla(c.fg_subtle()))
+                                 .child(summary_line(counts, greeting_.label, wording.noun, wording.noun_plural, empty)));
+  if (empty) greeting = std::move(greeting).items_center();
+  column = std::move(column).child(std::move(greeting)).child(render_composer(window, cx));
+
+  // Footer: the background switch and the keyboard hint.
+  column = std::move(column).child(
+      ui::div()
+          .flex_row()
+          .items_center()
+          .justify_between()
+          .gap(ui::rems(0.75f))
+          .mt(look.px(-16))
+          .px(look.px(13))
+          .text_size(look.px(11))
+          .child(ui::div()
+                     .id("home-background")
+                     .flex_row()
+                     .items_center()
+                     .gap(look.px(6))
+                     .cursor_pointer()
+                     .text_color(hsla(start_in_background_ ? c.fg() : c.fg_faint()))
+                     .child(ui::div()
+                                .size(look.px(14))
+                                .rounded(look.px(3))
+                                .border_1()
+                                .border_color(hsla(start_in_background_ ? c.accent() : c.line()))
+                                .bg(hsla(start_in_background_ ? c.accent() : c.control()))
+                                .flex_row()
+                                .items_center()
+                                .justify_center()
+                                .child(start_in_background_
+                                           ? ui::AnyElement(blocks::make_icon("check", look.zoomed(10), hsla(c.on_accent())))
+                                           : ui::AnyElement(ui::div())))
+                     .child("Start in the background")
+                     .on_click(cx.listener([](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                       p.set_start_in_background(!p.start_in_background_, pcx);
+                     })))
+          .child(ui::div().text_color(hsla(c.fg_faint())).child("Enter to start \u00b7 Shift+Enter for a new line")));
+  if (composer_notice_)
+    column = std::move(column).child(ui::div()
+                                         .id("home-notice")
+                                         .px(look.px(13))
+                                         .mt(look.px(-24))
+                                         .text_size(look.px(12))
+                                         .text_color(hsla(c.danger()))
+                                         .child(*composer_notice_));
+
+  // The rows of an agent section, those far out of sight standing in as empty boxes of their
+  // height. The card's dividers lie between its rows: 1 px tall with 2 px above and below.
+  const auto agent_rows = [&](const std::shared_ptr<blocks::LazyList>& list, const auto& conversations,
+                              const auto& agents) {
+    std::vector<ui::AnyElement> rows;
+    blocks::LazyPass lazy(list, scroll_, look.zoomed(5), cx.entity_id());
+    const auto add = [&](const std::string& key, auto build) {
+      if (!lazy.build(key)) return;
+      if (auto run = lazy.take_stand_in()) rows.push_back(std::move(*run));
+      rows.push_back(lazy.measured(key, build()));
+    };
+    for (const auto* conv : conversations) add("c:" + conv->id, [&] { return render_conversation_row(*conv, cx); });
+    for (const auto* a : agents) add("a:" + a->pane_id, [&] { return render_shell_agent_row(*a, cx); });
+    if (auto run = lazy.take_stand_in()) rows.push_back(std::move(*run));
+    return rows;
+  };
+  if (counts.waiting > 0) {
+    auto rows = agent_rows(lazy_waiting_, waiting_conv, waiting_agents);
+    column = std::move(column).child(render_section("Waiting for you", counts.waiting, std::nullopt, std::move(rows), cx));
+  }
+  if (counts.working > 0) {
+    auto rows = agent_rows(lazy_working_, working_conv, working_agents);
+    column = std::move(column).child(render_section("Working", counts.working, studio ? std::nullopt : std::optional(ListKind::agents),
+                                                    std::move(rows), cx));
+  }
+  if (!recent.empty() || !open_requests.empty()) {
+    auto pair = ui::div().flex_row().w_full().gap(ui::rems(2)).items_start();
+    if (!recent.empty()) {
+      std::vector<ui::AnyElement> rows;
+      for (const auto* conv : recent) rows.push_back(render_recent_conversation_row(*conv, now_ms, cx));
+      pair = std::move(pair).child(ui::div().flex_1().min_w(ui::px(0)).child(
+          render_section("Recent conversations", std::nullopt,
+                         studio ? std::nullopt : std::optional(ListKind::conversations), std::move(rows), cx)));
+    }
+    if (!open_requests.empty()) {
+      std::vector<ui::AnyElement> rows;
+      for (std::size_t i = 0; i < open_requests.size() && i < kRowLimit; ++i)
+        rows.push_back(render_pull_request_row(*open_requests[i].first, *open_requests[i].second, now_ms, cx));
+      pair = std::move(pair).child(ui::div().flex_1().min_w(ui::px(0)).child(
+          render_section("Open " + std::string(wording.noun_plural), open_requests.size(), ListKind::pulls,
+                         std::move(rows), cx)));
+    }
+    column = std::move(column).child(std::move(pair));
+  }
+  if (!documents.empty()) {
+    std::vector<ui::AnyElement> rows;
+    rows.reserve(documents.size());
+    build_document_rows(documents, now_ms, rows, cx);
+    column = std::move(column).child(
+        render_section("Recent documents", std::nullopt, ListKind::documents, std::move(rows), cx));
+  }
+
+  ui::AnyElement body;
+  if (empty) {
+    body = ui::div()
+               .flex_1()
+               .min_h(ui::px(0))
+               .overflow_hidden()
+               .flex_col()
+               .justify_center()
+               .py(look.px(40))
+               .child(std::move(column));
+  } else {
+    body = ui::div()
+               .id("home-scroll")
+               .flex_1()
+               .min_h(ui::px(0))
+               // A column, so the page's column keeps its own height and a long page scrolls: a
+               // row would stretch it to the area's height and leave nothing to scroll to.
+               .flex_col()
+               .overflow_y_scroll()
+               .track_scroll(scroll_)
+               .child(std::move(column).pt(look.px(64)).pb(look.px(80)));
+  }
+  return ui::div()
+      .id("page")
+      .size_full()
+      .flex_col()
+      .min_h(ui::px(0))
+      .child(views::menu::render_open_menu(cx.app(), open_menu_))
+      // The page's own title opens the home page (a fresh one when this one was left in a tab).
+      .child(blocks::render_page_header(cx.app(),
+                                        {blocks::Crumb{"Home", [weak = cx.weak_view()](ui::Window&, ui::App& app) {
+                                                         (void)weak.update(app, [](HomePage& p, Cx& pcx) { p.on_home_link_click(pcx); });
+                                                       }}},
+                                        ui::div(), ui::div()))
+      .child(std::move(body));
+}
+
+}  // namespace views::pages::home

@@ -1,0 +1,348 @@
+// The home page's lists: the rows of agents, conversations, requests and documents, their
+// sections and the links to the full listings.
+#include "views/pages/home/home_page.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "api/client_agents.hpp"
+#include "api/client_attachments.hpp"
+#include "core/clock.hpp"
+#include "core/text.hpp"
+#include "core/unicode_case.hpp"
+#include "views/model/agents/agent_pick.hpp"
+#include "views/model/agents/agent_status.hpp"
+#include "views/model/forge/forge.hpp"
+#include "views/model/agents/labels.hpp"
+#include "state/page_prefs.hpp"
+#include "views/model/text/relative_time.hpp"
+#include "views/blocks/chrome.hpp"
+#include "views/blocks/context_meter.hpp"
+#include "views/blocks/request_mark.hpp"
+#include "views/blocks/rows.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/status.hpp"
+#include "views/blocks/tips.hpp"
+#include "ui/kit/button.hpp"
+#include "ui/kit/keys.hpp"
+#include "ui/kit/tooltip.hpp"
+#include "views/pages/home/attachments.hpp"
+#include "views/blocks/entity_icon.hpp"
+#include "views/blocks/hover_card.hpp"
+#include "views/last_action.hpp"
+#include "views/common/agent_menus.hpp"
+#include "views/common/picker_bar.hpp"
+#include "views/blocks/tooltips.hpp"
+#include "views/menu/page_link.hpp"
+#include "views/pages/home/home_order.hpp"
+#include "views/model/wording/wording.hpp"
+#include "views/task_frame.hpp"
+#include "views/pages/home/home_spaces.hpp"
+
+namespace views::pages::home {
+
+using blocks::hsla;
+using blocks::Look;
+using Cx = ui::Context<HomePage>;
+
+ui::AnyElement HomePage::render_space_label(const std::string& space_id, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  // A space listed under another (a worktree under its repository) is named by its top-level row.
+  for (const auto& g : lists_.space_groups) {
+    for (std::size_t i = 0; i < g.rows.size(); ++i) {
+      if (g.rows[i].id != space_id) continue;
+      std::size_t root = i;
+      while (root > 0 && g.rows[root].depth != 0) --root;
+      const auto& r = g.rows[root];
+      // The name gives way (cut with an ellipsis) before the row's other texts are pushed out.
+      auto label = ui::div().flex_row().items_center().gap(look.px(4)).min_w(ui::px(0)).overflow_hidden();
+      if (lists_.space_groups.size() >= 2)
+        label = std::move(label)
+                    .child(render_group_icon(cx.app(), g, look.zoomed(14)))
+                    .child(ui::div().text_color(hsla(c.fg_muted())).child(blocks::render_truncated_text(g.name)))
+                    .child(ui::div().text_color(hsla(c.fg_faint())).child("\u203a"));
+      // A name from the host, on one line and cut to what a row can show.
+      return std::move(label).child(render_space_icon(cx.app(), r, look.zoomed(12))).child(blocks::render_truncated_text(r.name));
+    }
+  }
+  const auto* space = find_space(lists_.spaces, space_id);
+  std::string name = space ? space->name : "Removed space";
+  if (space && space->kind == records::SpaceKind::Brain) name = "Documents";
+  return ui::div().min_w(ui::px(0)).overflow_hidden().child(blocks::render_truncated_text(std::move(name)));
+}
+
+ui::Div render_list_item(ui::App& app, std::string id, ui::AnyElement leading, std::string title, ui::AnyElement detail,
+                         std::vector<ui::AnyElement> trailing) {
+  const Look look(app);
+  const auto& c = look.c();
+  auto row = blocks::build_hover_card(app, std::move(id))
+                 .flex_row()
+                 .items_center()
+                 .h(look.px(40))
+                 .gap(ui::rems(0.5f))
+                 .child(std::move(leading))
+                 .child(ui::div()
+                            .flex_col()
+                            .flex_1()
+                            .min_w(ui::px(0))
+                            .child(ui::div()
+                                       .text_size(look.px(13))
+                                       .text_color(hsla(c.fg()))
+                                       .max_w(look.px(500))
+                                       .child(blocks::render_truncated_text(std::move(title))))
+                            .child(ui::div()
+                                       .text_size(look.px(12))
+                                       .text_color(hsla(c.fg_subtle()))
+                                       .min_w(ui::px(0))
+                                       .overflow_hidden()
+                                       .child(std::move(detail))));
+  for (auto& t : trailing) row = std::move(row).child(std::move(t));
+  return row;
+}
+
+namespace {
+}  // namespace
+
+namespace {
+// The waiting mark of an idle agent queued or sent to the background; else its activity, with the
+// done mark for an idle one whose steps are all done and that was not looked at since.
+ui::AnyElement conversation_glyph(ui::App& app, const records::ConversationSummary& c, float size) {
+  return blocks::make_row_state_icon(app, state::agent_status::classify(c), size);
+}
+
+// The status glyph of an agent row, under `id`, with the agent's name and status phrase as its hover
+// tooltip; the phrase is worded when the tooltip opens, so a wait's elapsed time is current.
+ui::AnyElement status_glyph(const std::string& id, ui::AnyElement icon, std::optional<std::string> seat,
+                            std::optional<std::string> tool, state::agent_status::AgentStatusSnapshot snapshot) {
+  ui::kit::TooltipBuilder build = [seat = std::move(seat), tool = std::move(tool),
+                                   snapshot = std::move(snapshot)](ui::Window& w, ui::App& app) {
+    const std::int64_t now_ms = core::unix_millis(core::wall_now());
+    auto d = state::agent_status::describe_row(seat, tool, snapshot, now_ms);
+    return views::common::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
+  };
+  // The glyph's own tooltip silences the row's while the pointer is on it, as an element tooltip.
+  return blocks::TipDiv(ui::div().id(id).flex_none().flex_row().items_center().child(std::move(icon)), id,
+                        std::move(build), blocks::TipRule::Element);
+}
+
+// A terminal agent is known by its activity alone: no wait, action, end or loss.
+state::agent_status::AgentStatusSnapshot activity_only(records::AgentActivity activity) {
+  state::agent_status::AgentStatusSnapshot s;
+  s.activity = activity;
+  return s;
+}
+
+// A conversation's glyph with its status tooltip, named after its seat.
+ui::AnyElement conversation_status_glyph(ui::App& app, const std::string& id, const records::ConversationSummary& c,
+                                         float size) {
+  return status_glyph(id, conversation_glyph(app, c, size), c.seat.empty() ? std::nullopt : std::optional(c.seat),
+                      std::nullopt, state::agent_status::conversation_snapshot(c));
+}
+
+std::string steps_text(const records::ConversationSummary& c) {
+  const auto done = std::ranges::count_if(c.steps, [](const auto& s) { return s.done; });
+  return std::to_string(done) + "/" + std::to_string(c.steps.size());
+}
+}  // namespace
+
+std::string request_number_label(const records::PullRequestSummary& pr) {
+  std::string label = (state::is_gitlab_url(pr.url) ? "!" : "#") + std::to_string(pr.number);
+  if (pr.status == records::PullRequestStatus::Draft) label += " \u00b7 draft";
+  return label;
+}
+
+std::string recent_conversation_detail(const records::ConversationSummary& c, std::int64_t now_ms) {
+  const std::string age = state::relative_time::format_ago(c.last_activity_at, now_ms);
+  return c.steps.empty() ? age : steps_text(c) + " \u00b7 " + age;
+}
+
+namespace {
+// The place label of a row, and the context meter after it when the agent reports one.
+ui::Div place_and_meter(ui::AnyElement place, const std::optional<double>& percent, const Look& look, ui::App& app) {
+  // At most part of the row: a long space name leaves the title its room.
+  auto group = ui::div()
+                   .flex_row()
+                   .items_center()
+                   .max_w(ui::relative(0.4f))
+                   .min_w(ui::px(0))
+                   .gap(ui::rems(0.25f))
+                   .text_size(look.px(12))
+                   .text_color(hsla(look.c().fg_subtle()))
+                   .child(std::move(place));
+  if (percent) group = std::move(group).child(blocks::render_context_meter(app, *percent));
+  return group;
+}
+}  // namespace
+
+std::vector<ui::AnyElement> build_row_detail_text(ui::App& app, const std::vector<std::optional<std::string>>& details) {
+  const Look look(app);
+  std::vector<ui::AnyElement> out;
+  for (const auto& text : details) {
+    if (!text) break;
+    out.push_back(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(look.c().fg_faint())).child(ui::text(*text)));
+  }
+  return out;
+}
+
+ui::AnyElement HomePage::render_recent_conversation_row(const records::ConversationSummary& c, std::int64_t now_ms,
+                                                        Cx& cx) {
+  const Look look(cx.app());
+  const std::string key = c.id + "-r";
+  return render_list_item(cx.app(), "home-conversation-" + key,
+                   conversation_status_glyph(cx.app(), "home-glyph-" + key, c, look.zoomed(14)),
+                   state::labels::display_label(c),
+                   ui::div().text_color(hsla(look.c().fg_faint())).child(ui::text(recent_conversation_detail(c, now_ms)).truncate()),
+                   {})
+      .child(place_and_meter(render_space_label(c.space_id, cx), c.context_percent, look, cx.app()))
+      .on_click(cx.listener([space = c.space_id, tab = c.tab ? std::optional(c.tab->id) : std::nullopt,
+                             id = c.id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+        pcx.emit(PageEvent{page_event::OpenSpace{space, tab, id}});
+      }));
+}
+
+void HomePage::build_document_rows(const std::vector<const records::DocumentEntry*>& documents, std::int64_t now_ms,
+                                   std::vector<ui::AnyElement>& rows, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  for (const auto* d : documents) {
+    rows.push_back(render_list_item(cx.app(), "home-doc-" + d->id, blocks::make_icon("document", look.zoomed(14), hsla(c.fg_subtle())),
+                             d->title.empty() ? std::string("Untitled") : d->title,
+                             ui::div().text_color(hsla(c.fg_faint())).child(state::relative_time::format_ago(d->updated_at, now_ms)), {})
+                       .on_click(cx.listener([id = d->id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                         pcx.emit(PageEvent{page_event::Open{page_location::Document{id}}});
+                       })));
+    // The row is also a link to the document's page (drag, middle click, "Open in new tab").
+    rows.back() = page_link::make_page_link("home-doc-link-" + d->id, std::move(rows.back()),
+                                            records::SavedPage(records::saved_page::Document{d->id}),
+                                            d->title.empty() ? std::string("Untitled") : d->title);
+  }
+}
+
+namespace {
+// What a home card shows through its 40 % `control` fill over the page's `panel`, as one opaque
+// colour: the state badge is cut out of the logo in it, so the card seems to run through the ring.
+ui::Hsla card_ground(const theme::ThemeColors& c) {
+  const ui::Rgba ink = ui::to_rgba(hsla(c.control())), ground = ui::to_rgba(hsla(c.panel()));
+  const float a = std::clamp(ink.a * 0.4f, 0.0f, 1.0f);
+  return ui::to_hsla({ink.r * a + ground.r * (1 - a), ink.g * a + ground.g * (1 - a), ink.b * a + ground.b * (1 - a), 1});
+}
+}  // namespace
+
+ui::AnyElement HomePage::render_pull_request_row(const records::PullRequestSummary& pr, const std::string& space_id,
+                                                 std::int64_t now_ms, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::string row_name = "home-pr-row-" + pr.url;
+  const std::string_view state = pr.status == records::PullRequestStatus::Draft    ? "draft"
+                                 : pr.status == records::PullRequestStatus::Merged ? "merged"
+                                 : pr.status == records::PullRequestStatus::Closed ? "closed"
+                                                                                   : "open";
+  // The forge's mark with the state badge, which names the state and kind when hovered.
+  auto mark = blocks::render_pull_request_mark(cx.app(), "home-pr-mark-" + pr.url, pr.url, state, card_ground(c),
+                                               blocks::BadgeHover{row_name, hsla(c.hover())});
+  return render_list_item(cx.app(), "home-pr-" + pr.url, std::move(mark), pr.title,
+                   ui::div().text_color(hsla(c.fg_faint())).child(state::relative_time::format_ago(pr.updated_at, now_ms)),
+                   {})
+      .group(row_name)
+      .child(ui::div()
+                 .flex_row()
+                 .items_center()
+                 .gap(ui::rems(0.25f))
+                 .text_size(look.px(12))
+                 .text_color(hsla(c.fg_subtle()))
+                 .child(render_space_label(space_id, cx))
+                 .child(ui::div().id("home-pr-number-" + pr.url).text_color(hsla(c.fg_muted())).child(request_number_label(pr))))
+      // The request opens on its forge, in the browser.
+      .on_click(cx.listener([url = pr.url](HomePage&, const ui::ClickEvent&, ui::Window& w, Cx&) {
+        if (auto opener = w.app().services().opener) (void)opener->open_url(url);
+      }));
+}
+
+ui::AnyElement HomePage::render_conversation_row(const records::ConversationSummary& c, Cx& cx) {
+  const Look look(cx.app());
+  ui::AnyElement icon = conversation_status_glyph(cx.app(), "home-glyph-" + c.id, c, look.zoomed(14));
+  auto detail = ui::div().flex_row().items_center().gap(ui::rems(0.25f)).child(render_space_label(c.space_id, cx));
+  const auto faint = hsla(look.c().fg_faint());
+  if (c.last_action && !c.last_action->empty()) {
+    detail = std::move(detail)
+                 .child(ui::div().text_color(faint).child(ui::text("\u00b7")))
+                 .child(views::last_action::render_last_action_line(cx.app(), *c.last_action, look.zoomed(12), faint));
+  } else if (const std::optional<std::string> detail_text = c.last_action ? c.last_action : c.summary) {
+    // An empty last action still wins over the summary: the agent has moved on from it.
+    detail = std::move(detail).child(
+        ui::div().text_color(faint).min_w(ui::px(0)).child(ui::text("\u00b7 " + *detail_text).truncate()));
+  }
+  if (c.context_percent) detail = std::move(detail).child(blocks::render_context_meter(cx.app(), *c.context_percent));
+  std::optional<std::string> steps;
+  if (!c.steps.empty()) {
+    const auto done = std::ranges::count_if(c.steps, [](const auto& s) { return s.done; });
+    steps = std::to_string(done) + "/" + std::to_string(c.steps.size());
+  }
+  return render_list_item(cx.app(), "home-conversation-" + c.id, std::move(icon),
+                   state::labels::display_label(c), std::move(detail), build_row_detail_text(cx.app(), {steps}))
+      .on_click(cx.listener([space = c.space_id, tab = c.tab ? std::optional(c.tab->id) : std::nullopt,
+                             id = c.id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+        pcx.emit(PageEvent{page_event::OpenSpace{space, tab, id}});
+      }));
+}
+
+ui::AnyElement HomePage::render_shell_agent_row(const records::ShellAgent& a, Cx& cx) {
+  const Look look(cx.app());
+  auto detail = ui::div()
+                    .flex_row()
+                    .items_center()
+                    .gap(ui::rems(0.25f))
+                    .child(render_space_label(a.space_id, cx))
+                    .child(ui::div().text_color(hsla(look.c().fg_faint())).child("\u00b7 tab " + a.location));
+  return render_list_item(cx.app(), "home-shell-" + a.pane_id,
+                   status_glyph("home-glyph-" + a.pane_id,
+                                blocks::make_agent_status_icon(cx.app(), a.activity, look.zoomed(14)),
+                                std::nullopt, a.tool, activity_only(a.activity)),
+                   a.make_display_name(), std::move(detail), {})
+      .on_click(cx.listener([space = a.space_id, tab = a.tab_id](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+        p.on_agent_row_click(space, tab, pcx);
+      }));
+}
+
+ui::AnyElement HomePage::listing_link(std::string section, ListKind kind, Cx& cx) {
+  const Look look(cx.app());
+  auto text = ui::div()
+                  .id("home-all-" + section)
+                  .text_color(hsla(look.c().fg_faint()))
+                  .cursor_pointer()
+                  .hover(ui::HoverStyle().text_color(hsla(look.c().fg_muted())));
+  const PageLocation location{page_location::List{kind}};
+  return page_link::make_page_link_with_action(
+      "home-all-link-" + section, std::move(text).child("View all"), location.to_saved_page(), section,
+      [weak = cx.weak_view(), kind](ui::Window&, ui::App& app) {
+        (void)weak.update(app, [&](HomePage& p, Cx& pcx) { p.on_listing_link_click(kind, pcx); });
+      });
+}
+
+ui::AnyElement HomePage::render_section(std::string title, std::optional<std::size_t> count,
+                                        std::optional<ListKind> link, std::vector<ui::AnyElement> rows, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto header = ui::div()
+                    .flex_row()
+                    .items_center()
+                    .gap(look.px(6))
+                    .text_size(look.px(12))
+                    .text_color(hsla(c.fg_subtle()))
+                    .child(ui::text(title));
+  if (count) header = std::move(header).child(ui::div().text_color(hsla(c.fg_faint())).child(std::to_string(*count)));
+  if (link) header = std::move(header).child(ui::div().flex_1()).child(listing_link(title, *link, cx));
+  return ui::div()
+      .id("home-section-" + title)
+      .flex_col()
+      .w_full()
+      .gap(look.px(8))
+      .min_w(ui::px(0))
+      .child(std::move(header))
+      .child(blocks::render_card(cx.app(), std::move(rows)));
+}
+
+}  // namespace views::pages::home

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "records/spaces.hpp"
+#include "ui/ui.hpp"
+#include "views/pages/home/home_page.hpp"
+
+// The spaces the home page offers and lists: their icons, and finding them in the listing.
+namespace views::pages::home {
+
+// The group's and the space's icons, drawn as the sidebar draws them, with the pictures it fetched.
+ui::AnyElement render_group_icon(ui::App& app, const SpacePickerGroup& group, float size);
+ui::AnyElement render_space_icon(ui::App& app, const SpacePickerRow& row, float size);
+
+// Every space's id in the listing, children included.
+void collect_spaces(const std::vector<records::SpaceSummary>& from, std::unordered_set<std::string>& ids);
+// The space of that id anywhere in the listing, or null.
+const records::SpaceSummary* find_space(const std::vector<records::SpaceSummary>& from, const std::string& id);
+
+}  // namespace views::pages::home

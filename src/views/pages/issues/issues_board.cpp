@@ -1,0 +1,212 @@
+// The issues page's board: a column for each group, a card for each issue.
+#include "views/pages/issues/issues_render.hpp"
+
+namespace views::pages::issues {
+
+ui::AnyElement IssuesRender::board_card(const IssueRow& row, bool drag) const {
+  const auto& c = look.c();
+  const records::IssueEntry& issue = *row.issue;
+  const bool selected = page.selected_row_key_ && *page.selected_row_key_ == row.key;
+  auto head = ui::div().flex_row().items_center().gap(look.px(6));
+  if (has_property(state, IssueProperty::Priority)) head = std::move(head).child(priority_icon(issue.priority, 14));
+  if (has_property(state, IssueProperty::Id))
+    head = std::move(head).child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(
+        ui::text(issue.identifier).whitespace_nowrap()));
+  if (has_property(state, IssueProperty::Workspace) && page.workspace_names_)
+    if (auto it = page.workspace_names_->find(issue.workspace_id); it != page.workspace_names_->end())
+      head = std::move(head).child(ui::div().min_w(ui::px(0)).flex_shrink().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
+          ui::text(it->second).truncate()));
+  head = std::move(head).child(ui::div().flex_1());
+  if (has_property(state, IssueProperty::Agent) && has_agent_link(issue))
+    head = std::move(head).child(subtle_icon("bot", 12));
+  if (has_property(state, IssueProperty::Status) && state.grouping != iv::IssueGrouping::Status)
+    head = std::move(head).child(blocks::render_issue_status_icon(app, issue.status, look.zoomed(12)));
+  auto card = ui::div()
+                  .id("issue-card-" + row.key)
+                  .w_full()
+                  .flex_none()
+                  .flex_col()
+                  .pt(look.px(8))
+                  .pb(look.px(8))
+                  .px(look.px(10))
+                  .gap(look.px(6))
+                  .rounded(look.px(6))
+                  .border(1)
+                  .border_color(hsla(selected ? c.accent() : c.line()))
+                  .bg(hsla(c.panel()))
+                  .shadow({ui::BoxShadow{{0, 1}, 3, 0, ui::hsla(0, 0, 0, 0.1f)},
+                           ui::BoxShadow{{0, 1}, 2, -1, ui::hsla(0, 0, 0, 0.1f)}})
+                  .cursor_pointer()
+                  .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                  .when(page.dragged_issue_id_ && *page.dragged_issue_id_ == issue.id,
+                        [](ui::Div d) { return std::move(d).opacity(0.4f); })
+                  .child(std::move(head))
+                  .child(ui::div()
+                             .text_size(look.px(13))
+                             .line_height(look.px(20))
+                             .font_weight(500)
+                             .text_color(hsla(is_finished(issue) ? c.fg_subtle() : c.fg()))
+                             .child(ui::text(issue.title).whitespace_normal().line_clamp(2)));
+  if (has_property(state, IssueProperty::Labels)) {
+    auto labels = ui::div().flex_row().flex_wrap().gap(ui::rems(0.25f));
+    bool any = false;
+    for (const auto& id : issue.label_ids)
+      if (const auto* l = page.find_label(id)) {
+        labels = std::move(labels).child(label_chip(*l));
+        any = true;
+      }
+    if (any) card = std::move(card).child(std::move(labels));
+  }
+  auto meta = ui::div().flex_row().items_center().gap(ui::rems(0.5f)).min_w(ui::px(0)).text_size(look.px(12)).text_color(
+      hsla(c.fg_subtle()));
+  bool any_meta = false;
+  if (has_property(state, IssueProperty::Pr))
+    if (auto number = request_number_text(issue)) {
+      meta = std::move(meta).child(ui::div().flex_row().items_center().gap(ui::rems(0.25f)).child(subtle_icon("pull-request", 12)).child(
+          ui::text(std::move(*number))));
+      any_meta = true;
+    }
+  if (has_property(state, IssueProperty::Branch) && !is_studio())
+    if (const auto* b = first_branch(issue)) {
+      meta = std::move(meta).child(ui::div().flex_row().items_center().gap(ui::rems(0.25f)).min_w(ui::px(0)).child(
+          subtle_icon("branch", 12)).child(ui::div().min_w(ui::px(0)).child(ui::text(b->name).truncate())));
+      any_meta = true;
+    }
+  if (row.sub_issue_count > 0) {
+    meta = std::move(meta).child(ui::text(sub_issue_text(row.sub_issue_count)).whitespace_nowrap());
+    any_meta = true;
+  }
+  if (has_property(state, IssueProperty::Due) && issue.due_date) {
+    meta = std::move(meta).child(ui::div().ml_auto().child(ui::text(issue::short_due_date(*issue.due_date)).whitespace_nowrap()));
+    any_meta = true;
+  }
+  if (any_meta) card = std::move(card).child(std::move(meta));
+  card = std::move(card)
+             .on_mouse_move([weak = weak, key = row.key](const ui::MouseMoveEvent&, ui::Window& w, ui::App& app) {
+               (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) {
+                 if (p.selected_row_key_ == key) return;
+                 p.selected_row_key_ = key;
+                 pcx.notify();
+               });
+             })
+             .on_click(click([id = issue.id](IssuesPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+               pcx.emit(PageEvent{page_event::Open{page_location::Issue{id}}});
+             }));
+  const records::SavedPage target{records::saved_page::Issue{issue.id}};
+  auto open = std::make_shared<std::function<void(ui::Window&, ui::App&)>>(
+      [target](ui::Window& w, ui::App& app) { page_link::open_page_via_handler(target, w, app); });
+  if (!drag) return page_link::make_page_link("issue-card-link-" + row.key, std::move(card), target, issue.identifier);
+  card = std::move(card)
+             .on_drag<IssueDrag>(IssueDrag{issue.id, issue.title},
+                                 [](const IssueDrag& d, ui::Point, ui::Window&, ui::App& app) {
+                                   return menu::build_page_ghost(d.title, app);
+                                 })
+             .on_drop<IssueDrag>([weak = weak, key = group_key_of_row(row.key), before = issue.id](
+                                     const IssueDrag& d, ui::Window& w, ui::App& app) {
+               w.stop_propagation();
+               (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.drop_on_group(d.id, key, before, w, pcx); });
+             });
+  return menu::add_page_link_actions("issue-card-link-" + row.key, std::move(card), open, std::nullopt);
+}
+
+ui::AnyElement IssuesRender::board(const GroupedIssues& grouped) const {
+  const auto& c = look.c();
+  const bool drag = state.grouping == iv::IssueGrouping::Status || state.grouping == iv::IssueGrouping::Priority;
+  auto board = ui::div()
+                   .id("issues-board")
+                   .flex_1()
+                   .min_h(ui::px(0))
+                   .flex_row()
+                   .gap(ui::rems(0.75f))
+                   .p(look.px(12))
+                   .overflow_x_scroll()
+                   .track_scroll(page.board_scroll_);
+  for (const auto& group : grouped.groups) {
+    auto [icon, title] = group_heading(group.key);
+    const bool over = page.drag_over_group_ && *page.drag_over_group_ == group.id;
+    ui::ListState& column_state = page.column_states_[group.id];
+    if (column_state.item_count() != group.rows.size()) {
+      const auto top = column_state.logical_scroll_top();
+      column_state.reset(group.rows.size());
+      column_state.scroll_to(top);
+    } else {
+      column_state.remeasure();
+    }
+    // Only the cards in sight are built; each takes its gap below it.
+    auto cards = ui::list(column_state,
+                          [rows = std::make_shared<std::vector<IssueRow>>(group.rows), drag, weak = weak, words = words,
+                           view = view, state = state](std::size_t i, ui::Window&, ui::App& app) {
+                            auto page = weak.upgrade();
+                            if (!page || i >= rows->size()) return ui::AnyElement(ui::div());
+                            const IssuesRender r{page->read(app), app, Look(app), weak, words, view, state};
+                            // A column stack, so that the card (inside its link and menu
+                            // wrappers) takes the column's width rather than its text's.
+                            return ui::AnyElement(ui::div().w_full().flex_col().px(r.look.px(6)).pt(
+                                r.look.px(i == 0 ? 6 : 0)).pb(r.look.px(6)).child(r.board_card((*rows)[i], drag)));
+                          })
+                     .id("issues-column-" + group.id)
+                     .size_full();
+    auto column = ui::div()
+                      .id("issues-column-frame-" + group.id)
+                      .w(look.px(300))
+                      .h_full()
+                      .flex_none()
+                      .flex_col()
+                      .rounded(look.px(8))
+                      .border(1)
+                      .border_color(over ? faded(hsla(c.accent()), 0.5f) : ui::Hsla{})
+                      .bg(over ? faded(hsla(c.accent()), 0.05f) : faded(hsla(c.control()), 0.4f))
+                      .child(ui::div()
+                                 .h(look.px(32))
+                                 .px(look.px(6))
+                                 .flex_none()
+                                 .flex_row()
+                                 .items_center()
+                                 .gap(ui::rems(0.5f))
+                                 .child(std::move(icon))
+                                 .child(ui::div().min_w(ui::px(0)).flex_shrink().text_size(look.px(13)).font_weight(500).text_color(
+                                     hsla(c.fg())).child(ui::text(std::move(title)).truncate()))
+                                 .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
+                                     ui::text(std::to_string(group.count))))
+                                 .child(ui::div().flex_1())
+                                 .child(group_add_button(group.key)))
+                      .child(ui::div()
+                                 .id("issues-column-scroll-" + group.id)
+                                 .flex_1()
+                                 .min_h(ui::px(0))
+                                 .child(std::move(cards)));
+    if (drag) {
+      column = std::move(column)
+                   .on_drag_move<IssueDrag>([weak = weak, id = group.id](const ui::DragMoveEvent<IssueDrag>& e, ui::Window& w,
+                                                                        ui::App& app) {
+                     if (!e.bounds.contains(e.position)) return;
+                     (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) {
+                       if (p.drag_over_group_ == id) return;
+                       p.dragged_issue_id_ = e.payload->id;
+                       p.drag_over_group_ = id;
+                       pcx.notify();
+                     });
+                   })
+                   .on_drop<IssueDrag>([weak = weak, key = group.key](const IssueDrag& d, ui::Window& w, ui::App& app) {
+                     (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) {
+                       p.drop_on_group(d.id, key, std::nullopt, w, pcx);
+                     });
+                   });
+    }
+    board = std::move(board).child(std::move(column));
+  }
+  // The bar sits over the board's bottom padding, so it takes no room from the columns.
+  auto frame = ui::div()
+                   .relative()
+                   .flex_1()
+                   .min_h(ui::px(0))
+                   .flex_col()
+                   .child(std::move(board))
+                   .child(ui::div().absolute().left(ui::px(0)).right(ui::px(0)).bottom(ui::px(0)).child(ui::AnyElement(
+                       ui::kit::Scrollbar("issues-board-scrollbar", ui::kit::ScrollSource::horizontal(page.board_scroll_), false))));
+  auto body = ui::div().flex_1().min_h(ui::px(0)).flex_col().child(std::move(frame));
+  if (grouped.hidden > 0) body = std::move(body).child(hidden_notice(grouped.hidden));
+  return body;
+}
+
+}  // namespace views::pages::issues

@@ -1,0 +1,122 @@
+#pragma once
+
+// The issues page's render, kept in parts: the rows and group headings, the board, and the page
+// around them (header, toolbar, filter row, empty state, list).
+#include <algorithm>
+#include <chrono>
+
+#include "core/clock.hpp"
+#include "core/text.hpp"
+#include "state/page_prefs.hpp"
+#include "theme/colors.hpp"
+#include "theme/kit.hpp"
+#include "ui/kit/controls.hpp"
+#include "ui/kit/text_input.hpp"
+#include "ui/list.hpp"
+#include "views/blocks/buttons.hpp"
+#include "views/blocks/chips.hpp"
+#include "views/blocks/chrome.hpp"
+#include "views/blocks/group_header.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/request_mark.hpp"
+#include "views/blocks/segments.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/blocks/tone_chip.hpp"
+#include "views/issues/issue_forms.hpp"
+#include "views/menu/page_link.hpp"
+#include "views/model/forge/forge.hpp"
+#include "views/model/text/relative_time.hpp"
+#include "views/pages/issue/issue_menus.hpp"
+#include "views/pages/issues/issues_keys.hpp"
+#include "views/pages/issues/issues_page.hpp"
+
+namespace views::pages::issues {
+
+namespace iv = state::issue_view;
+using blocks::hsla;
+using blocks::Look;
+using Cx = IssuesPage::Cx;
+
+// The template with its "{}" replaced by the word.
+std::string fill(std::string_view tmpl, std::string_view word);
+ui::Hsla faded(ui::Hsla c, float f);
+bool has_property(const iv::IssueViewState& s, IssueProperty p);
+bool is_studio();
+// "#128", or "!42" for a GitLab address: the first pull request link decides.
+std::optional<std::string> request_number_text(const records::IssueEntry& issue);
+const records::issue_link::Branch* first_branch(const records::IssueEntry& issue);
+bool has_agent_link(const records::IssueEntry& issue);
+bool is_finished(const records::IssueEntry& issue);
+std::string sub_issue_text(std::uint32_t n);
+
+// The renders keep nothing: every builder reads the page and hands its handlers a weak handle.
+struct IssuesRender {
+  const IssuesPage& page;
+  ui::App& app;
+  Look look;
+  ui::WeakView<IssuesPage> weak;
+  ItemWording words;
+  IssueView view;
+  iv::IssueViewState state;
+
+  template <typename F>
+  ui::Handler<ui::ClickEvent> click(F f) const {
+    return [weak = weak, f = std::move(f)](const ui::ClickEvent& e, ui::Window& w, ui::App& app) {
+      (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { f(p, e, w, pcx); });
+    };
+  }
+
+  ui::AnyElement label_chip(const records::IssueLabel& label) const {
+    return ui::AnyElement(views::issues::render_label_chip(app, label));
+  }
+
+  ui::AnyElement subtle_icon(std::string_view name, float size = 14) const {
+    return blocks::make_icon(name, look.zoomed(size), hsla(look.c().fg_subtle()));
+  }
+
+  ui::AnyElement priority_icon(records::IssuePriority p, float size) const {
+    return blocks::make_icon(views::issues::priority_icon(p), look.zoomed(size), issue::priority_color(app, p));
+  }
+
+  // ---- group headings ----
+
+  std::pair<ui::AnyElement, std::string> group_heading(std::string_view key) const;
+  ui::AnyElement group_add_button(std::string_view key) const;
+  ui::AnyElement group_header(const IssueGroup& group) const;
+
+  // ---- rows ----
+
+  ui::AnyElement issue_row(const IssueRow& row) const;
+  ui::AnyElement hidden_notice(std::size_t count) const;
+
+  // ---- board ----
+
+  ui::AnyElement board_card(const IssueRow& row, bool drag) const;
+  ui::AnyElement board(const GroupedIssues& grouped) const;
+
+  // ---- header, toolbar, filter row, empty state ----
+
+  ui::AnyElement header() const;
+  ui::AnyElement views_control(std::int64_t now) const;
+  ui::AnyElement search() const;
+  ui::AnyElement toolbar(std::int64_t now) const;
+  ui::AnyElement filter_chip(std::size_t i, const IssueFilterRule& rule) const;
+  ui::AnyElement filter_row(bool modified) const;
+  ui::AnyElement empty_state(std::size_t hidden) const;
+
+  // Only the rows in sight are built: headers, rows and the hidden notice are one list of items.
+  struct ListItem {
+    enum class Kind : std::uint8_t { Header, Row, Hidden } kind;
+    std::size_t group = 0, row = 0;
+  };
+  struct ListModel {
+    GroupedIssues grouped;
+    std::vector<ListItem> items;
+  };
+  ui::AnyElement item(const ListModel& m, std::size_t i) const;
+  ui::AnyElement list(GroupedIssues grouped) const;
+  ui::AnyElement body(std::int64_t now) const;
+};
+
+}  // namespace views::pages::issues

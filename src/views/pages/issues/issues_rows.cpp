@@ -1,0 +1,235 @@
+// The issues page's rows: group headings with their add buttons, an issue's row, and the notice
+// of the rows the filters hide.
+#include "views/pages/issues/issues_render.hpp"
+
+namespace views::pages::issues {
+
+namespace {
+
+ui::Hsla label_color(const Look& look, const records::IssueLabel& label) {
+  const auto rgb = theme::parse_hex_color(label.color);
+  return rgb ? hsla(theme::rgb_to_hsla(*rgb)) : hsla(look.c().fg_subtle());
+}
+
+}  // namespace
+
+std::pair<ui::AnyElement, std::string> IssuesRender::group_heading(std::string_view key) const {
+  switch (state.grouping) {
+    case iv::IssueGrouping::Status:
+      if (auto s = parse_status(key))
+        return {blocks::render_issue_status_icon(app, *s, look.zoomed(14)),
+                std::string(views::issues::status_label(*s))};
+      return {subtle_icon("issues"), std::string(key)};
+    case iv::IssueGrouping::Priority:
+      if (auto p = parse_priority(key)) return {priority_icon(*p, 14), std::string(views::issues::priority_label(*p))};
+      return {subtle_icon("issues"), std::string(key)};
+    case iv::IssueGrouping::Label:
+      if (key == "none") return {subtle_icon("link"), "No label"};
+      if (const auto* l = page.find_label(std::string(key)))
+        return {ui::div().size(look.px(8)).mx(look.px(3)).rounded_full().bg(label_color(look, *l)), l->name};
+      return {subtle_icon("link"), "A label"};
+    case iv::IssueGrouping::Parent:
+      if (key == "none") return {subtle_icon("issues"), "No parent"};
+      if (const auto* i = page.find_issue(std::string(key))) return {subtle_icon("issues"), i->identifier + " " + i->title};
+      return {subtle_icon("issues"), "Parent issue"};
+    case iv::IssueGrouping::Space:
+      if (key == "none") return {subtle_icon("space"), "No space"};
+      for (const auto& [id, name] : page.spaces_)
+        if (id == key) return {subtle_icon("space"), name};
+      return {subtle_icon("space"), "A space"};
+    case iv::IssueGrouping::Workspace:
+      if (page.workspace_names_)
+        if (auto it = page.workspace_names_->find(std::string(key)); it != page.workspace_names_->end())
+          return {subtle_icon("general"), it->second};
+      return {subtle_icon("general"), "A workspace"};
+    case iv::IssueGrouping::None: return {subtle_icon("issues"), std::string(words.plural)};
+  }
+  return {subtle_icon("issues"), std::string(key)};
+}
+
+ui::AnyElement IssuesRender::group_add_button(std::string_view key) const {
+  if (state.grouping != iv::IssueGrouping::Status) return {};
+  const auto status = parse_status(key);
+  if (!status) return {};
+  auto box = blocks::make_icon_box(app, "issues-new-" + std::string(key), "plus", look.zoomed(24))
+                 .on_click(click([s = *status](IssuesPage&, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                   w.stop_propagation();
+                   pcx.emit(PageEvent{page_event::NewIssue{std::nullopt, std::nullopt, static_cast<std::uint8_t>(s)}});
+                 }));
+  const std::string tip = "New " + std::string(words.lower) + " in " + std::string(views::issues::status_label(*status));
+  return blocks::with_text_tooltip(std::move(box), "issues-new-" + std::string(key), tip);
+}
+
+ui::AnyElement IssuesRender::group_header(const IssueGroup& group) const {
+  auto [icon, title] = group_heading(group.key);
+  return blocks::render_group_header(app, "issues-group-" + group.id, std::move(icon), std::move(title), group.count,
+                                     page.is_group_open(group.key), group_add_button(group.key),
+                                     click([key = group.key](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                                       p.toggle_group(key, pcx);
+                                     }));
+}
+
+ui::AnyElement IssuesRender::issue_row(const IssueRow& row) const {
+  const auto& c = look.c();
+  const records::IssueEntry& issue = *row.issue;
+  const bool selected = page.selected_row_key_ && *page.selected_row_key_ == row.key;
+  auto div = ui::div()
+                 .id("issue-row-" + row.key)
+                 .w_full()
+                 .h(look.px(44))
+                 .flex_none()
+                 .flex_row()
+                 .items_center()
+                 .gap(ui::rems(0.75f))
+                 .pl(look.px(16 + 24 * static_cast<float>(row.depth)))
+                 .pr(ui::rems(1))
+                 .text_size(look.px(13))
+                 .cursor_pointer()
+                 .border_b(1)
+                 .border_color(faded(hsla(c.panel_line()), 0.6f))
+                 .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                 .when(selected, [&](ui::Div d) { return std::move(d).bg(hsla(c.hover())); })
+                 .on_mouse_move([weak = weak, key = row.key](const ui::MouseMoveEvent&, ui::Window& w, ui::App& app) {
+                   (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) {
+                     if (p.selected_row_key_ == key) return;
+                     p.selected_row_key_ = key;
+                     pcx.notify();
+                   });
+                 })
+                 .on_click(click([id = issue.id](IssuesPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                   pcx.emit(PageEvent{page_event::Open{page_location::Issue{id}}});
+                 }));
+  if (has_property(state, IssueProperty::Priority)) {
+    auto button = blocks::build_icon_button(look, {.id = "issue-priority-" + row.key, .hover = hsla(c.control_active())},
+                                            priority_icon(issue.priority, 16))
+                      .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
+                        w.stop_propagation();
+                        p.open_issue_menu(id, true, e, w, pcx);
+                      }));
+    div = std::move(div).child(blocks::with_text_tooltip(std::move(button), "issue-priority-" + row.key, "Change priority"));
+  }
+  if (has_property(state, IssueProperty::Id))
+    div = std::move(div).child(ui::div().w(look.px(64)).flex_none().text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(
+        ui::text(issue.identifier).whitespace_nowrap()));
+  if (has_property(state, IssueProperty::Status)) {
+    auto button = blocks::build_icon_button(look, {.id = "issue-status-" + row.key, .hover = hsla(c.control_active())},
+                                            blocks::render_issue_status_icon(app, issue.status, look.zoomed(14)))
+                      .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
+                        w.stop_propagation();
+                        p.open_issue_menu(id, false, e, w, pcx);
+                      }));
+    div = std::move(div).child(blocks::with_text_tooltip(std::move(button), "issue-status-" + row.key, "Change status"));
+  }
+  div = std::move(div).child(ui::div()
+                                 .flex_shrink()
+                                 .min_w(ui::px(0))
+                                 .font_weight(500)
+                                 .text_color(hsla(is_finished(issue) ? c.fg_subtle() : c.fg()))
+                                 .child(ui::text(issue.title).truncate()));
+  if (row.sub_issue_count > 0) {
+    auto pill = ui::div()
+                    .id("issue-subs-" + row.key)
+                    .flex_none()
+                    .h(look.px(20))
+                    .px(look.px(6))
+                    .flex_row()
+                    .items_center()
+                    .gap(ui::rems(0.25f))
+                    .rounded_full()
+                    .border(1)
+                    .border_color(hsla(c.line()))
+                    .text_size(look.px(12))
+                    .text_color(hsla(c.fg_subtle()))
+                    .hover(ui::HoverStyle().bg(hsla(c.control_active())))
+                    .child(blocks::make_caret_icon(app, row.sub_issues_shown))
+                    .child(ui::text(sub_issue_text(row.sub_issue_count)).whitespace_nowrap())
+                    .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                      w.stop_propagation();
+                      if (!p.expanded_issue_ids_.erase(id)) p.expanded_issue_ids_.insert(id);
+                      pcx.notify();
+                    }));
+    div = std::move(div).child(blocks::with_text_tooltip(std::move(pill), "issue-subs-" + row.key,
+                                                         row.sub_issues_shown ? "Fold the sub-issues" : "Show the sub-issues"));
+  }
+  if (issue.created_by.starts_with("agent:") && !issue.reviewed_at)
+    div = std::move(div).child(ui::div()
+                                   .flex_none()
+                                   .px(look.px(6))
+                                   .rounded_full()
+                                   .bg(faded(hsla(c.accent()), 0.15f))
+                                   .text_size(look.px(10))
+                                   .font_weight(500)
+                                   .text_color(hsla(c.accent()))
+                                   .child(ui::text("Not reviewed").whitespace_nowrap()));
+  auto cluster = ui::div().ml_auto().flex_none().flex_row().items_center().gap(look.px(6));
+  if (has_property(state, IssueProperty::Labels))
+    for (const auto& id : issue.label_ids)
+      if (const auto* l = page.find_label(id)) cluster = std::move(cluster).child(label_chip(*l));
+  if (has_property(state, IssueProperty::Agent) && has_agent_link(issue))
+    cluster = std::move(cluster).child(blocks::with_text_tooltip(ui::div().id("issue-agent-" + row.key).child(subtle_icon("bot")),
+                                                                 "issue-agent-" + row.key, "An agent was started on it"));
+  if (has_property(state, IssueProperty::Branch) && !is_studio())
+    if (const auto* b = first_branch(issue))
+      cluster = std::move(cluster).child(ui::div()
+                                             .max_w(look.px(160))
+                                             .flex_row()
+                                             .items_center()
+                                             .gap(ui::rems(0.25f))
+                                             .text_size(look.px(12))
+                                             .text_color(hsla(c.fg_subtle()))
+                                             .child(subtle_icon("branch"))
+                                             .child(ui::div().min_w(ui::px(0)).child(ui::text(b->name).truncate())));
+  if (has_property(state, IssueProperty::Pr))
+    if (auto number = request_number_text(issue))
+      cluster = std::move(cluster).child(ui::div().flex_row().items_center().gap(ui::rems(0.25f)).text_size(look.px(12)).text_color(
+          hsla(c.fg_subtle())).child(subtle_icon("pull-request")).child(ui::text(std::move(*number))));
+  if (has_property(state, IssueProperty::Workspace) && page.workspace_names_)
+    if (auto it = page.workspace_names_->find(issue.workspace_id); it != page.workspace_names_->end())
+      cluster = std::move(cluster).child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
+          ui::text(it->second).whitespace_nowrap()));
+  if (has_property(state, IssueProperty::Due) && issue.due_date)
+    cluster = std::move(cluster).child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(
+        ui::text(issue::short_due_date(*issue.due_date)).whitespace_nowrap()));
+  auto day = [&](std::string id, std::int64_t at, std::string tip) {
+    auto d = ui::div()
+                 .id(id)
+                 .w(look.px(56))
+                 .flex_none()
+                 .flex_row()
+                 .justify_end()
+                 .text_size(look.px(12))
+                 .text_color(hsla(c.fg_faint()))
+                 .child(ui::text(state::relative_time::format_month_day(at)).whitespace_nowrap());
+    return blocks::with_text_tooltip(std::move(d), std::move(id), std::move(tip));
+  };
+  if (has_property(state, IssueProperty::Updated))
+    cluster = std::move(cluster).child(day("issue-updated-" + row.key, issue.updated_at, "Updated"));
+  if (has_property(state, IssueProperty::Created))
+    cluster = std::move(cluster).child(day("issue-created-" + row.key, issue.created_at, "Created"));
+  div = std::move(div).child(std::move(cluster));
+  return menu::add_page_link_actions(
+      "issue-link-" + row.key, std::move(div),
+      std::make_shared<std::function<void(ui::Window&, ui::App&)>>(
+          [page = records::SavedPage{records::saved_page::Issue{issue.id}}](ui::Window& w, ui::App& app) {
+            page_link::open_page_via_handler(page, w, app);
+          }),
+      menu::PageDrag{records::SavedPage{records::saved_page::Issue{issue.id}}, issue.identifier});
+}
+
+ui::AnyElement IssuesRender::hidden_notice(std::size_t count) const {
+  const auto& c = look.c();
+  return ui::div()
+      .flex_none()
+      .flex_row()
+      .py(look.px(16))
+      .gap(ui::rems(0.75f))
+      .items_center()
+      .justify_center()
+      .text_size(look.px(12))
+      .text_color(hsla(c.fg_subtle()))
+      .child(ui::text(std::to_string(count) + (count == 1 ? " issue" : " issues") + " hidden by filters"))
+      .child(blocks::render_button(app, "issues-hidden-clear", "close", "Clear filters", blocks::ButtonStyle::Ghost)
+                 .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.clear_filters(pcx); })));
+}
+
+}  // namespace views::pages::issues

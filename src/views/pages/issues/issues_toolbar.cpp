@@ -1,0 +1,234 @@
+// The issues page's header, toolbar (views, search, layout) and the filter row.
+#include "views/pages/issues/issues_render.hpp"
+
+namespace views::pages::issues {
+
+namespace {
+
+ui::AnyElement probe(std::shared_ptr<ui::Bounds> cell) {
+  return ui::canvas([cell = std::move(cell)](ui::Bounds b, ui::Window&, ui::App&) { *cell = b; })
+      .absolute()
+      .top(ui::px(0))
+      .left(ui::px(0))
+      .size_full();
+}
+
+}  // namespace
+
+ui::AnyElement IssuesRender::header() const {
+  std::vector<blocks::Crumb> crumbs = {
+      {std::string(words.plural), [weak = weak, id = view.id](ui::Window&, ui::App& app) {
+         (void)weak.update(app, [&](IssuesPage& p, Cx& pcx) { p.open_issue_view(id, pcx); });
+       }}};
+  std::vector<blocks::SegmentItem> layouts = {{std::nullopt, "List", "list", nullptr, false},
+                                              {std::nullopt, "Board", "board", nullptr, false}};
+  auto layout = blocks::render_segmented_control(
+      app, "issues-layout", std::move(layouts), state.layout == IssueLayout::Board ? 1 : 0, false,
+      [weak = weak](std::size_t i, ui::Window& w, ui::App& app) {
+        (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.set_layout(i == 1 ? IssueLayout::Board : IssueLayout::List, pcx); });
+      });
+  auto add = blocks::render_tone_chip(app, "issues-new", "plus", fill("New {}", words.lower), 2)
+                 .on_click(click([](IssuesPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                   pcx.emit(PageEvent{page_event::NewIssue{std::nullopt, std::nullopt, 255}});
+                 }));
+  auto actions = ui::div().flex_row().items_center().gap(ui::rems(0.5f)).child(std::move(layout)).child(std::move(add));
+  return blocks::render_page_header(app, std::move(crumbs), ui::AnyElement(ui::div()), std::move(actions));
+}
+
+ui::AnyElement IssuesRender::views_control(std::int64_t now) const {
+  std::vector<blocks::SegmentItem> items;
+  const auto all = iv::list_views(page.views_);
+  const auto tabs = build_view_tabs(all, page.views_, page.issues_, now, weak);
+  std::size_t selected = 0;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const auto& tab = tabs[i];
+    if (all[i].id == view.id) selected = i;
+    blocks::SegmentItem item{tab.has_matches ? std::optional<std::uint64_t>(tab.count) : std::nullopt, *tab.name,
+                             std::nullopt, nullptr, false};
+    if (tab.menu_action) {
+      item.menu = std::make_shared<const blocks::SegmentMenu>(*tab.menu_action);
+      item.show_more = all[i].id == view.id;
+    }
+    items.push_back(std::move(item));
+  }
+  return blocks::render_segmented_control(app, "issues-view", std::move(items), selected, false,
+                                          [weak = weak, all](std::size_t i, ui::Window& w, ui::App& app) {
+                                            if (i >= all.size()) return;
+                                            (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) {
+                                              p.open_issue_view(all[i].id, pcx);
+                                            });
+                                          });
+}
+
+ui::AnyElement IssuesRender::search() const {
+  const auto& c = look.c();
+  if (!page.search_open_) {
+    auto button = blocks::build_icon_button(look, {"issues-search", "search", hsla(c.fg_subtle()), 28, 14, 6.f})
+                      .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.focus_search(w, pcx); }));
+    return blocks::with_text_tooltip(std::move(button), "issues-search", "Search  /");
+  }
+  auto close = blocks::build_icon_button(look, {"issues-search-close", "close", hsla(c.fg_subtle()), 22, 14, 6.f})
+                   .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.clear_search(w, pcx); }));
+  return ui::div()
+      .id("issues-search-field")
+      .w(look.px(240))
+      .h(look.px(28))
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .gap(ui::rems(0.25f))
+      .pl(look.px(8))
+      .pr(look.px(2))
+      .rounded(look.px(8))
+      .border(1)
+      .border_color(faded(hsla(c.accent()), 0.6f))
+      .bg(hsla(c.app()))
+      .capture_key_down([weak = weak](const ui::KeyDownEvent& e, ui::Window& w, ui::App& app) {
+        if (e.keystroke.key != "escape") return;
+        w.stop_propagation();
+        (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.clear_search(w, pcx); });
+      })
+      .child(subtle_icon("search"))
+      .child(ui::div().flex_1().min_w(ui::px(0)).child(
+          ui::kit::text_input(page.search_input_).appearance(false).text_size(look.zoomed(13))))
+      .child(blocks::with_text_tooltip(std::move(close), "issues-search-close", "Close search"));
+}
+
+ui::AnyElement IssuesRender::toolbar(std::int64_t now) const {
+  const auto& c = look.c();
+  const std::string filter_label = state.filters.empty() ? "Filter" : "Filter " + std::to_string(state.filters.size());
+  auto filter = blocks::render_tone_chip(app, "issues-filter", "filter", filter_label, 4)
+                    .relative()
+                    .child(probe(page.filter_anchor_))
+                    .on_click(click([](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
+                      p.open_filter_field_menu(e, *p.filter_anchor_, w, pcx);
+                    }));
+  auto display = blocks::render_button(app, "issues-display", "sliders", "Display", blocks::ButtonStyle::Ghost)
+                     .relative()
+                     .child(probe(page.display_anchor_))
+                     .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                       p.open_view_options_menu(w, pcx);
+                     }));
+  return ui::div()
+      .h(look.px(44))
+      .flex_none()
+      .flex_row()
+      .px(look.px(8))
+      .items_center()
+      .gap(ui::rems(0.5f))
+      .border_b(1)
+      .border_color(hsla(c.panel_line()))
+      .child(ui::div().flex_1().min_w(ui::px(0)).overflow_hidden().flex_row().items_center().child(views_control(now)))
+      .child(search())
+      .child(std::move(filter))
+      .child(std::move(display));
+}
+
+ui::AnyElement IssuesRender::filter_chip(std::size_t i, const IssueFilterRule& rule) const {
+  const auto& c = look.c();
+  if (page.chip_anchors_.size() <= i) page.chip_anchors_.resize(i + 1);
+  auto& anchor = page.chip_anchors_[i];
+  if (!anchor) anchor = std::make_shared<ui::Bounds>();
+  const std::string n = std::to_string(i);
+  // One segment of the chip: field, operator or values, each closed by a line on its right.
+  auto render_filter_segment = [&](std::string id) {
+    return ui::div().id(std::move(id)).relative().h_full().flex_row().items_center().gap(ui::rems(0.25f)).px(look.px(6)).border_r(1).border_color(
+        hsla(c.line()));
+  };
+  auto field = render_filter_segment("issues-chip-field-" + n)
+                   .child(subtle_icon(filter_field_icon(rule.field), 12))
+                   .child(ui::text(std::string(filter_field_label(rule.field, request_has_phrase(page)))).whitespace_nowrap());
+  auto op = render_filter_segment("issues-chip-op-" + n)
+                .cursor_pointer()
+                .text_color(hsla(c.fg_subtle()))
+                .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                .child(ui::text(filter_operator_text(rule)).whitespace_nowrap())
+                .on_click(click([i](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.flip_filter_rule(i, pcx); }));
+  auto chip = ui::div()
+                  .id("issues-chip-" + n)
+                  .flex_none()
+                  .h(look.px(24))
+                  .flex_row()
+                  .items_center()
+                  .rounded(look.px(6))
+                  .border(1)
+                  .border_color(hsla(c.line()))
+                  .bg(hsla(c.app()))
+                  .text_size(look.px(12))
+                  .text_color(hsla(c.fg_muted()))
+                  .child(std::move(field))
+                  .child(blocks::with_text_tooltip(std::move(op), "issues-chip-op-" + n, "Turn it around"));
+  if (!is_flag_field(rule.field))
+    chip = std::move(chip).child(render_filter_segment("issues-chip-values-" + n)
+                                     .max_w(look.px(220))
+                                     .cursor_pointer()
+                                     .font_weight(500)
+                                     .text_color(hsla(c.fg()))
+                                     .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                                     .child(probe(anchor))
+                                     .child(ui::div().min_w(ui::px(0)).child(ui::text(page.describe_filter_values(rule)).truncate()))
+                                     .on_click(click([i, f = rule.field](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
+                                       p.open_filter_value_menu(f, e, *p.chip_anchors_[i], w, pcx);
+                                     })));
+  auto remove = ui::div()
+                    .id("issues-chip-remove-" + n)
+                    .h_full()
+                    .px(look.px(6))
+                    .flex_row()
+                    .items_center()
+                    .rounded_r(look.px(6))
+                    .cursor_pointer()
+                    .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                    .child(subtle_icon("close", 12))
+                    .on_click(click([i](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.remove_filter_rule(i, pcx); }));
+  return std::move(chip).child(blocks::with_text_tooltip(std::move(remove), "issues-chip-remove-" + n, "Remove filter"));
+}
+
+ui::AnyElement IssuesRender::filter_row(bool modified) const {
+  const auto& c = look.c();
+  auto row = ui::div()
+                 .flex_none()
+                 .flex_row()
+                 .flex_wrap()
+                 .items_center()
+                 .gap(look.px(6))
+                 .min_h(look.px(40))
+                 .py(look.px(6))
+                 .px(look.px(8))
+                 .border_b(1)
+                 .border_color(hsla(c.panel_line()))
+                 .bg(faded(hsla(c.control()), 0.4f));
+  for (std::size_t i = 0; i < state.filters.size(); ++i) row = std::move(row).child(filter_chip(i, state.filters[i]));
+  auto add = blocks::build_icon_button(look, {"issues-chip-add", "plus", hsla(c.fg_subtle()), 24, 14, 6.f})
+                 .relative()
+                 .child(probe(page.chip_add_anchor_))
+                 .on_click(click([](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
+                   p.open_filter_field_menu(e, *p.chip_add_anchor_, w, pcx);
+                 }));
+  row = std::move(row).child(blocks::with_text_tooltip(std::move(add), "issues-chip-add", "Add filter"));
+  auto right = ui::div().ml_auto().flex_none().flex_row().items_center().gap(ui::rems(0.25f));
+  if (!state.filters.empty())
+    right = std::move(right).child(blocks::render_button(app, "issues-clear", std::nullopt, "Clear", blocks::ButtonStyle::Ghost)
+                                       .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                                         p.clear_filters(pcx);
+                                       })));
+  if (modified) {
+    auto reset = blocks::render_button(app, "issues-reset", std::nullopt, "Reset", blocks::ButtonStyle::Ghost)
+                     .on_click(click([id = view.id](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                       p.reset_view(id, pcx);
+                     }));
+    right = std::move(right).child(blocks::with_text_tooltip(std::move(reset), "issues-reset", "Back to how the view was"));
+    if (!view.built_in)
+      right = std::move(right).child(
+          blocks::render_button(app, "issues-update", std::nullopt, "Update view", blocks::ButtonStyle::ControlBordered)
+              .on_click(click([id = view.id](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                p.update_view(id, pcx);
+              })));
+  }
+  right = std::move(right).child(
+      blocks::render_button(app, "issues-save", std::nullopt, "Save as view", blocks::ButtonStyle::ControlBordered)
+          .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.save_as_new_view(w, pcx); })));
+  return std::move(row).child(std::move(right));
+}
+
+}  // namespace views::pages::issues
