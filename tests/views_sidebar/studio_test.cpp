@@ -357,6 +357,24 @@ TEST_F(StudioSidebar, ADaySectionFoldsFromItsTitleAndItsPlusOffersANewConversati
   EXPECT_TRUE(shows("studio-conversation.c2"));
 }
 
+// A section's "+" menu is chosen by its key: every studio section ("studio-" and its name) offers
+// a new conversation alone; a key that only begins with "studio" is any other section.
+TEST_F(StudioSidebar, AStudioSectionsPlusMenuIsChosenByItsKeyPrefix) {
+  open(seed(wall_ms()));
+  const auto labels = [&](std::string_view key) {
+    std::vector<std::string> out;
+    view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+      for (const auto& e : s.build_section_menu(key, cx)) out.push_back(e.label);
+    });
+    return out;
+  };
+  const std::vector<std::string> one{"New conversation"};
+  EXPECT_EQ(labels("studio-abc"), one);
+  EXPECT_EQ(labels("studio-today"), one);
+  EXPECT_EQ(labels("conversations"), one);
+  EXPECT_NE(labels("studio"), one);
+}
+
 TEST(StudioRules, PureChoices) {
   namespace pl = views::page_location;
   using studio::NavRow;

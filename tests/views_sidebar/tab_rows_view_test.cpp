@@ -224,6 +224,24 @@ TEST_F(SidebarTabRows, TabsByNumberSplitTabsUnfoldAndRowsOpenTheirTabAndPane) {
   EXPECT_TRUE(w().find("pane.p2"));
 }
 
+// The disc behind a row's status badge is painted in the sidebar's own background, so that the
+// badge cuts the glyph out of the row rather than sitting on a patch of another colour.
+TEST_F(SidebarTabRows, ABadgeDiscMatchesTheSidebarUnderIt) {
+  const auto sidebar_box = w().find("sidebar");
+  ASSERT_TRUE(sidebar_box && sidebar_box->style && sidebar_box->style->background);
+  const ui::Hsla background = sidebar_box->style->background->color;
+  const auto row = w().bounds("tab.t2");
+  ASSERT_TRUE(row);
+  const float disc = 11 * theme::ui_zoom_factor(h.app());
+  std::vector<ui::Hsla> discs;
+  for (const auto& e : w().all())
+    if (row->contains(e.bounds.center()) && e.bounds.size.width == disc && e.bounds.size.height == disc && e.style &&
+        e.style->background)
+      discs.push_back(e.style->background->color);
+  ASSERT_EQ(discs.size(), 1u);
+  EXPECT_EQ(discs[0].alpha(1), background);
+}
+
 // The logo of a conversation's row tells, on hover, which agent it is and what it is doing.
 TEST_F(SidebarTabRows, AConversationsLogoNamesItsAgentAndItsStatus) {
   const auto glyph = w().bounds("glyph.conversation.c1");

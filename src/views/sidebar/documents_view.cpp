@@ -82,6 +82,13 @@ std::vector<menu::MenuEntry> DocumentsRender::section_create_entries(Sidebar& s,
         })));
     return out;
   }
+  // A studio section (its key "studio-" + its day or kind) creates one thing: a conversation.
+  if (key.starts_with("studio-")) {
+    std::vector<MenuEntry> out;
+    out.push_back(MenuEntry::item("New conversation").with_icon(MenuIcon::named("plus")).on_select(
+        on_sidebar(weak, [](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) { sb.start_new_conversation(w, scx); })));
+    return out;
+  }
   if (key == "documents") return s.build_new_document_menu(std::nullopt, std::nullopt, weak);
   if (key == "brain") return add_create_entries(s, weak);
   return SidebarRender::build_new_item_menu(s, cx);

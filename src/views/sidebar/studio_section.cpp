@@ -72,16 +72,8 @@ ui::AnyElement studio_section(Sidebar& s, const std::string& key, const std::str
             if (open_key) sb.toggle_open_folder(*open_key, scx);
             else sb.toggle_collapsed_key(fold, scx);
           },
-      .create_entries = create ? std::move(create) : [](Sidebar&, ui::Context<Sidebar>& scx) {
-        std::vector<menu::MenuEntry> m;
-        m.push_back(menu::MenuEntry::item("New conversation")
-                        .with_icon(menu::MenuIcon::named("plus"))
-                        .on_select([weak = scx.weak_view()](ui::Window& win, ui::App& app) {
-                          (void)weak.update_in(app, win, [&](Sidebar& s2, ui::Context<Sidebar>& c2) {
-                            s2.start_new_conversation(win, c2);
-                          });
-                        }));
-        return m;
+      .create_entries = create ? std::move(create) : [key](Sidebar& sb, ui::Context<Sidebar>& scx) {
+        return sb.build_section_menu(key, scx);
       }};
   std::optional<std::vector<ui::AnyElement>> shown;
   if (open) shown = std::move(rows);

@@ -48,14 +48,14 @@ struct HeldRow {
 };
 
 // The badge disc matches the row under it: the hover colour on a selected row, else the
-// sidebar's colour turning to the hover colour with the row.
+// sidebar's own background (the app colour) turning to the hover colour with the row.
 struct BadgeLook {
   ui::Hsla color;
   std::optional<blocks::BadgeHover> hover;
 };
 BadgeLook badge_look(const Look& look, bool selected, std::string group) {
   if (selected) return {hsla(look.c().hover()), std::nullopt};
-  return {hsla(look.c().panel()), blocks::BadgeHover{std::move(group), hsla(look.c().hover())}};
+  return {hsla(look.c().app()), blocks::BadgeHover{std::move(group), hsla(look.c().hover())}};
 }
 
 // Whether the user muted the agent's notifications (the sidebar's copy, read when its menu opens).
