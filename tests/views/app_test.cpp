@@ -1227,7 +1227,6 @@ TEST_F(RootView, ASidebarChangeDrawsTheRootAgainOnlyWithTwoOrMoreAppTabs) {
     root_notified = 0;
     for (int i = 0; i < 3; ++i)
       root(o).sidebar().update(h.app(), [](views::Sidebar&, ui::Context<views::Sidebar>& cx) { cx.notify(); });
-    h.run_until_idle();
     return root_notified;
   };
   EXPECT_EQ(sidebar_changes(), 0u) << "one app tab: no strip to name";
@@ -1235,7 +1234,7 @@ TEST_F(RootView, ASidebarChangeDrawsTheRootAgainOnlyWithTwoOrMoreAppTabs) {
     s.emit_open_event_for_target({views::NavTarget::Page{views::page_location::Issues{"active"}}}, cx);
   });
   ASSERT_TRUE(h.run_until([&] { return root(o).session().app_tabs.tabs.size() == 2; }));
-  h.run_until_idle();
+  settle();
   EXPECT_EQ(sidebar_changes(), 3u) << "two app tabs: the strip follows every change";
 }
 

@@ -420,11 +420,9 @@ TEST_F(SidebarFooter, AHeavyCommandsAgentOpensByItsExactIdOnly) {
   auto listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
   for (const std::string id : {"", "c", "c1 ", "C1", "c10", "gone"}) {
     view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_record_by_id(id, cx); });
-    h.run_until_idle();
     EXPECT_TRUE(opened_spaces(listener).empty()) << '"' << id << '"';
   }
   view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_record_by_id("c1", cx); });
-  h.run_until_idle();
   EXPECT_EQ(opened_spaces(listener), (std::vector<std::string>{"s1 at t1"}));
 }
 

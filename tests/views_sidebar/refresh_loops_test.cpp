@@ -604,7 +604,9 @@ TEST_F(SidebarLoops, AReleasedSidebarStopsItsLoops) {
   h.app().close_window(window->handle());
   view.reset();
   window.reset();
-  h.run_until_idle();
+  // Timers of the stopped loops stay queued until they next wake and find the sidebar gone, so
+  // the loop is never idle here: a short settle, then the quiet window below is what counts.
+  h.t.run_until_idle(300ms);
   idle(300ms);
   h.host.clear_requests();
   state::changes::bump_all_topics();
