@@ -209,7 +209,7 @@ TEST_F(IconPickerTest, AGlyphInAColourIsSavedAndThePickerCloses) {
   h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-icon-picker-icons");
 
   click("icon-glyph-rocket");
-  click("color-#ef4444");
+  click("color-2");
   click("icon-fill-background");
   EXPECT_EQ(p().colour(), "#ef4444");
   EXPECT_TRUE(p().fill_background());
@@ -226,14 +226,21 @@ TEST_F(IconPickerTest, AGlyphInAColourIsSavedAndThePickerCloses) {
 // goes through. An emoji searched by name takes no colour; typed colours are read as hex.
 TEST_F(IconPickerTest, ARefusedSaveStaysOpenWithTheReasonAndEmojiKeepTheirColours) {
   open(workspace());
-  click("icon-tab-Emoji");
+  click("icon-tab-1");
   click("icon-search");
   w().type("rocket");
   ASSERT_TRUE(shows("emoji-0"));
   EXPECT_FALSE(w().find("emoji-1"));
   click("emoji-0");
-  EXPECT_FALSE(p().colour_applies());
+  EXPECT_FALSE(p().choice_takes_colour());
   EXPECT_TRUE(w().find_text("Emoji and pictures keep their own colours."));
+  // The colour controls decline every click while the emoji is chosen.
+  for (const char* control : {"color-2", "color-0", "icon-fill-background", "icon-fill-icon"}) {
+    click(control);
+    EXPECT_FALSE(p().colour()) << control;
+    EXPECT_FALSE(p().fill_background()) << control;
+  }
+  EXPECT_EQ(p().choice(), (IconChoice{IconChoice::Shape{records::icon_shape::Emoji{"\xF0\x9F\x9A\x80"}}}));
 
   h.host.route("PATCH", "/api/workspaces/{id}/icon", [](const test_support::Request&) {
     return test_support::Response::error(409, "the workspace is being moved");
@@ -252,7 +259,7 @@ TEST_F(IconPickerTest, ARefusedSaveStaysOpenWithTheReasonAndEmojiKeepTheirColour
 
   // Back to icons, the search kept: a colour typed without its hash in capitals reads as the
   // swatch's colour.
-  click("icon-tab-Icons");
+  click("icon-tab-0");
   EXPECT_FALSE(w().find("icon-automatic"));
   click("icon-glyph-rocket");
   click("icon-colour-field");
@@ -281,7 +288,7 @@ TEST_F(IconPickerTest, ResetUrlAndPicturesGoToTheirRoutes) {
   EXPECT_EQ(h.requests_to("DELETE /api/workspaces/w1/icon"), 1u);
 
   open(workspace());
-  click("icon-tab-Image");
+  click("icon-tab-2");
   auto prompts = std::make_shared<ui::FakePathPrompts>();
   h.app().services().path_prompts = prompts;
   const auto dir = std::filesystem::path(VASDEL_BINARY_DIR);
@@ -324,7 +331,13 @@ TEST_F(IconPickerTest, NothingToSaveClosesAndAColourTurnsAutomaticIntoTheKindsGl
   folder.kind = views::entity_icon::IconKind::Folder;
   open(folder);
   EXPECT_FALSE(w().find("icon-letter"));  // the initial is for workspaces and hosts
-  click("color-#ef4444");
+  click("color-2");
+  EXPECT_EQ(p().choice(), (IconChoice{IconChoice::Shape{records::icon_shape::Glyph{"folder"}}}));
+  EXPECT_EQ(p().colour_input().read(h.app()).text(), "#ef4444");  // the swatch's colour is the field's text
+  // The swatch without a colour empties the field and clears the colour; the glyph stays.
+  click("color-0");
+  EXPECT_FALSE(p().colour());
+  EXPECT_EQ(p().colour_input().read(h.app()).text(), "");
   EXPECT_EQ(p().choice(), (IconChoice{IconChoice::Shape{records::icon_shape::Glyph{"folder"}}}));
   ui::kit::close_dialog(w().window());
   draw();

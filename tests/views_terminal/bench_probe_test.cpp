@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <thread>
 
 #include "views/terminal/detail/bench_probe.hpp"
@@ -30,6 +31,10 @@ TEST(BenchProbe, TheEchoReportTakesTheSortedMiddleNotTheMean) {
   std::vector<double> samples;
   for (int i = 20; i >= 1; --i) samples.push_back(i);
   EXPECT_EQ(BenchState::echo_report(samples), "BENCH echo_ms median=11.00 min=1.00 max=20.00");
+  // A time that is not a number sorts after every time, and -0 before +0.
+  samples.front() = std::numeric_limits<double>::quiet_NaN();
+  samples.back() = -0.0;
+  EXPECT_EQ(BenchState::echo_report(samples), "BENCH echo_ms median=11.00 min=-0.00 max=nan");
 }
 
 TEST(BenchProbe, RunsThroughputThenTwentyEchoesThenExits) {

@@ -51,7 +51,7 @@ ui::AnyElement render_picker_tab(ui::App& app, std::uint8_t tab, std::string_vie
   const Look look(app);
   const auto& c = look.c();
   auto el = ui::div()
-                .id("icon-tab-" + std::string(label))
+                .id("icon-tab-" + std::to_string(tab))
                 .px(ui::rems(0.5f))
                 .h(look.px(24))
                 .flex_row()

@@ -20,7 +20,7 @@ std::string listing_shown_name(const records::VaultEntry& entry);
 ui::AnyElement render_listing_row(ui::App& app, const records::VaultEntry& entry,
                                   std::function<void(const std::string&, ui::Window&, ui::App&)> open);
 
-// "icon-tab-<label>": selected on `hover` in `fg`; a click always calls `choose` with the tab.
+// "icon-tab-<tab>" (its byte): selected on `hover` in `fg`; a click always calls `choose` with the tab.
 ui::AnyElement render_picker_tab(ui::App& app, std::uint8_t tab, std::string_view label, std::uint8_t current,
                                  std::function<void(std::uint8_t, ui::Window&, ui::App&)> choose);
 

@@ -61,7 +61,7 @@ const IconShape* chosen_shape(const IconChoice& choice) {
 }
 
 // The shape a colour turns an automatic icon into: the kind's own glyph, the initial for workspaces.
-IconShape default_shape(entity_icon::IconKind kind) {
+IconShape default_icon_for_kind(entity_icon::IconKind kind) {
   using K = entity_icon::IconKind;
   switch (kind) {
     case K::Folder: return records::icon_shape::Glyph{"folder"};
@@ -240,8 +240,8 @@ Picker::Picker(EntityIcon target, Cx& cx) : target_(std::move(target)) {
   subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
       colour_input_, [](Picker& p, ui::View<ui::kit::InputState>& in, const ui::kit::InputChangeEvent&, Cx& pcx) {
         const std::string text = trimmed(in.read(pcx.app()).text());
-        if (text.empty()) p.set_colour(std::nullopt);
-        else if (auto hex = theme::normalize_hex_color(text)) p.set_colour(*hex);
+        if (text.empty()) p.set_value_and_default_icon(std::nullopt);
+        else if (auto hex = theme::normalize_hex_color(text)) p.set_color(*hex);
         pcx.notify();
       }));
   subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
@@ -293,7 +293,7 @@ bool Picker::auto_picture() const {
   return s == records::IconSource::Detected || s == records::IconSource::Inherited;
 }
 
-bool Picker::colour_applies() const {
+bool Picker::choice_takes_colour() const {
   if (const auto* shape = chosen_shape(choice_)) return is_glyph_or_letter(*shape);
   if (std::holds_alternative<IconChoice::Automatic>(choice_.value)) return !auto_picture();
   return false;
@@ -320,8 +320,8 @@ void Picker::set_choice(IconChoice choice, Cx& cx) {
   cx.notify();
 }
 
-void Picker::select_tab(PickerTab tab, Cx& cx) {
-  tab_ = tab;
+void Picker::choose_option_byte(std::uint8_t tab, Cx& cx) {
+  tab_ = static_cast<PickerTab>(std::min<std::uint8_t>(tab, static_cast<std::uint8_t>(PickerTab::Image)));
   cx.notify();
 }
 
@@ -331,39 +331,53 @@ void Picker::choose_url(Cx& cx) {
   set_choice(IconChoice{IconChoice::Url{url}}, cx);
 }
 
-void Picker::choose_fill(bool background, Cx& cx) {
-  if (!colour_applies()) return;
+void Picker::choose_icon_fill(std::size_t index, Cx& cx) {
   // A fill is part of a custom icon: on the automatic icon it takes the kind's own shape, so the
   // choice is saved rather than dropped as "nothing changed".
   if (std::holds_alternative<IconChoice::Automatic>(choice_.value))
-    choice_ = IconChoice{IconChoice::Shape{default_shape(target_.kind)}};
-  fill_background_ = background;
+    choice_ = IconChoice{IconChoice::Shape{default_icon_for_kind(target_.kind)}};
+  fill_background_ = index == 1;
   cx.notify();
 }
 
-void Picker::set_colour(std::optional<std::string> colour) {
+void Picker::set_value_and_default_icon(std::optional<std::string> colour) {
   // A colour on an automatic icon that is not a picture: the kind's own shape in that colour.
   if (colour && std::holds_alternative<IconChoice::Automatic>(choice_.value)) {
     const auto& a = target_.appearance;
     const bool picture_source = a && !a->custom &&
                                 (a->source == records::IconSource::Detected || a->source == records::IconSource::Inherited);
-    if (!picture_source) choice_ = IconChoice{IconChoice::Shape{default_shape(target_.kind)}};
+    if (!picture_source) choice_ = IconChoice{IconChoice::Shape{default_icon_for_kind(target_.kind)}};
   }
   colour_ = std::move(colour);
 }
 
-void Picker::pick_swatch_colour(std::string hex, ui::Window& window, Cx& cx) {
-  if (!colour_applies()) return;
-  cx.app().update_in(colour_input_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
-    s.set_text(hex, icx);
-  });
-  set_colour(hex.empty() ? std::nullopt : std::optional<std::string>(hex));
+void Picker::choose_value(std::optional<std::string> colour, Cx& cx) {
+  set_value_and_default_icon(std::move(colour));
   cx.notify();
+}
+
+void Picker::on_icon_tab_click(std::uint8_t tab, ui::Window& window, Cx& cx) {
+  choose_option_byte(tab, cx);
+  window.refresh();
+}
+
+void Picker::on_icon_fill_click(std::size_t index, Cx& cx) {
+  if (!choice_takes_colour()) return;
+  choose_icon_fill(index, cx);
+}
+
+void Picker::on_colour_swatch_click(std::optional<std::string> colour, ui::Window& window, Cx& cx) {
+  if (!choice_takes_colour()) return;
+  cx.app().update_in(colour_input_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
+    s.set_text(colour.value_or(""), icx);
+  });
+  choose_value(std::move(colour), cx);
+  window.refresh();
 }
 
 void Picker::save(ui::Window& window, Cx& cx) {
   auto change = this->change();
-  if (colour_input_is_invalid(cx.app()) && colour_applies()) return;
+  if (colour_input_is_invalid(cx.app()) && choice_takes_colour()) return;
   if (busy_) return;
   if (!change) return ui::kit::close_dialog(window);
   start_save(std::move(*change), window, cx);
@@ -533,8 +547,8 @@ ui::AnyElement Picker::render_tab_row(Cx& cx) {
   for (const auto& [tab, label] : kTabs) {
     tabs = std::move(tabs).child(blocks::render_picker_tab(
         cx.app(), static_cast<std::uint8_t>(tab), label, static_cast<std::uint8_t>(tab_),
-        [weak = cx.weak_view()](std::uint8_t chosen, ui::Window&, ui::App& a) {
-          (void)weak.update(a, [chosen](Picker& p, Cx& pcx) { p.select_tab(static_cast<PickerTab>(chosen), pcx); });
+        [weak = cx.weak_view()](std::uint8_t chosen, ui::Window& w, ui::App& a) {
+          (void)weak.update_in(a, w, [chosen, &w](Picker& p, Cx& pcx) { p.on_icon_tab_click(chosen, w, pcx); });
         }));
   }
   auto row = ui::div().flex_row().items_center().justify_between().gap(ui::rems(0.5f)).child(std::move(tabs));
@@ -655,7 +669,7 @@ ui::AnyElement Picker::render_image_tab(Cx& cx) {
 ui::AnyElement Picker::render_colour_rows(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const bool applies = colour_applies();
+  const bool applies = choice_takes_colour();
   auto segment = [&](const char* id, const char* label, bool background) {
     const bool on = fill_background_ == background;
     auto s = ui::div()
@@ -669,7 +683,7 @@ ui::AnyElement Picker::render_colour_rows(Cx& cx) {
                  .text_color(hsla(on ? c.fg() : c.fg_subtle()))
                  .child(ui::text(label))
                  .on_click(cx.listener([background](Picker& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                   p.choose_fill(background, pcx);
+                   p.on_icon_fill_click(background ? 1 : 0, pcx);
                  }));
     if (on) s = std::move(s).bg(hsla(c.control_active()));
     if (applies) s = std::move(s).cursor_pointer();
@@ -713,13 +727,15 @@ ui::AnyElement Picker::render_colour_rows(Cx& cx) {
     if (applies) box = std::move(box).cursor_pointer();
     else box = std::move(box).opacity(0.35f);
     box = std::move(box).on_click(cx.listener([hex](Picker& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
-      p.pick_swatch_colour(hex, w, pcx);
+      p.on_colour_swatch_click(hex.empty() ? std::nullopt : std::optional<std::string>(hex), w, pcx);
     }));
     return ui::AnyElement(blocks::with_text_tooltip(std::move(box), id, std::move(name)));
   };
-  swatches = std::move(swatches).child(swatch("color-default", "Default colour", ""));
-  for (const auto& colour : state::icon_catalog::get_catalog().colors)
-    swatches = std::move(swatches).child(swatch("color-" + colour.hex, colour.name, colour.hex));
+  // Each swatch is named by its place in the row, the one without a colour first.
+  swatches = std::move(swatches).child(swatch("color-0", "Default colour", ""));
+  const auto& colours = state::icon_catalog::get_catalog().colors;
+  for (std::size_t i = 0; i < colours.size(); ++i)
+    swatches = std::move(swatches).child(swatch("color-" + std::to_string(i + 1), colours[i].name, colours[i].hex));
   if (colour_input_.read(cx.app()).disabled() == applies)
     cx.app().update(colour_input_, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>&) { s.set_disabled(!applies); });
   auto row = ui::div()
@@ -738,7 +754,7 @@ ui::AnyElement Picker::render_colour_rows(Cx& cx) {
 }
 
 ui::AnyElement Picker::render_footer(Cx& cx) {
-  const bool invalid = colour_input_is_invalid(cx.app()) && colour_applies();
+  const bool invalid = colour_input_is_invalid(cx.app()) && choice_takes_colour();
   auto row = ui::div().w_full().flex_row().items_center().gap(ui::rems(0.5f));
   if (has_custom())
     row = std::move(row).child(ui::kit::button("icon-reset", "Reset to automatic")
@@ -777,7 +793,7 @@ ui::AnyElement Picker::render(ui::Window&, Cx& cx) {
   const bool invalid = colour_input_is_invalid(cx.app());
   if (auto_picture())
     body = std::move(body).child(small_text(look, "A colour tints icons and initials; pick one to colour it.", c.fg_faint()));
-  else if (!colour_applies())
+  else if (!choice_takes_colour())
     body = std::move(body).child(small_text(look, "Emoji and pictures keep their own colours.", c.fg_faint()));
   else if (invalid)
     body = std::move(body).child(small_text(look, "Use a hex colour such as #3b82f6.", c.danger()));

@@ -111,21 +111,36 @@ class Picker {
   bool fill_background() const { return fill_background_; }
   bool busy() const { return busy_; }
   const EntityIcon& target() const { return target_; }
+  const ui::View<ui::kit::InputState>& colour_input() const { return colour_input_; }
 
   // Derived on every render, and by the save and the swatches alike.
   bool auto_picture() const;
-  bool colour_applies() const;
+  // Icons and initials take a colour; emoji and pictures keep their own.
+  bool choice_takes_colour() const;
   bool colour_input_is_invalid(const ui::App& app) const;
   bool has_custom() const;
   // The change a save sends for the choice as it is; none: nothing to change.
   std::optional<IconChange> change() const;
 
   void set_choice(IconChoice choice, ui::Context<Picker>& cx);
-  void select_tab(PickerTab tab, ui::Context<Picker>& cx);
+  // The shown tab by its byte: Icons 0, Emoji 1, Image 2.
+  void choose_option_byte(std::uint8_t tab, ui::Context<Picker>& cx);
   void choose_url(ui::Context<Picker>& cx);
-  void choose_fill(bool background, ui::Context<Picker>& cx);
-  void pick_swatch_colour(std::string hex, ui::Window& window, ui::Context<Picker>& cx);
-  void set_colour(std::optional<std::string> colour);
+  // The "icon-fill" control's option: 0 the colour tints the icon, 1 it fills the background. The
+  // automatic icon first becomes the kind's own icon, so that the fill is saved with it.
+  void choose_icon_fill(std::size_t index, ui::Context<Picker>& cx);
+  // A swatch's colour (none clears it), on the kind's own icon while the choice is automatic.
+  void choose_value(std::optional<std::string> colour, ui::Context<Picker>& cx);
+  // Stores the colour; a colour given while the choice is automatic (and not a picture) makes the
+  // kind's own icon the explicit choice first.
+  void set_value_and_default_icon(std::optional<std::string> colour);
+  void set_color(std::string hex) { set_value_and_default_icon(std::move(hex)); }
+  // The clicks of the tab buttons, the fill options and the swatches. A fill or swatch click is
+  // declined while the choice takes no colour; a swatch's colour becomes the colour field's
+  // whole text (empty for the swatch without one).
+  void on_icon_tab_click(std::uint8_t tab, ui::Window& window, ui::Context<Picker>& cx);
+  void on_icon_fill_click(std::size_t index, ui::Context<Picker>& cx);
+  void on_colour_swatch_click(std::optional<std::string> colour, ui::Window& window, ui::Context<Picker>& cx);
   // Save: the change for the choice, or the dialog closes when there is none.
   void save(ui::Window& window, ui::Context<Picker>& cx);
   void start_save(IconChange change, ui::Window& window, ui::Context<Picker>& cx);

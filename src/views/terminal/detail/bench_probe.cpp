@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/text.hpp"
+#include "views/model/order/startup.hpp"
 #include "views/terminal/detail/frame.hpp"
 #include "ui/long_job.hpp"
 
@@ -68,7 +69,7 @@ std::string BenchState::typed_line(std::string_view command) {
 
 std::string BenchState::echo_report(std::vector<double> samples) {
   if (samples.empty()) return "BENCH echo_ms median=0.00 min=0.00 max=0.00";
-  std::sort(samples.begin(), samples.end());
+  views::order::startup::sort_run_times(samples);
   return fmt::format("BENCH echo_ms median={:.2f} min={:.2f} max={:.2f}", samples[samples.size() / 2], samples.front(),
                      samples.back());
 }
