@@ -122,41 +122,52 @@ TEST(HeavyCommandRows, WhoStartedItWhereAndWhatOpens) {
   api.id = "s1";
   api.name = "api";
   api.path = "/home/ana/src/api";
-  const views::sidebar::FindSpace find = [&](std::string_view id) {
-    return id == "s1" ? std::optional(api) : std::nullopt;
-  };
+  const views::sidebar::HeavyRowSources sources{
+      [&](std::string_view id) -> const records::ConversationSummary* {
+        for (const auto& c : conversations)
+          if (c.id == id) return &c;
+        return nullptr;
+      },
+      [&](std::string_view id) { return id == "s1" ? std::optional(api) : std::nullopt; }, "/home/ana"};
   struct Case {
     const char* name;
     records::HeavyCommand command;
-    std::string label;
-    bool from_conversation;
-    std::optional<std::string> tool, space, location, open;
-    std::string folder;
+    std::string started_by;
+    bool found;
+    std::optional<std::string> tool_name, tool_id, space, cwd_text, conversation;
+    bool opens_tab;
+    std::string cwd_plain;
   };
   const std::vector<Case> cases = {
-      {"by hand under home", command("h1", "running", 1, "/home/ana/tmp/x"), "Started by hand", false, {}, {}, "~/tmp/x", {},
-       "~/tmp/x"},
-      {"an agent the sidebar does not list", command("h2", "queued", 1, "/opt/build", "gone"), "Unknown agent", false, {},
-       {}, "/opt/build", {}, "/opt/build"},
+      {"by hand under home", command("h1", "running", 1, "/home/ana/tmp/x"), "Started by hand", false, {}, {}, {},
+       "~/tmp/x", {}, false, "/home/ana/tmp/x"},
+      {"an agent the sidebar does not list", command("h2", "queued", 1, "/opt/build", "gone"), "Unknown agent", false,
+       {}, {}, {}, "/opt/build", {}, false, "/opt/build"},
       {"in its space's own folder", command("h3", "running", 1, "/home/ana/src/api/", "c-tab"), "login agent", true,
-       "codex", "api", std::nullopt, "c-tab", "~/src/api"},
+       "Codex", "codex", "api", std::nullopt, "c-tab", true, "/home/ana/src/api"},
       {"in a subfolder, without a tab", command("h4", "queued", 1, "/home/ana/src/api/crates/db", "c-untabbed"),
-       "Background review", true, "claude", "api", "crates/db", std::nullopt, "~/src/api/crates/db"},
-      {"in a numbered tab's second pane", command("h6", "running", 1, "/home/ana/src/api", "c-numbered"), "Tab 3 \u203a 2",
-       true, "codex", "api", std::nullopt, "c-numbered", "~/src/api"},
-      {"backslashes", command("h5", "queued", 1, "C:\\work\\repo"), "Started by hand", false, {}, {}, "C:/work/repo", {},
-       "C:/work/repo"},
+       "Background review", true, "Claude Code", "claude", "api", "crates/db", "c-untabbed", false,
+       "/home/ana/src/api/crates/db"},
+      {"in a numbered tab's second pane", command("h6", "running", 1, "/home/ana/src/api", "c-numbered"),
+       "Tab 3 \u203a 2", true, "Codex", "codex", "api", std::nullopt, "c-numbered", true, "/home/ana/src/api"},
+      // Outside the space and the home folder the path shows as the host gave it.
+      {"backslashes", command("h5", "queued", 1, "C:\\work\\repo"), "Started by hand", false, {}, {}, {},
+       "C:\\work\\repo", {}, false, "C:/work/repo"},
   };
   for (const auto& c : cases) {
-    const HeavyCommandRow row =
-        views::sidebar::build_heavy_command_row(c.command, false, 0, conversations, find, "/home/ana");
-    EXPECT_EQ(row.label, c.label) << c.name;
-    EXPECT_EQ(row.label_from_conversation, c.from_conversation) << c.name;
-    EXPECT_EQ(row.tool, c.tool) << c.name;
+    const HeavyCommandRow row = views::HeavyQueueDialog::make_command_row(sources, c.command, true, 4);
+    EXPECT_EQ(row.command, c.command) << c.name;
+    EXPECT_TRUE(row.waiting) << c.name;
+    EXPECT_EQ(row.position, 4u) << c.name;
+    EXPECT_EQ(row.started_by, c.started_by) << c.name;
+    EXPECT_EQ(row.conversation_found, c.found) << c.name;
+    EXPECT_EQ(row.tool_name, c.tool_name) << c.name;
+    EXPECT_EQ(row.tool_id, c.tool_id) << c.name;
     EXPECT_EQ(row.space_name, c.space) << c.name;
-    EXPECT_EQ(row.location, c.location) << c.name;
-    EXPECT_EQ(row.open_conversation, c.open) << c.name;
-    EXPECT_EQ(row.folder, c.folder) << c.name;
+    EXPECT_EQ(row.cwd_text, c.cwd_text) << c.name;
+    EXPECT_EQ(row.conversation_id, c.conversation) << c.name;
+    EXPECT_EQ(row.opens_tab, c.opens_tab) << c.name;
+    EXPECT_EQ(row.cwd_plain, c.cwd_plain) << c.name;
   }
 }
 
@@ -166,16 +177,16 @@ TEST(HeavyCommandRows, SplitNumberedAndCounted) {
   // Equal queue times go by id; any state but exactly "running" waits.
   queue.commands = {command("b", "Running", 10, "/x"), command("a", "queued", 10, "/x"), command("r", "running", 5, "/x"),
                     command("c", "", 3, "/x")};
-  const auto rows = views::sidebar::build_heavy_dialog_rows(queue, {}, [](std::string_view) { return std::nullopt; },
-                                                           std::nullopt);
+  const views::sidebar::HeavyRowSources none{};
+  const auto rows = views::sidebar::build_heavy_dialog_rows(queue, none);
   ASSERT_TRUE(rows);
   ASSERT_EQ(rows->running.size(), 1u);
-  EXPECT_EQ(rows->running[0].entry.id, "r");
+  EXPECT_EQ(rows->running[0].command.id, "r");
   std::vector<std::pair<std::string, std::uint32_t>> waiting;
-  for (const auto& r : rows->waiting) waiting.emplace_back(r.entry.id, r.place);
+  for (const auto& r : rows->waiting) waiting.emplace_back(r.command.id, r.position);
   EXPECT_EQ(waiting, (std::vector<std::pair<std::string, std::uint32_t>>{{"c", 1}, {"a", 2}, {"b", 3}}));
-  EXPECT_FALSE(views::sidebar::build_heavy_dialog_rows(records::HeavyQueue{1, {}}, {}, {}, std::nullopt));
-  EXPECT_FALSE(views::sidebar::build_heavy_dialog_rows(std::nullopt, {}, {}, std::nullopt));
+  EXPECT_FALSE(views::sidebar::build_heavy_dialog_rows(records::HeavyQueue{1, {}}, none));
+  EXPECT_FALSE(views::sidebar::build_heavy_dialog_rows(std::nullopt, none));
 
   for (auto [running, slots, text] : std::vector<std::tuple<std::size_t, std::uint32_t, std::string>>{
            {1, 1, "1 of 1 slot"}, {0, 2, "0 of 2 slots"}, {3, 2, "3 of 2 slots"}, {0, 1, "0 of 1 slot"}})

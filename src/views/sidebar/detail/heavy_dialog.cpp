@@ -9,6 +9,7 @@
 
 #include "views/model/hosts/capacity_text.hpp"
 #include "views/model/forge/forge.hpp"
+#include "views/model/agents/agent_tools.hpp"
 #include "views/model/agents/labels.hpp"
 #include "ui/kit/root.hpp"
 #include "views/blocks/chips.hpp"
@@ -48,68 +49,16 @@ std::string_view last_segment(std::string_view path) {
 
 }  // namespace
 
-HeavyCommandRow build_heavy_command_row(const records::HeavyCommand& command, bool waiting, std::uint32_t place,
-                                        const std::vector<records::ConversationSummary>& conversations,
-                                        const FindSpace& find_space, std::optional<std::string_view> home) {
-  const FindConversation find = [&](std::string_view id) -> const records::ConversationSummary* {
-    const auto it = std::find_if(conversations.begin(), conversations.end(), [&](const auto& c) { return c.id == id; });
-    return it == conversations.end() ? nullptr : &*it;
-  };
-  return build_heavy_command_row_by_id(command, waiting, place, find, find_space, home);
-}
-
-HeavyCommandRow build_heavy_command_row_by_id(const records::HeavyCommand& command, bool waiting, std::uint32_t place,
-                                        const FindConversation& find_conversation, const FindSpace& find_space,
-                                        std::optional<std::string_view> home) {
-  HeavyCommandRow row;
-  row.entry = command;
-  row.waiting = waiting;
-  row.place = place;
-  row.folder = state::paths::display_relative(command.cwd, std::nullopt, home).value_or(command.cwd);
-  std::optional<std::string> space_folder;
-  const records::ConversationSummary* found = command.conversation_id ? find_conversation(*command.conversation_id) : nullptr;
-  if (!command.conversation_id) {
-    row.label = "Started by hand";
-  } else if (!found) {
-    row.label = "Unknown agent";
-  } else {
-    row.label = state::labels::format_label(*found);
-    row.label_from_conversation = true;
-    row.tool = std::string(state::labels::take_seat_prefix(*found));
-    if (found->tab) row.open_conversation = found->id;
-    if (auto space = find_space(found->space_id)) {
-      row.space_name = space->name;
-      space_folder = space->path;
-    }
-  }
-  row.location = state::paths::display_relative(command.cwd, space_folder, home);
-  return row;
-}
-
 std::optional<HeavyDialogRows> build_heavy_dialog_rows(const std::optional<records::HeavyQueue>& queue,
-                                                       const std::vector<records::ConversationSummary>& conversations,
-                                                       const FindSpace& find_space,
-                                                       std::optional<std::string_view> home) {
-  const FindConversation find = [&](std::string_view id) -> const records::ConversationSummary* {
-    const auto it = std::find_if(conversations.begin(), conversations.end(), [&](const auto& c) { return c.id == id; });
-    return it == conversations.end() ? nullptr : &*it;
-  };
-  return build_heavy_dialog_rows_by_id(queue, find, find_space, home);
-}
-
-std::optional<HeavyDialogRows> build_heavy_dialog_rows_by_id(const std::optional<records::HeavyQueue>& queue,
-                                                       const FindConversation& conversations,
-                                                       const FindSpace& find_space,
-                                                       std::optional<std::string_view> home) {
+                                                       const HeavyRowSources& sources) {
   if (!queue) return std::nullopt;
   auto split = state::heavy_queue::split_by_state(queue->commands);
   if (!split) return std::nullopt;
   HeavyDialogRows rows;
   for (const auto& r : state::heavy_queue::make_running_rows(split->running))
-    rows.running.push_back(build_heavy_command_row_by_id(*r.command, false, 0, conversations, find_space, home));
+    rows.running.push_back(HeavyQueueDialog::make_command_row(sources, *r.command, false, 0));
   for (const auto& r : state::heavy_queue::make_waiting_rows(split->waiting, 0))
-    rows.waiting.push_back(
-        build_heavy_command_row_by_id(*r.command, true, r.position.value_or(0), conversations, find_space, home));
+    rows.waiting.push_back(HeavyQueueDialog::make_command_row(sources, *r.command, true, r.position.value_or(0)));
   return rows;
 }
 
@@ -151,6 +100,45 @@ using blocks::Look;
 HeavyQueueDialog::HeavyQueueDialog(ui::WeakView<Sidebar> sidebar, ui::Context<HeavyQueueDialog>& cx)
     : ticker_(tasks::start_render_ticker(cx)), sidebar_(std::move(sidebar)) {}
 
+sidebar::HeavyCommandRow HeavyQueueDialog::make_command_row(const sidebar::HeavyRowSources& sources,
+                                                            const records::HeavyCommand& command, bool waiting,
+                                                            std::uint32_t position) {
+  sidebar::HeavyCommandRow row;
+  row.command = command;
+  row.waiting = waiting;
+  row.position = position;
+  row.cwd_plain = state::paths::display_relative(command.cwd, std::nullopt, std::nullopt).value_or(command.cwd);
+  std::optional<std::string> space_folder;
+  const records::ConversationSummary* found =
+      command.conversation_id && sources.find_conversation ? sources.find_conversation(*command.conversation_id) : nullptr;
+  if (!command.conversation_id) {
+    row.started_by = "Started by hand";
+  } else if (!found) {
+    row.started_by = "Unknown agent";
+  } else {
+    row.started_by = state::labels::format_label(*found);
+    row.conversation_found = true;
+    row.conversation_id = found->id;
+    row.opens_tab = found->tab.has_value();
+    const auto seat = state::parse_agent_seat(found->seat);
+    if (!seat.tool_id.empty()) {
+      row.tool_id = seat.tool_id;
+      row.tool_name = seat.display_name;
+    }
+    if (auto space = sources.find_space ? sources.find_space(found->space_id) : std::nullopt) {
+      row.space_name = space->name;
+      space_folder = space->path;
+    }
+  }
+  // Inside the space's folder or the home folder the path is shortened; anywhere else it shows
+  // as the host gave it.
+  const auto shortened = state::paths::display_relative(command.cwd, space_folder, sources.home);
+  if (!shortened) row.cwd_text = std::nullopt;
+  else if (*shortened == row.cwd_plain) row.cwd_text = command.cwd;
+  else row.cwd_text = shortened;
+  return row;
+}
+
 void HeavyQueueDialog::toggle_expanded(const std::string& id, ui::Context<HeavyQueueDialog>& cx) {
   if (!expanded_.erase(id)) expanded_.insert(id);
   cx.notify();
@@ -173,30 +161,31 @@ ui::AnyElement HeavyQueueDialog::render(ui::Window&, ui::Context<HeavyQueueDialo
         if (command.conversation_id) conversations.try_emplace(*command.conversation_id, nullptr);
     for (const auto& conversation : s.conversations())
       if (auto it = conversations.find(conversation.id); it != conversations.end() && !it->second) it->second = &conversation;
-    std::unordered_map<std::string_view, std::pair<std::string, std::string>> spaces;
+    std::unordered_map<std::string_view, std::optional<std::pair<std::string, std::string>>> spaces;
     for (const auto& [id, conversation] : conversations)
       if (conversation) spaces.try_emplace(conversation->space_id);
+    // Each space before its children: the first space met with an id is the one shown.
     if (!spaces.empty())
       s.visit_spaces([&](const records::SpaceSummary& space) {
-        if (auto it = spaces.find(space.id); it != spaces.end()) it->second = {space.name, space.path};
+        if (auto it = spaces.find(space.id); it != spaces.end() && !it->second) it->second.emplace(space.name, space.path);
         return true;
       });
-    rows = sidebar::build_heavy_dialog_rows_by_id(
-        queue,
+    rows = sidebar::build_heavy_dialog_rows(
+        queue, sidebar::HeavyRowSources{
         [&](std::string_view id) -> const records::ConversationSummary* {
           const auto it = conversations.find(id);
           return it == conversations.end() ? nullptr : it->second;
         },
         [&](std::string_view id) -> std::optional<records::SpaceSummary> {
           const auto it = spaces.find(id);
-          if (it == spaces.end() || (it->second.first.empty() && it->second.second.empty())) return std::nullopt;
+          if (it == spaces.end() || !it->second) return std::nullopt;
           records::SpaceSummary space;
           space.id = std::string(id);
-          space.name = it->second.first;
-          space.path = it->second.second;
+          space.name = it->second->first;
+          space.path = it->second->second;
           return space;
         },
-        home ? std::optional<std::string_view>(*home) : std::nullopt);
+        home ? std::optional<std::string_view>(*home) : std::nullopt});
   }
   const std::int64_t now = sidebar::now_ms();
 
@@ -265,7 +254,7 @@ ui::AnyElement HeavyQueueDialog::render(ui::Window&, ui::Context<HeavyQueueDialo
     return ui::AnyElement(header("Running", sidebar::running_count_text(rows->running.size(), slots)).id("heavy-running"));
   });
   for (const auto& row : rows->running)
-    add("row:" + row.entry.id, [&] { return ui::AnyElement(ui::div().flex_col().pt(ui::rems(0.25f)).child(render_command_row(row, now, cx))); });
+    add("row:" + row.command.id, [&] { return ui::AnyElement(ui::div().flex_col().pt(ui::rems(0.25f)).child(render_command_row(row, now, cx))); });
   if (rows->running.empty())
     add("running-empty", [&] {
       return ui::AnyElement(ui::div()
@@ -282,7 +271,7 @@ ui::AnyElement HeavyQueueDialog::render(ui::Window&, ui::Context<HeavyQueueDialo
           header("Waiting", std::to_string(rows->waiting.size())).id("heavy-waiting")));
     });
     for (const auto& row : rows->waiting)
-      add("row:" + row.entry.id, [&] { return ui::AnyElement(ui::div().flex_col().pt(ui::rems(0.25f)).child(render_command_row(row, now, cx))); });
+      add("row:" + row.command.id, [&] { return ui::AnyElement(ui::div().flex_col().pt(ui::rems(0.25f)).child(render_command_row(row, now, cx))); });
   }
   if (auto stand_in = lazy.take_stand_in()) column.push_back(std::move(*stand_in));
   auto list = ui::div()
@@ -300,12 +289,12 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
                                                     ui::Context<HeavyQueueDialog>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const auto& e = row.entry;
+  const auto& e = row.command;
   const bool running = e.is_running();
   const bool open = expanded_.contains(e.id);
   const std::int64_t from = sidebar::since(e);
 
-  ui::AnyElement marker = row.waiting ? ui::AnyElement(ui::text(std::to_string(row.place)))
+  ui::AnyElement marker = row.waiting ? ui::AnyElement(ui::text(std::to_string(row.position)))
                                       : ui::AnyElement(ui::div().size(look.px(6)).rounded_full().bg(hsla(c.fg_subtle())));
   auto marker_cell = ui::div()
                          .w(look.px(12))
@@ -316,7 +305,7 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
                          .text_size(look.px(11))
                          .text_color(hsla(c.fg_faint()))
                          .child(std::move(marker));
-  ui::AnyElement glyph = row.tool ? blocks::make_agent_tool_logo(cx.app(), *row.tool, look.zoomed(14))
+  ui::AnyElement glyph = row.tool_id ? blocks::make_agent_tool_logo(cx.app(), *row.tool_id, look.zoomed(14))
                                   : ui::AnyElement(blocks::make_icon("terminal", look.zoomed(14), hsla(c.fg_subtle())));
   auto icon_cell =
       ui::div().size(look.px(16)).flex_none().flex_row().items_center().justify_center().child(std::move(glyph));
@@ -330,9 +319,9 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
                               .min_w(ui::px(0))
                               .text_size(look.px(13))
                               .font_weight(500)
-                              .text_color(hsla(row.label_from_conversation ? c.fg() : c.fg_muted()))
+                              .text_color(hsla(row.conversation_found ? c.fg() : c.fg_muted()))
                               .truncate()
-                              .child(ui::text(row.label)));
+                              .child(ui::text(row.started_by)));
   if (row.space_name)
     first = std::move(first).child(
         ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(*row.space_name)));
@@ -348,14 +337,14 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
                                .text_color(hsla(c.fg_muted()))
                                .truncate()
                                .child(ui::text(state::heavy_queue::split_command_chain(e.command))));
-  if (row.location)
+  if (row.cwd_text)
     second = std::move(second).child(ui::div()
                                          .flex_none()
                                          .max_w(look.px(180))
                                          .text_size(look.px(12))
                                          .text_color(hsla(c.fg_faint()))
                                          .truncate()
-                                         .child(ui::text(*row.location)));
+                                         .child(ui::text(*row.cwd_text)));
   auto texts = ui::div().flex_1().min_w(ui::px(0)).flex_col().gap(look.px(2)).child(std::move(first)).child(std::move(second));
   auto elapsed = ui::div()
                      .flex_none()
@@ -391,11 +380,11 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
                   .rounded(ui::rems(0.5f))
                   .child(std::move(toggle));
   if (!open) head = std::move(head).hover(ui::HoverStyle().bg(hsla(c.hover())));
-  if (row.open_conversation) {
+  if (row.conversation_id && row.opens_tab) {
     auto button = blocks::make_icon_box(cx.app(), "heavy-open-" + e.id, "open", look.zoomed(28)).rounded_full();
     head = std::move(head).child(
         blocks::with_text_tooltip(std::move(button), "heavy-open-" + e.id, "Open its tab")
-            .on_click([sidebar = sidebar_, conversation = *row.open_conversation](const ui::ClickEvent&, ui::Window& w,
+            .on_click([sidebar = sidebar_, conversation = *row.conversation_id](const ui::ClickEvent&, ui::Window& w,
                                                                                    ui::App& app) {
               ui::kit::close_dialog(w);
               (void)sidebar.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
@@ -435,7 +424,7 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
                                 .px(ui::rems(0.5f))
                                 .whitespace_normal()
                                 .child(ui::text(e.command)));
-  auto lines = ui::div().flex_col().gap(ui::rems(0.25f)).child(blocks::render_heavy_detail_row(cx.app(), "Folder", row.folder));
+  auto lines = ui::div().flex_col().gap(ui::rems(0.25f)).child(blocks::render_heavy_detail_row(cx.app(), "Folder", row.cwd_plain));
   lines = std::move(lines).child(
       blocks::render_heavy_detail_row(cx.app(), running ? "Started" : "Queued", sidebar::local_clock_time(from)));
   if (running)

@@ -28,32 +28,33 @@ namespace sidebar {
 
 // What one row of the dialog shows of a heavy command.
 struct HeavyCommandRow {
-  records::HeavyCommand entry;
+  records::HeavyCommand command;
   bool waiting = false;
-  std::uint32_t place = 0;  // 1-based place in line, for a waiting row
-  // "Started by hand", "Unknown agent", or the agent's tab label (its title without a tab).
-  std::string label;
-  bool label_from_conversation = false;
-  std::string folder;  // cwd with "/" separators and "~" for the home folder
+  std::uint32_t position = 0;  // a waiting row's place in line, from 1
+  // "Started by hand", "Unknown agent", or the agent's display title (its tab's label, else its
+  // title).
+  std::string started_by;
+  bool conversation_found = false;
   std::optional<std::string> space_name;
-  std::optional<std::string> tool;
-  // cwd relative to the agent's space folder (none when it is that folder), else as `folder`.
-  std::optional<std::string> location;
-  // The agent's conversation, when it is listed and has a tab to open.
-  std::optional<std::string> open_conversation;
+  std::optional<std::string> tool_name;  // the display name of the agent's tool ("Codex")
+  std::optional<std::string> tool_id;    // the same tool's id, for its logo
+  // cwd relative to the agent's space folder (none when it is that folder), else "~/..." under
+  // the home folder, else cwd as it is.
+  std::optional<std::string> cwd_text;
+  std::string cwd_plain;  // cwd with "/" separators
+  std::optional<std::string> conversation_id;  // the agent's conversation, when listed
+  bool opens_tab = false;                      // that conversation shows in a tab
   bool operator==(const HeavyCommandRow&) const = default;
 };
 
+// What the rows read of the sidebar: its conversations and spaces by id, and the home folder.
 using FindSpace = std::function<std::optional<records::SpaceSummary>(std::string_view id)>;
-
-HeavyCommandRow build_heavy_command_row(const records::HeavyCommand& command, bool waiting, std::uint32_t place,
-                                        const std::vector<records::ConversationSummary>& conversations,
-                                        const FindSpace& find_space, std::optional<std::string_view> home);
-// The same with the conversations looked up by id (the dialog indexes them once per render).
 using FindConversation = std::function<const records::ConversationSummary*(std::string_view id)>;
-HeavyCommandRow build_heavy_command_row_by_id(const records::HeavyCommand& command, bool waiting, std::uint32_t place,
-                                        const FindConversation& find_conversation, const FindSpace& find_space,
-                                        std::optional<std::string_view> home);
+struct HeavyRowSources {
+  FindConversation find_conversation;
+  FindSpace find_space;
+  std::optional<std::string_view> home;
+};
 
 // The running rows, then the waiting rows numbered from 1, each in queue order; none for an
 // absent or empty queue.
@@ -62,13 +63,7 @@ struct HeavyDialogRows {
   std::vector<HeavyCommandRow> waiting;
 };
 std::optional<HeavyDialogRows> build_heavy_dialog_rows(const std::optional<records::HeavyQueue>& queue,
-                                                       const std::vector<records::ConversationSummary>& conversations,
-                                                       const FindSpace& find_space,
-                                                       std::optional<std::string_view> home);
-std::optional<HeavyDialogRows> build_heavy_dialog_rows_by_id(const std::optional<records::HeavyQueue>& queue,
-                                                       const FindConversation& find_conversation,
-                                                       const FindSpace& find_space,
-                                                       std::optional<std::string_view> home);
+                                                       const HeavyRowSources& sources);
 
 // "1 of 1 slot", "0 of 2 slots".
 std::string running_count_text(std::size_t running, std::uint32_t slots);
@@ -88,6 +83,10 @@ class HeavyQueueDialog {
   static constexpr std::string_view kTypeName = "HeavyQueueDialog";
 
   HeavyQueueDialog(ui::WeakView<Sidebar> sidebar, ui::Context<HeavyQueueDialog>& cx);
+  // One command's row: who started it, in which space, with which tool, and where it runs.
+  static sidebar::HeavyCommandRow make_command_row(const sidebar::HeavyRowSources& sources,
+                                                   const records::HeavyCommand& command, bool waiting,
+                                                   std::uint32_t position);
   ui::AnyElement render(ui::Window& window, ui::Context<HeavyQueueDialog>& cx);
 
   // Opens a closed row or closes an open one (by command id).
