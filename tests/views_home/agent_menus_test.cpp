@@ -6,6 +6,7 @@
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "json/json.hpp"
 #include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
 #include "views/common/agent_menus.hpp"
 #include "views/pages/home/home_page.hpp"
 
@@ -128,6 +129,85 @@ TEST(AgentMenus, TheModelMenuFollowsTheProvidersModelInput) {
       {mk("zed"), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(show(views::common::build_agent_model_menu(o.providers, c.pick, picked.callback)), c.menu) << c.pick.tool;
+}
+
+TEST(AgentMenus, TypedModelNames) {
+  // Owned texts: a pointer into a temporary string would dangle before the loop reads it.
+  const std::string long_ok = "a" + std::string(78, '.') + "z";  // 80 bytes
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"deepseek/deepseek-chat", "deepseek/deepseek-chat"}, {"  gpt-4.1 ", "gpt-4.1"}, {"llama3:70b", "llama3:70b"},
+      {"my model", std::nullopt}, {"model;rm", std::nullopt}, {"-flag", std::nullopt}, {"/flag", std::nullopt},
+      {"", std::nullopt}, {"m[1]_x", "m[1]_x"}, {"m(1)", std::nullopt}, {long_ok, long_ok},
+      {std::string(81, 'a'), std::nullopt},
+  };
+  const AgentPick pick = mk("aider", "aider:work", "old/model", "high", "chat", "caveman", false);
+  for (const auto& [text, name] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(state::agent_pick::validate_model_name(text), name);
+    const bool empty = text.empty();
+    const auto failure = views::common::agent_pick::check_typed_model(text);
+    EXPECT_EQ(failure.has_value(), !name && !empty);
+    if (failure) {
+      EXPECT_EQ(*failure, "A model name has no spaces or shell characters.");
+    }
+    const auto next = state::agent_pick::with_typed_model(pick, text);
+    ASSERT_EQ(next.has_value(), name || empty);
+    if (!next) continue;
+    AgentPick expected = pick;
+    expected.model = name;  // an empty field: no model
+    EXPECT_EQ(*next, expected);
+  }
+}
+
+// The "Model" prompt over a window: a refused name keeps it open with its failure and picks
+// nothing; an emptied field picks no model; confirming the starting text keeps the model.
+TEST(AgentMenus, TheTypedModelPromptPicksOnlyAnAcceptedName) {
+  views_test::ViewHarness h;
+  std::optional<ui::View<ui::kit::Root>> root;
+  auto window = h.t.open_any({800, 600}, [&](ui::Window& win, ui::App& app) {
+    auto blank = app.new_view<Blank>([](ui::Context<Blank>&) { return Blank{}; });
+    root = ui::kit::make_root(win, app, ui::AnyView(blank));
+    return ui::AnyView(*root);
+  });
+  window.draw();
+  std::vector<AgentPick> picked;
+  const auto callback = std::make_shared<const std::function<void(AgentPick, ui::Window&, ui::App&)>>(
+      [&](AgentPick p, ui::Window&, ui::App&) { picked.push_back(std::move(p)); });
+  const AgentPick pick = mk("aider", "aider:work", "old/model", "high");
+  const auto open = [&] {
+    views::common::agent_pick::prompt_typed_model(pick, "Aider", callback, window.window());
+    ASSERT_TRUE(h.run_until([&] {
+      window.draw();
+      return window.find("prompt-input").has_value();
+    }));
+  };
+  const auto closed = [&] { return root->read(h.app()).dialog_count() == 0; };
+
+  open();
+  EXPECT_TRUE(window.find_text("Model"));
+  EXPECT_TRUE(window.find_text("Any model Aider takes, as it names it (provider/model for most)."));
+  EXPECT_TRUE(window.find_text("Use model"));
+  window.type(" x");
+  window.key("enter");
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return window.find("prompt-error").has_value();
+  }));
+  EXPECT_TRUE(window.find_text("A model name has no spaces or shell characters."));
+  EXPECT_TRUE(picked.empty());
+  for (int i = 0; i < 12; ++i) window.key("backspace");
+  window.key("enter");
+  ASSERT_TRUE(h.run_until(closed));
+  ASSERT_EQ(picked.size(), 1u);
+  AgentPick cleared = pick;
+  cleared.model.reset();
+  EXPECT_EQ(picked[0], cleared);
+
+  open();
+  ASSERT_TRUE(window.click("prompt-submit"));
+  ASSERT_TRUE(h.run_until(closed));
+  ASSERT_EQ(picked.size(), 2u);
+  EXPECT_EQ(picked[1], pick);
 }
 
 TEST(AgentMenus, TheHomeComposerPicksTheAgentAndStartsWithIt) {

@@ -86,22 +86,7 @@ TEST(PromptActions, DueDates) {
   }
 }
 
-TEST(PromptActions, ModelNames) {
-  // Owned texts: a pointer into a temporary string would dangle before the loop reads it.
-  const std::pair<std::string, std::optional<std::string>> cases[] = {
-      {"deepseek/deepseek-chat", "deepseek/deepseek-chat"}, {"  gpt-4.1 ", "gpt-4.1"}, {"llama3:70b", "llama3:70b"},
-      {"my model", std::nullopt}, {"model;rm", std::nullopt}, {"-flag", std::nullopt}, {"", std::nullopt},
-      {"m[1]_x", "m[1]_x"}, {"m(1)", std::nullopt}, {std::string(81, 'a'), std::nullopt},
-  };
-  for (const auto& [text, name] : cases) {
-    SCOPED_TRACE(text);
-    EXPECT_EQ(prompts::validate_model_name(text), name);
-  }
-  const auto check = prompts::check_model("Claude");
-  EXPECT_TRUE(check(""));
-  EXPECT_TRUE(check("gpt-4.1"));
-  ASSERT_FALSE(check("my model"));
-  EXPECT_EQ(check("my model").error().message(), "A model name has no spaces or shell characters.");
+TEST(PromptActions, LabelColours) {
   EXPECT_EQ(prompts::label_color(0), "#eb5757");
   EXPECT_EQ(prompts::label_color(9), "#f2994a");
 }

@@ -16,7 +16,8 @@ namespace {
 
 // An entry whose click hands `next` to the callback.
 MenuEntry picks(MenuEntry entry, AgentPick next, const PickCallback& callback) {
-  return std::move(entry).on_select([next = std::move(next), callback](ui::Window& w, ui::App& app) { (*callback)(next, w, app); });
+  return std::move(entry).on_select(
+      [next = std::move(next), callback](ui::Window& w, ui::App& app) { agent_pick::choose_entry(next, callback, w, app); });
 }
 
 MenuEntry disabled(MenuEntry entry, std::string note) {
@@ -25,33 +26,36 @@ MenuEntry disabled(MenuEntry entry, std::string note) {
   return entry;
 }
 
-// The prompt behind "Type a model…": an accepted name picks it, a blank text picks the CLI's own.
-void open_model_prompt(const AgentPick& pick, const std::string& provider_name, const PickCallback& callback,
-                       ui::Window& window) {
-  auto typed = std::make_shared<std::optional<std::string>>();
+}  // namespace
+
+void agent_pick::choose_entry(const AgentPick& pick, const PickCallback& callback, ui::Window& window, ui::App& app) {
+  (*callback)(pick, window, app);
+}
+
+void agent_pick::apply_typed_model(const AgentPick& pick, const PickCallback& callback, std::string_view text,
+                                   ui::Window& window, ui::App& app) {
+  if (auto next = state::agent_pick::with_typed_model(pick, text)) (*callback)(std::move(*next), window, app);
+}
+
+// The check runs as the prompt's submission, so a refused name keeps the prompt open with its
+// failure; the typed text then reaches the confirmation, which picks it.
+void agent_pick::prompt_typed_model(const AgentPick& pick, const std::string& provider_name,
+                                    const PickCallback& callback, ui::Window& window) {
+  auto typed = std::make_shared<std::string>();
   auto request = dialogs::PromptRequest::create("Model", [typed](std::string text) -> core::Result<void> {
-                   if (core::trim(text).empty()) {
-                     *typed = std::nullopt;
-                     return {};
-                   }
-                   if (!state::agent_pick::is_valid_model_name(text))
-                     return core::fail("A model name has no spaces or shell characters.");
-                   *typed = std::string(core::trim(text));
+                   if (auto failure = check_typed_model(text)) return core::fail(std::move(*failure));
+                   *typed = std::move(text);
                    return {};
                  })
                      .with_placeholder("deepseek/deepseek-chat")
                      .with_text(pick.model.value_or(""))
                      .then([typed, pick, callback](ui::Window& w, ui::App& app) {
-                       AgentPick next = pick;
-                       next.model = *typed;
-                       (*callback)(std::move(next), w, app);
+                       apply_typed_model(pick, callback, *typed, w, app);
                      });
   request.submit_label = "Use model";
   request.hint = "Any model " + provider_name + " takes, as it names it (provider/model for most).";
   dialogs::open_prompt(std::move(request), window);
 }
-
-}  // namespace
 
 std::vector<MenuEntry> build_agent_launch_menu(const records::AgentOptionsCatalog& catalog, const AgentPick& pick,
                                                bool for_chat, PickCallback callback) {
@@ -144,7 +148,9 @@ std::vector<MenuEntry> build_agent_model_menu(const std::vector<records::AgentPr
     } else {
       if (pick.model) m.push_back(MenuEntry::item(*pick.model).with_check(true));
       m.push_back(MenuEntry::item("Type a model\u2026").on_select(
-          [pick, name = provider->name, callback](ui::Window& w, ui::App&) { open_model_prompt(pick, name, callback, w); }));
+          [pick, name = provider->name, callback](ui::Window& w, ui::App&) {
+            agent_pick::prompt_typed_model(pick, name, callback, w);
+          }));
     }
   }
   if (!provider->efforts.empty()) {

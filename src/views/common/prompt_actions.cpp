@@ -16,8 +16,6 @@ namespace views::tasks::prompts {
 
 namespace {
 
-bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-
 int read_digits(std::string_view s, std::size_t at, std::size_t count) {
   int v = 0;
   for (std::size_t i = at; i < at + count; ++i) {
@@ -52,14 +50,6 @@ core::Result<std::optional<std::string>> parse_due_date(std::string_view text) {
                                         std::chrono::day(static_cast<unsigned>(d))};
   if (!day.ok()) return refuse();
   return std::optional<std::string>(std::string(t));
-}
-
-std::optional<std::string> validate_model_name(std::string_view text) {
-  const std::string_view t = core::trim(text);
-  if (t.empty() || t.size() > 80 || !is_ascii_alnum(t.front())) return std::nullopt;
-  for (char c : t)
-    if (!is_ascii_alnum(c) && std::string_view("._:/[]-").find(c) == std::string_view::npos) return std::nullopt;
-  return std::string(t);
 }
 
 std::string_view label_color(std::size_t count) {
@@ -99,13 +89,6 @@ Action new_label(api::client::Client api, std::string workspace_id, std::string 
     patch.label_ids = label_ids;
     patch.label_ids->push_back(label->id);
     return patch_issue(api, issue_id, patch);
-  };
-}
-
-Action check_model(std::string) {
-  return [](const std::string& text) -> core::Result<void> {
-    if (!core::trim(text).empty() && !validate_model_name(text)) return core::fail("A model name has no spaces or shell characters.");
-    return {};
   };
 }
 

@@ -55,9 +55,6 @@ ui::Task<> run_prompt_action(ui::Context<V>& cx, Action action, std::string text
 
 // "YYYY-MM-DD" (trimmed) as a real day; an empty text clears the date (an empty optional inside).
 core::Result<std::optional<std::string>> parse_due_date(std::string_view text);
-// The trimmed name when it is 1 to 80 bytes of letters, digits and "._:/[]-", beginning with an
-// ASCII letter or digit.
-std::optional<std::string> validate_model_name(std::string_view text);
 // The colour of the `count`-th new label, eight in turn.
 std::string_view label_color(std::size_t count);
 
@@ -68,8 +65,6 @@ Action set_due_date(api::client::Client api, std::string issue_id);
 // "New label": the label made in the workspace, then given to the issue after its labels.
 Action new_label(api::client::Client api, std::string workspace_id, std::string issue_id,
                  std::vector<std::string> label_ids, std::string color);
-// "Model": only checks; an empty text passes.
-Action check_model(std::string tool_name);
 // "Rename tab", "Rename pane": the text as typed (empty: the automatic name again).
 Action rename_tab(api::client::Client api, std::string tab_id);
 Action rename_pane(api::client::Client api, std::string tab_id, std::string pane_id);

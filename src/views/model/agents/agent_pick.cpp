@@ -26,10 +26,27 @@ std::string_view model_input_style(const records::AgentProviderOption& provider)
   return provider.models.empty() ? "none" : "list";
 }
 
-bool is_valid_model_name(std::string_view text) {
+std::optional<std::string> validate_model_name(std::string_view text) {
   const std::string_view t = core::trim(text);
-  if (t.empty() || t.size() > 80 || !is_ascii_alnum(t.front())) return false;
-  return std::ranges::all_of(t, [](char c) { return is_ascii_alnum(c) || std::string_view("._:/[]-").find(c) != std::string_view::npos; });
+  if (t.empty() || t.size() > 80 || !is_ascii_alnum(t.front())) return std::nullopt;
+  const bool allowed = std::ranges::all_of(
+      t, [](char c) { return is_ascii_alnum(c) || std::string_view("._:/[]-").find(c) != std::string_view::npos; });
+  if (!allowed) return std::nullopt;
+  return std::string(t);
+}
+
+std::optional<std::string> check_typed_model(std::string_view text) {
+  if (!validate_model_name(text) && !core::trim(text).empty())
+    return std::string("A model name has no spaces or shell characters.");
+  return std::nullopt;
+}
+
+std::optional<AgentPick> with_typed_model(const AgentPick& pick, std::string_view text) {
+  auto name = validate_model_name(text);
+  if (!name && !core::trim(text).empty()) return std::nullopt;
+  AgentPick next = pick;
+  next.model = std::move(name);
+  return next;
 }
 
 std::string caveman_level_word(const std::optional<std::string>& level) {
@@ -62,7 +79,7 @@ AgentPick reconcile_with_providers(const std::optional<AgentPick>& stored, const
     if (style == "list" &&
         std::ranges::any_of(provider->models, [&](const records::AgentModelOption& m) { return m.id == *working.model; }))
       out.model = working.model;
-    else if (style == "free" && is_valid_model_name(*working.model))
+    else if (style == "free" && validate_model_name(*working.model))
       out.model = working.model;
   }
   if (working.effort && std::ranges::find(provider->efforts, *working.effort) != provider->efforts.end())

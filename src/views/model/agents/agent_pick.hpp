@@ -27,8 +27,14 @@ std::string describe_tool_and_optimization(const AgentPick& pick, const records:
 // "list", "free" or "none": the provider's own word, else "list" with models and "none" without.
 std::string_view model_input_style(const records::AgentProviderOption& provider);
 // A model name a free-text provider takes: trimmed, 1 to 80 bytes of ASCII letters, digits and
-// . _ : / [ ] -, starting with a letter or digit.
-bool is_valid_model_name(std::string_view text);
+// . _ : / [ ] -, starting with a letter or digit. The trimmed name, or none.
+std::optional<std::string> validate_model_name(std::string_view text);
+// What the "Model" prompt says of a typed name: none when it is taken (an empty field is, as no
+// model), else "A model name has no spaces or shell characters."
+std::optional<std::string> check_typed_model(std::string_view text);
+// The pick with the typed model (none for an empty field), everything else as it was; none when
+// the name is refused.
+std::optional<AgentPick> with_typed_model(const AgentPick& pick, std::string_view text);
 // "Caveman", "Ultracave", else "Off".
 std::string caveman_level_word(const std::optional<std::string>& level);
 
