@@ -4,6 +4,8 @@
 
 #include <boost/url/parse.hpp>
 
+#include "core/module.hpp"
+#include "modules/tls.hpp"
 #include "remote/ws_target.hpp"
 
 namespace remote::ws {
@@ -73,7 +75,11 @@ core::Result<std::unique_ptr<WsStream>> connect(std::string_view url, const Head
     if (!valid_header_value(value))
       return core::fail(fmt::format("invalid HTTP header value for {}", name));
   }
-  if (target->scheme == "wss") return detail::open_tls(url, *target, headers, std::move(sink), limit);
+  if (target->scheme == "wss") {
+    auto tls = core::module::get<modules::tls::Table>("tls");
+    if (!tls) return std::unexpected(tls.error());
+    return (*tls)->open(url, *target, headers, std::move(sink), limit);
+  }
   return detail::open_plain(url, *target, headers, std::move(sink), limit);
 }
 

@@ -1,20 +1,15 @@
 #pragma once
 
 #include <fmt/format.h>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/redirect_error.hpp>
-#include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
 #include <atomic>
 #include <deque>
 #include <future>
@@ -25,13 +20,12 @@
 #include "remote/ws_target.hpp"
 
 // The open websocket over a plain (`beast::tcp_stream`) or a TLS socket. Only ws_plain.cpp and
-// ws_tls.cpp include this, each making one of the two kinds.
+// modules/tls.cpp include this, each making one of the two kinds.
 namespace remote::ws::detail {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
-namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 
 constexpr std::chrono::seconds kWriteLimit{30};
@@ -44,10 +38,24 @@ constexpr std::size_t kFrameMax = std::size_t(16) << 20;
 constexpr std::size_t kQueuedPause = std::size_t(2) << 20;
 constexpr std::size_t kQueuedResume = std::size_t(1) << 20;
 
-// One TLS client set-up per process, shared read-only by every connection (ws_tls.cpp).
-ssl::context& tls_context();
-bool is_ip_literal(const std::string& host);
-bool is_dns_name(std::string_view host);
+// What a kind of socket adds to the websocket: how it is made, what it does between connecting
+// and the opening handshake, and which of its errors means the peer went away without closing.
+// A plain socket adds nothing; the TLS socket's (the name check and the TLS handshake) lives in
+// the module that brings the TLS library (modules/tls.cpp), so this program's own code never
+// refers to that library.
+template <class Next>
+struct Layer;
+
+template <>
+struct Layer<beast::tcp_stream> {
+  static websocket::stream<beast::tcp_stream> make(asio::io_context& ioc) {
+    return websocket::stream<beast::tcp_stream>(ioc);
+  }
+  static asio::awaitable<core::Result<void>> secure(websocket::stream<beast::tcp_stream>&, const Target&) {
+    co_return core::Result<void>{};
+  }
+  static bool cut_off(const boost::system::error_code&) { return false; }
+};
 
 template <class Next>
 class Stream final : public WsStream {
@@ -117,12 +125,7 @@ class Stream final : public WsStream {
   }
 
  private:
-  websocket::stream<Next> make_ws() {
-    if constexpr (std::is_same_v<Next, beast::tcp_stream>)
-      return websocket::stream<Next>(ioc_);
-    else
-      return websocket::stream<Next>(ioc_, tls_context());
-  }
+  websocket::stream<Next> make_ws() { return Layer<Next>::make(ioc_); }
 
   asio::awaitable<void> run_open(std::string url, Target target, Headers headers,
                                  std::chrono::milliseconds limit,
@@ -160,24 +163,8 @@ class Stream final : public WsStream {
     boost::system::error_code ignored;
     tcp_layer.socket().set_option(tcp::no_delay(true), ignored);
 
-    if constexpr (!std::is_same_v<Next, beast::tcp_stream>) {
-      const bool ip = is_ip_literal(target.host);
-      if (!ip && !is_dns_name(target.host))
-        co_return core::fail(fmt::format("{} is not a valid TLS name", target.host));
-      SSL* handle = ws_.next_layer().native_handle();
-      if (ip) {
-        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(handle), target.host.c_str());
-      } else {
-        SSL_set_tlsext_host_name(handle, target.host.c_str());
-        SSL_set1_host(handle, target.host.c_str());
-      }
-      co_await ws_.next_layer().async_handshake(ssl::stream_base::client, token);
-      if (ec) {
-        if (ec == asio::error::eof || ec == ssl::error::stream_truncated)
-          co_return core::fail("tls handshake eof");
-        co_return core::fail(ec.message());
-      }
-    }
+    auto secured = co_await Layer<Next>::secure(ws_, target);
+    if (!secured) co_return secured;
 
     if (target.scheme != "ws" && target.scheme != "wss")
       co_return core::fail(fmt::format("unsupported websocket address scheme {}", target.scheme));
@@ -234,8 +221,7 @@ class Stream final : public WsStream {
           std::optional<std::uint16_t> code;
           if (why.code != websocket::close_code::none) code = static_cast<std::uint16_t>(why.code);
           deliver(Incoming::close(code, std::string(why.reason.c_str(), why.reason.size())));
-        } else if (ec == asio::error::eof || ec == asio::error::operation_aborted ||
-                   ec == ssl::error::stream_truncated) {
+        } else if (ec == asio::error::eof || ec == asio::error::operation_aborted || Layer<Next>::cut_off(ec)) {
           deliver(Incoming::end());
         } else {
           deliver(Incoming::error(ec.message()));

@@ -9,8 +9,9 @@
 #include "remote/ws.hpp"
 
 // What connect() hands the socket's own code, which is compiled in two units of its own (one for
-// plain sockets, one for TLS: ws_plain.cpp, ws_tls.cpp) because the library behind them takes a
-// long time to compile; the rest of ws.cpp stays light.
+// plain sockets, ws_plain.cpp; one for TLS, modules/tls.cpp, in the module that brings the TLS
+// library) because the library behind them takes a long time to compile; the rest of ws.cpp
+// stays light.
 namespace remote::ws::detail {
 
 // A refused opening handshake's error text starts with this, then "{status} {reason}".

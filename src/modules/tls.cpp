@@ -1,0 +1,107 @@
+#include "modules/tls.hpp"
+
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include "core/module.hpp"
+#include "remote/ws_stream.hpp"
+
+namespace remote::ws::detail {
+
+namespace ssl = asio::ssl;
+
+namespace {
+
+// One TLS client set-up per process, shared read-only by every connection.
+ssl::context& tls_context() {
+  static ssl::context ctx = [] {
+    ssl::context c(ssl::context::tls_client);
+    c.set_default_verify_paths();
+    c.set_verify_mode(ssl::verify_peer);
+    SSL_CTX_set_min_proto_version(c.native_handle(), TLS1_2_VERSION);
+    return c;
+  }();
+  return ctx;
+}
+
+bool is_ip_literal(const std::string& host) {
+  boost::system::error_code ec;
+  asio::ip::make_address(host, ec);
+  return !ec;
+}
+
+bool is_dns_name(std::string_view host) {
+  if (host.empty() || host.size() > 253) return false;
+  std::size_t label = 0;
+  for (char c : host) {
+    if (c == '.') {
+      if (label == 0) return false;
+      label = 0;
+      continue;
+    }
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '-' || c == '_';
+    if (!ok || ++label > 63) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+using TlsSocket = beast::ssl_stream<beast::tcp_stream>;
+
+// The peer is checked against the address's name (or its IP address), then the TLS handshake.
+template <>
+struct Layer<TlsSocket> {
+  static websocket::stream<TlsSocket> make(asio::io_context& ioc) {
+    return websocket::stream<TlsSocket>(ioc, tls_context());
+  }
+  static asio::awaitable<core::Result<void>> secure(websocket::stream<TlsSocket>& ws, const Target& target) {
+    const bool ip = is_ip_literal(target.host);
+    if (!ip && !is_dns_name(target.host))
+      co_return core::fail(fmt::format("{} is not a valid TLS name", target.host));
+    SSL* handle = ws.next_layer().native_handle();
+    if (ip) {
+      X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(handle), target.host.c_str());
+    } else {
+      SSL_set_tlsext_host_name(handle, target.host.c_str());
+      SSL_set1_host(handle, target.host.c_str());
+    }
+    boost::system::error_code ec;
+    co_await ws.next_layer().async_handshake(ssl::stream_base::client,
+                                             asio::redirect_error(asio::use_awaitable, ec));
+    if (ec) {
+      if (ec == asio::error::eof || ec == ssl::error::stream_truncated) co_return core::fail("tls handshake eof");
+      co_return core::fail(ec.message());
+    }
+    co_return core::Result<void>{};
+  }
+  static bool cut_off(const boost::system::error_code& ec) { return ec == ssl::error::stream_truncated; }
+};
+
+core::Result<std::unique_ptr<WsStream>> open_tls(std::string_view url, const Target& target,
+                                                 const Headers& headers, Sink sink,
+                                                 std::chrono::milliseconds limit) {
+  auto s = std::make_unique<Stream<TlsSocket>>(std::move(sink));
+  auto opened = s->open(std::string(url), target, headers, limit);
+  if (!opened) return std::unexpected(opened.error());
+  return s;
+}
+
+}  // namespace remote::ws::detail
+
+namespace modules::tls {
+
+namespace {
+
+const Table table{sizeof(Table), &remote::ws::detail::open_tls};
+
+}  // namespace
+
+}  // namespace modules::tls
+
+VASDEL_MODULE_ENTRY(tls, modules::tls::table)
