@@ -1206,6 +1206,52 @@ TEST_F(WorkbenchScreen, FilesOpenBesideAPaneOrAsFilesOfTheSpace) {
   EXPECT_TRUE(settle([&] { return bench().active_pane() == "p9"; }));
 }
 
+TEST_F(WorkbenchScreen, APanesFileOpensBesideItAndForEditingOnlyWhenAsked) {
+  open("s1", "t1");
+  auto pane_ids = [&] {
+    std::vector<std::string> ids;
+    if (const auto* tab = views::workbench::find_tab(bench().tabs(), "t1"))
+      for (const auto& p : tab->panes) ids.push_back(p.id);
+    return ids;
+  };
+  for (const bool edit : {false, true}) {
+    const auto before = pane_ids();
+    const auto open_beside = views::workbench::open_file_from_pane("p2", view->downgrade());
+    open_beside("src/a.ts", std::nullopt, edit, window->window(), h.app());
+    std::optional<std::string> added;
+    ASSERT_TRUE(h.run_until([&] {
+      for (const auto& id : pane_ids())
+        if (std::ranges::find(before, id) == before.end()) added = id;
+      return added && bench().active_pane() == added;
+    })) << edit;
+    // Opened for editing, the new pane's file view starts in its editing mode (with "Done").
+    if (edit) EXPECT_TRUE(settle([&] { return window->find("file-done").has_value(); }));
+    else EXPECT_FALSE(views::order::FileDrafts::take_pane_mark(h.app(), *added));
+    window->draw();
+    EXPECT_NEAR(bounds("pane." + *added).left(), bounds("pane.p2").right(), 1.0) << edit;
+  }
+}
+
+TEST_F(WorkbenchScreen, ATabListWithoutAPaneReleasesTheViewKeptForIt) {
+  open("s1", "t1");
+  auto pool = views::terminal::pool_for(window->window(), h.app());
+  ASSERT_TRUE(settle([&] { return pool->find("shell:p2") && pool->find("agent:c1"); }));
+
+  // The host closes the shell pane of t1 (elsewhere): its terminal goes with the next list.
+  auto stored = json::parse(stored_tabs());
+  ASSERT_TRUE(stored && stored->is_object());
+  auto& t1 = stored->as_object().find("s1")->as_array()[0];
+  t1.as_object().find("panes")->as_array().pop_back();
+  *t1.as_object().find("layout") = *json::parse(R"({"kind": "pane", "paneId": "p1"})");
+  h.host.set_records("tabs", json::write_compact(*stored));
+  act([](Workbench& wb, ui::Window&, auto&) { wb.wake_tab_list(); });
+  ASSERT_TRUE(settle([&] {
+    const auto* tab = views::workbench::find_tab(bench().tabs(), "t1");
+    return tab && tab->panes.size() == 1 && pool->find("shell:p2") == nullptr;
+  }));
+  EXPECT_NE(pool->find("agent:c1"), nullptr);
+}
+
 // Answers that arrive later than what was done after them.
 class LateAnswers : public WorkbenchScreen {
  protected:

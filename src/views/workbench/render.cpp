@@ -616,7 +616,9 @@ struct Render {
                                              WorkbenchContext& c) {
           const bool over = std::exchange(w.pane_over_tab_strip_, false);
           c.notify();
-          if (over && !w.pane_drop_target_) w.detach_pane(pane.tab_id, pane.pane_id, win, c);
+          // Over a tab the pane moves into that tab (its own drop handling); only the strip's
+          // empty part makes it a tab of its own.
+          if (over && !w.pane_drop_tab_) w.detach_pane(pane.tab_id, pane.pane_id, win, c);
         }));
   }
 
@@ -856,11 +858,9 @@ struct Render {
     PaneBodyRequest request{tab, pane, pane.file ? std::string() : pane_content_key(pane), state.active,
                             state.take_focus, {}, {}};
     if (pane.file) request.file_view = wb.file_view_for(tab, pane, window, cx);
-    request.open_path = [weak = cx.weak_view(), pane_id = pane.id](const records::TerminalPathHit& hit, bool,
-                                                                    ui::Window& w, ui::App& app) {
-      (void)weak.update_in(app, w, [&](Workbench& wb, WorkbenchContext& c) {
-        wb.open_file(pane_id, hit.path, hit.conversation_id, w, c);
-      });
+    request.open_path = [open = open_file_from_pane(pane.id, cx.weak_view())](const records::TerminalPathHit& hit,
+                                                                                bool edit, ui::Window& w, ui::App& app) {
+      open(hit.path, hit.conversation_id, edit, w, app);
     };
     auto content = ui::div().flex_1().min_w(ui::px(0)).min_h(ui::px(0));
     if (!pane.file) {
@@ -1239,6 +1239,7 @@ ui::AnyElement Workbench::render_pane_cell(const PaneSummary& pane, const PaneCe
 
 ui::AnyElement Workbench::render(ui::Window& window, WorkbenchContext& cx) {
   Render r{*this, window, cx, Look(cx.app())};
+  if (terminal_pool_.expired()) terminal_pool_ = views::terminal::pool_for(window, cx.app());
   // A drag that ended outside every drop handler leaves nothing behind.
   if (!window.has_active_drag()) {
     tab_drop_.reset();

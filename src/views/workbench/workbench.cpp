@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 #include <type_traits>
 
 #include "api/client_chat.hpp"
@@ -21,6 +22,7 @@
 #include "state/tab_naming.hpp"
 #include "views/host_call.hpp"
 #include "views/file_view/file_drafts.hpp"
+#include "views/model/lists/pane_keys.hpp"
 #include "views/terminal/pool.hpp"
 #include "views/workbench/detail/wake.hpp"
 
@@ -175,6 +177,7 @@ void Workbench::apply_tab_list(core::Result<std::vector<TabSummary>> answer, std
     // Every label of the app names tabs as the host does now.
     if (!answer->empty()) state::set_tab_naming(answer->front().naming);
     std::erase_if(*answer, [&](const TabSummary& t) { return closing_tabs_.contains(t.id); });
+    release_gone_pane_views(*answer, cx);
     tabs_ = std::move(*answer);
     reconcile_focus();
     sync_canvas(cx);
@@ -186,6 +189,23 @@ void Workbench::apply_tab_list(core::Result<std::vector<TabSummary>> answer, std
       }
   }
   cx.notify();
+}
+
+void Workbench::release_gone_pane_views(const std::vector<TabSummary>& listed, WorkbenchContext& cx) {
+  auto pool = terminal_pool_.lock();
+  if (!pool) return;
+  std::set<std::string> kept;
+  for (const auto& tab : listed)
+    for (auto& key : state::terminal_pool::collect_tab_pane_keys(&tab)) kept.insert(std::move(key));
+  std::vector<std::string> gone;
+  for (const auto& tab : tabs_)
+    for (auto& key : state::terminal_pool::collect_tab_pane_keys(&tab))
+      if (!kept.contains(key)) gone.push_back(std::move(key));
+  if (gone.empty()) return;
+  // Outside this update: a released view may be one the workbench is drawing from.
+  cx.app().defer([pool = std::move(pool), gone = std::move(gone)](ui::App&) {
+    for (const auto& key : gone) pool->remove_terminal(key);
+  });
 }
 
 namespace {
@@ -735,6 +755,16 @@ void Workbench::open_file(const std::string& pane_id, const std::string& path, s
         place_and_open(wb, std::move(answered), std::move(pane), vcx);
       },
       window, cx);
+}
+
+OpenFileFromPane open_file_from_pane(std::string pane_id, ui::WeakView<Workbench> workbench) {
+  return [pane_id = std::move(pane_id), workbench = std::move(workbench)](
+             const std::string& path, std::optional<std::string> conversation, bool edit, ui::Window& window,
+             ui::App& app) {
+    (void)workbench.update_in(app, window, [&](Workbench& wb, WorkbenchContext& cx) {
+      wb.open_file(pane_id, path, std::move(conversation), window, cx, edit);
+    });
+  };
 }
 
 void Workbench::show_file(std::optional<std::string> tab, const std::string& path,

@@ -43,6 +43,9 @@ class ContextPanel;
 namespace views::blocks {
 struct Look;
 }
+namespace views::terminal {
+class TerminalPool;
+}
 
 namespace views::workbench {
 
@@ -379,6 +382,9 @@ class Workbench {
   static ui::AnyElement render_context_action(const views::blocks::Look& look, std::string id, std::string label,
                                               bool enabled, std::string tooltip,
                                               ui::Handler<ui::ClickEvent> on_click = {});
+  // Releases the pooled views of the panes that `listed` no longer holds (a pane closed, or its
+  // conversation switched between terminal and chat).
+  void release_gone_pane_views(const std::vector<records::TabSummary>& listed, WorkbenchContext& cx);
   void start_tab_loop(WorkbenchContext& cx);
   void start_context_loop(WorkbenchContext& cx);
   void load_agent_options(WorkbenchContext& cx);
@@ -498,8 +504,17 @@ class Workbench {
   // Tabs closed here whose close the host has not answered yet: a list it sends meanwhile may
   // still hold them, and must not put them back.
   std::set<std::string> closing_tabs_;
+  // The window's pool of pane views, known from the first render: a tab list that no longer holds
+  // a pane releases the view kept for it.
+  std::weak_ptr<views::terminal::TerminalPool> terminal_pool_;
   ui::Task<> tab_loop_task_;
   ui::Task<> context_loop_task_;
 };
+
+// What a pane's content calls to open a file beside the pane: opens it through the workbench
+// (`Workbench::open_file` with the pane's id); nothing once the workbench is gone.
+using OpenFileFromPane = std::function<void(const std::string& path, std::optional<std::string> conversation, bool edit,
+                                            ui::Window&, ui::App&)>;
+OpenFileFromPane open_file_from_pane(std::string pane_id, ui::WeakView<Workbench> workbench);
 
 }  // namespace views::workbench
