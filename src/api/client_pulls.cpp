@@ -18,6 +18,13 @@ core::Result<std::vector<PullRequestGroup>> refresh_pull_requests(const Client& 
   return send_read<std::vector<PullRequestGroup>>(
       c, "POST", "/api/pull-requests/refresh" + optional_query('?', "workspace", ws));
 }
+std::vector<core::Result<std::vector<PullRequestGroup>>> fetch_pull_groups_per_workspace(
+    const std::vector<std::optional<std::string>>& scope, const Client& c, bool refresh) {
+  std::vector<core::Result<std::vector<PullRequestGroup>>> out;
+  out.reserve(scope.size());
+  for (const auto& id : scope) out.push_back(refresh ? refresh_pull_requests(c, id) : list_pull_request_groups(c, id));
+  return out;
+}
 core::Result<records::RefreshedPullRequests> refresh_space_pull_requests(const Client& c, const std::string& space) {
   return send_read<records::RefreshedPullRequests>(c, "POST", path("/api/spaces/{}/pull-requests/refresh", space));
 }

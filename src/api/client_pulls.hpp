@@ -35,6 +35,10 @@ core::Result<std::vector<PullRequestGroup>> list_pull_request_groups(const Clien
 // Asks the host to fetch the requests again; the groups it then has.
 core::Result<std::vector<PullRequestGroup>> refresh_pull_requests(const Client& client,
                                                                   const std::optional<std::string>& workspace_id);
+// One answer per element of `scope` (an absent id stands for every workspace), in its order:
+// with `refresh` the host fetches them again first. Every request is made, even after one failed.
+std::vector<core::Result<std::vector<PullRequestGroup>>> fetch_pull_groups_per_workspace(
+    const std::vector<std::optional<std::string>>& scope, const Client& client, bool refresh);
 // Asks the host to fetch one space's requests again: its own word on how that went.
 core::Result<records::RefreshedPullRequests> refresh_space_pull_requests(const Client& client, const std::string& space_id);
 core::Result<PullRequestSet> get_pull_request_set(const Client& client, const std::string& issue_id);

@@ -85,8 +85,8 @@ void warn(const std::string& line) { std::fprintf(stderr, "vasdel: %s\n", line.c
 
 }  // namespace
 
-Host host_from_hub_host(const HubHost& entry, std::string_view local_address, const Host* cached,
-                        connection::HostConnection* c) {
+Host make_hub_entry(const HubHost& entry, std::string_view local_address, const Host* cached,
+                    connection::HostConnection* c) {
   std::optional<std::string> picture;
   // The icon is fetched from the hub by its path; a path must not reach another address.
   if (entry.icon && entry.icon->starts_with('/')) {
@@ -113,6 +113,17 @@ Host host_from_hub_host(const HubHost& entry, std::string_view local_address, co
   if (host.last_url && !has_scheme(*host.last_url, {"http://", "https://"})) host.last_url.reset();
   if (host.relay_url && !has_scheme(*host.relay_url, {"ws://", "wss://"})) host.relay_url.reset();
   return host;
+}
+
+std::vector<Host> make_hub_entries(const std::vector<HubHost>& hub_hosts, const std::vector<Host>& current,
+                                   std::string_view local_address, connection::HostConnection* local) {
+  std::vector<Host> out;
+  for (const auto& entry : hub_hosts) {
+    if (entry.local) continue;
+    const auto cached = std::find_if(current.begin(), current.end(), [&](const Host& h) { return h.id == entry.id; });
+    out.push_back(make_hub_entry(entry, local_address, cached == current.end() ? nullptr : &*cached, local));
+  }
+  return out;
 }
 
 std::optional<std::string> encode_host_picture(std::string_view bytes) {
@@ -310,16 +321,7 @@ core::Result<HubSyncResult> fetch_hub_state(connection::HostConnection& local, c
     list = list_hub_hosts(local);
     if (!list) return std::unexpected(list.error());
   }
-  for (const auto& entry : *list) {
-    if (entry.local) continue;
-    const Host* cached = nullptr;
-    for (const auto& h : file.hub)
-      if (h.id == entry.id) {
-        cached = &h;
-        break;
-      }
-    result.hub_hosts.push_back(host_from_hub_host(entry, local_address, cached, &local));
-  }
+  result.hub_hosts = make_hub_entries(*list, file.hub, local_address, &local);
   return result;
 }
 

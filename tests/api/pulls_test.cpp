@@ -14,6 +14,30 @@ using test_support::Response;
 
 using PullRequestOperations = HostFixture;
 
+// Per-workspace requests: one per element in order (an absent id asks for every workspace, with
+// no query), the refresh as POSTs; a failure is that element's answer and the others are still asked.
+TEST_F(PullRequestOperations, GroupsPerWorkspaceAskEveryElementInOrder) {
+  host->route("GET", "/api/pull-requests", [](const test_support::Request& r) {
+    if (r.query_value("workspace") == "bad") return Response::error(500, "down");
+    return Response::json("[]");
+  });
+  host->route("POST", "/api/pull-requests/refresh", [](const test_support::Request&) { return Response::json("[]"); });
+  const std::vector<std::optional<std::string>> scope{"w 1", "bad", std::nullopt};
+  const auto listed = fetch_pull_groups_per_workspace(scope, client, false);
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_TRUE(listed[0]);
+  ASSERT_FALSE(listed[1]);
+  EXPECT_EQ(listed[1].error().message(), "down");
+  EXPECT_TRUE(listed[2]);
+  const auto refreshed = fetch_pull_groups_per_workspace({"w1", std::nullopt}, client, true);
+  EXPECT_TRUE(refreshed.size() == 2 && refreshed[0] && refreshed[1]);
+  std::vector<std::string> seen = host->requests();
+  std::erase(seen, "GET /api/server");
+  EXPECT_EQ(seen, (std::vector<std::string>{"GET /api/pull-requests?workspace=w%201", "GET /api/pull-requests?workspace=bad",
+                                            "GET /api/pull-requests", "POST /api/pull-requests/refresh?workspace=w1",
+                                            "POST /api/pull-requests/refresh"}));
+}
+
 TEST_F(PullRequestOperations, PullRequestsAndBranches) {
   const Response none = Response::empty();
   run({

@@ -11,6 +11,7 @@
 #include "core/fs.hpp"
 #include "json/describe.hpp"
 #include "json/json.hpp"
+#include "remote/connection.hpp"
 #include "remote/encoding.hpp"
 #include "remote/icon.hpp"
 #include "remote/pair.hpp"
@@ -410,6 +411,42 @@ TEST(Registry, HubEntriesKeepOnlyWebAddressesAndPathIcons) {
   EXPECT_EQ(fine.urls, (std::vector<std::string>{"http://10.0.0.8:4780"}));
   EXPECT_EQ(fine.relay_url, std::optional<std::string>("wss://relay.example"));
   EXPECT_TRUE(fine.icon);
+}
+
+// The hub's list as entries: the local host gets none, the others keep the hub's order, and an
+// entry keeps the picture of the current entry with its id while its icon path is unchanged; a
+// host new to the registry has its icon fetched from the hub.
+TEST(Registry, HubEntriesFollowTheHubsOrderAndKeepUnchangedPictures) {
+  FakeHost hub;
+  std::atomic<int> fetched = 0;
+  hub.route("GET", "/api/hosts/new/icon", [&](const auto&) {
+    ++fetched;
+    Response r = Response::text(std::string("\x89PNG\r\n\x1a\n", 8) + "new");
+    r.content_type = "image/png";
+    return r;
+  });
+  auto local = remote::connection::build_api_client(std::nullopt, Host::new_local(hub.url()));
+  const auto hub_host = [](std::string id, bool is_local, std::optional<std::string> icon) {
+    HubHost h;
+    h.id = id;
+    h.name = "Host " + id;
+    h.local = is_local;
+    h.icon = std::move(icon);
+    return h;
+  };
+  Host known;
+  known.id = "kept";
+  known.icon_url = "/api/hosts/kept/icon";
+  known.icon = "png:a2VwdA==";
+  const auto entries = make_hub_entries({hub_host("new", false, "/api/hosts/new/icon"), hub_host("self", true, std::nullopt),
+                                         hub_host("kept", false, "/api/hosts/kept/icon")},
+                                        {known}, hub.url(), local.get());
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].id, "new");
+  EXPECT_EQ(entries[1].id, "kept");
+  EXPECT_TRUE(entries[0].icon) << "a host new to the registry has its icon fetched";
+  EXPECT_EQ(fetched.load(), 1);
+  EXPECT_EQ(entries[1].icon, known.icon) << "an unchanged icon path keeps the picture without a request";
 }
 
 TEST(Registry, TheHostsFileIsOwnerOnlyAndAPlainTokenIsSealedOnLoad) {

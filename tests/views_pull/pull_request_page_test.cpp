@@ -119,6 +119,34 @@ struct HeldAnswers {
   std::shared_ptr<std::atomic<bool>> release = std::make_shared<std::atomic<bool>>(false);
 };
 
+// Which diffs load for a scroll position: the files still a placeholder that have a row from 40
+// rows above the first visible one to 160 below it; a loaded file never, however close.
+TEST(PullRequestPage, DiffsLoadForPlaceholderFilesNearTheFirstVisibleRow) {
+  namespace sp = state::pull_request;
+  const auto placeholder = [](std::string path) { return sp::FileRowKey{std::move(path), sp::NotLoaded{10}, 0}; };
+  const auto loaded = [](std::string path) { return sp::FileRowKey{std::move(path), sp::Loaded{}, 0}; };
+  struct Case {
+    const char* name;
+    std::vector<sp::FileRowKey> files;
+    std::vector<std::uint64_t> starts;
+    std::uint64_t total, top;
+    std::vector<std::string> paths;
+  };
+  const Case cases[] = {
+      {"top 10: rows 0..169; a file from 165 is taken, one from 170 is not",
+       {placeholder("a"), placeholder("b"), placeholder("c"), placeholder("d")}, {0, 165, 170, 200}, 400, 10,
+       {"a", "b"}},
+      {"a file ending where the window begins is left", {placeholder("a"), placeholder("b")}, {0, 60}, 300, 100, {"b"}},
+      {"the last file ends at the total row count", {placeholder("a"), placeholder("b")}, {0, 10}, 20, 0, {"a", "b"}},
+      {"a loaded diff is never taken", {loaded("a"), placeholder("b")}, {0, 5}, 50, 0, {"b"}},
+      {"file order is kept", {placeholder("z"), placeholder("a")}, {0, 1}, 2, 0, {"z", "a"}},
+      {"no files, nothing", {}, {}, 0, 0, {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(views::pages::pull_request::PullRequestPage::collect_files_to_load(c.files, c.starts, c.total, c.top), c.paths)
+        << c.name;
+}
+
 TEST(PullRequestPage, ShowsTheRequestItsTreeAndDiffs) {
   TempAppData data("pr-page-shows");
   views_test::ViewHarness h;

@@ -221,17 +221,11 @@ void Sidebar::refresh_pull_requests(ui::Context<Sidebar>& cx, bool user_requeste
       else
         workspaces.push_back(scope.current_workspace_id);
       std::vector<records::PullRequestGroup> groups;
-      std::optional<core::AppError> first_failure;
       // Every workspace is asked, even after one failed; the first failure is the refresh's.
-      for (const auto& id : workspaces) {
-        auto answer = api::client::refresh_pull_requests(api, id);
-        if (!answer) {
-          if (!first_failure) first_failure = std::move(answer.error());
-          continue;
-        }
+      for (auto& answer : api::client::fetch_pull_groups_per_workspace(workspaces, api, true)) {
+        if (!answer) return std::unexpected(std::move(answer.error()));
         for (auto& g : *answer) groups.push_back(std::move(g));
       }
-      if (first_failure) return std::unexpected(std::move(*first_failure));
       return groups;
     };
   } else {

@@ -793,17 +793,26 @@ bool PullRequestPage::scroll_to_pending_thread() {
   return false;
 }
 
+std::vector<std::string> PullRequestPage::collect_files_to_load(std::span<const sp::FileRowKey> files,
+                                                               std::span<const std::uint64_t> starts,
+                                                               std::uint64_t total_rows, std::uint64_t top) {
+  const std::uint64_t first = top >= 40 ? top - 40 : 0, end = top + 160;
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < files.size() && i < starts.size(); ++i) {
+    const auto start = starts[i];
+    const auto stop = i + 1 < starts.size() ? starts[i + 1] : total_rows;
+    if (start < end && first < stop && std::holds_alternative<sp::NotLoaded>(files[i].body)) out.push_back(files[i].path);
+  }
+  return out;
+}
+
 void PullRequestPage::load_visible_diffs(const std::vector<records::PullRequestThread>&, bool dark, Cx& cx) {
   const auto* request = loaded_request();
   if (!request || row_keys_.empty()) return;
   const auto top = list_state_.logical_scroll_top().item_ix;
-  const std::uint64_t first = top >= 40 ? top - 40 : 0, end = top + 160;
-  for (std::size_t i = 0; i < row_keys_.size() && file_diffs_loading_.size() < kDiffLoads; ++i) {
-    const auto start = row_starts_[i];
-    const auto stop = i + 1 < row_starts_.size() ? row_starts_[i + 1] : list_rows_->size();
-    if (stop <= first || start >= end) continue;
-    if (!std::holds_alternative<sp::NotLoaded>(row_keys_[i].body)) continue;
-    sp::DiffKey key{request->head_sha, selected_commit_, row_keys_[i].path, dark};
+  for (auto& path : collect_files_to_load(row_keys_, row_starts_, list_rows_->size(), top)) {
+    if (file_diffs_loading_.size() >= kDiffLoads) break;
+    sp::DiffKey key{request->head_sha, selected_commit_, std::move(path), dark};
     if (file_diffs_.contains(key)) continue;
     if (!file_diffs_loading_.insert(key).second) continue;
     load_file_diff(std::move(key), cx);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -54,6 +55,13 @@ class PullRequestPage {
   static constexpr std::size_t kDiffLoads = 6;
 
   PullRequestPage(api::client::Client client, std::string space_id, std::uint32_t number, ui::Context<PullRequestPage>& cx);
+
+  // The changed files whose diffs load now, in file order: those still a placeholder with a row
+  // from 40 rows above the first visible one (`top`) to 160 below it. File i spans its rows from
+  // `starts[i]` to the next file's start, the last one to `total_rows`.
+  static std::vector<std::string> collect_files_to_load(std::span<const state::pull_request::FileRowKey> files,
+                                                        std::span<const std::uint64_t> starts,
+                                                        std::uint64_t total_rows, std::uint64_t top);
   ui::AnyElement render(ui::Window& window, ui::Context<PullRequestPage>& cx);
 
   // ---- loads ----

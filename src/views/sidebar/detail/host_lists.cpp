@@ -199,10 +199,12 @@ bool apply_discovery(HostLists& lists, const SidebarShown&, DiscoveryAnswer answ
 core::Result<std::vector<records::PullRequestGroup>> fetch_pull_request_groups(SidebarWorkspaceScope scope,
                                                                                const Client& api) {
   if (!scope.workspaces) return api::client::list_pull_request_groups(api, scope.current_workspace_id);
+  std::vector<std::optional<std::string>> ids;
+  for (const auto& [id, name] : *scope.workspaces) ids.emplace_back(id);
   std::vector<records::PullRequestGroup> groups;
-  bool any_ok = scope.workspaces->empty();
-  for (const auto& [id, name] : *scope.workspaces) {
-    auto listed = api::client::list_pull_request_groups(api, id);
+  // A workspace whose requests fail is left out while another answers.
+  bool any_ok = ids.empty();
+  for (auto& listed : api::client::fetch_pull_groups_per_workspace(ids, api, false)) {
     if (!listed) continue;
     any_ok = true;
     for (auto& g : *listed) groups.push_back(std::move(g));
