@@ -153,7 +153,7 @@ TEST(PullRows, GroupLabelSpaceAndWorkspace) {
     }
     const auto spaces = listing::pull_space_choices(rows);
     ASSERT_EQ(spaces.size(), 1u);
-    EXPECT_EQ(spaces[0], (listing::Choice{c.space_id, c.label}));
+    EXPECT_EQ(spaces[0], (listing::ListChoice{c.space_id, c.label}));
   }
   // A group without requests gives no row.
   EXPECT_TRUE(listing::build_pull_rows({group("ws1-api", {})}, p, false).empty());
@@ -360,20 +360,23 @@ TEST(ProcessMenu, EntriesByRow) {
 }
 
 TEST(FilterChoices, LabelOrderIgnoringCaseAndTheNotesSpaceLabel) {
-  using listing::Choice;
+  using listing::ListChoice;
   const struct {
     const char* name;
-    std::vector<Choice> in;
+    std::vector<ListChoice> in;
     std::vector<std::string> keys;
   } cases[] = {
       {"case ignored", {{"w", "web"}, {"a", "Api"}, {"z", "zeta"}, {"b", "beta"}}, {"a", "b", "w", "z"}},
       {"equal labels keep their order", {{"2", "API"}, {"1", "api"}, {"0", "Api"}}, {"2", "1", "0"}},
+      {"both forms of alpha before beta", {{"b", "beta"}, {"A", "Alpha"}, {"a", "alpha"}}, {"A", "a", "b"}},
       {"empty", {}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> keys;
-    for (const auto& ch : listing::sorted_choices(c.in)) keys.push_back(ch.key);
+    auto sorted = c.in;
+    listing::sort_pairs_by_label_nocase(sorted);
+    for (const auto& ch : sorted) keys.push_back(ch.key);
     EXPECT_EQ(keys, c.keys);
   }
   records::SpaceSummary notes;
@@ -384,9 +387,9 @@ TEST(FilterChoices, LabelOrderIgnoringCaseAndTheNotesSpaceLabel) {
   EXPECT_EQ(listing::space_choice_label(notes), "brain");
 }
 
-// The processes menu offers each space once, in the order its rows first come, named as they
-// name it.
-TEST(FilterChoices, TheProcessSpacesFollowTheRows) {
+// The processes menu offers each space once, named as its first row names it, in label order
+// like every filter menu; a row without a space offers nothing.
+TEST(FilterChoices, TheProcessSpacesComeOnceInLabelOrder) {
   const auto row = [](std::string space, std::string name) {
     auto r = process_row({}, std::nullopt, true);
     r.space_id = std::move(space);
@@ -394,9 +397,9 @@ TEST(FilterChoices, TheProcessSpacesFollowTheRows) {
     return r;
   };
   const std::vector<listing::ProcessRow> rows = {row("web", "web"), row("api", "api"), row("web", "web"),
-                                                 row("brain", "Notes"), row("api", "api")};
+                                                 row("brain", "Notes"), row("api", "api"), row("", "loose")};
   EXPECT_EQ(listing::process_space_choices(rows),
-            (std::vector<listing::Choice>{{"web", "web"}, {"api", "api"}, {"brain", "Notes"}}));
+            (std::vector<listing::ListChoice>{{"api", "api"}, {"brain", "Notes"}, {"web", "web"}}));
   EXPECT_TRUE(listing::process_space_choices({}).empty());
 }
 

@@ -12,15 +12,7 @@ namespace {
 
 using namespace views::order::startup;
 
-TEST(StartupOrders, ChoicesMatchesReviewsAndQueue) {
-  std::vector<ListingChoice> choices = {{"b", "beta"}, {"A", "Alpha"}, {"a", "alpha"}};
-  sort_pairs_by_label_nocase(choices);
-  EXPECT_EQ(choices, (std::vector<ListingChoice>{{"A", "Alpha"}, {"a", "alpha"}, {"b", "beta"}}));
-
-  constexpr auto kNone = std::numeric_limits<std::uint64_t>::max();
-  EXPECT_EQ(sort_matches({{1, kNone, 0}, {0, kNone, 1}, {0, 2, 2}, {0, 0, 3}, {4, 0, 4}}),
-            (std::vector<std::uint64_t>{3, 2, 1, 0, 4}));
-
+TEST(StartupOrders, ReviewsAndQueue) {
   const std::vector<records::PullRequestReview> reviews = {
       {"c", records::ReviewVerdict::Commented}, {"a", records::ReviewVerdict::Approved},
       {"x", records::ReviewVerdict::ChangesRequested}, {"a2", records::ReviewVerdict::Approved}};

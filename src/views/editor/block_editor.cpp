@@ -95,6 +95,26 @@ const std::vector<DiagramTemplate>& diagram_templates() {
   return rows;
 }
 
+namespace {
+// The languages and templates as the slash menu matches them: by their label, known by their id.
+const std::vector<state::slash_menu::LabeledRow>& language_rows() {
+  static const std::vector<state::slash_menu::LabeledRow> rows = [] {
+    std::vector<state::slash_menu::LabeledRow> out;
+    for (const auto& l : code_languages()) out.push_back({std::string(l.id), std::string(l.label)});
+    return out;
+  }();
+  return rows;
+}
+const std::vector<state::slash_menu::LabeledRow>& diagram_rows() {
+  static const std::vector<state::slash_menu::LabeledRow> rows = [] {
+    std::vector<state::slash_menu::LabeledRow> out;
+    for (const auto& d : diagram_templates()) out.push_back({std::string(d.key), std::string(d.label)});
+    return out;
+  }();
+  return rows;
+}
+}  // namespace
+
 }  // namespace views::block_editor
 
 namespace views::rich_text {
@@ -645,37 +665,27 @@ std::vector<SlashMenuItem> BlockEditor::visible_slash_items(ui::App&) const {
         for (const auto& e : entries) out.push_back(item(e, e.group));
         return out;
       }
-      for (std::uint64_t i : state::slash_menu::order_matches(
+      for (std::uint64_t i : state::slash_menu::sort_matches(
                state::slash_menu::collect_entry_matches(entries, 0, query, recent)))
         out.push_back(item(entries[i], entries[i].group));
       return out;
     }
     case SlashMenuMode::CodeLanguage: {
-      struct Ranked {
-        std::uint8_t rank;
-        std::size_t index;
-      };
-      std::vector<Ranked> ranked;
-      for (std::size_t i = 0; i < code_languages().size(); ++i)
-        if (auto r = matches(code_languages()[i].label, {})) ranked.push_back({*r, i});
-      std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.rank < b.rank; });
-      for (const auto& r : ranked) {
+      for (const std::uint64_t i : state::slash_menu::sort_matches(
+               state::slash_menu::collect_language_matches(language_rows(), 0, query, recent))) {
         SlashMenuItem it;
         it.kind = SlashMenuItem::Kind::Language;
-        it.id = std::string(code_languages()[r.index].id);
+        it.id = std::string(code_languages()[i].id);
         it.glyph = "</>";
-        it.title = std::string(code_languages()[r.index].label);
+        it.title = std::string(code_languages()[i].label);
         it.hint = it.id;
         out.push_back(std::move(it));
       }
       return out;
     }
     case SlashMenuMode::Diagram: {
-      std::vector<std::pair<std::uint8_t, std::size_t>> ranked;
-      for (std::size_t i = 0; i < diagram_templates().size(); ++i)
-        if (auto r = matches(diagram_templates()[i].label, {})) ranked.emplace_back(*r, i);
-      std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      for (const auto& [rank, i] : ranked) {
+      for (const std::uint64_t i : state::slash_menu::sort_matches(
+               state::slash_menu::collect_diagram_matches(diagram_rows(), 0, query, recent))) {
         SlashMenuItem it;
         it.kind = SlashMenuItem::Kind::Diagram;
         it.row = i;
@@ -686,11 +696,8 @@ std::vector<SlashMenuItem> BlockEditor::visible_slash_items(ui::App&) const {
       return out;
     }
     case SlashMenuMode::DocumentLink: {
-      std::vector<std::pair<std::uint8_t, std::size_t>> ranked;
-      for (std::size_t i = 0; i < document_titles_.size(); ++i)
-        if (auto r = matches(document_titles_[i], {})) ranked.emplace_back(*r, i);
-      std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      for (const auto& [rank, i] : ranked) {
+      for (const std::uint64_t i : state::slash_menu::sort_matches(
+               state::slash_menu::collect_text_matches(document_titles_, 0, query, recent))) {
         if (out.size() == 50) break;
         SlashMenuItem it;
         it.kind = SlashMenuItem::Kind::Document;
@@ -715,12 +722,13 @@ std::vector<SlashMenuItem> BlockEditor::visible_slash_items(ui::App&) const {
         const std::string text = m.identifier ? *m.identifier + " " + m.title : m.title;
         if (auto r = matches(text, {})) {
           const auto used = std::ranges::find(recent, m.id);
-          found.push_back({used == recent.end() ? std::numeric_limits<std::uint64_t>::max()
+          found.push_back({*r,
+                           used == recent.end() ? std::numeric_limits<std::uint64_t>::max()
                                                 : static_cast<std::uint64_t>(used - recent.begin()),
-                           *r, i});
+                           i});
         }
       }
-      std::vector<std::uint64_t> ranked = state::slash_menu::order_matches(std::move(found));
+      std::vector<std::uint64_t> ranked = state::slash_menu::sort_matches(std::move(found));
       if (workspace_id_)
         std::stable_partition(ranked.begin(), ranked.end(),
                               [&](std::uint64_t i) { return mentionables_[i].workspace_id == *workspace_id_; });

@@ -74,7 +74,7 @@ std::vector<SlashMatch> collect(std::size_t count, Candidate candidate, std::uin
   for (std::size_t i = 0; i < count; ++i) {
     const auto [label, key, keywords] = candidate(i);
     if (auto rank = rank_match(query, label, keywords))
-      out.push_back({recent_position(key, recent), *rank, first_index + i});
+      out.push_back({*rank, recent_position(key, recent), first_index + i});
   }
   return out;
 }
@@ -127,10 +127,11 @@ std::vector<SlashMatch> collect_record_matches(const std::vector<std::string>& k
       query, recent);
 }
 
-std::vector<std::uint64_t> order_matches(std::vector<SlashMatch> matches) {
+std::vector<std::uint64_t> sort_matches(std::vector<SlashMatch> matches) {
   std::stable_sort(matches.begin(), matches.end(), [](const SlashMatch& a, const SlashMatch& b) {
-    if (a.rank != b.rank) return a.rank < b.rank;
-    return a.position < b.position;
+    if (a.match_class != b.match_class) return a.match_class < b.match_class;
+    if (a.recent != b.recent) return a.recent < b.recent;
+    return a.index < b.index;
   });
   std::vector<std::uint64_t> out;
   out.reserve(matches.size());

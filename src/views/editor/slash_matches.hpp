@@ -14,9 +14,9 @@
 namespace state::slash_menu {
 
 struct SlashMatch {
-  std::uint64_t position = std::numeric_limits<std::uint64_t>::max();  // in the recent choices; max: not there
-  std::uint8_t rank = 0;                                                 // 0 best .. 4
-  std::uint64_t index = 0;                                               // in the list searched
+  std::uint8_t match_class = 0;                                        // 0 best .. 4
+  std::uint64_t recent = std::numeric_limits<std::uint64_t>::max();  // in the recent choices; max: not there
+  std::uint64_t index = 0;                                             // in the list searched
   bool operator==(const SlashMatch&) const = default;
 };
 
@@ -50,7 +50,8 @@ std::vector<SlashMatch> collect_record_matches(const std::vector<std::string>& k
                                                std::uint64_t first_index, std::string_view query,
                                                const std::vector<std::string>& recent);
 
-// The candidates' indices, best first: by rank, recent place, then list order.
-std::vector<std::uint64_t> order_matches(std::vector<SlashMatch> matches);
+// The candidates' indices, best first: by class, recent place, then list order (all unsigned,
+// ascending).
+std::vector<std::uint64_t> sort_matches(std::vector<SlashMatch> matches);
 
 }  // namespace state::slash_menu

@@ -20,23 +20,6 @@ const records::SpaceSummary* find_space(std::span<const records::SpaceSummary> s
 
 }  // namespace
 
-void sort_pairs_by_label_nocase(std::vector<ListingChoice>& choices) {
-  std::stable_sort(choices.begin(), choices.end(),
-                   [](const auto& a, const auto& b) { return strings::is_less_ignoring_case(a.label, b.label); });
-}
-
-std::vector<std::uint64_t> sort_matches(std::vector<SlashMatch> matches) {
-  std::stable_sort(matches.begin(), matches.end(), [](const SlashMatch& a, const SlashMatch& b) {
-    if (a.match_class != b.match_class) return a.match_class < b.match_class;
-    if (a.recent != b.recent) return a.recent < b.recent;
-    return a.index < b.index;
-  });
-  std::vector<std::uint64_t> out;
-  out.reserve(matches.size());
-  for (const auto& m : matches) out.push_back(m.index);
-  return out;
-}
-
 std::uint8_t verdict_rank(records::ReviewVerdict verdict) {
   switch (verdict) {
     case records::ReviewVerdict::ChangesRequested: return 0;

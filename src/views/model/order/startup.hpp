@@ -17,25 +17,9 @@
 #include "views/model/running/heavy_queue.hpp"
 #include "views/model/agents/agent_tree.hpp"
 
-// The orders of start-up, the listing's filter choices, the slash menu, the sidebar's reviews,
-// heavy queue and agents by tab, the restored app tabs, and a few selections beside them.
+// The orders of start-up, the sidebar's reviews and heavy queue, the benchmark's times, and a few
+// selections beside them.
 namespace views::order::startup {
-
-// A listing filter choice, and the choices by label ignoring case.
-struct ListingChoice {
-  std::string key;
-  std::string label;
-  bool operator==(const ListingChoice&) const = default;
-};
-void sort_pairs_by_label_nocase(std::vector<ListingChoice>& choices);
-
-struct SlashMatch {
-  std::uint8_t match_class = 0;  // 0 best .. 4
-  std::uint64_t recent = std::numeric_limits<std::uint64_t>::max();  // place among recent names, or last
-  std::uint64_t index = 0;  // place in the candidate list
-};
-// Better classes first, then the recently used, then list order; the candidates' places.
-std::vector<std::uint64_t> sort_matches(std::vector<SlashMatch> matches);
 
 // Changes requested, then approved, then comments.
 std::uint8_t verdict_rank(records::ReviewVerdict verdict);

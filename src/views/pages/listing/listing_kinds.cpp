@@ -326,8 +326,8 @@ state::AgentFilter ListingPage::effective_agent_filter() const {
   f.query = stored.query;
   f.state = stored.state;
   f.with_pr = stored.with_pr;
-  const auto offered = [](const std::optional<std::string>& key, const std::vector<Choice>& choices) {
-    return key && std::ranges::any_of(choices, [&](const Choice& c) { return c.key == *key; });
+  const auto offered = [](const std::optional<std::string>& key, const std::vector<ListChoice>& choices) {
+    return key && std::ranges::any_of(choices, [&](const ListChoice& c) { return c.key == *key; });
   };
   if (host_.workspace_names && offered(stored.workspace_id, workspace_choices_)) f.workspace_id = stored.workspace_id;
   if (stored.space_id) {
@@ -363,7 +363,7 @@ void ListingPage::rebuild_agent_choices() {
   const auto top_of = map_top_spaces(data_.spaces);
   std::unordered_map<std::string, const records::SpaceSummary*> top_space;
   for (const auto& top : data_.spaces) top_space.emplace(top.id, &top);
-  std::vector<Choice> spaces, providers;
+  std::vector<ListChoice> spaces, providers;
   std::unordered_set<std::string> seen_space, seen_provider;
   for (const auto& row : agent_rows_) {
     std::string space_id, provider;
@@ -384,9 +384,11 @@ void ListingPage::rebuild_agent_choices() {
     if (!provider.empty() && seen_provider.insert(provider).second)
       providers.push_back({provider, std::string(state::tool_display_name(provider))});
   }
-  // By label, lower-cased and compared byte by byte, as every filter menu of the page.
-  agent_space_choices_ = sorted_choices(std::move(spaces));
-  provider_choices_ = sorted_choices(std::move(providers));
+  // By label ignoring case, as every filter menu of the page.
+  sort_pairs_by_label_nocase(spaces);
+  sort_pairs_by_label_nocase(providers);
+  agent_space_choices_ = std::move(spaces);
+  provider_choices_ = std::move(providers);
   workspace_choices_.clear();
   space_workspace_entries_.clear();
   if (host_.workspace_names) {
@@ -399,7 +401,7 @@ void ListingPage::rebuild_agent_choices() {
       const auto name = host_.workspace_names->find(ws->second);
       workspace_choices_.push_back({ws->second, name == host_.workspace_names->end() ? ws->second : name->second});
     }
-    workspace_choices_ = sorted_choices(std::move(workspace_choices_));
+    sort_pairs_by_label_nocase(workspace_choices_);
   }
 }
 
@@ -795,7 +797,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
                                      : kind_ == ListKind::pulls ? filters_.pulls.query
                                                                    : filters_.processes.query));
   if (!query.empty()) chips.push_back({"query", "\u201c" + query + "\u201d"});
-  const auto to_filter_choices = [](const std::vector<Choice>& in) {
+  const auto to_filter_choices = [](const std::vector<ListChoice>& in) {
     std::vector<common::FilterChoice> out;
     for (const auto& ch : in) out.push_back({ch.key, ch.label});
     return out;
@@ -817,7 +819,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
           filter_menu_, changed,
           setter([](state::ListingFilters& f, std::optional<std::string> v) { f.agents.workspace_id = std::move(v); })));
     // With every workspace shown, the spaces offered are the chosen workspace's.
-    std::vector<Choice> space_choices;
+    std::vector<ListChoice> space_choices;
     if (workspaces) {
       for (const auto& [space, workspace] : space_workspace_entries_) {
         if (eff.workspace_id && workspace != *eff.workspace_id) continue;
@@ -837,7 +839,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     const std::string pr_label(sidebar::choose_request_wording(&host_.pull_groups).has_phrase);
     controls.push_back(common::render_filter_toggle(cx.app(), "agents-with-pr", pr_label, "pull-request", eff.with_pr,
                                                     toggle([](state::ListingFilters& f, bool on) { f.agents.with_pr = on; })));
-    const auto label_in = [](const std::vector<Choice>& choices, const std::string& key) {
+    const auto label_in = [](const std::vector<ListChoice>& choices, const std::string& key) {
       for (const auto& ch : choices)
         if (ch.key == key) return ch.label;
       return key;
@@ -894,7 +896,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     const auto space_choices = process_space_choices(process_rows_);
     const auto spaces = to_filter_choices(space_choices);
     const std::optional<std::string> top =
-        f.top_id && std::ranges::any_of(space_choices, [&](const Choice& ch) { return ch.key == *f.top_id; }) ? f.top_id
+        f.top_id && std::ranges::any_of(space_choices, [&](const ListChoice& ch) { return ch.key == *f.top_id; }) ? f.top_id
                                                                                                                : std::nullopt;
     controls.push_back(common::render_filter_select(
         cx.app(), {"processes-space", "space", {}, "All spaces", top, spaces}, filter_menu_, changed,

@@ -257,8 +257,8 @@ class ListingPage {
                                             const state::AgentFilter& filter,
                                             const std::vector<std::string>& words) const;
   const std::vector<AgentRow>& visible_agent_rows() const { return visible_agent_rows_; }
-  const std::vector<Choice>& agent_space_choices() const { return agent_space_choices_; }
-  const std::vector<Choice>& provider_choices() const { return provider_choices_; }
+  const std::vector<ListChoice>& agent_space_choices() const { return agent_space_choices_; }
+  const std::vector<ListChoice>& provider_choices() const { return provider_choices_; }
 
   const std::vector<ProcessRow>& process_rows() const { return process_rows_; }
   // The self-hosted runners shown under what runs: fetched now and again whenever the host says
@@ -375,7 +375,7 @@ class ListingPage {
   ListsStamp lists_stamp_;
   std::shared_ptr<const std::vector<PullRow>> pull_rows_ = std::make_shared<const std::vector<PullRow>>();
   std::vector<std::size_t> visible_pull_rows_;
-  std::vector<Choice> pull_space_choices_, pull_author_choices_;
+  std::vector<ListChoice> pull_space_choices_, pull_author_choices_;
   bool mine_available_ = false;
   std::vector<ProcessRow> process_rows_;
   std::optional<records::RunnersOverview> runners_;
@@ -387,7 +387,7 @@ class ListingPage {
   std::optional<ui::View<canvas::AgentCanvas>> canvas_;
   std::vector<ui::Subscription> view_subscriptions_;
   void forward_board_data(ui::App& app);
-  std::vector<Choice> agent_space_choices_, provider_choices_, workspace_choices_;
+  std::vector<ListChoice> agent_space_choices_, provider_choices_, workspace_choices_;
   // (space id, its workspace) of every listed top space, in list order.
   std::vector<std::pair<std::string, std::string>> space_workspace_entries_;
   std::uint8_t process_grouping_ = 0;

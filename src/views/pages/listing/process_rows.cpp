@@ -245,10 +245,12 @@ CellValue process_sort_value(const ProcessRow& row, std::size_t column, const st
   return process_cell_value(r, column, agent_label, now_ms);
 }
 
-std::vector<Choice> process_space_choices(const std::vector<ProcessRow>& rows) {
-  std::vector<Choice> out;
+std::vector<ListChoice> process_space_choices(const std::vector<ProcessRow>& rows) {
+  std::vector<ListChoice> out;
   for (const auto& r : rows)
-    if (std::ranges::none_of(out, [&](const Choice& c) { return c.key == r.space_id; })) out.push_back({r.space_id, r.space_name});
+    if (!r.space_id.empty() && std::ranges::none_of(out, [&](const ListChoice& c) { return c.key == r.space_id; }))
+      out.push_back({r.space_id, r.space_name});
+  sort_pairs_by_label_nocase(out);
   return out;
 }
 

@@ -80,8 +80,8 @@ using state::running_rows::process_stop_confirmation;
 CellValue process_sort_value(const ProcessRow& row, std::size_t column, const std::optional<std::string>& agent_label,
                              std::int64_t now_ms);
 
-// The spaces the processes menu offers: each space that has a row, once, in the order the rows
-// first name it, labelled as its rows name it.
-std::vector<Choice> process_space_choices(const std::vector<ProcessRow>& rows);
+// The spaces the processes menu offers: each space that has a row, once, labelled as its first
+// row names it, in label order (`sort_pairs_by_label_nocase`).
+std::vector<ListChoice> process_space_choices(const std::vector<ProcessRow>& rows);
 
 }  // namespace views::pages::listing

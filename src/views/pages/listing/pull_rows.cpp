@@ -9,6 +9,7 @@
 #include "views/pages/listing/listing_page.hpp"
 #include "views/model/forge/forge.hpp"
 #include "views/model/lists/text_lists.hpp"
+#include "views/model/order/names.hpp"
 
 namespace views::pages::listing {
 
@@ -51,21 +52,16 @@ std::vector<std::uint8_t> state_codes(const records::PullRequestSummary& pr) {
 
 
 
-bool offered(const std::optional<std::string>& key, const std::vector<Choice>& choices) {
-  return key && std::ranges::any_of(choices, [&](const Choice& c) { return c.key == *key; });
+bool offered(const std::optional<std::string>& key, const std::vector<ListChoice>& choices) {
+  return key && std::ranges::any_of(choices, [&](const ListChoice& c) { return c.key == *key; });
 }
 
 }  // namespace
 
-std::vector<Choice> sorted_choices(std::vector<Choice> choices) {
-  std::vector<std::pair<std::string, Choice>> keyed;
-  keyed.reserve(choices.size());
-  for (auto& c : choices) keyed.emplace_back(core::to_lower_unicode(c.label), std::move(c));
-  std::ranges::stable_sort(keyed, [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<Choice> out;
-  out.reserve(keyed.size());
-  for (auto& [k, c] : keyed) out.push_back(std::move(c));
-  return out;
+void sort_pairs_by_label_nocase(std::vector<ListChoice>& choices) {
+  std::ranges::stable_sort(choices, [](const ListChoice& a, const ListChoice& b) {
+    return views::order::strings::is_less_ignoring_case(a.label, b.label);
+  });
 }
 
 std::string space_choice_label(const records::SpaceSummary& space) {
@@ -138,24 +134,26 @@ std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup
   return rows;
 }
 
-std::vector<Choice> pull_space_choices(const std::vector<PullRow>& rows) {
-  std::vector<Choice> out;
+std::vector<ListChoice> pull_space_choices(const std::vector<PullRow>& rows) {
+  std::vector<ListChoice> out;
   std::unordered_set<std::string> seen;
   for (const auto& r : rows)
     if (!r.space_id.empty() && seen.insert(r.space_id).second) out.push_back({r.space_id, r.repository});
-  return sorted_choices(std::move(out));
+  sort_pairs_by_label_nocase(out);
+  return out;
 }
 
-std::vector<Choice> pull_author_choices(const std::vector<PullRow>& rows) {
-  std::vector<Choice> out;
+std::vector<ListChoice> pull_author_choices(const std::vector<PullRow>& rows) {
+  std::vector<ListChoice> out;
   std::unordered_set<std::string> seen;
   for (const auto& r : rows)
     if (r.author && !r.author->empty() && seen.insert(*r.author).second) out.push_back({*r.author, *r.author});
-  return sorted_choices(std::move(out));
+  sort_pairs_by_label_nocase(out);
+  return out;
 }
 
-state::PullFilter effective_pull_filter(const state::PullFilter& stored, const std::vector<Choice>& spaces,
-                                        const std::vector<Choice>& authors, bool mine_available) {
+state::PullFilter effective_pull_filter(const state::PullFilter& stored, const std::vector<ListChoice>& spaces,
+                                        const std::vector<ListChoice>& authors, bool mine_available) {
   state::PullFilter f;
   f.query = stored.query;
   f.state = stored.state;

@@ -76,22 +76,23 @@ std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup
                                      const PullRowPlaces& places, bool with_workspace);
 
 // What a listing's pull-request choices offer: (key, label) in label order, ignoring case.
-struct Choice {
+struct ListChoice {
   std::string key;
   std::string label;
-  bool operator==(const Choice&) const = default;
+  bool operator==(const ListChoice&) const = default;
 };
-std::vector<Choice> pull_space_choices(const std::vector<PullRow>& rows);
-// Label order, ignoring case; equal labels keep their order.
-std::vector<Choice> sorted_choices(std::vector<Choice> choices);
+std::vector<ListChoice> pull_space_choices(const std::vector<PullRow>& rows);
+// Label order with `strings::is_less_ignoring_case`; equal labels keep their order. Every
+// choice list of the page's filters is put in this order.
+void sort_pairs_by_label_nocase(std::vector<ListChoice>& choices);
 // How a space is named in a filter menu: the notes space is "Documents", any other by its name.
 std::string space_choice_label(const records::SpaceSummary& space);
-std::vector<Choice> pull_author_choices(const std::vector<PullRow>& rows);
+std::vector<ListChoice> pull_author_choices(const std::vector<PullRow>& rows);
 
 // The filter as it counts: a space or author no longer offered, or "mine" while no request is the
 // user's, counts as no filter.
-state::PullFilter effective_pull_filter(const state::PullFilter& stored, const std::vector<Choice>& spaces,
-                                        const std::vector<Choice>& authors, bool mine_available);
+state::PullFilter effective_pull_filter(const state::PullFilter& stored, const std::vector<ListChoice>& spaces,
+                                        const std::vector<ListChoice>& authors, bool mine_available);
 // Whether the effective filter narrows the list.
 bool pull_filter_active(const state::PullFilter& effective);
 

@@ -10,6 +10,7 @@
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/settings_rows.hpp"
+#include "views/model/order/settings.hpp"
 #include "views/model/writing/writing_texts.hpp"
 #include "views/pages/settings/blocks.hpp"
 #include "views/pages/settings/choice_pills.hpp"
@@ -480,19 +481,14 @@ ui::AnyElement WritingSettings::render(ui::Window& window, Cx& cx) {
   } else if (status_) {
     const auto shown = *shown_provider();
     std::vector<WritingProvider> offered;
-    for (auto p : {WritingProvider::Agent, WritingProvider::Anthropic, WritingProvider::Openai, WritingProvider::Ollama})
-      if (status_->agent || p == WritingProvider::Anthropic || p == WritingProvider::Ollama) offered.push_back(p);
     std::vector<std::string> labels;
-    std::size_t selected = offered.size();
-    for (std::size_t i = 0; i < offered.size(); ++i) {
-      switch (offered[i]) {
-        case WritingProvider::Agent: labels.emplace_back("Agent (subscription)"); break;
-        case WritingProvider::Anthropic: labels.emplace_back("Anthropic API"); break;
-        case WritingProvider::Openai: labels.emplace_back("OpenAI API"); break;
-        case WritingProvider::Ollama: labels.emplace_back("Ollama (local)"); break;
-      }
-      if (offered[i] == shown) selected = i;
+    for (const auto& choice : views::order::settings::select_provider_choices(*status_)) {
+      offered.push_back(choice.provider);
+      labels.emplace_back(choice.label);
     }
+    std::size_t selected = offered.size();
+    for (std::size_t i = 0; i < offered.size(); ++i)
+      if (offered[i] == shown) selected = i;
     auto pills = settings::render_segmented_choice(
         cx.app(), "writing-provider", std::move(labels), selected,
         [weak = cx.weak_view(), offered](std::size_t i, ui::Window& w, ui::App& a) {
