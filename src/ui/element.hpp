@@ -27,6 +27,9 @@ namespace ui {
 class App;
 class Window;
 class AnyElement;
+class Div;
+class Text;
+class Svg;
 class ScrollHandle;
 class FocusHandle;
 struct FocusState;
@@ -71,6 +74,10 @@ class AnyElement {
   AnyElement(E&& e)  // NOLINT
       : e_(std::make_unique<std::decay_t<E>>(std::forward<E>(e))) {}
   explicit AnyElement(std::unique_ptr<Element> e) : e_(std::move(e)) {}
+  // The kinds every view builds most, made in one place rather than in every caller.
+  AnyElement(Div&& e);   // NOLINT
+  AnyElement(Text&& e);  // NOLINT
+  AnyElement(Svg&& e);   // NOLINT
   AnyElement(std::string text);       // NOLINT: a text element
   AnyElement(const char* text);       // NOLINT
   AnyElement(AnyView view);           // NOLINT
@@ -303,6 +310,8 @@ struct Interactivity {
   // As many come and go as elements: kept in the same pools.
   static void* operator new(std::size_t size) { return Element::operator new(size); }
   static void operator delete(void* p, std::size_t size) noexcept { Element::operator delete(p, size); }
+  // Out of line: its many lists would otherwise be torn down inline in every caller.
+  ~Interactivity();
   Boxed<HoverStyle> hover_style;
   Boxed<std::string> group;
   SmallList<std::pair<std::string, HoverStyle>> group_hover;
@@ -455,17 +464,11 @@ class Div : public Element, public Styled<Div>, public InteractiveMixin<Div> {
  public:
   using Styled<Div>::self;
   Div() = default;
-  Div(Div&&) noexcept = default;
+  // Moves and the destructor are out of line: inline, every view would compile its own copy.
+  Div(Div&&) noexcept;
   // `d = std::move(d).child(x)` assigns a div to itself; that must keep its children.
-  Div& operator=(Div&& o) noexcept {
-    if (this != &o) {
-      style_ = std::move(o.style_);
-      id_ = std::move(o.id_);
-      ia_ = std::move(o.ia_);
-      children_ = std::move(o.children_);
-    }
-    return *this;
-  }
+  Div& operator=(Div&& o) noexcept;
+  ~Div() override;
   Div&& child(AnyElement e) {
     if (e) {
       // Room for a row's few children at once rather than regrowing for the second.
@@ -524,6 +527,9 @@ class Text : public Element, public Styled<Text>, public InteractiveMixin<Text> 
   using Styled<Text>::self;
   explicit Text(std::string text, std::vector<TextRun> runs = {})
       : text_(std::move(text)), runs_(std::move(runs)) {}
+  Text(Text&&) noexcept;
+  Text& operator=(Text&&) noexcept;
+  ~Text() override;
   LayoutId request_layout(Window& window) override;
   void prepaint(Bounds bounds, Window& window) override;
   void paint(Bounds bounds, Window& window) override;
@@ -554,6 +560,10 @@ Text styled_text(std::string s, std::vector<TextRun> runs);
 class Svg : public Element, public Styled<Svg>, public InteractiveMixin<Svg> {
  public:
   using Styled<Svg>::self;
+  Svg() = default;
+  Svg(Svg&&) noexcept;
+  Svg& operator=(Svg&&) noexcept;
+  ~Svg() override;
   Svg&& path(std::string asset_path) { path_ = std::move(asset_path); return std::move(*this); }
   Svg&& data(std::shared_ptr<const std::string> bytes) { data_ = std::move(bytes); return std::move(*this); }
   Svg&& rotate(float radians) { rotation_ = radians; return std::move(*this); }
@@ -664,11 +674,7 @@ template <typename S>
 Canvas<S> canvas(typename Canvas<S>::PrepaintFn pre, typename Canvas<S>::PaintFn paint) {
   return Canvas<S>(std::move(pre), std::move(paint));
 }
-inline Canvas<std::monostate> canvas(std::function<void(Bounds, Window&, App&)> paint) {
-  return Canvas<std::monostate>([](Bounds, Window&, App&) { return std::monostate{}; },
-                                [paint = std::move(paint)](Bounds b, std::monostate&, Window& w,
-                                                           App& a) { paint(b, w, a); });
-}
+Canvas<std::monostate> canvas(std::function<void(Bounds, Window&, App&)> paint);
 
 // Base of custom elements that measure their own content (editors, probes).
 class CustomElement : public Element, public Styled<CustomElement> {

@@ -418,6 +418,37 @@ using detail::register_mouse;
 // ---- AnyElement ----
 
 AnyElement::AnyElement(std::string s) : e_(std::make_unique<Text>(std::move(s))) {}
+AnyElement::AnyElement(Div&& e) : e_(std::make_unique<Div>(std::move(e))) {}
+AnyElement::AnyElement(Text&& e) : e_(std::make_unique<Text>(std::move(e))) {}
+AnyElement::AnyElement(Svg&& e) : e_(std::make_unique<Svg>(std::move(e))) {}
+
+Interactivity::~Interactivity() = default;
+
+Div::Div(Div&&) noexcept = default;
+Div& Div::operator=(Div&& o) noexcept {
+  if (this != &o) {
+    style_ = std::move(o.style_);
+    id_ = std::move(o.id_);
+    ia_ = std::move(o.ia_);
+    children_ = std::move(o.children_);
+  }
+  return *this;
+}
+Div::~Div() = default;
+
+Text::Text(Text&&) noexcept = default;
+Text& Text::operator=(Text&&) noexcept = default;
+Text::~Text() = default;
+
+Svg::Svg(Svg&&) noexcept = default;
+Svg& Svg::operator=(Svg&&) noexcept = default;
+Svg::~Svg() = default;
+
+Canvas<std::monostate> canvas(std::function<void(Bounds, Window&, App&)> paint) {
+  return Canvas<std::monostate>([](Bounds, Window&, App&) { return std::monostate{}; },
+                                [paint = std::move(paint)](Bounds b, std::monostate&, Window& w,
+                                                           App& a) { paint(b, w, a); });
+}
 AnyElement::AnyElement(const char* s) : e_(std::make_unique<Text>(std::string(s))) {}
 AnyElement::AnyElement(AnyView view) : e_(std::make_unique<ViewElement>(std::move(view))) {}
 

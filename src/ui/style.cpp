@@ -69,6 +69,13 @@ void TextStyle::refine(const TextStyleRefinement& r, float rem_size) {
   if (r.line_clamp) line_clamp = *r.line_clamp;
 }
 
+StyleRefinement::StyleRefinement() = default;
+StyleRefinement::StyleRefinement(const StyleRefinement&) = default;
+StyleRefinement::StyleRefinement(StyleRefinement&&) noexcept = default;
+StyleRefinement& StyleRefinement::operator=(const StyleRefinement&) = default;
+StyleRefinement& StyleRefinement::operator=(StyleRefinement&&) noexcept = default;
+StyleRefinement::~StyleRefinement() = default;
+
 void StyleRefinement::apply_to(Style& style) const {
   if (background) style.background = *background;
   if (border_color) style.border_color = *border_color;

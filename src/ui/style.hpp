@@ -182,6 +182,13 @@ struct Style {
 
 // A partial style laid over an element's style while it is hovered (or its group is).
 struct StyleRefinement {
+  // Copied and destroyed in every element with a hover look: made once, out of line.
+  StyleRefinement();
+  StyleRefinement(const StyleRefinement&);
+  StyleRefinement(StyleRefinement&&) noexcept;
+  StyleRefinement& operator=(const StyleRefinement&);
+  StyleRefinement& operator=(StyleRefinement&&) noexcept;
+  ~StyleRefinement();
   std::optional<Fill> background;
   std::optional<Hsla> border_color;
   std::optional<float> opacity;
