@@ -444,7 +444,7 @@ TEST(TruncatedText, ALongNameIsCutToWhatARowCanShow) {
       {accents, accents.substr(0, 1024)},
   };
   for (const auto& c : cases) {
-    auto text = render_truncated_text(c.given);
+    auto text = make_truncated_text(c.given);
     EXPECT_TRUE(*text.shown_text() == c.shown) << c.given.size() << " bytes given, " << text.shown_text()->size() << " shown";
   }
 }

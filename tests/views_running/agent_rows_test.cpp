@@ -66,16 +66,16 @@ TEST(AgentRows, ByTabThenPaneConversationsLeadTablessLast) {
     std::vector<const ShellAgent*> picked_agents;
     for (auto i : c.agents) picked_agents.push_back(&agents[i]);
     std::vector<std::string> got;
-    for (const auto& row : views::sidebar::order_agent_rows(picked_conversations, picked_agents))
+    for (const auto& row : views::sidebar::order_by_tab(picked_conversations, picked_agents))
       got.push_back(name_of(row.item));
     EXPECT_EQ(got, c.order) << c.name;
   }
   // The keys a row sorts by: the largest value stands for no tab.
-  const auto none = views::sidebar::AgentRowKey::of(conversations[1]);
+  const auto none = views::sidebar::TabSortKey::of(conversations[1]);
   EXPECT_TRUE(none.no_tab);
   EXPECT_EQ(none.tab, std::numeric_limits<std::uint32_t>::max());
   EXPECT_EQ(none.pane, std::numeric_limits<std::uint32_t>::max());
-  const auto agent = views::sidebar::AgentRowKey::of(agents[0]);
+  const auto agent = views::sidebar::TabSortKey::of(agents[0]);
   EXPECT_FALSE(agent.no_tab);
   EXPECT_EQ(std::pair(agent.tab, agent.pane), std::pair(3u, 1u));
 }

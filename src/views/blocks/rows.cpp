@@ -35,7 +35,7 @@ std::string shown_name(std::string name) {
   return name;
 }
 
-ui::Text render_truncated_text(std::string text) {
+ui::Text make_truncated_text(std::string text) {
   return ui::text(shown_name(std::move(text))).min_w(ui::px(0)).truncate();
 }
 

@@ -15,7 +15,7 @@ namespace views::blocks {
 ui::Div build_list_row(ui::App& app, std::string id);
 
 // One line of text that may shrink to nothing, ending in "…" when cut.
-ui::Text render_truncated_text(std::string text);
+ui::Text make_truncated_text(std::string text);
 // A name from the host as any single-line place shows it: at most as many characters as the
 // widest row can show (a host may send names of any length). Line breaks and directional
 // controls are made harmless by the text element itself.

@@ -69,7 +69,7 @@ ui::AnyElement render_tree_row(ui::App& app, TreeRow row) {
   // label where rows with icons have it.
   if (row.icon) labels = std::move(labels).child(std::move(row.icon));
   else labels = std::move(labels).child(ui::div().flex_none());
-  labels = std::move(labels).child(blocks::render_truncated_text(std::move(row.label)));
+  labels = std::move(labels).child(blocks::make_truncated_text(std::move(row.label)));
   if (row.badge) labels = std::move(labels).child(ui::div().flex_none().flex_row().items_center().justify_center().child(std::move(row.badge)));
   if (row.detail) {
     labels = std::move(labels).child(ui::text(std::move(*row.detail))

@@ -81,7 +81,7 @@ ui::AnyElement DiagramFrame::render(ui::Window& window, ui::Context<DiagramFrame
                     .border_b(1)
                     .border_color(hsla(c.line()))
                     .text_color(hsla(c.fg()))
-                    .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(title_)))
+                    .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text(title_)))
                     .child(blocks::with_text_tooltip(std::move(close_button), element_id_ + "-close",
                                                      "Close full screen (Esc)"));
   const DiagramCamera camera = *expanded_;

@@ -310,7 +310,7 @@ void FileView::toggle_view_options(ui::Window& window, Cx& cx) {
   }
   const ui::Point at{options_anchor_->origin.x + options_anchor_->size.width,
                      options_anchor_->origin.y + options_anchor_->size.height + look.zoomed(4)};
-  if (menu::consume_recent_dismissal(cx.app(), at)) {
+  if (menu::check_recent_dismissal(cx.app(), at)) {
     cx.notify();
     return;
   }

@@ -220,7 +220,7 @@ void record_menu_dismissal(ui::App& app, ui::Point point, core::Instant at) {
   globals(app).last_dismissal = MenuDismissal{at, point};
 }
 
-bool consume_recent_dismissal(ui::App& app, ui::Point point, core::Instant now) {
+bool check_recent_dismissal(ui::App& app, ui::Point point, core::Instant now) {
   auto& last = globals(app).last_dismissal;
   if (!last) return false;
   const float reach = kDismissalDistance * zoom(app);

@@ -38,7 +38,7 @@ void record_menu_dismissal(ui::App& app, ui::Point point, core::Instant at = cor
 // True (and forgets the dismissal) when a press outside closed a menu less than 500 ms ago less
 // than 24 × zoom away on both axes: the click that closed a menu on its own button must not
 // reopen it. Every opener asks first and opens nothing on true.
-bool consume_recent_dismissal(ui::App& app, ui::Point point, core::Instant now = core::now());
+bool check_recent_dismissal(ui::App& app, ui::Point point, core::Instant now = core::now());
 
 // The chords of the top-level menu shown ("g s" -> its action); emptied for each new top-level
 // menu and when a press outside closes one.

@@ -152,9 +152,8 @@ void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<Noti
   // Cards whose news is no longer true leave: a needs-you agent that is not blocked any more, a
   // finished one that works again, either when the agent is gone.
   std::vector<std::string> drop;
-  std::unordered_map<std::string_view, records::AgentActivity> activity;
-  activity.reserve(agents.size());
-  for (const auto& a : agents) activity.emplace(a.agent_id, a.activity);
+  const auto pairs = notifications::build_activity_pairs(sidebar.conversations(), sidebar.shell_agents());
+  const std::unordered_map<std::string_view, records::AgentActivity> activity(pairs.begin(), pairs.end());
   std::erase_if(shown_, [&](const AgentNotice& s) {
     auto it = activity.find(s.agent_id);
     const bool stale = it == activity.end() ||

@@ -77,7 +77,7 @@ ui::AnyElement SidebarRender::branch_row(Sidebar& s, const records::SpaceSummary
     // The agent's tab, then the branch it works on, which gives way first.
     left = std::move(left).children(Sidebar::render_pane_label(*agent_tab, branch, cx.app()));
   } else {
-    left = std::move(left).child(blocks::render_truncated_text(branch));
+    left = std::move(left).child(blocks::make_truncated_text(branch));
     if (expandable) left = std::move(left).child(blocks::make_disclosure_caret(cx.app(), !collapsed));
   }
   row = std::move(row).child(std::move(left));

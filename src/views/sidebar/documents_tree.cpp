@@ -96,7 +96,7 @@ std::vector<ui::AnyElement> DocumentsRender::documents_section(Sidebar& s, ui::C
     if (!rows.empty()) group = std::move(group).child(blocks::wrap_children(cx.app(), std::move(rows)));
     out.push_back(ui::AnyElement(std::move(group)));
   }
-  if (out.empty()) out.push_back(sidebar::render_faint_row(look, std::string(kNoDocuments), "documents-empty"));
+  if (out.empty()) out.push_back(sidebar::render_empty_row(look, std::string(kNoDocuments), "documents-empty"));
   return out;
 }
 
@@ -105,7 +105,7 @@ std::vector<ui::AnyElement> DocumentsRender::workspace_documents(Sidebar& s, con
   const auto* list = docs::find_workspace_documents(s.lists_.document_groups, workspace_id);
   if (!list || list->empty()) {
     std::vector<ui::AnyElement> out;
-    out.push_back(sidebar::render_faint_row(Look(cx.app()), std::string(kNoDocuments), "documents-empty"));
+    out.push_back(sidebar::render_empty_row(Look(cx.app()), std::string(kNoDocuments), "documents-empty"));
     return out;
   }
   // Only what the open folders show is walked: a tree of thousands costs its open folders.
@@ -211,7 +211,7 @@ ui::AnyElement DocumentsRender::document_row(Sidebar& s, const records::Document
   if (is_selected_document(s.shown_, entry.id)) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   row = std::move(row)
             .child(blocks::make_icon(folder ? "folder" : "document", look.zoomed(14), hsla(c.fg_subtle())))
-            .child(ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(title)));
+            .child(ui::div().min_w(ui::px(0)).child(blocks::make_truncated_text(title)));
   if (folder) row = std::move(row).child(blocks::make_disclosure_caret(cx.app(), open));
   row = std::move(row).child(ui::div().flex_1());
   if (!entry.links.empty())

@@ -127,7 +127,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
                   .pr(ui::rems(0.25f))
                   .child(blocks::make_icon("chevron-left", look.zoomed(14), hsla(c.fg_subtle())))
                   .child(ui::div().flex_1().min_w(ui::px(0)).text_color(hsla(c.fg())).child(
-                      blocks::render_truncated_text("Documents")))
+                      blocks::make_truncated_text("Documents")))
                   .child(std::move(create))
                   .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                     sb.close_documents_view(scx);
@@ -144,7 +144,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
   const bool graph_selected = s.shown_ == graph_page;
   auto graph = sidebar::nav_row_base(look, "graph")
                    .child(blocks::make_icon("graph", look.zoomed(14), hsla(c.fg_subtle())))
-                   .child(ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text("Graph")))
+                   .child(ui::div().min_w(ui::px(0)).child(blocks::make_truncated_text("Graph")))
                    .on_click(cx.listener([graph_page](Sidebar& sb, const ui::ClickEvent& e, ui::Window&,
                                                       ui::Context<Sidebar>& scx) {
                      sb.select_and_open_page(graph_page, e.modifiers().control, scx);
@@ -164,10 +164,10 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
     if (!conv) continue;
     const std::string label = conv->title.empty() ? std::string("New conversation") : conv->title;
     conversations.push_back(SidebarRender::conversation_item(
-        s, *conv, ui::AnyElement(blocks::render_truncated_text(label)), entry.workspace_name, cx));
+        s, *conv, ui::AnyElement(blocks::make_truncated_text(label)), entry.workspace_name, cx));
   }
   if (conversations.empty())
-    conversations.push_back(sidebar::render_faint_row(look, "No conversations yet.", "conversations-empty"));
+    conversations.push_back(sidebar::render_empty_row(look, "No conversations yet.", "conversations-empty"));
   out.push_back(SidebarRender::section(s, "conversations", "Conversations", std::move(conversations), {}, cx));
   out.push_back(SidebarRender::section(s, "documents", "Documents", documents_section(s, cx), {}, cx));
 
@@ -179,7 +179,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
       const PageLocation page = page_location::Doc{r.key};
       auto row = sidebar::nav_row_base(look, "vault-" + r.key)
                      .child(blocks::make_icon(r.folder ? "folder" : "document", look.zoomed(14), hsla(c.fg_subtle())))
-                     .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(r.name)))
+                     .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text(r.name)))
                      .on_click(cx.listener([page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                        sb.select_and_open_page(page, false, scx);
                      }));

@@ -186,7 +186,7 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
   }
   if (footer)
     card = std::move(card).child(divider()).child(
-        ui::div().flex_none().text_color(hsla(col.fg_muted())).child(blocks::render_truncated_text(*footer)));
+        ui::div().flex_none().text_color(hsla(col.fg_muted())).child(blocks::make_truncated_text(*footer)));
   return card;
 }
 

@@ -72,7 +72,7 @@ ui::AnyElement agents_space_group(Sidebar& s, const std::string& id, const std::
                        space ? entity_icon::render_icon(cx.app(), sidebar::describe_space_identity(*space, s.icon_images()),
                                                         look.zoomed(14))
                              : ui::AnyElement(blocks::make_icon("folder", look.zoomed(14), hsla(c.fg_subtle())))))
-                   .child(ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(title)))
+                   .child(ui::div().min_w(ui::px(0)).child(blocks::make_truncated_text(title)))
                    .on_click(cx.listener([space](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                      if (space) sb.click_space_row(*space, std::nullopt, std::nullopt, std::nullopt, scx);
                    }));
@@ -175,7 +175,7 @@ std::vector<ui::AnyElement> SidebarRender::free_terminal_rows(Sidebar& s, ui::Co
     row = std::move(row)
               .child(blocks::make_icon("terminal", look.zoomed(14), hsla(c.fg_subtle())))
               .child(ui::div().flex_1().min_w(ui::px(0)).child(
-                  blocks::render_truncated_text(free_terminal::folder_name(terminal.folder))))
+                  blocks::make_truncated_text(free_terminal::folder_name(terminal.folder))))
               .on_click(cx.listener([page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                 sb.select_and_open_page(page, false, scx);
               }));
@@ -229,80 +229,8 @@ void Sidebar::click_agent_tree_row(const std::string& space_id, const std::strin
   if (found) click_space_row(*found, tab_id, std::nullopt, std::nullopt, cx);
 }
 
-std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<Sidebar>& cx) {
-  const Look look(cx.app());
-  const auto& c = look.c();
-  std::vector<ui::AnyElement> out;
-
-  const auto agents = collect_listed_agents(s);
-
-  auto options = sidebar::make_sort_options("agents-sort", {"By state", "By space"});
-  out.push_back(ui::AnyElement(ui::div().flex_row().items_center().mr(ui::rems(0.25f)).child(
-      blocks::render_segmented_switch(cx.app(), "agents-sort", std::move(options), s.agents_by_space_ ? 1 : 0,
-                                      [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
-                                        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                                          sb.agents_by_space_ = index == 1;
-                                          scx.notify();
-                                        });
-                                      },
-                                      sidebar::chooser_style()))));
-  // The row opens the agents list, as the Run tab's row opens the processes.
-  const PageLocation agents_page = page_location::List{ListKind::agents};
-  auto page_row = blocks::build_list_row(cx.app(), "agents-page").font_weight(500);
-  if (s.shown_ == agents_page) page_row = std::move(page_row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
-  out.push_back(ui::AnyElement(
-      std::move(page_row)
-          .child(blocks::make_icon("bot", look.zoomed(14), hsla(c.fg_subtle())))
-          .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text("Agents")))
-          .child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
-              ui::text(std::to_string(agents.size()))))
-          .on_click(cx.listener([agents_page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-            sb.shown_ = agents_page;
-            scx.emit(SidebarEvent{sidebar_event::OpenPage{agents_page}});
-            scx.notify();
-          }))));
-  if (agents.empty()) {
-    out.push_back(sidebar::render_faint_row(look, std::string(kNoAgents), "agents-empty"));
-    return out;
-  }
-
-  // Grouped by state, rows of many spaces stand together: each names its space, and an agent
-  // opened by another names that one too.
-  std::unordered_map<std::string_view, std::string_view> space_names;
-  std::unordered_map<std::string, const records::TabSummary*> tabs;
-  s.visit_spaces([&](const records::SpaceSummary& space) {
-    space_names.try_emplace(space.id, space.name);
-    for (const auto& tab : space.tabs) tabs.try_emplace(tab.id, &tab);
-    return true;
-  });
-  std::unordered_map<const void*, std::size_t> positions;
-  for (std::size_t i = 0; i < agents.size(); ++i)
-    positions.emplace(std::visit([](const auto* r) -> const void* { return r; }, agents[i]), i);
-  const auto under = s.agents_by_space_ ? std::unordered_map<std::size_t, std::size_t>{} : sidebar::map_rows_under(agents, tabs);
-  const auto subtitle = [&](const void* agent) -> std::optional<std::string> {
-    if (s.agents_by_space_) return std::nullopt;
-    const auto at = positions.find(agent);
-    if (at == positions.end()) return std::nullopt;
-    return sidebar::agent_row_subtitle(agents, under, space_names, at->second);
-  };
-
-  sidebar::AgentTreeRowBuilders builders;
-  builders.conversation = [&](const records::ConversationSummary& conv, std::string label) -> ui::AnyElement {
-    return conversation_item(s, conv, ui::AnyElement(blocks::render_truncated_text(std::move(label))), subtitle(&conv), cx);
-  };
-  builders.shell_agent = [&](const records::ShellAgent& shell, std::string label) -> ui::AnyElement {
-    return s.render_agent_tree_row(shell, std::move(label), cx);
-  };
-  const sidebar::AgentLabel label_of = [&](std::size_t entry) {
-    return std::visit(
-        [](const auto* r) {
-          if constexpr (std::is_same_v<std::decay_t<decltype(*r)>, records::ShellAgent>) return r->make_display_name();
-          else return r->title;
-        },
-        agents[entry]);
-  };
-
-  // The agents as a forest, each under the agent that started it, in the order the tab kept.
+std::vector<order::agent_order::AgentOrderEntry> Sidebar::build_agent_order_entries(
+    std::span<const sidebar::AgentRef> agents, const std::unordered_map<std::string, const records::TabSummary*>& tabs) {
   std::unordered_map<std::string, std::string> row_of_tab;
   std::unordered_set<std::string> listed;
   std::vector<const records::ConversationSummary*> listed_conversations;
@@ -335,6 +263,84 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
                     r->last_activity_at, state::agent_status::live_rank(r->activity)};
         },
         agent));
+  return entries;
+}
+
+std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  std::vector<ui::AnyElement> out;
+
+  const auto agents = collect_listed_agents(s);
+
+  auto options = sidebar::make_sort_options("agents-sort", {"By state", "By space"});
+  out.push_back(ui::AnyElement(ui::div().flex_row().items_center().mr(ui::rems(0.25f)).child(
+      blocks::render_segmented_switch(cx.app(), "agents-sort", std::move(options), s.agents_by_space_ ? 1 : 0,
+                                      [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
+                                        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                                          sb.agents_by_space_ = index == 1;
+                                          scx.notify();
+                                        });
+                                      },
+                                      sidebar::chooser_style()))));
+  // The row opens the agents list, as the Run tab's row opens the processes.
+  const PageLocation agents_page = page_location::List{ListKind::agents};
+  auto page_row = blocks::build_list_row(cx.app(), "agents-page").font_weight(500);
+  if (s.shown_ == agents_page) page_row = std::move(page_row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
+  out.push_back(ui::AnyElement(
+      std::move(page_row)
+          .child(blocks::make_icon("bot", look.zoomed(14), hsla(c.fg_subtle())))
+          .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text("Agents")))
+          .child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
+              ui::text(std::to_string(agents.size()))))
+          .on_click(cx.listener([agents_page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+            sb.shown_ = agents_page;
+            scx.emit(SidebarEvent{sidebar_event::OpenPage{agents_page}});
+            scx.notify();
+          }))));
+  if (agents.empty()) {
+    out.push_back(sidebar::render_empty_row(look, std::string(kNoAgents), "agents-empty"));
+    return out;
+  }
+
+  // Grouped by state, rows of many spaces stand together: each names its space, and an agent
+  // opened by another names that one too.
+  std::unordered_map<std::string_view, std::string_view> space_names;
+  std::unordered_map<std::string, const records::TabSummary*> tabs;
+  s.visit_spaces([&](const records::SpaceSummary& space) {
+    space_names.try_emplace(space.id, space.name);
+    for (const auto& tab : space.tabs) tabs.try_emplace(tab.id, &tab);
+    return true;
+  });
+  std::unordered_map<const void*, std::size_t> positions;
+  for (std::size_t i = 0; i < agents.size(); ++i)
+    positions.emplace(std::visit([](const auto* r) -> const void* { return r; }, agents[i]), i);
+  const auto under = s.agents_by_space_ ? std::unordered_map<std::size_t, std::size_t>{} : sidebar::map_rows_under(agents, tabs);
+  const auto subtitle = [&](const void* agent) -> std::optional<std::string> {
+    if (s.agents_by_space_) return std::nullopt;
+    const auto at = positions.find(agent);
+    if (at == positions.end()) return std::nullopt;
+    return sidebar::agent_row_subtitle(agents, under, space_names, at->second);
+  };
+
+  sidebar::AgentTreeRowBuilders builders;
+  builders.conversation = [&](const records::ConversationSummary& conv, std::string label) -> ui::AnyElement {
+    return conversation_item(s, conv, ui::AnyElement(blocks::make_truncated_text(std::move(label))), subtitle(&conv), cx);
+  };
+  builders.shell_agent = [&](const records::ShellAgent& shell, std::string label) -> ui::AnyElement {
+    return s.render_agent_tree_row(shell, std::move(label), cx);
+  };
+  const sidebar::AgentLabel label_of = [&](std::size_t entry) {
+    return std::visit(
+        [](const auto* r) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(*r)>, records::ShellAgent>) return r->make_display_name();
+          else return r->title;
+        },
+        agents[entry]);
+  };
+
+  // The agents as a forest, each under the agent that started it, in the order the tab kept.
+  const auto entries = Sidebar::build_agent_order_entries(agents, tabs);
   const auto ordered = order::agent_order::build_parent_order(entries, s.agent_order_, s.agents_by_space_);
   std::vector<order::agent_order::AgentStatusPair> remembered;
   sidebar::collect_remembered_order(ordered, agents, remembered);

@@ -56,7 +56,7 @@ void SidebarRender::open_menu(Sidebar& s, ui::Point at, std::vector<menu::MenuEn
                               ui::Context<Sidebar>& cx, std::function<void(Sidebar&)> on_close,
                               std::optional<float> width) {
   // The click that just closed a menu here does not open it again.
-  if (menu::consume_recent_dismissal(cx.app(), at)) {
+  if (menu::check_recent_dismissal(cx.app(), at)) {
     if (on_close) on_close(s);
     cx.notify();
     return;
@@ -180,7 +180,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                       .hover(ui::HoverStyle().bg(hsla(c.hover())))
                       .child(bounds_probe(ws_bounds))
                       .child(std::move(icon))
-                      .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(label)))
+                      .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text(label)))
                       .child(blocks::make_icon("chevron-down", look.zoomed(12), hsla(c.fg_subtle())))
                       .on_click(cx.listener([ws_bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                         ui::Context<Sidebar>& scx) {
@@ -285,7 +285,7 @@ ui::AnyElement SidebarRender::nav_list(Sidebar& s, ui::Context<Sidebar>& cx) {
   // A label that grows pushes what follows it (the issues' marks) to the row's right end.
   auto nav_row = [&](std::string id, std::string_view icon, std::string label, bool selected, PageLocation location,
                      std::vector<ui::AnyElement> trailing = {}) {
-    auto text = ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(std::move(label)));
+    auto text = ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text(std::move(label)));
     auto row = sidebar::nav_row_base(look, id)
                    .text_color(hsla(selected ? c.fg() : c.fg_subtle()))
                    .child(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))

@@ -97,7 +97,7 @@ ui::AnyElement RunPullsParts::page_row(Sidebar& s, std::string id, std::string_v
   if (s.shown_ == page) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   row = std::move(row)
             .child(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
-            .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(std::move(title))));
+            .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text(std::move(title))));
   if (count > 0)
     row = std::move(row).child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
         ui::text(std::to_string(count))));
@@ -128,7 +128,7 @@ ui::AnyElement RunPullsParts::group(Sidebar& s, Group g, ui::Context<Sidebar>& c
   std::vector<ui::AnyElement> leading;
   leading.emplace_back(ui::div().flex_none().flex_row().items_center().child(std::move(g.leading)));
   auto head = sidebar::build_group_head(cx.app(), id, std::move(leading),
-                                        ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(g.title)),
+                                        ui::div().min_w(ui::px(0)).child(blocks::make_truncated_text(g.title)),
                                         state.open, false)
                   .child(ui::div().flex_1());
   auto count = g.count ? std::move(g.count) : state.open ? std::nullopt : std::move(g.folded_count);

@@ -518,7 +518,7 @@ std::pair<ui::AnyElement, bool> RunPullsParts::run_group_header(Sidebar& s, cons
   leading.push_back(space ? ui::AnyElement(render_space_icon(s, *space, cx.app()))
                           : ui::AnyElement(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle()))));
   auto head = sidebar::build_group_head(cx.app(), key, std::move(leading),
-                                        ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(std::move(title))),
+                                        ui::div().min_w(ui::px(0)).child(blocks::make_truncated_text(std::move(title))),
                                         open, false)
                   .child(ui::div().flex_1());
   if (count)

@@ -23,6 +23,7 @@
 #include "ui/ui.hpp"
 #include "views/host_call.hpp"
 #include "views/page_location.hpp"
+#include "views/sidebar/detail/agent_refs.hpp"
 #include "views/sidebar/detail/documents.hpp"
 #include "views/sidebar/detail/host_lists.hpp"
 #include "views/sidebar/detail/host_requests.hpp"
@@ -341,6 +342,11 @@ class Sidebar {
   // A terminal agent's row in the agents tab: its tool's logo with its status, its name, what it
   // is and where it was started, selected while its space shows at its tab.
   ui::AnyElement render_agent_tree_row(const records::ShellAgent& agent, std::string label, ui::Context<Sidebar>& cx);
+  // The ordering's input for the agents tab, one entry per agent in the order given: its key (a
+  // conversation's id, a terminal agent's pane), the agent it hangs under (looked up through
+  // `tabs`), its last activity (0 for a terminal agent) and its live status rank.
+  static std::vector<order::agent_order::AgentOrderEntry> build_agent_order_entries(
+      std::span<const sidebar::AgentRef> agents, const std::unordered_map<std::string, const records::TabSummary*>& tabs);
   // Opens the agent's space at its tab when the space is listed; nothing otherwise.
   void click_agent_tree_row(const std::string& space_id, const std::string& tab_id, ui::Context<Sidebar>& cx);
   // The same for the first listed conversation of this exact id (a heavy command's agent); an id

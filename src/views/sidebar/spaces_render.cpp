@@ -238,7 +238,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
       // Folded, the lists of every workspace still show their spaces shown or holding a pin.
       for (const auto& [id, listing] : s.workspace_listings_) kept_tree(listing, sidebar::section_fold_key("spaces"), pinned);
     } else if (s.workspace_listings_.empty()) {
-      if (s.error_) rows.push_back(sidebar::render_faint_row(look, std::string(sidebar::spaces_error_row(*s.error_))));
+      if (s.error_) rows.push_back(sidebar::render_empty_row(look, std::string(sidebar::spaces_error_row(*s.error_))));
       else rows.push_back(loading_rows(look));
     } else {
       bool first = true;
@@ -257,7 +257,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
           for (std::size_t i = 0; i < kept.size(); ++i)
             folded_body.push_back(always("workspace-kept:" + id + "/" + std::to_string(i), std::move(kept[i])));
         } else if (sidebar::listing_is_empty(listing)) {
-          open_body.push_back(always("workspace-empty:" + id, sidebar::render_faint_row(look, std::string(kNoSpaces))));
+          open_body.push_back(always("workspace-empty:" + id, sidebar::render_empty_row(look, std::string(kNoSpaces))));
         } else {
           open_body = group_blocks(s, listing, cx, &lazy);
         }
@@ -270,9 +270,9 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
     const bool all_mode = s.lists_.discovery_listing && s.workspace_ && s.lists_.discovery_listing->first == *s.workspace_ &&
                           s.lists_.discovery_listing->second.config.mode == records::DiscoveryMode::All;
     if (!s.listing_) {
-      if (s.error_) rows.push_back(sidebar::render_faint_row(look, std::string(sidebar::spaces_error_row(*s.error_))));
+      if (s.error_) rows.push_back(sidebar::render_empty_row(look, std::string(sidebar::spaces_error_row(*s.error_))));
     } else if (sidebar::listing_is_empty(*s.listing_)) {
-      if (discovered.empty()) rows.push_back(sidebar::render_faint_row(look, std::string(kNoSpaces)));
+      if (discovered.empty()) rows.push_back(sidebar::render_empty_row(look, std::string(kNoSpaces)));
     } else if (!all_mode) {
       if (section_open) rows = group_blocks(s, *s.listing_, cx, &lazy);
       else kept_tree(*s.listing_, sidebar::section_fold_key("spaces"), pinned);
@@ -474,7 +474,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
   auto header = blocks::build_list_row(cx.app(), "group-header:" + group.id)
                     .child(entity_icon::render_icon(cx.app(), sidebar::describe_group_identity(group, s.icon_images_),
                                                     look.zoomed(14)))
-                    .child(blocks::render_truncated_text(group.name))
+                    .child(blocks::make_truncated_text(group.name))
                     .child(blocks::make_caret_icon(cx.app(), !collapsed))
                     .on_click(cx.listener([fold](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                       sb.toggle_collapsed_key(fold, scx);
@@ -620,7 +620,7 @@ ui::Div SidebarRender::yielding_branch_text(ui::App& app, const std::string& bra
       .text_size(look.px(12))
       .font_weight(400)
       .text_color(hsla(look.c().fg_faint()))
-      .child(blocks::render_truncated_text(branch));
+      .child(blocks::make_truncated_text(branch));
 }
 
 ui::Div SidebarRender::open_space_on_click(ui::Div row, const records::SpaceSummary& space, const records::TabSummary* tab,
@@ -670,7 +670,7 @@ std::vector<ui::AnyElement> Sidebar::render_pane_label(const records::TabSummary
                                                        ui::App& app) {
   std::vector<ui::AnyElement> out;
   const bool named = !tab.label.empty();
-  out.push_back(blocks::render_truncated_text(named ? tab.label : space_text));
+  out.push_back(blocks::make_truncated_text(named ? tab.label : space_text));
   // Name and space text share the row: the space text gives way first, so a short name stays whole.
   if (named && !space_text.empty()) out.push_back(SidebarRender::yielding_branch_text(app, space_text));
   return out;
@@ -733,7 +733,7 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
     left = std::move(left).children(Sidebar::render_pane_label(
         *agent_tab, space.git && space.git->branch ? *space.git->branch : space.name, cx.app()));
   } else {
-    left = std::move(left).child(blocks::render_truncated_text(space.name));
+    left = std::move(left).child(blocks::make_truncated_text(space.name));
     // Name and branch share the row: the branch gives way first, so a short name stays whole.
     if (kind.branch_leaf) left = std::move(left).child(yielding_branch_text(cx.app(), *space.git->branch));
   }

@@ -45,7 +45,7 @@ ui::Div icon_box(const Look& look) {
 
 ui::Div label_box(std::string text) {
   return ui::div().flex_1().flex_shrink().flex_basis(ui::px(0)).min_w(ui::px(0)).child(
-      blocks::render_truncated_text(std::move(text)));
+      blocks::make_truncated_text(std::move(text)));
 }
 
 }  // namespace

@@ -244,7 +244,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
                      .flex_1()
                      .min_w(ui::px(0))
                      .child(blocks::make_icon("plus", look.zoomed(14), hsla(c.fg_subtle())))
-                     .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text("New conversation")))
+                     .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text("New conversation")))
                      .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
                        sb.start_new_conversation(w, scx);
                      }));
@@ -309,7 +309,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
     for (const auto& d : boards.shown) rows.push_back(render_studio_dashboard_row(d, cx));
     std::optional<std::string> open_key;
     if (boards.shown.empty()) {
-      rows.push_back(sidebar::render_faint_row(look, "Ask in a conversation for a dashboard and save it here",
+      rows.push_back(sidebar::render_empty_row(look, "Ask in a conversation for a dashboard and save it here",
                                                "studio-dashboards-empty"));
       open_key = std::string(kEmptyDashboardsKey);
     }
@@ -328,7 +328,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
                                        std::move(rows), std::nullopt, cx));
   }
   if (history.pinned.empty() && history.groups.empty() && boards.shown.empty())
-    out.items.push_back(sidebar::render_faint_row(
+    out.items.push_back(sidebar::render_empty_row(
         look, query.empty() ? "No conversations yet." : "No conversation matches.", "studio-empty"));
   return out;
 }

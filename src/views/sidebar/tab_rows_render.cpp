@@ -155,7 +155,7 @@ ui::AnyElement SidebarRender::title_cell(const sidebar::TitleParts& parts, ui::C
                                      .text_size(look.px(12))
                                      .text_color(hsla(look.c().fg_faint()))
                                      .child(ui::text(*parts.number)));
-  if (!parts.name.empty()) cell = std::move(cell).child(blocks::render_truncated_text(parts.name));
+  if (!parts.name.empty()) cell = std::move(cell).child(blocks::make_truncated_text(parts.name));
   if (parts.trailing)
     cell = std::move(cell).child(ui::div()
                                      .flex_shrink()
@@ -163,7 +163,7 @@ ui::AnyElement SidebarRender::title_cell(const sidebar::TitleParts& parts, ui::C
                                      .text_size(look.px(12))
                                      .font_weight(400)
                                      .text_color(hsla(look.c().fg_faint()))
-                                     .child(blocks::render_truncated_text(*parts.trailing)));
+                                     .child(blocks::make_truncated_text(*parts.trailing)));
   return cell;
 }
 
@@ -264,7 +264,7 @@ ui::Div SidebarRender::conversation_row(Sidebar& s, const records::ConversationS
                                    .max_w(ui::relative(0.45f))
                                    .text_size(look.px(12))
                                    .text_color(hsla(c.fg_faint()))
-                                   .child(blocks::render_truncated_text(*side_text)));
+                                   .child(blocks::make_truncated_text(*side_text)));
   } else if (!conversation.steps.empty()) {
     std::size_t done = 0;
     for (const auto& st : conversation.steps) done += st.done ? 1 : 0;

@@ -108,7 +108,7 @@ std::vector<MenuEntry> Workbench::tab_menu_entries(const TabSummary& tab, const 
 }
 
 void Workbench::open_context_menu_at(ui::Point at, std::vector<MenuEntry> entries, ui::Window& window, WorkbenchContext& cx) {
-  if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
+  if (views::menu::check_recent_dismissal(cx.app(), at)) return;
   views::menu::open_popup_menu_at(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx,
                                   300 * theme::ui_zoom_factor(cx.app()));
   cx.notify();
@@ -121,7 +121,7 @@ void Workbench::toggle_new_tab_menu(ui::Window& window, WorkbenchContext& cx) {
     return;
   }
   const ui::Point at{plus_anchor_->left(), plus_anchor_->bottom() + 4};
-  if (views::menu::consume_recent_dismissal(cx.app(), at)) {
+  if (views::menu::check_recent_dismissal(cx.app(), at)) {
     cx.notify();
     return;
   }
@@ -190,7 +190,7 @@ namespace views::workbench {
 void Workbench::toggle_linked_docs_menu(ui::Window& window, WorkbenchContext& cx) {
   const ui::Point at{linked_docs_anchor_->left(), linked_docs_anchor_->bottom() + 4};
   // A click on the chip that has just closed its menu leaves it closed.
-  if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
+  if (views::menu::check_recent_dismissal(cx.app(), at)) return;
   auto weak = cx.weak_view();
   std::vector<MenuEntry> entries;
   for (const auto& [id, title] : linked_docs_)

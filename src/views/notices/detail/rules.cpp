@@ -65,6 +65,15 @@ std::vector<AgentWatch> build_candidates(std::span<const records::ConversationSu
   return out;
 }
 
+std::vector<std::pair<std::string_view, records::AgentActivity>> build_activity_pairs(
+    std::span<const records::ConversationSummary> conversations, std::span<const records::ShellAgent> shell_agents) {
+  std::vector<std::pair<std::string_view, records::AgentActivity>> out;
+  out.reserve(conversations.size() + shell_agents.size());
+  for (const auto& c : conversations) out.emplace_back(c.id, c.activity);
+  for (const auto& a : shell_agents) out.emplace_back(a.pane_id, a.activity);
+  return out;
+}
+
 PullState pull_state(records::PullRequestStatus status, std::optional<records::ChecksState> checks) {
   using records::ChecksState;
   using records::PullRequestStatus;

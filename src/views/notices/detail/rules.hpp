@@ -105,6 +105,10 @@ AgentWatch watch_shell_agent(const records::ShellAgent& a);
 // Every conversation's watch, then every terminal agent's, in list order.
 std::vector<AgentWatch> build_candidates(std::span<const records::ConversationSummary> conversations,
                                          std::span<const records::ShellAgent> shell_agents);
+// Every agent's key (a conversation's id, a terminal agent's pane) with its activity, in the same
+// order; the keys borrow from the lists.
+std::vector<std::pair<std::string_view, records::AgentActivity>> build_activity_pairs(
+    std::span<const records::ConversationSummary> conversations, std::span<const records::ShellAgent> shell_agents);
 PullState pull_state(records::PullRequestStatus status, std::optional<records::ChecksState> checks);
 PullWatch watch_pull(const records::PullRequestSummary& p);
 PipelineWatch watch_batch(const records::IntegrationBatch& b);

@@ -269,7 +269,7 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
                       // Only the name gives way in a narrow composer: the icons keep their size.
                       .child(ui::div().flex_none().flex_row().items_center().child(std::move(icon)))
                       .child(ui::div().max_w(look.px(240)).min_w(ui::px(0)).flex_shrink(1).overflow_hidden().child(
-                          blocks::render_truncated_text(label)))
+                          blocks::make_truncated_text(label)))
                       .child(ui::div().flex_none().flex_row().items_center().child(
                           blocks::make_icon("chevron-down", look.zoomed(12), hsla(c.fg_faint()))))
                       .on_click(cx.listener([](HomePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
@@ -376,7 +376,7 @@ ui::AnyElement HomePage::render_space_picker(Cx& cx) {
                                        .text_size(look.px(11))
                                        .text_color(hsla(c.fg_faint()))
                                        .child(render_group_icon(cx.app(), g, look.zoomed(14)))
-                                       .child(blocks::render_truncated_text(g.name)));
+                                       .child(blocks::make_truncated_text(g.name)));
     for (const auto& r : g.rows) {
       any = true;
       auto row = ui::div()
@@ -393,7 +393,7 @@ ui::AnyElement HomePage::render_space_picker(Cx& cx) {
                      .cursor_pointer()
                      .hover(ui::HoverStyle().bg(hsla(c.hover())))
                      .child(render_space_icon(cx.app(), r, look.zoomed(14)))
-                     .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(r.name)))
+                     .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text(r.name)))
                      .on_click(cx.listener([id = r.id](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                        p.on_space_pick(id, pcx);
                      }));

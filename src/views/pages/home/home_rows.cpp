@@ -62,16 +62,16 @@ ui::AnyElement HomePage::render_space_label(const std::string& space_id, Cx& cx)
       if (lists_.space_groups.size() >= 2)
         label = std::move(label)
                     .child(render_group_icon(cx.app(), g, look.zoomed(14)))
-                    .child(ui::div().text_color(hsla(c.fg_muted())).child(blocks::render_truncated_text(g.name)))
+                    .child(ui::div().text_color(hsla(c.fg_muted())).child(blocks::make_truncated_text(g.name)))
                     .child(ui::div().text_color(hsla(c.fg_faint())).child("\u203a"));
       // A name from the host, on one line and cut to what a row can show.
-      return std::move(label).child(render_space_icon(cx.app(), r, look.zoomed(12))).child(blocks::render_truncated_text(r.name));
+      return std::move(label).child(render_space_icon(cx.app(), r, look.zoomed(12))).child(blocks::make_truncated_text(r.name));
     }
   }
   const auto* space = find_space(lists_.spaces, space_id);
   std::string name = space ? space->name : "Removed space";
   if (space && space->kind == records::SpaceKind::Brain) name = "Documents";
-  return ui::div().min_w(ui::px(0)).overflow_hidden().child(blocks::render_truncated_text(std::move(name)));
+  return ui::div().min_w(ui::px(0)).overflow_hidden().child(blocks::make_truncated_text(std::move(name)));
 }
 
 ui::Div render_list_item(ui::App& app, std::string id, ui::AnyElement leading, std::string title, ui::AnyElement detail,
@@ -92,7 +92,7 @@ ui::Div render_list_item(ui::App& app, std::string id, ui::AnyElement leading, s
                                        .text_size(look.px(13))
                                        .text_color(hsla(c.fg()))
                                        .max_w(look.px(500))
-                                       .child(blocks::render_truncated_text(std::move(title))))
+                                       .child(blocks::make_truncated_text(std::move(title))))
                             .child(ui::div()
                                        .text_size(look.px(12))
                                        .text_color(hsla(c.fg_subtle()))

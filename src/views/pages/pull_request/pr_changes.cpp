@@ -552,7 +552,7 @@ void PullRequestPage::open_view_options(ui::Window& window, Cx& cx) {
     cx.notify();
     return;
   }
-  if (menu::consume_recent_dismissal(cx.app(), at)) {
+  if (menu::check_recent_dismissal(cx.app(), at)) {
     cx.notify();
     return;
   }
@@ -993,7 +993,7 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                                                    // A narrow pane cuts the count text; the
                                                    // numbers keep one line each.
                                                    .child(ui::AnyElement(ui::div().min_w(ui::px(0)).child(
-                                                       blocks::render_truncated_text(std::move(count_text)))))
+                                                       blocks::make_truncated_text(std::move(count_text)))))
                                                    .child(ui::AnyElement(ui::div().flex_none().whitespace_nowrap().text_color(
                                                        hsla(c.done())).child(ui::text("+" + std::to_string(additions)))))
                                                    .child(ui::AnyElement(ui::div().flex_none().whitespace_nowrap().text_color(

@@ -192,7 +192,7 @@ void SettingsPage::open_workspace_icon_menu(ui::Window& window, Cx& cx) {
   const ui::Point at{b.origin.x + b.size.width, b.origin.y + b.size.height + look.zoomed(4)};
   // The press on the button that just closed the menu closes it for good.
   if (auto last = menu::last_menu_dismissal(cx.app()); last && b.contains(last->point) &&
-                                                      menu::consume_recent_dismissal(cx.app(), last->point))
+                                                      menu::check_recent_dismissal(cx.app(), last->point))
     return;
   const auto weak = cx.weak_view();
   std::vector<menu::MenuEntry> entries;

@@ -8,40 +8,33 @@
 
 namespace views::sidebar {
 
-void sort_refs_by_tab_position(std::vector<const records::ConversationSummary*>& conversations) {
-  std::ranges::stable_sort(conversations, [](const records::ConversationSummary* a, const records::ConversationSummary* b) {
-    if (!a->tab || !b->tab) return a->tab.has_value() && !b->tab.has_value();
-    if (a->tab->number != b->tab->number) return a->tab->number < b->tab->number;
-    return a->tab->pane < b->tab->pane;
-  });
+TabSortKey TabSortKey::of(const records::ConversationSummary& conversation) {
+  if (!conversation.tab) return TabSortKey{kNone, true, kNone, &conversation};
+  return TabSortKey{conversation.tab->number, false, conversation.tab->pane, &conversation};
 }
 
-AgentRowKey AgentRowKey::of(const records::ConversationSummary& conversation) {
-  if (!conversation.tab) return AgentRowKey{kNone, true, kNone, &conversation};
-  return AgentRowKey{conversation.tab->number, false, conversation.tab->pane, &conversation};
+TabSortKey TabSortKey::of(const records::ShellAgent& agent) {
+  return TabSortKey{agent.tab_number, false, agent.pane, &agent};
 }
 
-AgentRowKey AgentRowKey::of(const records::ShellAgent& agent) {
-  return AgentRowKey{agent.tab_number, false, agent.pane, &agent};
+std::vector<TabSortKey> build_tab_sort_keys(std::span<const records::ConversationSummary* const> conversations,
+                                            std::span<const records::ShellAgent* const> shell_agents) {
+  std::vector<TabSortKey> keys;
+  keys.reserve(conversations.size() + shell_agents.size());
+  for (const auto* c : conversations) keys.push_back(TabSortKey::of(*c));
+  for (const auto* a : shell_agents) keys.push_back(TabSortKey::of(*a));
+  return keys;
 }
 
-void sort_agent_rows(std::vector<AgentRowKey>& rows) {
-  std::ranges::stable_sort(rows, [](const AgentRowKey& a, const AgentRowKey& b) {
+std::vector<TabSortKey> order_by_tab(std::span<const records::ConversationSummary* const> conversations,
+                                     std::span<const records::ShellAgent* const> shell_agents) {
+  auto keys = build_tab_sort_keys(conversations, shell_agents);
+  std::ranges::stable_sort(keys, [](const TabSortKey& a, const TabSortKey& b) {
     if (a.no_tab != b.no_tab) return !a.no_tab;
     if (a.tab != b.tab) return a.tab < b.tab;
     return a.pane < b.pane;
   });
-}
-
-std::vector<AgentRowKey> order_agent_rows(std::vector<const records::ConversationSummary*> conversations,
-                                          std::span<const records::ShellAgent* const> shell_agents) {
-  sort_refs_by_tab_position(conversations);
-  std::vector<AgentRowKey> rows;
-  rows.reserve(conversations.size() + shell_agents.size());
-  for (const auto* c : conversations) rows.push_back(AgentRowKey::of(*c));
-  for (const auto* a : shell_agents) rows.push_back(AgentRowKey::of(*a));
-  sort_agent_rows(rows);
-  return rows;
+  return keys;
 }
 
 std::unordered_map<std::size_t, std::size_t> map_rows_under(

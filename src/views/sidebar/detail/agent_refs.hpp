@@ -26,27 +26,24 @@ using AgentRef = std::variant<const records::ConversationSummary*, const records
 std::vector<AgentRef> collect_agent_refs(const std::vector<records::ConversationSummary>& conversations,
                                          const std::vector<records::ShellAgent>& shell_agents);
 
-// Conversations by the tab and pane they live in: a tab's number, then its pane; those without a
-// tab keep their order behind all the others.
-void sort_refs_by_tab_position(std::vector<const records::ConversationSummary*>& conversations);
-
-// One row of a list that mixes conversations and terminal agents, keyed by where it sits.
-struct AgentRowKey {
+// Where an agent sits, as the lists that mix conversations and terminal agents order them.
+struct TabSortKey {
   static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
   std::uint32_t tab = kNone;
   bool no_tab = true;  // only a conversation without a tab
   std::uint32_t pane = kNone;
   AgentRef item;
 
-  static AgentRowKey of(const records::ConversationSummary& conversation);
-  static AgentRowKey of(const records::ShellAgent& agent);
+  static TabSortKey of(const records::ConversationSummary& conversation);
+  static TabSortKey of(const records::ShellAgent& agent);
 };
-// Rows with a tab first, by tab number, then pane; equal places keep their order, so with the
-// conversations listed first a conversation leads a terminal agent on the same pane.
-void sort_agent_rows(std::vector<AgentRowKey>& rows);
-// The conversations (in tab position order) and then the terminal agents, sorted as above.
-std::vector<AgentRowKey> order_agent_rows(std::vector<const records::ConversationSummary*> conversations,
-                                          std::span<const records::ShellAgent* const> shell_agents);
+// One key per conversation, then one per terminal agent, in the order given.
+std::vector<TabSortKey> build_tab_sort_keys(std::span<const records::ConversationSummary* const> conversations,
+                                            std::span<const records::ShellAgent* const> shell_agents);
+// The agents with a tab first, by tab number, then pane; the others keep their order behind them.
+// Equal places keep their order, so a conversation leads a terminal agent on the same pane.
+std::vector<TabSortKey> order_by_tab(std::span<const records::ConversationSummary* const> conversations,
+                                     std::span<const records::ShellAgent* const> shell_agents);
 
 // The row each row hangs under, by position: the listed agent that opened its tab (the tab's
 // creator, else the agent of the tab it was opened from), as the agents board nests them.

@@ -133,7 +133,7 @@ ui::AnyElement SidebarRender::discovered_worktree_row(const records::DiscoveredW
   const std::string id = sidebar::discovered_row_id(worktree.path);
   auto row = blocks::build_list_row(cx.app(), id)
                  .child(blocks::make_icon("branch", look.zoomed(14), hsla(look.c().fg_subtle())))
-                 .child(blocks::render_truncated_text(sidebar::discovered_worktree_label(worktree.path, worktree.branch)))
+                 .child(blocks::make_truncated_text(sidebar::discovered_worktree_label(worktree.path, worktree.branch)))
                  .on_click(cx.listener([path = worktree.path](Sidebar& s, const ui::ClickEvent&, ui::Window& w,
                                                               ui::Context<Sidebar>& scx) {
                    s.open_discovered_folder(path, w, scx);
@@ -169,7 +169,7 @@ std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Conte
     const std::string id = sidebar::discovered_row_id(repo->path);
     auto row = blocks::build_list_row(cx.app(), id)
                    .child(blocks::make_icon("folder", look.zoomed(14), hsla(c.fg_subtle())))
-                   .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(repo->name)));
+                   .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text(repo->name)));
     if (repo->hidden) row = std::move(row).text_color(hsla(c.fg_faint()));
     if (repo->branch)
       row = std::move(row).child(ui::div()
@@ -178,7 +178,7 @@ std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Conte
                                      .text_size(look.px(12))
                                      .font_weight(400)
                                      .text_color(hsla(c.fg_faint()))
-                                     .child(blocks::render_truncated_text(*repo->branch)));
+                                     .child(blocks::make_truncated_text(*repo->branch)));
     row = std::move(row).on_click(cx.listener([path = repo->path](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                                   ui::Context<Sidebar>& scx) {
       sb.open_discovered_folder(path, w, scx);

@@ -36,7 +36,7 @@ ui::Div nav_row_base(const Look& look, std::string id) {
       .hover(ui::HoverStyle().bg(hsla(look.c().hover())));
 }
 
-ui::AnyElement render_faint_row(const Look& look, std::string text, std::optional<std::string> id) {
+ui::AnyElement render_empty_row(const Look& look, std::string text, std::optional<std::string> id) {
   auto row = ui::div()
                  .px(ui::rems(0.5f))
                  .py(ui::rems(0.25f))
@@ -85,7 +85,7 @@ ui::Div render_workspace_row(const std::string& key, const std::string& name, en
   std::vector<ui::AnyElement> leading;
   leading.emplace_back(entity_icon::render_icon(cx.app(), icon, look.zoomed(18)));
   auto bar = blocks::render_disclosure_button_with_label_element(
-                 cx.app(), key, std::move(leading), ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(name)),
+                 cx.app(), key, std::move(leading), ui::div().min_w(ui::px(0)).child(blocks::make_truncated_text(name)),
                  open, kWorkspaceHead)
                  .flex_1()
                  .min_w(ui::px(0))
@@ -134,7 +134,7 @@ ui::Div render_section(const Sidebar& s, SectionHeader header, std::optional<std
       .hover_text = theme::Entry::fg_subtle,
   };
   auto title = blocks::render_disclosure_button_with_label_element(cx.app(), fold, {},
-                                                                   blocks::render_truncated_text(header.title),
+                                                                   blocks::make_truncated_text(header.title),
                                                                    header.open, kSectionTitle)
                    .flex_1()
                    .min_w(ui::px(0))

@@ -55,7 +55,7 @@ ui::Div nav_row_base(const blocks::Look& look, std::string id);
 
 // The quiet one-line row a list shows in place of rows it does not have ("No documents yet."),
 // with the id a test or the driver looks for when given.
-ui::AnyElement render_faint_row(const blocks::Look& look, std::string text, std::optional<std::string> id = std::nullopt);
+ui::AnyElement render_empty_row(const blocks::Look& look, std::string text, std::optional<std::string> id = std::nullopt);
 
 // The section: its header row, then `rows` (when given) in a column one pixel apart. The header
 // row drags as the section and takes what may land on it (`sidebar/detail/section_drag.hpp`),

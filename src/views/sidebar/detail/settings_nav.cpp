@@ -137,7 +137,7 @@ ui::Div nav_row(const Look& look, std::string id, bool fixed_height = true) {
 }
 
 ui::AnyElement truncated(std::string text) {
-  return ui::AnyElement(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(std::move(text))));
+  return ui::AnyElement(ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text(std::move(text))));
 }
 
 std::vector<ui::AnyElement> render_group_list(Sidebar& s, const std::optional<PageLocation>& current,
@@ -217,12 +217,12 @@ std::vector<ui::AnyElement> render_search_results(Sidebar& s, const std::vector<
                               .flex_1()
                               .min_w(ui::px(0))
                               .flex_col()
-                              .child(blocks::render_truncated_text(texts.title))
+                              .child(blocks::make_truncated_text(texts.title))
                               .child(ui::div()
                                          .text_size(look.px(11))
                                          .line_height(look.px(14))
                                          .text_color(hsla(c.fg_faint()))
-                                         .child(blocks::render_truncated_text(texts.detail))))
+                                         .child(blocks::make_truncated_text(texts.detail))))
                    .on_click(cx.listener([page = hit.page, entry = hit.entry](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                                               ui::Context<Sidebar>& scx) {
                      open_item(sb, *page, entry, scx);
