@@ -1173,7 +1173,7 @@ TEST_F(WorkbenchScreen, FilesOpenBesideAPaneOrAsFilesOfTheSpace) {
   EXPECT_TRUE(bodies().empty());
 
   // The active tab is a preview: it is never split, the file is one of the space's.
-  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.open_file_tab_pinnable("src/a.ts", false, w, cx); });
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.open_space_file("src/a.ts", false, w, cx); });
   ASSERT_TRUE(settle([&] { return bench().active_tab() == "t9" && bench().active_pane() == "p9"; }));
   EXPECT_EQ(bodies(), std::vector<std::string>{space_file});
   EXPECT_EQ(h.requests_to("POST /api/tabs/t9/pin"), 0u);  // not asked to stay open
@@ -1182,7 +1182,7 @@ TEST_F(WorkbenchScreen, FilesOpenBesideAPaneOrAsFilesOfTheSpace) {
   EXPECT_EQ(h.requests_to("POST /api/tabs/t9/panes"), 0u);
 
   // Kept open: a preview answer is pinned at once and the pin's answer is the tab shown.
-  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.open_file_tab_pinnable("src/a.ts", true, w, cx); });
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.open_space_file("src/a.ts", true, w, cx); });
   ASSERT_TRUE(settle([&] {
     const auto* tab = views::workbench::find_tab(bench().tabs(), "t9");
     return h.requests_to("POST /api/tabs/t9/pin") == 1 && tab && !tab->preview;
@@ -1192,7 +1192,7 @@ TEST_F(WorkbenchScreen, FilesOpenBesideAPaneOrAsFilesOfTheSpace) {
     std::lock_guard lock(added->mutex);
     added->preview = false;
   }
-  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.open_file_tab_pinnable("src/a.ts", true, w, cx); });
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.open_space_file("src/a.ts", true, w, cx); });
   ASSERT_TRUE(settle([&] { return bodies().size() == 4; }));
   (void)h.run_until([] { return false; }, std::chrono::milliseconds(150));
   EXPECT_EQ(h.requests_to("POST /api/tabs/t9/pin"), 1u);

@@ -30,7 +30,7 @@ std::vector<std::string> Workbench::shown_conversations() const {
   return ids;
 }
 
-void Workbench::start_context_loop(WorkbenchContext& cx) {
+void Workbench::run_context_refresh_loop(WorkbenchContext& cx) {
   context_loop_task_ = tasks::spawn_view_task(
       cx, [api = api_, wake = context_wake_](tasks::ViewTask<Workbench> task) -> ui::Task<> {
         for (;;) {
@@ -76,15 +76,18 @@ void Workbench::load_agent_options(WorkbenchContext& cx) {
   tasks::start_view_task(
       cx, [api = api_] { return api::client::get_agent_options(api); },
       [](Workbench& w, core::Result<records::AgentOptionsCatalog> catalog, WorkbenchContext& vcx) {
-        if (!catalog) return;  // the offers stay off
-        for (const auto& p : catalog->providers) {
-          if (!p.chat) continue;
-          if (p.tool == catalog->default_tool) w.default_tool_chat_ = true;
-          if (p.available) w.any_chat_ = true;
-        }
-        vcx.notify();
+        if (catalog) w.apply_agent_options(*catalog, vcx);  // on a failure the offers stay off
       })
       .detach();
+}
+
+void Workbench::apply_agent_options(const records::AgentOptionsCatalog& catalog, WorkbenchContext& cx) {
+  for (const auto& p : catalog.providers) {
+    if (!p.chat) continue;
+    if (p.tool == catalog.default_tool) default_tool_chat_ = true;
+    if (p.available) any_chat_ = true;
+  }
+  cx.notify();
 }
 
 void Workbench::load_space_record(WorkbenchContext& cx) {

@@ -553,28 +553,8 @@ struct Render {
                                               WorkbenchContext& c) {
           const bool inside = e.position.x >= e.bounds.left() && e.position.x < e.bounds.right() &&
                               e.position.y >= e.bounds.top() && e.position.y < e.bounds.bottom();
-          std::optional<blocks::TabDrop> slot;
-          if (inside) {
-            std::vector<blocks::TabSlot> slots;
-            std::vector<blocks::DropTab> tabs;
-            std::optional<std::size_t> dragged;
-            for (std::size_t i = 0; i < w.tabs_.size(); ++i) {
-              blocks::TabSlot box;
-              for (const auto& [id, b] : *w.tab_boxes_)
-                if (id == w.tabs_[i].id) box = blocks::TabSlot{b.left(), b.size.width};
-              slots.push_back(box);
-              // A preview tab is not merged with, nor merged into another.
-              tabs.push_back({w.tabs_[i].id, w.tabs_[i].preview});
-              if (w.tabs_[i].id == e.drag().tab_id) dragged = i;
-            }
-            if (dragged) {
-              float end = 0;
-              for (const auto& [id, b] : *w.tab_boxes_) end = std::max(end, b.right());
-              const auto drop = blocks::pane_tab_drop_target(slots, slots.size(), e.position.x, true, *dragged,
-                                                             std::nullopt, end > 0, end, {tabs, e.drag().tab_id});
-              if (drop.kind != blocks::TabDropKind::NoMove) slot = drop;
-            }
-          }
+          const std::optional<blocks::TabDrop> slot =
+              inside ? w.tab_drop_slot(e.drag().tab_id, e.position.x) : std::nullopt;
           if (slot != w.tab_drop_) {
             w.tab_drop_ = slot;
             c.notify();
@@ -991,7 +971,7 @@ struct Render {
     });
   }
 
-  ui::AnyElement pane_grid(const TabSummary& tab) {
+  ui::AnyElement render_pane_grid(const TabSummary& tab) {
     // Only a drag in progress lays the grid out from a changed copy of the tab's layout.
     std::optional<records::PaneLayout> dragged;
     if (wb.split_drag_) dragged = with_split_ratio(tab.layout, wb.split_drag_->split_id, wb.split_drag_->ratio);
@@ -1082,10 +1062,10 @@ struct Render {
                    }))
                    .on_mouse_up(ui::MouseButton::Left,
                                 cx.listener([](Workbench& w, const ui::MouseUpEvent&, ui::Window& win,
-                                               WorkbenchContext& c) { w.commit_split_drag(win, c); }))
+                                               WorkbenchContext& c) { w.set_split_ratio(win, c); }))
                    .on_mouse_up_out(ui::MouseButton::Left,
                                     cx.listener([](Workbench& w, const ui::MouseUpEvent&, ui::Window& win,
-                                                   WorkbenchContext& c) { w.commit_split_drag(win, c); })));
+                                                   WorkbenchContext& c) { w.set_split_ratio(win, c); })));
   }
 
   // ---- Body and overlays -------------------------------------------------------------------------
@@ -1124,7 +1104,7 @@ struct Render {
       return ui::div().id("workbench-canvas").flex_1().min_w(ui::px(0)).min_h(ui::px(0)).flex().child(
           ui::AnyElement(ui::AnyView(*wb.canvas_)));
     }
-    if (tab) return pane_grid(*tab);
+    if (tab) return render_pane_grid(*tab);
     if (wb.tab_list_error_)
       return ui::div()
           .id("tab-list-error")

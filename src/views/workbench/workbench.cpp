@@ -22,6 +22,7 @@
 #include "state/tab_naming.hpp"
 #include "views/host_call.hpp"
 #include "views/file_view/file_drafts.hpp"
+#include "views/blocks/tab_drop.hpp"
 #include "views/model/lists/pane_keys.hpp"
 #include "views/terminal/pool.hpp"
 #include "views/workbench/detail/wake.hpp"
@@ -69,8 +70,8 @@ Workbench::Workbench(api::client::Client api, Start start, WorkbenchContext& cx)
   drafts_observer_ = cx.app().observe_global<order::FileDrafts>([weak = cx.weak_view()](ui::App& app) {
     (void)weak.update(app, [](Workbench&, WorkbenchContext& c) { c.notify(); });
   });
-  start_tab_loop(cx);
-  start_context_loop(cx);
+  run_tab_refresh_loop(cx);
+  run_context_refresh_loop(cx);
   load_agent_options(cx);
   if (space_.name.empty()) load_space_record(cx);
   // A space last left on its canvas opens on it again, unless a tab or agent was asked for.
@@ -141,7 +142,7 @@ void Workbench::reconcile_focus() {
   views::workbench::reconcile_focus(focus_, tabs_, [this](std::string_view id) { return known_conversation(id); });
 }
 
-void Workbench::start_tab_loop(WorkbenchContext& cx) {
+void Workbench::run_tab_refresh_loop(WorkbenchContext& cx) {
   tab_loop_task_ = tasks::spawn_view_task(
       cx,
       [api = api_, space = space_.id, wake = tab_wake_,
@@ -571,6 +572,28 @@ void Workbench::move_pane_to_tab(const std::string& tab_id, const std::string& p
       window, cx);
 }
 
+std::optional<blocks::TabDrop> Workbench::tab_drop_slot(const std::string& dragged_tab, float pointer_x) const {
+  std::vector<blocks::TabSlot> slots;
+  std::vector<blocks::DropTab> tabs;
+  std::optional<std::size_t> dragged;
+  for (std::size_t i = 0; i < tabs_.size(); ++i) {
+    blocks::TabSlot box;
+    for (const auto& [id, b] : *tab_boxes_)
+      if (id == tabs_[i].id) box = blocks::TabSlot{b.left(), b.size.width};
+    slots.push_back(box);
+    // A preview tab is not merged with, nor merged into another.
+    tabs.push_back({tabs_[i].id, tabs_[i].preview});
+    if (tabs_[i].id == dragged_tab) dragged = i;
+  }
+  if (!dragged) return std::nullopt;
+  float end = 0;
+  for (const auto& [id, b] : *tab_boxes_) end = std::max(end, b.right());
+  const auto drop = blocks::pane_tab_drop_target(slots, slots.size(), pointer_x, true, *dragged, std::nullopt, end > 0,
+                                                 end, {tabs, dragged_tab});
+  if (drop.kind == blocks::TabDropKind::NoMove) return std::nullopt;
+  return drop;
+}
+
 void Workbench::move_tab(const std::string& tab_id, std::size_t index, ui::Window& window, WorkbenchContext& cx) {
   auto it = std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& t) { return t.id == tab_id; });
   if (it != tabs_.end()) {
@@ -796,7 +819,7 @@ void Workbench::add_space_file(const std::string& path, std::optional<std::strin
       window, cx);
 }
 
-void Workbench::open_file_tab_pinnable(const std::string& path, bool pin, ui::Window& window, WorkbenchContext& cx) {
+void Workbench::open_space_file(const std::string& path, bool pin, ui::Window& window, WorkbenchContext& cx) {
   spawn_host_call<TabSummary>(
       [space = space_.id, path, pin](const api::client::Client& api) -> core::Result<TabSummary> {
         auto added = api::client::add_space_file(api, space, path, std::nullopt);
@@ -814,7 +837,7 @@ void Workbench::open_file_tab_pinnable(const std::string& path, bool pin, ui::Wi
 void Workbench::make_pane_folder_space(const std::string& tab_id, const std::string& pane_id, ui::Window& window,
                                        WorkbenchContext& cx) {
   spawn_host_call<records::Created>(
-      [tab_id, pane_id](const api::client::Client& api) { return api::client::move_pane_to_space(api, tab_id, pane_id); },
+      [tab_id, pane_id](const api::client::Client& api) { return api::client::make_pane_space(api, tab_id, pane_id); },
       [](Workbench&, records::Created created, ui::Window&, WorkbenchContext& vcx) {
         vcx.emit(WorkbenchEvent{workbench_event::OpenSpace{created.id}});
       },
@@ -841,7 +864,7 @@ void Workbench::drag_split_divider(ui::Point pointer, bool left_held, WorkbenchC
   cx.notify();
 }
 
-void Workbench::commit_split_drag(ui::Window& window, WorkbenchContext& cx) {
+void Workbench::set_split_ratio(ui::Window& window, WorkbenchContext& cx) {
   auto drag = std::exchange(split_drag_, std::nullopt);
   if (!drag || !focus_.active_tab) return;
   auto it = std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& t) { return t.id == focus_.active_tab; });

@@ -270,6 +270,9 @@ class Workbench {
                  DropEdge edge, ui::Window& window, WorkbenchContext& cx);
   void move_pane_to_tab(const std::string& tab_id, const std::string& pane_id, const std::string& target_tab,
                         ui::Window& window, WorkbenchContext& cx);
+  // Where the dragged tab would land with the pointer at `pointer_x` over the strip: onto the
+  // middle half of another tab (neither a preview), else between tabs; none where it would stay.
+  std::optional<blocks::TabDrop> tab_drop_slot(const std::string& dragged_tab, float pointer_x) const;
   void move_tab(const std::string& tab_id, std::size_t index, ui::Window& window, WorkbenchContext& cx);
   void merge_tab(const std::string& dragged_tab, const std::string& target_tab, ui::Window& window,
                  WorkbenchContext& cx);
@@ -302,7 +305,7 @@ class Workbench {
                       WorkbenchContext& cx);
   // As `add_space_file`, with no conversation; `pin` pins a preview tab at once, so the next file
   // does not replace it.
-  void open_file_tab_pinnable(const std::string& path, bool pin, ui::Window& window, WorkbenchContext& cx);
+  void open_space_file(const std::string& path, bool pin, ui::Window& window, WorkbenchContext& cx);
   // A file shown beside the pane the context panel follows (else the active pane) of the active
   // tab; a `tab` given that is not the active one gets it as a file of the space. `edit` opens the
   // new pane for editing.
@@ -344,7 +347,7 @@ class Workbench {
   // ---- Arrangement by pointer and keys.
   void start_split_drag(SplitDrag drag, WorkbenchContext& cx);
   void drag_split_divider(ui::Point pointer, bool left_held, WorkbenchContext& cx);
-  void commit_split_drag(ui::Window& window, WorkbenchContext& cx);
+  void set_split_ratio(ui::Window& window, WorkbenchContext& cx);
   void nudge_split_ratio(std::uint8_t axis, bool larger, ui::Window& window, WorkbenchContext& cx);
   const std::optional<SplitDrag>& split_drag() const { return split_drag_; }
   // One pane's header and content, as its cell in the grid shows them.
@@ -385,9 +388,11 @@ class Workbench {
   // Releases the pooled views of the panes that `listed` no longer holds (a pane closed, or its
   // conversation switched between terminal and chat).
   void release_gone_pane_views(const std::vector<records::TabSummary>& listed, WorkbenchContext& cx);
-  void start_tab_loop(WorkbenchContext& cx);
-  void start_context_loop(WorkbenchContext& cx);
+  void run_tab_refresh_loop(WorkbenchContext& cx);
+  void run_context_refresh_loop(WorkbenchContext& cx);
   void load_agent_options(WorkbenchContext& cx);
+  // Whether the host's default tool, and any available tool, offers chat.
+  void apply_agent_options(const records::AgentOptionsCatalog& catalog, WorkbenchContext& cx);
   // Built from a page request, the workbench knows only the space's id: its name, folder and the
   // spaces around it come from the host's listing of its workspace.
   void load_space_record(WorkbenchContext& cx);

@@ -124,7 +124,7 @@ void VasdelApp::on_context_panel_event(const context::OpenFileEvent& event, ui::
     case Kind::OpenSpaceFileTab:
       if (wb && wb->read(cx.app()).space().id == event.space_id) {
         cx.app().update_in(*wb, &window, [&](workbench::Workbench& bench, workbench::WorkbenchContext& wcx) {
-          bench.open_file_tab_pinnable(event.path, event.pin, window, wcx);
+          bench.open_space_file(event.path, event.pin, window, wcx);
         });
         return;
       }
