@@ -35,6 +35,29 @@ set(VASDEL_UNITY_BOUNDED_LAYERS vasdel_views CACHE STRING "Layers whose batches 
 set(VASDEL_UNITY_APART
   src/ui/platform/qt_services.cpp  # its Qt meta-object code is included by name
   tests/json/alloc_count.cpp  # the global allocation functions, which no caller may be inlined beside
+  bench/json/heap_count.cpp  # likewise
+  # Benchmarks with a namespace-wide using-directive.
+  bench/ui/dispatch_bench.cpp
+  bench/ui/frame_bench.cpp
+  bench/ui/layout_bench.cpp
+  bench/views/dashboard_bench.cpp
+  bench/views/home_bench.cpp
+  bench/views/issues_bench.cpp
+  bench/views/listing_bench.cpp
+  bench/views/long_names_bench.cpp
+  bench/views/notices_bench.cpp
+  bench/views/order_bench.cpp
+  bench/views/order_lists_bench.cpp
+  bench/views/palette_bench.cpp
+  bench/views/rows_bench.cpp
+  bench/views/settings_bench.cpp
+  # Benchmarks whose file-local names clash with a neighbour's.
+  bench/views/chat_bench.cpp
+  bench/views/context_bench.cpp
+  bench/views/file_view_bench.cpp
+  bench/views/issue_bench.cpp
+  bench/views/pull_request_bench.cpp
+  bench/views/workbench_bench.cpp
   src/remote/http_stream.cpp
   src/remote/ws.cpp
   src/views/blocks/canvas_choices.cpp
@@ -395,6 +418,8 @@ function(vasdel_bench_area area)
   target_include_directories(bench_${area} PRIVATE "${CMAKE_SOURCE_DIR}/bench")
   vasdel_finds_modules(bench_${area})
   target_compile_definitions(bench_${area} PRIVATE VASDEL_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  # A benchmark unit, like a test unit, mostly parses and instantiates what its neighbours do.
+  vasdel_unity(bench_${area} UNITS ${VASDEL_UNITY_TEST_BATCH})
   set_property(GLOBAL APPEND PROPERTY VASDEL_BENCHES bench_${area})
 endfunction()
 
