@@ -798,13 +798,15 @@ LayoutId Text::request_layout(Window& w) {
     const float natural = ts->line_width(text_, resolved_.font, resolved_.font_size);
     const float line_height = resolved_.resolved_line_height();
     const bool cut = resolved_.truncate;
+    // What the function below answers from, and all of it.
+    static constexpr char kOneLine = 0;
     const LayoutId id = w.layout_engine().add_measured(
         style_,
         [natural, line_height, cut](KnownSize known, AvailableSize avail) {
           const std::optional<float> width = offered(known, avail);
           return Size{cut && width ? std::min(natural, *width) : natural, line_height};
         },
-        kUses);
+        kUses, MeasureKey{&kOneLine, {natural, line_height, cut ? 1.0f : 0.0f}});
     if (ia_ && ia_->focus) w.layout_engine().set_must_visit(id);
     return id;
   }
@@ -905,11 +907,13 @@ LayoutId Img::request_layout(Window& w) {
   if (loaded_.state == ImageLoadResult::State::Ready && loaded_.image &&
       (style_.width.is_auto() || style_.height.is_auto())) {
     const Size natural = loaded_.image->size;
+    static constexpr char kNaturalSize = 0;  // the function below answers from `natural` alone
     return w.layout_engine().add_measured(style_, [natural](KnownSize known, AvailableSize) {
       if (known.width && natural.width > 0) return Size{*known.width, *known.width * natural.height / natural.width};
       if (known.height && natural.height > 0) return Size{*known.height * natural.width / natural.height, *known.height};
       return natural;
-    }, MeasureUses{.available_width = false, .available_height = false});
+    }, MeasureUses{.available_width = false, .available_height = false},
+       MeasureKey{&kNaturalSize, {natural.width, natural.height, 0}});
   }
   return w.layout_engine().add(style_, {});
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <limits>
 
@@ -65,22 +66,38 @@ struct LayoutEngine::Item {
 
 LayoutEngine::NodeStyle LayoutEngine::node_style(const Style& style) {
   NodeStyle n;
-  n.inset = style.inset;
-  n.width = style.width;
-  n.height = style.height;
-  n.min_width = style.min_width;
-  n.min_height = style.min_height;
-  n.max_width = style.max_width;
-  n.max_height = style.max_height;
-  n.margin = style.margin;
-  n.padding = style.padding;
-  n.border_widths = style.border_widths;
-  n.gap_x = style.gap_x;
-  n.gap_y = style.gap_y;
-  n.flex_basis = style.flex_basis;
-  n.flex_grow = style.flex_grow;
-  n.flex_shrink = style.flex_shrink;
-  n.aspect_ratio = style.aspect_ratio;
+  // Cleared first and filled field by field, never copying a value's padding: equal styles then
+  // hash and compare as bytes.
+  std::memset(static_cast<void*>(&n), 0, sizeof n);
+  auto length = [](Length& to, const Length& from) {
+    to.kind = from.kind;
+    to.value = from.value + 0.0f;  // -0 is 0
+  };
+  auto edges = [&](Edges<Length>& to, const Edges<Length>& from) {
+    length(to.top, from.top);
+    length(to.right, from.right);
+    length(to.bottom, from.bottom);
+    length(to.left, from.left);
+  };
+  edges(n.inset, style.inset);
+  length(n.width, style.width);
+  length(n.height, style.height);
+  length(n.min_width, style.min_width);
+  length(n.min_height, style.min_height);
+  length(n.max_width, style.max_width);
+  length(n.max_height, style.max_height);
+  edges(n.margin, style.margin);
+  edges(n.padding, style.padding);
+  n.border_widths.top = style.border_widths.top + 0.0f;
+  n.border_widths.right = style.border_widths.right + 0.0f;
+  n.border_widths.bottom = style.border_widths.bottom + 0.0f;
+  n.border_widths.left = style.border_widths.left + 0.0f;
+  length(n.gap_x, style.gap_x);
+  length(n.gap_y, style.gap_y);
+  length(n.flex_basis, style.flex_basis);
+  n.flex_grow = style.flex_grow + 0.0f;
+  n.flex_shrink = style.flex_shrink + 0.0f;
+  if (style.aspect_ratio) n.aspect_ratio.emplace(*style.aspect_ratio + 0.0f);
   n.display = style.display;
   n.position = style.position;
   n.flex_direction = style.flex_direction;
@@ -94,10 +111,212 @@ LayoutEngine::NodeStyle LayoutEngine::node_style(const Style& style) {
   return n;
 }
 
-LayoutId LayoutEngine::push_node(const Node& n, const NodeStyle& style) {
+namespace {
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  return h * 0xBF58476D1CE4E5B9ull;
+}
+
+// Spreads every bit of `h` into the low ones, which pick a table slot.
+std::uint64_t finish(std::uint64_t h) {
+  h ^= h >> 31;
+  h *= 0x94D049BB133111EBull;
+  return h ^ (h >> 29);
+}
+
+// Adding zero turns -0 into 0: equal values hash alike.
+std::uint64_t float_bits(float f) { return std::bit_cast<std::uint32_t>(f + 0.0f); }
+
+}  // namespace
+
+std::uint32_t LayoutEngine::intern(const NodeStyle& s, LayoutId id) {
+  // A tree built as before has the style of the node at its place before.
+  if (before_.valid) {
+    const std::int64_t guess = std::int64_t{id} + before_.shift;
+    if (guess >= 0 && guess < static_cast<std::int64_t>(before_.nodes.size())) {
+      const std::uint32_t k = before_.nodes[guess].style;
+      if (std::memcmp(&styles_[k], &s, sizeof s) == 0) return k;
+    }
+  }
+  // Each 8 bytes times its own odd number, summed: the products do not wait on each other.
+  constexpr std::size_t kWords = sizeof(NodeStyle) / 8;
+  std::uint64_t words[kWords + 1] = {};
+  std::memcpy(words, &s, sizeof s);
+  std::uint64_t h = 0, factor = 0x9E3779B97F4A7C15ull;
+  for (std::size_t i = 0; i < kWords + (sizeof s % 8 ? 1 : 0); ++i) {
+    h += words[i] * factor;
+    factor += 0xD6E8FEB86659FD93ull * 2;  // stays odd
+  }
+  h = finish(h);
+  if (style_slots_.empty()) style_slots_.assign(64, kNone);
+  std::size_t mask = style_slots_.size() - 1;
+  std::size_t i = h & mask;
+  for (;; i = (i + 1) & mask) {
+    const std::uint32_t k = style_slots_[i];
+    if (k == kNone) break;
+    if (style_hashes_[k] == h && std::memcmp(&styles_[k], &s, sizeof s) == 0) return k;
+  }
+  const auto k = static_cast<std::uint32_t>(styles_.size());
+  styles_.push_back(s);
+  style_hashes_.push_back(h);
+  if ((styles_.size() + 1) * 2 > style_slots_.size()) {
+    style_slots_.assign(style_slots_.size() * 2, kNone);
+    mask = style_slots_.size() - 1;
+    for (std::uint32_t j = 0; j < styles_.size(); ++j) {
+      std::size_t at = style_hashes_[j] & mask;
+      while (style_slots_[at] != kNone) at = (at + 1) & mask;
+      style_slots_[at] = j;
+    }
+  } else {
+    style_slots_[i] = k;
+  }
+  return k;
+}
+
+LayoutId LayoutEngine::push_node(Node n, const NodeStyle& style, bool keyed) {
+  const auto id = static_cast<LayoutId>(nodes_.size());
+  n.style = intern(style, id);
+  // What decides the subtree's layout, in one number: its style, its kind and leaf's key, and
+  // its children's numbers in order. Zero: it may not take a layout from the tree before (it
+  // holds a node laid out elsewhere, or a leaf without a key).
+  std::uint64_t h = 0;
+  if (keyed && !n.opaque_inside) {
+    h = mix(n.style, std::uint64_t{static_cast<std::uint8_t>(n.kind)} | std::uint64_t{n.child_count} << 8);
+    if (n.kind == NodeKind::Measured) {
+      const MeasureKey& k = keys_[n.first_child];
+      h = mix(h, reinterpret_cast<std::uintptr_t>(k.family));
+      h = mix(h, float_bits(k.values[0]) << 32 | float_bits(k.values[1]));
+      h = mix(h, float_bits(k.values[2]) << 4 | std::uint64_t{n.reads_width} | std::uint64_t{n.reads_height} << 1 |
+                     std::uint64_t{n.natural_when_room} << 2 | std::uint64_t{n.width_free_of_height} << 3);
+    }
+    for (std::uint32_t k = 0; k < n.child_count && h; ++k) {
+      const std::uint64_t c = hashes_[children_[n.first_child + k]];
+      h = c ? mix(h, c) : 0;
+    }
+    if (h) h = finish(h) | 1;  // never zero when it counts
+  }
   nodes_.push_back(n);
-  styles_.push_back(style);
-  return static_cast<LayoutId>(nodes_.size() - 1);
+  hashes_.push_back(h);
+  was_.push_back(kNone);
+  if (h && before_.valid) take_from_before(id);
+  return id;
+}
+
+LayoutId LayoutEngine::Before::find(LayoutId id, std::uint64_t hash) {
+  const std::int64_t guess = std::int64_t{id} + shift;
+  if (guess >= 0 && guess < static_cast<std::int64_t>(nodes.size()) && hashes[guess] == hash)
+    return static_cast<LayoutId>(guess);
+  if (!indexed) {
+    indexed = true;
+    const std::size_t n = nodes.size();
+    std::size_t slots = 64;
+    while (slots < 2 * n) slots *= 2;
+    index.assign(slots, kNone);
+    const std::size_t mask = slots - 1;
+    for (LayoutId k = 0; k < n; ++k) {
+      const std::uint64_t h = hashes[k];
+      if (!h) continue;
+      // The first of equal subtrees stands for them all.
+      for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        if (index[i] == kNone) {
+          index[i] = k;
+          break;
+        }
+        if (hashes[index[i]] == h) break;
+      }
+    }
+  }
+  const std::size_t mask = index.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const LayoutId found = index[i];
+    if (found == kNone) return kNone;
+    if (hashes[found] == hash) {
+      shift = std::int64_t{found} - std::int64_t{id};
+      return found;
+    }
+  }
+}
+
+bool LayoutEngine::same_node(LayoutId id, LayoutId old) const {
+  const Node& n = nodes_[id];
+  const Node& o = before_.nodes[old];
+  if (hashes_[id] != before_.hashes[old] || n.style != o.style || n.kind != o.kind ||
+      n.child_count != o.child_count || n.must_visit != o.must_visit || n.reads_width != o.reads_width ||
+      n.reads_height != o.reads_height || n.natural_when_room != o.natural_when_room ||
+      n.width_free_of_height != o.width_free_of_height || n.uses_base_width != o.uses_base_width ||
+      n.uses_base_height != o.uses_base_height || id - n.first_desc != old - o.first_desc)
+    return false;
+  if (n.kind == NodeKind::Measured) return keys_[n.first_child] == before_.keys[o.first_child];
+  // Its children at the same places in its subtree, which they fill: the subtree is the id
+  // range [first_desc, id], and a node in it that is not a descendant would be laid out apart.
+  LayoutId next = n.first_desc;
+  for (std::uint32_t k = 0; k < n.child_count; ++k) {
+    const LayoutId c = children_[n.first_child + k];
+    const LayoutId oc = before_.children[o.first_child + k];
+    if (nodes_[c].first_desc != next || c - n.first_desc != oc - o.first_desc) return false;
+    next = c + 1;
+  }
+  return next == id;
+}
+
+bool LayoutEngine::same_subtree(LayoutId id, LayoutId old) const {
+  const LayoutId first = nodes_[id].first_desc, old_first = before_.nodes[old].first_desc;
+  if (id - first != old - old_first) return false;
+  for (LayoutId k = 0; k <= id - first; ++k)
+    if (!same_node(first + k, old_first + k)) return false;
+  return true;
+}
+
+void LayoutEngine::take_results(LayoutId id) {
+  // The subtree's nodes lie in the same order as those of the one it equals.
+  const LayoutId first = nodes_[id].first_desc, old_first = before_.nodes[was_[id]].first_desc;
+  for (LayoutId d = first; d <= id; ++d) {
+    Node& n = nodes_[d];
+    const Node& o = before_.nodes[old_first + (d - first)];
+    n.has_performed = o.has_performed;
+    n.performed = o.performed;
+    n.performed_size = o.performed_size;
+    n.has_first = o.has_first;
+    n.first_question = o.first_question;
+    n.first = o.first;
+    n.bounds = o.bounds;
+    n.content = o.content;
+    n.ink = o.ink;
+    n.visit = o.visit;
+    n.ordered_x = o.ordered_x;
+    n.ordered_y = o.ordered_y;
+    was_[d] = kNone;
+  }
+}
+
+void LayoutEngine::take_from_before(LayoutId id) {
+  if (before_.rem_size != rem_size_ || before_.shortcuts != shortcuts_) return;
+  const LayoutId old = before_.find(id, hashes_[id]);
+  if (old == kNone || !same_node(id, old)) return;
+  const Node& n = nodes_[id];
+  const Node& o = before_.nodes[old];
+  // Each child equals the child at its place before: it was found to (equal leaves all find
+  // the first of them, so it may have found another), or is compared now.
+  for (std::uint32_t k = 0; k < n.child_count; ++k) {
+    const LayoutId c = children_[n.first_child + k];
+    const LayoutId oc = before_.children[o.first_child + k];
+    if (was_[c] != oc && !same_subtree(c, oc)) return;
+  }
+  // Its layout is taken when it is first laid out: a node no one lays out keeps none.
+  was_[id] = old;
+}
+
+void LayoutEngine::set_must_visit(LayoutId id) {
+  Node& n = nodes_[id];
+  if (n.must_visit) return;
+  n.must_visit = true;
+  if (!before_.valid) return;
+  // Marked as it is added, before any parent: it is matched again as what it is now. Marked
+  // later, whatever was to take a layout after it (its parents among them) lays out afresh.
+  for (LayoutId later = id + 1; later < nodes_.size(); ++later) was_[later] = kNone;
+  was_[id] = kNone;
+  if (hashes_[id]) take_from_before(id);
 }
 
 LayoutEngine::Node LayoutEngine::node_for(const NodeStyle& style) {
@@ -222,19 +441,41 @@ void LayoutEngine::Answers::drop_from(LayoutId count) {
 }
 
 void LayoutEngine::clear() {
+  // The tree goes to `before_`, indexed by subtree, and the tree before that is dropped.
+  before_.valid = !nodes_.empty();
+  before_.rem_size = rem_size_;
+  before_.shortcuts = shortcuts_;
+  std::swap(before_.nodes, nodes_);
+  std::swap(before_.children, children_);
+  std::swap(before_.keys, keys_);
+  std::swap(before_.hashes, hashes_);
+  // Styles are kept while they stay few beside the tree; past that they start afresh, and with
+  // them the tree before, whose styles are named by their old numbers.
+  if (styles_.size() > 4 * before_.nodes.size() + 1024) {
+    styles_.clear();
+    style_hashes_.clear();
+    style_slots_.clear();
+    before_.valid = false;
+  }
+  before_.indexed = false;
+  before_.shift = 0;
   nodes_.clear();
-  styles_.clear();
   children_.clear();
+  keys_.clear();
+  hashes_.clear();
+  was_.clear();
   measures_.clear();
   foreigns_.clear();
   answers_.clear();
   probes_.clear();
+  built_anew_ = true;
 }
 
 void LayoutEngine::truncate(std::size_t count) {
   if (count >= nodes_.size()) return;
   nodes_.resize(count);
-  styles_.resize(count);
+  hashes_.resize(count);
+  was_.resize(count);
   std::size_t kids = 0, measures = 0, foreigns = 0;
   for (const Node& n : nodes_) {
     switch (n.kind) {
@@ -245,6 +486,7 @@ void LayoutEngine::truncate(std::size_t count) {
   }
   children_.resize(std::min(children_.size(), kids));
   measures_.resize(std::min(measures_.size(), measures));
+  keys_.resize(measures_.size());
   foreigns_.resize(std::min(foreigns_.size(), foreigns));
   answers_.drop_from(static_cast<LayoutId>(count));
   std::erase_if(probes_, [count](const auto& p) { return p.first >= count; });
@@ -255,24 +497,25 @@ void LayoutEngine::trim() {
     if (v.capacity() > v.size() + v.size() / 4 + 16) v.shrink_to_fit();
   };
   fit(nodes_);
-  fit(styles_);
+  fit(hashes_);
+  fit(was_);
   fit(children_);
   fit(measures_);
+  fit(keys_);
   fit(foreigns_);
   // The answers are left as they are: an engine about to be laid out anew (just cleared and
   // filled) would only grow its table again, and it never holds more than a bounded number.
 }
 
 LayoutId LayoutEngine::add_foreign(LayoutEngine& engine, LayoutId root) {
-  const NodeStyle& style = engine.styles_[root];
+  const NodeStyle& style = engine.style_of(root);
   Node n = node_for(style);
-  n.style = engine.nodes_[root].style;
   n.kind = NodeKind::Foreign;
   n.opaque_inside = true;
   n.first_child = static_cast<std::uint32_t>(foreigns_.size());
   n.first_desc = static_cast<LayoutId>(nodes_.size());
   foreigns_.push_back({&engine, root});
-  return push_node(n, style);
+  return push_node(n, style, false);
 }
 
 Size LayoutEngine::compute_as_foreign(LayoutId root, KnownSize known, AvailableSize available,
@@ -280,9 +523,12 @@ Size LayoutEngine::compute_as_foreign(LayoutId root, KnownSize known, AvailableS
   // Answers kept from earlier frames hold: a question names all its answer depends on.
   layout_number_ = layouts;
   const Node& r = nodes_[root];
-  const bool unchanged =
-      perform && r.has_performed && r.performed == question(root, known, available, parent_inner, false);
+  // Built anew, it is laid out anew as far as its readers know, whatever its nodes took from the
+  // tree before.
+  const bool unchanged = perform && !built_anew_ && r.has_performed &&
+                         r.performed == question(root, known, available, parent_inner, false);
   const Size s = compute_node(root, known, available, parent_inner, perform);
+  if (perform) built_anew_ = false;
   if (perform && !unchanged) {
     nodes_[root].bounds = {{0, 0}, s};
     update_ink(nodes_[root].first_desc, root);
@@ -328,7 +574,7 @@ void LayoutEngine::update_ink(LayoutId first, LayoutId last) {
   // Children come before their parents, so one pass in id order sees every child done.
   for (LayoutId id = first; id <= last && id < nodes_.size(); ++id) {
     Node& n = nodes_[id];
-    const NodeStyle& s = styles_[id];
+    const NodeStyle& s = styles_[n.style];
     Bounds ink{{0, 0}, n.bounds.size};
     bool visit = n.must_visit;
     if (n.kind == NodeKind::Foreign) {
@@ -346,10 +592,8 @@ void LayoutEngine::update_ink(LayoutId first, LayoutId last) {
       };
       if (n.kind == NodeKind::Measured) grow(Bounds{{0, 0}, n.content});
       if (n.has_shadows) {
-        for (const auto& sh : n.style->box_shadows) {
-          const float reach = sh.blur + std::abs(sh.spread) + std::max(std::abs(sh.offset.x), std::abs(sh.offset.y));
-          grow(Bounds::from_ltrb(-reach, -reach, n.bounds.size.width + reach, n.bounds.size.height + reach));
-        }
+        const float reach = n.shadow_reach;
+        grow(Bounds::from_ltrb(-reach, -reach, n.bounds.size.width + reach, n.bounds.size.height + reach));
       }
       const bool clip_x = s.overflow_x != Overflow::Visible, clip_y = s.overflow_y != Overflow::Visible;
       bool ordered_x = true, ordered_y = true;
@@ -376,11 +620,24 @@ void LayoutEngine::update_ink(LayoutId first, LayoutId last) {
   }
 }
 
+namespace {
+
+// How far a style's box shadows reach past its box: each spreads as a square around it, so the
+// one reaching furthest covers the rest.
+float shadow_reach(const Style& style) {
+  float reach = 0;
+  for (const auto& sh : style.box_shadows)
+    reach = std::max(reach, sh.blur + std::abs(sh.spread) + std::max(std::abs(sh.offset.x), std::abs(sh.offset.y)));
+  return reach;
+}
+
+}  // namespace
+
 LayoutId LayoutEngine::add(const Style& style, std::span<const LayoutId> children) {
   const NodeStyle copy = node_style(style);
   Node n = node_for(copy);
-  n.style = &style;
   n.has_shadows = !style.box_shadows.empty();
+  if (n.has_shadows) n.shadow_reach = shadow_reach(style);
   n.first_child = static_cast<std::uint32_t>(children_.size());
   n.child_count = static_cast<std::uint32_t>(children.size());
   n.first_desc = static_cast<LayoutId>(nodes_.size());
@@ -391,19 +648,24 @@ LayoutId LayoutEngine::add(const Style& style, std::span<const LayoutId> childre
                            (is_row(copy.flex_direction) || copy.flex_wrap == FlexWrap::NoWrap);
   for (LayoutId c : children) {
     n.width_free_of_height = n.width_free_of_height &&
-                             (nodes_[c].width_free_of_height || styles_[c].display == Display::None ||
-                              styles_[c].position == Position::Absolute);
+                             (nodes_[c].width_free_of_height || style_of(c).display == Display::None ||
+                              style_of(c).position == Position::Absolute);
     n.opaque_inside = n.opaque_inside || nodes_[c].opaque_inside;
   }
   children_.insert(children_.end(), children.begin(), children.end());
-  return push_node(n, copy);
+  return push_node(n, copy, true);
+}
+
+LayoutId LayoutEngine::add_measured(const Style& style, MeasureFn measure, MeasureUses uses, const MeasureKey& key) {
+  keys_.push_back(key);
+  return add_measured(style, std::move(measure), std::optional<MeasureUses>(uses));
 }
 
 LayoutId LayoutEngine::add_measured(const Style& style, MeasureFn measure, std::optional<MeasureUses> uses) {
   const NodeStyle copy = node_style(style);
   Node n = node_for(copy);
-  n.style = &style;
   n.has_shadows = !style.box_shadows.empty();
+  if (n.has_shadows) n.shadow_reach = shadow_reach(style);
   n.unknown_uses = !uses;
   n.opaque_inside = !uses;
   n.reads_width = uses ? uses->available_width : true;
@@ -414,7 +676,10 @@ LayoutId LayoutEngine::add_measured(const Style& style, MeasureFn measure, std::
   n.first_child = static_cast<std::uint32_t>(measures_.size());
   n.first_desc = static_cast<LayoutId>(nodes_.size());
   measures_.push_back(std::move(measure));
-  return push_node(n, copy);
+  // The keyed overload has pushed its key already.
+  const bool keyed = keys_.size() == measures_.size() && keys_.back().family;
+  if (keys_.size() < measures_.size()) keys_.emplace_back();
+  return push_node(n, copy, keyed);
 }
 
 void LayoutEngine::compute(LayoutId root, Size available) {
@@ -426,6 +691,7 @@ void LayoutEngine::compute(LayoutId root, Size available) {
                         window, true);
   nodes_[root].bounds = {{0, 0}, s};
   update_ink(nodes_[root].first_desc, root);
+  built_anew_ = false;
   next_generation();
 }
 
@@ -437,6 +703,7 @@ void LayoutEngine::compute(LayoutId root, KnownSize known, Size available) {
                         KnownSize{available.width, available.height}, true);
   nodes_[root].bounds = {{0, 0}, s};
   update_ink(nodes_[root].first_desc, root);
+  built_anew_ = false;
   next_generation();
 }
 
@@ -571,6 +838,7 @@ Size LayoutEngine::compute_node(LayoutId id, KnownSize known, AvailableSize avai
     if (!known.width) uses->width.add(Reach::exact());
     if (!known.height) uses->height.add(Reach::exact());
   };
+  if (was_[id] != kNone) take_results(id);
   Node& n = nodes_[id];
   if (n.kind == NodeKind::Foreign) {
     const Foreign f = foreigns_[n.first_child];
@@ -598,7 +866,7 @@ Size LayoutEngine::compute_node(LayoutId id, KnownSize known, AvailableSize avai
       // Its width does not follow a height already decided, and the height it answers is that
       // height (no less than its padding and border): one answer serves every height it is
       // given. Nested containers are each given many heights as the ones around them try sizes.
-      const NodeStyle& s = styles_[id];
+      const NodeStyle& s = style_of(id);
       key.height_axis = Question::Axis::AnyKnown;
       key.height = 0;
       key.has_base_height = false;  // with the height known, no percentage of it is resolved
@@ -761,6 +1029,7 @@ Size LayoutEngine::compute_content(LayoutId id, KnownSize known, AvailableSize a
     const Foreign f = foreigns_[nodes_[id].first_child];
     return f.engine->compute_content(f.root, known, available, parent_inner, uses);
   }
+  if (was_[id] != kNone) take_results(id);
   const Question q = question(id, known, available, parent_inner, true);
   if (const Size* cached = find_answer(id, q, uses)) return *cached;
   Uses used;
@@ -773,7 +1042,7 @@ Size LayoutEngine::compute_content(LayoutId id, KnownSize known, AvailableSize a
 Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize available,
                                 KnownSize parent_inner, bool perform, Uses& uses, bool content_only,
                                 bool width_only) {
-  const NodeStyle& s = styles_[id];
+  const NodeStyle& s = style_of(id);
   if (s.display == Display::None) return {0, 0};
   const auto pw = parent_inner.width, ph = parent_inner.height;
 
@@ -882,7 +1151,7 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
       float thickest = 0;
       bool fixed = true;
       for (std::uint32_t k = 0; k < self.child_count && fixed; ++k) {
-        const NodeStyle& cs = styles_[children_[self.first_child + k]];
+        const NodeStyle& cs = style_of(children_[self.first_child + k]);
         if (cs.display == Display::None || cs.position == Position::Absolute) continue;
         // As the items are sized below, step by step, so that the sums come out the same.
         const std::optional<float> own = resolve(row ? cs.height : cs.width, inner_cross);
@@ -963,7 +1232,6 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
     };
     const LayoutId from = nodes_[child].first_desc;
     const LayoutId start = child - from < 8 ? from : child;
-    fetch(&styles_[start], &styles_[child] + 1);
     fetch(&nodes_[start], &nodes_[child] + 1);
   };
   for (std::uint32_t k = 0; k < count; ++k) {
@@ -971,7 +1239,7 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
     // The node of the child after next, whose subtree is asked for on the next round.
     if (k + 2 < count) __builtin_prefetch(&nodes_[children_[first + k + 2]]);
     if (k + 1 < count) read_ahead(children_[first + k + 1]);
-    const NodeStyle& cs = styles_[c];
+    const NodeStyle& cs = style_of(c);
     if (cs.display == Display::None) {
       if (perform) nodes_[c].bounds = {};
       continue;
@@ -1391,11 +1659,11 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
 
 void LayoutEngine::place_absolute(LayoutId parent_id, LayoutId child, Size container) {
   // Absolute children are placed against the parent's padding box.
-  const NodeStyle& ps = styles_[parent_id];
+  const NodeStyle& ps = style_of(parent_id);
   const Edges<float>& bor = ps.border_widths;
   const float pbw = std::max(0.0f, container.width - bor.left - bor.right);
   const float pbh = std::max(0.0f, container.height - bor.top - bor.bottom);
-  const NodeStyle& cs = styles_[child];
+  const NodeStyle& cs = style_of(child);
   const std::optional<float> bw = pbw, bh = pbh;
   auto l = resolve(cs.inset.left, bw), r = resolve(cs.inset.right, bw);
   auto t = resolve(cs.inset.top, bh), b = resolve(cs.inset.bottom, bh);

@@ -60,15 +60,28 @@ struct MeasureUses {
   bool width_follows_height = true;
 };
 
+// The few numbers a measure function's answers follow from, when it has them (a one-line text:
+// its natural width, its line height, whether it is cut). `family` is the address of an object
+// its caller keeps for the kind of function, so keys of different kinds never meet; two leaves
+// with equal keys, uses and styles answer every question alike.
+struct MeasureKey {
+  const void* family = nullptr;
+  float values[3] = {};
+  bool operator==(const MeasureKey&) const = default;
+};
+
 // A measure function that does not say what it reads is asked at most this many different
 // questions per node and layout; later questions are answered from what it said (see
 // `LayoutEngine::add_measured`).
 inline constexpr std::size_t kMeasureBudget = 16;
 
 // A flexbox layout engine over a tree of nodes built anew every frame (or kept with a cached
-// view's elements). What layout reads of a style is copied when its node is added; the style
-// itself is borrowed for its box shadows and must outlive `compute`. Sizes are border-box sizes;
-// bounds are relative to the parent's border box.
+// view's elements). What layout reads of a style is copied when its node is added. Sizes are
+// border-box sizes; bounds are relative to the parent's border box.
+//
+// A tree built again after `clear` is mostly the tree before: a subtree equal to one of the tree
+// before (the same styles, the same keyed leaves, in the same shape) takes that one's layout,
+// and is laid out again only when asked something else.
 class LayoutEngine {
  public:
   void clear();
@@ -83,6 +96,9 @@ class LayoutEngine {
   // never fell short of its natural size when given room for it is taken to measure just that;
   // what is still open is answered from the nearest question it was asked.
   LayoutId add_measured(const Style& style, MeasureFn measure, std::optional<MeasureUses> uses = std::nullopt);
+  // A leaf whose answers follow from `key`: one equal to a leaf of the tree before takes its
+  // layout.
+  LayoutId add_measured(const Style& style, MeasureFn measure, MeasureUses uses, const MeasureKey& key);
   // A node laid out by another engine's tree rooted at `root` (a cached view's subtree): it
   // takes that root's style, and its layout comes from `engine`, whose caches persist across
   // frames while the subtree is unchanged.
@@ -93,7 +109,7 @@ class LayoutEngine {
   void trim();
   // Marks a node that painting must always visit, even when it lies outside the visible area
   // (focus targets, custom paint, popovers, elements keeping per-frame state).
-  void set_must_visit(LayoutId id) { nodes_[id].must_visit = true; }
+  void set_must_visit(LayoutId id);
   // Off, every question is answered by laying the subtree out for it in full, without the
   // answers kept for any known height or for a width alone: what those must agree with.
   void set_shortcuts(bool on) { shortcuts_ = on; }
@@ -173,11 +189,12 @@ class LayoutEngine {
     Justify justify_content = Justify::Start;
     Overflow overflow_x = Overflow::Visible, overflow_y = Overflow::Visible;
   };
+  // Its bytes are all set (padding too): equal styles are equal bytes.
   static NodeStyle node_style(const Style& style);
   struct Node {
-    // The node's own style, borrowed: read only for what layout does not copy (box shadows,
-    // when `has_shadows`).
-    const Style* style = nullptr;
+    std::uint32_t style = 0;  // its index in styles_
+    // How far its box shadows reach past its box (when `has_shadows`).
+    float shadow_reach = 0;
     // Container: its children are children_[first_child, first_child + child_count).
     // Measured: its measure function is measures_[first_child]. Foreign: foreigns_[first_child].
     std::uint32_t first_child = 0;
@@ -253,8 +270,9 @@ class LayoutEngine {
 
   // Fills in a node's flags that follow from its style.
   static Node node_for(const NodeStyle& style);
-  // Adds node `n` with its style (copied) and gives its id.
-  LayoutId push_node(const Node& n, const NodeStyle& style);
+  // Adds node `n` with its style (copied) and gives its id; `keyed`: whether it may take the
+  // layout of an equal node of the tree before.
+  LayoutId push_node(Node n, const NodeStyle& style, bool keyed);
   Question question(LayoutId id, const KnownSize& known, const AvailableSize& available,
                     const KnownSize& parent_inner, bool content_only) const;
   // How an answer depends on the space on offer along one axis: not at all; only in that there
@@ -317,8 +335,47 @@ class LayoutEngine {
     return 0.0f;
   }
 
+  // Equal styles are kept once, across `clear` too: most nodes of a tree share a few styles
+  // (every row of a list alike), so the styles a pass over a container reads stay in the cache,
+  // a node's style is one number, and telling a node equal to one of the tree before is cheap.
+  const NodeStyle& style_of(LayoutId id) const { return styles_[nodes_[id].style]; }
+  // The index of `style` for node `id`, added if new.
+  std::uint32_t intern(const NodeStyle& style, LayoutId id);
+  std::vector<NodeStyle> styles_;
+  std::vector<std::uint64_t> style_hashes_;  // by style
+  std::vector<std::uint32_t> style_slots_;   // open-addressed: style indices by hash
+
+  // The tree before `clear`, kept to lay its equal subtrees out again for free.
+  static constexpr LayoutId kNone = ~LayoutId{0};
+  struct Before {
+    std::vector<Node> nodes;
+    std::vector<LayoutId> children;
+    std::vector<MeasureKey> keys;
+    std::vector<std::uint64_t> hashes;
+    // Open-addressed: node ids by subtree hash, made when first needed (a tree built as before
+    // finds each node where the last one found leads, at the same distance).
+    std::vector<LayoutId> index;
+    bool indexed = false;
+    std::int64_t shift = 0;  // from a node to the one it took the layout of, the last time
+    float rem_size = 0;
+    bool shortcuts = true;
+    bool valid = false;
+    LayoutId find(LayoutId id, std::uint64_t hash);
+  };
+  Before before_;
+  // Per node: what its subtree is, in a number equal subtrees share (0: not to be taken from
+  // the tree before), and the node of the tree before whose layout it took.
+  std::vector<std::uint64_t> hashes_;
+  std::vector<LayoutId> was_;
+  std::vector<MeasureKey> keys_;  // by measure function
+  bool built_anew_ = true;        // cleared and built again since last laid out for good
+  void take_from_before(LayoutId id);
+  bool same_node(LayoutId id, LayoutId old) const;
+  bool same_subtree(LayoutId id, LayoutId old) const;
+  // Gives node `id`'s subtree the layout of the one of the tree before it equals.
+  void take_results(LayoutId id);
+
   std::vector<Node> nodes_;
-  std::vector<NodeStyle> styles_;  // by node id
   std::vector<LayoutId> children_;
   std::vector<MeasureFn> measures_;
   std::vector<Foreign> foreigns_;

@@ -42,6 +42,7 @@ struct Tree {
     std::vector<int> children;
     float word = 0;  // > 0: a text of `words` words this wide, wrapping into 10 px lines
     int words = 0;
+    bool must_visit = false;
   };
   std::vector<Node> nodes;  // children before parents; the root last
 
@@ -83,12 +84,13 @@ struct Tree {
   }
 
   // Adds the tree to `e`; returns the engine's id of each node. `uses` is what the texts say
-  // they read of the space on offer.
-  std::vector<LayoutId> build(LayoutEngine& e, MeasureUses uses = {}) const {
+  // they read of the space on offer; `keyed`, whether they give the key their answers follow.
+  std::vector<LayoutId> build(LayoutEngine& e, MeasureUses uses = {}, bool keyed = false) const {
+    static constexpr char kText = 0;
     std::vector<LayoutId> ids;
     for (const Node& n : nodes) {
       if (n.word > 0) {
-        ids.push_back(e.add_measured(*n.style, [word = n.word, words = n.words](KnownSize known, AvailableSize avail) {
+        auto measure = [word = n.word, words = n.words](KnownSize known, AvailableSize avail) {
           const float width = known.width               ? *known.width
                               : avail.width.is_definite() ? avail.width.value
                               : avail.width.kind == AvailableSpace::Kind::MinContent ? 0.0f
@@ -96,14 +98,46 @@ struct Tree {
           const int per_line = std::max(1, static_cast<int>(width / word));
           return Size{word * static_cast<float>(std::min(words, per_line)),
                       10.0f * static_cast<float>((words + per_line - 1) / per_line)};
-        }, uses));
+        };
+        ids.push_back(keyed ? e.add_measured(*n.style, measure, uses, MeasureKey{&kText, {n.word, static_cast<float>(n.words), 0}})
+                            : e.add_measured(*n.style, measure, uses));
       } else {
         std::vector<LayoutId> kids;
         for (int c : n.children) kids.push_back(ids[static_cast<std::size_t>(c)]);
         ids.push_back(e.add(*n.style, kids));
       }
+      if (n.must_visit) e.set_must_visit(ids.back());
     }
     return ids;
+  }
+
+  // The tree as the next frame builds it: styles of its own, equal to these, but for a few
+  // changes made with `r` (a size, a text, a child dropped or two swapped, a node to visit).
+  Tree next_frame(Rng& r, int changes) const {
+    Tree t;
+    t.proportions = proportions;
+    t.nodes = nodes;
+    for (Node& n : t.nodes) n.style = t.styles.emplace_back(std::make_unique<Style>(*n.style)).get();
+    for (int k = 0; k < changes; ++k) {
+      Node& n = t.nodes[static_cast<std::size_t>(r.below(static_cast<int>(t.nodes.size())))];
+      auto& s = const_cast<Style&>(*n.style);
+      switch (r.below(6)) {
+        case 0: s.width = px(static_cast<float>(20 + r.below(200))); break;
+        case 1: s.padding.left = any_length(r); break;
+        case 2:
+          if (n.word > 0) n.words = 1 + r.below(10);
+          else s.flex_direction = static_cast<FlexDirection>(r.below(4));
+          break;
+        case 3:
+          if (!n.children.empty()) n.children.pop_back();  // left in the tree, laid out by no one
+          break;
+        case 4:
+          if (n.children.size() > 1) std::swap(n.children.front(), n.children.back());
+          break;
+        default: n.must_visit = !n.must_visit; break;
+      }
+    }
+    return t;
   }
 };
 
@@ -299,6 +333,102 @@ TEST(LayoutAnswers, LinesOfItemsOfFixedThicknessLayOutAsWholeAnswers) {
           << a.size.height << " instead of " << b.origin.x << "," << b.origin.y << " " << b.size.width << "x"
           << b.size.height;
     }
+  }
+}
+
+void expect_same_ink(const LayoutEngine& a, const std::vector<LayoutId>& ia, const LayoutEngine& b,
+                     const std::vector<LayoutId>& ib, std::uint64_t seed) {
+  for (std::size_t i = 0; i < ia.size(); ++i) {
+    const Bounds x = a.ink_bounds(ia[i]), y = b.ink_bounds(ib[i]);
+    ASSERT_TRUE(x.origin == y.origin && x.size == y.size) << "tree " << seed << " node " << i << ": ink";
+    ASSERT_EQ(a.must_visit_subtree(ia[i]), b.must_visit_subtree(ib[i])) << "tree " << seed << " node " << i;
+  }
+}
+
+// A tree built again takes the layout of the subtrees equal to the tree before: frame after
+// frame, unchanged or changed a little (sizes, texts, children dropped or swapped, nodes to
+// visit), at the same size or another, it lays out as a fresh engine lays out the same tree.
+TEST(LayoutAnswers, TreeBuiltAgainLaysOutAsAFreshEngine) {
+  for (std::uint64_t seed = 0; seed < 300; ++seed) {
+    Rng r{seed + 77};
+    Tree t = random_tree(seed);
+    const MeasureUses uses = seed % 2 ? kWrappingText : MeasureUses{.available_width = true, .available_height = false};
+    LayoutEngine e;
+    auto ids = t.build(e, uses, true);
+    e.compute(ids.back(), Size{420, 300});
+    for (int frame = 0; frame < 5; ++frame) {
+      Tree next = t.next_frame(r, frame % 2 ? r.below(3) : 0);
+      const Size window = frame == 3 ? Size{260, 340} : Size{420, 300};
+      const std::uint64_t before = e.generation();
+      e.clear();
+      ids = next.build(e, uses, true);
+      e.compute(ids.back(), window);
+      // Laid out anew as far as whatever was worked out from the bounds before knows.
+      EXPECT_NE(e.generation(), before) << "tree " << seed;
+      LayoutEngine fresh;
+      const auto ifr = next.build(fresh, uses, true);
+      fresh.compute(ifr.back(), window);
+      expect_same(e, ids, fresh, ifr, seed);
+      expect_same_ink(e, ids, fresh, ifr, seed);
+      if (HasFatalFailure()) return;
+      t = std::move(next);
+    }
+  }
+}
+
+// A list of rows alike but for their texts, many of its leaves equal: rows added at the top,
+// dropped from the middle and changed lay out as in a fresh engine, and so do the equal leaves,
+// each where it stands.
+TEST(LayoutAnswers, ListBuiltAgainWithRowsAddedAndDroppedLaysOutAsAFreshEngine) {
+  static constexpr char kLabel = 0;
+  Style icon, label, row, list;
+  icon.width = icon.height = px(16);
+  label.flex_grow = 1;
+  label.min_width = px(0);
+  row.align_items = Align::Center;
+  row.gap_x = px(6);
+  row.padding.left = px(8);
+  list.flex_direction = FlexDirection::Column;
+  list.overflow_y = Overflow::Scroll;
+  list.width = px(280);
+  constexpr MeasureUses kLine{.available_width = true, .available_height = false, .natural_when_room = true,
+                              .width_follows_height = false};
+  auto build = [&](LayoutEngine& e, const std::vector<int>& texts) {
+    std::vector<LayoutId> rows, all;
+    for (int text : texts) {
+      const float natural = 40.0f + static_cast<float>(text % 7) * 30.0f;
+      const LayoutId i = e.add(icon, {});
+      const LayoutId l = e.add_measured(label, [natural](KnownSize known, AvailableSize avail) {
+        const float width = known.width ? *known.width : avail.width.is_definite() ? avail.width.value : natural;
+        return Size{std::min(natural, width), 18};
+      }, kLine, MeasureKey{&kLabel, {natural, 18, 1}});
+      rows.push_back(e.add(row, std::vector<LayoutId>{i, l}));
+      all.insert(all.end(), {i, l, rows.back()});
+    }
+    all.push_back(e.add(list, rows));
+    return all;
+  };
+  std::vector<int> texts(60);
+  for (int k = 0; k < 60; ++k) texts[static_cast<std::size_t>(k)] = k;
+  std::vector<std::vector<int>> frames{texts};
+  texts.insert(texts.begin(), 1000);  // a row at the top: every row after moves
+  frames.push_back(texts);
+  texts.erase(texts.begin() + 30);  // one from the middle
+  frames.push_back(texts);
+  texts[10] = 2000;  // one changed
+  frames.push_back(texts);
+  frames.push_back(texts);  // unchanged
+  LayoutEngine e;
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    e.clear();
+    const auto ids = build(e, frames[f]);
+    e.compute(ids.back(), Size{300, 900});
+    LayoutEngine fresh;
+    const auto ifr = build(fresh, frames[f]);
+    fresh.compute(ifr.back(), Size{300, 900});
+    expect_same(e, ids, fresh, ifr, f);
+    expect_same_ink(e, ids, fresh, ifr, f);
+    if (HasFatalFailure()) return;
   }
 }
 
