@@ -2,10 +2,12 @@
 // into a 1440 × 900 image, beside a baseline that paints the same rectangles and texts straight
 // with QPainter. The sidebar is a cached view inside the window's root view: "tree" frames are
 // redraws in which the sidebar did not change (hover, another view's change), "tree_notified"
-// frames render and lay it out again after a notify. Counters report the frame's phases, the
+// frames render and lay it out again after a notify (its rows take the layout of the rows
+// before), "tree_one_row_changed" frames after a notify that changed one row's text. Counters report the frame's phases, the
 // memory the 5,000 rows of elements take over the process baseline, and (FrameVsDirect) the
 // unchanged frame's time over the baselines' taken in turn with it; LayoutFromScratch times the
-// layout of all 5,000 rows after a notify.
+// layout of all 5,000 rows after a notify that moved every box by a fraction of a pixel (no row
+// equal to one before).
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QFont>
@@ -46,23 +48,29 @@ class Icons final : public AssetSource {
 struct Sidebar {
   bool virtual_list = false;
   int selected = 3;
+  // Changed by a frame: every box moved by a fraction of a pixel, or the text of one row.
+  float nudge = 0;
+  std::size_t changed_row = kRows;
+  int changes = 0;
   UniformListScrollHandle handle;
 
   AnyElement row(std::size_t i) const {
     const int depth = static_cast<int>(i % 4);
+    std::string label = "Conversation " + std::to_string(i) + " — refactor the sidebar rows";
+    if (i == changed_row) label += std::string(static_cast<std::size_t>(changes % 2), '!');
     return div()
         .id(element_id("tree-row.", i))
         .flex_row()
         .items_center()
         .gap(px(6))
         .h(px(28))
-        .pl(px(8.0f + 12.0f * static_cast<float>(depth)))
+        .pl(px(8.0f + 12.0f * static_cast<float>(depth) + nudge))
         .pr(px(8))
         .rounded(px(6))
         .when(static_cast<int>(i) == selected, [](Div d) { return std::move(d).bg(rgb(0x29292b)); })
         .hover(HoverStyle().bg(rgb(0x1c1c1e)))
-        .child(svg().path("icons/folder.svg").size(px(16)).flex_none().text_color(rgb(0x959597)))
-        .child(text("Conversation " + std::to_string(i) + " — refactor the sidebar rows").truncate().flex_1().min_w(px(0)));
+        .child(svg().path("icons/folder.svg").size(px(16 + nudge)).flex_none().text_color(rgb(0x959597)))
+        .child(text(std::move(label)).truncate().flex_1().min_w(px(nudge)));
   }
 
   AnyElement render(Window&, Context<Sidebar>&) {
@@ -136,19 +144,33 @@ struct Fixture {
     QPainter p(&image);
     platform::paint_scene(p, window.scene(), 1.0f);
   }
-  // Asks for the next frame: a repaint, or a change of the sidebar.
-  void next(bool notify) {
-    if (notify) t.app().update(view, [](Sidebar&, Context<Sidebar>& cx) { cx.notify(); });
-    else w->window().repaint();
+  // Asks for the next frame: a repaint, or a change of the sidebar (`change`, when given, makes
+  // it change what it shows).
+  void next(bool notify, void (*change)(Sidebar&) = nullptr) {
+    if (notify)
+      t.app().update(view, [change](Sidebar& s, Context<Sidebar>& cx) {
+        if (change) change(s);
+        cx.notify();
+      });
+    else
+      w->window().repaint();
   }
 };
 
-void BM_Frame(benchmark::State& state, bool virtual_list, bool notify) {
+// The text of a row in the middle, with a "!" on every other frame.
+void change_one_row(Sidebar& s) {
+  s.changed_row = kRows / 2;
+  ++s.changes;
+}
+// Every box by a quarter pixel, on every other frame.
+void nudge_every_box(Sidebar& s) { s.nudge = s.nudge == 0 ? 0.25f : 0; }
+
+void BM_Frame(benchmark::State& state, bool virtual_list, bool notify, void (*change)(Sidebar&) = nullptr) {
   Fixture f(virtual_list);
   Window& window = f.w->window();
   double render = 0, layout = 0, prepaint = 0, paint = 0;
   for (auto _ : state) {
-    f.next(notify);
+    f.next(notify, change);
     window.draw();
     f.paint(window);
     const auto& ft = window.frame_times();
@@ -299,7 +321,7 @@ void BM_LayoutFromScratch(benchmark::State& state) {
   Fixture f(false);
   Window& window = f.w->window();
   for (auto _ : state) {
-    f.next(true);
+    f.next(true, nudge_every_box);
     window.draw();
     state.SetIterationTime(window.frame_times().layout / 1000.0);
   }
@@ -307,6 +329,7 @@ void BM_LayoutFromScratch(benchmark::State& state) {
 
 BENCHMARK_CAPTURE(BM_Frame, tree_5000_rows, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Frame, tree_5000_rows_notified, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Frame, tree_5000_rows_one_row_changed, false, true, change_one_row)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Frame, uniform_list_5000_rows, true, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Frame, uniform_list_5000_rows_notified, true, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DirectQPainter, glyph_runs, false)->Unit(benchmark::kMillisecond);
