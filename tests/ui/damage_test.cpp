@@ -27,6 +27,31 @@ draw::Quad box(float x, float y, float w, float h, Hsla colour, float radius = 0
 
 Hsla grey(float l) { return {0, 0, l, 1}; }
 
+draw::Quad gradient_box(float x, float y, float w, float h) {
+  draw::Quad q = box(x, y, w, h, grey(0));
+  q.background = linear_gradient(180, Hsla{0.6f, 0.7f, 0.5f, 0.6f}, Hsla{0.1f, 0.7f, 0.5f, 0});
+  return q;
+}
+
+draw::Quad panel(float x, float y, float w, float h) {
+  draw::Quad q = box(x, y, w, h, grey(0.85f), 12);
+  q.border_color = grey(0.5f);
+  q.border_widths = {1.5f, 1.5f, 1.5f, 1.5f};
+  return q;
+}
+
+draw::Shadow large_shadow() {
+  return draw::Shadow{{{10.5f, 10.5f}, {300, 180}}, Corners<float>::all(12), BoxShadow{{0, 4}, 10, 0, Hsla{0, 0, 0, 0.5f}}};
+}
+
+// A layer kept as a raster: an opaque box holding a rounded one. Each scene has a raster of its
+// own, made when it is first painted.
+void push_layer(Scene& s) {
+  s.push(draw::Layer{{{20, 20}, {200, 100}}, 2, platform::new_layer()});
+  s.push(box(20, 20, 200, 100, grey(0.6f)));
+  s.push(box(40.5f, 30.5f, 110, 60, grey(0.2f), 6));
+}
+
 // A backdrop, and whatever the case adds over it.
 Scene scene_of(const std::function<void(Scene&)>& add) {
   Scene s;
@@ -118,6 +143,45 @@ TEST(Damage, PaintingTheChangedSquaresGivesTheWholeFrame) {
          s.push(box(100, 40, 10, 10, grey(0.3f)));
        },
        4 * 32 * 32},
+      // Boxes and shadows reaching far past the changed squares are painted there alone: a
+      // gradient cut to them, a rounded and bordered panel's fill inside its edges, a large
+      // shadow's pieces cut to them, a kept layer's raster cut to them.
+      {"a box appears over a gradient with a fractional edge",
+       [](Scene& s) { s.push(gradient_box(0, 0, kSize.width, 130.5f)); },
+       [](Scene& s) {
+         s.push(gradient_box(0, 0, kSize.width, 130.5f));
+         s.push(box(150, 124, 8, 12, grey(0.9f)));
+       },
+       4 * 32 * 32},
+      {"a box appears inside a rounded, bordered panel",
+       [](Scene& s) { s.push(panel(20.5f, 20.5f, 280, 160)); },
+       [](Scene& s) {
+         s.push(panel(20.5f, 20.5f, 280, 160));
+         s.push(box(150, 90, 10, 10, grey(0.3f)));
+       },
+       4 * 32 * 32},
+      {"a box appears at a rounded, bordered panel's corner",
+       [](Scene& s) { s.push(panel(30.5f, 30.5f, 260, 140)); },
+       [](Scene& s) {
+         s.push(panel(30.5f, 30.5f, 260, 140));
+         s.push(box(36, 36, 4, 4, grey(0.3f)));
+       },
+       4 * 32 * 32},
+      {"a box appears over a large shadow",
+       [](Scene& s) { s.push(large_shadow()); },
+       [](Scene& s) {
+         s.push(large_shadow());
+         s.push(box(150, 90, 10, 10, grey(0.3f)));
+         s.push(box(12, 90, 4, 4, grey(0.3f)));
+       },
+       8 * 32 * 32},
+      {"a box appears over a kept layer",
+       [](Scene& s) { push_layer(s); },
+       [](Scene& s) {
+         push_layer(s);
+         s.push(box(140, 60, 10, 10, grey(0.9f)));
+       },
+       4 * 32 * 32},
   };
   for (float scale : {1.f, 2.f})
     for (const auto& c : cases) {
@@ -154,6 +218,35 @@ TEST(Damage, WhatCannotBeSeenOrDidNotChangeIsNotPainted) {
   // Another window size: all of it.
   const auto other = platform::hash_scene_tiles(a, {330, 200});
   EXPECT_EQ(platform::changed_tiles(platform::hash_scene_tiles(a, kSize), other).boundingRect(), QRect(0, 0, 330, 200));
+}
+
+// The picture a repaint of part of the window paints into is the window's size: a spinner's
+// square turning over a page with a gradient, a shadowed rounded panel and a kept layer must not
+// bring all of it into memory.
+TEST(Damage, ASquarePaintedAloneBringsInOnlyTheRowsItCrosses) {
+  constexpr Size window{1440, 900};
+  Scene s;
+  s.push(box(0, 0, window.width, window.height, grey(0.1f)));
+  s.push(gradient_box(0, 0, window.width, 420.5f));
+  s.push(draw::Shadow{{{260.5f, 6.5f}, {1170, 886}}, Corners<float>::all(12), BoxShadow{{0, 4}, 10, 0, Hsla{0, 0, 0, 0.5f}}});
+  s.push(panel(264, 8, 1168, 884));
+  s.push(draw::Layer{{{300, 40}, {1000, 800}}, 1, platform::new_layer()});
+  s.push(box(300, 40, 1000, 800, grey(0.7f)));
+  s.push(box(700, 420, 16, 16, grey(0.9f), 8));
+  const QRect square(704, 416, 32, 32);
+  QImage shown(1440, 900, QImage::Format_ARGB32_Premultiplied);
+  shown.fill(Qt::black);
+  platform::release_region_scratch();
+  {
+    QPainter p(&shown);
+    platform::paint_scene_region(p, s, 1, QRegion(square), window);
+  }
+  EXPECT_EQ(shown.copy(square), platform::render_scene(s, window, 1, Qt::black).copy(square));
+  const std::size_t whole = std::size_t{1440} * 900 * 4;
+  ASSERT_TRUE(platform::holds_region_scratch());
+  EXPECT_LE(platform::region_scratch_resident_bytes(), whole / 16);
+  platform::release_region_scratch();
+  EXPECT_EQ(platform::region_scratch_resident_bytes(), 0u);
 }
 
 }  // namespace

@@ -7,10 +7,17 @@
 #include <array>
 #include <tuple>
 #include <atomic>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <cmath>
 #include <list>
+#include <optional>
 #include <unordered_map>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "ui/live_turn.hpp"
 #include "ui/platform/qt_image.hpp"
@@ -341,7 +348,7 @@ QImage blurred_box(QSizeF size, const Corners<float>& radii, float blur, float m
   return full;
 }
 
-void draw_shadow_picture(QPainter& p, const ShadowPicture& s, QPoint origin) {
+void draw_shadow_picture(QPainter& p, const ShadowPicture& s, QPoint origin, const QRect* part) {
   // The pieces are placed in device pixels: with the painter's own transform dropped, what is
   // left is the device's pixel ratio, which each target is mapped back through.
   p.save();
@@ -350,20 +357,38 @@ void draw_shadow_picture(QPainter& p, const ShadowPicture& s, QPoint origin) {
   int nx = 0, ny = 0;
   const auto xs = bands(s.image.width(), s.mid_x, s.cut_x, nx);
   const auto ys = bands(s.image.height(), s.mid_y, s.cut_y, ny);
+  // A piece cut to the part: a band copied pixel for pixel moves its source with the cut; the
+  // repeated middle band's one pixel stays what it is.
+  struct Span {
+    int at, length;
+    double from, from_length;
+  };
+  const auto cut = [](const Band& b, int at, int lo, int hi) -> std::optional<Span> {
+    const int a = std::max(at + b.at, lo), e = std::min(at + b.at + b.length, hi);
+    if (e <= a) return std::nullopt;
+    if (b.from_length != b.length) return Span{a, e - a, double(b.from), double(b.from_length)};
+    return Span{a, e - a, double(b.from + (a - at - b.at)), double(e - a)};
+  };
+  const int lo_x = part ? part->left() : INT_MIN, hi_x = part ? part->left() + part->width() : INT_MAX;
+  const int lo_y = part ? part->top() : INT_MIN, hi_y = part ? part->top() + part->height() : INT_MAX;
   for (int j = 0; j < ny; ++j)
     for (int i = 0; i < nx; ++i) {
       const Band& x = xs[static_cast<std::size_t>(i)];
       const Band& y = ys[static_cast<std::size_t>(j)];
       if (x.length <= 0 || y.length <= 0) continue;
-      p.drawImage(to_logical.mapRect(QRectF(origin.x() + x.at, origin.y() + y.at, x.length, y.length)), s.image,
-                  QRectF(x.from, y.from, x.from_length, y.from_length));
+      const auto cx = cut(x, origin.x(), lo_x, hi_x);
+      const auto cy = cut(y, origin.y(), lo_y, hi_y);
+      if (!cx || !cy) continue;
+      p.drawImage(to_logical.mapRect(QRectF(cx->at, cy->at, cx->length, cy->length)), s.image,
+                  QRectF(cx->from, cy->from, cx->from_length, cy->from_length));
     }
   p.restore();
 }
 
 namespace {
 
-void paint_shadow(QPainter& p, const draw::Shadow& s, float scale) {
+// `part`: where the picture will be read, in logical px (the pieces outside it are not drawn).
+void paint_shadow(QPainter& p, const draw::Shadow& s, float scale, const QRect* part) {
   const BoxShadow& sh = s.shadow;
   const QColor color = to_qcolor(sh.color);
   if (color.alpha() == 0) return;
@@ -399,7 +424,20 @@ void paint_shadow(QPainter& p, const draw::Shadow& s, float scale) {
   picture.cut_x = cut_x;
   picture.cut_y = cut_y;
   const QPointF at = p.deviceTransform().map(corner);
-  draw_shadow_picture(p, picture, QPoint(qRound(at.x()), qRound(at.y())));
+  const QRect device_part = part ? p.deviceTransform().mapRect(QRectF(*part)).toAlignedRect() : QRect();
+  draw_shadow_picture(p, picture, QPoint(qRound(at.x()), qRound(at.y())), part ? &device_part : nullptr);
+}
+
+// Where a box is its fill alone: inside its border and rounded corners, on the whole pixels it
+// covers (a pixel its edge cuts through is blended with what is beneath).
+QRectF flat_inside(const draw::Quad& q) {
+  const Corners<float>& c = q.radii;
+  const Edges<float>& b = q.border_widths;
+  const float inset =
+      std::max({c.top_left, c.top_right, c.bottom_right, c.bottom_left, b.top, b.right, b.bottom, b.left, 0.0f});
+  const QRectF r = qrect(q.bounds).adjusted(inset, inset, -inset, -inset);
+  const QRectF whole(QPointF(std::ceil(r.left()), std::ceil(r.top())), QPointF(std::floor(r.right()), std::floor(r.bottom())));
+  return whole.isValid() ? whole : QRectF();
 }
 
 void paint_quad(QPainter& p, const draw::Quad& q) {
@@ -749,7 +787,20 @@ void paint_ops(QPainter& p, const std::vector<DrawOp>& ops, std::size_t begin, s
       if (!l->raster || l->count == 0 || p.opacity() < 1) continue;
       if (l->raster->scale != scale) rasterize(*l->raster, *l, ops, first, last, scale);
       if (!l->raster->kept) continue;
-      p.drawImage(l->raster->origin, l->raster->image);
+      const QImage& raster = l->raster->image;
+      if (only && scale == std::floor(scale)) {
+        // Only the raster's pixels inside the part: its corner is on a whole device pixel, so the
+        // cut is copied pixel for pixel as the whole would be.
+        const QPointF at = l->raster->origin;
+        const QRectF cut = QRectF(at, QSizeF(raster.width() / scale, raster.height() / scale))
+                               .intersected(QRectF(only->boundingRect()));
+        if (!cut.isEmpty())
+          p.drawImage(cut, raster,
+                      QRectF((cut.x() - at.x()) * scale, (cut.y() - at.y()) * scale, cut.width() * scale,
+                             cut.height() * scale));
+      } else {
+        p.drawImage(l->raster->origin, raster);
+      }
       paint_live_over(p, *l->raster, ops, first, last, scale, only);
       i = last - 1;
       continue;
@@ -776,14 +827,28 @@ void paint_ops(QPainter& p, const std::vector<DrawOp>& ops, std::size_t begin, s
             const bool bordered = !o.border_color.is_transparent() &&
                                   (o.border_widths.top > 0 || o.border_widths.right > 0 || o.border_widths.bottom > 0 ||
                                    o.border_widths.left > 0);
-            if (only && scale == std::floor(scale) && !o.background.gradient && !has_radii(o.radii) && !bordered) {
+            if (only && scale == std::floor(scale) && !has_radii(o.radii) && !bordered) {
+              const QRectF cut = qrect(o.bounds).intersected(QRectF(only->boundingRect()));
+              if (o.background.is_transparent() || cut.isEmpty()) {
+              } else if (!o.background.gradient) {
+                p.fillRect(cut, to_qcolor(o.background.color));
+              } else {
+                // The gradient laid over the whole box, filled only where the part is.
+                QPainterPath path;
+                path.addRect(cut);
+                p.fillPath(path, make_brush(o.background, qrect(o.bounds)));
+              }
+            } else if (only && scale == std::floor(scale) && flat_inside(o).contains(QRectF(only->boundingRect()))) {
+              // The part lies where the box is its fill alone, away from its rounded corners and
+              // its border: every pixel there is the fill's, painted the same by a rectangle.
               if (!o.background.is_transparent())
-                p.fillRect(qrect(o.bounds).intersected(QRectF(only->boundingRect())), to_qcolor(o.background.color));
+                p.fillRect(QRectF(only->boundingRect()), make_brush(o.background, qrect(o.bounds)));
             } else {
               paint_quad(p, o);
             }
           } else if constexpr (std::is_same_v<T, draw::Shadow>) {
-            paint_shadow(p, o, scale);
+            const QRect part = only ? only->boundingRect() : QRect();
+            paint_shadow(p, o, scale, only && scale == std::floor(scale) ? &part : nullptr);
           } else if constexpr (std::is_same_v<T, draw::Text>) {
             paint_text(p, o);
             p.setPen(Qt::NoPen);
@@ -984,10 +1049,46 @@ QRegion changed_tiles(const SceneTiles& before, const SceneTiles& after) {
 namespace {
 // Kept between paints of the UI thread: only the region's pixels are cleared and painted each time.
 thread_local QImage region_scratch;
+
+struct Mapped {
+  void* data;
+  std::size_t bytes;
+};
+
+// A picture whose pixels are mapped rather than allocated: a page takes memory only once a paint
+// reaches it, so a window-sized picture that only a spinner's square is painted into holds the
+// few dozen pages of the rows it crosses, not the whole window's 5 MB.
+QImage mapped_picture(QSize size) {
+  const qsizetype stride = static_cast<qsizetype>(size.width()) * 4;
+  const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(size.height());
+  void* data = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (data == MAP_FAILED) return QImage(size, QImage::Format_ARGB32_Premultiplied);
+  auto* mapped = new Mapped{data, bytes};
+  return QImage(static_cast<uchar*>(data), size.width(), size.height(), stride, QImage::Format_ARGB32_Premultiplied,
+                [](void* info) {
+                  auto* m = static_cast<Mapped*>(info);
+                  ::munmap(m->data, m->bytes);
+                  delete m;
+                },
+                mapped);
+}
 }  // namespace
 
 void release_region_scratch() { region_scratch = QImage(); }
 bool holds_region_scratch() { return !region_scratch.isNull(); }
+
+std::size_t region_scratch_resident_bytes() {
+  if (region_scratch.isNull()) return 0;
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(region_scratch.constBits()) / page * page;
+  const auto end = reinterpret_cast<std::uintptr_t>(region_scratch.constBits()) +
+                   static_cast<std::size_t>(region_scratch.sizeInBytes());
+  std::vector<unsigned char> in_memory((end - start + page - 1) / page);
+  if (::mincore(reinterpret_cast<void*>(start), end - start, in_memory.data()) != 0) return 0;
+  std::size_t pages = 0;
+  for (unsigned char v : in_memory) pages += v & 1;
+  return pages * page;
+}
 
 void paint_scene_region(QPainter& p, const Scene& scene, float scale, const QRegion& region, Size viewport) {
   if (region.isEmpty()) return;
@@ -995,7 +1096,8 @@ void paint_scene_region(QPainter& p, const Scene& scene, float scale, const QReg
   const QSize device(static_cast<int>(std::ceil(viewport.width * scale)), static_cast<int>(std::ceil(viewport.height * scale)));
   if (device.isEmpty()) return;
   if (scratch.size() != device || scratch.devicePixelRatio() != scale) {
-    scratch = QImage(device, QImage::Format_ARGB32_Premultiplied);
+    scratch = QImage();
+    scratch = mapped_picture(device);
     scratch.setDevicePixelRatio(scale);
   }
   {

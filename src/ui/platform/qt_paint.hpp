@@ -74,13 +74,16 @@ struct ShadowPicture {
 };
 ShadowPicture blurred_box_picture(QSizeF size, const Corners<float>& radii, float blur, float margin, float scale,
                                   QColor color, bool repeat_middle = true);
-void draw_shadow_picture(QPainter& p, const ShadowPicture& picture, QPoint origin);
+// `part`: only the pieces that reach it (device px) are drawn, cut to it.
+void draw_shadow_picture(QPainter& p, const ShadowPicture& picture, QPoint origin, const QRect* part = nullptr);
 
 // Lets go of the picture that repaints of part of a window paint into (the window's size); the
 // next such repaint makes a new one.
 void release_region_scratch();
 // Whether this thread holds that picture now.
 bool holds_region_scratch();
+// How many bytes of that picture are in memory: only the pages repaints have reached are.
+std::size_t region_scratch_resident_bytes();
 
 // Paints a display list into a new image of `size` logical px at `scale`.
 QImage render_scene(const Scene& scene, Size size, float scale, QColor clear = Qt::transparent);
