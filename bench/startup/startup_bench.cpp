@@ -292,7 +292,10 @@ std::pair<double, double> rss_pss_mib(pid_t pid) {
   return {rss, pss};
 }
 
-// What the client holds once it has painted and gone idle, beside the empty window.
+// What the client holds once it has painted and gone idle, beside the empty window: two seconds
+// after its first frame, and again once it says it has gone quiet (a first run's welcome animates
+// for its first second or two, and the window lets go of its repaint picture and trims its heap
+// two seconds after its last paint).
 void BM_IdleMemory(benchmark::State& state) {
   for (auto _ : state) {
     const Scratch scratch;
@@ -313,6 +316,15 @@ void BM_IdleMemory(benchmark::State& state) {
     state.counters["client_pss_MiB"] = pss;
     state.counters["empty_qt_rss_MiB"] = qt_rss;
     state.counters["empty_qt_pss_MiB"] = qt_pss;
+    state.counters["rss_vs_empty_qt"] = rss / qt_rss;
+    if (client.wait_for_line("TIMING quiet", kLimit)) {
+      const auto [quiet_rss, quiet_pss] = rss_pss_mib(client.pid());
+      const auto [qt_quiet_rss, qt_quiet_pss] = rss_pss_mib(baseline.pid());
+      state.counters["quiet_client_rss_MiB"] = quiet_rss;
+      state.counters["quiet_client_pss_MiB"] = quiet_pss;
+      state.counters["quiet_empty_qt_rss_MiB"] = qt_quiet_rss;
+      state.counters["quiet_rss_vs_empty_qt"] = quiet_rss / qt_quiet_rss;
+    }
     state.SetIterationTime(1);
   }
 }

@@ -18,6 +18,8 @@
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -26,6 +28,7 @@
 #include <malloc.h>
 #endif
 
+#include "core/switch_trace.hpp"
 #include "core/text.hpp"
 #include "ui/element_memory.hpp"
 #include "ui/platform.hpp"
@@ -69,7 +72,15 @@ void trim_heap_when_quiet() {
       // So are the pages of element memory that only freed elements hold (on this thread, which
       // freed them).
       ui::release_free_element_memory();
-      (void)ui::background([] { return ::malloc_trim(0); });
+      (void)ui::background([] {
+        const int trimmed = ::malloc_trim(0);
+        // A start timed with KT_TIMING is told when the window first went quiet, its memory let
+        // go: the start-up benchmark reads the idle window's memory from then.
+        static std::once_flag told;
+        if (switch_trace::flag_from(std::getenv("KT_TIMING")))
+          std::call_once(told, [] { std::fprintf(stderr, "TIMING quiet\n"); });
+        return trimmed;
+      });
     });
     return timer;
   }();
