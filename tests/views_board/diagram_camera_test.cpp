@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "views/diagram/diagram_camera.hpp"
+#include "views/diagram/camera.hpp"
 
 namespace {
 
-using state::diagram_camera::DiagramCamera;
 using state::diagram_camera::keep_in_view;
-using state::diagram_camera::scale_svg_size;
+using state::diagram_camera::scale_svg;
 
 TEST(DiagramCamera, KeepsTheDiagramInView) {
   struct Case {
@@ -22,10 +21,9 @@ TEST(DiagramCamera, KeepsTheDiagramInView) {
       {-700, 500, 1000, 2, -700},
   };
   for (const auto& c : cases) {
-    const auto got = keep_in_view({c.offset, c.offset, c.zoom}, c.frame, c.frame, c.diagram, c.diagram);
-    EXPECT_FLOAT_EQ(got.offset_x, c.expected) << c.offset << " " << c.diagram << " at " << c.zoom;
-    EXPECT_FLOAT_EQ(got.offset_y, c.expected);
-    EXPECT_EQ(got.zoom, c.zoom);
+    const auto got = keep_in_view({c.offset, c.offset}, c.zoom, {c.diagram, c.diagram}, {c.frame, c.frame});
+    EXPECT_FLOAT_EQ(got.x, c.expected) << c.offset << " " << c.diagram << " at " << c.zoom;
+    EXPECT_FLOAT_EQ(got.y, c.expected);
   }
 }
 
@@ -44,7 +42,7 @@ TEST(DiagramCamera, ScalesOnlyTheRootTagsSize) {
       {R"(<html width="100">)", 2, R"(<html width="100">)"},
       {R"(<svg width="100)", 2, R"(<svg width="100)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(scale_svg_size(c.svg, c.factor), c.expected) << c.svg;
+  for (const auto& c : cases) EXPECT_EQ(scale_svg(c.svg, c.factor), c.expected) << c.svg;
 }
 
 }  // namespace

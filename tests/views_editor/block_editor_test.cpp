@@ -903,7 +903,7 @@ TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
   ASSERT_TRUE(bounds.has_value());
   EXPECT_GE(bounds->size.height, 96);
   EXPECT_LE(bounds->size.height, 480);
-  const auto* camera = ed().diagram_camera(ed().blocks()[0].field.id());
+  const auto* camera = ed().diagram_camera(ed().blocks()[0].field.id(), h.app());
   ASSERT_TRUE(camera);
   const float fitted = camera->zoom;
   EXPECT_LT(fitted, 1.0f) << "a wide picture is fitted to the frame";
@@ -964,13 +964,17 @@ TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
   h.run_until_idle();
   window->draw();
   EXPECT_EQ(ed().focused_field(), ed().blocks()[0].field.id());
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return field(0).focus_handle().is_focused(window->window());
+  })) << "the block's source has the keyboard";
   h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-editor-diagram-frame");
   // Full screen: over the whole window, its own camera, keys for the zoom, Escape back with the
   // keyboard where it was.
   ASSERT_TRUE(window->click(inline_button("full")));
   h.run_until_idle();
   window->draw();
-  ASSERT_TRUE(ed().diagram_expanded());
+  ASSERT_TRUE(ed().diagram_expanded(h.app()));
   const std::string frame_id = "diagram-frame-" + std::to_string(ed().blocks()[0].field.id().value);
   const auto overlay = window->find(frame_id + "-overlay");
   ASSERT_TRUE(overlay.has_value());
@@ -1006,7 +1010,7 @@ TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
   EXPECT_FALSE(window->find(frame_id + "-full-full").has_value());  // no full screen button in full screen
   (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-editor-diagram-full.png");
   key("escape");
-  EXPECT_FALSE(ed().diagram_expanded());
+  EXPECT_FALSE(ed().diagram_expanded(h.app()));
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
     return field(0).focus_handle().is_focused(window->window());
@@ -1015,11 +1019,11 @@ TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
   ASSERT_TRUE(window->click(inline_button("full")));
   h.run_until_idle();
   window->draw();
-  ASSERT_TRUE(ed().diagram_expanded());
+  ASSERT_TRUE(ed().diagram_expanded(h.app()));
   ASSERT_TRUE(window->click(frame_id + "-close"));
   h.run_until_idle();
   window->draw();
-  EXPECT_FALSE(ed().diagram_expanded());
+  EXPECT_FALSE(ed().diagram_expanded(h.app()));
   EXPECT_FALSE(window->find(frame_id + "-overlay").has_value());
 }
 

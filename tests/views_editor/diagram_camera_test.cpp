@@ -8,14 +8,14 @@ namespace {
 
 using namespace state::diagram_camera;
 
-Camera in_view(float w, float h) {
-  Camera c;
+DiagramCamera in_view(float w, float h) {
+  DiagramCamera c;
   c.viewport = ui::Bounds{{100, 50}, {w, h}};
   return c;
 }
 
 TEST(DiagramCamera, ZoomStepsStayWithinTheLimits) {
-  Camera c = in_view(800, 600);
+  DiagramCamera c = in_view(800, 600);
   for (int i = 0; i < 5; ++i) zoom_at(c, kZoomIn, std::nullopt, {100, 100});
   EXPECT_NEAR(c.zoom, std::pow(1.25f, 5), 1e-4);
   for (int i = 0; i < 4; ++i) zoom_at(c, kZoomIn, std::nullopt, {100, 100});
@@ -29,7 +29,7 @@ TEST(DiagramCamera, ZoomStepsStayWithinTheLimits) {
 }
 
 TEST(DiagramCamera, ZoomKeepsThePointUnderThePointer) {
-  Camera c = in_view(400, 300);
+  DiagramCamera c = in_view(400, 300);
   c.manual = true;
   c.zoom = 1;
   c.offset = {-200, -100};
@@ -47,19 +47,19 @@ TEST(DiagramCamera, FittingAndPanning) {
     bool pannable;
   };
   for (const Case& k : {Case{{300, 200}, 1, false}, Case{{2000, 100}, 0.384f, false}, Case{{20000, 100}, 0.1f, true}}) {
-    Camera c = in_view(800, 600);
+    DiagramCamera c = in_view(800, 600);
     fit_for_render(c, k.natural);
     EXPECT_NEAR(c.zoom, k.zoom, 1e-4) << k.natural.width;
     EXPECT_EQ(is_pannable(k.natural, c.zoom, c.viewport.size), k.pannable) << k.natural.width;
     EXPECT_FALSE(c.manual);
   }
-  Camera small = in_view(800, 600);
+  DiagramCamera small = in_view(800, 600);
   fit_for_render(small, {300, 200});
   EXPECT_EQ(small.offset, (ui::Point{250, 200})) << "a small picture is centred";
   press(small, {400, 300});
   EXPECT_FALSE(drag_to(small, {500, 300}, true, {300, 200})) << "nothing to pan";
 
-  Camera wide = in_view(800, 600);
+  DiagramCamera wide = in_view(800, 600);
   fit_for_render(wide, {20000, 100});
   press(wide, {500, 300});
   EXPECT_FALSE(drag_to(wide, {503, 300}, true, {20000, 100})) << "3 px is no drag yet";
@@ -72,15 +72,15 @@ TEST(DiagramCamera, FittingAndPanning) {
   press(wide, {500, 300});
   EXPECT_TRUE(release(wide));
   // A resize re-fits an automatic camera only.
-  Camera manual = in_view(800, 600);
+  DiagramCamera manual = in_view(800, 600);
   zoom_at(manual, 2, std::nullopt, {2000, 100});
   const float zoom = manual.zoom;
   manual.viewport.size = {400, 300};
   fit_for_render(manual, {2000, 100});
   EXPECT_EQ(manual.zoom, zoom);
-  Camera empty;
+  DiagramCamera empty;
   fit_for_render(empty, {2000, 100});
-  EXPECT_EQ(empty, Camera{}) << "a view not painted yet leaves the camera";
+  EXPECT_EQ(empty, DiagramCamera{}) << "a view not painted yet leaves the camera";
 }
 
 TEST(DiagramCamera, RasterFactorsFollowTheZoomWithinTheRasterLimit) {

@@ -25,7 +25,7 @@ inline constexpr float kMaxRasterSize = 8192;
 
 enum class DragState : std::uint8_t { None, Pressed, Dragging };
 
-struct Camera {
+struct DiagramCamera {
   ui::Point drag_start_pointer;
   ui::Point drag_start_offset;
   float drag_start_zoom = 1;
@@ -34,7 +34,7 @@ struct Camera {
   ui::Point offset;
   float zoom = 1;
   bool manual = false;  // false: fitted to the view at every render
-  bool operator==(const Camera&) const = default;
+  bool operator==(const DiagramCamera&) const = default;
 };
 
 // Per axis: a picture with room to spare is centred, else at most 16 px of background shows at
@@ -43,21 +43,25 @@ ui::Point keep_in_view(ui::Point offset, float zoom, ui::Size natural, ui::Size 
 // Whether the picture at `zoom` is larger than the view (less the margin) on some axis.
 bool is_pannable(ui::Size natural, float zoom, ui::Size viewport);
 // Zooms by `factor` around a window point (the view's centre without one); manual from then on.
-void zoom_at(Camera& camera, float factor, std::optional<ui::Point> point, ui::Size natural);
+void zoom_at(DiagramCamera& camera, float factor, std::optional<ui::Point> point, ui::Size natural);
 // The left button went down at `pointer`.
-void press(Camera& camera, ui::Point pointer);
+void press(DiagramCamera& camera, ui::Point pointer);
 // The pointer moved: pans once it has gone 4 px with the button held, when there is room to pan.
 // True when the camera changed.
-bool drag_to(Camera& camera, ui::Point pointer, bool left_held, ui::Size natural);
+bool drag_to(DiagramCamera& camera, ui::Point pointer, bool left_held, ui::Size natural);
 // The left button went up; true when it was a click (no drag).
-bool release(Camera& camera);
+bool release(DiagramCamera& camera);
 // The camera a render draws with: fitted (zoom at most 1, at least 0.1) while automatic, else as
 // the user left it; kept in view either way. A view of no size leaves it as it is.
-void fit_for_render(Camera& camera, ui::Size natural);
+void fit_for_render(DiagramCamera& camera, ui::Size natural);
 // The fit zoom of a picture in a view.
 float fit_zoom(ui::Size natural, ui::Size viewport);
 // The power of two (1 to 8) the picture is rasterised at for `zoom` on a display of `scale`,
 // so that its larger side stays within 8192 px.
 std::uint32_t raster_factor(float zoom, float scale, ui::Size natural);
+
+// The SVG with its root element's "width" and "height" multiplied by `factor` (written without a
+// unit); 0 or 1, a text without a root tag, or a value that is not a number change nothing.
+std::string scale_svg(std::string_view svg, std::uint32_t factor);
 
 }  // namespace state::diagram_camera

@@ -1,115 +1,277 @@
 #include "views/diagram/diagram_frame.hpp"
 
-#include "theme/theme.hpp"
-#include "ui/kit/tooltip.hpp"
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "views/blocks/canvas_choices.hpp"
 #include "views/blocks/chrome.hpp"
-#include "views/blocks/icons.hpp"
+#include "views/blocks/group_hover.hpp"
 #include "views/blocks/look.hpp"
-#include "views/blocks/rows.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/diagram/frame_height.hpp"
 
 namespace views {
 
+namespace camera_ops = state::diagram_camera;
 using blocks::hsla;
 
-DiagramFrame::DiagramFrame(std::string element_id, std::string title, ui::Size natural_size, Painter painter,
-                           ui::Context<DiagramFrame>&)
-    : element_id_(std::move(element_id)),
-      title_(std::move(title)),
-      natural_size_(natural_size),
-      painter_(std::move(painter)) {}
+DiagramFrame::DiagramFrame(std::string element_id, std::string title, Cx&)
+    : id_(std::move(element_id)), title_(std::move(title)) {}
 
-void DiagramFrame::set_natural_size(ui::Size size, ui::Context<DiagramFrame>& cx) {
-  if (size == natural_size_) return;
-  natural_size_ = size;
+void DiagramFrame::set_diagram(std::shared_ptr<const std::string> svg, float width, float height, Cx& cx) {
+  if (svg_ && svg && (svg_ == svg || *svg_ == *svg)) return;
+  svg_ = std::move(svg);
+  image_.reset();
+  natural_ = ui::Size{width, height};
+  raster_ = std::make_shared<Raster>();
   cx.notify();
 }
 
-float DiagramFrame::inline_height() const {
-  return diagram::inline_frame_height(natural_size_.width, natural_size_.height, *measured_width_);
+void DiagramFrame::set_image(std::shared_ptr<const ui::RenderImage> image, float width, float height, Cx& cx) {
+  if (image_ == image && natural_ == ui::Size{width, height}) return;
+  image_ = std::move(image);
+  svg_.reset();
+  natural_ = ui::Size{width, height};
+  raster_ = std::make_shared<Raster>();
+  cx.notify();
 }
 
-void DiagramFrame::open_expanded_view(ui::Window& window, ui::Context<DiagramFrame>& cx) {
-  expanded_ = DiagramCamera{};
+void DiagramFrame::set_title(std::string title, Cx& cx) {
+  if (title == title_) return;
+  title_ = std::move(title);
+  cx.notify();
+}
+
+std::shared_ptr<DiagramFrame::DiagramCamera> DiagramFrame::camera_handle(DiagramView view) {
+  if (view == DiagramView::Inline) return inline_;
+  if (!expanded_) expanded_ = std::make_shared<DiagramCamera>();
+  return expanded_;
+}
+
+DiagramFrame::DiagramCamera& DiagramFrame::camera(DiagramView view) { return *camera_handle(view); }
+
+float DiagramFrame::inline_height() const {
+  return diagram::inline_frame_height(natural_.width, natural_.height, inline_->viewport.size.width);
+}
+
+void DiagramFrame::zoom_at(DiagramView view, float factor, std::optional<ui::Point> point, Cx& cx) {
+  camera_ops::zoom_at(camera(view), factor, point, natural_);
+  cx.notify();
+}
+
+void DiagramFrame::drag_camera(DiagramView view, const ui::MouseMoveEvent& event, Cx& cx) {
+  DiagramCamera& cam = camera(view);
+  const auto before = cam.drag_state;
+  const bool moved = camera_ops::drag_to(cam, event.position, event.pressed_button == ui::MouseButton::Left, natural_);
+  // A drag that starts or ends changes the cursor even where the picture does not move.
+  if (moved || cam.drag_state != before) cx.notify();
+}
+
+void DiagramFrame::fit_to_window(DiagramView view, Cx& cx) {
+  camera(view).manual = false;
+  cx.notify();
+}
+
+void DiagramFrame::open_expanded_view(ui::Window& window, Cx& cx) {
+  // A focus handle is known by its id: the one the window has now is the one to hand back.
+  saved_focus_.reset();
+  if (const auto focused = window.focused())
+    saved_focus_ = ui::FocusHandle(std::make_shared<ui::FocusState>(ui::FocusState{*focused}));
+  expanded_ = std::make_shared<DiagramCamera>();
   focus_.focus(window);
   cx.notify();
 }
 
-void DiagramFrame::close_expanded_view(ui::Window& window, ui::Context<DiagramFrame>& cx) {
-  if (!expanded_) return;
+void DiagramFrame::close_expanded_view(ui::Window& window, Cx& cx) {
   expanded_.reset();
-  window.refresh();
+  if (const auto saved = std::exchange(saved_focus_, std::nullopt)) saved->focus(window);
   cx.notify();
 }
 
-ui::AnyElement DiagramFrame::render(ui::Window& window, ui::Context<DiagramFrame>& cx) {
+void DiagramFrame::on_key(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx) {
+  const std::string& key = event.keystroke.key;
+  if (key == "+" || key == "=") zoom_at(DiagramView::Expanded, camera_ops::kZoomIn, std::nullopt, cx);
+  else if (key == "-") zoom_at(DiagramView::Expanded, camera_ops::kZoomOut, std::nullopt, cx);
+  else if (key == "0") fit_to_window(DiagramView::Expanded, cx);
+  else if (key == "escape") close_expanded_view(window, cx);
+  else return;
+  window.stop_propagation();
+}
+
+void DiagramFrame::on_wheel(DiagramView view, const ui::ScrollWheelEvent& event, ui::Window& window, Cx& cx) {
+  // Inline, the wheel zooms only with the control or platform key; else the page scrolls.
+  if (view == DiagramView::Inline && !event.modifiers.control && !event.modifiers.platform) return;
+  const float dy = event.delta.delta.y;
+  const float factor = event.delta.unit == ui::ScrollDelta::Unit::Lines ? std::exp2(0.2f * dy) : std::exp2(0.002f * dy);
+  zoom_at(view, factor, event.position, cx);
+  window.stop_propagation();
+}
+
+void DiagramFrame::on_pinch(DiagramView view, const ui::PinchEvent& event, ui::Window& window, Cx& cx) {
+  // A pinch that closes far is kept from flipping or collapsing the picture.
+  zoom_at(view, std::max(1.0f + event.delta, 0.1f), event.position, cx);
+  window.stop_propagation();
+}
+
+void DiagramFrame::start_drag(DiagramView view, const ui::MouseDownEvent& event, ui::Window& window, Cx&) {
+  camera_ops::press(camera(view), event.position);
+  window.stop_propagation();
+}
+
+void DiagramFrame::end_drag(DiagramView view, Cx& cx) {
+  const bool click = camera_ops::release(camera(view));
+  if (click && view == DiagramView::Inline) cx.emit(DiagramFrameClicked{});
+  cx.notify();
+}
+
+void DiagramFrame::on_pointer_move(DiagramView view, const ui::MouseMoveEvent& event, Cx& cx) {
+  drag_camera(view, event, cx);
+}
+
+ui::AnyElement DiagramFrame::make_toolbar_button(DiagramView view, std::string_view button, std::string_view icon,
+                                                 std::string tooltip, Cx& cx) {
+  const blocks::Look look(cx.app());
+  const std::string button_id = id_ + (view == DiagramView::Expanded ? "-full-" : "-inline-") + std::string(button);
+  const std::string which(button);
+  auto box = blocks::build_icon_button(look, {button_id, icon, hsla(look.c().fg_subtle()), 28, 14, 6.0f, true})
+                 // A press on a button is no drag of the picture under it.
+                 .on_mouse_down(ui::MouseButton::Left,
+                                [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
+                 .on_click(cx.listener([view, which](DiagramFrame& f, const ui::ClickEvent&, ui::Window& w, Cx& fcx) {
+                   if (which == "zoom-out") f.zoom_at(view, camera_ops::kZoomOut, std::nullopt, fcx);
+                   else if (which == "zoom-in") f.zoom_at(view, camera_ops::kZoomIn, std::nullopt, fcx);
+                   else if (which == "fit") f.fit_to_window(view, fcx);
+                   else if (which == "full") f.open_expanded_view(w, fcx);
+                 }));
+  return ui::AnyElement(blocks::with_text_tooltip(std::move(box), button_id, std::move(tooltip)));
+}
+
+ui::AnyElement DiagramFrame::render_canvas(DiagramView view, float scale, ui::Window&, Cx& cx) {
+  const bool expanded = view == DiagramView::Expanded;
+  const std::shared_ptr<DiagramCamera> cam = camera_handle(view);
+  camera_ops::fit_for_render(*cam, natural_);
+  const std::string id = id_ + (expanded ? "-full" : "-inline");
+  // The canvas records its bounds into the camera at every paint and fits with them at once, so a
+  // frame that changes size is drawn fitted in that same frame; a new size also renders the frame
+  // again, for its height and cursor.
+  auto canvas = ui::canvas([cam, natural = natural_, svg = svg_, image = image_, raster = raster_, scale,
+                            weak = cx.weak_view()](ui::Bounds bounds, ui::Window& w, ui::App& app) {
+                  const ui::Size before = cam->viewport.size;
+                  cam->viewport = bounds;
+                  camera_ops::fit_for_render(*cam, natural);
+                  if (before != bounds.size)
+                    app.defer([weak](ui::App& a) { (void)weak.update(a, [](DiagramFrame&, Cx& fcx) { fcx.notify(); }); });
+                  if (natural.width <= 0 || natural.height <= 0 || bounds.size.width <= 0 || bounds.size.height <= 0) return;
+                  const ui::Bounds picture{bounds.origin + cam->offset, {natural.width * cam->zoom, natural.height * cam->zoom}};
+                  if (image) {
+                    w.paint_image(picture, image, ui::ObjectFit::Fill, {}, false);
+                    return;
+                  }
+                  if (!svg) return;
+                  // Zoomed in, the picture is drawn from its SVG scaled up so that it stays sharp;
+                  // the scaled text is made again only when the factor changes.
+                  const std::uint32_t factor = camera_ops::raster_factor(cam->zoom, scale, natural);
+                  if (raster->factor != factor || !raster->svg) {
+                    raster->factor = factor;
+                    raster->svg = factor == 1 ? svg : std::make_shared<const std::string>(camera_ops::scale_svg(*svg, factor));
+                    raster->id = std::hash<std::string>{}(*raster->svg);
+                  }
+                  w.paint_svg(picture, raster->svg, raster->id, std::nullopt, 0.0f);
+                })
+                    .in_sight_only()
+                    .size_full();
+  auto toolbar = blocks::make_framed_bar(cx.app())
+                     .bottom(ui::px(8))
+                     .right(ui::px(8))
+                     .gap(ui::px(2))
+                     .child(make_toolbar_button(view, "zoom-out", "minus", "Zoom out", cx))
+                     .child(make_toolbar_button(view, "zoom-in", "plus", "Zoom in", cx))
+                     .child(make_toolbar_button(view, "fit", "fit", "Fit to window", cx));
+  // Inline, the bar stays out of the text's way until the pointer comes over the picture.
+  if (!expanded)
+    toolbar = blocks::reveal_on_group_hover(
+        std::move(toolbar).opacity(0).child(make_toolbar_button(view, "full", "expand", "Full screen", cx)), id_);
+  const bool pannable = camera_ops::is_pannable(natural_, cam->zoom, cam->viewport.size);
+  const ui::Cursor cursor = cam->drag_state == camera_ops::DragState::Dragging ? ui::Cursor::ClosedHand
+                            : pannable                                        ? ui::Cursor::OpenHand
+                            : expanded                                        ? ui::Cursor::Arrow
+                                                                              : ui::Cursor::IBeam;
+  auto frame = ui::div().id(id).group(id_).relative().overflow_hidden().cursor(cursor).child(std::move(canvas)).child(
+      std::move(toolbar));
+  if (expanded) frame = std::move(frame).flex_1().min_h(ui::px(0)).w_full();
+  else frame = std::move(frame).w_full().h(ui::px(inline_height())).rounded(ui::px(6));
+  return ui::AnyElement(
+      std::move(frame)
+          .on_mouse_down(ui::MouseButton::Left,
+                         cx.listener([view](DiagramFrame& f, const ui::MouseDownEvent& ev, ui::Window& w, Cx& fcx) {
+                           f.start_drag(view, ev, w, fcx);
+                         }))
+          .on_mouse_move(cx.listener([view](DiagramFrame& f, const ui::MouseMoveEvent& ev, ui::Window&, Cx& fcx) {
+            f.on_pointer_move(view, ev, fcx);
+          }))
+          .on_mouse_up(ui::MouseButton::Left,
+                       cx.listener([view](DiagramFrame& f, const ui::MouseUpEvent&, ui::Window&, Cx& fcx) { f.end_drag(view, fcx); }))
+          .on_scroll_wheel(cx.listener([view](DiagramFrame& f, const ui::ScrollWheelEvent& ev, ui::Window& w, Cx& fcx) {
+            f.on_wheel(view, ev, w, fcx);
+          }))
+          .on_pinch(cx.listener([view](DiagramFrame& f, const ui::PinchEvent& ev, ui::Window& w, Cx& fcx) {
+            f.on_pinch(view, ev, w, fcx);
+          })));
+}
+
+ui::AnyElement DiagramFrame::render(ui::Window& window, Cx& cx) {
+  auto inline_canvas = render_canvas(DiagramView::Inline, window.scale_factor(), window, cx);
+  if (!expanded_) return inline_canvas;
+
   const blocks::Look look(cx.app());
   const auto& c = look.c();
-
-  // The layout tells the frame its width; a change of width draws the frame again at its height.
-  auto inline_canvas =
-      ui::canvas([painter = painter_, measured = measured_width_, weak = cx.weak_view()](ui::Bounds b, ui::Window& w,
-                                                                                        ui::App& app) {
-        if (*measured != b.size.width) {
-          *measured = b.size.width;
-          app.defer([weak](ui::App& a) {
-            (void)weak.update(a, [](DiagramFrame&, ui::Context<DiagramFrame>& fcx) { fcx.notify(); });
-          });
-        }
-        if (painter) painter(b, nullptr, w, app);
-      })
-          .w_full()
-          .h(ui::px(inline_height()))
-          .rounded(ui::px(6));
-  auto frame = ui::div().id(element_id_).w_full().child(std::move(inline_canvas));
-  if (!expanded_) return ui::AnyElement(std::move(frame));
-
   const ui::Size viewport = window.viewport_size();
-  auto close_button =
-      blocks::build_icon_button(blocks::Look(cx.app()), {element_id_ + "-close", "close", hsla(c.fg_subtle()), 28, 14, 6.0f, true, false})
-          .on_click(cx.listener([](DiagramFrame& f, const ui::ClickEvent&, ui::Window& w, ui::Context<DiagramFrame>& fcx) {
+  auto close = blocks::with_text_tooltip(
+      blocks::build_icon_button(look, {id_ + "-close", "close", hsla(c.fg_subtle()), 28, 14, 6.0f, true})
+          .on_click(cx.listener([](DiagramFrame& f, const ui::ClickEvent&, ui::Window& w, Cx& fcx) {
             f.close_expanded_view(w, fcx);
-          }));
-  auto header = ui::div()
-                    .flex_none()
-                    .h(ui::px(45))
-                    .flex_row()
-                    .items_center()
-                    .justify_between()
-                    .px(ui::px(8))
-                    .border_b(1)
-                    .border_color(hsla(c.line()))
-                    .text_color(hsla(c.fg()))
-                    .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text(title_)))
-                    .child(blocks::with_text_tooltip(std::move(close_button), element_id_ + "-close",
-                                                     "Close full screen (Esc)"));
-  const DiagramCamera camera = *expanded_;
-  auto expanded_canvas =
-      ui::canvas([painter = painter_, camera](ui::Bounds b, ui::Window& w, ui::App& app) {
-        if (painter) painter(b, &camera, w, app);
-      })
-          .flex_1()
-          .min_h(ui::px(0))
-          .w_full();
+          })),
+      id_ + "-close", "Close full screen (Esc)");
   auto layer = ui::div()
-                   .id(element_id_ + "-overlay")
+                   .id(id_ + "-overlay")
+                   .flex_none()
                    .w(ui::px(viewport.width))
+                   .min_w(ui::px(viewport.width))
                    .h(ui::px(viewport.height))
                    .flex_col()
-                   .bg(hsla(c.app()))
+                   .bg(hsla(c.panel()))
+                   .text_color(hsla(c.fg()))
                    .track_focus(focus_)
-                   .on_key_down(cx.listener([](DiagramFrame& f, const ui::KeyDownEvent& e, ui::Window& w,
-                                               ui::Context<DiagramFrame>& fcx) {
-                     if (e.keystroke.key != "escape") return;
-                     w.stop_propagation();
-                     f.close_expanded_view(w, fcx);
+                   .on_mouse_down(ui::MouseButton::Left, cx.listener([](DiagramFrame& f, const ui::MouseDownEvent&, ui::Window& w, Cx&) {
+                     f.focus_.focus(w);
                    }))
-                   .child(std::move(header))
-                   .child(std::move(expanded_canvas));
-  frame = std::move(frame).child(
-      ui::deferred(ui::anchored().position(ui::Point{0, 0}).child(ui::AnyElement(std::move(layer)))).priority(200));
-  return ui::AnyElement(std::move(frame));
+                   .on_key_down(cx.listener([](DiagramFrame& f, const ui::KeyDownEvent& ev, ui::Window& w, Cx& fcx) {
+                     f.on_key(ev, w, fcx);
+                   }))
+                   .child(ui::div()
+                              .flex_none()
+                              .h(ui::px(45))
+                              .flex_row()
+                              .items_center()
+                              .justify_between()
+                              .px(ui::px(8))
+                              .border_b(1)
+                              .border_color(hsla(c.panel_line()))
+                              .child(ui::div()
+                                         .flex_1()
+                                         .min_w(ui::px(0))
+                                         .pl(ui::rems(0.5f))
+                                         .font_weight(500)
+                                         .text_color(hsla(c.fg()))
+                                         .child(ui::text(title_).truncate()))
+                              .child(std::move(close)))
+                   .child(render_canvas(DiagramView::Expanded, window.scale_factor(), window, cx));
+  return ui::AnyElement(
+      ui::div()
+          .w_full()
+          .child(std::move(inline_canvas))
+          .child(ui::deferred(ui::anchored().position(ui::Point{0, 0}).child(ui::AnyElement(std::move(layer)))).priority(3)));
 }
 
 }  // namespace views

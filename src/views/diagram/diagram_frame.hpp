@@ -1,54 +1,100 @@
 #pragma once
 
-#include <functional>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "ui/ui.hpp"
+#include "views/diagram/camera.hpp"
 
-// One rendered diagram inside the page that holds it (a document, an issue, forge text): an
-// inline frame as tall as the drawing needs within 96 to 480 px, which can be expanded over the
-// whole window and left again with its close button or Escape.
+// One picture inside the page that holds it (a diagram drawn from a document's text, an
+// attached image): an inline frame as tall as the picture needs within 96 to 480 px, which can be
+// zoomed and dragged, and expanded over the whole window and left again with its close button or
+// Escape. The inline view and the expanded one each have a camera of their own.
 namespace views {
 
-// The expanded view's camera: how far the drawing is zoomed and moved.
-struct DiagramCamera {
-  float zoom = 1;
-  ui::Point pan;
-  bool operator==(const DiagramCamera&) const = default;
+enum class DiagramView : std::uint8_t { Inline, Expanded };
+
+// A press and release on the inline picture without a drag: what it does is the owner's choice.
+struct DiagramFrameClicked {
+  bool operator==(const DiagramFrameClicked&) const = default;
 };
 
 class DiagramFrame {
  public:
   static constexpr std::string_view kTypeName = "DiagramFrame";
-  // Paints the drawing into the bounds: inline (no camera) or expanded (with its camera).
-  using Painter = std::function<void(ui::Bounds, const DiagramCamera*, ui::Window&, ui::App&)>;
+  using Cx = ui::Context<DiagramFrame>;
+  using DiagramCamera = state::diagram_camera::DiagramCamera;
 
-  DiagramFrame(std::string element_id, std::string title, ui::Size natural_size, Painter painter,
-               ui::Context<DiagramFrame>& cx);
+  // `element_id` names the frame's elements and its hover group; `title` heads the expanded view.
+  DiagramFrame(std::string element_id, std::string title, Cx& cx);
 
-  ui::AnyElement render(ui::Window& window, ui::Context<DiagramFrame>& cx);
+  ui::AnyElement render(ui::Window& window, Cx& cx);
 
-  // The drawing's size once it is known (0 × 0 until then).
-  void set_natural_size(ui::Size size, ui::Context<DiagramFrame>& cx);
-  // Full screen with a fresh camera, the focus on the expanded view so that Escape reaches it.
-  void open_expanded_view(ui::Window& window, ui::Context<DiagramFrame>& cx);
-  // Back inline: the camera is dropped and the window drawn again.
-  void close_expanded_view(ui::Window& window, ui::Context<DiagramFrame>& cx);
-  bool is_expanded() const { return expanded_.has_value(); }
-  // The inline height for the width the frame had at its last layout.
+  // Replaces the picture with an SVG text of that natural size; the same text again changes
+  // nothing (its size and raster stay).
+  void set_diagram(std::shared_ptr<const std::string> svg, float width, float height, Cx& cx);
+  // Replaces the picture with a ready image of that natural size.
+  void set_image(std::shared_ptr<const ui::RenderImage> image, float width, float height, Cx& cx);
+  void set_title(std::string title, Cx& cx);
+
+  // Zooms the view's camera by `factor` around a window point (the view's centre without one).
+  void zoom_at(DiagramView view, float factor, std::optional<ui::Point> point, Cx& cx);
+  // Pans the view's camera while the left button drags it.
+  void drag_camera(DiagramView view, const ui::MouseMoveEvent& event, Cx& cx);
+  // The "Fit to window" button and the "0" key: the camera fits the picture again.
+  void fit_to_window(DiagramView view, Cx& cx);
+  // Full screen: the focus is kept to be handed back, and a fresh camera fits the picture.
+  void open_expanded_view(ui::Window& window, Cx& cx);
+  // Back inline: the expanded camera goes and the keyboard returns to where it was.
+  void close_expanded_view(ui::Window& window, Cx& cx);
+
+  // The canvas of one view with its zoom toolbar.
+  ui::AnyElement render_canvas(DiagramView view, float scale, ui::Window& window, Cx& cx);
+  // One 28 × 28 toolbar button, "<frame>-<inline or full>-<button>".
+  ui::AnyElement make_toolbar_button(DiagramView view, std::string_view button, std::string_view icon,
+                                     std::string tooltip, Cx& cx);
+
+  // Input on a view's canvas.
+  void on_key(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx);
+  void on_wheel(DiagramView view, const ui::ScrollWheelEvent& event, ui::Window& window, Cx& cx);
+  void on_pinch(DiagramView view, const ui::PinchEvent& event, ui::Window& window, Cx& cx);
+  void start_drag(DiagramView view, const ui::MouseDownEvent& event, ui::Window& window, Cx& cx);
+  void end_drag(DiagramView view, Cx& cx);
+  void on_pointer_move(DiagramView view, const ui::MouseMoveEvent& event, Cx& cx);
+
+  bool is_expanded() const { return expanded_ != nullptr; }
+  const DiagramCamera& inline_camera() const { return *inline_; }
+  const DiagramCamera* expanded_camera() const { return expanded_.get(); }
+  ui::Size natural_size() const { return natural_; }
+  bool has_picture() const { return svg_ || image_; }
+  // The inline height for the width the inline view had at its last paint.
   float inline_height() const;
 
  private:
-  std::string element_id_;
+  // A view's camera; the expanded one is made when missing.
+  DiagramCamera& camera(DiagramView view);
+  std::shared_ptr<DiagramCamera> camera_handle(DiagramView view);
+
+  // The SVG scaled for one raster factor, made again only when the factor changes.
+  struct Raster {
+    std::uint32_t factor = 0;
+    std::shared_ptr<const std::string> svg;
+    std::uint64_t id = 0;
+  };
+
+  std::optional<ui::FocusHandle> saved_focus_;
+  std::shared_ptr<const std::string> svg_;
+  std::shared_ptr<const ui::RenderImage> image_;
+  ui::Size natural_;
+  std::shared_ptr<Raster> raster_ = std::make_shared<Raster>();
+  std::shared_ptr<DiagramCamera> expanded_;
+  std::string id_;
+  std::shared_ptr<DiagramCamera> inline_ = std::make_shared<DiagramCamera>();
   std::string title_;
-  ui::Size natural_size_;
-  Painter painter_;
-  std::shared_ptr<float> measured_width_ = std::make_shared<float>(0.0f);
-  std::optional<DiagramCamera> expanded_;
-  ui::FocusHandle focus_;
+  ui::FocusHandle focus_;  // the expanded view's, so that its keys reach the frame
 };
 
 }  // namespace views

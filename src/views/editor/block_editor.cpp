@@ -14,7 +14,6 @@
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/tips.hpp"
-#include "views/diagram/diagram_camera.hpp"
 #include "views/diagram/frame_height.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/texts.hpp"
@@ -177,6 +176,7 @@ EditorBlock BlockEditor::create_block(BlockKind kind, std::uint8_t indent, RichT
 void BlockEditor::remove_block(std::size_t index) {
   if (index >= blocks_.size()) return;
   field_subscriptions_.erase(blocks_[index].field.id());
+  picture_frames_.erase(blocks_[index].field.id());
   blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
@@ -220,9 +220,7 @@ void BlockEditor::set_markdown(std::string_view markdown, ui::Window& window, Cx
   measure_->heights.clear();
   measure_->estimates.clear();
   last_pictures_.clear();
-  diagram_cameras_.clear();
-  expanded_diagram_.reset();
-  expanded_camera_.reset();
+  picture_frames_.clear();
   focused_field_.reset();
   slash_menu_.reset();
   dismissed_menu_.reset();
@@ -266,8 +264,10 @@ void BlockEditor::append_attachment_block(const records::DocumentAttachment& att
 void BlockEditor::focus_later(ui::EntityId field, std::function<void(RichField&, ui::Window&, FieldCx&)> place, Cx& cx) {
   focused_field_ = field;
   cx.notify();
+  // A click on a picture reaches the editor through its frame's event, outside any window: the
+  // editor's own window is the one it was drawn in.
   ui::Window* window = cx.window();
-  const std::optional<ui::WindowHandle> handle = window ? std::optional(window->handle()) : std::nullopt;
+  const std::optional<ui::WindowHandle> handle = window ? std::optional(window->handle()) : drawn_in_;
   cx.defer([field, place = std::move(place), handle](BlockEditor& editor, Cx& ecx) {
     const auto i = editor.index_of(field);
     if (!i) return;
@@ -1337,8 +1337,8 @@ ui::AnyElement BlockEditor::render_diagram_block(std::size_t index, Cx& cx) {
   if (failed) {
     picture = ui::AnyElement(ui::div().w_full().font_family("monospace").text_size(look.px(12)).text_color(
         blocks::hsla(c.danger())).child(ui::text(entry->second.failure)));
-  } else if (auto drawn = frame_picture(index, app)) {
-    picture = render_diagram_frame(index, std::move(*drawn), false, cx);
+  } else if (auto frame = picture_frame(index, cx)) {
+    picture = ui::AnyElement(ui::ViewElement(*frame));
   } else if (core::trim_unicode(source).empty()) {
     picture = ui::AnyElement(ui::div().text_size(look.px(12)).text_color(blocks::hsla(c.fg_faint())).child(
         ui::text("Empty diagram: type Mermaid here.")));
@@ -1380,255 +1380,56 @@ ui::AnyElement BlockEditor::render_diagram_block(std::size_t index, Cx& cx) {
   return ui::AnyElement(std::move(row).child(std::move(panel)));
 }
 
-std::optional<BlockEditor::FramePicture> BlockEditor::frame_picture(std::size_t index, ui::App& app) {
+std::optional<ui::View<DiagramFrame>> BlockEditor::picture_frame(std::size_t index, Cx& cx) {
   if (index >= blocks_.size()) return std::nullopt;
+  ui::App& app = cx.app();
   const EditorBlock& b = blocks_[index];
   const ui::EntityId field = b.field.id();
+  std::string stem, title;
+  std::shared_ptr<const ui::RenderImage> image;
+  std::shared_ptr<const records::RenderedDiagram> drawn;
+  ui::Size natural;
   if (b.kind.tag == Tag::Attachment) {
     const auto it = image_previews_.find(b.kind.text);
     if (it == image_previews_.end() || it->second.state != ImagePreview::State::Ready || !it->second.image) return std::nullopt;
-    const ImagePreview& p = it->second;
-    std::string label = p.name;
-    return FramePicture{p.natural, "image-frame-" + b.kind.text, std::move(label),
-                        [image = p.image](ui::Bounds bounds, ui::Window& w) {
-                          w.paint_image(bounds, image, ui::ObjectFit::Fill, {}, false);
-                        }};
-  }
-  const auto drawn = cached_diagram(field, app.read(b.field).text());
-  if (!drawn) return std::nullopt;
-  auto& raster = svg_rasters_[field];
-  if (!raster) raster = std::make_shared<SvgRaster>();
-  const ui::Size natural{drawn->width, drawn->height};
-  // Zoomed in, the picture is drawn from its SVG scaled up, so that it stays sharp; the scaled
-  // text is made again only when the factor or the picture changes.
-  return FramePicture{natural, "diagram-frame-" + std::to_string(field.value), "Diagram",
-                      [drawn, raster, natural](ui::Bounds bounds, ui::Window& w) {
-                        const float zoom = natural.width > 0 ? bounds.size.width / natural.width : 1.0f;
-                        const std::uint32_t factor =
-                            state::diagram_camera::raster_factor(zoom, w.scale_factor(), natural);
-                        if (raster->source != drawn.get() || raster->factor != factor || !raster->svg) {
-                          raster->source = drawn.get();
-                          raster->factor = factor;
-                          raster->svg = std::make_shared<const std::string>(
-                              factor == 1 ? drawn->svg : state::diagram_camera::scale_svg_size(drawn->svg, factor));
-                          raster->id = std::hash<std::string>{}(*raster->svg);
-                        }
-                        w.paint_svg(bounds, raster->svg, raster->id, std::nullopt, 0.0f);
-                      }};
-}
-
-ui::AnyElement BlockEditor::render_diagram_frame(std::size_t index, FramePicture picture, bool expanded, Cx& cx) {
-  namespace camera_ops = state::diagram_camera;
-  const blocks::Look look(cx.app());
-  const auto& c = look.c();
-  const EditorBlock& b = blocks_[index];
-  const ui::EntityId field = b.field.id();
-  std::shared_ptr<camera_ops::Camera> camera;
-  if (expanded) {
-    if (!expanded_camera_) expanded_camera_ = std::make_shared<camera_ops::Camera>();
-    camera = expanded_camera_;
+    stem = "image-frame-" + b.kind.text;
+    title = it->second.name;
+    image = it->second.image;
+    natural = it->second.natural;
   } else {
-    auto& slot = diagram_cameras_[field];
-    if (!slot) slot = std::make_shared<camera_ops::Camera>();
-    camera = slot;
+    drawn = cached_diagram(field, app.read(b.field).text());
+    if (!drawn) return std::nullopt;
+    stem = "diagram-frame-" + std::to_string(field.value);
+    title = "Diagram";
+    natural = ui::Size{drawn->width, drawn->height};
   }
-  const ui::Size natural = picture.natural;
-  const std::string id = picture.stem + (expanded ? "-full" : "-inline");
-  auto canvas = ui::canvas([camera, paint = std::move(picture.paint), natural](ui::Bounds bb, ui::Window& w, ui::App&) {
-                  camera->viewport = bb;
-                  camera_ops::fit_for_render(*camera, natural);
-                  if (natural.width <= 0 || natural.height <= 0 || bb.size.width <= 0 || bb.size.height <= 0) return;
-                  const ui::Size size{natural.width * camera->zoom, natural.height * camera->zoom};
-                  paint(ui::Bounds{bb.origin + camera->offset, size}, w);
-                })
-                    .in_sight_only()
-                    .size_full();
-  // The camera a handler acts on: the expanded view's, or the block's inline one.
-  auto camera_of = [expanded](BlockEditor& e, ui::EntityId f) -> camera_ops::Camera* {
-    if (expanded) return e.expanded_camera_.get();
-    const auto it = e.diagram_cameras_.find(f);
-    return it == e.diagram_cameras_.end() ? nullptr : it->second.get();
-  };
-  auto zoom_by = [camera_of](float factor) {
-    return [camera_of, factor](BlockEditor& e, ui::EntityId f, ui::Size n, ui::Window&, Cx& ecx) {
-      if (auto* cam = camera_of(e, f)) camera_ops::zoom_at(*cam, factor, std::nullopt, n);
-      ecx.notify();
-    };
-  };
-  auto fit = [camera_of](BlockEditor& e, ui::EntityId f, ui::Size, ui::Window&, Cx& ecx) {
-    if (auto* cam = camera_of(e, f)) cam->manual = false;
-    ecx.notify();
-  };
-  const std::string group = picture.stem;
-  // "<frame>-<inline or full>-<button>": the canvas's id, then the button's.
-  auto button = [&](std::string name, std::string_view icon, std::string tip, auto act) {
-    const std::string button_id = id + "-" + name;
-    return blocks::with_text_tooltip(
-        blocks::build_icon_button(look, {button_id, icon, blocks::hsla(c.fg_subtle()), 28, 14, 6.0f, true})
-            .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
-            .on_click(cx.listener([act, field, natural](BlockEditor& e, const ui::ClickEvent&, ui::Window& w, Cx& ecx) {
-              act(e, field, natural, w, ecx);
-            })),
-        button_id, std::move(tip));
-  };
-  auto toolbar = blocks::make_framed_bar(cx.app())
-                     .bottom(ui::px(8))
-                     .right(ui::px(8))
-                     .gap(ui::px(2))
-                     .child(button("zoom-out", "minus", "Zoom out", zoom_by(camera_ops::kZoomOut)))
-                     .child(button("zoom-in", "plus", "Zoom in", zoom_by(camera_ops::kZoomIn)))
-                     .child(button("fit", "fit", "Fit to window", fit));
-  // Inline, the bar stays out of the text's way until the pointer comes over the picture.
-  if (!expanded)
-    toolbar = views::common::reveal_on_group_hover(
-        std::move(toolbar)
-            .opacity(0)
-            .child(button("full", "expand", "Full screen",
-                          [](BlockEditor& e, ui::EntityId f, ui::Size, ui::Window& w, Cx& ecx) {
-                            e.open_expanded_diagram(f, w, ecx);
-                          })),
-        group);
-  const bool pannable = camera_ops::is_pannable(natural, camera->zoom, camera->viewport.size);
-  const ui::Cursor cursor = camera->drag_state == camera_ops::DragState::Dragging ? ui::Cursor::ClosedHand
-                            : pannable                                           ? ui::Cursor::OpenHand
-                            : expanded                                           ? ui::Cursor::Arrow
-                                                                                 : ui::Cursor::IBeam;
-  auto frame = ui::div().id(id).group(group).relative().overflow_hidden().cursor(cursor).child(std::move(canvas)).child(std::move(toolbar));
-  if (expanded) frame = std::move(frame).flex_1().min_h(ui::px(0)).w_full();
-  else frame = std::move(frame).w_full().h(ui::px(views::diagram::inline_frame_height(natural.width, natural.height,
-                                                                                     camera->viewport.size.width)));
-  return ui::AnyElement(
-      std::move(frame)
-          .on_mouse_down(ui::MouseButton::Left, cx.listener([field, camera_of](BlockEditor& e, const ui::MouseDownEvent& ev,
-                                                                               ui::Window& w, Cx&) {
-            if (auto* cam = camera_of(e, field)) camera_ops::press(*cam, ev.position);
-            w.stop_propagation();
-          }))
-          .on_mouse_move(cx.listener([field, natural, camera_of](BlockEditor& e, const ui::MouseMoveEvent& ev, ui::Window&,
-                                                                 Cx& ecx) {
-            auto* cam = camera_of(e, field);
-            if (!cam) return;
-            if (camera_ops::drag_to(*cam, ev.position, ev.pressed_button == ui::MouseButton::Left, natural)) ecx.notify();
-          }))
-          .on_mouse_up(ui::MouseButton::Left, cx.listener([field, expanded, camera_of](BlockEditor& e, const ui::MouseUpEvent&,
-                                                                                             ui::Window&, Cx& ecx) {
-            auto* cam = camera_of(e, field);
-            if (!cam) return;
-            // Inline, a press and release without a drag opens the block's source.
-            if (camera_ops::release(*cam) && !expanded) e.focus_clicked_block(field, ecx);
-            ecx.notify();
-          }))
-          .on_scroll_wheel(cx.listener([field, natural, expanded, camera_of](BlockEditor& e, const ui::ScrollWheelEvent& ev,
-                                                                             ui::Window& w, Cx& ecx) {
-            // Inline, the wheel zooms only with the control or platform key; else the page scrolls.
-            if (!expanded && !ev.modifiers.control && !ev.modifiers.platform) return;
-            auto* cam = camera_of(e, field);
-            if (!cam) return;
-            const float factor = ev.delta.unit == ui::ScrollDelta::Unit::Lines ? std::exp2(0.2f * ev.delta.delta.y)
-                                                                                : std::exp2(0.002f * ev.delta.delta.y);
-            camera_ops::zoom_at(*cam, factor, ev.position, natural);
-            w.stop_propagation();
-            ecx.notify();
-          }))
-          .on_pinch(cx.listener([field, natural, camera_of](BlockEditor& e, const ui::PinchEvent& ev, ui::Window& w, Cx& ecx) {
-            auto* cam = camera_of(e, field);
-            if (!cam) return;
-            // A pinch that closes far is kept from flipping or collapsing the picture.
-            camera_ops::zoom_at(*cam, std::max(1.0f + ev.delta, 0.1f), ev.position, natural);
-            w.stop_propagation();
-            ecx.notify();
-          })));
+  auto it = picture_frames_.find(field);
+  if (it == picture_frames_.end() || it->second.stem != stem) {
+    auto view = app.new_view<DiagramFrame>([&](ui::Context<DiagramFrame>& fcx) { return DiagramFrame(stem, title, fcx); });
+    // A press and release on the picture without a drag opens the block for editing.
+    auto clicked = cx.subscribe<DiagramFrameClicked>(
+        view, [field](BlockEditor& e, const ui::View<DiagramFrame>&, const DiagramFrameClicked&, Cx& ecx) {
+          e.focus_clicked_block(field, ecx);
+        });
+    it = picture_frames_.insert_or_assign(field, PictureFrame{stem, std::move(view), std::move(clicked)}).first;
+  }
+  app.update(it->second.view, [&](DiagramFrame& f, ui::Context<DiagramFrame>& fcx) {
+    f.set_title(std::move(title), fcx);
+    if (image) f.set_image(std::move(image), natural.width, natural.height, fcx);
+    // The frame holds the picture's own text: nothing is copied.
+    else f.set_diagram(std::shared_ptr<const std::string>(drawn, &drawn->svg), natural.width, natural.height, fcx);
+  });
+  return it->second.view;
 }
 
-void BlockEditor::open_expanded_diagram(ui::EntityId field, ui::Window& window, Cx& cx) {
-  expanded_diagram_ = field;
-  expanded_camera_ = std::make_shared<state::diagram_camera::Camera>();
-  focus_before_expand_ = focused_field_;
-  expanded_focus_.focus(window);
-  cx.notify();
+bool BlockEditor::diagram_expanded(const ui::App& app) const {
+  return std::any_of(picture_frames_.begin(), picture_frames_.end(),
+                     [&](const auto& entry) { return entry.second.view.read(app).is_expanded(); });
 }
 
-void BlockEditor::close_expanded_diagram(ui::Window& window, Cx& cx) {
-  if (!expanded_diagram_) return;
-  expanded_diagram_.reset();
-  expanded_camera_.reset();
-  // The keyboard goes back to the block that had it before the view opened.
-  if (const auto before = std::exchange(focus_before_expand_, std::nullopt))
-    if (const auto i = index_of(*before))
-      cx.app().update_in(blocks_[*i].field, &window, [&](RichField& f, FieldCx& fcx) {
-        f.focus_at(f.caret(), window, fcx);
-      });
-  cx.notify();
-}
-
-ui::AnyElement BlockEditor::render_expanded_diagram(ui::Window& window, Cx& cx) {
-  if (!expanded_diagram_) return {};
-  const auto i = index_of(*expanded_diagram_);
-  if (!i) return {};
-  auto drawn = frame_picture(*i, cx.app());
-  if (!drawn) return {};
-  const blocks::Look look(cx.app());
-  const auto& c = look.c();
-  const ui::Size viewport = window.viewport_size();
-  const std::string id = drawn->stem;
-  const std::string label = drawn->label;
-  auto close = blocks::with_text_tooltip(
-      blocks::build_icon_button(look, {id + "-close", "close", blocks::hsla(c.fg_subtle()), 28, 14, 6.0f, true})
-          .on_click(cx.listener([](BlockEditor& e, const ui::ClickEvent&, ui::Window& w, Cx& ecx) {
-            e.close_expanded_diagram(w, ecx);
-          })),
-      id + "-close", "Close full screen (Esc)");
-  auto layer = ui::div()
-                   .id(id + "-overlay")
-                   .flex_none()
-                   .w(ui::px(viewport.width))
-                   .min_w(ui::px(viewport.width))
-                   .h(ui::px(viewport.height))
-                   .flex_col()
-                   .bg(blocks::hsla(c.panel()))
-                   .text_color(blocks::hsla(c.fg()))
-                   .track_focus(expanded_focus_)
-                   .on_mouse_down(ui::MouseButton::Left, cx.listener([](BlockEditor& e, const ui::MouseDownEvent&, ui::Window& w, Cx&) {
-                     e.expanded_focus_.focus(w);
-                   }))
-                   .on_key_down(cx.listener([](BlockEditor& e, const ui::KeyDownEvent& ev, ui::Window& w, Cx& ecx) {
-                     const std::string& key = ev.keystroke.key;
-                     const auto natural = [&]() -> ui::Size {
-                       if (!e.expanded_diagram_) return {};
-                       const auto at = e.index_of(*e.expanded_diagram_);
-                       if (!at) return {};
-                       const auto d = e.frame_picture(*at, ecx.app());
-                       return d ? d->natural : ui::Size{};
-                     }();
-                     if (key == "escape") e.close_expanded_diagram(w, ecx);
-                     else if ((key == "+" || key == "=") && e.expanded_camera_)
-                       state::diagram_camera::zoom_at(*e.expanded_camera_, state::diagram_camera::kZoomIn, std::nullopt, natural);
-                     else if (key == "-" && e.expanded_camera_)
-                       state::diagram_camera::zoom_at(*e.expanded_camera_, state::diagram_camera::kZoomOut, std::nullopt, natural);
-                     else if (key == "0" && e.expanded_camera_) e.expanded_camera_->manual = false;
-                     else return;
-                     w.stop_propagation();
-                     ecx.notify();
-                   }))
-                   .child(ui::div()
-                              .flex_none()
-                              .h(ui::px(45))
-                              .flex_row()
-                              .items_center()
-                              .justify_between()
-                              .px(ui::px(8))
-                              .border_b(1)
-                              .border_color(blocks::hsla(c.panel_line()))
-                              .child(ui::div()
-                                         .flex_1()
-                                         .min_w(ui::px(0))
-                                         .pl(ui::rems(0.5f))
-                                         .font_weight(500)
-                                         .text_color(blocks::hsla(c.fg()))
-                                         .child(ui::text(label).truncate()))
-                              .child(std::move(close)))
-                   .child(render_diagram_frame(*i, std::move(*drawn), true, cx));
-  return ui::AnyElement(ui::deferred(ui::anchored().position(ui::Point{0, 0}).child(ui::AnyElement(std::move(layer)))).priority(3));
+const state::diagram_camera::DiagramCamera* BlockEditor::diagram_camera(ui::EntityId field, const ui::App& app) const {
+  const auto it = picture_frames_.find(field);
+  return it == picture_frames_.end() ? nullptr : &it->second.view.read(app).inline_camera();
 }
 
 float BlockEditor::estimated_height(std::size_t index, ui::App& app) const {
@@ -1652,6 +1453,7 @@ float BlockEditor::estimated_height(std::size_t index, ui::App& app) const {
 
 ui::AnyElement BlockEditor::render(ui::Window& window, Cx& cx) {
   ui::App& app = cx.app();
+  drawn_in_ = window.handle();
   diagram_upkeep(app, cx);
   preview_upkeep(cx);
   const blocks::Look look(app);
@@ -1744,7 +1546,6 @@ ui::AnyElement BlockEditor::render(ui::Window& window, Cx& cx) {
           .h_full());
   if (auto popup = render_slash_popup(window, cx)) root = std::move(root).child(std::move(popup));
   if (auto panel = render_ai_panel(window, cx)) root = std::move(root).child(std::move(panel));
-  if (auto full = render_expanded_diagram(window, cx)) root = std::move(root).child(std::move(full));
   root = std::move(root).child(ui::div()
                                    .id("block-editor-tail")
                                    .w_full()

@@ -21,6 +21,7 @@
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 #include "views/diagram/camera.hpp"
+#include "views/diagram/diagram_frame.hpp"
 #include "views/editor/markdown_blocks.hpp"
 #include "views/editor/rich_field.hpp"
 #include "views/editor/slash_menu.hpp"
@@ -232,12 +233,10 @@ class BlockEditor {
     const auto it = diagram_renders_.find(source);
     return it != diagram_renders_.end() && it->second.state == DiagramRender::State::Pending;
   }
-  // The inline camera of a diagram block that has been drawn.
-  bool diagram_expanded() const { return expanded_diagram_.has_value(); }
-  const state::diagram_camera::Camera* diagram_camera(ui::EntityId field) const {
-    const auto it = diagram_cameras_.find(field);
-    return it == diagram_cameras_.end() ? nullptr : it->second.get();
-  }
+  // Whether a picture of the editor is shown over the whole window.
+  bool diagram_expanded(const ui::App& app) const;
+  // The inline camera of a diagram or image block that has been drawn.
+  const state::diagram_camera::DiagramCamera* diagram_camera(ui::EntityId field, const ui::App& app) const;
   const std::vector<records::Mentionable>& mentionables() const { return mentionables_; }
   void set_attachments(std::optional<std::unordered_map<std::string, records::DocumentAttachment>> attachments,
                        ui::Context<BlockEditor>& cx);
@@ -358,36 +357,21 @@ class BlockEditor {
   std::string diagram_palette_text_;
   std::unordered_map<ui::EntityId, std::shared_ptr<const records::RenderedDiagram>> last_pictures_;
   ui::Task<> diagram_job_;
-  std::unordered_map<ui::EntityId, std::shared_ptr<state::diagram_camera::Camera>> diagram_cameras_;
   void diagram_upkeep(ui::App& app, ui::Context<BlockEditor>& cx);
   ui::AnyElement render_diagram_block(std::size_t index, ui::Context<BlockEditor>& cx);
-  // What a frame shows: a diagram block's picture or an attachment block's image preview.
-  struct FramePicture {
-    ui::Size natural;
-    std::string stem;   // "diagram-frame-<field>" or "image-frame-<attachment>"
-    std::string label;  // the expanded view's title
-    std::function<void(ui::Bounds, ui::Window&)> paint;
+  // The frame a diagram block's picture or an attachment block's image preview is shown in, made
+  // when first needed and handed the block's current picture; none while there is no picture.
+  std::optional<ui::View<DiagramFrame>> picture_frame(std::size_t index, ui::Context<BlockEditor>& cx);
+  struct PictureFrame {
+    std::string stem;  // "diagram-frame-<field>" or "image-frame-<attachment>"
+    ui::View<DiagramFrame> view;
+    ui::Subscription clicked;
   };
-  std::optional<FramePicture> frame_picture(std::size_t index, ui::App& app);
-  ui::AnyElement render_diagram_frame(std::size_t index, FramePicture picture, bool expanded,
-                                      ui::Context<BlockEditor>& cx);
-  struct SvgRaster {
-    const records::RenderedDiagram* source = nullptr;
-    std::uint32_t factor = 0;
-    std::shared_ptr<const std::string> svg;
-    std::uint64_t id = 0;
-  };
-  std::unordered_map<ui::EntityId, std::shared_ptr<SvgRaster>> svg_rasters_;
+  std::unordered_map<ui::EntityId, PictureFrame> picture_frames_;
+  std::optional<ui::WindowHandle> drawn_in_;  // the window of the last render
   void preview_upkeep(ui::Context<BlockEditor>& cx);
   ui::AnyElement render_image_preview(std::size_t index, const records::DocumentAttachment& record,
                                       ui::Context<BlockEditor>& cx);
-  ui::AnyElement render_expanded_diagram(ui::Window& window, ui::Context<BlockEditor>& cx);
-  void open_expanded_diagram(ui::EntityId field, ui::Window& window, ui::Context<BlockEditor>& cx);
-  void close_expanded_diagram(ui::Window& window, ui::Context<BlockEditor>& cx);
-  std::optional<ui::EntityId> expanded_diagram_;
-  std::shared_ptr<state::diagram_camera::Camera> expanded_camera_;
-  ui::FocusHandle expanded_focus_;
-  std::optional<ui::EntityId> focus_before_expand_;
   std::optional<std::string> workspace_id_;
   std::vector<records::Mentionable> mentionables_;
   std::optional<std::chrono::steady_clock::time_point> mentions_loaded_at_;

@@ -80,7 +80,7 @@ ui::AnyElement BlockEditor::render_image_preview(std::size_t index, const record
   const blocks::Look look(cx.app());
   const auto& c = look.c();
   const ImagePreview& p = image_previews_.at(record.id);
-  auto frame = frame_picture(index, cx.app());
+  auto frame = picture_frame(index, cx);
   const std::string caption = record.name + " \u00b7 " + blocks::format_byte_size(record.size) + " \u00b7 " + p.size_text;
   return ui::AnyElement(ui::div()
                             .id("image-preview-" + std::to_string(index))
@@ -93,7 +93,7 @@ ui::AnyElement BlockEditor::render_image_preview(std::size_t index, const record
                                        .border_1()
                                        .border_color(blocks::hsla(c.line()))
                                        .overflow_hidden()
-                                       .child(render_diagram_frame(index, std::move(*frame), false, cx)))
+                                       .child(frame ? ui::AnyElement(ui::ViewElement(*frame)) : ui::AnyElement(ui::div())))
                             .child(ui::div()
                                        .text_size(look.px(12))
                                        .text_color(blocks::hsla(c.fg_faint()))
