@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""Writes src/startup.order: the client's inline and template functions that run while it starts
+and settles, once without a host (a first run's welcome) and once against the sample host, each
+until it has been idle a while. The client's link lays them out together (src/CMakeLists.txt),
+so a start maps fewer pages of code around them.
+
+Run it under a display of its own, from the checkout, after building the client:
+    xvfb-run -a -s "-screen 0 1600x1000x24" python3 scripts/startup_order.py build
+It needs valgrind. A function renamed since the list was made is left where the compiler put it;
+run this again after large changes to what the start does.
+"""
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# Under the profiler a start takes some seconds; this is how long the client then stays up, so
+# that what runs once it is idle (the first fetches' answers, the quiet trim) is in the list.
+SETTLE_S = 25
+LIMIT_S = 180
+
+
+def wait_for(path, text, limit):
+    end = time.time() + limit
+    while time.time() < end:
+        with open(path, errors="replace") as f:
+            if text in f.read():
+                return True
+        time.sleep(0.2)
+    return False
+
+
+def profile(client, env_extra, line, out):
+    data = tempfile.mkdtemp(prefix="vasdel-order-")
+    err = os.path.join(data, "stderr")
+    env = dict(os.environ, KT_APP_ID="vasdel-order", KT_TIMING="1", XDG_DATA_HOME=data,
+               XDG_RUNTIME_DIR=data, **env_extra)
+    with open(err, "w") as e:
+        p = subprocess.Popen(["valgrind", "--tool=callgrind", "--demangle=no",
+                              "--callgrind-out-file=" + out, client], env=env, stderr=e,
+                             stdout=subprocess.DEVNULL)
+    try:
+        if not wait_for(err, line, LIMIT_S):
+            sys.exit(f"startup_order: the client never printed {line}")
+        time.sleep(SETTLE_S)
+    finally:
+        # Callgrind writes its profile when the program ends on a signal.
+        p.send_signal(signal.SIGTERM)
+        p.wait(timeout=LIMIT_S)
+        shutil.rmtree(data, ignore_errors=True)
+
+
+def functions_of(profile_path, client):
+    """Names of the functions the profile saw run in the client itself (not in its libraries)."""
+    names, objects, functions = set(), {}, {}
+    current = None
+    spec = re.compile(r"(c?ob|c?fn)=\((\d+)\)(?: (.*))?$")
+    with open(profile_path, errors="replace") as f:
+        for line in f:
+            m = spec.match(line.rstrip("\n"))
+            if not m:
+                continue
+            kind, key, name = m.groups()
+            table = objects if kind.endswith("ob") else functions
+            if name:
+                table[key] = name
+            if kind == "ob":
+                current = objects.get(key)
+            elif kind == "fn" and current == client and key in functions:
+                # A recursive call's cycle is named "name'2".
+                names.add(functions[key].split("'")[0])
+    return names
+
+
+def main():
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+    client = os.path.join(build, "vasdel")
+    host_bin = os.path.join(build, "vasdel-test-host")
+    seed = os.path.join(ROOT, "tests", "fixtures", "remote", "sample-host.json")
+    work = tempfile.mkdtemp(prefix="vasdel-order-profiles-")
+    seen = set()
+    try:
+        alone = os.path.join(work, "alone.out")
+        profile(client, {}, "TIMING first_frame_ms=", alone)
+        seen |= functions_of(alone, client)
+
+        host = subprocess.Popen([host_bin, "--seed", seed, "--recent"], stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, text=True)
+        try:
+            url = host.stdout.readline().strip()
+            with_host = os.path.join(work, "host.out")
+            profile(client, {"VASDEL_URL": url}, "TIMING data_frame_ms=", with_host)
+            seen |= functions_of(with_host, client)
+        finally:
+            host.terminate()
+            host.wait()
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+    # Only the functions the linker can place on their own: inline and template ones, each in a
+    # section of its own (weak symbols). A unit's own functions share its one section; naming
+    # them would move whole units about, and measured it maps more pages, not fewer.
+    defined = set()
+    nm = subprocess.run(["nm", "--defined-only", client], capture_output=True, text=True, check=True)
+    for line in nm.stdout.splitlines():
+        parts = line.split()
+        if len(parts) == 3 and parts[1] in "wW":
+            defined.add(parts[2])
+    order = sorted(seen & defined)
+    out = os.path.join(ROOT, "src", "startup.order")
+    with open(out, "w") as f:
+        f.write("".join(name + "\n" for name in order))
+    print(f"startup_order: {len(order)} functions written to {out}")
+
+
+if __name__ == "__main__":
+    main()
