@@ -118,6 +118,25 @@ TEST_F(RootView, FinishingTheOnboardingRefetchesTheTabsOnce) {
   EXPECT_FALSE(root(o).onboarding().has_value());
 }
 
+// The keyboard comes back to the root when the onboarding ends, but only in the window in use: a
+// window in the background keeps its focus where it was.
+TEST_F(RootView, FinishingTheOnboardingTakesTheFocusOnlyInTheActiveWindow) {
+  auto o = open();
+  for (const bool active : {false, true}) {
+    SCOPED_TRACE(active);
+    o.window.set_active(active);
+    bool focused = false;
+    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+      (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
+        w.blur();
+        r.on_onboarding_event(views::onboarding::OnboardingEvent{}, w, cx);
+        focused = r.focus_handle().is_focused(w);
+      });
+    });
+    EXPECT_EQ(focused, active);
+  }
+}
+
 TEST_F(RootView, LaysOutTheColumnsAndShowsTheHostsSpaces) {
   auto o = open();
   EXPECT_EQ(root(o).page().kind, PageKind::Home);
@@ -1707,6 +1726,35 @@ TEST_F(RootView, APagesNewTabStartsInTheSpaceItNamesElseInTheWorkspacesOwnSpace)
     });
     EXPECT_TRUE(h.run_until([&] { return h.requests_to(c.request) == before + 1; }));
   }
+}
+
+// A new conversation asked for in a space the sidebar does not list yet (one made a moment ago)
+// waits for the space to be listed and starts there, not in the default space.
+TEST_F(RootView, ANewConversationInASpaceNotYetListedStartsThereOnceItIs) {
+  const std::string home = R"({"id": "home-w1", "kind": "brain", "name": "Acme", "path": "/src", "tabCount": 0,
+     "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}})";
+  const std::string late = R"({"id": "late", "kind": "folder", "name": "late", "path": "/src/late", "tabCount": 0,
+     "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}})";
+  const auto spaces = [](const std::string& listed) {
+    return R"({"spaces": {"w1": {"groups": [], "order": [], "ungrouped": [)" + listed + "]}}}";
+  };
+  ASSERT_TRUE(h.host.seed(spaces(home)));
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
+      views::AppCommand command;
+      command.kind = views::AppCommand::Kind::NewConversation;
+      command.space_id = "late";
+      r.run_command(std::move(command), w, cx);
+    });
+  });
+  ASSERT_TRUE(h.host.seed(spaces(home + "," + late)));
+  state::changes::bump_topic(state::changes::Topic::workspaces);
+  auto sidebar = root(o).sidebar();
+  sidebar.update(h.app(), [](views::Sidebar& s, ui::Context<views::Sidebar>& scx) { s.refresh(scx); });
+  EXPECT_TRUE(h.run_until([&] { return h.requests_to("POST /api/spaces/late/tabs") == 1; }));
+  EXPECT_EQ(h.requests_to("POST /api/spaces/home-w1/tabs"), 0u);
 }
 
 }  // namespace

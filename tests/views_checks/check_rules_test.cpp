@@ -157,7 +157,7 @@ TEST(LogRows, FailedJobsAndStepsOpenAndNoticesStandForMissingLines) {
   log->available = true;
   log->complete = true;
   log->steps.push_back({2, "Test", {line(10, "group", CheckLogLineKind::Group, 2), line(11, "in group"),
-                                    line(12, "hidden match"), line(13, "Error: boom", CheckLogLineKind::Error)}, 40});
+                                    line(12, "hidden match"), line(13, "Error: b\u00f6\u00f6m", CheckLogLineKind::Error)}, 40});
   pane.job_logs[2] = std::shared_ptr<const records::CheckJobLog>(log);
   rows = vc::build_log_rows(run, pane, {});
   // The dropped lines' notice, then the header and the line after the closed group.
@@ -167,6 +167,9 @@ TEST(LogRows, FailedJobsAndStepsOpenAndNoticesStandForMissingLines) {
   EXPECT_EQ(rows[5].count, 40u);
   EXPECT_EQ(rows[6].line, 0u);
   EXPECT_EQ(rows[7].line, 3u);
+  // A line row counts its characters, not its bytes; a row of another kind counts none.
+  EXPECT_EQ(vc::log_line_char_count(rows[7], pane, run), std::optional<std::size_t>(11));
+  EXPECT_EQ(vc::log_line_char_count(rows[5], pane, run), std::nullopt);
 
   // A search match inside the group opens it; one in a passed step opens that step.
   pane.job_logs[1] = std::make_shared<const records::CheckJobLog>(records::CheckJobLog{1, true, true, {}});

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <variant>
@@ -27,6 +29,9 @@ struct HeldMessageRow {
 };
 // The row of the message at `index` (0-based) of a queue of `count`.
 HeldMessageRow make_held_row(const records::InboxMessage& message, std::size_t index, std::size_t count);
+// One row per message, in their order, the first at index `first` of a queue that they end.
+std::vector<HeldMessageRow> make_held_rows(std::span<const std::reference_wrapper<const records::InboxMessage>> messages,
+                                           std::size_t first = 0);
 
 struct StepLine {
   std::size_t step = 0;  // index into the conversation's steps

@@ -156,7 +156,7 @@ ui::AnyElement render_ai_chip(ui::App& app, const AiAction& action,
       });
 }
 
-ui::AnyElement render_heavy_detail_row(ui::App& app, std::string_view label, std::string_view value) {
+ui::AnyElement heavy::render_detail_row(ui::App& app, std::string_view label, std::string_view value) {
   const Look look(app);
   const auto& c = look.c();
   return ui::div()

@@ -178,7 +178,7 @@ class VasdelApp {
   // the session, the latest reopened through the host on request.
   void record_closed_entry(records::ClosedEntry entry, ui::Context<VasdelApp>& cx);
   void save_closed_entries();
-  bool reopen_last_closed_entry(ui::Window& window, ui::Context<VasdelApp>& cx);
+  bool reopen_closed_entry(ui::Window& window, ui::Context<VasdelApp>& cx);
   const std::vector<records::ClosedEntry>& closed_entries() const { return closed_entries_; }
 
   // The app tabs (root/navigation/app_tabs.cpp): the current tab follows the page shown; the
@@ -219,6 +219,8 @@ class VasdelApp {
   void toggle_palette(bool new_tab, ui::Window& window, ui::Context<VasdelApp>& cx);
   void open_palette(bool new_tab, ui::Window& window, ui::Context<VasdelApp>& cx);
   void close_palette(ui::Window& window, ui::Context<VasdelApp>& cx);
+  // The palette's outcome: it closes, then a chosen command runs.
+  void on_palette_event(const palette::PaletteEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
   const std::optional<ui::View<palette::Palette>>& palette() const { return palette_; }
 
   // The new-issue form for the workspace given, else the sidebar's current one (nothing without
@@ -256,9 +258,12 @@ class VasdelApp {
   void show_onboarding(ui::Window& window, ui::Context<VasdelApp>& cx);
   void on_onboarding_event(const onboarding::OnboardingEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
   const std::optional<ui::View<onboarding::Onboarding>>& onboarding() const { return onboarding_; }
-  // A new agent tab with the host's default agent: in the space once the sidebar lists it (20
-  // tries, 150 ms apart), else in the sidebar's default space.
-  void start_agent_in_space(std::optional<std::string> space, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // The root's own keyboard focus, which it takes back when an overlay over the pages ends.
+  const ui::FocusHandle& focus_handle() const { return focus_handle_; }
+  // A new agent tab with the host's default agent: without a space at once in the sidebar's
+  // default space; with one in that space once the sidebar lists it (20 tries, 150 ms apart),
+  // else in the default space.
+  void new_tab_in_space(std::optional<std::string> space, ui::Window& window, ui::Context<VasdelApp>& cx);
 
  private:
   void set_current_page(ActivePage page, ui::Context<VasdelApp>& cx);

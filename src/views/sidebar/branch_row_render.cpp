@@ -104,8 +104,8 @@ ui::AnyElement SidebarRender::branch_row(Sidebar& s, const records::SpaceSummary
 
   auto col = ui::div().w_full().flex_col().gap(look.px(1)).child(std::move(tipped));
   std::vector<ui::AnyElement> tabs;
-  if (shown) tabs = space_tab_rows(s, space.tabs, shown, cx);
-  else if (expandable && !collapsed) tabs = space_tab_rows(s, space.tabs, std::nullopt, cx);
+  if (shown) tabs = render_space_tab_rows(s, space.tabs, shown, cx);
+  else if (expandable && !collapsed) tabs = render_space_tab_rows(s, space.tabs, std::nullopt, cx);
   if (!tabs.empty()) col = std::move(col).child(blocks::wrap_children(cx.app(), std::move(tabs)));
   return col;
 }

@@ -931,14 +931,14 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
     if (kind.branch_with_children) {
       if (kept->keep_branch_row) sub.push_back(branch_row(s, space, *space.git->branch, depth == 0, list, kept->tabs, cx));
     } else if (!kind.single_agent) {
-      for (auto& r : space_tab_rows(s, space.tabs, kept->tabs, cx)) sub.push_back(std::move(r));
+      for (auto& r : render_space_tab_rows(s, space.tabs, kept->tabs, cx)) sub.push_back(std::move(r));
     }
     for (const auto& child : kept->children) sub.push_back(space_row(s, child.space, 1, list, child, cx));
   } else if (kind.expandable && !collapsed) {
     if (kind.branch_with_children)
       sub.push_back(branch_row(s, space, *space.git->branch, depth == 0, list, std::nullopt, cx));
     else
-      for (auto& r : space_tab_rows(s, space.tabs, std::nullopt, cx)) sub.push_back(std::move(r));
+      for (auto& r : render_space_tab_rows(s, space.tabs, std::nullopt, cx)) sub.push_back(std::move(r));
     std::vector<std::string> ids;
     ids.reserve(space.children.size());
     for (const auto& child : space.children) ids.push_back(child.id);

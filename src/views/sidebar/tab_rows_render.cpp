@@ -313,15 +313,15 @@ ui::AnyElement SidebarRender::context_meter(double percent, ui::Context<Sidebar>
   return blocks::render_context_meter(cx.app(), percent);
 }
 
-std::vector<ui::AnyElement> SidebarRender::space_tab_rows(Sidebar& s, const std::vector<records::TabSummary>& tabs,
-                                                          const std::optional<std::vector<records::TabSummary>>& filter,
-                                                          ui::Context<Sidebar>& cx) {
+std::vector<ui::AnyElement> SidebarRender::render_space_tab_rows(
+    Sidebar& s, const std::vector<records::TabSummary>& tabs, const std::optional<std::vector<records::TabSummary>>& filter,
+    ui::Context<Sidebar>& cx) {
   const auto list = sidebar::order_tab_rows(tabs, filter);
   std::vector<ui::AnyElement> out;
   out.reserve(list.rows.size());
   for (const auto& pair : list.rows)
     out.push_back(pair.pane ? single_pane_tab_row(s, *pair.tab, *pair.pane, list.ordered_ids, cx)
-                            : split_tab_row(s, *pair.tab, list.ordered_ids, cx));
+                            : render_tab_row(s, *pair.tab, list.ordered_ids, cx));
   return out;
 }
 
@@ -366,7 +366,7 @@ ui::Div SidebarRender::add_tab_drag_and_drop(Sidebar& s, ui::Div row, const reco
   return row;
 }
 
-ui::AnyElement SidebarRender::split_tab_row(Sidebar& s, const records::TabSummary& tab,
+ui::AnyElement SidebarRender::render_tab_row(Sidebar& s, const records::TabSummary& tab,
                                             const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -374,7 +374,7 @@ ui::AnyElement SidebarRender::split_tab_row(Sidebar& s, const records::TabSummar
   const std::string group = "tab-row-" + tab.id;
   const bool selected = selection(s).space == tab.space_id && s.current_tab_ == tab.id;
   const bool open = selected || s.open_folders_.contains(key);
-  const auto status = sidebar::summarize_tab_status(tab.panes, s.conversations());
+  const auto status = sidebar::tab_status_kind(tab.panes, s.conversations());
 
   const auto bl = badge_look(look, selected, group);
   auto split = blocks::make_icon("split-right", look.zoomed(14), hsla(selected ? c.fg() : c.fg_subtle()));

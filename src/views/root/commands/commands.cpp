@@ -34,11 +34,7 @@ void VasdelApp::run_command(AppCommand command, ui::Window& window, ui::Context<
   switch (command.kind) {
     case K::NewConversation:
       if (studio) return with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.start_new_tab_by_mode(window, scx); });
-      return with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) {
-        std::optional<std::string> space;
-        if (command.space_id && s.find_space(*command.space_id)) space = command.space_id;
-        s.start_tab_in_space(std::move(space), std::nullopt, std::nullopt, true, window, scx);
-      });
+      return new_tab_in_space(command.space_id, window, cx);
     case K::OpenHome: return open_page_location(page_location::Home{}, window, cx);
     case K::OpenGraph: return open_page_location(page_location::Graph{}, window, cx);
     case K::NewSpace:
@@ -98,7 +94,7 @@ void VasdelApp::reopen_closed(ui::Window& window, ui::Context<VasdelApp>& cx) {
     closed_order_.pop_back();
   }
   if (last == 1 || (!last && !closed_entries_.empty())) {
-    (void)reopen_last_closed_entry(window, cx);
+    (void)reopen_closed_entry(window, cx);
     return;
   }
   if (session_.app_tabs.reopen_last_closed()) {
@@ -108,7 +104,7 @@ void VasdelApp::reopen_closed(ui::Window& window, ui::Context<VasdelApp>& cx) {
     cx.notify();
     return;
   }
-  (void)reopen_last_closed_entry(window, cx);
+  (void)reopen_closed_entry(window, cx);
 }
 
 }  // namespace views

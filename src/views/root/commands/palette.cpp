@@ -41,10 +41,7 @@ void VasdelApp::open_palette(bool new_tab, ui::Window& window, ui::Context<Vasde
   palette_subscription_ = cx.subscribe<palette::PaletteEvent>(
       view, [handle = window.handle()](VasdelApp& a, ui::View<palette::Palette>&, const palette::PaletteEvent& ev,
                                        ui::Context<VasdelApp>& acx) {
-        ui::Window* w = acx.app().window(handle);
-        if (!w) return;
-        a.close_palette(*w, acx);
-        if (ev.kind == palette::PaletteEvent::Kind::Run && ev.command) a.run_command(*ev.command, *w, acx);
+        if (ui::Window* w = acx.app().window(handle)) a.on_palette_event(ev, *w, acx);
       });
   palette_ = view;
 
@@ -66,6 +63,14 @@ void VasdelApp::open_palette(bool new_tab, ui::Window& window, ui::Context<Vasde
         });
   });
   cx.notify();
+}
+
+void VasdelApp::on_palette_event(const palette::PaletteEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  // The command is copied first: closing the palette releases the view that sent the event.
+  std::optional<AppCommand> command;
+  if (event.kind == palette::PaletteEvent::Kind::Run) command = event.command;
+  close_palette(window, cx);
+  if (command) run_command(std::move(*command), window, cx);
 }
 
 void VasdelApp::close_palette(ui::Window& window, ui::Context<VasdelApp>& cx) {

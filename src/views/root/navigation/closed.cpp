@@ -1,4 +1,7 @@
-// Closed host tabs and terminals: remembered as they close and reopened through the host.
+// Closed host tabs and terminals, remembered as they close and reopened through the host; new
+// agent tabs in a space that the sidebar may not list yet.
+#include <chrono>
+
 #include "api/client_files.hpp"
 #include "api/client_tabs.hpp"
 #include "state/changes.hpp"
@@ -9,6 +12,8 @@
 #include "views/workbench/workbench.hpp"
 
 namespace views {
+
+using namespace std::chrono_literals;
 
 void VasdelApp::save_closed_entries() {
   const std::size_t keep = std::min(closed_entries_.size(), kMaxClosedStored);
@@ -23,7 +28,7 @@ void VasdelApp::record_closed_entry(records::ClosedEntry entry, ui::Context<Vasd
   save_closed_entries();
 }
 
-bool VasdelApp::reopen_last_closed_entry(ui::Window& window, ui::Context<VasdelApp>& cx) {
+bool VasdelApp::reopen_closed_entry(ui::Window& window, ui::Context<VasdelApp>& cx) {
   if (closed_entries_.empty()) return false;
   records::ClosedEntry entry = std::move(closed_entries_.back());
   closed_entries_.pop_back();
@@ -80,7 +85,7 @@ bool VasdelApp::reopen_last_closed_entry(ui::Window& window, ui::Context<VasdelA
           // The host no longer knows it: say so, then try the next one at once.
           const std::string& label = std::visit([](const auto& e) -> const std::string& { return e.label; }, entry);
           tasks::notify_text(w, tasks::gone_notice_text(label));
-          (void)app.reopen_last_closed_entry(w, acx);
+          (void)app.reopen_closed_entry(w, acx);
           return;
         }
         app.closed_entries_.push_back(entry);
@@ -89,6 +94,35 @@ bool VasdelApp::reopen_last_closed_entry(ui::Window& window, ui::Context<VasdelA
         notify_failure(w, "Not reopened", result.error());
       });
   return true;
+}
+
+void VasdelApp::new_tab_in_space(std::optional<std::string> space, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  auto start_in = [](VasdelApp& a, std::optional<std::string> id, ui::Window& w, ui::Context<VasdelApp>& acx) {
+    a.sidebar_.update(acx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+      s.start_tab_in_space(std::move(id), std::nullopt, std::nullopt, true, w, scx);
+    });
+  };
+  if (!space) return start_in(*this, std::nullopt, window, cx);
+  // A project made a moment ago appears in the sidebar with its next listing.
+  tasks::spawn_view_task(
+      cx, window.handle(),
+      [space = *space, start_in](tasks::ViewTask<VasdelApp> task) -> ui::Task<> {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+          bool done = false;
+          const bool alive =
+              task.update_in_window([&](VasdelApp& root, ui::Window& w, ui::Context<VasdelApp>& rcx) {
+                if (!root.sidebar_.read(rcx.app()).find_space(space)) return;
+                start_in(root, space, w, rcx);
+                done = true;
+              });
+          if (!alive || done) co_return;
+          co_await task.timer(150ms);
+        }
+        (void)task.update_in_window([&](VasdelApp& root, ui::Window& w, ui::Context<VasdelApp>& rcx) {
+          start_in(root, std::nullopt, w, rcx);
+        });
+      })
+      .detach();
 }
 
 }  // namespace views

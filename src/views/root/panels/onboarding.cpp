@@ -1,14 +1,10 @@
 // The root view's side of the first-start guide: showing it over the pages, and acting on the
 // way it ends.
-#include <chrono>
-
 #include "state/changes.hpp"
 #include "views/root/app.hpp"
 #include "views/task_frame.hpp"
 
 namespace views {
-
-using namespace std::chrono_literals;
 
 void VasdelApp::show_onboarding(ui::Window& window, ui::Context<VasdelApp>& cx) {
   const std::optional<std::string> workspace = sidebar_.read(cx.app()).current_workspace();
@@ -39,44 +35,16 @@ void VasdelApp::on_onboarding_event(const onboarding::OnboardingEvent& event, ui
   state::changes::bump_topic(state::changes::Topic::workspaces);
   state::changes::bump_topic(state::changes::Topic::tabs);
   sidebar_.update(cx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
-  focus_handle_.focus(window);
+  // The keyboard comes back to the window's own handle, unless the user is in another window.
+  if (window.is_active()) focus_handle_.focus(window);
   cx.notify();
   switch (event.kind) {
     case K::AddRemoteHost:
     case K::Close: return;
     case K::OpenGraph: return open_page_location(page_location::Graph{}, window, cx);
     case K::OpenPalette: return toggle_palette(false, window, cx);
-    case K::StartAgent: return start_agent_in_space(event.space_id, window, cx);
+    case K::StartAgent: return new_tab_in_space(event.space_id, window, cx);
   }
-}
-
-void VasdelApp::start_agent_in_space(std::optional<std::string> space, ui::Window& window, ui::Context<VasdelApp>& cx) {
-  auto start_in = [](VasdelApp& a, std::optional<std::string> id, ui::Window& w, ui::Context<VasdelApp>& acx) {
-    a.sidebar_.update(acx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-      s.start_tab_in_space(std::move(id), std::nullopt, std::nullopt, true, w, scx);
-    });
-  };
-  if (!space) return start_in(*this, std::nullopt, window, cx);
-  // A project made a moment ago appears in the sidebar with its next listing.
-  tasks::spawn_view_task(
-      cx, window.handle(),
-      [space = *space, start_in](tasks::ViewTask<VasdelApp> task) -> ui::Task<> {
-        for (int attempt = 0; attempt < 20; ++attempt) {
-          bool done = false;
-          const bool alive =
-              task.update_in_window([&](VasdelApp& root, ui::Window& w, ui::Context<VasdelApp>& rcx) {
-                if (!root.sidebar_.read(rcx.app()).find_space(space)) return;
-                start_in(root, space, w, rcx);
-                done = true;
-              });
-          if (!alive || done) co_return;
-          co_await task.timer(150ms);
-        }
-        (void)task.update_in_window([&](VasdelApp& root, ui::Window& w, ui::Context<VasdelApp>& rcx) {
-          start_in(root, std::nullopt, w, rcx);
-        });
-      })
-      .detach();
 }
 
 }  // namespace views

@@ -424,12 +424,11 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
                                 .px(ui::rems(0.5f))
                                 .whitespace_normal()
                                 .child(ui::text(e.command)));
-  auto lines = ui::div().flex_col().gap(ui::rems(0.25f)).child(blocks::render_heavy_detail_row(cx.app(), "Folder", row.cwd_plain));
-  lines = std::move(lines).child(
-      blocks::render_heavy_detail_row(cx.app(), running ? "Started" : "Queued", sidebar::local_clock_time(from)));
-  if (running)
-    lines = std::move(lines).child(blocks::render_heavy_detail_row(cx.app(), "Priority", e.priority.value_or("\u2014")));
-  lines = std::move(lines).child(blocks::render_heavy_detail_row(cx.app(), "PID", std::to_string(e.pid)));
+  using blocks::heavy::render_detail_row;
+  auto lines = ui::div().flex_col().gap(ui::rems(0.25f)).child(render_detail_row(cx.app(), "Folder", row.cwd_plain));
+  lines = std::move(lines).child(render_detail_row(cx.app(), running ? "Started" : "Queued", sidebar::local_clock_time(from)));
+  if (running) lines = std::move(lines).child(render_detail_row(cx.app(), "Priority", e.priority.value_or("\u2014")));
+  lines = std::move(lines).child(render_detail_row(cx.app(), "PID", std::to_string(e.pid)));
   return ui::AnyElement(std::move(out).bg(hsla(c.control())).child(std::move(details).child(std::move(lines))));
 }
 

@@ -91,11 +91,11 @@ struct SidebarRender {
                                    ui::Context<Sidebar>& cx);
   // ---- The rows under a space (sidebar/tab_rows_render.cpp) ----
   // One row per tab with panes, by number; with a filter only the tabs it names.
-  static std::vector<ui::AnyElement> space_tab_rows(Sidebar& s, const std::vector<records::TabSummary>& tabs,
+  static std::vector<ui::AnyElement> render_space_tab_rows(Sidebar& s, const std::vector<records::TabSummary>& tabs,
                                                     const std::optional<std::vector<records::TabSummary>>& filter,
                                                     ui::Context<Sidebar>& cx);
   // A split tab: its row ("tab." + id) and, unfolded or selected, its pane rows.
-  static ui::AnyElement split_tab_row(Sidebar& s, const records::TabSummary& tab,
+  static ui::AnyElement render_tab_row(Sidebar& s, const records::TabSummary& tab,
                                       const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
   // A tab with one pane: the conversation's row when the sidebar knows it, else a pane-style row.
   static ui::AnyElement single_pane_tab_row(Sidebar& s, const records::TabSummary& tab, const records::PaneSummary& pane,
