@@ -55,7 +55,7 @@ struct Fixture {
   ~Fixture() { std::filesystem::remove_all(dir); }
   std::pair<harness::TestWindow, View<AppSettingsPage>> open(SettingsSection section) {
     return t.open<AppSettingsPage>({1440, 900}, [&](Context<AppSettingsPage>& cx) {
-      return AppSettingsPage(views::host_api(cx.app()), section, state::page_prefs::agent_ask_path(), cx);
+      return AppSettingsPage(views::host_api(cx.app()), section, state::page_prefs::resolve_agent_ask_path(), cx);
     });
   }
   void paint(Window& window) {

@@ -160,7 +160,7 @@ void load_app_mode_at_start(const std::filesystem::path& path) {
 
 AppMode exchange_app_mode(AppMode mode) { return app_mode_value().exchange(mode); }
 
-std::filesystem::path agent_ask_path() { return app_state_file("agent-ask.json"); }
+std::filesystem::path resolve_agent_ask_path() { return app_state_file("agent-ask.json"); }
 
 bool load_agent_ask_flag(const std::filesystem::path& path) {
   return store::load_or_default<AgentAsk>(path).ask;
@@ -170,8 +170,8 @@ core::Result<void> save_agent_ask_flag(bool ask, const std::filesystem::path& pa
   return store::save_record(path, AgentAsk{ask});
 }
 
-std::filesystem::path pins_path() { return app_state_file("pins.json"); }
-std::filesystem::path dashboard_pins_path() { return app_state_file("dashboard-pins.json"); }
+std::filesystem::path resolve_pins_path() { return app_state_file("pins.json"); }
+std::filesystem::path resolve_dashboard_pins_path() { return app_state_file("dashboard-pins.json"); }
 
 ConversationPins ConversationPins::load(const std::filesystem::path& path) {
   return store::load_or_default<ConversationPins>(path);

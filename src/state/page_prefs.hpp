@@ -126,7 +126,7 @@ AppMode exchange_app_mode(AppMode mode);
 struct AgentAsk {
   bool ask = false;
 };
-std::filesystem::path agent_ask_path();
+std::filesystem::path resolve_agent_ask_path();
 bool load_agent_ask_flag(const std::filesystem::path& path);
 [[nodiscard]] core::Result<void> save_agent_ask_flag(bool ask, const std::filesystem::path& path);
 
@@ -140,8 +140,8 @@ struct ConversationPins {
   // Unpins every copy of the id (dropping a host left without pins), or pins it at the end.
   void toggle_pin(const std::string& host_id, const std::string& item_id);
 };
-std::filesystem::path pins_path();
-std::filesystem::path dashboard_pins_path();
+std::filesystem::path resolve_pins_path();
+std::filesystem::path resolve_dashboard_pins_path();
 
 }  // namespace state::page_prefs
 

@@ -76,7 +76,7 @@ struct Settings : ::testing::Test {
   void open(SettingsSection section, ui::Size size = {1000, 900}) {
     window.emplace(h.t.open_any(size, [&](ui::Window& w, ui::App& app) {
       view = app.new_view<AppSettingsPage>([&](ui::Context<AppSettingsPage>& cx) {
-        return AppSettingsPage(views::host_api(app), section, state::page_prefs::agent_ask_path(), cx);
+        return AppSettingsPage(views::host_api(app), section, state::page_prefs::resolve_agent_ask_path(), cx);
       });
       subscription = app.add_subscriber(view.id(), typeid(views::PageEvent), [events = events](const void* e, ui::App&) {
         events->push_back(*static_cast<const views::PageEvent*>(e));

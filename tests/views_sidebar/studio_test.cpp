@@ -230,17 +230,24 @@ TEST_F(StudioSidebar, PinsAreKeptPerHostAndTheMenuSaysPinOrUnpinWhenItOpens) {
   EXPECT_FALSE(in_section("studio-older", "studio-conversation.c3"));
 }
 
-TEST_F(StudioSidebar, AMalformedPinFileReadsAsNoPins) {
-  const std::pair<const char*, const char*> files[] = {
-      {"not json", "{\"hosts\": {\"x\": [\"c1\"]}"},
-      {"no hosts", "{\"pinned\": [\"c1\"]}"},
-      {"hosts not an object", "{\"hosts\": [\"c1\"]}"},
+TEST_F(StudioSidebar, APinFileIsOneRecordOrNoPins) {
+  using Hosts = std::map<std::string, std::vector<std::string>>;
+  const std::tuple<const char*, const char*, Hosts> files[] = {
+      {"the host's pins in order", R"({"hosts": {"local": ["b", "a"]}})", Hosts{{"local", {"b", "a"}}}},
+      {"not json", "{\"hosts\": {\"x\": [\"c1\"]}", Hosts{}},
+      {"no hosts", "{\"pinned\": [\"c1\"]}", Hosts{}},
+      {"hosts not an object", "{\"hosts\": [\"c1\"]}", Hosts{}},
+      {"a second value after the first", R"({"hosts": {"local": ["a"]}} {"hosts": {}})", Hosts{}},
   };
-  for (const auto& [name, text] : files) {
+  for (const auto& [name, text, hosts] : files) {
     core::write_atomic(dir / "pins.json", text).value();
-    auto state = studio::StudioState::load(dir / "none.json", dir / "pins.json");
-    EXPECT_TRUE(state.conversation_pins.hosts.empty()) << name;
-    EXPECT_TRUE(state.dashboard_pins.hosts.empty()) << name;
+    core::write_atomic(dir / "dashboard-pins.json", text).value();
+    auto store = studio::PinStore::load(dir / "dashboard-pins.json", dir / "pins.json");
+    EXPECT_EQ(store.pins.hosts, hosts) << name;
+    EXPECT_EQ(store.dashboard_pins.hosts, hosts) << name;
+    // Neither file there: no pins at all.
+    auto none = studio::PinStore::load(dir / "none.json", dir / "none-either.json");
+    EXPECT_TRUE(none.pins.hosts.empty() && none.dashboard_pins.hosts.empty()) << name;
   }
 }
 

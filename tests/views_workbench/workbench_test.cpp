@@ -1526,7 +1526,7 @@ TEST_F(WorkbenchScreen, NewTabsAskForTheAccountWhenTheyShould) {
        R"({"kind":"agent","agent":{"seat":"claude-work","mode":"chat"}})", true},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(state::page_prefs::save_agent_ask_flag(c.ask, state::page_prefs::agent_ask_path()));
+    ASSERT_TRUE(state::page_prefs::save_agent_ask_flag(c.ask, state::page_prefs::resolve_agent_ask_path()));
     const auto fetched = h.requests_to("GET /api/agent-options");
     const auto sent_before = [&] {
       std::lock_guard lock(mutex);

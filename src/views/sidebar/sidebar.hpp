@@ -52,7 +52,7 @@ namespace sidebar {
 struct UpdateNotice;
 struct HoverCardTarget;
 namespace studio {
-struct StudioState;
+struct PinStore;
 }
 namespace settings_nav {
 struct SettingsSearch;
@@ -604,7 +604,7 @@ class Sidebar {
   void delete_dashboard(std::string failure_title, std::string id, ui::Window& window, ui::Context<Sidebar>& cx);
   // Where the pins are kept; tests point them elsewhere (both files read again).
   void set_pins_paths(std::filesystem::path dashboard_pins, std::filesystem::path conversation_pins);
-  sidebar::studio::StudioState& studio_state() const;
+  sidebar::studio::PinStore& studio_state() const;
 
   // ---- Hosts (sidebar/hosts.cpp) ----
   // The host switcher's menu at `at`: settings, one row per known host, "Add host…" and
@@ -767,7 +767,7 @@ class Sidebar {
   std::optional<std::string> hovered_pull_request_;
   std::shared_ptr<sidebar::settings_nav::SettingsSearch> settings_search_;
   // Made on first use (the pins read then); shared so that the sidebar stays movable.
-  mutable std::shared_ptr<sidebar::studio::StudioState> studio_;
+  mutable std::shared_ptr<sidebar::studio::PinStore> studio_;
   sidebar::IconImages icon_images_;
   sidebar::StatusSnapshot status_snapshot_;
   // The spaces list's blocks (a group with its spaces, or a top-level space with its tabs) far out

@@ -52,16 +52,15 @@ ui::Div label_box(std::string text) {
 
 // ---- Pins ----
 
-sidebar::studio::StudioState& Sidebar::studio_state() const {
+sidebar::studio::PinStore& Sidebar::studio_state() const {
   if (!studio_)
-    studio_ = std::make_shared<sidebar::studio::StudioState>(sidebar::studio::StudioState::load(
-        state::page_prefs::dashboard_pins_path(), state::page_prefs::pins_path()));
+    studio_ = std::make_shared<sidebar::studio::PinStore>(sidebar::studio::PinStore::load());
   return *studio_;
 }
 
 void Sidebar::set_pins_paths(std::filesystem::path dashboard_pins, std::filesystem::path conversation_pins) {
-  studio_ = std::make_shared<sidebar::studio::StudioState>(
-      sidebar::studio::StudioState::load(std::move(dashboard_pins), std::move(conversation_pins)));
+  studio_ = std::make_shared<sidebar::studio::PinStore>(
+      sidebar::studio::PinStore::load(std::move(dashboard_pins), std::move(conversation_pins)));
 }
 
 std::string Sidebar::pins_host_key() const {
@@ -74,7 +73,7 @@ const std::vector<std::string>& Sidebar::pinned_dashboards() const {
 }
 
 const std::vector<std::string>& Sidebar::pinned_conversations() const {
-  return pins_of(studio_state().conversation_pins, pins_host_key());
+  return pins_of(studio_state().pins, pins_host_key());
 }
 
 void Sidebar::toggle_dashboard_pin(const std::string& id, ui::Context<Sidebar>& cx) {
@@ -87,8 +86,8 @@ void Sidebar::toggle_dashboard_pin(const std::string& id, ui::Context<Sidebar>& 
 
 void Sidebar::toggle_conversation_pin(const std::string& id, ui::Context<Sidebar>& cx) {
   auto& st = studio_state();
-  st.conversation_pins.toggle_pin(pins_host_key(), id);
-  (void)st.conversation_pins.save(st.conversation_pins_path);
+  st.pins.toggle_pin(pins_host_key(), id);
+  (void)st.pins.save(st.pins_path);
   cx.notify();
 }
 
@@ -275,7 +274,7 @@ ui::AnyElement Sidebar::render_studio_conversation_row(const records::Conversati
 
 std::vector<menu::MenuEntry> Sidebar::build_studio_conversation_menu(const records::ConversationSummary& conversation,
                                                                      ui::WeakView<Sidebar> weak) const {
-  const bool is_pinned = pinned(studio_state().conversation_pins, pins_host_key(), conversation.id);
+  const bool is_pinned = pinned(studio_state().pins, pins_host_key(), conversation.id);
   std::vector<MenuEntry> m;
   m.push_back(MenuEntry::item("Open").with_icon(MenuIcon::named("open")).on_select(
       [weak, conversation](ui::Window&, ui::App& app) {

@@ -516,7 +516,7 @@ void Workbench::spawn_create_tab(PaneLaunch launch, std::optional<std::string> s
 void Workbench::start_agent_maybe_asking(PaneLaunch launch, ui::Window& window, WorkbenchContext& cx) {
   const bool ask = launch == PaneLaunch::ChatAgent ||
                    (launch == PaneLaunch::Agent &&
-                    state::page_prefs::load_agent_ask_flag(state::page_prefs::agent_ask_path()));
+                    state::page_prefs::load_agent_ask_flag(state::page_prefs::resolve_agent_ask_path()));
   if (!ask) {
     spawn_create_tab(launch, std::nullopt, window, cx);
     return;

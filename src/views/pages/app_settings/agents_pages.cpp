@@ -352,7 +352,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window&, ui::C
       (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.toggle_provider(tool, pcx); });
     };
     context.start_provider_sign_in = [weak](const std::string& tool, ui::Window& w, ui::App& a) {
-      (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.sign_in_provider(tool, w, pcx); });
+      (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.start_provider_sign_in(tool, w, pcx); });
     };
     providers = render_provider_rows(app, s.providers, context);
   }

@@ -50,7 +50,7 @@ std::optional<ui::AnyView> build_app_settings_page(const PageRequest& request, u
   const auto* location = std::get_if<page_location::AppSettings>(&request.location);
   if (!location) return std::nullopt;
   return ui::AnyView(app.new_view<AppSettingsPage>([&](ui::Context<AppSettingsPage>& cx) {
-    return AppSettingsPage(host_api(app), location->section, state::page_prefs::agent_ask_path(), cx);
+    return AppSettingsPage(host_api(app), location->section, state::page_prefs::resolve_agent_ask_path(), cx);
   }));
 }
 
@@ -282,7 +282,7 @@ void AppSettingsPage::toggle_provider(const std::string& tool, ui::Context<AppSe
   cx.notify();
 }
 
-void AppSettingsPage::sign_in_provider(const std::string& tool, ui::Window& window, ui::Context<AppSettingsPage>& cx) {
+void AppSettingsPage::start_provider_sign_in(const std::string& tool, ui::Window& window, ui::Context<AppSettingsPage>& cx) {
   tasks::start_view_task(
       cx, window.handle(), [api = api_, tool] { return api::client::sign_in_provider(api, tool); },
       [](AppSettingsPage&, core::Result<records::FreeTerminal> answer, ui::Window& w,

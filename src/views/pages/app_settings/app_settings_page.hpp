@@ -90,7 +90,7 @@ class AppSettingsPage {
   void set_agent_ask(bool ask, ui::Context<AppSettingsPage>& cx);
   void set_interface_mode(records::AppMode mode, ui::Context<AppSettingsPage>& cx);
   void toggle_provider(const std::string& tool, ui::Context<AppSettingsPage>& cx);
-  void sign_in_provider(const std::string& tool, ui::Window& window, ui::Context<AppSettingsPage>& cx);
+  void start_provider_sign_in(const std::string& tool, ui::Window& window, ui::Context<AppSettingsPage>& cx);
   void show_welcome(ui::Context<AppSettingsPage>& cx);
   // After a host setting's answer (but the storage folder's), good or not.
   void settings_written(ui::Context<AppSettingsPage>& cx);

@@ -13,12 +13,16 @@ namespace views::sidebar::studio {
 
 using blocks::hsla;
 
-StudioState StudioState::load(std::filesystem::path dashboard_pins, std::filesystem::path conversation_pins) {
-  StudioState out;
+PinStore PinStore::load() {
+  return load(state::page_prefs::resolve_dashboard_pins_path(), state::page_prefs::resolve_pins_path());
+}
+
+PinStore PinStore::load(std::filesystem::path dashboard_pins, std::filesystem::path conversation_pins) {
+  PinStore out;
+  out.pins = state::page_prefs::ConversationPins::load(conversation_pins);
   out.dashboard_pins = state::page_prefs::ConversationPins::load(dashboard_pins);
-  out.conversation_pins = state::page_prefs::ConversationPins::load(conversation_pins);
+  out.pins_path = std::move(conversation_pins);
   out.dashboard_pins_path = std::move(dashboard_pins);
-  out.conversation_pins_path = std::move(conversation_pins);
   return out;
 }
 

@@ -32,21 +32,23 @@ namespace sidebar::studio {
 // Whether the host's default agent tool chats, which decides what "New conversation" starts.
 enum class ChatAvailable : std::uint8_t { Undecided, Yes, No };
 
-// What the studio keeps in the sidebar: the two pin maps (loaded with the sidebar, written whole
-// on every toggle), the search field and the chat availability.
-struct StudioState {
+// What the studio keeps in the sidebar: the two pin maps, host id to ids (read once, written
+// whole on every toggle), the search field and the chat availability.
+struct PinStore {
+  std::filesystem::path pins_path;
   std::filesystem::path dashboard_pins_path;
-  std::filesystem::path conversation_pins_path;
+  state::page_prefs::ConversationPins pins;
   state::page_prefs::ConversationPins dashboard_pins;
-  state::page_prefs::ConversationPins conversation_pins;
   std::optional<ui::View<ui::kit::InputState>> search;
   ui::Subscription search_events;
   bool search_open = false;
   ChatAvailable chat_available = ChatAvailable::Undecided;
   bool agent_options_loading = false;
 
-  // Both maps read from their files; a missing or malformed file reads as no pins.
-  static StudioState load(std::filesystem::path dashboard_pins, std::filesystem::path conversation_pins);
+  // Both maps read from their files ("pins.json" and "dashboard-pins.json" of the app data folder,
+  // or the two given); a missing or malformed file reads as no pins.
+  static PinStore load();
+  static PinStore load(std::filesystem::path dashboard_pins, std::filesystem::path conversation_pins);
 };
 
 // The navigation rows, in their order.
