@@ -95,7 +95,7 @@ TEST(AgentTree, GroupBySpaceLabelsLoneChildSpaceAgentsAndHeadsSharedOnes) {
   EXPECT_EQ(blocks[0].family, 2u);
   const std::vector<Node> expected = {
       Node::agent(0),
-      Node::branch("W", "feat", {Node::agent(1), Node::agent(4)}),
+      Node::space("W", "feat", {Node::agent(1), Node::agent(4)}),
       Node::agent(2),
       Node::agent(3, "docs"),
       Node::agent(5),
@@ -135,7 +135,7 @@ TEST(AgentTree, ByStateGroupsRootsWithTheirSubtrees) {
   ASSERT_EQ(group_roots_by_state(idle_only).size(), 1u);
   EXPECT_EQ(group_roots_by_state(idle_only)[0].state, 2u);
 
-  const std::vector<Node> counted = {Node::branch("W", "feat", {Node::agent(0, {}, {Node::agent(1)}), Node::agent(2)})};
+  const std::vector<Node> counted = {Node::space("W", "feat", {Node::agent(0, {}, {Node::agent(1)}), Node::agent(2)})};
   EXPECT_EQ(count_agent_nodes(counted), 3u);
 }
 

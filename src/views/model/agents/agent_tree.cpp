@@ -54,11 +54,11 @@ AgentTreeNode AgentTreeNode::agent(std::size_t entry, std::optional<std::string>
   return n;
 }
 
-AgentTreeNode AgentTreeNode::branch(std::string key, std::string name, std::vector<AgentTreeNode> children) {
+AgentTreeNode AgentTreeNode::space(std::string space_id, std::string label, std::vector<AgentTreeNode> children) {
   AgentTreeNode n;
-  n.kind = Kind::Branch;
-  n.key = std::move(key);
-  n.name = std::move(name);
+  n.kind = Kind::Space;
+  n.space_id = std::move(space_id);
+  n.label = std::move(label);
   n.children = std::move(children);
   return n;
 }
@@ -150,7 +150,7 @@ std::vector<SpaceAgentBlock> group_by_space(std::span<const OrderedAgent> rows, 
       }
       if (space_node[member] == kNone) {
         space_node[member] = block.nodes.size();
-        block.nodes.push_back(AgentTreeNode::branch(space, label));
+        block.nodes.push_back(AgentTreeNode::space(space, label));
       }
       block.nodes[space_node[member]].children.push_back(std::move(*node));
     }

@@ -39,19 +39,20 @@ std::string member_label(const records::SpaceSummary& space);
 // One family per top-level space of the listings: per listing its groups' spaces, then its ungrouped ones.
 std::vector<SpaceFamily> collect_space_families(std::span<const records::SpaceListing> listings);
 
-// An agent, or a branch header over the agents of a child space.
+// An agent, or a Space header over the agents of one child space of a family.
 struct AgentTreeNode {
-  enum class Kind : std::uint8_t { Agent, Branch };
+  enum class Kind : std::uint8_t { Agent, Space };
   Kind kind = Kind::Agent;
-  std::size_t entry = 0;             // Agent: into the AgentRef list
-  std::optional<std::string> label;  // Agent: overrides the agent's own label (set by group_by_space only)
-  std::string key;                   // Branch: the child space it heads, unique among the branches
-  std::string name;                  // Branch: what its header shows
+  std::size_t entry = 0;  // Agent: into the AgentRef list
+  // Agent: overrides the agent's own label (set by group_by_space only). Space: what its header
+  // shows, the member label of its space (always set).
+  std::optional<std::string> label;
+  std::string space_id;  // Space: the child space it heads, one Space node per space in a block
   std::vector<AgentTreeNode> children;
 
   static AgentTreeNode agent(std::size_t entry, std::optional<std::string> label = std::nullopt,
                              std::vector<AgentTreeNode> children = {});
-  static AgentTreeNode branch(std::string key, std::string name, std::vector<AgentTreeNode> children = {});
+  static AgentTreeNode space(std::string space_id, std::string label, std::vector<AgentTreeNode> children = {});
   bool operator==(const AgentTreeNode&) const = default;
 };
 

@@ -22,11 +22,11 @@ void render_agent_tree_rows(std::span<const AgentTreeNode> nodes, Sidebar& s, ui
   for (const auto& node : nodes) {
     std::vector<ui::AnyElement> children;
     render_agent_tree_rows(node.children, s, cx, entries, label_of, rows, children);
-    if (node.kind == AgentTreeNode::Kind::Branch) {
+    if (node.kind == AgentTreeNode::Kind::Space) {
       const auto count = order::agent_tree::count_agent_nodes(node.children);
       out.push_back(render_collapsible_section(
-          s, "agents.branch." + node.key, ui::AnyElement(blocks::make_icon("branch", look.zoomed(14), blocks::hsla(c.fg_subtle()))),
-          node.name, std::to_string(count), std::nullopt,
+          s, "agents.branch." + node.space_id, ui::AnyElement(blocks::make_icon("branch", look.zoomed(14), blocks::hsla(c.fg_subtle()))),
+          node.label.value_or(""), std::to_string(count), std::nullopt,
           ui::AnyElement(blocks::wrap_children(cx.app(), std::move(children))), cx));
       continue;
     }
