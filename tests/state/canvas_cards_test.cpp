@@ -7,7 +7,7 @@
 namespace {
 
 TEST(CanvasCards, TabDepthsAndTheirOrder) {
-  const std::map<std::string, std::optional<std::string>> parents = {
+  const std::unordered_map<std::string, std::optional<std::string>> parents = {
       {"root", std::nullopt}, {"child", "root"}, {"grandchild", "child"}, {"other", std::nullopt}, {"twin", "root"}};
   std::vector<std::pair<std::size_t, std::size_t>> out = {{9, 9}};  // appended after what is there
   EXPECT_EQ(state::canvas::card_depths({"grandchild", "root", "child", "other", "twin"}, parents, 10, out), 6u);

@@ -8,6 +8,7 @@
 
 #include "views/canvas/detail/canvas_order.hpp"
 #include "views/canvas/detail/canvas_provenance.hpp"
+#include "views/canvas/detail/card_tree.hpp"
 #include "views/model/spaces/tab_title.hpp"
 
 namespace state::canvas {
@@ -195,22 +196,16 @@ CanvasCard build_space_cards(const records::SpaceSummary& space, const std::vect
   auto cards = make_tab_cards(tabs, space.id, by_id);
   const auto parents = resolve_parent_tabs(tabs);
   std::unordered_map<std::string, std::size_t> index;
-  for (std::size_t i = 0; i < tabs.size(); ++i) index.emplace(tabs[i].id, i);
-  auto depth_of = [&](std::size_t i) {
-    std::size_t depth = 0;
-    std::string id = tabs[i].id;
-    while (true) {
-      const auto p = parents.find(id);
-      if (p == parents.end() || !p->second) break;
-      id = *p->second;
-      ++depth;
-      if (depth > tabs.size()) break;
-    }
-    return depth;
-  };
+  std::vector<std::string> tab_ids;
+  tab_ids.reserve(tabs.size());
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    index.emplace(tabs[i].id, i);
+    tab_ids.push_back(tabs[i].id);
+  }
   // Deepest first, so that every card is complete before it moves into its parent's.
   std::vector<views::order::canvas::DepthIndex> order;  // (depth, index)
-  for (std::size_t i = 0; i < tabs.size(); ++i) order.emplace_back(depth_of(i), i);
+  order.reserve(tabs.size());
+  state::canvas::card_depths(tab_ids, parents, 0, order);
   views::order::canvas::sort_tabs_deepest_first(order);
   std::vector<std::optional<CanvasCard>> pending(cards.size());
   for (std::size_t i = 0; i < cards.size(); ++i) pending[i] = std::move(cards[i]);

@@ -3,7 +3,7 @@
 namespace state::canvas {
 
 std::size_t card_depths(const std::vector<std::string>& tab_ids,
-                        const std::map<std::string, std::optional<std::string>>& parents, std::size_t start_index,
+                        const std::unordered_map<std::string, std::optional<std::string>>& parents, std::size_t start_index,
                         std::vector<std::pair<std::size_t, std::size_t>>& out) {
   for (std::size_t i = 0; i < tab_ids.size(); ++i) {
     std::size_t depth = 0;
