@@ -474,6 +474,37 @@ TEST_F(ChatAgentSwitch, ALoadedContextReplacesTheShownOneAndAFailedLoadKeepsIt) 
   }
 }
 
+// The context and the agent options are taken together or not at all: a load in which either
+// request failed changes neither.
+TEST_F(ChatAgentSwitch, AContextLoadWithEitherHalfFailedChangesNeither) {
+  EXPECT_TRUE(h.host.seed(R"({"conversation-state": {"c3": {
+      "context": {"conversationId": "c3", "tool": "claude", "seat": "claude-work"},
+      "chat": {"seq": 0, "messages": []}}}})"));
+  open_with_pickers("c3");
+  const auto context = chat().context();
+  const auto options = chat().agent_options();
+  ASSERT_TRUE(context && options);
+  records::AgentContext other = *context;
+  other.tool = "codex";
+  records::AgentOptionsCatalog fewer;
+  using Load = ChatView::ContextLoad;
+  for (auto make : {+[](records::AgentContext c, records::AgentOptionsCatalog) {
+                      return Load{std::optional(std::move(c)), core::fail("the options failed")};
+                    },
+                    +[](records::AgentContext, records::AgentOptionsCatalog o) {
+                      return Load{core::fail("the context failed"), std::move(o)};
+                    }}) {
+    act([&](ChatView& v, ui::Window&, ChatView::Cx& cx) { ChatView::finish_context_load(v, make(other, fewer), cx); });
+    EXPECT_EQ(chat().context(), context);
+    EXPECT_EQ(chat().agent_options(), options);
+  }
+  act([&](ChatView& v, ui::Window&, ChatView::Cx& cx) {
+    ChatView::finish_context_load(v, Load{std::optional(other), fewer}, cx);
+  });
+  EXPECT_EQ(chat().context(), std::optional(other));
+  EXPECT_EQ(chat().agent_options(), std::optional(fewer));
+}
+
 TEST_F(ChatAgentSwitch, AFailedSwitchKeepsTheToolAndSaysWhy) {
   EXPECT_TRUE(h.host.seed(R"({"conversation-state": {"c3": {
       "context": {"conversationId": "c3", "tool": "claude", "seat": "claude-work"},

@@ -65,35 +65,35 @@ ChatView::ChatView(api::client::Client host, std::string conversation_id, std::o
   load_chat(cx);
   load_context(cx);
   events_task_ =
-      tasks::spawn_view_task(cx, [](tasks::ViewTask<ChatView> task) { return run_live_events(task); });
+      tasks::spawn_view_task(cx, [](tasks::ViewTask<ChatView> task) { return ChatView::run_live_events(task); });
   cx.on_release([closed = closed_](ChatView&, ui::App&) { closed->store(true); });
 }
 
 void ChatView::load_chat(Cx& cx) {
   tasks::start_view_task(
       cx, [host = host_, id = conversation_id_] { return api::client::get_chat_since(host, id, 0); },
-      [](ChatView& view, core::Result<records::ChatHistory> result, Cx& vcx) {
-        view.apply_chat_load(std::move(result), vcx);
-      })
+      &ChatView::finish_chat_load)
       .detach();
 }
 
+void ChatView::finish_chat_load(ChatView& view, core::Result<records::ChatHistory> result, Cx& cx) {
+  view.apply_chat_load(std::move(result), cx);
+}
+
 void ChatView::load_context(Cx& cx) {
-  struct Both {
-    core::Result<std::optional<records::AgentContext>> context;
-    core::Result<records::AgentOptionsCatalog> options;
-  };
   tasks::start_view_task(
       cx,
       [host = host_, id = conversation_id_] {
         auto context = api::client::get_conversation_context(host, id);
         auto options = api::client::get_agent_options(host);
-        return core::Result<Both>(Both{std::move(context), std::move(options)});
+        return core::Result<ContextLoad>(ContextLoad{std::move(context), std::move(options)});
       },
-      [](ChatView& view, core::Result<Both> both, Cx& vcx) {
-        view.apply_context(std::move(both->context), std::move(both->options), vcx);
-      })
+      &ChatView::finish_context_load)
       .detach();
+}
+
+void ChatView::finish_context_load(ChatView& view, core::Result<ContextLoad> loaded, Cx& cx) {
+  view.apply_context(std::move(loaded->context), std::move(loaded->options), cx);
 }
 
 void ChatView::apply_chat_load(core::Result<records::ChatHistory> result, Cx& cx) {
@@ -408,9 +408,9 @@ core::Result<std::vector<PendingAttachment>> upload_attachments(const std::vecto
   return out;
 }
 
-core::Result<void> stream_live_events(api::client::Client host, std::string conversation_id,
-                                      std::uint64_t after, std::shared_ptr<std::atomic<bool>> closed,
-                                      core::Sender<records::ChatLiveEvent> tx) {
+core::Result<void> ChatView::stream_live_events(api::client::Client host, std::string conversation_id,
+                                                std::uint64_t after, std::shared_ptr<std::atomic<bool>> closed,
+                                                core::Sender<records::ChatLiveEvent> tx) {
   auto streamed = api::client::stream_chat_events(
       host, conversation_id, after, [&closed] { return closed->load(); },
       [&tx](records::ChatLiveEvent event) { (void)tx.send(std::move(event)); });
@@ -418,7 +418,7 @@ core::Result<void> stream_live_events(api::client::Client host, std::string conv
   return streamed;
 }
 
-ui::Task<> run_live_events(tasks::ViewTask<ChatView> task) {
+ui::Task<> ChatView::run_live_events(tasks::ViewTask<ChatView> task) {
   std::uint32_t attempts = 0;
   for (;;) {
     api::client::Client host;

@@ -98,6 +98,24 @@ class ChatView {
   void handle_list_scroll_wheel(const ui::ScrollWheelEvent& event, Cx& cx);
   void handle_escape_key(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx);
 
+  // The two loads' answers as they reach the view (skipped when it is gone): the whole chat, and
+  // the conversation's context with the host's agent options.
+  struct ContextLoad {
+    core::Result<std::optional<records::AgentContext>> context;
+    core::Result<records::AgentOptionsCatalog> options;
+  };
+  static void finish_chat_load(ChatView& view, core::Result<records::ChatHistory> result, Cx& cx);
+  static void finish_context_load(ChatView& view, core::Result<ContextLoad> loaded, Cx& cx);
+  // The live-event task: follows the conversation's chat stream for as long as the view lives,
+  // reconnecting after a growing wait when the stream ends.
+  static ui::Task<> run_live_events(tasks::ViewTask<ChatView> task);
+  // The background half of the live events: reads the conversation's chat stream from `after`
+  // until the host ends it or `closed` is set, sending every event into `tx`, then drops `tx`
+  // (its only sender), which ends the channel.
+  static core::Result<void> stream_live_events(api::client::Client host, std::string conversation_id,
+                                               std::uint64_t after, std::shared_ptr<std::atomic<bool>> closed,
+                                               core::Sender<records::ChatLiveEvent> tx);
+
   // The results of the loads and events, as the view takes them.
   void apply_chat_load(core::Result<records::ChatHistory> result, Cx& cx);
   void apply_context(core::Result<std::optional<records::AgentContext>> context,
@@ -168,15 +186,5 @@ class ChatView {
 core::Result<std::vector<PendingAttachment>> upload_attachments(const std::vector<std::filesystem::path>& paths,
                                                                 const api::client::Client& host);
 
-// The background half of the live events: reads the conversation's chat stream from `after`
-// until the host ends it or `closed` is set, sending every event into `tx`, then drops `tx`
-// (its only sender), which ends the channel.
-core::Result<void> stream_live_events(api::client::Client host, std::string conversation_id,
-                                      std::uint64_t after, std::shared_ptr<std::atomic<bool>> closed,
-                                      core::Sender<records::ChatLiveEvent> tx);
-
-// The live-event task: follows the conversation's chat stream for as long as the view lives,
-// reconnecting after a growing wait when the stream ends.
-ui::Task<> run_live_events(tasks::ViewTask<ChatView> task);
 
 }  // namespace views::chat

@@ -73,7 +73,7 @@ void DashboardPage::poll_dashboard(Cx& cx) {
   poll_task_ =
       tasks::spawn_view_task(cx, [api = api_, id = id_](tasks::ViewTask<DashboardPage> task) -> ui::Task<> {
         for (;;) {
-          auto job = task.background([api, id] { return api::client::get_dashboard(api, id); });
+          auto job = task.background([api, id] { return load_dashboard(api, id); });
           auto fetched = co_await job;
           const bool applied = task.update(
               [&](DashboardPage& page, Cx& pcx) { page.apply_fetched_dashboard(std::move(fetched), pcx); });
@@ -81,6 +81,10 @@ void DashboardPage::poll_dashboard(Cx& cx) {
           co_await change_counters::wait_for_change_or_timeout(kWatched, 60s);
         }
       });
+}
+
+core::Result<records::Dashboard> DashboardPage::load_dashboard(const api::client::Client& host, const std::string& id) {
+  return api::client::get_dashboard(host, id);
 }
 
 void DashboardPage::apply_fetched_dashboard(core::Result<records::Dashboard> result, Cx& cx) {

@@ -34,6 +34,8 @@ class DashboardPage {
   void refresh(ui::Window& window, ui::Context<DashboardPage>& cx);
   void open_conversation(std::string conversation_id, ui::Context<DashboardPage>& cx);
   void open_in_browser(ui::Window& window, ui::Context<DashboardPage>& cx);
+  // The background fetch of the page's loop: the dashboard record as the host answers it.
+  static core::Result<records::Dashboard> load_dashboard(const api::client::Client& host, const std::string& id);
   // Written by the root view: the dashboard's conversation is in the sidebar's list, not archived.
   void set_conversation_live(bool live, ui::Context<DashboardPage>& cx);
 
