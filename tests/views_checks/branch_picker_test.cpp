@@ -74,6 +74,23 @@ TEST(BranchRules, RowsFilterByTheQueryAndOfferANewBranch) {
   EXPECT_EQ(rules.current_rows()[1].note, "origin/feature/a");
 }
 
+TEST(BranchRules, RankedRowsDropMissesAndKeepTheListedOrderOnEqualScores) {
+  const auto row = [](std::string label, std::optional<std::string> note = std::nullopt) {
+    BranchRow r;
+    r.name = label;
+    r.label = std::move(label);
+    r.note = std::move(note);
+    return r;
+  };
+  const auto hits = bp::BranchPicker::rank_rows(
+      {row("release"), row("mainline"), row("main", "first"), row("zeta"), row("main", "second")}, "main");
+  std::vector<std::string> got;
+  for (const auto& h : hits) got.push_back(h.row.label + (h.row.note ? ":" + *h.row.note : ""));
+  EXPECT_EQ(got, (std::vector<std::string>{"main:first", "main:second", "mainline"}));
+  for (std::size_t i = 1; i < hits.size(); ++i) EXPECT_GE(hits[i - 1].score, hits[i].score);
+  EXPECT_TRUE(bp::BranchPicker::rank_rows({row("zeta")}, "main").empty());
+}
+
 TEST(BranchRules, CheckoutNotesAndBases) {
   const auto l = listing("main", {{"main", "/w/repo", std::nullopt}, {"dev", "C:/work/repo/", std::nullopt},
                                   {"plain", "folder", std::nullopt}, {"x", std::nullopt, std::nullopt}},

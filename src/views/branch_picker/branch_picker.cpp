@@ -1,6 +1,7 @@
 #include "views/branch_picker/branch_picker.hpp"
 
 #include <algorithm>
+#include <compare>
 
 #include <fmt/format.h>
 
@@ -71,12 +72,8 @@ std::vector<BranchRow> PickerRules::current_rows() const {
   }
   const std::string trimmed(core::trim_unicode(query));
   if (trimmed.empty()) return rows;
-  std::vector<std::pair<float, BranchRow>> kept;
-  for (auto& row : rows)
-    if (const auto score = state::fuzzy::score_match(trimmed, row.label)) kept.emplace_back(*score, std::move(row));
-  std::ranges::stable_sort(kept, [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<BranchRow> out;
-  for (auto& [score, row] : kept) out.push_back(std::move(row));
+  for (auto& hit : BranchPicker::rank_rows(std::move(rows), trimmed)) out.push_back(std::move(hit.row));
   const bool exists = listing->find_local(trimmed) ||
                       std::ranges::any_of(out, [&](const BranchRow& r) { return r.label == trimmed; });
   if (!exists) {
@@ -87,6 +84,17 @@ std::vector<BranchRow> PickerRules::current_rows() const {
     out.push_back(std::move(create));
   }
   return out;
+}
+
+std::vector<BranchPicker::BranchHit> BranchPicker::rank_rows(std::vector<BranchRow> rows, std::string_view query) {
+  std::vector<BranchHit> kept;
+  for (auto& row : rows)
+    if (const auto score = state::fuzzy::score_match(query, row.label)) kept.push_back({std::move(row), *score});
+  // The total order of floats, so a NaN score sorts somewhere fixed rather than breaking the sort.
+  std::ranges::stable_sort(kept, [](const BranchHit& a, const BranchHit& b) {
+    return std::strong_order(a.score, b.score) == std::strong_ordering::greater;
+  });
+  return kept;
 }
 
 std::string PickerRules::default_base() const {

@@ -81,6 +81,14 @@ class BranchPicker {
 
   ui::AnyElement render(ui::Window& window, ui::Context<BranchPicker>& cx);
 
+  // The rows whose branch matches the trimmed, non-empty query, each with its score, best first
+  // (equal scores keep the listed order); rows that do not match are dropped.
+  struct BranchHit {
+    BranchRow row;
+    float score = 0;
+  };
+  static std::vector<BranchHit> rank_rows(std::vector<BranchRow> rows, std::string_view query);
+
   // The actions of the sidebar's "Create worktree" and "Switch", each for its space: a new
   // worktree (the created space's id is not needed) or a switch of the space's checkout.
   static BranchAction create_worktree_action(std::string space_id);

@@ -254,6 +254,14 @@ ui::AnyElement PipelinePage::render(ui::Window&, Cx& cx) {
   return ui::AnyElement(std::move(page).child(ui::AnyElement(std::move(columns))));
 }
 
+std::vector<const records::PipelineItem*> PipelinePage::collect_stage_items(const std::vector<records::PipelineItem>& items,
+                                                                          records::PipelineStage stage) {
+  std::vector<const records::PipelineItem*> out;
+  for (const auto& item : items)
+    if (item.stage == stage) out.push_back(&item);
+  return out;
+}
+
 ui::AnyElement PipelinePage::render_lane(PipelineStage stage, std::string_view title, const RequestWording& wording, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -263,11 +271,10 @@ ui::AnyElement PipelinePage::render_lane(PipelineStage stage, std::string_view t
     if (stage == PipelineStage::Batch)
       for (const auto& batch : listing_->batches)
         if (active_batch(batch)) cards.push_back(render_batch_card(batch, wording, cx));
-    for (const auto& item : listing_->items)
-      if (item.stage == stage) {
-        cards.push_back(render_item_card(item, stage == PipelineStage::Ready, cx));
-        ++count;
-      }
+    for (const auto* item : collect_stage_items(listing_->items, stage)) {
+      cards.push_back(render_item_card(*item, stage == PipelineStage::Ready, cx));
+      ++count;
+    }
   }
   if (count == 0)
     cards.push_back(ui::AnyElement(ui::div().py(look.px(8)).px(look.px(4)).text_size(look.px(12)).text_color(hsla(c.fg_muted()))

@@ -44,6 +44,9 @@ class PipelinePage {
 
   PipelinePage(api::client::Client api, std::optional<std::string> workspace_id, ui::Context<PipelinePage>& cx);
   ui::AnyElement render(ui::Window& window, ui::Context<PipelinePage>& cx);
+  // One lane's items: those at `stage`, in the host's order.
+  static std::vector<const records::PipelineItem*> collect_stage_items(const std::vector<records::PipelineItem>& items,
+                                                                       records::PipelineStage stage);
 
   // The workspace shown; a new one starts the refresh loop over.
   void set_workspace(std::optional<std::string> workspace_id, ui::Context<PipelinePage>& cx);

@@ -195,7 +195,7 @@ std::vector<LineSummary> line_summaries(const std::vector<records::DiffHunk>& hu
   return out;
 }
 
-std::vector<records::PullRequestThread> threads_of_path(const std::vector<records::PullRequestThread>& threads,
+std::vector<records::PullRequestThread> collect_file_threads(const std::vector<records::PullRequestThread>& threads,
                                                         std::string_view path) {
   std::vector<records::PullRequestThread> out;
   for (const auto& t : threads)
@@ -203,7 +203,7 @@ std::vector<records::PullRequestThread> threads_of_path(const std::vector<record
   return out;
 }
 
-std::vector<ThreadAnchor> thread_anchors(const std::vector<records::PullRequestThread>& file_threads) {
+std::vector<ThreadAnchor> collect_thread_anchors(const std::vector<records::PullRequestThread>& file_threads) {
   std::vector<ThreadAnchor> out;
   for (std::size_t i = 0; i < file_threads.size(); ++i)
     if (file_threads[i].placed) out.push_back({file_threads[i].side, file_threads[i].line.value_or(0), i});
@@ -283,7 +283,7 @@ std::vector<ChangesRow> build_file_rows(const FileRowKey& key, const FileRenderi
   } else if (const auto* loaded = std::get_if<Loaded>(&key.body); loaded && rendering) {
     for (std::size_t i = 0; i < file_threads.size(); ++i)
       if (!file_threads[i].placed) rows.push_back({RowKind::UnplacedThread, f, i, {}});
-    for (auto& d : build_diff_rows(rendering->shown.hunks, thread_anchors(file_threads), loaded->unified))
+    for (auto& d : build_diff_rows(rendering->shown.hunks, collect_thread_anchors(file_threads), loaded->unified))
       rows.push_back({RowKind::Diff, f, 0, d});
   }
   rows.push_back({RowKind::Footer, f, 0, {}});

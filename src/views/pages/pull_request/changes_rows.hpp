@@ -132,8 +132,8 @@ struct ThreadAnchor {
   std::uint32_t line = 0;
   std::uint64_t thread = 0;
 };
-std::vector<ThreadAnchor> thread_anchors(const std::vector<records::PullRequestThread>& file_threads);
-std::vector<records::PullRequestThread> threads_of_path(const std::vector<records::PullRequestThread>& threads,
+std::vector<ThreadAnchor> collect_thread_anchors(const std::vector<records::PullRequestThread>& file_threads);
+std::vector<records::PullRequestThread> collect_file_threads(const std::vector<records::PullRequestThread>& threads,
                                                         std::string_view path);
 
 // Hunk headers and lines (split pairs a run's deletions with its additions), each placed thread

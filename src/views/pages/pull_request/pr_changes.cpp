@@ -713,7 +713,7 @@ bool PullRequestPage::sync_changes_rows(const FileList& files, const std::vector
     if (const auto* loaded = std::get_if<sp::Loaded>(&keys[y].body))
       if (const auto it = file_diffs_.find(loaded->key); it != file_diffs_.end())
         if (const auto* r = std::get_if<Rendering>(&it->second)) rendering = r->get();
-    auto built = sp::build_file_rows(keys[y], rendering, sp::threads_of_path(threads, keys[y].path));
+    auto built = sp::build_file_rows(keys[y], rendering, sp::collect_file_threads(threads, keys[y].path));
     rows->insert(rows->end(), built.begin(), built.end());
   }
   if (same_files) {
@@ -921,7 +921,7 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
           content_width = std::max(content_width, w);
         }
     if (!threads.empty()) {
-      auto mine = sp::threads_of_path(threads, key.path);
+      auto mine = sp::collect_file_threads(threads, key.path);
       if (!mine.empty()) rows_cx->threads[key.file] = std::move(mine);
     }
   }

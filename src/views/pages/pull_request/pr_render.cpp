@@ -527,8 +527,8 @@ ui::AnyElement PullRequestPage::render_conversation(const records::PullRequestVi
   if (const auto* threads = loaded_threads()) {
     auto section = ui::div().flex_col().gap(ui::rems(0.5f));
     bool any = false;
-    for (const auto& t : *threads) {
-      if (t.placed) continue;
+    for (const auto* unplaced : collect_unplaced_threads(*threads)) {
+      const auto& t = *unplaced;
       if (!any)
         section = std::move(section).child(ui::AnyElement(ui::div().text_size(look.px(12)).font_weight(500).text_color(
             hsla(c.fg_subtle())).child(ui::text("Threads not on the current diff"))));

@@ -11,6 +11,7 @@
 #include "views/common/view_options.hpp"
 #include "views/forge_text/forge_text.hpp"
 #include "views/host_session.hpp"
+#include "views/model/forge/pulls_order.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::pages::pull_request {
@@ -341,6 +342,19 @@ void PullRequestPage::step_file(int step, Cx& cx) {
   reveal_file((*files)[order[position]].path, cx);
 }
 
+std::vector<const records::PullRequestThread*> PullRequestPage::list_threads_for_navigation(
+    std::span<const std::string> file_paths, std::span<const records::PullRequestThread> threads) {
+  return views::order::pulls::list_threads_for_navigation(file_paths, threads);
+}
+
+std::vector<const records::PullRequestThread*> PullRequestPage::collect_unplaced_threads(
+    std::span<const records::PullRequestThread> threads) {
+  std::vector<const records::PullRequestThread*> out;
+  for (const auto& t : threads)
+    if (!t.placed) out.push_back(&t);
+  return out;
+}
+
 void PullRequestPage::step_thread(int step, Cx& cx) {
   if (view_ != PageView::Changes) return;
   const auto* list = current_file_list();
@@ -348,14 +362,9 @@ void PullRequestPage::step_thread(int step, Cx& cx) {
   if (!files) return;
   const auto* threads = selected_commit_ ? nullptr : loaded_threads();
   if (!threads) return;
-  std::vector<const records::PullRequestThread*> sequence;
-  for (auto index : visible_file_order(*files)) {
-    std::vector<const records::PullRequestThread*> here;
-    for (const auto& t : *threads)
-      if (t.placed && t.path == (*files)[index].path) here.push_back(&t);
-    std::ranges::stable_sort(here, {}, [](const records::PullRequestThread* t) { return t->line.value_or(0); });
-    sequence.insert(sequence.end(), here.begin(), here.end());
-  }
+  std::vector<std::string> paths;
+  for (auto index : visible_file_order(*files)) paths.push_back((*files)[index].path);
+  const auto sequence = list_threads_for_navigation(paths, *threads);
   if (sequence.empty()) return;
   const auto n = static_cast<long long>(sequence.size());
   long long target = step >= 1 ? 0 : n - 1;

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <set>
 #include <span>
 #include <string>
@@ -120,6 +121,13 @@ class PullRequestPage {
   void copy_sha(const std::string& sha, ui::Context<PullRequestPage>& cx);
   void clear_copied_if_unchanged(const std::string& sha, ui::Context<PullRequestPage>& cx);
   void open_view_options(ui::Window& window, ui::Context<PullRequestPage>& cx);
+
+  // The orders of the page's threads: the placed ones of each file in the order the list shows
+  // the files, by line (none counting 0); the ones not on the current diff, in the host's order.
+  static std::vector<const records::PullRequestThread*> list_threads_for_navigation(
+      std::span<const std::string> file_paths, std::span<const records::PullRequestThread> threads);
+  static std::vector<const records::PullRequestThread*> collect_unplaced_threads(
+      std::span<const records::PullRequestThread> threads);
 
   // ---- read by the views and the tests ----
   const std::string& space_id() const { return space_id_; }
