@@ -472,3 +472,104 @@ TEST(Deferred, ADeferredInsideADeferredPaintsAboveIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list whose rows change from frame to frame, shown in a cached view (its engine is built
+// again after each notify) beside rows of the window's own tree (built again every frame).
+struct ChangingRows {
+  std::vector<std::string> labels;
+  std::vector<int> depths;
+  int selected = 1;
+  int shadowed = -1;
+  float pad = 8;
+
+  AnyElement row(std::size_t i) const {
+    return div()
+        .flex_row()
+        .items_center()
+        .gap(px(6))
+        .h(px(24))
+        .pl(px(pad + 12.0f * static_cast<float>(depths[i])))
+        .rounded(px(4))
+        .when(static_cast<int>(i) == selected, [](Div d) { return std::move(d).bg(rgb(0x29292b)); })
+        .when(static_cast<int>(i) == shadowed, [](Div d) { return std::move(d).shadow_md(); })
+        .child(div().size(px(12)).flex_none().bg(rgb(0x959597)))
+        .child(text(labels[i]).truncate().flex_1().min_w(px(0)));
+  }
+  AnyElement list() const {
+    auto list = div().flex_col().w(px(180)).px(px(6));
+    for (std::size_t i = 0; i < labels.size(); ++i) list.child(div().flex_none().child(row(i)));
+    // A wrapping text measures without a key: its row is laid out afresh every time.
+    list.child(text(labels.front() + " and a text long enough to wrap over some lines"));
+    return list;
+  }
+  AnyElement render(Window&, Context<ChangingRows>&) { return list(); }
+};
+
+struct ChangingShell {
+  View<ChangingRows> rows;
+  ChangingRows own;  // the same rows in the window's own tree
+  AnyElement render(Window&, Context<ChangingShell>&) {
+    return div().size_full().flex_row().bg(rgb(0x09090a)).text_color(white()).text_size(px(13)).child(cached(rows)).child(
+        own.list());
+  }
+};
+
+}  // namespace
+
+// Each frame built again takes the layout of what it shares with the frame before: after rows
+// added, dropped, retitled, moved in, selected and given a shadow, and after a resize, the
+// window paints what a window opened on the same rows paints.
+TEST(CachedView, ABuiltAgainListPaintsAsAFreshWindow) {
+  harness::TestApp t;
+  ChangingRows start;
+  for (int i = 0; i < 12; ++i) {
+    start.labels.push_back("Conversation " + std::to_string(i) + (i % 3 ? " — a longer title cut short" : ""));
+    start.depths.push_back(i % 3);
+  }
+  auto open = [&](const ChangingRows& rows, Size size) {
+    return t.open<ChangingShell>(size, [rows](Context<ChangingShell>& cx) {
+      return ChangingShell{cx.new_view<ChangingRows>([rows](Context<ChangingRows>&) { return rows; }), rows};
+    });
+  };
+  auto [w, shell] = open(start, {420, 420});
+  const std::vector<std::pair<const char*, void (*)(ChangingRows&)>> changes{
+      {"unchanged", [](ChangingRows&) {}},
+      {"a row at the top", [](ChangingRows& r) {
+         r.labels.insert(r.labels.begin(), "New at the top");
+         r.depths.insert(r.depths.begin(), 0);
+       }},
+      {"a row dropped", [](ChangingRows& r) {
+         r.labels.erase(r.labels.begin() + 5);
+         r.depths.erase(r.depths.begin() + 5);
+       }},
+      {"a row retitled", [](ChangingRows& r) { r.labels[3] = "Retitled"; }},
+      {"a row moved in", [](ChangingRows& r) { r.depths[7] = 2; }},
+      {"another selected", [](ChangingRows& r) { r.selected = 6; }},
+      {"a shadow", [](ChangingRows& r) { r.shadowed = 2; }},
+      {"every row moved", [](ChangingRows& r) { r.pad = 10.5f; }},
+  };
+  ChangingRows now = start;
+  Size size{420, 420};
+  for (const auto& [name, change] : changes) {
+    change(now);
+    t.app().update(shell, [&](ChangingShell& s, Context<ChangingShell>& cx) {
+      s.own = now;
+      cx.notify();
+    });
+    t.app().update(t.app().read(shell).rows, [&](ChangingRows& r, Context<ChangingRows>& cx) {
+      r = now;
+      cx.notify();
+    });
+    w.draw();
+    auto [fresh, fresh_shell] = open(now, size);
+    EXPECT_TRUE(w.pixels().rgba == fresh.pixels().rgba) << name;
+    t.app().close_window(fresh.handle());
+  }
+  size = {380, 420};
+  w.resize(size);
+  w.draw();
+  auto [fresh, fresh_shell] = open(now, size);
+  EXPECT_TRUE(w.pixels().rgba == fresh.pixels().rgba) << "resized";
+}
