@@ -116,9 +116,9 @@ const Host* HostFile::find_host(std::string_view key) const {
   return nullptr;
 }
 
-std::vector<Host> HostFile::all_hosts(std::string_view local_address) const {
+std::vector<Host> HostFile::combine_host_lists(std::optional<Host> local) const {
   std::vector<Host> out;
-  out.push_back(Host::new_local(local_address));
+  if (local) out.push_back(std::move(*local));
   out.insert(out.end(), hub.begin(), hub.end());
   for (const auto& host : hosts) {
     if (!is_hidden(host)) out.push_back(host);

@@ -415,36 +415,20 @@ std::thread start_event_stream(Connection connection, HostEventHandler on_event,
 
 // ---- The connection report ---------------------------------------------------------------------
 
-namespace {
-// The next piece of a dotted host from `next` on that reads as a number from 0 to 255: one leading
-// "+" at most, then digits only (leading zeros read: "010" is 10). Pieces that do not read are
-// passed over.
-std::optional<int> next_ipv4_octet(const std::vector<std::string_view>& pieces, std::size_t& next) {
-  while (next < pieces.size()) {
-    std::string_view p = pieces[next++];
-    if (p.starts_with('+')) p.remove_prefix(1);
-    if (p.empty() || p.find_first_not_of("0123456789") != std::string_view::npos) continue;
-    int v = 0;
-    for (char c : p) {
-      v = v * 10 + (c - '0');
-      if (v > 255) break;
+std::optional<std::vector<std::uint8_t>> parse_ipv4_octets(std::string_view host) {
+  std::vector<std::uint8_t> out;
+  for (std::string_view piece : core::split(host, '.')) {
+    if (piece.starts_with('+')) piece.remove_prefix(1);
+    if (piece.empty() || piece.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    unsigned value = 0;
+    for (char c : piece) {
+      value = value * 10 + static_cast<unsigned>(c - '0');
+      if (value > 255) return std::nullopt;
     }
-    if (v <= 255) return v;
+    out.push_back(static_cast<std::uint8_t>(value));
   }
-  return std::nullopt;
+  return out;
 }
-
-// A host is an IPv4 address when it has exactly three dots and four of its pieces read as numbers.
-std::optional<std::array<int, 4>> ipv4(std::string_view host) {
-  const auto pieces = core::split(host, '.');
-  if (std::ranges::count(host, '.') != 3) return std::nullopt;
-  std::vector<int> numbers;
-  std::size_t next = 0;
-  while (auto n = next_ipv4_octet(pieces, next)) numbers.push_back(*n);
-  if (numbers.size() != 4) return std::nullopt;
-  return std::array<int, 4>{numbers[0], numbers[1], numbers[2], numbers[3]};
-}
-}  // namespace
 
 std::string address_kind(std::string_view address) {
   std::string_view host = address;
@@ -455,7 +439,8 @@ std::string address_kind(std::string_view address) {
   host = host.substr(0, host.find_first_of(":/"));
   const std::string h = core::to_lower_ascii(host);
   if (h.ends_with(".ts.net")) return "tailscale";
-  if (auto ip = ipv4(h)) {
+  // An IPv4 address: exactly three dots and four numbers.
+  if (auto ip = std::ranges::count(h, '.') == 3 ? parse_ipv4_octets(h) : std::nullopt; ip && ip->size() == 4) {
     const int a = (*ip)[0], b = (*ip)[1];
     if (a == 100 && b >= 64 && b <= 127) return "tailscale";
     if (a == 10 || a == 127 || (a == 169 && b == 254) || (a == 172 && b >= 16 && b <= 31) || (a == 192 && b == 168))

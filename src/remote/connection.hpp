@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -182,5 +183,8 @@ core::Result<relay::Key> decode_host_key(std::string_view text);
 records::HostConnectionReport build_connection_report(const Host& host);
 // "lan", "public" or "tailscale".
 std::string address_kind(std::string_view address);
+// The numbers of a lower-cased host name split at every ".": each piece an optional "+" and then
+// digits only, at most 255 (leading zeros read); none when any piece is not such a number.
+std::optional<std::vector<std::uint8_t>> parse_ipv4_octets(std::string_view host);
 
 }  // namespace remote::connection

@@ -213,7 +213,7 @@ core::Result<HostFile> record_hub_sync(const std::filesystem::path& path, std::s
 }
 
 std::vector<Host> load_all_hosts(const HostRegistry& reg) {
-  return load_host_list(reg.hosts_file).all_hosts(reg.local_address);
+  return load_host_list(reg.hosts_file).combine_host_lists(Host::new_local(reg.local_address));
 }
 
 Host selected_host(const HostRegistry& reg) {
@@ -263,6 +263,17 @@ core::Result<std::string> picture_as_icon_file(const HostPicture& picture, const
   return icon::png_to_icon(*png);
 }
 
+}  // namespace
+
+std::vector<Host> select_hosts_to_publish(std::span<const Host> hosts, std::span<const std::string> hub_ids) {
+  std::vector<Host> out;
+  for (const auto& h : hosts)
+    if (h.token && !h.id.empty() && !h.in_hub && std::ranges::find(hub_ids, h.id) == hub_ids.end()) out.push_back(h);
+  return out;
+}
+
+namespace {
+
 core::Result<HubSyncResult> fetch_hub_state(connection::HostConnection& local, const HostFile& file,
                                             std::string_view local_address, const PictureToPng& to_png) {
   auto list = list_hub_hosts(local);
@@ -276,12 +287,9 @@ core::Result<HubSyncResult> fetch_hub_state(connection::HostConnection& local, c
   for (const auto& h : *list)
     if (!h.local) hub_ids.push_back(h.id);
 
-  std::vector<const Host*> to_hand;
-  for (const auto& h : file.hosts)
-    if (h.token && !h.id.empty() && !h.in_hub && std::find(hub_ids.begin(), hub_ids.end(), h.id) == hub_ids.end())
-      to_hand.push_back(&h);
-
-  for (const Host* h : to_hand) {
+  const std::vector<Host> to_hand = select_hosts_to_publish(file.hosts, hub_ids);
+  for (const Host& publish : to_hand) {
+    const Host* h = &publish;
     json::Object body;
     auto text = [](const std::optional<std::string>& s) { return s ? json::Value(*s) : json::Value(); };
     json::Array urls;

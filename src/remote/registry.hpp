@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,10 @@ Host make_hub_entry(const HubHost& entry, std::string_view local_address, const 
 // current entry with its id.
 std::vector<Host> make_hub_entries(const std::vector<HubHost>& hub_hosts, const std::vector<Host>& current,
                                    std::string_view local_address, connection::HostConnection* local);
+
+// The saved hosts to hand to the hub: with a token and an id, not yet in a hub, and not among
+// the ids the hub lists (byte for byte), in their order.
+std::vector<Host> select_hosts_to_publish(std::span<const Host> hosts, std::span<const std::string> hub_ids);
 
 struct HubSyncResult {
   HubHost own_entry;

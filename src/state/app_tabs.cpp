@@ -78,6 +78,10 @@ bool AppTabs::reopen_last_closed() {
   return true;
 }
 
+void AppTabs::sort_pinned_first(std::vector<AppTab>& tabs) {
+  std::stable_partition(tabs.begin(), tabs.end(), [](const AppTab& t) { return t.pinned; });
+}
+
 void AppTabs::normalise() {
   std::unordered_set<std::string> seen;
   std::vector<AppTab> kept;
@@ -86,7 +90,7 @@ void AppTabs::normalise() {
     kept.push_back(std::move(tab));
     if (kept.size() == kMaxOpenAppTabs) break;
   }
-  std::stable_partition(kept.begin(), kept.end(), [](const AppTab& t) { return t.pinned; });
+  sort_pinned_first(kept);
   for (auto& tab : kept) trim_name(tab.name);
   for (auto& entry : closed) trim_name(entry.tab.name);
   tabs = std::move(kept);

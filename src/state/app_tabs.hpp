@@ -60,6 +60,8 @@ struct AppTabs {
   // What the root view does to a loaded set: drops tabs with an empty or repeated id, keeps 50,
   // pinned first, names trimmed (empty: none), a valid current tab, the 20 latest closed tabs.
   void normalise();
+  // Pinned tabs before the others, each group keeping its order.
+  static void sort_pinned_first(std::vector<AppTab>& tabs);
 };
 
 }  // namespace state

@@ -104,7 +104,7 @@ TEST(HostFileLookup, HiddenEntriesAndHubAdoption) {
   EXPECT_EQ(file.find_host("s2")->name, "from hub");
   ASSERT_NE(file.find_host(""), nullptr);  // the empty key names the host without id or address
 
-  const auto all = file.all_hosts("http://127.0.0.1:4780");
+  const auto all = file.combine_host_lists(Host::new_local("http://127.0.0.1:4780"));
   ASSERT_EQ(all.size(), 4u);
   EXPECT_EQ(all[0].id, "local");
   EXPECT_EQ(all[1].name, "from hub");

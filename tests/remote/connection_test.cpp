@@ -300,6 +300,18 @@ TEST(Report, KindsOfAddresses) {
   for (const auto& [address, kind] : cases) EXPECT_EQ(address_kind(address), kind) << address;
 }
 
+TEST(Report, Ipv4Octets) {
+  using Octets = std::optional<std::vector<std::uint8_t>>;
+  const std::pair<const char*, Octets> cases[] = {
+      {"192.168.1.20", Octets{{192, 168, 1, 20}}}, {"+1.2.3.4", Octets{{1, 2, 3, 4}}},
+      {"10.0.0.256", std::nullopt},                 {"10..0.1", std::nullopt},
+      {"a.b.c.d", std::nullopt},                    {"1.+.3.4", std::nullopt},
+      {"1.-.3.4", std::nullopt},                    {"1.2", Octets{{1, 2}}},
+      {"999999999999999999999.1.1.1", std::nullopt},
+  };
+  for (const auto& [host, octets] : cases) EXPECT_EQ(parse_ipv4_octets(host), octets) << host;
+}
+
 TEST(Report, OneReportPerAddressThenTheRelay) {
   FakeHost host;
   Host h = remote_host("fake-host", {host.url(), "http://127.0.0.1:1"});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "views/pages/pull_request/changes_rows.hpp"
+#include "views/pages/pull_request/pull_request.hpp"
 
 namespace {
 
@@ -156,11 +157,15 @@ TEST(PullRequestRows, FileRowsByBody) {
   records::PullRequestFileEntry f;
   f.additions = 0;
   f.deletions = 0;
-  EXPECT_EQ(sp::estimated_rows(f, true), 7u);
+  EXPECT_EQ(sp::estimate_diff_rows(f, records::DiffLayout::Unified), 7u);
   f.additions = 30;
   f.deletions = 50;
-  EXPECT_EQ(sp::estimated_rows(f, true), 80u + 14u);
-  EXPECT_EQ(sp::estimated_rows(f, false), 50u + 14u);
+  EXPECT_EQ(sp::estimate_diff_rows(f, records::DiffLayout::Unified), 80u + 14u);
+  EXPECT_EQ(sp::estimate_diff_rows(f, records::DiffLayout::Split), 50u + 14u);
+  f.additions = 41;
+  f.deletions = 3;
+  EXPECT_EQ(sp::estimate_diff_rows(f, records::DiffLayout::Split), 41u + 14u);
+  EXPECT_EQ(sp::estimate_diff_rows(f, records::DiffLayout::Unified), 44u + 14u);
   f.additions = 4294967295u;
   f.deletions = 3;
   EXPECT_EQ(sp::saturating_changes(f), 4294967295u);
@@ -191,11 +196,11 @@ TEST(PullRequestTree, FoldersFirstNamesWithoutCaseAndCollapsedFolders) {
   EXPECT_EQ(rows[2].depth, 1u);
 
   // A chain of single folders is one entry.
-  const auto chain = sp::build_file_tree({"a/b/c/d.rs"});
+  const auto chain = sp::build_file_tree(std::vector<std::string>{"a/b/c/d.rs"});
   ASSERT_EQ(chain.size(), 1u);
   EXPECT_EQ(chain[0].name, "a/b/c");
   EXPECT_EQ(chain[0].path, "a/b/c");
-  EXPECT_TRUE(sp::build_file_tree({}).empty());
+  EXPECT_TRUE(sp::build_file_tree(std::vector<std::string>{}).empty());
 }
 
 TEST(PullRequestWords, WordingBarsTimesAndMetrics) {

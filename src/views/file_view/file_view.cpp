@@ -270,13 +270,13 @@ void FileView::set_root(std::optional<std::string> root, Cx& cx) {
   cx.notify();
 }
 
-void FileView::set_show_source(bool source, Cx& cx) {
-  show_markdown_source_ = source;
+void FileView::choose_first_option(std::size_t index, Cx& cx) {
+  show_markdown_source_ = index == 1;
   cx.notify();
 }
 
-void FileView::set_compare_on_disk(bool on_disk, Cx& cx) {
-  compare_choice_ = on_disk ? 1 : 0;
+void FileView::choose_second_option(std::size_t index, Cx& cx) {
+  compare_choice_ = index == 1 ? 1 : 0;
   cx.notify();
 }
 
@@ -418,7 +418,7 @@ ui::AnyElement FileView::render_header(ui::Window&, Cx& cx) {
     header = std::move(header).child(ui::AnyElement(blocks::render_segmented_control(
         cx.app(), "file-show", {segment("Preview"), segment("Source")}, show_markdown_source_ ? 1 : 0, false,
         [weak](std::size_t i, ui::Window&, ui::App& app) {
-          (void)weak.update(app, [i](FileView& v, Cx& vcx) { v.set_show_source(i == 1, vcx); });
+          (void)weak.update(app, [i](FileView& v, Cx& vcx) { v.choose_first_option(i, vcx); });
         })));
   }
   if (text_kind && !editing_)
@@ -667,7 +667,7 @@ ui::AnyElement FileView::render_editing(Cx& cx) {
             .child(ui::AnyElement(blocks::render_segmented_control(
                 cx.app(), "file-compare", {segment("Mine"), segment("On disk")}, compare_choice_ == 1 ? 1 : 0, false,
                 [weak](std::size_t i, ui::Window&, ui::App& app) {
-                  (void)weak.update(app, [i](FileView& v, Cx& vcx) { v.set_compare_on_disk(i == 1, vcx); });
+                  (void)weak.update(app, [i](FileView& v, Cx& vcx) { v.choose_second_option(i, vcx); });
                 })))
             .child(ui::AnyElement(small_button(cx.app(), "file-keep-mine", std::nullopt, "Keep mine", blocks::ButtonStyle::Control)
                                       .on_click(cx.listener([disk](FileView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) {

@@ -94,8 +94,10 @@ class FileView {
   void set_preview_tab(bool preview_tab, ui::Context<FileView>& cx);
   // The space's folder, once its holder knows it.
   void set_root(std::optional<std::string> root, ui::Context<FileView>& cx);
-  void set_show_source(bool source, ui::Context<FileView>& cx);
-  void set_compare_on_disk(bool on_disk, ui::Context<FileView>& cx);
+  // The two display options by their control's option: a markdown file's Preview (0) or Source
+  // (1), and, beside unsaved changes, Mine (0) or On disk (1).
+  void choose_first_option(std::size_t index, ui::Context<FileView>& cx);
+  void choose_second_option(std::size_t index, ui::Context<FileView>& cx);
   void keep_mine(std::optional<double> disk_time, ui::Context<FileView>& cx);
   void copy_path(ui::Context<FileView>& cx);
   void toggle_view_options(ui::Window& window, ui::Context<FileView>& cx);

@@ -277,10 +277,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   out.push_back(ui::AnyElement(ui::div().flex_row().items_center().mr(ui::rems(0.25f)).child(
       blocks::render_segmented_switch(cx.app(), "agents-sort", std::move(options), s.agents_by_space_ ? 1 : 0,
                                       [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
-                                        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                                          sb.agents_by_space_ = index == 1;
-                                          scx.notify();
-                                        });
+                                        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.choose_agent_grouping(index, scx); });
                                       },
                                       sidebar::chooser_style()))));
   // The row opens the agents list, as the Run tab's row opens the processes.

@@ -488,10 +488,7 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
   auto chooser = blocks::render_segmented_switch(
       cx.app(), "pulls-sort", sidebar::make_sort_options("pulls-sort", {"By action", "By space"}), s.pulls_by_space_ ? 1 : 0,
       [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
-        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-          sb.pulls_by_space_ = index == 1;
-          scx.notify();
-        });
+        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.choose_pull_grouping(index, scx); });
       },
       sidebar::chooser_style());
   const auto counts = s.count_pull_requests_by_rank().value_or(std::array<std::size_t, 6>{});

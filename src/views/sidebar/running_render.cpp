@@ -649,10 +649,7 @@ std::vector<ui::AnyElement> RunPullsParts::running_section(Sidebar& s, ui::Conte
   auto chooser = blocks::render_segmented_switch(
       cx.app(), "running-sort", sidebar::make_sort_options("running-sort", {"By space", "By kind"}), s.run_by_kind_ ? 1 : 0,
       [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
-        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-          sb.run_by_kind_ = index == 1;
-          scx.notify();
-        });
+        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.choose_running_grouping(index, scx); });
       },
       sidebar::chooser_style());
   out.push_back(ui::AnyElement(ui::div().flex_row().items_center().mr(ui::rems(0.25f)).child(std::move(chooser))));

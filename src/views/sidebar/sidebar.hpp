@@ -547,6 +547,21 @@ class Sidebar {
   std::vector<sidebar::StatusItem> refresh_status_snapshot();
 
   // ---- List choices kept in the client layout ----
+  // The grouping controls' options: the agents by state (0) or by space (1), the pull requests by
+  // action (0) or by space (1), what runs by space (0) or by kind (1). The same option again still
+  // stores and repaints.
+  void choose_agent_grouping(std::size_t index, ui::Context<Sidebar>& cx) {
+    agents_by_space_ = index == 1;
+    cx.notify();
+  }
+  void choose_pull_grouping(std::size_t index, ui::Context<Sidebar>& cx) {
+    pulls_by_space_ = index == 1;
+    cx.notify();
+  }
+  void choose_running_grouping(std::size_t index, ui::Context<Sidebar>& cx) {
+    run_by_kind_ = index == 1;
+    cx.notify();
+  }
   sidebar::ListChoices list_choices() const { return {pulls_by_space_, run_by_kind_, run_show_own_}; }
   void set_list_choices(const sidebar::ListChoices& choices) {
     pulls_by_space_ = choices.pulls_by_space;

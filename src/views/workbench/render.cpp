@@ -298,7 +298,7 @@ struct Render {
     right = std::move(right).child(blocks::render_segmented_control(
         cx.app(), "view", std::move(views), wb.canvas_ ? 1 : 0, false,
         [weak = cx.weak_view()](std::size_t index, ui::Window& w, ui::App& app) {
-          (void)weak.update_in(app, w, [&](Workbench& v, WorkbenchContext& c) { v.set_canvas_mode(index == 1, c); });
+          (void)weak.update_in(app, w, [&](Workbench& v, WorkbenchContext& c) { v.choose_canvas_mode(index, c); });
         }));
     return ui::div()
         .id("workbench-header")

@@ -237,6 +237,8 @@ class Workbench {
   // The space's agents as cards on the canvas instead of the active tab's grid; the choice is kept
   // per space in "canvas.json" and a new workbench of the space starts with it.
   void set_canvas_mode(bool canvas, WorkbenchContext& cx);
+  // The panes-or-canvas control's option: the canvas for 1, the pane grid otherwise.
+  void choose_canvas_mode(std::size_t index, WorkbenchContext& cx) { set_canvas_mode(index == 1, cx); }
   bool canvas_mode() const { return canvas_.has_value(); }
   const std::optional<ui::View<views::canvas::AgentCanvas>>& canvas() const { return canvas_; }
   void focus_pane_by_offset(int offset, WorkbenchContext& cx);

@@ -147,7 +147,7 @@ ui::AnyElement LibrarySearch::render(ui::Window&, ui::Context<LibrarySearch>& cx
 
 // ---- opening it from the panel
 
-void ContextPanel::open_library_search(ui::Window& window, ui::Context<ContextPanel>& cx) {
+void ContextPanel::show_library_search(ui::Window& window, ui::Context<ContextPanel>& cx) {
   if (!subject_) return;
   std::map<std::string, std::string> labels;
   for (const auto& item : library_items_)

@@ -79,7 +79,7 @@ std::string shorten_command(std::string_view line, std::size_t max_chars) {
   return out;
 }
 
-std::vector<std::string_view> words_without_redirections(std::string_view command) {
+std::vector<std::string_view> drop_redirections(std::string_view command) {
   std::vector<std::string_view> out;
   for (std::size_t start = 0;;) {
     const std::size_t end = command.find(' ', start);
@@ -94,7 +94,7 @@ std::vector<std::string_view> words_without_redirections(std::string_view comman
 
 std::string strip_fd_redirections(std::string_view text) {
   std::string joined;
-  const auto words = words_without_redirections(text);
+  const auto words = drop_redirections(text);
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (i) joined += ' ';
     joined += words[i];

@@ -25,7 +25,7 @@ std::string shorten_command(std::string_view line, std::size_t max_chars);
 
 // A command's words at every single space (empty words kept), less the file-descriptor
 // redirections ">&2" and "2>&1".
-std::vector<std::string_view> words_without_redirections(std::string_view command);
+std::vector<std::string_view> drop_redirections(std::string_view command);
 // Those words joined by single spaces and trimmed.
 std::string strip_fd_redirections(std::string_view text);
 

@@ -290,12 +290,6 @@ std::vector<ChangesRow> build_file_rows(const FileRowKey& key, const FileRenderi
   return rows;
 }
 
-std::uint64_t estimated_rows(const records::PullRequestFileEntry& file, bool unified) {
-  const std::uint64_t n = unified ? file.changed_lines() : std::max<std::uint64_t>(file.additions, file.deletions);
-  const std::uint64_t h = std::max<std::uint64_t>(1, (n + 39) / 40);
-  return n + 7 * h;
-}
-
 std::uint32_t saturating_changes(const records::PullRequestFileEntry& file) {
   return static_cast<std::uint32_t>(
       std::min<std::uint64_t>(file.changed_lines(), std::numeric_limits<std::uint32_t>::max()));

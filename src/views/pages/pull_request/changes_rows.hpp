@@ -146,10 +146,6 @@ std::vector<DiffRow> build_diff_rows(const std::vector<records::DiffHunk>& hunks
 std::vector<ChangesRow> build_file_rows(const FileRowKey& key, const FileRendering* rendering,
                                         const std::vector<records::PullRequestThread>& file_threads);
 
-// The body rows a file stands for before its diff arrives: the changed lines (the larger side in
-// the split layout) plus seven per 40 of them, at least seven.
-std::uint64_t estimated_rows(const records::PullRequestFileEntry& file, bool unified);
-
 // Additions plus deletions, at most 4294967295.
 std::uint32_t saturating_changes(const records::PullRequestFileEntry& file);
 

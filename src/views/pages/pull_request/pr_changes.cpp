@@ -15,6 +15,7 @@
 #include "views/blocks/segments.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/menu/entries.hpp"
+#include "views/pages/pull_request/pull_request.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
 
 namespace views::pages::pull_request {
@@ -659,30 +660,33 @@ sp::FileRowKey PullRequestPage::make_row_key(const FileList& files, std::size_t 
                                              const std::vector<records::PullRequestThread>& threads) const {
   const auto& file = files[index];
   sp::FileRowKey key{file.path, sp::Collapsed{}, index};
-  if (check_file_collapsed(file)) return key;
-  if (file.binary) {
-    key.body = sp::Note{"Binary file not shown."};
-    return key;
-  }
+  const bool collapsed = check_file_collapsed(file);
+  // What the cache holds for the file under the current options, read only when it matters.
   sp::DiffKey diff{head, selected_commit_, file.path, dark};
-  const auto it = file_diffs_.find(diff);
-  if (it == file_diffs_.end()) {
-    key.body = sp::NotLoaded{sp::estimated_rows(file, layout_ == DiffLayout::Unified)};
-    return key;
-  }
-  if (const auto* failure = std::get_if<std::string>(&it->second)) {
-    key.body = sp::Note{*failure};
-    return key;
-  }
-  const auto& rendering = std::get<Rendering>(it->second);
   std::vector<std::string> marks;
-  for (const auto& t : threads)
-    if (t.path == file.path) marks.push_back(t.id + ":" + std::to_string(t.comments.size()));
-  if ((rendering && !rendering->shown.hunks.empty()) || !marks.empty()) {
-    key.body = sp::Loaded{std::move(diff), std::move(marks), layout_ == DiffLayout::Unified, code_view_.hide_whitespace_changes};
-    return key;
+  std::optional<sp::CachedDiff> cached;
+  if (!collapsed && !file.binary)
+    if (const auto it = file_diffs_.find(diff); it != file_diffs_.end()) {
+      cached.emplace();
+      if (const auto* failure = std::get_if<std::string>(&it->second)) {
+        cached->failure = *failure;
+      } else {
+        for (const auto& t : threads)
+          if (t.path == file.path) marks.push_back(t.id + ":" + std::to_string(t.comments.size()));
+        const auto& rendering = std::get<Rendering>(it->second);
+        // A file without changed lines still shows its rows when review threads sit on it.
+        cached->has_rows = (rendering && !rendering->shown.hunks.empty()) || !marks.empty();
+      }
+    }
+  auto plan = sp::plan_file_body(file, collapsed, cached ? &*cached : nullptr, layout_);
+  switch (plan.kind) {
+    case sp::DiffBodyKind::None: break;
+    case sp::DiffBodyKind::Message: key.body = sp::Note{std::move(plan.message)}; break;
+    case sp::DiffBodyKind::Pending: key.body = sp::NotLoaded{plan.estimated_rows}; break;
+    case sp::DiffBodyKind::Rows:
+      key.body = sp::Loaded{std::move(diff), std::move(marks), layout_ == DiffLayout::Unified, code_view_.hide_whitespace_changes};
+      break;
   }
-  key.body = sp::Note{file.status == records::FileChangeStatus::Renamed ? "Renamed without changes." : "No changes to show."};
   return key;
 }
 
