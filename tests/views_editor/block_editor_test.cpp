@@ -442,30 +442,29 @@ TEST_F(EditorScreen, AFoundAttachmentsButtonsHandItToTheOwnerWithoutFocusingTheB
   ASSERT_EQ(ed().blocks().size(), 2u);
   struct Case {
     std::string button;
-    std::string tooltip;
+    std::string label;
     std::string attachment;
     bool open;
   };
   const std::vector<Case> cases = {
-      {"attachment-open-0", "Open", "att1", true},
-      {"attachment-download-0", "Download", "att1", false},
-      {"attachment-play-1", "Play in the system's player", "att2", true},
-      {"attachment-download-1", "Download", "att2", false},
+      {"attachment-0-open", "Open", "att1", true},
+      {"attachment-0-download", "Download", "att1", false},
+      {"attachment-1-play", "Play in the system's player", "att2", true},
+      {"attachment-1-download", "Download", "att2", false},
   };
-  EXPECT_FALSE(window->find("attachment-play-0").has_value()) << "a document is not played";
-  EXPECT_FALSE(window->find("attachment-open-1").has_value()) << "audio is played, not opened";
+  EXPECT_FALSE(window->find("attachment-0-play").has_value()) << "a document is not played";
+  EXPECT_FALSE(window->find("attachment-1-open").has_value()) << "audio is played, not opened";
   EXPECT_TRUE(window->find_text("Call.mp3 \u00b7 " + views::blocks::format_byte_size(2048)).has_value())
       << "audio and video carry a caption with the size";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
     const auto box = window->bounds(c.button);
     ASSERT_TRUE(box.has_value());
-    EXPECT_EQ(box->size, (ui::Size{28, 28}));
-    window->mouse_move(box->center());
-    EXPECT_TRUE(h.run_until([&] {
-      window->draw();
-      return window->find_text(c.tooltip).has_value();
-    }));
+    EXPECT_EQ(box->size.height, 28);
+    // The button names its action beside its icon.
+    bool labelled = false;
+    for (const auto& found : window->find_all_text(c.label)) labelled = labelled || box->contains(found.bounds.center());
+    EXPECT_TRUE(labelled);
     sent.clear();
     ASSERT_TRUE(window->click(c.button));
     h.run_until_idle();
@@ -1102,6 +1101,35 @@ TEST_F(EditorScreen, ARichFragmentReplacesARangeWithItsMarks) {
   h.app().update(f, [](RichField& r, auto& cx) { r.undo(cx); });
   EXPECT_EQ(field(0).text(), "hello world");
   EXPECT_TRUE(field(0).rich_text().spans.empty());
+}
+
+// A markdown shortcut typed at a block's start: its bytes go, a code block keeps its text
+// without marks and a divider keeps no text.
+TEST_F(EditorScreen, ABlockShortcutsBytesGoAndTheNewKindKeepsWhatItShows) {
+  open("x");
+  using state::blocks::BlockKind;
+  using state::rich::RichMark;
+  using state::rich::RichText;
+  const auto f = ed().blocks()[0].field;
+  const RichText typed{"- bold", {{RichMark::bold(), 2, 6}}};
+  const struct {
+    const char* what;
+    std::size_t n;
+    BlockKind kind;
+    RichText after;
+  } cases[] = {
+      {"a list item keeps the marks, moved to the new start", 2, BlockKind::bullet(), {"bold", {{RichMark::bold(), 0, 4}}}},
+      {"a code block drops them", 2, BlockKind::code("js"), {"bold", {}}},
+      {"a divider keeps no text", 2, BlockKind::divider(), {}},
+      {"a count past the text takes all of it", 99, BlockKind::bullet(), {}},
+  };
+  for (const auto& c : cases) {
+    h.app().update(f, [&](RichField& r, auto& cx) {
+      r.set_rich(typed, cx);
+      r.apply_block_shortcut(c.n, c.kind, cx);
+    });
+    EXPECT_EQ(field(0).rich_text(), c.after) << c.what;
+  }
 }
 
 // The edit steps others ask of a field: positions cut to the text and moved back to a

@@ -152,6 +152,9 @@ TEST_F(HomePageTest, SectionsSummariseWhatTheListsHold) {
   // Each request carries its forge's mark; a nearly full context shows its percentage.
   EXPECT_TRUE(window.find("home-pr-mark-https://github.com/acme/api/pull/7"));
   EXPECT_TRUE(window.find_text("92%"));
+  // A section with a listing to go to ends its header in "View all"; the waiting agents have none.
+  EXPECT_TRUE(window.find("home-all-Open pull requests"));
+  EXPECT_FALSE(window.find("home-all-Waiting for you"));
   // A request row opens the request on its forge.
   ASSERT_TRUE(window.click(url + "7"));
   const auto& calls = static_cast<ui::FakeOpener&>(*h.app().services().opener).calls();

@@ -39,6 +39,24 @@ ui::Text make_truncated_text(std::string text) {
   return ui::text(shown_name(std::move(text))).min_w(ui::px(0)).truncate();
 }
 
+ui::Div render_title_parts(ui::App& app, std::optional<std::string> leading, std::string main,
+                           std::optional<std::string> trailing) {
+  const Look look(app);
+  const ui::Hsla faint = hsla(look.c().fg_faint());
+  auto line = ui::div().flex_1().min_w(ui::px(0)).flex_row().items_center().gap(look.px(6));
+  if (leading) line = std::move(line).child(ui::div().flex_none().text_size(look.px(12)).text_color(faint).child(ui::text(std::move(*leading))));
+  if (!main.empty()) line = std::move(line).child(make_truncated_text(std::move(main)));
+  if (trailing)
+    line = std::move(line).child(ui::div()
+                                     .flex_shrink()
+                                     .min_w(ui::px(0))
+                                     .text_size(look.px(12))
+                                     .font_weight(400)
+                                     .text_color(faint)
+                                     .child(make_truncated_text(std::move(*trailing))));
+  return line;
+}
+
 ui::Div wrap_tree_branch(ui::App& app, ui::AnyElement child, bool last) {
   const Look look(app);
   const ui::Hsla connector = hsla(look.c().tree_guide());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,11 @@ ui::Div build_list_row(ui::App& app, std::string id);
 
 // One line of text that may shrink to nothing, ending in "…" when cut.
 ui::Text make_truncated_text(std::string text);
+// A one-line label of up to three parts, 6 apart, that takes the width it is given and may give
+// all of it up: the leading text (12, faint) when given, the main text cut with "…", and the
+// trailing text (12, faint), which gives way too, when given.
+ui::Div render_title_parts(ui::App& app, std::optional<std::string> leading, std::string main,
+                           std::optional<std::string> trailing);
 // A name from the host as any single-line place shows it: at most as many characters as the
 // widest row can show (a host may send names of any length). Line breaks and directional
 // controls are made harmless by the text element itself.

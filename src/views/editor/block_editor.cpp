@@ -390,11 +390,7 @@ void BlockEditor::field_changed(std::size_t j, ui::Window& window, Cx& cx) {
   else if (blocks_[j].kind.tag == Tag::Bullet && text.starts_with("[ ] ")) shortcut = std::pair{BlockKind::check(false), 4};
   if (shortcut) {
     const std::size_t prefix = shortcut->second;
-    cx.app().update(field, [&](RichField& rf, FieldCx& fcx) {
-      RichText rt = rf.rich_text();
-      state::rich::replace_range(rt, 0, std::min(prefix, rt.text.size()), "", {});
-      rf.set_rich_text(std::move(rt), fcx);
-    });
+    cx.app().update(field, [&](RichField& rf, FieldCx& fcx) { rf.apply_block_shortcut(prefix, shortcut->first, fcx); });
     set_block_kind(j, shortcut->first, cx);
     if (shortcut->first.tag == Tag::Divider) {
       blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(j + 1),
@@ -931,6 +927,43 @@ void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window
 
 // ---- drawing ----
 
+void BlockEditor::on_attachment_button_click(const AttachmentAction& action, ui::Window& window, Cx& cx) {
+  // The card under the button opens its raw line on a click: this one is the button's own.
+  window.stop_propagation();
+  cx.emit(BlockEditorEvent::of(BlockEditorEvent::Kind::OpenAttachment, action.attachment, action.open));
+}
+
+ui::Div BlockEditor::render_attachment_button(std::size_t index, std::string_view action, std::string_view icon,
+                                              std::string label, bool primary, AttachmentAction payload, Cx& cx) {
+  const blocks::Look look(cx.app());
+  const auto& c = look.c();
+  const ui::Hsla tone = blocks::hsla(primary ? c.fg() : c.fg_subtle());
+  auto button = ui::div()
+                    .id("attachment-" + std::to_string(index) + "-" + std::string(action))
+                    .flex_none()
+                    .flex_row()
+                    .items_center()
+                    .gap(look.px(6))
+                    .h(look.px(28))
+                    .px(look.px(10))
+                    .rounded_full()
+                    .cursor_pointer()
+                    .text_size(look.px(12))
+                    .text_color(tone)
+                    .hover(ui::HoverStyle().bg(blocks::hsla(primary ? c.control_active() : c.hover())))
+                    .child(blocks::make_icon(icon, look.zoomed(14), tone))
+                    .child(ui::text(std::move(label)))
+                    // The press would reach the block's field and move its caret.
+                    .on_mouse_down(ui::MouseButton::Left,
+                                   [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
+                    .on_click(cx.listener([payload = std::move(payload)](BlockEditor& e, const ui::ClickEvent&,
+                                                                        ui::Window& w, Cx& ecx) {
+                      e.on_attachment_button_click(payload, w, ecx);
+                    }));
+  if (primary) button = std::move(button).bg(blocks::hsla(c.control()));
+  return button;
+}
+
 ui::AnyElement BlockEditor::render_block(std::size_t index, const std::vector<std::uint32_t>& ordinals,
                                          ui::Window&, Cx& cx) {
   ui::App& app = cx.app();
@@ -1019,28 +1052,17 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, const std::vector<st
       const bool media = record->kind == "audio" || record->kind == "video";
       // The card's buttons hand the file to the owner; the press is kept from the block's field so
       // a click on one neither focuses the block nor moves a caret.
-      auto attachment_button = [&](std::string name, std::string tip, bool open) {
-        const std::string button_id = "attachment-" + name + "-" + std::to_string(index);
-        auto button = blocks::build_icon_button(look, {button_id, name, blocks::hsla(open ? c.fg() : c.fg_subtle()), 28, 14})
-                          .on_mouse_down(ui::MouseButton::Left,
-                                         [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
-                          .on_click(cx.listener([attachment = record->id, open](BlockEditor&, const ui::ClickEvent&,
-                                                                                ui::Window& w, Cx& ecx) {
-                            w.stop_propagation();
-                            ecx.emit(BlockEditorEvent::of(BlockEditorEvent::Kind::OpenAttachment, attachment, open));
-                          }));
-        if (open)
-          button = std::move(button).bg(blocks::hsla(c.control())).hover(ui::HoverStyle().bg(blocks::hsla(c.control_active())));
-        return blocks::with_text_tooltip(std::move(button), button_id, std::move(tip));
+      const auto attachment_button = [&](std::string_view action, std::string label, bool primary, bool open) {
+        return render_attachment_button(index, action, action, std::move(label), primary, {record->id, open}, cx);
       };
       auto line_row = ui::div().flex_row().items_center().gap(ui::rems(0.5f));
-      if (media) line_row = std::move(line_row).child(attachment_button("play", "Play in the system's player", true));
+      if (media) line_row = std::move(line_row).child(attachment_button("play", "Play in the system's player", true, true));
       else line_row = std::move(line_row).child(blocks::make_icon("document", look.zoomed(14), blocks::hsla(c.fg_subtle())));
       line_row = std::move(line_row).child(
           ui::div().flex_1().min_w(ui::px(0)).text_size(look.px(13)).text_color(blocks::hsla(c.fg())).child(
               ui::text(record->name).truncate()));
-      if (!media) line_row = std::move(line_row).child(attachment_button("open", "Open", true));
-      line_row = std::move(line_row).child(attachment_button("download", "Download", false));
+      if (!media) line_row = std::move(line_row).child(attachment_button("open", "Open", true, true));
+      line_row = std::move(line_row).child(attachment_button("download", "Download", false, false));
       auto column = ui::div().flex_1().min_w(ui::px(0)).flex_col().gap(look.px(6)).child(std::move(line_row));
       if (media)
         column = std::move(column).child(ui::div().text_size(look.px(12)).text_color(blocks::hsla(c.fg_faint())).child(

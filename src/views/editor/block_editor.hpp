@@ -288,6 +288,18 @@ class BlockEditor {
   void on_block_click(std::size_t index, ui::Context<BlockEditor>& cx) { focus_block(index, cx); }
   void on_table_click(ui::EntityId field, ui::Context<BlockEditor>& cx) { focus_clicked_block(field, cx); }
   void on_check_click(std::size_t index, ui::Context<BlockEditor>& cx) { toggle_check(index, cx); }
+  // What an attachment block's button hands to the owner: the attachment, and open (true) or
+  // download (false).
+  struct AttachmentAction {
+    std::string attachment;
+    bool open = false;
+  };
+  void on_attachment_button_click(const AttachmentAction& action, ui::Window& window, ui::Context<BlockEditor>& cx);
+  // One action button of the attachment block at `index`: id "attachment-{index}-{action}", the
+  // icon and the label in a round pill 28 high; a primary one sits on the control colour.
+  ui::Div render_attachment_button(std::size_t index, std::string_view action, std::string_view icon,
+                                   std::string label, bool primary, AttachmentAction payload,
+                                   ui::Context<BlockEditor>& cx);
 
  private:
   EditorBlock create_block(state::blocks::BlockKind kind, std::uint8_t indent, state::rich::RichText text,

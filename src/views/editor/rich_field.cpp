@@ -263,6 +263,22 @@ void RichField::insert_text_at(std::size_t at, std::string_view text, ui::Contex
   replace_text_in_range(at, at, text, {}, cx);
 }
 
+void RichField::apply_block_shortcut(std::size_t n, const state::blocks::BlockKind& kind, ui::Context<RichField>& cx) {
+  using Tag = state::blocks::BlockKind::Tag;
+  state::rich::RichText rt = rich_;
+  state::rich::replace_range(rt, 0, std::min(n, rt.text.size()), "", {});
+  // A code block shows its text as typed; a divider has none.
+  if (kind.tag == Tag::Code) rt.spans.clear();
+  if (kind.tag == Tag::Divider) rt = {};
+  set_rich_text(std::move(rt), cx);
+}
+
+void RichField::store_layout(std::shared_ptr<const ui::TextLayout> layout, ui::Point origin, float width) {
+  layout_ = std::move(layout);
+  origin_ = origin;
+  last_width_ = width;
+}
+
 void RichField::caret_at_x(float x, bool last_line, ui::Window& window, ui::Context<RichField>& cx) {
   std::size_t at = last_line ? rich_.text.size() : 0;
   if (layout_ && !layout_->lines.empty()) {
@@ -613,9 +629,7 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
     const float width = b.size.width;
     (void)weak.update_in(a, w, [&](RichField& f, ui::Context<RichField>&) {
       // The placeholder is laid out in place of an empty text, and there is no text to map.
-      f.layout_ = empty ? nullptr : layout;
-      f.origin_ = origin;
-      f.last_width_ = width;
+      f.store_layout(empty ? nullptr : layout, origin, width);
     });
   };
 

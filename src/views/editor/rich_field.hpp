@@ -11,6 +11,7 @@
 #include "ui/input_handler.hpp"
 #include "ui/ui.hpp"
 #include "views/editor/blocks.hpp"
+#include "views/editor/markdown_blocks.hpp"
 #include "views/editor/rich_text.hpp"
 
 // The rich text field of one block: it edits its own `RichText` (typing, the input method,
@@ -131,6 +132,9 @@ class RichField {
   void delete_command_text(std::size_t s, std::size_t e, ui::Context<RichField>& cx);
   void replace_range_with_text(std::size_t s, std::size_t e, std::string_view text, ui::Context<RichField>& cx);
   void insert_text_at(std::size_t at, std::string_view text, ui::Context<RichField>& cx);
+  // A markdown shortcut typed at the block's start made it a block of `kind`: the shortcut's `n`
+  // bytes go; a code block keeps its text without marks, a divider keeps no text.
+  void apply_block_shortcut(std::size_t n, const state::blocks::BlockKind& kind, ui::Context<RichField>& cx);
   // The field's one edit step: an undo snapshot (one per run of typing), the new text's marks,
   // the markup shortcut after typed text, the caret after it, the change event.
   void replace_range(std::size_t s, std::size_t e, std::string_view text, bool typing, ui::Context<RichField>& cx);
@@ -192,6 +196,9 @@ class RichField {
   std::optional<ui::Bounds> caret_bounds() const;
   // The byte offset under a window point, from the last paint; none before it.
   std::optional<std::size_t> find_index_at_point(ui::Point point) const;
+  // What the last paint laid out (none for an empty field, which shows its placeholder), where,
+  // and at what width: the lookups by point read it. Draws nothing again.
+  void store_layout(std::shared_ptr<const ui::TextLayout> layout, ui::Point origin, float width);
 
  private:
   struct Snapshot {

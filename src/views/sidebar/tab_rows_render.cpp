@@ -144,28 +144,12 @@ ui::AnyElement caret_button(const Look& look, ui::App& app, const std::string& r
       }));
 }
 
-}  // namespace
-
-ui::AnyElement SidebarRender::title_cell(const sidebar::TitleParts& parts, ui::Context<Sidebar>& cx) {
-  const Look look(cx.app());
-  auto cell = ui::div().flex_1().min_w(ui::px(0)).flex_row().items_center().gap(look.px(6));
-  if (parts.number)
-    cell = std::move(cell).child(ui::div()
-                                     .flex_none()
-                                     .text_size(look.px(12))
-                                     .text_color(hsla(look.c().fg_faint()))
-                                     .child(ui::text(*parts.number)));
-  if (!parts.name.empty()) cell = std::move(cell).child(blocks::make_truncated_text(parts.name));
-  if (parts.trailing)
-    cell = std::move(cell).child(ui::div()
-                                     .flex_shrink()
-                                     .min_w(ui::px(0))
-                                     .text_size(look.px(12))
-                                     .font_weight(400)
-                                     .text_color(hsla(look.c().fg_faint()))
-                                     .child(blocks::make_truncated_text(*parts.trailing)));
-  return cell;
+// A tab's or pane's title as the one-line label of its parts.
+ui::AnyElement title_of(const sidebar::TitleParts& parts, ui::App& app) {
+  return blocks::render_title_parts(app, parts.number, parts.name, parts.trailing);
 }
+
+}  // namespace
 
 ui::AnyElement SidebarRender::status_badge(AgentRowState status, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
@@ -384,7 +368,7 @@ ui::AnyElement SidebarRender::render_tab_row(Sidebar& s, const records::TabSumma
   auto row = blocks::build_list_row(cx.app(), key).group(group);
   if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   row = std::move(row).child(ui::div().flex_none().flex_row().items_center().child(std::move(glyph)))
-            .child(title_cell(sidebar::tab_title_parts(tab), cx))
+            .child(title_of(sidebar::tab_title_parts(tab), cx.app()))
             // Held messages for an agent of the split show on the tab, folded or not.
             .child(inbox_badge::render_tab_inbox_badge(cx.app(), tab, held_menu_opener(cx)));
   if (!selected) row = std::move(row).pr(ui::rems(0.25f)).child(caret_button(look, cx.app(), key, open, cx));
@@ -462,7 +446,7 @@ ui::AnyElement SidebarRender::single_pane_tab_row(Sidebar& s, const records::Tab
 
   if (pane.conversation_id)
     if (const auto* conv = sidebar::find_conversation(s.conversations(), *pane.conversation_id)) {
-      auto row = conversation_row(s, *conv, title_cell(sidebar::tab_title_parts(tab), cx), std::nullopt, cx);
+      auto row = conversation_row(s, *conv, title_of(sidebar::tab_title_parts(tab), cx.app()), std::nullopt, cx);
       row = add_conversation_create_button(s, std::move(row), *conv, cx);
       // The conversation's row shows its held messages itself.
       row = add_tab_drag_and_drop(s, std::move(row), tab, ordered_ids, cx);
@@ -489,7 +473,7 @@ ui::AnyElement SidebarRender::single_pane_tab_row(Sidebar& s, const records::Tab
   const auto bl = badge_look(look, selected, group);
   row = std::move(row)
             .child(ui::div().flex_none().flex_row().items_center().child(pane_glyph(s, pane, bl.color, bl.hover, cx)))
-            .child(title_cell(sidebar::tab_title_parts(tab), cx))
+            .child(title_of(sidebar::tab_title_parts(tab), cx.app()))
             .child(inbox_badge::render_tab_inbox_badge(cx.app(), tab, held_menu_opener(cx)))
             .on_click(cx.listener([held](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
               sb.open_space_by_id(*held, nullptr, scx);
@@ -529,7 +513,7 @@ ui::AnyElement SidebarRender::pane_row(Sidebar& s, const records::TabSummary& ta
 
   if (pane.conversation_id)
     if (const auto* conv = sidebar::find_conversation(s.conversations(), *pane.conversation_id)) {
-      auto row = conversation_row(s, *conv, title_cell(parts, cx), std::nullopt, cx);
+      auto row = conversation_row(s, *conv, title_of(parts, cx.app()), std::nullopt, cx);
       row = add_conversation_create_button(s, std::move(row), *conv, cx);
       row = page_drag(std::move(row), parts.name);
       row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
@@ -558,7 +542,7 @@ ui::AnyElement SidebarRender::pane_row(Sidebar& s, const records::TabSummary& ta
   const auto bl = badge_look(look, selected, group);
   row = std::move(row)
             .child(ui::div().flex_none().flex_row().items_center().child(pane_glyph(s, pane, bl.color, bl.hover, cx)))
-            .child(title_cell(parts, cx));
+            .child(title_of(parts, cx.app()));
   if (auto steps = step_progress(s, pane, cx)) row = std::move(row).child(std::move(*steps));
   // The row's click and menu share one copy of the tab and the pane.
   const auto held = std::make_shared<const HeldRow>(HeldRow{tab, pane, {}});

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -90,6 +91,17 @@ std::vector<ui::AnyElement> build_row_detail_text(ui::App& app, const std::vecto
 // at most 500 wide) over the detail (12, subtle), then the trailing elements.
 ui::Div render_list_item(ui::App& app, std::string id, ui::AnyElement leading, std::string title, ui::AnyElement detail,
                          std::vector<ui::AnyElement> trailing);
+
+// Where a section's "View all" leads: the page it drags as (under `title`) and what a click does.
+struct SectionLink {
+  PageLocation page;
+  std::string title;
+  std::function<void(ui::Window&, ui::App&)> open;
+};
+// A home section: the title (12, subtle) with its count (faint) when given and, with a link, a
+// faint "View all" ("home-all-" + title) at the header's end; below it a card of the rows.
+ui::AnyElement render_section(ui::App& app, std::string title, std::optional<std::size_t> count,
+                              std::optional<SectionLink> link, std::vector<ui::AnyElement> rows);
 
 class HomePage;
 using Cx_ = ui::Context<HomePage>;
@@ -190,7 +202,7 @@ class HomePage {
   // card with its kind and size; each with a remove badge shown while the pointer is over it.
   void render_attachment_chips(std::vector<ui::AnyElement>& out, ui::Context<HomePage>& cx);
   // The "View all" link of a section: opens the listing of `kind` and drags as that page.
-  ui::AnyElement listing_link(std::string section, ListKind kind, ui::Context<HomePage>& cx);
+  SectionLink listing_link(std::string section, ListKind kind, ui::Context<HomePage>& cx);
   ui::AnyElement render_space_picker(ui::Context<HomePage>& cx);
   ui::AnyElement render_conversation_row(const records::ConversationSummary& c, ui::Context<HomePage>& cx);
   ui::AnyElement render_shell_agent_row(const records::ShellAgent& a, ui::Context<HomePage>& cx);
@@ -204,9 +216,6 @@ class HomePage {
   ui::AnyElement render_pull_request_row(const records::PullRequestSummary& pr, const std::string& space_id,
                                          std::int64_t now_ms, ui::Context<HomePage>& cx);
   ui::AnyElement render_space_label(const std::string& space_id, ui::Context<HomePage>& cx);
-  ui::AnyElement render_section(std::string title, std::optional<std::size_t> count,
-                                std::optional<ListKind> link, std::vector<ui::AnyElement> rows,
-                                ui::Context<HomePage>& cx);
   void open_listing(ListKind kind, ui::Context<HomePage>& cx);
 
   api::client::Client api_;

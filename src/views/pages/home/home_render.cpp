@@ -176,12 +176,13 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
   };
   if (counts.waiting > 0) {
     auto rows = agent_rows(lazy_waiting_, waiting_conv, waiting_agents);
-    column = std::move(column).child(render_section("Waiting for you", counts.waiting, std::nullopt, std::move(rows), cx));
+    column = std::move(column).child(render_section(cx.app(), "Waiting for you", counts.waiting, std::nullopt, std::move(rows)));
   }
   if (counts.working > 0) {
     auto rows = agent_rows(lazy_working_, working_conv, working_agents);
-    column = std::move(column).child(render_section("Working", counts.working, studio ? std::nullopt : std::optional(ListKind::agents),
-                                                    std::move(rows), cx));
+    column = std::move(column).child(render_section(cx.app(), "Working", counts.working,
+                                                    studio ? std::nullopt : std::optional(listing_link("Working", ListKind::agents, cx)),
+                                                    std::move(rows)));
   }
   if (!recent.empty() || !open_requests.empty()) {
     auto pair = ui::div().flex_row().w_full().gap(ui::rems(2)).items_start();
@@ -189,16 +190,18 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
       std::vector<ui::AnyElement> rows;
       for (const auto* conv : recent) rows.push_back(render_recent_conversation_row(*conv, now_ms, cx));
       pair = std::move(pair).child(ui::div().flex_1().min_w(ui::px(0)).child(
-          render_section("Recent conversations", std::nullopt,
-                         studio ? std::nullopt : std::optional(ListKind::conversations), std::move(rows), cx)));
+          render_section(cx.app(), "Recent conversations", std::nullopt,
+                         studio ? std::nullopt
+                                : std::optional(listing_link("Recent conversations", ListKind::conversations, cx)),
+                         std::move(rows))));
     }
     if (!open_requests.empty()) {
       std::vector<ui::AnyElement> rows;
       for (std::size_t i = 0; i < open_requests.size() && i < kRowLimit; ++i)
         rows.push_back(render_pull_request_row(*open_requests[i].first, *open_requests[i].second, now_ms, cx));
       pair = std::move(pair).child(ui::div().flex_1().min_w(ui::px(0)).child(
-          render_section("Open " + std::string(wording.noun_plural), open_requests.size(), ListKind::pulls,
-                         std::move(rows), cx)));
+          render_section(cx.app(), "Open " + std::string(wording.noun_plural), open_requests.size(),
+                         listing_link("Open " + std::string(wording.noun_plural), ListKind::pulls, cx), std::move(rows))));
     }
     column = std::move(column).child(std::move(pair));
   }
@@ -207,7 +210,8 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
     rows.reserve(documents.size());
     build_document_rows(documents, now_ms, rows, cx);
     column = std::move(column).child(
-        render_section("Recent documents", std::nullopt, ListKind::documents, std::move(rows), cx));
+        render_section(cx.app(), "Recent documents", std::nullopt, listing_link("Recent documents", ListKind::documents, cx),
+                       std::move(rows)));
   }
 
   ui::AnyElement body;

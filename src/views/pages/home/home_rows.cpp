@@ -307,24 +307,15 @@ ui::AnyElement HomePage::render_shell_agent_row(const records::ShellAgent& a, Cx
       }));
 }
 
-ui::AnyElement HomePage::listing_link(std::string section, ListKind kind, Cx& cx) {
-  const Look look(cx.app());
-  auto text = ui::div()
-                  .id("home-all-" + section)
-                  .text_color(hsla(look.c().fg_faint()))
-                  .cursor_pointer()
-                  .hover(ui::HoverStyle().text_color(hsla(look.c().fg_muted())));
-  const PageLocation location{page_location::List{kind}};
-  return page_link::make_page_link_with_action(
-      "home-all-link-" + section, std::move(text).child("View all"), location.to_saved_page(), section,
-      [weak = cx.weak_view(), kind](ui::Window&, ui::App& app) {
-        (void)weak.update(app, [&](HomePage& p, Cx& pcx) { p.on_listing_link_click(kind, pcx); });
-      });
+SectionLink HomePage::listing_link(std::string section, ListKind kind, Cx& cx) {
+  return SectionLink{page_location::List{kind}, std::move(section), [weak = cx.weak_view(), kind](ui::Window&, ui::App& app) {
+                       (void)weak.update(app, [&](HomePage& p, Cx& pcx) { p.on_listing_link_click(kind, pcx); });
+                     }};
 }
 
-ui::AnyElement HomePage::render_section(std::string title, std::optional<std::size_t> count,
-                                        std::optional<ListKind> link, std::vector<ui::AnyElement> rows, Cx& cx) {
-  const Look look(cx.app());
+ui::AnyElement render_section(ui::App& app, std::string title, std::optional<std::size_t> count,
+                              std::optional<SectionLink> link, std::vector<ui::AnyElement> rows) {
+  const Look look(app);
   const auto& c = look.c();
   auto header = ui::div()
                     .flex_row()
@@ -334,7 +325,16 @@ ui::AnyElement HomePage::render_section(std::string title, std::optional<std::si
                     .text_color(hsla(c.fg_subtle()))
                     .child(ui::text(title));
   if (count) header = std::move(header).child(ui::div().text_color(hsla(c.fg_faint())).child(std::to_string(*count)));
-  if (link) header = std::move(header).child(ui::div().flex_1()).child(listing_link(title, *link, cx));
+  if (link) {
+    auto text = ui::div()
+                    .id("home-all-" + title)
+                    .text_color(hsla(c.fg_faint()))
+                    .cursor_pointer()
+                    .hover(ui::HoverStyle().text_color(hsla(c.fg_muted())));
+    header = std::move(header).child(ui::div().flex_1()).child(page_link::make_page_link_with_action(
+        "home-all-link-" + title, std::move(text).child("View all"), link->page.to_saved_page(), std::move(link->title),
+        std::move(link->open)));
+  }
   return ui::div()
       .id("home-section-" + title)
       .flex_col()
@@ -342,7 +342,7 @@ ui::AnyElement HomePage::render_section(std::string title, std::optional<std::si
       .gap(look.px(8))
       .min_w(ui::px(0))
       .child(std::move(header))
-      .child(blocks::render_card(cx.app(), std::move(rows)));
+      .child(blocks::render_card(app, std::move(rows)));
 }
 
 }  // namespace views::pages::home

@@ -113,7 +113,6 @@ struct SidebarRender {
   static std::optional<ui::AnyElement> step_progress(Sidebar& s, const records::PaneSummary& pane,
                                                      ui::Context<Sidebar>& cx);
   static ui::AnyElement status_badge(state::agent_status::AgentRowState status, ui::Context<Sidebar>& cx);
-  static ui::AnyElement title_cell(const sidebar::TitleParts& parts, ui::Context<Sidebar>& cx);
   // A conversation's row ("conversation." + id): logo and status, the caller's label, its context
   // meter and its step count (or the side text); a click opens its space at its tab.
   // A conversation of a sidebar list: its row, which (with a tab, not archived) drags as its
