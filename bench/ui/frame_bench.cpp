@@ -6,8 +6,8 @@
 // before), "tree_one_row_changed" frames after a notify that changed one row's text. Counters report the frame's phases, the
 // memory the 5,000 rows of elements take over the process baseline, and (FrameVsDirect) the
 // unchanged frame's time over the baselines' taken in turn with it; LayoutFromScratch times the
-// layout of all 5,000 rows after a notify that moved every box by a fraction of a pixel (no row
-// equal to one before).
+// layout of all 5,000 rows after a notify that changed every leaf's style but not what it shows
+// (no row equal to one before).
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QFont>
@@ -48,7 +48,8 @@ class Icons final : public AssetSource {
 struct Sidebar {
   bool virtual_list = false;
   int selected = 3;
-  // Changed by a frame: every box moved by a fraction of a pixel, or the text of one row.
+  // Changed by a frame: the least width of every leaf (below what it takes: nothing shown moves,
+  // but no row is equal to one before), or the text of one row.
   float nudge = 0;
   std::size_t changed_row = kRows;
   int changes = 0;
@@ -64,12 +65,12 @@ struct Sidebar {
         .items_center()
         .gap(px(6))
         .h(px(28))
-        .pl(px(8.0f + 12.0f * static_cast<float>(depth) + nudge))
+        .pl(px(8.0f + 12.0f * static_cast<float>(depth)))
         .pr(px(8))
         .rounded(px(6))
         .when(static_cast<int>(i) == selected, [](Div d) { return std::move(d).bg(rgb(0x29292b)); })
         .hover(HoverStyle().bg(rgb(0x1c1c1e)))
-        .child(svg().path("icons/folder.svg").size(px(16 + nudge)).flex_none().text_color(rgb(0x959597)))
+        .child(svg().path("icons/folder.svg").size(px(16)).min_w(px(nudge)).flex_none().text_color(rgb(0x959597)))
         .child(text(std::move(label)).truncate().flex_1().min_w(px(nudge)));
   }
 
@@ -162,8 +163,8 @@ void change_one_row(Sidebar& s) {
   s.changed_row = kRows / 2;
   ++s.changes;
 }
-// Every box by a quarter pixel, on every other frame.
-void nudge_every_box(Sidebar& s) { s.nudge = s.nudge == 0 ? 0.25f : 0; }
+// Every leaf's least width by a quarter pixel, on every other frame.
+void nudge_every_leaf(Sidebar& s) { s.nudge = s.nudge == 0 ? 0.25f : 0; }
 
 void BM_Frame(benchmark::State& state, bool virtual_list, bool notify, void (*change)(Sidebar&) = nullptr) {
   Fixture f(virtual_list);
@@ -321,7 +322,7 @@ void BM_LayoutFromScratch(benchmark::State& state) {
   Fixture f(false);
   Window& window = f.w->window();
   for (auto _ : state) {
-    f.next(true, nudge_every_box);
+    f.next(true, nudge_every_leaf);
     window.draw();
     state.SetIterationTime(window.frame_times().layout / 1000.0);
   }
