@@ -51,7 +51,7 @@ void BM_SmallGet_CurlBaseline(benchmark::State& state) {
 BENCHMARK(BM_SmallGet_CurlBaseline)->UseRealTime()->MinTime(1.0);
 
 void BM_RelayBody_1MiB(benchmark::State& state) {
-  auto key = remote::connection::decode_host_key(shared_host().public_key());
+  auto key = remote::decode_host_key(shared_host().public_key());
   auto session = remote::relay::connect(shared_host().relay_url(), shared_host().options().id, *key);
   if (!session) {
     state.SkipWithError("no relay session");

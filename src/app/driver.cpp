@@ -141,7 +141,7 @@ std::vector<DriverStep> parse_line(std::string_view line, const MarkSink& mark) 
     out.emplace_back(Move{x, y, false});
     out.emplace_back(ScrollPixels{x, y, arg(3)});
   } else if (command == "key") {
-    if (words.size() > 1) out.emplace_back(Key{words[1]});
+    if (words.size() > 1) out.emplace_back(Keystroke{words[1]});
   } else if (command == "type") {
     for (char32_t c : core::utf8_to_u32(rest_of_line(line))) out.emplace_back(Char{c});
   } else if (command == "wait") {
@@ -227,7 +227,7 @@ void dispatch_step(const DriverStep& step, ui::Window& window, ui::App&) {
           ev.delta = {ui::ScrollDelta::Unit::Pixels, {0, s.delta}};
           ev.touch_phase = ui::TouchPhase::Moved;
           window.dispatch_input(ev);
-        } else if constexpr (std::is_same_v<S, Key>) {
+        } else if constexpr (std::is_same_v<S, Keystroke>) {
           if (auto k = core::Keystroke::parse(s.text)) window.dispatch_keystroke(*k);
         } else if constexpr (std::is_same_v<S, Char>) {
           window.dispatch_keystroke(ui::keystroke_for_char(s.c));

@@ -37,9 +37,9 @@ struct Release {
 };
 // A key press written in the key bindings' notation ("ctrl-shift-t"), parsed when it is
 // performed: a text that does not parse is dropped then.
-struct Key {
+struct Keystroke {
   std::string text;
-  bool operator==(const Key&) const = default;
+  bool operator==(const Keystroke&) const = default;
 };
 struct Char {
   char32_t c = 0;
@@ -88,7 +88,7 @@ struct DragOn {
 };
 
 using DriverStep =
-    std::variant<Move, Press, Release, Key, Char, Wait, ScrollLines, ScrollPixels, Resize, Drop, ClickOn, DragOn>;
+    std::variant<Move, Press, Release, Keystroke, Char, Wait, ScrollLines, ScrollPixels, Resize, Drop, ClickOn, DragOn>;
 
 // Where "mark" lines go: standard error in the program, a recorder in tests.
 using MarkSink = std::function<void(std::string_view text)>;

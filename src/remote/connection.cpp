@@ -111,15 +111,6 @@ core::Result<ServerInfo> fetch_server_info(http::Agent& agent, std::string_view 
   return std::move(*info);
 }
 
-core::Result<relay::Key> decode_host_key(std::string_view text) {
-  const std::string_view trimmed = trim_trailing(core::trim(text), '=');
-  auto bytes = core::base64_decode(trimmed, core::Base64::UrlNoPadding);
-  if (!bytes) return std::unexpected(bytes.error());
-  if (bytes->size() != 32) return core::fail("a host key is 32 bytes");
-  relay::Key key{};
-  std::memcpy(key.data(), bytes->data(), 32);
-  return key;
-}
 
 core::Result<Route> resolve_route(HostConnection& c) {
   std::lock_guard route_lock(c.route_mutex_);
@@ -494,3 +485,17 @@ records::HostConnectionReport build_connection_report(const Host& host) {
 }
 
 }  // namespace remote::connection
+
+namespace remote {
+
+core::Result<relay::Key> decode_host_key(std::string_view text) {
+  const std::string_view trimmed = trim_trailing(core::trim(text), '=');
+  auto bytes = core::base64_decode(trimmed, core::Base64::UrlNoPadding);
+  if (!bytes) return std::unexpected(bytes.error());
+  if (bytes->size() != 32) return core::fail("a host key is 32 bytes");
+  relay::Key key{};
+  std::memcpy(key.data(), bytes->data(), 32);
+  return key;
+}
+
+}  // namespace remote

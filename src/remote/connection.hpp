@@ -176,9 +176,6 @@ void run_event_stream(const Connection& connection, const HostEventHandler& on_e
 // detaches the thread it gets.
 std::thread start_event_stream(Connection connection, HostEventHandler on_event, EventStreamStop stop);
 
-// The host's public key: URL-safe Base64 (trailing "=" allowed) of exactly 32 bytes.
-core::Result<relay::Key> decode_host_key(std::string_view text);
-
 // The connection report of the hosts settings: every address, then the relay.
 records::HostConnectionReport build_connection_report(const Host& host);
 // "lan", "public" or "tailscale".
@@ -188,3 +185,10 @@ std::string address_kind(std::string_view address);
 std::optional<std::vector<std::uint8_t>> parse_ipv4_octets(std::string_view host);
 
 }  // namespace remote::connection
+
+namespace remote {
+
+// The host's public key: URL-safe Base64 (trailing "=" allowed) of exactly 32 bytes.
+core::Result<relay::Key> decode_host_key(std::string_view text);
+
+}  // namespace remote

@@ -93,7 +93,7 @@ core::Result<std::string> post_pair_request(const registry::HostRegistry& reg, s
   }
   if (!host) {
     if (!link->server || !link->key || !link->relay) return core::fail(describe_unreachable(attempts));
-    auto key = connection::decode_host_key(*link->key);
+    auto key = remote::decode_host_key(*link->key);
     if (!key) return std::unexpected(key.error());
     auto session = relay::connect(*link->relay, *link->server, *key);
     if (!session)

@@ -157,17 +157,17 @@ void retain_valid_filter_values(std::vector<std::string>& values, IssueFilterFie
   std::erase_if(values, [&](const std::string& v) { return !keep(v); });
 }
 
-std::vector<std::string> read_filter_values(const json::Array& values) {
+std::vector<std::string> IssueFilterRule::read_values(const json::Array& items, std::size_t limit) {
   std::vector<std::string> out;
-  for (const auto& v : values) {
-    if (out.size() == kMaxValues) break;
+  for (const auto& v : items) {
+    if (out.size() >= limit) break;
     if (!v.is_string() || v.as_string().empty() || core::utf8_char_count(v.as_string()) > kMaxValueChars) continue;
     out.push_back(v.as_string());
   }
   return out;
 }
 
-std::optional<IssueFilterRule> read_filter_rule(const json::Value& value) {
+std::optional<IssueFilterRule> IssueFilterRule::read_from_value(const json::Value& value) {
   if (!value.is_object()) return std::nullopt;
   const auto field = enum_of<IssueFilterField>(kFieldWords, member(value, "field"));
   if (!field) return std::nullopt;
@@ -176,7 +176,7 @@ std::optional<IssueFilterRule> read_filter_rule(const json::Value& value) {
   const json::Value* op = member(value, "op");
   rule.negated = op && op->is_string() && op->as_string() == "is-not";
   if (const json::Value* values = member(value, "values"); values && values->is_array()) {
-    rule.values = read_filter_values(values->as_array());
+    rule.values = read_values(values->as_array(), kMaxValues);
   }
   retain_valid_filter_values(rule.values, rule.field);
   return rule;
@@ -185,7 +185,7 @@ std::optional<IssueFilterRule> read_filter_rule(const json::Value& value) {
 std::vector<IssueFilterRule> read_filter_rules(const json::Array& values) {
   std::vector<IssueFilterRule> rules;
   for (std::size_t i = 0; i < values.size() && i < kMaxRules; ++i) {
-    if (auto rule = read_filter_rule(values[i])) rules.push_back(std::move(*rule));
+    if (auto rule = IssueFilterRule::read_from_value(values[i])) rules.push_back(std::move(*rule));
   }
   return rules;
 }

@@ -43,6 +43,12 @@ struct IssueFilterRule {
   bool negated = false;
   IssueFilterField field = IssueFilterField::Status;
   bool operator==(const IssueFilterRule&) const = default;
+
+  // The texts among `items` that are not empty and have at most 200 characters, the first
+  // `limit` of them; other items are skipped.
+  static std::vector<std::string> read_values(const json::Array& items, std::size_t limit = 200);
+  // A rule from its stored object, or nothing when it names no field.
+  static std::optional<IssueFilterRule> read_from_value(const json::Value& value);
 };
 
 struct IssueViewState {
@@ -83,10 +89,6 @@ std::optional<std::string> normalize_view_name(std::string_view name);
 
 // Removes, in place and in order, the values that are not valid for the field.
 void retain_valid_filter_values(std::vector<std::string>& values, IssueFilterField field);
-// The texts of `values` that are not empty and have at most 200 characters, at most 200.
-std::vector<std::string> read_filter_values(const json::Array& values);
-// A rule from its stored object, or nothing when it names no field.
-std::optional<IssueFilterRule> read_filter_rule(const json::Value& value);
 // The rules among the first 20 elements.
 std::vector<IssueFilterRule> read_filter_rules(const json::Array& values);
 // Each member read on its own over `base`; a missing, mistyped or unknown member keeps the

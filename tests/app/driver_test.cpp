@@ -51,7 +51,7 @@ TEST(Driver, CommandLinesBecomeSteps) {
       {"scroll 300 400 -3", {Move{300, 400, false}, ScrollLines{300, 400, -3, false}}},
       {"cscroll 300 400 -3", {Move{300, 400, false}, ScrollLines{300, 400, -3, true}}},
       {"pscroll 1 2 +2.5e1", {Move{1, 2, false}, ScrollPixels{1, 2, 25}}},
-      {"key ctrl-shift-t extra", {Key{"ctrl-shift-t"}}},
+      {"key ctrl-shift-t extra", {Keystroke{"ctrl-shift-t"}}},
       {"key", {}},
       {"type Hi", {Char{U'H'}, Char{U'i'}}},
       {"type  x", {Char{U' '}, Char{U'x'}}},

@@ -99,7 +99,7 @@ TEST(ViewState, MembersFallBackOneByOne) {
 }
 
 TEST(FilterRules, ReadAndNarrowed) {
-  auto rule = [](std::string_view text) { return read_filter_rule(*json::parse(text)); };
+  auto rule = [](std::string_view text) { return IssueFilterRule::read_from_value(*json::parse(text)); };
   const auto status = rule(R"({"field":"status","op":"isnot","values":["todo","Todo","",5]})");
   ASSERT_TRUE(status);
   EXPECT_FALSE(status->negated);
@@ -118,13 +118,26 @@ TEST(FilterRules, ReadAndNarrowed) {
   many += R"({"field":"pr"}])";
   EXPECT_TRUE(read_filter_rules(json::parse(many)->as_array()).empty());
 
+  // The length is counted in characters: 200 two-byte letters are kept, 201 are not.
+  auto letters = [](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "\u00e9";
+    return s;
+  };
   json::Array values;
   values.emplace_back(std::string(201, 'v'));
+  values.emplace_back(letters(201));
   values.emplace_back(std::string(200, 'w'));
+  values.emplace_back(letters(200));
+  values.emplace_back(nullptr);
+  values.emplace_back(3);
+  values.emplace_back("");
   for (int i = 0; i < 300; ++i) values.emplace_back("x");
-  const auto kept = read_filter_values(values);
-  EXPECT_EQ(kept.size(), 200u);
-  EXPECT_EQ(kept[0].size(), 200u);
+  const auto kept = IssueFilterRule::read_values(values);
+  ASSERT_EQ(kept.size(), 200u);
+  EXPECT_EQ(kept[0], std::string(200, 'w'));
+  EXPECT_EQ(kept[1], letters(200));
+  EXPECT_EQ(kept[2], "x");
 }
 
 TEST(IssueViews, WrittenAndReadBack) {

@@ -275,10 +275,10 @@ TEST(Requests, TheGateRefusesReadsOfAHostThatStoppedAnswering) {
 
 TEST(HostKey, DecodesUrlSafeKeysOf32Bytes) {
   const std::string k43(43, 'A');
-  EXPECT_TRUE(decode_host_key(k43 + "="));
-  EXPECT_TRUE(decode_host_key("  " + k43 + "  "));
-  EXPECT_FALSE(decode_host_key(std::string(42, 'A') + "+"));
-  auto long_key = decode_host_key(std::string(44, 'A'));
+  EXPECT_TRUE(remote::decode_host_key(k43 + "="));
+  EXPECT_TRUE(remote::decode_host_key("  " + k43 + "  "));
+  EXPECT_FALSE(remote::decode_host_key(std::string(42, 'A') + "+"));
+  auto long_key = remote::decode_host_key(std::string(44, 'A'));
   ASSERT_FALSE(long_key);
   EXPECT_EQ(long_key.error().message(), "a host key is 32 bytes");
 }

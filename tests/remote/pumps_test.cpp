@@ -173,7 +173,7 @@ TEST(Pumps, DriveARealShellDirectlyAndThroughTheRelay) {
   auto direct = direct_halves(std::move(*stream));
   expect_shell_echoes(*direct);
 
-  auto key = remote::connection::decode_host_key(host.public_key());
+  auto key = remote::decode_host_key(host.public_key());
   auto session = remote::relay::connect(host.relay_url(), host.options().id, *key);
   ASSERT_TRUE(session);
   auto socket = remote::relay::open_websocket(*session, "/api/panes/p1/shell?cols=80&rows=24", {});

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "views/model/agents/agent_status.hpp"
 #include "views/model/agents/agent_tools.hpp"
@@ -35,6 +36,26 @@ TEST(AgentStatus, SeatKeysSplitAtTheFirstColonAndNameTheTool) {
       {"Claude", {"Claude", "Claude", "Active seat"}},  // exact ids only
   };
   for (const auto& c : cases) EXPECT_EQ(state::parse_agent_seat(c.key), c.seat) << c.key;
+}
+
+TEST(AgentStatus, TheSeatIsNamedByTheAccountsEmailElseItsNameElseTheSeatKey) {
+  using Opt = std::optional<std::string>;
+  struct Case {
+    std::optional<records::Account> account;
+    std::string label;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, "claude:work"},
+      {records::Account{Opt("dev@acme.example"), Opt("Dana"), std::nullopt}, "dev@acme.example"},
+      {records::Account{Opt(""), Opt("Dana"), std::nullopt}, "Dana"},
+      {records::Account{std::nullopt, Opt(""), std::nullopt}, "claude:work"},
+  };
+  for (const auto& c : cases) {
+    records::AgentContext context;
+    context.seat = "claude:work";
+    context.account = c.account;
+    EXPECT_EQ(state::seat_label(context), c.label) << c.label;
+  }
 }
 
 TEST(AgentStatus, NameLabelsComeFromTheSeatElseTheTool) {

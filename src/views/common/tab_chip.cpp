@@ -9,7 +9,7 @@ namespace views::app {
 
 using blocks::hsla;
 
-ui::Div render_tab_chip(ui::App& app, std::optional<std::string_view> tool, std::optional<records::AgentActivity> status,
+ui::Div make_sample_tab(ui::App& app, std::optional<std::string_view> tool, std::optional<records::AgentActivity> status,
                         std::uint32_t number, std::optional<std::string> name, records::TabNaming naming, bool selected) {
   const blocks::Look look(app);
   const auto& c = look.c();

@@ -16,7 +16,7 @@ namespace views::app {
 // is given, then the label by the naming: the number alone for Number, the number (faint) and the
 // name for Both, the name for Agent; without a name, the number. 28 high, corners 6, text 12 at
 // weight 500; the selected chip on `control-active` in `fg`, the others in `fg-subtle`.
-ui::Div render_tab_chip(ui::App& app, std::optional<std::string_view> tool, std::optional<records::AgentActivity> status,
+ui::Div make_sample_tab(ui::App& app, std::optional<std::string_view> tool, std::optional<records::AgentActivity> status,
                         std::uint32_t number, std::optional<std::string> name, records::TabNaming naming, bool selected);
 
 }  // namespace views::app

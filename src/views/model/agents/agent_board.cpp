@@ -43,6 +43,10 @@ std::string status_counts_text(std::uint32_t needs_you, std::uint32_t working, s
   return core::join(phrases, " \u00b7 ");
 }
 
+std::string describe_agent_counts(std::uint32_t needs_you, std::uint32_t working, std::uint32_t idle) {
+  return status_counts_text(needs_you, working, idle, 0);
+}
+
 bool card_sorts_before(const BoardCard& a, const BoardCard& b, std::span<const BoardRow> rows) {
   const std::uint64_t ka = key_of(a), kb = key_of(b);
   if (ka != kb) return ka < kb;

@@ -13,6 +13,9 @@ namespace state::agent_board {
 // "3 working", "1 idle", "4 done"), joined by " · "; empty when all are 0.
 std::string status_counts_text(std::uint32_t needs_you, std::uint32_t working, std::uint32_t idle,
                                std::uint32_t done);
+// The same for the agents of a host or a list: those that need the user, working and idle
+// ("1 needs you · 3 idle").
+std::string describe_agent_counts(std::uint32_t needs_you, std::uint32_t working, std::uint32_t idle);
 
 // A card of the board: one entry with its own order key, or a group of entries shown on one of
 // the board's rows.

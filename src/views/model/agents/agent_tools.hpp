@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "records/agents.hpp"
+
 // The agent tools the host runs, by the id it names them with, and the seat keys that pick one of a
 // tool's accounts or profiles ("codex:work").
 namespace state {
@@ -33,5 +35,9 @@ enum class ChoiceChange : std::uint8_t { Same, Changed, SameTool, OtherTool };
 // Same when nothing differs; once the conversation has messages any difference is Changed;
 // before that, another tool is OtherTool and another seat, model or effort SameTool.
 ChoiceChange compare_agent_choice(const AgentChoice& current, const AgentChoice& previous, bool has_messages);
+
+// The name of the agent's seat as the user knows it: the account's email, else its name (each
+// when present and not empty), else the context's seat key.
+std::string seat_label(const records::AgentContext& context);
 
 }  // namespace state

@@ -23,7 +23,7 @@ core::Result<void> save_agents_view_prefs(const prefs::OverviewPrefs& stored, co
   return prefs::save_overview_prefs(stored, path);
 }
 
-std::string LaneKey::as_text() const {
+std::string LaneKey::key_text() const {
   switch (kind) {
     case Kind::All: return "all";
     case Kind::NoSpace: return "none";

@@ -48,7 +48,7 @@ struct LaneKey {
     return space ? LaneKey{Kind::Space, *space} : LaneKey{Kind::NoSpace, {}};
   }
   // "all", "none", or the space id: the lane's part of element ids.
-  std::string as_text() const;
+  std::string key_text() const;
   bool matches(const std::optional<std::string>& space) const;
   bool operator==(const LaneKey&) const = default;
 };

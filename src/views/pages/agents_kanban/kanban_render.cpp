@@ -279,7 +279,7 @@ struct KanbanRender {
       gaps = outcome.allowed() && !starts;
     }
     const bool valid = target && (gaps || starts);
-    const std::string body_id = "kanban-column-" + std::string(ab::column_key(column)) + "-" + lane.as_text();
+    const std::string body_id = "kanban-column-" + std::string(ab::column_key(column)) + "-" + lane.key_text();
     auto body = ui::div()
                     .id(body_id)
                     .flex_col()
@@ -352,7 +352,7 @@ struct KanbanRender {
                        .pt(look.px(6))
                        .gap(look.px(6))
                        .child(ui::div()
-                                  .id("kanban-idle-" + lane.as_text())
+                                  .id("kanban-idle-" + lane.key_text())
                                   .flex_row()
                                   .items_center()
                                   .h(look.px(24))
@@ -438,7 +438,7 @@ struct KanbanRender {
     if (k.lanes_) {
       const std::optional<std::string> space = key.kind == LaneKey::Kind::Space ? std::optional(key.space_id) : std::nullopt;
       lane_box = std::move(lane_box).child(ui::div()
-                                               .id("kanban-lane-" + key.as_text())
+                                               .id("kanban-lane-" + key.key_text())
                                                .flex_row()
                                                .h(look.px(32))
                                                .px(ui::rems(0.5f))

@@ -14,6 +14,7 @@
 
 #include "views/blocks/look.hpp"
 #include "views/issues/issue_forms.hpp"
+#include "views/pages/issues/issues_order.hpp"
 #include "views/model/spaces/space_lists.hpp"
 
 namespace views::pages::issue {
@@ -161,22 +162,15 @@ std::vector<MenuEntry> priority_entries(ui::App& app, records::IssuePriority cur
 std::vector<MenuEntry> label_entries(const std::vector<records::IssueLabel>& labels,
                                      const std::vector<std::string>& chosen, Choose<std::string> toggle,
                                      Action new_label) {
-  const auto entry = [&](const records::IssueLabel& l) {
-    const bool on = std::find(chosen.begin(), chosen.end(), l.id) != chosen.end();
-    const auto rgb = theme::parse_hex_color(l.color);
-    const auto color = rgb ? blocks::hsla(theme::rgb_to_hsla(*rgb)) : ui::Hsla{0, 0, 0.5f, 1};
-    return MenuEntry::item(l.name).with_icon(MenuIcon::dot(color)).with_check(on).on_select(
-        [toggle, id = l.id](ui::Window& w, ui::App& a) { toggle(id, w, a); });
-  };
-  std::vector<MenuEntry> out;
-  for (const auto& l : labels)
-    if (!l.is_group && !l.group_id) out.push_back(entry(l));
+  const std::function<void(const std::string&, ui::Window&, ui::App&)> choose =
+      toggle ? decltype(choose)(toggle) : decltype(choose)();
+  std::vector<MenuEntry> out = views::order::issues::collect_menu_entries(labels, chosen, choose);
   for (const auto& group : labels) {
     if (!group.is_group) continue;
     out.push_back(MenuEntry::separator());
     out.push_back(MenuEntry::heading(group.name));
     for (const auto& l : labels)
-      if (l.group_id == group.id) out.push_back(entry(l));
+      if (l.group_id == group.id) out.push_back(views::order::issues::make_menu_entry(l, chosen, choose));
   }
   out.push_back(MenuEntry::separator());
   out.push_back(MenuEntry::item("New label\u2026").with_icon(MenuIcon::named("plus")).on_select(std::move(new_label)));

@@ -9,6 +9,7 @@
 #include "views/app_tabs/strip.hpp"
 #include "views/app_tabs/tab_set.hpp"
 #include "views/model/documents/document_lookup.hpp"
+#include "views/model/lists/record_lists.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace views {
@@ -203,9 +204,7 @@ void VasdelApp::close_other_app_tabs(const std::string& id, ui::Window& window, 
   const bool was_current = session_.app_tabs.active == id;
   if (!app_tabs::index_of(session_.app_tabs, id)) return;
   (void)app_tabs::select({session_.app_tabs, background_anchor_}, id);
-  std::vector<std::string> others;
-  for (const auto& t : session_.app_tabs.tabs)
-    if (t.id != id && !t.pinned) others.push_back(t.id);
+  const auto others = state::collect_other_unpinned_ids(session_.app_tabs.tabs, id);
   for (const auto& other : others)
     if (app_tabs::close({session_.app_tabs, background_anchor_}, other)) closed_order_.push_back(0);
   std::erase_if(page_histories_, [&](const auto& entry) { return !app_tabs::index_of(session_.app_tabs, entry.first); });

@@ -83,7 +83,7 @@ void build_tab_items(const std::vector<std::uint8_t>& visible, std::uint8_t curr
         // The number counts what is going on: agents that need the user and agents at work.
         std::string tip = "Agents";
         if (counts.blocked + counts.working + counts.idle > 0)
-          tip += " \u00b7 " + state::agent_board::status_counts_text(counts.blocked, counts.working, counts.idle, 0) +
+          tip += " \u00b7 " + state::agent_board::describe_agent_counts(counts.blocked, counts.working, counts.idle) +
                  " (the number counts those that need you and those working)";
         out.push_back({"Agents", std::move(tip), std::uint64_t(counts.blocked) + counts.working, plain});
         break;

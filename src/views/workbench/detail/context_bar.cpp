@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "views/model/agents/agent_tools.hpp"
+
 namespace views::workbench {
 
 namespace {
@@ -88,15 +90,7 @@ std::vector<ContextChip> build_chips(const records::AgentContext& ctx) {
                      clamp_percent(ctx.limits.weekly->used_percent)});
   if (effort && !model) chips.push_back({K::Effort, *effort, {}, false, 0});
   if (ctx.cost_usd) chips.push_back({K::Cost, format_cost(*ctx.cost_usd), {}, false, 0});
-  if (!ctx.seat.empty()) {
-    std::string account = ctx.seat;
-    if (ctx.account && ctx.account->email && !ctx.account->email->empty()) {
-      account = *ctx.account->email;
-    } else if (ctx.account && ctx.account->name && !ctx.account->name->empty()) {
-      account = *ctx.account->name;
-    }
-    chips.push_back({K::Account, std::move(account), {}, false, 0});
-  }
+  if (!ctx.seat.empty()) chips.push_back({K::Account, state::seat_label(ctx), {}, false, 0});
   return chips;
 }
 

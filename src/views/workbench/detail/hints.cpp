@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "views/model/agents/agent_tools.hpp"
 #include "views/model/agents/held_messages.hpp"
 #include "views/blocks/boxes.hpp"
 #include "views/blocks/logos.hpp"
@@ -64,12 +65,7 @@ LaunchHint build_launch_hint(const records::AgentContext& ctx) {
     hint.tokens.push_back({"Cache read", compact_count(ctx.tokens->cache_read)});
   }
   const std::optional<records::Account>& account = ctx.account;
-  std::string display = ctx.seat;
-  if (account && filled(account->email)) {
-    display = *account->email;
-  } else if (account && filled(account->name)) {
-    display = *account->name;
-  }
+  const std::string display = state::seat_label(ctx);
   if (ctx.seat.find(':') != std::string::npos && ctx.seat != display) hint.account.push_back({"Seat", ctx.seat});
   if (account && filled(account->email) && filled(account->name)) hint.account.push_back({"Name", *account->name});
   if (account && filled(account->organization)) hint.account.push_back({"Organization", *account->organization});
