@@ -242,6 +242,41 @@ TEST_F(SidebarTabRows, ABadgeDiscMatchesTheSidebarUnderIt) {
   EXPECT_EQ(discs[0].alpha(1), background);
 }
 
+// So does the badge of a worktree row that stands for one agent.
+TEST(SidebarSpaceRowBadge, ASingleAgentsRowHasItsBadgeOnTheSidebarsBackground) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(R"({
+    "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}],
+    "spaces": {"w1": {"groups": [], "order": ["s1"], "ungrouped": [
+      {"id": "s1", "kind": "worktree", "name": "api", "path": "/home/dana/src/api", "tabCount": 1, "customIcon": false,
+       "children": [], "agents": {"working": 1, "idle": 0, "blocked": 0},
+       "tabs": [{"id": "t1", "spaceId": "s1", "number": 1, "label": "build", "layout": {"kind": "pane", "paneId": "p1"},
+                 "panes": [{"id": "p1", "number": 1, "label": "1", "activity": "working", "conversationId": "c1"}]}]}]}},
+    "conversations": [{"id": "c1", "seat": "claude:work", "agentSessionId": "sess-1", "spaceId": "s1", "title": "Fix",
+                       "activity": "working", "terminalOpen": true, "lastActivityAt": 1, "steps": []}]
+  })"));
+  auto [window, view] = h.open<Sidebar>(
+      [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); },
+      {264, 400});
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return view.read(h.app()).conversations().size() == 1 && window.find("row.s1").has_value();
+  }));
+  window.draw();
+  const auto sidebar_box = window.find("sidebar");
+  ASSERT_TRUE(sidebar_box && sidebar_box->style && sidebar_box->style->background);
+  const auto row = window.bounds("row.s1");
+  ASSERT_TRUE(row);
+  const float disc = 11 * theme::ui_zoom_factor(h.app());
+  std::vector<ui::Hsla> discs;
+  for (const auto& e : window.all())
+    if (row->contains(e.bounds.center()) && e.bounds.size.width == disc && e.bounds.size.height == disc && e.style &&
+        e.style->background)
+      discs.push_back(e.style->background->color);
+  ASSERT_EQ(discs.size(), 1u);
+  EXPECT_EQ(discs[0].alpha(1), sidebar_box->style->background->color);
+}
+
 // The logo of a conversation's row tells, on hover, which agent it is and what it is doing.
 TEST_F(SidebarTabRows, AConversationsLogoNamesItsAgentAndItsStatus) {
   const auto glyph = w().bounds("glyph.conversation.c1");

@@ -63,7 +63,7 @@ ui::AnyElement SidebarRender::branch_row(Sidebar& s, const records::SpaceSummary
     row = open_space_on_click(std::move(row), space, agent_tab, agent_pane, cx);
   }
 
-  ui::AnyElement icon = agent_pane ? pane_glyph(s, *agent_pane, hsla(c.panel()), blocks::BadgeHover{hover_group, hsla(c.hover())}, cx)
+  ui::AnyElement icon = agent_pane ? pane_glyph(s, *agent_pane, hsla(c.app()), blocks::BadgeHover{hover_group, hsla(c.hover())}, cx)
                                    : ui::AnyElement(blocks::make_icon("branch", look.zoomed(14), hsla(c.fg_subtle())));
   auto left = ui::div()
                   .flex_row()

@@ -718,9 +718,12 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
   auto row = blocks::build_list_row(cx.app(), row_id).group(hover_group);
   if (selected && !kind.branch_with_children) row = std::move(row).text_color(hsla(c.fg())).bg(hsla(c.control_active()));
 
-  // A row that stands for one agent shows that agent's logo and status, its ring cut out of the row.
+  // A row that stands for one agent shows that agent's logo and status, its ring cut out of the row:
+  // the badge's disc is the row's own background (the sidebar's, or the selected row's).
+  const bool filled = selected && !kind.branch_with_children;
   ui::AnyElement icon =
-      agent_pane ? pane_glyph(s, *agent_pane, hsla(c.panel()), blocks::BadgeHover{hover_group, hsla(c.hover())}, cx)
+      agent_pane ? pane_glyph(s, *agent_pane, hsla(filled ? c.control_active() : c.app()),
+                              blocks::BadgeHover{hover_group, hsla(c.hover())}, cx)
                  : entity_icon::render_icon(cx.app(), sidebar::describe_space_identity(space, s.icon_images_), look.zoomed(14));
   auto left = ui::div()
                   .flex_row()
