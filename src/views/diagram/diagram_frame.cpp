@@ -130,19 +130,15 @@ void DiagramFrame::on_pointer_move(DiagramView view, const ui::MouseMoveEvent& e
 }
 
 ui::AnyElement DiagramFrame::make_toolbar_button(DiagramView view, std::string_view button, std::string_view icon,
-                                                 std::string tooltip, Cx& cx) {
+                                                 std::string tooltip, ToolbarAction action, Cx& cx) {
   const blocks::Look look(cx.app());
   const std::string button_id = id_ + (view == DiagramView::Expanded ? "-full-" : "-inline-") + std::string(button);
-  const std::string which(button);
   auto box = blocks::build_icon_button(look, {button_id, icon, hsla(look.c().fg_subtle()), 28, 14, 6.0f, true})
                  // A press on a button is no drag of the picture under it.
                  .on_mouse_down(ui::MouseButton::Left,
                                 [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
-                 .on_click(cx.listener([view, which](DiagramFrame& f, const ui::ClickEvent&, ui::Window& w, Cx& fcx) {
-                   if (which == "zoom-out") f.zoom_at(view, camera_ops::kZoomOut, std::nullopt, fcx);
-                   else if (which == "zoom-in") f.zoom_at(view, camera_ops::kZoomIn, std::nullopt, fcx);
-                   else if (which == "fit") f.fit_to_window(view, fcx);
-                   else if (which == "full") f.open_expanded_view(w, fcx);
+                 .on_click(cx.listener([view, action](DiagramFrame& f, const ui::ClickEvent&, ui::Window& w, Cx& fcx) {
+                   action(f, view, w, fcx);
                  }));
   return ui::AnyElement(blocks::with_text_tooltip(std::move(box), button_id, std::move(tooltip)));
 }
@@ -185,13 +181,27 @@ ui::AnyElement DiagramFrame::render_canvas(DiagramView view, float scale, ui::Wi
                      .bottom(ui::px(8))
                      .right(ui::px(8))
                      .gap(ui::px(2))
-                     .child(make_toolbar_button(view, "zoom-out", "minus", "Zoom out", cx))
-                     .child(make_toolbar_button(view, "zoom-in", "plus", "Zoom in", cx))
-                     .child(make_toolbar_button(view, "fit", "fit", "Fit to window", cx));
+                     .child(make_toolbar_button(view, "zoom-out", "minus", "Zoom out",
+                                                [](DiagramFrame& f, DiagramView v, ui::Window&, Cx& fcx) {
+                                                  f.zoom_at(v, camera_ops::kZoomOut, std::nullopt, fcx);
+                                                }, cx))
+                     .child(make_toolbar_button(view, "zoom-in", "plus", "Zoom in",
+                                                [](DiagramFrame& f, DiagramView v, ui::Window&, Cx& fcx) {
+                                                  f.zoom_at(v, camera_ops::kZoomIn, std::nullopt, fcx);
+                                                }, cx))
+                     .child(make_toolbar_button(view, "fit", "fit", "Fit to window",
+                                                [](DiagramFrame& f, DiagramView v, ui::Window&, Cx& fcx) { f.fit_to_window(v, fcx); },
+                                                cx));
   // Inline, the bar stays out of the text's way until the pointer comes over the picture.
   if (!expanded)
     toolbar = blocks::reveal_on_group_hover(
-        std::move(toolbar).opacity(0).child(make_toolbar_button(view, "full", "expand", "Full screen", cx)), id_);
+        std::move(toolbar).opacity(0).child(make_toolbar_button(
+                                                    view, "full", "expand", "Full screen",
+                                                    [](DiagramFrame& f, DiagramView, ui::Window& w, Cx& fcx) {
+                                                      f.open_expanded_view(w, fcx);
+                                                    },
+                                                    cx)),
+        id_);
   const bool pannable = camera_ops::is_pannable(natural_, cam->zoom, cam->viewport.size);
   const ui::Cursor cursor = cam->drag_state == camera_ops::DragState::Dragging ? ui::Cursor::ClosedHand
                             : pannable                                        ? ui::Cursor::OpenHand

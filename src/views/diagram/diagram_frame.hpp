@@ -53,9 +53,11 @@ class DiagramFrame {
 
   // The canvas of one view with its zoom toolbar.
   ui::AnyElement render_canvas(DiagramView view, float scale, ui::Window& window, Cx& cx);
+  // What a toolbar button does on its view.
+  using ToolbarAction = void (*)(DiagramFrame&, DiagramView, ui::Window&, Cx&);
   // One 28 × 28 toolbar button, "<frame>-<inline or full>-<button>".
   ui::AnyElement make_toolbar_button(DiagramView view, std::string_view button, std::string_view icon,
-                                     std::string tooltip, Cx& cx);
+                                     std::string tooltip, ToolbarAction action, Cx& cx);
 
   // Input on a view's canvas.
   void on_key(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx);
