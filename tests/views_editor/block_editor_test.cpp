@@ -244,6 +244,38 @@ TEST_F(EditorScreen, LineBreaksAreTypingAndWordStepsStartAtTheCaret) {
       << "from the caret before \"three\" to the start of \"two\"";
 }
 
+// A word step passes the punctuation and spaces beside the caret, then the letters and digits of
+// the word (also letters outside ASCII); deleting by word takes the same run.
+TEST_F(EditorScreen, WordStepsPassPunctuationThenTheWord) {
+  struct Case {
+    const char* text;
+    std::size_t caret;
+    const char* key;
+    std::size_t start, end;
+    const char* after;  // the text after the key
+  };
+  const Case cases[] = {
+      {"foo, ", 5, "ctrl-left", 0, 0, "foo, "},
+      {"foo, bar", 3, "ctrl-right", 8, 8, "foo, bar"},
+      {"a.b", 0, "alt-right", 1, 1, "a.b"},
+      {"say: hello!", 11, "ctrl-shift-left", 5, 11, "say: hello!"},
+      {"say: hello", 3, "ctrl-shift-right", 3, 10, "say: hello"},
+      {"gr\xC3\xBC\xC3\x9F" "e, ", 9, "ctrl-left", 0, 0, "gr\xC3\xBC\xC3\x9F" "e, "},
+      {"foo, ", 5, "ctrl-backspace", 0, 0, ""},
+      {"one (two)", 9, "alt-backspace", 5, 5, "one ("},
+  };
+  for (const auto& c : cases) {
+    open(c.text);
+    focus(0);
+    h.app().update_in(ed().blocks()[0].field, &window->window(),
+                      [&](RichField& r, auto& cx) { r.focus_at(c.caret, window->window(), cx); });
+    key(c.key);
+    EXPECT_EQ(std::pair(field(0).selection_start(), field(0).selection_end()), std::pair(c.start, c.end))
+        << c.text << " " << c.key;
+    EXPECT_EQ(field(0).text(), c.after) << c.text << " " << c.key;
+  }
+}
+
 // Pasted text ends its lines with LF whatever the clipboard held, takes the marks at the
 // selection's start (or replaces a composition) and runs no markup shortcut; an empty clipboard,
 // or one without text, changes nothing.

@@ -52,6 +52,12 @@ TEST(IssueTexts, ForgeLabelsBranchNamesKeysAndReferences) {
   EXPECT_EQ(branch_slug("ACM-12: Fix the Login — Straße & Çafé", "ACM-12"), "fix-the-login-strasse-cafe");
   EXPECT_EQ(branch_slug("?!...", "X-1"), "work");
   EXPECT_EQ(branch_slug("acm-3 then ACM-3 again", "ACM-3"), "then-again");
+  EXPECT_EQ(branch_slug("Fix the login page now, please, today and tomorrow", ""), "fix-the-login-page-now-please")
+      << "a long title gives its first six words";
+  EXPECT_EQ(collect_slug_words("fix--the-login-page-now-please-today"),
+            (std::vector<std::string_view>{"fix", "the", "login", "page", "now", "please"}));
+  EXPECT_TRUE(collect_slug_words("--").empty());
+  EXPECT_EQ(collect_slug_words("one"), (std::vector<std::string_view>{"one"}));
 
   for (const auto& [text, yes] : std::vector<std::pair<const char*, bool>>{
            {"ACM-12", true}, {"ab-1", true}, {"A1B2C3-123456789", true}, {"ABCDEFG-1", false},

@@ -257,11 +257,7 @@ TEST(IssueOrders, IssuePageLists) {
   EXPECT_EQ(select_parent_candidates(many, issue("me"), {"me"}).size(), kParentCandidates);
 }
 
-TEST(IssueOrders, SlugWordsAndPanelKinds) {
-  EXPECT_EQ(collect_slug_words("fix--the-login-page-now-please-today"),
-            (std::vector<std::string_view>{"fix", "the", "login", "page", "now", "please"}));
-  EXPECT_TRUE(collect_slug_words("--").empty());
-  EXPECT_EQ(collect_slug_words("one"), (std::vector<std::string_view>{"one"}));
+TEST(IssueOrders, PanelKinds) {
   EXPECT_EQ(parse_kinds(Strings{"workspace", "Agent", "agent", "space", "x", "worktree"}),
             (std::vector<std::uint8_t>{3, 0, 2, 1}));
 }

@@ -693,7 +693,7 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
   auto erase_back = [](RichField& f, bool word, Cx& fcx) {
     if (f.sel_start_ != f.sel_end_) return f.replace_range(f.sel_start_, f.sel_end_, "", false, fcx);
     if (f.sel_start_ == 0) return f.emit(RichFieldEvent::of(K::BackspaceAtStart), fcx);
-    const std::size_t from = word ? ui::kit::prev_word(f.rich_.text, f.sel_start_)
+    const std::size_t from = word ? state::text_utils::word_start_before(f.rich_.text, f.sel_start_)
                                   : ui::kit::prev_boundary(f.rich_.text, f.sel_start_);
     f.replace_range(from, f.sel_start_, "", false, fcx);
   };
@@ -715,8 +715,10 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
       return f.move_caret(left ? f.sel_start_ : f.sel_end_, false, fcx);
     const std::string& t = f.rich_.text;
     const std::size_t c = f.caret();
-    const std::size_t to = left ? (word ? ui::kit::prev_word(t, c) : ui::kit::prev_boundary(t, c))
-                                : (word ? ui::kit::next_word(t, c) : ui::kit::next_boundary(t, c));
+    // A word step passes the punctuation and spaces next to the caret and then the letters and
+    // digits of the word, as deleting by word does.
+    const std::size_t to = left ? (word ? state::text_utils::word_start_before(t, c) : ui::kit::prev_boundary(t, c))
+                                : (word ? state::text_utils::word_end_after(t, c) : ui::kit::next_boundary(t, c));
     f.move_caret(to, extend, fcx);
   };
   on.operator()<rich_field::Left>([horizontal](RichField& f, const auto&, ui::Window&, Cx& fcx) { horizontal(f, true, false, false, fcx); });

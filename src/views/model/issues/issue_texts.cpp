@@ -83,16 +83,25 @@ std::string branch_slug(std::string_view title, std::string_view identifier) {
     else mapped += '-';
   }
   std::string out;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= mapped.size(); ++i) {
-    if (i < mapped.size() && mapped[i] != '-') continue;
-    if (i > start) {
-      if (!out.empty()) out += '-';
-      out.append(mapped, start, i - start);
-    }
-    start = i + 1;
+  for (const std::string_view word : collect_slug_words(mapped)) {
+    if (!out.empty()) out += '-';
+    out += word;
   }
   return out.empty() ? "work" : out;
+}
+
+std::vector<std::string_view> collect_slug_words(std::string_view slug) {
+  // A branch name stays short whatever the title: six words say what the work is.
+  constexpr std::size_t kMaxWords = 6;
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  while (start <= slug.size() && out.size() < kMaxWords) {
+    std::size_t end = slug.find('-', start);
+    if (end == std::string_view::npos) end = slug.size();
+    if (end > start) out.push_back(slug.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
 }
 
 bool looks_like_identifier(std::string_view text) {

@@ -25,8 +25,11 @@ std::string describe_activity(std::string_view type, const std::optional<std::st
 std::string forge_link_label(std::string_view url);
 
 // A branch name from the title without the identifier: lower case, letters and digits, the
-// accented letters plain, everything else a "-" between words; "work" when nothing is left.
+// accented letters plain, everything else a "-" between words, at most the first six words;
+// "work" when nothing is left.
 std::string branch_slug(std::string_view title, std::string_view identifier);
+// The first six non-empty pieces between the "-" of a slug, in order.
+std::vector<std::string_view> collect_slug_words(std::string_view slug);
 
 // Whether the text has the form of an issue key: 2 to 6 letters or digits starting with a letter,
 // "-", then 1 to 9 digits.

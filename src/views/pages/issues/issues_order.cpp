@@ -374,18 +374,6 @@ IssueRefs select_parent_candidates(std::span<const IssueEntry> issues, const Iss
   return out;
 }
 
-std::vector<std::string_view> collect_slug_words(std::string_view slug) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  while (start <= slug.size() && out.size() < 6) {
-    std::size_t end = slug.find('-', start);
-    if (end == std::string_view::npos) end = slug.size();
-    if (end > start) out.push_back(slug.substr(start, end - start));
-    start = end + 1;
-  }
-  return out;
-}
-
 std::vector<std::uint8_t> parse_kinds(std::span<const std::string> words) {
   static constexpr std::string_view kKinds[] = {"agent", "worktree", "space", "workspace"};
   std::vector<std::uint8_t> out;

@@ -137,8 +137,6 @@ std::unordered_set<std::string> collect_excluded_ids(std::span<const IssueEntry>
 // Issues of its workspace, neither excluded nor done or canceled, at most `limit`, in list order.
 IssueRefs select_parent_candidates(std::span<const IssueEntry> issues, const IssueEntry& issue,
                                    const std::unordered_set<std::string>& excluded, std::size_t limit = kParentCandidates);
-// The first six non-empty pieces between "-".
-std::vector<std::string_view> collect_slug_words(std::string_view slug);
 
 // Context panel kinds: "agent" 0, "worktree" 1, "space" 2, "workspace" 3; other words dropped.
 std::vector<std::uint8_t> parse_kinds(std::span<const std::string> words);
