@@ -48,7 +48,7 @@ TEST(WorkbenchOrders, TabsByNumberStoredAndMoved) {
   }
 }
 
-TEST(WorkbenchOrders, PaneSelectionsPartsAndLinkCharacters) {
+TEST(WorkbenchOrders, PaneSelectionsAndParts) {
   using namespace views::order::workbench;
   std::vector<records::PaneSummary> panes(3);
   panes[0].activity = records::AgentActivity::Idle;
@@ -66,17 +66,6 @@ TEST(WorkbenchOrders, PaneSelectionsPartsAndLinkCharacters) {
   EXPECT_EQ(collect_present_parts(parts), (std::vector<std::string_view>{"main", "web"}));
   EXPECT_TRUE(collect_present_parts(std::vector<std::optional<std::string>>{std::nullopt, std::nullopt}).empty());
 
-  struct Case {
-    const char* text;
-    std::u32string expected;
-  } cases[] = {
-      {" http://x", U""},
-      {"http://a.b/c>rest", U"http://a.b/c"},
-      {"http://a.b/\u00e9\u2502 more", U"http://a.b/\u00e9"},
-      {"path/to'x", U"path/to"},
-      {"a\u00a0b", U"a"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(collect_link_chars(c.text), c.expected) << c.text;
 }
 
 TEST(WorkbenchOrders, LogMatchesOpenTheirGroups) {

@@ -32,6 +32,22 @@ TEST(TerminalLinks, WebLinksEndBeforePunctuationAndUnmatchedBrackets) {
   }
 }
 
+TEST(TerminalLinks, ACandidateEndsAtWhiteSpaceQuotesBracketsAndTheBoxBar) {
+  struct Case {
+    const char* text;
+    std::u32string expected;
+  } cases[] = {
+      {" http://x", U""},
+      {"http://a.b/c>rest", U"http://a.b/c"},
+      {"http://a.b/\u00e9\u2502 more", U"http://a.b/\u00e9"},
+      {"path/to'x", U"path/to"},
+      {"a\u00a0b", U"a"},
+      {"x`y", U"x"},
+      {"q\"r", U"q"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(std::u32string(collect_link_chars(u(c.text))), c.expected) << c.text;
+}
+
 TEST(TerminalLinks, PathsTheirNumbersAndWhatIsNoPath) {
   for (const auto& [text, path] : std::vector<std::pair<const char*, bool>>{
            {"./", false}, {"../", false}, {"~/", false}, {"~/x", true}, {"a//b", false}, {"1/2", false},

@@ -3,6 +3,7 @@
 #include "json/json.hpp"
 #include "views/blocks/tab_drop.hpp"
 #include "views/model/workbench/arrangement.hpp"
+#include "views/model/workbench/workbench_order.hpp"
 
 namespace {
 
@@ -142,9 +143,9 @@ TabSummary tab(std::string id, std::uint32_t number, std::vector<std::string> pa
   return t;
 }
 
-TEST(TabList, UpsertReplacesAndSortsStably) {
+TEST(TabList, StoringReplacesAndSortsStably) {
   std::vector<TabSummary> tabs{tab("a", 1, {}), tab("b", 2, {}), tab("c", 2, {})};
-  upsert_tab(tabs, tab("a", 3, {"x"}));
+  views::order::workbench::store_tab(tabs, tab("a", 3, {"x"}));
   ASSERT_EQ(tabs.size(), 3u);
   EXPECT_EQ(tabs[0].id, "b");
   EXPECT_EQ(tabs[1].id, "c");  // equal numbers keep their order

@@ -9,6 +9,7 @@
 #include "views/workbench/detail/wake.hpp"
 #include "views/task_frame.hpp"
 #include "views/workbench/workbench.hpp"
+#include "views/model/workbench/workbench_order.hpp"
 
 namespace views::workbench {
 
@@ -25,8 +26,7 @@ std::vector<std::string> Workbench::shown_conversations() const {
   // The canvas shows no agent's context: nothing to keep current while it is up.
   if (canvas_ || !focus_.active_tab) return ids;
   if (const auto* tab = find_tab(tabs_, *focus_.active_tab))
-    for (const auto& p : tab->panes)
-      if (p.conversation_id) ids.push_back(*p.conversation_id);
+    for (const std::string_view id : order::workbench::collect_conversation_ids(tab->panes)) ids.emplace_back(id);
   return ids;
 }
 

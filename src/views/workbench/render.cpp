@@ -39,6 +39,7 @@
 #include "views/chat/pool.hpp"
 #include "views/notices/inbox_badge.hpp"
 #include "views/workbench/workbench_keys.hpp"
+#include "views/model/workbench/workbench_order.hpp"
 
 namespace views::workbench {
 
@@ -180,9 +181,8 @@ struct Render {
   // frame does not ask again; the host's next list has the last word.
   void mark_finished_seen(const TabSummary* tab) {
     if (wb.canvas_ || !tab || !window.is_active()) return;
-    std::vector<std::string> pane_conversations;
-    for (const auto& p : tab->panes)
-      if (p.conversation_id) pane_conversations.push_back(*p.conversation_id);
+    const auto shown = order::workbench::collect_conversation_ids(tab->panes);
+    const std::vector<std::string> pane_conversations(shown.begin(), shown.end());
     std::vector<std::string> ids;
     for (const auto& id : state::attention::take_newly_finished_ids(wb.conversations_, pane_conversations)) {
       const auto c = std::ranges::find(wb.conversations_, id, &records::ConversationSummary::id);

@@ -24,6 +24,7 @@
 #include "views/file_view/file_drafts.hpp"
 #include "views/blocks/tab_drop.hpp"
 #include "views/model/lists/pane_keys.hpp"
+#include "views/model/workbench/workbench_order.hpp"
 #include "views/terminal/pool.hpp"
 #include "views/workbench/detail/wake.hpp"
 
@@ -136,6 +137,11 @@ void Workbench::handle_canvas_event(const PageEvent& event, WorkbenchContext& cx
 
 bool Workbench::known_conversation(std::string_view id) const {
   return std::any_of(conversations_.begin(), conversations_.end(), [&](const auto& c) { return c.id == id; });
+}
+
+void Workbench::upsert_tab(records::TabSummary tab) {
+  note_tab_change();
+  order::workbench::store_tab(tabs_, std::move(tab));
 }
 
 void Workbench::reconcile_focus() {

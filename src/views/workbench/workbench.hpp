@@ -208,10 +208,8 @@ class Workbench {
   void on_empty_new_terminal_click(const ui::ClickEvent& event, ui::Window& window, WorkbenchContext& cx);
   void open_tab(const std::string& tab_id, std::optional<std::string> pane_id, WorkbenchContext& cx);
   void reconcile_focus();
-  void upsert_tab(records::TabSummary tab) {
-    note_tab_change();
-    views::workbench::upsert_tab(tabs_, std::move(tab));
-  }
+  // The host's copy of a tab replaces the listed one of its id (or joins), the tabs by number.
+  void upsert_tab(records::TabSummary tab);
   // A tab the host made elsewhere joins the list, opens with no pane named, and the tab list is
   // read again.
   void add_tab_and_open(records::TabSummary tab, WorkbenchContext& cx);

@@ -158,13 +158,6 @@ std::size_t move_index_for_slot(std::size_t slot_index, std::optional<std::size_
   return slot_index;
 }
 
-void upsert_tab(std::vector<records::TabSummary>& tabs, records::TabSummary tab) {
-  std::erase_if(tabs, [&](const records::TabSummary& t) { return t.id == tab.id; });
-  tabs.push_back(std::move(tab));
-  std::stable_sort(tabs.begin(), tabs.end(),
-                   [](const records::TabSummary& a, const records::TabSummary& b) { return a.number < b.number; });
-}
-
 std::string tab_tooltip_text(const records::TabSummary& tab, std::string_view space_path) {
   std::string out;
   for (const auto& pane : tab.panes) {

@@ -121,9 +121,6 @@ DropEdge tab_drag_edge(ZonePoint p);
 // sits before it.
 std::size_t move_index_for_slot(std::size_t slot_index, std::optional<std::size_t> dragged_index);
 
-// Puts `tab` into the list: every tab with its id leaves, it is appended, the list is sorted by
-// number, stable.
-void upsert_tab(std::vector<records::TabSummary>& tabs, records::TabSummary tab);
 const records::TabSummary* find_tab(const std::vector<records::TabSummary>& tabs, std::string_view id);
 const records::PaneSummary* find_pane(const records::TabSummary& tab, std::string_view id);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/text.hpp"
-#include "core/unicode_case.hpp"
 #include "views/model/forge/pulls_order.hpp"
 
 namespace views::order::workbench {
@@ -62,15 +61,6 @@ std::vector<std::string_view> collect_present_parts(std::span<const std::optiona
   std::vector<std::string_view> out;
   for (const auto& p : parts)
     if (p && !p->empty()) out.push_back(*p);
-  return out;
-}
-
-std::u32string collect_link_chars(std::string_view text) {
-  std::u32string out;
-  for (char32_t c : core::utf8_to_u32(text)) {
-    if (core::is_unicode_space(c) || c == U'"' || c == U'\'' || c == U'<' || c == U'>' || c == U'`' || c == 0x2502) break;
-    out.push_back(c);
-  }
   return out;
 }
 

@@ -41,10 +41,6 @@ std::vector<std::string_view> collect_file_paths(std::span<const records::PaneSu
 // The parts that are present and not empty, in order.
 std::vector<std::string_view> collect_present_parts(std::span<const std::optional<std::string>> parts);
 
-// A link candidate's characters up to the first white space, quote, apostrophe, angle bracket,
-// grave accent or box-drawing bar.
-std::u32string collect_link_chars(std::string_view text);
-
 // ---- The checks pane's log ----
 struct JobLog {
   std::uint64_t key = 0;

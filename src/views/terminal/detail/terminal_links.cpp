@@ -59,6 +59,12 @@ std::size_t trimmed_end(std::u32string_view chars, bool keep_brace) {
 
 }  // namespace
 
+std::u32string_view collect_link_chars(std::u32string_view chars) {
+  std::size_t end = 0;
+  while (end < chars.size() && !is_space(chars[end]) && !is_stop(chars[end])) ++end;
+  return chars.substr(0, end);
+}
+
 std::string to_utf8(std::u32string_view chars) {
   std::string out;
   out.reserve(chars.size());
@@ -136,9 +142,7 @@ std::optional<UrlAt> find_url_at(std::u32string_view chars, std::size_t index) {
     if (at + 4 > chars.size()) return std::nullopt;
     const std::u32string_view rest = chars.substr(at);
     if (rest.starts_with(U"https://") || rest.starts_with(U"http://")) {
-      std::size_t end = at;
-      while (end < chars.size() && !is_space(chars[end]) && !is_stop(chars[end])) ++end;
-      end = at + trimmed_end(chars.substr(at, end - at), true);
+      const std::size_t end = at + trimmed_end(collect_link_chars(chars.substr(at)), true);
       std::string url = to_utf8(chars.substr(at, end - at));
       if (index >= at && index < end && url.size() > 8) return UrlAt{at, end, std::move(url)};
     }
@@ -178,8 +182,7 @@ std::vector<TerminalLink> find_terminal_links(std::u32string_view chars) {
   std::size_t i = 0;
   while (i < chars.size()) {
     while (i < chars.size() && (is_space(chars[i]) || is_stop(chars[i]))) ++i;
-    std::size_t end = i;
-    while (end < chars.size() && !is_space(chars[end]) && !is_stop(chars[end])) ++end;
+    const std::size_t end = i + collect_link_chars(chars.substr(i)).size();
     if (end == i) break;
     const std::u32string_view word = chars.substr(i, end - i);
     std::size_t start = 0;

@@ -24,6 +24,10 @@ struct TerminalLink {
   bool operator==(const TerminalLink&) const = default;
 };
 
+// The characters of a link candidate, from its first one up to (not including) the first white
+// space, quotation mark, apostrophe, angle bracket, grave accent or box-drawing bar.
+std::u32string_view collect_link_chars(std::u32string_view chars);
+
 // "file://" with an empty or "localhost" host: the percent-decoded path; none otherwise.
 std::optional<std::string> parse_file_url(std::string_view bytes);
 

@@ -7,6 +7,7 @@
 #include "views/model/agents/agent_tools.hpp"
 #include "views/model/agents/labels.hpp"
 #include "views/model/lists/word_lists.hpp"
+#include "views/model/workbench/workbench_order.hpp"
 
 namespace views::workbench {
 
@@ -30,8 +31,7 @@ std::vector<std::string> file_view_keys(const records::TabSummary* tab, bool dar
 std::vector<std::string> shown_file_paths(const records::TabSummary* tab) {
   std::vector<std::string> paths;
   if (!tab) return paths;
-  for (const auto& pane : tab->panes)
-    if (pane.file) paths.push_back(pane.file->path);
+  for (const std::string_view path : order::workbench::collect_file_paths(tab->panes)) paths.emplace_back(path);
   return paths;
 }
 
