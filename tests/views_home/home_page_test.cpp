@@ -294,6 +294,37 @@ TEST_F(HomePageTest, LongNamesAreCutToOneLineOfTheirRows) {
   h.save_both_themes(window, VASDEL_BINARY_DIR "/views-home-long-names");
 }
 
+// In a narrow window the two summary columns are narrow too: a request row keeps most of its width
+// for the title, and its number stays whole on one line after the space's name.
+TEST_F(HomePageTest, ARequestRowKeepsItsTitleAndNumberInANarrowColumn) {
+  const auto lists = lists_from(
+      R"({"spaces": [{"id": "api", "kind": "folder", "name": "api-gateway-service", "path": "/api", "tabCount": 0,
+          "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}],
+        "conversations": [)" +
+      conversation("recent", "api", "idle", false, 20) + R"(],
+        "pulls": [{"spaceId": "api", "pullRequests": [)" +
+      core::replace_all(pull(104, "draft", 1000), "Change 104", "Move the API to the new router") +
+      R"(], "forge": "github"}]})");
+  auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
+                                               {440, 800});
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  window.draw();
+  const std::string url = "https://github.com/acme/api/pull/104";
+  const auto row = window.bounds("home-pr-" + url);
+  const auto number = window.bounds("home-pr-number-" + url);
+  const auto label = window.find_text("#104 \u00b7 draft");
+  ASSERT_TRUE(row && number && label);
+  EXPECT_LE(number->right(), row->right());
+  EXPECT_LE(label->bounds.size.height, 20.0f) << "the number is on one line";
+  EXPECT_GE(number->left() - row->left(), row->size.width * 0.5f) << "the title keeps its room";
+  // The update's time under the title is one line too, cut where the column ends.
+  for (const auto& e : window.all())
+    if (e.text.starts_with("Jan 1")) {
+      EXPECT_LE(e.bounds.size.height, 20.0f) << e.text;
+    }
+  h.save_both_themes(window, VASDEL_BINARY_DIR "/views-home-request-row-narrow");
+}
+
 TEST_F(HomePageTest, AgentRowsShowTheLastActionAsToolAndDetail) {
   const auto lists = lists_from(
       R"({"spaces": [{"id": "api", "kind": "folder", "name": "api", "path": "/api", "tabCount": 0, "customIcon": false,

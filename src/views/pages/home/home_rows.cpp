@@ -210,7 +210,7 @@ void HomePage::build_document_rows(const std::vector<const records::DocumentEntr
   for (const auto* d : documents) {
     rows.push_back(render_list_item(cx.app(), "home-doc-" + d->id, blocks::make_icon("document", look.zoomed(14), hsla(c.fg_subtle())),
                              d->title.empty() ? std::string("Untitled") : d->title,
-                             ui::div().text_color(hsla(c.fg_faint())).child(state::relative_time::format_ago(d->updated_at, now_ms)), {})
+                             ui::div().text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(d->updated_at, now_ms)).truncate()), {})
                        .on_click(cx.listener([id = d->id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                          pcx.emit(PageEvent{page_event::Open{page_location::Document{id}}});
                        })));
@@ -244,17 +244,26 @@ ui::AnyElement HomePage::render_pull_request_row(const records::PullRequestSumma
   auto mark = blocks::render_pull_request_mark(cx.app(), "home-pr-mark-" + pr.url, pr.url, state, card_ground(c),
                                                blocks::BadgeHover{row_name, hsla(c.hover())});
   return render_list_item(cx.app(), "home-pr-" + pr.url, std::move(mark), pr.title,
-                   ui::div().text_color(hsla(c.fg_faint())).child(state::relative_time::format_ago(pr.updated_at, now_ms)),
+                   ui::div().text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(pr.updated_at, now_ms)).truncate()),
                    {})
       .group(row_name)
+      // In a narrow column the space's name gives way first and the number stays whole on its
+      // line: the title keeps the rest of the row.
       .child(ui::div()
                  .flex_row()
                  .items_center()
+                 .max_w(ui::relative(0.4f))
+                 .min_w(ui::px(0))
                  .gap(ui::rems(0.25f))
                  .text_size(look.px(12))
                  .text_color(hsla(c.fg_subtle()))
                  .child(render_space_label(space_id, cx))
-                 .child(ui::div().id("home-pr-number-" + pr.url).text_color(hsla(c.fg_muted())).child(request_number_label(pr))))
+                 .child(ui::div()
+                            .id("home-pr-number-" + pr.url)
+                            .flex_none()
+                            .whitespace_nowrap()
+                            .text_color(hsla(c.fg_muted()))
+                            .child(request_number_label(pr))))
       // The request opens on its forge, in the browser.
       .on_click(cx.listener([url = pr.url](HomePage&, const ui::ClickEvent&, ui::Window& w, Cx&) {
         if (auto opener = w.app().services().opener) (void)opener->open_url(url);
