@@ -112,6 +112,42 @@ struct Blinker {
   }
 };
 
+// An animation asks for its next frame while it draws: each frame is drawn once, and the frame
+// on the screen is the one last drawn (not the next one painted into squares chosen for this).
+struct Pulse {
+  std::uint64_t* stale = nullptr;
+  std::uint64_t* shown = nullptr;
+  AnyElement render(Window& window, Context<Pulse>&) {
+    const std::uint64_t drawing = window.frame_count();
+    window.on_frame_presented([drawing, stale = stale, shown = shown](Window& w, App&) {
+      ++*shown;
+      if (w.frame_count() != drawing + 1) ++*stale;
+    });
+    window.request_animation_frame();
+    const auto shade = static_cast<std::uint32_t>(drawing % 200) * 0x010101u;
+    return div().size_full().bg(rgb(0x121213)).child(div().w(px(20)).h(px(20)).bg(rgb(shade)));
+  }
+};
+
+TEST(Platform, AnimatedFramesAreDrawnOncePerPaint) {
+  App app(make_platform(PlatformKind::Windowed));
+  ASSERT_TRUE(app.text_system().add_builtin_fonts());
+  std::uint64_t stale = 0, shown = 0;
+  const int code = app.run([&](App& a) {
+    auto h = a.open_window(WindowOptions{Size{400, 300}, "vasdel", {}}, [&](Window&, App& app) {
+      return AnyView(app.new_view<Pulse>([&](Context<Pulse>&) { return Pulse{&stale, &shown}; }));
+    });
+    ASSERT_TRUE(h);
+    a.spawn([&](AsyncApp cx) -> Task<> {
+       for (int i = 0; i < 500 && shown < 40; ++i) co_await cx.timer(10ms);
+       cx.app().quit();
+     }).detach();
+  });
+  EXPECT_EQ(code, 0);
+  ASSERT_GE(shown, 40u) << "the animation stopped";
+  EXPECT_EQ(stale, 0u) << "of " << shown << " frames presented";
+}
+
 // The picture that repaints of part of the window paint into goes once the window has painted
 // nothing for a while, also while frames keep being drawn the same as the one shown (a clock
 // ticking every half second with nothing new to show must not keep it for good).

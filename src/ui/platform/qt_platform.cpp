@@ -23,6 +23,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -97,7 +98,11 @@ class QtRasterWindow final : public QRasterWindow {
  protected:
   void paintEvent(QPaintEvent* e) override {
     if (!owner_) return;
-    if (owner_->is_dirty() || owner_->frame_count() == 0) owner_->draw();
+    // An update request draws its frame before it asks for this paint: the frame is painted as
+    // drawn, tiles compared and all. Drawing again here would paint the next frame (an animation
+    // asks for one while it draws) into squares chosen for this one, and draw twice a frame.
+    const bool drawn = std::exchange(drawn_for_paint_, false);
+    if (!drawn && (owner_->is_dirty() || owner_->frame_count() == 0)) owner_->draw();
     const QRegion region = e->region();
     if (region.isEmpty()) return;
     const Size size{static_cast<float>(width()), static_cast<float>(height())};
@@ -136,6 +141,7 @@ class QtRasterWindow final : public QRasterWindow {
       // Squares asked for alone (a spinner's) are still painted below.
       owner_->draw();
       if (!owner_) return true;
+      drawn_for_paint_ = true;
       if (ever_painted_ && owner_->same_as_last_frame()) {
         owner_->frame_presented();
       } else if (ever_painted_) {
@@ -152,6 +158,7 @@ class QtRasterWindow final : public QRasterWindow {
     }
     if (e->type() == QEvent::UpdateRequest || e->type() == QEvent::Expose || e->type() == QEvent::Paint) {
       const bool handled = QRasterWindow::event(e);
+      drawn_for_paint_ = false;
       if (painted_ && owner_) {
         painted_ = false;
         owner_->frame_presented();
@@ -259,6 +266,7 @@ class QtRasterWindow final : public QRasterWindow {
     return hashed_;
   }
   bool painted_ = false;  // a frame was painted and is not yet reported presented
+  bool drawn_for_paint_ = false;  // the update request under way drew the frame its paint shows
   bool ever_painted_ = false;
 };
 
