@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -91,7 +92,10 @@ void trim_heap_when_quiet() {
 
 class QtRasterWindow final : public QRasterWindow {
  public:
-  explicit QtRasterWindow(ui::Window* owner) : owner_(owner) {}
+  // `after_first_draw` runs once, when the window's first frame has been drawn and before it is
+  // painted.
+  QtRasterWindow(ui::Window* owner, std::function<void()> after_first_draw)
+      : owner_(owner), after_first_draw_(std::move(after_first_draw)) {}
   void detach() { owner_ = nullptr; }
   Point last_mouse;
 
@@ -102,7 +106,11 @@ class QtRasterWindow final : public QRasterWindow {
     // drawn, tiles compared and all. Drawing again here would paint the next frame (an animation
     // asks for one while it draws) into squares chosen for this one, and draw twice a frame.
     const bool drawn = std::exchange(drawn_for_paint_, false);
-    if (!drawn && (owner_->is_dirty() || owner_->frame_count() == 0)) owner_->draw();
+    if (!drawn && (owner_->is_dirty() || owner_->frame_count() == 0)) {
+      owner_->draw();
+      first_frame_drawn();
+      if (!owner_) return;
+    }
     const QRegion region = e->region();
     if (region.isEmpty()) return;
     const Size size{static_cast<float>(width()), static_cast<float>(height())};
@@ -142,6 +150,8 @@ class QtRasterWindow final : public QRasterWindow {
       owner_->draw();
       if (!owner_) return true;
       drawn_for_paint_ = true;
+      first_frame_drawn();
+      if (!owner_) return true;
       if (ever_painted_ && owner_->same_as_last_frame()) {
         owner_->frame_presented();
       } else if (ever_painted_) {
@@ -265,6 +275,10 @@ class QtRasterWindow final : public QRasterWindow {
     }
     return hashed_;
   }
+  std::function<void()> after_first_draw_;
+  void first_frame_drawn() {
+    if (auto fn = std::exchange(after_first_draw_, nullptr)) fn();
+  }
   bool painted_ = false;  // a frame was painted and is not yet reported presented
   bool drawn_for_paint_ = false;  // the update request under way drew the frame its paint shows
   bool ever_painted_ = false;
@@ -272,7 +286,8 @@ class QtRasterWindow final : public QRasterWindow {
 
 class QtPlatformWindow final : public PlatformWindow {
  public:
-  QtPlatformWindow(ui::Window& owner, const WindowOptions& o) : window_(new QtRasterWindow(&owner)) {
+  QtPlatformWindow(ui::Window& owner, const WindowOptions& o, std::function<void()> after_first_draw)
+      : window_(new QtRasterWindow(&owner, std::move(after_first_draw))) {
     resize(o.size.value_or(Size{1280, 800}));
     if (auto* screen = QGuiApplication::primaryScreen()) {
       const QRect avail = screen->availableGeometry();
@@ -421,7 +436,10 @@ class QtPlatform final : public Platform {
       headless->set_title(options.title);
       return headless;
     }
-    return std::make_unique<QtPlatformWindow>(window, options);
+    // What the views started while the window was built (their first host calls above all)
+    // would wait in the queue behind the display's expose and the frame after it: it starts once
+    // the first frame is drawn, and the calls go out while that frame is painted.
+    return std::make_unique<QtPlatformWindow>(window, options, [this] { drain_posted(); });
   }
   std::optional<Size> primary_display_size() const override {
     if (headless_) return std::nullopt;
