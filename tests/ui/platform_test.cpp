@@ -148,6 +148,43 @@ TEST(Platform, AnimatedFramesAreDrawnOncePerPaint) {
   EXPECT_EQ(stale, 0u) << "of " << shown << " frames presented";
 }
 
+// What waits in the UI queue (a host's answer) is applied before the next frame is drawn, also
+// while an animation asks for frame after frame.
+struct Ticker {
+  int* late = nullptr;
+  int* posts = nullptr;
+  AnyElement render(Window& window, Context<Ticker>& cx) {
+    window.on_frame_presented([late = late, posts = posts, &fg = cx.app().foreground_executor()](Window& w, App&) {
+      fg.post([late, posts, &w, shown = w.frame_count()] {
+        ++*posts;
+        if (w.frame_count() != shown) ++*late;
+      });
+    });
+    window.request_animation_frame();
+    const auto shade = static_cast<std::uint32_t>(window.frame_count() % 200) * 0x010101u;
+    return div().size_full().bg(rgb(0x121213)).child(div().w(px(20)).h(px(20)).bg(rgb(shade)));
+  }
+};
+
+TEST(Platform, QueuedWorkRunsBeforeTheNextFrame) {
+  App app(make_platform(PlatformKind::Windowed));
+  ASSERT_TRUE(app.text_system().add_builtin_fonts());
+  int late = 0, posts = 0;
+  const int code = app.run([&](App& a) {
+    auto h = a.open_window(WindowOptions{Size{400, 300}, "vasdel", {}}, [&](Window&, App& app) {
+      return AnyView(app.new_view<Ticker>([&](Context<Ticker>&) { return Ticker{&late, &posts}; }));
+    });
+    ASSERT_TRUE(h);
+    a.spawn([&](AsyncApp cx) -> Task<> {
+       for (int i = 0; i < 500 && posts < 40; ++i) co_await cx.timer(10ms);
+       cx.app().quit();
+     }).detach();
+  });
+  EXPECT_EQ(code, 0);
+  ASSERT_GE(posts, 40) << "the animation stopped";
+  EXPECT_EQ(late, 0) << "of " << posts << " queued after a frame";
+}
+
 // The picture that repaints of part of the window paint into goes once the window has painted
 // nothing for a while, also while frames keep being drawn the same as the one shown (a clock
 // ticking every half second with nothing new to show must not keep it for good).

@@ -92,10 +92,10 @@ void trim_heap_when_quiet() {
 
 class QtRasterWindow final : public QRasterWindow {
  public:
-  // `after_first_draw` runs once, when the window's first frame has been drawn and before it is
-  // painted.
-  QtRasterWindow(ui::Window* owner, std::function<void()> after_first_draw)
-      : owner_(owner), after_first_draw_(std::move(after_first_draw)) {}
+  // `run_queued` runs what waits in the UI queue: once the window's first frame has been drawn
+  // (before it is painted), and after each frame painted.
+  QtRasterWindow(ui::Window* owner, std::function<void()> run_queued)
+      : owner_(owner), run_queued_(std::move(run_queued)) {}
   void detach() { owner_ = nullptr; }
   Point last_mouse;
 
@@ -172,6 +172,7 @@ class QtRasterWindow final : public QRasterWindow {
       if (painted_ && owner_) {
         painted_ = false;
         owner_->frame_presented();
+        if (owner_ && run_queued_) run_queued_();
       }
       return handled;
     }
@@ -275,9 +276,10 @@ class QtRasterWindow final : public QRasterWindow {
     }
     return hashed_;
   }
-  std::function<void()> after_first_draw_;
+  std::function<void()> run_queued_;
+  bool first_drawn_ = false;
   void first_frame_drawn() {
-    if (auto fn = std::exchange(after_first_draw_, nullptr)) fn();
+    if (!std::exchange(first_drawn_, true) && run_queued_) run_queued_();
   }
   bool painted_ = false;  // a frame was painted and is not yet reported presented
   bool drawn_for_paint_ = false;  // the update request under way drew the frame its paint shows
@@ -286,8 +288,8 @@ class QtRasterWindow final : public QRasterWindow {
 
 class QtPlatformWindow final : public PlatformWindow {
  public:
-  QtPlatformWindow(ui::Window& owner, const WindowOptions& o, std::function<void()> after_first_draw)
-      : window_(new QtRasterWindow(&owner, std::move(after_first_draw))) {
+  QtPlatformWindow(ui::Window& owner, const WindowOptions& o, std::function<void()> run_queued)
+      : window_(new QtRasterWindow(&owner, std::move(run_queued))) {
     resize(o.size.value_or(Size{1280, 800}));
     if (auto* screen = QGuiApplication::primaryScreen()) {
       const QRect avail = screen->availableGeometry();
@@ -436,9 +438,12 @@ class QtPlatform final : public Platform {
       headless->set_title(options.title);
       return headless;
     }
-    // What the views started while the window was built (their first host calls above all)
-    // would wait in the queue behind the display's expose and the frame after it: it starts once
-    // the first frame is drawn, and the calls go out while that frame is painted.
+    // Qt hands a window's expose and update requests over before the queued call that drains
+    // the queue, so what waits there would wait for frames: what the views started while the
+    // window was built (their first host calls above all) would start only after the first two
+    // frames, and an answer that comes while an animation runs would be applied a frame late.
+    // The window runs the queue once its first frame is drawn (the calls go out while it is
+    // painted) and after each frame it paints (an answer is applied before the next frame).
     return std::make_unique<QtPlatformWindow>(window, options, [this] { drain_posted(); });
   }
   std::optional<Size> primary_display_size() const override {
