@@ -25,4 +25,42 @@ TEST(EmbeddedAssets, ListingsLeaveTheBrandPicturesOut) {
   EXPECT_TRUE(mark->has_value()) << "still there by its path";
 }
 
+// Each path asks one step: the program's own pictures and the brand pictures by their path, the
+// empty path nothing at all, and a path that no step answers an error naming it.
+TEST(EmbeddedAssets, EachPathIsAnsweredOrRefusedByName) {
+  const auto source = views::blocks::embedded_assets();
+  struct Case {
+    std::string path;
+    bool found;
+    std::string error;  // empty: no error
+  };
+  const Case cases[] = {
+      {"icons/plus.svg", true, ""},
+      {"logos/claude.svg", true, ""},
+      {"brand/mark.svg", true, ""},
+      {"icons/file-types/rust.svg", true, ""},
+      {"", false, ""},
+      {"icons/no-such-icon.svg", false, "could not find asset at path \"icons/no-such-icon.svg\""},
+      {"glyphs/.svg", false, "could not find asset at path \"glyphs/.svg\""},
+  };
+  for (const auto& c : cases) {
+    const auto loaded = source->load(c.path);
+    if (!c.error.empty()) {
+      ASSERT_FALSE(loaded) << c.path;
+      EXPECT_EQ(loaded.error().message(), c.error);
+      continue;
+    }
+    ASSERT_TRUE(loaded) << c.path;
+    EXPECT_EQ(loaded->has_value(), c.found) << c.path;
+  }
+  const auto types = source->list("icons/file-types/");
+  ASSERT_TRUE(types);
+  const std::vector<std::string> names = {"bash", "c", "cpp", "css", "database", "default", "font", "git",
+                                          "go", "html", "image", "javascript", "json", "markdown", "mcp", "python",
+                                          "ruby", "rust", "swift", "table", "text", "typescript", "zip"};
+  std::vector<std::string> expected;
+  for (const auto& n : names) expected.push_back("icons/file-types/" + n + ".svg");
+  EXPECT_EQ(*types, expected);
+}
+
 }  // namespace

@@ -32,10 +32,13 @@ const state::icon_catalog::CatalogGlyph* glyph_by_id(std::string_view id) {
 
 class EmbeddedAssets final : public ui::AssetSource {
  public:
+  // The catalog's glyphs, then the program's own pictures; the empty path names nothing, and any
+  // other path is an error that names it.
   core::Result<std::optional<std::string>> load(const std::string& path) override {
-    const auto* f = find(path);
-    if (!f) return find_catalog_glyph(path);
-    return std::optional<std::string>(std::string(reinterpret_cast<const char*>(f->bytes), f->size));
+    if (auto glyph = find_catalog_glyph(path)) return glyph;
+    if (const auto* f = find(path)) return std::optional<std::string>(std::string(reinterpret_cast<const char*>(f->bytes), f->size));
+    if (path.empty()) return std::optional<std::string>();
+    return core::fail("could not find asset at path \"" + path + "\"");
   }
   core::Result<std::vector<std::string>> list(const std::string& prefix) override { return asset_paths(prefix); }
 };
