@@ -121,8 +121,7 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
     return s;
   });
   const state::HomePrefs prefs = prefs_path_.empty() ? state::HomePrefs{} : state::HomePrefs::load(prefs_path_);
-  if (!prefs.draft.empty())
-    composer_.update(cx.app(), [&](ui::kit::InputState& s, auto& icx) { s.set_text(prefs.draft, icx); });
+  if (!prefs.draft.empty()) apply_saved_text(prefs.draft, cx);
   subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(composer_, [](HomePage& page, ui::View<ui::kit::InputState>&,
                                                       const ui::kit::InputChangeEvent&, Cx& pcx) {
     page.save_composer_state(pcx);
@@ -163,11 +162,40 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
   // Nothing shows until the lists come or this delay passes, so a first load does not flash.
   settle_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<HomePage> task) -> ui::Task<> {
     co_await task.timer(std::chrono::duration_cast<std::chrono::milliseconds>(kSettleDelay));
-    (void)task.update([](HomePage& page, Cx& pcx) {
-      page.settled_ = true;
-      pcx.notify();
-    });
+    (void)task.update([](HomePage& page, Cx& pcx) { page.mark_settled(pcx); });
   });
+}
+
+void HomePage::apply_saved_text(const std::string& text, Cx& cx) {
+  composer_.update(cx.app(), [&](ui::kit::InputState& s, auto& icx) { s.set_text(text, icx); });
+}
+
+void HomePage::clear_composer_text(Cx& cx) {
+  composer_.update(cx.app(), [](ui::kit::InputState& s, auto& icx) { s.set_text("", icx); });
+}
+
+void HomePage::focus_composer_at_end(ui::Window& window, Cx& cx) {
+  composer_.update(cx.app(), [&](ui::kit::InputState& s, auto& icx) {
+    s.move_to(s.text().size(), false, icx);
+    s.focus(window, icx);
+  });
+}
+
+void HomePage::reset_space_search(ui::Window& window, Cx& cx) {
+  space_search_.update(cx.app(), [&](ui::kit::InputState& s, auto& icx) {
+    s.set_text("", icx);
+    s.focus(window, icx);
+  });
+}
+
+void HomePage::mark_settled(Cx& cx) {
+  settled_ = true;
+  cx.notify();
+}
+
+void HomePage::clear_last_start(Cx& cx) {
+  last_start_.reset();
+  cx.notify();
 }
 
 void HomePage::set_lists(HomeLists lists, bool loaded, Cx& cx) {
@@ -186,11 +214,7 @@ void HomePage::set_lists(HomeLists lists, bool loaded, Cx& cx) {
 }
 
 void HomePage::focus_composer_end(ui::Window& window, Cx& cx) {
-  composer_.update(cx.app(), [&](ui::kit::InputState& s, auto& icx) {
-    if (core::is_blank(s.text())) return;
-    s.move_to(s.text().size(), false, icx);
-    s.focus(window, icx);
-  });
+  if (!core::is_blank(composer_.read(cx.app()).text())) focus_composer_at_end(window, cx);
 }
 
 std::optional<std::string> HomePage::resolve_target() const {
@@ -238,11 +262,7 @@ void HomePage::toggle_picker(ui::Window& window, Cx& cx) {
   }
   picker_open_ = !picker_open_;
   // Each opening starts from an empty search with the focus in it.
-  if (picker_open_)
-    space_search_.update(cx.app(), [&](ui::kit::InputState& s, auto& icx) {
-      s.set_text("", icx);
-      s.focus(window, icx);
-    });
+  if (picker_open_) reset_space_search(window, cx);
   cx.notify();
 }
 
@@ -296,7 +316,7 @@ void HomePage::save_composer_state(Cx& cx) {
   (void)prefs.save_to(prefs_path_);
 }
 
-void HomePage::set_start_in_background(bool value, Cx& cx) {
+void HomePage::store_start_in_background(bool value, Cx& cx) {
   start_in_background_ = value;
   save_composer_state(cx);
   cx.notify();
@@ -306,7 +326,7 @@ void HomePage::clear_composer(Cx& cx) {
   // Images pasted into the composer were copies of ours; they go with it.
   for (const auto& path : std::exchange(attachments_, {})) delete_pasted_file(path, pasted_folder());
   composer_notice_.reset();
-  composer_.update(cx.app(), [](ui::kit::InputState& s, auto& icx) { s.set_text("", icx); });
+  clear_composer_text(cx);
   save_composer_state(cx);
   cx.notify();
 }
@@ -413,28 +433,31 @@ void HomePage::start_from_composer(Cx& cx) {
   tasks::start_view_task(
       cx,
       [api = api_, files = std::move(files)] { return upload_attachments_in_background(api, files); },
-      [text, target, launch, foreground](HomePage& page, core::Result<std::vector<std::string>> uploaded, Cx& pcx) {
-        if (!uploaded) {
-          page.last_start_.reset();
-          page.composer_notice_ = uploaded.error().message();
-          pcx.notify();
-          return;
-        }
-        pcx.emit(PageEvent{page_event::StartTab{target, final_prompt(text, *uploaded), {}, foreground ? page_event::StartKind::Foreground : page_event::StartKind::Background, launch}});
-        page.clear_composer(pcx);
-        if (!foreground) page.last_start_.reset();
-        else {
-          page.guard_task_ = tasks::spawn_view_task(pcx, [](tasks::ViewTask<HomePage> task) -> ui::Task<> {
-            co_await task.timer(std::chrono::duration_cast<std::chrono::milliseconds>(kStartGuard));
-            (void)task.update([](HomePage& p, Cx& c) {
-              p.last_start_.reset();
-              c.notify();
-            });
-          });
-        }
-      })
+      [start = ComposerStart{text, target, launch, foreground}](HomePage& page, core::Result<std::vector<std::string>> uploaded,
+                                                               Cx& pcx) { page.finish_start(std::move(uploaded), start, pcx); })
       .detach();
   cx.notify();
+}
+
+void HomePage::finish_start(core::Result<std::vector<std::string>> uploaded, ComposerStart start, Cx& cx) {
+  if (!uploaded) {
+    last_start_.reset();
+    composer_notice_ = uploaded.error().message();
+    cx.notify();
+    return;
+  }
+  const auto kind = start.foreground ? page_event::StartKind::Foreground : page_event::StartKind::Background;
+  cx.emit(PageEvent{page_event::StartTab{start.target, final_prompt(start.text, *uploaded), {}, kind, std::move(start.launch)}});
+  clear_composer(cx);
+  if (!start.foreground) {
+    last_start_.reset();
+    return;
+  }
+  // A foreground start holds off the next one for a while.
+  guard_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<HomePage> task) -> ui::Task<> {
+    co_await task.timer(std::chrono::duration_cast<std::chrono::milliseconds>(kStartGuard));
+    (void)task.update([](HomePage& p, Cx& c) { p.clear_last_start(c); });
+  });
 }
 
 void HomePage::on_attach_click(ui::Window& window, Cx& cx) {

@@ -103,6 +103,14 @@ struct SectionLink {
 ui::AnyElement render_section(ui::App& app, std::string title, std::optional<std::size_t> count,
                               std::optional<SectionLink> link, std::vector<ui::AnyElement> rows);
 
+// What one start from the composer sends once its files are up: the prompt trimmed at both ends,
+// the target space, the agent part of the request and whether the new tab comes to the front.
+struct ComposerStart {
+  std::string text;
+  std::optional<std::string> target;
+  std::optional<json::Value> launch;
+  bool foreground = true;
+};
 class HomePage;
 using Cx_ = ui::Context<HomePage>;
 
@@ -124,7 +132,7 @@ class HomePage {
   void start_from_composer(ui::Window& window, ui::Context<HomePage>& cx);
   void start_from_composer(ui::Context<HomePage>& cx);
   void clear_composer(ui::Context<HomePage>& cx);
-  void set_start_in_background(bool value, ui::Context<HomePage>& cx);
+  void store_start_in_background(bool value, ui::Context<HomePage>& cx);
   void save_composer_state(ui::Context<HomePage>& cx);
   // The space a start goes to: the chosen one while the picker lists it, else the picker's first.
   std::optional<std::string> resolve_target() const;
@@ -178,6 +186,19 @@ class HomePage {
   void store_agent_pick(state::AgentPick pick, Cx_& cx);
   // The host's agent choices, replacing any earlier answer.
   void store_agent_options(records::AgentOptionsCatalog catalog, Cx_& cx);
+  // The small steps the page's tasks and handlers change it by, each inside one update.
+  // The composer's text becomes the draft kept in "home.json".
+  void apply_saved_text(const std::string& text, Cx_& cx);
+  void clear_composer_text(Cx_& cx);
+  // The composer's cursor at the end of its text, the focus in it and its cursor blinking anew.
+  void focus_composer_at_end(ui::Window& window, Cx_& cx);
+  // The picker's search emptied, with the focus in it and its cursor blinking anew.
+  void reset_space_search(ui::Window& window, Cx_& cx);
+  void mark_settled(Cx_& cx);
+  void clear_last_start(Cx_& cx);
+  // A start whose files went up (or failed to): the start event with the final prompt and a tidy
+  // composer, or the failure as the composer's notice and nothing started.
+  void finish_start(core::Result<std::vector<std::string>> uploaded, ComposerStart start, Cx_& cx);
   const std::optional<state::AgentPick>& agent_pick() const { return agent_pick_; }
   const views::menu::OpenMenu& open_menu() const { return open_menu_; }
   // The open menu was dismissed: the slot is emptied and the page drawn without it.
@@ -215,7 +236,9 @@ class HomePage {
                            std::vector<ui::AnyElement>& rows, ui::Context<HomePage>& cx);
   ui::AnyElement render_pull_request_row(const records::PullRequestSummary& pr, const std::string& space_id,
                                          std::int64_t now_ms, ui::Context<HomePage>& cx);
-  ui::AnyElement render_space_label(const std::string& space_id, ui::Context<HomePage>& cx);
+  // What names a space on a row: its top-level row (with its group when there are several), else
+  // "Documents" for the brain space, its name, or "Removed space".
+  ui::AnyElement space_label(const std::string& space_id, ui::Context<HomePage>& cx);
   void open_listing(ListKind kind, ui::Context<HomePage>& cx);
 
   api::client::Client api_;

@@ -146,7 +146,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
                                            : ui::AnyElement(ui::div())))
                      .child("Start in the background")
                      .on_click(cx.listener([](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                       p.set_start_in_background(!p.start_in_background_, pcx);
+                       p.store_start_in_background(!p.start_in_background_, pcx);
                      })))
           .child(ui::div().text_color(hsla(c.fg_faint())).child("Enter to start \u00b7 Shift+Enter for a new line")));
   if (composer_notice_)

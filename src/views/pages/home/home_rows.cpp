@@ -47,7 +47,7 @@ using blocks::hsla;
 using blocks::Look;
 using Cx = ui::Context<HomePage>;
 
-ui::AnyElement HomePage::render_space_label(const std::string& space_id, Cx& cx) {
+ui::AnyElement HomePage::space_label(const std::string& space_id, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   // A space listed under another (a worktree under its repository) is named by its top-level row.
@@ -196,7 +196,7 @@ ui::AnyElement HomePage::render_recent_conversation_row(const records::Conversat
                    state::labels::display_label(c),
                    ui::div().text_color(hsla(look.c().fg_faint())).child(ui::text(recent_conversation_detail(c, now_ms)).truncate()),
                    {})
-      .child(place_and_meter(render_space_label(c.space_id, cx), c.context_percent, look, cx.app()))
+      .child(place_and_meter(space_label(c.space_id, cx), c.context_percent, look, cx.app()))
       .on_click(cx.listener([space = c.space_id, tab = c.tab ? std::optional(c.tab->id) : std::nullopt,
                              id = c.id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
         pcx.emit(PageEvent{page_event::OpenSpace{space, tab, id}});
@@ -257,7 +257,7 @@ ui::AnyElement HomePage::render_pull_request_row(const records::PullRequestSumma
                  .gap(ui::rems(0.25f))
                  .text_size(look.px(12))
                  .text_color(hsla(c.fg_subtle()))
-                 .child(render_space_label(space_id, cx))
+                 .child(space_label(space_id, cx))
                  .child(ui::div()
                             .id("home-pr-number-" + pr.url)
                             .flex_none()
@@ -273,7 +273,7 @@ ui::AnyElement HomePage::render_pull_request_row(const records::PullRequestSumma
 ui::AnyElement HomePage::render_conversation_row(const records::ConversationSummary& c, Cx& cx) {
   const Look look(cx.app());
   ui::AnyElement icon = conversation_status_glyph(cx.app(), "home-glyph-" + c.id, c, look.zoomed(14));
-  auto detail = ui::div().flex_row().items_center().gap(ui::rems(0.25f)).child(render_space_label(c.space_id, cx));
+  auto detail = ui::div().flex_row().items_center().gap(ui::rems(0.25f)).child(space_label(c.space_id, cx));
   const auto faint = hsla(look.c().fg_faint());
   if (c.last_action && !c.last_action->empty()) {
     detail = std::move(detail)
@@ -304,7 +304,7 @@ ui::AnyElement HomePage::render_shell_agent_row(const records::ShellAgent& a, Cx
                     .flex_row()
                     .items_center()
                     .gap(ui::rems(0.25f))
-                    .child(render_space_label(a.space_id, cx))
+                    .child(space_label(a.space_id, cx))
                     .child(ui::div().text_color(hsla(look.c().fg_faint())).child("\u00b7 tab " + a.location));
   return render_list_item(cx.app(), "home-shell-" + a.pane_id,
                    status_glyph("home-glyph-" + a.pane_id,
