@@ -247,10 +247,7 @@ struct PanelRender {
   ui::AnyElement tab_bar(const std::vector<ContextView>& available, ContextView shown) {
     auto clicks = std::make_shared<blocks::CountedTabClicks>();
     clicks->choose = [weak = cx.weak_view()](std::uint8_t key, ui::Window&, ui::App& app) {
-      if (key >= static_cast<std::uint8_t>(ContextView::None)) return;
-      (void)weak.update(app, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
-        panel.select_view(static_cast<ContextView>(key), pcx);
-      });
+      (void)weak.update(app, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.choose_option_byte(key, pcx); });
     };
     blocks::CountedTabStrip strip;
     strip.selected = available.size();

@@ -147,6 +147,11 @@ void ContextPanel::select_view(ContextView view, ui::Context<ContextPanel>& cx) 
   cx.notify();
 }
 
+void ContextPanel::choose_option_byte(std::uint8_t key, ui::Context<ContextPanel>& cx) {
+  if (key >= static_cast<std::uint8_t>(ContextView::None)) return;
+  select_view(static_cast<ContextView>(key), cx);
+}
+
 void ContextPanel::set_library_scope(std::uint8_t scope, ui::Context<ContextPanel>& cx) {
   if (scope == requested_scope_) return;
   requested_scope_ = scope;

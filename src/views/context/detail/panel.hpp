@@ -117,6 +117,9 @@ class ContextPanel {
 
   // ---- What the user changes.
   void select_view(ContextView view, ui::Context<ContextPanel>& cx);
+  // The key byte of a detail view's tab (0 library, 1 codebase): that view, chosen as above; a
+  // byte that names no view changes nothing.
+  void choose_option_byte(std::uint8_t key, ui::Context<ContextPanel>& cx);
   ContextView remembered_view() const { return remembered_view_; }
   void set_library_scope(std::uint8_t scope, ui::Context<ContextPanel>& cx);
   void toggle_section(state::details_prefs::DetailsSection section, ui::Context<ContextPanel>& cx);
