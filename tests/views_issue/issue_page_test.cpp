@@ -20,6 +20,7 @@
 #include "views/model/text/line_breaks.hpp"
 #include "state/changes.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "views/pages/issues/issues_order.hpp"
 
 namespace {
 
@@ -839,9 +840,9 @@ TEST(IssueRules, LinkLabelsTimelineAndPatches) {
   other.space_id = "s2";
   b.pull_requests = {one, other};
   set.repositories = {a, b};
-  EXPECT_EQ(collect_linked_pull_requests(set),
-            (std::vector<std::pair<std::string, std::uint32_t>>{{"s1", 4}, {"s2", 4}}));
-  EXPECT_TRUE(collect_linked_pull_requests({}).empty());
+  using Page = records::saved_page::PullRequest;
+  EXPECT_EQ(views::order::issues::collect_pull_request_pages(set), (std::vector<Page>{{"s1", 4}, {"s2", 4}}));
+  EXPECT_TRUE(views::order::issues::collect_pull_request_pages({}).empty());
 }
 
 }  // namespace

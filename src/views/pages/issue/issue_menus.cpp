@@ -94,20 +94,11 @@ core::Result<std::optional<std::string>> read_due_date_input(std::string_view ty
 
 std::vector<records::IssueEntry> parent_candidates(const records::IssueEntry& issue,
                                                    const std::vector<records::IssueEntry>& issues) {
-  std::set<std::string> excluded{issue.id};
-  // Descendants: children of the issue or of one already counted, until a pass adds none.
-  for (bool added = true; added;) {
-    added = false;
-    for (const auto& other : issues)
-      if (other.parent_id && excluded.contains(*other.parent_id) && excluded.insert(other.id).second) added = true;
-  }
+  // Neither the issue nor anything below it can become its parent.
+  const auto excluded = order::issues::collect_excluded_ids(issues, issue);
   std::vector<records::IssueEntry> out;
-  for (const auto& other : issues) {
-    if (out.size() == kMaxParentCandidates) break;
-    if (other.workspace_id != issue.workspace_id || excluded.contains(other.id)) continue;
-    if (other.status == records::IssueStatus::Done || other.status == records::IssueStatus::Canceled) continue;
-    out.push_back(other);
-  }
+  for (const auto* other : order::issues::select_parent_candidates(issues, issue, excluded, kMaxParentCandidates))
+    out.push_back(*other);
   return out;
 }
 

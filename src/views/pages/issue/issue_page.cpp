@@ -27,6 +27,7 @@
 #include "views/model/spaces/space_lists.hpp"
 #include "views/pages/issue/issue_rules.hpp"
 #include "views/task_frame.hpp"
+#include "views/pages/issues/issues_order.hpp"
 
 namespace views::pages::issue {
 
@@ -585,8 +586,8 @@ void IssuePage::open_linked_requests(core::Result<records::PullRequestSet> answe
     std::fprintf(stderr, "could not list the issue's linked requests: %s\n", answer.error().message().c_str());
     return;
   }
-  for (const auto& [space, number] : collect_linked_pull_requests(*answer))
-    cx.emit(PageEvent{page_event::Open{page_location::PullRequest{space, number}}});
+  for (auto& page : order::issues::collect_pull_request_pages(*answer))
+    cx.emit(PageEvent{page_event::Open{page_location::PullRequest{std::move(page.space), page.number}}});
 }
 
 // ---- prompts and menus

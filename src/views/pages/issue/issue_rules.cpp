@@ -6,6 +6,7 @@
 
 #include "views/model/forge/forge.hpp"
 #include "views/model/wording/wording.hpp"
+#include "views/pages/issues/issues_order.hpp"
 
 namespace views::pages::issue {
 
@@ -77,17 +78,17 @@ std::vector<TimelineEntry> timeline(const records::IssueDetail& detail) {
   for (std::size_t i = 0; i < detail.activity.size(); ++i)
     if (detail.activity[i].type != "content") out.push_back({false, i, detail.activity[i].at});
   for (std::size_t i = 0; i < detail.comments.size(); ++i) out.push_back({true, i, detail.comments[i].created_at});
-  std::stable_sort(out.begin(), out.end(), [](const TimelineEntry& a, const TimelineEntry& b) { return a.at < b.at; });
+  order::issues::sort_timeline(out);
   return out;
 }
 
 SubIssues sub_issues(const std::string& issue_id, const std::vector<records::IssueEntry>& issues) {
   SubIssues out;
-  for (const auto& e : issues) {
-    if (!e.parent_id || *e.parent_id != issue_id) continue;
-    out.rows.push_back(&e);
-    if (e.status == records::IssueStatus::Done || e.status == records::IssueStatus::Canceled) ++out.closed;
-  }
+  records::IssueEntry shown;
+  shown.id = issue_id;
+  out.rows = order::issues::select_sub_issues(issues, shown);
+  for (const auto* e : out.rows)
+    if (e->status == records::IssueStatus::Done || e->status == records::IssueStatus::Canceled) ++out.closed;
   return out;
 }
 
@@ -119,23 +120,6 @@ bool opens_links_together(const std::vector<records::IssueLink>& links) {
   for (const auto& l : links)
     n += std::holds_alternative<records::issue_link::Branch>(l) || std::holds_alternative<records::issue_link::Pr>(l);
   return n >= 2;
-}
-
-const records::PullRequestSetEntry* find_next_linked_pull_request(
-    const records::PullRequestSet& set, std::set<std::pair<std::string, std::uint32_t>>& taken) {
-  for (const auto& repo : set.repositories)
-    for (const auto& pr : repo.pull_requests) {
-      if (pr.error) continue;
-      if (taken.emplace(pr.space_id, pr.number).second) return &pr;
-    }
-  return nullptr;
-}
-
-std::vector<std::pair<std::string, std::uint32_t>> collect_linked_pull_requests(const records::PullRequestSet& set) {
-  std::vector<std::pair<std::string, std::uint32_t>> out;
-  std::set<std::pair<std::string, std::uint32_t>> taken;
-  while (const auto* pr = find_next_linked_pull_request(set, taken)) out.emplace_back(pr->space_id, pr->number);
-  return out;
 }
 
 }  // namespace views::pages::issue

@@ -35,7 +35,7 @@ std::string actor_name(std::string_view actor);
 struct TimelineEntry {
   bool comment = false;
   std::size_t index = 0;
-  std::int64_t at = 0;
+  std::int64_t time = 0;
   bool operator==(const TimelineEntry&) const = default;
 };
 // The activities other than description edits, then the comments, ordered by time, oldest first;
@@ -63,12 +63,5 @@ bool wants_review_mark(const records::IssueEntry& issue);
 // Whether the "Open together" control shows: two or more branch or request links.
 bool opens_links_together(const std::vector<records::IssueLink>& links);
 
-// The next request of a linked-requests answer not yet in `taken`, walking the repositories and
-// their requests in order and skipping those with an error; its (space, number) is then taken.
-const records::PullRequestSetEntry* find_next_linked_pull_request(
-    const records::PullRequestSet& set, std::set<std::pair<std::string, std::uint32_t>>& taken);
-// The request pages a linked-requests answer opens: entries without an error, each pair of
-// space and number once, in answer order.
-std::vector<std::pair<std::string, std::uint32_t>> collect_linked_pull_requests(const records::PullRequestSet& set);
 
 }  // namespace views::pages::issue

@@ -163,6 +163,24 @@ bool matches_search(const IssueEntry& issue, const SearchTerms& terms, std::span
   return match_issue_filters(issue, fixed, now_ms);
 }
 
+ord::IssueRefs select_searched_issues(std::span<const IssueEntry> issues, const SearchTerms& terms,
+                                     std::span<const IssueFilterRule> fixed, std::int64_t now_ms) {
+  ord::IssueRefs out;
+  out.reserve(issues.size());
+  for (const auto& issue : issues)
+    if (matches_search(issue, terms, fixed, now_ms)) out.push_back(&issue);
+  return out;
+}
+
+ord::IssueRefs select_view_issues(const ord::IssueRefs& issues, std::span<const IssueFilterRule> filters,
+                                  std::int64_t now_ms) {
+  ord::IssueRefs out;
+  out.reserve(issues.size());
+  for (const IssueEntry* issue : issues)
+    if (match_issue_filters(*issue, filters, now_ms)) out.push_back(issue);
+  return out;
+}
+
 bool is_nested_sub_issue(const IssueViewState& state, const IssuesById& listed, const IssueEntry& issue) {
   if (state.show_sub_issues || !issue.parent_id) return false;
   auto it = listed.find(*issue.parent_id);
@@ -178,31 +196,14 @@ bool is_nested_sub_issue(const IssueViewState& state, const IssuesById& listed, 
   }
 }
 
-std::vector<std::string> empty_group_keys(IssueGrouping grouping, const GroupKeyLists& lists) {
-  switch (grouping) {
-    case IssueGrouping::Status: return {"in_review", "in_progress", "todo", "backlog", "done", "canceled"};
-    case IssueGrouping::Priority: return {"urgent", "high", "medium", "low", "none"};
-    case IssueGrouping::Label: return lists.label_ids;
-    case IssueGrouping::Space: return lists.space_ids;
-    case IssueGrouping::Workspace: return lists.workspace_ids;
-    case IssueGrouping::Parent:
-    case IssueGrouping::None: return {};
-  }
-  return {};
-}
-
 GroupedIssues group_issues(const GroupInputs& in) {
   GroupedIssues out;
   static const IssueViewState kDefault = IssueViewState::standard_default();
   const IssueViewState& state = in.state ? *in.state : kDefault;
   const auto terms = make_search_terms(in.search_text, in.search_hits);
-  ord::IssueRefs listed;
-  listed.reserve(in.issues.size());
-  for (const auto& issue : in.issues) {
-    if (!matches_search(issue, terms, in.fixed, in.now_ms)) continue;
-    if (match_issue_filters(issue, state.filters, in.now_ms)) listed.push_back(&issue);
-    else ++out.hidden;
-  }
+  const ord::IssueRefs searched = select_searched_issues(in.issues, terms, in.fixed, in.now_ms);
+  ord::IssueRefs listed = select_view_issues(searched, state.filters, in.now_ms);
+  out.hidden = searched.size() - listed.size();
   ord::sort_issues(listed, state.ordering, state.direction);
   IssuesById by_id;
   by_id.reserve(listed.size());

@@ -56,6 +56,12 @@ struct SearchTerms {
 SearchTerms make_search_terms(std::string_view text, const std::unordered_set<std::string>* hits);
 bool matches_search(const IssueEntry& issue, const SearchTerms& terms, std::span<const IssueFilterRule> fixed,
                     std::int64_t now_ms);
+// The page's issues that pass the search, in list order.
+std::vector<const IssueEntry*> select_searched_issues(std::span<const IssueEntry> issues, const SearchTerms& terms,
+                                                     std::span<const IssueFilterRule> fixed, std::int64_t now_ms);
+// Those that also pass the view's own rules at `now_ms`, in their order.
+std::vector<const IssueEntry*> select_view_issues(const std::vector<const IssueEntry*>& issues,
+                                                 std::span<const IssueFilterRule> filters, std::int64_t now_ms);
 
 using IssuesById = std::unordered_map<std::string_view, const IssueEntry*>;
 // True when the issue is drawn under its parent rather than as a row of its own: sub-issues are
@@ -97,9 +103,6 @@ struct GroupInputs {
 };
 GroupedIssues group_issues(const GroupInputs& in);
 
-// The keys of a grouping in its own order (status and priority words, the page's label, space
-// and workspace ids; none for parent and no grouping).
-std::vector<std::string> empty_group_keys(IssueGrouping grouping, const GroupKeyLists& lists);
 
 // The group key of a row key: after the first ":" up to the first "/".
 std::string group_key_of_row(std::string_view row_key);
