@@ -441,27 +441,27 @@ struct PanelRender {
                          .whitespace_normal()));
     }
     auto groups = ui::div().id("library-groups").flex_col().gap(px(24));
-    for (const auto& g : group_library_items(p.library_items_, studio)) groups = std::move(groups).child(library_group(g, subject));
+    for (const auto& g : collect_sections(p.library_items_, studio)) groups = std::move(groups).child(library_group(g, subject));
     return std::move(column).child(std::move(groups));
   }
 
-  ui::AnyElement library_group(const LibraryGroup& g, const FocusedSubject& subject) {
+  ui::AnyElement library_group(const LibrarySection& g, const FocusedSubject& subject) {
     const auto& closed = p.prefs_.library_closed;
     const bool open = std::find(closed.begin(), closed.end(), g.kind) == closed.end();
     auto section = ui::div().flex_col().gap(px(8)).ml(px(-8)).child(section_header(
-        "library-group-" + g.kind, g.title, open, g.items.size(),
+        "library-group-" + g.kind, g.label, open, g.items.size(),
         [kind = g.kind](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_library_group(kind, pcx); }));
     if (!open) return section;
     if (g.kind == "file") {
-      std::vector<std::string> paths;
-      std::map<std::string, std::string> conversations;
-      for (const auto* item : g.items) {
-        if (!item->path) continue;
-        std::string path = *item->path;
+      auto rooted = [&](std::string path) {
         if (!path.starts_with('/') && !subject.written_root.empty()) path = subject.written_root + "/" + path;
-        paths.push_back(path);
-        if (item->conversation_id) conversations.emplace(path, *item->conversation_id);
-      }
+        return path;
+      };
+      std::vector<std::string> paths;
+      for (const auto* item : g.items)
+        if (item->path) paths.push_back(rooted(*item->path));
+      std::map<std::string, std::string> conversations;
+      for (auto& [path, conversation] : map_path_conversations(g.items)) conversations.emplace(rooted(path), std::move(conversation));
       return std::move(section).child(render_written_files("lib", paths, subject, conversations));
     }
     if (g.kind == "image") return std::move(section).child(thumbnail_grid(g));
@@ -471,7 +471,7 @@ struct PanelRender {
   }
 
   // Four square tiles a row across the panel's width; the last row keeps the others' tile width.
-  ui::AnyElement thumbnail_grid(const LibraryGroup& g) {
+  ui::AnyElement thumbnail_grid(const LibrarySection& g) {
     constexpr std::size_t kColumns = 4;
     auto grid = ui::div().id("library-thumbnails").flex_col().w_full().gap(ui::rems(0.375f));
     for (std::size_t start = 0; start < g.items.size(); start += kColumns) {

@@ -8,6 +8,7 @@
 #include "views/model/forge/forge.hpp"
 #include "state/fuzzy.hpp"
 #include "state/written_files.hpp"
+#include "views/model/workbench/workbench_order.hpp"
 
 namespace views::context {
 
@@ -267,26 +268,34 @@ constexpr std::string_view kScopeLabels[] = {"This agent", "This worktree", "Thi
 constexpr std::string_view kScopeWords[] = {"agent", "worktree", "space", "workspace"};
 }  // namespace
 
-std::vector<LibraryGroup> group_library_items(const std::vector<records::LibraryItem>& items, bool studio) {
-  std::vector<LibraryGroup> groups;
+std::vector<LibrarySection> collect_sections(const std::vector<records::LibraryItem>& items, bool studio) {
+  std::vector<const records::LibraryItem*> refs;
+  refs.reserve(items.size());
+  for (const auto& item : items) refs.push_back(&item);
+  std::vector<LibrarySection> sections;
   for (const auto& k : kKinds) {
-    LibraryGroup g{std::string(k.kind), std::string(k.title), {}};
-    for (const auto& item : items)
-      if (item.kind == k.kind) g.items.push_back(&item);
-    if (g.items.empty()) continue;
+    LibrarySection s{std::string(k.kind), std::string(k.title), order::workbench::select_of_kind(refs, k.kind)};
+    if (s.items.empty()) continue;
     if (k.kind == "pull-request") {
       if (studio) {
-        g.title = "Updates to review";
+        s.label = "Updates to review";
       } else {
         std::size_t gitlab = 0;
-        for (const auto* item : g.items)
+        for (const auto* item : s.items)
           if (state::is_gitlab_url(item->url.value_or(""))) ++gitlab;
-        g.title = gitlab == 0 ? "Pull requests" : gitlab == g.items.size() ? "Merge requests" : "Pull & merge requests";
+        s.label = gitlab == 0 ? "Pull requests" : gitlab == s.items.size() ? "Merge requests" : "Pull & merge requests";
       }
     }
-    groups.push_back(std::move(g));
+    sections.push_back(std::move(s));
   }
-  return groups;
+  return sections;
+}
+
+std::map<std::string, std::string> map_path_conversations(std::span<const records::LibraryItem* const> items) {
+  std::map<std::string, std::string> out;
+  for (const auto* item : items)
+    if (item->path && item->conversation_id) out.insert_or_assign(*item->path, *item->conversation_id);
+  return out;
 }
 
 std::string_view scope_label(std::uint8_t scope) { return scope < 4 ? kScopeLabels[scope] : kScopeLabels[0]; }

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,13 +165,17 @@ std::vector<std::string> best_path_matches(const std::vector<std::string>& paths
 
 // ---- The library ----
 
-struct LibraryGroup {
+struct LibrarySection {
   std::string kind;
-  std::string title;
+  std::string label;
   std::vector<const records::LibraryItem*> items;
 };
-// The groups in the kinds' display order; items of other kinds are left out.
-std::vector<LibraryGroup> group_library_items(const std::vector<records::LibraryItem>& items, bool studio);
+// The sections in the categories' order, each with the items of its kind; a category without
+// items gives none, and items of other kinds are left out.
+std::vector<LibrarySection> collect_sections(const std::vector<records::LibraryItem>& items, bool studio);
+// Each item's "path" to its "conversationId", for the items with both; a later item with the same
+// path replaces the one before.
+std::map<std::string, std::string> map_path_conversations(std::span<const records::LibraryItem* const> items);
 // "This agent", "This worktree", "This space", "This workspace"; and the request words.
 std::string_view scope_label(std::uint8_t scope);
 std::string_view scope_word(std::uint8_t scope);
