@@ -1084,6 +1084,80 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(Cx& cx) {
 
 // ---- pull requests ----
 
+std::vector<ui::AnyElement> ListingPage::render_pull_row_cells(ui::App& app, const PullRow& row,
+                                                             const std::vector<ListingColumn>& columns, bool with_workspace,
+                                                             std::int64_t now) {
+  const Look look(app);
+  const auto& c = look.c();
+  static constexpr std::string_view kLabels[] = {"Open", "Draft", "Merged", "Closed"};
+  const ui::Hsla tone = row.status == 0   ? hsla(c.done())
+                        : row.status == 1 ? hsla(c.fg_subtle())
+                        : row.status == 2 ? hsla(c.pull_merged())
+                                          : hsla(c.pull_closed());
+  // Rows are built as they scroll into sight: each is kept to few elements.
+  std::vector<ui::AnyElement> cells;
+  cells.push_back(ui::div()
+                      .flex_row()
+                      .items_center()
+                      .gap(look.px(6))
+                      .text_size(look.px(12))
+                      .text_color(tone)
+                      .child(blocks::make_icon("pull-request", look.zoomed(14), tone))
+                      .child(std::string(kLabels[std::min<std::uint8_t>(row.status, 3)])));
+  cells.push_back(ui::text(row.title).truncate().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg())));
+  if (with_workspace)
+    cells.push_back(row.workspace ? common::make_icon_with_label(app, std::nullopt, *row.workspace, look.zoomed(13))
+                                  : ui::AnyElement(ui::div()));
+  auto repo = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0)).text_size(look.px(13));
+  if (auto logo = blocks::make_forge_logo(app, row.url, look.zoomed(14))) repo = std::move(repo).child(std::move(*logo));
+  repo = std::move(repo)
+             .child(ui::text(row.repository).truncate().flex_none().text_color(hsla(c.fg_subtle())))
+             .child(ui::text(row.repository_detail).truncate().flex_1().min_w(ui::px(0)).text_color(hsla(c.fg_faint())));
+  cells.push_back(std::move(repo));
+  cells.push_back(ui::div()
+                      .flex_row()
+                      .items_center()
+                      .gap(look.px(6))
+                      .min_w(ui::px(0))
+                      .text_size(look.px(12))
+                      .text_color(hsla(c.fg_faint()))
+                      .child(blocks::make_icon("branch", look.zoomed(12), hsla(c.fg_faint())))
+                      .child(ui::text(row.branch).truncate()));
+  if (row.author) {
+    std::optional<ui::ImageSource> picture;
+    if (row.avatar_url) picture = common::remote_image_source(*row.avatar_url);
+    cells.push_back(ui::div()
+                        .flex_row()
+                        .items_center()
+                        .gap(look.px(6))
+                        .min_w(ui::px(0))
+                        .text_size(look.px(12))
+                        .text_color(hsla(c.fg_subtle()))
+                        .child(common::make_avatar(app, *row.author, std::move(picture)))
+                        .child(ui::text(*row.author).truncate()));
+  } else {
+    cells.push_back(ui::div());
+  }
+  cells.push_back(ui::text(state::relative_time::format_ago(row.updated_at, now))
+                      .truncate()
+                      .min_w(ui::px(0))
+                      .text_size(look.px(12))
+                      .text_color(hsla(c.fg_faint())));
+  std::vector<ui::AnyElement> wrapped;
+  for (std::size_t k = 0; k < cells.size() && k < columns.size(); ++k)
+    wrapped.push_back(build_table_cell(app, columns[k], std::move(cells[k])));
+  return wrapped;
+}
+
+ui::AnyElement render_pull_row(ui::App& app, const PullRow& row, std::vector<ui::AnyElement> cells,
+                               std::function<void(ui::Window&, ui::App&)> open) {
+  // A link to the request's page: it drags as that page, and its right click offers it in a new
+  // tab.
+  return page_link::make_page_link_with_action(
+      "pulls-link-" + row.url, build_table_row(app, "list-pr-" + row.url, std::move(cells), nullptr, std::nullopt),
+      records::SavedPage{records::saved_page::PullRequest{row.space_id, row.number}}, row.title, std::move(open));
+}
+
 ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -1145,81 +1219,18 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
     auto list = ui::uniform_list(
                     "listing-pulls", visible->size(),
                     [rows, visible, columns, with_workspace, weak = cx.weak_view()](ui::ItemRange range, ui::Window&, ui::App& app) {
-                      const Look look(app);
-                      const auto& c = look.c();
                       const std::int64_t now = std::max<std::int64_t>(0, state::relative_time::now_millis());
                       std::vector<ui::AnyElement> out;
                       for (std::size_t i = range.start; i < range.end && i < visible->size(); ++i) {
                         const std::size_t index = (*visible)[i];
                         if (index >= rows->size()) continue;
                         const PullRow& row = (*rows)[index];
-                        static constexpr std::string_view kLabels[] = {"Open", "Draft", "Merged", "Closed"};
-                        const ui::Hsla tone = row.status == 0   ? hsla(c.done())
-                                              : row.status == 1 ? hsla(c.fg_subtle())
-                                              : row.status == 2 ? hsla(c.pull_merged())
-                                                                : hsla(c.pull_closed());
-                        // Rows are built as they scroll into sight: each is kept to few elements.
-                        std::vector<ui::AnyElement> cells;
-                        cells.push_back(ui::div()
-                                            .flex_row()
-                                            .items_center()
-                                            .gap(look.px(6))
-                                            .text_size(look.px(12))
-                                            .text_color(tone)
-                                            .child(blocks::make_icon("pull-request", look.zoomed(14), tone))
-                                            .child(std::string(kLabels[std::min<std::uint8_t>(row.status, 3)])));
-                        cells.push_back(ui::text(row.title).truncate().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg())));
-                        if (with_workspace)
-                          cells.push_back(row.workspace ? common::make_icon_with_label(app, std::nullopt, *row.workspace, look.zoomed(13))
-                                                        : ui::AnyElement(ui::div()));
-                        auto repo = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0)).text_size(look.px(13));
-                        if (auto logo = blocks::make_forge_logo(app, row.url, look.zoomed(14))) repo = std::move(repo).child(std::move(*logo));
-                        repo = std::move(repo)
-                                   .child(ui::text(row.repository).truncate().flex_none().text_color(hsla(c.fg_subtle())))
-                                   .child(ui::text(row.repository_detail).truncate().flex_1().min_w(ui::px(0)).text_color(hsla(c.fg_faint())));
-                        cells.push_back(std::move(repo));
-                        cells.push_back(ui::div()
-                                            .flex_row()
-                                            .items_center()
-                                            .gap(look.px(6))
-                                            .min_w(ui::px(0))
-                                            .text_size(look.px(12))
-                                            .text_color(hsla(c.fg_faint()))
-                                            .child(blocks::make_icon("branch", look.zoomed(12), hsla(c.fg_faint())))
-                                            .child(ui::text(row.branch).truncate()));
-                        if (row.author) {
-                          std::optional<ui::ImageSource> picture;
-                          if (row.avatar_url) picture = common::remote_image_source(*row.avatar_url);
-                          cells.push_back(ui::div()
-                                              .flex_row()
-                                              .items_center()
-                                              .gap(look.px(6))
-                                              .min_w(ui::px(0))
-                                              .text_size(look.px(12))
-                                              .text_color(hsla(c.fg_subtle()))
-                                              .child(common::make_avatar(app, *row.author, std::move(picture)))
-                                              .child(ui::text(*row.author).truncate()));
-                        } else {
-                          cells.push_back(ui::div());
-                        }
-                        cells.push_back(ui::text(state::relative_time::format_ago(row.updated_at, now))
-                                            .truncate()
-                                            .min_w(ui::px(0))
-                                            .text_size(look.px(12))
-                                            .text_color(hsla(c.fg_faint())));
-                        std::vector<ui::AnyElement> wrapped;
-                        for (std::size_t k = 0; k < cells.size() && k < columns.size(); ++k)
-                          wrapped.push_back(build_table_cell(app, columns[k], std::move(cells[k])));
                         const PageLocation target = page_location::PullRequest{row.space_id, row.number};
                         auto open = [weak, target](ui::Window&, ui::App& a) {
                           (void)weak.update(a, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{target}}); });
                         };
-                        // A link to the request's page: it drags as that page, and its right
-                        // click offers it in a new tab.
-                        out.push_back(page_link::make_page_link_with_action(
-                            "pulls-link-" + row.url, build_table_row(app, "list-pr-" + row.url, std::move(wrapped), nullptr, std::nullopt),
-                            records::SavedPage{records::saved_page::PullRequest{row.space_id, row.number}}, row.title,
-                            std::move(open)));
+                        out.push_back(render_pull_row(app, row, render_pull_row_cells(app, row, columns, with_workspace, now),
+                                                      std::move(open)));
                       }
                       return out;
                     })

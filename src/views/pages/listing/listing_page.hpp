@@ -345,6 +345,11 @@ class ListingPage {
                             const std::vector<ListingColumn>& columns, std::int64_t now_ms, ui::Context<ListingPage>& cx);
   ui::AnyElement render_agents_table(ui::Context<ListingPage>& cx);
   ui::AnyElement render_pulls(ui::Window& window, ui::Context<ListingPage>& cx);
+  // The cells of one pull request's row under the pull columns: its state, title, workspace (when
+  // shown), repository, branch, author and age at `now`.
+  static std::vector<ui::AnyElement> render_pull_row_cells(ui::App& app, const PullRow& row,
+                                                          const std::vector<ListingColumn>& columns, bool with_workspace,
+                                                          std::int64_t now);
   ui::AnyElement render_processes(ui::Window& window, ui::Context<ListingPage>& cx);
   ui::AnyElement render_conversations(ui::Context<ListingPage>& cx);
   // What a click on a conversation's row does: a live one asks to be opened in its space; an
@@ -436,5 +441,10 @@ ui::AnyElement build_problem_line(ui::App& app, std::string text);
 // The listing page of a `List` location: its kind's own page with its stored filters and search
 // field; none for another location.
 std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::Window& window, ui::App& app);
+
+// One pull request's row of the listing: its cells in a table row that links to the request's
+// page (a click opens it, it drags as that page, a right click offers the page menu).
+ui::AnyElement render_pull_row(ui::App& app, const PullRow& row, std::vector<ui::AnyElement> cells,
+                               std::function<void(ui::Window&, ui::App&)> open);
 
 }  // namespace views::pages::listing
