@@ -19,7 +19,7 @@
 #include "views/model/forge/pulls_order.hpp"
 #include "views/model/order/lists.hpp"
 #include "views/model/order/names.hpp"
-#include "views/editor/rich_order.hpp"
+#include "views/editor/rich_text.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/model/order/startup.hpp"
 #include "state/palette_ranking.hpp"
@@ -331,17 +331,18 @@ TEST(StrictWeakOrders, IssueOrders) {
 }
 
 TEST(StrictWeakOrders, RichTextOrders) {
-  using namespace rich;
+  using state::rich::MarkSpan;
+  using state::rich::RichMark;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("seed " + std::to_string(round));
     Random r(11000 + round);
-    std::vector<RichSpan> spans;
+    std::vector<MarkSpan> spans;
     for (std::size_t i = 0; i < kItems; ++i)
-      spans.push_back({{static_cast<MarkKind>(r.below(5)), r.below(2) ? r.name() : ""}, r.below(4), r.below(9)});
+      spans.push_back({{static_cast<RichMark::Kind>(r.below(5)), r.below(2) ? r.name() : ""}, r.below(4), r.below(9)});
     std::vector<RichMark> marks;
     for (const auto& s : spans) marks.push_back(s.mark);
-    expect_strict_weak_order(marks, mark_less);
-    expect_strict_weak_order(spans, span_less);
+    expect_strict_weak_order(marks, [](const RichMark& a, const RichMark& b) { return a < b; });
+    expect_strict_weak_order(spans, state::rich::span_less);
   }
 }
 

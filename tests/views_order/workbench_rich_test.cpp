@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "views/editor/rich_order.hpp"
+#include "views/editor/rich_text.hpp"
+#include "views/model/library/library.hpp"
 #include "views/model/workbench/workbench_order.hpp"
 
 namespace {
@@ -123,9 +125,9 @@ TEST(WorkbenchOrders, ProjectsToImportAndLibraryKinds) {
 }
 
 TEST(RichOrders, MarksSpansAndTheToggle) {
-  using namespace views::order::rich;
-  const RichMark code{MarkKind::Code, ""}, bold{MarkKind::Bold, ""}, italic{MarkKind::Italic, ""};
-  const RichMark to_a{MarkKind::Link, "a"}, to_b{MarkKind::Link, "b"};
+  using namespace state::rich;
+  const RichMark code = RichMark::code(), bold = RichMark::bold(), italic = RichMark::italic();
+  const RichMark to_a = RichMark::link("a"), to_b = RichMark::link("b");
   std::vector<RichMark> marks = {code, bold, to_b, to_a};
   sort_marks(marks);
   EXPECT_EQ(marks, (std::vector<RichMark>{to_a, to_b, bold, code}));
@@ -133,25 +135,38 @@ TEST(RichOrders, MarksSpansAndTheToggle) {
   for (const auto& m : {code, to_b, italic, to_a, bold}) insert_mark_in_order(built, m);
   EXPECT_EQ(built, (std::vector<RichMark>{to_a, to_b, bold, italic, code}));
 
-  std::vector<RichSpan> spans = {{italic, 5, 6}, {code, 2, 9}, {bold, 5, 7}};
+  std::vector<MarkSpan> spans = {{italic, 5, 6}, {code, 2, 9}, {bold, 5, 7}};
   sort_spans(spans);
-  EXPECT_EQ(spans, (std::vector<RichSpan>{{code, 2, 9}, {bold, 5, 7}, {italic, 5, 6}}));
+  EXPECT_EQ(spans, (std::vector<MarkSpan>{{code, 2, 9}, {bold, 5, 7}, {italic, 5, 6}}));
+  const std::vector<MarkSpan> links = {{to_b, 0, 2}, {bold, 0, 2}, {to_a, 3, 4}, {to_b, 5, 6}};
+  const auto of_b = select_spans_of_mark(links, to_b);
+  ASSERT_EQ(of_b.size(), 2u);
+  EXPECT_TRUE(of_b[0] == &links[0] && of_b[1] == &links[3]);
 
+  // A toggle takes the mark off a range its spans cover without a gap, else puts it on.
   struct Case {
-    std::vector<RichSpan> spans;
-    std::uint64_t from, to;
-    bool covered;
+    std::vector<MarkSpan> spans;
+    std::size_t from, to;
+    bool removed;
   } cases[] = {
       {{{bold, 4, 12}, {bold, 0, 4}}, 0, 10, true},
       {{{bold, 0, 4}, {bold, 5, 12}}, 0, 10, false},
-      {{{bold, 0, 12}, {italic, 0, 12}}, 3, 3, false},
       {{{italic, 0, 12}}, 0, 10, false},
       {{{to_a, 0, 5}, {to_b, 5, 10}}, 0, 10, false},
   };
   for (const auto& c : cases) {
-    const RichMark& m = c.spans.front().mark.kind == MarkKind::Link ? to_a : bold;
-    EXPECT_EQ(range_has_mark(c.spans, m, c.from, c.to), c.covered);
+    const RichMark& m = c.spans.front().mark.kind == RichMark::Kind::Link ? to_a : bold;
+    RichText rt{std::string(12, 'x'), c.spans};
+    sort_spans(rt.spans);
+    toggle_mark(rt, c.from, c.to, m);
+    const bool any_left_inside = std::ranges::any_of(rt.spans, [&](const MarkSpan& s) {
+      return s.mark == m && s.start < c.to && c.from < s.end;
+    });
+    EXPECT_EQ(!any_left_inside, c.removed);
   }
+  RichText empty{"abc", {{bold, 0, 3}}};
+  toggle_mark(empty, 2, 2, bold);
+  EXPECT_EQ(empty.spans, (std::vector<MarkSpan>{{bold, 0, 3}})) << "an empty range changes nothing";
 }
 
 TEST(RichOrders, BlockEditorListsAndLibrarySearch) {
@@ -194,7 +209,7 @@ TEST(RichOrders, BlockEditorListsAndLibrarySearch) {
   items[2].kind = "link";
   auto found = [&](Strings words) {
     std::vector<std::size_t> out;
-    for (const auto* i : select_matching_items(items, words)) out.push_back(static_cast<std::size_t>(i - items.data()));
+    for (const auto* i : state::library::select_matching_items(items, words)) out.push_back(static_cast<std::size_t>(i - items.data()));
     return out;
   };
   EXPECT_EQ(found({"plan"}), (std::vector<std::size_t>{0, 1}));

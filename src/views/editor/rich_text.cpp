@@ -39,15 +39,8 @@ char32_t char_before(std::string_view text, std::size_t at) {
   return core::decode_utf8(text, i);
 }
 
-void sort_spans(std::vector<MarkSpan>& spans) {
-  std::stable_sort(spans.begin(), spans.end(), [](const MarkSpan& a, const MarkSpan& b) {
-    if (a.start != b.start) return a.start < b.start;
-    return a.mark < b.mark;
-  });
-}
-
 std::vector<RichMark> sorted_unique(std::vector<RichMark> marks) {
-  std::stable_sort(marks.begin(), marks.end());
+  sort_marks(marks);
   marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
   return marks;
 }
@@ -57,6 +50,26 @@ std::vector<RichMark> sorted_unique(std::vector<RichMark> marks) {
 bool operator<(const RichMark& a, const RichMark& b) {
   if (a.kind != b.kind) return a.kind < b.kind;
   return a.kind == RichMark::Kind::Link && a.target < b.target;
+}
+
+void sort_marks(std::vector<RichMark>& marks) { std::stable_sort(marks.begin(), marks.end()); }
+
+void insert_mark_in_order(std::vector<RichMark>& marks, RichMark mark) {
+  marks.insert(std::upper_bound(marks.begin(), marks.end(), mark), std::move(mark));
+}
+
+bool span_less(const MarkSpan& a, const MarkSpan& b) {
+  if (a.start != b.start) return a.start < b.start;
+  return a.mark < b.mark;
+}
+
+void sort_spans(std::vector<MarkSpan>& spans) { std::stable_sort(spans.begin(), spans.end(), span_less); }
+
+std::vector<const MarkSpan*> select_spans_of_mark(const std::vector<MarkSpan>& spans, const RichMark& mark) {
+  std::vector<const MarkSpan*> out;
+  for (const MarkSpan& span : spans)
+    if (span.mark == mark) out.push_back(&span);
+  return out;
 }
 
 void add_mark(RichText& rt, std::size_t s, std::size_t e, const RichMark& mark) {
@@ -92,7 +105,7 @@ void remove_mark(RichText& rt, std::size_t s, std::size_t e, const RichMark& mar
   rt.spans = std::move(out);
 }
 
-void sort_marks_by_start(std::vector<const MarkSpan*>& spans) {
+void sort_spans_by_start(std::vector<const MarkSpan*>& spans) {
   std::stable_sort(spans.begin(), spans.end(), [](const MarkSpan* a, const MarkSpan* b) { return a->start < b->start; });
 }
 
@@ -101,10 +114,8 @@ void toggle_mark(RichText& rt, std::size_t s, std::size_t e, const RichMark& mar
   if (s >= e) return;
   require_range(rt, s, e);
   {
-    std::vector<const MarkSpan*> same;
-    for (const MarkSpan& span : rt.spans)
-      if (span.mark == mark) same.push_back(&span);
-    sort_marks_by_start(same);
+    auto same = select_spans_of_mark(rt.spans, mark);
+    sort_spans_by_start(same);
     std::size_t covered = s;
     for (const MarkSpan* span : same)
       if (span->start <= covered && span->end >= covered) covered = span->end;

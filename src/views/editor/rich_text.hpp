@@ -30,6 +30,9 @@ struct RichMark {
 };
 // Links first (by target bytes), then bold, italic, strike, code.
 bool operator<(const RichMark& a, const RichMark& b);
+// The marks in that order, stable; `insert_mark_in_order` puts one more after its equals.
+void sort_marks(std::vector<RichMark>& marks);
+void insert_mark_in_order(std::vector<RichMark>& marks, RichMark mark);
 
 struct MarkSpan {
   RichMark mark;
@@ -52,9 +55,14 @@ void remove_mark(RichText& rt, std::size_t s, std::size_t e, const RichMark& mar
 // Removes `mark` when its spans cover [s, e) without a gap, else adds it. Nothing changes when s
 // is not below e.
 void toggle_mark(RichText& rt, std::size_t s, std::size_t e, const RichMark& mark);
+// The spans by start, then mark order (ends are not compared), stable.
+bool span_less(const MarkSpan& a, const MarkSpan& b);
+void sort_spans(std::vector<MarkSpan>& spans);
+// The spans of exactly this mark (a link also by its target), in list order.
+std::vector<const MarkSpan*> select_spans_of_mark(const std::vector<MarkSpan>& spans, const RichMark& mark);
 // The spans of one mark by start, so that a single pass from the left can tell whether they
 // cover a range; equal starts keep their order.
-void sort_marks_by_start(std::vector<const MarkSpan*>& spans);
+void sort_spans_by_start(std::vector<const MarkSpan*>& spans);
 // The one editing step: [s, e) becomes `text`, which carries exactly `marks`; everything outside
 // keeps its marks.
 void replace_range(RichText& rt, std::size_t s, std::size_t e, std::string_view text, const std::vector<RichMark>& marks);

@@ -1,5 +1,6 @@
 #include "views/model/library/library.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "core/text.hpp"
@@ -60,19 +61,27 @@ views::RequestWording request_words_for_url(std::string_view url) {
   return views::request_wording_of_forges(!gitlab, gitlab);
 }
 
-std::vector<const records::LibraryItem*> filter_items(const std::vector<records::LibraryItem>& items,
+std::vector<const records::LibraryItem*> select_matching_items(std::span<const records::LibraryItem> items,
+                                                               std::span<const std::string> words) {
+  std::vector<const records::LibraryItem*> out;
+  for (const auto& item : items) {
+    if (words.empty()) {
+      out.push_back(&item);
+      continue;
+    }
+    const std::string text = core::to_lower_unicode(item.title + " " + item.detail.value_or("") + " " +
+                                                    item.url.value_or("") + " " + item.path.value_or("") + " " + item.kind);
+    if (std::ranges::all_of(words, [&](const std::string& w) { return text.find(w) != std::string::npos; }))
+      out.push_back(&item);
+  }
+  return out;
+}
+
+std::vector<const records::LibraryItem*> search_items(const std::vector<records::LibraryItem>& items,
                                                       std::string_view query) {
   std::vector<std::string> words;
   for (const auto w : core::split_unicode_space(query)) words.push_back(core::to_lower_unicode(w));
-  std::vector<const records::LibraryItem*> out;
-  for (const auto& item : items) {
-    const std::string text = core::to_lower_unicode(item.title + " " + item.detail.value_or("") + " " +
-                                                    item.url.value_or("") + " " + item.path.value_or("") + " " + item.kind);
-    bool all = true;
-    for (const auto& w : words) all = all && text.find(w) != std::string::npos;
-    if (all) out.push_back(&item);
-  }
-  return out;
+  return select_matching_items(items, words);
 }
 
 std::string item_subtitle(const records::LibraryItem& item, const std::optional<std::string>& extra) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -49,9 +50,12 @@ std::optional<std::string> item_address(const records::LibraryItem& item);
 bool is_gitlab_url(std::string_view url);
 // Merge-request words for a GitLab link, else pull-request words (the studio's in studio mode).
 views::RequestWording request_words_for_url(std::string_view url);
-// The items whose title, detail, address, path and kind hold every word of the query (any case),
-// in the items' order; an empty query keeps them all.
-std::vector<const records::LibraryItem*> filter_items(const std::vector<records::LibraryItem>& items,
+// The items whose title, detail, address, path and kind (joined with spaces, lower-cased) hold
+// every word (already lower-cased), in the items' order; with no words every item.
+std::vector<const records::LibraryItem*> select_matching_items(std::span<const records::LibraryItem> items,
+                                                               std::span<const std::string> words);
+// The query split at white space and lower-cased, then the items that match every word.
+std::vector<const records::LibraryItem*> search_items(const std::vector<records::LibraryItem>& items,
                                                       std::string_view query);
 // The item's reference ("#12", "!7", a commit's short key) and the extra text, joined with " · ".
 std::string item_subtitle(const records::LibraryItem& item, const std::optional<std::string>& extra);
