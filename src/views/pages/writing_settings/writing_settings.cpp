@@ -93,7 +93,7 @@ WritingSettings::WritingSettings(api::client::Client api, Cx& cx) : api_(std::mo
     key_inputs_.emplace(provider, std::move(input));
   }
   tasks::start_view_task(
-      cx, [api = api_] { return api::client::get_writing(api); },
+      cx, [api = api_] { return load_in_background(api); },
       [](WritingSettings& w, core::Result<records::WritingStatus> answer, Cx& wcx) {
         w.finish_status_load(std::move(answer), wcx);
       })
@@ -190,16 +190,28 @@ void WritingSettings::commit_field(const std::string& field, ui::Window*, Cx& cx
 void WritingSettings::save_settings(json::Value body, std::optional<std::pair<std::string, std::string>> field, Cx& cx) {
   tasks::start_view_task(
       cx,
-      [api = api_, body = std::move(body)]() mutable {
-        return api::client::update_writing(api, std::move(body));
-      },
+      [api = api_, body = std::move(body)]() mutable { return save_in_background(api, std::move(body)); },
       [field = std::move(field)](WritingSettings& w, core::Result<records::WritingStatus> answer, Cx& wcx) {
         w.finish_settings_save(std::move(answer), field, wcx);
       })
       .detach();
 }
 
-void WritingSettings::choose_provider(WritingProvider provider, Cx& cx) {
+core::Result<records::WritingStatus> WritingSettings::load_in_background(const api::client::Client& api) {
+  return api::client::get_writing(api);
+}
+
+core::Result<records::WritingStatus> WritingSettings::save_in_background(const api::client::Client& api, json::Value body) {
+  return api::client::update_writing(api, std::move(body));
+}
+
+core::Result<records::WritingStatus> WritingSettings::save_key_in_background(const api::client::Client& api,
+                                                                             const std::string& provider,
+                                                                             const std::optional<std::string>& key) {
+  return api::client::set_writing_key(api, provider, key);
+}
+
+void WritingSettings::on_provider_option(WritingProvider provider, Cx& cx) {
   if (shown_provider() == provider) return;
   pending_provider_ = provider;
   save_settings(one_member("provider", json::Value(std::string(provider_name(provider)))), std::nullopt, cx);
@@ -225,7 +237,7 @@ void WritingSettings::save_provider_key(const std::string& provider, std::option
   // The key goes to the host in the request body only: it is not kept here nor written anywhere.
   tasks::start_view_task(
       cx,
-      [api = api_, provider, key = std::move(key)] { return api::client::set_writing_key(api, provider, key); },
+      [api = api_, provider, key = std::move(key)] { return save_key_in_background(api, provider, key); },
       [provider](WritingSettings& w, core::Result<records::WritingStatus> answer, Cx& wcx) {
         w.finish_key_save(std::move(answer), provider, wcx);
       })
@@ -492,7 +504,7 @@ ui::AnyElement WritingSettings::render(ui::Window& window, Cx& cx) {
     auto pills = settings::render_segmented_choice(
         cx.app(), "writing-provider", std::move(labels), selected,
         [weak = cx.weak_view(), offered](std::size_t i, ui::Window& w, ui::App& a) {
-          (void)weak.update_in(a, w, [&](WritingSettings& s, Cx& scx) { s.choose_provider(offered[i], scx); });
+          (void)weak.update_in(a, w, [&](WritingSettings& s, Cx& scx) { s.on_provider_option(offered[i], scx); });
         });
     std::string description;
     switch (shown) {

@@ -41,7 +41,9 @@ class WritingSettings {
   void commit_field(const std::string& field, ui::Window* window, ui::Context<WritingSettings>& cx);
   void save_settings(json::Value body, std::optional<std::pair<std::string, std::string>> field,
                      ui::Context<WritingSettings>& cx);
-  void choose_provider(records::WritingProvider provider, ui::Context<WritingSettings>& cx);
+  // The provider option chosen: kept as the one shown until the host answers, and saved as
+  // {"provider": name}; the provider already shown changes nothing.
+  void on_provider_option(records::WritingProvider provider, ui::Context<WritingSettings>& cx);
   void choose_agent_seat(std::string value, ui::Context<WritingSettings>& cx);
   void submit_provider_key(const std::string& provider, ui::Context<WritingSettings>& cx);
   // No key: the host forgets the provider's key.
@@ -55,6 +57,13 @@ class WritingSettings {
   // or removal: the status with that provider's key input emptied at the next render, or the
   // failure under that provider.
   void finish_status_load(core::Result<records::WritingStatus> answer, ui::Context<WritingSettings>& cx);
+  // The page's three host calls, run on the background executor: GET "/api/writing", PATCH
+  // "/api/writing" with one member, PUT "/api/writing/key" (no key: the host forgets it).
+  static core::Result<records::WritingStatus> load_in_background(const api::client::Client& api);
+  static core::Result<records::WritingStatus> save_in_background(const api::client::Client& api, json::Value body);
+  static core::Result<records::WritingStatus> save_key_in_background(const api::client::Client& api,
+                                                                      const std::string& provider,
+                                                                      const std::optional<std::string>& key);
   void finish_settings_save(core::Result<records::WritingStatus> answer,
                             const std::optional<std::pair<std::string, std::string>>& field,
                             ui::Context<WritingSettings>& cx);
