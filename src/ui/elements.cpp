@@ -770,6 +770,29 @@ TextLayoutRequest Text::make_request(std::optional<float> width) const {
   return r;
 }
 
+namespace {
+// The widest word of a short text, up to ten times the font size (then that).
+float widest_short_word(const std::string& text, const Font& font, float size, TextSystem& ts) {
+  // Long texts are paragraphs given their width by their container; measuring each of their
+  // words on every narrow question would cost more than it gives.
+  constexpr std::size_t kLongest = 512;
+  if (text.size() > kLongest) return 0.0f;
+  const float cap = size * 10.0f;
+  float widest = 0.0f;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t start = text.find_first_not_of(" \t\n", i);
+    if (start == std::string::npos) break;
+    std::size_t end = text.find_first_of(" \t\n", start);
+    if (end == std::string::npos) end = text.size();
+    widest = std::max(widest, ts.line_width(std::string_view(text).substr(start, end - start), font, size));
+    if (widest >= cap) return cap;
+    i = end;
+  }
+  return widest;
+}
+}  // namespace
+
 LayoutId Text::request_layout(Window& w) {
   resolved_ = w.text_style();
   if (style_.text && !style_.text->empty()) resolved_.refine(*style_.text, w.rem_size());
@@ -812,11 +835,22 @@ LayoutId Text::request_layout(Window& w) {
   }
   const LayoutId id = w.layout_engine().add_measured(style_, [this, ts](KnownSize known, AvailableSize avail) {
     const std::optional<float> width = offered(known, avail);
-    // Layout asks the same questions several times per frame; answer from the element.
+    const bool narrowest = !known.width && avail.width.kind == AvailableSpace::Kind::MinContent && runs_.empty() &&
+                           resolved_.white_space != WhiteSpace::NoWrap && !resolved_.truncate &&
+                           resolved_.line_clamp == 0;
+    // Layout asks the same questions several times per frame; answer from the element (the
+    // narrowest question under a width no other question has).
+    const std::optional<float> key = narrowest ? std::optional(-1.0f) : width;
     for (std::size_t i = 0; i < measured_count_; ++i)
-      if (measured_[i].first == width) return measured_[i].second;
+      if (measured_[i].first == key) return measured_[i].second;
     Size result;
-    if (resolved_.truncate && !known.width) {
+    if (narrowest) {
+      // As narrow as the text can be without breaking a short word: a number, a state or a
+      // button's word stays whole when its row is squeezed. A long word (a path, an address) may
+      // still break anywhere, so it never forces its container wider than a few words.
+      const float word = widest_short_word(text_, resolved_.font, resolved_.font_size, *ts);
+      result = word > 0 ? ts->layout(make_request(word))->size() : ts->layout(make_request(0.0f))->size();
+    } else if (resolved_.truncate && !known.width) {
       // A truncating text can shrink to nothing; its natural width is the whole line. Given room
       // for the whole line it measures exactly what a natural-size question gets.
       auto full = ts->layout(make_request(std::nullopt));
@@ -824,7 +858,7 @@ LayoutId Text::request_layout(Window& w) {
     } else {
       result = ts->layout(make_request(width))->size();
     }
-    if (measured_count_ < measured_.size()) measured_[measured_count_++] = {width, result};
+    if (measured_count_ < measured_.size()) measured_[measured_count_++] = {key, result};
     return result;
   }, kUses);
   if (ia_ && ia_->focus) w.layout_engine().set_must_visit(id);

@@ -476,6 +476,35 @@ TEST(Text, ElementsShowNamesOnOneLineInTheirWrittenOrder) {
   EXPECT_GT(w.bounds("wrapped")->size.height, 1.5f * w.bounds("name")->size.height);
 }
 
+// A row squeezed narrower than its content: a title that may shrink to nothing, then texts that set
+// no width of their own. Their short words stay whole (a number, a button's word); a long word may
+// still break, so it cannot push its row much wider than a few words.
+struct SqueezedRow {
+  float width = 60;
+  AnyElement render(Window&, Context<SqueezedRow>&) {
+    return div()
+        .w(px(width))
+        .flex_row()
+        .items_start()
+        .text_size(px(13))
+        .child(div().flex_1().min_w(px(0)).truncate().child(text("Fix the login timeout on slow networks")))
+        .child(div().id("number").child(text("100")))
+        .child(div().id("words").child(text("Ask again")))
+        .child(div().id("path").child(text("/home/dana/src/acme/api/internal/session/refresh_timeout_test.go")));
+  }
+};
+
+TEST(Text, ASqueezedRowKeepsShortWordsWholeAndBreaksLongOnes) {
+  harness::TestApp t;
+  auto [w, view] = t.open<SqueezedRow>({400, 400}, [](Context<SqueezedRow>&) { return SqueezedRow{}; });
+  const float line = w.bounds("number")->size.height;
+  EXPECT_LE(line, 20.0f) << "\"100\" on one line";
+  EXPECT_NEAR(w.bounds("words")->size.height, 2 * line, 0.5f) << "two whole words, a line each";
+  const auto path = w.bounds("path");
+  EXPECT_LE(path->size.width, 13.0f * 10 + 1) << "the long word breaks instead of widening the row";
+  EXPECT_GT(path->size.height, 2 * line);
+}
+
 // A window's title may carry a name from outside: it shows on one line in its written order, as
 // the window opens and when it changes.
 TEST(Text, WindowTitlesShowNamesOnOneLineInTheirWrittenOrder) {
