@@ -37,11 +37,22 @@ TEST(Capacity, LimitLevelsAndRows) {
   c.limited_by = "CPU";
   c.tight_memory = false;
   EXPECT_NE(state::capacity::describe_for_limit(c, 1).text.find("set by its memory"), std::string::npos);
-  const auto rows = state::capacity::capacity_rows(c);
-  EXPECT_FALSE(rows[0].emphasised || rows[1].emphasised || rows[2].emphasised);
-  c.limited_by = "memory";
-  EXPECT_EQ(state::capacity::capacity_rows(c)[1],
-            (state::capacity::CapacityRow{"Memory", "16 GB", true}));
+  // Only the tile of the limiting resource is lit, named exactly; "Free now" never is.
+  const auto lit = [&](std::string limited_by) {
+    c.limited_by = std::move(limited_by);
+    std::string out;
+    for (const auto& t : state::capacity::capacity_tiles(c)) out += t.lit ? '1' : '0';
+    return out;
+  };
+  EXPECT_EQ(lit("CPU"), "000");
+  EXPECT_EQ(lit("cpu"), "100");
+  EXPECT_EQ(lit("memory"), "010");
+  EXPECT_EQ(lit("disk"), "000");
+  const auto tiles = state::capacity::capacity_tiles(c);
+  EXPECT_EQ(tiles[0].label, "Cores");
+  EXPECT_EQ(tiles[1], (state::capacity::CapacityTile{"16 GB", "Memory", false}));
+  EXPECT_EQ(tiles[2].label, "Free now");
+  EXPECT_EQ(tiles[2].value, "9.2 GB");
 }
 
 TEST(Duration, FormatElapsed) {

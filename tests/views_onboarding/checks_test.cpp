@@ -176,11 +176,11 @@ TEST(FirstRun, TakenOnceAndTheVariableCountsOncePerProcess) {
 }
 
 TEST(OnboardingTexts, LabelsAndNames) {
-  using views::onboarding::CreatedSpace;
+  using views::onboarding::AddedFolder;
   using views::onboarding::primary_label;
   using views::onboarding::WorkspaceChoice;
   const std::optional<WorkspaceChoice> ws = WorkspaceChoice{"w1", "Acme"};
-  const std::optional<CreatedSpace> made = CreatedSpace{"/src/api", "s1"};
+  const std::optional<AddedFolder> made = AddedFolder{"/src/api", "s1"};
   EXPECT_EQ(primary_label(0, "", "", ws, std::nullopt), "Get started");
   EXPECT_EQ(primary_label(7, "", "", ws, std::nullopt), "Start my first agent");
   EXPECT_EQ(primary_label(4, "", "", ws, std::nullopt), "Continue");

@@ -82,7 +82,7 @@ struct OnboardingTest : ::testing::Test {
     h.t.run_for(std::chrono::milliseconds(20));
   }
   void go(std::uint8_t step) {
-    act([step](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.go_to_step(step, cx); });
+    act([step](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.set_step(step, cx); });
   }
   void next() {
     act([](Onboarding& v, ui::Window& w, ui::Context<Onboarding>& cx) { v.continue_step(w, cx); });
@@ -184,13 +184,13 @@ TEST_F(OnboardingTest, WorkspaceStepSendsOnlyWhatChanged) {
     EXPECT_TRUE(v.busy());
     v.continue_step(w, cx);
   });
-  ASSERT_TRUE(h.run_until([&] { return o().step() == 4; })) << o().create_error().value_or("no error") << " busy "
+  ASSERT_TRUE(h.run_until([&] { return o().step() == 4; })) << o().step_error().value_or("no error") << " busy "
                                                             << o().busy();
   EXPECT_EQ(h.requests_to("PATCH /api/workspaces/w-home"), 1u);
   EXPECT_EQ(h.requests_to("POST /api/spaces"), 1u);
   EXPECT_EQ(o().workspace()->name, "Weekend");
-  ASSERT_TRUE(o().created_space());
-  EXPECT_EQ(o().created_space()->folder, "/home/dana/src/payments");
+  ASSERT_TRUE(o().added_folder());
+  EXPECT_EQ(o().added_folder()->folder, "/home/dana/src/payments");
   EXPECT_NE(h.host.records_text("workspaces")->find("Weekend"), std::string::npos);
 
   // Back and Continue with the same folder and name: nothing is sent again.
@@ -210,16 +210,16 @@ TEST_F(OnboardingTest, WorkspaceStepSendsOnlyWhatChanged) {
   set_text(o().folder_input(), "/home/dana/notes");
   h.host.clear_requests();
   next();
-  ASSERT_TRUE(h.run_until([&] { return o().create_error().has_value(); }));
+  ASSERT_TRUE(h.run_until([&] { return o().step_error().has_value(); }));
   EXPECT_EQ(o().step(), 3);
   EXPECT_FALSE(o().busy());
   EXPECT_EQ(h.requests_to("POST /api/spaces"), 0u);
-  EXPECT_NE(o().create_error()->find("a workspace of that name exists"), std::string::npos);
+  EXPECT_NE(o().step_error()->find("a workspace of that name exists"), std::string::npos);
   shot("3-error");
   // Typing in a field, to change what it failed on, takes the line away.
   ASSERT_TRUE(window->click("onboarding-name"));
   window->type(" Labs");
-  ASSERT_TRUE(h.run_until([&] { return !o().create_error().has_value(); }));
+  ASSERT_TRUE(h.run_until([&] { return !o().step_error().has_value(); }));
   EXPECT_EQ(o().step(), 3);
 }
 
@@ -282,7 +282,7 @@ TEST_F(OnboardingTest, LauncherInForceSendsNothing) {
   open();
   ASSERT_TRUE(loaded());
   go(2);
-  act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.set_agent_launcher(views::onboarding::kSeats, cx); });
+  act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.choose_launcher(views::onboarding::kSeats, cx); });
   h.t.run_for(std::chrono::milliseconds(100));
   EXPECT_TRUE(pref_bodies.empty());
   ASSERT_TRUE(window->click("launcher-direct"));
@@ -343,7 +343,7 @@ TEST_F(OnboardingTest, BackAndTheWelcomeFlight) {
   open();
   act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.go_back(cx); });
   EXPECT_EQ(o().step(), 0);
-  EXPECT_EQ(o().step_changes(), 0u);  // Back on the welcome does nothing
+  EXPECT_EQ(o().step_counter(), 0u);  // Back on the welcome does nothing
   next();
   EXPECT_EQ(o().step(), 1);
   EXPECT_EQ(o().welcome_transition(), 1);

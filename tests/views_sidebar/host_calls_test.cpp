@@ -83,6 +83,17 @@ class SidebarHostCalls : public ::testing::Test {
     ASSERT_TRUE(drawn_until([&] { return w().find("menu-row-" + entry).has_value(); })) << entry;
     ASSERT_TRUE(w().click("menu-row-" + entry)) << entry;
   }
+  // This computer's own host on screen, whose folders are chosen in the system's dialog.
+  std::shared_ptr<ui::FakePathPrompts> use_local_host() {
+    records::Host local;
+    local.id = "local";
+    local.name = "This computer";
+    local.urls = {h.host.url()};
+    views::set_host_session(h.app(), views::HostSession{local, remote::connection::build_api_client(std::nullopt, local)});
+    auto prompts = std::make_shared<ui::FakePathPrompts>();
+    h.app().services().path_prompts = prompts;
+    return prompts;
+  }
   void confirm() {
     ASSERT_TRUE(drawn_until([&] { return w().find("confirm-ok").has_value(); }));
     ASSERT_TRUE(w().click("confirm-ok"));
@@ -252,13 +263,7 @@ TEST_F(SidebarHostCalls, ANewSpaceFromATypedFolderOpensItsIconPicker) {
 // On this computer's own host a new space's folder is chosen in the system's dialog, never typed;
 // the chosen folder becomes a space of the workspace, in the group whose menu asked for it.
 TEST_F(SidebarHostCalls, OnTheLocalHostANewSpacesFolderIsChosenInTheSystemDialog) {
-  records::Host local;
-  local.id = "local";
-  local.name = "This computer";
-  local.urls = {h.host.url()};
-  views::set_host_session(h.app(), views::HostSession{local, remote::connection::build_api_client(std::nullopt, local)});
-  auto prompts = std::make_shared<ui::FakePathPrompts>();
-  h.app().services().path_prompts = prompts;
+  auto prompts = use_local_host();
 
   struct Case {
     std::string name;
@@ -305,6 +310,47 @@ TEST_F(SidebarHostCalls, OnTheLocalHostANewSpacesFolderIsChosenInTheSystemDialog
   EXPECT_EQ(writes(), cases[0].sent);
 }
 
+
+// A folder chosen for a new space that the host refuses, or whose move into the group is
+// refused, says so with the host's own words: no icon picker opens and no list is woken.
+TEST_F(SidebarHostCalls, ARefusedNewSpaceFromAChosenFolderSaysWhy) {
+  auto prompts = use_local_host();
+  struct Case {
+    std::string name;
+    bool refuse_add;
+    std::function<void()> open;
+    std::size_t sent;
+  };
+  const std::vector<Case> cases = {
+      {"space refused", true,
+       [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.prompt_new_space(std::nullopt, w().window(), cx); }); }, 1},
+      {"move into the group refused", false,
+       [&] { menu_of("group-header:g1", "New space in this group\u2026"); pick("New space in this group\u2026"); }, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    h.host.route("POST", "/api/spaces", [refuse = c.refuse_add](const test_support::Request&) {
+      return refuse ? test_support::Response::error(409, "the host refused it")
+                    : test_support::Response::json(R"({"id": "new"})");
+    });
+    h.host.route("POST", "/api/spaces/{id}/group", [](const test_support::Request&) {
+      return test_support::Response::error(409, "the host refused it");
+    });
+    h.host.clear_requests();
+    const auto notices = root->read(h.app()).notifications().size();
+    const auto workspaces = state::changes::counter(state::changes::Topic::workspaces);
+    const auto asked = prompts->requests().size();
+    c.open();
+    ASSERT_TRUE(drawn_until([&] { return prompts->requests().size() == asked + 1; }));
+    prompts->requests().back().answer(std::vector<std::filesystem::path>{"/src/chosen"});
+    ASSERT_TRUE(h.run_until([&] { return root->read(h.app()).notifications().size() > notices; }));
+    EXPECT_EQ(root->read(h.app()).notifications().back().message, "the host refused it");
+    EXPECT_EQ(writes().size(), c.sent);
+    EXPECT_EQ(state::changes::counter(state::changes::Topic::workspaces), workspaces);
+    w().draw();
+    EXPECT_FALSE(w().find_text("Icon for chosen"));
+  }
+}
 }  // namespace
 
 namespace {

@@ -43,23 +43,28 @@ TEST(PaneGeometry, RatioChangeTouchesOnlyTheNamedSplit) {
   EXPECT_EQ(missing, original);
 }
 
-TEST(PaneGeometry, FocusAfterCloseAndEnclosingSplit) {
+TEST(PaneGeometry, SiblingPaneAndEnclosingSplit) {
   const auto l = layout(kThree);
   struct Case {
     std::string pane;
     std::optional<std::string> focus;
   };
   for (const auto& c : std::vector<Case>{{"a", "b"}, {"b", "c"}, {"c", "b"}, {"zz", std::nullopt}})
-    EXPECT_EQ(focus_after_close(l, c.pane), c.focus) << c.pane;
-  EXPECT_EQ(focus_after_close(layout(R"({"kind":"pane","paneId":"a"})"), "a"), std::nullopt);
+    EXPECT_EQ(sibling_pane_of(l, c.pane), c.focus) << c.pane;
+  EXPECT_EQ(sibling_pane_of(layout(R"({"kind":"pane","paneId":"a"})"), "a"), std::nullopt);
+  // The sibling of a split is its first pane, following first children down.
+  const auto nested = layout(R"({"kind":"split","id":"s1","direction":"right","ratio":0.5,
+    "first":{"kind":"split","id":"s2","direction":"down","ratio":0.5,
+             "first":{"kind":"pane","paneId":"A"},"second":{"kind":"pane","paneId":"B"}},
+    "second":{"kind":"pane","paneId":"C"}})");
+  EXPECT_EQ(sibling_pane_of(nested, "C"), "A");
 
   using records::SplitDirection;
-  EXPECT_EQ(find_enclosing_split(l, "c", SplitDirection::Down).split, (EnclosingSplit{"s2", 0.25f}));
-  EXPECT_EQ(find_enclosing_split(l, "c", SplitDirection::Right).split, (EnclosingSplit{"s1", 0.5f}));
-  const auto none = find_enclosing_split(l, "a", SplitDirection::Down);
-  EXPECT_TRUE(none.pane_found);
-  EXPECT_FALSE(none.split);
-  EXPECT_FALSE(find_enclosing_split(l, "zz", SplitDirection::Down).pane_found);
+  EXPECT_EQ(enclosing_split(l, "c", SplitDirection::Down), (EnclosingSplit{"s2", 0.25f}));
+  EXPECT_EQ(enclosing_split(l, "c", SplitDirection::Right), (EnclosingSplit{"s1", 0.5f}));
+  // Found without a split of that direction, and not found at all, both give none.
+  EXPECT_EQ(enclosing_split(l, "a", SplitDirection::Down), std::nullopt);
+  EXPECT_EQ(enclosing_split(l, "zz", SplitDirection::Down), std::nullopt);
 }
 
 TEST(SplitResize, DragAndKeysKeepBothSidesAtTheirMinimum) {

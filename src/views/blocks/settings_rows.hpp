@@ -5,17 +5,14 @@
 #include <string_view>
 
 #include "records/writing.hpp"
+#include "views/model/hosts/capacity_text.hpp"
 #include "ui/ui.hpp"
 
 // Read-only facts of two settings pages: what the host machine offers for agents, and the
 // writing assistant's recent requests.
 namespace views::blocks {
 
-struct CapacityTile {
-  std::string value;
-  std::string_view label;
-  bool lit = false;
-};
+using CapacityTile = state::capacity::CapacityTile;
 // The label over the value on `panel`; a lit tile (the resource that limits) has a `line` border.
 ui::AnyElement render_capacity_tile(ui::App& app, const CapacityTile& tile);
 

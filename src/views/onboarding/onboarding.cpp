@@ -38,7 +38,7 @@ std::string gigabytes_one_decimal(std::uint64_t bytes) {
 }
 
 std::string primary_label(std::uint8_t step, std::string_view name, std::string_view folder,
-                          const std::optional<WorkspaceChoice>& workspace, const std::optional<CreatedSpace>& created) {
+                          const std::optional<WorkspaceChoice>& workspace, const std::optional<AddedFolder>& created) {
   if (step == 0) return "Get started";
   if (step == Onboarding::kLastStep) return "Start my first agent";
   if (step != 3) return "Continue";
@@ -49,7 +49,7 @@ std::string primary_label(std::uint8_t step, std::string_view name, std::string_
 
 Onboarding::Onboarding(api::client::Client api, std::optional<std::string> current_workspace, ui::Window& window,
                        ui::Context<Onboarding>& cx)
-    : api_(std::move(api)), current_workspace_id_(std::move(current_workspace)) {
+    : api_(std::move(api)), preferred_workspace_(std::move(current_workspace)) {
   marker_path_ = marker_path(state::app_id());
   auto input = [&](const char* placeholder) {
     return cx.new_view<ui::kit::InputState>([placeholder](auto&) {
@@ -66,7 +66,7 @@ Onboarding::Onboarding(api::client::Client api, std::optional<std::string> curre
     subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
         *in, [](Onboarding& o, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&,
                 ui::Context<Onboarding>& ocx) {
-          o.create_error_.reset();
+          o.step_error_.reset();
           ocx.notify();
         }));
   // Enter in a field continues; with ctrl held (the input's other Enter) it does not.
@@ -79,7 +79,7 @@ Onboarding::Onboarding(api::client::Client api, std::optional<std::string> curre
         }));
   focus_.focus(window);
   imports_ = cx.new_view<imports_panel::ImportsPanel>([&](ui::Context<imports_panel::ImportsPanel>& icx) {
-    return imports_panel::ImportsPanel(api_, current_workspace_id_, false, icx);
+    return imports_panel::ImportsPanel(api_, preferred_workspace_, false, icx);
   });
   theme_setting_ = state::theme::read_theme_file(state::theme::resolve_theme_file_path());
   refresh_setup_status(cx);
@@ -95,11 +95,11 @@ std::string Onboarding::folder_text(ui::App& app) const {
 
 // ---- the step machine ----
 
-void Onboarding::go_to_step(std::uint8_t step, ui::Context<Onboarding>& cx) {
+void Onboarding::set_step(std::uint8_t step, ui::Context<Onboarding>& cx) {
   step_ = std::min(step, kLastStep);
-  ++step_changes_;
+  ++step_counter_;
   left_welcome_ = false;
-  if (step_ == 2) play_reveal(cx);
+  if (step_ == 2) start_reveal(cx);
   if (step_ == 3 && imports_.read(cx.app()).load_state() == imports_panel::ImportsLoadState::Failed)
     imports_.update(cx.app(), [](imports_panel::ImportsPanel& p, auto& pcx) { p.refresh_sources(pcx); });
   if (step_ == 6 && pairing_.kind != PairingOfferState::Kind::Ready) start_pairing_offer(cx);
@@ -111,7 +111,7 @@ void Onboarding::continue_step(ui::Window&, ui::Context<Onboarding>& cx) {
   switch (step_) {
     case 3: return continue_workspace(cx);
     case 4:
-      if (agent_limit_ && capacity_) {
+      if (capacity_loaded_ && capacity_ && agent_limit_) {
         saving_limit_ = true;
         const std::optional<std::uint32_t> sent =
             *agent_limit_ == capacity_->suggested_limit ? std::nullopt : std::optional(*agent_limit_);
@@ -123,17 +123,17 @@ void Onboarding::continue_step(ui::Window&, ui::Context<Onboarding>& cx) {
             })
             .detach();
       }
-      return go_to_step(5, cx);
+      return set_step(5, cx);
     case kLastStep:
       return finish({OnboardingEvent::Kind::StartAgent,
-                     created_space_ ? std::optional(created_space_->id) : std::nullopt},
+                     added_folder_ ? std::optional(added_folder_->id) : std::nullopt},
                     cx);
     default: {
       const bool leaving_welcome = step_ == 0;
-      go_to_step(static_cast<std::uint8_t>(step_ + 1), cx);
+      set_step(static_cast<std::uint8_t>(step_ + 1), cx);
       if (leaving_welcome) {
         left_welcome_ = true;
-        start_welcome_transition(1, cx);
+        mark_welcome_transition(1, cx);
       }
     }
   }
@@ -141,10 +141,10 @@ void Onboarding::continue_step(ui::Window&, ui::Context<Onboarding>& cx) {
 
 void Onboarding::go_back(ui::Context<Onboarding>& cx) {
   if (step_ == 0) return;
-  go_to_step(static_cast<std::uint8_t>(step_ - 1), cx);
+  set_step(static_cast<std::uint8_t>(step_ - 1), cx);
   if (step_ == 0) {
     back_to_welcome_ = true;
-    start_welcome_transition(0, cx);
+    mark_welcome_transition(0, cx);
   }
 }
 
@@ -152,10 +152,10 @@ void Onboarding::continue_workspace(ui::Context<Onboarding>& cx) {
   const std::string name = name_text(cx.app());
   const std::string folder = folder_text(cx.app());
   const bool rename = workspace_ && !name.empty() && name != workspace_->name;
-  const bool add = !folder.empty() && (!created_space_ || folder != created_space_->folder);
-  if (!rename && !add) return go_to_step(4, cx);
+  const bool add = !folder.empty() && (!added_folder_ || folder != added_folder_->folder);
+  if (!rename && !add) return set_step(4, cx);
   busy_ = true;
-  create_error_.reset();
+  step_error_.reset();
   cx.notify();
   std::optional<std::string> workspace_id = workspace_ ? std::optional(workspace_->id) : std::nullopt;
   tasks::start_view_task(
@@ -178,13 +178,13 @@ void Onboarding::apply_workspace_creation(core::Result<std::optional<std::string
                                           std::string folder, ui::Context<Onboarding>& cx) {
   busy_ = false;
   if (!answer) {
-    create_error_ = answer.error().message();
+    step_error_ = answer.error().message();
     cx.notify();
     return;
   }
   if (workspace_ && !name.empty()) workspace_->name = name;
-  if (*answer) created_space_ = CreatedSpace{std::move(folder), std::move(**answer)};
-  go_to_step(4, cx);
+  if (*answer) added_folder_ = AddedFolder{std::move(folder), std::move(**answer)};
+  set_step(4, cx);
 }
 
 void Onboarding::finish(OnboardingEvent exit, ui::Context<Onboarding>& cx) {
@@ -202,7 +202,7 @@ void Onboarding::add_remote_host(ui::Context<Onboarding>& cx) {
 
 // ---- animations ----
 
-void Onboarding::play_reveal(ui::Context<Onboarding>& cx) {
+void Onboarding::start_reveal(ui::Context<Onboarding>& cx) {
   reveal_tick_ = 0;
   cx.notify();
   // Detached: a restart does not stop an earlier reveal, which keeps counting.
@@ -218,8 +218,8 @@ void Onboarding::play_reveal(ui::Context<Onboarding>& cx) {
   }).detach();
 }
 
-void Onboarding::start_welcome_transition(std::uint8_t direction, ui::Context<Onboarding>& cx) {
-  transition_id_ = step_changes_;
+void Onboarding::mark_welcome_transition(std::uint8_t direction, ui::Context<Onboarding>& cx) {
+  transition_id_ = step_counter_;
   transition_direction_ = direction;
   cx.notify();
   tasks::spawn_view_task(cx,
@@ -277,7 +277,7 @@ std::vector<SetupCheckRow> Onboarding::checks() const {
 
 void Onboarding::refresh_setup_status(ui::Context<Onboarding>& cx) {
   setup_ = SetupState{};
-  if (step_ == 2) play_reveal(cx);
+  if (step_ == 2) start_reveal(cx);
   const bool recheck = setup_requested_;
   setup_requested_ = true;
   refreshing_setup_ = true;
@@ -313,13 +313,13 @@ void Onboarding::apply_setup_status(core::Result<records::SetupStatus> answer, b
   cx.notify();
 }
 
-void Onboarding::set_agent_launcher(std::uint8_t launcher, ui::Context<Onboarding>& cx) {
+void Onboarding::choose_launcher(std::uint8_t launcher, ui::Context<Onboarding>& cx) {
   if (launcher > kSeats) return;
   const std::uint8_t current = effective_launcher();
   if (current != kUnchosen && current == launcher) return;
   launcher_ = launcher;
   launcher_error_.reset();
-  play_reveal(cx);
+  start_reveal(cx);
   cx.notify();
   tasks::start_view_task(
       cx,
@@ -336,19 +336,19 @@ void Onboarding::set_agent_launcher(std::uint8_t launcher, ui::Context<Onboardin
 }
 
 void Onboarding::run_setup_script(std::string program, ui::Context<Onboarding>& cx) {
-  if (fix_running_) return;
-  fix_running_ = true;
-  fix_error_.reset();
+  if (script_running_) return;
+  script_running_ = true;
+  script_message_.reset();
   cx.notify();
   tasks::start_view_task(
       cx, [program = std::move(program)] { return run_fix_command(program); },
       [](Onboarding& o, FixOutcome outcome, ui::Context<Onboarding>& ocx) {
-        o.fix_running_ = false;
+        o.script_running_ = false;
         switch (outcome.kind) {
-          case FixOutcome::Kind::Ok: o.fix_error_.reset(); break;
-          case FixOutcome::Kind::StartFailed: o.fix_error_ = "Could not run it: " + outcome.text; break;
+          case FixOutcome::Kind::Ok: o.script_message_.reset(); break;
+          case FixOutcome::Kind::StartFailed: o.script_message_ = "Could not run it: " + outcome.text; break;
           case FixOutcome::Kind::Failed:
-            o.fix_error_ = outcome.text.empty() ? "The script failed; see ~/Library/Logs/vasdel." : outcome.text;
+            o.script_message_ = outcome.text.empty() ? "The script failed; see ~/Library/Logs/vasdel." : outcome.text;
             break;
         }
         o.refresh_setup_status(ocx);
@@ -371,9 +371,9 @@ void Onboarding::apply_workspaces(core::Result<std::vector<records::WorkspaceSum
                                   ui::Context<Onboarding>& cx) {
   if (!answer) return;
   const records::WorkspaceSummary* picked = nullptr;
-  if (current_workspace_id_)
+  if (preferred_workspace_)
     for (const auto& w : *answer)
-      if (w.id == *current_workspace_id_) {
+      if (w.id == *preferred_workspace_) {
         picked = &w;
         break;
       }
@@ -412,6 +412,7 @@ void Onboarding::apply_capacity(core::Result<records::MachineCapacity> capacity,
                                 core::Result<records::Preferences> prefs, ui::Context<Onboarding>& cx) {
   if (!capacity) return;
   capacity_ = std::move(*capacity);
+  capacity_loaded_ = true;
   if (prefs && prefs->custom_agent_limit && prefs->agent_limit) agent_limit_ = *prefs->agent_limit;
   else agent_limit_ = capacity_->suggested_limit;
   cx.notify();
@@ -448,7 +449,7 @@ void Onboarding::toggle_folder_suggestion(const std::string& path, ui::Context<O
   cx.notify();
 }
 
-void Onboarding::pick_folder(ui::Window& window, ui::Context<Onboarding>& cx) {
+void Onboarding::pick_project_folder(ui::Window& window, ui::Context<Onboarding>& cx) {
   auto prompts = window.app().services().path_prompts;
   if (!prompts) return;
   ui::PathPromptOptions options;

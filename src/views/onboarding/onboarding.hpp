@@ -72,7 +72,7 @@ struct WorkspaceChoice {
   std::string id;
   std::string name;
 };
-struct CreatedSpace {
+struct AddedFolder {
   std::string folder;
   std::string id;
 };
@@ -102,7 +102,7 @@ inline constexpr std::uint8_t kDirect = 0, kSeats = 1, kUnchosen = 2;
 
 // The primary button's label on a step, from the two inputs' trimmed texts.
 std::string primary_label(std::uint8_t step, std::string_view name, std::string_view folder,
-                          const std::optional<WorkspaceChoice>& workspace, const std::optional<CreatedSpace>& created);
+                          const std::optional<WorkspaceChoice>& workspace, const std::optional<AddedFolder>& created);
 // The last non-empty part of a path (split at "/" and "\"), the path itself when it has none.
 std::string folder_name(std::string_view path);
 // "7.3 GB": bytes in units of 2^30 with one decimal.
@@ -120,12 +120,12 @@ class Onboarding {
 
   void continue_step(ui::Window& window, ui::Context<Onboarding>& cx);
   void go_back(ui::Context<Onboarding>& cx);
-  void go_to_step(std::uint8_t step, ui::Context<Onboarding>& cx);
+  void set_step(std::uint8_t step, ui::Context<Onboarding>& cx);
   void finish(OnboardingEvent exit, ui::Context<Onboarding>& cx);
   void add_remote_host(ui::Context<Onboarding>& cx);
   void refresh_setup_status(ui::Context<Onboarding>& cx);
-  void set_agent_launcher(std::uint8_t launcher, ui::Context<Onboarding>& cx);
-  void pick_folder(ui::Window& window, ui::Context<Onboarding>& cx);
+  void choose_launcher(std::uint8_t launcher, ui::Context<Onboarding>& cx);
+  void pick_project_folder(ui::Window& window, ui::Context<Onboarding>& cx);
   void run_setup_script(std::string program, ui::Context<Onboarding>& cx);
   void set_theme(records::ThemeMode mode, ui::Context<Onboarding>& cx);
   void set_usage(records::AppMode mode, ui::Window& window, ui::Context<Onboarding>& cx);
@@ -134,8 +134,8 @@ class Onboarding {
   void load_workspaces(ui::Context<Onboarding>& cx);
   void load_preferences(ui::Context<Onboarding>& cx);
   void load_setup_folders(ui::Context<Onboarding>& cx);
-  void play_reveal(ui::Context<Onboarding>& cx);
-  void start_welcome_transition(std::uint8_t direction, ui::Context<Onboarding>& cx);
+  void start_reveal(ui::Context<Onboarding>& cx);
+  void mark_welcome_transition(std::uint8_t direction, ui::Context<Onboarding>& cx);
   // Enter and Escape reaching the view's root; true when the key was used.
   bool on_key(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<Onboarding>& cx);
 
@@ -150,19 +150,20 @@ class Onboarding {
 
   // State, for the render and tests.
   std::uint8_t step() const { return step_; }
-  std::uint64_t step_changes() const { return step_changes_; }
+  std::uint64_t step_counter() const { return step_counter_; }
   std::uint8_t welcome_transition() const { return transition_direction_; }
   bool busy() const { return busy_; }
   bool back_to_welcome() const { return back_to_welcome_; }
   std::uint8_t reveal_tick() const { return reveal_tick_; }
   const SetupState& setup_status() const { return setup_; }
   const std::optional<records::MachineCapacity>& capacity() const { return capacity_; }
+  bool capacity_loaded() const { return capacity_loaded_; }
   std::optional<std::uint32_t> agent_limit() const { return agent_limit_; }
   const std::optional<WorkspaceChoice>& workspace() const { return workspace_; }
-  const std::optional<CreatedSpace>& created_space() const { return created_space_; }
-  const std::optional<std::string>& create_error() const { return create_error_; }
+  const std::optional<AddedFolder>& added_folder() const { return added_folder_; }
+  const std::optional<std::string>& step_error() const { return step_error_; }
   const std::optional<std::string>& launcher_error() const { return launcher_error_; }
-  const std::optional<std::string>& fix_error() const { return fix_error_; }
+  const std::optional<std::string>& script_message() const { return script_message_; }
   const PairingOfferState& pairing_offer() const { return pairing_; }
   const std::vector<records::FolderSuggestion>& folders() const { return folders_; }
   const std::filesystem::path& marker() const { return marker_path_; }
@@ -186,11 +187,11 @@ class Onboarding {
   void continue_workspace(ui::Context<Onboarding>& cx);
 
   api::client::Client api_;
-  std::optional<std::string> current_workspace_id_;
+  std::optional<std::string> preferred_workspace_;
   std::filesystem::path marker_path_;
 
   std::uint8_t step_ = 0;
-  std::uint64_t step_changes_ = 0;
+  std::uint64_t step_counter_ = 0;
   std::uint64_t transition_id_ = 0;
   std::uint8_t transition_direction_ = 2;  // 1 leaving the welcome, 0 back to it, 2 none
   bool left_welcome_ = false;
@@ -200,7 +201,7 @@ class Onboarding {
   bool saving_limit_ = false;
   bool refreshing_setup_ = false;
   bool setup_requested_ = false;
-  bool fix_running_ = false;
+  bool script_running_ = false;
   bool folders_loading_ = true;
 
   ui::View<ui::kit::InputState> name_input_;
@@ -213,13 +214,14 @@ class Onboarding {
   SetupState setup_;
   std::vector<records::FolderSuggestion> folders_;
   std::optional<records::MachineCapacity> capacity_;
+  bool capacity_loaded_ = false;
   std::optional<std::uint32_t> agent_limit_;
   std::optional<WorkspaceChoice> workspace_;
-  std::optional<CreatedSpace> created_space_;
-  std::optional<std::string> create_error_;
+  std::optional<AddedFolder> added_folder_;
+  std::optional<std::string> step_error_;
   std::uint8_t launcher_ = kUnchosen;
   std::optional<std::string> launcher_error_;
-  std::optional<std::string> fix_error_;
+  std::optional<std::string> script_message_;
   PairingOfferState pairing_;
 
   // The whole view, the welcome mark and wordmark, the header mark and wordmark.

@@ -120,7 +120,7 @@ struct Render {
         folder(view.folder_text(c.app())) {}
 
   const theme::ThemeColors& c() const { return look.c(); }
-  std::string counter() const { return std::to_string(o.step_changes_); }
+  std::string counter() const { return std::to_string(o.step_counter_); }
 
   template <typename F>
   auto on(F f) {
@@ -272,7 +272,7 @@ struct Render {
       middle = std::move(middle).child(
           ui::div().id("onboarding-steps").flex_row().items_center().gap(look.px(6)).children(std::move(bars)));
     }
-    const std::string label = primary_label(o.step_, name, folder, o.workspace_, o.created_space_);
+    const std::string label = primary_label(o.step_, name, folder, o.workspace_, o.added_folder_);
     auto primary = primary_button(label);
     auto right = third().justify_end().gap(ui::rems(0.75f)).child(
         ui::div().min_w(look.px(132)).flex_row().justify_end().child(std::move(primary)));
@@ -433,7 +433,7 @@ struct Render {
                       .items_center()
                       .gap(ui::rems(0.5f))
                       .child(render_fix_command(app, "fix-" + std::to_string(i), *row.command))
-                      .child(button("run-fix-" + std::to_string(i), o.fix_running_ ? "Starting\u2026" : "Start now",
+                      .child(button("run-fix-" + std::to_string(i), o.script_running_ ? "Starting\u2026" : "Start now",
                                     ui::kit::ButtonVariant::Primary, false,
                                     on([command = *row.command](Onboarding& v, ui::Window&, ui::Context<Onboarding>& vcx) {
                                       v.run_setup_script(command, vcx);
@@ -456,7 +456,7 @@ struct Render {
         .id(direct ? "launcher-direct" : "launcher-seats")
         .cursor_pointer()
         .on_click(on([launcher](Onboarding& v, ui::Window&, ui::Context<Onboarding>& vcx) {
-          v.set_agent_launcher(launcher, vcx);
+          v.choose_launcher(launcher, vcx);
         }));
   }
 
@@ -495,8 +495,8 @@ struct Render {
         rows.push_back(check_row(checks[i], i, last));
     }
     col = std::move(col).child(settings::render_settings_card(app, std::move(rows)));
-    if (o.fix_error_)
-      col = std::move(col).child(ui::div().px(ui::rems(1)).child(settings::render_setting_hint(app, *o.fix_error_)));
+    if (o.script_message_)
+      col = std::move(col).child(ui::div().px(ui::rems(1)).child(settings::render_setting_hint(app, *o.script_message_)));
     // The summary once every check is shown.
     ui::AnyElement summary;
     const std::size_t n = checks.size();
@@ -564,7 +564,7 @@ struct Render {
                      .gap(ui::rems(0.5f))
                      .child(render_input_box(app, o.folder_input_, "onboarding-folder", look.zoomed(200), !folder.empty() && !matched))
                      .child(button("onboarding-choose", "Browse\u2026", ui::kit::ButtonVariant::Default, false,
-                                   on([](Onboarding& v, ui::Window& w, ui::Context<Onboarding>& vcx) { v.pick_folder(w, vcx); })));
+                                   on([](Onboarding& v, ui::Window& w, ui::Context<Onboarding>& vcx) { v.pick_project_folder(w, vcx); })));
     folder_rows.push_back(settings::render_setting_row(app, "Another folder", "Any folder or repository on this host",
                                                        ui::AnyElement(std::move(other)), true));
     auto col = ui::div()
@@ -573,9 +573,9 @@ struct Render {
                    .child(ui::div().mt(ui::rems(2)).child(ui::AnyView(o.imports_)))
                    .child(render_section_heading(app, listed ? "Or pick a project" : "First project", "Optional"))
                    .child(settings::render_settings_card(app, std::move(folder_rows)));
-    if (o.create_error_)
+    if (o.step_error_)
       col = std::move(col).child(
-          ui::div().id("create-error").pt(ui::rems(0.5f)).px(ui::rems(1)).child(settings::render_setting_hint(app, *o.create_error_)));
+          ui::div().id("create-error").pt(ui::rems(0.5f)).px(ui::rems(1)).child(settings::render_setting_hint(app, *o.step_error_)));
     return col;
   }
 
@@ -756,7 +756,7 @@ struct Render {
     };
     std::vector<ui::AnyElement> rows;
     rows.push_back(summary("summary-workspace", "Workspace", o.workspace_ ? o.workspace_->name : "\u2014", false));
-    const std::string project = o.created_space_ ? folder_name(o.created_space_->folder) : "None yet";
+    const std::string project = o.added_folder_ ? folder_name(o.added_folder_->folder) : "None yet";
     rows.push_back(summary("summary-project", "First project", project, false));
     const std::uint8_t launcher = o.effective_launcher();
     if (launcher != kUnchosen)
@@ -768,11 +768,11 @@ struct Render {
       return button(std::move(id), std::move(label), ui::kit::ButtonVariant::Default, false,
                     on([exit](Onboarding& v, ui::Window&, ui::Context<Onboarding>& vcx) { v.finish(exit, vcx); }));
     };
-    const std::optional<std::string> space = o.created_space_ ? std::optional(o.created_space_->id) : std::nullopt;
+    const std::optional<std::string> space = o.added_folder_ ? std::optional(o.added_folder_->id) : std::nullopt;
     std::vector<ui::AnyElement> choices;
     choices.push_back(settings::render_setting_row(
         app, "Start your first agent",
-        fmt::format("Opens an agent in {}. This is what Enter does", o.created_space_ ? project : std::string("Documents")),
+        fmt::format("Opens an agent in {}. This is what Enter does", o.added_folder_ ? project : std::string("Documents")),
         next("next-agent", "Start agent", {OnboardingEvent::Kind::StartAgent, space}), false));
     choices.push_back(settings::render_setting_row(app, "Explore the graph", "Your documents and spaces, and how they link",
                                                    next("next-graph", "Open graph", {OnboardingEvent::Kind::OpenGraph, std::nullopt}),

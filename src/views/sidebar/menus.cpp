@@ -7,6 +7,7 @@
 #include "state/page_prefs.hpp"
 #include "ui/kit/root.hpp"
 #include "views/model/wording/wording.hpp"
+#include "views/model/spaces/space_tree.hpp"
 #include "remote/connection.hpp"
 #include "views/branch_picker/branch_picker.hpp"
 #include "views/dialogs.hpp"
@@ -56,17 +57,11 @@ std::optional<std::string> workspace_holding(const Sidebar& s, std::string_view 
 }
 
 void apply_rename_in(records::SpaceListing& listing, const std::string& id, const std::string& name) {
-  auto walk = [&](auto& self, std::vector<records::SpaceSummary>& spaces) -> void {
-    for (auto& sp : spaces) {
-      if (sp.id == id) sp.name = name;
-      self(self, sp.children);
-    }
-  };
   for (auto& g : listing.groups) {
     if (g.id == id) g.name = name;
-    walk(walk, g.spaces);
+    state::space_tree::rename_in_tree(g.spaces, id, name);
   }
-  walk(walk, listing.ungrouped);
+  state::space_tree::rename_in_tree(listing.ungrouped, id, name);
 }
 
 // "Change icon…" (the icon picker, saved on the host by the owner's kind) and, for a custom icon,
@@ -89,19 +84,6 @@ void add_icon_entries(std::vector<menu::MenuEntry>& m, const Weak& weak, std::ui
           sb.spawn_host_call([owner_kind, id](const Client& api) { return sidebar::send_reset_icon(api, owner_kind, id); },
                              w, scx);
         })));
-}
-
-// A space just made from a typed folder is offered its icon at once, under the folder's name.
-void open_new_space_icon_picker(const Weak& weak, const std::string& id, std::string name, ui::Window& window) {
-  icon_picker::EntityIcon identity;
-  identity.name = std::move(name);
-  identity.kind = entity_icon::IconKind::Folder;
-  auto saved = [weak](ui::Window& win, ui::App& a) {
-    (void)weak.update_in(a, win, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.finish_host_call(nullptr, win, scx); });
-    a.refresh_windows();
-  };
-  (void)icon_picker::Picker::open(std::move(identity), icon_picker::save_icon(1, id, host_api(window.app())),
-                                  std::move(saved), window);
 }
 
 // The sidebar after a new worktree or a branch switch: the spaces changed on the host.
@@ -256,8 +238,7 @@ void SidebarRender::prompt_new_group(Sidebar& s, std::optional<std::string> work
 
 namespace {
 
-// The space of a folder chosen in the system's dialog, in the group given; the sidebar fetches its
-// lists again either way, and the made space is offered its icon as a typed one is.
+// The space of a folder chosen in the system's dialog, in the group given.
 void add_chosen_folder(const Weak& weak, std::string path, std::optional<std::string> workspace,
                        std::optional<std::string> group_id, ui::Window& window, ui::App& app) {
   (void)weak.update_in(app, window, [&](Sidebar&, ui::Context<Sidebar>& scx) {
@@ -268,13 +249,36 @@ void add_chosen_folder(const Weak& weak, std::string path, std::optional<std::st
           return sidebar::create_space_in_group(api, path, workspace, group_id);
         },
         [name = std::move(name)](Sidebar& s, core::Result<records::Created> made, ui::Window& w, ui::Context<Sidebar>& c) {
-          s.finish_host_call(made ? nullptr : &made.error(), w, c);
-          if (made) open_new_space_icon_picker(c.weak_view(), made->id, name, w);
+          s.finish_new_space(std::move(made), name, w, c);
         });
   });
 }
 
 }  // namespace
+
+void Sidebar::finish_new_space(core::Result<records::Created> outcome, const std::string& display_name,
+                               ui::Window& window, ui::Context<Sidebar>& cx) {
+  // The host's own words, as every other making action of the sidebar says why it failed; the
+  // refusal changed nothing, so nothing is fetched again.
+  if (!outcome) return tasks::notify_text(window, outcome.error().message());
+  state::changes::bump_topic(state::changes::Topic::workspaces);
+  refresh(cx);
+  cx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
+  open_space_icon_picker(outcome->id, display_name, window, cx);
+}
+
+void Sidebar::open_space_icon_picker(const std::string& space_id, std::string display_name, ui::Window& window,
+                                     ui::Context<Sidebar>& cx) {
+  icon_picker::EntityIcon identity;
+  identity.name = std::move(display_name);
+  identity.kind = entity_icon::IconKind::Folder;
+  auto saved = [weak = cx.weak_view()](ui::Window& win, ui::App& a) {
+    (void)weak.update_in(a, win, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.finish_host_call(nullptr, win, scx); });
+    a.refresh_windows();
+  };
+  (void)icon_picker::Picker::open(std::move(identity), icon_picker::save_icon(1, space_id, host_api(window.app())),
+                                  std::move(saved), window);
+}
 
 void SidebarRender::prompt_new_space(Sidebar& s, std::optional<std::pair<std::string, std::string>> group,
                                      std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx) {
@@ -320,8 +324,8 @@ void SidebarRender::prompt_new_space(Sidebar& s, std::optional<std::pair<std::st
         }
         return std::optional<std::string>(created->id);
       },
-      [name](Sidebar&, const std::optional<std::string>& id, ui::Window& w, ui::Context<Sidebar>& scx) {
-        if (id) open_new_space_icon_picker(scx.weak_view(), *id, *name, w);
+      [name](Sidebar& sb, const std::optional<std::string>& id, ui::Window& w, ui::Context<Sidebar>& scx) {
+        if (id) sb.open_space_icon_picker(*id, *name, w, scx);
       },
       window);
 }

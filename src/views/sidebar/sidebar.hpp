@@ -309,9 +309,18 @@ class Sidebar {
                           ui::Context<Sidebar>& cx);
   void finish_tab_in_space(core::Result<records::TabSummary> outcome, const records::SpaceSummary& space, bool open,
                            ui::Window& window, ui::Context<Sidebar>& cx);
-  // The space for a typed folder (the prompt's answer), into the group when one is given.
+  // A folder opened as a space of the workspace (none: the current one), into the group when
+  // one is given.
   void create_space_from_folder(std::string folder, std::optional<std::string> workspace,
                                 std::optional<std::string> group, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The end of a new space made from a folder: a refusal is a notice with the host's words;
+  // a made space has the lists fetched again (here and in the workbench) and is offered its icon
+  // under `display_name`.
+  void finish_new_space(core::Result<records::Created> outcome, const std::string& display_name, ui::Window& window,
+                        ui::Context<Sidebar>& cx);
+  // The icon picker for a space just made, titled with its name.
+  void open_space_icon_picker(const std::string& space_id, std::string display_name, ui::Window& window,
+                              ui::Context<Sidebar>& cx);
   // The conversation's resume command on the clipboard, in the form of the host's launcher.
   void copy_resume_command(records::ConversationSummary conversation, ui::Window& window, ui::Context<Sidebar>& cx);
   // Asks, then stops a running heavy command or takes a waiting one out of the queue.

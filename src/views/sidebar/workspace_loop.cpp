@@ -15,6 +15,7 @@
 #include "state/changes.hpp"
 #include "views/model/spaces/space_lists.hpp"
 #include "views/model/spaces/space_records.hpp"
+#include "views/model/spaces/space_tree.hpp"
 #include "views/model/lists/text_lists.hpp"
 #include "ui/channel.hpp"
 #include "views/blocks/tips.hpp"
@@ -99,18 +100,6 @@ bool done_unseen_with_terminal(const records::ConversationSummary& c) {
   return !c.seen && c.terminal_open;
 }
 
-void visit_all(std::vector<records::SpaceSummary>& spaces, const std::function<void(records::SpaceSummary&)>& f) {
-  for (auto& s : spaces) {
-    f(s);
-    visit_all(s.children, f);
-  }
-}
-
-void visit_listing(records::SpaceListing& listing, const std::function<void(records::SpaceSummary&)>& f) {
-  for (auto& g : listing.groups) visit_all(g.spaces, f);
-  visit_all(listing.ungrouped, f);
-}
-
 void collect(const std::vector<records::SpaceSummary>& spaces, std::set<std::string>& listed,
              std::unordered_map<std::string, std::string>& drafts) {
   state::index_draft_paths(spaces, drafts);
@@ -125,19 +114,14 @@ void collect(const std::vector<records::SpaceSummary>& spaces, std::set<std::str
 bool fold_done_counts(const std::vector<records::SpaceListing*>& listings,
                       const std::vector<records::ConversationSummary>& conversations) {
   if (listings.empty()) return false;
-  bool changed = false;
-  std::map<std::string, std::uint32_t, std::less<>> done;
+  state::space_tree::UnseenDoneCounts done;
   for (const auto& c : conversations)
     if (done_unseen_with_terminal(c)) ++done[c.space_id];
-  for (auto* listing : listings)
-    visit_listing(*listing, [&](records::SpaceSummary& s) {
-      const auto it = done.find(s.id);
-      const std::uint32_t n = it == done.end() ? 0 : it->second;
-      const std::uint32_t total = s.agents.idle + s.agents.done;
-      changed = changed || s.agents.done != std::min(total, n);
-      s.agents.done = std::min(total, n);
-      s.agents.idle = total - s.agents.done;
-    });
+  bool changed = false;
+  for (auto* listing : listings) {
+    for (auto& g : listing->groups) changed = state::space_tree::apply_unseen_done_counts(g.spaces, done) || changed;
+    changed = state::space_tree::apply_unseen_done_counts(listing->ungrouped, done) || changed;
+  }
   return changed;
 }
 

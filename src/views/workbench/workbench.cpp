@@ -890,19 +890,19 @@ void Workbench::nudge_split_ratio(std::uint8_t axis, bool larger, ui::Window& wi
   auto it = std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& t) { return t.id == focus_.active_tab; });
   if (it == tabs_.end()) return;
   const auto direction = axis == 0 ? records::SplitDirection::Right : records::SplitDirection::Down;
-  const auto found = find_enclosing_split(it->layout, *focus_.active_pane, direction);
-  if (!found.split) return;
+  const auto enclosing = enclosing_split(it->layout, *focus_.active_pane, direction);
+  if (!enclosing) return;
   const auto geometry = layout_geometry(it->layout);
   float share = 0;
   for (const auto& s : geometry.splits)
-    if (s.split_id == found.split->split_id) share = axis == 0 ? s.rect.w : s.rect.h;
+    if (s.split_id == enclosing->split_id) share = axis == 0 ? s.rect.w : s.rect.h;
   const float length = share * (axis == 0 ? grid_bounds_->w : grid_bounds_->h);
-  const auto next = nudged_ratio(found.split->ratio, axis, length, larger);
+  const auto next = nudged_ratio(enclosing->ratio, axis, length, larger);
   if (!next) return;
-  set_split_ratio_in_place(it->layout, found.split->split_id, *next);
+  set_split_ratio_in_place(it->layout, enclosing->split_id, *next);
   cx.notify();
   spawn_host_call<TabSummary>(
-      [tab_id = it->id, split = found.split->split_id, ratio = *next](const api::client::Client& api) {
+      [tab_id = it->id, split = enclosing->split_id, ratio = *next](const api::client::Client& api) {
         return api::client::set_split_ratio(api, tab_id, split, ratio);
       },
       [](Workbench& wb, TabSummary answered, ui::Window&, WorkbenchContext&) { wb.upsert_tab(std::move(answered)); },
@@ -924,7 +924,7 @@ void Workbench::answer_confirm(bool confirmed, ui::Window& window, WorkbenchCont
 
 void Workbench::close_pane_with_confirm(const TabSummary& tab, const records::PaneSummary& pane, ui::Window& window,
                                         WorkbenchContext& cx) {
-  auto focus_after = focus_.active_pane == pane.id ? focus_after_close(tab.layout, pane.id) : std::nullopt;
+  auto focus_after = focus_.active_pane == pane.id ? sibling_pane_of(tab.layout, pane.id) : std::nullopt;
   // A draft kept for the pane (saved, or asked about below) goes with it.
   WorkbenchAction close = [tab_id = tab.id, pane_id = pane.id, focus_after](Workbench& wb, ui::Window& w,
                                                                              WorkbenchContext& c) {

@@ -45,11 +45,11 @@ LimitRating describe_for_limit(const CapacityFacts& c, std::uint32_t limit) {
                          c.suggested_limit, reason, line)};
 }
 
-std::array<CapacityRow, 3> capacity_rows(const CapacityFacts& c) {
+std::array<CapacityTile, 3> capacity_tiles(const CapacityFacts& c) {
   return {{
-      {"Cores", fmt::format("{}", c.cores), c.limited_by == "cpu"},
-      {"Memory", format_gigabytes(c.total_memory), c.limited_by == "memory"},
-      {"Free now", format_gigabytes(c.available_memory), false},
+      {fmt::format("{}", c.cores), "Cores", c.limited_by == "cpu"},
+      {format_gigabytes(c.total_memory), "Memory", c.limited_by == "memory"},
+      {format_gigabytes(c.available_memory), "Free now", false},
   }};
 }
 

@@ -25,13 +25,17 @@ struct LimitRating {
 };
 LimitRating describe_for_limit(const CapacityFacts& c, std::uint32_t limit);
 
-struct CapacityRow {
-  std::string label;
+// One fact of the machine as a tile: its value, its label, and whether it is the resource that
+// limits the recommendation.
+struct CapacityTile {
   std::string value;
-  bool emphasised = false;
-  bool operator==(const CapacityRow&) const = default;
+  std::string_view label;
+  bool lit = false;
+  bool operator==(const CapacityTile&) const = default;
 };
-std::array<CapacityRow, 3> capacity_rows(const CapacityFacts& c);
+// "Cores" (lit when the host is limited by "cpu"), "Memory" (lit when by "memory") and "Free now"
+// (never lit), in that order.
+std::array<CapacityTile, 3> capacity_tiles(const CapacityFacts& c);
 
 }  // namespace state::capacity
 

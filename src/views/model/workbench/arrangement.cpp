@@ -77,26 +77,26 @@ bool contains_pane(const PaneLayout& layout, std::string_view pane_id) {
 
 }  // namespace
 
-std::optional<std::string> focus_after_close(const PaneLayout& layout, std::string_view pane_id) {
+std::optional<std::string> sibling_pane_of(const PaneLayout& layout, std::string_view pane_id) {
   const auto* split = std::get_if<PaneLayout::Split>(&layout);
   if (!split) return std::nullopt;
   if (holds_directly(*split->first, pane_id)) return first_pane_of(*split->second);
   if (holds_directly(*split->second, pane_id)) return first_pane_of(*split->first);
-  if (auto found = focus_after_close(*split->first, pane_id)) return found;
-  return focus_after_close(*split->second, pane_id);
+  if (auto found = sibling_pane_of(*split->first, pane_id)) return found;
+  return sibling_pane_of(*split->second, pane_id);
 }
 
-EnclosingSplitSearch find_enclosing_split(const PaneLayout& layout, std::string_view pane_id,
-                                          SplitDirection direction) {
-  if (!contains_pane(layout, pane_id)) return {};
-  EnclosingSplitSearch result{true, std::nullopt};
+std::optional<EnclosingSplit> enclosing_split(const PaneLayout& layout, std::string_view pane_id,
+                                              SplitDirection direction) {
+  if (!contains_pane(layout, pane_id)) return std::nullopt;
+  std::optional<EnclosingSplit> found;
   const PaneLayout* node = &layout;
   // Walk down towards the pane; the last split of the direction passed is the innermost.
   while (const auto* split = std::get_if<PaneLayout::Split>(node)) {
-    if (split->direction == direction) result.split = EnclosingSplit{split->id, split->ratio};
+    if (split->direction == direction) found = EnclosingSplit{split->id, split->ratio};
     node = contains_pane(*split->first, pane_id) ? &*split->first : &*split->second;
   }
-  return result;
+  return found;
 }
 
 RatioBounds ratio_bounds(std::uint8_t axis, float length) {

@@ -5,6 +5,7 @@
 #include "ui/kit/tooltip.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/settings_rows.hpp"
 #include "views/model/hosts/capacity_text.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/pages/app_settings/provider_rows.hpp"
@@ -179,32 +180,24 @@ ui::AnyElement AppSettingsPage::render_agent_limit_card(const records::Preferenc
                                                      "recommendation and the default is one for a low-end machine.")));
   }
   if (capacity && in_use) {
-    auto tile = [&](std::string label, std::string value, bool lit, bool recommended) {
-      auto t = ui::div()
-                   .flex_col()
-                   .gap(look.px(2))
-                   .rounded(look.px(6))
-                   .py(look.px(6))
-                   .px(look.px(10))
-                   .border_1()
-                   .child(ui::div().text_size(look.px(11)).line_height(look.px(14)).text_color(hsla(c.fg_subtle())).child(ui::text(std::move(label))))
-                   .child(ui::div().text_size(look.px(12)).line_height(look.px(15)).font_medium().text_color(hsla(c.fg())).child(ui::text(std::move(value))));
-      if (recommended) return std::move(t).bg(hsla(c.control_active())).border_color(hsla(c.control_active()));
-      return std::move(t).bg(hsla(c.panel())).border_color(hsla(lit ? c.line() : c.panel()));
-    };
-    const bool cpu = capacity->limited_by == "cpu";
-    const bool memory = capacity->limited_by == "memory";
-    auto chips = ui::div()
-                     .id("limit-capacity")
-                     .flex_row()
-                     .flex_wrap()
-                     .items_stretch()
-                     .gap(look.px(6))
-                     .child(tile("Cores", std::to_string(capacity->cores), cpu, false))
-                     .child(tile("Memory", state::capacity::format_gigabytes(capacity->total_memory), memory, false))
-                     .child(tile("Free now", state::capacity::format_gigabytes(capacity->available_memory), false, false))
-                     .child(ui::div().flex_row().items_center().px(look.px(2)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text("\u2192")))
-                     .child(tile("Recommended", std::to_string(capacity->suggested_limit), false, true));
+    auto chips = ui::div().id("limit-capacity").flex_row().flex_wrap().items_stretch().gap(look.px(6));
+    for (const auto& tile : state::capacity::capacity_tiles(*capacity))
+      chips = std::move(chips).child(blocks::render_capacity_tile(cx.app(), tile));
+    // The recommendation those facts give: a tile of the same shape on the active control colour.
+    auto recommended = ui::div()
+                           .flex_col()
+                           .gap(look.px(2))
+                           .rounded(look.px(6))
+                           .py(look.px(6))
+                           .px(look.px(10))
+                           .border_1()
+                           .bg(hsla(c.control_active()))
+                           .border_color(hsla(c.control_active()))
+                           .child(ui::div().text_size(look.px(11)).line_height(look.px(14)).text_color(hsla(c.fg_subtle())).child(ui::text("Recommended")))
+                           .child(ui::div().text_size(look.px(12)).line_height(look.px(15)).font_medium().text_color(hsla(c.fg())).child(ui::text(std::to_string(capacity->suggested_limit))));
+    chips = std::move(chips)
+                .child(ui::div().flex_row().items_center().px(look.px(2)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text("\u2192")))
+                .child(std::move(recommended));
     const std::string using_text = *in_use == capacity->suggested_limit
                                        ? fmt::format("using the recommended {}", capacity->suggested_limit)
                                        : fmt::format("using your own {} instead of {}", *in_use, capacity->suggested_limit);

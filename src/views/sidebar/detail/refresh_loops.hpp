@@ -40,14 +40,24 @@ using LoopFetch = Answer (*)(SidebarWorkspaceScope, const Client&);
 template <typename Answer>
 using LoopApply = bool (*)(HostLists&, const SidebarShown&, Answer);
 
+// What one running loop keeps between its steps.
+struct RefreshLoopState {
+  std::vector<Topic> watched_topics;
+  std::chrono::milliseconds period;
+  SidebarScopeKey fetch_key;      // the key the current or last fetch started under
+  core::Instant last_fetch_at{};  // when the last answer was applied
+  std::uint64_t counter_baseline = 0;
+};
+
 template <typename Answer>
 ui::Task<> run_refresh_loop(tasks::ViewTask<Sidebar> task, std::vector<Topic> topics,
                             std::chrono::milliseconds period, LoopFetch<Answer> fetch,
                             LoopApply<Answer> apply) {
+  RefreshLoopState loop{std::move(topics), period, {}, {}, 0};
   for (;;) {
     // Counted before the fetch: a watched change while it is on its way may be missing from the
     // answer, so it brings the next fetch at once rather than at the period.
-    const std::uint64_t baseline = topic_sum(topics);
+    loop.counter_baseline = topic_sum(loop.watched_topics);
     // 1. Fetch with a fresh scope and its own connection handle.
     SidebarWorkspaceScope scope;
     Client api;
@@ -56,7 +66,7 @@ ui::Task<> run_refresh_loop(tasks::ViewTask<Sidebar> task, std::vector<Topic> to
       scope = s.collect_workspace_scope();
     });
     if (!snapshot) co_return;
-    const SidebarScopeKey fetch_key = SidebarScopeKey::from_scope(scope);
+    loop.fetch_key = SidebarScopeKey::from_scope(scope);
     auto job = task.background([fetch, scope = std::move(scope), api = std::move(api)]() mutable {
       return fetch(std::move(scope), api);
     });
@@ -65,7 +75,7 @@ ui::Task<> run_refresh_loop(tasks::ViewTask<Sidebar> task, std::vector<Topic> to
     // 2. Apply only under the same scope.
     bool same = false;
     const bool applied = task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
-      same = s.current_scope_key() == fetch_key;
+      same = s.current_scope_key() == loop.fetch_key;
       if (!same) return;
       const SidebarShown shown = shown_of(s);
       if (apply(s.host_lists(), shown, std::move(answer))) cx.notify();
@@ -76,19 +86,20 @@ ui::Task<> run_refresh_loop(tasks::ViewTask<Sidebar> task, std::vector<Topic> to
     if (!applied) co_return;
     if (!same) continue;  // 3. the scope moved during the fetch
 
-    const core::Instant last_fetch_at = core::now();
+    loop.last_fetch_at = core::now();
     // 4 and 5. Wait for the period, a watched change or a scope change.
     for (;;) {
-      const auto since = core::now() - last_fetch_at;
-      if (since >= period || topic_sum(topics) != baseline) break;
+      const auto since = core::now() - loop.last_fetch_at;
+      if (since >= loop.period || topic_sum(loop.watched_topics) != loop.counter_baseline) break;
       bool unchanged = false;
-      const bool checked = task.update(
-          [&](Sidebar& s, ui::Context<Sidebar>&) { unchanged = s.current_scope_key() == fetch_key; });
+      const bool checked =
+          task.update([&](Sidebar& s, ui::Context<Sidebar>&) { unchanged = s.current_scope_key() == loop.fetch_key; });
       if (!checked) co_return;
       if (!unchanged) break;
       // Named, not a temporary of the co_await expression (which GCC 12 mishandles).
-      change_counters::ChangeWake wake(std::chrono::ceil<std::chrono::milliseconds>(period - since),
-                                       [&] { return topic_sum(topics) != baseline; }, &scope_moved());
+      change_counters::ChangeWake wake(
+          std::chrono::ceil<std::chrono::milliseconds>(loop.period - since),
+          [&] { return topic_sum(loop.watched_topics) != loop.counter_baseline; }, &scope_moved());
       co_await wake;
     }
   }
