@@ -109,7 +109,7 @@ std::vector<const records::SpaceListing*> listing_refs(const StressHost& host) {
 // passed over in place, as the spaces section does: it copies no space.
 std::size_t frame_projections(const StressHost& host, const std::vector<std::string>& ids) {
   const auto scope = views::collect_workspace_scope(true, host.workspaces, ids, ids.front());
-  benchmark::DoNotOptimize(views::SidebarScopeKey::from_scope(scope));
+  benchmark::DoNotOptimize(scope.to_key());
   benchmark::DoNotOptimize(state::collect_other_workspace_ids(ids, ids.front()));
   benchmark::DoNotOptimize(views::sidebar::choose_request_wording(nullptr));
   std::size_t rows = 0;

@@ -209,8 +209,8 @@ TEST_F(SidebarPullsRun, RefreshIsOneRequestAtATimeAndItsFailureStaysAboveTheList
   // has left (empty, and dropped). Neither frees the user's: a press still changes nothing.
   view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
     auto shown = *s.host_lists().pull_request_groups.value();
-    s.apply_pull_request_reload(std::move(shown), s.current_scope_key(), false, cx);
-    views::SidebarScopeKey elsewhere = s.current_scope_key();
+    s.apply_pull_request_reload(std::move(shown), s.read_scope_key(), false, cx);
+    views::SidebarScopeKey elsewhere = s.read_scope_key();
     elsewhere.current_workspace_id = "w-gone";
     s.apply_pull_request_reload(std::vector<records::PullRequestGroup>{}, elsewhere, false, cx);
   });

@@ -211,7 +211,7 @@ void Sidebar::refresh_pull_requests(ui::Context<Sidebar>& cx, bool user_requeste
     cx.notify();
   }
   auto scope = collect_workspace_scope();
-  SidebarScopeKey ids = SidebarScopeKey::from_scope(scope);
+  SidebarScopeKey ids = scope.to_key();
   PullRequestFetch fetch;
   if (user_requested) {
     fetch = [scope = std::move(scope), api = api_]() -> core::Result<std::vector<records::PullRequestGroup>> {
@@ -254,7 +254,7 @@ void Sidebar::apply_pull_request_reload(core::Result<std::vector<records::PullRe
   // Only the user's reload holds the flag: another one ending does not free the button.
   if (user_requested) pull_request_reload_running_ = false;
   // An answer for a scope the sidebar has left is dropped; its own loop fetches the new one.
-  if (current_scope_key() == ids) {
+  if (read_scope_key() == ids) {
     if (!user_requested) {
       sidebar::apply_pull_request_groups(host_lists(), sidebar::shown_of(*this), std::move(answer));
     } else if (answer) {

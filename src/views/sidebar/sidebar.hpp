@@ -228,7 +228,13 @@ class Sidebar {
   // ---- Fetch scope ----
   // What the background fetches depend on now, and its comparable form.
   SidebarWorkspaceScope collect_workspace_scope() const;
-  SidebarScopeKey current_scope_key() const { return SidebarScopeKey::from_scope(collect_workspace_scope()); }
+  SidebarScopeKey read_scope_key() const { return collect_workspace_scope().to_key(); }
+  // What a background fetch takes along: its own handle of the connection and a fresh scope.
+  struct FetchInput {
+    api::client::Client connection;
+    SidebarWorkspaceScope scope;
+  };
+  FetchInput snapshot_fetch_input() const { return {api_, collect_workspace_scope()}; }
   // The ids of the listed workspaces, in list order.
   const std::vector<std::string>& workspace_ids() const { return workspace_ids_; }
 

@@ -67,13 +67,13 @@ WorkspaceFetchResult fetch_workspace_state(WorkspaceFetchInput input, bool check
     }
     std::vector<WorkspaceListing> listings;
     for (const auto& id : ids)
-      if (auto listing = api::client::list_spaces(input.api, id)) listings.emplace_back(id, std::move(*listing));
+      if (auto listed = fetch_workspace_listing(input.api, id)) listings.push_back(std::move(*listed));
     out.per_workspace = std::move(listings);
   }
   if (!input.pairs)
     for (const auto& id : input.tab_workspaces)
       if (id != out.resolved)
-        if (auto listing = api::client::list_spaces(input.api, id)) out.tab_listings.emplace_back(id, std::move(*listing));
+        if (auto listed = fetch_workspace_listing(input.api, id)) out.tab_listings.push_back(std::move(*listed));
   out.conversations = api::client::list_conversations(input.api);
   return out;
 }
@@ -222,7 +222,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   std::optional<std::optional<records::SpaceListing>> old_listing;
   std::optional<std::vector<sidebar::WorkspaceListing>> old_workspace_listings, old_tab_listings;
   std::shared_ptr<const std::vector<records::ConversationSummary>> old_conversations;
-  const SidebarScopeKey scope_before = current_scope_key();
+  const SidebarScopeKey scope_before = read_scope_key();
   if (result.workspaces) {
     workspaces_ = std::move(*result.workspaces);
     workspace_ids_ = state::collect_ids(workspaces_);
@@ -296,7 +296,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
     }
   }
   // The lists' refresh loops sleep until the scope they fetched for moves.
-  if (current_scope_key() != scope_before) sidebar::scope_moved().fire();
+  if (read_scope_key() != scope_before) sidebar::scope_moved().fire();
   const bool changed = std::tie(workspaces_, workspace_, error_) != before || refolded ||
                        (old_listing && *old_listing != listing_) ||
                        (old_workspace_listings && *old_workspace_listings != workspace_listings_) ||

@@ -12,16 +12,15 @@ namespace views {
 
 class Sidebar;
 
+// It holds the label alone, shared with the payload, and never changes.
 class DragGhost {
  public:
   static constexpr std::string_view kTypeName = "DragGhost";
-  DragGhost(ui::WeakView<Sidebar> sidebar, SidebarDragItem item) : sidebar_(std::move(sidebar)), item_(std::move(item)) {}
+  explicit DragGhost(std::shared_ptr<const std::string> label) : label_(std::move(label)) {}
   ui::AnyElement render(ui::Window& window, ui::Context<DragGhost>& cx);
-  const SidebarDragItem& item() const { return item_; }
 
  private:
-  ui::WeakView<Sidebar> sidebar_;
-  SidebarDragItem item_;
+  std::shared_ptr<const std::string> label_;
 };
 
 namespace sidebar {

@@ -276,10 +276,16 @@ bool apply_issues(HostLists& lists, const SidebarShown&, IssuesAnswer answer) {
 
 // ---- Other workspaces ----
 
+std::optional<WorkspaceSpaces> fetch_workspace_listing(const Client& api, const std::string& workspace_id) {
+  auto listing = api::client::list_spaces(api, workspace_id);
+  if (!listing) return std::nullopt;
+  return WorkspaceSpaces{workspace_id, std::move(*listing)};
+}
+
 OtherWorkspacesAnswer fetch_other_workspaces(SidebarWorkspaceScope scope, const Client& api) {
   OtherWorkspacesAnswer out;
   for (const auto& id : scope.other_workspace_ids)
-    if (auto listing = api::client::list_spaces(api, id)) out.spaces.emplace_back(id, std::move(*listing));
+    if (auto listed = fetch_workspace_listing(api, id)) out.spaces.push_back(std::move(*listed));
   for (const auto& id : scope.other_workspace_ids)
     if (auto docs = api::client::list_documents(api, id)) out.documents.emplace_back(id, std::move(*docs));
   return out;

@@ -59,23 +59,19 @@ ui::Task<> run_refresh_loop(tasks::ViewTask<Sidebar> task, std::vector<Topic> to
     // answer, so it brings the next fetch at once rather than at the period.
     loop.counter_baseline = topic_sum(loop.watched_topics);
     // 1. Fetch with a fresh scope and its own connection handle.
-    SidebarWorkspaceScope scope;
-    Client api;
-    const bool snapshot = task.update([&](Sidebar& s, ui::Context<Sidebar>&) {
-      api = s.connection();
-      scope = s.collect_workspace_scope();
-    });
+    Sidebar::FetchInput input;
+    const bool snapshot = task.update([&](Sidebar& s, ui::Context<Sidebar>&) { input = s.snapshot_fetch_input(); });
     if (!snapshot) co_return;
-    loop.fetch_key = SidebarScopeKey::from_scope(scope);
-    auto job = task.background([fetch, scope = std::move(scope), api = std::move(api)]() mutable {
-      return fetch(std::move(scope), api);
+    loop.fetch_key = input.scope.to_key();
+    auto job = task.background([fetch, input = std::move(input)]() mutable {
+      return fetch(std::move(input.scope), input.connection);
     });
     Answer answer = co_await job;
 
     // 2. Apply only under the same scope.
     bool same = false;
     const bool applied = task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
-      same = s.current_scope_key() == loop.fetch_key;
+      same = s.read_scope_key() == loop.fetch_key;
       if (!same) return;
       const SidebarShown shown = shown_of(s);
       if (apply(s.host_lists(), shown, std::move(answer))) cx.notify();
@@ -93,7 +89,7 @@ ui::Task<> run_refresh_loop(tasks::ViewTask<Sidebar> task, std::vector<Topic> to
       if (since >= loop.period || topic_sum(loop.watched_topics) != loop.counter_baseline) break;
       bool unchanged = false;
       const bool checked =
-          task.update([&](Sidebar& s, ui::Context<Sidebar>&) { unchanged = s.current_scope_key() == loop.fetch_key; });
+          task.update([&](Sidebar& s, ui::Context<Sidebar>&) { unchanged = s.read_scope_key() == loop.fetch_key; });
       if (!checked) co_return;
       if (!unchanged) break;
       // Named, not a temporary of the co_await expression (which GCC 12 mishandles).

@@ -12,6 +12,16 @@
 // the same: a slow answer for a workspace the user has left never lands in the new one.
 namespace views {
 
+// The comparable part of a scope. Names never take part: renaming a workspace leaves the key as
+// it was. Absent and empty differ.
+struct SidebarScopeKey {
+  std::optional<std::string> current_workspace_id;
+  std::optional<std::vector<std::string>> workspace_ids;
+  std::vector<std::string> other_workspace_ids;
+
+  bool operator==(const SidebarScopeKey&) const = default;
+};
+
 struct SidebarWorkspaceScope {
   // Single-workspace mode: the listed ids other than the current one (all of them without a
   // current id), duplicates kept. All-workspaces mode: empty.
@@ -23,18 +33,11 @@ struct SidebarWorkspaceScope {
   // The workspace ids a per-workspace fetch asks about: every pair's in all-workspaces mode, else
   // the current one (none when there is no current workspace).
   std::vector<std::string> fetch_ids() const;
+  // The current id, the pairs' ids (present exactly when there are pairs) and the other ids.
+  SidebarScopeKey to_key() const;
   bool operator==(const SidebarWorkspaceScope&) const = default;
 };
 
-// Names never take part: renaming a workspace leaves the key as it was. Absent and empty differ.
-struct SidebarScopeKey {
-  std::optional<std::string> current_workspace_id;
-  std::optional<std::vector<std::string>> workspace_ids;
-  std::vector<std::string> other_workspace_ids;
-
-  static SidebarScopeKey from_scope(const SidebarWorkspaceScope& scope);
-  bool operator==(const SidebarScopeKey&) const = default;
-};
 
 // The scope of a sidebar in the given state.
 SidebarWorkspaceScope collect_workspace_scope(bool all_workspaces,
