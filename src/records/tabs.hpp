@@ -68,35 +68,40 @@ struct PaneFileRef {
 };
 
 struct PaneSummary {
+  // What a walk over every pane of a host reads (a pane's key: its id, conversation and mode, and
+  // whether it shows a file) comes first, side by side: such a walk then reads one or two of the
+  // record's cache lines rather than four.
   std::string id;
-  std::uint32_t number = 0;
-  std::optional<std::string> name;
-  std::string label;
   std::optional<std::string> conversation_id;
   std::optional<ConversationMode> mode;
   std::optional<AgentActivity> activity;
-  std::optional<std::string> tool;
-  std::optional<std::string> title;
+  std::uint32_t number = 0;
   // Rare beside a pane's own texts, and a long host's tabs hold over a hundred thousand panes.
   json::OptionalBox<PaneFileRef> file;
   json::OptionalBox<AgentWaiting> waiting;
+  std::string label;
+  std::optional<std::string> name;
+  std::optional<std::string> tool;
+  std::optional<std::string> title;
   bool operator==(const PaneSummary&) const = default;
 };
 
 struct TabSummary {
+  // The ids and the panes first, side by side: what walks over every tab read (rows' targets,
+  // the panes' keys).
   std::string id;
   std::string space_id;
+  std::vector<PaneSummary> panes;
   std::uint32_t number = 0;
-  std::optional<std::string> name;
-  std::string label;
   LabelSource label_source = LabelSource::Number;
   TabNaming naming = TabNaming::Agent;
-  std::vector<PaneSummary> panes;
-  PaneLayout layout;
   std::optional<AgentActivity> activity;
-  std::optional<std::string> parent_tab_id;
   bool preview = false;
   json::OptionalBox<Creator> created_by;  // rare, and four texts wide
+  std::optional<std::string> name;
+  std::string label;
+  PaneLayout layout;
+  std::optional<std::string> parent_tab_id;
   bool operator==(const TabSummary&) const = default;
 };
 

@@ -34,22 +34,24 @@ struct DraftInfo {
 
 // A space owns the spaces below it; a tree is owned top-down, with no links back to a parent.
 struct SpaceSummary {
+  // What a walk over every space reads (its id and kind, its tabs, whether it is a draft) comes
+  // first, side by side.
   std::string id;
   SpaceKind kind = SpaceKind::Folder;
-  std::string name;
-  std::string path;
-  // The parts below that the host may leave out are held on the heap: a long host lists tens of
-  // thousands of spaces, and these are most of a space's size.
-  json::OptionalBox<GitInfo> git;
-  AgentCounts agents;
   std::uint32_t tab_count = 0;
   std::vector<TabSummary> tabs;
+  // The parts below that the host may leave out are held on the heap: a long host lists tens of
+  // thousands of spaces, and these are most of a space's size.
+  json::OptionalBox<DraftInfo> draft;
+  std::vector<SpaceSummary> children;
+  std::string name;
+  std::string path;
+  json::OptionalBox<GitInfo> git;
+  AgentCounts agents;
   std::optional<std::string> icon;
   bool custom_icon = false;
   json::OptionalBox<IconAppearance> appearance;
-  std::vector<SpaceSummary> children;
   json::OptionalBox<Creator> created_by;
-  json::OptionalBox<DraftInfo> draft;
   bool operator==(const SpaceSummary&) const = default;
 };
 
