@@ -3,12 +3,61 @@
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
 namespace ui {
+
+// The small parts of elements and styles (boxed members, lists, children) come and go by the
+// thousand in a frame of a long list. They take their memory where elements take theirs (see
+// elements.cpp): blocks kept by size and handed from one frame to the next, rather than the
+// general heap, whose frees of so many small blocks cost more than building them.
+void* small_part_new(std::size_t size);
+void small_part_delete(void* p, std::size_t size) noexcept;
+
+template <typename T>
+struct SmallPartDelete {
+  void operator()(T* p) const noexcept {
+    p->~T();
+    small_part_delete(p, sizeof(T));
+  }
+};
+template <typename T>
+using SmallPartPtr = std::unique_ptr<T, SmallPartDelete<T>>;
+
+template <typename T, typename... Args>
+SmallPartPtr<T> make_small_part(Args&&... args) {
+  static_assert(alignof(T) <= alignof(std::max_align_t));
+  void* m = small_part_new(sizeof(T));
+  try {
+    return SmallPartPtr<T>(::new (m) T(std::forward<Args>(args)...));
+  } catch (...) {
+    small_part_delete(m, sizeof(T));
+    throw;
+  }
+}
+
+// A standard allocator over the same blocks, for the buffers of short lists.
+template <typename T>
+struct SmallPartAllocator {
+  using value_type = T;
+  SmallPartAllocator() = default;
+  template <typename U>
+  SmallPartAllocator(const SmallPartAllocator<U>&) noexcept {}  // NOLINT
+  T* allocate(std::size_t n) {
+    static_assert(alignof(T) <= alignof(std::max_align_t));
+    if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(small_part_new(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { small_part_delete(p, n * sizeof(T)); }
+  template <typename U>
+  bool operator==(const SmallPartAllocator<U>&) const noexcept {
+    return true;
+  }
+};
 
 // An optional value kept on the heap: one pointer wide when absent. For style and listener
 // members that most elements never set, where an inline std::optional would make every element
@@ -18,17 +67,17 @@ class Boxed {
  public:
   Boxed() = default;
   Boxed(std::nullopt_t) {}  // NOLINT
-  Boxed(T value) : p_(std::make_unique<T>(std::move(value))) {}  // NOLINT
-  Boxed(const Boxed& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+  Boxed(T value) : p_(make_small_part<T>(std::move(value))) {}  // NOLINT
+  Boxed(const Boxed& o) : p_(o.p_ ? make_small_part<T>(*o.p_) : nullptr) {}
   Boxed(Boxed&&) noexcept = default;
   Boxed& operator=(const Boxed& o) {
-    if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+    if (this != &o) p_ = o.p_ ? make_small_part<T>(*o.p_) : nullptr;
     return *this;
   }
   Boxed& operator=(Boxed&&) noexcept = default;
   Boxed& operator=(T value) {
     if (p_) *p_ = std::move(value);
-    else p_ = std::make_unique<T>(std::move(value));
+    else p_ = make_small_part<T>(std::move(value));
     return *this;
   }
   Boxed& operator=(std::nullopt_t) {
@@ -46,7 +95,7 @@ class Boxed {
 
   // The value, made default first when absent: for filling in a member at a time.
   T& edit() {
-    if (!p_) p_ = std::make_unique<T>();
+    if (!p_) p_ = make_small_part<T>();
     return *p_;
   }
   // The value, or a default one when absent.
@@ -61,7 +110,7 @@ class Boxed {
   }
 
  private:
-  std::unique_ptr<T> p_;
+  SmallPartPtr<T> p_;
 };
 
 // A list that is one pointer wide while empty, for the many listener and style lists that most
@@ -71,12 +120,12 @@ class SmallList {
  public:
   SmallList() = default;
   SmallList(std::vector<T> items)  // NOLINT
-      : v_(items.empty() ? nullptr : std::make_unique<std::vector<T>>(std::move(items))) {}
+      : v_(items.empty() ? nullptr : make_small_part<std::vector<T>>(std::move(items))) {}
   SmallList(std::initializer_list<T> items) : SmallList(std::vector<T>(items)) {}
-  SmallList(const SmallList& o) : v_(o.v_ ? std::make_unique<std::vector<T>>(*o.v_) : nullptr) {}
+  SmallList(const SmallList& o) : v_(o.v_ ? make_small_part<std::vector<T>>(*o.v_) : nullptr) {}
   SmallList(SmallList&&) noexcept = default;
   SmallList& operator=(const SmallList& o) {
-    if (this != &o) v_ = o.v_ ? std::make_unique<std::vector<T>>(*o.v_) : nullptr;
+    if (this != &o) v_ = o.v_ ? make_small_part<std::vector<T>>(*o.v_) : nullptr;
     return *this;
   }
   SmallList& operator=(SmallList&&) noexcept = default;
@@ -115,10 +164,10 @@ class SmallList {
 
  private:
   std::vector<T>& list() {
-    if (!v_) v_ = std::make_unique<std::vector<T>>();
+    if (!v_) v_ = make_small_part<std::vector<T>>();
     return *v_;
   }
-  std::unique_ptr<std::vector<T>> v_;
+  SmallPartPtr<std::vector<T>> v_;
 };
 
 }  // namespace ui

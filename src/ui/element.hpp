@@ -117,6 +117,9 @@ class AnyElement {
   bool culled_ = false;
 };
 
+// A container's children, in the blocks elements take (most hold one or two).
+using ElementList = std::vector<AnyElement, SmallPartAllocator<AnyElement>>;
+
 std::string element_id(std::string_view prefix, std::string_view key);
 std::string element_id(std::string_view prefix, std::size_t index);
 
@@ -501,11 +504,11 @@ class Div : public Element, public Styled<Div>, public InteractiveMixin<Div> {
   void for_each_child(const std::function<void(AnyElement&)>& fn) override {
     for (auto& c : children_) fn(c);
   }
-  std::vector<AnyElement>& child_elements() { return children_; }
+  ElementList& child_elements() { return children_; }
 
  private:
   void apply_group_hover_padding(Window& window);
-  std::vector<AnyElement> children_;
+  ElementList children_;
   // Frame data.
   LayoutId layout_id_ = 0;
   std::uint32_t hitbox_ = 0;

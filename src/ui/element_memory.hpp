@@ -11,7 +11,8 @@ namespace ui {
 void release_free_element_memory();
 
 // The bytes of element memory this thread has carved and not got back as free blocks: what the
-// live elements it made take (for measuring; the general heap's counts leave them out).
+// live elements it made and their small parts take (for measuring; the general heap's counts
+// leave them out).
 std::size_t element_memory_in_use();
 
 }  // namespace ui

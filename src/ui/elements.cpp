@@ -167,6 +167,10 @@ void Element::operator delete(void* p, std::size_t size) noexcept {
   q.items[q.count++] = p;
 }
 
+void* small_part_new(std::size_t size) { return Element::operator new(size); }
+
+void small_part_delete(void* p, std::size_t size) noexcept { Element::operator delete(p, size); }
+
 std::size_t element_memory_in_use() {
   std::size_t queued = 0;
   for (std::size_t c = 0; c < kBlockClasses; ++c)

@@ -133,4 +133,50 @@ TEST(ElementMemory, PagesHoldingOnlyFreedElementsGoBackAndLiveOnesKeepTheirBytes
   expect_apart_and_intact(live);
 }
 
+// Boxed values, lists and children take the same blocks as elements, each freed at the size it
+// was taken at: grown, copied, assigned and dropped among elements, none may overlap another.
+TEST(ElementMemory, SmallPartsAndElementsNeverShareMemory) {
+  struct Wide {
+    unsigned char pad[200];
+  };
+  constexpr std::uint64_t kRepeat = 0x0101010101010101ull;
+  std::vector<Boxed<Wide>> wide;
+  std::vector<Boxed<std::uint64_t>> narrow;
+  std::vector<SmallList<std::uint32_t>> lists;
+  std::vector<ElementList> kids;
+  std::vector<std::unique_ptr<Marked>> live;
+  for (std::uint32_t i = 0; i < 3000; ++i) {
+    Wide w;
+    std::fill(std::begin(w.pad), std::end(w.pad), static_cast<unsigned char>(i));
+    wide.emplace_back(w);
+    narrow.emplace_back(std::uint64_t{i % 256} * kRepeat);
+    SmallList<std::uint32_t> list;
+    for (std::uint32_t k = 0; k < i % 40; ++k) list.push_back(i);
+    lists.push_back(i % 3 ? list : SmallList<std::uint32_t>(list));
+    ElementList children;
+    for (std::uint32_t k = 0; k < i % 5; ++k) children.emplace_back(std::make_unique<MarkedOf<60>>(i));
+    kids.push_back(std::move(children));
+    live.push_back(make(i));
+    if (i % 4 == 1) {
+      wide[i / 2] = Boxed<Wide>();
+      narrow[i / 3] = narrow[i];
+      kids[i / 2].clear();
+      kids[i / 2].shrink_to_fit();
+      live[i / 2].reset();
+    }
+  }
+  for (std::uint32_t i = 0; i < wide.size(); ++i) {
+    if (!wide[i]) continue;
+    for (const unsigned char c : wide[i]->pad) ASSERT_EQ(c, static_cast<unsigned char>(i));
+  }
+  for (const auto& n : narrow) ASSERT_EQ(*n % kRepeat, 0u);
+  for (std::uint32_t i = 0; i < lists.size(); ++i) {
+    ASSERT_EQ(lists[i].size(), i % 40);
+    for (const auto v : lists[i]) ASSERT_EQ(v, i);
+  }
+  for (auto& children : kids)
+    for (auto& c : children) ASSERT_TRUE(static_cast<const Marked*>(c.get())->intact());
+  expect_apart_and_intact(live);
+}
+
 }  // namespace
