@@ -282,6 +282,12 @@ TEST(SidebarAllWorkspaces, HeadersCollapseTheirOwnWorkspaceOnly) {
   ASSERT_TRUE(row && create);
   EXPECT_LE(create->right(), row->right());
   EXPECT_GT(create->left(), row->left());
+  // A space's row under its workspace spans the list as the workspace's header does.
+  for (const std::string id : {"row.s1", "row.s10"}) {
+    const auto space = window.bounds(id);
+    ASSERT_TRUE(space) << id;
+    EXPECT_NEAR(space->right(), row->right(), 1.0f) << id;
+  }
   (void)window.save_png(VASDEL_BINARY_DIR "/views-sidebar-all-workspaces.png");
 
   ASSERT_TRUE(window.click("section.workspace.w1"));

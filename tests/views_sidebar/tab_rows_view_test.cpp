@@ -226,6 +226,33 @@ TEST_F(SidebarTabRows, TabsByNumberSplitTabsUnfoldAndRowsOpenTheirTabAndPane) {
 
 // The disc behind a row's status badge is painted in the sidebar's own background, so that the
 // badge cuts the glyph out of the row rather than sitting on a patch of another colour.
+// A row under a space, at any depth of its tree, is as wide as the list: its hover and its
+// selection fill the width of the space's own row, and a press anywhere along it is the row's.
+TEST_F(SidebarTabRows, RowsUnderASpaceSpanTheListsWidth) {
+  ASSERT_TRUE(w().click("caret.tab.t2"));
+  settle();
+  const auto space = w().bounds("row.s1");
+  ASSERT_TRUE(space);
+  for (const std::string id : {"tab.t1", "tab.t2", "pane.p3", "pane.p2", "conversation.c1"}) {
+    std::size_t seen = 0;
+    for (const auto& e : w().all()) {
+      if (e.id != id) continue;
+      ++seen;
+      EXPECT_NEAR(e.bounds.right(), space->right(), 1.0f) << id;
+      EXPECT_GT(e.bounds.left(), space->left()) << id;
+    }
+    EXPECT_GT(seen, 0u) << id;
+  }
+  // Pressed at its far end, well past its title, the terminal tab's row opens that tab.
+  const auto tab = w().bounds("tab.t1");
+  ASSERT_TRUE(tab);
+  w().click(ui::Point{space->right() - 6, tab->center().y});
+  settle();
+  const auto opens = events.read(h.app()).opens();
+  ASSERT_FALSE(opens.empty());
+  EXPECT_EQ(opens.back().tab, std::optional<std::string>("t1"));
+}
+
 TEST_F(SidebarTabRows, ABadgeDiscMatchesTheSidebarUnderIt) {
   const auto sidebar_box = w().find("sidebar");
   ASSERT_TRUE(sidebar_box && sidebar_box->style && sidebar_box->style->background);

@@ -298,7 +298,7 @@ AnyElement ContextMenu::build(Window& window) {
   auto st = window.element_state_ptr<MenuHostState>(window.global_id(menu_id_));
   // Built once per frame, like the child taken above: the builder is handed on, not copied (a
   // long list's rows each hold one, with what their entries need).
-  auto d = div().id(id_).child(std::move(child_el_)).on_mouse_down(
+  auto d = wrap_sized_as(child_el_).id(id_).child(std::move(child_el_)).on_mouse_down(
       MouseButton::Right, [st, builder = std::move(builder_)](const MouseDownEvent& ev, Window& w, App& app) {
         open_menu(st, ev.position, builder, w, app);
         w.stop_propagation();

@@ -94,6 +94,11 @@ class ContextMenu : public Component {
   ContextMenu(std::string element_id, AnyElement child, MenuBuilder builder)
       : id_(std::move(element_id)), child_el_(std::move(child)), builder_(std::move(builder)) {}
   const std::string* element_id() const override { return &menu_id_; }
+  // Sized as its child: the child's style until it is built, then its box's.
+  const Style* own_style() const override {
+    if (child_) return child_.get()->own_style();
+    return child_el_ ? child_el_.get()->own_style() : nullptr;
+  }
 
  protected:
   AnyElement build(Window& window) override;

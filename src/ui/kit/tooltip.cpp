@@ -119,7 +119,7 @@ AnyElement Tooltip::build(Window& window) {
     if (!hoverable || now - st->left >= kGrace) st->view.reset();
     else redraw_after(window, kGrace, owner);
   }
-  auto trigger = div()
+  auto trigger = wrap_sized_as(child_el_)
                      .id(id_)
                      .relative()
                      .child(std::move(child_el_))

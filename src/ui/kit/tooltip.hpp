@@ -29,6 +29,11 @@ class Tooltip : public Component {
   Tooltip&& hoverable(bool h = true) { hoverable_ = h; return std::move(*this); }
   Tooltip&& delay(std::chrono::milliseconds d) { delay_ = d; return std::move(*this); }
   const std::string* element_id() const override { return &id_; }
+  // Sized as its child: the child's style until it is built, then its box's.
+  const Style* own_style() const override {
+    if (child_) return child_.get()->own_style();
+    return child_el_ ? child_el_.get()->own_style() : nullptr;
+  }
 
  protected:
   AnyElement build(Window& window) override;

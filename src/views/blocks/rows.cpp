@@ -1,6 +1,7 @@
 #include "views/blocks/rows.hpp"
 
 #include "core/text.hpp"
+#include "ui/kit/component.hpp"
 #include "views/blocks/look.hpp"
 
 namespace views::blocks {
@@ -60,7 +61,8 @@ ui::Div render_title_parts(ui::App& app, std::optional<std::string> leading, std
 ui::Div wrap_tree_branch(ui::App& app, ui::AnyElement child, bool last) {
   const Look look(app);
   const ui::Hsla connector = hsla(look.c().tree_guide());
-  auto row = ui::div().relative();
+  // The branch's lines hang beside the child, which takes its room as it would on its own.
+  auto row = ui::kit::wrap_sized_as(child).relative();
   if (!last) {
     row = std::move(row).child(
         ui::div().absolute().w(ui::px(1)).top(ui::px(0)).bottom(look.px(-1)).left(look.px(-12)).bg(connector));

@@ -99,6 +99,8 @@ class TipDiv : public ui::kit::Component {
     div_ = std::move(div_).on_click(std::move(f));
     return std::move(*this);
   }
+  // Laid out as the div: its style until it is built, then the built element's.
+  const ui::Style* own_style() const override { return child_ ? child_.get()->own_style() : &div_.style(); }
 
  protected:
   ui::AnyElement build(ui::Window& window) override;
