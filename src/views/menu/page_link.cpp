@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "ui/kit/component.hpp"
 #include "views/blocks/drag_chip.hpp"
 #include "views/menu/popup.hpp"
 
@@ -97,7 +98,8 @@ ui::AnyElement make_page_link(std::string id, ui::AnyElement element, std::optio
 ui::AnyElement make_page_link_with_action(std::string id, ui::AnyElement element,
                                           std::optional<records::SavedPage> page, std::string title,
                                           std::function<void(ui::Window&, ui::App&)> action) {
-  auto clickable = ui::div().w_full().child(std::move(element)).on_click(
+  // As wide as the element asks: a row spans its list, a text link stays its own width.
+  auto clickable = ui::kit::wrap_sized_as(element).child(std::move(element)).on_click(
       [page, action = std::move(action)](const ui::ClickEvent& event, ui::Window& window, ui::App& app) {
         if (page && !event.keyboard && event.modifiers().control) {
           open_page_via_handler(*page, window, app);
