@@ -155,6 +155,26 @@ TEST_F(HomePageTest, SectionsSummariseWhatTheListsHold) {
   // A section with a listing to go to ends its header in "View all"; the waiting agents have none.
   EXPECT_TRUE(window.find("home-all-Open pull requests"));
   EXPECT_FALSE(window.find("home-all-Waiting for you"));
+  // "View all" stands at the header's end and takes no more room than its text: the title and
+  // the count keep theirs on one line.
+  for (const std::string title : {"Working", "Open pull requests"}) {
+    const auto section = window.bounds("home-section-" + title);
+    const auto text = window.bounds("home-all-" + title);
+    const auto link = window.bounds("home-all-link-" + title);
+    ASSERT_TRUE(section && text && link) << title;
+    EXPECT_NEAR(text->right(), section->right(), 1.0f) << title;
+    EXPECT_NEAR(link->size.width, text->size.width, 1.0f) << title;
+    std::size_t headings = 0;
+    for (const auto& heading : window.find_all_text(title)) {
+      // The header's own title: in the section, level with the link (the rows lie below).
+      const bool level = heading.bounds.top() <= text->bottom() && heading.bounds.bottom() >= text->top();
+      if (!section->contains(heading.bounds.center()) || !level) continue;
+      ++headings;
+      EXPECT_LT(heading.bounds.size.height, 2 * text->size.height) << title;
+      EXPECT_LT(heading.bounds.right(), text->left()) << title;
+    }
+    EXPECT_EQ(headings, 1u) << title;
+  }
   // A request row opens the request on its forge.
   ASSERT_TRUE(window.click(url + "7"));
   const auto& calls = static_cast<ui::FakeOpener&>(*h.app().services().opener).calls();

@@ -224,8 +224,6 @@ TEST_F(SidebarTabRows, TabsByNumberSplitTabsUnfoldAndRowsOpenTheirTabAndPane) {
   EXPECT_TRUE(w().find("pane.p2"));
 }
 
-// The disc behind a row's status badge is painted in the sidebar's own background, so that the
-// badge cuts the glyph out of the row rather than sitting on a patch of another colour.
 // A row under a space, at any depth of its tree, is as wide as the list: its hover and its
 // selection fill the width of the space's own row, and a press anywhere along it is the row's.
 TEST_F(SidebarTabRows, RowsUnderASpaceSpanTheListsWidth) {
@@ -253,6 +251,8 @@ TEST_F(SidebarTabRows, RowsUnderASpaceSpanTheListsWidth) {
   EXPECT_EQ(opens.back().tab, std::optional<std::string>("t1"));
 }
 
+// The disc behind a row's status badge is painted in the sidebar's own background, so that the
+// badge cuts the glyph out of the row rather than sitting on a patch of another colour.
 TEST_F(SidebarTabRows, ABadgeDiscMatchesTheSidebarUnderIt) {
   const auto sidebar_box = w().find("sidebar");
   ASSERT_TRUE(sidebar_box && sidebar_box->style && sidebar_box->style->background);

@@ -38,7 +38,8 @@ std::vector<MenuEntry> build_page_link_menu(const PageOpenAction& open) {
 
 ui::AnyElement add_page_link_actions(std::string id, ui::AnyElement child, PageOpenAction open,
                                      std::optional<PageDrag> drag) {
-  auto link = ui::div().id(id + "-page").w_full().child(std::move(child));
+  // Sized as the element it holds: a row spans its list, a link in a line of text keeps its width.
+  auto link = ui::kit::wrap_sized_as(child).id(id + "-page").child(std::move(child));
   if (drag)
     link = std::move(link).on_drag<PageDrag>(
         std::move(*drag), [](const PageDrag& d, ui::Point, ui::Window&, ui::App& app) {
