@@ -513,7 +513,16 @@ TEST_F(Notices, HeldMessagesShowOnTheirTabAndTheirMenuOpensDeliversOrDiscardsThe
     return badge && window.find_text("2");
   }));
   // The badge lists every held message, oldest first, with who sent it and what can be done.
-  ASSERT_TRUE(window.click("inbox-indicator-row-c-term"));
+  // The pointer comes to it over its row, which makes room for its buttons at its end while the
+  // pointer is on it: the badge is clicked where it then stands.
+  const auto click_badge = [&] {
+    const auto row = window.bounds("conversation.c-term");
+    if (!row) return false;
+    window.mouse_move(row->center());
+    window.draw();
+    return window.click("inbox-indicator-row-c-term");
+  };
+  ASSERT_TRUE(click_badge());
   ASSERT_TRUE(h.run_until([&] { return window.find("menu-row-Discard all").has_value(); }));
   EXPECT_TRUE(window.find_text("Delivered when the agent can take it"));
   EXPECT_TRUE(window.find("menu-row-Deliver now"));
@@ -536,7 +545,7 @@ TEST_F(Notices, HeldMessagesShowOnTheirTabAndTheirMenuOpensDeliversOrDiscardsThe
     return entry && entry->messages.size() == 1 && !window.find("waiting-deliver");
   }));
   // One message left: "Discard", not "Discard all"; delivering it empties the badge.
-  ASSERT_TRUE(window.click("inbox-indicator-row-c-term"));
+  ASSERT_TRUE(click_badge());
   ASSERT_TRUE(h.run_until([&] { return window.find("menu-row-Discard").has_value(); }));
   EXPECT_FALSE(window.find("menu-row-Discard all"));
   EXPECT_TRUE(window.find("menu-row-And update the changelog"));
@@ -547,7 +556,7 @@ TEST_F(Notices, HeldMessagesShowOnTheirTabAndTheirMenuOpensDeliversOrDiscardsThe
   // The dialog reads the message as markdown; its chips name both ends and lead to their tabs.
   post("/api/test/inbox", R"({"to":"c-term","text":"Run **all** the tests"})");
   ASSERT_TRUE(h.run_until([&] { return window.find("inbox-indicator-row-c-term").has_value(); }));
-  ASSERT_TRUE(window.click("inbox-indicator-row-c-term"));
+  ASSERT_TRUE(click_badge());
   ASSERT_TRUE(h.run_until([&] { return window.find("menu-row-Run **all** the tests").has_value(); }));
   ASSERT_TRUE(window.click("menu-row-Run **all** the tests"));
   ASSERT_TRUE(h.run_until([&] { return window.find("waiting-agent-recipient").has_value(); }));
