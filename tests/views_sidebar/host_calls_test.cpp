@@ -194,7 +194,7 @@ TEST_F(SidebarHostCalls, ARefusedMakingActionSaysWhyAndChangesNothing) {
       {"new agent tab in a space", "POST", "/api/spaces/{id}/tabs",
        [&] {
          with_sidebar([&](Sidebar& s, auto& cx) {
-           s.start_tab_in_space(std::string("s1"), std::nullopt, std::nullopt, true, w().window(), cx);
+           s.start_tab_in_space_by_id(std::string("s1"), std::nullopt, std::nullopt, true, w().window(), cx);
          });
        },
        "the host refused it"},
@@ -214,6 +214,30 @@ TEST_F(SidebarHostCalls, ARefusedMakingActionSaysWhyAndChangesNothing) {
     EXPECT_EQ(root->read(h.app()).notifications().back().message, c.notice);
     EXPECT_EQ(state::changes::counter(state::changes::Topic::workspaces), workspaces);
     EXPECT_EQ(state::changes::counter(state::changes::Topic::terminals), terminals);
+  }
+}
+
+// A tab started by a space's id goes to that space wherever the sidebar lists it (inside a group
+// too); an id it does not list, in a workspace without a brain space, starts nothing.
+TEST_F(SidebarHostCalls, ATabStartedBySpaceIdGoesToThatSpace) {
+  struct Case {
+    std::string id;
+    std::string route;  // empty: nothing is sent
+  };
+  for (const auto& c : {Case{"s2", "POST /api/spaces/s2/tabs"}, Case{"s1", "POST /api/spaces/s1/tabs"}, Case{"gone", ""}}) {
+    SCOPED_TRACE(c.id);
+    h.host.clear_requests();
+    with_sidebar([&](Sidebar& s, auto& cx) {
+      s.start_tab_in_space_by_id(c.id, std::nullopt, std::nullopt, true, w().window(), cx);
+    });
+    if (c.route.empty()) {
+      w().draw();
+      h.run_until_idle();
+      EXPECT_EQ(h.requests_to("POST /api/spaces/"), 0u);
+      continue;
+    }
+    ASSERT_TRUE(h.run_until([&] { return h.requests_to(c.route) == 1; }));
+    EXPECT_EQ(h.requests_to("POST /api/spaces/"), 1u);
   }
 }
 

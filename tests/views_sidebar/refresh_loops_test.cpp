@@ -561,7 +561,7 @@ TEST_F(SidebarLoops, AChangeToldDuringAFetchIsNotSleptThrough) {
   shown.id = "i1";
   shown.workspace_id = "w1";
   shown.title = "Read on a page meanwhile";
-  act([&](Sidebar& s, auto& cx) { s.apply_issue(shown, cx); });
+  act([&](Sidebar& s, auto& cx) { s.upsert_issue(shown, cx); });
   ASSERT_TRUE(h.run_until([&] { return lists().issue_groups.has_value(); }, 5s));
 
   // A change of the issues while the next fetch is out: once it is back, one more follows.

@@ -275,6 +275,10 @@ TEST(SidebarAllWorkspaces, HeadersCollapseTheirOwnWorkspaceOnly) {
   std::vector<std::string> visited;
   view.read(h.app()).visit_spaces([&](const records::SpaceSummary& s) { return visited.push_back(s.id), true; });
   EXPECT_EQ(visited, (std::vector<std::string>{"s1", "s10"}));
+  // Each space belongs to the workspace whose listing holds it, the ids compared whole.
+  EXPECT_EQ(view.read(h.app()).workspace_of_space("s1"), std::optional<std::string>("w1"));
+  EXPECT_EQ(view.read(h.app()).workspace_of_space("s10"), std::optional<std::string>("w10"));
+  EXPECT_EQ(view.read(h.app()).workspace_of_space("s"), std::nullopt);
 
   // The long name is cut and the create button stays inside the row.
   const auto row = window.bounds("row-section.workspace.w1");
@@ -347,6 +351,13 @@ TEST(SidebarAllWorkspaces, AHeadersPlusCreatesInItsOwnWorkspace) {
         << bodies->back();
   }
   (void)window.save_png(VASDEL_BINARY_DIR "/views-sidebar-all-workspaces-create.png");
+
+  // The conversation it offers starts in that workspace's own brain space.
+  ASSERT_TRUE(window.click("create-section.workspace.w2"));
+  ASSERT_TRUE(h.run_until([&] { window.draw(); return window.find("menu-row-New conversation").has_value(); }));
+  ASSERT_TRUE(window.click("menu-row-New conversation"));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/spaces/b2/tabs") == 1; }));
+  EXPECT_EQ(h.requests_to("POST /api/spaces/s2/tabs"), 0u);
 }
 
 // A workspace's header dragged onto another's lower half goes after it; dropped on the workspace

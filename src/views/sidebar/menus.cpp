@@ -40,22 +40,6 @@ void add_folder_and_group_entries(std::vector<menu::MenuEntry>& m, const Weak& w
       })));
 }
 
-// The workspace that holds a group or space: in all-workspaces mode the listing that has it,
-// else the workspace shown.
-std::optional<std::string> workspace_holding(const Sidebar& s, std::string_view id) {
-  if (!s.all_workspaces()) return s.current_workspace();
-  for (const auto& [ws, listing] : s.workspace_listings()) {
-    for (const auto& g : listing.groups) {
-      if (g.id == id) return ws;
-      for (const auto& sp : g.spaces)
-        if (sp.id == id) return ws;
-    }
-    for (const auto& sp : listing.ungrouped)
-      if (sp.id == id) return ws;
-  }
-  return std::nullopt;
-}
-
 void apply_rename_in(records::SpaceListing& listing, const std::string& id, const std::string& name) {
   for (auto& g : listing.groups) {
     if (g.id == id) g.name = name;
@@ -282,7 +266,7 @@ void Sidebar::open_space_icon_picker(const std::string& space_id, std::string di
 
 void SidebarRender::prompt_new_space(Sidebar& s, std::optional<std::pair<std::string, std::string>> group,
                                      std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (!workspace && group) workspace = workspace_holding(s, group->first);
+  if (!workspace && group) workspace = s.workspace_of_space(group->first);
   if (!workspace) workspace = s.workspace_;
   const std::string title = group ? "New space in " + group->second : "New space";
   std::optional<std::string> group_id = group ? std::optional(group->first) : std::nullopt;
@@ -372,7 +356,7 @@ std::vector<menu::MenuEntry> SidebarRender::build_group_menu(Sidebar& s, const r
   using menu::MenuEntry;
   using menu::MenuIcon;
   const Weak weak = cx.weak_view();
-  const auto own = workspace_holding(s, group.id);
+  const auto own = s.workspace_of_space(group.id);
   const std::string id = group.id, name = group.name;
   std::vector<MenuEntry> m;
   m.push_back(MenuEntry::item("New space in this group\u2026").with_icon(MenuIcon::named("space")).on_select(
@@ -411,8 +395,8 @@ std::vector<menu::MenuEntry> SidebarRender::add_space_create_entries(const recor
   using menu::MenuIcon;
   std::vector<MenuEntry> m;
   m.push_back(MenuEntry::item("New conversation").with_icon(MenuIcon::named("plus")).on_select(
-      on_sidebar(weak, [id = space.id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-        sb.start_tab_in_space(id, std::nullopt, std::nullopt, true, w, scx);
+      on_sidebar(weak, [space](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+        sb.start_tab_in_space(space, std::nullopt, std::nullopt, true, w, scx);
       })));
   m.push_back(MenuEntry::item("New terminal").with_icon(MenuIcon::named("terminal")).on_select(
       on_sidebar(weak, [space](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
@@ -426,7 +410,7 @@ std::vector<menu::MenuEntry> SidebarRender::build_space_menu(Sidebar& s, const r
   using menu::MenuEntry;
   using menu::MenuIcon;
   const Weak weak = cx.weak_view();
-  const auto own = workspace_holding(s, space.id);
+  const auto own = s.workspace_of_space(space.id);
   const bool brain = space.kind == records::SpaceKind::Brain;
   std::vector<MenuEntry> m;
   if (space.draft) {
@@ -511,11 +495,11 @@ std::vector<menu::MenuEntry> SidebarRender::build_create_menu(Sidebar& s, const 
   const Weak weak = cx.weak_view();
   std::vector<MenuEntry> m;
   // A conversation starts in the workspace's own brain space, when it has one; a terminal beside it.
-  std::optional<std::string> brain;
+  std::optional<records::SpaceSummary> brain;
   for (const auto& [id, listing] : s.workspace_listings_)
     if (id == workspace)
       for (const auto& space : listing.ungrouped)
-        if (space.kind == records::SpaceKind::Brain && !brain) brain = space.id;
+        if (space.kind == records::SpaceKind::Brain && !brain) brain = space;
   if (brain) {
     m.push_back(MenuEntry::item("New conversation").with_icon(MenuIcon::named("plus")).on_select(
         on_sidebar(weak, [brain](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {

@@ -35,7 +35,7 @@ void Sidebar::update_document_entry(const records::DocumentEntry& entry, ui::Con
   if (shown || other) cx.notify();
 }
 
-void Sidebar::apply_issue(const records::IssueEntry& entry, ui::Context<Sidebar>& cx) {
+void Sidebar::upsert_issue(const records::IssueEntry& entry, ui::Context<Sidebar>& cx) {
   // Before the first answer there is no change of ours for it to undo: that answer is kept.
   if (!lists_.issue_groups) return;
   lists_.issues_changed_at = core::now();

@@ -73,6 +73,12 @@ void SidebarRender::open_menu(Sidebar& s, ui::Point at, std::vector<menu::MenuEn
 
 void SidebarRender::close_menu(Sidebar& s, ui::Window& window) { s.menu_slot_.close(&window, window.app()); }
 
+void Sidebar::open_create_menu_below(std::vector<menu::MenuEntry> entries, const ui::Bounds& button, ui::Window& window,
+                                     ui::Context<Sidebar>& cx) {
+  const float z = theme::ui_zoom_factor(cx.app());
+  SidebarRender::open_menu(*this, {button.left(), button.bottom() + 4 * z}, std::move(entries), window, cx);
+}
+
 sidebar::Selection SidebarRender::selection(const Sidebar& s) {
   sidebar::Selection out;
   if (s.shown_)
@@ -259,8 +265,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                         .on_click(cx.listener([create_bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                               ui::Context<Sidebar>& scx) {
                           if (sb.menu_slot_.is_open()) return close_menu(sb, w);
-                          const float z = theme::ui_zoom_factor(scx.app());
-                          open_menu(sb, {create_bounds->left(), create_bounds->bottom() + 4 * z}, header_create_menu(sb, scx), w, scx);
+                          sb.open_create_menu_below(header_create_menu(sb, scx), *create_bounds, w, scx);
                         }));
   ui::AnyElement create = s.menu_slot_.is_open() ? ui::AnyElement(std::move(create_box))
                                        : ui::AnyElement(blocks::with_text_tooltip(std::move(create_box), "create", "Create"));

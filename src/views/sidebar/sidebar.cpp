@@ -1,5 +1,7 @@
 #include "views/sidebar/sidebar.hpp"
 
+#include <algorithm>
+
 #include "api/client_dashboards.hpp"
 #include "api/client_spaces.hpp"
 #include "core/clock.hpp"
@@ -160,6 +162,20 @@ std::optional<records::SpaceSummary> Sidebar::find_space(std::string_view id) co
   for (const auto* listings : {&workspace_listings_, &tab_workspace_listings_})
     for (const auto& [workspace, listing] : *listings) visit_listing(listing, visit, go_on);
   return found;
+}
+
+std::optional<std::string> Sidebar::workspace_of_space(std::string_view id) const {
+  if (!all_workspaces_) return workspace_;
+  const std::function<bool(const std::vector<records::SpaceSummary>&)> holds =
+      [&](const std::vector<records::SpaceSummary>& spaces) {
+        return std::ranges::any_of(spaces, [&](const records::SpaceSummary& s) { return s.id == id || holds(s.children); });
+      };
+  for (const auto& [workspace, listing] : workspace_listings_) {
+    for (const auto& g : listing.groups)
+      if (g.id == id || holds(g.spaces)) return workspace;
+    if (holds(listing.ungrouped)) return workspace;
+  }
+  return std::nullopt;
 }
 
 void Sidebar::publish_space_icons(ui::App& app) const {

@@ -159,6 +159,9 @@ class Sidebar {
   // its child spaces; `visit` returns false to stop.
   void visit_spaces(const std::function<bool(const records::SpaceSummary&)>& visit) const;
   std::optional<records::SpaceSummary> find_space(std::string_view id) const;
+  // The workspace a space (at any depth) or a group belongs to: while every workspace is shown,
+  // the one whose listing holds it (none when no listing does); else the workspace shown.
+  std::optional<std::string> workspace_of_space(std::string_view id) const;
   // The title of pull request `number` as the sidebar's request lists know it, under the space
   // whose group lists it or where its branch is checked out.
   std::optional<std::string> find_pull_request_title(std::string_view space_id, std::uint32_t number) const {
@@ -254,7 +257,7 @@ class Sidebar {
   void update_document_entry(const records::DocumentEntry& entry, ui::Context<Sidebar>& cx);
   // An issue changed or made here: in its workspace's list an archived one leaves, any other
   // replaces the entry of its id or joins the list; fetches begun before it are not applied.
-  void apply_issue(const records::IssueEntry& entry, ui::Context<Sidebar>& cx);
+  void upsert_issue(const records::IssueEntry& entry, ui::Context<Sidebar>& cx);
   // A free terminal: closed (after asking when a tool runs in it), or made a space of its own.
   void close_free_terminal_with_confirm(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx);
   void delete_free_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx);
@@ -310,9 +313,19 @@ class Sidebar {
   // ---- Row actions (row_actions.cpp) ----
   // A new agent tab in the space (none: the current workspace's first ungrouped brain space),
   // handed its first prompt; opened when `open`. A failure shows a notice with the error.
-  void start_tab_in_space(std::optional<std::string> space_id, std::optional<json::Value> launch,
+  void start_tab_in_space(std::optional<records::SpaceSummary> space, std::optional<json::Value> launch,
                           std::optional<sidebar::TabStartPrompt> prompt, bool open, ui::Window& window,
                           ui::Context<Sidebar>& cx);
+  // As above for the space of this id as the sidebar knows it (`find_space`); an id it does not
+  // know starts the tab as no space would.
+  void start_tab_in_space_by_id(std::optional<std::string> space_id, std::optional<json::Value> launch,
+                                std::optional<sidebar::TabStartPrompt> prompt, bool open, ui::Window& window,
+                                ui::Context<Sidebar>& cx);
+  // A create button's menu: `entries` opened under the button, aligned with its left edge;
+  // `button` is where the button was last laid out (window coordinates), so a scrolled list
+  // opens it in the right place.
+  void open_create_menu_below(std::vector<menu::MenuEntry> entries, const ui::Bounds& button, ui::Window& window,
+                              ui::Context<Sidebar>& cx);
   void finish_tab_in_space(core::Result<records::TabSummary> outcome, const records::SpaceSummary& space, bool open,
                            ui::Window& window, ui::Context<Sidebar>& cx);
   // A folder opened as a space of the workspace (none: the current one), into the group when
@@ -551,6 +564,9 @@ class Sidebar {
   // ---- Custom icon pictures (sidebar/icon_images.cpp) ----
   // The picture standing for a space: its own, else its nearest enclosing space's; none without.
   sidebar::IconImage find_space_icon_image(std::string_view space_id) const;
+  sidebar::IconImage find_workspace_icon_image(std::string_view workspace_id) const {
+    return sidebar::find_workspace_icon_image(icon_images_, workspace_id);
+  }
   const sidebar::IconImages& icon_images() const { return icon_images_; }
   // After a workspace pass: the cache pruned (when the spaces answered) and the pictures still to
   // fetch; `store_icon_image` keeps one fetched.

@@ -70,28 +70,13 @@ std::optional<DropPosition> half_of(const ui::DragMoveEvent<SidebarDragItem>& e)
 
 std::uint8_t side_of(DropPosition p) { return p == DropPosition::Before ? 0 : p == DropPosition::After ? 1 : 2; }
 
-// In the lists of every workspace, the workspace whose listing holds a group or space of this id
-// (at any depth); none outside that mode or when no listing has it.
-std::optional<std::string> listing_workspace_of(const Sidebar& s, std::string_view id) {
-  if (!s.all_workspaces()) return std::nullopt;
-  std::function<bool(const std::vector<records::SpaceSummary>&)> holds = [&](const std::vector<records::SpaceSummary>& spaces) {
-    return std::ranges::any_of(spaces, [&](const records::SpaceSummary& sp) { return sp.id == id || holds(sp.children); });
-  };
-  for (const auto& [ws, listing] : s.workspace_listings()) {
-    for (const auto& g : listing.groups)
-      if (g.id == id || holds(g.spaces)) return ws;
-    if (holds(listing.ungrouped)) return ws;
-  }
-  return std::nullopt;
-}
-
 // A space or group dropped on a target of another workspace moves to that workspace, wherever on
 // the target it lands; true when it did (the target's own drop then does nothing).
 bool move_to_other_workspace(Sidebar& sb, const SidebarDragItem& item, const std::optional<std::string>& target,
                              ui::Window& w, ui::Context<Sidebar>& scx) {
   if (!target) return false;
   if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item)) {
-    const auto source = listing_workspace_of(sb, sp->space);
+    const auto source = sb.workspace_of_space(sp->space);
     if (!source || *source == *target) return false;
     sb.spawn_host_call([id = sp->space, to = *target](const api::client::Client& api) {
       return sidebar::send_move_space_to_workspace(api, id, to);
@@ -99,7 +84,7 @@ bool move_to_other_workspace(Sidebar& sb, const SidebarDragItem& item, const std
     return true;
   }
   if (const auto* g = std::get_if<sidebar_drag::Group>(&item.item)) {
-    const auto source = listing_workspace_of(sb, g->group);
+    const auto source = sb.workspace_of_space(g->group);
     if (!source || *source == *target) return false;
     sb.spawn_host_call([id = g->group, to = *target](const api::client::Client& api) {
       return sidebar::send_move_group_to_workspace(api, id, to);
@@ -113,8 +98,8 @@ bool move_to_other_workspace(Sidebar& sb, const SidebarDragItem& item, const std
 bool crosses_workspace(const Sidebar& sb, const SidebarDragItem& item, const std::optional<std::string>& target) {
   if (!target) return false;
   std::optional<std::string> source;
-  if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item)) source = listing_workspace_of(sb, sp->space);
-  else if (const auto* g = std::get_if<sidebar_drag::Group>(&item.item)) source = listing_workspace_of(sb, g->group);
+  if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item)) source = sb.workspace_of_space(sp->space);
+  else if (const auto* g = std::get_if<sidebar_drag::Group>(&item.item)) source = sb.workspace_of_space(g->group);
   return source && *source != *target;
 }
 
@@ -512,7 +497,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                    const auto hover = sb.drop_hover();
                    sb.track_drop_hover(drop_key, std::nullopt, scx);
                    if (!hover || hover->key != drop_key) return;
-                   if (move_to_other_workspace(sb, item, listing_workspace_of(sb, id), w, scx)) return;
+                   if (move_to_other_workspace(sb, item, sb.workspace_of_space(id), w, scx)) return;
                    if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item))
                      sb.move_space(sp->space,
                                    hover->position == DropPosition::Into
@@ -582,9 +567,7 @@ ui::Div SidebarRender::add_create_in_button(ui::Div row, const std::string& hove
                                                           ui::Context<Sidebar>& scx) {
                       // The row under the button opens or folds on a click: this one is the button's.
                       w.stop_propagation();
-                      const float z = theme::ui_zoom_factor(scx.app());
-                      open_menu(sb, {bounds->left(), bounds->bottom() + 4 * z}, add_space_create_entries(space, scx.weak_view()),
-                                w, scx);
+                      sb.open_create_menu_below(add_space_create_entries(space, scx.weak_view()), *bounds, w, scx);
                     }));
   button = blocks::reveal_on_group_hover(std::move(button), hover_group);
   return std::move(row).child(blocks::with_text_tooltip(std::move(button), id, "Create in " + place));
@@ -904,7 +887,7 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
                   const auto hover = sb.drop_hover();
                   sb.track_drop_hover(drop_key, std::nullopt, scx);
                   if (!hover || hover->key != drop_key) return;
-                  if (move_to_other_workspace(sb, item, listing_workspace_of(sb, id), w, scx)) return;
+                  if (move_to_other_workspace(sb, item, sb.workspace_of_space(id), w, scx)) return;
                   const auto side = side_of(hover->position);
                   if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item))
                     sb.move_space(sp->space,

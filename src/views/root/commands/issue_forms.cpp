@@ -23,8 +23,8 @@ void VasdelApp::open_new_issue_form(std::optional<std::string> workspace, std::o
   request.workspace_id = *workspace;
   for (const auto& w : s.workspaces()) {
     // The icon the sidebar shows for the workspace: its appearance and the picture it fetched.
-    auto cached = s.icon_images().find("workspace:" + w.id);
-    auto picture = cached == s.icon_images().end() ? std::nullopt : entity_icon::picture_of(cached->second);
+    const auto cached = s.find_workspace_icon_image(w.id);
+    auto picture = cached ? entity_icon::picture_of(cached) : std::nullopt;
     std::optional<entity_icon::IconIdentity> icon;
     if (w.appearance || picture)
       icon = entity_icon::IconIdentity{w.appearance, w.name, std::move(picture), entity_icon::IconKind::Workspace};
@@ -36,7 +36,7 @@ void VasdelApp::open_new_issue_form(std::optional<std::string> workspace, std::o
     (void)weak.update_in(app, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
       const std::string id = issue.id;
       // The sidebar lists it at once; the other lists of issues fetch again.
-      root.sidebar_.update(rcx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.apply_issue(issue, scx); });
+      root.sidebar_.update(rcx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.upsert_issue(issue, scx); });
       state::changes::bump_topic(state::changes::Topic::issues);
       if (open_after) root.open_page_location(page_location::Issue{id}, w, rcx);
     });

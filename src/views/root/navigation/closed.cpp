@@ -99,7 +99,7 @@ bool VasdelApp::reopen_closed_entry(ui::Window& window, ui::Context<VasdelApp>& 
 void VasdelApp::new_tab_in_space(std::optional<std::string> space, ui::Window& window, ui::Context<VasdelApp>& cx) {
   auto start_in = [](VasdelApp& a, std::optional<std::string> id, ui::Window& w, ui::Context<VasdelApp>& acx) {
     a.sidebar_.update(acx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-      s.start_tab_in_space(std::move(id), std::nullopt, std::nullopt, true, w, scx);
+      s.start_tab_in_space_by_id(std::move(id), std::nullopt, std::nullopt, true, w, scx);
     });
   };
   if (!space) return start_in(*this, std::nullopt, window, cx);

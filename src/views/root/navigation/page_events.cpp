@@ -30,7 +30,7 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
             std::optional<sidebar::TabStartPrompt> prompt;
             if (!e.prompt.empty() || !e.files.empty()) prompt = sidebar::TabStartPrompt{e.prompt, e.files};
             with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) {
-              s.start_tab_in_space(e.space, e.launch_options, std::move(prompt), e.kind == pe::StartKind::Foreground,
+              s.start_tab_in_space_by_id(e.space, e.launch_options, std::move(prompt), e.kind == pe::StartKind::Foreground,
                                    window, scx);
             });
           },
@@ -52,7 +52,7 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
           },
           [&](const pe::OpenSpace& e) { open_space_by_id(e.space, e.tab, e.pane, e.conversation, window, cx); },
           [&](const pe::IssueChanged& e) {
-            with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.apply_issue(e.entry, scx); });
+            with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.upsert_issue(e.entry, scx); });
           },
           [&](const pe::IssueViewsChanged& e) {
             if (session_.issue_views_of(e.key) == e.views) return;

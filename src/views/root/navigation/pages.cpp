@@ -229,8 +229,7 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
   if (auto settings = page_.view.downcast<pages::settings::SettingsPage>()) {
     const Sidebar& s = sidebar_.read(cx.app());
     const auto& id = settings->read(cx.app()).workspace_id();
-    auto picture = s.icon_images().find("workspace:" + id);
-    std::shared_ptr<const ui::RenderImage> image = picture == s.icon_images().end() ? nullptr : picture->second;
+    auto image = s.find_workspace_icon_image(id);
     // The sidebar lists the workspaces once its first pass has answered.
     if (s.workspaces().empty()) return;
     settings->update(cx.app(), [&](pages::settings::SettingsPage& p, auto& pcx) { p.set_workspaces(s.workspaces(), image, pcx); });

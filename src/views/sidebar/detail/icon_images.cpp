@@ -78,6 +78,11 @@ IconImage find_space_icon_image(const IconImages& images, std::string_view space
   return nullptr;
 }
 
+IconImage find_workspace_icon_image(const IconImages& images, std::string_view workspace_id) {
+  const auto it = images.find("workspace:" + std::string(workspace_id));
+  return it == images.end() ? nullptr : it->second;
+}
+
 std::vector<std::string> space_ancestors(const std::vector<const records::SpaceListing*>& listings,
                                          std::string_view space_id) {
   for (const auto* listing : listings) {
@@ -106,7 +111,7 @@ entity_icon::IconIdentity describe_workspace_identity(const std::vector<records:
       identity.name = w.name;
       break;
     }
-  identity.picture = cached_picture(images, "workspace:" + std::string(id));
+  if (auto image = find_workspace_icon_image(images, id)) identity.picture = entity_icon::picture_of(image);
   return identity;
 }
 

@@ -44,6 +44,8 @@ std::vector<IconImageJob> missing_icon_jobs(const std::vector<IconImageJob>& job
 // top-level space down to the parent) that has one.
 IconImage find_space_icon_image(const IconImages& images, std::string_view space_id,
                                 const std::vector<std::string>& ancestors);
+// The picture fetched for the workspace's icon, when there is one.
+IconImage find_workspace_icon_image(const IconImages& images, std::string_view workspace_id);
 // The ids of the spaces enclosing `space_id` in the listings, top-level first; empty when it is
 // not listed or is itself top-level.
 std::vector<std::string> space_ancestors(const std::vector<const records::SpaceListing*>& listings,

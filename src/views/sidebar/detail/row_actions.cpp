@@ -280,11 +280,17 @@ std::optional<records::SpaceSummary> listed_space(const Sidebar& s, std::string_
 
 }  // namespace
 
-void Sidebar::start_tab_in_space(std::optional<std::string> space_id, std::optional<json::Value> launch,
-                                 std::optional<sidebar::TabStartPrompt> prompt, bool open, ui::Window& window,
-                                 ui::Context<Sidebar>& cx) {
+void Sidebar::start_tab_in_space_by_id(std::optional<std::string> space_id, std::optional<json::Value> launch,
+                                       std::optional<sidebar::TabStartPrompt> prompt, bool open, ui::Window& window,
+                                       ui::Context<Sidebar>& cx) {
   std::optional<records::SpaceSummary> space;
   if (space_id) space = find_space(*space_id);
+  start_tab_in_space(std::move(space), std::move(launch), std::move(prompt), open, window, cx);
+}
+
+void Sidebar::start_tab_in_space(std::optional<records::SpaceSummary> space, std::optional<json::Value> launch,
+                                 std::optional<sidebar::TabStartPrompt> prompt, bool open, ui::Window& window,
+                                 ui::Context<Sidebar>& cx) {
   // No space named, or one no longer listed: the workspace's own space takes the tab.
   if (!space && listing_) {
     for (const auto& s : listing_->ungrouped)

@@ -61,9 +61,7 @@ ui::Div render_create_button(std::string id, std::string group, CreateEntries en
                                                                    ui::Context<Sidebar>& scx) {
         // The row under the button folds or opens on a click: this one is the button's own.
         w.stop_propagation();
-        if (!entries) return;
-        const float z = theme::ui_zoom_factor(scx.app());
-        SidebarRender::open_menu(sb, {bounds->left(), bounds->bottom() + 4 * z}, entries(sb, scx), w, scx);
+        if (entries) sb.open_create_menu_below(entries(sb, scx), *bounds, w, scx);
       }));
 }
 
