@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "views/pages/pull_request/changes_rows.hpp"
 #include "views/pages/pull_request/pull_request.hpp"
 
@@ -177,8 +179,17 @@ TEST(PullRequestRows, FileRowsByBody) {
 }
 
 TEST(PullRequestTree, FoldersFirstNamesWithoutCaseAndCollapsedFolders) {
-  const std::vector<std::string> paths = {"b.txt", "x/y.rs", "src/app/B.rs", "src/app/a.rs", "A.md", "src/main.rs"};
-  const auto tree = sp::build_file_tree(paths);
+  const auto files_at = [](const std::vector<std::string>& paths) {
+    std::vector<records::PullRequestFileEntry> files;
+    for (const auto& p : paths) {
+      records::PullRequestFileEntry f;
+      f.path = p;
+      files.push_back(std::move(f));
+    }
+    return files;
+  };
+  const auto files = files_at({"b.txt", "x/y.rs", "src/app/B.rs", "src/app/a.rs", "A.md", "src/main.rs"});
+  const auto tree = sp::build_file_tree(files);
   std::vector<sp::TreeRow> rows;
   sp::flatten_tree(tree, 0, {}, rows);
   std::vector<std::string> shown;
@@ -195,12 +206,23 @@ TEST(PullRequestTree, FoldersFirstNamesWithoutCaseAndCollapsedFolders) {
   EXPECT_EQ(rows[2].name, "main.rs");
   EXPECT_EQ(rows[2].depth, 1u);
 
+  // Only the shown files make the tree, each row still naming its file in the whole list: here
+  // "src/app/B.rs" and "A.md" are hidden, so "src/app" holding one file stays a folder of its own.
+  const std::vector<std::size_t> visible{0, 3, 5, 1};
+  rows.clear();
+  sp::flatten_tree(sp::build_file_tree(files, std::span<const std::size_t>(visible)), 0, {}, rows);
+  shown.clear();
+  for (const auto& r : rows)
+    shown.push_back(std::string(r.depth, '.') + r.name + (r.folder ? "/" : "#" + std::to_string(r.file)));
+  EXPECT_EQ(shown, (std::vector<std::string>{"src/", ".app/", "..a.rs#3", ".main.rs#5", "x/", ".y.rs#1", "b.txt#0"}));
+
   // A chain of single folders is one entry.
-  const auto chain = sp::build_file_tree(std::vector<std::string>{"a/b/c/d.rs"});
-  ASSERT_EQ(chain.size(), 1u);
-  EXPECT_EQ(chain[0].name, "a/b/c");
-  EXPECT_EQ(chain[0].path, "a/b/c");
-  EXPECT_TRUE(sp::build_file_tree(std::vector<std::string>{}).empty());
+  const auto chain = sp::build_file_tree(files_at({"a/b/c/d.rs"}));
+  ASSERT_EQ(chain.folders.size(), 1u);
+  EXPECT_EQ(chain.folders[0].name, "a/b/c");
+  EXPECT_EQ(chain.folders[0].path, "a/b/c");
+  const auto none = sp::build_file_tree(files_at({}));
+  EXPECT_TRUE(none.folders.empty() && none.files.empty());
 }
 
 TEST(PullRequestWords, WordingBarsTimesAndMetrics) {

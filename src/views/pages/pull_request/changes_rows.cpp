@@ -53,61 +53,6 @@ std::uint64_t decimal_digits(std::uint64_t n) {
   return digits;
 }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-// A level of the tree while it is grouped: sub-folders by name (byte order) and the files here.
-struct Node {
-  std::map<std::string, Node> folders;
-  std::vector<std::pair<std::string, std::uint64_t>> files;
-};
-
-std::vector<TreeEntry> folder_entries(const Node& node, const std::string& prefix, const std::vector<std::string>& paths);
-
-TreeEntry build_folder_entry(const std::string& name, const Node& node, const std::string& prefix,
-                             const std::vector<std::string>& paths) {
-  std::string joined = name;
-  const Node* inner = &node;
-  while (inner->files.empty() && inner->folders.size() == 1) {
-    joined += "/" + inner->folders.begin()->first;
-    inner = &inner->folders.begin()->second;
-  }
-  TreeEntry entry;
-  entry.folder = true;
-  entry.name = joined;
-  entry.path = prefix.empty() ? joined : prefix + "/" + joined;
-  entry.children = folder_entries(*inner, entry.path, paths);
-  return entry;
-}
-
-std::vector<TreeEntry> folder_entries(const Node& node, const std::string& prefix, const std::vector<std::string>& paths) {
-  std::vector<TreeEntry> folders;
-  for (const auto& [name, sub] : node.folders) folders.push_back(build_folder_entry(name, sub, prefix, paths));
-  std::ranges::stable_sort(folders, is_tree_node_before);
-  std::vector<TreeEntry> files;
-  for (const auto& [name, index] : node.files) {
-    TreeEntry e;
-    e.name = name;
-    e.path = paths[index];
-    e.file = index;
-    files.push_back(std::move(e));
-  }
-  std::ranges::stable_sort(files, is_tree_node_before);
-  for (auto& f : files) folders.push_back(std::move(f));
-  return folders;
-}
-
-void walk_files(const std::vector<TreeEntry>& entries, std::vector<std::uint64_t>& out) {
-  for (const auto& e : entries) {
-    if (e.folder) walk_files(e.children, out);
-    else out.push_back(e.file);
-  }
-}
-
 }  // namespace
 
 std::vector<records::DiffHunk> fold_whitespace_changes(const std::vector<records::DiffHunk>& hunks) {
@@ -301,42 +246,26 @@ std::optional<std::size_t> file_at_row(const std::vector<std::uint64_t>& starts,
   return n - 1;
 }
 
-bool is_tree_node_before(const TreeEntry& a, const TreeEntry& b) {
-  const auto la = lower(a.name), lb = lower(b.name);
-  if (la != lb) return la < lb;
-  return a.name < b.name;
-}
-
-std::vector<TreeEntry> build_file_tree(const std::vector<std::string>& paths) {
-  Node root;
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    std::string_view path = paths[i];
-    Node* level = &root;
-    for (auto slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/')) {
-      if (slash > 0) level = &level->folders[std::string(path.substr(0, slash))];
-      path.remove_prefix(slash + 1);
-    }
-    level->files.emplace_back(std::string(path), i);
+void flatten_tree(const state::pull_request::FolderNode& folder, std::uint64_t depth,
+                  const std::set<std::string>& collapsed, std::vector<TreeRow>& out) {
+  for (const auto& sub : folder.folders) {
+    const bool expanded = !collapsed.contains(sub.path);
+    out.push_back({true, sub.name, sub.path, 0, depth, expanded});
+    if (expanded) flatten_tree(sub, depth + 1, collapsed, out);
   }
-  return folder_entries(root, "", paths);
+  for (const auto& file : folder.files) out.push_back({false, file.name, {}, file.index, depth, true});
 }
 
-void flatten_tree(const std::vector<TreeEntry>& entries, std::uint64_t depth, const std::set<std::string>& collapsed,
-                  std::vector<TreeRow>& out) {
-  for (const auto& e : entries) {
-    if (!e.folder) {
-      out.push_back({false, e.name, {}, e.file, depth, true});
-      continue;
-    }
-    const bool expanded = !collapsed.contains(e.path);
-    out.push_back({true, e.name, e.path, 0, depth, expanded});
-    if (expanded) flatten_tree(e.children, depth + 1, collapsed, out);
-  }
+namespace {
+void walk_files(const state::pull_request::FolderNode& folder, std::vector<std::uint64_t>& out) {
+  for (const auto& sub : folder.folders) walk_files(sub, out);
+  for (const auto& file : folder.files) out.push_back(file.index);
 }
+}  // namespace
 
-std::vector<std::uint64_t> tree_file_order(const std::vector<TreeEntry>& entries) {
+std::vector<std::uint64_t> tree_file_order(const state::pull_request::FolderNode& tree) {
   std::vector<std::uint64_t> out;
-  walk_files(entries, out);
+  walk_files(tree, out);
   return out;
 }
 

@@ -18,6 +18,7 @@
 #include "records/pulls.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/model/wording/wording.hpp"
+#include "views/pages/pull_request/pull_request.hpp"
 
 // The changes list of the pull request page as data: each changed file's diff prepared once for
 // drawing, the flat rows the list draws (file headers, hunks, lines, threads, placeholders,
@@ -154,19 +155,6 @@ std::optional<std::size_t> file_at_row(const std::vector<std::uint64_t>& starts,
 
 // ---- the changed-files tree ----
 
-struct TreeEntry {
-  bool folder = false;
-  std::string name;
-  std::string path;
-  std::uint64_t file = 0;           // a file: its index in the path list
-  std::vector<TreeEntry> children;  // a folder: folders, then files, each by name
-};
-// Names without case first, then byte for byte.
-bool is_tree_node_before(const TreeEntry& a, const TreeEntry& b);
-// The paths grouped by "/" into folders (a chain of folders holding one folder and no file is one
-// entry "a/b"), folders before files at every level.
-std::vector<TreeEntry> build_file_tree(const std::vector<std::string>& paths);
-
 struct TreeRow {
   bool folder = false;
   std::string name;
@@ -176,11 +164,12 @@ struct TreeRow {
   bool expanded = true;
   bool operator==(const TreeRow&) const = default;
 };
-// Depth first; nothing inside a folder whose path is in `collapsed`.
-void flatten_tree(const std::vector<TreeEntry>& entries, std::uint64_t depth, const std::set<std::string>& collapsed,
-                  std::vector<TreeRow>& out);
+// The rows under `folder`, depth first (its folders, then its files); nothing inside a folder
+// whose path is in `collapsed`. A file's row carries its index in the request's file list.
+void flatten_tree(const state::pull_request::FolderNode& folder, std::uint64_t depth,
+                  const std::set<std::string>& collapsed, std::vector<TreeRow>& out);
 // The file indices of the tree walked in full: the display order of the files.
-std::vector<std::uint64_t> tree_file_order(const std::vector<TreeEntry>& entries);
+std::vector<std::uint64_t> tree_file_order(const state::pull_request::FolderNode& tree);
 
 // ---- small rules of the page's views ----
 

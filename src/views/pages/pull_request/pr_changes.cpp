@@ -856,7 +856,10 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
   static const std::vector<records::PullRequestThread> kNone;
   const auto& threads = (!selected_commit_ && loaded_threads()) ? *loaded_threads() : kNone;
   const bool dark = c.is_dark;
-  const auto order = visible_file_order(files);
+  // The tree of the shown files, built once: its order lays out the diffs, its rows the tree.
+  const auto shown_tree = visible_file_tree(files);
+  const auto tree_order = sp::tree_file_order(shown_tree);
+  const std::vector<std::size_t> order(tree_order.begin(), tree_order.end());
 
   // The rows, then the reader's place, the thread asked for, the loads and the current file.
   const auto old_top = list_state_.logical_scroll_top();
@@ -875,15 +878,7 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
   tree->files = files;
   tree->threads = threads;
   tree->current_index = current_file_index(files);
-  {
-    std::vector<std::string> paths;
-    for (auto i : order) paths.push_back(files[i].path);
-    std::vector<sp::TreeRow> rows;
-    sp::flatten_tree(sp::build_file_tree(paths), 0, collapsed_folders_, rows);
-    for (auto& r : rows)
-      if (!r.folder) r.file = order[r.file];
-    tree->tree_rows = std::move(rows);
-  }
+  sp::flatten_tree(shown_tree, 0, collapsed_folders_, tree->tree_rows);
   if (reveal_pending_) {
     reveal_pending_ = false;
     if (tree->current_index)

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 
+#include "views/model/forge/pulls_order.hpp"
+
 namespace state::pull_request {
 
-FileTreeLevel group_file_paths(const std::vector<records::PullRequestFileEntry>& files) {
+FileTreeLevel group_file_paths(const std::vector<records::PullRequestFileEntry>& files,
+                               std::optional<std::span<const std::size_t>> shown) {
   FileTreeLevel root;
-  for (std::size_t i = 0; i < files.size(); ++i) {
+  const std::size_t count = shown ? shown->size() : files.size();
+  for (std::size_t n = 0; n < count; ++n) {
+    const std::size_t i = shown ? (*shown)[n] : n;
+    if (i >= files.size()) continue;
     std::string_view path = files[i].path;
     FileTreeLevel* level = &root;
     for (auto slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/')) {
@@ -33,9 +39,13 @@ FolderNode build_level(const FileTreeLevel& level, std::string name, std::string
                        const std::vector<records::PullRequestFileEntry>& files) {
   FolderNode node{std::move(name), path, {}, {}};
   node.folders = build_folder_nodes(level, path.empty() ? path : path + "/", files);
-  auto entries = level.files;
-  std::ranges::stable_sort(entries, {}, &std::pair<std::string, std::size_t>::first);
-  node.files = build_file_nodes(entries, files);
+  std::ranges::stable_sort(node.folders, [](const FolderNode& a, const FolderNode& b) {
+    return views::order::pulls::is_tree_node_before({a.name, true}, {b.name, true});
+  });
+  node.files = build_file_nodes(level.files, files);
+  std::ranges::stable_sort(node.files, [](const FileNode& a, const FileNode& b) {
+    return views::order::pulls::is_tree_node_before({a.name, false}, {b.name, false});
+  });
   return node;
 }
 
@@ -57,8 +67,9 @@ std::vector<FolderNode> build_folder_nodes(const FileTreeLevel& level, std::stri
   return out;
 }
 
-FolderNode build_file_tree(const std::vector<records::PullRequestFileEntry>& files) {
-  return build_level(group_file_paths(files), "", "", files);
+FolderNode build_file_tree(const std::vector<records::PullRequestFileEntry>& files,
+                           std::optional<std::span<const std::size_t>> shown) {
+  return build_level(group_file_paths(files, shown), "", "", files);
 }
 
 std::uint64_t estimate_diff_rows(const records::PullRequestFileEntry& file, records::DiffLayout layout) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,8 +26,10 @@ struct FileTreeLevel {
   std::map<std::string, FileTreeLevel> folders;
   std::vector<std::pair<std::string, std::size_t>> files;
 };
-// The levels of the files' paths, split at "/".
-FileTreeLevel group_file_paths(const std::vector<records::PullRequestFileEntry>& files);
+// The levels of the files' paths, split at "/": of every file, or of those at `shown` (indices
+// into `files`, in the order given).
+FileTreeLevel group_file_paths(const std::vector<records::PullRequestFileEntry>& files,
+                               std::optional<std::span<const std::size_t>> shown = std::nullopt);
 
 struct FileNode {
   std::string name;
@@ -49,8 +52,10 @@ std::vector<FolderNode> build_folder_nodes(const FileTreeLevel& level, std::stri
 // The file nodes of a level in the given order, with their full paths from the request.
 std::vector<FileNode> build_file_nodes(const std::vector<std::pair<std::string, std::size_t>>& entries,
                                        const std::vector<records::PullRequestFileEntry>& files);
-// The whole tree's top level: its folders, then its files, each by name.
-FolderNode build_file_tree(const std::vector<records::PullRequestFileEntry>& files);
+// The whole tree (of every file, or of those at `shown`): at every level its folders, then its
+// files, each run by name ignoring case, the exact bytes deciding between case twins.
+FolderNode build_file_tree(const std::vector<records::PullRequestFileEntry>& files,
+                           std::optional<std::span<const std::size_t>> shown = std::nullopt);
 
 // What a file's diff area shows.
 enum class DiffBodyKind : std::uint8_t { None, Message, Rows, Pending };

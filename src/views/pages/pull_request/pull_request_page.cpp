@@ -271,10 +271,9 @@ const FileListResult* PullRequestPage::current_file_list() const {
   return it == file_lists_.end() ? nullptr : &it->second;
 }
 
-std::vector<std::size_t> PullRequestPage::visible_file_order(const FileList& files) const {
+state::pull_request::FolderNode PullRequestPage::visible_file_tree(const FileList& files) const {
   const bool hide_viewed = code_view_.hide_viewed && !selected_commit_;
   const auto* threads = selected_commit_ ? nullptr : loaded_threads();
-  std::vector<std::string> kept_paths;
   std::vector<std::size_t> kept;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const auto& f = files[i];
@@ -289,12 +288,13 @@ std::vector<std::size_t> PullRequestPage::visible_file_order(const FileList& fil
     }
     if (!keep) continue;
     kept.push_back(i);
-    kept_paths.push_back(f.path);
   }
-  std::vector<std::size_t> out;
-  out.reserve(kept.size());
-  for (auto pos : sp::tree_file_order(sp::build_file_tree(kept_paths))) out.push_back(kept[pos]);
-  return out;
+  return state::pull_request::build_file_tree(files, std::span<const std::size_t>(kept));
+}
+
+std::vector<std::size_t> PullRequestPage::visible_file_order(const FileList& files) const {
+  const auto order = sp::tree_file_order(visible_file_tree(files));
+  return {order.begin(), order.end()};
 }
 
 std::optional<std::size_t> PullRequestPage::current_file_index(const FileList& files) const {

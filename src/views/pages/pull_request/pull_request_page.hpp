@@ -89,7 +89,8 @@ class PullRequestPage {
 
   // ---- what is shown ----
   const FileListResult* current_file_list() const;
-  // Indices of the shown files in tree order (filter, hidden viewed files).
+  // The tree of the shown files (filter, hidden viewed files), and their indices in its order.
+  state::pull_request::FolderNode visible_file_tree(const FileList& files) const;
   std::vector<std::size_t> visible_file_order(const FileList& files) const;
   std::optional<std::size_t> current_file_index(const FileList& files) const;
   bool check_file_collapsed(const records::PullRequestFileEntry& file) const;
