@@ -874,7 +874,7 @@ TEST(ConversationRows, AnArchivedAgentOfTheAgentsTableOpensItsNote) {
   view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
     p.set_host_data(data, cx);
     p.set_show_history(true, cx);
-    p.set_section_open(3, true, cx);
+    p.save_agent_section_state(3, true, cx);
   });
   ASSERT_TRUE(h.run_until([&] {
     window.draw();
@@ -1270,8 +1270,9 @@ TEST_F(ListingPageTest, AgentsAndConversationsNameTheWorkspaceWhileEveryWorkspac
                             agent("c2", "web", "Dark mode settings", records::AgentActivity::Blocked, "codex:main", 2)};
       data.space_workspaces = {{"api", "w-acme"}, {"web", "w-globex"}};
       if (every) data.workspace_names = std::unordered_map<std::string, std::string>{{"w-acme", "Acme Corp"}, {"w-globex", "Globex"}};
-      EXPECT_EQ(listing::space_workspace_name(data, "web"), every ? std::optional<std::string>("Globex") : std::nullopt);
-      EXPECT_EQ(listing::space_workspace_name(data, "nowhere"), std::nullopt);
+      const auto web = listing::lookup_linked_entry(data, "web");
+      EXPECT_EQ(web, every ? std::optional(std::pair<std::string, std::string>("w-globex", "Globex")) : std::nullopt);
+      EXPECT_EQ(listing::lookup_linked_entry(data, "nowhere"), std::nullopt);
       auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(kind, {}, cx); }, {1400, 600});
       v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
       w.draw();

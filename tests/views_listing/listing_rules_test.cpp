@@ -369,6 +369,8 @@ TEST(FilterChoices, LabelOrderIgnoringCaseAndTheNotesSpaceLabel) {
       {"case ignored", {{"w", "web"}, {"a", "Api"}, {"z", "zeta"}, {"b", "beta"}}, {"a", "b", "w", "z"}},
       {"equal labels keep their order", {{"2", "API"}, {"1", "api"}, {"0", "Api"}}, {"2", "1", "0"}},
       {"both forms of alpha before beta", {{"b", "beta"}, {"A", "Alpha"}, {"a", "alpha"}}, {"A", "a", "b"}},
+      {"a text before a longer one it begins", {{"x", "ab"}, {"y", "a"}, {"z", "AB"}}, {"y", "x", "z"}},
+      {"an accented capital as its small letter", {{"e", "\u00c9mile"}, {"a", "\u00e9a"}, {"b", "b"}}, {"b", "a", "e"}},
       {"empty", {}, {}},
   };
   for (const auto& c : cases) {

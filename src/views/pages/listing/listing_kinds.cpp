@@ -1620,7 +1620,10 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
     r.cells.push_back(CellNumber{conversation_status_value(*conv)});
     r.cells.push_back(CellEmpty{});
     r.cells.push_back(text_cell(conversation_row_label(*conv)));
-    if (with_workspace) r.cells.push_back(text_cell(space_workspace_name(host_, conv->space_id).value_or("")));
+    if (with_workspace) {
+      const auto workspace = lookup_linked_entry(host_, conv->space_id);
+      r.cells.push_back(text_cell(workspace ? workspace->second : std::string()));
+    }
     r.cells.push_back(owner ? text_cell(owner->kind == records::SpaceKind::Brain ? "Documents" : owner->name) : CellValue(CellEmpty{}));
     r.cells.push_back(space && space->git && space->git->branch ? text_cell(*space->git->branch) : CellValue(CellEmpty{}));
     std::string last = conv->last_action && !conv->last_action->empty() ? *conv->last_action : conv->summary.value_or("");
@@ -1657,14 +1660,9 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
                           .font_weight(500)
                           .text_color(hsla(conv.archived ? c.fg_subtle() : c.fg()))
                           .child(ui::text(conversation_row_label(conv)).truncate()));
-      if (with_workspace) {
-        const auto workspace = space_workspace_name(host_, conv.space_id);
-        cells.push_back(workspace ? common::make_icon_with_label(cx.app(), std::nullopt, *workspace, look.zoomed(13))
-                                  : ui::AnyElement(ui::div()));
-      }
+      if (with_workspace) cells.push_back(render_workspace_cell(conv.space_id, cx));
       // The repository it runs in; a worktree's own branch is the next cell.
-      cells.push_back(common::render_space_label(cx.app(), place ? place->owner : nullptr, std::nullopt, "list-" + conv.id,
-                                                 look.zoomed(13), false));
+      cells.push_back(render_space_cell(place ? place->owner : nullptr, conv.id, cx));
       std::optional<common::BranchRef> branch;
       if (space && space->git && space->git->branch) branch = common::BranchRef{*space->git->branch, space->path};
       cells.push_back(common::render_branch_chip(cx.app(), branch, "list-" + conv.id, look.zoomed(13), true));

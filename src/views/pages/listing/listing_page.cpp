@@ -81,7 +81,8 @@ std::vector<ListingColumn> agent_columns(bool show_workspace) {
   return columns;
 }
 
-std::optional<std::string> space_workspace_name(const ListingHostData& host, const std::string& space_id) {
+std::optional<std::pair<std::string, std::string>> lookup_linked_entry(const ListingHostData& host,
+                                                                       const std::string& space_id) {
   if (!host.workspace_names) return std::nullopt;
   const std::function<bool(const records::SpaceSummary&)> holds = [&](const records::SpaceSummary& s) {
     return s.id == space_id || std::ranges::any_of(s.children, holds);
@@ -92,7 +93,7 @@ std::optional<std::string> space_workspace_name(const ListingHostData& host, con
     if (ws == host.space_workspaces.end()) return std::nullopt;
     const auto name = host.workspace_names->find(ws->second);
     if (name == host.workspace_names->end()) return std::nullopt;
-    return name->second;
+    return std::pair{ws->second, name->second};
   }
   return std::nullopt;
 }
@@ -287,7 +288,7 @@ bool ListingPage::is_agent_section_collapsed(std::uint8_t lane) const {
   return collapsed_[lane];
 }
 
-void ListingPage::set_section_open(std::uint8_t lane, bool open, Cx& cx) {
+void ListingPage::save_agent_section_state(std::uint8_t lane, bool open, Cx& cx) {
   if (lane >= kLaneCount) return;
   if (own_page_) {
     sidebar::save_section_open_state(sections_, "agents." + std::string(lane_word(lane)), open);
@@ -478,7 +479,10 @@ std::vector<CellValue> ListingPage::sort_values(const AgentRow& row, std::int64_
                                     : conversation_status_value(*c)});
   values.push_back(CellEmpty{});
   values.push_back(text_cell(shell ? a->make_display_name() : conversation_label(*c)));
-  if (host_.workspace_names) values.push_back(text_cell(space_workspace_name(host_, shell ? a->space_id : c->space_id).value_or("")));
+  if (host_.workspace_names) {
+    const auto workspace = lookup_linked_entry(host_, shell ? a->space_id : c->space_id);
+    values.push_back(text_cell(workspace ? workspace->second : std::string()));
+  }
   // A conversation sorts by the repository it runs in, a terminal agent by its own space.
   const auto* shown_space = shell ? space : [&]() -> const records::SpaceSummary* {
     const auto place = state::find_with_parent(data_.spaces, c->space_id);
@@ -535,6 +539,44 @@ std::optional<std::string> maker_of_place(const std::optional<records::Creator>&
 
 }  // namespace
 
+ui::AnyElement ListingPage::render_space_title(const std::string& title, ui::Hsla colour, std::size_t depth,
+                                               const std::optional<std::string>& origin, const std::string& key,
+                                               Cx& cx) const {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  // A nested agent is marked "\u21b3" and indented one step less than its depth; the agent that
+  // opened it is named after the title, and in full on hover.
+  const float indent = depth > 1 ? static_cast<float>(std::min<std::size_t>(depth, 7) - 1) * 16.f : 0.f;
+  auto title_cell = ui::div()
+                        .flex_row()
+                        .items_center()
+                        .gap(look.px(6))
+                        .min_w(ui::px(0))
+                        .pl(look.px(indent))
+                        .text_size(look.px(13))
+                        .text_color(colour);
+  if (depth > 0)
+    title_cell = std::move(title_cell).child(
+        ui::div().flex_none().text_size(look.px(13)).text_color(hsla(c.fg_faint())).child("\u21b3"));
+  title_cell = std::move(title_cell).child(ui::text(title).truncate());
+  if (!origin) return ui::AnyElement(std::move(title_cell));
+  title_cell = std::move(title_cell).child(
+      ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child("from " + *origin));
+  // Named after the row: two agents of one space would otherwise share one id.
+  const std::string from_id = "list-from-" + key;
+  return blocks::with_text_tooltip(std::move(title_cell).id(from_id), from_id, "Opened by " + *origin);
+}
+
+ui::AnyElement ListingPage::render_workspace_cell(const std::string& space_id, Cx& cx) const {
+  const auto workspace = lookup_linked_entry(host_, space_id);
+  if (!workspace) return ui::div();
+  return common::make_icon_with_label(cx.app(), std::nullopt, workspace->second, blocks::Look(cx.app()).zoomed(13));
+}
+
+ui::AnyElement ListingPage::render_space_cell(const records::SpaceSummary* space, const std::string& key, Cx& cx) const {
+  return common::render_space_label(cx.app(), space, std::nullopt, "list-" + key, blocks::Look(cx.app()).zoomed(13), false);
+}
+
 ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<state::SpaceWithParent>& place,
                                        const std::vector<ListingColumn>& columns, std::int64_t now_ms, Cx& cx) {
   const Look look(cx.app());
@@ -551,20 +593,6 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
   cells.push_back(row.shell ? render_shell_logo_cell(cx.app(), *shell) : render_conversation_logo_cell(cx.app(), *conv));
   // Title: a nested agent is marked "↳" and indented one step less than its depth; the agent that
   // opened it is named after the title, and in full on hover.
-  const std::string title = row.shell ? shell->make_display_name() : conversation_label(*conv);
-  const float indent = row.depth > 1 ? static_cast<float>(std::min<std::size_t>(row.depth, 7) - 1) * 16.f : 0.f;
-  auto title_cell = ui::div()
-                        .flex_row()
-                        .items_center()
-                        .gap(look.px(6))
-                        .min_w(ui::px(0))
-                        .pl(look.px(indent))
-                        .text_size(look.px(13))
-                        .text_color(hsla(row.status == agent_order::kRankNotRunning ? c.fg_subtle() : c.fg()));
-  if (row.depth > 0)
-    title_cell = std::move(title_cell).child(
-        ui::div().flex_none().text_size(look.px(13)).text_color(hsla(c.fg_faint())).child("\u21b3"));
-  title_cell = std::move(title_cell).child(ui::text(title).truncate());
   // The origin: the agent that made the row's space (a conversation) or tab (a terminal agent),
   // else the agent it hangs under.
   std::optional<std::string> origin;
@@ -573,24 +601,12 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
     if (const auto* tab = find_tab(data_.spaces, shell->tab_id))
       origin = maker_of_place(tab->created_by, shell->pane_id, conversations_, data_.shell_agents);
   if (!origin) origin = row.parent_label;
-  if (origin) {
-    title_cell = std::move(title_cell).child(
-        ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child("from " + *origin));
-    // Named after the row: two agents of one space would otherwise share one id.
-    const std::string from_id = "list-from-" + key;
-    cells.push_back(blocks::with_text_tooltip(std::move(title_cell).id(from_id), from_id, "Opened by " + *origin));
-  } else {
-    cells.push_back(std::move(title_cell));
-  }
-  if (host_.workspace_names) {
-    const auto workspace = space_workspace_name(host_, space_id);
-    cells.push_back(workspace ? common::make_icon_with_label(cx.app(), std::nullopt, *workspace, look.zoomed(13))
-                              : ui::AnyElement(ui::div()));
-  }
-  // Space
+  cells.push_back(render_space_title(row.shell ? shell->make_display_name() : conversation_label(*conv),
+                                     hsla(row.status == agent_order::kRankNotRunning ? c.fg_subtle() : c.fg()), row.depth,
+                                     origin, key, cx));
+  if (host_.workspace_names) cells.push_back(render_workspace_cell(space_id, cx));
   // A conversation shows the repository it runs in (its worktree's branch is the next cell).
-  cells.push_back(common::render_space_label(cx.app(), !row.shell && place ? place->owner : space, std::nullopt, "list-" + key,
-                                             look.zoomed(13), false));
+  cells.push_back(render_space_cell(!row.shell && place ? place->owner : space, key, cx));
   // Branch
   std::optional<common::BranchRef> branch;
   if (space && space->git && space->git->branch) branch = common::BranchRef{*space->git->branch, space->path};
@@ -786,7 +802,7 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
         cx.app(), "list-section-" + std::string(lane_word(lane)), std::move(icon), std::string(lane_label(lane)),
         section.items.size(), !collapsed, ui::AnyElement(),
         cx.listener([lane, collapsed](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-          p.set_section_open(lane, collapsed, pcx);
+          p.save_agent_section_state(lane, collapsed, pcx);
         })));
     if (collapsed) continue;
     for (const auto& item : section.items) table = std::move(table).child(render_row(shown[item.row], row_spaces[item.row], columns, now_ms, cx));

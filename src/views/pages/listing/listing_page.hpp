@@ -53,9 +53,10 @@ namespace views::pages::listing {
 std::vector<ListingColumn> agent_columns(bool show_workspace);
 
 struct ListingHostData;
-// The name of the workspace a space (or a space nested in it) belongs to, while every workspace's
+// The workspace (id, name) a space (or a space nested in it) belongs to, while every workspace's
 // lists are shown; none otherwise or when the host names none for it.
-std::optional<std::string> space_workspace_name(const ListingHostData& host, const std::string& space_id);
+std::optional<std::pair<std::string, std::string>> lookup_linked_entry(const ListingHostData& host,
+                                                                       const std::string& space_id);
 
 // The lane words and labels of the four sections, by status rank.
 inline constexpr std::uint8_t kLaneCount = 4;
@@ -306,7 +307,7 @@ class ListingPage {
   // kept in the page's preferences file.
   void toggle_history(bool shown, ui::Context<ListingPage>& cx);
   bool is_agent_section_collapsed(std::uint8_t lane) const;
-  void set_section_open(std::uint8_t lane, bool open, ui::Context<ListingPage>& cx);
+  void save_agent_section_state(std::uint8_t lane, bool open, ui::Context<ListingPage>& cx);
   // A header click: a new column sorts ascending, the sorted one turns descending, then unsorted.
   void cycle_sort(std::size_t column, ui::Context<ListingPage>& cx);
 
@@ -341,6 +342,16 @@ class ListingPage {
   // GET "/api/conversations?archived=1" in the background, kept as the history when it answers.
   void load_history(ui::Context<ListingPage>& cx);
   std::vector<views::pages::listing::CellValue> sort_values(const AgentRow& row, std::int64_t now_ms) const;
+  // An agent row's title: the title in `colour`, cut to fit; below the top the mark "\u21b3" and an
+  // indent; the agent that opened it after it ("from ..."), in full on hover.
+  ui::AnyElement render_space_title(const std::string& title, ui::Hsla colour, std::size_t depth,
+                                    const std::optional<std::string>& origin, const std::string& key,
+                                    ui::Context<ListingPage>& cx) const;
+  // The workspace a row's space belongs to, with its name; empty when it has none shown.
+  ui::AnyElement render_workspace_cell(const std::string& space_id, ui::Context<ListingPage>& cx) const;
+  // The space a row runs in ("Removed space" when it is gone), its ids made from the row's key.
+  ui::AnyElement render_space_cell(const records::SpaceSummary* space, const std::string& key,
+                                   ui::Context<ListingPage>& cx) const;
   ui::AnyElement render_row(const AgentRow& row, const std::optional<state::SpaceWithParent>& place,
                             const std::vector<ListingColumn>& columns, std::int64_t now_ms, ui::Context<ListingPage>& cx);
   ui::AnyElement render_agents_table(ui::Context<ListingPage>& cx);
