@@ -156,25 +156,35 @@ TEST_F(HomePageTest, SectionsSummariseWhatTheListsHold) {
   EXPECT_TRUE(window.find("home-all-Open pull requests"));
   EXPECT_FALSE(window.find("home-all-Waiting for you"));
   // "View all" stands at the header's end and takes no more room than its text: the title and
-  // the count keep theirs on one line.
-  for (const std::string title : {"Working", "Open pull requests"}) {
-    const auto section = window.bounds("home-section-" + title);
-    const auto text = window.bounds("home-all-" + title);
-    const auto link = window.bounds("home-all-link-" + title);
-    ASSERT_TRUE(section && text && link) << title;
-    EXPECT_NEAR(text->right(), section->right(), 1.0f) << title;
-    EXPECT_NEAR(link->size.width, text->size.width, 1.0f) << title;
-    std::size_t headings = 0;
-    for (const auto& heading : window.find_all_text(title)) {
-      // The header's own title: in the section, level with the link (the rows lie below).
-      const bool level = heading.bounds.top() <= text->bottom() && heading.bounds.bottom() >= text->top();
-      if (!section->contains(heading.bounds.center()) || !level) continue;
-      ++headings;
-      EXPECT_LT(heading.bounds.size.height, 2 * text->size.height) << title;
-      EXPECT_LT(heading.bounds.right(), text->left()) << title;
+  // the count keep theirs on one line, in a wide window and a narrow one.
+  const auto check_headers = [&](const char* width) {
+    SCOPED_TRACE(width);
+    for (const std::string title : {"Working", "Open pull requests"}) {
+      const auto section = window.bounds("home-section-" + title);
+      const auto text = window.bounds("home-all-" + title);
+      const auto link = window.bounds("home-all-link-" + title);
+      ASSERT_TRUE(section && text && link) << title;
+      EXPECT_NEAR(text->right(), section->right(), 1.0f) << title;
+      EXPECT_NEAR(link->size.width, text->size.width, 1.0f) << title;
+      std::size_t headings = 0;
+      for (const auto& heading : window.find_all_text(title)) {
+        // The header's own title: in the section, level with the link (the rows lie below).
+        const bool level = heading.bounds.top() <= text->bottom() && heading.bounds.bottom() >= text->top();
+        if (!section->contains(heading.bounds.center()) || !level) continue;
+        ++headings;
+        EXPECT_LT(heading.bounds.size.height, 2 * text->size.height) << title;
+        EXPECT_LT(heading.bounds.right(), text->left()) << title;
+      }
+      EXPECT_EQ(headings, 1u) << title;
     }
-    EXPECT_EQ(headings, 1u) << title;
-  }
+  };
+  check_headers("wide");
+  window.resize({620, 900});
+  window.draw();
+  check_headers("narrow");
+  (void)window.save_png(VASDEL_BINARY_DIR "/views-home-sections-narrow.png");
+  window.resize({1200, 900});
+  window.draw();
   // A request row opens the request on its forge.
   ASSERT_TRUE(window.click(url + "7"));
   const auto& calls = static_cast<ui::FakeOpener&>(*h.app().services().opener).calls();
