@@ -523,6 +523,30 @@ const EnumInfo* enum_info() {
   return &info;
 }
 
+// The table a described type is read and written by (a RecordInfo, TaggedInfo, UntaggedInfo or
+// EnumInfo; none for a custom type). One function per type holds it, with everything its making
+// instantiates (the members' codecs, the defaults, the variant's alternatives), so that
+// JSON_COMPILED_ONCE can declare it compiled in one unit without the codec of every type a header
+// describes being instantiated in each unit that includes it.
+template <typename T>
+const void* info_of() {
+  if constexpr (kIsRecord<T>) {
+    return record_info<T>();
+  } else if constexpr (kIsTagged<T>) {
+    return tagged_info<T>();
+  } else if constexpr (kIsUntagged<T>) {
+    return untagged_info<T>();
+  } else if constexpr (kIsEnum<T>) {
+    return enum_info<T>();
+  } else {
+    return nullptr;
+  }
+}
+template <typename T>
+const RecordInfo& record_of() {
+  return *static_cast<const RecordInfo*>(info_of<T>());
+}
+
 // Described types: records, tagged records, enumerations.
 template <typename T>
 struct Codec {
@@ -532,42 +556,43 @@ struct Codec {
     if constexpr (kIsRecord<T>) {
       // A record that is present starts from its own defaults, not from whatever its holder's
       // initialiser put in the member (or, reusing, ends with them where the text is silent).
-      return read_record_text_over(in, *record_info<T>(), out);
+      return read_record_text_over(in, record_of<T>(), out);
     } else if constexpr (kIsTagged<T>) {
-      return read_tagged_text(in, *tagged_info<T>(), out);
+      return read_tagged_text(in, *static_cast<const TaggedInfo*>(info_of<T>()), out);
     } else if constexpr (kIsUntagged<T>) {
-      return read_untagged_text(in, *untagged_info<T>(), out);
+      return read_untagged_text(in, *static_cast<const UntaggedInfo*>(info_of<T>()), out);
     } else if constexpr (kIsCustom<T>) {
       return read_custom_text(in, &custom_read, out);
     } else {
-      return read_enum_text(in, *enum_info<T>(), out);
+      return read_enum_text(in, *static_cast<const EnumInfo*>(info_of<T>()), out);
     }
   }
   static bool read_value(ValueIn& in, Value& v, void* out) {
     if constexpr (kIsRecord<T>) {
-      *static_cast<T*>(out) = T{};
-      return read_record_value(in, v, *record_info<T>(), out);
+      const RecordInfo& info = record_of<T>();
+      info.reset(out);
+      return read_record_value(in, v, info, out);
     } else if constexpr (kIsTagged<T>) {
-      return read_tagged_value(in, v, *tagged_info<T>(), out);
+      return read_tagged_value(in, v, *static_cast<const TaggedInfo*>(info_of<T>()), out);
     } else if constexpr (kIsUntagged<T>) {
-      return read_untagged_value(in, v, *untagged_info<T>(), out);
+      return read_untagged_value(in, v, *static_cast<const UntaggedInfo*>(info_of<T>()), out);
     } else if constexpr (kIsCustom<T>) {
       return read_custom_value(in, v, &custom_read, out);
     } else {
-      return read_enum_value(in, v, *enum_info<T>(), out);
+      return read_enum_value(in, v, *static_cast<const EnumInfo*>(info_of<T>()), out);
     }
   }
   static void write(Writer& w, const void* in) {
     if constexpr (kIsRecord<T>) {
-      write_record(w, *record_info<T>(), in);
+      write_record(w, record_of<T>(), in);
     } else if constexpr (kIsTagged<T>) {
-      write_tagged(w, *tagged_info<T>(), in);
+      write_tagged(w, *static_cast<const TaggedInfo*>(info_of<T>()), in);
     } else if constexpr (kIsUntagged<T>) {
-      write_untagged(w, *untagged_info<T>(), in);
+      write_untagged(w, *static_cast<const UntaggedInfo*>(info_of<T>()), in);
     } else if constexpr (kIsCustom<T>) {
       description<T>.write(w, *static_cast<const T*>(in));
     } else {
-      write_enum(w, *enum_info<T>(), in);
+      write_enum(w, *static_cast<const EnumInfo*>(info_of<T>()), in);
     }
   }
   static bool custom_read(Value&& v, void* out, std::string& problem) {
@@ -584,7 +609,7 @@ struct Codec {
     }
   }
   static bool read_text_fresh(TextIn& in, void* out) {
-    return read_record_text(in, *record_info<T>(), out);
+    return read_record_text(in, record_of<T>(), out);
   }
   static constexpr auto fresh_reader() -> bool (*)(TextIn&, void*) {
     if constexpr (kIsRecord<T>) {
@@ -1027,3 +1052,16 @@ std::string write_indented(const T& value) {
 }
 
 }  // namespace json
+
+// ---- Codecs compiled once ---------------------------------------------------------------
+//
+// A record read or written in a hundred units would otherwise have its table (and with it the
+// codecs of its members, the lists and optional values it holds) compiled and optimised in each
+// of them. JSON_COMPILED_ONCE(T) beside the description of T declares it compiled once, in the unit
+// of T's library that defines JSON_INSTANCE_KIND empty before it includes the library's headers
+// (vasdel_json_instances in cmake/VasdelTargets.cmake generates it): every other unit links to
+// that copy.
+#ifndef JSON_INSTANCE_KIND
+#define JSON_INSTANCE_KIND extern
+#endif
+#define JSON_COMPILED_ONCE(T) JSON_INSTANCE_KIND template const void* ::json::detail::info_of<T>()

@@ -5,6 +5,12 @@
 
 namespace json {
 
+Object::Object(const Object& other) = default;
+Object::Object(Object&& other) noexcept = default;
+Object& Object::operator=(const Object& other) = default;
+Object& Object::operator=(Object&& other) noexcept = default;
+Object::~Object() = default;
+
 Value* Object::find(std::string_view key) {
   for (auto& m : members_) {
     if (m.key == key) return &m.value;

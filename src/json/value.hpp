@@ -29,6 +29,13 @@ struct Member;
 class Object {
  public:
   Object() = default;
+  // Out of line: destroying or copying the members is the same code everywhere, compiled once
+  // rather than in every unit that builds an object.
+  Object(const Object& other);
+  Object(Object&& other) noexcept;
+  Object& operator=(const Object& other);
+  Object& operator=(Object&& other) noexcept;
+  ~Object();
 
   std::size_t size() const;
   bool empty() const;

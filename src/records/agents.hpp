@@ -150,6 +150,7 @@ inline constexpr auto json::description<records::LaunchChoice> = json::record(
     "LaunchChoice",
     json::defaulted("model", &records::LaunchChoice::model),
     json::defaulted("effort", &records::LaunchChoice::effort));
+JSON_COMPILED_ONCE(records::LaunchChoice);
 
 template <>
 inline constexpr auto json::description<records::Account> = json::record(
@@ -157,12 +158,14 @@ inline constexpr auto json::description<records::Account> = json::record(
     json::defaulted("email", &records::Account::email),
     json::defaulted("name", &records::Account::name),
     json::defaulted("organization", &records::Account::organization));
+JSON_COMPILED_ONCE(records::Account);
 
 template <>
 inline constexpr auto json::description<records::ModelInfo> = json::record(
     "ModelInfo",
     json::defaulted("id", &records::ModelInfo::id),
     json::defaulted("name", &records::ModelInfo::name));
+JSON_COMPILED_ONCE(records::ModelInfo);
 
 template <>
 inline constexpr auto json::description<records::ContextUsage> = json::record(
@@ -170,18 +173,21 @@ inline constexpr auto json::description<records::ContextUsage> = json::record(
     json::defaulted("usedPercent", &records::ContextUsage::used_percent),
     json::defaulted("usedTokens", &records::ContextUsage::used_tokens),
     json::defaulted("windowSize", &records::ContextUsage::window_size));
+JSON_COMPILED_ONCE(records::ContextUsage);
 
 template <>
 inline constexpr auto json::description<records::LimitWindow> = json::record(
     "LimitWindow",
     json::defaulted("usedPercent", &records::LimitWindow::used_percent),
     json::defaulted("resetsAt", &records::LimitWindow::resets_at));
+JSON_COMPILED_ONCE(records::LimitWindow);
 
 template <>
 inline constexpr auto json::description<records::Limits> = json::record(
     "Limits",
     json::defaulted("fiveHour", &records::Limits::five_hour),
     json::defaulted("weekly", &records::Limits::weekly));
+JSON_COMPILED_ONCE(records::Limits);
 
 template <>
 inline constexpr auto json::description<records::AgentContext> = json::record(
@@ -204,6 +210,7 @@ inline constexpr auto json::description<records::AgentContext> = json::record(
     json::defaulted("pendingSeat", &records::AgentContext::pending_seat),
     json::defaulted("options", &records::AgentContext::options),
     json::defaulted("optimizations", &records::AgentContext::optimizations));
+JSON_COMPILED_ONCE(records::AgentContext);
 
 template <>
 inline constexpr auto json::description<records::SeatAccount> = json::record(
@@ -214,17 +221,20 @@ inline constexpr auto json::description<records::SeatAccount> = json::record(
     json::defaulted("name", &records::SeatAccount::name),
     json::defaulted("organization", &records::SeatAccount::organization),
     json::defaulted("plan", &records::SeatAccount::plan));
+JSON_COMPILED_ONCE(records::SeatAccount);
 
 template <>
 inline constexpr auto json::description<records::AgentModelOption> = json::record(
     "AgentModelOption",
     json::defaulted("id", &records::AgentModelOption::id),
     json::defaulted("label", &records::AgentModelOption::label));
+JSON_COMPILED_ONCE(records::AgentModelOption);
 
 template <>
 inline constexpr auto json::description<records::ChatOffer> = json::record(
     "ChatOffer",
     json::defaulted("modes", &records::ChatOffer::modes));
+JSON_COMPILED_ONCE(records::ChatOffer);
 
 template <>
 inline constexpr auto json::description<records::AgentProviderOption> = json::record(
@@ -236,6 +246,7 @@ inline constexpr auto json::description<records::AgentProviderOption> = json::re
     json::defaulted("efforts", &records::AgentProviderOption::efforts),
     json::defaulted("chat", &records::AgentProviderOption::chat),
     json::defaulted("modelInput", &records::AgentProviderOption::model_input));
+JSON_COMPILED_ONCE(records::AgentProviderOption);
 
 template <>
 inline constexpr auto json::description<records::AgentOptionsCatalog> = json::record(
@@ -245,6 +256,7 @@ inline constexpr auto json::description<records::AgentOptionsCatalog> = json::re
     json::defaulted("defaultTool", &records::AgentOptionsCatalog::default_tool),
     json::defaulted("defaultSeat", &records::AgentOptionsCatalog::default_seat),
     json::defaulted("caveman", &records::AgentOptionsCatalog::caveman));
+JSON_COMPILED_ONCE(records::AgentOptionsCatalog);
 
 template <>
 inline constexpr auto json::description<records::ProviderStatus> = json::record(
@@ -265,3 +277,4 @@ inline constexpr auto json::description<records::ProviderStatus> = json::record(
     json::defaulted("login", &records::ProviderStatus::login),
     json::defaulted("docs", &records::ProviderStatus::docs),
     json::defaulted("custom", &records::ProviderStatus::custom));
+JSON_COMPILED_ONCE(records::ProviderStatus);

@@ -85,22 +85,26 @@ inline constexpr auto description<records::PairingOffer> =
     record("PairingOffer", required("code", &records::PairingOffer::code),
            required("link", &records::PairingOffer::link),
            defaulted("urls", &records::PairingOffer::urls));
+JSON_COMPILED_ONCE(records::PairingOffer);
 
 template <>
 inline constexpr auto description<records::RefreshedPullRequests> =
     record("RefreshedPullRequests", optional("error", &records::RefreshedPullRequests::error),
            defaulted("refreshedAt", &records::RefreshedPullRequests::refreshed_at));
+JSON_COMPILED_ONCE(records::RefreshedPullRequests);
 
 template <>
 inline constexpr auto description<records::RenderedDiagram> =
     record("RenderedDiagram", required("svg", &records::RenderedDiagram::svg),
            required("width", &records::RenderedDiagram::width),
            required("height", &records::RenderedDiagram::height));
+JSON_COMPILED_ONCE(records::RenderedDiagram);
 
 template <>
 inline constexpr auto description<records::AddedRunner> =
     record("AddedRunner", required("name", &records::AddedRunner::name),
            defaulted("warnings", &records::AddedRunner::warnings));
+JSON_COMPILED_ONCE(records::AddedRunner);
 
 template <>
 inline constexpr auto description<records::TerminalPathHit> =
@@ -111,20 +115,24 @@ inline constexpr auto description<records::TerminalPathHit> =
            defaulted("openable", &records::TerminalPathHit::openable),
            defaulted("editable", &records::TerminalPathHit::editable),
            defaulted("mtimeMs", &records::TerminalPathHit::mtime_ms));
+JSON_COMPILED_ONCE(records::TerminalPathHit);
 
 template <>
 inline constexpr auto description<records::FileSaveResult> =
     record("FileSaveResult", defaulted("mtimeMs", &records::FileSaveResult::mtime_ms),
            defaulted("size", &records::FileSaveResult::size));
+JSON_COMPILED_ONCE(records::FileSaveResult);
 
 template <>
 inline constexpr auto description<records::Created> = record("Created",
                                                                   required("id", &records::Created::id));
+JSON_COMPILED_ONCE(records::Created);
 
 template <>
 inline constexpr auto description<records::AgentResumed> =
     record("AgentResumed", required("conversationId", &records::AgentResumed::conversation_id),
            required("tabId", &records::AgentResumed::tab_id),
            required("spaceId", &records::AgentResumed::space_id));
+JSON_COMPILED_ONCE(records::AgentResumed);
 
 }  // namespace json

@@ -87,6 +87,7 @@ inline constexpr auto json::description<records::LocalBranch> = json::record(
     json::required("name", &records::LocalBranch::name),
     json::optional("checkedOutAt", &records::LocalBranch::checked_out_at),
     json::optional("upstream", &records::LocalBranch::upstream));
+JSON_COMPILED_ONCE(records::LocalBranch);
 
 template <>
 inline constexpr auto json::description<records::RemoteBranches> = json::record(
@@ -94,6 +95,7 @@ inline constexpr auto json::description<records::RemoteBranches> = json::record(
     json::required("name", &records::RemoteBranches::name),
     json::optional("defaultBranch", &records::RemoteBranches::default_branch),
     json::required("branches", &records::RemoteBranches::branches));
+JSON_COMPILED_ONCE(records::RemoteBranches);
 
 template <>
 inline constexpr auto json::description<records::BranchListing> = json::record(
@@ -101,24 +103,29 @@ inline constexpr auto json::description<records::BranchListing> = json::record(
     json::optional("current", &records::BranchListing::current),
     json::required("local", &records::BranchListing::local),
     json::required("remotes", &records::BranchListing::remotes));
+JSON_COMPILED_ONCE(records::BranchListing);
 
 template <>
 inline constexpr auto json::description<records::branch_source::Local> = json::record(
     "Local",
     json::required("branch", &records::branch_source::Local::branch));
+JSON_COMPILED_ONCE(records::branch_source::Local);
 
 template <>
 inline constexpr auto json::description<records::branch_source::Remote> = json::record(
     "Remote",
     json::required("remote", &records::branch_source::Remote::remote),
     json::required("branch", &records::branch_source::Remote::branch));
+JSON_COMPILED_ONCE(records::branch_source::Remote);
 
 template <>
 inline constexpr auto json::description<records::branch_source::New> = json::record(
     "New",
     json::required("branch", &records::branch_source::New::branch),
     json::required("base", &records::branch_source::New::base));
+JSON_COMPILED_ONCE(records::branch_source::New);
 
 template <>
 inline constexpr auto json::description<records::BranchSource> =
     json::tagged<records::BranchSource>("BranchSource", "kind", "local", "remote", "new");
+JSON_COMPILED_ONCE(records::BranchSource);

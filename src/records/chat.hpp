@@ -173,11 +173,13 @@ inline constexpr auto description<records::ChatUsage> =
            defaulted("outputTokens", &records::ChatUsage::output_tokens),
            defaulted("cacheReadTokens", &records::ChatUsage::cache_read_tokens),
            defaulted("cacheWriteTokens", &records::ChatUsage::cache_write_tokens));
+JSON_COMPILED_ONCE(records::ChatUsage);
 
 template <>
 inline constexpr auto description<records::ChatQuestionOption> =
     record("ChatQuestionOption", required("label", &records::ChatQuestionOption::label),
            defaulted("description", &records::ChatQuestionOption::description));
+JSON_COMPILED_ONCE(records::ChatQuestionOption);
 
 template <>
 inline constexpr auto description<records::ChatQuestion> =
@@ -185,20 +187,24 @@ inline constexpr auto description<records::ChatQuestion> =
            defaulted("header", &records::ChatQuestion::header),
            defaulted("options", &records::ChatQuestion::options),
            defaulted("multiSelect", &records::ChatQuestion::multi_select));
+JSON_COMPILED_ONCE(records::ChatQuestion);
 
 template <>
 inline constexpr auto description<records::ChatAttachment> =
     record("ChatAttachment", required("kind", &records::ChatAttachment::kind),
            required("path", &records::ChatAttachment::path),
            required("name", &records::ChatAttachment::name));
+JSON_COMPILED_ONCE(records::ChatAttachment);
 
 template <>
 inline constexpr auto description<records::chat_part::Text> =
     record("Text", required("text", &records::chat_part::Text::text));
+JSON_COMPILED_ONCE(records::chat_part::Text);
 
 template <>
 inline constexpr auto description<records::chat_part::Thinking> =
     record("Thinking", required("text", &records::chat_part::Thinking::text));
+JSON_COMPILED_ONCE(records::chat_part::Thinking);
 
 template <>
 inline constexpr auto description<records::chat_part::Tool> =
@@ -208,10 +214,12 @@ inline constexpr auto description<records::chat_part::Tool> =
            defaulted("summary", &records::chat_part::Tool::summary),
            required("status", &records::chat_part::Tool::status),
            defaulted("output", &records::chat_part::Tool::output));
+JSON_COMPILED_ONCE(records::chat_part::Tool);
 
 template <>
 inline constexpr auto description<records::chat_part::Attachment> =
     record("Attachment", required("attachment", &records::chat_part::Attachment::attachment));
+JSON_COMPILED_ONCE(records::chat_part::Attachment);
 
 template <>
 inline constexpr auto description<records::chat_part::Permission> =
@@ -221,6 +229,7 @@ inline constexpr auto description<records::chat_part::Permission> =
            defaulted("summary", &records::chat_part::Permission::summary),
            required("status", &records::chat_part::Permission::status),
            defaulted("reason", &records::chat_part::Permission::reason));
+JSON_COMPILED_ONCE(records::chat_part::Permission);
 
 template <>
 inline constexpr auto description<records::chat_part::Question> =
@@ -228,15 +237,18 @@ inline constexpr auto description<records::chat_part::Question> =
            defaulted("questions", &records::chat_part::Question::questions),
            required("status", &records::chat_part::Question::status),
            defaulted("answers", &records::chat_part::Question::answers));
+JSON_COMPILED_ONCE(records::chat_part::Question);
 
 template <>
 inline constexpr auto description<records::chat_part::Notice> =
     record("Notice", required("level", &records::chat_part::Notice::level),
            required("text", &records::chat_part::Notice::text));
+JSON_COMPILED_ONCE(records::chat_part::Notice);
 
 template <>
 inline constexpr auto description<records::ChatPart> = tagged<records::ChatPart>(
     "ChatPart", "kind", "text", "thinking", "tool", "attachment", "permission", "question", "notice");
+JSON_COMPILED_ONCE(records::ChatPart);
 
 template <>
 inline constexpr auto description<records::ChatMessage> = record(
@@ -249,30 +261,36 @@ inline constexpr auto description<records::ChatMessage> = record(
     defaulted("usage", &records::ChatMessage::usage),
     defaulted("costUsd", &records::ChatMessage::cost_usd),
     defaulted("error", &records::ChatMessage::error));
+JSON_COMPILED_ONCE(records::ChatMessage);
 
 template <>
 inline constexpr auto description<records::chat_live_event::Message> =
     record("Message", required("message", &records::chat_live_event::Message::message));
+JSON_COMPILED_ONCE(records::chat_live_event::Message);
 
 template <>
 inline constexpr auto description<records::chat_live_event::Delta> =
     record("Delta", required("messageId", &records::chat_live_event::Delta::message_id),
            required("part", &records::chat_live_event::Delta::part),
            required("text", &records::chat_live_event::Delta::text));
+JSON_COMPILED_ONCE(records::chat_live_event::Delta);
 
 template <>
 inline constexpr auto description<records::chat_live_event::Error> =
     record("Error", required("text", &records::chat_live_event::Error::text));
+JSON_COMPILED_ONCE(records::chat_live_event::Error);
 
 template <>
 inline constexpr auto description<records::ChatLiveEvent> =
     tagged<records::ChatLiveEvent>("ChatLiveEvent", "type", "message", "delta", "error");
+JSON_COMPILED_ONCE(records::ChatLiveEvent);
 
 template <>
 inline constexpr auto description<records::ChatPermissionModeOption> =
     record("ChatPermissionModeOption", defaulted("id", &records::ChatPermissionModeOption::id),
            defaulted("label", &records::ChatPermissionModeOption::label),
            defaulted("hint", &records::ChatPermissionModeOption::hint));
+JSON_COMPILED_ONCE(records::ChatPermissionModeOption);
 
 template <>
 inline constexpr auto description<records::ChatHistory> =
@@ -282,5 +300,6 @@ inline constexpr auto description<records::ChatHistory> =
            defaulted("running", &records::ChatHistory::running),
            defaulted("permissionMode", &records::ChatHistory::permission_mode),
            defaulted("modes", &records::ChatHistory::modes));
+JSON_COMPILED_ONCE(records::ChatHistory);
 
 }  // namespace json

@@ -180,6 +180,7 @@ inline constexpr auto json::description<records::CheckStep> = json::record(
     json::required("state", &records::CheckStep::state),
     json::optional("startedAt", &records::CheckStep::started_at),
     json::optional("completedAt", &records::CheckStep::completed_at));
+JSON_COMPILED_ONCE(records::CheckStep);
 
 template <>
 inline constexpr auto json::description<records::CheckJob> = json::record(
@@ -191,6 +192,7 @@ inline constexpr auto json::description<records::CheckJob> = json::record(
     json::optional("startedAt", &records::CheckJob::started_at),
     json::optional("completedAt", &records::CheckJob::completed_at),
     json::required("steps", &records::CheckJob::steps));
+JSON_COMPILED_ONCE(records::CheckJob);
 
 template <>
 inline constexpr auto json::description<records::CheckWorkflowRun> = json::record(
@@ -205,6 +207,7 @@ inline constexpr auto json::description<records::CheckWorkflowRun> = json::recor
     json::optional("startedAt", &records::CheckWorkflowRun::started_at),
     json::optional("updatedAt", &records::CheckWorkflowRun::updated_at),
     json::required("jobs", &records::CheckWorkflowRun::jobs));
+JSON_COMPILED_ONCE(records::CheckWorkflowRun);
 
 template <>
 inline constexpr auto json::description<records::ChecksView> = json::record(
@@ -214,10 +217,12 @@ inline constexpr auto json::description<records::ChecksView> = json::record(
     json::required("runs", &records::ChecksView::runs),
     json::required("others", &records::ChecksView::others),
     json::required("canRerun", &records::ChecksView::can_rerun));
+JSON_COMPILED_ONCE(records::ChecksView);
 
 template <>
 inline constexpr auto json::description<records::CheckLogColor> =
     json::untagged<records::CheckLogColor>("CheckLogColor");
+JSON_COMPILED_ONCE(records::CheckLogColor);
 
 template <>
 inline constexpr auto json::description<records::CheckLogSpan> = json::record(
@@ -229,6 +234,7 @@ inline constexpr auto json::description<records::CheckLogSpan> = json::record(
     json::defaulted("dim", &records::CheckLogSpan::dim),
     json::defaulted("italic", &records::CheckLogSpan::italic),
     json::defaulted("underline", &records::CheckLogSpan::underline));
+JSON_COMPILED_ONCE(records::CheckLogSpan);
 
 template <>
 inline constexpr auto json::description<records::CheckLogLine> = json::record(
@@ -239,6 +245,7 @@ inline constexpr auto json::description<records::CheckLogLine> = json::record(
     json::defaulted("spans", &records::CheckLogLine::spans),
     json::required("depth", &records::CheckLogLine::depth),
     json::defaulted("group", &records::CheckLogLine::group));
+JSON_COMPILED_ONCE(records::CheckLogLine);
 
 template <>
 inline constexpr auto json::description<records::CheckLogStep> = json::record(
@@ -247,6 +254,7 @@ inline constexpr auto json::description<records::CheckLogStep> = json::record(
     json::required("name", &records::CheckLogStep::name),
     json::required("lines", &records::CheckLogStep::lines),
     json::required("dropped", &records::CheckLogStep::dropped));
+JSON_COMPILED_ONCE(records::CheckLogStep);
 
 template <>
 inline constexpr auto json::description<records::CheckJobLog> = json::record(
@@ -255,3 +263,4 @@ inline constexpr auto json::description<records::CheckJobLog> = json::record(
     json::required("complete", &records::CheckJobLog::complete),
     json::required("available", &records::CheckJobLog::available),
     json::required("steps", &records::CheckJobLog::steps));
+JSON_COMPILED_ONCE(records::CheckJobLog);

@@ -81,6 +81,7 @@ inline constexpr auto json::description<records::CodebaseListing> = json::record
     json::defaulted("folder", &records::CodebaseListing::folder),
     json::defaulted("files", &records::CodebaseListing::files),
     json::defaulted("capped", &records::CodebaseListing::capped));
+JSON_COMPILED_ONCE(records::CodebaseListing);
 
 template <>
 inline constexpr auto json::description<records::CodebaseMapFile> = json::record(
@@ -92,6 +93,7 @@ inline constexpr auto json::description<records::CodebaseMapFile> = json::record
     json::defaulted("changed", &records::CodebaseMapFile::changed),
     json::defaulted("importers", &records::CodebaseMapFile::importers),
     json::defaulted("imports", &records::CodebaseMapFile::imports));
+JSON_COMPILED_ONCE(records::CodebaseMapFile);
 
 template <>
 inline constexpr auto json::description<records::CodebaseFiles> = json::record(
@@ -101,6 +103,7 @@ inline constexpr auto json::description<records::CodebaseFiles> = json::record(
     json::defaulted("truncated", &records::CodebaseFiles::truncated),
     json::defaulted("files", &records::CodebaseFiles::files),
     json::defaulted("links", &records::CodebaseFiles::links));
+JSON_COMPILED_ONCE(records::CodebaseFiles);
 
 template <>
 inline constexpr auto json::description<records::CodebaseFileMatch> = json::record(
@@ -108,6 +111,7 @@ inline constexpr auto json::description<records::CodebaseFileMatch> = json::reco
     json::defaulted("path", &records::CodebaseFileMatch::path),
     json::defaulted("importers", &records::CodebaseFileMatch::importers),
     json::defaulted("imports", &records::CodebaseFileMatch::imports));
+JSON_COMPILED_ONCE(records::CodebaseFileMatch);
 
 template <>
 inline constexpr auto json::description<records::CodebaseFile> = json::record(
@@ -118,6 +122,7 @@ inline constexpr auto json::description<records::CodebaseFile> = json::record(
     json::defaulted("importers", &records::CodebaseFile::importers),
     json::defaulted("imports", &records::CodebaseFile::imports),
     json::defaulted("nearby", &records::CodebaseFile::nearby));
+JSON_COMPILED_ONCE(records::CodebaseFile);
 
 template <>
 inline constexpr auto json::description<records::FileSource> = json::record(
@@ -129,3 +134,4 @@ inline constexpr auto json::description<records::FileSource> = json::record(
     json::defaulted("mtimeMs", &records::FileSource::mtime_ms),
     json::defaulted("size", &records::FileSource::size),
     json::defaulted("eol", &records::FileSource::eol));
+JSON_COMPILED_ONCE(records::FileSource);

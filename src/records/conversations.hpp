@@ -92,12 +92,14 @@ inline constexpr auto json::description<records::ConversationStep> = json::recor
     json::defaulted("text", &records::ConversationStep::text),
     json::required("done", &records::ConversationStep::done),
     json::defaulted("current", &records::ConversationStep::current));
+JSON_COMPILED_ONCE(records::ConversationStep);
 
 template <>
 inline constexpr auto json::description<records::ConversationEnded> = json::record(
     "ConversationEnded",
     json::required("at", &records::ConversationEnded::at),
     json::defaulted("exitCode", &records::ConversationEnded::exit_code));
+JSON_COMPILED_ONCE(records::ConversationEnded);
 
 template <>
 inline constexpr auto json::description<records::ConversationTab> = json::record(
@@ -107,6 +109,7 @@ inline constexpr auto json::description<records::ConversationTab> = json::record
     json::required("label", &records::ConversationTab::label),
     json::required("labelSource", &records::ConversationTab::label_source),
     json::required("pane", &records::ConversationTab::pane));
+JSON_COMPILED_ONCE(records::ConversationTab);
 
 template <>
 inline constexpr auto json::description<records::PendingRequest> = json::record(
@@ -114,6 +117,7 @@ inline constexpr auto json::description<records::PendingRequest> = json::record(
     json::required("id", &records::PendingRequest::id),
     json::required("kind", &records::PendingRequest::kind),
     json::required("summary", &records::PendingRequest::summary));
+JSON_COMPILED_ONCE(records::PendingRequest);
 
 template <>
 inline constexpr auto json::description<records::ConversationSummary> = json::record(
@@ -146,3 +150,4 @@ inline constexpr auto json::description<records::ConversationSummary> = json::re
     json::defaulted("archived", &records::ConversationSummary::archived),
     json::defaulted("waiting", &records::ConversationSummary::waiting),
     json::defaulted("pendingRequest", &records::ConversationSummary::pending_request));
+JSON_COMPILED_ONCE(records::ConversationSummary);

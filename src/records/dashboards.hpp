@@ -59,6 +59,7 @@ inline constexpr auto json::description<records::Mentionable> = json::record(
     json::defaulted("path", &records::Mentionable::path),
     json::required("workspaceId", &records::Mentionable::workspace_id),
     json::required("workspaceName", &records::Mentionable::workspace_name));
+JSON_COMPILED_ONCE(records::Mentionable);
 
 template <>
 inline constexpr auto json::description<records::Dashboard> = json::record(
@@ -72,6 +73,7 @@ inline constexpr auto json::description<records::Dashboard> = json::record(
     json::defaulted("refreshRequestedAt", &records::Dashboard::refresh_requested_at),
     json::required("createdAt", &records::Dashboard::created_at),
     json::required("updatedAt", &records::Dashboard::updated_at));
+JSON_COMPILED_ONCE(records::Dashboard);
 
 template <>
 inline constexpr auto json::description<records::AgentTokens> = json::record(
@@ -80,3 +82,4 @@ inline constexpr auto json::description<records::AgentTokens> = json::record(
     json::defaulted("output", &records::AgentTokens::output),
     json::defaulted("cacheRead", &records::AgentTokens::cache_read),
     json::defaulted("cacheWrite", &records::AgentTokens::cache_write));
+JSON_COMPILED_ONCE(records::AgentTokens);

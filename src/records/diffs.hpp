@@ -151,6 +151,7 @@ inline constexpr auto json::description<records::DiffToken> = json::record(
     "DiffToken",
     json::required("text", &records::DiffToken::text),
     json::required("color", &records::DiffToken::color));
+JSON_COMPILED_ONCE(records::DiffToken);
 
 template <>
 inline constexpr auto json::description<records::PullRequestFileEntry> = json::record(
@@ -162,6 +163,7 @@ inline constexpr auto json::description<records::PullRequestFileEntry> = json::r
     json::required("additions", &records::PullRequestFileEntry::additions),
     json::required("deletions", &records::PullRequestFileEntry::deletions),
     json::required("viewed", &records::PullRequestFileEntry::viewed));
+JSON_COMPILED_ONCE(records::PullRequestFileEntry);
 
 template <>
 inline constexpr auto json::description<records::PullRequestFileList> = json::record(
@@ -170,6 +172,7 @@ inline constexpr auto json::description<records::PullRequestFileList> = json::re
     json::required("headSha", &records::PullRequestFileList::head_sha),
     json::optional("commit", &records::PullRequestFileList::commit),
     json::required("files", &records::PullRequestFileList::files));
+JSON_COMPILED_ONCE(records::PullRequestFileList);
 
 template <>
 inline constexpr auto json::description<records::DiffLine> = json::record(
@@ -179,6 +182,7 @@ inline constexpr auto json::description<records::DiffLine> = json::record(
     json::optional("newLine", &records::DiffLine::new_line),
     json::required("noNewline", &records::DiffLine::no_newline),
     json::required("tokens", &records::DiffLine::tokens));
+JSON_COMPILED_ONCE(records::DiffLine);
 
 template <>
 inline constexpr auto json::description<records::DiffHunk> = json::record(
@@ -189,6 +193,7 @@ inline constexpr auto json::description<records::DiffHunk> = json::record(
     json::required("newLines", &records::DiffHunk::new_lines),
     json::required("section", &records::DiffHunk::section),
     json::required("lines", &records::DiffHunk::lines));
+JSON_COMPILED_ONCE(records::DiffHunk);
 
 template <>
 inline constexpr auto json::description<records::PullRequestDiffLines> = json::record(
@@ -196,12 +201,14 @@ inline constexpr auto json::description<records::PullRequestDiffLines> = json::r
     json::required("path", &records::PullRequestDiffLines::path),
     json::required("foreground", &records::PullRequestDiffLines::foreground),
     json::required("hunks", &records::PullRequestDiffLines::hunks));
+JSON_COMPILED_ONCE(records::PullRequestDiffLines);
 
 template <>
 inline constexpr auto json::description<records::HighlightedCode> = json::record(
     "HighlightedCode",
     json::required("foreground", &records::HighlightedCode::foreground),
     json::required("lines", &records::HighlightedCode::lines));
+JSON_COMPILED_ONCE(records::HighlightedCode);
 
 template <>
 inline constexpr auto json::description<records::FilePreview> = json::record(
@@ -216,3 +223,4 @@ inline constexpr auto json::description<records::FilePreview> = json::record(
     json::defaulted("highlighted", &records::FilePreview::highlighted),
     json::defaulted("text", &records::FilePreview::text),
     json::defaulted("mediaType", &records::FilePreview::media_type));
+JSON_COMPILED_ONCE(records::FilePreview);

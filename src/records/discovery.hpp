@@ -66,6 +66,7 @@ inline constexpr auto json::description<records::DiscoveryConfig> = json::record
     json::required("depth", &records::DiscoveryConfig::depth),
     json::required("mode", &records::DiscoveryConfig::mode),
     json::required("hidden", &records::DiscoveryConfig::hidden));
+JSON_COMPILED_ONCE(records::DiscoveryConfig);
 
 template <>
 inline constexpr auto json::description<records::DiscoveryRoot> = json::record(
@@ -76,6 +77,7 @@ inline constexpr auto json::description<records::DiscoveryRoot> = json::record(
     json::optional("detail", &records::DiscoveryRoot::detail),
     json::required("truncated", &records::DiscoveryRoot::truncated),
     json::required("repositories", &records::DiscoveryRoot::repositories));
+JSON_COMPILED_ONCE(records::DiscoveryRoot);
 
 template <>
 inline constexpr auto json::description<records::DiscoveredWorktree> = json::record(
@@ -83,6 +85,7 @@ inline constexpr auto json::description<records::DiscoveredWorktree> = json::rec
     json::required("path", &records::DiscoveredWorktree::path),
     json::optional("branch", &records::DiscoveredWorktree::branch),
     json::optional("spaceId", &records::DiscoveredWorktree::space_id));
+JSON_COMPILED_ONCE(records::DiscoveredWorktree);
 
 template <>
 inline constexpr auto json::description<records::DiscoveredRepository> = json::record(
@@ -94,6 +97,7 @@ inline constexpr auto json::description<records::DiscoveredRepository> = json::r
     json::optional("spaceId", &records::DiscoveredRepository::space_id),
     json::required("hidden", &records::DiscoveredRepository::hidden),
     json::required("worktrees", &records::DiscoveredRepository::worktrees));
+JSON_COMPILED_ONCE(records::DiscoveredRepository);
 
 template <>
 inline constexpr auto json::description<records::DiscoveryListing> = json::record(
@@ -101,3 +105,4 @@ inline constexpr auto json::description<records::DiscoveryListing> = json::recor
     json::required("config", &records::DiscoveryListing::config),
     json::required("roots", &records::DiscoveryListing::roots),
     json::required("repositories", &records::DiscoveryListing::repositories));
+JSON_COMPILED_ONCE(records::DiscoveryListing);

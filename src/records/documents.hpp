@@ -66,6 +66,7 @@ inline constexpr auto json::description<records::DocumentLink> = json::record(
     "DocumentLink",
     json::required("kind", &records::DocumentLink::kind),
     json::required("id", &records::DocumentLink::id));
+JSON_COMPILED_ONCE(records::DocumentLink);
 
 template <>
 inline constexpr auto json::description<records::DocumentEntry> = json::record(
@@ -79,12 +80,14 @@ inline constexpr auto json::description<records::DocumentEntry> = json::record(
     json::required("position", &records::DocumentEntry::position),
     json::required("createdAt", &records::DocumentEntry::created_at),
     json::required("updatedAt", &records::DocumentEntry::updated_at));
+JSON_COMPILED_ONCE(records::DocumentEntry);
 
 template <>
 inline constexpr auto json::description<records::DocumentBacklinks> = json::record(
     "DocumentBacklinks",
     json::required("documents", &records::DocumentBacklinks::documents),
     json::required("issues", &records::DocumentBacklinks::issues));
+JSON_COMPILED_ONCE(records::DocumentBacklinks);
 
 template <>
 inline constexpr auto json::description<records::DocumentAttachment> = json::record(
@@ -97,9 +100,11 @@ inline constexpr auto json::description<records::DocumentAttachment> = json::rec
     json::required("kind", &records::DocumentAttachment::kind),
     json::required("url", &records::DocumentAttachment::url),
     json::required("embed", &records::DocumentAttachment::embed));
+JSON_COMPILED_ONCE(records::DocumentAttachment);
 
 template <>
 inline constexpr auto json::description<records::DocumentDetail> = json::record(
     "DocumentDetail",
     json::flatten(&records::DocumentDetail::document),
     json::required("content", &records::DocumentDetail::content));
+JSON_COMPILED_ONCE(records::DocumentDetail);

@@ -66,119 +66,155 @@ namespace json {
 template <>
 inline constexpr auto description<records::AgentActivity> =
     enumeration<records::AgentActivity>("idle", "working", "blocked");
+JSON_COMPILED_ONCE(records::AgentActivity);
 template <>
 inline constexpr auto description<records::AlertSound> =
     enumeration<records::AlertSound>("chime", "pluck", "drop", "knock", "custom");
+JSON_COMPILED_ONCE(records::AlertSound);
 template <>
 inline constexpr auto description<records::AttentionKind> =
     enumeration<records::AttentionKind>("permission", "question");
+JSON_COMPILED_ONCE(records::AttentionKind);
 template <>
 inline constexpr auto description<records::ChatRole> = enumeration<records::ChatRole>("user",
                                                                                                 "assistant",
                                                                                                 "system");
+JSON_COMPILED_ONCE(records::ChatRole);
 template <>
 inline constexpr auto description<records::CheckLogLineKind> =
     enumeration<records::CheckLogLineKind>("plain", "group", "command", "error", "warning", "notice",
                                                 "debug");
+JSON_COMPILED_ONCE(records::CheckLogLineKind);
 template <>
 inline constexpr auto description<records::CheckState> =
     enumeration<records::CheckState>("passed", "failed", "cancelled", "running", "queued", "skipped");
+JSON_COMPILED_ONCE(records::CheckState);
 template <>
 inline constexpr auto description<records::ChecksState> =
     enumeration<records::ChecksState>("passing", "failing", "pending");
+JSON_COMPILED_ONCE(records::ChecksState);
 template <>
 inline constexpr auto description<records::ConversationMode> =
     enumeration<records::ConversationMode>("terminal", "chat");
+JSON_COMPILED_ONCE(records::ConversationMode);
 template <>
 inline constexpr auto description<records::DiffLineKind> =
     enumeration<records::DiffLineKind>("context", "addition", "deletion");
+JSON_COMPILED_ONCE(records::DiffLineKind);
 template <>
 inline constexpr auto description<records::DiffSide> = enumeration<records::DiffSide>("old", "new");
+JSON_COMPILED_ONCE(records::DiffSide);
 template <>
 inline constexpr auto description<records::DiscoveryMode> =
     enumeration<records::DiscoveryMode>("curated", "both", "all");
+JSON_COMPILED_ONCE(records::DiscoveryMode);
 template <>
 inline constexpr auto description<records::DocumentKind> =
     enumeration<records::DocumentKind>("document", "folder");
+JSON_COMPILED_ONCE(records::DocumentKind);
 template <>
 inline constexpr auto description<records::DocumentLinkKind> =
     enumeration<records::DocumentLinkKind>("group", "space");
+JSON_COMPILED_ONCE(records::DocumentLinkKind);
 template <>
 inline constexpr auto description<records::FileChangeStatus> =
     enumeration<records::FileChangeStatus>("added", "deleted", "modified", "renamed", "copied");
+JSON_COMPILED_ONCE(records::FileChangeStatus);
 template <>
 inline constexpr auto description<records::FilePreviewKind> =
     enumeration<records::FilePreviewKind>("code", "markdown", "image", "binary", "too-large", "missing");
+JSON_COMPILED_ONCE(records::FilePreviewKind);
 template <>
 inline constexpr auto description<records::Forge> = enumeration<records::Forge>("github", "gitlab");
+JSON_COMPILED_ONCE(records::Forge);
 template <>
 inline constexpr auto description<records::GraphEdgeKind> =
     enumeration<records::GraphEdgeKind>("link", "wiki", "contains")
         .fallback_to(records::GraphEdgeKind::Unknown);
+JSON_COMPILED_ONCE(records::GraphEdgeKind);
 template <>
 inline constexpr auto description<records::GraphNodeKind> =
     enumeration<records::GraphNodeKind>("document", "folder", "group", "space", "issue")
         .fallback_to(records::GraphNodeKind::Unknown);
+JSON_COMPILED_ONCE(records::GraphNodeKind);
 template <>
 inline constexpr auto description<records::IconFill> = enumeration<records::IconFill>("icon",
                                                                                                 "background");
+JSON_COMPILED_ONCE(records::IconFill);
 template <>
 inline constexpr auto description<records::IconSource> =
     enumeration<records::IconSource>("custom", "detected", "inherited", "default")
         .fallback_to(records::IconSource::Default);
+JSON_COMPILED_ONCE(records::IconSource);
 template <>
 inline constexpr auto description<records::IssuePriority> =
     enumeration<records::IssuePriority>("none", "urgent", "high", "medium", "low");
+JSON_COMPILED_ONCE(records::IssuePriority);
 template <>
 inline constexpr auto description<records::IssueStatus> =
     enumeration<records::IssueStatus>("backlog", "todo", "in_progress", "in_review", "done", "canceled");
+JSON_COMPILED_ONCE(records::IssueStatus);
 template <>
 inline constexpr auto description<records::LabelSource> =
     enumeration<records::LabelSource>("name", "agent", "number");
+JSON_COMPILED_ONCE(records::LabelSource);
 template <>
 inline constexpr auto description<records::NotifyWhen> =
     enumeration<records::NotifyWhen>("always", "unfocused", "not_on_screen");
+JSON_COMPILED_ONCE(records::NotifyWhen);
 template <>
 inline constexpr auto description<records::PipelineChecksState> =
     enumeration<records::PipelineChecksState>("passing", "failing", "pending");
+JSON_COMPILED_ONCE(records::PipelineChecksState);
 template <>
 inline constexpr auto description<records::PipelineStage> =
     enumeration<records::PipelineStage>("working", "ready", "batch", "main", "released")
         .fallback_to(records::PipelineStage::Unknown);
+JSON_COMPILED_ONCE(records::PipelineStage);
 template <>
 inline constexpr auto description<records::PullRequestStatus> =
     enumeration<records::PullRequestStatus>("open", "draft", "merged", "closed");
+JSON_COMPILED_ONCE(records::PullRequestStatus);
 template <>
 inline constexpr auto description<records::ReviewDecision> =
     enumeration<records::ReviewDecision>("approved", "changes-requested", "review-required");
+JSON_COMPILED_ONCE(records::ReviewDecision);
 template <>
 inline constexpr auto description<records::ReviewVerdict> =
     enumeration<records::ReviewVerdict>("approved", "changes-requested", "commented");
+JSON_COMPILED_ONCE(records::ReviewVerdict);
 template <>
 inline constexpr auto description<records::RunnerState> =
     enumeration<records::RunnerState>("busy", "idle", "connecting", "awaiting-token", "stopped",
                                            "failed", "offline")
         .fallback_to(records::RunnerState::Unknown);
+JSON_COMPILED_ONCE(records::RunnerState);
 template <>
 inline constexpr auto description<records::SpaceKind> = enumeration<records::SpaceKind>("brain",
                                                                                                   "folder",
                                                                                                   "worktree");
+JSON_COMPILED_ONCE(records::SpaceKind);
 template <>
 inline constexpr auto description<records::SplitDirection> =
     enumeration<records::SplitDirection>("right", "down");
+JSON_COMPILED_ONCE(records::SplitDirection);
 template <>
 inline constexpr auto description<records::TabNaming> = enumeration<records::TabNaming>("agent",
                                                                                                   "number",
                                                                                                   "both");
+JSON_COMPILED_ONCE(records::TabNaming);
 template <>
 inline constexpr auto description<records::WaitingKind> =
     enumeration<records::WaitingKind>("queued", "background", "other")
         .fallback_to(records::WaitingKind::Other);
+JSON_COMPILED_ONCE(records::WaitingKind);
 template <>
 inline constexpr auto description<records::WritingBilling> =
     enumeration<records::WritingBilling>("api", "subscription", "local");
+JSON_COMPILED_ONCE(records::WritingBilling);
 template <>
 inline constexpr auto description<records::WritingProvider> =
     enumeration<records::WritingProvider>("agent", "anthropic", "openai", "ollama");
+JSON_COMPILED_ONCE(records::WritingProvider);
 
 }  // namespace json

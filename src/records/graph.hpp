@@ -47,6 +47,7 @@ inline constexpr auto json::description<records::WorkspaceGraphNode> = json::rec
     json::required("workspaceId", &records::WorkspaceGraphNode::workspace_id),
     json::required("degree", &records::WorkspaceGraphNode::degree),
     json::defaulted("status", &records::WorkspaceGraphNode::status));
+JSON_COMPILED_ONCE(records::WorkspaceGraphNode);
 
 template <>
 inline constexpr auto json::description<records::WorkspaceGraphEdge> = json::record(
@@ -54,9 +55,11 @@ inline constexpr auto json::description<records::WorkspaceGraphEdge> = json::rec
     json::required("source", &records::WorkspaceGraphEdge::source),
     json::required("target", &records::WorkspaceGraphEdge::target),
     json::required("kind", &records::WorkspaceGraphEdge::kind));
+JSON_COMPILED_ONCE(records::WorkspaceGraphEdge);
 
 template <>
 inline constexpr auto json::description<records::WorkspaceGraph> = json::record(
     "WorkspaceGraph",
     json::required("nodes", &records::WorkspaceGraph::nodes),
     json::required("edges", &records::WorkspaceGraph::edges));
+JSON_COMPILED_ONCE(records::WorkspaceGraph);

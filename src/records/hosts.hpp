@@ -248,6 +248,7 @@ inline constexpr auto json::description<records::Host> = json::record(
     json::defaulted("iconUrl", &records::Host::icon_url).omit_none(),
     json::defaulted("appearance", &records::Host::appearance).omit_none(),
     json::defaulted("inHub", &records::Host::in_hub).omit_none());
+JSON_COMPILED_ONCE(records::Host);
 
 template <>
 inline constexpr auto json::description<records::HostFile> = json::record(
@@ -257,6 +258,7 @@ inline constexpr auto json::description<records::HostFile> = json::record(
     json::defaulted("hubServer", &records::HostFile::hub_server).omit_none(),
     json::defaulted("selected", &records::HostFile::selected),
     json::defaulted("migratedUrl", &records::HostFile::migrated_url));
+JSON_COMPILED_ONCE(records::HostFile);
 
 template <>
 inline constexpr auto json::description<records::HubHost> = json::record(
@@ -271,6 +273,7 @@ inline constexpr auto json::description<records::HubHost> = json::record(
     json::defaulted("publicKey", &records::HubHost::public_key),
     json::defaulted("relayUrl", &records::HubHost::relay_url),
     json::defaulted("lastUrl", &records::HubHost::last_url));
+JSON_COMPILED_ONCE(records::HubHost);
 
 template <>
 inline constexpr auto json::description<records::ClaimedServer> = json::record(
@@ -278,16 +281,19 @@ inline constexpr auto json::description<records::ClaimedServer> = json::record(
     json::required("id", &records::ClaimedServer::id),
     json::required("name", &records::ClaimedServer::name),
     json::defaulted("publicKey", &records::ClaimedServer::public_key));
+JSON_COMPILED_ONCE(records::ClaimedServer);
 
 template <>
 inline constexpr auto json::description<records::Claimed> = json::record(
     "Claimed",
     json::required("token", &records::Claimed::token),
     json::required("server", &records::Claimed::server));
+JSON_COMPILED_ONCE(records::Claimed);
 
 template <>
 inline constexpr auto json::description<records::RelayInfo> =
     json::record("RelayInfo", json::required("url", &records::RelayInfo::url));
+JSON_COMPILED_ONCE(records::RelayInfo);
 
 template <>
 inline constexpr auto json::description<records::ServerInfo> = json::record(
@@ -296,12 +302,14 @@ inline constexpr auto json::description<records::ServerInfo> = json::record(
     json::required("name", &records::ServerInfo::name),
     json::defaulted("publicKey", &records::ServerInfo::public_key),
     json::defaulted("relay", &records::ServerInfo::relay));
+JSON_COMPILED_ONCE(records::ServerInfo);
 
 template <>
 inline constexpr auto json::description<records::HostConnectionFailure> = json::record(
     "HostConnectionFailure",
     json::required("summary", &records::HostConnectionFailure::summary),
     json::required("action", &records::HostConnectionFailure::action));
+JSON_COMPILED_ONCE(records::HostConnectionFailure);
 
 template <>
 inline constexpr auto json::description<records::HostPathReport> = json::record(
@@ -311,9 +319,11 @@ inline constexpr auto json::description<records::HostPathReport> = json::record(
     json::required("status", &records::HostPathReport::status),
     json::optional("ms", &records::HostPathReport::ms),
     json::optional("failure", &records::HostPathReport::failure));
+JSON_COMPILED_ONCE(records::HostPathReport);
 
 template <>
 inline constexpr auto json::description<records::HostConnectionReport> = json::record(
     "HostConnectionReport",
     json::required("paths", &records::HostConnectionReport::paths),
     json::optional("warning", &records::HostConnectionReport::warning));
+JSON_COMPILED_ONCE(records::HostConnectionReport);

@@ -71,38 +71,46 @@ namespace json {
 template <>
 inline constexpr auto description<records::icon_shape::Glyph> =
     record("Glyph", required("glyph", &records::icon_shape::Glyph::glyph));
+JSON_COMPILED_ONCE(records::icon_shape::Glyph);
 
 template <>
 inline constexpr auto description<records::icon_shape::Emoji> =
     record("Emoji", required("emoji", &records::icon_shape::Emoji::emoji));
+JSON_COMPILED_ONCE(records::icon_shape::Emoji);
 
 template <>
 inline constexpr auto description<records::icon_shape::Image> =
     record("Image", required("url", &records::icon_shape::Image::url));
+JSON_COMPILED_ONCE(records::icon_shape::Image);
 
 template <>
 inline constexpr auto description<records::icon_shape::Letter> =
     record<records::icon_shape::Letter>("Letter");
+JSON_COMPILED_ONCE(records::icon_shape::Letter);
 
 template <>
 inline constexpr auto description<records::icon_shape::Default> =
     record<records::icon_shape::Default>("Default");
+JSON_COMPILED_ONCE(records::icon_shape::Default);
 
 template <>
 inline constexpr auto description<records::icon_shape::Unknown> =
     record<records::icon_shape::Unknown>("Unknown");
+JSON_COMPILED_ONCE(records::icon_shape::Unknown);
 
 template <>
 inline constexpr auto description<records::IconShape> =
     tagged<records::IconShape>("IconShape", "type", "glyph", "letter", "emoji", "image", "default",
                                     "unknown")
         .fallback_last();
+JSON_COMPILED_ONCE(records::IconShape);
 
 template <>
 inline constexpr auto description<records::IconCustom> =
     record("IconCustom", required("shape", &records::IconCustom::shape),
            optional("color", &records::IconCustom::color),
            defaulted("fill", &records::IconCustom::fill).omit_none());
+JSON_COMPILED_ONCE(records::IconCustom);
 
 template <>
 inline constexpr auto description<records::IconAppearance> =
@@ -111,5 +119,6 @@ inline constexpr auto description<records::IconAppearance> =
            required("draw", &records::IconAppearance::draw),
            optional("color", &records::IconAppearance::color),
            defaulted("fill", &records::IconAppearance::fill).omit_none());
+JSON_COMPILED_ONCE(records::IconAppearance);
 
 }  // namespace json

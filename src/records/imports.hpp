@@ -82,12 +82,14 @@ inline constexpr auto json::description<records::ImportSource> = json::record(
     json::defaulted("detail", &records::ImportSource::detail),
     json::defaulted("projects", &records::ImportSource::projects),
     json::defaulted("missingFolders", &records::ImportSource::missing_folders));
+JSON_COMPILED_ONCE(records::ImportSource);
 
 template <>
 inline constexpr auto json::description<records::ImportTool> = json::record(
     "ImportTool",
     json::required("tool", &records::ImportTool::tool),
     json::required("projects", &records::ImportTool::projects));
+JSON_COMPILED_ONCE(records::ImportTool);
 
 template <>
 inline constexpr auto json::description<records::ImportableProject> = json::record(
@@ -101,6 +103,7 @@ inline constexpr auto json::description<records::ImportableProject> = json::reco
     json::defaulted("added", &records::ImportableProject::added),
     json::defaulted("tabs", &records::ImportableProject::tabs),
     json::defaulted("agents", &records::ImportableProject::agents));
+JSON_COMPILED_ONCE(records::ImportableProject);
 
 template <>
 inline constexpr auto json::description<records::ImportOutcome> = json::record(
@@ -113,6 +116,7 @@ inline constexpr auto json::description<records::ImportOutcome> = json::record(
     json::defaulted("tabs", &records::ImportOutcome::tabs),
     json::defaulted("agents", &records::ImportOutcome::agents),
     json::defaulted("notes", &records::ImportOutcome::notes));
+JSON_COMPILED_ONCE(records::ImportOutcome);
 
 template <>
 inline constexpr auto json::description<records::ImportResult> = json::record(
@@ -123,6 +127,7 @@ inline constexpr auto json::description<records::ImportResult> = json::record(
     json::defaulted("failed", &records::ImportResult::failed),
     json::defaulted("tabs", &records::ImportResult::tabs),
     json::defaulted("agents", &records::ImportResult::agents));
+JSON_COMPILED_ONCE(records::ImportResult);
 
 template <>
 inline constexpr auto json::description<records::SetupImports> = json::record(
@@ -131,3 +136,4 @@ inline constexpr auto json::description<records::SetupImports> = json::record(
     json::defaulted("tools", &records::SetupImports::tools),
     json::defaulted("projects", &records::SetupImports::projects),
     json::defaulted("last", &records::SetupImports::last));
+JSON_COMPILED_ONCE(records::SetupImports);

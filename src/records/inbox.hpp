@@ -50,6 +50,7 @@ inline constexpr auto json::description<records::InboxSender> = json::record(
     json::optional("paneId", &records::InboxSender::pane_id),
     json::optional("name", &records::InboxSender::name),
     json::defaulted("tool", &records::InboxSender::tool));
+JSON_COMPILED_ONCE(records::InboxSender);
 
 template <>
 inline constexpr auto json::description<records::InboxMessage> = json::record(
@@ -58,6 +59,7 @@ inline constexpr auto json::description<records::InboxMessage> = json::record(
     json::required("text", &records::InboxMessage::text),
     json::required("createdAt", &records::InboxMessage::created_at),
     json::required("from", &records::InboxMessage::from));
+JSON_COMPILED_ONCE(records::InboxMessage);
 
 template <>
 inline constexpr auto json::description<records::InboxEntry> = json::record(
@@ -73,3 +75,4 @@ inline constexpr auto json::description<records::InboxEntry> = json::record(
     json::defaulted("resetsAt", &records::InboxEntry::resets_at),
     json::defaulted("tool", &records::InboxEntry::tool),
     json::required("messages", &records::InboxEntry::messages));
+JSON_COMPILED_ONCE(records::InboxEntry);

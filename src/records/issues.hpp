@@ -178,27 +178,32 @@ template <>
 inline constexpr auto json::description<records::issue_link::Document> = json::record(
     "Document",
     json::required("id", &records::issue_link::Document::id));
+JSON_COMPILED_ONCE(records::issue_link::Document);
 
 template <>
 inline constexpr auto json::description<records::issue_link::Group> = json::record(
     "Group",
     json::required("id", &records::issue_link::Group::id));
+JSON_COMPILED_ONCE(records::issue_link::Group);
 
 template <>
 inline constexpr auto json::description<records::issue_link::Space> = json::record(
     "Space",
     json::required("id", &records::issue_link::Space::id));
+JSON_COMPILED_ONCE(records::issue_link::Space);
 
 template <>
 inline constexpr auto json::description<records::issue_link::Conversation> = json::record(
     "Conversation",
     json::required("id", &records::issue_link::Conversation::id));
+JSON_COMPILED_ONCE(records::issue_link::Conversation);
 
 template <>
 inline constexpr auto json::description<records::issue_link::Branch> = json::record(
     "Branch",
     json::required("spaceId", &records::issue_link::Branch::space_id),
     json::required("name", &records::issue_link::Branch::name));
+JSON_COMPILED_ONCE(records::issue_link::Branch);
 
 template <>
 inline constexpr auto json::description<records::issue_link::Pr> = json::record(
@@ -206,12 +211,14 @@ inline constexpr auto json::description<records::issue_link::Pr> = json::record(
     json::required("spaceId", &records::issue_link::Pr::space_id),
     json::required("number", &records::issue_link::Pr::number),
     json::required("url", &records::issue_link::Pr::url));
+JSON_COMPILED_ONCE(records::issue_link::Pr);
 
 template <>
 inline constexpr auto json::description<records::issue_link::Url> = json::record(
     "Url",
     json::required("url", &records::issue_link::Url::url),
     json::defaulted("title", &records::issue_link::Url::title).omit_none());
+JSON_COMPILED_ONCE(records::issue_link::Url);
 
 template <>
 inline constexpr auto json::description<records::IssueEntry> = json::record(
@@ -235,6 +242,7 @@ inline constexpr auto json::description<records::IssueEntry> = json::record(
     json::required("updatedAt", &records::IssueEntry::updated_at),
     json::optional("completedAt", &records::IssueEntry::completed_at),
     json::optional("archivedAt", &records::IssueEntry::archived_at));
+JSON_COMPILED_ONCE(records::IssueEntry);
 
 template <>
 inline constexpr auto json::description<records::IssueComment> = json::record(
@@ -245,6 +253,7 @@ inline constexpr auto json::description<records::IssueComment> = json::record(
     json::required("content", &records::IssueComment::content),
     json::required("createdAt", &records::IssueComment::created_at),
     json::optional("editedAt", &records::IssueComment::edited_at));
+JSON_COMPILED_ONCE(records::IssueComment);
 
 template <>
 inline constexpr auto json::description<records::IssueActivity> = json::record(
@@ -256,6 +265,7 @@ inline constexpr auto json::description<records::IssueActivity> = json::record(
     json::optional("from", &records::IssueActivity::from),
     json::optional("to", &records::IssueActivity::to),
     json::required("at", &records::IssueActivity::at));
+JSON_COMPILED_ONCE(records::IssueActivity);
 
 template <>
 inline constexpr auto json::description<records::IssueLabel> = json::record(
@@ -266,11 +276,13 @@ inline constexpr auto json::description<records::IssueLabel> = json::record(
     json::required("color", &records::IssueLabel::color),
     json::required("isGroup", &records::IssueLabel::is_group),
     json::optional("groupId", &records::IssueLabel::group_id));
+JSON_COMPILED_ONCE(records::IssueLabel);
 
 template <>
 inline constexpr auto json::description<records::IssueSearchHit> = json::record(
     "IssueSearchHit",
     json::required("id", &records::IssueSearchHit::id));
+JSON_COMPILED_ONCE(records::IssueSearchHit);
 
 template <>
 inline constexpr auto json::description<records::StartedIssue> = json::record(
@@ -279,10 +291,12 @@ inline constexpr auto json::description<records::StartedIssue> = json::record(
     json::required("spaceId", &records::StartedIssue::space_id),
     json::required("tabId", &records::StartedIssue::tab_id),
     json::required("conversationId", &records::StartedIssue::conversation_id));
+JSON_COMPILED_ONCE(records::StartedIssue);
 
 template <>
 inline constexpr auto json::description<records::IssueLink> = json::tagged<records::IssueLink>(
     "IssueLink", "kind", "document", "group", "space", "conversation", "branch", "pr", "url");
+JSON_COMPILED_ONCE(records::IssueLink);
 
 template <>
 inline constexpr auto json::description<records::IssueDetail> = json::record(
@@ -291,6 +305,7 @@ inline constexpr auto json::description<records::IssueDetail> = json::record(
     json::required("content", &records::IssueDetail::content),
     json::required("comments", &records::IssueDetail::comments),
     json::required("activity", &records::IssueDetail::activity));
+JSON_COMPILED_ONCE(records::IssueDetail);
 
 template <>
 inline constexpr auto json::description<records::IssuePatch> = json::record(
@@ -304,6 +319,7 @@ inline constexpr auto json::description<records::IssuePatch> = json::record(
     json::optional("links", &records::IssuePatch::links).omit_none(),
     json::optional("dueDate", &records::IssuePatch::due_date).omit_none(),
     json::optional("archived", &records::IssuePatch::archived).omit_none());
+JSON_COMPILED_ONCE(records::IssuePatch);
 
 template <>
 inline constexpr auto json::description<records::NewIssue> = json::record(
@@ -314,3 +330,4 @@ inline constexpr auto json::description<records::NewIssue> = json::record(
     json::required("priority", &records::NewIssue::priority),
     json::optional("content", &records::NewIssue::content).omit_none(),
     json::optional("parentId", &records::NewIssue::parent_id).omit_none());
+JSON_COMPILED_ONCE(records::NewIssue);

@@ -60,6 +60,7 @@ inline constexpr auto description<records::ClientLayout> =
            defaulted("library_scope", &records::ClientLayout::library_scope),
            defaulted("library_workspace", &records::ClientLayout::library_workspace).read_only(),
            defaulted("pulls_by_space", &records::ClientLayout::pulls_by_space));
+JSON_COMPILED_ONCE(records::ClientLayout);
 
 template <>
 inline constexpr auto description<records::DetailsPrefs> =
@@ -71,5 +72,6 @@ inline constexpr auto description<records::DetailsPrefs> =
            defaulted("files_open", &records::DetailsPrefs::files_open),
            defaulted("quote_open", &records::DetailsPrefs::quote_open),
            defaulted("library_closed", &records::DetailsPrefs::library_closed));
+JSON_COMPILED_ONCE(records::DetailsPrefs);
 
 }  // namespace json

@@ -64,6 +64,7 @@ inline constexpr auto json::description<records::BranchPullRequest> = json::reco
     json::defaulted("url", &records::BranchPullRequest::url),
     json::defaulted("status", &records::BranchPullRequest::status),
     json::defaulted("spaceId", &records::BranchPullRequest::space_id));
+JSON_COMPILED_ONCE(records::BranchPullRequest);
 
 template <>
 inline constexpr auto json::description<records::LibraryItem> = json::record(
@@ -82,6 +83,7 @@ inline constexpr auto json::description<records::LibraryItem> = json::record(
     json::defaulted("tool", &records::LibraryItem::tool),
     json::defaulted("firstAt", &records::LibraryItem::first_at),
     json::defaulted("lastAt", &records::LibraryItem::last_at));
+JSON_COMPILED_ONCE(records::LibraryItem);
 
 template <>
 inline constexpr auto json::description<records::LibraryView> = json::record(
@@ -90,6 +92,7 @@ inline constexpr auto json::description<records::LibraryView> = json::record(
     json::defaulted("scope", &records::LibraryView::scope),
     json::defaulted("items", &records::LibraryView::items),
     json::defaulted("places", &records::LibraryView::places));
+JSON_COMPILED_ONCE(records::LibraryView);
 
 template <>
 inline constexpr auto json::description<records::ConversationPage> = json::record(
@@ -98,3 +101,4 @@ inline constexpr auto json::description<records::ConversationPage> = json::recor
     json::required("name", &records::ConversationPage::name),
     json::defaulted("lastAt", &records::ConversationPage::last_at),
     json::defaulted("mtimeMs", &records::ConversationPage::mtime_ms));
+JSON_COMPILED_ONCE(records::ConversationPage);

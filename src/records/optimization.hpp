@@ -73,6 +73,7 @@ inline constexpr auto json::description<records::AgentMemoryStatus> = json::reco
     json::defaulted("binary", &records::AgentMemoryStatus::binary),
     json::required("serverUrl", &records::AgentMemoryStatus::server_url),
     json::defaulted("commands", &records::AgentMemoryStatus::commands));
+JSON_COMPILED_ONCE(records::AgentMemoryStatus);
 
 template <>
 inline constexpr auto json::description<records::RtkStats> = json::record(
@@ -80,6 +81,7 @@ inline constexpr auto json::description<records::RtkStats> = json::record(
     json::defaulted("commands", &records::RtkStats::commands),
     json::defaulted("tokensSaved", &records::RtkStats::tokens_saved),
     json::defaulted("savedPercent", &records::RtkStats::saved_percent));
+JSON_COMPILED_ONCE(records::RtkStats);
 
 template <>
 inline constexpr auto json::description<records::RtkStatus> = json::record(
@@ -87,6 +89,7 @@ inline constexpr auto json::description<records::RtkStatus> = json::record(
     json::defaulted("binary", &records::RtkStatus::binary),
     json::defaulted("commands", &records::RtkStatus::commands),
     json::defaulted("stats", &records::RtkStatus::stats));
+JSON_COMPILED_ONCE(records::RtkStatus);
 
 template <>
 inline constexpr auto json::description<records::CavemanSource> = json::record(
@@ -95,12 +98,14 @@ inline constexpr auto json::description<records::CavemanSource> = json::record(
     json::defaulted("version", &records::CavemanSource::version),
     json::defaulted("license", &records::CavemanSource::license),
     json::defaulted("url", &records::CavemanSource::url));
+JSON_COMPILED_ONCE(records::CavemanSource);
 
 template <>
 inline constexpr auto json::description<records::CavemanStatus> = json::record(
     "CavemanStatus",
     json::defaulted("source", &records::CavemanStatus::source),
     json::defaulted("levels", &records::CavemanStatus::levels));
+JSON_COMPILED_ONCE(records::CavemanStatus);
 
 template <>
 inline constexpr auto json::description<records::AgentOptimizationsStatus> = json::record(
@@ -108,6 +113,7 @@ inline constexpr auto json::description<records::AgentOptimizationsStatus> = jso
     json::required("memory", &records::AgentOptimizationsStatus::memory),
     json::required("rtk", &records::AgentOptimizationsStatus::rtk),
     json::required("caveman", &records::AgentOptimizationsStatus::caveman));
+JSON_COMPILED_ONCE(records::AgentOptimizationsStatus);
 
 template <>
 inline constexpr auto json::description<records::LaunchOptimizations> = json::record(
@@ -116,3 +122,4 @@ inline constexpr auto json::description<records::LaunchOptimizations> = json::re
     json::defaulted("rtk", &records::LaunchOptimizations::rtk),
     json::defaulted("caveman", &records::LaunchOptimizations::caveman),
     json::defaulted("vasdelFirst", &records::LaunchOptimizations::vasdel_first));
+JSON_COMPILED_ONCE(records::LaunchOptimizations);

@@ -78,6 +78,7 @@ inline constexpr auto json::description<records::PipelineIssue> = json::record(
     json::required("id", &records::PipelineIssue::id),
     json::required("identifier", &records::PipelineIssue::identifier),
     json::required("title", &records::PipelineIssue::title));
+JSON_COMPILED_ONCE(records::PipelineIssue);
 
 template <>
 inline constexpr auto json::description<records::PipelinePullRequest> = json::record(
@@ -87,6 +88,7 @@ inline constexpr auto json::description<records::PipelinePullRequest> = json::re
     json::required("state", &records::PipelinePullRequest::state),
     json::defaulted("isDraft", &records::PipelinePullRequest::is_draft),
     json::defaulted("checks", &records::PipelinePullRequest::checks));
+JSON_COMPILED_ONCE(records::PipelinePullRequest);
 
 template <>
 inline constexpr auto json::description<records::PipelineItem> = json::record(
@@ -98,6 +100,7 @@ inline constexpr auto json::description<records::PipelineItem> = json::record(
     json::defaulted("pullRequest", &records::PipelineItem::pull_request),
     json::defaulted("conversationId", &records::PipelineItem::conversation_id),
     json::defaulted("batchId", &records::PipelineItem::batch_id));
+JSON_COMPILED_ONCE(records::PipelineItem);
 
 template <>
 inline constexpr auto json::description<records::IntegrationBatch> = json::record(
@@ -110,9 +113,11 @@ inline constexpr auto json::description<records::IntegrationBatch> = json::recor
     json::defaulted("agentConversationId", &records::IntegrationBatch::agent_conversation_id),
     json::defaulted("batchPr", &records::IntegrationBatch::batch_pr),
     json::required("state", &records::IntegrationBatch::state));
+JSON_COMPILED_ONCE(records::IntegrationBatch);
 
 template <>
 inline constexpr auto json::description<records::PipelineView> = json::record(
     "PipelineView",
     json::defaulted("items", &records::PipelineView::items),
     json::defaulted("batches", &records::PipelineView::batches));
+JSON_COMPILED_ONCE(records::PipelineView);

@@ -62,27 +62,35 @@ namespace json {
 template <>
 inline constexpr auto description<records::ThemeBase> = enumeration<records::ThemeBase>("dark",
                                                                                                   "light");
+JSON_COMPILED_ONCE(records::ThemeBase);
 template <>
 inline constexpr auto description<records::AccentSource> =
     enumeration<records::AccentSource>("vasdel", "system");
+JSON_COMPILED_ONCE(records::AccentSource);
 template <>
 inline constexpr auto description<records::SettingsScope> =
     enumeration<records::SettingsScope>("workspace", "host", "computer");
+JSON_COMPILED_ONCE(records::SettingsScope);
 template <>
 inline constexpr auto description<records::DiffLayout> =
     enumeration<records::DiffLayout>("split", "unified");
+JSON_COMPILED_ONCE(records::DiffLayout);
 template <>
 inline constexpr auto description<records::CodebaseGraphMode> =
     enumeration<records::CodebaseGraphMode>("treemap", "dependencies", "architecture");
+JSON_COMPILED_ONCE(records::CodebaseGraphMode);
 template <>
 inline constexpr auto description<records::CodebaseGraphPaint> =
     enumeration<records::CodebaseGraphPaint>("changes", "agents", "language", "imported");
+JSON_COMPILED_ONCE(records::CodebaseGraphPaint);
 template <>
 inline constexpr auto description<records::AppMode> = enumeration<records::AppMode>("dev",
                                                                                               "studio");
+JSON_COMPILED_ONCE(records::AppMode);
 template <>
 inline constexpr auto description<records::OverviewView> =
     enumeration<records::OverviewView>("list", "kanban", "canvas", "graph");
+JSON_COMPILED_ONCE(records::OverviewView);
 
 }  // namespace json
 

@@ -57,3 +57,4 @@ inline constexpr auto json::description<records::Preferences> = json::record(
     json::defaulted("agentDefault", &records::Preferences::agent_default),
     json::defaulted("customAgentDefault", &records::Preferences::custom_agent_default),
     json::defaulted("hostAgentDefault", &records::Preferences::host_agent_default));
+JSON_COMPILED_ONCE(records::Preferences);

@@ -233,6 +233,7 @@ inline constexpr auto json::description<records::PullRequestCheckout> = json::re
     "PullRequestCheckout",
     json::required("spaceId", &records::PullRequestCheckout::space_id),
     json::required("name", &records::PullRequestCheckout::name));
+JSON_COMPILED_ONCE(records::PullRequestCheckout);
 
 template <>
 inline constexpr auto json::description<records::CheckCounts> = json::record(
@@ -240,18 +241,21 @@ inline constexpr auto json::description<records::CheckCounts> = json::record(
     json::required("passed", &records::CheckCounts::passed),
     json::required("failed", &records::CheckCounts::failed),
     json::required("pending", &records::CheckCounts::pending));
+JSON_COMPILED_ONCE(records::CheckCounts);
 
 template <>
 inline constexpr auto json::description<records::FailingCheck> = json::record(
     "FailingCheck",
     json::required("name", &records::FailingCheck::name),
     json::optional("url", &records::FailingCheck::url));
+JSON_COMPILED_ONCE(records::FailingCheck);
 
 template <>
 inline constexpr auto json::description<records::PullRequestReview> = json::record(
     "PullRequestReview",
     json::required("author", &records::PullRequestReview::author),
     json::required("verdict", &records::PullRequestReview::verdict));
+JSON_COMPILED_ONCE(records::PullRequestReview);
 
 template <>
 inline constexpr auto json::description<records::PullRequestSummary> = json::record(
@@ -274,6 +278,7 @@ inline constexpr auto json::description<records::PullRequestSummary> = json::rec
     json::defaulted("checkCounts", &records::PullRequestSummary::check_counts),
     json::defaulted("failingChecks", &records::PullRequestSummary::failing_checks),
     json::defaulted("reviews", &records::PullRequestSummary::reviews));
+JSON_COMPILED_ONCE(records::PullRequestSummary);
 
 template <>
 inline constexpr auto json::description<records::PullRequestGroup> = json::record(
@@ -283,6 +288,7 @@ inline constexpr auto json::description<records::PullRequestGroup> = json::recor
     json::optional("error", &records::PullRequestGroup::error),
     json::defaulted("refreshedAt", &records::PullRequestGroup::refreshed_at),
     json::defaulted("forge", &records::PullRequestGroup::forge));
+JSON_COMPILED_ONCE(records::PullRequestGroup);
 
 template <>
 inline constexpr auto json::description<records::PullRequestSetEntry> = json::record(
@@ -296,6 +302,7 @@ inline constexpr auto json::description<records::PullRequestSetEntry> = json::re
     json::required("baseBranch", &records::PullRequestSetEntry::base_branch),
     json::defaulted("forge", &records::PullRequestSetEntry::forge),
     json::defaulted("error", &records::PullRequestSetEntry::error));
+JSON_COMPILED_ONCE(records::PullRequestSetEntry);
 
 template <>
 inline constexpr auto json::description<records::PullRequestSetRepository> = json::record(
@@ -303,17 +310,20 @@ inline constexpr auto json::description<records::PullRequestSetRepository> = jso
     json::required("repositoryId", &records::PullRequestSetRepository::repository_id),
     json::required("label", &records::PullRequestSetRepository::label),
     json::required("pullRequests", &records::PullRequestSetRepository::pull_requests));
+JSON_COMPILED_ONCE(records::PullRequestSetRepository);
 
 template <>
 inline constexpr auto json::description<records::PullRequestSet> = json::record(
     "PullRequestSet",
     json::required("repositories", &records::PullRequestSet::repositories));
+JSON_COMPILED_ONCE(records::PullRequestSet);
 
 template <>
 inline constexpr auto json::description<records::ForgeUser> = json::record(
     "ForgeUser",
     json::required("login", &records::ForgeUser::login),
     json::optional("avatarUrl", &records::ForgeUser::avatar_url));
+JSON_COMPILED_ONCE(records::ForgeUser);
 
 template <>
 inline constexpr auto json::description<records::PullRequestChecks> = json::record(
@@ -322,6 +332,7 @@ inline constexpr auto json::description<records::PullRequestChecks> = json::reco
     json::required("failed", &records::PullRequestChecks::failed),
     json::required("pending", &records::PullRequestChecks::pending),
     json::required("skipped", &records::PullRequestChecks::skipped));
+JSON_COMPILED_ONCE(records::PullRequestChecks);
 
 template <>
 inline constexpr auto json::description<records::PullRequestTimelineEntry> = json::record(
@@ -333,6 +344,7 @@ inline constexpr auto json::description<records::PullRequestTimelineEntry> = jso
     json::optional("state", &records::PullRequestTimelineEntry::state),
     json::required("createdAt", &records::PullRequestTimelineEntry::created_at),
     json::optional("url", &records::PullRequestTimelineEntry::url));
+JSON_COMPILED_ONCE(records::PullRequestTimelineEntry);
 
 template <>
 inline constexpr auto json::description<records::PullRequestCheck> = json::record(
@@ -342,6 +354,7 @@ inline constexpr auto json::description<records::PullRequestCheck> = json::recor
     json::required("state", &records::PullRequestCheck::state),
     json::optional("url", &records::PullRequestCheck::url),
     json::optional("description", &records::PullRequestCheck::description));
+JSON_COMPILED_ONCE(records::PullRequestCheck);
 
 template <>
 inline constexpr auto json::description<records::PullRequestView> = json::record(
@@ -364,6 +377,7 @@ inline constexpr auto json::description<records::PullRequestView> = json::record
     json::defaulted("checkList", &records::PullRequestView::check_list),
     json::required("timeline", &records::PullRequestView::timeline),
     json::optional("checkout", &records::PullRequestView::checkout));
+JSON_COMPILED_ONCE(records::PullRequestView);
 
 template <>
 inline constexpr auto json::description<records::ThreadComment> = json::record(
@@ -373,6 +387,7 @@ inline constexpr auto json::description<records::ThreadComment> = json::record(
     json::required("body", &records::ThreadComment::body),
     json::required("createdAt", &records::ThreadComment::created_at),
     json::optional("url", &records::ThreadComment::url));
+JSON_COMPILED_ONCE(records::ThreadComment);
 
 template <>
 inline constexpr auto json::description<records::PullRequestThread> = json::record(
@@ -386,6 +401,7 @@ inline constexpr auto json::description<records::PullRequestThread> = json::reco
     json::required("outdated", &records::PullRequestThread::outdated),
     json::required("placed", &records::PullRequestThread::placed),
     json::required("comments", &records::PullRequestThread::comments));
+JSON_COMPILED_ONCE(records::PullRequestThread);
 
 template <>
 inline constexpr auto json::description<records::CommitPerson> = json::record(
@@ -394,6 +410,7 @@ inline constexpr auto json::description<records::CommitPerson> = json::record(
     json::required("email", &records::CommitPerson::email),
     json::optional("login", &records::CommitPerson::login),
     json::optional("avatarUrl", &records::CommitPerson::avatar_url));
+JSON_COMPILED_ONCE(records::CommitPerson);
 
 template <>
 inline constexpr auto json::description<records::PullRequestCommitEntry> = json::record(
@@ -406,3 +423,4 @@ inline constexpr auto json::description<records::PullRequestCommitEntry> = json:
     json::defaulted("additions", &records::PullRequestCommitEntry::additions),
     json::defaulted("deletions", &records::PullRequestCommitEntry::deletions),
     json::defaulted("files", &records::PullRequestCommitEntry::files));
+JSON_COMPILED_ONCE(records::PullRequestCommitEntry);

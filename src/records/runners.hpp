@@ -126,12 +126,14 @@ inline constexpr auto json::description<records::RunnerJob> = json::record(
     json::optional("name", &records::RunnerJob::name),
     json::optional("conclusion", &records::RunnerJob::conclusion),
     json::required("url", &records::RunnerJob::url));
+JSON_COMPILED_ONCE(records::RunnerJob);
 
 template <>
 inline constexpr auto json::description<records::RunnerLimits> = json::record(
     "RunnerLimits",
     json::optional("cpuQuotaPercent", &records::RunnerLimits::cpu_quota_percent),
     json::optional("memoryMaxPercent", &records::RunnerLimits::memory_max_percent));
+JSON_COMPILED_ONCE(records::RunnerLimits);
 
 template <>
 inline constexpr auto json::description<records::RunnerSummary> = json::record(
@@ -151,6 +153,7 @@ inline constexpr auto json::description<records::RunnerSummary> = json::record(
     json::optional("currentJob", &records::RunnerSummary::current_job),
     json::defaulted("jobs", &records::RunnerSummary::jobs),
     json::defaulted("limits", &records::RunnerSummary::limits));
+JSON_COMPILED_ONCE(records::RunnerSummary);
 
 template <>
 inline constexpr auto json::description<records::RunnersGh> = json::record(
@@ -158,6 +161,7 @@ inline constexpr auto json::description<records::RunnersGh> = json::record(
     json::required("ok", &records::RunnersGh::ok),
     json::optional("user", &records::RunnersGh::user),
     json::optional("reason", &records::RunnersGh::reason));
+JSON_COMPILED_ONCE(records::RunnersGh);
 
 template <>
 inline constexpr auto json::description<records::RunnerHostRef> = json::record(
@@ -167,12 +171,14 @@ inline constexpr auto json::description<records::RunnerHostRef> = json::record(
     json::required("transport", &records::RunnerHostRef::transport),
     json::optional("ssh", &records::RunnerHostRef::ssh),
     json::optional("runAs", &records::RunnerHostRef::run_as));
+JSON_COMPILED_ONCE(records::RunnerHostRef);
 
 template <>
 inline constexpr auto json::description<records::RunnerDocker> = json::record(
     "RunnerDocker",
     json::required("rootless", &records::RunnerDocker::rootless),
     json::required("running", &records::RunnerDocker::running));
+JSON_COMPILED_ONCE(records::RunnerDocker);
 
 template <>
 inline constexpr auto json::description<records::RunnerHostStatus> = json::record(
@@ -182,6 +188,7 @@ inline constexpr auto json::description<records::RunnerHostStatus> = json::recor
     json::required("user", &records::RunnerHostStatus::user),
     json::optional("runnerVersion", &records::RunnerHostStatus::runner_version),
     json::required("docker", &records::RunnerHostStatus::docker));
+JSON_COMPILED_ONCE(records::RunnerHostStatus);
 
 template <>
 inline constexpr auto json::description<records::RunnerHostSummary> = json::record(
@@ -191,6 +198,7 @@ inline constexpr auto json::description<records::RunnerHostSummary> = json::reco
     json::optional("error", &records::RunnerHostSummary::error),
     json::defaulted("stale", &records::RunnerHostSummary::stale),
     json::defaulted("runners", &records::RunnerHostSummary::runners));
+JSON_COMPILED_ONCE(records::RunnerHostSummary);
 
 template <>
 inline constexpr auto json::description<records::RunnersOverview> = json::record(
@@ -199,3 +207,4 @@ inline constexpr auto json::description<records::RunnersOverview> = json::record
     json::required("managerId", &records::RunnersOverview::manager_id),
     json::required("gh", &records::RunnersOverview::gh),
     json::defaulted("hosts", &records::RunnersOverview::hosts));
+JSON_COMPILED_ONCE(records::RunnersOverview);

@@ -181,6 +181,7 @@ inline constexpr auto json::description<records::RunningWorker> = json::record(
     json::defaulted("processes", &records::RunningWorker::processes),
     json::defaulted("cpuPercent", &records::RunningWorker::cpu_percent),
     json::defaulted("memoryBytes", &records::RunningWorker::memory_bytes));
+JSON_COMPILED_ONCE(records::RunningWorker);
 
 template <>
 inline constexpr auto json::description<records::RunningProcess> = json::record(
@@ -198,6 +199,7 @@ inline constexpr auto json::description<records::RunningProcess> = json::record(
     json::defaulted("children", &records::RunningProcess::children),
     json::defaulted("agentId", &records::RunningProcess::agent_id),
     json::defaulted("vasdel", &records::RunningProcess::vasdel));
+JSON_COMPILED_ONCE(records::RunningProcess);
 
 template <>
 inline constexpr auto json::description<records::PublishedPort> = json::record(
@@ -205,6 +207,7 @@ inline constexpr auto json::description<records::PublishedPort> = json::record(
     json::required("host", &records::PublishedPort::host),
     json::required("container", &records::PublishedPort::container),
     json::required("protocol", &records::PublishedPort::protocol));
+JSON_COMPILED_ONCE(records::PublishedPort);
 
 template <>
 inline constexpr auto json::description<records::RunningContainer> = json::record(
@@ -218,6 +221,7 @@ inline constexpr auto json::description<records::RunningContainer> = json::recor
     json::optional("composeService", &records::RunningContainer::compose_service),
     json::required("ports", &records::RunningContainer::ports),
     json::optional("startedAt", &records::RunningContainer::started_at));
+JSON_COMPILED_ONCE(records::RunningContainer);
 
 template <>
 inline constexpr auto json::description<records::RunningBuild> = json::record(
@@ -236,6 +240,7 @@ inline constexpr auto json::description<records::RunningBuild> = json::record(
     json::defaulted("canStop", &records::RunningBuild::can_stop),
     json::defaulted("agentId", &records::RunningBuild::agent_id),
     json::defaulted("label", &records::RunningBuild::label));
+JSON_COMPILED_ONCE(records::RunningBuild);
 
 template <>
 inline constexpr auto json::description<records::SpaceRunning> = json::record(
@@ -244,6 +249,7 @@ inline constexpr auto json::description<records::SpaceRunning> = json::record(
     json::required("processes", &records::SpaceRunning::processes),
     json::required("containers", &records::SpaceRunning::containers),
     json::defaulted("builds", &records::SpaceRunning::builds));
+JSON_COMPILED_ONCE(records::SpaceRunning);
 
 template <>
 inline constexpr auto json::description<records::RunningListing> = json::record(
@@ -252,6 +258,7 @@ inline constexpr auto json::description<records::RunningListing> = json::record(
     json::optional("processError", &records::RunningListing::process_error),
     json::optional("containerError", &records::RunningListing::container_error),
     json::defaulted("buildError", &records::RunningListing::build_error));
+JSON_COMPILED_ONCE(records::RunningListing);
 
 template <>
 inline constexpr auto json::description<records::HeavyCommand> = json::record(
@@ -265,12 +272,14 @@ inline constexpr auto json::description<records::HeavyCommand> = json::record(
     json::optional("startedAt", &records::HeavyCommand::started_at),
     json::required("state", &records::HeavyCommand::state),
     json::defaulted("priority", &records::HeavyCommand::priority));
+JSON_COMPILED_ONCE(records::HeavyCommand);
 
 template <>
 inline constexpr auto json::description<records::HeavyQueue> = json::record(
     "HeavyQueue",
     json::required("slots", &records::HeavyQueue::slots),
     json::defaulted("commands", &records::HeavyQueue::commands));
+JSON_COMPILED_ONCE(records::HeavyQueue);
 
 template <>
 inline constexpr auto json::description<records::ShellAgent> = json::record(
@@ -286,3 +295,4 @@ inline constexpr auto json::description<records::ShellAgent> = json::record(
     json::defaulted("pane", &records::ShellAgent::pane),
     json::defaulted("tabName", &records::ShellAgent::tab_name),
     json::defaulted("numbered", &records::ShellAgent::numbered));
+JSON_COMPILED_ONCE(records::ShellAgent);

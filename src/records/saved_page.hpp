@@ -104,69 +104,85 @@ namespace json {
 template <>
 inline constexpr auto description<records::saved_page::Home> =
     record<records::saved_page::Home>("Home");
+JSON_COMPILED_ONCE(records::saved_page::Home);
 
 template <>
 inline constexpr auto description<records::saved_page::Graph> =
     record<records::saved_page::Graph>("Graph");
+JSON_COMPILED_ONCE(records::saved_page::Graph);
 
 template <>
 inline constexpr auto description<records::saved_page::Canvas> =
     record<records::saved_page::Canvas>("Canvas");
+JSON_COMPILED_ONCE(records::saved_page::Canvas);
 
 template <>
 inline constexpr auto description<records::saved_page::Pipeline> =
     record<records::saved_page::Pipeline>("Pipeline");
+JSON_COMPILED_ONCE(records::saved_page::Pipeline);
 
 template <>
 inline constexpr auto description<records::saved_page::Doc> =
     record("Doc", required("path", &records::saved_page::Doc::path));
+JSON_COMPILED_ONCE(records::saved_page::Doc);
 
 template <>
 inline constexpr auto description<records::saved_page::Document> =
     record("Document", required("id", &records::saved_page::Document::id));
+JSON_COMPILED_ONCE(records::saved_page::Document);
 
 template <>
 inline constexpr auto description<records::saved_page::Space> =
     record("Space", required("space", &records::saved_page::Space::space),
            optional("tab", &records::saved_page::Space::tab),
            defaulted("pane", &records::saved_page::Space::pane).omit_none());
+JSON_COMPILED_ONCE(records::saved_page::Space);
 
 template <>
 inline constexpr auto description<records::saved_page::List> =
     record("List", required("list", &records::saved_page::List::list));
+JSON_COMPILED_ONCE(records::saved_page::List);
 
 template <>
 inline constexpr auto description<records::saved_page::Folder> =
     record("Folder", required("id", &records::saved_page::Folder::id));
+JSON_COMPILED_ONCE(records::saved_page::Folder);
 
 template <>
 inline constexpr auto description<records::saved_page::Settings> =
     record("Settings", required("workspace", &records::saved_page::Settings::workspace));
+JSON_COMPILED_ONCE(records::saved_page::Settings);
 
 template <>
 inline constexpr auto description<records::saved_page::AppSettings> =
     record("AppSettings", defaulted("section", &records::saved_page::AppSettings::section));
+JSON_COMPILED_ONCE(records::saved_page::AppSettings);
 
 template <>
 inline constexpr auto description<records::saved_page::Issues> =
     record("Issues", required("view", &records::saved_page::Issues::view));
+JSON_COMPILED_ONCE(records::saved_page::Issues);
 
 template <>
 inline constexpr auto description<records::saved_page::Issue> =
     record("Issue", required("id", &records::saved_page::Issue::id));
+JSON_COMPILED_ONCE(records::saved_page::Issue);
 
 template <>
 inline constexpr auto description<records::saved_page::PullRequest> =
     record("PullRequest", required("space", &records::saved_page::PullRequest::space),
            required("number", &records::saved_page::PullRequest::number));
+JSON_COMPILED_ONCE(records::saved_page::PullRequest);
 
 template <>
 inline constexpr auto description<records::saved_page::Overview> =
     record("Overview", required("space", &records::saved_page::Overview::space));
+JSON_COMPILED_ONCE(records::saved_page::Overview);
 
 template <>
 inline constexpr auto description<records::SavedPage> = tagged<records::SavedPage>(
     "SavedPage", "kind", "home", "graph", "doc", "document", "space", "canvas", "list", "folder", "settings",
     "appsettings", "issues", "issue", "pullrequest", "overview", "pipeline");
+JSON_COMPILED_ONCE(records::SavedPage);
 
 }  // namespace json

@@ -56,26 +56,31 @@ template <>
 inline constexpr auto description<records::closed_entry::Tab> =
     record("Tab", required("label", &records::closed_entry::Tab::label),
            required("closed", &records::closed_entry::Tab::closed));
+JSON_COMPILED_ONCE(records::closed_entry::Tab);
 
 template <>
 inline constexpr auto description<records::closed_entry::Terminal> =
     record("Terminal", required("label", &records::closed_entry::Terminal::label),
            required("folder", &records::closed_entry::Terminal::folder));
+JSON_COMPILED_ONCE(records::closed_entry::Terminal);
 
 template <>
 inline constexpr auto description<records::ClosedEntry> =
     tagged<records::ClosedEntry>("ClosedEntry", "kind", "tab", "terminal");
+JSON_COMPILED_ONCE(records::ClosedEntry);
 
 template <>
 inline constexpr auto description<records::Pin> = record("Pin",
                                                               required("space_id",
                                                                        &records::Pin::space_id),
                                                               required("tab_id", &records::Pin::tab_id));
+JSON_COMPILED_ONCE(records::Pin);
 
 template <>
 inline constexpr auto description<records::Folds> =
     record("Folds", defaulted("collapsed", &records::Folds::collapsed),
            defaulted("open_folders", &records::Folds::open_folders),
            defaulted("tab_pins", &records::Folds::tab_pins).omit_empty());
+JSON_COMPILED_ONCE(records::Folds);
 
 }  // namespace json

@@ -62,6 +62,7 @@ inline constexpr auto json::description<records::SetupStatus> = json::record(
     json::defaulted("agentCli", &records::SetupStatus::agent_cli),
     json::required("defaultTool", &records::SetupStatus::default_tool),
     json::required("accounts", &records::SetupStatus::accounts));
+JSON_COMPILED_ONCE(records::SetupStatus);
 
 template <>
 inline constexpr auto json::description<records::MachineCapacity> = json::record(
@@ -75,15 +76,18 @@ inline constexpr auto json::description<records::MachineCapacity> = json::record
     json::required("dangerAbove", &records::MachineCapacity::danger_above),
     json::required("maxLimit", &records::MachineCapacity::max_limit),
     json::defaulted("tightMemory", &records::MachineCapacity::tight_memory));
+JSON_COMPILED_ONCE(records::MachineCapacity);
 
 template <>
 inline constexpr auto json::description<records::FolderSuggestion> = json::record(
     "FolderSuggestion",
     json::required("path", &records::FolderSuggestion::path),
     json::required("name", &records::FolderSuggestion::name));
+JSON_COMPILED_ONCE(records::FolderSuggestion);
 
 template <>
 inline constexpr auto json::description<records::VaultDocument> = json::record(
     "VaultDocument",
     json::required("path", &records::VaultDocument::path),
     json::required("content", &records::VaultDocument::content));
+JSON_COMPILED_ONCE(records::VaultDocument);

@@ -50,6 +50,7 @@ template <>
 inline constexpr auto description<records::CustomSound> =
     record("CustomSound", required("name", &records::CustomSound::name),
            required("file", &records::CustomSound::file));
+JSON_COMPILED_ONCE(records::CustomSound);
 
 template <>
 inline constexpr auto description<records::AlertSetting> =
@@ -57,11 +58,13 @@ inline constexpr auto description<records::AlertSetting> =
            defaulted("sound", &records::AlertSetting::sound),
            defaulted("volume", &records::AlertSetting::volume),
            defaulted("custom", &records::AlertSetting::custom));
+JSON_COMPILED_ONCE(records::AlertSetting);
 
 template <>
 inline constexpr auto description<records::QuietHours> = record(
     "QuietHours", defaulted("on", &records::QuietHours::on),
     defaulted("start", &records::QuietHours::start), defaulted("end", &records::QuietHours::end));
+JSON_COMPILED_ONCE(records::QuietHours);
 
 template <>
 inline constexpr auto description<records::SoundPrefs> = record(
@@ -69,5 +72,6 @@ inline constexpr auto description<records::SoundPrefs> = record(
     defaulted("needs_you", &records::SoundPrefs::needs_you),
     defaulted("when", &records::SoundPrefs::when), defaulted("muted", &records::SoundPrefs::muted),
     defaulted("quiet", &records::SoundPrefs::quiet));
+JSON_COMPILED_ONCE(records::SoundPrefs);
 
 }  // namespace json

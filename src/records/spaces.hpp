@@ -51,6 +51,7 @@ inline constexpr auto json::description<records::PullRequestBadge> = json::recor
     json::required("url", &records::PullRequestBadge::url),
     json::required("state", &records::PullRequestBadge::state),
     json::required("isDraft", &records::PullRequestBadge::is_draft));
+JSON_COMPILED_ONCE(records::PullRequestBadge);
 
 template <>
 inline constexpr auto json::description<records::GitInfo> = json::record(
@@ -60,6 +61,7 @@ inline constexpr auto json::description<records::GitInfo> = json::record(
     json::required("isRoot", &records::GitInfo::is_root),
     json::required("linkedWorktree", &records::GitInfo::linked_worktree),
     json::optional("pullRequest", &records::GitInfo::pull_request));
+JSON_COMPILED_ONCE(records::GitInfo);
 
 template <>
 inline constexpr auto json::description<records::AgentCounts> = json::record(
@@ -68,9 +70,11 @@ inline constexpr auto json::description<records::AgentCounts> = json::record(
     json::required("idle", &records::AgentCounts::idle),
     json::required("blocked", &records::AgentCounts::blocked),
     json::defaulted("done", &records::AgentCounts::done));
+JSON_COMPILED_ONCE(records::AgentCounts);
 
 template <>
 inline constexpr auto json::description<records::OpenedPullRequest> = json::record(
     "OpenedPullRequest",
     json::required("url", &records::OpenedPullRequest::url),
     json::required("number", &records::OpenedPullRequest::number));
+JSON_COMPILED_ONCE(records::OpenedPullRequest);

@@ -176,6 +176,7 @@ std::optional<AttachSplit> split_attach_header(std::string&& piece) = delete;
 template <>
 inline constexpr auto json::description<records::pane_layout::Pane> = json::record(
     "Pane", json::required("paneId", &records::pane_layout::Pane::pane_id));
+JSON_COMPILED_ONCE(records::pane_layout::Pane);
 
 template <>
 inline constexpr auto json::description<records::pane_layout::Split> = json::record(
@@ -185,10 +186,12 @@ inline constexpr auto json::description<records::pane_layout::Split> = json::rec
     json::required("ratio", &records::pane_layout::Split::ratio),
     json::required("first", &records::pane_layout::Split::first),
     json::required("second", &records::pane_layout::Split::second));
+JSON_COMPILED_ONCE(records::pane_layout::Split);
 
 template <>
 inline constexpr auto json::description<records::PaneLayout> =
     json::tagged<records::PaneLayout>("PaneLayout", "kind", "pane", "split");
+JSON_COMPILED_ONCE(records::PaneLayout);
 
 template <>
 inline constexpr auto json::description<records::Creator> = json::record(
@@ -197,6 +200,7 @@ inline constexpr auto json::description<records::Creator> = json::record(
     json::defaulted("tabId", &records::Creator::tab_id),
     json::defaulted("paneId", &records::Creator::pane_id),
     json::defaulted("spaceId", &records::Creator::space_id));
+JSON_COMPILED_ONCE(records::Creator);
 
 template <>
 inline constexpr auto json::description<records::AgentWaiting> = json::record(
@@ -205,12 +209,14 @@ inline constexpr auto json::description<records::AgentWaiting> = json::record(
     json::required("command", &records::AgentWaiting::command),
     json::defaulted("position", &records::AgentWaiting::position),
     json::required("since", &records::AgentWaiting::since));
+JSON_COMPILED_ONCE(records::AgentWaiting);
 
 template <>
 inline constexpr auto json::description<records::PaneFileRef> = json::record(
     "PaneFileRef",
     json::required("path", &records::PaneFileRef::path),
     json::required("name", &records::PaneFileRef::name));
+JSON_COMPILED_ONCE(records::PaneFileRef);
 
 template <>
 inline constexpr auto json::description<records::PaneSummary> = json::record(
@@ -226,6 +232,7 @@ inline constexpr auto json::description<records::PaneSummary> = json::record(
     json::optional("title", &records::PaneSummary::title),
     json::defaulted("file", &records::PaneSummary::file),
     json::defaulted("waiting", &records::PaneSummary::waiting));
+JSON_COMPILED_ONCE(records::PaneSummary);
 
 template <>
 inline constexpr auto json::description<records::TabSummary> = json::record(
@@ -243,23 +250,27 @@ inline constexpr auto json::description<records::TabSummary> = json::record(
     json::defaulted("parentTabId", &records::TabSummary::parent_tab_id),
     json::defaulted("preview", &records::TabSummary::preview),
     json::defaulted("createdBy", &records::TabSummary::created_by));
+JSON_COMPILED_ONCE(records::TabSummary);
 
 template <>
 inline constexpr auto json::description<records::ClosedPane> = json::record(
     "ClosedPane",
     json::optional("tab", &records::ClosedPane::tab));
+JSON_COMPILED_ONCE(records::ClosedPane);
 
 template <>
 inline constexpr auto json::description<records::DraftStarted> = json::record(
     "DraftStarted",
     json::required("id", &records::DraftStarted::id),
     json::required("tab", &records::DraftStarted::tab));
+JSON_COMPILED_ONCE(records::DraftStarted);
 
 template <>
 inline constexpr auto json::description<records::FreeTerminalSpace> = json::record(
     "FreeTerminalSpace",
     json::required("spaceId", &records::FreeTerminalSpace::space_id),
     json::required("tab", &records::FreeTerminalSpace::tab));
+JSON_COMPILED_ONCE(records::FreeTerminalSpace);
 
 template <>
 inline constexpr auto json::description<records::FreeTerminal> = json::record(
@@ -269,6 +280,7 @@ inline constexpr auto json::description<records::FreeTerminal> = json::record(
     json::defaulted("tool", &records::FreeTerminal::tool),
     json::defaulted("title", &records::FreeTerminal::title),
     json::defaulted("branch", &records::FreeTerminal::branch));
+JSON_COMPILED_ONCE(records::FreeTerminal);
 
 template <>
 inline constexpr auto json::description<records::TabTarget> = json::record(
@@ -276,12 +288,14 @@ inline constexpr auto json::description<records::TabTarget> = json::record(
     json::required("tab", &records::TabTarget::tab),
     json::required("paneId", &records::TabTarget::pane_id),
     json::defaulted("kind", &records::TabTarget::kind));
+JSON_COMPILED_ONCE(records::TabTarget);
 
 template <>
 inline constexpr auto json::description<records::PtySize> = json::record(
     "PtySize",
     json::required("cols", &records::PtySize::cols),
     json::required("rows", &records::PtySize::rows));
+JSON_COMPILED_ONCE(records::PtySize);
 
 template <>
 inline constexpr auto json::description<records::AttachHeader> = json::record(
@@ -290,3 +304,4 @@ inline constexpr auto json::description<records::AttachHeader> = json::record(
     json::required("offset", &records::AttachHeader::offset),
     json::defaulted("resumed", &records::AttachHeader::resumed),
     json::defaulted("size", &records::AttachHeader::size));
+JSON_COMPILED_ONCE(records::AttachHeader);

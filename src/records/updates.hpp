@@ -85,6 +85,7 @@ inline constexpr auto json::description<records::ChangelogSummary> = json::recor
     "ChangelogSummary",
     json::defaulted("headline", &records::ChangelogSummary::headline),
     json::defaulted("sections", &records::ChangelogSummary::sections));
+JSON_COMPILED_ONCE(records::ChangelogSummary);
 
 template <>
 inline constexpr auto json::description<records::LatestRelease> = json::record(
@@ -94,6 +95,7 @@ inline constexpr auto json::description<records::LatestRelease> = json::record(
     json::defaulted("publishedAt", &records::LatestRelease::published_at),
     json::defaulted("prerelease", &records::LatestRelease::prerelease),
     json::defaulted("notesExcerpt", &records::LatestRelease::notes_excerpt));
+JSON_COMPILED_ONCE(records::LatestRelease);
 
 template <>
 inline constexpr auto json::description<records::ReleaseChange> = json::record(
@@ -104,6 +106,7 @@ inline constexpr auto json::description<records::ReleaseChange> = json::record(
     json::defaulted("prerelease", &records::ReleaseChange::prerelease),
     json::defaulted("changelog", &records::ReleaseChange::changelog),
     json::defaulted("summary", &records::ReleaseChange::summary));
+JSON_COMPILED_ONCE(records::ReleaseChange);
 
 template <>
 inline constexpr auto json::description<records::RunningRelease> = json::record(
@@ -112,6 +115,7 @@ inline constexpr auto json::description<records::RunningRelease> = json::record(
     json::defaulted("publishedAt", &records::RunningRelease::published_at),
     json::defaulted("changelog", &records::RunningRelease::changelog),
     json::defaulted("summary", &records::RunningRelease::summary));
+JSON_COMPILED_ONCE(records::RunningRelease);
 
 template <>
 inline constexpr auto json::description<records::SelfUpdateProgress> = json::record(
@@ -123,6 +127,7 @@ inline constexpr auto json::description<records::SelfUpdateProgress> = json::rec
     json::defaulted("prompt", &records::SelfUpdateProgress::prompt),
     json::defaulted("command", &records::SelfUpdateProgress::command),
     json::defaulted("message", &records::SelfUpdateProgress::message));
+JSON_COMPILED_ONCE(records::SelfUpdateProgress);
 
 template <>
 inline constexpr auto json::description<records::SelfUpdate> = json::record(
@@ -131,6 +136,7 @@ inline constexpr auto json::description<records::SelfUpdate> = json::record(
     json::defaulted("method", &records::SelfUpdate::method),
     json::defaulted("reason", &records::SelfUpdate::reason),
     json::defaulted("progress", &records::SelfUpdate::progress));
+JSON_COMPILED_ONCE(records::SelfUpdate);
 
 template <>
 inline constexpr auto json::description<records::UpdateStatus> = json::record(
@@ -146,3 +152,4 @@ inline constexpr auto json::description<records::UpdateStatus> = json::record(
     json::defaulted("installMode", &records::UpdateStatus::install_mode),
     json::defaulted("running", &records::UpdateStatus::running),
     json::defaulted("selfUpdate", &records::UpdateStatus::self_update));
+JSON_COMPILED_ONCE(records::UpdateStatus);

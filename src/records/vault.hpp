@@ -45,14 +45,17 @@ inline constexpr auto description<records::vault_entry::Folder> =
     record("Folder", required("path", &records::vault_entry::Folder::path),
            required("name", &records::vault_entry::Folder::name),
            required("children", &records::vault_entry::Folder::children));
+JSON_COMPILED_ONCE(records::vault_entry::Folder);
 
 template <>
 inline constexpr auto description<records::vault_entry::File> =
     record("File", required("path", &records::vault_entry::File::path),
            required("name", &records::vault_entry::File::name));
+JSON_COMPILED_ONCE(records::vault_entry::File);
 
 template <>
 inline constexpr auto description<records::VaultEntry> =
     tagged<records::VaultEntry>("VaultEntry", "kind", "folder", "file");
+JSON_COMPILED_ONCE(records::VaultEntry);
 
 }  // namespace json

@@ -87,12 +87,14 @@ inline constexpr auto json::description<records::WorkspaceSummary> = json::recor
     json::required("spaceCount", &records::WorkspaceSummary::space_count),
     json::optional("icon", &records::WorkspaceSummary::icon),
     json::defaulted("appearance", &records::WorkspaceSummary::appearance));
+JSON_COMPILED_ONCE(records::WorkspaceSummary);
 
 template <>
 inline constexpr auto json::description<records::DraftInfo> = json::record(
     "DraftInfo",
     json::defaulted("followsName", &records::DraftInfo::follows_name),
     json::defaulted("existingSpaceId", &records::DraftInfo::existing_space_id));
+JSON_COMPILED_ONCE(records::DraftInfo);
 
 template <>
 inline constexpr auto json::description<records::SpaceSummary> = json::record(
@@ -111,6 +113,7 @@ inline constexpr auto json::description<records::SpaceSummary> = json::record(
     json::required("children", &records::SpaceSummary::children),
     json::defaulted("createdBy", &records::SpaceSummary::created_by),
     json::defaulted("draft", &records::SpaceSummary::draft));
+JSON_COMPILED_ONCE(records::SpaceSummary);
 
 template <>
 inline constexpr auto json::description<records::GroupListing> = json::record(
@@ -119,6 +122,7 @@ inline constexpr auto json::description<records::GroupListing> = json::record(
     json::required("name", &records::GroupListing::name),
     json::defaulted("appearance", &records::GroupListing::appearance),
     json::required("spaces", &records::GroupListing::spaces));
+JSON_COMPILED_ONCE(records::GroupListing);
 
 template <>
 inline constexpr auto json::description<records::SpaceListing> = json::record(
@@ -126,8 +130,10 @@ inline constexpr auto json::description<records::SpaceListing> = json::record(
     json::required("groups", &records::SpaceListing::groups),
     json::required("ungrouped", &records::SpaceListing::ungrouped),
     json::defaulted("order", &records::SpaceListing::order));
+JSON_COMPILED_ONCE(records::SpaceListing);
 
 template <>
 inline constexpr auto json::description<records::Located> = json::record(
     "Located",
     json::required("workspaceId", &records::Located::workspace_id));
+JSON_COMPILED_ONCE(records::Located);

@@ -95,12 +95,14 @@ inline constexpr auto json::description<records::WritingSettings> = json::record
     json::defaulted("ollamaModel", &records::WritingSettings::ollama_model),
     json::defaulted("ollamaUrl", &records::WritingSettings::ollama_url),
     json::defaulted("monthlyCapUsd", &records::WritingSettings::monthly_cap_usd));
+JSON_COMPILED_ONCE(records::WritingSettings);
 
 template <>
 inline constexpr auto json::description<records::WritingKey> = json::record(
     "WritingKey",
     json::required("configured", &records::WritingKey::configured),
     json::defaulted("hint", &records::WritingKey::hint));
+JSON_COMPILED_ONCE(records::WritingKey);
 
 template <>
 inline constexpr auto json::description<records::WritingAgentTool> = json::record(
@@ -108,6 +110,7 @@ inline constexpr auto json::description<records::WritingAgentTool> = json::recor
     json::required("tool", &records::WritingAgentTool::tool),
     json::required("available", &records::WritingAgentTool::available),
     json::defaulted("seats", &records::WritingAgentTool::seats));
+JSON_COMPILED_ONCE(records::WritingAgentTool);
 
 template <>
 inline constexpr auto json::description<records::WritingAgent> = json::record(
@@ -115,6 +118,7 @@ inline constexpr auto json::description<records::WritingAgent> = json::record(
     json::required("available", &records::WritingAgent::available),
     json::required("defaultSeat", &records::WritingAgent::default_seat),
     json::defaulted("tools", &records::WritingAgent::tools));
+JSON_COMPILED_ONCE(records::WritingAgent);
 
 template <>
 inline constexpr auto json::description<records::WritingUsageEntry> = json::record(
@@ -126,6 +130,7 @@ inline constexpr auto json::description<records::WritingUsageEntry> = json::reco
     json::defaulted("inputTokens", &records::WritingUsageEntry::input_tokens),
     json::defaulted("outputTokens", &records::WritingUsageEntry::output_tokens),
     json::defaulted("costUsd", &records::WritingUsageEntry::cost_usd));
+JSON_COMPILED_ONCE(records::WritingUsageEntry);
 
 template <>
 inline constexpr auto json::description<records::WritingUsage> = json::record(
@@ -134,6 +139,7 @@ inline constexpr auto json::description<records::WritingUsage> = json::record(
     json::required("spentUsd", &records::WritingUsage::spent_usd),
     json::required("requests", &records::WritingUsage::requests),
     json::defaulted("recent", &records::WritingUsage::recent));
+JSON_COMPILED_ONCE(records::WritingUsage);
 
 template <>
 inline constexpr auto json::description<records::WritingStatus> = json::record(
@@ -146,3 +152,4 @@ inline constexpr auto json::description<records::WritingStatus> = json::record(
     json::defaulted("agent", &records::WritingStatus::agent),
     json::required("usage", &records::WritingStatus::usage),
     json::defaulted("blocked", &records::WritingStatus::blocked));
+JSON_COMPILED_ONCE(records::WritingStatus);

@@ -67,10 +67,12 @@ inline constexpr auto description<records::writing_event::Start> =
            required("model", &records::writing_event::Start::model),
            defaulted("local", &records::writing_event::Start::local),
            defaulted("billing", &records::writing_event::Start::billing));
+JSON_COMPILED_ONCE(records::writing_event::Start);
 
 template <>
 inline constexpr auto description<records::writing_event::Text> =
     record("Text", required("text", &records::writing_event::Text::text));
+JSON_COMPILED_ONCE(records::writing_event::Text);
 
 template <>
 inline constexpr auto description<records::writing_event::Done> =
@@ -79,14 +81,17 @@ inline constexpr auto description<records::writing_event::Done> =
            defaulted("costUsd", &records::writing_event::Done::cost_usd),
            defaulted("spentUsd", &records::writing_event::Done::spent_usd),
            defaulted("billing", &records::writing_event::Done::billing));
+JSON_COMPILED_ONCE(records::writing_event::Done);
 
 template <>
 inline constexpr auto description<records::writing_event::Error> =
     record("Error", required("message", &records::writing_event::Error::message));
+JSON_COMPILED_ONCE(records::writing_event::Error);
 
 template <>
 inline constexpr auto description<records::WritingEvent> =
     tagged<records::WritingEvent>("WritingEvent", "type", "start", "text", "done", "error");
+JSON_COMPILED_ONCE(records::WritingEvent);
 
 template <>
 inline constexpr auto description<records::WritingRequest> =
@@ -94,5 +99,6 @@ inline constexpr auto description<records::WritingRequest> =
            required("prompt", &records::WritingRequest::prompt),
            required("selection", &records::WritingRequest::selection),
            required("context", &records::WritingRequest::context));
+JSON_COMPILED_ONCE(records::WritingRequest);
 
 }  // namespace json
