@@ -36,28 +36,8 @@ set(VASDEL_UNITY_APART
   src/ui/platform/qt_services.cpp  # its Qt meta-object code is included by name
   tests/json/alloc_count.cpp  # the global allocation functions, which no caller may be inlined beside
   bench/json/heap_count.cpp  # likewise
-  # Benchmarks with a namespace-wide using-directive.
-  bench/ui/dispatch_bench.cpp
-  bench/ui/frame_bench.cpp
-  bench/ui/layout_bench.cpp
-  bench/views/dashboard_bench.cpp
-  bench/views/home_bench.cpp
-  bench/views/issues_bench.cpp
-  bench/views/listing_bench.cpp
-  bench/views/long_names_bench.cpp
-  bench/views/notices_bench.cpp
-  bench/views/order_bench.cpp
-  bench/views/order_lists_bench.cpp
-  bench/views/palette_bench.cpp
-  bench/views/rows_bench.cpp
-  bench/views/settings_bench.cpp
-  # Benchmarks whose file-local names clash with a neighbour's.
-  bench/views/chat_bench.cpp
-  bench/views/context_bench.cpp
-  bench/views/file_view_bench.cpp
-  bench/views/issue_bench.cpp
-  bench/views/pull_request_bench.cpp
-  bench/views/workbench_bench.cpp
+  # Units whose file-local names clash with a neighbour's, or that define a function of a
+  # neighbour's name (the tests and benchmarks are spread over batches by their names instead).
   src/remote/http_stream.cpp
   src/remote/ws.cpp
   src/views/blocks/canvas_choices.cpp
@@ -76,74 +56,6 @@ set(VASDEL_UNITY_APART
   src/views/pages/pull_request/pr_render.cpp
   src/views/pages/pull_request/pull_request.cpp
   src/views/root/panels/render.cpp
-  tests/api/host_ops_test.cpp
-  tests/json/shapes_test.cpp
-  tests/kit/markdown_test.cpp
-  tests/kit/tooltip_test.cpp
-  tests/remote/limits_test.cpp
-  tests/remote/registry_test.cpp
-  tests/remote/relay_test.cpp
-  tests/remote/tunnel_test.cpp
-  tests/state/pull_tree_test.cpp
-  tests/state/record_filters_test.cpp
-  tests/state/space_tree_test.cpp
-  tests/state/tab_label_test.cpp
-  tests/support/fake_host_documents.cpp
-  tests/support/fake_host_issues.cpp
-  tests/support/fake_host_notices.cpp
-  tests/support/fake_host_setup.cpp
-  tests/ui/layer_test.cpp
-  tests/ui/live_turn_test.cpp
-  tests/views/app_test.cpp
-  tests/views_board/canvas_input_test.cpp
-  tests/views_chat/studio_conversation_test.cpp
-  tests/views_checks/file_view_test.cpp
-  tests/views_checks/pipeline_page_test.cpp
-  tests/views_context/last_action_test.cpp
-  tests/views_context/library_loop_test.cpp
-  tests/views_context/panel_test.cpp
-  tests/views_context/sentence_part_test.cpp
-  tests/views_home/agents_listing_test.cpp
-  tests/views_home/home_page_test.cpp
-  tests/views_home/space_overview_test.cpp
-  tests/views_issues/issues_page_test.cpp
-  tests/views_listing/listing_rules_test.cpp
-  tests/views_listing/loading_rows_test.cpp
-  tests/views_listing/space_records_test.cpp
-  tests/views_notices/record_dialogs_test.cpp
-  tests/views_order/issues_test.cpp
-  tests/views_palette/menu_test.cpp
-  tests/views_palette/page_link_test.cpp
-  tests/views_palette/palette_test.cpp
-  tests/views_palette/ranking_test.cpp
-  tests/views_running/pull_rows_view_test.cpp
-  tests/views_settings/setting_blocks_test.cpp
-  tests/views_settings_runners/workspace_discovery_test.cpp
-  tests/views_sidebar/conversation_menu_test.cpp
-  tests/views_sidebar/documents_test.cpp
-  tests/views_sidebar/drafts_test.cpp
-  tests/views_sidebar/host_calls_test.cpp
-  tests/views_sidebar/hosts_test.cpp
-  tests/views_sidebar/hover_card_test.cpp
-  tests/views_sidebar/list_ops_test.cpp
-  tests/views_sidebar/list_tabs_test.cpp
-  tests/views_sidebar/record_lists_test.cpp
-  tests/views_sidebar/refresh_loops_test.cpp
-  tests/views_sidebar/row_actions_test.cpp
-  tests/views_sidebar/row_menus_test.cpp
-  tests/views_sidebar/settings_nav_test.cpp
-  tests/views_sidebar/sidebar_test.cpp
-  tests/views_sidebar/spaces_view_test.cpp
-  tests/views_sidebar/studio_test.cpp
-  tests/views_tasks/board_test.cpp
-  tests/views_tasks/checks_pane_test.cpp
-  tests/views_tasks/document_load_test.cpp
-  tests/views_tasks/file_view_test.cpp
-  tests/views_tasks/hosts_test.cpp
-  tests/views_tasks/imports_test.cpp
-  tests/views_tasks/pieces_test.cpp
-  tests/views_tasks/pr_cards_test.cpp
-  tests/views_tasks/studio_test.cpp
   )
 
 # Two units of one batch that each define a file-local name of the same spelling fail the build
@@ -153,29 +65,137 @@ if(VASDEL_UNITY_BATCH GREATER 1)
   target_link_libraries(vasdel_batch_names PRIVATE vasdel_options)
 endif()
 
-# vasdel_unity(<target> [BYTES <bound>] [UNITS <n>]): compiles the target's units in batches of
-# at most <n> units (VASDEL_UNITY_BATCH without it), each holding at most <bound> bytes of source
-# (none without it).
+# The name check, built while configuring too: a target whose units are spread over batches by
+# their names (vasdel_unity SPREAD) asks it what each unit defines file-locally.
+if(VASDEL_UNITY_BATCH GREATER 1)
+  set(VASDEL_NAMES_TOOL "${CMAKE_BINARY_DIR}/configure/vasdel_batch_names")
+  set(names_source "${CMAKE_CURRENT_LIST_DIR}/batch_names.cpp")
+  set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${names_source}")
+  if(NOT EXISTS "${VASDEL_NAMES_TOOL}" OR "${names_source}" IS_NEWER_THAN "${VASDEL_NAMES_TOOL}")
+    file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/configure")
+    execute_process(COMMAND "${CMAKE_CXX_COMPILER}" -std=c++20 -O1 -o "${VASDEL_NAMES_TOOL}" "${names_source}"
+                    RESULT_VARIABLE names_built ERROR_VARIABLE names_error)
+    if(NOT names_built EQUAL 0)
+      message(FATAL_ERROR "the name check does not compile:\n${names_error}")
+    endif()
+  endif()
+endif()
+
+# vasdel_unity(<target> [BYTES <bound>] [UNITS <n>] [SPREAD]): compiles the target's units in
+# batches of at most <n> units (VASDEL_UNITY_BATCH without it), each holding at most <bound> bytes
+# of source (none without it). SPREAD puts each unit in the folder's first batch whose units
+# define none of its file-local names, instead of keeping a unit that clashes with a neighbour out
+# of every batch (VASDEL_UNITY_APART); units with using-directives at namespace scope share a batch
+# only with units bringing in the same namespaces, after those that bring in none.
 function(vasdel_unity target)
-  cmake_parse_arguments(U "" "BYTES;UNITS" "" ${ARGN})
+  cmake_parse_arguments(U "SPREAD" "BYTES;UNITS" "" ${ARGN})
   if(NOT U_BYTES)
     set(U_BYTES 0)
   endif()
   if(NOT U_UNITS)
     set(U_UNITS ${VASDEL_UNITY_BATCH})
   endif()
+  if(U_SPREAD)
+    set(U_SPREAD ON)
+  else()
+    set(U_SPREAD OFF)
+  endif()
   if(VASDEL_UNITY_BATCH GREATER 1)
     # Sources are still added after the target is made, so the batches are made once the folder's
     # file has been read.
     cmake_language(EVAL CODE
-      "cmake_language(DEFER CALL vasdel_unity_batches [[${target}]] [[${U_BYTES}]] [[${U_UNITS}]])")
+      "cmake_language(DEFER CALL vasdel_unity_batches [[${target}]] [[${U_BYTES}]] [[${U_UNITS}]] [[${U_SPREAD}]])")
   endif()
+endfunction()
+
+# The units of one folder (<paths>) spread over batches of at most <units> where no two units of
+# a batch define a file-local name of the same spelling (two aliases naming the same type aside);
+# sets <out> to the batches as "|"-separated lists of paths, in the order of their first unit.
+function(vasdel_unity_spread paths units out)
+  execute_process(COMMAND "${VASDEL_NAMES_TOOL}" --names ${paths}
+                  OUTPUT_VARIABLE listing RESULT_VARIABLE rc ERROR_VARIABLE problem)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the name check could not read the units:\n${problem}")
+  endif()
+  string(REPLACE "\n" ";" lines "${listing}")
+  set(count 0)
+  foreach(line IN LISTS lines)
+    if(line STREQUAL "")
+      continue()
+    endif()
+    string(REPLACE "|" ";" fields "${line}")
+    list(GET fields 0 path)
+    list(GET fields 1 uses)
+    list(GET fields 2 names)
+    string(REPLACE "," ";" names "${names}")
+    # A unit that clashes with every open batch opens one of its own.
+    set(placed -1)
+    set(b 0)
+    while(b LESS count)
+      list(LENGTH batch_${b}_paths taken)
+      if(taken LESS units AND (uses STREQUAL "" OR batch_${b}_uses STREQUAL "" OR
+                               uses STREQUAL batch_${b}_uses))
+        set(clash OFF)
+        foreach(name IN LISTS names)
+          if(name STREQUAL "")
+            continue()
+          endif()
+          string(FIND "${name}" "@" at)
+          if(at GREATER -1)
+            string(SUBSTRING "${name}" 0 ${at} base)
+          else()
+            set(base "${name}")
+          endif()
+          if(base IN_LIST batch_${b}_bases AND NOT (at GREATER -1 AND name IN_LIST batch_${b}_names))
+            set(clash ON)
+            break()
+          endif()
+        endforeach()
+        if(NOT clash)
+          set(placed ${b})
+          break()
+        endif()
+      endif()
+      math(EXPR b "${b} + 1")
+    endwhile()
+    if(placed EQUAL -1)
+      set(placed ${count})
+      math(EXPR count "${count} + 1")
+      set(batch_${placed}_uses "")
+    endif()
+    # A unit's using-directives reach the units after it: those without any go first, and all
+    # the others of a batch bring in the same namespaces.
+    if(uses STREQUAL "")
+      list(APPEND batch_${placed}_plain "${path}")
+    else()
+      list(APPEND batch_${placed}_using "${path}")
+      set(batch_${placed}_uses "${uses}")
+    endif()
+    list(APPEND batch_${placed}_paths "${path}")
+    foreach(name IN LISTS names)
+      if(name STREQUAL "")
+        continue()
+      endif()
+      string(REGEX REPLACE "@.*" "" base "${name}")
+      list(APPEND batch_${placed}_bases "${base}")
+      list(APPEND batch_${placed}_names "${name}")
+    endforeach()
+  endforeach()
+  set(result "")
+  set(b 0)
+  while(b LESS count)
+    string(REPLACE ";" "|" joined "${batch_${b}_plain};${batch_${b}_using}")
+    string(REGEX REPLACE "^\\||\\|$" "" joined "${joined}")
+    list(APPEND result "${joined}")
+    math(EXPR b "${b} + 1")
+  endwhile()
+  set(${out} "${result}" PARENT_SCOPE)
 endfunction()
 
 # CMake's own batches name their units by absolute path, so a clone in another folder would find
 # none of them in the compiler cache: these name them relative to the batch, which is the same in
 # every clone whose build folder sits at the same place in it.
-function(vasdel_unity_batches target bound units)
+function(vasdel_unity_batches target bound units spread)
   get_target_property(sources ${target} SOURCES)
   get_target_property(target_dir ${target} SOURCE_DIR)
   set(out "${CMAKE_BINARY_DIR}/unity/${target}")
@@ -206,6 +226,15 @@ function(vasdel_unity_batches target bound units)
   foreach(key IN LISTS keys)
     list(LENGTH files_${key} count)
     if(count LESS 2)
+      continue()
+    endif()
+    if(spread)
+      vasdel_unity_spread("${files_${key}}" ${units} spread_batches)
+      set(batch_index 0)
+      foreach(joined IN LISTS spread_batches)
+        string(REPLACE "|" ";" group "${joined}")
+        vasdel_unity_batch(${target} "${out}/${key}_${batch_index}.cpp" "${group}" batch_index)
+      endforeach()
       continue()
     endif()
     # The folder's files in order, a batch closed when it is full or the next file would take it
@@ -382,7 +411,7 @@ function(vasdel_test_area area)
   endif()
   vasdel_test_flags(${target})
   vasdel_finds_modules(${target})
-  vasdel_unity(${target} UNITS ${VASDEL_UNITY_TEST_BATCH})
+  vasdel_unity(${target} UNITS ${VASDEL_UNITY_TEST_BATCH} SPREAD)
   # The views' tests share one precompiled header (tests/CMakeLists.txt); those linking Qt
   # themselves are compiled as position-independent code for it, which the header is not.
   if(T_DEPS MATCHES "vasdel_(views|app)(;|$)" AND NOT T_DEPS MATCHES "Qt6::" AND TARGET vasdel_views_test_pch)
@@ -419,7 +448,7 @@ function(vasdel_bench_area area)
   vasdel_finds_modules(bench_${area})
   target_compile_definitions(bench_${area} PRIVATE VASDEL_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   # A benchmark unit, like a test unit, mostly parses and instantiates what its neighbours do.
-  vasdel_unity(bench_${area} UNITS ${VASDEL_UNITY_TEST_BATCH})
+  vasdel_unity(bench_${area} UNITS ${VASDEL_UNITY_TEST_BATCH} SPREAD)
   set_property(GLOBAL APPEND PROPERTY VASDEL_BENCHES bench_${area})
 endfunction()
 

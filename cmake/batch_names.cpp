@@ -9,11 +9,20 @@
 //
 // A batch names its units as `#include "<path>"` lines, relative to the batch. When no batch holds
 // such a pair, nothing is printed and the stamp is written.
+//
+//   vasdel_batch_names --names <unit.cpp>...
+//
+// prints, for each unit, one line the build's configure step reads to put units in batches where
+// they clash with no neighbour: "<unit>|<used>+<used>...|<name>,<name>...", where <used> are the
+// namespaces its using-directives at namespace scope bring in (they change what the names of every
+// unit after it mean; literal suffixes aside) and an alias is "<name>@<what it names, as a
+// digest>" (two aliases naming the same type are one alias declared twice).
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -175,6 +184,13 @@ void declared_in(const std::vector<Token>& st, bool anonymous, std::vector<Decla
   const Token& first = st[i];
   if (first.kind != Kind::Word) return;
   if (first.text == "using") {
+    // A using-directive, save one for literal suffixes (which no unit's names can clash with).
+    if (i + 1 < n && is(st[i + 1], "namespace")) {
+      std::string used;
+      for (std::size_t j = i + 2; j < n; ++j) used += st[j].text;
+      if (!used.ends_with("_literals")) out.push_back({used, "using-directive"});
+      return;
+    }
     if (i + 2 < n && st[i + 1].kind == Kind::Word && is(st[i + 2], "=") && local) {
       std::string aliased;
       for (std::size_t j = i + 3; j < n; ++j) aliased += st[j].text + " ";
@@ -369,7 +385,44 @@ std::string tidy(const std::string& path) {
 
 }  // namespace
 
+// What the configure step reads of each unit (see the top of this file).
+int print_names(int argc, char** argv) {
+  for (int a = 2; a < argc; ++a) {
+    std::string source;
+    if (!read(argv[a], source)) {
+      std::fprintf(stderr, "%s: cannot be read\n", argv[a]);
+      return 2;
+    }
+    std::set<std::string> uses;
+    std::set<std::string> names;
+    for (const Declared& d : file_local_names(source)) {
+      if (d.what == "using-directive") {
+        uses.insert(d.name);
+      } else if (d.what == "alias") {
+        names.insert(d.name + "@" + std::to_string(std::hash<std::string>{}(d.aliased)));
+      } else {
+        names.insert(d.name);
+      }
+    }
+    std::string line = std::string(argv[a]) + "|";
+    bool first = true;
+    for (const std::string& used : uses) {
+      line += (first ? "" : "+") + used;
+      first = false;
+    }
+    line += "|";
+    first = true;
+    for (const std::string& name : names) {
+      line += (first ? "" : ",") + name;
+      first = false;
+    }
+    std::printf("%s\n", line.c_str());
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string_view(argv[1]) == "--names") return print_names(argc, argv);
   if (argc < 2) {
     std::fprintf(stderr, "usage: vasdel_batch_names <stamp> <batch.cpp>...\n");
     return 2;
@@ -406,7 +459,7 @@ int main(int argc, char** argv) {
       }
       std::set<std::string> own;
       for (const Declared& d : file_local_names(source)) {
-        if (!own.insert(d.name).second) continue;
+        if (d.what == "using-directive" || !own.insert(d.name).second) continue;
         auto [at, fresh] = seen.try_emplace(d.name, unit, d);
         const Declared& first = at->second.second;
         if (fresh || (d.what == "alias" && first.what == "alias" && d.aliased == first.aliased))
