@@ -25,6 +25,10 @@
 //   // info.error().text() is "missing field `id` at line 1 column 2" and the like.
 //   json::Result<void> into = json::read_into(body, kept_info);  // reuses what it holds
 //
+// A library's record read in many units names itself beside its description,
+// `JSON_COMPILED_ONCE(ServerInfo);`, and its library compiles the codec once
+// (vasdel_json_instances in cmake/VasdelTargets.cmake): the other units only link to it.
+//
 // Records arrive as objects or as arrays of their members in declaration order. Unknown keys
 // are skipped, a repeated key is "duplicate field", a missing required key "missing field".
 //
