@@ -303,6 +303,13 @@ function(vasdel_unity_batch target batch members counter)
   set(${counter} ${next} PARENT_SCOPE)
 endfunction()
 
+# What the views' test units and the holder of their precompiled header are compiled with beside
+# vasdel_test_flags.
+function(vasdel_views_test_flags target)
+  target_link_libraries(${target} PRIVATE Qt6::Gui)
+  target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
+endfunction()
+
 # What every test unit is compiled with, the shared precompiled header's holder included.
 function(vasdel_test_flags target)
   # The folders are read at run time (tests/support/test_paths.hpp): `VASDEL_BINARY_DIR "/x.png"`
@@ -412,9 +419,11 @@ function(vasdel_test_area area)
   vasdel_test_flags(${target})
   vasdel_finds_modules(${target})
   vasdel_unity(${target} UNITS ${VASDEL_UNITY_TEST_BATCH} SPREAD)
-  # The views' tests share one precompiled header (tests/CMakeLists.txt); those linking Qt
-  # themselves are compiled as position-independent code for it, which the header is not.
-  if(T_DEPS MATCHES "vasdel_(views|app)(;|$)" AND NOT T_DEPS MATCHES "Qt6::" AND TARGET vasdel_views_test_pch)
+  # The views' tests share one precompiled header (tests/CMakeLists.txt), made as they are all
+  # compiled: as position-independent code with Qt's interface (which some of them use) and without
+  # Qt's keyword macros (which would clash with the framework's names).
+  if(T_DEPS MATCHES "vasdel_(views|app)(;|$)" AND TARGET vasdel_views_test_pch)
+    vasdel_views_test_flags(${target})
     target_precompile_headers(${target} REUSE_FROM vasdel_views_test_pch)
   else()
     # Where no shared header brings it, what the folders' names expand to is declared first.
