@@ -336,7 +336,9 @@ std::vector<Declared> file_local_names(const std::string& text) {
     }
     const bool member_init = init_list && !st.empty() &&
                              (st.back().kind == Kind::Word || is(st.back(), ">"));
-    const bool body = parens && !assigned && !class_key && !member_init;
+    // Braces inside an open parenthesis (a default argument `= {}`, a braced argument) belong to
+    // the statement, not a body.
+    const bool body = parens && depth == 0 && !assigned && !class_key && !member_init;
     const std::size_t end = skip_braces(i);
     if (body) {
       st.push_back({Kind::Punct, "{}"});
