@@ -195,7 +195,21 @@ void declared_in(const std::vector<Token>& st, bool anonymous, std::vector<Decla
       std::string aliased;
       for (std::size_t j = i + 3; j < n; ++j) aliased += st[j].text + " ";
       out.push_back({st[i + 1].text, "alias", aliased});
+      return;
     }
+    // A using-declaration (`using blocks_test::Fixture;`) brings its name in for every unit after
+    // it. Two of the same name pass (the compiler refuses two that bring in different things, and
+    // one entity is spelled with different qualifiers); beside any other name it clashes.
+    if (i + 2 < n && !is(st[i + 1], "=") && st[n - 1].kind == Kind::Word && is(st[n - 2], "::")) {
+      out.push_back({st[n - 1].text, "alias", "using-declaration"});
+    }
+    return;
+  }
+  // A namespace alias (`namespace pr = views::pages::pull_request;`), likewise.
+  if (first.text == "namespace" && i + 2 < n && st[i + 1].kind == Kind::Word && is(st[i + 2], "=")) {
+    std::string aliased = "namespace ";
+    for (std::size_t j = i + 3; j < n; ++j) aliased += st[j].text;
+    out.push_back({st[i + 1].text, "alias", aliased});
     return;
   }
   if (first.text == "namespace" || first.text == "static_assert" || first.text == "friend" ||
