@@ -2,8 +2,9 @@
 # so that tests/build can run it on small units. VASDEL_NAMES_TOOL names the built name check.
 
 # The units of one folder (<paths>) spread over batches of at most <units> where no two units of
-# a batch define a file-local name of the same spelling (two aliases naming the same type aside);
-# sets <out> to the batches as "|"-separated lists of paths, in the order of their first unit.
+# a batch define a file-local name of the same spelling (two aliases naming the same type aside)
+# and all bring in the same namespaces by using-directives; sets <out> to the batches as
+# "|"-separated lists of paths, in the order of their first unit.
 function(vasdel_unity_spread paths units out)
   execute_process(COMMAND "${VASDEL_NAMES_TOOL}" --names ${paths}
                   OUTPUT_VARIABLE listing RESULT_VARIABLE rc ERROR_VARIABLE problem)
@@ -27,8 +28,7 @@ function(vasdel_unity_spread paths units out)
     set(b 0)
     while(b LESS count)
       list(LENGTH batch_${b}_paths taken)
-      if(taken LESS units AND (uses STREQUAL "" OR batch_${b}_uses STREQUAL "" OR
-                               uses STREQUAL batch_${b}_uses))
+      if(taken LESS units AND uses STREQUAL batch_${b}_uses)
         set(clash OFF)
         foreach(name IN LISTS names)
           if(name STREQUAL "")
@@ -57,14 +57,10 @@ function(vasdel_unity_spread paths units out)
       math(EXPR count "${count} + 1")
       set(batch_${placed}_uses "")
     endif()
-    # A unit's using-directives reach the units after it: those without any go first, and all
-    # the others of a batch bring in the same namespaces.
-    if(uses STREQUAL "")
-      list(APPEND batch_${placed}_plain "${path}")
-    else()
-      list(APPEND batch_${placed}_using "${path}")
-      set(batch_${placed}_uses "${uses}")
-    endif()
+    # A unit's using-directives reach the units after it, and a unit bringing in a namespace
+    # would see the file-local names of the units before it beside that namespace's: the units of
+    # a batch all bring in the same namespaces (most bring in none).
+    set(batch_${placed}_uses "${uses}")
     list(APPEND batch_${placed}_paths "${path}")
     foreach(name IN LISTS names)
       if(name STREQUAL "")
@@ -78,8 +74,7 @@ function(vasdel_unity_spread paths units out)
   set(result "")
   set(b 0)
   while(b LESS count)
-    string(REPLACE ";" "|" joined "${batch_${b}_plain};${batch_${b}_using}")
-    string(REGEX REPLACE "^\\||\\|$" "" joined "${joined}")
+    string(REPLACE ";" "|" joined "${batch_${b}_paths}")
     list(APPEND result "${joined}")
     math(EXPR b "${b} + 1")
   endwhile()

@@ -86,7 +86,7 @@ endif()
 # of source (none without it). SPREAD puts each unit in the folder's first batch whose units
 # define none of its file-local names, instead of keeping a unit that clashes with a neighbour out
 # of every batch (VASDEL_UNITY_APART); units with using-directives at namespace scope share a batch
-# only with units bringing in the same namespaces, after those that bring in none.
+# only with units bringing in the same namespaces.
 function(vasdel_unity target)
   cmake_parse_arguments(U "SPREAD" "BYTES;UNITS" "" ${ARGN})
   if(NOT U_BYTES)
