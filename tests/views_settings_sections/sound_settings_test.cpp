@@ -115,8 +115,8 @@ TEST_F(SoundPage, TheNotificationRowsFollowTheCardsAndSystemSwitches) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "cards " << c.cards << " on " << c.on);
     act([&](SoundSettings& s, auto& cx) {
-      s.set_notify(views::pages::sound_settings::NotifySwitch::Cards, c.cards, cx);
-      s.set_notify(views::pages::sound_settings::NotifySwitch::On, c.on, cx);
+      s.on_notify_switch(views::pages::sound_settings::NotifySwitch::Cards, c.cards, cx);
+      s.on_notify_switch(views::pages::sound_settings::NotifySwitch::On, c.on, cx);
     });
     EXPECT_TRUE(shown_text("Cards in this window"));
     EXPECT_TRUE(shown_text("System notifications"));

@@ -154,7 +154,7 @@ void SoundSettings::toggle_sound_menu(SoundEvent e, ui::Window& window, Cx& cx) 
     entries.push_back(menu::MenuEntry::item(sound_label(sound, setting.custom))
                           .as_choice(sound == setting.sound)
                           .on_select([weak, e, sound](ui::Window& w, ui::App& a) {
-                            (void)weak.update_in(a, w, [&](SoundSettings& s, Cx& scx) { s.pick_sound(e, sound, w, scx); });
+                            (void)weak.update_in(a, w, [&](SoundSettings& s, Cx& scx) { s.on_sound_pick(e, sound, w, scx); });
                           }));
   }
   sound_menu_event_ = e;
@@ -162,7 +162,7 @@ void SoundSettings::toggle_sound_menu(SoundEvent e, ui::Window& window, Cx& cx) 
   cx.notify();
 }
 
-void SoundSettings::pick_sound(SoundEvent e, AlertSound sound, ui::Window& window, Cx& cx) {
+void SoundSettings::on_sound_pick(SoundEvent e, AlertSound sound, ui::Window& window, Cx& cx) {
   sound_menu_.close(&window, cx.app());
   sound_menu_event_.reset();
   const auto prefs = Sounds::copy_settings(cx.app());
@@ -241,18 +241,18 @@ void SoundSettings::set_alert_volume(SoundEvent e, float slider_value, bool fina
   cx.notify();
 }
 
-void SoundSettings::set_when(NotifyWhen when, Cx& cx) {
+void SoundSettings::on_play_when_option(NotifyWhen when, Cx& cx) {
   if (Sounds::copy_settings(cx.app()).when == when) return;
   Sounds::set_play_when(cx.app(), when);
   cx.notify();
 }
 
-void SoundSettings::set_muted(bool muted, Cx& cx) {
+void SoundSettings::on_mute_switch(bool muted, Cx& cx) {
   Sounds::set_muted(cx.app(), muted);
   cx.notify();
 }
 
-void SoundSettings::set_quiet_on(bool on, Cx& cx) {
+void SoundSettings::on_quiet_hours_switch(bool on, Cx& cx) {
   Sounds::set_quiet_hours_on(cx.app(), on);
   cx.notify();
 }
@@ -276,7 +276,7 @@ void SoundSettings::commit_quiet_time(bool start, Cx& cx) {
   cx.notify();
 }
 
-void SoundSettings::set_notify(NotifySwitch which, bool on, Cx& cx) {
+void SoundSettings::on_notify_switch(NotifySwitch which, bool on, Cx& cx) {
   Notifications::update_prefs(cx.app(), [&](state::alerts::NotifyPrefs& p) {
     switch (which) {
       case NotifySwitch::Cards: p.cards = on; break;
@@ -410,7 +410,7 @@ ui::AnyElement SoundSettings::render(ui::Window&, Cx& cx) {
 
   auto pref_switch = [&](std::string id, bool on, NotifySwitch which) {
     return ui::AnyElement(ui::kit::switch_control(std::move(id)).checked(on).on_toggle(
-        on_view(weak, [which](SoundSettings& s, bool v, ui::Window&, Cx& scx) { s.set_notify(which, v, scx); })));
+        on_view(weak, [which](SoundSettings& s, bool v, ui::Window&, Cx& scx) { s.on_notify_switch(which, v, scx); })));
   };
 
   // Notifications.
@@ -497,13 +497,13 @@ ui::AnyElement SoundSettings::render(ui::Window&, Cx& cx) {
   }
   auto when_choice = settings::render_segmented_choice(
       cx.app(), "play-when", std::move(when_labels), when_index, [weak](std::size_t i, ui::Window& w, ui::App& a) {
-        (void)weak.update_in(a, w, [&](SoundSettings& s, Cx& scx) { s.set_when(kWhen[i].value, scx); });
+        (void)weak.update_in(a, w, [&](SoundSettings& s, Cx& scx) { s.on_play_when_option(kWhen[i].value, scx); });
       });
   auto mute = ui::kit::switch_control("mute-sounds").checked(prefs.muted).on_toggle(
-      on_view(weak, [](SoundSettings& s, bool on, ui::Window&, Cx& scx) { s.set_muted(on, scx); }));
+      on_view(weak, [](SoundSettings& s, bool on, ui::Window&, Cx& scx) { s.on_mute_switch(on, scx); }));
   auto quiet_row = ui::div().flex_row().items_center().gap(ui::rems(0.5f)).child(
       ui::kit::switch_control("quiet-hours").checked(prefs.quiet.on).on_toggle(
-          on_view(weak, [](SoundSettings& s, bool on, ui::Window&, Cx& scx) { s.set_quiet_on(on, scx); })));
+          on_view(weak, [](SoundSettings& s, bool on, ui::Window&, Cx& scx) { s.on_quiet_hours_switch(on, scx); })));
   if (prefs.quiet.on)
     quiet_row = std::move(quiet_row)
                     .child(render_time_input(true, cx))

@@ -50,7 +50,7 @@ class SoundSettings {
   void set_alert_on(SoundEvent e, bool on, ui::Context<SoundSettings>& cx);
   void toggle_sound_menu(SoundEvent e, ui::Window& window, ui::Context<SoundSettings>& cx);
   // A menu item: a built-in sound, or the custom entry (which asks for a file when there is none).
-  void pick_sound(SoundEvent e, records::AlertSound sound, ui::Window& window, ui::Context<SoundSettings>& cx);
+  void on_sound_pick(SoundEvent e, records::AlertSound sound, ui::Window& window, ui::Context<SoundSettings>& cx);
   void choose_custom_file(SoundEvent e, ui::Window& window, ui::Context<SoundSettings>& cx);
   // The checked file (or why it was refused) back on the UI thread: copied into the sounds
   // folder and made the event's sound.
@@ -59,11 +59,11 @@ class SoundSettings {
   void preview_sound(SoundEvent e, ui::Context<SoundSettings>& cx);
   // A slider step (`final` false) shows the value; letting go stores it.
   void set_alert_volume(SoundEvent e, float slider_value, bool final, ui::Context<SoundSettings>& cx);
-  void set_when(records::NotifyWhen when, ui::Context<SoundSettings>& cx);
-  void set_muted(bool muted, ui::Context<SoundSettings>& cx);
-  void set_quiet_on(bool on, ui::Context<SoundSettings>& cx);
+  void on_play_when_option(records::NotifyWhen when, ui::Context<SoundSettings>& cx);
+  void on_mute_switch(bool muted, ui::Context<SoundSettings>& cx);
+  void on_quiet_hours_switch(bool on, ui::Context<SoundSettings>& cx);
   void commit_quiet_time(bool start, ui::Context<SoundSettings>& cx);
-  void set_notify(NotifySwitch which, bool on, ui::Context<SoundSettings>& cx);
+  void on_notify_switch(NotifySwitch which, bool on, ui::Context<SoundSettings>& cx);
   void on_cards_slider(float value, ui::Context<SoundSettings>& cx);
 
   ui::AnyElement render(ui::Window& window, ui::Context<SoundSettings>& cx);
