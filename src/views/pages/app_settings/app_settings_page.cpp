@@ -219,8 +219,8 @@ void AppSettingsPage::set_agent_stop_jobs(bool on, ui::Context<AppSettingsPage>&
 void AppSettingsPage::set_agent_memory(bool on, ui::Context<AppSettingsPage>& cx) {
   tasks::save_agent_memory(*this, cx, api_, on);
 }
-void AppSettingsPage::set_agent_rtk(bool on, ui::Context<AppSettingsPage>& cx) { tasks::save_claude_rtk(*this, cx, api_, on); }
-void AppSettingsPage::set_agent_caveman(std::optional<std::string> level, ui::Context<AppSettingsPage>& cx) {
+void AppSettingsPage::set_rtk(bool on, ui::Context<AppSettingsPage>& cx) { tasks::save_claude_rtk(*this, cx, api_, on); }
+void AppSettingsPage::set_caveman(std::optional<std::string> level, ui::Context<AppSettingsPage>& cx) {
   tasks::save_agent_caveman(*this, cx, api_, std::move(level));
 }
 

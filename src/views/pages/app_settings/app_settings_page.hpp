@@ -75,8 +75,12 @@ class AppSettingsPage {
   void set_agent_vasdel_first(bool on, ui::Context<AppSettingsPage>& cx);
   void set_agent_stop_jobs(bool on, ui::Context<AppSettingsPage>& cx);
   void set_agent_memory(bool on, ui::Context<AppSettingsPage>& cx);
-  void set_agent_rtk(bool on, ui::Context<AppSettingsPage>& cx);
-  void set_agent_caveman(std::optional<std::string> level, ui::Context<AppSettingsPage>& cx);
+  // "agentRtk" (the entry of the tool "claude") and "agentCaveman" (none, "caveman" or "ultracave").
+  void set_rtk(bool on, ui::Context<AppSettingsPage>& cx);
+  void set_caveman(std::optional<std::string> level, ui::Context<AppSettingsPage>& cx);
+  // The "agent-rtk" and "agent-caveman" option rows: the chosen option's value to its setter.
+  void on_rtk_option(bool on, ui::Context<AppSettingsPage>& cx) { set_rtk(on, cx); }
+  void on_caveman_option(std::optional<std::string> level, ui::Context<AppSettingsPage>& cx) { set_caveman(std::move(level), cx); }
   void commit_agent_limit(ui::App& app, ui::Context<AppSettingsPage>& cx);
   // `custom` false returns the host to its own default (the value is not used).
   void save_agent_limit(bool custom, std::uint32_t value, ui::Context<AppSettingsPage>& cx);

@@ -113,7 +113,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window&, ui
       else
         control = ui::AnyElement(settings::render_segmented_choice(
             app, "agent-rtk", kOffOn, on ? 1 : 0,
-            change([](AppSettingsPage& p, const std::string& v, auto& pcx) { p.set_agent_rtk(v == "true", pcx); })));
+            change([](AppSettingsPage& p, const std::string& v, auto& pcx) { p.on_rtk_option(v == "true", pcx); })));
       rows.push_back(row("RTK, input tokens",
                          "Rewrites the agent's shell commands (ls, tree, git, gh, file reads\u2026) through rtk, which filters and "
                          "summarises their output before it reaches the model. On by default when installed; applies to Claude "
@@ -140,7 +140,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window&, ui
       auto control = settings::render_segmented_choice(
           app, "agent-caveman", {{"", "Off"}, {"caveman", "Caveman"}, {"ultracave", "Ultracave"}}, selected,
           change([](AppSettingsPage& p, const std::string& v, auto& pcx) {
-            p.set_agent_caveman(v.empty() ? std::nullopt : std::optional<std::string>(v), pcx);
+            p.on_caveman_option(v.empty() ? std::nullopt : std::optional<std::string>(v), pcx);
           }));
       rows.push_back(row("Caveman mode, output tokens",
                          "Terse answers: no filler, no restating, short sentences; code, commands and errors verbatim. Off by "
