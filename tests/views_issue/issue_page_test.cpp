@@ -60,10 +60,12 @@ TEST(IssueMenus, DueDatesReadAndShowAcrossTheYearsEnd) {
     bool ok;
   };
   for (const auto& c : {Typed{" 2026-12-01 ", "2026-12-01", true}, Typed{"2026-3-7", "2026-03-07", true},
+                        Typed{"\u00a02026-12-01\u3000", "2026-12-01", true}, Typed{"2028-02-29", "2028-02-29", true},
                         Typed{"", std::nullopt, true}, Typed{"   ", std::nullopt, true},
-                        Typed{"01.12.2026", std::nullopt, false}, Typed{"2026-02-30", std::nullopt, false},
+                        Typed{"01.12.2026", std::nullopt, false}, Typed{"01-12-2026", std::nullopt, false},
+                        Typed{"2026-02-30", std::nullopt, false}, Typed{"2027-02-29", std::nullopt, false},
                         Typed{"2026-13-01", std::nullopt, false}, Typed{"tomorrow", std::nullopt, false}}) {
-    const auto read = read_due_date_input(c.text);
+    const auto read = parse_due_date(c.text);
     ASSERT_EQ(read.has_value(), c.ok) << c.text;
     if (c.ok) {
       EXPECT_EQ(*read, c.day) << c.text;

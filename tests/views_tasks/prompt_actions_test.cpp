@@ -9,11 +9,21 @@
 #include "support/fake_host.hpp"
 #include "view_harness.hpp"
 #include "views/common/prompt_actions.hpp"
+#include "views/pages/issue/issue_page.hpp"
 
 namespace {
 
 using test_support::Response;
 namespace prompts = views::tasks::prompts;
+using views::pages::issue::IssuePage;
+
+// The issue page's two prompts, as the prompt dialog runs them.
+prompts::Action link_address(const api::client::Client& api, std::vector<records::IssueLink> links) {
+  return [api, links](const std::string& text) { return IssuePage::submit_address_link(api, "i1", links, text); };
+}
+prompts::Action due_date(const api::client::Client& api) {
+  return [api](const std::string& text) { return IssuePage::submit_due_date(api, "i1", text); };
+}
 
 constexpr const char* kIssue = R"({"id": "i1", "identifier": "ACM-1", "workspaceId": "w1", "number": 1, "title": "New blog theme",
   "status": "backlog", "priority": "none", "labelIds": ["l1"], "links": [], "position": 1.0, "createdBy": "dana",
@@ -62,30 +72,6 @@ struct RecordingHost {
   }
 };
 
-TEST(PromptActions, DueDates) {
-  struct Case {
-    const char* text;
-    bool ok;
-    std::optional<std::string> date;
-  };
-  const Case cases[] = {
-      {"2026-12-01", true, "2026-12-01"}, {"  2027-01-15 ", true, "2027-01-15"}, {"", true, std::nullopt},
-      {"   ", true, std::nullopt},        {"2026-02-30", false, {}},             {"2028-02-29", true, "2028-02-29"},
-      {"2026-2-3", false, {}},            {"01-12-2026", false, {}},             {"2026-13-01", false, {}},
-      {"tomorrow", false, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    auto parsed = prompts::parse_due_date(c.text);
-    ASSERT_EQ(parsed.has_value(), c.ok);
-    if (c.ok) {
-      EXPECT_EQ(*parsed, c.date);
-    } else {
-      EXPECT_EQ(parsed.error().message(), "Write the date as YYYY-MM-DD, like 2026-12-01.");
-    }
-  }
-}
-
 TEST(PromptActions, LabelColours) {
   EXPECT_EQ(prompts::label_color(0), "#eb5757");
   EXPECT_EQ(prompts::label_color(9), "#f2994a");
@@ -102,13 +88,19 @@ TEST(PromptActions, EachPromptSendsItsRequest) {
   };
   const std::vector<records::IssueLink> links = {records::IssueLink(records::issue_link::Url{"https://a.example", std::nullopt})};
   const Case cases[] = {
-      {"link", [&](auto& api) { return prompts::link_url(api, "i1", links); }, "  https://b.example/x ",
+      {"link", [&](auto& api) { return link_address(api, links); }, "  https://b.example/x ",
        {R"(PATCH /api/issues/i1 {"links":[{"kind":"url","url":"https://a.example"},{"kind":"url","url":"https://b.example/x"}]})"}, nullptr},
-      {"due date", [](auto& api) { return prompts::set_due_date(api, "i1"); }, " 2027-01-15 ",
+      // A pasted address brings no-break and ideographic spaces with it: they are white space too.
+      {"link pasted with wide spaces", [&](auto& api) { return link_address(api, {}); },
+       "\u00a0https://b.example/y\u3000\n", {R"(PATCH /api/issues/i1 {"links":[{"kind":"url","url":"https://b.example/y"}]})"},
+       nullptr},
+      {"due date", [](auto& api) { return due_date(api); }, " 2027-01-15 ",
        {R"(PATCH /api/issues/i1 {"dueDate":"2027-01-15"})"}, nullptr},
-      {"due date cleared", [](auto& api) { return prompts::set_due_date(api, "i1"); }, "",
+      {"due date written short", [](auto& api) { return due_date(api); }, "\u00a02027-1-5",
+       {R"(PATCH /api/issues/i1 {"dueDate":"2027-01-05"})"}, nullptr},
+      {"due date cleared", [](auto& api) { return due_date(api); }, "\u2003",
        {R"(PATCH /api/issues/i1 {"dueDate":null})"}, nullptr},
-      {"due date refused", [](auto& api) { return prompts::set_due_date(api, "i1"); }, "2026-02-30", {},
+      {"due date refused", [](auto& api) { return due_date(api); }, "2026-02-30", {},
        "Write the date as YYYY-MM-DD, like 2026-12-01."},
       {"new label", [](auto& api) { return prompts::new_label(api, "w1", "i1", {"l1"}, "#f2994a"); }, " perf ",
        {R"(POST /api/issue-labels {"workspaceId":"w1","name":"perf","color":"#f2994a"})",

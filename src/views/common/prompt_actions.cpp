@@ -1,7 +1,6 @@
 #include "views/common/prompt_actions.hpp"
 
 #include <array>
-#include <chrono>
 
 #include "api/client_code.hpp"
 #include "api/client_dashboards.hpp"
@@ -15,15 +14,6 @@
 namespace views::tasks::prompts {
 
 namespace {
-
-int read_digits(std::string_view s, std::size_t at, std::size_t count) {
-  int v = 0;
-  for (std::size_t i = at; i < at + count; ++i) {
-    if (s[i] < '0' || s[i] > '9') return -1;
-    v = v * 10 + (s[i] - '0');
-  }
-  return v;
-}
 
 core::Result<void> patch_issue(const api::client::Client& api, const std::string& issue_id, const records::IssuePatch& patch) {
   auto r = api::client::update_issue(api, issue_id, patch);
@@ -39,42 +29,10 @@ core::Result<void> done(core::Result<T> r) {
 
 }  // namespace
 
-core::Result<std::optional<std::string>> parse_due_date(std::string_view text) {
-  const std::string_view t = core::trim(text);
-  if (t.empty()) return std::optional<std::string>();
-  const auto refuse = [] { return core::Result<std::optional<std::string>>(core::fail("Write the date as YYYY-MM-DD, like 2026-12-01.")); };
-  if (t.size() != 10 || t[4] != '-' || t[7] != '-') return refuse();
-  const int y = read_digits(t, 0, 4), m = read_digits(t, 5, 2), d = read_digits(t, 8, 2);
-  if (y < 0 || m < 0 || d < 0) return refuse();
-  const std::chrono::year_month_day day{std::chrono::year(y), std::chrono::month(static_cast<unsigned>(m)),
-                                        std::chrono::day(static_cast<unsigned>(d))};
-  if (!day.ok()) return refuse();
-  return std::optional<std::string>(std::string(t));
-}
-
 std::string_view label_color(std::size_t count) {
   static constexpr std::array<std::string_view, 8> kColors = {"#eb5757", "#f2994a", "#f2c94c", "#4cb782",
                                                               "#26b5ce", "#5e6ad2", "#bb87fc", "#95a2b3"};
   return kColors[count % kColors.size()];
-}
-
-Action link_url(api::client::Client api, std::string issue_id, std::vector<records::IssueLink> links) {
-  return [api = std::move(api), issue_id = std::move(issue_id), links = std::move(links)](const std::string& text) {
-    records::IssuePatch patch;
-    patch.links = links;
-    patch.links->push_back(records::IssueLink(records::issue_link::Url{std::string(core::trim(text)), std::nullopt}));
-    return patch_issue(api, issue_id, patch);
-  };
-}
-
-Action set_due_date(api::client::Client api, std::string issue_id) {
-  return [api = std::move(api), issue_id = std::move(issue_id)](const std::string& text) -> core::Result<void> {
-    auto date = parse_due_date(text);
-    if (!date) return std::unexpected(std::move(date.error()));
-    records::IssuePatch patch;
-    patch.due_date = *date;
-    return patch_issue(api, issue_id, patch);
-  };
 }
 
 Action new_label(api::client::Client api, std::string workspace_id, std::string issue_id, std::vector<std::string> label_ids,

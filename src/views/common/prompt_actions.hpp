@@ -53,15 +53,9 @@ ui::Task<> run_prompt_action(ui::Context<V>& cx, Action action, std::string text
 
 // ---- the pages' prompts ----
 
-// "YYYY-MM-DD" (trimmed) as a real day; an empty text clears the date (an empty optional inside).
-core::Result<std::optional<std::string>> parse_due_date(std::string_view text);
 // The colour of the `count`-th new label, eight in turn.
 std::string_view label_color(std::size_t count);
 
-// "Link a URL": the trimmed address appended to the issue's links.
-Action link_url(api::client::Client api, std::string issue_id, std::vector<records::IssueLink> links);
-// "Due date".
-Action set_due_date(api::client::Client api, std::string issue_id);
 // "New label": the label made in the workspace, then given to the issue after its labels.
 Action new_label(api::client::Client api, std::string workspace_id, std::string issue_id,
                  std::vector<std::string> label_ids, std::string color);

@@ -29,34 +29,7 @@ constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr"
 
 using core::trim;
 
-// A run of 1 to `max` decimal digits, all of `s`.
-std::optional<int> number(std::string_view s, std::size_t max) {
-  if (s.empty() || s.size() > max) return std::nullopt;
-  int n = 0;
-  for (char ch : s) {
-    if (ch < '0' || ch > '9') return std::nullopt;
-    n = n * 10 + (ch - '0');
-  }
-  return n;
-}
-
 }  // namespace
-
-Day local_today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return Day{std::chrono::year{local.tm_year + 1900}, std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)},
-             std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
-}
-
-std::string day_text(Day day, int days) {
-  const Day d{std::chrono::sys_days(day) + std::chrono::days(days)};
-  char out[16];
-  std::snprintf(out, sizeof out, "%04d-%02u-%02u", static_cast<int>(d.year()), static_cast<unsigned>(d.month()),
-                static_cast<unsigned>(d.day()));
-  return out;
-}
 
 std::string short_due_date(std::string_view due) {
   const auto first = due.find('-');
@@ -68,28 +41,10 @@ std::string short_due_date(std::string_view due) {
   day_part = day_part.substr(0, day_part.find('-'));
   if (!month_text.empty() && month_text.front() == '+') month_text.remove_prefix(1);
   if (!day_part.empty() && day_part.front() == '+') day_part.remove_prefix(1);
-  const auto month = number(month_text, 9);
-  const auto day = number(day_part, 9);
+  const auto month = state::issues::read_digits(month_text, 9);
+  const auto day = state::issues::read_digits(day_part, 9);
   if (!month || !day || *month < 1 || *month > 12) return std::string(due);
   return std::string(kMonths[static_cast<std::size_t>(*month - 1)]) + " " + std::to_string(*day);
-}
-
-core::Result<std::optional<std::string>> read_due_date_input(std::string_view typed) {
-  const auto text = trim(typed);
-  if (text.empty()) return std::optional<std::string>{};
-  const auto fail = [] { return std::unexpected(core::AppError(std::string(kDueDateError))); };
-  const auto first = text.find('-');
-  if (first == std::string_view::npos) return fail();
-  const auto second = text.find('-', first + 1);
-  if (second == std::string_view::npos) return fail();
-  const auto y = number(text.substr(0, first), 4);
-  const auto m = number(text.substr(first + 1, second - first - 1), 2);
-  const auto d = number(text.substr(second + 1), 2);
-  if (!y || !m || !d) return fail();
-  const Day day{std::chrono::year{*y}, std::chrono::month{static_cast<unsigned>(*m)},
-                std::chrono::day{static_cast<unsigned>(*d)}};
-  if (!day.ok()) return fail();
-  return std::optional<std::string>(day_text(day));
 }
 
 std::vector<records::IssueEntry> parent_candidates(const records::IssueEntry& issue,
@@ -168,19 +123,19 @@ std::vector<MenuEntry> label_entries(const std::vector<records::IssueLabel>& lab
   return out;
 }
 
-std::vector<MenuEntry> due_entries(Day today, bool has_due, Choose<std::optional<std::string>> set, Action custom) {
+std::vector<MenuEntry> due_entries(Day today, bool has_due, DueDateSetter set, Action custom) {
   std::vector<MenuEntry> out;
   for (const auto& [label, days] : {std::pair{"Today", 0}, std::pair{"Tomorrow", 1}, std::pair{"Next week", 7}}) {
     const std::string day = day_text(today, days);
     // The day is worked out again when chosen: a menu left open past midnight sets the days
     // after the day of the choice.
     out.push_back(MenuEntry::item(label).with_detail(short_due_date(day)).on_select(
-        [set, days = days](ui::Window& w, ui::App& a) { set(day_text(local_today(), days), w, a); }));
+        [set, days = days](ui::Window& w, ui::App& a) { views::issues::pick_due_date_shortcut(days, set, w, a); }));
   }
   out.push_back(MenuEntry::item("Custom\u2026").with_icon(MenuIcon::named("pencil")).on_select(std::move(custom)));
   if (has_due)
     out.push_back(MenuEntry::item("Clear").with_icon(MenuIcon::named("close")).on_select(
-        [set](ui::Window& w, ui::App& a) { set(std::nullopt, w, a); }));
+        [set](ui::Window& w, ui::App& a) { views::issues::clear_due_date(set, w, a); }));
   return out;
 }
 
@@ -222,3 +177,15 @@ std::vector<MenuEntry> link_entries(const std::string& workspace_id, const std::
 }
 
 }  // namespace views::pages::issue
+
+namespace views::issues {
+
+void pick_due_date_shortcut(int days, const pages::issue::DueDateSetter& set, ui::Window& window, ui::App& app) {
+  set(state::issues::format_date_in_days(days), window, app);
+}
+
+void clear_due_date(const pages::issue::DueDateSetter& set, ui::Window& window, ui::App& app) {
+  set(std::nullopt, window, app);
+}
+
+}  // namespace views::issues

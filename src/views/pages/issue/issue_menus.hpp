@@ -14,6 +14,7 @@
 #include "records/workspaces.hpp"
 #include "ui/ui.hpp"
 #include "views/menu/entries.hpp"
+#include "views/model/issues/due_dates.hpp"
 
 // What the issue page's property menus offer and the texts around them, apart from the page so
 // that each rule can be checked on its own: the priority, status, label, due-date, parent and
@@ -21,18 +22,13 @@
 // new label gets.
 namespace views::pages::issue {
 
-using Day = std::chrono::year_month_day;
-
-// Today in the computer's time zone.
-Day local_today();
-// `day` moved by `days` ("%Y-%m-%d").
-std::string day_text(Day day, int days = 0);
+using state::issues::Day;
+using state::issues::day_text;
+using state::issues::local_today;
 // "Mar 7" for "2025-03-07" (also "2025-3-7"); a text that is not year-month-day comes back as it is.
 std::string short_due_date(std::string_view due);
-inline constexpr std::string_view kDueDateError = "Write the date as YYYY-MM-DD, like 2026-12-01.";
-// The "Due date" prompt's text: trimmed; empty clears the date (none); a day that reads comes
-// back as "%Y-%m-%d"; anything else fails with `kDueDateError`.
-core::Result<std::optional<std::string>> read_due_date_input(std::string_view typed);
+using state::issues::kDueDateError;
+using state::issues::parse_due_date;
 
 // The issues that may become the issue's parent: same workspace, still open, neither the issue
 // nor one of its descendants, the first 30 in list order.
@@ -52,6 +48,8 @@ ui::Hsla priority_color(ui::App& app, records::IssuePriority priority);
 template <typename T>
 using Choose = std::function<void(T, ui::Window&, ui::App&)>;
 using Action = std::function<void(ui::Window&, ui::App&)>;
+// The due-date menu's setter: a day "%Y-%m-%d", or none to clear the date.
+using DueDateSetter = Choose<std::optional<std::string>>;
 
 std::vector<menu::MenuEntry> status_entries(ui::App& app, records::IssueStatus current, Choose<records::IssueStatus> choose);
 std::vector<menu::MenuEntry> priority_entries(ui::App& app, records::IssuePriority current,
@@ -61,7 +59,7 @@ std::vector<menu::MenuEntry> label_entries(const std::vector<records::IssueLabel
                                            const std::vector<std::string>& chosen, Choose<std::string> toggle,
                                            Action new_label);
 // "Today", "Tomorrow", "Next week" with their short days, "Custom…", and "Clear" when `has_due`.
-std::vector<menu::MenuEntry> due_entries(Day today, bool has_due, Choose<std::optional<std::string>> set,
+std::vector<menu::MenuEntry> due_entries(Day today, bool has_due, DueDateSetter set,
                                          Action custom);
 std::vector<menu::MenuEntry> parent_entries(ui::App& app, const std::vector<records::IssueEntry>& candidates,
                                             Choose<std::string> choose);
@@ -72,3 +70,13 @@ std::vector<menu::MenuEntry> link_entries(const std::string& workspace_id,
                                           Choose<records::IssueLink> add_link);
 
 }  // namespace views::pages::issue
+
+namespace views::issues {
+
+// "Today", "Tomorrow" (1) and "Next week" (7): hands the setter today's local date plus `days`,
+// as it is at the click.
+void pick_due_date_shortcut(int days, const pages::issue::DueDateSetter& set, ui::Window& window, ui::App& app);
+// "Clear": hands the setter no date.
+void clear_due_date(const pages::issue::DueDateSetter& set, ui::Window& window, ui::App& app);
+
+}  // namespace views::issues

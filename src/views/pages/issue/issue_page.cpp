@@ -10,6 +10,7 @@
 #include "api/client_issues.hpp"
 #include "api/client_pulls.hpp"
 #include "core/clock.hpp"
+#include "core/unicode_case.hpp"
 #include "json/json.hpp"
 #include "state/changes.hpp"
 #include "theme/colors.hpp"
@@ -633,31 +634,39 @@ void IssuePage::prompt_due_date(ui::Window& window, Cx& cx) {
   request.text = detail_->issue.due_date.value_or("");
   request.submit_label = "Set";
   request.on_submit = std::make_shared<const dialogs::PromptSubmit>(
-      [api = api_, id = detail_->issue.id](std::string text) -> core::Result<void> {
-        auto day = read_due_date_input(text);
-        if (!day) return std::unexpected(std::move(day.error()));
-        records::IssuePatch patch;
-        patch.due_date = *day;
-        if (auto r = api::client::update_issue(api, id, patch); !r) return std::unexpected(std::move(r.error()));
-        return {};
-      });
+      [api = api_, id = detail_->issue.id](std::string text) { return submit_due_date(api, id, text); });
   request = std::move(request).then([weak = cx.weak_view()](ui::Window&, ui::App& app) { reload_after(weak, app); });
   dialogs::open_prompt(std::move(request), window);
 }
 
-void IssuePage::prompt_link_url(ui::Window& window, Cx& cx) {
+core::Result<void> IssuePage::submit_due_date(const api::client::Client& api, const std::string& issue_id,
+                                              std::string_view text) {
+  auto day = parse_due_date(text);
+  if (!day) return std::unexpected(std::move(day.error()));
+  records::IssuePatch patch;
+  patch.due_date = std::move(*day);
+  if (auto r = api::client::update_issue(api, issue_id, patch); !r) return std::unexpected(std::move(r.error()));
+  return {};
+}
+
+core::Result<void> IssuePage::submit_address_link(const api::client::Client& api, const std::string& issue_id,
+                                                  std::vector<records::IssueLink> links, std::string_view text) {
+  records::IssuePatch patch;
+  links.push_back(records::IssueLink::Url{std::string(core::trim_unicode(text)), std::nullopt});
+  patch.links = std::move(links);
+  if (auto r = api::client::update_issue(api, issue_id, patch); !r) return std::unexpected(std::move(r.error()));
+  return {};
+}
+
+void IssuePage::prompt_address_link(ui::Window& window, Cx& cx) {
   if (!detail_) return;
   dialogs::PromptRequest request;
   request.title = "Link a URL";
   request.placeholder = "https://";
   request.submit_label = "Link";
   request.on_submit = std::make_shared<const dialogs::PromptSubmit>(
-      [api = api_, id = detail_->issue.id, links = detail_->issue.links](std::string text) -> core::Result<void> {
-        records::IssuePatch patch;
-        patch.links = links;
-        patch.links->push_back(records::IssueLink::Url{trimmed(text), std::nullopt});
-        if (auto r = api::client::update_issue(api, id, patch); !r) return std::unexpected(std::move(r.error()));
-        return {};
+      [api = api_, id = detail_->issue.id, links = detail_->issue.links](std::string text) {
+        return submit_address_link(api, id, links, text);
       });
   request = std::move(request).then([weak = cx.weak_view()](ui::Window&, ui::App& app) { reload_after(weak, app); });
   dialogs::open_prompt(std::move(request), window);
@@ -725,7 +734,7 @@ void IssuePage::open_menu_for(Anchor anchor, ui::Window& window, Cx& cx) {
       const records::SpaceListing* listing = &spaces_;
       for (const auto* s : state::collect_listed_spaces(std::span(&listing, 1))) spaces.push_back(*s);
       entries = link_entries(issue.workspace_id, documents_, spaces,
-                             action([](IssuePage& p, ui::Window& w, Cx& c) { p.prompt_link_url(w, c); }),
+                             action([](IssuePage& p, ui::Window& w, Cx& c) { p.prompt_address_link(w, c); }),
                              on_page([](IssuePage& p, records::IssueLink link, ui::Window& w, Cx& c) {
                                if (!p.detail_) return;
                                auto links = p.detail_->issue.links;

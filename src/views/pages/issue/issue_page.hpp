@@ -95,7 +95,15 @@ class IssuePage {
   // The prompts behind "New label…", the due date's "Custom…" and the links' "URL…".
   void prompt_new_label(ui::Window& window, Cx& cx);
   void prompt_due_date(ui::Window& window, Cx& cx);
-  void prompt_link_url(ui::Window& window, Cx& cx);
+  void prompt_address_link(ui::Window& window, Cx& cx);
+  // The work of the two prompts on the typed text. The address, trimmed of white space, joins
+  // `links` (the issue's links when the menu was built) as a "url" link without a title, and the
+  // whole list is sent; the due date is read with `parse_due_date` and sent alone (null clears
+  // it), nothing being sent for a text that does not read.
+  static core::Result<void> submit_address_link(const api::client::Client& api, const std::string& issue_id,
+                                                std::vector<records::IssueLink> links, std::string_view text);
+  static core::Result<void> submit_due_date(const api::client::Client& api, const std::string& issue_id,
+                                            std::string_view text);
 
   // Opens a menu under the anchor's button (`width` at 100 %), in the page's one menu slot.
   void open_popup_menu(std::vector<menu::MenuEntry> entries, float width, Anchor anchor, ui::Window& window, Cx& cx);
