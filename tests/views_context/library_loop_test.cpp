@@ -398,6 +398,9 @@ TEST_F(LibraryPictures, AnotherAgentForgetsThePicturesAndANewerVersionIsAskedFor
   EXPECT_EQ(*key, std::string("c1\0shot-1\0" "1000", 14));
   item.last_at = 1001;
   EXPECT_NE(panel().library_image_key(item), key);
+  // A newer version within the same millisecond is a new picture too.
+  item.last_at = 1000.25;
+  EXPECT_EQ(panel().library_image_key(item), std::string("c1\0shot-1\0" "1000.25", 17));
   item.conversation_id = "c7";
   EXPECT_EQ(panel().library_image_key(item)->substr(0, 3), std::string("c7\0", 3));
 

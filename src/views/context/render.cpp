@@ -465,7 +465,7 @@ struct PanelRender {
       return std::move(section).child(render_written_files("lib", paths, subject, conversations));
     }
     if (g.kind == "image") return std::move(section).child(thumbnail_grid(g));
-    auto rows = ui::div().flex_col().mx(px(-8)).ml(px(0));
+    auto rows = ui::div().flex_col().mx(px(-8));
     for (const auto* item : g.items) rows = std::move(rows).child(library_row(*item));
     return std::move(section).child(std::move(rows));
   }

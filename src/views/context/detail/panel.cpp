@@ -3,6 +3,7 @@
 #include "views/context/detail/panel.hpp"
 
 #include <cctype>
+#include <charconv>
 
 #include "api/client_chat.hpp"
 #include "api/client_code.hpp"
@@ -30,6 +31,14 @@ namespace {
 const std::vector<change_counters::Topic> kLibraryTopics = {
     change_counters::Topic::context, change_counters::Topic::conversations, change_counters::Topic::library};
 constexpr auto kLibraryWait = 60s;
+
+// A time as a plain decimal number, no exponent and no more digits than read back to it:
+// "1765929600000", "1765929600000.25".
+std::string decimal_text(double value) {
+  char buf[400];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  return res.ec == std::errc() ? std::string(buf, res.ptr) : std::to_string(value);
+}
 
 // A picture the host sent, in the format its content type names or else its first bytes show;
 // none when neither tells one the window can draw.
@@ -289,7 +298,7 @@ std::optional<std::string> ContextPanel::library_image_key(const records::Librar
   key += '\0';
   key += item.key;
   key += '\0';
-  key += std::to_string(views::library::whole_millis(item.last_at));
+  key += decimal_text(item.last_at);
   return key;
 }
 
