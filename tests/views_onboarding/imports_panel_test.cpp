@@ -130,6 +130,11 @@ TEST_F(ImportsPanelTest, OlderHostAndOtherFailures) {
   settle();
   EXPECT_TRUE(window->find_text("Not found"));
   EXPECT_TRUE(window->find_text("Every project it lists is a space already"));
+  // A tool's name and what it holds stand 3 px apart, its 16 px name line above.
+  const auto name = window->find_text("paseo");
+  const auto holds = window->find_text("Every project it lists is a space already");
+  ASSERT_TRUE(name && holds);
+  EXPECT_FLOAT_EQ(holds->bounds.origin.y - name->bounds.origin.y, 16 + 3);
   EXPECT_TRUE(window->find("imports-look-again"));
   EXPECT_TRUE(window->find_text("Projects you already have in other tools"));
 }

@@ -140,4 +140,30 @@ TEST(SettingBlocks, APlaceholderRowNamesItsBarsByItsKey) {
   EXPECT_NEAR(card->right() - control->right(), kInset, 0.5f);
 }
 
+// A list of text rows draws a line under every row but the last, so a list of one has none; each
+// row is at least 40 high.
+TEST(SettingBlocks, TextRowsAreSeparatedButNotAfterTheLast) {
+  struct Case {
+    std::vector<std::string> texts;
+    std::vector<float> bottom_borders;
+  };
+  const Case cases[] = {{{"Scanned 3 folders"}, {0}}, {{"Scanned 3 folders", "Found 2 repositories", "1 hidden"}, {1, 1, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.texts.size());
+    ui::harness::TestApp t;
+    views::blocks::install_assets(t.app());
+    auto [w, v] = t.open<Probe>({600, 400}, [&](ui::Context<Probe>&) {
+      return Probe{[texts = c.texts](ui::App& app) {
+        return ui::AnyElement(ui::div().id("card").child(st::render_settings_card(app, st::render_text_rows(app, "line-", texts))));
+      }};
+    });
+    for (std::size_t i = 0; i < c.texts.size(); ++i) {
+      const auto row = w.find("line-" + std::to_string(i));
+      ASSERT_TRUE(row && row->style);
+      EXPECT_FLOAT_EQ(row->style->border_widths.bottom, c.bottom_borders[i]) << i;
+      EXPECT_GE(row->bounds.size.height, 40);
+    }
+  }
+}
+
 }  // namespace

@@ -64,6 +64,27 @@ ui::Div render_tag(ui::App& app, std::optional<ui::AnyElement> leading, std::str
   return render_tag_chip(app, std::move(leading), label);
 }
 
+std::vector<ui::AnyElement> render_tags(ui::App& app, const std::vector<std::string>& labels) {
+  std::vector<ui::AnyElement> tags;
+  tags.reserve(labels.size());
+  for (const auto& label : labels) tags.emplace_back(render_tag_chip(app, std::nullopt, label));
+  return tags;
+}
+
+std::vector<ui::AnyElement> render_text_cells(ui::App& app, const std::vector<std::string>& texts) {
+  const Look look(app);
+  std::vector<ui::AnyElement> cells;
+  cells.reserve(texts.size());
+  for (const auto& text : texts)
+    cells.emplace_back(ui::div()
+                           .px(ui::rems(0.5f))
+                           .py(ui::rems(0.25f))
+                           .text_size(look.px(12))
+                           .text_color(hsla(look.c().fg_faint()))
+                           .child(ui::text(text)));
+  return cells;
+}
+
 namespace {
 
 ui::Length length_of(const Look& look, BoxLength l) { return l.rem ? ui::rems(l.value) : look.px(l.value); }

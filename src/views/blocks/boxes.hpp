@@ -30,6 +30,11 @@ ui::Div make_placeholder_bar(ui::App& app, float width, float height);
 // `fg-subtle`; the leading element, then the label on one line cut with "…".
 ui::Div render_tag(ui::App& app, std::optional<ui::AnyElement> leading, std::string label);
 ui::Div render_tag_chip(ui::App& app, std::optional<ui::AnyElement> leading, std::string_view label);
+// One plain tag per label, in order.
+std::vector<ui::AnyElement> render_tags(ui::App& app, const std::vector<std::string>& labels);
+// One line of small faint text per text (12 × zoom, fg-faint), 0.5 rem at the sides and 0.25 rem
+// above and below.
+std::vector<ui::AnyElement> render_text_cells(ui::App& app, const std::vector<std::string>& texts);
 
 // A length at 100 %: pixels, which follow the UI zoom, or rems, which do not.
 struct BoxLength {

@@ -173,6 +173,13 @@ EditorBlock BlockEditor::create_block(BlockKind kind, std::uint8_t indent, RichT
   return EditorBlock{std::move(kind), std::move(field), indent};
 }
 
+std::vector<state::slash_menu::SlashEntry> BlockEditor::drop_ai_slash_entry(
+    std::vector<state::slash_menu::SlashEntry> entries) const {
+  if (!writing_backend_)
+    std::erase_if(entries, [](const auto& e) { return e.action.kind == state::slash_menu::SlashKind::WriteWithAi; });
+  return entries;
+}
+
 void BlockEditor::remove_block(std::size_t index) {
   if (index >= blocks_.size()) return;
   field_subscriptions_.erase(blocks_[index].field.id());
@@ -634,10 +641,8 @@ std::vector<SlashMenuItem> BlockEditor::visible_slash_items(ui::App&) const {
   };
   switch (slash_menu_->mode) {
     case SlashMenuMode::Root: {
-      std::vector<state::slash_menu::SlashEntry> entries;
       // The writing assistant is offered only where the owner gave the editor one.
-      for (auto& e : state::slash_menu::entries())
-        if (writing_backend_ || e.action.kind != state::slash_menu::SlashKind::WriteWithAi) entries.push_back(std::move(e));
+      std::vector<state::slash_menu::SlashEntry> entries = drop_ai_slash_entry(state::slash_menu::entries());
       auto item = [](const state::slash_menu::SlashEntry& e, std::string group) {
         SlashMenuItem it;
         it.kind = SlashMenuItem::Kind::Entry;

@@ -244,6 +244,8 @@ class BlockEditor {
   // The host's writing assistant; without it the prompt never opens and "Write with AI" is not offered.
   void set_writing_generator(std::shared_ptr<ai::WritingBackend> backend) { writing_backend_ = std::move(backend); }
   bool has_writing_backend() const { return writing_backend_ != nullptr; }
+  // The slash menu's entries without "Write with AI" while the editor has no writing assistant.
+  std::vector<state::slash_menu::SlashEntry> drop_ai_slash_entry(std::vector<state::slash_menu::SlashEntry> entries) const;
   const std::optional<AiPrompt>& ai_prompt() const { return ai_prompt_; }
   void open_ai_prompt(std::size_t index, ui::Window& window, ui::Context<BlockEditor>& cx);
   void submit_ai_prompt(ui::Context<BlockEditor>& cx);

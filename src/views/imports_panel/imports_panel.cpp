@@ -30,10 +30,15 @@ bool selectable(const tasks::imports::ImportRow& r) {
 
 }  // namespace
 
-std::string panel_title(const std::vector<records::ImportTool>& tools, const std::vector<records::ImportSource>& sources) {
+std::vector<std::string> tools_with_projects(const std::vector<records::ImportTool>& tools) {
   std::vector<std::string> names;
   for (const auto& t : tools)
     if (t.projects > 0) names.push_back(t.tool);
+  return names;
+}
+
+std::string panel_title(const std::vector<records::ImportTool>& tools, const std::vector<records::ImportSource>& sources) {
+  std::vector<std::string> names = tools_with_projects(tools);
   if (names.empty())
     for (const auto& s : sources) names.push_back(s.tool);
   if (names.empty()) return "Import from herdr / paseo";
@@ -146,6 +151,42 @@ ui::AnyElement ImportsPanel::render_rows(ui::Context<ImportsPanel>& cx) {
                                                  ui::Context<ImportsPanel>& pcx) { p.toggle_row(i, pcx); })));
   }
   return settings::render_settings_card(app, std::move(rows));
+}
+
+std::vector<ui::AnyElement> ImportsPanel::render_import_rows(const std::vector<records::ImportSource>& sources, ui::App& app) {
+  const Look look(app);
+  const auto& c = look.c();
+  std::vector<ui::AnyElement> rows;
+  rows.reserve(sources.size());
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const auto& s = sources[i];
+    auto col = ui::div()
+                   .id("import-source-" + std::to_string(i))
+                   .flex_col()
+                   .gap(look.px(3))
+                   .py(ui::rems(1))
+                   .child(ui::div()
+                              .text_size(look.px(13))
+                              .line_height(look.px(16))
+                              .font_medium()
+                              .text_color(hsla(c.fg()))
+                              .child(ui::text(s.tool)))
+                   .child(ui::div()
+                              .text_size(look.px(12))
+                              .line_height(look.px(15))
+                              .text_color(hsla(c.fg_subtle()))
+                              .child(ui::text(describe_source(s))));
+    if (!s.paths.empty())
+      col = std::move(col).child(ui::div()
+                                     .text_size(look.px(12))
+                                     .line_height(look.px(15))
+                                     .opacity(0.6f)
+                                     .text_color(hsla(c.fg_subtle()))
+                                     .child(ui::text("Looked at " + core::join(s.paths, ", "))));
+    if (i + 1 < sources.size()) col = std::move(col).border_b(1).border_color(hsla(c.line()).scale_alpha(0.6f));
+    rows.push_back(std::move(col));
+  }
+  return rows;
 }
 
 ui::AnyElement ImportsPanel::render_option_row(std::string id, std::string title, std::string description, bool ticked,
@@ -286,35 +327,7 @@ ui::AnyElement ImportsPanel::render(ui::Window&, ui::Context<ImportsPanel>& cx) 
                                                       "herdr and paseo list no project that is not a space already",
                                                       std::nullopt, true));
         } else {
-          for (std::size_t i = 0; i < state_.sources.size(); ++i) {
-            const auto& s = state_.sources[i];
-            auto col = ui::div()
-                           .id("import-source-" + std::to_string(i))
-                           .flex_col()
-                           .gap(look.px(2))
-                           .py(ui::rems(1))
-                           .child(ui::div()
-                                      .text_size(look.px(13))
-                                      .line_height(look.px(16))
-                                      .font_medium()
-                                      .text_color(hsla(c.fg()))
-                                      .child(ui::text(s.tool)))
-                           .child(ui::div()
-                                      .text_size(look.px(12))
-                                      .line_height(look.px(15))
-                                      .text_color(hsla(c.fg_subtle()))
-                                      .child(ui::text(describe_source(s))));
-            if (!s.paths.empty())
-              col = std::move(col).child(ui::div()
-                                             .text_size(look.px(12))
-                                             .line_height(look.px(15))
-                                             .opacity(0.6f)
-                                             .text_color(hsla(c.fg_subtle()))
-                                             .child(ui::text("Looked at " + core::join(s.paths, ", "))));
-            if (i + 1 < state_.sources.size())
-              col = std::move(col).border_b(1).border_color(hsla(c.line()).scale_alpha(0.6f));
-            rows.push_back(std::move(col));
-          }
+          rows = render_import_rows(state_.sources, app);
         }
         body = std::move(body)
                    .child(settings::render_settings_card(app, std::move(rows)))

@@ -21,6 +21,8 @@ namespace views::imports_panel {
 
 enum class ImportsLoadState : std::uint8_t { Loading, Loaded, Failed };
 
+// The names of the tools that hold at least one project, in order.
+std::vector<std::string> tools_with_projects(const std::vector<records::ImportTool>& tools);
 // "Import from herdr / paseo": the tools that list something, else the sources' tools.
 std::string panel_title(const std::vector<records::ImportTool>& tools, const std::vector<records::ImportSource>& sources);
 // What a source says when it offers nothing to import.
@@ -54,6 +56,10 @@ class ImportsPanel {
   std::string failure() const;
   const std::vector<tasks::imports::ImportRow>& rows() const { return state_.rows; }
   std::size_t source_count() const { return state_.rows.size(); }
+  // What each import tool holds, one row a tool in the given order: its name, what it holds and,
+  // when it named any, the folders it looked at; 3 px apart inside, 1 rem above and below, a
+  // line between rows.
+  static std::vector<ui::AnyElement> render_import_rows(const std::vector<records::ImportSource>& sources, ui::App& app);
 
  private:
   ui::AnyElement render_rows(ui::Context<ImportsPanel>& cx);

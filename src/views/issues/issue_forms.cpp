@@ -531,6 +531,37 @@ ui::AnyElement render_start_repository_row(const RepositoryChoice& choice, const
       .child(ui::div().flex_none().child(blocks::make_icon("check", 14 * look.z, hsla(c.accent()))));
 }
 
+std::vector<ui::AnyElement> StartState::render_seat_choices(const blocks::Look& look, ui::Context<StartState>& cx) const {
+  const auto& c = look.c();
+  std::vector<ui::AnyElement> out;
+  out.reserve(request_.seats.size());
+  for (const auto& seat : request_.seats) {
+    const std::string label = seat ? *seat : "Default account";
+    const bool selected = seat == seat_;
+    out.emplace_back(
+        ui::div()
+            .id("start-seat-" + label)
+            .flex_row()
+            .items_center()
+            .h(look.px(26))
+            .px(ui::rems(0.5f))
+            .gap(ui::rems(0.25f))
+            .rounded(look.px(6))
+            .border(1)
+            .cursor_pointer()
+            .text_size(look.px(12))
+            .border_color(hsla(selected ? c.accent() : c.line()))
+            .text_color(hsla(selected ? c.fg() : c.fg_muted()))
+            .when(selected, [&](ui::Div d) { return std::move(d).bg(hsla(c.control_active())); })
+            .when(!selected, [&](ui::Div d) { return std::move(d).hover(ui::HoverStyle().bg(hsla(c.hover()))); })
+            .child(ui::text(label))
+            .on_click(cx.listener([seat](StartState& st, const ui::ClickEvent&, ui::Window&, ui::Context<StartState>& scx) {
+              st.select_seat(seat, scx);
+            })));
+  }
+  return out;
+}
+
 ui::AnyElement StartState::render(ui::Window&, ui::Context<StartState>& cx) {
   const blocks::Look look(cx.app());
   const auto& c = look.c();
@@ -567,30 +598,7 @@ ui::AnyElement StartState::render(ui::Window&, ui::Context<StartState>& cx) {
                                             ui::Context<StartState>& scx) { st.submit(w, scx); }))
                                      .child(ui::kit::text_input(branch_).text_size(12 * look.z))));
     if (!request_.seats.empty()) {
-      auto chips = ui::div().flex_row().flex_wrap().gap(look.px(6));
-      for (const auto& seat : request_.seats) {
-        const std::string label = seat ? *seat : "Default account";
-        const bool selected = seat == seat_;
-        chips = std::move(chips).child(
-            ui::div()
-                .id("start-seat-" + label)
-                .flex_row()
-                .items_center()
-                .h(look.px(26))
-                .px(ui::rems(0.5f))
-                .gap(ui::rems(0.25f))
-                .rounded(look.px(6))
-                .border(1)
-                .cursor_pointer()
-                .text_size(look.px(12))
-                .border_color(hsla(selected ? c.accent() : c.line()))
-                .text_color(hsla(selected ? c.fg() : c.fg_muted()))
-                .when(selected, [&](ui::Div d) { return std::move(d).bg(hsla(c.control_active())); })
-                .when(!selected, [&](ui::Div d) { return std::move(d).hover(ui::HoverStyle().bg(hsla(c.hover()))); })
-                .child(ui::text(label))
-                .on_click(cx.listener([seat](StartState& st, const ui::ClickEvent&, ui::Window&,
-                                             ui::Context<StartState>& scx) { st.select_seat(seat, scx); })));
-      }
+      auto chips = ui::div().flex_row().flex_wrap().gap(look.px(6)).children(render_seat_choices(look, cx));
       body = std::move(body).child(ui::div().flex_col().gap(look.px(6)).child(caption("Account")).child(std::move(chips)));
     }
   }

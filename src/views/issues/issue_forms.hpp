@@ -144,6 +144,10 @@ class StartState {
 
   StartState(api::client::Client api, StartRequest request, ui::Window& window, ui::Context<StartState>& cx);
   ui::AnyElement render(ui::Window& window, ui::Context<StartState>& cx);
+  // One row per offered seat, "start-seat-" + its label ("Default account" for none), the current
+  // one (two absent seats are the same) on the active background with the accent border; a click
+  // selects that seat.
+  std::vector<ui::AnyElement> render_seat_choices(const blocks::Look& look, ui::Context<StartState>& cx) const;
 
   // Chooses the repository space `id` in place of the previous choice.
   void choose_text(std::string id, ui::Context<StartState>& cx);

@@ -92,22 +92,20 @@ void add_pages(std::vector<PaletteEntry>& out, bool studio) {
     const char* studio;
     const char* glyph;
     SavedPage page;
-    bool in_studio;
   };
   const std::vector<Page> pages = {
-      {"page:home", "Home", "Home", "home", SavedPage::Home{}, true},
-      {"page:issues", "Issues", "Requests", "issues", SavedPage::Issues{"active"}, true},
-      {"page:shipping", "Shipping", "Progress", "pipeline", SavedPage::Pipeline{}, true},
-      {"page:agents", "Agents", "Agents", "bot", SavedPage::List{"agents"}, false},
-      {"page:pull-requests", "Pull requests", "Updates to review", "pull-request", SavedPage::List{"pulls"}, false},
-      {"page:documents", "Documents", "Documents", "document", SavedPage::List{"documents"}, true},
-      {"page:graph", "Graph", "Graph", "graph", SavedPage::Graph{}, false},
-      {"page:settings", "Settings", "Settings", "settings", SavedPage::AppSettings{"general"}, true},
+      {"page:home", "Home", "Home", "home", SavedPage::Home{}},
+      {"page:issues", "Issues", "Requests", "issues", SavedPage::Issues{"active"}},
+      {"page:shipping", "Shipping", "Progress", "pipeline", SavedPage::Pipeline{}},
+      {"page:agents", "Agents", "Agents", "bot", SavedPage::List{"agents"}},
+      {"page:pull-requests", "Pull requests", "Updates to review", "pull-request", SavedPage::List{"pulls"}},
+      {"page:documents", "Documents", "Documents", "document", SavedPage::List{"documents"}},
+      {"page:graph", "Graph", "Graph", "graph", SavedPage::Graph{}},
+      {"page:settings", "Settings", "Settings", "settings", SavedPage::AppSettings{"general"}},
   };
-  for (const auto& p : pages) {
-    if (studio && !p.in_studio) continue;
-    out.push_back(action_entry(p.id, studio ? p.studio : p.dev, p.glyph, open_in_new_tab(p.page)));
-  }
+  std::vector<PaletteEntry> entries;
+  for (const auto& p : pages) entries.push_back(action_entry(p.id, studio ? p.studio : p.dev, p.glyph, open_in_new_tab(p.page)));
+  for (auto& e : hide_studio_pages(std::move(entries), studio)) out.push_back(std::move(e));
 }
 
 std::string space_location(const records::SpaceSummary* space, bool studio) {
@@ -169,6 +167,14 @@ std::vector<PaletteEntry> build_document_entries(const std::vector<DocumentRow>&
     out.push_back(std::move(e));
   }
   return out;
+}
+
+std::vector<PaletteEntry> hide_studio_pages(std::vector<PaletteEntry> entries, bool studio) {
+  if (!studio) return entries;
+  std::erase_if(entries, [](const PaletteEntry& e) {
+    return e.key.id == "page:agents" || e.key.id == "page:pull-requests" || e.key.id == "page:graph";
+  });
+  return entries;
 }
 
 std::vector<PaletteEntry> build_entries(const PaletteInputs& inputs, const EntryContext& context) {

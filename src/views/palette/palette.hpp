@@ -121,6 +121,9 @@ struct EntryContext {
 };
 
 // Pages (new-tab mode), commands (normal mode), spaces, conversations, issues, documents.
+// In studio mode, the page entries but "page:agents", "page:pull-requests" and "page:graph", in
+// their order; every entry otherwise.
+std::vector<PaletteEntry> hide_studio_pages(std::vector<PaletteEntry> entries, bool studio);
 std::vector<PaletteEntry> build_entries(const PaletteInputs& inputs, const EntryContext& context);
 std::vector<PaletteEntry> build_issue_entries(const std::vector<records::IssueEntry>& issues, bool new_tab);
 std::vector<PaletteEntry> build_document_entries(const std::vector<DocumentRow>& documents, bool new_tab);

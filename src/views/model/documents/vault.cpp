@@ -22,10 +22,10 @@ VaultTreeNode map_entry(std::string_view workspace_id, const records::VaultEntry
   return node;
 }
 
-void collect_markdown(const std::vector<VaultTreeNode>& nodes, std::vector<std::string>& out) {
+void collect_files(const std::vector<VaultTreeNode>& nodes, std::vector<std::string>& out) {
   for (const auto& n : nodes) {
-    if (n.kind == VaultTreeNode::Kind::File && core::to_lower_ascii(n.key).ends_with(".md")) out.push_back(n.key);
-    collect_markdown(n.children, out);
+    if (n.kind == VaultTreeNode::Kind::File) out.push_back(n.key);
+    collect_files(n.children, out);
   }
 }
 
@@ -75,9 +75,15 @@ const std::vector<VaultTreeNode>* VaultTreeNode::find_children(const std::vector
   return current->empty() ? nullptr : current;
 }
 
+std::vector<std::string> keep_markdown_paths(std::vector<std::string> paths) {
+  std::erase_if(paths, [](const std::string& p) { return !core::to_lower_ascii(p).ends_with(".md"); });
+  return paths;
+}
+
 std::vector<std::string> markdown_file_keys(const std::vector<VaultTreeNode>& roots) {
   std::vector<std::string> out;
-  collect_markdown(roots, out);
+  collect_files(roots, out);
+  out = keep_markdown_paths(std::move(out));
   return out;
 }
 

@@ -32,6 +32,8 @@ struct VaultTreeNode {
                                                          std::string_view path);
 };
 
+// The paths whose name ends in ".md" in any case, in order.
+std::vector<std::string> keep_markdown_paths(std::vector<std::string> paths);
 // The keys of every ".md" file (any case) of the trees, folders walked in order, depth first.
 std::vector<std::string> markdown_file_keys(const std::vector<VaultTreeNode>& roots);
 

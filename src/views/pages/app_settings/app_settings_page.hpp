@@ -111,6 +111,16 @@ class AppSettingsPage {
 
   ui::AnyElement render(ui::Window& window, ui::Context<AppSettingsPage>& cx);
 
+  // A titled group whose items each count something; `body` holds the item rows the caller built.
+  struct GroupedSection {
+    std::string title;
+    std::vector<std::size_t> item_counts;
+    ui::AnyElement body;
+  };
+  // Per group, in order: its title (13 on 16, weight 500, fg) followed by its total, the sum of its
+  // items' counts (12, weight 400, fg-faint), then its body, 0.75 rem below.
+  static std::vector<ui::AnyElement> render_grouped_sections(std::vector<GroupedSection> groups, ui::App& app);
+
  private:
   // The section's content, in display order (each its own file).
   std::vector<ui::AnyElement> render_basics(ui::Window& window, ui::Context<AppSettingsPage>& cx);

@@ -154,6 +154,22 @@ std::vector<ui::AnyElement> AppSettingsPage::render_appearance(ui::Window& windo
   return out;
 }
 
+std::vector<ui::AnyElement> AppSettingsPage::render_grouped_sections(std::vector<GroupedSection> groups, ui::App& app) {
+  const Look look(app);
+  std::vector<ui::AnyElement> out;
+  out.reserve(groups.size());
+  for (auto& g : groups) {
+    std::size_t total = 0;
+    for (const std::size_t n : g.item_counts) total += n;
+    out.emplace_back(ui::div()
+                         .flex_col()
+                         .gap(ui::rems(0.75f))
+                         .child(heading_row(look, std::move(g.title), total))
+                         .child(std::move(g.body)));
+  }
+  return out;
+}
+
 std::vector<ui::AnyElement> AppSettingsPage::render_themes(ui::Window& window, ui::Context<AppSettingsPage>& cx) {
   ui::App& app = cx.app();
   const Look look(app);
@@ -165,12 +181,12 @@ std::vector<ui::AnyElement> AppSettingsPage::render_themes(ui::Window& window, u
   const auto& gallery = state::theme::gallery_file();
   auto choose = choose_on(weak);
 
-  std::vector<ui::AnyElement> parts;
+  std::vector<GroupedSection> sections;
   for (const auto& section : order::settings::group_gallery_themes(gallery, query)) {
-    std::size_t count = 0;
+    GroupedSection grouped{std::string(section.label), {}, ui::AnyElement(ui::div())};
     auto groups = ui::div().flex_col().gap(ui::rems(1.5f));
     for (const auto& group : section.groups) {
-      count += group.rows.size();
+      grouped.item_counts.push_back(group.rows.size());
       std::vector<ThemeCardEntry> entries;
       for (const auto& row : group.rows)
         entries.push_back({ThemeMode::of_gallery(row.position), std::string(row.label), std::string(row.description)});
@@ -185,12 +201,10 @@ std::vector<ui::AnyElement> AppSettingsPage::render_themes(ui::Window& window, u
                                                       .child(ui::text(std::string(group.label))))
                                            .child(blocks::render_theme_card_grid(app, theme_.mode, entries, columns, choose, &theme_.custom)));
     }
-    parts.push_back(ui::AnyElement(ui::div()
-                                       .flex_col()
-                                       .gap(ui::rems(0.75f))
-                                       .child(heading_row(look, std::string(section.label), count))
-                                       .child(std::move(groups))));
+    grouped.body = ui::AnyElement(std::move(groups));
+    sections.push_back(std::move(grouped));
   }
+  std::vector<ui::AnyElement> parts = render_grouped_sections(std::move(sections), app);
   const bool custom_shown = query.empty() || core::to_lower_ascii(std::string(kCustomLabel)).find(query) != std::string::npos ||
                             core::to_lower_ascii(std::string(kCustomDescription)).find(query) != std::string::npos;
   if (custom_shown) {

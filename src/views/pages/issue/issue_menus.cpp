@@ -139,17 +139,6 @@ std::vector<MenuEntry> due_entries(Day today, bool has_due, DueDateSetter set, A
   return out;
 }
 
-std::vector<MenuEntry> parent_entries(ui::App& app, const std::vector<records::IssueEntry>& candidates,
-                                      Choose<std::string> choose) {
-  std::vector<MenuEntry> out;
-  for (const auto& c : candidates)
-    out.push_back(MenuEntry::item(c.identifier + " " + c.title)
-                      .with_icon(MenuIcon::colored(std::string(views::issues::status_icon(c.status)), status_color(app, c.status)))
-                      .on_select([choose, id = c.id](ui::Window& w, ui::App& a) { choose(id, w, a); }));
-  if (out.empty()) out.push_back(MenuEntry::item("No open issues to pick").as_disabled());
-  return out;
-}
-
 std::vector<MenuEntry> link_entries(const std::string& workspace_id, const std::vector<records::DocumentEntry>& documents,
                                     const std::vector<records::SpaceSummary>& spaces, Action add_url,
                                     Choose<records::IssueLink> add_link) {
@@ -186,6 +175,17 @@ void pick_due_date_shortcut(int days, const pages::issue::DueDateSetter& set, ui
 
 void clear_due_date(const pages::issue::DueDateSetter& set, ui::Window& window, ui::App& app) {
   set(std::nullopt, window, app);
+}
+
+std::vector<menu::MenuEntry> render_issue_picker_entries(ui::App& app, const std::vector<records::IssueEntry>& candidates,
+                                                         const pages::issue::Choose<std::string>& choose) {
+  std::vector<menu::MenuEntry> out;
+  for (const auto& c : candidates)
+    out.push_back(menu::MenuEntry::item(c.identifier + " " + c.title)
+                      .with_icon(menu::MenuIcon::colored(std::string(views::issues::status_icon(c.status)), pages::issue::status_color(app, c.status)))
+                      .on_select([choose, id = c.id](ui::Window& w, ui::App& a) { choose(id, w, a); }));
+  if (out.empty()) out.push_back(menu::MenuEntry::item("No open issues to pick").as_disabled());
+  return out;
 }
 
 }  // namespace views::issues

@@ -61,8 +61,6 @@ std::vector<menu::MenuEntry> label_entries(const std::vector<records::IssueLabel
 // "Today", "Tomorrow", "Next week" with their short days, "Custom…", and "Clear" when `has_due`.
 std::vector<menu::MenuEntry> due_entries(Day today, bool has_due, DueDateSetter set,
                                          Action custom);
-std::vector<menu::MenuEntry> parent_entries(ui::App& app, const std::vector<records::IssueEntry>& candidates,
-                                            Choose<std::string> choose);
 // "URL…", then the "Document" and "Space" submenus.
 std::vector<menu::MenuEntry> link_entries(const std::string& workspace_id,
                                           const std::vector<records::DocumentEntry>& documents,
@@ -78,5 +76,10 @@ namespace views::issues {
 void pick_due_date_shortcut(int days, const pages::issue::DueDateSetter& set, ui::Window& window, ui::App& app);
 // "Clear": hands the setter no date.
 void clear_due_date(const pages::issue::DueDateSetter& set, ui::Window& window, ui::App& app);
+// The issue picker's entries: per issue its identifier, a space and its title, with its status
+// icon in the status's colour; a click hands `choose` the issue's id. "No open issues to pick"
+// (disabled) when there is none.
+std::vector<menu::MenuEntry> render_issue_picker_entries(ui::App& app, const std::vector<records::IssueEntry>& candidates,
+                                                         const pages::issue::Choose<std::string>& choose);
 
 }  // namespace views::issues

@@ -726,7 +726,7 @@ void IssuePage::open_menu_for(Anchor anchor, ui::Window& window, Cx& cx) {
       break;
     case Anchor::Parent:
       width = kParentMenuWidth;
-      entries = parent_entries(cx.app(), parent_candidates(issue, issues_),
+      entries = views::issues::render_issue_picker_entries(cx.app(), parent_candidates(issue, issues_),
                                on_page([](IssuePage& p, std::string id, ui::Window& w, Cx& c) { p.set_parent(id, w, c); }));
       break;
     case Anchor::Link: {

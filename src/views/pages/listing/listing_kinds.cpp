@@ -1686,6 +1686,53 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
   return render_page_frame(std::move(actions), render_search_bar(cx), std::move(body), cx);
 }
 
+std::vector<ui::AnyElement> ListingPage::render_document_rows(const std::vector<DocumentRow>& rows,
+                                                              const std::vector<ListingColumn>& columns,
+                                                              bool with_workspace, std::int64_t now_ms, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  std::vector<ui::AnyElement> out;
+  out.reserve(rows.size());
+  for (const auto& r : rows) {
+    const auto& d = *r.doc;
+    std::vector<ui::AnyElement> cells;
+    const bool is_folder = d.kind == records::DocumentKind::Folder;
+    cells.push_back(blocks::make_icon(is_folder ? "folder" : "document", look.zoomed(14), hsla(c.fg_subtle())));
+    const std::string& title = std::get<CellText>(r.cells[1]).text;
+    cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg())).child(
+        ui::text(title).truncate()));
+    if (const auto* folder = std::get_if<CellText>(&r.cells[2]))
+      cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg_subtle())).child(
+          ui::text(folder->text).truncate()));
+    else
+      cells.push_back(ui::div().text_size(look.px(13)).text_color(hsla(c.fg_faint())).child(ui::text("\u2014")));
+    if (with_workspace) {
+      const auto* ws = std::get_if<CellText>(&r.cells[3]);
+      cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg_subtle())).child(
+          ui::text(ws ? ws->text : std::string()).truncate()));
+    }
+    cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(d.created_at, now_ms)).truncate()));
+    cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(d.updated_at, now_ms)).truncate()));
+    std::vector<ui::AnyElement> wrapped;
+    for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
+      wrapped.push_back(build_table_cell(cx.app(), columns[i], std::move(cells[i])));
+    const PageLocation target = is_folder ? PageLocation(page_location::Folder{d.id}) : PageLocation(page_location::Document{d.id});
+    // The row drags as its page, and a middle click or its menu opens that page in a new tab.
+    const records::SavedPage page = is_folder ? records::SavedPage{records::saved_page::Folder{d.id}}
+                                              : records::SavedPage{records::saved_page::Document{d.id}};
+    RowLink link{std::make_shared<std::function<void(ui::Window&, ui::App&)>>(
+                     [page](ui::Window& w, ui::App& app) { page_link::open_page_via_handler(page, w, app); }),
+                 menu::PageDrag{page, title}};
+    out.push_back(build_table_row(
+        cx.app(), "list-doc-" + d.id, std::move(wrapped),
+        [weak = cx.weak_view(), target](ui::Window&, ui::App& app) {
+          (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{target}}); });
+        },
+        std::move(link)));
+  }
+  return out;
+}
+
 ui::AnyElement ListingPage::render_documents(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -1699,13 +1746,9 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
   std::ranges::stable_sort(docs, [](const auto* a, const auto* b) { return a->updated_at > b->updated_at; });
   const bool with_workspace = host_.workspace_names.has_value();
   const auto columns = document_columns(with_workspace);
-  struct Row {
-    std::vector<CellValue> cells;
-    const records::DocumentEntry* doc = nullptr;
-  };
-  std::vector<Row> rows;
+  std::vector<DocumentRow> rows;
   for (const auto* d : docs) {
-    Row r{{}, d};
+    DocumentRow r{{}, d};
     std::string folder;
     if (d->parent_id)
       if (auto f = folders.find(*d->parent_id); f != folders.end()) folder = f->second;
@@ -1748,43 +1791,7 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
                .flex_1();
   } else {
     auto table = ui::div().flex_col().w_full().min_w(look.px(table_min_width(columns))).child(render_listing_header(columns, cx));
-    for (const auto& r : rows) {
-      const auto& d = *r.doc;
-      std::vector<ui::AnyElement> cells;
-      const bool is_folder = d.kind == records::DocumentKind::Folder;
-      cells.push_back(blocks::make_icon(is_folder ? "folder" : "document", look.zoomed(14), hsla(c.fg_subtle())));
-      const std::string& title = std::get<CellText>(r.cells[1]).text;
-      cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg())).child(
-          ui::text(title).truncate()));
-      if (const auto* folder = std::get_if<CellText>(&r.cells[2]))
-        cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg_subtle())).child(
-            ui::text(folder->text).truncate()));
-      else
-        cells.push_back(ui::div().text_size(look.px(13)).text_color(hsla(c.fg_faint())).child(ui::text("\u2014")));
-      if (with_workspace) {
-        const auto* ws = std::get_if<CellText>(&r.cells[3]);
-        cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg_subtle())).child(
-            ui::text(ws ? ws->text : std::string()).truncate()));
-      }
-      cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(d.created_at, now_ms)).truncate()));
-      cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(d.updated_at, now_ms)).truncate()));
-      std::vector<ui::AnyElement> wrapped;
-      for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
-        wrapped.push_back(build_table_cell(cx.app(), columns[i], std::move(cells[i])));
-      const PageLocation target = is_folder ? PageLocation(page_location::Folder{d.id}) : PageLocation(page_location::Document{d.id});
-      // The row drags as its page, and a middle click or its menu opens that page in a new tab.
-      const records::SavedPage page = is_folder ? records::SavedPage{records::saved_page::Folder{d.id}}
-                                                : records::SavedPage{records::saved_page::Document{d.id}};
-      RowLink link{std::make_shared<std::function<void(ui::Window&, ui::App&)>>(
-                       [page](ui::Window& w, ui::App& app) { page_link::open_page_via_handler(page, w, app); }),
-                   menu::PageDrag{page, title}};
-      table = std::move(table).child(build_table_row(
-          cx.app(), "list-doc-" + d.id, std::move(wrapped),
-          [weak = cx.weak_view(), target](ui::Window&, ui::App& app) {
-            (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{target}}); });
-          },
-          std::move(link)));
-    }
+    table = std::move(table).children(render_document_rows(rows, columns, with_workspace, now_ms, cx));
     body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().child(std::move(table));
   }
   return render_page_frame(std::move(actions), render_search_bar(cx), std::move(body), cx);

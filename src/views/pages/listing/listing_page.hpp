@@ -370,6 +370,17 @@ class ListingPage {
                                                                      const std::optional<state::SpaceWithParent>& place,
                                                                      ui::Context<ListingPage>& cx);
   ui::AnyElement render_documents(ui::Context<ListingPage>& cx);
+  // A listed document with its cells' sort values, in the columns' order.
+  struct DocumentRow {
+    std::vector<views::pages::listing::CellValue> cells;
+    const records::DocumentEntry* doc = nullptr;
+  };
+  // One table row per document in the given order: icon and title, parent ("—" when it has none
+  // listed), the workspace when the listing spans several, created and updated; "list-doc-" + id,
+  // opening the document's page and dragging as it.
+  std::vector<ui::AnyElement> render_document_rows(const std::vector<DocumentRow>& rows,
+                                                   const std::vector<ListingColumn>& columns, bool with_workspace,
+                                                   std::int64_t now_ms, ui::Context<ListingPage>& cx);
   ui::AnyElement render_page_frame(ui::AnyElement actions, std::optional<ui::AnyElement> filter_bar,
                                    ui::AnyElement body, ui::Context<ListingPage>& cx);
   ui::AnyElement render_filter_bar(ui::Context<ListingPage>& cx);

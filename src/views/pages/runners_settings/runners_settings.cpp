@@ -550,7 +550,7 @@ ui::AnyElement RunnersSettings::render_runner_row(const records::RunnerSummary& 
                   .child(ui::div().flex_shrink_0().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(std::string(state.word))));
   auto chips = ui::div().flex_row().flex_wrap().gap(ui::rems(0.25f));
   chips = std::move(chips).child(blocks::render_tag(app, std::nullopt, "self-hosted")).child(blocks::render_tag(app, std::nullopt, "Linux")).child(blocks::render_tag(app, std::nullopt, std::string(runner.arch_label())));
-  for (const auto& label : runner.labels) chips = std::move(chips).child(blocks::render_tag(app, std::nullopt, label));
+  chips = std::move(chips).children(blocks::render_tags(app, runner.labels));
   if (runner.ephemeral)
     chips = std::move(chips).child(with_tip(ui::div().id("runner-ephemeral-" + key).child(blocks::render_tag_chip(app, std::nullopt, "ephemeral")),
                                             "runner-ephemeral-" + key, "One job, then the manager registers it again"));

@@ -20,6 +20,24 @@ ui::Div separated(ui::Div row, const Look& look, bool last) {
 
 }  // namespace
 
+std::vector<ui::AnyElement> render_text_rows(ui::App& app, std::string_view id_prefix, const std::vector<std::string>& texts) {
+  const Look look(app);
+  std::vector<ui::AnyElement> rows;
+  rows.reserve(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    rows.emplace_back(separated(ui::div()
+                                    .id(std::string(id_prefix) + std::to_string(i))
+                                    .flex_row()
+                                    .items_center()
+                                    .min_h(look.px(40))
+                                    .py(ui::rems(0.75f))
+                                    .text_size(look.px(12))
+                                    .text_color(hsla(look.c().fg_subtle()))
+                                    .child(ui::text(texts[i])),
+                                look, i + 1 == texts.size()));
+  return rows;
+}
+
 ui::Div render_setting_row(ui::App& app, std::string title, std::optional<std::string> description,
                            std::optional<ui::AnyElement> control, bool last, bool control_first) {
   const Look look(app);

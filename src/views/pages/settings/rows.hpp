@@ -17,6 +17,9 @@ namespace views::pages::settings {
 // separator at 60 % of the line colour unless `last`.
 ui::Div render_setting_row(ui::App& app, std::string title, std::optional<std::string> description,
                            std::optional<ui::AnyElement> control, bool last, bool control_first = false);
+// One row per text, "<id_prefix><index>": at least 40 high, 0.75 rem above and below, 12 px text in
+// fg-subtle, a separator at 60 % of the line colour under every row but the last.
+std::vector<ui::AnyElement> render_text_rows(ui::App& app, std::string_view id_prefix, const std::vector<std::string>& texts);
 // A loading row: bars "<id>-label" (96 × 12), "<id>-text" (192 × 10) and "<id>-control" (the
 // given size, already scaled).
 ui::Div render_placeholder_row(ui::App& app, std::string_view id, float control_w, float control_h, bool last,

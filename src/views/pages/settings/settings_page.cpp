@@ -495,19 +495,7 @@ ui::AnyElement SettingsPage::render_repositories(Cx& cx) {
     const auto lines = discovery_status_lines(*discovery_);
     rows.push_back(ui::AnyElement(render_setting_row(app, "Sidebar", "A repository becomes a space when you first open it",
                                                      std::move(mode), lines.empty())));
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      auto line = ui::div()
-                      .id("discovery-status-" + std::to_string(i))
-                      .flex_row()
-                      .items_center()
-                      .min_h(look.px(40))
-                      .py(ui::rems(0.75f))
-                      .text_size(look.px(12))
-                      .text_color(hsla(c.fg_subtle()))
-                      .child(ui::text(lines[i]));
-      if (i + 1 < lines.size()) line = std::move(line).border_b(1).border_color(hsla(c.line()).scale_alpha(0.6f));
-      rows.push_back(ui::AnyElement(std::move(line)));
-    }
+    for (auto& line : render_text_rows(app, "discovery-status-", lines)) rows.push_back(std::move(line));
   } else if (!discovery_error_) {
     rows.push_back(ui::AnyElement(render_placeholder_row(app, "roots", look.zoomed(240), look.zoomed(66), false)));
     rows.push_back(ui::AnyElement(render_placeholder_row(app, "depth", look.zoomed(120), look.zoomed(26), false)));

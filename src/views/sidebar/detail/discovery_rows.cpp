@@ -4,6 +4,7 @@
 #include "views/sidebar/detail/discovery_rows.hpp"
 
 #include "api/client_spaces.hpp"
+#include "views/blocks/boxes.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
@@ -157,13 +158,8 @@ std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Conte
   const Look look(cx.app());
   const auto& c = look.c();
 
-  for (const auto& note : sidebar::describe_problem_roots(listing.roots))
-    rows.push_back(ui::div()
-                       .px(ui::rems(0.5f))
-                       .py(ui::rems(0.25f))
-                       .text_size(look.px(12))
-                       .text_color(hsla(c.fg_faint()))
-                       .child(ui::text(note)));
+  for (auto& note : blocks::render_text_cells(cx.app(), sidebar::describe_problem_roots(listing.roots)))
+    rows.push_back(std::move(note));
   const auto shown = sidebar::select_discovered_repositories(listing.repositories, s.show_hidden_discovered_, mode);
   for (const auto* repo : shown) {
     const std::string id = sidebar::discovered_row_id(repo->path);
