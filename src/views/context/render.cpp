@@ -238,7 +238,7 @@ struct PanelRender {
     else if (shown == ContextView::Codebase)
       body = std::move(body).child(codebase_view(p.subject_->space_id));
     else
-      body = std::move(body).child(library_view(*p.subject_));
+      body = std::move(body).child(render_library(*p.subject_));
     return with_menu(std::move(root).child(std::move(body)));
   }
 
@@ -392,7 +392,7 @@ struct PanelRender {
 
   // ---- Library
 
-  ui::AnyElement library_view(const FocusedSubject& subject) {
+  ui::AnyElement render_library(const FocusedSubject& subject) {
     const bool studio = studio_mode();
     auto launcher = blocks::render_link_button(
         cx.app(), "library-search", "search", "Search the library",
@@ -465,9 +465,14 @@ struct PanelRender {
       return std::move(section).child(render_written_files("lib", paths, subject, conversations));
     }
     if (g.kind == "image") return std::move(section).child(thumbnail_grid(g));
+    return std::move(section).child(render_library_rows(g.items));
+  }
+
+  // The rows of a group that is neither pictures nor files, in the group's order.
+  ui::AnyElement render_library_rows(const std::vector<const records::LibraryItem*>& items) {
     auto rows = ui::div().flex_col().mx(px(-8));
-    for (const auto* item : g.items) rows = std::move(rows).child(library_row(*item));
-    return std::move(section).child(std::move(rows));
+    for (const auto* item : items) rows = std::move(rows).child(library_row(*item));
+    return rows;
   }
 
   // Four square tiles a row across the panel's width; the last row keeps the others' tile width.

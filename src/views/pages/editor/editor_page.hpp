@@ -17,6 +17,7 @@
 #include "views/editor/block_editor.hpp"
 #include "views/menu/entries.hpp"
 #include "views/menu/popup.hpp"
+#include "views/model/documents/document_outline.hpp"
 #include "views/page_event.hpp"
 #include "views/page_request.hpp"
 
@@ -95,6 +96,10 @@ class EditorPage {
   void set_context(PlaceContext context, Cx& cx);
   void open_link(const std::string& target, Cx& cx);
   void open_link_menu(ui::Window& window, Cx& cx);
+  // The outgoing "[[Title]]" links the details list: all but those that lead to the shown document
+  // `shown_id`; an unresolved link stays.
+  static std::vector<state::document_outline::WikiLink> drop_self_links(std::vector<state::document_outline::WikiLink> links,
+                                                                       std::string_view shown_id);
 
   // ---- details panel ----
   // None unless the document is loaded.

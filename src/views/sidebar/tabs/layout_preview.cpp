@@ -13,6 +13,23 @@
 #include "views/model/agents/agent_status.hpp"
 #include "views/sidebar/detail/tab_rows.hpp"
 
+namespace views::sidebar {
+
+std::vector<PanePlace> pair_pane_rects(const std::vector<PaneRect>& rects, const std::vector<records::PaneSummary>& panes,
+                                       const std::optional<std::string>& current_pane_id) {
+  std::vector<PanePlace> out;
+  out.reserve(rects.size());
+  for (const auto& rect : rects) {
+    const auto pane = std::ranges::find(panes, rect.pane_id, &records::PaneSummary::id);
+    if (pane == panes.end()) continue;
+    out.push_back(PanePlace{rect, &*pane, current_pane_id && *current_pane_id == pane->id,
+                            pane->activity == records::AgentActivity::Blocked});
+  }
+  return out;
+}
+
+}  // namespace views::sidebar
+
 namespace views::sidebar::tabs {
 
 namespace {
@@ -23,18 +40,15 @@ using blocks::Look;
 constexpr float kWidth = 200;
 constexpr float kHeight = 120;
 
-struct Room {
-  float left = 0, top = 0, width = 1, height = 1;
-};
-
-void place(const records::PaneLayout& layout, Room room, std::vector<std::pair<std::string, Room>>& out) {
+void place(const records::PaneLayout& layout, PaneRect room, std::vector<PaneRect>& out) {
   if (const auto* pane = std::get_if<records::PaneLayout::Pane>(&layout)) {
-    out.emplace_back(pane->pane_id, room);
+    room.pane_id = pane->pane_id;
+    out.push_back(std::move(room));
     return;
   }
   const auto& split = std::get<records::PaneLayout::Split>(layout);
   const float ratio = std::clamp(split.ratio, 0.0f, 1.0f);
-  Room first = room, second = room;
+  PaneRect first = room, second = room;
   if (split.direction == records::SplitDirection::Right) {
     first.width = room.width * ratio;
     second.left = room.left + first.width;
@@ -52,13 +66,12 @@ void place(const records::PaneLayout& layout, Room room, std::vector<std::pair<s
 
 std::vector<LayoutPreviewPane> make_layout_preview(const records::TabSummary& tab,
                                                    const std::optional<std::string>& current_pane_id) {
-  std::vector<std::pair<std::string, Room>> rooms;
-  place(tab.layout, Room{}, rooms);
+  std::vector<PaneRect> rects;
+  place(tab.layout, PaneRect{}, rects);
   std::vector<LayoutPreviewPane> out;
-  out.reserve(rooms.size());
-  for (const auto& [id, room] : rooms) {
-    const auto pane = std::ranges::find(tab.panes, id, &records::PaneSummary::id);
-    if (pane == tab.panes.end()) continue;
+  out.reserve(rects.size());
+  for (const auto& placed : pair_pane_rects(rects, tab.panes, current_pane_id)) {
+    const records::PaneSummary* pane = placed.pane;
     LayoutPreviewPane entry;
     entry.name = sidebar::pane_title_parts(*pane, tab.naming).name;
     if (pane->file) entry.file_path = pane->file->path;
@@ -68,12 +81,12 @@ std::vector<LayoutPreviewPane> make_layout_preview(const records::TabSummary& ta
                                                        pane->waiting, false);
       entry.badge_state = static_cast<std::uint8_t>(state);
     }
-    entry.left = room.left;
-    entry.top = room.top;
-    entry.width = room.width;
-    entry.height = room.height;
-    entry.accent = current_pane_id && *current_pane_id == pane->id;
-    entry.tint = pane->activity == records::AgentActivity::Blocked;
+    entry.left = placed.rect.left;
+    entry.top = placed.rect.top;
+    entry.width = placed.rect.width;
+    entry.height = placed.rect.height;
+    entry.accent = placed.current;
+    entry.tint = placed.blocked;
     out.push_back(std::move(entry));
   }
   return out;

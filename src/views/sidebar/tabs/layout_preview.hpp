@@ -51,3 +51,24 @@ class LayoutPreview {
 ui::kit::TooltipBuilder build_layout_preview(std::string name, std::vector<LayoutPreviewPane> panes);
 
 }  // namespace views::sidebar::tabs
+
+namespace views::sidebar {
+
+// A pane's place in its tab's split layout, in fractions (0 to 1) of the tab's area.
+struct PaneRect {
+  std::string pane_id;
+  float left = 0, top = 0, width = 1, height = 1;
+};
+// A place paired with the tab's pane of that id.
+struct PanePlace {
+  PaneRect rect;
+  const records::PaneSummary* pane = nullptr;
+  bool current = false;  // the tab's current pane
+  bool blocked = false;  // its agent's activity is "blocked"
+};
+// The places in layout order whose pane id is one of `panes`' ids (the first of them), each with
+// that pane; a place without a pane is left out.
+std::vector<PanePlace> pair_pane_rects(const std::vector<PaneRect>& rects, const std::vector<records::PaneSummary>& panes,
+                                       const std::optional<std::string>& current_pane_id);
+
+}  // namespace views::sidebar

@@ -71,6 +71,11 @@ ui::AnyElement DocumentDetailsView::render(ui::Window& window, ui::Context<Docum
   return ui::AnyElement(std::move(box));
 }
 
+std::vector<outline::WikiLink> EditorPage::drop_self_links(std::vector<outline::WikiLink> links, std::string_view shown_id) {
+  std::erase_if(links, [&](const outline::WikiLink& l) { return l.document_id && *l.document_id == shown_id; });
+  return links;
+}
+
 std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& app, ui::WeakView<EditorPage> weak) const {
   if (load_state_ != LoadState::Loaded || !detail_) return std::nullopt;
   const blocks::Look look(app);
@@ -83,9 +88,7 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
   const auto prose = outline::lines_outside_code_fences(content);
   const auto items = outline::collect_outline(prose);
   const std::size_t words = outline::count_document_words(outline::lines_outside_code_fences(content));
-  std::vector<outline::WikiLink> links;
-  for (auto& l : outline::collect_wiki_links(prose, context_.documents))
-    if (l.document_id != document_id_) links.push_back(std::move(l));
+  const auto links = drop_self_links(outline::collect_wiki_links(prose, context_.documents), document_id_);
   const std::int64_t now = now_ms();
 
   // Properties.
