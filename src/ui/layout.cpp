@@ -527,11 +527,19 @@ Size LayoutEngine::compute_as_foreign(LayoutId root, KnownSize known, AvailableS
   // tree before.
   const bool unchanged = perform && !built_anew_ && r.has_performed &&
                          r.performed == question(root, known, available, parent_inner, false);
+  // Built again, a root that takes the layout of the tree before and is asked what that tree
+  // was asked takes every node's results, ink among them, and is laid out no further: the ink
+  // pass would find them all again.
+  bool copied = false;
+  if (perform && built_anew_ && was_[root] != kNone) {
+    take_results(root);
+    copied = r.has_performed && r.performed == question(root, known, available, parent_inner, false);
+  }
   const Size s = compute_node(root, known, available, parent_inner, perform);
   if (perform) built_anew_ = false;
   if (perform && !unchanged) {
     nodes_[root].bounds = {{0, 0}, s};
-    update_ink(nodes_[root].first_desc, root);
+    if (!copied) update_ink(nodes_[root].first_desc, root);
     next_generation();
   }
   return s;

@@ -349,29 +349,37 @@ void expect_same_ink(const LayoutEngine& a, const std::vector<LayoutId>& ia, con
 // frame, unchanged or changed a little (sizes, texts, children dropped or swapped, nodes to
 // visit), at the same size or another, it lays out as a fresh engine lays out the same tree.
 TEST(LayoutAnswers, TreeBuiltAgainLaysOutAsAFreshEngine) {
-  for (std::uint64_t seed = 0; seed < 300; ++seed) {
-    Rng r{seed + 77};
-    Tree t = random_tree(seed);
-    const MeasureUses uses = seed % 2 ? kWrappingText : MeasureUses{.available_width = true, .available_height = false};
-    LayoutEngine e;
-    auto ids = t.build(e, uses, true);
-    e.compute(ids.back(), Size{420, 300});
-    for (int frame = 0; frame < 5; ++frame) {
-      Tree next = t.next_frame(r, frame % 2 ? r.below(3) : 0);
-      const Size window = frame == 3 ? Size{260, 340} : Size{420, 300};
-      const std::uint64_t before = e.generation();
-      e.clear();
-      ids = next.build(e, uses, true);
-      e.compute(ids.back(), window);
-      // Laid out anew as far as whatever was worked out from the bounds before knows.
-      EXPECT_NE(e.generation(), before) << "tree " << seed;
-      LayoutEngine fresh;
-      const auto ifr = next.build(fresh, uses, true);
-      fresh.compute(ifr.back(), window);
-      expect_same(e, ids, fresh, ifr, seed);
-      expect_same_ink(e, ids, fresh, ifr, seed);
-      if (HasFatalFailure()) return;
-      t = std::move(next);
+  // Laid out as the window's own tree, and as a cached view's kept tree that fills the window's.
+  for (const bool kept : {false, true}) {
+    auto lay_out = [&](LayoutEngine& outer, LayoutEngine& e, LayoutId root, Size window) {
+      if (!kept) return e.compute(root, window);
+      outer.clear();
+      outer.compute(outer.add_foreign(e, root), window);
+    };
+    for (std::uint64_t seed = 0; seed < 300; ++seed) {
+      Rng r{seed + 77};
+      Tree t = random_tree(seed);
+      const MeasureUses uses = seed % 2 ? kWrappingText : MeasureUses{.available_width = true, .available_height = false};
+      LayoutEngine e, outer;
+      auto ids = t.build(e, uses, true);
+      lay_out(outer, e, ids.back(), Size{420, 300});
+      for (int frame = 0; frame < 5; ++frame) {
+        Tree next = t.next_frame(r, frame % 2 ? r.below(3) : 0);
+        const Size window = frame == 3 ? Size{260, 340} : Size{420, 300};
+        const std::uint64_t before = e.generation();
+        e.clear();
+        ids = next.build(e, uses, true);
+        lay_out(outer, e, ids.back(), window);
+        // Laid out anew as far as whatever was worked out from the bounds before knows.
+        EXPECT_NE(e.generation(), before) << "tree " << seed;
+        LayoutEngine fresh, fresh_outer;
+        const auto ifr = next.build(fresh, uses, true);
+        lay_out(fresh_outer, fresh, ifr.back(), window);
+        expect_same(e, ids, fresh, ifr, seed);
+        expect_same_ink(e, ids, fresh, ifr, seed);
+        if (HasFatalFailure()) return;
+        t = std::move(next);
+      }
     }
   }
 }
