@@ -52,7 +52,7 @@ float volume_from_slider(double percent);
 struct NotifyPrefs {
   bool on = true;
   bool cards = true;
-  std::uint32_t cards_on_screen = 3;
+  std::uint64_t cards_on_screen = 3;
   bool needs_you = true;
   bool finished = true;
   bool pull_ready = true;
@@ -65,6 +65,16 @@ struct NotifyPrefs {
   std::string to_text() const;
   [[nodiscard]] core::Result<void> save_to(const std::filesystem::path& path) const;
 };
+
+// The notifications file as the notifications global uses it: its path for the current app id,
+// its record (the defaults when it can't be used), and a whole write through a temporary file.
+namespace notifications_file {
+inline std::filesystem::path resolve_path() { return NotifyPrefs::resolve_file_path(); }
+inline NotifyPrefs read(const std::filesystem::path& path) { return NotifyPrefs::load(path); }
+[[nodiscard]] inline core::Result<void> write(const NotifyPrefs& prefs, const std::filesystem::path& path) {
+  return prefs.save_to(path);
+}
+}  // namespace notifications_file
 
 // A card count from the settings slider: rounded (halves away from zero), held to 1..10; a value
 // that is not finite gives 3.

@@ -408,6 +408,26 @@ TEST_F(Notices, TheRootViewDropsACardWhoseAgentNoLongerWaits) {
   ASSERT_TRUE(h.run_until([&] { return stack().entries().empty(); }));
 }
 
+// How many cards stand in the pile is a preference: changing it lays the pile out again at once,
+// without waiting for news of an agent.
+TEST_F(Notices, ChangingTheCardCountLaysThePileOutAgain) {
+  post("/api/test/agents/c-term/wait", R"({"kind":"question","summary":"Which branch?"})");
+  post("/api/test/agents/c-chat/wait", R"({"kind":"question","summary":"Which file?"})");
+  ASSERT_TRUE(h.run_until([&] { return stack().live_count() == 2; }));
+  auto height = [&] { return window.bounds("notice-stack").value_or(ui::Bounds{}).size.height; };
+  // Two cards, the second peeking 14 above the first.
+  float two = 0;
+  ASSERT_TRUE(h.run_until([&] {
+    h.t.run_for(std::chrono::milliseconds(100));
+    const float now = height();
+    const bool settled = now > 0 && now == two;
+    two = now;
+    return settled;
+  }));
+  views::notifications::Notifications::update_pref(h.app(), views::notifications::set_cards_on_screen, 1);
+  EXPECT_TRUE(h.run_until([&] { return std::abs(height() - (two - 14)) < 0.5f; })) << height() << " from " << two;
+}
+
 // The agents of the tab the sidebar has open are on screen: while the window is active they get
 // no card; the others do, and once the window is not active the on-screen one is told again.
 // The pipeline page names an agent by its conversation: a later conversation of an id wins.

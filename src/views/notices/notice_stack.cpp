@@ -97,6 +97,9 @@ NoticeStack::NoticeStack(ui::View<Sidebar> sidebar, api::client::Client client, 
                                                                       ui::Context<NoticeStack>& scx) {
     if (ui::Window* w = scx.app().window(handle)) s.raise_agent_notifications(*w, scx);
   });
+  notifications_observer_ = cx.app().observe_global<Notifications>([weak = cx.weak_view()](ui::App& app) {
+    (void)weak.update(app, [](NoticeStack&, ui::Context<NoticeStack>& scx) { scx.notify(); });
+  });
 }
 
 std::vector<std::size_t> NoticeStack::measured_indices(const std::vector<NoticeEntry>& notices,

@@ -10,8 +10,8 @@ namespace views::notifications {
 Notifications& Notifications::ensure_global(ui::App& app) {
   if (!app.has_global<Notifications>()) {
     Notifications n;
-    n.prefs_path = state::alerts::NotifyPrefs::resolve_file_path();
-    n.prefs = state::alerts::NotifyPrefs::load(n.prefs_path);
+    n.prefs_path = state::alerts::notifications_file::resolve_path();
+    n.prefs = state::alerts::notifications_file::read(n.prefs_path);
     app.set_global(std::move(n));
   }
   return app.global<Notifications>();
@@ -26,13 +26,22 @@ void Notifications::set_conversation_muted(ui::App& app, const std::string& agen
   });
 }
 
-void Notifications::update_prefs(ui::App& app, const std::function<void(state::alerts::NotifyPrefs&)>& change) {
+void Notifications::update_pref(ui::App& app, PrefSetter setter, std::uint8_t value) {
   (void)ensure_global(app);
   app.update_global<Notifications>([&](Notifications& n, ui::App&) {
-    change(n.prefs);
-    (void)n.prefs.save_to(n.prefs_path);
+    setter(n.prefs, value);
+    (void)state::alerts::notifications_file::write(n.prefs, n.prefs_path);
   });
 }
+
+void set_on(state::alerts::NotifyPrefs& prefs, std::uint8_t value) { prefs.on = value != 0; }
+void set_cards(state::alerts::NotifyPrefs& prefs, std::uint8_t value) { prefs.cards = value != 0; }
+void set_cards_on_screen(state::alerts::NotifyPrefs& prefs, std::uint8_t value) { prefs.cards_on_screen = value; }
+void set_needs_you(state::alerts::NotifyPrefs& prefs, std::uint8_t value) { prefs.needs_you = value != 0; }
+void set_finished(state::alerts::NotifyPrefs& prefs, std::uint8_t value) { prefs.finished = value != 0; }
+void set_pull_ready(state::alerts::NotifyPrefs& prefs, std::uint8_t value) { prefs.pull_ready = value != 0; }
+void set_checks_failed(state::alerts::NotifyPrefs& prefs, std::uint8_t value) { prefs.checks_failed = value != 0; }
+void set_owner_gate(state::alerts::NotifyPrefs& prefs, std::uint8_t value) { prefs.owner_gate = value != 0; }
 
 bool Notifications::respond_to_activation(ui::App& app, const std::string& tag,
                                           const std::optional<std::string>& action) {

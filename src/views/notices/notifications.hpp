@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -33,13 +34,25 @@ struct Notifications {
   // The global, made on first use with the preferences read once from their file.
   static Notifications& ensure_global(ui::App& app);
   static void set_conversation_muted(ui::App& app, const std::string& agent, bool muted);
-  // Changes the preferences in use and writes "notifications.json" whole; the next pass of the
-  // notices follows them. A failed write keeps the change for this run.
-  static void update_prefs(ui::App& app, const std::function<void(state::alerts::NotifyPrefs&)>& change);
+  // Sets one preference with `setter` and `value`, and writes "notifications.json" whole to the
+  // path the global was made with; the next pass of the notices follows it. A failed write keeps
+  // the change for this run.
+  using PrefSetter = void (*)(state::alerts::NotifyPrefs&, std::uint8_t value);
+  static void update_pref(ui::App& app, PrefSetter setter, std::uint8_t value);
   // The user clicked a system notification (no action) or one of its buttons. True when an
   // Allow/Deny answer went to the agent; false means "bring the window forward".
   static bool respond_to_activation(ui::App& app, const std::string& tag, const std::optional<std::string>& action);
 };
+
+// The setters of `Notifications::update_pref`: a flag from 0 or 1, the card count as it is.
+void set_on(state::alerts::NotifyPrefs& prefs, std::uint8_t value);
+void set_cards(state::alerts::NotifyPrefs& prefs, std::uint8_t value);
+void set_cards_on_screen(state::alerts::NotifyPrefs& prefs, std::uint8_t value);
+void set_needs_you(state::alerts::NotifyPrefs& prefs, std::uint8_t value);
+void set_finished(state::alerts::NotifyPrefs& prefs, std::uint8_t value);
+void set_pull_ready(state::alerts::NotifyPrefs& prefs, std::uint8_t value);
+void set_checks_failed(state::alerts::NotifyPrefs& prefs, std::uint8_t value);
+void set_owner_gate(state::alerts::NotifyPrefs& prefs, std::uint8_t value);
 
 // Runs as a job of the background executor; a failure is one line on standard error.
 void answer_agent_request(std::string conversation_id, std::string request_id, api::client::Client connection,

@@ -120,7 +120,7 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
     s.placeholder("Ask an agent to do something\u2026").multi_line(1, 8);
     return s;
   });
-  const state::HomePrefs prefs = prefs_path_.empty() ? state::HomePrefs{} : state::HomePrefs::load(prefs_path_);
+  const state::HomePrefs prefs = prefs_path_.empty() ? state::HomePrefs{} : state::home_file::read(prefs_path_);
   if (!prefs.draft.empty()) apply_saved_text(prefs.draft, cx);
   subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(composer_, [](HomePage& page, ui::View<ui::kit::InputState>&,
                                                       const ui::kit::InputChangeEvent&, Cx& pcx) {
@@ -313,7 +313,7 @@ void HomePage::save_composer_state(Cx& cx) {
   prefs.background = start_in_background_;
   prefs.agent = agent_pick_;
   // A failed write keeps the page working from what it holds.
-  (void)prefs.save_to(prefs_path_);
+  (void)state::home_file::write(prefs, prefs_path_);
 }
 
 void HomePage::store_start_in_background(bool value, Cx& cx) {

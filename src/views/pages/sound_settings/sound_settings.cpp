@@ -277,24 +277,24 @@ void SoundSettings::commit_quiet_time(bool start, Cx& cx) {
 }
 
 void SoundSettings::on_notify_switch(NotifySwitch which, bool on, Cx& cx) {
-  Notifications::update_prefs(cx.app(), [&](state::alerts::NotifyPrefs& p) {
-    switch (which) {
-      case NotifySwitch::Cards: p.cards = on; break;
-      case NotifySwitch::On: p.on = on; break;
-      case NotifySwitch::NeedsYou: p.needs_you = on; break;
-      case NotifySwitch::Finished: p.finished = on; break;
-      case NotifySwitch::PullReady: p.pull_ready = on; break;
-      case NotifySwitch::ChecksFailed: p.checks_failed = on; break;
-      case NotifySwitch::OwnerGate: p.owner_gate = on; break;
-    }
-  });
+  Notifications::PrefSetter setter = nullptr;
+  switch (which) {
+    case NotifySwitch::Cards: setter = notifications::set_cards; break;
+    case NotifySwitch::On: setter = notifications::set_on; break;
+    case NotifySwitch::NeedsYou: setter = notifications::set_needs_you; break;
+    case NotifySwitch::Finished: setter = notifications::set_finished; break;
+    case NotifySwitch::PullReady: setter = notifications::set_pull_ready; break;
+    case NotifySwitch::ChecksFailed: setter = notifications::set_checks_failed; break;
+    case NotifySwitch::OwnerGate: setter = notifications::set_owner_gate; break;
+  }
+  if (setter) Notifications::update_pref(cx.app(), setter, on ? 1 : 0);
   cx.notify();
 }
 
 void SoundSettings::on_cards_slider(float value, Cx& cx) {
   const std::uint32_t count = state::alerts::cards_from_slider(value);
   if (count == Notifications::ensure_global(cx.app()).prefs.cards_on_screen) return;
-  Notifications::update_prefs(cx.app(), [&](state::alerts::NotifyPrefs& p) { p.cards_on_screen = count; });
+  Notifications::update_pref(cx.app(), notifications::set_cards_on_screen, static_cast<std::uint8_t>(count));
   cx.notify();
 }
 
