@@ -206,14 +206,21 @@ TEST_F(SidebarPullsRun, RefreshIsOneRequestAtATimeAndItsFailureStaysAboveTheList
   click("pulls-refresh");
   click("pulls-refresh");
   // Reloads nobody asked for end meanwhile: one for the scope shown, one for a scope the sidebar
-  // has left (empty, and dropped). Neither frees the user's: a press still changes nothing.
+  // has left (empty, and dropped without drawing the sidebar again). Neither frees the user's: a
+  // press still changes nothing.
+  std::size_t notified = 0;
+  const auto counting = h.app().add_observer(view.id(), [&](ui::App&) { ++notified; });
   view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
-    auto shown = *s.host_lists().pull_request_groups.value();
-    s.apply_pull_request_reload(std::move(shown), s.read_scope_key(), false, cx);
     views::SidebarScopeKey elsewhere = s.read_scope_key();
     elsewhere.current_workspace_id = "w-gone";
     s.apply_pull_request_reload(std::vector<records::PullRequestGroup>{}, elsewhere, false, cx);
   });
+  EXPECT_EQ(notified, 0u);
+  view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
+    auto shown = *s.host_lists().pull_request_groups.value();
+    s.apply_pull_request_reload(std::move(shown), s.read_scope_key(), false, cx);
+  });
+  EXPECT_GT(notified, 0u);
   click("pulls-refresh");
   EXPECT_TRUE(shows("tree-row.pr-row.https://github.com/acme/api/pull/11"));
   release = true;

@@ -253,18 +253,21 @@ void Sidebar::apply_pull_request_reload(core::Result<std::vector<records::PullRe
                                         const SidebarScopeKey& ids, bool user_requested, ui::Context<Sidebar>& cx) {
   // Only the user's reload holds the flag: another one ending does not free the button.
   if (user_requested) pull_request_reload_running_ = false;
-  // An answer for a scope the sidebar has left is dropped; its own loop fetches the new one.
-  if (read_scope_key() == ids) {
-    if (!user_requested) {
-      sidebar::apply_pull_request_groups(host_lists(), sidebar::shown_of(*this), std::move(answer));
-    } else if (answer) {
-      lists_.pull_request_error.reset();
-      state::pr_card::cache_group_cards(*answer);
-      (void)lists_.pull_request_groups.apply(std::move(answer));
-    } else {
-      // The user's refresh failing keeps the lists it meant to renew, with the failure above them.
-      lists_.pull_request_error = answer.error().message();
-    }
+  // An answer for a scope the sidebar has left is dropped; its own loop fetches the new one. Nothing
+  // it shows changed then, unless the user's refresh button comes back.
+  if (read_scope_key() != ids) {
+    if (user_requested) cx.notify();
+    return;
+  }
+  if (!user_requested) {
+    sidebar::apply_pull_request_groups(host_lists(), sidebar::shown_of(*this), std::move(answer));
+  } else if (answer) {
+    lists_.pull_request_error.reset();
+    state::pr_card::cache_group_cards(*answer);
+    (void)lists_.pull_request_groups.apply(std::move(answer));
+  } else {
+    // The user's refresh failing keeps the lists it meant to renew, with the failure above them.
+    lists_.pull_request_error = answer.error().message();
   }
   cx.notify();
 }

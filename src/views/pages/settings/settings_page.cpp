@@ -22,6 +22,7 @@
 #include "views/pages/settings/sections.hpp"
 #include "views/pages/settings/rows.hpp"
 #include "views/model/lists/text_lists.hpp"
+#include "views/model/lists/pane_keys.hpp"
 
 namespace views::pages::settings {
 
@@ -441,9 +442,7 @@ constexpr ModeOption kModes[] = {{records::DiscoveryMode::Curated, "curated", "M
 std::vector<std::string> discovery_status_lines(const records::DiscoveryListing& listing) {
   std::vector<std::string> lines;
   if (!listing.config.roots.empty()) lines.push_back(std::to_string(listing.repositories.size()) + " repositories found.");
-  for (const auto& root : listing.roots)
-    if (root.status != "ok" || root.truncated)
-      lines.push_back(root.detail ? *root.detail : root.path + ": the list may be incomplete.");
+  for (auto& note : state::discovery::collect_problem_notes(listing.roots)) lines.push_back(std::move(note));
   return lines;
 }
 

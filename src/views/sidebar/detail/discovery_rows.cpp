@@ -15,6 +15,7 @@
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/tab_rows.hpp"
 #include "views/menu/copy_entry.hpp"
+#include "views/model/lists/pane_keys.hpp"
 
 namespace views {
 
@@ -28,15 +29,6 @@ std::vector<const records::DiscoveredRepository*> select_discovered_repositories
     if (r.hidden && !show_hidden) continue;
     if (mode == records::DiscoveryMode::Both && r.space_id) continue;
     out.push_back(&r);
-  }
-  return out;
-}
-
-std::vector<std::string> describe_problem_roots(const std::vector<records::DiscoveryRoot>& roots) {
-  std::vector<std::string> out;
-  for (const auto& r : roots) {
-    if (r.status == "ok" && !r.truncated) continue;
-    out.push_back(r.detail && !r.detail->empty() ? *r.detail : r.path + ": the list may be incomplete.");
   }
   return out;
 }
@@ -158,7 +150,7 @@ std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Conte
   const Look look(cx.app());
   const auto& c = look.c();
 
-  for (auto& note : blocks::render_text_cells(cx.app(), sidebar::describe_problem_roots(listing.roots)))
+  for (auto& note : blocks::render_text_cells(cx.app(), state::discovery::collect_problem_notes(listing.roots)))
     rows.push_back(std::move(note));
   const auto shown = sidebar::select_discovered_repositories(listing.repositories, s.show_hidden_discovered_, mode);
   for (const auto* repo : shown) {

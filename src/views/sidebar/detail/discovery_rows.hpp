@@ -15,10 +15,6 @@ namespace views::sidebar {
 std::vector<const records::DiscoveredRepository*> select_discovered_repositories(
     const std::vector<records::DiscoveredRepository>& repositories, bool show_hidden, records::DiscoveryMode mode);
 
-// One text per root that is not "ok" or was cut short: its detail, else its path and
-// ": the list may be incomplete.".
-std::vector<std::string> describe_problem_roots(const std::vector<records::DiscoveryRoot>& roots);
-
 // A discovered folder's row id: "discovered." and its path, each "/" written "%2F" (element ids
 // take no "/": it separates the parts of an id path).
 std::string discovered_row_id(std::string_view path);
