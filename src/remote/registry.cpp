@@ -170,6 +170,10 @@ core::Result<void> save_host_list(const std::filesystem::path& path, const HostF
   return file.save(path, seal_for(path));
 }
 
+std::string apply_env_url(HostFile& file, std::optional<std::string_view> value) {
+  return file.apply_url_override(value);
+}
+
 HostRegistry setup(std::string app_id, const std::filesystem::path& data_folder, std::optional<std::string> env_url) {
   HostRegistry reg;
   reg.hosts_file = data_folder / (app_id + "-hosts.json");
@@ -177,7 +181,7 @@ HostRegistry setup(std::string app_id, const std::filesystem::path& data_folder,
   HostFile file = load_host_list(reg.hosts_file);
   const HostFile before = file;
   if (env_url && !core::is_valid_utf8(*env_url)) env_url.reset();
-  reg.local_address = file.apply_url_override(env_url ? std::optional<std::string_view>(*env_url) : std::nullopt);
+  reg.local_address = apply_env_url(file, env_url ? std::optional<std::string_view>(*env_url) : std::nullopt);
   if (file != before) {
     if (auto saved = save_host_list(reg.hosts_file, file); !saved)
       warn(fmt::format("could not save the host list: {}", saved.error().message()));

@@ -52,6 +52,11 @@ bool has_host_registry();
 HostRegistry setup(std::string app_id, const std::filesystem::path& data_folder,
                    std::optional<std::string> env_url);
 
+// Takes `VASDEL_URL` into the list at start and gives the local address: the default one without
+// a value or for a value that names another computer (which joins the list once, selected);
+// the value itself, trailing "/" removed, when it names this computer.
+std::string apply_env_url(HostFile& file, std::optional<std::string_view> value);
+
 // A missing, unreadable or invalid file reads as the empty record.
 HostFile load_host_list(const std::filesystem::path& path);
 core::Result<void> save_host_list(const std::filesystem::path& path, const HostFile& file);

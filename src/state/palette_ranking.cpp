@@ -235,6 +235,13 @@ bool hit_sorts_before(const std::vector<PaletteKey>& keys, const PaletteHit& a, 
   return entry_sorts_before(keys, a.entry, b.entry);
 }
 
+std::vector<PaletteRow> take_ranked_rows(std::span<const PaletteHit> hits, std::size_t limit) {
+  std::vector<PaletteRow> rows;
+  rows.reserve(std::min(hits.size(), limit));
+  for (const PaletteHit& h : hits.first(std::min(hits.size(), limit))) rows.push_back({h.entry, {}});
+  return rows;
+}
+
 std::vector<PaletteRow> rank(const std::vector<PaletteKey>& keys, std::string_view query, bool all_workspaces,
                              std::int64_t now) {
   const ParsedQuery parsed = parse_query(query);
@@ -246,13 +253,7 @@ std::vector<PaletteRow> rank(const std::vector<PaletteKey>& keys, std::string_vi
       if (auto s = score_prepared(keys[i], pq)) hits.push_back({i, *s});
     std::stable_sort(hits.begin(), hits.end(),
                      [&](const PaletteHit& a, const PaletteHit& b) { return hit_sorts_before(keys, a, b); });
-    std::vector<PaletteRow> rows;
-    rows.reserve(std::min(hits.size(), kMaxRows));
-    for (const PaletteHit& h : hits) {
-      if (rows.size() == kMaxRows) break;
-      rows.push_back({h.entry, {}});
-    }
-    return rows;
+    return take_ranked_rows(hits, kMaxRows);
   }
   if (parsed.prefix) {
     sort_unscored(keys, candidates);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,9 @@ struct PaletteHit {
   std::size_t entry = 0;  // into the keys
   float score = 0;
 };
+// The first `limit` of the ranked hits, in rank order, as rows: with a query the sections are
+// gone, so each row's label is empty.
+std::vector<PaletteRow> take_ranked_rows(std::span<const PaletteHit> hits, std::size_t limit);
 // Without text: conversations that need the user first (no state counts as the first), the latest
 // activity first, then the entry's place. A total order over distinct places.
 bool entry_sorts_before(const std::vector<PaletteKey>& keys, std::size_t a, std::size_t b);

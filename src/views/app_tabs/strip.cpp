@@ -65,7 +65,7 @@ std::optional<std::size_t> tab_drop_index(const std::vector<bool>& pinned, std::
   return drop.index;
 }
 
-bool debug_line_wanted() {
+bool app_tabs_debug_enabled() {
   // Read once per thread: any value, even an empty one, turns the report on.
   thread_local const bool wanted = std::getenv("VASDEL_DEBUG_APP_TABS") != nullptr;
   return wanted;

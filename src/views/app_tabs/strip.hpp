@@ -110,7 +110,7 @@ std::optional<records::SavedPage> dragged_page(const workbench::TabDrag& drag);
 std::optional<records::SavedPage> dragged_page(const SidebarDragItem& drag);
 
 // Whether the strip reports its layout: `VASDEL_DEBUG_APP_TABS` is set (read once).
-bool debug_line_wanted();
+bool app_tabs_debug_enabled();
 // The strip's state as the report starts it ("dragging=… tabs=… unpinned=… kept=… held=…").
 std::string debug_line(const StripInputs& inputs);
 // The report of one layout: the state, then how many chips were measured, where the list, its

@@ -320,7 +320,7 @@ struct Render {
 
   // ---- Tab bar ---------------------------------------------------------------------------------
 
-  ui::AnyElement tab_chip(const TabSummary& tab, std::size_t index) {
+  ui::AnyElement render_tab(const TabSummary& tab, std::size_t index) {
     const auto& c = look.c();
     const bool active = wb.focus_.active_tab == tab.id;
     const bool pane_target = wb.pane_drop_tab_ == tab.id;
@@ -525,7 +525,7 @@ struct Render {
                        .px(look.px(4))
                        .mx(look.px(-4))
                        .overflow_x_scroll();
-      for (std::size_t i = 0; i < wb.tabs_.size(); ++i) strip = std::move(strip).child(tab_chip(wb.tabs_[i], i));
+      for (std::size_t i = 0; i < wb.tabs_.size(); ++i) strip = std::move(strip).child(render_tab(wb.tabs_[i], i));
       bar = std::move(bar).child(std::move(strip));
     }
     auto plus_anchor = wb.plus_anchor_;

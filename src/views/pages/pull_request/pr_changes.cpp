@@ -671,8 +671,7 @@ sp::FileRowKey PullRequestPage::make_row_key(const FileList& files, std::size_t 
       if (const auto* failure = std::get_if<std::string>(&it->second)) {
         cached->failure = *failure;
       } else {
-        for (const auto& t : threads)
-          if (t.path == file.path) marks.push_back(t.id + ":" + std::to_string(t.comments.size()));
+        marks = collect_thread_signatures(threads, file.path);
         const auto& rendering = std::get<Rendering>(it->second);
         // A file without changed lines still shows its rows when review threads sit on it.
         cached->has_rows = (rendering && !rendering->shown.hunks.empty()) || !marks.empty();

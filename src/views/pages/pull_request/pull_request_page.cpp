@@ -49,7 +49,7 @@ PullRequestPage::PullRequestPage(api::client::Client client, std::string space_i
     (void)weak.update(app, [](PullRequestPage& page, Cx& pcx) { page.sync_code_view(pcx); });
   });
   // A missing or unreadable file gives split.
-  layout_ = state::page_prefs::load_diff_layout(state::page_prefs::pull_request_path());
+  layout_ = state::page_prefs::load_diff_layout(resolve_prefs_path());
 
   load_pull_request(cx);
   load_threads(cx);
@@ -347,6 +347,24 @@ std::vector<const records::PullRequestThread*> PullRequestPage::list_threads_for
   return views::order::pulls::list_threads_for_navigation(file_paths, threads);
 }
 
+std::filesystem::path resolve_prefs_path() { return state::page_prefs::pull_request_path(); }
+
+std::vector<std::string> PullRequestPage::collect_thread_signatures(std::span<const records::PullRequestThread> threads,
+                                                                    std::string_view path) {
+  std::vector<std::string> out;
+  for (const auto& t : threads)
+    if (t.path == path) out.push_back(t.id + ":" + std::to_string(t.comments.size()));
+  return out;
+}
+
+std::vector<std::string_view> PullRequestPage::collect_file_paths(const FileList& files,
+                                                                  std::span<const std::size_t> indices) {
+  std::vector<std::string_view> out;
+  out.reserve(indices.size());
+  for (const auto i : indices) out.push_back(files[i].path);
+  return out;
+}
+
 std::vector<const records::PullRequestThread*> PullRequestPage::collect_unplaced_threads(
     std::span<const records::PullRequestThread> threads) {
   std::vector<const records::PullRequestThread*> out;
@@ -466,7 +484,7 @@ void PullRequestPage::set_diff_layout(DiffLayout layout, Cx& cx) {
   if (layout_ == layout) return;
   layout_ = layout;
   // A failed write keeps the layout for this page; the next page reads what the file holds.
-  (void)state::page_prefs::save_diff_layout(layout, state::page_prefs::pull_request_path());
+  (void)state::page_prefs::save_diff_layout(layout, resolve_prefs_path());
   cx.notify();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -48,6 +50,9 @@ using FileList = std::vector<records::PullRequestFileEntry>;
 using FileListResult = std::variant<FileList, std::string>;
 using Rendering = std::shared_ptr<const state::pull_request::FileRendering>;
 using DiffResult = std::variant<Rendering, std::string>;
+
+// Where the diff layout is kept: "pull-request.json" of the running app id, read anew at each call.
+std::filesystem::path resolve_prefs_path();
 
 class PullRequestPage {
  public:
@@ -129,6 +134,12 @@ class PullRequestPage {
       std::span<const std::string> file_paths, std::span<const records::PullRequestThread> threads);
   static std::vector<const records::PullRequestThread*> collect_unplaced_threads(
       std::span<const records::PullRequestThread> threads);
+  // One "<thread id>:<comment count>" per thread on `path` (byte for byte), in list order: a file's
+  // rows are built again when a thread on it gains or loses a comment.
+  static std::vector<std::string> collect_thread_signatures(std::span<const records::PullRequestThread> threads,
+                                                            std::string_view path);
+  // The path of the file at each index, in index order; every index must be valid.
+  static std::vector<std::string_view> collect_file_paths(const FileList& files, std::span<const std::size_t> indices);
 
   // ---- read by the views and the tests ----
   const std::string& space_id() const { return space_id_; }

@@ -291,7 +291,7 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
       std::count_if(in.tabs.begin(), in.tabs.end(), [](const app_tabs::StripTab& t) { return !t.pinned; }));
   if (tab_close_freeze_ && unpinned < *tab_close_freeze_) in.held_slots = *tab_close_freeze_ - unpinned;
   else tab_close_freeze_.reset();
-  if (app_tabs::debug_line_wanted())
+  if (app_tabs::app_tabs_debug_enabled())
     in.debug = app_tabs::StripInputs::Debug{window.has_active_drag(), tab_close_freeze_.has_value()};
   in.drop_index = window.has_active_drag() ? tab_drop_index_ : std::nullopt;
   in.can_reopen = !session_.app_tabs.closed.empty();
