@@ -125,7 +125,7 @@ std::size_t frame_projections(const StressHost& host, const std::vector<std::str
       for (const auto& space : group.spaces) row(space);
     for (const auto& space : listing.ungrouped) row(space);
   }
-  benchmark::DoNotOptimize(state::pull_tree::summary_words({rows % 3, rows % 5, rows % 7}));
+  benchmark::DoNotOptimize(state::pull_tree::summarize_counts({rows % 3, rows % 5, rows % 7}));
   return rows;
 }
 
