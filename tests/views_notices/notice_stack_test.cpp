@@ -424,7 +424,11 @@ TEST_F(Notices, ChangingTheCardCountLaysThePileOutAgain) {
     two = now;
     return settled;
   }));
+  // The stack draws itself again for the change, not only when something else redraws it.
+  std::size_t redrawn = 0;
+  const auto counting = h.app().add_observer(root.read(h.app()).notices().id(), [&](ui::App&) { ++redrawn; });
   views::notifications::Notifications::update_pref(h.app(), views::notifications::set_cards_on_screen, 1);
+  EXPECT_GT(redrawn, 0u);
   EXPECT_TRUE(h.run_until([&] { return std::abs(height() - (two - 14)) < 0.5f; })) << height() << " from " << two;
 }
 

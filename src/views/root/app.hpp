@@ -273,7 +273,7 @@ class VasdelApp {
   void show_page(PageKind kind, PageRequest request, std::string title, ui::Window& window, ui::Context<VasdelApp>& cx);
   void on_sidebar_event(const SidebarEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
   // Every change of the sidebar: the page shown, the page history and the list choices follow.
-  void on_sidebar_notify(ui::Context<VasdelApp>& cx);
+  void on_sidebar_changed(ui::Context<VasdelApp>& cx);
   // The alert sound of a change of the sidebar's lists: at most one, for the agents that
   // finished or started needing the user since the previous pass, as the sound settings allow.
   void sound_agent_alerts(ui::Context<VasdelApp>& cx);

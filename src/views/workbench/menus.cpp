@@ -10,6 +10,7 @@
 #include "views/menu/popup.hpp"
 #include "views/workbench/workbench.hpp"
 #include "views/menu/copy_entry.hpp"
+#include "views/menu/document_entries.hpp"
 #include "views/menu/tab_menu.hpp"
 
 namespace views::workbench {
@@ -191,14 +192,12 @@ void Workbench::toggle_linked_docs_menu(ui::Window& window, WorkbenchContext& cx
   const ui::Point at{linked_docs_anchor_->left(), linked_docs_anchor_->bottom() + 4};
   // A click on the chip that has just closed its menu leaves it closed.
   if (views::menu::check_recent_dismissal(cx.app(), at)) return;
-  auto weak = cx.weak_view();
-  std::vector<MenuEntry> entries;
-  for (const auto& [id, title] : linked_docs_)
-    entries.push_back(MenuEntry::item(title)
-                          .with_icon(MenuIcon::named("document"))
-                          .on_select(on_workbench(weak, [id = id](Workbench&, ui::Window&, WorkbenchContext& c) {
-                            c.emit(WorkbenchEvent{workbench_event::OpenDocument{id}});
-                          })));
+  auto entries = views::menu::linked_document_entries(
+      linked_docs_, [weak = cx.weak_view()](const std::string& id, ui::Window& w, ui::App& app) {
+        (void)weak.update_in(app, w, [&](Workbench&, WorkbenchContext& c) {
+          c.emit(WorkbenchEvent{workbench_event::OpenDocument{id}});
+        });
+      });
   open_menu_.close(&window, cx.app());
   views::menu::open_popup_menu_at(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);
   cx.notify();

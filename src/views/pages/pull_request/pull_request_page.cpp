@@ -381,7 +381,7 @@ void PullRequestPage::step_thread(int step, Cx& cx) {
   const auto* threads = selected_commit_ ? nullptr : loaded_threads();
   if (!threads) return;
   std::vector<std::string> paths;
-  for (auto index : visible_file_order(*files)) paths.push_back((*files)[index].path);
+  for (const auto path : collect_file_paths(*files, visible_file_order(*files))) paths.emplace_back(path);
   const auto sequence = list_threads_for_navigation(paths, *threads);
   if (sequence.empty()) return;
   const auto n = static_cast<long long>(sequence.size());
