@@ -249,15 +249,7 @@ ui::AnyElement HomePage::render_pull_request_row(const records::PullRequestSumma
       .group(row_name)
       // In a narrow column the space's name gives way first and the number stays whole on its
       // line: the title keeps the rest of the row.
-      .child(ui::div()
-                 .flex_row()
-                 .items_center()
-                 .max_w(ui::relative(0.4f))
-                 .min_w(ui::px(0))
-                 .gap(ui::rems(0.25f))
-                 .text_size(look.px(12))
-                 .text_color(hsla(c.fg_subtle()))
-                 .child(space_label(space_id, cx))
+      .child(place_and_meter(space_label(space_id, cx), std::nullopt, look, cx.app())
                  .child(ui::div()
                             .id("home-pr-number-" + pr.url)
                             .flex_none()
