@@ -415,15 +415,18 @@ TEST_F(Notices, ChangingTheCardCountLaysThePileOutAgain) {
   post("/api/test/agents/c-chat/wait", R"({"kind":"question","summary":"Which file?"})");
   ASSERT_TRUE(h.run_until([&] { return stack().live_count() == 2; }));
   auto height = [&] { return window.bounds("notice-stack").value_or(ui::Bounds{}).size.height; };
-  // Two cards, the second peeking 14 above the first.
-  float two = 0;
+  // Two cards, the second peeking 14 above the first, once both have come to rest.
   ASSERT_TRUE(h.run_until([&] {
-    h.t.run_for(std::chrono::milliseconds(100));
-    const float now = height();
-    const bool settled = now > 0 && now == two;
-    two = now;
-    return settled;
+    const auto now = core::now();
+    const auto& entries = stack().entries();
+    return entries.size() == 2 && std::ranges::all_of(entries, [&](const auto& e) {
+             return e.laid_out && !e.offset_y.moving(now) && !e.scale.moving(now) && !e.height.moving(now) &&
+                    !e.opacity.moving(now);
+           });
   }));
+  window.draw();
+  const float two = height();
+  ASSERT_GT(two, 0.0f);
   // The stack draws itself again for the change, not only when something else redraws it.
   std::size_t redrawn = 0;
   const auto counting = h.app().add_observer(root.read(h.app()).notices().id(), [&](ui::App&) { ++redrawn; });
