@@ -2052,6 +2052,28 @@ TEST_F(DetailsColumnScreen, TheToggleFollowsThePanelsAgentAndTheColumnSitsRightO
   EXPECT_TRUE(window->find("details-panel"));
 }
 
+// A window whose other columns leave the workbench narrower than the details column and its
+// panes: the column gives way and the header's controls stay inside the header, neither drawn
+// over the trail nor past the header's end.
+TEST_F(DetailsColumnScreen, ANarrowWorkbenchKeepsRoomForItsPanesAndItsHeaderControls) {
+  open();
+  hand_panel(300, true);
+  subject(agent_pane_subject());
+  for (const float width : {1000.0f, 420.0f, 240.0f}) {
+    window->resize({width, 640});
+    window->draw();
+    const auto whole = bounds("workbench"), column = bounds("details-panel"), grid = bounds("pane-grid");
+    EXPECT_NEAR(column.right(), whole.right(), 0.5) << width;
+    EXPECT_NEAR(grid.right(), column.left(), 0.5) << width;
+    EXPECT_NEAR(column.size.width, std::min(300.0f, whole.size.width * 2 / 3), 0.5) << width;
+    const auto header = bounds("workbench-header"), controls = bounds("workbench-header-controls");
+    EXPECT_LE(controls.right(), header.right() - 8 + 0.5) << width;
+    EXPECT_GE(controls.left(), header.left() + 48 - 0.5) << width << ": over the header's start";
+  }
+  // The width the user gave is kept for when the workbench is wide again.
+  EXPECT_EQ(bench().details_column().width, 300);
+}
+
 TEST_F(DetailsColumnScreen, DraggingTheEdgeResizesOrHidesTheColumnAndADoubleClickResetsIt) {
   open();
   hand_panel(300, true);

@@ -203,6 +203,12 @@ struct Render {
 
   // ---- Header ----------------------------------------------------------------------------------
 
+  // The header's controls shrink only once the trail beside them has given all its width.
+  static constexpr float kHeaderControlsShrink = 0.001f;
+  // The most of the workbench's width the details column takes when the workbench is narrower
+  // than the column and its panes would need (a window with its sidebar and context panel open).
+  static constexpr float kDetailsShareOfWorkbench = 2.0f / 3.0f;
+
   ui::AnyElement header(const TabSummary* tab, const PaneSummary* pane) {
     using Icon = Breadcrumb::Icon;
     std::vector<Breadcrumb> crumbs;
@@ -258,7 +264,16 @@ struct Render {
       left = std::move(left).child(ui::kit::with_tooltip("linked-docs-tip", ui::AnyElement(std::move(chip)),
                                                          ui::kit::text_tooltip("Documents linked to this space")));
     }
-    auto right = ui::div().flex_row().items_center().flex_none().gap(look.px(8));
+    // Narrower than its controls, the header gives up the trail first, then cuts the controls at
+    // its end: never drawn over the trail or the window's toggle floating at the right end.
+    auto right = ui::div()
+                     .id("workbench-header-controls")
+                     .flex_row()
+                     .items_center()
+                     .flex_shrink(kHeaderControlsShrink)
+                     .min_w(ui::px(0))
+                     .overflow_hidden()
+                     .gap(look.px(8));
     // The control restarts an agent the workbench knows: a pane naming a conversation that is not
     // listed (yet) has nothing to restart, even when a terminal agent runs in that pane.
     const records::ConversationSummary* conversation_agent = nullptr;
@@ -634,6 +649,8 @@ struct Render {
         .flex_none()
         .flex_col()
         .w(look.px(wb.details_width_))
+        // A squeezed workbench keeps room for its panes; the column's text wraps to what it keeps.
+        .max_w(ui::relative(kDetailsShareOfWorkbench))
         .min_h(ui::px(0))
         .border_l(1)
         .border_color(hsla(c.panel_line()))
