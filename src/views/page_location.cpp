@@ -1,4 +1,5 @@
 #include <type_traits>
+#include <unordered_set>
 #include <variant>
 
 #include "core/overloaded.hpp"
@@ -65,6 +66,15 @@ std::optional<PageLocation> PageLocation::from_saved_page(const records::SavedPa
                         { return same; },
                     },
                     static_cast<const records::SavedPage::variant&>(page));
+}
+
+std::vector<PageLocation> PageLocation::pull_request_pages(std::string_view space,
+                                                           std::span<const std::uint32_t> numbers) {
+  std::vector<PageLocation> out;
+  std::unordered_set<std::uint32_t> seen;
+  for (const std::uint32_t number : numbers)
+    if (seen.insert(number).second) out.emplace_back(pl::PullRequest{std::string(space), number});
+  return out;
 }
 
 std::optional<records::SavedPage> NavTarget::to_saved_page() const {

@@ -3,9 +3,11 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "records/saved_page.hpp"
 
@@ -123,6 +125,8 @@ struct PageLocation
   // None for a stored space page (the sidebar opens those, with their tab and pane) and for a list
   // page whose id names no listing.
   static std::optional<PageLocation> from_saved_page(const records::SavedPage& page);
+  // The pull-request page of `space` for each number, a repeated number only at its first place.
+  static std::vector<PageLocation> pull_request_pages(std::string_view space, std::span<const std::uint32_t> numbers);
 };
 
 // What a sidebar row carries and opens on click: a page, or a place in a space's workbench.

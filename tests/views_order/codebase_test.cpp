@@ -148,7 +148,8 @@ TEST(PipelineOrders, BatchPagesEachNumberOnce) {
     batch.space_id = c.space;
     batch.pr_numbers = c.numbers;
     std::vector<std::uint32_t> got;
-    for (const auto& page : views::order::pipeline::collect_batch_pull_request_pages(batch)) {
+    for (const auto& location : views::order::pipeline::collect_batch_pull_request_pages(batch)) {
+      const auto& page = std::get<views::page_location::PullRequest>(location);
       EXPECT_EQ(page.space, c.space);
       got.push_back(page.number);
     }

@@ -32,13 +32,13 @@ struct MenuHost {
         .id("panel")
         .size_full()
         .bg(theme::to_ui(colors->panel()))
-        .on_mouse_down(ui::MouseButton::Right,
-                       cx.listener([](MenuHost& h, const ui::MouseDownEvent& ev, ui::Window& w, ui::Context<MenuHost>& cx) {
-                         if (views::menu::check_recent_dismissal(cx.app(), ev.position)) return;
-                         views::menu::open_popup_menu_at(h.menu, ev.position, ui::Corner::TopLeft, h.entries(), w, cx,
-                                                         h.width, [&h](ui::Window&, ui::App&) { ++h.dismissed; });
-                         cx.notify();
-                       }))
+        .on_mouse_down(ui::MouseButton::Right, cx.listener([](MenuHost& h, const ui::MouseDownEvent& ev,
+                                                              ui::Window& w, ui::Context<MenuHost>& cx) {
+          if (views::menu::consume_recent_dismissal(cx.app(), ev.position)) return;
+          views::menu::open_popup_menu(h.menu, ev.position, ui::Corner::TopLeft, h.entries(), w, cx, h.width,
+                                       [&h](ui::Window&, ui::App&) { ++h.dismissed; });
+          cx.notify();
+        }))
         .child(views::menu::render_open_menu(cx.app(), menu));
   }
 };

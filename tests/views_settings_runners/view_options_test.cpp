@@ -108,7 +108,8 @@ struct OptionsPane {
                          entries.push_back(vc::make_toggle_entry("Wrap lines", [](const state::CodeViewPrefs& o) { return o.wrap; },
                                                                  state::code_view::Flag::wrap, false, {}));
                          for (auto& e : vc::build_text_size_menu_items({})) entries.push_back(std::move(e));
-                         views::menu::open_popup_menu_at(p.menu, ev.position, ui::Corner::TopLeft, std::move(entries), w, pcx);
+                         views::menu::open_popup_menu(p.menu, ev.position, ui::Corner::TopLeft,
+                                                      std::move(entries), w, pcx);
                          pcx.notify();
                        }))
         .child(views::menu::render_open_menu(cx.app(), menu));

@@ -211,7 +211,8 @@ void AgentCanvas::open_needs_you_menu(ui::Window& window, Cx& cx) {
     }));
   }
   if (entries.empty()) return;
-  menu::open_popup_menu_at(open_menu_, {b.left(), b.bottom() + 4}, ui::Corner::TopLeft, std::move(entries), window, cx);
+  menu::open_popup_menu(open_menu_, {b.left(), b.bottom() + 4}, ui::Corner::TopLeft, std::move(entries),
+                        window, cx);
 }
 
 void AgentCanvas::set_cards(std::vector<sc::CanvasCard> cards, Cx& cx) {

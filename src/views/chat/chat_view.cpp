@@ -290,8 +290,8 @@ void ChatView::open_mode_menu(ui::Window& window, Cx& cx) {
   auto entries = permission_mode_entries(history_->modes, current, cx.weak_view());
   const float z = theme::ui_zoom_factor(cx.app());
   const ui::Bounds b = *mode_button_bounds_;
-  menu::open_popup_menu_at(open_menu_, ui::Point{b.origin.x, b.origin.y - 4 * z}, ui::Corner::BottomLeft,
-                           std::move(entries), window, cx);
+  menu::open_popup_menu(open_menu_, ui::Point{b.origin.x, b.origin.y - 4 * z}, ui::Corner::BottomLeft,
+                        std::move(entries), window, cx);
   cx.notify();
 }
 
@@ -317,8 +317,8 @@ void ChatView::open_agent_menu(ui::Window& window, Cx& cx) {
   const auto pick = agent_pick_from_context(*context_);
   auto entries = common::build_agent_launch_menu(*agent_options_, pick, true, switch_callback(cx));
   const float z = theme::ui_zoom_factor(cx.app());
-  menu::open_popup_menu_at(open_menu_, picker_menu_point(*agent_button_bounds_, z), ui::Corner::BottomLeft,
-                           std::move(entries), window, cx, 240 * z);
+  menu::open_popup_menu(open_menu_, picker_menu_point(*agent_button_bounds_, z), ui::Corner::BottomLeft,
+                        std::move(entries), window, cx, 240 * z);
   cx.notify();
 }
 
@@ -328,8 +328,8 @@ void ChatView::open_model_menu(ui::Window& window, Cx& cx) {
   auto entries = common::build_agent_model_menu(agent_options_->providers, pick, switch_callback(cx));
   if (entries.empty()) return;
   const float z = theme::ui_zoom_factor(cx.app());
-  menu::open_popup_menu_at(open_menu_, picker_menu_point(*model_button_bounds_, z), ui::Corner::BottomLeft,
-                           std::move(entries), window, cx, 240 * z);
+  menu::open_popup_menu(open_menu_, picker_menu_point(*model_button_bounds_, z), ui::Corner::BottomLeft,
+                        std::move(entries), window, cx, 240 * z);
   cx.notify();
 }
 

@@ -189,13 +189,9 @@ std::unordered_map<std::string, codebase::Point> index_previous_positions(std::s
 
 namespace views::order::pipeline {
 
-std::vector<records::saved_page::PullRequest> collect_batch_pull_request_pages(const records::IntegrationBatch& batch) {
-  std::vector<records::saved_page::PullRequest> out;
-  if (batch.space_id.empty()) return out;
-  std::unordered_set<std::uint32_t> seen;
-  for (std::uint32_t number : batch.pr_numbers)
-    if (seen.insert(number).second) out.push_back({batch.space_id, number});
-  return out;
+std::vector<PageLocation> collect_batch_pull_request_pages(const records::IntegrationBatch& batch) {
+  if (batch.space_id.empty()) return {};
+  return PageLocation::pull_request_pages(batch.space_id, batch.pr_numbers);
 }
 
 }  // namespace views::order::pipeline

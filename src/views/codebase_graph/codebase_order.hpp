@@ -11,7 +11,7 @@
 
 #include "records/graph.hpp"
 #include "records/pipeline.hpp"
-#include "records/saved_page.hpp"
+#include "views/page_location.hpp"
 
 // The orders that make the codebase graph and the documents graph lay out one input the same way
 // every time: the folder lists, the treemap, the architecture layers and their crossing sweeps,
@@ -126,7 +126,7 @@ std::unordered_map<std::string, codebase::Point> index_previous_positions(std::s
 namespace views::order::pipeline {
 
 // The pages "Open together" opens: each number of the batch once, in order; none without a space.
-std::vector<records::saved_page::PullRequest> collect_batch_pull_request_pages(const records::IntegrationBatch& batch);
+std::vector<PageLocation> collect_batch_pull_request_pages(const records::IntegrationBatch& batch);
 // The button shows for two pages or more.
 inline constexpr std::size_t kOpenTogetherMinimum = 2;
 

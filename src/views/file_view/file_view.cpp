@@ -310,7 +310,7 @@ void FileView::toggle_view_options(ui::Window& window, Cx& cx) {
   }
   const ui::Point at{options_anchor_->origin.x + options_anchor_->size.width,
                      options_anchor_->origin.y + options_anchor_->size.height + look.zoomed(4)};
-  if (menu::check_recent_dismissal(cx.app(), at)) {
+  if (menu::consume_recent_dismissal(cx.app(), at)) {
     cx.notify();
     return;
   }
@@ -345,7 +345,8 @@ void FileView::toggle_view_options(ui::Window& window, Cx& cx) {
         [path = file_.path](ui::Window&, ui::App& app) { common::open_in_default_app(app, path); });
     entries.push_back(std::move(open));
   }
-  menu::open_popup_menu_at(options_menu_, at, ui::Corner::TopRight, std::move(entries), window, cx, look.zoomed(240));
+  menu::open_popup_menu(options_menu_, at, ui::Corner::TopRight, std::move(entries), window, cx,
+                        look.zoomed(240));
   cx.notify();
 }
 

@@ -291,7 +291,8 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
                             [weak = scx.weak_view(), id = ws.id](ui::Window&, ui::App& app) {
                               (void)weak.update(app, [&](NewIssueState& st, ui::Context<NewIssueState>& c2) { st.set_workspace(id, c2); });
                             }));
-                      menu::open_popup_menu_at(s.menu_, e.down.position, ui::Corner::TopLeft, std::move(entries), w, scx);
+                      menu::open_popup_menu(s.menu_, e.down.position, ui::Corner::TopLeft, std::move(entries),
+                                            w, scx);
                     }));
   }
   auto header = ui::div()
@@ -318,7 +319,8 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
                                     .on_select([weak = scx.weak_view(), st](ui::Window&, ui::App& app) {
                                       (void)weak.update(app, [&](NewIssueState& x, ui::Context<NewIssueState>& c2) { x.set_status(st, c2); });
                                     }));
-            menu::open_popup_menu_at(s.menu_, e.down.position, ui::Corner::BottomLeft, std::move(entries), w, scx);
+            menu::open_popup_menu(s.menu_, e.down.position, ui::Corner::BottomLeft, std::move(entries), w,
+                                  scx);
           }));
   auto priority_picker =
       select_button(look, "new-issue-priority",
@@ -334,7 +336,8 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
                                     .on_select([weak = scx.weak_view(), p](ui::Window&, ui::App& app) {
                                       (void)weak.update(app, [&](NewIssueState& x, ui::Context<NewIssueState>& c2) { x.set_priority(p, c2); });
                                     }));
-            menu::open_popup_menu_at(s.menu_, e.down.position, ui::Corner::BottomLeft, std::move(entries), w, scx);
+            menu::open_popup_menu(s.menu_, e.down.position, ui::Corner::BottomLeft, std::move(entries), w,
+                                  scx);
           }));
 
   auto box = ui::div().flex().items_center().justify_center().size(look.px(14)).rounded(look.px(4)).border(1);

@@ -220,7 +220,7 @@ void record_menu_dismissal(ui::App& app, ui::Point point, core::Instant at) {
   globals(app).last_dismissal = MenuDismissal{at, point};
 }
 
-bool check_recent_dismissal(ui::App& app, ui::Point point, core::Instant now) {
+bool consume_recent_dismissal(ui::App& app, ui::Point point, core::Instant now) {
   auto& last = globals(app).last_dismissal;
   if (!last) return false;
   const float reach = kDismissalDistance * zoom(app);
@@ -512,10 +512,10 @@ void OpenMenu::close(ui::Window* window, ui::App& app) {
   if (callback && window) callback(*window, app);
 }
 
-void open_popup_menu_at(OpenMenu& slot, ui::Point at, ui::Corner corner, std::optional<float> width,
-                        std::vector<MenuEntry> entries, ui::Window& window, ui::App& app,
-                        std::function<void(ui::App&)> changed,
-                        std::function<void(ui::Window&, ui::App&)> on_dismiss) {
+void open_popup_menu(OpenMenu& slot, ui::Point at, ui::Corner corner, std::optional<float> width,
+                     std::vector<MenuEntry> entries, ui::Window& window, ui::App& app,
+                     std::function<void(ui::App&)> changed,
+                     std::function<void(ui::Window&, ui::App&)> on_dismiss) {
   slot.close(&window, app);
   // A menu of a fixed width keeps its rows 20 px (at 100 %) inside it; nested rows keep theirs.
   if (width)

@@ -38,7 +38,7 @@ void record_menu_dismissal(ui::App& app, ui::Point point, core::Instant at = cor
 // True (and forgets the dismissal) when a press outside closed a menu less than 500 ms ago less
 // than 24 × zoom away on both axes: the click that closed a menu on its own button must not
 // reopen it. Every opener asks first and opens nothing on true.
-bool check_recent_dismissal(ui::App& app, ui::Point point, core::Instant now = core::now());
+bool consume_recent_dismissal(ui::App& app, ui::Point point, core::Instant now = core::now());
 
 // The chords of the top-level menu shown ("g s" -> its action); emptied for each new top-level
 // menu and when a press outside closes one.
@@ -138,19 +138,21 @@ class OpenMenu {
 // Opens a top-level menu of `entries` in `slot` at a window point by `corner` (closing what the
 // slot held), focused; `width` fixes its width. When it is dismissed the slot empties, `changed`
 // runs (the owner re-renders) and then `on_dismiss`.
-void open_popup_menu_at(OpenMenu& slot, ui::Point at, ui::Corner corner, std::optional<float> width,
-                        std::vector<MenuEntry> entries, ui::Window& window, ui::App& app,
-                        std::function<void(ui::App&)> changed,
-                        std::function<void(ui::Window&, ui::App&)> on_dismiss = {});
+void open_popup_menu(OpenMenu& slot, ui::Point at, ui::Corner corner, std::optional<float> width,
+                     std::vector<MenuEntry> entries, ui::Window& window, ui::App& app,
+                     std::function<void(ui::App&)> changed,
+                     std::function<void(ui::Window&, ui::App&)> on_dismiss = {});
 
 // As above, notifying the view of `cx` when the menu closes.
 template <typename T>
-void open_popup_menu_at(OpenMenu& slot, ui::Point at, ui::Corner corner, std::vector<MenuEntry> entries,
-                        ui::Window& window, ui::Context<T>& cx, std::optional<float> width = std::nullopt,
-                        std::function<void(ui::Window&, ui::App&)> on_dismiss = {}) {
-  open_popup_menu_at(
+void open_popup_menu(OpenMenu& slot, ui::Point at, ui::Corner corner, std::vector<MenuEntry> entries,
+                     ui::Window& window, ui::Context<T>& cx, std::optional<float> width = std::nullopt,
+                     std::function<void(ui::Window&, ui::App&)> on_dismiss = {}) {
+  open_popup_menu(
       slot, at, corner, width, std::move(entries), window, cx.app(),
-      [weak = cx.weak_view()](ui::App& app) { (void)weak.update(app, [](T&, ui::Context<T>& c) { c.notify(); }); },
+      [weak = cx.weak_view()](ui::App& app) {
+        (void)weak.update(app, [](T&, ui::Context<T>& c) { c.notify(); });
+      },
       std::move(on_dismiss));
 }
 

@@ -56,18 +56,18 @@ void SidebarRender::open_menu(Sidebar& s, ui::Point at, std::vector<menu::MenuEn
                               ui::Context<Sidebar>& cx, std::function<void(Sidebar&)> on_close,
                               std::optional<float> width) {
   // The click that just closed a menu here does not open it again.
-  if (menu::check_recent_dismissal(cx.app(), at)) {
+  if (menu::consume_recent_dismissal(cx.app(), at)) {
     if (on_close) on_close(s);
     cx.notify();
     return;
   }
-  menu::open_popup_menu_at(s.menu_slot_, at, ui::Corner::TopLeft, std::move(entries), window, cx, width,
-                           [weak = cx.weak_view(), on_close = std::move(on_close)](ui::Window&, ui::App& app) {
-                             (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                               if (on_close) on_close(sb);
-                               scx.notify();
-                             });
-                           });
+  menu::open_popup_menu(s.menu_slot_, at, ui::Corner::TopLeft, std::move(entries), window, cx, width,
+                        [weak = cx.weak_view(), on_close = std::move(on_close)](ui::Window&, ui::App& app) {
+                          (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                            if (on_close) on_close(sb);
+                            scx.notify();
+                          });
+                        });
   cx.notify();
 }
 

@@ -42,7 +42,7 @@ void Workbench::list_seats(const std::string& pane_id, const std::string& conver
   // Above the chip's right end; nothing is listed while a move is on its way, nor for the click
   // that has just dismissed a menu there.
   const ui::Point anchor{it->second.right(), it->second.top() - 4};
-  if (pending_account_switch_ || views::menu::check_recent_dismissal(cx.app(), anchor)) {
+  if (pending_account_switch_ || views::menu::consume_recent_dismissal(cx.app(), anchor)) {
     cx.notify();
     return;
   }
@@ -90,8 +90,8 @@ void Workbench::show_account_menu(const std::string& conversation,
   }
   open_menu_.close(&window, cx.app());
   // The chip sits at the foot of its pane: the menu opens upwards from its right end.
-  views::menu::open_popup_menu_at(open_menu_, anchor, ui::Corner::BottomRight, std::move(entries), window, cx,
-                                  260.0f * theme::ui_zoom_factor(cx.app()));
+  views::menu::open_popup_menu(open_menu_, anchor, ui::Corner::BottomRight, std::move(entries), window, cx,
+                               260.0f * theme::ui_zoom_factor(cx.app()));
   cx.notify();
 }
 

@@ -109,9 +109,9 @@ std::vector<MenuEntry> Workbench::tab_menu_entries(const TabSummary& tab, const 
 }
 
 void Workbench::open_context_menu_at(ui::Point at, std::vector<MenuEntry> entries, ui::Window& window, WorkbenchContext& cx) {
-  if (views::menu::check_recent_dismissal(cx.app(), at)) return;
-  views::menu::open_popup_menu_at(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx,
-                                  300 * theme::ui_zoom_factor(cx.app()));
+  if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
+  views::menu::open_popup_menu(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx,
+                               300 * theme::ui_zoom_factor(cx.app()));
   cx.notify();
 }
 
@@ -122,7 +122,7 @@ void Workbench::toggle_new_tab_menu(ui::Window& window, WorkbenchContext& cx) {
     return;
   }
   const ui::Point at{plus_anchor_->left(), plus_anchor_->bottom() + 4};
-  if (views::menu::check_recent_dismissal(cx.app(), at)) {
+  if (views::menu::consume_recent_dismissal(cx.app(), at)) {
     cx.notify();
     return;
   }
@@ -138,7 +138,7 @@ void Workbench::toggle_new_tab_menu(ui::Window& window, WorkbenchContext& cx) {
     entries.push_back(entry("New chat", "comment", weak, [](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
       wb.start_agent_maybe_asking(PaneLaunch::ChatAgent, w, c);
     }));
-  views::menu::open_popup_menu_at(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);
+  views::menu::open_popup_menu(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);
   cx.notify();
 }
 
@@ -179,8 +179,8 @@ void Workbench::offer_seats_for_new_tab(PaneLaunch launch, const records::AgentO
   }
   open_menu_.close(&window, cx.app());
   const ui::Point at{plus_anchor_->left(), plus_anchor_->bottom() + 4};
-  views::menu::open_popup_menu_at(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx,
-                                  260.0f * theme::ui_zoom_factor(cx.app()));
+  views::menu::open_popup_menu(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx,
+                               260.0f * theme::ui_zoom_factor(cx.app()));
   cx.notify();
 }
 
@@ -191,7 +191,7 @@ namespace views::workbench {
 void Workbench::toggle_linked_docs_menu(ui::Window& window, WorkbenchContext& cx) {
   const ui::Point at{linked_docs_anchor_->left(), linked_docs_anchor_->bottom() + 4};
   // A click on the chip that has just closed its menu leaves it closed.
-  if (views::menu::check_recent_dismissal(cx.app(), at)) return;
+  if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
   auto entries = views::menu::linked_document_entries(
       linked_docs_, [weak = cx.weak_view()](const std::string& id, ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w, [&](Workbench&, WorkbenchContext& c) {
@@ -199,7 +199,7 @@ void Workbench::toggle_linked_docs_menu(ui::Window& window, WorkbenchContext& cx
         });
       });
   open_menu_.close(&window, cx.app());
-  views::menu::open_popup_menu_at(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);
+  views::menu::open_popup_menu(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);
   cx.notify();
 }
 

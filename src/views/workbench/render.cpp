@@ -702,10 +702,10 @@ struct Render {
                        win.stop_propagation();
                        const ui::Point at = *box ? ui::Point{(*box)->right(), (*box)->bottom() + 4 * z} : e.up.position;
                        // A click while its menu is open closes it rather than opening it again.
-                       if (views::menu::check_recent_dismissal(c.app(), at)) return;
-                       views::menu::open_popup_menu_at(w.open_menu_, at, ui::Corner::TopRight,
-                                                       views::inbox_badge::held_menu_entries(c.app(), entry), win, c,
-                                                       300 * z);
+                       if (views::menu::consume_recent_dismissal(c.app(), at)) return;
+                       views::menu::open_popup_menu(w.open_menu_, at, ui::Corner::TopRight,
+                                                    views::inbox_badge::held_menu_entries(c.app(), entry),
+                                                    win, c, 300 * z);
                        c.notify();
                      }));
     return ui::AnyElement(blocks::with_text_tooltip(std::move(badge), "inbox-badge-" + pane.id,

@@ -388,10 +388,11 @@ void HomePage::open_model_menu(ui::Window& window, Cx& cx) {
 void HomePage::open_menu_at(const ui::Bounds& anchor, std::vector<views::menu::MenuEntry> entries, ui::Window& window,
                             Cx& cx) {
   const float z = theme::ui_zoom_factor(cx.app());
-  views::menu::open_popup_menu_at(open_menu_, menu_point(anchor, z), ui::Corner::TopLeft, 240 * z, std::move(entries),
-                                  window, cx.app(), [weak = cx.weak_view()](ui::App& app) {
-                                    (void)weak.update(app, [](HomePage& p, Cx& pcx) { p.dismiss_open_menu(pcx); });
-                                  });
+  views::menu::open_popup_menu(open_menu_, menu_point(anchor, z), ui::Corner::TopLeft, 240 * z,
+                               std::move(entries), window, cx.app(), [weak = cx.weak_view()](ui::App& app) {
+                                 (void)weak.update(app,
+                                                   [](HomePage& p, Cx& pcx) { p.dismiss_open_menu(pcx); });
+                               });
   cx.notify();
 }
 

@@ -678,10 +678,10 @@ void IssuePage::open_popup_menu(std::vector<menu::MenuEntry> entries, float widt
   const ui::Bounds& b = *anchors_[static_cast<std::size_t>(anchor)];
   const ui::Point at{b.origin.x, b.origin.y + b.size.height + look.zoomed(4)};
   // The press on this button that just closed the open menu must not open it again.
-  if (auto last = menu::last_menu_dismissal(cx.app()); last && b.contains(last->point) &&
-                                                      menu::check_recent_dismissal(cx.app(), last->point))
+  if (auto last = menu::last_menu_dismissal(cx.app());
+      last && b.contains(last->point) && menu::consume_recent_dismissal(cx.app(), last->point))
     return;
-  menu::open_popup_menu_at(menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx, look.zoomed(width));
+  menu::open_popup_menu(menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx, look.zoomed(width));
   cx.notify();
 }
 

@@ -394,7 +394,7 @@ void IssuesPage::open_view_options_menu(ui::Window& window, Cx& cx) {
   // The menu opens at the button's edge, not under the click: a press on the button that just
   // closed it is recognised by the button's bounds.
   if (auto last = menu::last_menu_dismissal(cx.app());
-      last && b.contains(last->point) && menu::check_recent_dismissal(cx.app(), last->point))
+      last && b.contains(last->point) && menu::consume_recent_dismissal(cx.app(), last->point))
     return;
   open_menu_at({b.origin.x, b.origin.y + b.size.height + 8 * z}, kOptionsMenuWidth, build_view_options_menu(cx), window,
                cx);

@@ -60,7 +60,7 @@ ui::AnyElement render_filter_select(ui::App& app, FilterSelect select, menu::Ope
           if (changed) changed(a);
           return;
         }
-        if (!e.keyboard && menu::check_recent_dismissal(a, e.up.position)) return;
+        if (!e.keyboard && menu::consume_recent_dismissal(a, e.up.position)) return;
         const FilterSelect& s = *shared;
         auto pick = [on_choose](std::optional<std::string> value) {
           return [on_choose, value](ui::Window& pw, ui::App& pa) {
@@ -79,8 +79,8 @@ ui::AnyElement render_filter_select(ui::App& app, FilterSelect select, menu::Ope
                                 .on_select(pick(choice.value)));
         std::function<void(ui::App&)> redraw = changed;
         if (!redraw) redraw = [](ui::App&) {};
-        menu::open_popup_menu_at(slot, {anchor->left(), anchor->bottom() + 4 * theme::ui_zoom_factor(a)},
-                                 ui::Corner::TopLeft, std::nullopt, std::move(entries), w, a, std::move(redraw));
+        menu::open_popup_menu(slot, {anchor->left(), anchor->bottom() + 4 * theme::ui_zoom_factor(a)},
+                              ui::Corner::TopLeft, std::nullopt, std::move(entries), w, a, std::move(redraw));
         if (changed) changed(a);
       }));
 }

@@ -15,6 +15,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/tone_chip.hpp"
 #include "views/change_counters.hpp"
+#include "views/codebase_graph/codebase_order.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_session.hpp"
 #include "views/menu/page_link.hpp"
@@ -444,16 +445,8 @@ ui::AnyElement PipelinePage::render_batch_card(const records::IntegrationBatch& 
     details = std::move(details).child(ui::AnyElement(
         ui::div().text_color(hsla(c.fg())).child(ui::text(fmt::format("\u2192 {}{}", wording.number_sign, *batch.batch_pr)))));
   card = std::move(card).child(ui::AnyElement(std::move(details)));
-  std::vector<records::SavedPage> pages;
-  if (!batch.space_id.empty()) {
-    std::vector<std::uint32_t> seen;
-    for (auto n : batch.pr_numbers)
-      if (std::ranges::find(seen, n) == seen.end()) {
-        seen.push_back(n);
-        pages.emplace_back(records::SavedPage::PullRequest{batch.space_id, n});
-      }
-  }
-  if (pages.size() >= 2)
+  auto pages = order::pipeline::collect_batch_pull_request_pages(batch);
+  if (pages.size() >= order::pipeline::kOpenTogetherMinimum)
     card = std::move(card).child(ui::AnyElement(
         ui::div()
             .id("pipeline-batch-open-" + batch.id)
@@ -463,7 +456,8 @@ ui::AnyElement PipelinePage::render_batch_card(const records::IntegrationBatch& 
             .cursor_pointer()
             .child(ui::text("Open together"))
             .on_click([pages](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
-              for (const auto& p : pages) page_link::open_page_via_handler(p, w, app);
+              for (const auto& p : pages)
+                if (auto saved = p.to_saved_page()) page_link::open_page_via_handler(*saved, w, app);
             })));
   if (batch.agent_conversation_id)
     if (auto agent = agents_.find(*batch.agent_conversation_id); agent != agents_.end())

@@ -553,7 +553,7 @@ void PullRequestPage::open_view_options(ui::Window& window, Cx& cx) {
     cx.notify();
     return;
   }
-  if (menu::check_recent_dismissal(cx.app(), at)) {
+  if (menu::consume_recent_dismissal(cx.app(), at)) {
     cx.notify();
     return;
   }
@@ -580,8 +580,8 @@ void PullRequestPage::open_view_options(ui::Window& window, Cx& cx) {
                                               state::code_view::Flag::hide_viewed, selected_commit_.has_value(), after_click));
   entries.push_back(menu::MenuEntry::separator());
   for (auto& e : common::build_text_size_menu_items(after_click)) entries.push_back(std::move(e));
-  menu::open_popup_menu_at(view_options_menu_, at, ui::Corner::TopRight, std::move(entries), window, cx,
-                           look.zoomed(240));
+  menu::open_popup_menu(view_options_menu_, at, ui::Corner::TopRight, std::move(entries), window, cx,
+                        look.zoomed(240));
   cx.notify();
 }
 

@@ -192,8 +192,8 @@ void SettingsPage::open_workspace_icon_menu(ui::Window& window, Cx& cx) {
   // The menu hangs under the button, right edges aligned.
   const ui::Point at{b.origin.x + b.size.width, b.origin.y + b.size.height + look.zoomed(4)};
   // The press on the button that just closed the menu closes it for good.
-  if (auto last = menu::last_menu_dismissal(cx.app()); last && b.contains(last->point) &&
-                                                      menu::check_recent_dismissal(cx.app(), last->point))
+  if (auto last = menu::last_menu_dismissal(cx.app());
+      last && b.contains(last->point) && menu::consume_recent_dismissal(cx.app(), last->point))
     return;
   const auto weak = cx.weak_view();
   std::vector<menu::MenuEntry> entries;
@@ -208,7 +208,7 @@ void SettingsPage::open_workspace_icon_menu(ui::Window& window, Cx& cx) {
                           .on_select([weak](ui::Window& w, ui::App& app) {
                             (void)weak.update_in(app, w, [&](SettingsPage& p, Cx& pcx) { p.reset_workspace_icon(w, pcx); });
                           }));
-  menu::open_popup_menu_at(menu_, at, ui::Corner::TopRight, std::move(entries), window, cx, look.zoomed(200));
+  menu::open_popup_menu(menu_, at, ui::Corner::TopRight, std::move(entries), window, cx, look.zoomed(200));
   cx.notify();
 }
 

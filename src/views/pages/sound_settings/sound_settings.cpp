@@ -137,7 +137,7 @@ void SoundSettings::toggle_sound_menu(SoundEvent e, ui::Window& window, Cx& cx) 
   if (auto last = menu::last_menu_dismissal(cx.app()); last && core::now() - last->at < 500ms) {
     for (const auto& b : select_bounds_) {
       if (b->contains(last->point)) {
-        (void)menu::check_recent_dismissal(cx.app(), last->point);
+        (void)menu::consume_recent_dismissal(cx.app(), last->point);
         return;
       }
     }
@@ -145,7 +145,7 @@ void SoundSettings::toggle_sound_menu(SoundEvent e, ui::Window& window, Cx& cx) 
   const Look look(cx.app());
   const ui::Bounds& b = *select_bounds_[index(e)];
   const ui::Point at{b.left(), b.bottom() + look.zoomed(4)};
-  if (menu::check_recent_dismissal(cx.app(), at)) return;
+  if (menu::consume_recent_dismissal(cx.app(), at)) return;
   const auto prefs = Sounds::copy_settings(cx.app());
   const auto& setting = setting_of(prefs, e);
   std::vector<menu::MenuEntry> entries;
@@ -158,7 +158,8 @@ void SoundSettings::toggle_sound_menu(SoundEvent e, ui::Window& window, Cx& cx) 
                           }));
   }
   sound_menu_event_ = e;
-  menu::open_popup_menu_at(sound_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx, look.zoomed(220));
+  menu::open_popup_menu(sound_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx,
+                        look.zoomed(220));
   cx.notify();
 }
 

@@ -273,7 +273,7 @@ void WritingSettings::open_seat_menu(ui::Window& window, Cx& cx) {
   if (!status_) return;
   const Look look(cx.app());
   const ui::Point at{seat_bounds_->left(), seat_bounds_->bottom() + look.zoomed(4)};
-  if (menu::check_recent_dismissal(cx.app(), at)) return;
+  if (menu::consume_recent_dismissal(cx.app(), at)) return;
   const std::string value = status_->settings.agent_seat.value_or("");
   std::vector<menu::MenuEntry> entries;
   auto weak = cx.weak_view();
@@ -283,7 +283,7 @@ void WritingSettings::open_seat_menu(ui::Window& window, Cx& cx) {
           (void)weak.update_in(a, w, [&](WritingSettings& s, Cx& scx) { s.choose_agent_seat(v, scx); });
         }));
   }
-  menu::open_popup_menu_at(seat_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);
+  menu::open_popup_menu(seat_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);
   cx.notify();
 }
 
