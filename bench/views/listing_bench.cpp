@@ -124,7 +124,7 @@ struct Fixture {
     views::blocks::install_assets(t.app());
     (void)theme::get_or_build_current(t.app());
     auto [win, view] = t.open<listing::ListingPage>(
-        kWindow, [](Context<listing::ListingPage>& cx) { return listing::ListingPage(views::ListKind::pulls, {}, cx); });
+        kWindow, [](Context<listing::ListingPage>& cx) { return listing::ListingPage(views::ListingKind::pulls, {}, cx); });
     w.emplace(win);
     page = view;
     w->draw();

@@ -31,7 +31,7 @@
 namespace {
 
 using namespace ui;
-using views::SettingsSection;
+using views::AppSettingsSection;
 using views::pages::app_settings::AppSettingsPage;
 
 struct Fixture {
@@ -53,7 +53,7 @@ struct Fixture {
     views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
   }
   ~Fixture() { std::filesystem::remove_all(dir); }
-  std::pair<harness::TestWindow, View<AppSettingsPage>> open(SettingsSection section) {
+  std::pair<harness::TestWindow, View<AppSettingsPage>> open(AppSettingsSection section) {
     return t.open<AppSettingsPage>({1440, 900}, [&](Context<AppSettingsPage>& cx) {
       return AppSettingsPage(views::host_api(cx.app()), section, state::page_prefs::resolve_agent_ask_path(), cx);
     });
@@ -65,13 +65,13 @@ struct Fixture {
   }
 };
 
-constexpr SettingsSection kDrawn[] = {SettingsSection::general,      SettingsSection::agents,    SettingsSection::providers,
-                                      SettingsSection::vasdel,       SettingsSection::optimization, SettingsSection::appearance,
-                                      SettingsSection::updates};
+constexpr AppSettingsSection kDrawn[] = {AppSettingsSection::general,      AppSettingsSection::agents,    AppSettingsSection::providers,
+                                      AppSettingsSection::vasdel,       AppSettingsSection::optimization, AppSettingsSection::appearance,
+                                      AppSettingsSection::updates};
 
 void BM_SettingsSwitch(benchmark::State& state) {
   Fixture f;
-  auto [win, page] = f.open(SettingsSection::general);
+  auto [win, page] = f.open(AppSettingsSection::general);
   (void)f.t.run_until([&] { return page.read(f.t.app()).app_settings().preferences.has_value(); });
   f.t.run_until_idle();
   std::size_t next = 0;
@@ -100,7 +100,7 @@ void BM_SettingsRedraw(benchmark::State& state) {
 }
 
 // A new page each time: its construction, the first render of the section, layout and paint.
-void first_frame(benchmark::State& state, SettingsSection section) {
+void first_frame(benchmark::State& state, AppSettingsSection section) {
   Fixture f;
   for (auto _ : state) {
     auto [win, page] = f.open(section);  // opening draws the first frame
@@ -113,8 +113,8 @@ void first_frame(benchmark::State& state, SettingsSection section) {
     state.ResumeTiming();
   }
 }
-void BM_GalleryFirstFrame(benchmark::State& state) { first_frame(state, SettingsSection::appearance_themes); }
-void BM_AppearanceFirstFrame(benchmark::State& state) { first_frame(state, SettingsSection::appearance); }
+void BM_GalleryFirstFrame(benchmark::State& state) { first_frame(state, AppSettingsSection::appearance_themes); }
+void BM_AppearanceFirstFrame(benchmark::State& state) { first_frame(state, AppSettingsSection::appearance); }
 
 BENCHMARK(BM_SettingsSwitch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SettingsRedraw)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);

@@ -73,7 +73,7 @@ fs::path host_session_path(std::string_view app, std::string_view host_id,
 
 fs::path host_list_path(std::string_view app) { return app_data_dir(std::string(app) + "-hosts"); }
 
-fs::path resolve_current_program_path(const fs::path& program) {
+fs::path resolve_launch_path(const fs::path& program) {
   const fs::path folder = program.parent_path();
   if (folder.empty() || !folder.has_filename()) return program;
   const std::string name = folder.filename().string();

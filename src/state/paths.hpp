@@ -70,6 +70,6 @@ std::filesystem::path host_list_path(std::string_view app);
 // The program file to start when the program restarts itself after an update. A program that
 // lies in a versioned install folder ("<root>/app-1.4.0/prog") is replaced by the same file in the
 // version folder that "<root>/current.txt" names; any problem gives `program` back unchanged.
-std::filesystem::path resolve_current_program_path(const std::filesystem::path& program);
+std::filesystem::path resolve_launch_path(const std::filesystem::path& program);
 
 }  // namespace state

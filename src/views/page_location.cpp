@@ -10,21 +10,21 @@ namespace views {
 namespace pl = page_location;
 namespace sp = records::saved_page;
 
-std::string_view id_of(SettingsSection section) { return kSettingsSectionIds[static_cast<std::size_t>(section)]; }
+std::string_view id_of(AppSettingsSection section) { return kAppSettingsSectionIds[static_cast<std::size_t>(section)]; }
 
-SettingsSection settings_section_from_id(std::string_view id) {
-  for (std::size_t i = 0; i < kSettingsSectionIds.size(); ++i) {
-    if (kSettingsSectionIds[i] == id) return static_cast<SettingsSection>(i);
+AppSettingsSection settings_section_from_id(std::string_view id) {
+  for (std::size_t i = 0; i < kAppSettingsSectionIds.size(); ++i) {
+    if (kAppSettingsSectionIds[i] == id) return static_cast<AppSettingsSection>(i);
   }
-  if (id == "keyboard") return SettingsSection::shortcuts;
-  return SettingsSection::general;
+  if (id == "keyboard") return AppSettingsSection::shortcuts;
+  return AppSettingsSection::general;
 }
 
-std::string_view id_of(ListKind kind) { return kListKindIds[static_cast<std::size_t>(kind)]; }
+std::string_view id_of(ListingKind kind) { return kListingKindIds[static_cast<std::size_t>(kind)]; }
 
-std::optional<ListKind> list_kind_from_id(std::string_view id) {
-  for (std::size_t i = 0; i < kListKindIds.size(); ++i) {
-    if (kListKindIds[i] == id) return static_cast<ListKind>(i);
+std::optional<ListingKind> list_kind_from_id(std::string_view id) {
+  for (std::size_t i = 0; i < kListingKindIds.size(); ++i) {
+    if (kListingKindIds[i] == id) return static_cast<ListingKind>(i);
   }
   return std::nullopt;
 }
@@ -41,8 +41,8 @@ std::optional<records::SavedPage> PageLocation::to_saved_page() const {
                         [](const pl::Space& s) -> R { return sp::Space{s.space, std::nullopt, std::nullopt}; },
                         [](const pl::AppSettings& s) -> R { return sp::AppSettings{std::string(id_of(s.section))}; },
                         [](const pl::List& l) -> R { return sp::List{std::string(id_of(l.kind))}; },
-                        [](const pl::Terminal&) -> R { return std::nullopt; },
-                        [](const pl::Conversation&) -> R { return std::nullopt; },
+                        [](const pl::FreeTerminal&) -> R { return std::nullopt; },
+                        [](const pl::StudioConversation&) -> R { return std::nullopt; },
                         [](const pl::Dashboard&) -> R { return std::nullopt; },
                         []<typename Kind>(const Kind& same) -> R
                           requires kHeldBy<Kind, records::SavedPage::variant>

@@ -16,7 +16,7 @@
 namespace views {
 
 // The section of the app settings page.
-enum class SettingsSection : std::uint8_t {
+enum class AppSettingsSection : std::uint8_t {
   general,
   agents,
   providers,
@@ -32,20 +32,20 @@ enum class SettingsSection : std::uint8_t {
   runners,
   import,
 };
-inline constexpr std::array<std::string_view, 14> kSettingsSectionIds = {
+inline constexpr std::array<std::string_view, 14> kAppSettingsSectionIds = {
     "general",    "agents",  "providers", "vasdel", "optimization", "writing", "appearance",
     "appearance/themes", "shortcuts", "notifications", "updates", "hosts",  "runners", "import"};
-std::string_view id_of(SettingsSection section);
+std::string_view id_of(AppSettingsSection section);
 // An exact id gives its section, "keyboard" gives shortcuts, anything else general.
-SettingsSection settings_section_from_id(std::string_view id);
+AppSettingsSection settings_section_from_id(std::string_view id);
 
 // The kind of a listing page.
-enum class ListKind : std::uint8_t { agents, conversations, pulls, documents, processes };
-inline constexpr std::array<std::string_view, 5> kListKindIds = {"agents", "conversations", "pulls", "documents",
+enum class ListingKind : std::uint8_t { agents, conversations, pulls, documents, processes };
+inline constexpr std::array<std::string_view, 5> kListingKindIds = {"agents", "conversations", "pulls", "documents",
                                                                     "processes"};
-std::string_view id_of(ListKind kind);
+std::string_view id_of(ListingKind kind);
 // Only the five ids read; anything else is no kind.
-std::optional<ListKind> list_kind_from_id(std::string_view id);
+std::optional<ListingKind> list_kind_from_id(std::string_view id);
 
 // The kind of a page view, in its fixed order.
 enum class PageKind : std::uint8_t {
@@ -81,13 +81,13 @@ struct Space {
 };
 using Settings = records::saved_page::Settings;
 struct AppSettings {
-  SettingsSection section = SettingsSection::general;
+  AppSettingsSection section = AppSettingsSection::general;
   bool operator==(const AppSettings&) const = default;
 };
 using Document = records::saved_page::Document;
 using Canvas = records::saved_page::Canvas;
 struct List {
-  ListKind kind = ListKind::agents;
+  ListingKind kind = ListingKind::agents;
   bool operator==(const List&) const = default;
 };
 using Folder = records::saved_page::Folder;
@@ -96,13 +96,13 @@ using Issue = records::saved_page::Issue;
 using Pipeline = records::saved_page::Pipeline;
 using PullRequest = records::saved_page::PullRequest;
 using Overview = records::saved_page::Overview;
-struct Terminal {
+struct FreeTerminal {
   std::string id;
-  bool operator==(const Terminal&) const = default;
+  bool operator==(const FreeTerminal&) const = default;
 };
-struct Conversation {
+struct StudioConversation {
   std::string id;
-  bool operator==(const Conversation&) const = default;
+  bool operator==(const StudioConversation&) const = default;
 };
 struct Dashboard {
   std::string id;
@@ -116,9 +116,17 @@ struct PageLocation
                    page_location::Settings, page_location::AppSettings, page_location::Document,
                    page_location::Canvas, page_location::List, page_location::Folder, page_location::Issues,
                    page_location::Issue, page_location::Pipeline, page_location::PullRequest,
-                   page_location::Overview, page_location::Terminal, page_location::Conversation,
+                   page_location::Overview, page_location::FreeTerminal, page_location::StudioConversation,
                    page_location::Dashboard> {
   using variant::variant;
+
+  // A copy that owns its text: what a row hands to its click, its drag and its menu.
+  PageLocation duplicate() const { return *this; }
+  // The same kind with the same payload: texts byte for byte, a section or listing kind by its
+  // byte, a pull request by its space and number.
+  bool equals(const PageLocation& other) const {
+    return static_cast<const variant&>(*this) == static_cast<const variant&>(other);
+  }
 
   // The stored form; none for the pages that are never stored (terminal, conversation, dashboard).
   std::optional<records::SavedPage> to_saved_page() const;
@@ -143,6 +151,10 @@ struct NavTarget {
   };
   std::variant<Page, Space> target;
   bool operator==(const NavTarget&) const = default;
+
+  // A deep copy: a page's location, or the space id with the tab and pane ids that are present
+  // (an absent id stays absent, an empty one empty).
+  NavTarget duplicate() const { return *this; }
 
   // The form a dragged row carries.
   std::optional<records::SavedPage> to_saved_page() const;

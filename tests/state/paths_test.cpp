@@ -114,18 +114,18 @@ TEST(ProgramPath, FollowsTheCurrentVersionOfAnInstallRoot) {
   auto current = [&](const std::string& text) { std::ofstream(root / "current.txt", std::ios::trunc) << text; };
 
   current("app-1.5.0\n");
-  EXPECT_EQ(state::resolve_current_program_path(old_prog), new_prog);
+  EXPECT_EQ(state::resolve_launch_path(old_prog), new_prog);
   current("  app-1.5.0+build.7 ");
-  EXPECT_EQ(state::resolve_current_program_path(old_prog), old_prog);  // no such folder
+  EXPECT_EQ(state::resolve_launch_path(old_prog), old_prog);  // no such folder
   for (const char* bad : {"app-1.5.0/x", "app-", "../app-1.5.0", "release-1.5.0"}) {
     current(bad);
-    EXPECT_EQ(state::resolve_current_program_path(old_prog), old_prog) << bad;
+    EXPECT_EQ(state::resolve_launch_path(old_prog), old_prog) << bad;
   }
   current("app-1.5.0");
-  EXPECT_EQ(state::resolve_current_program_path(root / "plain" / "prog"), root / "plain" / "prog");
+  EXPECT_EQ(state::resolve_launch_path(root / "plain" / "prog"), root / "plain" / "prog");
   fs::remove(root / "current.txt");
-  EXPECT_EQ(state::resolve_current_program_path(old_prog), old_prog);
-  EXPECT_EQ(state::resolve_current_program_path("prog"), fs::path("prog"));
+  EXPECT_EQ(state::resolve_launch_path(old_prog), old_prog);
+  EXPECT_EQ(state::resolve_launch_path("prog"), fs::path("prog"));
   fs::remove_all(root);
 }
 

@@ -1488,17 +1488,17 @@ TEST_F(RootView, EnteringTheSettingsEmptiesTheirSearch) {
     o.window.draw();
     return o.window.find_text("No setting matches \u201cqqzx\u201d.") ? "qqzx" : "";
   };
-  go(views::page_location::AppSettings{views::SettingsSection::general});
+  go(views::page_location::AppSettings{views::AppSettingsSection::general});
   ASSERT_TRUE(h.run_until([&] { return o.window.find("settings-search-input").has_value(); }));
   ASSERT_TRUE(o.window.click("settings-search-input"));
   o.window.type("qqzx");
   ASSERT_TRUE(h.run_until([&] { return search_text() == "qqzx"; }));
-  go(views::page_location::AppSettings{views::SettingsSection::shortcuts});
+  go(views::page_location::AppSettings{views::AppSettingsSection::shortcuts});
   settle();
   EXPECT_EQ(search_text(), "qqzx");
   go(views::page_location::Home{});
   settle();
-  go(views::page_location::AppSettings{views::SettingsSection::general});
+  go(views::page_location::AppSettings{views::AppSettingsSection::general});
   EXPECT_TRUE(h.run_until([&] { return search_text().empty(); })) << search_text();
 }
 
@@ -1523,9 +1523,9 @@ TEST_F(RootView, TheShownConversationOrTerminalPageIsKept) {
     views::PageLocation first, second;
     bool same_page;
   };
-  for (const auto& c : std::vector<Case>{{pl::Conversation{"c1"}, pl::Conversation{"c1"}, true},
-                                         {pl::Conversation{"c1"}, pl::Conversation{"c2"}, false},
-                                         {pl::Terminal{"ft1"}, pl::Terminal{"ft2"}, true}}) {
+  for (const auto& c : std::vector<Case>{{pl::StudioConversation{"c1"}, pl::StudioConversation{"c1"}, true},
+                                         {pl::StudioConversation{"c1"}, pl::StudioConversation{"c2"}, false},
+                                         {pl::FreeTerminal{"ft1"}, pl::FreeTerminal{"ft2"}, true}}) {
     go(pl::Pipeline{});
     go(c.first);
     const auto first = root(o).page().view;

@@ -14,10 +14,10 @@ TEST(PageLocation, StoredFormsGoBothWays) {
       {pl::Graph{}, sp::Graph{}},
       {pl::Doc{"@w/notes.md"}, sp::Doc{"@w/notes.md"}},
       {pl::Settings{"w1"}, sp::Settings{"w1"}},
-      {pl::AppSettings{SettingsSection::appearance_themes}, sp::AppSettings{"appearance/themes"}},
+      {pl::AppSettings{AppSettingsSection::appearance_themes}, sp::AppSettings{"appearance/themes"}},
       {pl::Document{"d1"}, sp::Document{"d1"}},
       {pl::Canvas{}, sp::Canvas{}},
-      {pl::List{ListKind::pulls}, sp::List{"pulls"}},
+      {pl::List{ListingKind::pulls}, sp::List{"pulls"}},
       {pl::Folder{"f1"}, sp::Folder{"f1"}},
       {pl::Issues{"active"}, sp::Issues{"active"}},
       {pl::Issue{"i1"}, sp::Issue{"i1"}},
@@ -36,29 +36,29 @@ TEST(PageLocation, OneWayForms) {
   EXPECT_EQ(PageLocation(pl::Space{"s1"}).to_saved_page(), records::SavedPage(sp::Space{"s1", std::nullopt, std::nullopt}));
   EXPECT_EQ(PageLocation::from_saved_page(sp::Space{"s1", "t1", std::nullopt}), std::nullopt);
   // Terminals, conversations and dashboards are never stored.
-  EXPECT_EQ(PageLocation(pl::Terminal{"t"}).to_saved_page(), std::nullopt);
-  EXPECT_EQ(PageLocation(pl::Conversation{"c"}).to_saved_page(), std::nullopt);
+  EXPECT_EQ(PageLocation(pl::FreeTerminal{"t"}).to_saved_page(), std::nullopt);
+  EXPECT_EQ(PageLocation(pl::StudioConversation{"c"}).to_saved_page(), std::nullopt);
   EXPECT_EQ(PageLocation(pl::Dashboard{"d"}).to_saved_page(), std::nullopt);
   // An unknown list id opens nothing; an unknown section opens "general".
   EXPECT_EQ(PageLocation::from_saved_page(sp::List{"agent"}), std::nullopt);
-  EXPECT_EQ(PageLocation::from_saved_page(sp::AppSettings{"nope"}), PageLocation(pl::AppSettings{SettingsSection::general}));
+  EXPECT_EQ(PageLocation::from_saved_page(sp::AppSettings{"nope"}), PageLocation(pl::AppSettings{AppSettingsSection::general}));
 }
 
 TEST(PageLocation, IdsReadLeniently) {
-  const std::vector<std::pair<std::string_view, SettingsSection>> sections = {
-      {"general", SettingsSection::general}, {"keyboard", SettingsSection::shortcuts},
-      {"shortcuts", SettingsSection::shortcuts}, {"", SettingsSection::general},
-      {"Hosts", SettingsSection::general}, {"import", SettingsSection::import},
+  const std::vector<std::pair<std::string_view, AppSettingsSection>> sections = {
+      {"general", AppSettingsSection::general}, {"keyboard", AppSettingsSection::shortcuts},
+      {"shortcuts", AppSettingsSection::shortcuts}, {"", AppSettingsSection::general},
+      {"Hosts", AppSettingsSection::general}, {"import", AppSettingsSection::import},
   };
   for (const auto& [id, section] : sections) EXPECT_EQ(settings_section_from_id(id), section) << id;
 }
 
 // A saved list page names its kind by id: only the exact ids read, and each kind writes its own.
 TEST(PageLocation, ListKindsOnlyTheExactIds) {
-  const std::pair<const char*, std::optional<ListKind>> cases[] = {
-      {"agents", ListKind::agents},       {"conversations", ListKind::conversations},
-      {"pulls", ListKind::pulls},         {"documents", ListKind::documents},
-      {"processes", ListKind::processes}, {"Agents", std::nullopt},
+  const std::pair<const char*, std::optional<ListingKind>> cases[] = {
+      {"agents", ListingKind::agents},       {"conversations", ListingKind::conversations},
+      {"pulls", ListingKind::pulls},         {"documents", ListingKind::documents},
+      {"processes", ListingKind::processes}, {"Agents", std::nullopt},
       {"agents ", std::nullopt},          {"", std::nullopt},
       {"pull", std::nullopt},             {"agent", std::nullopt},
   };
@@ -71,3 +71,46 @@ TEST(PageLocation, ListKindsOnlyTheExactIds) {
 }
 
 }  // namespace
+
+// Rows are drawn as selected when the page they lead to equals the one shown.
+TEST(PageLocation, EqualsByKindAndPayload) {
+  struct Case {
+    PageLocation a, b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {pl::Home{}, pl::Home{}, true},
+      {pl::PullRequest{"s1", 7}, pl::PullRequest{"s1", 7}, true},
+      {pl::PullRequest{"s1", 7}, pl::PullRequest{"s1", 8}, false},
+      {pl::PullRequest{"s1", 7}, pl::PullRequest{"s2", 7}, false},
+      {pl::List{ListingKind::agents}, pl::List{ListingKind::pulls}, false},
+      {pl::AppSettings{AppSettingsSection::appearance}, pl::AppSettings{AppSettingsSection::appearance_themes}, false},
+      {pl::Doc{"a"}, pl::Doc{"a"}, true},
+      {pl::Doc{"a"}, pl::Doc{"A"}, false},
+      // The same text under another kind is another page.
+      {pl::Doc{"x"}, pl::Document{"x"}, false},
+      {pl::Space{"x"}, pl::Overview{"x"}, false},
+      {pl::FreeTerminal{"x"}, pl::StudioConversation{"x"}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.a.equals(c.b), c.equal) << c.a.index() << " " << c.b.index();
+}
+
+TEST(PageLocation, CopiesOwnTheirTexts) {
+  const PageLocation source = pl::PullRequest{"s1", 42};
+  PageLocation copy = source.duplicate();
+  std::get<pl::PullRequest>(copy).space = "changed";
+  EXPECT_EQ(std::get<pl::PullRequest>(source).space, "s1");
+  EXPECT_EQ(std::get<pl::PullRequest>(source).number, 42u);
+  EXPECT_EQ(PageLocation(pl::AppSettings{AppSettingsSection::appearance_themes}).duplicate().to_saved_page(),
+            records::SavedPage(sp::AppSettings{"appearance/themes"}));
+
+  // An absent tab or pane stays absent; an empty one stays empty.
+  const NavTarget bare{NavTarget::Space{"s", std::nullopt, std::nullopt}};
+  const NavTarget bare_copy = bare.duplicate();
+  EXPECT_FALSE(std::get<NavTarget::Space>(bare_copy.target).tab.has_value());
+  EXPECT_FALSE(std::get<NavTarget::Space>(bare_copy.target).pane.has_value());
+  const NavTarget empty_tab{NavTarget::Space{"s", std::string(), std::nullopt}};
+  const auto empty_copy = empty_tab.duplicate();
+  ASSERT_TRUE(std::get<NavTarget::Space>(empty_copy.target).tab.has_value());
+  EXPECT_EQ(*std::get<NavTarget::Space>(empty_copy.target).tab, "");
+}

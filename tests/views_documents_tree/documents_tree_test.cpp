@@ -373,7 +373,7 @@ TEST_F(StudioDocuments, TheDocumentsRowShowsTheTreeWithItsCreateMenus) {
   open(std::string("w1"), false);
   EXPECT_FALSE(shows("doc-d1")) << "the conversation area first";
   view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
-    s.set_shown_location(views::PageLocation{views::page_location::List{views::ListKind::documents}}, cx);
+    s.set_shown_location(views::PageLocation{views::page_location::List{views::ListingKind::documents}}, cx);
   });
   settle();
   ASSERT_TRUE(shows("doc-d1"));

@@ -614,7 +614,7 @@ TEST_F(CodebaseGraphViewTest, TheOverviewPassesTheOpenedFileOnAndReloadsOnCodeCh
   const std::vector<records::ConversationSummary> none;
   const std::vector<records::ShellAgent> no_agents;
   page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) {
-    p.show_space(s1, views::ListKind::agents, {none, no_agents, true, true}, cx);
+    p.show_space(s1, views::ListingKind::agents, {none, no_agents, true, true}, cx);
   });
   std::vector<views::PageEvent> asked;
   auto holder = h.app().new_view<int>([](auto&) { return 0; });
@@ -649,7 +649,7 @@ TEST_F(CodebaseGraphViewTest, TheOverviewPassesTheOpenedFileOnAndReloadsOnCodeCh
   agents[2].written_paths = {"src/main.ts"};
   agents[3].written_paths = {"src/main.ts"};
   page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) {
-    p.show_space(s1, views::ListKind::agents, {agents, no_agents, true, true}, cx);
+    p.show_space(s1, views::ListingKind::agents, {agents, no_agents, true, true}, cx);
   });
   EXPECT_EQ(page->read(h.app()).written_total(), 4u);
   ASSERT_TRUE(h.run_until([&] {

@@ -323,7 +323,7 @@ TEST_F(AgentsListingTest, TheOverviewHandsItsSpaceAgentsAndPassesRowClicksOn) {
   });
   auto data = sample_data();
   page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) {
-    p.show_space(data.spaces[0], views::ListKind::agents, {data.conversations, data.shell_agents, true, true}, cx);
+    p.show_space(data.spaces[0], views::ListingKind::agents, {data.conversations, data.shell_agents, true, true}, cx);
   });
   win.draw();
   EXPECT_TRUE(win.find("list-conv-c1"));

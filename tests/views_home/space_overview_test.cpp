@@ -84,7 +84,7 @@ class SpaceOverviewTest : public ::testing::Test {
   }
   void give_space(bool listed = true, bool loaded = true) {
     with_page([&](auto& p, auto& cx) {
-      p.show_space(listed ? std::optional(space("s1", "web")) : std::nullopt, views::ListKind::agents,
+      p.show_space(listed ? std::optional(space("s1", "web")) : std::nullopt, views::ListingKind::agents,
                    {no_conversations, no_agents, loaded, true}, cx);
     });
   }
@@ -217,7 +217,7 @@ TEST_F(SpaceOverviewTest, RetargetedToAnotherSpaceItRebuildsTheGraphAndCanvasFor
   EXPECT_FALSE(page().space());
   EXPECT_EQ(page().space_id(), "s2");
   with_page([&](auto& p, auto& cx) {
-    p.show_space(space("s2", "api"), views::ListKind::agents, {no_conversations, no_agents, true, true}, cx);
+    p.show_space(space("s2", "api"), views::ListingKind::agents, {no_conversations, no_agents, true, true}, cx);
   });
   EXPECT_EQ(page().space()->name, "api");
   EXPECT_TRUE(window->find("graph-stub"));
@@ -293,14 +293,14 @@ TEST_F(SpaceOverviewTest, TheCanvasListsEachSpacesRunningAgentsByTabAndPane) {
   // the canvas neither shows part of the cards nor says that nothing runs.
   with_page([&](auto& p, auto& cx) {
     p.set_view_mode(ViewMode::Canvas, cx);
-    p.show_space(tree, views::ListKind::agents, {conversations, no_agents, true, false}, cx);
+    p.show_space(tree, views::ListingKind::agents, {conversations, no_agents, true, false}, cx);
   });
   window->draw();
   window->draw();
   EXPECT_FALSE(window->find("canvas-card-space:s1"));
   EXPECT_FALSE(window->find("canvas-empty"));
   const std::vector<records::ShellAgent> agents{by_hand};
-  with_page([&](auto& p, auto& cx) { p.show_space(tree, views::ListKind::agents, {conversations, agents, true, true}, cx); });
+  with_page([&](auto& p, auto& cx) { p.show_space(tree, views::ListingKind::agents, {conversations, agents, true, true}, cx); });
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
     return window->find("canvas-card-space:s1").has_value();
@@ -354,7 +354,7 @@ TEST_F(SpaceOverviewTest, ShowingASpaceGathersWhatItsTreeWrote) {
     SCOPED_TRACE(c.name);
     for (int twice = 0; twice < 2; ++twice)
       with_page([&](auto& p, auto& cx) {
-        p.show_space(tree, views::ListKind::agents, {c.conversations, no_agents, true, true}, cx);
+        p.show_space(tree, views::ListingKind::agents, {c.conversations, no_agents, true, true}, cx);
       });
     EXPECT_EQ(page().written_total(), c.total);
     std::vector<std::string> rows;
@@ -369,7 +369,7 @@ TEST_F(SpaceOverviewTest, ShowingASpaceGathersWhatItsTreeWrote) {
   }
   // A space the sidebar no longer lists: the page says so; the canvas keeps its name.
   with_page([&](auto& p, auto& cx) {
-    p.show_space(std::nullopt, views::ListKind::agents, {no_conversations, no_agents, true, true}, cx);
+    p.show_space(std::nullopt, views::ListingKind::agents, {no_conversations, no_agents, true, true}, cx);
   });
   EXPECT_FALSE(page().space());
   EXPECT_TRUE(window->find_text("This space is not in the current workspace."));
@@ -379,7 +379,7 @@ TEST_F(SpaceOverviewTest, ShowingASpaceGathersWhatItsTreeWrote) {
 TEST_F(SpaceOverviewTest, AnEmptyListOfAgentsNamesTheSpaceAndItsWorktrees) {
   open(1000, false, true);
   with_page([&](auto& p, auto& cx) {
-    p.show_space(space("s1", "api"), views::ListKind::agents, {no_conversations, no_agents, true, true}, cx);
+    p.show_space(space("s1", "api"), views::ListingKind::agents, {no_conversations, no_agents, true, true}, cx);
   });
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
@@ -394,7 +394,7 @@ TEST_F(SpaceOverviewTest, AnEmptyListOfAgentsNamesTheSpaceAndItsWorktrees) {
   }));
   // Another space's overview names that space.
   with_page([&](auto& p, auto& cx) {
-    p.show_space(space("s1", "web"), views::ListKind::agents, {no_conversations, no_agents, true, true}, cx);
+    p.show_space(space("s1", "web"), views::ListingKind::agents, {no_conversations, no_agents, true, true}, cx);
   });
   ASSERT_TRUE(h.run_until([&] {
     window->draw();

@@ -29,7 +29,7 @@ records::PullRequestGroup group(std::string space, std::vector<records::PullRequ
 namespace fs = std::filesystem;
 namespace listing = views::pages::listing;
 using listing::ListingPage;
-using views::ListKind;
+using views::ListingKind;
 
 records::SpaceSummary space(std::string id, std::string name, std::optional<std::string> branch = std::nullopt) {
   records::SpaceSummary s;
@@ -106,7 +106,7 @@ class ListingPageTest : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
-  void open(ListKind kind, listing::ListingHostData data, float width = 1280) {
+  void open(ListingKind kind, listing::ListingHostData data, float width = 1280) {
     auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(kind, {}, cx); }, {width, 600});
     window.emplace(std::move(w));
     view.emplace(v);
@@ -157,7 +157,7 @@ class ListingPageTest : public ::testing::Test {
 };
 
 TEST_F(ListingPageTest, PullsSortByAHeaderThenReverseAndSearchNarrowsTheRows) {
-  open(ListKind::pulls, pull_data());
+  open(ListingKind::pulls, pull_data());
   EXPECT_EQ(ids_with("list-pr-"), (std::vector<std::string>{pr_row("api", 90), pr_row("web", 112), pr_row("api", 100),
                                                              pr_row("api", 104)}));
   EXPECT_EQ(text_of("listing-subtitle"), "Acme \u00b7 4");
@@ -210,7 +210,7 @@ TEST_F(ListingPageTest, PullsSortByAHeaderThenReverseAndSearchNarrowsTheRows) {
 // starts ascending.
 TEST_F(ListingPageTest, HeaderCellsCycleTheSortAndShowItOnTheSortedColumnOnly) {
   theme::set_ui_zoom_percent(h.app(), 150);
-  open(ListKind::pulls, pull_data(), 1800);
+  open(ListingKind::pulls, pull_data(), 1800);
   const auto icons_in = [&](const std::string& id) {
     const auto cell = window->bounds(id);
     EXPECT_TRUE(cell) << id;
@@ -256,7 +256,7 @@ TEST_F(ListingPageTest, HeaderCellsCycleTheSortAndShowItOnTheSortedColumnOnly) {
 }
 
 TEST_F(ListingPageTest, TheSortAndTheQueryComeBackOnANewPage) {
-  open(ListKind::pulls, pull_data());
+  open(ListingKind::pulls, pull_data());
   ASSERT_TRUE(window->click("list-head-1"));
   ASSERT_TRUE(window->click("list-head-1"));
   view->update(h.app(), [&](ListingPage& p, auto& cx) { p.set_query("the", cx); });
@@ -266,7 +266,7 @@ TEST_F(ListingPageTest, TheSortAndTheQueryComeBackOnANewPage) {
   // Another kind's sort is its own.
   EXPECT_EQ(views::pages::listing::load_listing_sorts(dir / "listing-sort.json").processes.direction, 2);
 
-  open(ListKind::pulls, pull_data());
+  open(ListingKind::pulls, pull_data());
   EXPECT_EQ(ids_with("list-pr-"), before);
   EXPECT_TRUE(window->find("pulls-filters-chip-query"));
 
@@ -317,7 +317,7 @@ TEST_F(ListingPageTest, TheAuthorsPicturesAreAskedForAsTheRequestsArrive) {
   data.pull_groups[0].pull_requests[0].author_avatar_url = h.host.url() + "/pictures/sam.png";
   data.pull_groups[0].pull_requests[1].author_avatar_url = h.host.url() + "/pictures/dana.png";
   data.pull_groups[0].pull_requests[2].author_avatar_url = h.host.url() + "/pictures/dana.png";
-  open(ListKind::pulls, std::move(data));
+  open(ListingKind::pulls, std::move(data));
   EXPECT_EQ(ids_with("list-pr-"), (std::vector<std::string>{pr_row("web", 112)}));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /pictures/sam.png") == 1 && h.requests_to("GET /pictures/dana.png") == 1; }));
   EXPECT_EQ(views::common::remote_image_fetches(h.app()), 2u);
@@ -328,7 +328,7 @@ TEST_F(ListingPageTest, StoredFiltersComeBackAndChoicesNoLongerOfferedAreIgnored
   stored.query = "blog";
   stored.author = "nobody";
   (void)state::listing::save_list_filters(dir / "filters.json", stored);
-  open(ListKind::pulls, pull_data());
+  open(ListingKind::pulls, pull_data());
   EXPECT_EQ(ids_with("list-pr-"), (std::vector<std::string>{pr_row("web", 112)}));
   EXPECT_TRUE(window->find_text("All authors"));
   EXPECT_FALSE(window->find("pulls-filters-chip-author"));
@@ -351,7 +351,7 @@ TEST_F(ListingPageTest, BrokenFiltersFileGivesAnEmptySearch) {
   {
     std::ofstream(dir / "filters.json") << "{\"pulls\": {\"query\": 12";
   }
-  open(ListKind::pulls, pull_data());
+  open(ListingKind::pulls, pull_data());
   EXPECT_EQ(ids_with("list-pr-").size(), 4u);
   EXPECT_FALSE(window->find("pulls-filters-chip-query"));
 }
@@ -360,7 +360,7 @@ TEST_F(ListingPageTest, RefreshStripFailuresAndButton) {
   auto data = pull_data();
   data.pull_groups[1].error = "gh: rate limited";
   data.pull_groups[1].refreshed_at.reset();
-  open(ListKind::pulls, std::move(data));
+  open(ListingKind::pulls, std::move(data));
   EXPECT_EQ(text_of("pulls-failed"), "Could not refresh 1 repository");
   EXPECT_FALSE(window->find("pulls-refreshed")) << "a group never refreshed: no time at all";
   ASSERT_TRUE(window->click("pulls-page-refresh"));
@@ -392,7 +392,7 @@ TEST_F(ListingPageTest, RefreshStripFailuresAndButton) {
 TEST_F(ListingPageTest, ProcessesGroupedWithErrorsMenuAndStop) {
   auto data = pull_data();
   data.running = running_listing();
-  open(ListKind::processes, std::move(data), 1600);
+  open(ListingKind::processes, std::move(data), 1600);
   EXPECT_TRUE(window->find_text("Docker: Docker is not running"));
   EXPECT_TRUE(window->find("list-section-space.api"));
   EXPECT_TRUE(window->find("list-process-api.0"));
@@ -461,7 +461,7 @@ TEST_F(ListingPageTest, ProcessesGroupedWithErrorsMenuAndStop) {
 }
 
 TEST_F(ListingPageTest, ProcessesBeforeTheFirstLoadAndAfterAFailure) {
-  open(ListKind::processes, pull_data());
+  open(ListingKind::processes, pull_data());
   EXPECT_FALSE(window->find("listing-empty")) << "nothing is said before the host has answered";
   view->update(h.app(), [&](ListingPage& p, auto& cx) {
     auto d = pull_data();
@@ -495,7 +495,7 @@ TEST_F(ListingPageTest, ARunningResultDrawsAgainOnlyWhenItDiffersFromTheOneShown
   for (const auto& c : cases) {
     auto data = pull_data();
     data.running = c.before;
-    open(ListKind::processes, data, 1600);
+    open(ListingKind::processes, data, 1600);
     ASSERT_FALSE(window->window().is_dirty()) << c.name;
     data.running = c.after;
     view->update(h.app(), [&](ListingPage& p, auto& cx) { p.set_host_data(data, cx); });
@@ -524,7 +524,7 @@ TEST_F(ListingPageTest, ConversationsAndDocumentsTables) {
   c.id = "c3";
   c.space_id = "elsewhere";
   data.conversations.push_back(c);
-  open(ListKind::conversations, data);
+  open(ListingKind::conversations, data);
   EXPECT_TRUE(window->find("list-conversation-c1"));
   EXPECT_TRUE(window->find("list-conversation-c2"));
   EXPECT_FALSE(window->find("list-conversation-c3"));
@@ -550,7 +550,7 @@ TEST_F(ListingPageTest, ConversationsAndDocumentsTables) {
   EXPECT_EQ(pp::load_overview_prefs(pp::overview_path()).view, records::OverviewView::Kanban);
   save("conversations");
 
-  open(ListKind::documents, pull_data());
+  open(ListingKind::documents, pull_data());
   EXPECT_TRUE(window->find_text("No documents yet"));
   EXPECT_TRUE(window->find("listing-new-document"));
 }
@@ -578,19 +578,19 @@ std::vector<std::string> labels(const std::vector<ListingPage::Crumb>& crumbs) {
 TEST_F(ListingPageTest, BreadcrumbsByKindAndThroughAFoldersParents) {
   struct Case {
     const char* name;
-    ListKind kind;
+    ListingKind kind;
     std::optional<std::string> folder;
     bool gitlab_only = false;
     bool workspace_names = false;
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"agents", ListKind::agents, std::nullopt, false, false, {"Home", "Agents"}},
-      {"merge requests", ListKind::pulls, std::nullopt, true, false, {"Home", "Merge requests"}},
-      {"a folder not delivered yet", ListKind::documents, std::string("nowhere"), false, false, {"Documents", "Folder"}},
-      {"three levels, an untitled parent", ListKind::documents, std::string("f3"), false, false,
+      {"agents", ListingKind::agents, std::nullopt, false, false, {"Home", "Agents"}},
+      {"merge requests", ListingKind::pulls, std::nullopt, true, false, {"Home", "Merge requests"}},
+      {"a folder not delivered yet", ListingKind::documents, std::string("nowhere"), false, false, {"Documents", "Folder"}},
+      {"three levels, an untitled parent", ListingKind::documents, std::string("f3"), false, false,
        {"Documents", "Specs", "Untitled", "Login"}},
-      {"every workspace shown", ListKind::documents, std::string("f3"), false, true,
+      {"every workspace shown", ListingKind::documents, std::string("f3"), false, true,
        {"Acme", "Documents", "Specs", "Untitled", "Login"}},
   };
   for (const auto& c : cases) {
@@ -615,7 +615,7 @@ TEST_F(ListingPageTest, AFolderListsWhatLiesInItAndTheSearchNarrowsIt) {
   data.documents = {doc("f1", "Specs", std::nullopt, true), doc("d1", "Timeouts", std::string("f1"), false),
                     doc("d2", "Rate limits", std::string("f1"), false), doc("d3", "Elsewhere", std::nullopt, false),
                     doc("f2", "Empty", std::nullopt, true)};
-  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListKind::documents, {}, cx); }, {1280, 600});
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::documents, {}, cx); }, {1280, 600});
   h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
     p.show_folder("f1");
     p.attach_search_and_filters(dir / "filters.json", w.window(), cx);
@@ -634,7 +634,7 @@ TEST_F(ListingPageTest, AFolderListsWhatLiesInItAndTheSearchNarrowsIt) {
   w.draw();
   EXPECT_TRUE(w.find_text("No matches"));
 
-  auto [empty, ev] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListKind::documents, {}, cx); });
+  auto [empty, ev] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::documents, {}, cx); });
   ev.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
     p.show_folder("f2");
     p.set_host_data(data, cx);
@@ -644,7 +644,7 @@ TEST_F(ListingPageTest, AFolderListsWhatLiesInItAndTheSearchNarrowsIt) {
   EXPECT_FALSE(empty.find("listing-new-document"));
 
   // Every document: one at the top level has a dash for its folder.
-  auto [all, av] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListKind::documents, {}, cx); }, {1280, 600});
+  auto [all, av] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::documents, {}, cx); }, {1280, 600});
   av.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
   all.draw();
   const auto row_texts = [&](const std::string& id) {
@@ -700,7 +700,7 @@ TEST_F(ListingPageTest, AgentsFilterByStateProviderSpaceAndRequestWithCountsOfAl
                         agent("c2", "web", "Dark mode settings", records::AgentActivity::Blocked, "codex:main", 2),
                         agent("c3", "api", "Tidy the docs", records::AgentActivity::Idle, "claude:work", 3)};
   data.pull_groups[0].pull_requests[0].conversation_id = "c3";
-  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListKind::agents, dir / "agents-view.json", cx); },
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
                                     {1280, 600});
   h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
     p.attach_search_and_filters(dir / "filters.json", w.window(), cx);
@@ -767,7 +767,7 @@ TEST(ProcessDetailsDialog, ShowDetailsListsThePairsAndCopiesTheText) {
   std::optional<ui::View<ListingPage>> view;
   std::optional<ui::View<ui::kit::Root>> root;
   auto window = h.t.open_any({1600, 700}, [&](ui::Window& w, ui::App& app) {
-    view = app.new_view<ListingPage>([](auto& cx) { return ListingPage(ListKind::processes, {}, cx); });
+    view = app.new_view<ListingPage>([](auto& cx) { return ListingPage(ListingKind::processes, {}, cx); });
     root = ui::kit::make_root(w, app, ui::AnyView(*view));
     return ui::AnyView(*root);
   });
@@ -811,13 +811,13 @@ TEST_F(ListingPageTest, HistoryLoadsTheArchivedAgentsOnceEachAndAFailureKeepsWha
   // A listing without the board and canvas views (the space overview's) offers no History.
   {
     auto [bare, bv] = h.open<ListingPage>(
-        [&](auto& cx) { return ListingPage(ListKind::agents, dir / "overview.json", cx); }, {1280, 600});
+        [&](auto& cx) { return ListingPage(ListingKind::agents, dir / "overview.json", cx); }, {1280, 600});
     h.app().update_in(bv, &bare.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
     bare.draw();
     EXPECT_TRUE(bare.find("list-conv-c1"));
     EXPECT_FALSE(bare.find("agents-history"));
   }
-  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListKind::agents, dir / "agents-view.json", cx); },
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
                                     {1280, 600});
   h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
     p.attach_search_and_filters(dir / "filters.json", w.window(), cx);
@@ -857,7 +857,7 @@ TEST(ConversationRows, AnArchivedAgentOfTheAgentsTableOpensItsNote) {
   std::optional<ui::View<ListingPage>> view;
   std::optional<ui::View<ui::kit::Root>> root;
   auto window = h.t.open_any({1280, 600}, [&](ui::Window& w, ui::App& app) {
-    view = app.new_view<ListingPage>([](auto& cx) { return ListingPage(ListKind::agents, {}, cx); });
+    view = app.new_view<ListingPage>([](auto& cx) { return ListingPage(ListingKind::agents, {}, cx); });
     root = ui::kit::make_root(w, app, ui::AnyView(*view));
     return ui::AnyView(*root);
   });
@@ -892,7 +892,7 @@ TEST(ConversationRows, StatusByStateAndAnArchivedOneOpensItsNote) {
   std::optional<ui::View<ListingPage>> view;
   std::optional<ui::View<ui::kit::Root>> root;
   auto window = h.t.open_any({1280, 600}, [&](ui::Window& w, ui::App& app) {
-    view = app.new_view<ListingPage>([](auto& cx) { return ListingPage(ListKind::conversations, {}, cx); });
+    view = app.new_view<ListingPage>([](auto& cx) { return ListingPage(ListingKind::conversations, {}, cx); });
     root = ui::kit::make_root(w, app, ui::AnyView(*view));
     return ui::AnyView(*root);
   });
@@ -945,7 +945,7 @@ TEST_F(ListingPageTest, RunnersShowUnderWhatRunsAndFollowTheHost) {
                                       "url": "https://github.com/acme/api/actions/runs/8/job/77"}]}]}]}})"));
   auto data = pull_data();
   data.running = running_listing();
-  open(ListKind::processes, std::move(data), 1600);
+  open(ListingKind::processes, std::move(data), 1600);
   view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_connection(cx); });
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
@@ -984,7 +984,7 @@ TEST_F(ListingPageTest, TheAgentsPageSwitchesToTheBoardAndTheCanvasAndOpensInThe
   data.issues = std::vector<records::IssueEntry>{};
   data.agents_loaded = true;
   const auto open_page = [&](std::uint8_t requested) {
-    auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListKind::agents, dir / "agents-view.json", cx); },
+    auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
                                       {1280, 600});
     h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
       p.attach_search_and_filters(dir / "filters.json", w.window(), cx);
@@ -1029,7 +1029,7 @@ TEST_F(ListingPageTest, TheAgentsCanvasGetsItsCardsOnlyOnceTheShellAgentsAreIn) 
   shell.pane_id = "pane-w1";
   shell.tool = "codex";
   shell.title = "Check the bundle size";
-  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListKind::agents, dir / "agents-view.json", cx); },
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
                                     {1280, 600});
   auto deliver = [&](const listing::ListingHostData& d) {
     h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
@@ -1070,7 +1070,7 @@ TEST_F(ListingPageTest, AgentSectionsFoldThroughSectionsJsonAndTheFilteredStateS
   closed.terminal_open = false;
   data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1), ended,
                         closed};
-  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListKind::agents, {}, cx); }, {1280, 600});
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, {}, cx); }, {1280, 600});
   h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
     views::SectionsState sections;
     sections.path = dir / "sections.json";
@@ -1109,7 +1109,7 @@ TEST_F(ListingPageTest, AnAgentThatChangesStatusFlashesOnce) {
   auto data = pull_data();
   data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Idle, "claude:work", 1),
                         agent("c2", "api", "Tidy the docs", records::AgentActivity::Working, "claude:work", 2)};
-  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListKind::agents, {}, cx); }, {1280, 600});
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, {}, cx); }, {1280, 600});
   v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
   w.draw();
   EXPECT_TRUE(v.read(h.app()).row_motion().flashes.empty()) << "nothing on the first build";
@@ -1162,7 +1162,7 @@ TEST_F(ListingPageTest, TheAgentsTableSharesTheListingHeaderAndTellsEachAgentsSt
   shell.tool = "codex";
   shell.activity = records::AgentActivity::Blocked;
   data.shell_agents = {shell};
-  open(ListKind::agents, data, 1400);
+  open(ListingKind::agents, data, 1400);
   const auto painted = [&](const std::string& id) {
     const auto cell = window->find(id);
     return cell && cell->style && cell->style->background.has_value();
@@ -1231,7 +1231,7 @@ TEST_F(ListingPageTest, ANestedAgentIsMarkedAndNamesTheAgentThatOpenedIt) {
   data.spaces[0].tabs.push_back(child_tab);
   data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1),
                         agent("c2", "api", "Write the timeout tests", records::AgentActivity::Working, "claude:work", 2)};
-  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListKind::agents, {}, cx); }, {1280, 600});
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, {}, cx); }, {1280, 600});
   v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
   w.draw();
   EXPECT_TRUE(w.find("list-from-c2"));
@@ -1248,7 +1248,7 @@ TEST_F(ListingPageTest, AnAgentInASpaceAnotherAgentMadeNamesThatAgent) {
   data.spaces[1].created_by->conversation_id = "c1";
   data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1),
                         agent("c3", "web", "Check the web build", records::AgentActivity::Working, "claude:work", 2)};
-  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListKind::agents, {}, cx); }, {1280, 600});
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, {}, cx); }, {1280, 600});
   v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
   w.draw();
   EXPECT_TRUE(w.find("list-from-c3"));
@@ -1262,9 +1262,9 @@ TEST_F(ListingPageTest, AnAgentInASpaceAnotherAgentMadeNamesThatAgent) {
 }
 
 TEST_F(ListingPageTest, AgentsAndConversationsNameTheWorkspaceWhileEveryWorkspaceIsListed) {
-  for (const auto kind : {ListKind::agents, ListKind::conversations}) {
+  for (const auto kind : {ListingKind::agents, ListingKind::conversations}) {
     for (const bool every : {false, true}) {
-      SCOPED_TRACE(std::string(kind == ListKind::agents ? "agents" : "conversations") + (every ? ", every workspace" : ""));
+      SCOPED_TRACE(std::string(kind == ListingKind::agents ? "agents" : "conversations") + (every ? ", every workspace" : ""));
       auto data = pull_data();
       data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1),
                             agent("c2", "web", "Dark mode settings", records::AgentActivity::Blocked, "codex:main", 2)};
@@ -1326,8 +1326,8 @@ TEST_F(ListingPageTest, NarrowTablesKeepTheirTitlesWholeAndTheirNameColumnReadab
   const std::string dated = state::relative_time::format_ago(long_ago, state::relative_time::now_millis());
   ASSERT_NE(dated.find(", "), std::string::npos);
   // The dated row's time is drawn whole ("Dec 16, 2025" in the 80-pixel column).
-  const auto check_date = [&](ListKind kind) {
-    if (kind == ListKind::processes) return;
+  const auto check_date = [&](ListingKind kind) {
+    if (kind == ListingKind::processes) return;
     bool drawn = false;
     for (const auto& op : window->window().scene().ops())
       if (const auto* t = std::get_if<ui::draw::Text>(&op); t && t->layout && t->layout->text.starts_with(dated.substr(0, 3))) {
@@ -1338,15 +1338,15 @@ TEST_F(ListingPageTest, NarrowTablesKeepTheirTitlesWholeAndTheirNameColumnReadab
     EXPECT_TRUE(drawn) << dated;
   };
   struct Case {
-    ListKind kind;
+    ListingKind kind;
     std::size_t name_column;
     std::string stem;
   };
-  const std::vector<Case> cases = {{ListKind::pulls, 1, "pulls"},
-                                   {ListKind::agents, 2, "agents"},
-                                   {ListKind::conversations, 2, "conversations"},
-                                   {ListKind::documents, 1, "documents"},
-                                   {ListKind::processes, 1, "processes"}};
+  const std::vector<Case> cases = {{ListingKind::pulls, 1, "pulls"},
+                                   {ListingKind::agents, 2, "agents"},
+                                   {ListingKind::conversations, 2, "conversations"},
+                                   {ListingKind::documents, 1, "documents"},
+                                   {ListingKind::processes, 1, "processes"}};
   for (const auto& c : cases) {
     for (const float width : {1440.f, 640.f, 420.f}) {
       SCOPED_TRACE(c.stem + " at " + std::to_string(static_cast<int>(width)));
@@ -1356,7 +1356,7 @@ TEST_F(ListingPageTest, NarrowTablesKeepTheirTitlesWholeAndTheirNameColumnReadab
           // The last column sorted: its arrow needs room too.
           std::size_t last = 0;
           while (window->find("list-head-" + std::to_string(last + 1))) ++last;
-          if (c.kind == ListKind::processes) --last;  // "Actions" does not sort
+          if (c.kind == ListingKind::processes) --last;  // "Actions" does not sort
           ASSERT_TRUE(window->click("list-head-" + std::to_string(last)));
           window->draw();
         }

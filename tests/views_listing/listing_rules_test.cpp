@@ -280,12 +280,12 @@ TEST(PullRows, StoredChoicesThatAreNoLongerOfferedCountAsNoFilter) {
 TEST(ListTitle, ByKindAndForges) {
   records::PullRequestGroup gh = group("a", {}), gl = group("b", {});
   gl.forge = records::Forge::Gitlab;
-  EXPECT_EQ(listing::list_title(views::ListKind::pulls, {}), "Pull requests");
-  EXPECT_EQ(listing::list_title(views::ListKind::pulls, {gl}), "Merge requests");
-  EXPECT_EQ(listing::list_title(views::ListKind::pulls, {gh, gl}), "Pull & merge requests");
-  EXPECT_EQ(listing::list_title(views::ListKind::pulls, {gh}), "Pull requests");
-  EXPECT_EQ(listing::list_title(views::ListKind::processes, {}), "Processes");
-  EXPECT_EQ(listing::list_title(views::ListKind::agents, {}), "Agents");
+  EXPECT_EQ(listing::list_title(views::ListingKind::pulls, {}), "Pull requests");
+  EXPECT_EQ(listing::list_title(views::ListingKind::pulls, {gl}), "Merge requests");
+  EXPECT_EQ(listing::list_title(views::ListingKind::pulls, {gh, gl}), "Pull & merge requests");
+  EXPECT_EQ(listing::list_title(views::ListingKind::pulls, {gh}), "Pull requests");
+  EXPECT_EQ(listing::list_title(views::ListingKind::processes, {}), "Processes");
+  EXPECT_EQ(listing::list_title(views::ListingKind::agents, {}), "Agents");
 }
 
 TEST(ProcessTexts, CpuMemoryAndUptime) {

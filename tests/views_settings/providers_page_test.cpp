@@ -63,7 +63,7 @@ struct Page : ::testing::Test {
     theme::install_setting(h.app(), s, dark);
     window.emplace(h.t.open_any({900, 900}, [&](ui::Window& w, ui::App& app) {
       view = app.new_view<AppSettingsPage>([&](ui::Context<AppSettingsPage>& cx) {
-        return AppSettingsPage(views::host_api(app), views::SettingsSection::providers, ask_file(), cx);
+        return AppSettingsPage(views::host_api(app), views::AppSettingsSection::providers, ask_file(), cx);
       });
       subscription = app.add_subscriber(view->id(), typeid(views::PageEvent), [events = events](const void* e, ui::App&) {
         events->push_back(*static_cast<const views::PageEvent*>(e));
@@ -106,7 +106,7 @@ TEST_F(Page, ProviderRowsOpenOneAtATimeAndSignInOpensTheTerminal) {
   EXPECT_EQ(h.requests_to("POST /api/providers/codex/sign-in"), 1u);
   const auto* open_page = std::get_if<views::page_event::Open>(&events->back().event);
   ASSERT_TRUE(open_page);
-  const auto* terminal = std::get_if<views::page_location::Terminal>(&open_page->location);
+  const auto* terminal = std::get_if<views::page_location::FreeTerminal>(&open_page->location);
   ASSERT_TRUE(terminal);
   EXPECT_EQ(terminal->id, "sign-in-codex-1");
 }

@@ -33,7 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::Request;
 using test_support::Response;
-using views::SettingsSection;
+using views::AppSettingsSection;
 using views::pages::app_settings::AppSettingsPage;
 
 std::string read_text(const fs::path& p) {
@@ -73,7 +73,7 @@ struct Settings : ::testing::Test {
     return p;
   }
 
-  void open(SettingsSection section, ui::Size size = {1000, 900}) {
+  void open(AppSettingsSection section, ui::Size size = {1000, 900}) {
     window.emplace(h.t.open_any(size, [&](ui::Window& w, ui::App& app) {
       view = app.new_view<AppSettingsPage>([&](ui::Context<AppSettingsPage>& cx) {
         return AppSettingsPage(views::host_api(app), section, state::page_prefs::resolve_agent_ask_path(), cx);
@@ -122,21 +122,21 @@ struct Settings : ::testing::Test {
 // both themes without a host value missing.
 TEST_F(Settings, EverySectionHasItsHeadingScopeAndRows) {
   struct Case {
-    SettingsSection section;
+    AppSettingsSection section;
     const char* title;
     const char* scope;
     std::vector<const char*> texts;
   };
   const std::vector<Case> cases = {
-      {SettingsSection::general, "Basics", "scope-On Fake host", {"Interface mode", "Storage folder", "Tab names", "First-run tour"}},
-      {SettingsSection::agents, "Agents", "scope-On Fake host", {"Launch agents", "Agents at once", "Recommended"}},
-      {SettingsSection::providers, "Providers", "scope-On Fake host", {"Default agent", "Ask which agent when starting one"}},
-      {SettingsSection::vasdel, "Vasdel", "scope-On Fake host", {"Prefer vasdel's features", "Stop what a closed agent left running"}},
-      {SettingsSection::optimization, "Optimization", "scope-On Fake host",
+      {AppSettingsSection::general, "Basics", "scope-On Fake host", {"Interface mode", "Storage folder", "Tab names", "First-run tour"}},
+      {AppSettingsSection::agents, "Agents", "scope-On Fake host", {"Launch agents", "Agents at once", "Recommended"}},
+      {AppSettingsSection::providers, "Providers", "scope-On Fake host", {"Default agent", "Ask which agent when starting one"}},
+      {AppSettingsSection::vasdel, "Vasdel", "scope-On Fake host", {"Prefer vasdel's features", "Stop what a closed agent left running"}},
+      {AppSettingsSection::optimization, "Optimization", "scope-On Fake host",
        {"Memory (ai-memory)", "Installed, not running", "RTK, input tokens", "Caveman mode, output tokens", "Bundled with vasdel"}},
-      {SettingsSection::appearance, "Appearance", "scope-This computer", {"System", "Dark", "Light", "View all themes", "Zoom"}},
-      {SettingsSection::appearance_themes, "Themes", "scope-This computer", {"Popular", "Brands", "Custom"}},
-      {SettingsSection::updates, "Updates", "scope-On Fake host", {"vasdel 1.4.0", "vasdel 1.5.0 is available", "Update now"}},
+      {AppSettingsSection::appearance, "Appearance", "scope-This computer", {"System", "Dark", "Light", "View all themes", "Zoom"}},
+      {AppSettingsSection::appearance_themes, "Themes", "scope-This computer", {"Popular", "Brands", "Custom"}},
+      {AppSettingsSection::updates, "Updates", "scope-On Fake host", {"vasdel 1.4.0", "vasdel 1.5.0 is available", "Update now"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -156,36 +156,36 @@ TEST_F(Settings, EverySectionHasItsHeadingScopeAndRows) {
 }
 
 TEST_F(Settings, BreadcrumbsOpenTheirSections) {
-  open(SettingsSection::appearance_themes);
+  open(AppSettingsSection::appearance_themes);
   ASSERT_TRUE(loaded());
   ASSERT_TRUE(window->find("crumb-0-Settings"));
   ASSERT_TRUE(window->find("crumb-2-Themes"));
   ASSERT_TRUE(window->click("crumb-1-Appearance"));
   ASSERT_TRUE(settle([&] { return !events->empty(); }));
-  auto opened = [&](std::size_t i) -> std::optional<SettingsSection> {
+  auto opened = [&](std::size_t i) -> std::optional<AppSettingsSection> {
     const auto* open = std::get_if<views::page_event::Open>(&(*events)[i].event);
     if (!open) return std::nullopt;
     const auto* s = std::get_if<views::page_location::AppSettings>(&open->location);
     if (!s) return std::nullopt;
     return s->section;
   };
-  EXPECT_EQ(opened(0), SettingsSection::appearance);
+  EXPECT_EQ(opened(0), AppSettingsSection::appearance);
   ASSERT_TRUE(window->click("crumb-0-Settings"));
   ASSERT_TRUE(settle([&] { return events->size() == 2; }));
-  EXPECT_EQ(opened(1), SettingsSection::general);
+  EXPECT_EQ(opened(1), AppSettingsSection::general);
   // The last crumb opens the section shown.
   ASSERT_TRUE(window->click("crumb-2-Themes"));
   ASSERT_TRUE(settle([&] { return events->size() == 3; }));
-  EXPECT_EQ(opened(2), SettingsSection::appearance_themes);
+  EXPECT_EQ(opened(2), AppSettingsSection::appearance_themes);
 
   // The navigation moves the same page; the providers load again only when they come back.
   const auto before = h.requests_to("GET /api/providers");
-  act([](AppSettingsPage& p, auto& cx) { p.on_settings_nav_event(SettingsSection::providers, cx); });
+  act([](AppSettingsPage& p, auto& cx) { p.on_settings_nav_event(AppSettingsSection::providers, cx); });
   ASSERT_TRUE(settle([&] { return h.requests_to("GET /api/providers") == before + 1; }));
-  act([](AppSettingsPage& p, auto& cx) { p.on_settings_nav_event(SettingsSection::providers, cx); });
+  act([](AppSettingsPage& p, auto& cx) { p.on_settings_nav_event(AppSettingsSection::providers, cx); });
   h.run_until_idle();
   EXPECT_EQ(h.requests_to("GET /api/providers"), before + 1);
-  EXPECT_EQ(page().section(), SettingsSection::providers);
+  EXPECT_EQ(page().section(), AppSettingsSection::providers);
 }
 
 TEST_F(Settings, AFailedLoadSaysNotLoadedAndARemoteHostIsNamed) {
@@ -194,7 +194,7 @@ TEST_F(Settings, AFailedLoadSaysNotLoadedAndARemoteHostIsNamed) {
   session.host.id = "lab";
   session.host.name = "lab";
   views::set_host_session(h.app(), session);
-  open(SettingsSection::agents);
+  open(AppSettingsSection::agents);
   ASSERT_TRUE(settle([&] { return page().app_settings().preferences_error.has_value(); }));
   EXPECT_EQ(window->find_all_text("Not loaded").size(), 2u);
   EXPECT_TRUE(window->find_text("the host is starting"));
@@ -203,7 +203,7 @@ TEST_F(Settings, AFailedLoadSaysNotLoadedAndARemoteHostIsNamed) {
 }
 
 TEST_F(Settings, StorageFolderWaitsForTheFieldAndSendsOnlyAChange) {
-  open(SettingsSection::general);
+  open(AppSettingsSection::general);
   ASSERT_TRUE(loaded());
   // The host's default is the placeholder; the field itself is empty (no folder of one's own).
   EXPECT_EQ(page().storage_input().read(h.app()).placeholder_text(), "/home/dana/.vasdel");
@@ -244,19 +244,19 @@ TEST_F(Settings, StorageFolderWaitsForTheFieldAndSendsOnlyAChange) {
 
 TEST_F(Settings, HostChoicesAreSentOneKeyAtATimeAndTellTheRootView) {
   struct Case {
-    SettingsSection section;
+    AppSettingsSection section;
     const char* click;
     const char* body;
   };
   const std::vector<Case> cases = {
-      {SettingsSection::general, "tab-naming-Both", R"({"tabNaming":"both"})"},
-      {SettingsSection::agents, "agent-launcher-Directly", R"({"agentLauncher":"direct"})"},
-      {SettingsSection::vasdel, "agent-stop-jobs-On", R"({"agentStopJobs":true})"},
-      {SettingsSection::vasdel, "agent-vasdel-first-Off", R"({"agentVasdelFirst":false})"},
-      {SettingsSection::optimization, "agent-memory-Off", R"({"agentMemory":false})"},
-      {SettingsSection::optimization, "agent-rtk-Off", R"({"agentRtk":{"claude":false}})"},
-      {SettingsSection::optimization, "agent-caveman-Ultracave", R"({"agentCaveman":"ultracave"})"},
-      {SettingsSection::providers, "agent-default-codex", R"({"agentDefault":"codex"})"},
+      {AppSettingsSection::general, "tab-naming-Both", R"({"tabNaming":"both"})"},
+      {AppSettingsSection::agents, "agent-launcher-Directly", R"({"agentLauncher":"direct"})"},
+      {AppSettingsSection::vasdel, "agent-stop-jobs-On", R"({"agentStopJobs":true})"},
+      {AppSettingsSection::vasdel, "agent-vasdel-first-Off", R"({"agentVasdelFirst":false})"},
+      {AppSettingsSection::optimization, "agent-memory-Off", R"({"agentMemory":false})"},
+      {AppSettingsSection::optimization, "agent-rtk-Off", R"({"agentRtk":{"claude":false}})"},
+      {AppSettingsSection::optimization, "agent-caveman-Ultracave", R"({"agentCaveman":"ultracave"})"},
+      {AppSettingsSection::providers, "agent-default-codex", R"({"agentDefault":"codex"})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.click);
@@ -281,7 +281,7 @@ TEST_F(Settings, HostChoicesAreSentOneKeyAtATimeAndTellTheRootView) {
 // A quick write the host refuses: the choice stays as the user made it, a notification says why,
 // and the root view is told all the same.
 TEST_F(Settings, AQuickWriteTheHostRefusesKeepsTheChoiceAndSaysWhy) {
-  open(SettingsSection::general, {1000, 1400});
+  open(AppSettingsSection::general, {1000, 1400});
   ASSERT_TRUE(loaded());
   h.host.route("PATCH", "/api/preferences", [](const Request&) { return Response::error(503, "preferences are read-only now"); });
   events->clear();
@@ -300,7 +300,7 @@ TEST_F(Settings, AQuickWriteTheHostRefusesKeepsTheChoiceAndSaysWhy) {
 // Before the host's preferences arrive the tab naming row already offers its pills, with "Name"
 // (the host's default) chosen; a failed load says so instead.
 TEST_F(Settings, TabNamingShowsNameChosenUntilThePreferencesArrive) {
-  open(SettingsSection::general, {1000, 1400});
+  open(AppSettingsSection::general, {1000, 1400});
   window->draw();
   ASSERT_FALSE(page().app_settings().preferences.has_value());
   const auto name = window->find("tab-naming-Name");
@@ -316,13 +316,13 @@ TEST_F(Settings, TabNamingShowsNameChosenUntilThePreferencesArrive) {
 // The hosts page is the page's own from the start; what it tells reaches the root view, which
 // then fetches its lists again, and "Add a host…" also asks for the pairing.
 TEST_F(Settings, TheHostsPageIsMadeWithThePageAndItsEventsReachTheRootView) {
-  open(SettingsSection::general);
+  open(AppSettingsSection::general);
   ASSERT_TRUE(loaded());
-  ASSERT_TRUE(page().section_view(SettingsSection::hosts).has_value());
-  const auto made = page().section_view(SettingsSection::hosts)->id();
-  act([](AppSettingsPage& p, ui::Context<AppSettingsPage>& cx) { p.on_settings_nav_event(SettingsSection::hosts, cx); });
+  ASSERT_TRUE(page().section_view(AppSettingsSection::hosts).has_value());
+  const auto made = page().section_view(AppSettingsSection::hosts)->id();
+  act([](AppSettingsPage& p, ui::Context<AppSettingsPage>& cx) { p.on_settings_nav_event(AppSettingsSection::hosts, cx); });
   ASSERT_TRUE(settle([&] { return window->find("add-host").has_value(); }));
-  EXPECT_EQ(page().section_view(SettingsSection::hosts)->id(), made);
+  EXPECT_EQ(page().section_view(AppSettingsSection::hosts)->id(), made);
   events->clear();
   ASSERT_TRUE(window->click("add-host"));
   ASSERT_TRUE(settle([&] { return events->size() == 2; }));
@@ -331,7 +331,7 @@ TEST_F(Settings, TheHostsPageIsMadeWithThePageAndItsEventsReachTheRootView) {
 }
 
 TEST_F(Settings, TheNamingPreviewShowsTabChipsNamedTheChosenWay) {
-  open(SettingsSection::general, {1000, 1400});
+  open(AppSettingsSection::general, {1000, 1400});
   ASSERT_TRUE(loaded());
   // What each example chip reads, and how many drawn pieces it holds besides its texts: the
   // tool's logo or the terminal icon, with the status dot on the first two.
@@ -369,7 +369,7 @@ TEST_F(Settings, TheNamingPreviewShowsTabChipsNamedTheChosenWay) {
 }
 
 TEST_F(Settings, AgentLimitIsReadCheckedAndSaved) {
-  open(SettingsSection::agents);
+  open(AppSettingsSection::agents);
   ASSERT_TRUE(loaded());
   ASSERT_TRUE(settle([&] { return page().app_settings().capacity && page().agent_limit_input().read(h.app()).text() == "6"; }));
   EXPECT_TRUE(window->find_text("using the recommended 6"));
@@ -401,7 +401,7 @@ TEST_F(Settings, AgentLimitIsReadCheckedAndSaved) {
 TEST_F(Settings, TheInterfaceModeIsSavedAndAChangeRefetchesTheDashboards) {
   using state::changes::Topic;
   ASSERT_EQ(state::page_prefs::current_app_mode(), records::AppMode::Dev);
-  open(SettingsSection::general);
+  open(AppSettingsSection::general);
   ASSERT_TRUE(loaded());
   const auto before = state::changes::counter(Topic::dashboards);
   ASSERT_TRUE(window->click("interface-mode-Studio"));
@@ -419,7 +419,7 @@ TEST_F(Settings, TheInterfaceModeIsSavedAndAChangeRefetchesTheDashboards) {
 }
 
 TEST_F(Settings, ThemeCardsApplyAndKeepTheChoice) {
-  open(SettingsSection::appearance);
+  open(AppSettingsSection::appearance);
   ASSERT_TRUE(loaded());
   const auto dark_app = theme::get_or_build_current(h.app())->app();
   ASSERT_TRUE(window->click("theme-card-light"));
@@ -435,7 +435,7 @@ TEST_F(Settings, ThemeCardsApplyAndKeepTheChoice) {
   ASSERT_TRUE(settle([&] { return !events->empty(); }));
   const auto* open_page = std::get_if<views::page_event::Open>(&events->back().event);
   ASSERT_TRUE(open_page);
-  EXPECT_EQ(std::get<views::page_location::AppSettings>(open_page->location).section, SettingsSection::appearance_themes);
+  EXPECT_EQ(std::get<views::page_location::AppSettings>(open_page->location).section, AppSettingsSection::appearance_themes);
 
   // It is a page link too: a middle click opens the themes in a new tab.
   std::vector<records::SavedPage> opened;
@@ -451,7 +451,7 @@ TEST_F(Settings, ThemeCardsApplyAndKeepTheChoice) {
 }
 
 TEST_F(Settings, GalleryFiltersByEveryWordOfATheme) {
-  open(SettingsSection::appearance_themes);
+  open(AppSettingsSection::appearance_themes);
   ASSERT_TRUE(loaded());
   type_into(page().theme_search(), "brands");
   ASSERT_TRUE(settle([&] { return !window->find_text("Popular"); }));
@@ -470,7 +470,7 @@ TEST_F(Settings, CustomColoursAreStoredAppliedAndResetFromTheBase) {
     std::ofstream out(theme_file());
     out << R"({"mode": "custom", "custom": {"base": "light", "colors": {"accent": "#0af", "nonsense": "#123456"}}, "accent": "vasdel"})";
   }
-  open(SettingsSection::appearance_themes);
+  open(AppSettingsSection::appearance_themes);
   ASSERT_TRUE(loaded());
   ASSERT_EQ(page().color_pickers().size(), theme::kTokenCount);
   auto picker_rgb = [&](std::size_t i) {
@@ -522,7 +522,7 @@ TEST_F(Settings, ReleasingThePageWhileATokenFlashesPutsTheThemeBack) {
     std::ofstream out(theme_file());
     out << R"({"mode": "custom", "custom": {"base": "dark", "colors": {}}, "accent": "vasdel"})";
   }
-  open(SettingsSection::appearance_themes);
+  open(AppSettingsSection::appearance_themes);
   ASSERT_TRUE(loaded());
   act([](AppSettingsPage& p, auto& cx) { p.set_custom_base(false, cx); });
   const auto saved = *theme::get_or_build_current(h.app());
@@ -537,7 +537,7 @@ TEST_F(Settings, ReleasingThePageWhileATokenFlashesPutsTheThemeBack) {
 }
 
 TEST_F(Settings, VersionSectionFollowsTheHostsStatus) {
-  open(SettingsSection::updates);
+  open(AppSettingsSection::updates);
   ASSERT_TRUE(loaded());
   // The first change is open until it is toggled; the others closed.
   ASSERT_TRUE(window->click("see-all-changes"));
@@ -561,7 +561,7 @@ TEST_F(Settings, VersionSectionFollowsTheHostsStatus) {
 
   // A source checkout updates by hand.
   h.host.set_records("updates", R"({"enabled": false, "current": "1.4.0", "installed": "1.4.0", "installMode": "checkout"})");
-  open(SettingsSection::updates);
+  open(AppSettingsSection::updates);
   ASSERT_TRUE(loaded());
   EXPECT_FALSE(window->find("check-updates"));
   EXPECT_TRUE(window->find_text("Source checkout \u00b7 update it with git"));
@@ -570,8 +570,8 @@ TEST_F(Settings, VersionSectionFollowsTheHostsStatus) {
 
 // In a narrow window every section stays inside the page's column: no text runs past its right edge.
 TEST_F(Settings, ANarrowWindowKeepsEveryRowInsideThePage) {
-  for (SettingsSection section : {SettingsSection::general, SettingsSection::agents, SettingsSection::optimization,
-                                  SettingsSection::appearance, SettingsSection::updates}) {
+  for (AppSettingsSection section : {AppSettingsSection::general, AppSettingsSection::agents, AppSettingsSection::optimization,
+                                  AppSettingsSection::appearance, AppSettingsSection::updates}) {
     SCOPED_TRACE(std::string(views::id_of(section)));
     open(section, {520, 1400});
     ASSERT_TRUE(loaded());
@@ -589,7 +589,7 @@ TEST_F(Settings, ANarrowWindowKeepsEveryRowInsideThePage) {
 // A setting picked in the settings search below the fold is scrolled into the page's middle.
 TEST_F(Settings, ASearchedSettingIsScrolledToAndLit) {
   views::pages::settings::set_jump_target(h.app(), std::string("agent-caveman"));
-  open(SettingsSection::optimization, {900, 600});
+  open(AppSettingsSection::optimization, {900, 600});
   ASSERT_TRUE(loaded());
   EXPECT_TRUE(settle([&] {
     const auto row = window->find_text("Caveman mode, output tokens");

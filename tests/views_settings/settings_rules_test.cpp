@@ -193,14 +193,14 @@ TEST(SettingsRules, UpdateConditionsAndReleaseDates) {
 }
 
 TEST(SettingsRules, EverySectionHasItsCataloguePage) {
-  for (std::size_t i = 0; i < views::kSettingsSectionIds.size(); ++i) {
-    const auto section = static_cast<views::SettingsSection>(i);
+  for (std::size_t i = 0; i < views::kAppSettingsSectionIds.size(); ++i) {
+    const auto section = static_cast<views::AppSettingsSection>(i);
     const auto page = as::page_for_section(section);
     EXPECT_FALSE(page.label.empty()) << i;
   }
-  EXPECT_EQ(as::page_for_section(views::SettingsSection::general).label, "Basics");
-  EXPECT_EQ(as::page_for_section(views::SettingsSection::vasdel).label, "Vasdel");
-  const auto themes = as::page_for_section(views::SettingsSection::appearance_themes);
+  EXPECT_EQ(as::page_for_section(views::AppSettingsSection::general).label, "Basics");
+  EXPECT_EQ(as::page_for_section(views::AppSettingsSection::vasdel).label, "Vasdel");
+  const auto themes = as::page_for_section(views::AppSettingsSection::appearance_themes);
   EXPECT_EQ(themes.label, "Themes");
   EXPECT_EQ(themes.scope, records::SettingsScope::Computer);
 }

@@ -45,7 +45,7 @@ struct SectionPages : ::testing::Test {
     fs::remove_all(dir, ec);
   }
 
-  auto open(views::SettingsSection section, ui::Size size) {
+  auto open(views::AppSettingsSection section, ui::Size size) {
     return h.open<AppSettingsPage>(
         [&](ui::Context<AppSettingsPage>& cx) {
           return AppSettingsPage(views::host_api(h.app()), section, dir / "agent-ask.json", cx);
@@ -56,15 +56,15 @@ struct SectionPages : ::testing::Test {
 
 TEST_F(SectionPages, EachSectionIsDrawnUnderItsHeadingInTheSettingsColumn) {
   struct Case {
-    views::SettingsSection section;
+    views::AppSettingsSection section;
     const char* heading;
     const char* root;
     const char* stem;
   };
   const Case cases[] = {
-      {views::SettingsSection::shortcuts, "Keyboard shortcuts", "shortcuts-settings", "settings-shortcuts"},
-      {views::SettingsSection::notifications, "Notifications", "sound-settings", "settings-notifications"},
-      {views::SettingsSection::writing, "Writing assistant", "writing-settings", "settings-writing-page"},
+      {views::AppSettingsSection::shortcuts, "Keyboard shortcuts", "shortcuts-settings", "settings-shortcuts"},
+      {views::AppSettingsSection::notifications, "Notifications", "sound-settings", "settings-notifications"},
+      {views::AppSettingsSection::writing, "Writing assistant", "writing-settings", "settings-writing-page"},
   };
   ASSERT_TRUE(test_support::seed_sample_host(h.host));
   for (const auto& c : cases) {
@@ -72,7 +72,7 @@ TEST_F(SectionPages, EachSectionIsDrawnUnderItsHeadingInTheSettingsColumn) {
     for (float width : {900.0f, 520.0f}) {
       auto [w, v] = open(c.section, {width, 1400});
       h.run_until_idle();
-      if (c.section == views::SettingsSection::writing) {
+      if (c.section == views::AppSettingsSection::writing) {
         // The sample host's month of requests, one line each.
         ASSERT_TRUE(h.run_until([&] {
           w.draw();
@@ -102,7 +102,7 @@ TEST_F(SectionPages, EachSectionIsDrawnUnderItsHeadingInTheSettingsColumn) {
 namespace {
 
 TEST_F(SectionPages, ALongSectionScrollsToItsLastBlock) {
-  auto [w, v] = open(views::SettingsSection::notifications, {900, 700});
+  auto [w, v] = open(views::AppSettingsSection::notifications, {900, 700});
   h.run_until_idle();
   w.draw();
   auto last = w.find_text("Quiet hours");
@@ -126,7 +126,7 @@ namespace {
 // A block the settings navigation jumped to is tinted and scrolled to the middle of the page once.
 TEST_F(SectionPages, AJumpedToBlockComesToTheMiddleTinted) {
   views::pages::settings::set_jump_target(h.app(), std::string("When to play"));
-  auto [w, v] = open(views::SettingsSection::notifications, {900, 700});
+  auto [w, v] = open(views::AppSettingsSection::notifications, {900, 700});
   ASSERT_TRUE(h.run_until([&] {
     w.draw();
     auto heading = w.find_text("When to play");
@@ -144,7 +144,7 @@ TEST_F(SectionPages, AJumpedToBlockComesToTheMiddleTinted) {
 TEST_F(SectionPages, AnEntryAimedAtABlockTintsThatBlock) {
   ASSERT_TRUE(test_support::seed_sample_host(h.host));
   views::pages::settings::set_jump_target(h.app(), std::string("runner-hosts"));
-  auto [w, v] = open(views::SettingsSection::runners, {900, 700});
+  auto [w, v] = open(views::AppSettingsSection::runners, {900, 700});
   const auto accent = theme::to_ui(theme::get_or_build_current(h.app())->accent());
   const auto tinted_block = [&]() -> std::optional<ui::Bounds> {
     const auto heading = w.find_text("Hosts");

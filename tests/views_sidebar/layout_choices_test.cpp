@@ -124,7 +124,7 @@ TEST_F(RootWithSidebar, TheSettingsModeLeadsBackToThePageBeforeIt) {
   click(o, "app-settings");
   EXPECT_EQ(root(o).page().kind, PageKind::AppSettings);
   click(o, "settings-page-hosts");
-  EXPECT_EQ(root(o).page().location, views::PageLocation{views::page_location::AppSettings{views::SettingsSection::hosts}});
+  EXPECT_EQ(root(o).page().location, views::PageLocation{views::page_location::AppSettings{views::AppSettingsSection::hosts}});
   click(o, "settings-back");
   EXPECT_EQ(root(o).page().kind, PageKind::Home);
   EXPECT_TRUE(h.run_until([&] {

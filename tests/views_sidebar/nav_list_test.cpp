@@ -127,7 +127,7 @@ TEST_F(SidebarNavListView, ACtrlClickOpensTheRowsPageInANewTabAndKeepsTheSelecti
       {"pipeline", views::page_location::Pipeline{}},
       // The footer's settings button leads to a page the same way (last: the settings' own
       // navigation then takes the sidebar).
-      {"app-settings", views::page_location::AppSettings{views::SettingsSection::general}},
+      {"app-settings", views::page_location::AppSettings{views::AppSettingsSection::general}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
@@ -162,7 +162,7 @@ TEST_F(SidebarNavListView, TabPinsFollowTheListsWhileTheSettingsShow) {
   folds.tab_pins["section.spaces"] = {records::Pin{"a", "t1"}, records::Pin{"a", "t-closed"}};
   view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
     s.apply_folds(folds, cx);
-    s.set_shown_location(views::page_location::AppSettings{views::SettingsSection::general}, cx);
+    s.set_shown_location(views::page_location::AppSettings{views::AppSettingsSection::general}, cx);
   });
   events().clear();
   window->draw();

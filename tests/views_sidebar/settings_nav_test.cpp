@@ -19,7 +19,7 @@ using views::PageLocation;
 using views::Sidebar;
 namespace pl = views::page_location;
 namespace nav = views::sidebar::settings_nav;
-using views::SettingsSection;
+using views::AppSettingsSection;
 
 TEST(SettingsNav, PagesOfSettingsIds) {
   struct Case {
@@ -28,9 +28,9 @@ TEST(SettingsNav, PagesOfSettingsIds) {
     std::optional<PageLocation> page;
   };
   const std::vector<Case> cases = {
-      {"hosts", std::nullopt, PageLocation{pl::AppSettings{SettingsSection::hosts}}},
-      {"appearance", "w1", PageLocation{pl::AppSettings{SettingsSection::appearance}}},
-      {"import", std::nullopt, PageLocation{pl::AppSettings{SettingsSection::import}}},
+      {"hosts", std::nullopt, PageLocation{pl::AppSettings{AppSettingsSection::hosts}}},
+      {"appearance", "w1", PageLocation{pl::AppSettings{AppSettingsSection::appearance}}},
+      {"import", std::nullopt, PageLocation{pl::AppSettings{AppSettingsSection::import}}},
       {"workspace", "w1", PageLocation{pl::Settings{"w1"}}},
       {"workspace", std::nullopt, std::nullopt},
       // The themes section has no id of its own here.
@@ -39,8 +39,8 @@ TEST(SettingsNav, PagesOfSettingsIds) {
   };
   for (const auto& c : cases) EXPECT_EQ(nav::page_for_settings_id(c.id, c.target), c.page) << c.id;
 
-  EXPECT_EQ(nav::highlighted_location(PageLocation{pl::AppSettings{SettingsSection::appearance_themes}}),
-            (PageLocation{pl::AppSettings{SettingsSection::appearance}}));
+  EXPECT_EQ(nav::highlighted_location(PageLocation{pl::AppSettings{AppSettingsSection::appearance_themes}}),
+            (PageLocation{pl::AppSettings{AppSettingsSection::appearance}}));
   EXPECT_EQ(nav::highlighted_location(PageLocation{pl::Settings{"w2"}}), (PageLocation{pl::Settings{"w2"}}));
   EXPECT_TRUE(nav::is_settings_mode(PageLocation{pl::Settings{"w2"}}));
   EXPECT_FALSE(nav::is_settings_mode(PageLocation{pl::Home{}}));
@@ -173,7 +173,7 @@ class SidebarSettingsMode : public ::testing::Test {
 };
 
 TEST_F(SidebarSettingsMode, GroupsWithTheShownPageHighlighted) {
-  open(PageLocation{pl::AppSettings{SettingsSection::appearance_themes}});
+  open(PageLocation{pl::AppSettings{AppSettingsSection::appearance_themes}});
   ASSERT_TRUE(shows("settings-back"));
   EXPECT_FALSE(shows("sidebar-tabs"));  // the usual regions give way
   for (const char* id : {"settings-group-host", "settings-group-agents", "settings-group-computer",
@@ -191,7 +191,7 @@ TEST_F(SidebarSettingsMode, GroupsWithTheShownPageHighlighted) {
 
   click("settings-page-hosts");
   ASSERT_EQ(events().opened.size(), 1u);
-  EXPECT_EQ(events().opened[0], (PageLocation{pl::AppSettings{SettingsSection::hosts}}));
+  EXPECT_EQ(events().opened[0], (PageLocation{pl::AppSettings{AppSettingsSection::hosts}}));
   click("settings-page-workspace");
   EXPECT_EQ(events().opened.back(), (PageLocation{pl::Settings{"w1"}}));
 
@@ -202,7 +202,7 @@ TEST_F(SidebarSettingsMode, GroupsWithTheShownPageHighlighted) {
 }
 
 TEST_F(SidebarSettingsMode, SearchFiltersAndKeysMoveAndOpen) {
-  open(PageLocation{pl::AppSettings{SettingsSection::general}});
+  open(PageLocation{pl::AppSettings{AppSettingsSection::general}});
   type("zzqx");
   ASSERT_TRUE(shows_text("No setting matches \u201czzqx\u201d."));
   for (int i = 0; i < 4; ++i) w().key("backspace");
@@ -235,7 +235,7 @@ TEST_F(SidebarSettingsMode, SearchFiltersAndKeysMoveAndOpen) {
 }
 
 TEST_F(SidebarSettingsMode, GroupFoldsOutliveTheSidebar) {
-  open(PageLocation{pl::AppSettings{SettingsSection::general}});
+  open(PageLocation{pl::AppSettings{AppSettingsSection::general}});
   ASSERT_TRUE(shows("settings-page-agents"));
   click("settings-group-agents");
   EXPECT_FALSE(shows("settings-page-agents"));
@@ -243,7 +243,7 @@ TEST_F(SidebarSettingsMode, GroupFoldsOutliveTheSidebar) {
   // A new sidebar reads the same file.
   window.reset();
   root.reset();
-  open(PageLocation{pl::AppSettings{SettingsSection::general}});
+  open(PageLocation{pl::AppSettings{AppSettingsSection::general}});
   EXPECT_FALSE(shows("settings-page-agents"));
   click("settings-group-agents");
   EXPECT_TRUE(shows("settings-page-agents"));
@@ -258,7 +258,7 @@ TEST_F(SidebarSettingsMode, TheFooterButtonEntersTheMode) {
   ASSERT_TRUE(shows("app-settings"));
   click("app-settings");
   ASSERT_EQ(events().opened.size(), 1u);
-  EXPECT_EQ(events().opened[0], (PageLocation{pl::AppSettings{SettingsSection::general}}));
+  EXPECT_EQ(events().opened[0], (PageLocation{pl::AppSettings{AppSettingsSection::general}}));
   EXPECT_TRUE(shows("settings-back"));
 }
 

@@ -394,8 +394,8 @@ TEST(StudioRules, PureChoices) {
       {pl::Graph{}, NavRow::Documents},
       {pl::Document{"x"}, NavRow::Documents},
       {pl::Folder{"f"}, NavRow::Documents},
-      {pl::List{views::ListKind::documents}, NavRow::Documents},
-      {pl::List{views::ListKind::agents}, NavRow::Conversations},
+      {pl::List{views::ListingKind::documents}, NavRow::Documents},
+      {pl::List{views::ListingKind::agents}, NavRow::Conversations},
       {pl::Dashboard{"d1"}, NavRow::Conversations},
       {pl::Space{"s1"}, NavRow::Conversations},
   };

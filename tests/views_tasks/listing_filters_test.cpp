@@ -11,7 +11,7 @@
 namespace {
 
 namespace lf = views::tasks::listing;
-using views::ListKind;
+using views::ListingKind;
 
 state::ListingFilters everything_set() {
   state::ListingFilters f;
@@ -24,27 +24,27 @@ state::ListingFilters everything_set() {
 // Each chip clears its own filter and nothing else.
 TEST(ListingFilterChips, EachChipClearsItsOwnFilter) {
   struct Case {
-    ListKind kind;
+    ListingKind kind;
     const char* chip;
     void (*clear)(state::ListingFilters&);
   };
   const Case cases[] = {
-      {ListKind::agents, "query", [](auto& f) { f.agents.query.clear(); }},
-      {ListKind::agents, "state", [](auto& f) { f.agents.state.reset(); }},
-      {ListKind::agents, "workspace", [](auto& f) { f.agents.workspace_id.reset(); }},
-      {ListKind::agents, "space", [](auto& f) { f.agents.space_id.reset(); }},
-      {ListKind::agents, "provider", [](auto& f) { f.agents.provider.reset(); }},
-      {ListKind::agents, "pr", [](auto& f) { f.agents.with_pr = false; }},
-      {ListKind::pulls, "query", [](auto& f) { f.pulls.query.clear(); }},
-      {ListKind::pulls, "state", [](auto& f) { f.pulls.state.reset(); }},
-      {ListKind::pulls, "repo", [](auto& f) { f.pulls.space_id.reset(); }},
-      {ListKind::pulls, "author", [](auto& f) { f.pulls.author.reset(); }},
-      {ListKind::pulls, "mine", [](auto& f) { f.pulls.mine = false; }},
-      {ListKind::pulls, "agents", [](auto& f) { f.pulls.with_agents = false; }},
-      {ListKind::processes, "query", [](auto& f) { f.processes.query.clear(); }},
-      {ListKind::processes, "space", [](auto& f) { f.processes.top_id.reset(); }},
-      {ListKind::processes, "kind", [](auto& f) { f.processes.kind.reset(); }},
-      {ListKind::processes, "running", [](auto& f) { f.processes.only_running = false; }},
+      {ListingKind::agents, "query", [](auto& f) { f.agents.query.clear(); }},
+      {ListingKind::agents, "state", [](auto& f) { f.agents.state.reset(); }},
+      {ListingKind::agents, "workspace", [](auto& f) { f.agents.workspace_id.reset(); }},
+      {ListingKind::agents, "space", [](auto& f) { f.agents.space_id.reset(); }},
+      {ListingKind::agents, "provider", [](auto& f) { f.agents.provider.reset(); }},
+      {ListingKind::agents, "pr", [](auto& f) { f.agents.with_pr = false; }},
+      {ListingKind::pulls, "query", [](auto& f) { f.pulls.query.clear(); }},
+      {ListingKind::pulls, "state", [](auto& f) { f.pulls.state.reset(); }},
+      {ListingKind::pulls, "repo", [](auto& f) { f.pulls.space_id.reset(); }},
+      {ListingKind::pulls, "author", [](auto& f) { f.pulls.author.reset(); }},
+      {ListingKind::pulls, "mine", [](auto& f) { f.pulls.mine = false; }},
+      {ListingKind::pulls, "agents", [](auto& f) { f.pulls.with_agents = false; }},
+      {ListingKind::processes, "query", [](auto& f) { f.processes.query.clear(); }},
+      {ListingKind::processes, "space", [](auto& f) { f.processes.top_id.reset(); }},
+      {ListingKind::processes, "kind", [](auto& f) { f.processes.kind.reset(); }},
+      {ListingKind::processes, "running", [](auto& f) { f.processes.only_running = false; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chip);
@@ -58,8 +58,8 @@ TEST(ListingFilterChips, EachChipClearsItsOwnFilter) {
   }
   // Chips of another listing change nothing.
   state::ListingFilters f = everything_set();
-  EXPECT_FALSE(lf::clear_filter_chip(f, ListKind::processes, "author"));
-  EXPECT_FALSE(lf::clear_filter_chip(f, ListKind::agents, "repo"));
+  EXPECT_FALSE(lf::clear_filter_chip(f, ListingKind::processes, "author"));
+  EXPECT_FALSE(lf::clear_filter_chip(f, ListingKind::agents, "repo"));
   EXPECT_EQ(f, everything_set());
 }
 
@@ -74,8 +74,8 @@ TEST(ListingFilterChips, OnlyTheCurrentListingsFilterIsStored) {
 
   state::ListingFilters page = everything_set();
   page.agents.query = "typed but not stored";
-  ASSERT_TRUE(lf::clear_filter_chip(page, ListKind::processes, "kind"));
-  lf::store_filters(path, ListKind::processes, page);
+  ASSERT_TRUE(lf::clear_filter_chip(page, ListingKind::processes, "kind"));
+  lf::store_filters(path, ListingKind::processes, page);
   const state::ListingFilters back = state::listing::load_list_filters(path);
   EXPECT_EQ(back.processes.kind, std::nullopt);
   EXPECT_EQ(back.agents, stored.agents);  // the other listings keep what the file held
@@ -85,7 +85,7 @@ TEST(ListingFilterChips, OnlyTheCurrentListingsFilterIsStored) {
 
   // No file: nothing written.
   std::filesystem::remove_all(dir);
-  lf::store_filters(std::nullopt, ListKind::agents, page);
+  lf::store_filters(std::nullopt, ListingKind::agents, page);
   EXPECT_FALSE(std::filesystem::exists(dir));
 }
 

@@ -141,7 +141,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
       }));
 
   const PageLocation graph_page = page_location::Graph{};
-  const bool graph_selected = s.shown_ == graph_page;
+  const bool graph_selected = s.shown_ && s.shown_->equals(graph_page);
   auto graph = sidebar::nav_row_base(look, "graph")
                    .child(blocks::make_icon("graph", look.zoomed(14), hsla(c.fg_subtle())))
                    .child(ui::div().min_w(ui::px(0)).child(blocks::make_truncated_text("Graph")))

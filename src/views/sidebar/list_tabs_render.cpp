@@ -169,9 +169,9 @@ std::vector<ui::AnyElement> SidebarRender::free_terminal_rows(Sidebar& s, ui::Co
   out.reserve(s.lists_.free_terminals.size());
   for (const auto& terminal : s.lists_.free_terminals) {
     const std::string id = "free-terminal-" + terminal.id;
-    const PageLocation page = page_location::Terminal{terminal.id};
+    const PageLocation page = page_location::FreeTerminal{terminal.id};
     auto row = blocks::build_list_row(cx.app(), id);
-    if (s.shown_ == page) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
+    if (s.shown_ && s.shown_->equals(page)) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
     row = std::move(row)
               .child(blocks::make_icon("terminal", look.zoomed(14), hsla(c.fg_subtle())))
               .child(ui::div().flex_1().min_w(ui::px(0)).child(
@@ -190,7 +190,7 @@ ui::AnyElement Sidebar::render_agent_tree_row(const records::ShellAgent& agent, 
   const Look look(cx.app());
   const auto& c = look.c();
   const std::string row_id = "shell-agent." + agent.pane_id;
-  const bool selected = shown_ == PageLocation{page_location::Space{agent.space_id}} && current_tab_ &&
+  const bool selected = shown_ && shown_->equals(page_location::Space{agent.space_id}) && current_tab_ &&
                         *current_tab_ == agent.tab_id;
   sidebar::TreeRow row;
   row.id = "tree-row." + row_id;
@@ -281,9 +281,9 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
                                       },
                                       sidebar::chooser_style()))));
   // The row opens the agents list, as the Run tab's row opens the processes.
-  const PageLocation agents_page = page_location::List{ListKind::agents};
+  const PageLocation agents_page = page_location::List{ListingKind::agents};
   auto page_row = blocks::build_list_row(cx.app(), "agents-page").font_weight(500);
-  if (s.shown_ == agents_page) page_row = std::move(page_row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
+  if (s.shown_ && s.shown_->equals(agents_page)) page_row = std::move(page_row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   out.push_back(ui::AnyElement(
       std::move(page_row)
           .child(blocks::make_icon("bot", look.zoomed(14), hsla(c.fg_subtle())))

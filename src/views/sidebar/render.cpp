@@ -375,7 +375,7 @@ ui::AnyElement SidebarRender::footer(Sidebar& s, ui::Context<Sidebar>& cx) {
   const bool in_settings = s.shown_ && std::holds_alternative<page_location::AppSettings>(*s.shown_);
   auto settings_box = round_button(look, "app-settings", "settings", true);
   if (in_settings) settings_box = std::move(settings_box).bg(hsla(c.hover()));
-  const PageLocation settings_page = page_location::AppSettings{SettingsSection::general};
+  const PageLocation settings_page = page_location::AppSettings{AppSettingsSection::general};
   settings_box = sidebar::attach_row_target_gestures(std::move(settings_box), NavTarget{NavTarget::Page{settings_page}}, cx);
   auto settings = blocks::with_text_tooltip(std::move(settings_box), "app-settings", "Settings")
                       .on_click(cx.listener([settings_page](Sidebar& sb, const ui::ClickEvent& e, ui::Window&,

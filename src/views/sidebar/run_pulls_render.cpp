@@ -494,7 +494,7 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
   const auto counts = s.count_pull_requests_by_rank().value_or(std::array<std::size_t, 6>{});
   // The page row counts what needs the user; its tooltip says what that is.
   auto page = P::page_row(s, "tab-page-" + plural, "pull-request", plural, counts[0] + counts[1] + counts[2],
-                          page_location::List{ListKind::pulls}, cx, s.describe_pull_request_needs());
+                          page_location::List{ListingKind::pulls}, cx, s.describe_pull_request_needs());
   out.push_back(ui::AnyElement(
       ui::div()
           .flex_col()

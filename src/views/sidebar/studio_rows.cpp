@@ -187,7 +187,7 @@ void Sidebar::delete_dashboard(std::string failure_title, std::string id, ui::Wi
 ui::AnyElement Sidebar::render_studio_dashboard_row(const records::Dashboard& dashboard, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const bool selected = shown_ == PageLocation{page_location::Dashboard{dashboard.id}};
+  const bool selected = shown_ && shown_->equals(page_location::Dashboard{dashboard.id});
   auto icon = icon_box(look);
   if (dashboard.icon)
     icon = std::move(icon).child(ui::div().text_size(look.px(12)).line_height(look.px(14)).child(ui::text(*dashboard.icon)));
@@ -243,7 +243,7 @@ ui::AnyElement Sidebar::render_studio_conversation_row(const records::Conversati
                                                        ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const bool selected = shown_ == PageLocation{page_location::Conversation{conversation.id}};
+  const bool selected = shown_ && shown_->equals(page_location::StudioConversation{conversation.id});
   ui::AnyElement status =
       blocks::make_row_state_icon(cx.app(), state::agent_status::classify(conversation), look.zoomed(10));
   std::string label = state::labels::format_label(conversation);

@@ -177,7 +177,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
   };
   auto page_target = [](PageLocation location) { return std::optional(NavTarget{NavTarget::Page{std::move(location)}}); };
 
-  const PageLocation conversations_page = page_location::List{ListKind::conversations};
+  const PageLocation conversations_page = page_location::List{ListingKind::conversations};
   std::optional<NavTarget> conversations_target;
   std::function<void(Sidebar&, bool, ui::Context<Sidebar>&)> open_conversations;
   if (latest) {
@@ -190,7 +190,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
     open_conversations = page(conversations_page);
   }
   const PageLocation issues_page = page_location::Issues{"active"};
-  const PageLocation documents_page = page_location::List{ListKind::documents};
+  const PageLocation documents_page = page_location::List{ListingKind::documents};
   auto nav = ui::div()
                  .id("studio-nav")
                  .flex_none()

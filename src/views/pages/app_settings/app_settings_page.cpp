@@ -54,14 +54,14 @@ std::optional<ui::AnyView> build_app_settings_page(const PageRequest& request, u
   }));
 }
 
-bool repoint_app_settings_page(const ui::AnyView& page, SettingsSection section, ui::App& app) {
+bool repoint_app_settings_page(const ui::AnyView& page, AppSettingsSection section, ui::App& app) {
   auto view = page.downcast<AppSettingsPage>();
   if (!view) return false;
   view->update(app, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& cx) { p.on_settings_nav_event(section, cx); });
   return true;
 }
 
-AppSettingsPage::AppSettingsPage(api::client::Client api, SettingsSection section, std::filesystem::path agent_ask_path,
+AppSettingsPage::AppSettingsPage(api::client::Client api, AppSettingsSection section, std::filesystem::path agent_ask_path,
                                  ui::Context<AppSettingsPage>& cx)
     : api_(std::move(api)),
       section_(section),
@@ -114,7 +114,7 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, SettingsSection sectio
         pcx.notify();
       }));
 
-  tasks::start_settings_loads(cx, api_, section_ == SettingsSection::providers);
+  tasks::start_settings_loads(cx, api_, section_ == AppSettingsSection::providers);
 
   // The pickers always show the custom theme's colours, whichever theme is in use.
   theme_ = state::theme::read_theme_file(state::theme::resolve_theme_file_path());
@@ -138,7 +138,7 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, SettingsSection sectio
   // start the pairing; whatever it tells, the window's lists (the sidebar, a workbench's tabs)
   // are fetched again, since they draw the hosts' names and icons.
   const ui::AnyView hosts_view = hosts::build_hosts_settings(cx.app());
-  section_views_.emplace(SettingsSection::hosts, hosts_view);
+  section_views_.emplace(AppSettingsSection::hosts, hosts_view);
   subscriptions_.push_back(cx.template subscribe_any<hosts::AddHostRequested>(
       hosts_view, [](AppSettingsPage&, const hosts::AddHostRequested&, ui::Context<AppSettingsPage>& pcx) {
         pcx.emit(PageEvent{page_event::TabsChanged{}});
@@ -153,7 +153,7 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, SettingsSection sectio
   cx.on_release([](AppSettingsPage& p, ui::App& app) { p.clear_token_highlight(app); });
 }
 
-std::optional<ui::AnyView> AppSettingsPage::section_view(SettingsSection section) const {
+std::optional<ui::AnyView> AppSettingsPage::section_view(AppSettingsSection section) const {
   auto it = section_views_.find(section);
   if (it == section_views_.end()) return std::nullopt;
   return it->second;
@@ -161,10 +161,10 @@ std::optional<ui::AnyView> AppSettingsPage::section_view(SettingsSection section
 
 // ---- navigation ----
 
-void AppSettingsPage::on_settings_nav_event(SettingsSection section, ui::Context<AppSettingsPage>& cx) {
+void AppSettingsPage::on_settings_nav_event(AppSettingsSection section, ui::Context<AppSettingsPage>& cx) {
   clear_token_highlight(cx.app());
-  if (section == SettingsSection::import && section_ != SettingsSection::import) {
-    if (auto it = section_views_.find(SettingsSection::import); it != section_views_.end()) {
+  if (section == AppSettingsSection::import && section_ != AppSettingsSection::import) {
+    if (auto it = section_views_.find(AppSettingsSection::import); it != section_views_.end()) {
       if (auto imports = it->second.downcast<imports_panel::ImportsPanel>())
         imports->update(cx.app(), [](imports_panel::ImportsPanel& panel, auto& icx) { panel.refresh_sources(icx); });
     }
@@ -173,7 +173,7 @@ void AppSettingsPage::on_settings_nav_event(SettingsSection section, ui::Context
     if (!keeps_section_view(it->first) && it->first != section) it = section_views_.erase(it);
     else ++it;
   }
-  if (section == SettingsSection::providers && section_ != SettingsSection::providers) tasks::load_providers(cx, api_);
+  if (section == AppSettingsSection::providers && section_ != AppSettingsSection::providers) tasks::load_providers(cx, api_);
   section_ = section;
   cx.notify();
 }
@@ -289,7 +289,7 @@ void AppSettingsPage::start_provider_sign_in(const std::string& tool, ui::Window
          ui::Context<AppSettingsPage>& pcx) {
         if (!answer) return tasks::notify_text(w, answer.error().message());
         state::changes::bump_topic(state::changes::Topic::terminals);
-        pcx.emit(PageEvent{page_event::Open{PageLocation{page_location::Terminal{answer->id}}}});
+        pcx.emit(PageEvent{page_event::Open{PageLocation{page_location::FreeTerminal{answer->id}}}});
       })
       .detach();
 }
@@ -406,13 +406,13 @@ void AppSettingsPage::hand_off_inputs(ui::Window& window, ui::Context<AppSetting
 
 std::optional<std::size_t> AppSettingsPage::jumped_section(ui::App& app) {
   // The sections of each page drawn here, in order, by the titles the catalogue's settings name.
-  static const std::map<SettingsSection, std::vector<std::string_view>> kSections = {
-      {SettingsSection::general, {"Mode", "Files", "Tabs", "Welcome tour"}},
-      {SettingsSection::agents, {"Launching", "Capacity"}},
-      {SettingsSection::providers, {"Default", "Providers"}},
-      {SettingsSection::vasdel, {"Agents"}},
-      {SettingsSection::optimization, {"Memory", "Input tokens", "Output tokens"}},
-      {SettingsSection::appearance, {"Theme", "Interface zoom"}},
+  static const std::map<AppSettingsSection, std::vector<std::string_view>> kSections = {
+      {AppSettingsSection::general, {"Mode", "Files", "Tabs", "Welcome tour"}},
+      {AppSettingsSection::agents, {"Launching", "Capacity"}},
+      {AppSettingsSection::providers, {"Default", "Providers"}},
+      {AppSettingsSection::vasdel, {"Agents"}},
+      {AppSettingsSection::optimization, {"Memory", "Input tokens", "Output tokens"}},
+      {AppSettingsSection::appearance, {"Theme", "Interface zoom"}},
   };
   auto titles = kSections.find(section_);
   if (titles == kSections.end()) return std::nullopt;
@@ -468,9 +468,9 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
   refresh_pickers(cx);
   const auto jump_section = jumped_section(cx.app());
   // A section with a view of its own finds its jumped-to block itself; the page scrolls to it.
-  const bool own_view = section_ == SettingsSection::writing || section_ == SettingsSection::shortcuts ||
-                        section_ == SettingsSection::notifications || section_ == SettingsSection::hosts ||
-                        section_ == SettingsSection::runners || section_ == SettingsSection::import;
+  const bool own_view = section_ == AppSettingsSection::writing || section_ == AppSettingsSection::shortcuts ||
+                        section_ == AppSettingsSection::notifications || section_ == AppSettingsSection::hosts ||
+                        section_ == AppSettingsSection::runners || section_ == AppSettingsSection::import;
   if (own_view) settings::follow_jump_target(scroll_, window, cx);
   else scroll_to_jump_target(window, cx);
   const Look look(cx.app());
@@ -478,7 +478,7 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
   auto weak = cx.weak_view();
 
   std::vector<blocks::Crumb> crumbs;
-  auto crumb = [&](std::string label, std::optional<SettingsSection> target) {
+  auto crumb = [&](std::string label, std::optional<AppSettingsSection> target) {
     blocks::Crumb out{std::move(label), {}};
     if (target)
       out.action = [weak, section = *target](ui::Window& w, ui::App& a) {
@@ -488,21 +488,21 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
       };
     crumbs.push_back(std::move(out));
   };
-  crumb("Settings", SettingsSection::general);
-  if (section_ == SettingsSection::appearance_themes) crumb("Appearance", SettingsSection::appearance);
+  crumb("Settings", AppSettingsSection::general);
+  if (section_ == AppSettingsSection::appearance_themes) crumb("Appearance", AppSettingsSection::appearance);
   // The last crumb too is a link: it opens the section shown as the page again.
   crumb(page.label, section_);
 
   std::vector<ui::AnyElement> content;
   switch (section_) {
-    case SettingsSection::general: content = render_basics(window, cx); break;
-    case SettingsSection::agents: content = render_agents(window, cx); break;
-    case SettingsSection::providers: content = render_providers(window, cx); break;
-    case SettingsSection::vasdel: content = render_vasdel(window, cx); break;
-    case SettingsSection::optimization: content = render_optimization(window, cx); break;
-    case SettingsSection::appearance: content = render_appearance(window, cx); break;
-    case SettingsSection::appearance_themes: content = render_themes(window, cx); break;
-    case SettingsSection::updates:
+    case AppSettingsSection::general: content = render_basics(window, cx); break;
+    case AppSettingsSection::agents: content = render_agents(window, cx); break;
+    case AppSettingsSection::providers: content = render_providers(window, cx); break;
+    case AppSettingsSection::vasdel: content = render_vasdel(window, cx); break;
+    case AppSettingsSection::optimization: content = render_optimization(window, cx); break;
+    case AppSettingsSection::appearance: content = render_appearance(window, cx); break;
+    case AppSettingsSection::appearance_themes: content = render_themes(window, cx); break;
+    case AppSettingsSection::updates:
       content.push_back(ui::AnyElement(
           ui::div().flex_col().pt(look.px(32)).child(settings::render_settings_card(cx.app(), render_version_section(window, cx)))));
       break;

@@ -37,14 +37,14 @@ using state::theme::ThemeSetting;
 
 class AppSettingsPage {
  public:
-  AppSettingsPage(api::client::Client api, SettingsSection section, std::filesystem::path agent_ask_path,
+  AppSettingsPage(api::client::Client api, AppSettingsSection section, std::filesystem::path agent_ask_path,
                   ui::Context<AppSettingsPage>& cx);
 
   // ---- what the page shows ----
   tasks::AppSettingsState& app_settings() { return settings_; }
   const tasks::AppSettingsState& app_settings() const { return settings_; }
   tasks::UpdateState& update_state() { return settings_.updates; }
-  SettingsSection section() const { return section_; }
+  AppSettingsSection section() const { return section_; }
   const std::optional<std::string>& expanded_provider() const { return expanded_provider_; }
   bool ask_agent() const { return ask_agent_; }
   const ThemeSetting& theme_setting() const { return theme_; }
@@ -58,11 +58,11 @@ class AppSettingsPage {
   const ui::View<ui::kit::InputState>& theme_search() const { return theme_search_; }
   float scroll_offset() const { return scroll_.offset().y; }
   // The view of a section drawn by a view of its own, once it has been shown.
-  std::optional<ui::AnyView> section_view(SettingsSection section) const;
+  std::optional<ui::AnyView> section_view(AppSettingsSection section) const;
 
   // ---- page navigation ----
   // The sidebar's settings navigation moves the page to another section in place.
-  void on_settings_nav_event(SettingsSection section, ui::Context<AppSettingsPage>& cx);
+  void on_settings_nav_event(AppSettingsSection section, ui::Context<AppSettingsPage>& cx);
   // A breadcrumb or a link: the root view opens the location.
   void open_location(PageLocation location, ui::Context<AppSettingsPage>& cx);
 
@@ -147,7 +147,7 @@ class AppSettingsPage {
   void store_theme(ThemeSetting setting, ui::Context<AppSettingsPage>& cx);
 
   api::client::Client api_;
-  SettingsSection section_;
+  AppSettingsSection section_;
   std::filesystem::path agent_ask_path_;
   tasks::AppSettingsState settings_;
   std::optional<std::string> expanded_provider_;
@@ -166,7 +166,7 @@ class AppSettingsPage {
   std::vector<ui::View<ui::kit::ColorPicker>> color_pickers_;
   std::vector<ui::Hsla> picker_values_;  // what the page last gave each picker
 
-  std::map<SettingsSection, ui::AnyView> section_views_;
+  std::map<AppSettingsSection, ui::AnyView> section_views_;
   std::shared_ptr<std::array<float, 4>> scrolled_jump_;  // the jump the page has scrolled for
   std::optional<std::size_t> jump_section_;               // the section it brings into view
   std::shared_ptr<std::array<float, 4>> jump_cell_;       // the jumped row's bounds as last painted
@@ -180,6 +180,6 @@ class AppSettingsPage {
 // The page for an app settings location.
 std::optional<ui::AnyView> build_app_settings_page(const PageRequest& request, ui::App& app);
 // Moves the page shown to another section; false when `page` is no app settings page.
-bool repoint_app_settings_page(const ui::AnyView& page, SettingsSection section, ui::App& app);
+bool repoint_app_settings_page(const ui::AnyView& page, AppSettingsSection section, ui::App& app);
 
 }  // namespace views::pages::app_settings

@@ -304,7 +304,7 @@ void sign_in_provider(ui::Context<V>& cx, api::client::Client api, std::string t
       [](V&, core::Result<records::FreeTerminal> answer, ui::Window& w, ui::Context<V>& pcx) {
         if (!answer) return notify_text(w, answer.error().message());
         state::changes::bump_topic(state::changes::Topic::terminals);
-        pcx.emit(OpenPageRequested{PageLocation{page_location::Terminal{answer->id}}});
+        pcx.emit(OpenPageRequested{PageLocation{page_location::FreeTerminal{answer->id}}});
       })
       .detach();
 }

@@ -98,7 +98,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_appearance(ui::Window& windo
                .child(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(ui::text("\u00b7")));
   }
   // Also a page link to the themes section: it drags as that page and opens in a new tab.
-  const PageLocation themes{page_location::AppSettings{SettingsSection::appearance_themes}};
+  const PageLocation themes{page_location::AppSettings{AppSettingsSection::appearance_themes}};
   line = std::move(line).child(page_link::make_page_link("appearance-all-themes-link", ui::AnyElement(ui::div()
                                    .id("appearance-all-themes")
                                    .flex_none()
@@ -109,7 +109,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_appearance(ui::Window& windo
                                    .child(ui::text("View all themes"))
                                    .on_click([weak](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                                      (void)weak.update_in(a, w, [](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
-                                       p.open_location(PageLocation{page_location::AppSettings{SettingsSection::appearance_themes}}, pcx);
+                                       p.open_location(PageLocation{page_location::AppSettings{AppSettingsSection::appearance_themes}}, pcx);
                                      });
                                    })), themes.to_saved_page(), "Themes"));
   auto theme_card = ui::div()

@@ -9,27 +9,27 @@
 
 namespace views::pages::app_settings {
 
-std::optional<ui::AnyView> make_section_view(SettingsSection section, const api::client::Client& api, ui::Window&,
+std::optional<ui::AnyView> make_section_view(AppSettingsSection section, const api::client::Client& api, ui::Window&,
                                              ui::App& app) {
   switch (section) {
-    case SettingsSection::shortcuts: {
+    case AppSettingsSection::shortcuts: {
       using shortcuts_settings::ShortcutsSettings;
       return ui::AnyView(app.new_view<ShortcutsSettings>([](ui::Context<ShortcutsSettings>& cx) { return ShortcutsSettings(cx); }));
     }
-    case SettingsSection::notifications: {
+    case AppSettingsSection::notifications: {
       using sound_settings::SoundSettings;
       return ui::AnyView(app.new_view<SoundSettings>([](ui::Context<SoundSettings>& cx) { return SoundSettings(cx); }));
     }
-    case SettingsSection::writing: {
+    case AppSettingsSection::writing: {
       using writing_settings::WritingSettings;
       return ui::AnyView(app.new_view<WritingSettings>([&](ui::Context<WritingSettings>& cx) { return WritingSettings(api, cx); }));
     }
-    case SettingsSection::runners: {
+    case AppSettingsSection::runners: {
       using runners_settings::RunnersSettings;
       return ui::AnyView(app.new_view<RunnersSettings>([&](ui::Context<RunnersSettings>& cx) { return RunnersSettings(api, cx); }));
     }
-    case SettingsSection::hosts: return hosts::build_hosts_settings(app);
-    case SettingsSection::import:
+    case AppSettingsSection::hosts: return hosts::build_hosts_settings(app);
+    case AppSettingsSection::import:
       return ui::AnyView(app.new_view<imports_panel::ImportsPanel>([&](ui::Context<imports_panel::ImportsPanel>& cx) {
         return imports_panel::ImportsPanel(api, std::nullopt, true, cx);
       }));
@@ -37,6 +37,6 @@ std::optional<ui::AnyView> make_section_view(SettingsSection section, const api:
   }
 }
 
-bool keeps_section_view(SettingsSection section) { return section != SettingsSection::runners; }
+bool keeps_section_view(AppSettingsSection section) { return section != AppSettingsSection::runners; }
 
 }  // namespace views::pages::app_settings

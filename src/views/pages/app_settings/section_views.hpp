@@ -12,11 +12,11 @@
 // shows its heading alone. One case per section, so a new view adds one line here.
 namespace views::pages::app_settings {
 
-std::optional<ui::AnyView> make_section_view(SettingsSection section, const api::client::Client& api,
+std::optional<ui::AnyView> make_section_view(AppSettingsSection section, const api::client::Client& api,
                                              ui::Window& window, ui::App& app);
 
 // Sections whose view's state is worth keeping while another section shows (the runners view is
 // made anew each time its section comes back).
-bool keeps_section_view(SettingsSection section);
+bool keeps_section_view(AppSettingsSection section);
 
 }  // namespace views::pages::app_settings

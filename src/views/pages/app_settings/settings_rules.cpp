@@ -16,9 +16,9 @@
 
 namespace views::pages::app_settings {
 
-state::settings_nav::Page page_for_section(SettingsSection section) {
+state::settings_nav::Page page_for_section(AppSettingsSection section) {
   const auto& nav = state::settings_nav::get_nav();
-  const bool themes = section == SettingsSection::appearance_themes;
+  const bool themes = section == AppSettingsSection::appearance_themes;
   const std::string_view id = themes ? std::string_view("appearance") : id_of(section);
   const auto* page = nav.find_page(id);
   if (!page) core::fatal("every app section has its page in settings-nav.json");

@@ -22,7 +22,7 @@ namespace views::pages::app_settings {
 // The catalogue page of a section's heading: the page whose id is the section's, the themes
 // gallery under the appearance page with a title and description of its own. A section without
 // its page ends the program (the catalogue is compiled in).
-state::settings_nav::Page page_for_section(SettingsSection section);
+state::settings_nav::Page page_for_section(AppSettingsSection section);
 
 // ---- agent limit ----
 

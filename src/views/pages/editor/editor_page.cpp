@@ -225,7 +225,7 @@ void EditorPage::on_editor_event(const BlockEditorEvent& event, Cx& cx) {
     case BlockEditorEvent::Kind::OpenLink: return open_link(event.target, cx);
     case BlockEditorEvent::Kind::OpenAttachment: return open_attachment(event.target, event.open, cx);
     case BlockEditorEvent::Kind::OpenWritingSettings:
-      return cx.emit(PageEvent{page_event::Open{PageLocation(page_location::AppSettings{SettingsSection::writing})}});
+      return cx.emit(PageEvent{page_event::Open{PageLocation(page_location::AppSettings{AppSettingsSection::writing})}});
     case BlockEditorEvent::Kind::Submit: return;
   }
 }

@@ -103,7 +103,7 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
 
   std::vector<blocks::Crumb> crumbs;
   if (context_.workspace_name) crumbs.push_back({*context_.workspace_name, emit_open(weak, PageLocation(page_location::Home{}))});
-  crumbs.push_back({"Documents", emit_open(weak, PageLocation(page_location::List{ListKind::documents}))});
+  crumbs.push_back({"Documents", emit_open(weak, PageLocation(page_location::List{ListingKind::documents}))});
   for (const auto& a : document_ancestors(context_.documents, document_id_))
     crumbs.push_back({a.title.empty() ? "Untitled" : a.title, emit_open(weak, PageLocation(page_location::Folder{a.id}))});
   const std::string own = detail_ && !detail_->document.title.empty() ? detail_->document.title : "Untitled";

@@ -492,7 +492,7 @@ core::Result<std::vector<std::string>> HomePage::upload_attachments_in_backgroun
   return api::client::upload_attachments(api, files);
 }
 
-void HomePage::open_listing(ListKind kind, Cx& cx) {
+void HomePage::open_listing(ListingKind kind, Cx& cx) {
   cx.emit(PageEvent{page_event::Open{page_location::List{kind}}});
 }
 

@@ -155,7 +155,7 @@ class HomePage {
   void on_attach_click(ui::Window& window, Cx_& cx);
   // A terminal agent's row opens its tab; a terminal agent has no conversation to show.
   void on_agent_row_click(std::string space_id, std::string tab_id, Cx_& cx);
-  void on_listing_link_click(ListKind kind, Cx_& cx) { open_listing(kind, cx); }
+  void on_listing_link_click(ListingKind kind, Cx_& cx) { open_listing(kind, cx); }
   void on_home_link_click(Cx_& cx) { open_home(cx); }
   void on_agent_pick(state::AgentPick pick, Cx_& cx) { store_agent_pick(std::move(pick), cx); }
   // A fresh home page (this one may have been left in a tab).
@@ -223,7 +223,7 @@ class HomePage {
   // card with its kind and size; each with a remove badge shown while the pointer is over it.
   void render_attachment_chips(std::vector<ui::AnyElement>& out, ui::Context<HomePage>& cx);
   // The "View all" link of a section: opens the listing of `kind` and drags as that page.
-  SectionLink listing_link(std::string section, ListKind kind, ui::Context<HomePage>& cx);
+  SectionLink listing_link(std::string section, ListingKind kind, ui::Context<HomePage>& cx);
   ui::AnyElement render_space_picker(ui::Context<HomePage>& cx);
   ui::AnyElement render_conversation_row(const records::ConversationSummary& c, ui::Context<HomePage>& cx);
   ui::AnyElement render_shell_agent_row(const records::ShellAgent& a, ui::Context<HomePage>& cx);
@@ -239,7 +239,7 @@ class HomePage {
   // What names a space on a row: its top-level row (with its group when there are several), else
   // "Documents" for the brain space, its name, or "Removed space".
   ui::AnyElement space_label(const std::string& space_id, ui::Context<HomePage>& cx);
-  void open_listing(ListKind kind, ui::Context<HomePage>& cx);
+  void open_listing(ListingKind kind, ui::Context<HomePage>& cx);
 
   api::client::Client api_;
   std::filesystem::path prefs_path_;

@@ -181,7 +181,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
   if (counts.working > 0) {
     auto rows = agent_rows(lazy_working_, working_conv, working_agents);
     column = std::move(column).child(render_section(cx.app(), "Working", counts.working,
-                                                    studio ? std::nullopt : std::optional(listing_link("Working", ListKind::agents, cx)),
+                                                    studio ? std::nullopt : std::optional(listing_link("Working", ListingKind::agents, cx)),
                                                     std::move(rows)));
   }
   if (!recent.empty() || !open_requests.empty()) {
@@ -192,7 +192,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
       pair = std::move(pair).child(ui::div().flex_1().min_w(ui::px(0)).child(
           render_section(cx.app(), "Recent conversations", std::nullopt,
                          studio ? std::nullopt
-                                : std::optional(listing_link("Recent conversations", ListKind::conversations, cx)),
+                                : std::optional(listing_link("Recent conversations", ListingKind::conversations, cx)),
                          std::move(rows))));
     }
     if (!open_requests.empty()) {
@@ -201,7 +201,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
         rows.push_back(render_pull_request_row(*open_requests[i].first, *open_requests[i].second, now_ms, cx));
       pair = std::move(pair).child(ui::div().flex_1().min_w(ui::px(0)).child(
           render_section(cx.app(), "Open " + std::string(wording.noun_plural), open_requests.size(),
-                         listing_link("Open " + std::string(wording.noun_plural), ListKind::pulls, cx), std::move(rows))));
+                         listing_link("Open " + std::string(wording.noun_plural), ListingKind::pulls, cx), std::move(rows))));
     }
     column = std::move(column).child(std::move(pair));
   }
@@ -210,7 +210,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
     rows.reserve(documents.size());
     build_document_rows(documents, now_ms, rows, cx);
     column = std::move(column).child(
-        render_section(cx.app(), "Recent documents", std::nullopt, listing_link("Recent documents", ListKind::documents, cx),
+        render_section(cx.app(), "Recent documents", std::nullopt, listing_link("Recent documents", ListingKind::documents, cx),
                        std::move(rows)));
   }
 

@@ -308,7 +308,7 @@ ui::AnyElement HomePage::render_shell_agent_row(const records::ShellAgent& a, Cx
       }));
 }
 
-SectionLink HomePage::listing_link(std::string section, ListKind kind, Cx& cx) {
+SectionLink HomePage::listing_link(std::string section, ListingKind kind, Cx& cx) {
   return SectionLink{page_location::List{kind}, std::move(section), [weak = cx.weak_view(), kind](ui::Window&, ui::App& app) {
                        (void)weak.update(app, [&](HomePage& p, Cx& pcx) { p.on_listing_link_click(kind, pcx); });
                      }};

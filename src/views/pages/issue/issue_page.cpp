@@ -303,7 +303,7 @@ void IssuePage::on_description_event(const BlockEditorEvent& event, Cx& cx) {
       return schedule_save(cx);
     case BlockEditorEvent::Kind::OpenLink: return open_link(event.target, cx);
     case BlockEditorEvent::Kind::OpenWritingSettings:
-      return cx.emit(PageEvent{page_event::Open{page_location::AppSettings{SettingsSection::writing}}});
+      return cx.emit(PageEvent{page_event::Open{page_location::AppSettings{AppSettingsSection::writing}}});
     default: return;
   }
 }
@@ -314,7 +314,7 @@ void IssuePage::on_comment_event(const BlockEditorEvent& event, Cx& cx) {
     case BlockEditorEvent::Kind::OpenLink: return open_link(event.target, cx);
     case BlockEditorEvent::Kind::Submit: return send_comment(cx);
     case BlockEditorEvent::Kind::OpenWritingSettings:
-      return cx.emit(PageEvent{page_event::Open{page_location::AppSettings{SettingsSection::writing}}});
+      return cx.emit(PageEvent{page_event::Open{page_location::AppSettings{AppSettingsSection::writing}}});
     default: return;
   }
 }

@@ -16,9 +16,9 @@ bool clear(std::string& field) { return !std::exchange(field, std::string()).emp
 
 }  // namespace
 
-bool clear_filter_chip(state::ListingFilters& filters, ListKind kind, std::string_view chip) {
+bool clear_filter_chip(state::ListingFilters& filters, ListingKind kind, std::string_view chip) {
   switch (kind) {
-    case ListKind::agents: {
+    case ListingKind::agents: {
       auto& f = filters.agents;
       if (chip == "query") return clear(f.query);
       if (chip == "state") return clear(f.state);
@@ -28,7 +28,7 @@ bool clear_filter_chip(state::ListingFilters& filters, ListKind kind, std::strin
       if (chip == "pr") return clear(f.with_pr);
       return false;
     }
-    case ListKind::pulls: {
+    case ListingKind::pulls: {
       auto& f = filters.pulls;
       if (chip == "query") return clear(f.query);
       if (chip == "state") return clear(f.state);
@@ -38,7 +38,7 @@ bool clear_filter_chip(state::ListingFilters& filters, ListKind kind, std::strin
       if (chip == "agents") return clear(f.with_agents);
       return false;
     }
-    case ListKind::processes: {
+    case ListingKind::processes: {
       auto& f = filters.processes;
       if (chip == "query") return clear(f.query);
       if (chip == "space") return clear(f.top_id);
@@ -46,21 +46,21 @@ bool clear_filter_chip(state::ListingFilters& filters, ListKind kind, std::strin
       if (chip == "running") return clear(f.only_running);
       return false;
     }
-    case ListKind::conversations:
-    case ListKind::documents: return false;
+    case ListingKind::conversations:
+    case ListingKind::documents: return false;
   }
   return false;
 }
 
-void store_filters(const std::optional<std::filesystem::path>& path, ListKind kind,
+void store_filters(const std::optional<std::filesystem::path>& path, ListingKind kind,
                    const state::ListingFilters& filters) {
   if (!path) return;
   switch (kind) {
-    case ListKind::agents: (void)state::listing::save_list_filters(*path, filters.agents); break;
-    case ListKind::pulls: (void)state::listing::save_list_filters(*path, filters.pulls); break;
-    case ListKind::processes: (void)state::listing::save_list_filters(*path, filters.processes); break;
-    case ListKind::conversations:
-    case ListKind::documents: break;
+    case ListingKind::agents: (void)state::listing::save_list_filters(*path, filters.agents); break;
+    case ListingKind::pulls: (void)state::listing::save_list_filters(*path, filters.pulls); break;
+    case ListingKind::processes: (void)state::listing::save_list_filters(*path, filters.processes); break;
+    case ListingKind::conversations:
+    case ListingKind::documents: break;
   }
 }
 

@@ -21,12 +21,12 @@ namespace views::tasks::listing {
 // Clears the filter that the chip `chip` stands for in the listing `kind` ("query" empties that
 // listing's search text); false for a chip the listing does not have or a filter already clear.
 // Only the agents, pulls and processes listings have filters.
-bool clear_filter_chip(state::ListingFilters& filters, ListKind kind, std::string_view chip);
+bool clear_filter_chip(state::ListingFilters& filters, ListingKind kind, std::string_view chip);
 
 // Stores the listing's filter in the filters file, the other listings' as the file holds them;
 // nothing without a file or for a listing without filters. A failed write is not reported: the
 // filters stay in the page.
-void store_filters(const std::optional<std::filesystem::path>& path, ListKind kind,
+void store_filters(const std::optional<std::filesystem::path>& path, ListingKind kind,
                    const state::ListingFilters& filters);
 
 // What a click on a process row's action button asks the page's owner to do.

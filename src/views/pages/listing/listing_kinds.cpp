@@ -63,15 +63,15 @@ std::uint8_t direction_byte(const order::listing::ListSort& sort) { return stati
 
 // The filter record a listing keeps: the conversations and documents listings search with the
 // processes record's text, as they have no filters of their own.
-ListKind filter_kind(ListKind kind) {
-  return kind == ListKind::agents || kind == ListKind::pulls ? kind : ListKind::processes;
+ListingKind filter_kind(ListingKind kind) {
+  return kind == ListingKind::agents || kind == ListingKind::pulls ? kind : ListingKind::processes;
 }
 
 // The placeholder of the search field names what the search looks at.
-std::string_view search_placeholder(ListKind kind) {
+std::string_view search_placeholder(ListingKind kind) {
   switch (kind) {
-    case ListKind::agents: return "Search name, branch, space, action\u2026";
-    case ListKind::pulls: return "Search title, number, branch\u2026";
+    case ListingKind::agents: return "Search name, branch, space, action\u2026";
+    case ListingKind::pulls: return "Search title, number, branch\u2026";
     default: return "Search name, command, port\u2026";
   }
 }
@@ -153,18 +153,18 @@ std::string conversation_row_label(const records::ConversationSummary& c) { retu
 
 }  // namespace
 
-std::string list_title(ListKind kind, const std::vector<records::PullRequestGroup>& groups) {
+std::string list_title(ListingKind kind, const std::vector<records::PullRequestGroup>& groups) {
   switch (kind) {
-    case ListKind::agents: return "Agents";
-    case ListKind::conversations: return "Conversations";
-    case ListKind::pulls: return std::string(sidebar::choose_request_wording(&groups).title_plural);
-    case ListKind::documents: return "Documents";
-    case ListKind::processes: return "Processes";
+    case ListingKind::agents: return "Agents";
+    case ListingKind::conversations: return "Conversations";
+    case ListingKind::pulls: return std::string(sidebar::choose_request_wording(&groups).title_plural);
+    case ListingKind::documents: return "Documents";
+    case ListingKind::processes: return "Processes";
   }
   return "Agents";
 }
 
-ListingPage::ListingPage(ListKind kind, std::filesystem::path prefs_path, Cx& cx)
+ListingPage::ListingPage(ListingKind kind, std::filesystem::path prefs_path, Cx& cx)
     : ListingPage(std::move(prefs_path), cx) {
   kind_ = kind;
   own_page_ = true;
@@ -173,15 +173,15 @@ ListingPage::ListingPage(ListKind kind, std::filesystem::path prefs_path, Cx& cx
 void ListingPage::attach_search_and_filters(std::filesystem::path filters_path, ui::Window& window, Cx& cx) {
   const auto stored = state::listing::load_list_filters(filters_path);
   // Only this kind's record is taken: the file's others wait for their own pages.
-  if (kind_ == ListKind::agents) filters_.agents = stored.agents;
-  else if (kind_ == ListKind::pulls) filters_.pulls = stored.pulls;
+  if (kind_ == ListingKind::agents) filters_.agents = stored.agents;
+  else if (kind_ == ListingKind::pulls) filters_.pulls = stored.pulls;
   else {
     filters_.processes = stored.processes;
     if (!state::listing::process_kind_from_word(filters_.processes.kind)) filters_.processes.kind.reset();
   }
   filters_file_ = std::move(filters_path);
-  std::string query = kind_ == ListKind::agents  ? filters_.agents.query
-                      : kind_ == ListKind::pulls ? filters_.pulls.query
+  std::string query = kind_ == ListingKind::agents  ? filters_.agents.query
+                      : kind_ == ListingKind::pulls ? filters_.pulls.query
                                                     : filters_.processes.query;
   auto input = cx.app().new_view<ui::kit::InputState>([&](auto&) {
     ui::kit::InputState s;
@@ -208,8 +208,8 @@ void ListingPage::use_sort_file(std::filesystem::path path) {
 }
 
 void ListingPage::set_query(std::string query, Cx& cx) {
-  std::string& current = kind_ == ListKind::agents  ? filters_.agents.query
-                         : kind_ == ListKind::pulls ? filters_.pulls.query
+  std::string& current = kind_ == ListingKind::agents  ? filters_.agents.query
+                         : kind_ == ListingKind::pulls ? filters_.pulls.query
                                                        : filters_.processes.query;
   if (current == query) return;
   current = std::move(query);
@@ -234,8 +234,8 @@ void ListingPage::clear_search_query(Cx& cx) {
     cx.app().update(*search_input_, [](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
       if (!s.text().empty()) s.set_text("", icx);
     });
-  if (kind_ == ListKind::agents) filters_.agents.query.clear();
-  else if (kind_ == ListKind::pulls) filters_.pulls.query.clear();
+  if (kind_ == ListingKind::agents) filters_.agents.query.clear();
+  else if (kind_ == ListingKind::pulls) filters_.pulls.query.clear();
   else filters_.processes.query.clear();
   tasks::listing::store_filters(filters_file_, filter_kind(kind_), filters_);
   rebuild_agent_choices();
@@ -245,8 +245,8 @@ void ListingPage::clear_search_query(Cx& cx) {
 
 void ListingPage::clear_filters(Cx& cx) {
   clear_search_query(cx);
-  if (kind_ == ListKind::agents) filters_.agents = {};
-  else if (kind_ == ListKind::pulls) filters_.pulls = {};
+  if (kind_ == ListingKind::agents) filters_.agents = {};
+  else if (kind_ == ListingKind::pulls) filters_.pulls = {};
   else filters_.processes = {};
   apply_filter_change(cx);
 }
@@ -264,7 +264,7 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
   apply_running_listing(std::move(running), cx);
   // The column list changes with the workspace column: a sort by index would point elsewhere.
   if (names_changed) sort_ = {};
-  if (kind_ == ListKind::agents) {
+  if (kind_ == ListingKind::agents) {
     forward_board_data(cx.app());
     set_sidebar_data(ListingData{host_.spaces, host_.conversations, host_.shell_agents}, cx);
     // The requests and the workspaces feed the filter even when the agents stay the same.
@@ -273,7 +273,7 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
     cx.notify();
     return;
   }
-  if (kind_ == ListKind::pulls) {
+  if (kind_ == ListingKind::pulls) {
     rebuild_pull_rows();
     // The authors' pictures are asked for as the requests arrive, before their rows are drawn.
     std::unordered_set<std::string> avatars;
@@ -286,7 +286,7 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
 void ListingPage::apply_running_listing(RunningLoad running, Cx& cx) {
   // The rows are made afresh every time; only a result other than the one shown draws again.
   std::vector<ProcessRow> rows;
-  if (kind_ == ListKind::processes)
+  if (kind_ == ListingKind::processes)
     if (const auto* listing = std::get_if<records::RunningListing>(&running)) rows = build_process_rows(*listing, host_.spaces);
   const bool changed = !(running == host_.running);
   process_rows_ = std::move(rows);
@@ -359,7 +359,7 @@ std::unordered_map<std::string, std::string> map_top_spaces(std::span<const reco
 }  // namespace
 
 void ListingPage::rebuild_agent_choices() {
-  if (kind_ != ListKind::agents) return;
+  if (kind_ != ListingKind::agents) return;
   const auto top_of = map_top_spaces(data_.spaces);
   std::unordered_map<std::string, const records::SpaceSummary*> top_space;
   for (const auto& top : data_.spaces) top_space.emplace(top.id, &top);
@@ -406,7 +406,7 @@ void ListingPage::rebuild_agent_choices() {
 }
 
 void ListingPage::apply_agent_filters() {
-  if (kind_ != ListKind::agents) return;
+  if (kind_ != ListingKind::agents) return;
   // Each row's place, provider and the texts its search looks at.
   const auto top_of = map_top_spaces(data_.spaces);
   using RowFacts = AgentRowFacts;
@@ -488,7 +488,7 @@ std::vector<bool> ListingPage::match_conversation_rows(std::span<const AgentRow>
 
 void ListingPage::apply_search_and_order() {
   apply_agent_filters();
-  if (kind_ != ListKind::pulls) return;
+  if (kind_ != ListingKind::pulls) return;
   visible_pull_rows_ = order_pull_rows(*pull_rows_, effective_pull_filter(), sort_.column, direction_byte(sort_));
 }
 
@@ -581,12 +581,12 @@ void ListingPage::save_section_open_state(const std::string& key, bool open, Cx&
 bool ListingPage::filters_active() const {
   if (!filters_file_) return false;
   switch (kind_) {
-    case ListKind::agents: {
+    case ListingKind::agents: {
       const auto f = effective_agent_filter();
       return !query_words(f.query).empty() || read_agent_state_filter(f) || f.workspace_id ||
              f.space_id || f.provider || f.with_pr;
     }
-    case ListKind::pulls: return pull_filter_active(effective_pull_filter());
+    case ListingKind::pulls: return pull_filter_active(effective_pull_filter());
     default: {
       const auto& f = filters_.processes;
       return !core::is_blank(f.query) || f.kind || f.top_id || f.only_running;
@@ -743,7 +743,7 @@ std::vector<ListingPage::Crumb> ListingPage::build_breadcrumbs() const {
   if (folder != by_id.end() && host_.workspace_names)
     if (const auto ws = host_.workspace_names->find(folder->second->workspace_id); ws != host_.workspace_names->end())
       crumbs.push_back({ws->second, page_location::Home{}});
-  crumbs.push_back({"Documents", page_location::List{ListKind::documents}});
+  crumbs.push_back({"Documents", page_location::List{ListingKind::documents}});
   if (folder == by_id.end()) {
     crumbs.push_back({"Folder", page_location::Folder{*folder_id_}});
     return crumbs;
@@ -793,8 +793,8 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     std::string value;
   };
   std::vector<Chip> chips;
-  const std::string query(core::trim(kind_ == ListKind::agents  ? filters_.agents.query
-                                     : kind_ == ListKind::pulls ? filters_.pulls.query
+  const std::string query(core::trim(kind_ == ListingKind::agents  ? filters_.agents.query
+                                     : kind_ == ListingKind::pulls ? filters_.pulls.query
                                                                    : filters_.processes.query));
   if (!query.empty()) chips.push_back({"query", "\u201c" + query + "\u201d"});
   const auto to_filter_choices = [](const std::vector<ListChoice>& in) {
@@ -802,7 +802,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     for (const auto& ch : in) out.push_back({ch.key, ch.label});
     return out;
   };
-  if (kind_ == ListKind::agents) {
+  if (kind_ == ListingKind::agents) {
     const auto eff = effective_agent_filter();
     std::vector<common::FilterChoice> states;
     constexpr std::uint8_t kAgentStates[] = {0, 1, 2, 3};
@@ -849,7 +849,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     if (eff.space_id) chips.push_back({"space", label_in(space_choices, *eff.space_id)});
     if (eff.provider) chips.push_back({"provider", label_in(provider_choices_, *eff.provider)});
     if (eff.with_pr) chips.push_back({"pr", pr_label});
-  } else if (kind_ == ListKind::pulls) {
+  } else if (kind_ == ListingKind::pulls) {
     const auto eff = effective_pull_filter();
     std::vector<common::FilterChoice> states;
     constexpr std::uint8_t kPullStates[] = {0, 1, 2, 3, 4, 5, 6};
@@ -1802,11 +1802,11 @@ std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::
   const auto* folder = std::get_if<page_location::Folder>(&location);
   const bool canvas = std::holds_alternative<page_location::Canvas>(location);
   if (!list && !folder && !canvas) return std::nullopt;
-  const ListKind kind = list ? list->kind : folder ? ListKind::documents : ListKind::agents;
+  const ListingKind kind = list ? list->kind : folder ? ListingKind::documents : ListingKind::agents;
   // A canvas location is the agents page in its canvas view; a list opens in the view saved last.
   const std::uint8_t requested_view = canvas ? 2 : 255;
   auto page = app.new_view<ListingPage>([&](Cx& cx) {
-    return ListingPage(kind, kind == ListKind::agents ? state::page_prefs::agents_view_path() : std::filesystem::path(), cx);
+    return ListingPage(kind, kind == ListingKind::agents ? state::page_prefs::agents_view_path() : std::filesystem::path(), cx);
   });
   app.update_in(page, &window, [&](ListingPage& p, Cx& cx) {
     // Process ports are opened on the host's machine, which is this computer only for a local host.
@@ -1817,8 +1817,8 @@ std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::
     if (folder) p.show_folder(folder->id);
     p.use_sort_file(resolve_sort_path());
     p.attach_search_and_filters(state::listing::resolve_filters_path(), window, cx);
-    if (kind == ListKind::processes) p.set_connection(cx);
-    if (kind == ListKind::agents)
+    if (kind == ListingKind::processes) p.set_connection(cx);
+    if (kind == ListingKind::agents)
       p.create_board_and_canvas(requested_view, agents_kanban::resolve_agents_view_path(), state::page_prefs::canvas_path(), cx);
   });
   return ui::AnyView(page);

@@ -220,7 +220,7 @@ void ListingPage::set_empty_texts(std::optional<EmptyTexts> texts, Cx& cx) {
   cx.notify();
 }
 
-void ListingPage::set_scope(ListKind kind, Cx& cx) {
+void ListingPage::set_scope(ListingKind kind, Cx& cx) {
   if (kind_ == kind) return;
   kind_ = kind;
   rebuild_rows(cx);
@@ -673,11 +673,11 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
 
 ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
   switch (kind_) {
-    case ListKind::pulls: return render_pulls(window, cx);
-    case ListKind::processes: return render_processes(window, cx);
-    case ListKind::conversations: return render_conversations(cx);
-    case ListKind::documents: return render_documents(cx);
-    case ListKind::agents: break;
+    case ListingKind::pulls: return render_pulls(window, cx);
+    case ListingKind::processes: return render_processes(window, cx);
+    case ListingKind::conversations: return render_conversations(cx);
+    case ListingKind::documents: return render_documents(cx);
+    case ListingKind::agents: break;
   }
   if (!own_page_) return render_agents_table(cx);
   const Look look(cx.app());

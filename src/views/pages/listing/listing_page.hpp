@@ -169,7 +169,7 @@ struct ListingPageEvent {
 
 // "Agents", "Conversations", the pull-request wording ("Pull requests", "Merge requests", "Pull &
 // merge requests", or "Updates to review" in studio mode), "Documents", "Processes".
-std::string list_title(ListKind kind, const std::vector<records::PullRequestGroup>& groups);
+std::string list_title(ListingKind kind, const std::vector<records::PullRequestGroup>& groups);
 
 class ListingPage {
  public:
@@ -179,9 +179,9 @@ class ListingPage {
   // space overview); empty keeps nothing on disk.
   ListingPage(std::filesystem::path prefs_path, ui::Context<ListingPage>& cx);
   // A listing page of its own (not the overview's list): its header, its filter bar and its kind.
-  ListingPage(ListKind kind, std::filesystem::path prefs_path, ui::Context<ListingPage>& cx);
+  ListingPage(ListingKind kind, std::filesystem::path prefs_path, ui::Context<ListingPage>& cx);
 
-  ListKind kind() const { return kind_; }
+  ListingKind kind() const { return kind_; }
   // The documents of one folder: a documents listing whose crumbs lead through the folder's parents.
   void show_folder(std::string folder_id) { folder_id_ = std::move(folder_id); }
   const std::optional<std::string>& folder_id() const { return folder_id_; }
@@ -299,7 +299,7 @@ class ListingPage {
   void set_empty_texts(std::optional<EmptyTexts> texts, ui::Context<ListingPage>& cx);
   const std::optional<EmptyTexts>& empty_texts() const { return empty_texts_; }
   // What the page lists; the same kind again changes nothing.
-  void set_scope(ListKind kind, ui::Context<ListingPage>& cx);
+  void set_scope(ListingKind kind, ui::Context<ListingPage>& cx);
   // An overview's rows: its words for an empty list, then its space tree's agents.
   void set_overview_rows(EmptyTexts texts, ListingData data, ui::Context<ListingPage>& cx);
   void set_show_history(bool show, ui::Context<ListingPage>& cx);
@@ -394,7 +394,7 @@ class ListingPage {
   bool filters_active() const;
   const records::SpaceSummary* find_space(const std::string& id) const;
 
-  ListKind kind_ = ListKind::agents;
+  ListingKind kind_ = ListingKind::agents;
   std::optional<std::string> folder_id_;
   // A page of its own (not inside the space overview): it draws its header.
   bool own_page_ = false;

@@ -19,7 +19,7 @@ struct StoredSort {
 struct ListingSorts {
   StoredSort agents, conversations, pulls, documents, processes;
   bool operator==(const ListingSorts&) const = default;
-  StoredSort& of(ListKind kind);
+  StoredSort& of(ListingKind kind);
 };
 
 std::filesystem::path resolve_sort_path();
@@ -27,7 +27,7 @@ std::filesystem::path resolve_sort_path();
 ListingSorts load_listing_sorts(const std::filesystem::path& path);
 // Reads the file again, replaces the one listing's sort and writes the whole record back; a failed
 // write is not reported (the sort still holds in the page).
-void save_listing_sort(const std::filesystem::path& path, ListKind kind, StoredSort sort);
+void save_listing_sort(const std::filesystem::path& path, ListingKind kind, StoredSort sort);
 
 }  // namespace views::pages::listing
 

@@ -204,7 +204,7 @@ ui::AnyElement PullRequestPage::render_header_bar(Cx& cx) {
   };
   std::vector<blocks::Crumb> crumbs = {
       {"Home", open(page_location::Home{})},
-      {std::string(wording.title_plural), open(page_location::List{ListKind::pulls})},
+      {std::string(wording.title_plural), open(page_location::List{ListingKind::pulls})},
       {std::string(wording.number_sign) + std::to_string(number_), nullptr},
   };
   auto actions = ui::div().flex_row().items_center().gap(ui::rems(0.25f));

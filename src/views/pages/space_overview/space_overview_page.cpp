@@ -146,7 +146,7 @@ void SpaceOverviewPage::push_graph_agents(Cx& cx) {
     });
 }
 
-void SpaceOverviewPage::show_space(std::optional<records::SpaceSummary> space, ListKind scope, const SidebarLists& lists,
+void SpaceOverviewPage::show_space(std::optional<records::SpaceSummary> space, ListingKind scope, const SidebarLists& lists,
                                    Cx& cx) {
   if (views_.listing)
     views_.listing->update(cx.app(), [&](listing::ListingPage& l, ui::Context<listing::ListingPage>& lcx) {

@@ -79,7 +79,7 @@ class SpaceOverviewPage {
   // `scope`, then the tree's agents; the graph the space's name and the files its agents wrote;
   // the canvas the name, the tree's tabs and its agents. Draws again only when what the page
   // itself shows changed.
-  void show_space(std::optional<records::SpaceSummary> space, ListKind scope, const SidebarLists& lists,
+  void show_space(std::optional<records::SpaceSummary> space, ListingKind scope, const SidebarLists& lists,
                   ui::Context<SpaceOverviewPage>& cx);
   // The page shown is reused for another space's overview: what belongs to a space goes (the
   // canvas, whose layout is the space's, is built anew; the graph is dropped and built again when

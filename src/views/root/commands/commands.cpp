@@ -61,9 +61,9 @@ void VasdelApp::run_command(AppCommand command, ui::Window& window, ui::Context<
     case K::OpenIssues: return open_page_location(page_location::Issues{"active"}, window, cx);
     case K::OpenIssue: return open_page_location(page_location::Issue{command.id}, window, cx);
     case K::OpenSettings:
-      return open_page_location(page_location::AppSettings{SettingsSection::general}, window, cx);
+      return open_page_location(page_location::AppSettings{AppSettingsSection::general}, window, cx);
     case K::OpenShortcuts:
-      return open_page_location(page_location::AppSettings{SettingsSection::shortcuts}, window, cx);
+      return open_page_location(page_location::AppSettings{AppSettingsSection::shortcuts}, window, cx);
     case K::Zoom: return zoom(command.zoom, window, cx);
     case K::ReopenClosedTab: return reopen_closed(window, cx);
     case K::CloseAppTab:

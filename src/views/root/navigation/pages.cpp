@@ -46,14 +46,14 @@ namespace sp = records::saved_page;
 
 namespace {
 
-std::string settings_title(SettingsSection section) {
+std::string settings_title(AppSettingsSection section) {
   static constexpr std::array<std::string_view, 14> kTitles = {
       "General", "Agents",    "Providers",     "vasdel",  "Optimization", "Writing", "Appearance",
       "Themes",  "Shortcuts", "Notifications", "Updates", "Hosts",        "Runners", "Import"};
   return std::string(kTitles[static_cast<std::size_t>(section)]);
 }
 
-std::string listing_title(ListKind kind) {
+std::string listing_title(ListingKind kind) {
   static constexpr std::array<std::string_view, 5> kTitles = {"Agents", "Conversations", "Pull requests", "Documents",
                                                               "Processes"};
   return std::string(kTitles[static_cast<std::size_t>(kind)]);
@@ -80,8 +80,8 @@ std::pair<PageKind, std::string> page_for(const PageLocation& location) {
                           return {PageKind::PullRequest, "Pull request #" + std::to_string(p.number)};
                         },
                         [](const pl::Overview&) -> R { return {PageKind::SpaceOverview, "Overview"}; },
-                        [](const pl::Terminal&) -> R { return {PageKind::FreeTerminal, "Terminal"}; },
-                        [](const pl::Conversation&) -> R { return {PageKind::StudioConversation, "Conversation"}; },
+                        [](const pl::FreeTerminal&) -> R { return {PageKind::FreeTerminal, "Terminal"}; },
+                        [](const pl::StudioConversation&) -> R { return {PageKind::StudioConversation, "Conversation"}; },
                         [](const pl::Dashboard&) -> R { return {PageKind::Dashboard, "Dashboard"}; },
                     },
                     static_cast<const PageLocation::variant&>(location));
@@ -394,7 +394,7 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
     return;
   }
   // The conversation shown already stays as it is.
-  if (const auto* conversation = std::get_if<pl::Conversation>(&location);
+  if (const auto* conversation = std::get_if<pl::StudioConversation>(&location);
       conversation && page_.kind == PageKind::StudioConversation)
     if (auto studio = page_.view.downcast<studio_conversation::StudioConversationPage>();
         studio && studio->read(cx.app()).conversation_id().value_or("") == conversation->id)
@@ -421,7 +421,7 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
       return;
     }
     // The free terminal page keeps the views of the terminals it has shown.
-    if (const auto* terminal = std::get_if<pl::Terminal>(&location))
+    if (const auto* terminal = std::get_if<pl::FreeTerminal>(&location))
       if (auto shown = page_.view.downcast<free_terminal::FreeTerminalPage>()) {
         shown->update(cx.app(), [&](free_terminal::FreeTerminalPage& p, ui::Context<free_terminal::FreeTerminalPage>& pcx) {
           p.set_selected(terminal->id, pcx);
@@ -588,7 +588,7 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                            conversation = c.id;
                            break;
                          }
-                     return open_page_location(pl::Conversation{conversation.value_or("")}, window, cx);
+                     return open_page_location(pl::StudioConversation{conversation.value_or("")}, window, cx);
                    }
                    const auto listed = sidebar_.read(cx.app()).find_space(e.space);
                    // The trace names the space as the user sees it.

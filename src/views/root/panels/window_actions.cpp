@@ -31,10 +31,10 @@ ui::Div VasdelApp::with_window_actions(ui::Div root, ui::Context<VasdelApp>& cx)
              }))
              .on_action<OpenAppSettings>(cx.listener([](VasdelApp& a, const OpenAppSettings&, ui::Window& w,
                                                         ui::Context<VasdelApp>& acx) {
-               a.open_page_location(page_location::AppSettings{SettingsSection::general}, w, acx);
+               a.open_page_location(page_location::AppSettings{AppSettingsSection::general}, w, acx);
              }))
              .on_action<About>(cx.listener([](VasdelApp& a, const About&, ui::Window& w, ui::Context<VasdelApp>& acx) {
-               a.open_page_location(page_location::AppSettings{SettingsSection::general}, w, acx);
+               a.open_page_location(page_location::AppSettings{AppSettingsSection::general}, w, acx);
              }))
              .on_action<OpenPullRequest>(cx.listener([](VasdelApp& a, const OpenPullRequest& o, ui::Window& w,
                                                         ui::Context<VasdelApp>& acx) {

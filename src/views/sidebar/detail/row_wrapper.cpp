@@ -67,7 +67,7 @@ ui::AnyElement wrap_row_with_target(ui::Div row, std::optional<NavTarget> target
 ui::Div attach_row_target(ui::Div row, std::optional<NavTarget> target, ui::Context<Sidebar>& cx) {
   if (!target) return row;
   // The gestures and the menu each keep their own copy of the target.
-  NavTarget for_menu = *target;
+  NavTarget for_menu = target->duplicate();
   row = attach_row_target_gestures(std::move(row), std::move(target), cx);
   return std::move(row).on_mouse_down(
       ui::MouseButton::Right, cx.listener([for_menu = std::move(for_menu)](Sidebar& sb, const ui::MouseDownEvent& e,

@@ -23,23 +23,23 @@ using blocks::Look;
 namespace {
 
 // The app settings sections a settings id opens; the themes section has no id of its own here.
-constexpr std::array<std::pair<std::string_view, SettingsSection>, 13> kSections = {{
-    {"general", SettingsSection::general},
-    {"agents", SettingsSection::agents},
-    {"providers", SettingsSection::providers},
-    {"vasdel", SettingsSection::vasdel},
-    {"optimization", SettingsSection::optimization},
-    {"writing", SettingsSection::writing},
-    {"appearance", SettingsSection::appearance},
-    {"shortcuts", SettingsSection::shortcuts},
-    {"notifications", SettingsSection::notifications},
-    {"updates", SettingsSection::updates},
-    {"hosts", SettingsSection::hosts},
-    {"runners", SettingsSection::runners},
-    {"import", SettingsSection::import},
+constexpr std::array<std::pair<std::string_view, AppSettingsSection>, 13> kSections = {{
+    {"general", AppSettingsSection::general},
+    {"agents", AppSettingsSection::agents},
+    {"providers", AppSettingsSection::providers},
+    {"vasdel", AppSettingsSection::vasdel},
+    {"optimization", AppSettingsSection::optimization},
+    {"writing", AppSettingsSection::writing},
+    {"appearance", AppSettingsSection::appearance},
+    {"shortcuts", AppSettingsSection::shortcuts},
+    {"notifications", AppSettingsSection::notifications},
+    {"updates", AppSettingsSection::updates},
+    {"hosts", AppSettingsSection::hosts},
+    {"runners", AppSettingsSection::runners},
+    {"import", AppSettingsSection::import},
 }};
 
-std::optional<SettingsSection> section_of(std::string_view id) {
+std::optional<AppSettingsSection> section_of(std::string_view id) {
   for (const auto& [key, section] : kSections)
     if (key == id) return section;
   return std::nullopt;
@@ -185,7 +185,7 @@ std::vector<ui::AnyElement> render_group_list(Sidebar& s, const std::optional<Pa
       for (const auto* page : g.pages) {
         const auto location = page_for_settings_id(page->id, workspace ? std::optional(workspace->first) : std::nullopt);
         if (!location) continue;
-        const bool selected = current == location;
+        const bool selected = current && current->equals(*location);
         auto row = nav_row(look, "settings-page-" + page->id)
                        .child(blocks::make_icon(page->icon, look.zoomed(14), hsla(c.fg_subtle())))
                        .child(truncated(page->label))
@@ -249,7 +249,7 @@ std::optional<PageLocation> page_for_settings_id(std::string_view id, const std:
 std::optional<PageLocation> highlighted_location(const std::optional<PageLocation>& shown) {
   if (!shown) return std::nullopt;
   if (const auto* app = std::get_if<page_location::AppSettings>(&*shown))
-    if (app->section == SettingsSection::appearance_themes) return PageLocation{page_location::AppSettings{SettingsSection::appearance}};
+    if (app->section == AppSettingsSection::appearance_themes) return PageLocation{page_location::AppSettings{AppSettingsSection::appearance}};
   return shown;
 }
 

@@ -39,7 +39,7 @@ NavRow active_nav_row(const std::optional<PageLocation>& shown) {
                       std::is_same_v<P, pl::Folder>)
           return NavRow::Documents;
         if constexpr (std::is_same_v<P, pl::List>)
-          return p.kind == ListKind::documents ? NavRow::Documents : NavRow::Conversations;
+          return p.kind == ListingKind::documents ? NavRow::Documents : NavRow::Conversations;
         return NavRow::Conversations;
       },
       static_cast<const PageLocation::variant&>(*shown));
