@@ -135,8 +135,7 @@ void open_archived_conversation(ArchivedConversation content, ui::Window& window
     }
     if (!c->written_paths.empty()) {
       std::vector<ui::AnyElement> rows;
-      for (const auto& path : c->written_paths)
-        rows.push_back(ui::div().text_size(look.px(12)).text_color(hsla(look.c().fg_muted())).child(ui::text(path)));
+      for (const auto& path : c->written_paths) rows.push_back(render_written_file_line(a, path));
       sections.push_back(section(look, "Files written", std::move(rows)));
     }
     if (sections.empty())
@@ -220,6 +219,11 @@ void render_image_viewer(const ImageViewer& content, ui::kit::Dialog& d, ui::Win
                           .items_center()
                           .justify_center()
                           .child(ui::img(content.image).size_full()));
+}
+
+ui::AnyElement render_written_file_line(ui::App& app, std::string_view path) {
+  const Look look(app);
+  return ui::div().text_size(look.px(12)).text_color(hsla(look.c().fg_muted())).child(ui::text(std::string(path)));
 }
 
 }  // namespace views::dialogs

@@ -44,6 +44,9 @@ struct ArchivedConversation {
 
 // The status note of a conversation that ended and was put away; a snapshot of `content`.
 void open_archived_conversation(ArchivedConversation content, ui::Window& window);
+// One line of the archived conversation's "Files written": the path as wrapping text, 12 × zoom
+// in `fg-muted`.
+ui::AnyElement render_written_file_line(ui::App& app, std::string_view path);
 
 struct ImageViewer {
   ui::ImageSource image;

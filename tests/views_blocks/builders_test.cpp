@@ -660,8 +660,8 @@ TEST(PageRows, StepBarsAndListingRows) {
         .flex_col()
         .w(ui::px(300))
         .child(ui::div().id("bars").flex_row().gap(ui::px(6)).children(std::move(bars)))
-        .child(render_listing_row(app, folder, [&](const std::string& p, ui::Window&, ui::App&) { opened.push_back(p); }))
-        .child(render_listing_row(app, records::VaultEntry::File{"docs/notes.md", "notes.md"},
+        .child(render_listing_row(app, ListingEntry::of(folder), [&](const std::string& p, ui::Window&, ui::App&) { opened.push_back(p); }))
+        .child(render_listing_row(app, {"docs/notes.md", "notes.md", std::nullopt},
                                   [&](const std::string& p, ui::Window&, ui::App&) { opened.push_back(p); }));
   });
   auto bars = w.find("bars");

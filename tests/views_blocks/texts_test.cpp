@@ -350,10 +350,10 @@ TEST(Names, IdsAndForges) {
   EXPECT_FALSE(tool_logo("Claude"));
   EXPECT_EQ(ai_actions_for("  \n").size(), 1u);
   EXPECT_EQ(ai_actions_for("some text").size(), 11u);
-  EXPECT_EQ(listing_shown_name(records::VaultEntry::File{"a/notes.md", "notes.md"}), "notes");
-  EXPECT_EQ(listing_shown_name(records::VaultEntry::File{"a/README.MD", "README.MD"}), "README.MD");
-  EXPECT_EQ(listing_shown_name(records::VaultEntry::File{"md", "md"}), "md");
-  EXPECT_EQ(listing_shown_name(records::VaultEntry::File{".md", ".md"}), "");
+  EXPECT_EQ(listing_shown_name({"a/notes.md", "notes.md", std::nullopt}), "notes");
+  EXPECT_EQ(listing_shown_name({"a/README.MD", "README.MD", std::nullopt}), "README.MD");
+  EXPECT_EQ(listing_shown_name({"md", "md", std::nullopt}), "md");
+  EXPECT_EQ(listing_shown_name({".md", ".md", std::nullopt}), "");
 }
 
 TEST(HeldMessages, RowsFromInboxMessages) {
@@ -385,10 +385,7 @@ TEST(Reconnecting, SinceTexts) {
   EXPECT_EQ(views::format_since_answer(t0 + 5s, t0), "0 s");
 }
 
-TEST(ViewOperations, DetailLinesCandidatesAndTouchedFiles) {
-  EXPECT_EQ(format_detail_lines("vite", {{"PID", "4821"}, {"Port", "5173"}}),
-            (std::vector<std::string>{"vite", "PID: 4821", "Port: 5173"}));
-  EXPECT_EQ(format_detail_lines(std::nullopt, {}), std::vector<std::string>{});
+TEST(ViewOperations, CandidatesAndTouchedFiles) {
   EXPECT_EQ(candidate_text(std::nullopt, "Heading"), "Heading");
   EXPECT_EQ(candidate_text("/", "Heading"), "/ Heading");
   records::ConversationSummary c;

@@ -169,7 +169,10 @@ TEST_F(DocumentPageScreen, TheTopListsOneRowPerWorkspaceAndAFolderItsEntries) {
 
 TEST_F(DocumentPageScreen, AWorkspaceFolderListsItsEntriesWithCountsAndNames) {
   open("@w1");
-  ASSERT_TRUE(window->find("listing-@w1/docs").has_value());
+  const auto folder_row = window->find("listing-@w1/docs");
+  ASSERT_TRUE(folder_row.has_value());
+  ASSERT_TRUE(folder_row->style && folder_row->style->text);
+  EXPECT_EQ(folder_row->style->text->font_weight, ui::FontWeight{ui::FontWeight::kMedium}) << "the shared listing row";
   EXPECT_TRUE(window->find_text("2").has_value()) << "the folder's direct children";
   EXPECT_TRUE(window->find_text("README.MD").has_value()) << "only a lower-case .md is left out";
   EXPECT_TRUE(window->find("crumb-1-Acme").has_value());

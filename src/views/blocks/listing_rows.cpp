@@ -5,21 +5,26 @@
 
 namespace views::blocks {
 
-std::string listing_shown_name(const records::VaultEntry& entry) {
-  if (const auto* folder = std::get_if<records::VaultEntry::Folder>(&entry)) return folder->name;
-  const std::string& name = std::get<records::VaultEntry::File>(entry).name;
-  if (name.size() > 2 && name.ends_with(".md")) return name.substr(0, name.size() - 3);
+ListingEntry ListingEntry::of(const records::VaultEntry& entry) {
+  if (const auto* folder = std::get_if<records::VaultEntry::Folder>(&entry))
+    return {folder->path, folder->name, folder->children.size()};
+  const auto& file = std::get<records::VaultEntry::File>(entry);
+  return {file.path, file.name, std::nullopt};
+}
+
+std::string listing_shown_name(const ListingEntry& entry) {
+  const std::string& name = entry.name;
+  if (!entry.children && name.size() > 2 && name.ends_with(".md")) return name.substr(0, name.size() - 3);
   return name;
 }
 
-ui::AnyElement render_listing_row(ui::App& app, const records::VaultEntry& entry,
+ui::AnyElement render_listing_row(ui::App& app, const ListingEntry& entry,
                                   std::function<void(const std::string&, ui::Window&, ui::App&)> open) {
   const Look look(app);
   const auto& c = look.c();
-  const auto* folder = std::get_if<records::VaultEntry::Folder>(&entry);
-  const std::string& path = folder ? folder->path : std::get<records::VaultEntry::File>(entry).path;
+  const bool folder = entry.children.has_value();
   auto row = ui::div()
-                 .id("listing-" + path)
+                 .id("listing-" + entry.path)
                  .h(look.px(36))
                  .flex_row()
                  .items_center()
@@ -39,9 +44,9 @@ ui::AnyElement render_listing_row(ui::App& app, const records::VaultEntry& entry
                                    .text_size(look.px(12))
                                    .font_weight(400)
                                    .text_color(hsla(c.fg_faint()))
-                                   .child(ui::text(std::to_string(folder->children.size()))));
+                                   .child(ui::text(std::to_string(*entry.children))));
   }
-  return std::move(row).on_click([path, open = std::move(open)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+  return std::move(row).on_click([path = entry.path, open = std::move(open)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
     if (open) open(path, w, a);
   });
 }
@@ -51,7 +56,7 @@ ui::AnyElement render_picker_tab(ui::App& app, std::uint8_t tab, std::string_vie
   const Look look(app);
   const auto& c = look.c();
   auto el = ui::div()
-                .id("icon-tab-" + std::to_string(tab))
+                .id("icon-tab-" + std::string(label))
                 .px(ui::rems(0.5f))
                 .h(look.px(24))
                 .flex_row()
@@ -65,11 +70,6 @@ ui::AnyElement render_picker_tab(ui::App& app, std::uint8_t tab, std::string_vie
                 });
   if (tab == current) return std::move(el).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   return std::move(el).text_color(hsla(c.fg_subtle())).hover(ui::HoverStyle().text_color(hsla(c.fg())));
-}
-
-ui::AnyElement render_written_file_line(ui::App& app, std::string_view path) {
-  const Look look(app);
-  return ui::div().text_size(look.px(12)).text_color(hsla(look.c().fg_muted())).child(ui::text(std::string(path)));
 }
 
 }  // namespace views::blocks

@@ -1,30 +1,37 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "records/vault.hpp"
 #include "ui/ui.hpp"
 
-// Small repeated elements of the document side: the rows of a folder listing, the tabs of the
-// icon picker, and the lines of an archived conversation's written files.
+// Small repeated elements of the document side: the rows of a folder listing and the tabs of the
+// icon picker.
 namespace views::blocks {
 
+// One row of a folder listing: a file, or a folder with its number of entries.
+struct ListingEntry {
+  std::string path;
+  std::string name;
+  std::optional<std::size_t> children;  // a folder's entry count; none for a file
+  static ListingEntry of(const records::VaultEntry& entry);
+};
+
 // A file's name without a final ".md" (when the name is longer than two bytes); a folder's whole.
-std::string listing_shown_name(const records::VaultEntry& entry);
+std::string listing_shown_name(const ListingEntry& entry);
 
 // "listing-<path>": a 36 × zoom row with the "document" or "folder" icon, the name, and for a
 // folder its number of entries at the right; a click hands the entry's path to `open`.
-ui::AnyElement render_listing_row(ui::App& app, const records::VaultEntry& entry,
+ui::AnyElement render_listing_row(ui::App& app, const ListingEntry& entry,
                                   std::function<void(const std::string&, ui::Window&, ui::App&)> open);
 
-// "icon-tab-<tab>" (its byte): selected on `hover` in `fg`; a click always calls `choose` with the tab.
+// "icon-tab-<label>": selected on `hover` in `fg`; a click always calls `choose` with the tab.
 ui::AnyElement render_picker_tab(ui::App& app, std::uint8_t tab, std::string_view label, std::uint8_t current,
                                  std::function<void(std::uint8_t, ui::Window&, ui::App&)> choose);
-
-// The path as wrapping text, 12 × zoom in `fg-muted`.
-ui::AnyElement render_written_file_line(ui::App& app, std::string_view path);
 
 }  // namespace views::blocks

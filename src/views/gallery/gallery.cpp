@@ -38,6 +38,7 @@
 #include "views/gallery/samples.hpp"
 #include "views/blocks/agent_row_lines.hpp"
 #include "views/blocks/tree_row.hpp"
+#include "views/record_dialogs.hpp"
 
 namespace views::blocks {
 
@@ -435,16 +436,16 @@ AnyElement listing_section(ui::App& app, const Look& look) {
   std::get<records::VaultEntry::Folder>(folder).children.resize(12, records::VaultEntry::File{"x", "x"});
   auto list = col(look, 1)
                   .w(look.px(300))
-                  .child(render_listing_row(app, folder, {}))
-                  .child(render_listing_row(app, records::VaultEntry::File{"docs/notes.md", "notes.md"}, {}))
-                  .child(render_listing_row(app, records::VaultEntry::File{"docs/README.MD", "README.MD"}, {}));
+                  .child(render_listing_row(app, ListingEntry::of(folder), {}))
+                  .child(render_listing_row(app, {"docs/notes.md", "notes.md", std::nullopt}, {}))
+                  .child(render_listing_row(app, {"docs/README.MD", "README.MD", std::nullopt}, {}));
   auto tabs = ui::div().flex_row().gap(ui::rems(0.25f));
   const char* labels[] = {"Icons", "Emoji", "Image"};
   for (std::uint8_t t = 0; t < 3; ++t) tabs = std::move(tabs).child(render_picker_tab(app, t, labels[t], 0, {}));
   auto files = col(look, 2)
                    .w(look.px(300))
-                   .child(render_written_file_line(app, "src/auth/session.rs"))
-                   .child(render_written_file_line(app, "tests/auth/refresh_while_writing_test.rs"));
+                   .child(dialogs::render_written_file_line(app, "src/auth/session.rs"))
+                   .child(dialogs::render_written_file_line(app, "tests/auth/refresh_while_writing_test.rs"));
   return section(look, "DOCUMENTS", col(look, 10).child(std::move(list)).child(std::move(tabs)).child(std::move(files)));
 }
 

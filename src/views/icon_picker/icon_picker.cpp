@@ -544,18 +544,21 @@ ui::AnyElement Picker::render_tab_row(Cx& cx) {
   auto tabs = ui::div().flex_row().gap(ui::rems(0.25f));
   const std::pair<PickerTab, const char*> kTabs[] = {
       {PickerTab::Icons, "Icons"}, {PickerTab::Emoji, "Emoji"}, {PickerTab::Image, "Image"}};
-  for (const auto& [tab, label] : kTabs) {
-    tabs = std::move(tabs).child(blocks::render_picker_tab(
-        cx.app(), static_cast<std::uint8_t>(tab), label, static_cast<std::uint8_t>(tab_),
-        [weak = cx.weak_view()](std::uint8_t chosen, ui::Window& w, ui::App& a) {
-          (void)weak.update_in(a, w, [chosen, &w](Picker& p, Cx& pcx) { p.on_icon_tab_click(chosen, w, pcx); });
-        }));
-  }
+  for (const auto& [tab, label] : kTabs) tabs = std::move(tabs).child(render_tab(tab, label, cx));
   auto row = ui::div().flex_row().items_center().justify_between().gap(ui::rems(0.5f)).child(std::move(tabs));
   if (tab_ != PickerTab::Image)
     row = std::move(row).child(ui::div().id("icon-search").w(look.px(160)).h(look.px(26)).child(
         ui::kit::text_input(search_input_).text_size(12 * look.z)));
   return ui::AnyElement(std::move(row));
+}
+
+ui::AnyElement Picker::render_tab(PickerTab tab, std::string_view label, Cx& cx) {
+  return blocks::render_picker_tab(cx.app(), static_cast<std::uint8_t>(tab), label, static_cast<std::uint8_t>(tab_),
+                                   [weak = cx.weak_view()](std::uint8_t chosen, ui::Window& w, ui::App& a) {
+                                     (void)weak.update_in(a, w, [chosen, &w](Picker& p, Cx& pcx) {
+                                       p.on_icon_tab_click(chosen, w, pcx);
+                                     });
+                                   });
 }
 
 ui::AnyElement Picker::render_icons_tab(std::string_view query, Cx& cx) {

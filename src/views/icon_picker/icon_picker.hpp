@@ -151,6 +151,8 @@ class Picker {
  private:
   ui::AnyElement render_preview(ui::App& app);
   ui::AnyElement render_tab_row(ui::Context<Picker>& cx);
+  // "icon-tab-<label>"; a click makes it the current tab, also when it already is.
+  ui::AnyElement render_tab(PickerTab tab, std::string_view label, ui::Context<Picker>& cx);
   ui::AnyElement render_icons_tab(std::string_view query, ui::Context<Picker>& cx);
   ui::AnyElement render_emoji_tab(std::string_view query, ui::Context<Picker>& cx);
   ui::AnyElement render_image_tab(ui::Context<Picker>& cx);

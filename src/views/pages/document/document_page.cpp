@@ -1,5 +1,7 @@
 #include "views/pages/document/document_page.hpp"
 
+#include "views/blocks/listing_rows.hpp"
+
 #include <cstdlib>
 
 #include "api/client_spaces.hpp"
@@ -115,32 +117,15 @@ void DocumentPage::follow_link(std::string target, Cx& cx) {
   }
 }
 
-ui::AnyElement DocumentPage::render_folder_row(const VaultTreeNode& node, Cx& cx) {
-  const blocks::Look look(cx.app());
-  const auto& c = look.c();
-  const bool folder = node.kind == VaultTreeNode::Kind::Folder;
-  const std::string name = !folder && node.name.ends_with(".md") ? node.name.substr(0, node.name.size() - 3) : node.name;
-  auto row = ui::div()
-                 .id("listing-" + node.key)
-                 .h(look.px(36))
-                 .px(ui::rems(0.5f))
-                 .gap(look.px(10))
-                 .rounded(look.px(6))
-                 .flex_row()
-                 .items_center()
-                 .cursor_pointer()
-                 .hover(ui::HoverStyle().bg(hsla(c.hover())))
-                 .on_click(cx.listener([key = node.key](DocumentPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                   pcx.emit(PageEvent{page_event::Open{PageLocation(page_location::Doc{key})}});
-                 }))
-                 .child(blocks::make_icon(folder ? "folder" : "document", look.zoomed(14), hsla(c.fg_subtle())))
-                 .child(ui::div().flex_1().min_w(ui::px(0)).truncate().text_color(hsla(c.fg_muted())).child(ui::text(name)));
-  if (folder)
-    row = std::move(row).child(ui::div()
-                                   .text_size(look.px(12))
-                                   .text_color(hsla(c.fg_faint()))
-                                   .child(ui::text(std::to_string(node.children.size()))));
-  return ui::AnyElement(std::move(row));
+ui::AnyElement DocumentPage::render_listing_row(const VaultTreeNode& node, Cx& cx) {
+  blocks::ListingEntry entry{node.key, node.name, std::nullopt};
+  if (node.kind == VaultTreeNode::Kind::Folder) entry.children = node.children.size();
+  return blocks::render_listing_row(cx.app(), entry,
+                                    [weak = cx.weak_view()](const std::string& path, ui::Window&, ui::App& app) {
+                                      (void)weak.update(app, [&](DocumentPage&, Cx& pcx) {
+                                        pcx.emit(PageEvent{page_event::Open{PageLocation(page_location::Doc{path})}});
+                                      });
+                                    });
 }
 
 ui::AnyElement DocumentPage::render_body(Cx& cx) {
@@ -163,7 +148,7 @@ ui::AnyElement DocumentPage::render_body(Cx& cx) {
   if (folder) {
     if (folder->empty()) return note("This folder is empty.");
     auto list = ui::div().id("document-listing").flex_col().gap(look.px(1));
-    for (const auto& node : *folder) list = std::move(list).child(render_folder_row(node, cx));
+    for (const auto& node : *folder) list = std::move(list).child(render_listing_row(node, cx));
     return ui::AnyElement(std::move(list));
   }
   const doc::FileKind kind = doc::file_kind(path_);

@@ -51,7 +51,8 @@ class DocumentPage {
   const std::vector<state::vault::VaultTreeNode>& roots() const { return roots_; }
 
  private:
-  ui::AnyElement render_folder_row(const state::vault::VaultTreeNode& node, Cx& cx);
+  // One entry of the folder on show; a click opens it (a file or a folder alike).
+  ui::AnyElement render_listing_row(const state::vault::VaultTreeNode& node, Cx& cx);
   ui::AnyElement render_body(Cx& cx);
 
   api::client::Client api_;
