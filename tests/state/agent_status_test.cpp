@@ -244,6 +244,35 @@ TEST(AgentStatus, ConversationsClassifyIntoOneRowState) {
   }
 }
 
+// A pane's done mark is its conversation's, found by the exact id.
+TEST(AgentStatus, APaneIsDoneUnseenThroughItsConversation) {
+  records::ConversationSummary done;
+  done.id = "c1";
+  done.activity = AgentActivity::Idle;
+  done.steps = {{"A", true, false}, {"B", true, false}, {"C", true, false}};
+  records::ConversationSummary seen = done;
+  seen.id = "c2";
+  seen.seen = true;
+  const std::vector<records::ConversationSummary> list{done, seen};
+  struct Case {
+    const char* name;
+    std::optional<std::string> conversation;
+    bool want;
+  };
+  const Case cases[] = {
+      {"no conversation", std::nullopt, false},
+      {"done, not seen", "c1", true},
+      {"done and seen", "c2", false},
+      {"not listed", "c3", false},
+      {"another case", "C1", false},
+  };
+  for (const auto& k : cases) {
+    records::PaneSummary pane;
+    pane.conversation_id = k.conversation;
+    EXPECT_EQ(as::is_done_unseen(pane, list), k.want) << k.name;
+  }
+}
+
 // The status orders and the older status bytes name the live activities by the same numbers both
 // ways; a byte past blocked still draws the eye.
 TEST(AgentStatus, LiveRanksAndBytesRoundTrip) {

@@ -225,4 +225,28 @@ TEST(SidebarAllWorkspacesLists, AWorkspaceHeadersMenuOffersWhatItsPlusDoesAndIts
   }
 }
 
+// A worktree can be listed twice (under its group and beside it): the look-up takes the first.
+TEST(SidebarSpaceVisitors, FindKeepsTheFirstSpaceOfAnIdAndPathsKeepTheOrder) {
+  records::SpaceSummary first, other, second;
+  first.id = "wt", first.name = "first", first.path = "/a";
+  other.id = "x", other.name = "other", other.path = "/b";
+  second.id = "wt", second.name = "second", second.path = "/c";
+  std::optional<records::SpaceSummary> slot;
+  const auto find = views::Sidebar::find_space_visitor("wt", slot);
+  std::vector<bool> go_on;
+  for (const auto* s : {&first, &other, &second}) go_on.push_back(find(*s));
+  ASSERT_TRUE(slot.has_value());
+  EXPECT_EQ(slot->name, "first");
+  EXPECT_EQ(go_on, (std::vector<bool>{false, false, false}));
+
+  std::optional<records::SpaceSummary> none;
+  EXPECT_TRUE(views::Sidebar::find_space_visitor("wt", none)(other));
+  EXPECT_FALSE(none.has_value());
+
+  std::vector<std::string> paths;
+  const auto collect = views::Sidebar::collect_space_paths(paths);
+  for (const auto* s : {&first, &other, &second}) EXPECT_TRUE(collect(*s));
+  EXPECT_EQ(paths, (std::vector<std::string>{"/a", "/b", "/c"}));
+}
+
 }  // namespace

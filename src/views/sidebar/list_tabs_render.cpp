@@ -221,11 +221,7 @@ ui::AnyElement Sidebar::render_agent_tree_row(const records::ShellAgent& agent, 
 
 void Sidebar::click_agent_tree_row(const std::string& space_id, const std::string& tab_id, ui::Context<Sidebar>& cx) {
   std::optional<records::SpaceSummary> found;
-  visit_spaces([&](const records::SpaceSummary& space) {
-    if (space.id != space_id) return true;
-    found = space;
-    return false;
-  });
+  visit_spaces(find_space_visitor(space_id, found));
   if (found) click_space_row(*found, tab_id, std::nullopt, std::nullopt, cx);
 }
 

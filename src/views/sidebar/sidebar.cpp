@@ -149,14 +149,25 @@ void Sidebar::visit_spaces(const std::function<bool(const records::SpaceSummary&
   if (listing_) visit_listing(*listing_, visit, go_on);
 }
 
+Sidebar::SpaceVisitor Sidebar::find_space_visitor(std::string id, std::optional<records::SpaceSummary>& slot) {
+  return [id = std::move(id), &slot](const records::SpaceSummary& s) {
+    if (slot || s.id != id) return !slot;
+    slot = s;
+    return false;
+  };
+}
+
+Sidebar::SpaceVisitor Sidebar::collect_space_paths(std::vector<std::string>& paths) {
+  return [&paths](const records::SpaceSummary& s) {
+    paths.push_back(s.path);
+    return true;
+  };
+}
+
 std::optional<records::SpaceSummary> Sidebar::find_space(std::string_view id) const {
   std::optional<records::SpaceSummary> found;
   bool go_on = true;
-  const std::function<bool(const records::SpaceSummary&)> visit = [&](const records::SpaceSummary& s) {
-    if (s.id != id) return true;
-    found = s;
-    return false;
-  };
+  const SpaceVisitor visit = find_space_visitor(std::string(id), found);
   if (listing_) visit_listing(*listing_, visit, go_on);
   // Then the workspaces listed beside the current one: all of them, or those the app tabs need.
   for (const auto* listings : {&workspace_listings_, &tab_workspace_listings_})

@@ -159,6 +159,13 @@ class Sidebar {
   // its child spaces; `visit` returns false to stop.
   void visit_spaces(const std::function<bool(const records::SpaceSummary&)>& visit) const;
   std::optional<records::SpaceSummary> find_space(std::string_view id) const;
+  // Visitors for `visit_spaces`, each writing into what it was handed. The first visited space
+  // whose id is `id` is copied into `slot`, and the walk stops (a worktree listed twice is found
+  // where it is first listed).
+  using SpaceVisitor = std::function<bool(const records::SpaceSummary&)>;
+  static SpaceVisitor find_space_visitor(std::string id, std::optional<records::SpaceSummary>& slot);
+  // Each visited space's folder path, appended to `paths`.
+  static SpaceVisitor collect_space_paths(std::vector<std::string>& paths);
   // The workspace a space (at any depth) or a group belongs to: while every workspace is shown,
   // the one whose listing holds it (none when no listing does); else the workspace shown.
   std::optional<std::string> workspace_of_space(std::string_view id) const;

@@ -133,6 +133,12 @@ records::AgentActivity activity_from_byte(std::uint8_t status) {
 
 bool is_done_unseen(const records::ConversationSummary& c) { return conversation_snapshot(c).done_not_seen; }
 
+bool is_done_unseen(const records::PaneSummary& pane, const std::vector<records::ConversationSummary>& conversations) {
+  if (!pane.conversation_id) return false;
+  const auto it = std::ranges::find(conversations, *pane.conversation_id, &records::ConversationSummary::id);
+  return it != conversations.end() && is_done_unseen(*it);
+}
+
 AgentRowState classify(records::AgentActivity activity, const std::optional<records::AgentWaiting>& waiting,
                        bool done_unseen) {
   if (activity == records::AgentActivity::Idle && is_wait(waiting))

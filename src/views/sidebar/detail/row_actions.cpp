@@ -270,11 +270,7 @@ std::uint64_t unix_millis_now() {
 // sidebar's rows: a row opens nothing there.
 std::optional<records::SpaceSummary> listed_space(const Sidebar& s, std::string_view id) {
   std::optional<records::SpaceSummary> found;
-  s.visit_spaces([&](const records::SpaceSummary& space) {
-    if (space.id != id) return true;
-    found = space;
-    return false;
-  });
+  s.visit_spaces(Sidebar::find_space_visitor(std::string(id), found));
   return found;
 }
 

@@ -83,10 +83,7 @@ std::vector<menu::MenuEntry> build_free_terminal_menu(const records::FreeTermina
   auto view = sidebar.upgrade();
   if (!view) return out;
   std::vector<std::string> paths;
-  view->read(app).visit_spaces([&](const records::SpaceSummary& space) {
-    paths.push_back(space.path);
-    return true;
-  });
+  view->read(app).visit_spaces(Sidebar::collect_space_paths(paths));
   out.push_back(menu::MenuEntry::item(std::string(free_terminal::space_action_label(terminal.folder, paths)))
                     .with_icon(menu::MenuIcon::named("space"))
                     .on_select([sidebar, folder = terminal.folder](ui::Window& w, ui::App& a) {

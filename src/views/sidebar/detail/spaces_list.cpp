@@ -90,14 +90,10 @@ records::AgentCounts hidden_branch_agents(const records::SpaceSummary& space, co
       switch (*pane.activity) {
         case records::AgentActivity::Working: --working; break;
         case records::AgentActivity::Blocked: --blocked; break;
-        case records::AgentActivity::Idle: {
-          const auto conv = !pane.conversation_id ? conversations.end()
-                                                  : std::find_if(conversations.begin(), conversations.end(),
-                                                                 [&](const auto& c) { return c.id == *pane.conversation_id; });
-          if (conv != conversations.end() && state::agent_status::is_done_unseen(*conv)) --done;
+        case records::AgentActivity::Idle:
+          if (state::agent_status::is_done_unseen(pane, conversations)) --done;
           else --idle;
           break;
-        }
       }
     }
   auto floor = [](std::int64_t n) { return static_cast<std::uint32_t>(std::max<std::int64_t>(n, 0)); };

@@ -9,12 +9,7 @@ std::optional<AgentRowState> tab_status_kind(const std::vector<records::PaneSumm
   std::optional<AgentRowState> least;
   for (const auto& pane : panes) {
     if (!pane.activity) continue;
-    bool done = false;
-    if (pane.conversation_id) {
-      auto it = std::find_if(conversations.begin(), conversations.end(),
-                             [&](const auto& c) { return c.id == *pane.conversation_id; });
-      done = it != conversations.end() && state::agent_status::is_done_unseen(*it);
-    }
+    const bool done = state::agent_status::is_done_unseen(pane, conversations);
     const AgentRowState status = state::agent_status::classify(*pane.activity, pane.waiting, done);
     // The states run from the most urgent: the tab shows its most urgent pane.
     if (!least || status < *least) least = status;
