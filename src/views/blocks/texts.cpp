@@ -146,15 +146,6 @@ std::string format_byte_size(std::uint64_t bytes) {
   return number + " " + kUnits[unit];
 }
 
-std::vector<std::string> format_detail_lines(std::optional<std::string> first,
-                                             const std::vector<std::pair<std::string, std::string>>& pairs) {
-  std::vector<std::string> out;
-  out.reserve(pairs.size() + (first ? 1 : 0));
-  if (first) out.push_back(std::move(*first));
-  for (const auto& [name, value] : pairs) out.push_back(name + ": " + value);
-  return out;
-}
-
 std::string candidate_text(std::optional<std::string_view> prefix, std::string_view label) {
   if (!prefix) return std::string(label);
   std::string out(*prefix);

@@ -49,9 +49,6 @@ std::string format_local_time_ms(std::int64_t ms);
 // "999 B", "1 KB", "1.5 KB", "1.23 MB", "1000 KB" (the unit is chosen before rounding).
 std::string format_byte_size(std::uint64_t bytes);
 
-// The lines of a detail text: an optional first line, then "<name>: <value>" per pair.
-std::vector<std::string> format_detail_lines(std::optional<std::string> first,
-                                             const std::vector<std::pair<std::string, std::string>>& pairs);
 // A picker candidate's text: its label, after its prefix and a space when it has one.
 std::string candidate_text(std::optional<std::string_view> prefix, std::string_view label);
 

@@ -534,7 +534,16 @@ ui::AnyElement render_start_repository_row(const RepositoryChoice& choice, const
       .child(ui::div().flex_none().child(blocks::make_icon("check", 14 * look.z, hsla(c.accent()))));
 }
 
-std::vector<ui::AnyElement> StartState::render_seat_choices(const blocks::Look& look, ui::Context<StartState>& cx) const {
+std::vector<std::optional<std::string>> build_seat_choices(std::optional<std::optional<std::string>> first,
+                                                           const std::vector<std::string>& seat_keys) {
+  std::vector<std::optional<std::string>> out;
+  out.reserve(seat_keys.size() + (first ? 1 : 0));
+  if (first) out.push_back(std::move(*first));
+  for (const auto& key : seat_keys) out.emplace_back(key);
+  return out;
+}
+
+std::vector<ui::AnyElement> StartState::render_start_seat_chips(const blocks::Look& look, ui::Context<StartState>& cx) const {
   const auto& c = look.c();
   std::vector<ui::AnyElement> out;
   out.reserve(request_.seats.size());
@@ -601,7 +610,7 @@ ui::AnyElement StartState::render(ui::Window&, ui::Context<StartState>& cx) {
                                             ui::Context<StartState>& scx) { st.submit(w, scx); }))
                                      .child(ui::kit::text_input(branch_).text_size(12 * look.z))));
     if (!request_.seats.empty()) {
-      auto chips = ui::div().flex_row().flex_wrap().gap(look.px(6)).children(render_seat_choices(look, cx));
+      auto chips = ui::div().flex_row().flex_wrap().gap(look.px(6)).children(render_start_seat_chips(look, cx));
       body = std::move(body).child(ui::div().flex_col().gap(look.px(6)).child(caption("Account")).child(std::move(chips)));
     }
   }

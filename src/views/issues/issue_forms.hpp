@@ -133,6 +133,11 @@ struct StartRequest {
 
 class StartState;
 
+// The seats the start form offers: the first choice when the caller gives one (itself absent for
+// the default account), then one entry per seat key, in order.
+std::vector<std::optional<std::string>> build_seat_choices(std::optional<std::optional<std::string>> first,
+                                                           const std::vector<std::string>& seat_keys);
+
 // One repository of the start form: its name on one line, the chosen one on the active background
 // with the accent check; a click chooses it (nothing once the form is gone).
 ui::AnyElement render_start_repository_row(const RepositoryChoice& choice, const std::optional<std::string>& chosen,
@@ -147,7 +152,7 @@ class StartState {
   // One row per offered seat, "start-seat-" + its label ("Default account" for none), the current
   // one (two absent seats are the same) on the active background with the accent border; a click
   // selects that seat.
-  std::vector<ui::AnyElement> render_seat_choices(const blocks::Look& look, ui::Context<StartState>& cx) const;
+  std::vector<ui::AnyElement> render_start_seat_chips(const blocks::Look& look, ui::Context<StartState>& cx) const;
 
   // Chooses the repository space `id` in place of the previous choice.
   void choose_text(std::string id, ui::Context<StartState>& cx);

@@ -7,6 +7,8 @@
 #include <unordered_map>
 
 #include "core/overloaded.hpp"
+#include "core/text.hpp"
+#include "views/model/lists/record_lists.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "views/pages/listing/listing_page.hpp"
 
@@ -195,9 +197,7 @@ std::vector<std::pair<std::string, std::string>> process_details(const ProcessRo
 
 std::string process_details_text(const ProcessRow& row,
                                  const std::vector<std::pair<std::string, std::string>>& details) {
-  std::string text = row.title;
-  for (const auto& [label, value] : details) text += "\n" + label + ": " + value;
-  return text;
+  return core::join(state::strings::collect_head_and_pair_lines(row.title, details), "\n");
 }
 
 std::vector<ProcessMenuEntry> process_menu_entries(const ProcessRow& row, std::string_view host,

@@ -79,11 +79,11 @@ void VasdelApp::open_start_form(records::IssueEntry issue, ui::Window& window, u
         auto job = task.background([api] { return api::client::list_seats(api); });
         auto seats = co_await job;
         if (seats && !seats->empty()) {
-          request.seats.push_back(std::nullopt);
+          // A seat the host lists under two tools is one choice.
+          std::vector<std::string> keys;
           for (const auto& seat : *seats)
-            if (std::find(request.seats.begin(), request.seats.end(), std::optional(seat.seat)) ==
-                request.seats.end())
-              request.seats.push_back(seat.seat);
+            if (std::find(keys.begin(), keys.end(), seat.seat) == keys.end()) keys.push_back(seat.seat);
+          request.seats = issues::build_seat_choices(std::optional<std::optional<std::string>>(std::in_place), keys);
         }
         (void)task.in_window(
             [&](ui::Window& w, ui::App&) { (void)issues::open_start_form(api, std::move(request), w); });

@@ -4,7 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "core/text.hpp"
 #include "core/url.hpp"
+#include "views/model/lists/record_lists.hpp"
 #include "views/model/running/heavy_queue.hpp"
 #include "views/model/running/log_links.hpp"
 #include "views/model/running/stop_target.hpp"
@@ -70,9 +72,7 @@ std::string format_started(std::optional<std::int64_t> at_ms, std::int64_t now_m
 }
 
 std::string format_copied_details(std::string_view head, const Details& details) {
-  std::string out(head);
-  for (const auto& [label, value] : details) out += "\n" + label + ": " + value;
-  return out;
+  return core::join(state::strings::collect_head_and_pair_lines(std::string(head), details), "\n");
 }
 
 std::string host_of_url(std::string_view url) {
