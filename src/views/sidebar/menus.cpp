@@ -251,17 +251,31 @@ void Sidebar::finish_new_space(core::Result<records::Created> outcome, const std
   open_space_icon_picker(outcome->id, display_name, window, cx);
 }
 
+namespace {
+
+// A new icon shows once the lists and their icons are fetched again: one more on the "workspaces"
+// counter, the sidebar's refresh, and the workbench's.
+void refresh_after_icon_change(Sidebar& s, ui::Window& window, ui::Context<Sidebar>& cx) {
+  s.finish_host_call(nullptr, window, cx);
+}
+
+// What the icon picker calls once it saved; nothing when the sidebar is gone.
+auto icon_picker_callback(Weak weak) {
+  return [weak = std::move(weak)](ui::Window& win, ui::App& a) {
+    (void)weak.update_in(a, win, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { refresh_after_icon_change(sb, win, scx); });
+    a.refresh_windows();
+  };
+}
+
+}  // namespace
+
 void Sidebar::open_space_icon_picker(const std::string& space_id, std::string display_name, ui::Window& window,
                                      ui::Context<Sidebar>& cx) {
   icon_picker::EntityIcon identity;
   identity.name = std::move(display_name);
   identity.kind = entity_icon::IconKind::Folder;
-  auto saved = [weak = cx.weak_view()](ui::Window& win, ui::App& a) {
-    (void)weak.update_in(a, win, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.finish_host_call(nullptr, win, scx); });
-    a.refresh_windows();
-  };
   (void)icon_picker::Picker::open(std::move(identity), icon_picker::save_icon(1, space_id, host_api(window.app())),
-                                  std::move(saved), window);
+                                  icon_picker_callback(cx.weak_view()), window);
 }
 
 void SidebarRender::prompt_new_space(Sidebar& s, std::optional<std::pair<std::string, std::string>> group,

@@ -33,10 +33,7 @@ std::vector<MenuEntry> build_tab_section_entries(const records::TabSummary& tab,
   handlers.close = menu::tab_menu_action([weak, tab](ui::Window& w, ui::App& app) {
     (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.close_tab_with_confirm(tab, w, cx); });
   });
-  handlers.split = menu::tab_split_action([weak, tab, pane](std::uint8_t direction, ui::Window& w, ui::App& app) {
-    const auto d = direction == menu::kSplitDown ? records::SplitDirection::Down : records::SplitDirection::Right;
-    (void)weak.update_in(app, w, [&](Sidebar&, ui::Context<Sidebar>& cx) { split_pane_from_row(tab, pane, d, w, cx); });
-  });
+  handlers.split = menu::tab_split_action(pane_row_split_callback(weak, tab, pane));
   auto tab_entries = menu::build_tab_context_menu(tab, true, handlers);
   entries.insert(entries.end(), std::make_move_iterator(tab_entries.begin()), std::make_move_iterator(tab_entries.end()));
   return entries;
@@ -49,6 +46,34 @@ void rename_tab_from_menu(const records::TabSummary& tab, ui::Window& window) {
   dialogs::open_prompt(std::move(request), window);
 }
 
+std::function<void(std::uint8_t, ui::Window&, ui::App&)> pane_row_split_callback(ui::WeakView<Sidebar> weak,
+                                                                                 records::TabSummary tab,
+                                                                                 records::PaneSummary pane) {
+  return [weak = std::move(weak), tab = std::move(tab), pane = std::move(pane)](std::uint8_t direction, ui::Window& w,
+                                                                                ui::App& app) {
+    const auto d = direction == menu::kSplitDown ? records::SplitDirection::Down : records::SplitDirection::Right;
+    (void)weak.update_in(app, w, [&](Sidebar&, ui::Context<Sidebar>& cx) { split_pane_from_row(tab, pane, d, w, cx); });
+  };
+}
+
+core::Result<records::TabSummary> post_split_pane_from_row(const api::client::Client& api, const std::string& tab_id,
+                                                           const std::string& pane_id, records::SplitDirection direction) {
+  return api::client::split_pane(api, tab_id, pane_id, direction, api::client::PaneLaunch::Shell);
+}
+
+void finish_split_pane(Sidebar& s, core::Result<records::TabSummary> outcome, const std::vector<std::string>& before,
+                       ui::Window& window, ui::Context<Sidebar>& cx) {
+  if (!outcome) return tasks::notify_text(window, outcome.error().message());
+  // The pane the split added is the one the tab did not have before.
+  const records::PaneSummary* added = nullptr;
+  for (const auto& p : outcome->panes)
+    if (!added && std::ranges::find(before, p.id) == before.end()) added = &p;
+  state::changes::bump_topic(state::changes::Topic::workspaces);
+  s.refresh(cx);
+  cx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
+  s.open_space_by_id(*outcome, added, cx);
+}
+
 void split_pane_from_row(const records::TabSummary& tab, const records::PaneSummary& pane,
                          records::SplitDirection direction, ui::Window& window, ui::Context<Sidebar>& cx) {
   std::vector<std::string> before;
@@ -56,20 +81,10 @@ void split_pane_from_row(const records::TabSummary& tab, const records::PaneSumm
   run_host_call(
       window, cx,
       [tab_id = tab.id, pane_id = pane.id, direction](const api::client::Client& api) {
-        return api::client::split_pane(api, tab_id, pane_id, direction, api::client::PaneLaunch::Shell);
+        return post_split_pane_from_row(api, tab_id, pane_id, direction);
       },
       [before = std::move(before)](Sidebar& s, core::Result<records::TabSummary> outcome, ui::Window& w,
-                                   ui::Context<Sidebar>& scx) {
-        if (!outcome) return tasks::notify_text(w, outcome.error().message());
-        // The pane the split added is the one the tab did not have before.
-        const records::PaneSummary* added = nullptr;
-        for (const auto& p : outcome->panes)
-          if (!added && std::ranges::find(before, p.id) == before.end()) added = &p;
-        state::changes::bump_topic(state::changes::Topic::workspaces);
-        s.refresh(scx);
-        scx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
-        s.open_space_by_id(*outcome, added, scx);
-      });
+                                   ui::Context<Sidebar>& scx) { finish_split_pane(s, std::move(outcome), before, w, scx); });
 }
 
 }  // namespace views::sidebar
