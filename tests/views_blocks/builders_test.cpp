@@ -648,6 +648,38 @@ TEST(PageRows, CanvasChoicesOnlyPickOthers) {
   EXPECT_EQ(picked, std::vector<int>{1});
 }
 
+// Hint cards and texts wrap inside their widths at every zoom; a card without a title has its two
+// lines only, an empty one included.
+TEST(HintContents, CardsAndTextsWrapInsideTheirZoomedWidths) {
+  std::string long_text;
+  for (int i = 0; i < 80; ++i) long_text += "lorem ";
+  for (int zoom : {100, 150}) {
+    SCOPED_TRACE(zoom);
+    Fixture f;
+    f.zoom(zoom);
+    auto [w, v] = f.open(
+        [&](ui::App& app) {
+          return ui::div()
+              .flex_col()
+              .items_start()
+              .child(render_hint_card(app, HintCard{long_text, "", std::nullopt}).id("card"))
+              .child(render_hint_card(app, HintCard{"p", "s", std::string("t")}).id("titled"))
+              .child(render_hint_text_wide(app, HintText{long_text}).id("wide"))
+              .child(render_hint_text_narrow(app, HintText{long_text}).id("narrow"));
+        },
+        {1200, 900});
+    const float z = static_cast<float>(zoom) / 100.0f;
+    const auto card = w.find("card");
+    ASSERT_TRUE(card);
+    EXPECT_LE(card->bounds.size.width, 320 * z);
+    EXPECT_EQ(children_of(*card).size(), 2u);
+    EXPECT_EQ(children_of(*w.find("titled")).size(), 3u);
+    EXPECT_LE(size_of(w, "wide").width, 416 * z);
+    EXPECT_GT(size_of(w, "wide").width, 288 * z);
+    EXPECT_LE(size_of(w, "narrow").width, 288 * z);
+  }
+}
+
 TEST(PageRows, StepBarsAndListingRows) {
   Fixture f;
   std::vector<std::string> opened;

@@ -30,8 +30,8 @@ ui::Div render_hint_card(ui::App& app, const HintCard& card) {
       .child(ui::div().text_color(hsla(c.fg_muted())).child(ui::text(card.secondary)));
 }
 
-ui::Div render_hint_text_wide(ui::App& app, std::string_view text) { return hint_text(app, text, 416); }
-ui::Div render_hint_text_narrow(ui::App& app, std::string_view text) { return hint_text(app, text, 288); }
+ui::Div render_hint_text_wide(ui::App& app, const HintText& text) { return hint_text(app, text.text, 416); }
+ui::Div render_hint_text_narrow(ui::App& app, const HintText& text) { return hint_text(app, text.text, 288); }
 
 ui::AnyElement render_hint_detail_row(ui::App& app, const HintDetailRow& row) {
   const Look look(app);

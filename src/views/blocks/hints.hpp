@@ -19,9 +19,13 @@ struct HintCard {
 // A column at most 320 × zoom wide, text 12 × zoom on 18 × zoom lines: the title (`fg`, 500),
 // then `primary` in `fg` and `secondary` in `fg-muted`, each wrapping.
 ui::Div render_hint_card(ui::App& app, const HintCard& card);
+// The text of a plain hint, captured when the tooltip was attached.
+struct HintText {
+  std::string text;
+};
 // The text wrapping inside 416 × zoom (wide) or 288 × zoom (narrow), 12 on 16 × zoom.
-ui::Div render_hint_text_wide(ui::App& app, std::string_view text);
-ui::Div render_hint_text_narrow(ui::App& app, std::string_view text);
+ui::Div render_hint_text_wide(ui::App& app, const HintText& text);
+ui::Div render_hint_text_narrow(ui::App& app, const HintText& text);
 
 // A label and its value, as a launch hint's section lists them.
 struct HintDetailRow {

@@ -396,7 +396,7 @@ AnyElement hints_section(ui::App& app, const Look& look) {
                   .bg(hsla(look.c().menu()))
                   .border_1()
                   .border_color(hsla(look.c().menu_line()))
-                  .child(render_hint_text_narrow(app, "Splits the pane to the right and starts a new agent in the same space."));
+                  .child(render_hint_text_narrow(app, HintText{"Splits the pane to the right and starts a new agent in the same space."}));
   auto launch = col(look, 8)
                     .w(look.px(240))
                     .child(render_hint_section(app, "Launched with", {{"claude --model opus", "Command"}, {"/home/me/src/api-with-a-long-path", "Folder"}}))

@@ -84,12 +84,14 @@ std::vector<std::size_t> sort_row_indices_by_column(std::span<const std::vector<
   std::vector<std::size_t> order(rows.size());
   std::iota(order.begin(), order.end(), 0);
   if (sort.direction == SortDirection::None) return order;
-  const bool ascending = sort.direction == SortDirection::Ascending;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return views::pages::listing::compare_cell_values(cell_at(rows[a], sort.column), cell_at(rows[b], sort.column),
-                                                      ascending) < 0;
-  });
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return is_row_before(a, b, rows, sort); });
   return order;
+}
+
+bool is_row_before(std::size_t a, std::size_t b, std::span<const std::vector<CellValue>> rows, const ListSort& sort) {
+  const bool ascending = sort.direction == SortDirection::Ascending;
+  return views::pages::listing::compare_cell_values(cell_at(rows[a], sort.column), cell_at(rows[b], sort.column),
+                                                    ascending) < 0;
 }
 
 }  // namespace views::order::listing
