@@ -226,7 +226,7 @@ TEST_F(IconPickerTest, AGlyphInAColourIsSavedAndThePickerCloses) {
 // goes through. An emoji searched by name takes no colour; typed colours are read as hex.
 TEST_F(IconPickerTest, ARefusedSaveStaysOpenWithTheReasonAndEmojiKeepTheirColours) {
   open(workspace());
-  click("icon-tab-1");
+  click("icon-tab-Emoji");
   click("icon-search");
   w().type("rocket");
   ASSERT_TRUE(shows("emoji-0"));
@@ -259,7 +259,7 @@ TEST_F(IconPickerTest, ARefusedSaveStaysOpenWithTheReasonAndEmojiKeepTheirColour
 
   // Back to icons, the search kept: a colour typed without its hash in capitals reads as the
   // swatch's colour.
-  click("icon-tab-0");
+  click("icon-tab-Icons");
   EXPECT_FALSE(w().find("icon-automatic"));
   click("icon-glyph-rocket");
   click("icon-colour-field");
@@ -288,7 +288,7 @@ TEST_F(IconPickerTest, ResetUrlAndPicturesGoToTheirRoutes) {
   EXPECT_EQ(h.requests_to("DELETE /api/workspaces/w1/icon"), 1u);
 
   open(workspace());
-  click("icon-tab-2");
+  click("icon-tab-Image");
   auto prompts = std::make_shared<ui::FakePathPrompts>();
   h.app().services().path_prompts = prompts;
   const auto dir = std::filesystem::path(VASDEL_BINARY_DIR);
