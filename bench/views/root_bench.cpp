@@ -1,18 +1,22 @@
 // The root view against a fake host: navigating between two pages (event to painted frame) beside
 // repainting the page shown unchanged, the cost of a host "changed" event up to the moment a
 // watching refresh loop sees it, and how many frames an idle window paints, with a quiet host and
-// with a busy one.
+// with a busy one on three of its pages.
 #include <benchmark/benchmark.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "remote/connection.hpp"
 #include "state/changes.hpp"
@@ -114,15 +118,68 @@ void BM_ChangedEventToLoopWake(benchmark::State& state) {
 }
 BENCHMARK(BM_ChangedEventToLoopWake)->Unit(benchmark::kMicrosecond);
 
-// The client itself, idle: frames painted (its "FRAME" lines) and the CPU time the process spends
-// over `seconds`, after three to settle.
-void run_idle_client(benchmark::State& state, const std::string& seed, int seconds) {
+// A log's text so far.
+std::string read_log(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Whether `done` comes true before `limit` has passed.
+template <typename Done>
+bool wait_until(Done done, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+// Whether the log holds `text` before `limit` has passed.
+bool wait_for_log(const std::string& path, std::string_view text, std::chrono::seconds limit) {
+  return wait_until([&] { return read_log(path).find(text) != std::string::npos; }, limit);
+}
+
+// Clicks the element `id` through the window's driver once the window draws it (a page's rows
+// wait for the host): the driver says when it finds nothing to click, and the click is tried
+// again a moment later. Each try ends with a mark of its own (`marks` counts them), so the log
+// shows when the driver has taken it.
+bool click_when_drawn(std::ostream& driver, const std::string& log, const std::string& id, int& marks) {
+  const std::string missing = "DRIVER no element " + id + "\n";
+  const auto misses = [&] {
+    const std::string text = read_log(log);
+    int n = 0;
+    for (auto at = text.find(missing); at != std::string::npos; at = text.find(missing, at + 1)) ++n;
+    return n;
+  };
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    const int before = misses();
+    const std::string mark = "try-" + std::to_string(++marks);
+    driver << "clickid " << id << "\nmark " << mark << "\n" << std::flush;
+    if (!wait_for_log(log, "MARK " + mark + "\n", std::chrono::seconds(30))) return false;
+    if (misses() == before) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+// The client itself, idle on a page: frames painted (its "FRAME" lines) and the CPU time the
+// process spends over `seconds`, after three to settle. A page other than the one it opens on is
+// reached the way a user would, with the clicks in `clicks` (element ids, through the window's
+// driver) once the frame with the host's data is on the screen.
+void run_idle_client(benchmark::State& state, const std::string& seed, int seconds,
+                     const std::vector<std::string>& clicks = {}) {
   test_support::FakeHost host;
   host.seed(seed);
   const fs::path dir = fs::temp_directory_path() / ("vasdel-idle-bench-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string log = (dir / "client.log").string();
+  const std::string driver = (dir / "driver").string();
+  if (!clicks.empty() && ::mkfifo(driver.c_str(), 0600) != 0) {
+    state.SkipWithError("no pipe for the driver");
+    return;
+  }
   // Measured on the window's pages: this app id has finished the first-start onboarding.
   fs::create_directories(dir / "vasdel");
   std::ofstream(dir / "vasdel" / "vasdel-bench.onboarded") << "1\n";
@@ -135,12 +192,40 @@ void run_idle_client(benchmark::State& state, const std::string& seed, int secon
       ::setenv("KT_APP_ID", "vasdel-bench", 1);
       ::setenv("KT_FRAMES", "1", 1);
       ::setenv("VASDEL_URL", host.url().c_str(), 1);
+      if (!clicks.empty()) {
+        ::setenv("KT_DRIVER", driver.c_str(), 1);
+        ::setenv("KT_TIMING", "1", 1);
+      }
       std::freopen(log.c_str(), "w", stderr);
       // Another build of the client (the one before a change) is measured the same way.
       const char* other = std::getenv("VASDEL_BENCH_CLIENT");
       const char* client = other && *other ? other : VASDEL_CLIENT;
       ::execl(client, client, static_cast<char*>(nullptr));
       ::_exit(127);
+    }
+    auto stop = [pid] {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    };
+    if (!clicks.empty()) {
+      // Opened for writing once the client has opened it for reading.
+      std::ofstream to_driver(driver);
+      if (!wait_for_log(log, "TIMING data_frame_ms=", std::chrono::seconds(60))) {
+        stop();
+        state.SkipWithError("the client never showed the host's data");
+        break;
+      }
+      bool reached = true;
+      int marks = 0;
+      for (const auto& id : clicks) reached = reached && click_when_drawn(to_driver, log, id, marks);
+      // The page opened paints at least one frame.
+      const auto clicked_at = read_log(log).rfind("MARK try-");
+      const auto painted_after = [&] { return read_log(log).find("\nFRAME ", clicked_at) != std::string::npos; };
+      if (!reached || !wait_until(painted_after, std::chrono::seconds(30))) {
+        stop();
+        state.SkipWithError("the page was not reached");
+        break;
+      }
     }
     auto cpu_ms = [pid] {
       std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -166,8 +251,7 @@ void run_idle_client(benchmark::State& state, const std::string& seed, int secon
     state.counters["cpu_ms"] = cpu_ms() - cpu0;
     // Of one core, over the time measured.
     state.counters["cpu_percent"] = (cpu_ms() - cpu0) / (10.0 * seconds);
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
+    stop();
   }
   fs::remove_all(dir);
 }
@@ -177,13 +261,22 @@ void BM_IdleClient(benchmark::State& state) { run_idle_client(state, kHost, 5); 
 BENCHMARK(BM_IdleClient)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Against the sample host, whose heavy queue holds commands and whose agents are at work: the
-// footer's arc turns all the time, and nothing else changes. Over thirty seconds.
-void BM_IdleClientBusyHost(benchmark::State& state) {
+// footer's arc turns all the time, and nothing else changes. Over thirty seconds on each page:
+// the home page the window opens on, a tab of terminal panes, and the pull requests' listing.
+std::string sample_host() {
   std::ifstream in(VASDEL_FIXTURES_DIR "/remote/sample-host.json");
-  const std::string seed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  run_idle_client(state, seed, 30);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
+void BM_IdleClientBusyHost(benchmark::State& state) { run_idle_client(state, sample_host(), 30); }
 BENCHMARK(BM_IdleClientBusyHost)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_IdleClientBusyHostPanes(benchmark::State& state) {
+  run_idle_client(state, sample_host(), 30, {"tab.w-acme-web-t1"});
+}
+BENCHMARK(BM_IdleClientBusyHostPanes)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_IdleClientBusyHostListing(benchmark::State& state) {
+  run_idle_client(state, sample_host(), 30, {"home-all-Open pull requests"});
+}
+BENCHMARK(BM_IdleClientBusyHostListing)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
