@@ -29,6 +29,12 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__linux__)
+#include <dlfcn.h>
+
+#include <system_error>
+#include <thread>
+#endif
 
 #include "core/switch_trace.hpp"
 #include "core/text.hpp"
@@ -48,12 +54,34 @@ namespace ui {
 
 namespace {
 
+// The first font the program asks for (its own, added right after the application starts) has
+// Qt's text system read the system's font configuration: some milliseconds of files and parsing
+// on the UI thread, ahead of the first frame. The font library Qt uses (already loaded with it,
+// so nothing is linked for this) reads it on another thread while the application object is
+// made; it keeps one configuration for the process, whichever thread gets there first. Where Qt
+// uses no such library, nothing runs.
+void read_font_configuration_ahead() {
+#if defined(__linux__)
+  using Init = int (*)();
+  if (auto init = reinterpret_cast<Init>(::dlsym(RTLD_DEFAULT, "FcInit"))) {
+    try {
+      std::thread([init] { (void)init(); }).detach();
+    } catch (const std::system_error&) {
+      // Read on the UI thread when the first font is needed, as without this.
+    }
+  }
+#endif
+}
+
 QGuiApplication* ensure_qt_app(bool headless) {
   if (auto* existing = QCoreApplication::instance()) return qobject_cast<QGuiApplication*>(existing);
   static int argc = 1;
   static char arg0[] = "vasdel";
   static char* argv[] = {arg0, nullptr};
   if (headless && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A window's start waits for the first font; a headless run (the tests) may end sooner than
+  // the reading would.
+  if (!headless) read_font_configuration_ahead();
   // One application object for the life of the process (tray and file dialogs need widgets).
   return new QApplication(argc, argv);
 }
