@@ -254,6 +254,9 @@ struct ClickState {
 };
 struct HoverState {
   bool hovered = false;
+  std::uint64_t painted = 0;  // the last frame its element took the pointer in
+  // While hovered: the handler to tell if the element leaves the frames under the pointer.
+  std::function<void(bool, Window&, App&)> leave;
 };
 struct PressState {
   bool pressed = false;  // pressed here and not yet released: moves outside still come here
@@ -280,7 +283,10 @@ void register_mouse(Window& w, const Interactivity* ia, HitboxId hb, const std::
   std::shared_ptr<ClickState> click;
   if (ia && !ia->click.empty()) click = w.element_state_ptr<ClickState>(state_key + "#click");
   std::shared_ptr<HoverState> hover;
-  if (ia && ia->hover) hover = w.element_state_ptr<HoverState>(state_key + "#hover");
+  if (ia && ia->hover) {
+    hover = w.element_state_ptr<HoverState>(state_key + "#hover");
+    hover->painted = w.frame_count();
+  }
   std::shared_ptr<PressState> press;
   if (ia && (!ia->mouse_move.empty() || ia->drag)) {
     press = w.element_state_ptr<PressState>(state_key + "#press");
@@ -339,6 +345,20 @@ void register_mouse(Window& w, const Interactivity* ia, HitboxId hb, const std::
         !std::holds_alternative<KeyDownEvent>(input) && !std::holds_alternative<KeyUpEvent>(input) &&
         !std::holds_alternative<ModifiersChangedEvent>(input)) {
       hover->hovered = hovered;
+      if (!hovered) {
+        hover->leave = nullptr;
+      } else if (!hover->leave) {
+        hover->leave = *ia->hover;
+        w.watch_hovered([hover](std::uint64_t frame, Window& win, App& a) {
+          if (!hover->hovered || !hover->leave) return false;
+          if (hover->painted == frame) return true;
+          hover->hovered = false;
+          const auto leave = std::move(hover->leave);
+          hover->leave = nullptr;
+          leave(false, win, a);
+          return false;
+        });
+      }
       (*ia->hover)(hovered, w, app);
     }
     if (const auto* down = std::get_if<MouseDownEvent>(&input)) {

@@ -393,6 +393,12 @@ void Window::draw() {
     if (input_handler_ || before_input) platform_->input_state_changed();
   }
   drawing_ = false;
+  if (!hovered_watch_.empty()) {
+    auto watched = std::move(hovered_watch_);
+    hovered_watch_.clear();
+    for (auto& check : watched)
+      if (check(frame_count_ - 1, *this, app_)) hovered_watch_.push_back(std::move(check));
+  }
   auto callbacks = std::move(next_frame_);
   next_frame_.clear();
   for (auto& fn : callbacks) fn(*this, app_);

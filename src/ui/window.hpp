@@ -288,6 +288,13 @@ class Window {
   bool is_hovered(HitboxId id) const;
   Bounds hitbox_bounds(HitboxId id) const { return hitboxes_[id].bounds; }
   void on_mouse_event(MouseListener l) { mouse_listeners_.push_back(std::move(l)); }
+  // An element under the pointer that leaves the frames without the pointer moving off it
+  // (scrolled out of a list's built rows, culled, its view gone) never hears the pointer leave
+  // through input: after each frame, `check` is asked with the frame's number whether its
+  // element took part; it tells the element and returns false once it did not.
+  void watch_hovered(std::function<bool(std::uint64_t frame, Window&, App&)> check) {
+    hovered_watch_.push_back(std::move(check));
+  }
   void set_cursor_style(Cursor c, HitboxId hitbox);
   // Elements that hold the keyboard focus and take clicks are clicked by Enter and Space.
   void push_dispatch_bounds(Bounds b);
@@ -430,6 +437,7 @@ class Window {
   std::vector<DeferredDraw> deferred_;
   std::unordered_set<EntityId> rendered_views_;
   std::vector<std::function<void(Window&, App&)>> next_frame_;
+  std::vector<std::function<bool(std::uint64_t, Window&, App&)>> hovered_watch_;
   std::vector<std::function<void(Window&, App&)>> presented_;
 
   Point mouse_position_;

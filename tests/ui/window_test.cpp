@@ -91,6 +91,48 @@ TEST(Window, ClickAndHoverGoThroughDispatch) {
   EXPECT_FALSE(view.read(t.app()).hovered);
 }
 
+// An element that leaves the frames while the pointer stands on it (a row scrolled out of the
+// rows a list builds, a view put away) hears the pointer leave after the first frame without it,
+// so what it opened on hover (a tooltip, a preview) closes instead of standing open for good.
+TEST(Window, AHoveredElementThatLeavesTheFrameHearsThePointerLeave) {
+  struct Switch {
+    bool shown = true;
+    std::vector<bool> heard;
+    AnyElement render(Window&, Context<Switch>& cx) {
+      auto root = div().id("root").size_full();
+      if (!shown) return root;
+      return std::move(root).child(div().id("target").size(px(40)).on_hover(
+          cx.listener([](Switch& s, bool h, Window&, Context<Switch>&) { s.heard.push_back(h); })));
+    }
+  };
+  harness::TestApp t;
+  auto [w, view] = t.open<Switch>({100, 100}, [](Context<Switch>&) { return Switch{}; });
+  const Point on = w.bounds("target")->center();
+  w.mouse_move(on);
+  const auto put = [&](bool shown) {
+    view.update(t.app(), [&](Switch& s, Context<Switch>& cx) {
+      s.shown = shown;
+      cx.notify();
+    });
+    w.draw();
+  };
+  put(false);
+  EXPECT_EQ(view.read(t.app()).heard, (std::vector<bool>{true, false}));
+  // Back under the pointer, it is hovered again at the next move, and told once more on leaving.
+  put(true);
+  w.mouse_move({on.x + 1, on.y});
+  put(false);
+  put(false);
+  EXPECT_EQ(view.read(t.app()).heard, (std::vector<bool>{true, false, true, false}));
+  // Still drawn: nothing is told until the pointer moves off.
+  put(true);
+  w.mouse_move(on);
+  put(true);
+  EXPECT_EQ(view.read(t.app()).heard.back(), true);
+  w.mouse_move({90, 90});
+  EXPECT_EQ(view.read(t.app()).heard, (std::vector<bool>{true, false, true, false, true, false}));
+}
+
 TEST(Window, WheelScrollsAndPositionSurvivesRenders) {
   harness::TestApp t;
   auto [w, view] = t.open<Card>({320, 200}, [](Context<Card>&) { return Card{}; });
