@@ -190,7 +190,7 @@ TEST(HostsSettings, AServerRenameSendsTheNormalisedNameAndShowsARefusal) {
 TEST(HostsSettings, TheLocalHostsIconGoesThroughItsServerByTheProfileKey) {
   Fixture f;
   f.answer("DELETE", "/api/hosts/{id}/icon", Response::empty());
-  f.act([&](Page&, ui::Context<Page>& cx) { hosts::remove_host_icon(cx, f.routes, host_of("local", "This computer")); });
+  f.act([&](Page& p, ui::Context<Page>& cx) { hosts::remove_host_icon(p, cx, f.routes, host_of("local", "This computer")); });
   ASSERT_TRUE(f.h.run_until([&] { return f.server_changes == 1; }));
   EXPECT_EQ(f.h.requests_to("DELETE /api/hosts/hub-7/icon"), 1u);
   EXPECT_FALSE(std::filesystem::exists(f.routes.hosts_file));
@@ -209,7 +209,7 @@ TEST(HostsSettings, AFileRouteChangeEditsOnlyItsOwnMember) {
   ASSERT_TRUE(f.h.run_until([&] { return read("h2").custom_name == std::optional<std::string>("Big desk"); }));
   EXPECT_EQ(read("h2").icon, studio.icon);
 
-  f.act([&](Page&, ui::Context<Page>& cx) { hosts::remove_host_icon(cx, f.routes, studio); });
+  f.act([&](Page& p, ui::Context<Page>& cx) { hosts::remove_host_icon(p, cx, f.routes, studio); });
   ASSERT_TRUE(f.h.run_until([&] { return !read("h2").icon.has_value(); }));
   EXPECT_EQ(read("h2").custom_name, std::optional<std::string>("Big desk"));
 
@@ -288,3 +288,23 @@ TEST(HostsSettings, APageClosedBeforeTheAnswerIsLeftAlone) {
 }
 
 }  // namespace
+
+// Two changes of one host in flight: the answer to the earlier one can come back last, and must
+// not take away (or put back) what the later one's answer shows beside the host.
+TEST(HostsSettings, AnAnswerToAnEarlierChangeLeavesWhatTheLaterOneShows) {
+  hosts::HostsSettingsState page;
+  const core::Result<void> refused = core::fail("the hub is restarting");
+  const core::Result<void> taken{};
+  page.changes_sent["h1"] = 2;
+  hosts::apply_change_result(page, "h1", 2, refused);
+  hosts::apply_change_result(page, "h1", 1, taken);
+  EXPECT_EQ(page.host_errors.at("h1"), "the hub is restarting");
+  page.changes_sent["h1"] = 3;
+  hosts::apply_change_result(page, "h1", 3, taken);
+  hosts::apply_change_result(page, "h1", 2, refused);
+  EXPECT_FALSE(page.host_errors.contains("h1"));
+  // Another host's changes are counted apart.
+  page.changes_sent["h2"] = 1;
+  hosts::apply_change_result(page, "h2", 1, refused);
+  EXPECT_TRUE(page.host_errors.contains("h2"));
+}

@@ -136,7 +136,7 @@ void HostsSettings::commit_host_name(const records::Host& host, std::string text
 void HostsSettings::reset_host_icon(const records::Host& host, ui::Context<HostsSettings>& cx) {
   auto r = routes();
   r.after_server_change = reload_profile(cx.weak_view());
-  tasks::hosts::remove_host_icon(cx, r, host);
+  tasks::hosts::remove_host_icon(*this, cx, r, host);
 }
 
 entity_icon::IconIdentity HostsSettings::identity_of(const records::Host& host) const {

@@ -102,7 +102,9 @@ core::Result<records::HostConnectionReport> run_test(const api::client::Client& 
   return remote::connection::build_connection_report(host);
 }
 
-void apply_change_result(HostsSettingsState& page, const std::string& key, const core::Result<void>& result) {
+void apply_change_result(HostsSettingsState& page, const std::string& key, std::uint64_t serial,
+                         const core::Result<void>& result) {
+  if (const auto it = page.changes_sent.find(key); it != page.changes_sent.end() && it->second != serial) return;
   if (result)
     page.host_errors.erase(key);
   else

@@ -45,6 +45,9 @@ using HostTest = std::variant<TestRunning, records::HostConnectionReport, std::s
 struct HostsSettingsState {
   std::map<std::string, std::string> host_errors;  // by host key
   std::map<std::string, HostTest> host_tests;      // by host key
+  // By host key, the number of the last change sent: an answer to an earlier one, which can come
+  // back after it, does not replace what the later one shows.
+  std::map<std::string, std::uint64_t> changes_sent;
 };
 
 // Where the page's changes go.
@@ -86,8 +89,10 @@ std::optional<AppearanceChange> plan_icon_removal(const records::Host& host,
 core::Result<void> send_change(const HostRoutes& routes, const AppearanceChange& change);
 core::Result<records::HostConnectionReport> run_test(const api::client::Client& local_api, const records::Host& host);
 
-// The outcome of a change beside its host: a failure's text, or nothing.
-void apply_change_result(HostsSettingsState& page, const std::string& key, const core::Result<void>& result);
+// The outcome of change number `serial` of a host beside it: a failure's text, or nothing; an
+// outcome of a change older than the host's last one sent changes nothing.
+void apply_change_result(HostsSettingsState& page, const std::string& key, std::uint64_t serial,
+                         const core::Result<void>& result);
 void apply_test_result(HostsSettingsState& page, const std::string& key,
                        core::Result<records::HostConnectionReport> result);
 
@@ -100,13 +105,14 @@ concept ShowsHosts = requires(V& v) {
 
 namespace detail {
 template <ShowsHosts V>
-void start_change(ui::Context<V>& cx, const HostRoutes& routes, AppearanceChange change) {
+void start_change(V& v, ui::Context<V>& cx, const HostRoutes& routes, AppearanceChange change) {
+  const std::uint64_t serial = ++v.hosts_settings().changes_sent[change.key];
   start_view_task(
       cx, [routes, change] { return std::make_pair(send_change(routes, change), change); },
-      [after = routes.after_server_change](V& page, std::pair<core::Result<void>, AppearanceChange> done,
-                                           ui::Context<V>& pcx) {
+      [after = routes.after_server_change, serial](V& page, std::pair<core::Result<void>, AppearanceChange> done,
+                                                   ui::Context<V>& pcx) {
         const auto& [result, change] = done;
-        apply_change_result(page.hosts_settings(), change.key, result);
+        apply_change_result(page.hosts_settings(), change.key, serial, result);
         if (result && change.by_server && after) after(pcx.app());
         pcx.notify();
         pcx.app().refresh_windows();
@@ -120,12 +126,13 @@ template <ShowsHosts V>
 void rename_host(V& v, ui::Context<V>& cx, const HostRoutes& routes, const records::Host& host, std::string_view typed) {
   auto [outcome, change] = plan_rename(v.hosts_settings(), host, typed, routes.local_profile_key);
   if (outcome != RenameOutcome::Unchanged) cx.notify();
-  if (outcome == RenameOutcome::Send) detail::start_change(cx, routes, std::move(*change));
+  if (outcome == RenameOutcome::Send) detail::start_change(v, cx, routes, std::move(*change));
 }
 
 template <ShowsHosts V>
-void remove_host_icon(ui::Context<V>& cx, const HostRoutes& routes, const records::Host& host) {
-  if (auto change = plan_icon_removal(host, routes.local_profile_key)) detail::start_change(cx, routes, std::move(*change));
+void remove_host_icon(V& v, ui::Context<V>& cx, const HostRoutes& routes, const records::Host& host) {
+  if (auto change = plan_icon_removal(host, routes.local_profile_key))
+    detail::start_change(v, cx, routes, std::move(*change));
 }
 
 // Runs the connection test of `host`; a later test of the same host replaces what an earlier one
