@@ -159,14 +159,47 @@ BENCHMARK(BM_SidebarFrameProjectionsSpread)->Unit(benchmark::kMillisecond);
 
 // The workbench's pool keys of every tab (as switching through all of them would ask), the spaces
 // reached in place through the listing as the window reaches them.
+void pane_keys_walk(const std::vector<const records::SpaceListing*>& listings) {
+  for (const auto* space : state::collect_listed_spaces(listings))
+    for (const auto& tab : space->tabs) benchmark::DoNotOptimize(state::terminal_pool::collect_tab_pane_keys(&tab));
+}
 void BM_PaneKeys(benchmark::State& st) {
   const auto host = make_stress_host(static_cast<std::size_t>(st.range(0)));
   const auto listings = listing_refs(host);
-  for (auto _ : st)
-    for (const auto* space : state::collect_listed_spaces(listings))
-      for (const auto& tab : space->tabs) benchmark::DoNotOptimize(state::terminal_pool::collect_tab_pane_keys(&tab));
+  for (auto _ : st) pane_keys_walk(listings);
 }
 BENCHMARK(BM_PaneKeys)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// The floor under BM_PaneKeys at each scale: the same walk reading only the fields a key is made
+// of. At scale 1 the panes stay in the CPU's caches between frames, at 10 and 20 they do not, so
+// this grows faster than the rows by itself; the keys' own cost is what BM_PaneKeys adds to it.
+void BM_PaneWalkFloor(benchmark::State& st) {
+  const auto host = make_stress_host(static_cast<std::size_t>(st.range(0)));
+  const auto listings = listing_refs(host);
+  for (auto _ : st) {
+    std::size_t bytes = 0;
+    for (const auto* space : state::collect_listed_spaces(listings))
+      for (const auto& tab : space->tabs)
+        for (const auto& pane : tab.panes)
+          if (!pane.file) bytes += pane.conversation_id ? pane.conversation_id->size() : pane.id.size();
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+BENCHMARK(BM_PaneWalkFloor)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// The scale-1 walk over ten distinct scale-1 hosts in turn (see BM_SidebarFrameProjectionsSpread).
+void BM_PaneKeysSpread(benchmark::State& st) {
+  std::vector<StressHost> hosts;
+  for (int i = 0; i < 10; ++i) hosts.push_back(make_stress_host(1));
+  std::vector<std::vector<const records::SpaceListing*>> listings;
+  for (const auto& host : hosts) listings.push_back(listing_refs(host));
+  std::size_t next = 0;
+  for (auto _ : st) {
+    pane_keys_walk(listings[next]);
+    next = (next + 1) % listings.size();
+  }
+}
+BENCHMARK(BM_PaneKeysSpread)->Unit(benchmark::kMillisecond);
 
 // The cuts when a space is opened: its conversations, and every space of each listing, reached
 // in place (the pages that list spaces copy only what they show of them).

@@ -971,8 +971,9 @@ struct Render {
   // The pool keeps the terminals of the panes shown marked as shown and lets the others go beyond
   // its bound; told only when the set changes (a tab switch, a pane split or closed).
   void keep_shown_terminals(const TabSummary& tab) {
-    auto keys = state::terminal_pool::collect_tab_pane_keys(&tab);
-    if (keys == wb.shown_terminal_keys_) return;
+    const auto shown = state::terminal_pool::collect_tab_pane_keys(&tab);
+    if (state::terminal_pool::same_keys(shown, wb.shown_terminal_keys_)) return;
+    auto keys = state::terminal_pool::key_texts(shown);
     wb.shown_terminal_keys_ = keys;
     const bool nudge = std::exchange(wb.nudge_shown_terminals_, false);
     cx.app().defer([pool = views::terminal::pool_for(window, cx.app()), keys = std::move(keys), nudge](ui::App& app) {
@@ -1041,7 +1042,7 @@ struct Render {
       const PaneCellState state{tab.id,  tab.naming, tab.preview, single,
                                 active,  hovered,    take_focus,  conv && state::agent_status::is_done_unseen(*conv)};
       container = std::move(container).child(ui::cached(wb.pane_cell(*pane, state, window, cx)));
-      if (!pane->file && pane_content_key(*pane).starts_with("chat:"))
+      if (!pane->file && state::terminal_pool::pane_key(*pane).form == state::terminal_pool::PaneKey::Form::Chat)
         wb.watch_chat(views::chat::pooled_chat(*pane->conversation_id, pane->tool, window, cx.app()), window, cx);
       container = std::move(container).child(wb.render_pane_footer(*pane, r.w * wb.grid_bounds_->w, window, cx));
       if (dragging) container = std::move(container).child(drop_zone(tab, *pane));

@@ -201,13 +201,13 @@ void Workbench::apply_tab_list(core::Result<std::vector<TabSummary>> answer, std
 void Workbench::release_gone_pane_views(const std::vector<TabSummary>& listed, WorkbenchContext& cx) {
   auto pool = terminal_pool_.lock();
   if (!pool) return;
-  std::set<std::string> kept;
+  std::set<state::terminal_pool::PaneKey> kept;
   for (const auto& tab : listed)
-    for (auto& key : state::terminal_pool::collect_tab_pane_keys(&tab)) kept.insert(std::move(key));
+    for (const auto& key : state::terminal_pool::collect_tab_pane_keys(&tab)) kept.insert(key);
   std::vector<std::string> gone;
   for (const auto& tab : tabs_)
-    for (auto& key : state::terminal_pool::collect_tab_pane_keys(&tab))
-      if (!kept.contains(key)) gone.push_back(std::move(key));
+    for (const auto& key : state::terminal_pool::collect_tab_pane_keys(&tab))
+      if (!kept.contains(key)) gone.push_back(key.text());
   if (gone.empty()) return;
   // Outside this update: a released view may be one the workbench is drawing from.
   cx.app().defer([pool = std::move(pool), gone = std::move(gone)](ui::App&) {

@@ -1,26 +1,57 @@
 #include "views/model/lists/pane_keys.hpp"
 
+#include <algorithm>
+
 #include "core/text.hpp"
-#include "views/model/workbench/arrangement.hpp"
 #include "views/model/lists/text_lists.hpp"
 
 namespace state::terminal_pool {
 
-std::vector<std::string> collect_tab_pane_keys(const records::TabSummary* tab) {
-  std::vector<std::string> out;
-  if (!tab) return out;
-  out.reserve(tab->panes.size());
-  // Over a long host the tabs' panes lie far apart in memory and each pane's key reads several
-  // of its cache lines: asked for all at once, the misses overlap rather than come in turn.
-  for (const auto& pane : tab->panes) {
-    __builtin_prefetch(&pane.id);
-    __builtin_prefetch(&pane.conversation_id);
-    __builtin_prefetch(&pane.mode);
-    __builtin_prefetch(&pane.file);
+std::string_view PaneKey::prefix() const {
+  switch (form) {
+    case Form::Chat: return "chat:";
+    case Form::Agent: return "agent:";
+    case Form::Shell: break;
   }
-  for (const auto& pane : tab->panes)
-    if (!pane.file) out.push_back(views::workbench::pane_content_key(pane));
+  return "shell:";
+}
+
+std::string PaneKey::text() const {
+  const auto p = prefix();
+  std::string out;
+  out.reserve(p.size() + id.size());
+  out.append(p).append(id);
   return out;
+}
+
+bool PaneKey::operator==(std::string_view key) const {
+  const auto p = prefix();
+  return key.size() == p.size() + id.size() && key.starts_with(p) && key.substr(p.size()) == id;
+}
+
+void TabPaneKeys::spill(const PaneKey& key) {
+  if (size_ == kInPlace) more_.assign(in_place_.begin(), in_place_.end());
+  more_.push_back(key);
+  ++size_;
+}
+
+TabPaneKeys collect_tab_pane_keys(const records::TabSummary* tab) {
+  TabPaneKeys out;
+  if (!tab) return out;
+  for (const auto& pane : tab->panes)
+    if (!pane.file) out.push_back(pane_key(pane));
+  return out;
+}
+
+std::vector<std::string> key_texts(std::span<const PaneKey> keys) {
+  std::vector<std::string> out;
+  out.reserve(keys.size());
+  for (const auto& key : keys) out.push_back(key.text());
+  return out;
+}
+
+bool same_keys(std::span<const PaneKey> keys, const std::vector<std::string>& texts) {
+  return std::ranges::equal(keys, texts, [](const PaneKey& k, const std::string& t) { return k == t; });
 }
 
 std::vector<std::string> collect_canvas_pane_keys(const std::vector<records::PaneSummary>& panes) {

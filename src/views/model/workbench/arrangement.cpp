@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "views/model/agents/agent_status.hpp"
+#include "views/model/lists/pane_keys.hpp"
 
 namespace views::workbench {
 
@@ -267,11 +268,7 @@ std::vector<std::string> pane_ids(const records::TabSummary& tab) {
   return ids;
 }
 
-std::string pane_content_key(const records::PaneSummary& pane) {
-  if (!pane.conversation_id) return "shell:" + pane.id;
-  if (pane.mode == records::ConversationMode::Chat) return "chat:" + *pane.conversation_id;
-  return "agent:" + *pane.conversation_id;
-}
+std::string pane_content_key(const records::PaneSummary& pane) { return state::terminal_pool::pane_key(pane).text(); }
 
 std::optional<std::string> display_title(const records::PaneSummary& pane, records::TabNaming naming) {
   if (pane.name) return pane.name;
