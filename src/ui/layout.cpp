@@ -241,11 +241,13 @@ LayoutId LayoutEngine::Before::find(LayoutId id, std::uint64_t hash) {
 bool LayoutEngine::same_node(LayoutId id, LayoutId old) const {
   const Node& n = nodes_[id];
   const Node& o = before_.nodes[old];
+  // Shadows do not change the layout, but a node takes its ink with it, which they reach into.
   if (hashes_[id] != before_.hashes[old] || n.style != o.style || n.kind != o.kind ||
       n.child_count != o.child_count || n.must_visit != o.must_visit || n.reads_width != o.reads_width ||
       n.reads_height != o.reads_height || n.natural_when_room != o.natural_when_room ||
       n.width_free_of_height != o.width_free_of_height || n.uses_base_width != o.uses_base_width ||
-      n.uses_base_height != o.uses_base_height || id - n.first_desc != old - o.first_desc)
+      n.uses_base_height != o.uses_base_height || id - n.first_desc != old - o.first_desc ||
+      n.has_shadows != o.has_shadows || n.shadow_reach != o.shadow_reach)
     return false;
   if (n.kind == NodeKind::Measured) return keys_[n.first_child] == before_.keys[o.first_child];
   // Its children at the same places in its subtree, which they fill: the subtree is the id

@@ -112,7 +112,8 @@ struct Tree {
   }
 
   // The tree as the next frame builds it: styles of its own, equal to these, but for a few
-  // changes made with `r` (a size, a text, a child dropped or two swapped, a node to visit).
+  // changes made with `r` (a size, a text, a child dropped or two swapped, a shadow, a node to
+  // visit).
   Tree next_frame(Rng& r, int changes) const {
     Tree t;
     t.proportions = proportions;
@@ -121,7 +122,7 @@ struct Tree {
     for (int k = 0; k < changes; ++k) {
       Node& n = t.nodes[static_cast<std::size_t>(r.below(static_cast<int>(t.nodes.size())))];
       auto& s = const_cast<Style&>(*n.style);
-      switch (r.below(6)) {
+      switch (r.below(7)) {
         case 0: s.width = px(static_cast<float>(20 + r.below(200))); break;
         case 1: s.padding.left = any_length(r); break;
         case 2:
@@ -133,6 +134,9 @@ struct Tree {
           break;
         case 4:
           if (n.children.size() > 1) std::swap(n.children.front(), n.children.back());
+          break;
+        case 5:  // reaches past the box: its ink, not its layout
+          s.box_shadows = {BoxShadow{{0, 2}, static_cast<float>(1 + r.below(12)), 0, {}}};
           break;
         default: n.must_visit = !n.must_visit; break;
       }
@@ -346,8 +350,8 @@ void expect_same_ink(const LayoutEngine& a, const std::vector<LayoutId>& ia, con
 }
 
 // A tree built again takes the layout of the subtrees equal to the tree before: frame after
-// frame, unchanged or changed a little (sizes, texts, children dropped or swapped, nodes to
-// visit), at the same size or another, it lays out as a fresh engine lays out the same tree.
+// frame, unchanged or changed a little (sizes, texts, children dropped or swapped, shadows,
+// nodes to visit), at the same size or another, it lays out as a fresh engine lays out the same tree.
 TEST(LayoutAnswers, TreeBuiltAgainLaysOutAsAFreshEngine) {
   // Laid out as the window's own tree, and as a cached view's kept tree that fills the window's.
   for (const bool kept : {false, true}) {
