@@ -24,7 +24,7 @@ QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID
   VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
 exec 3>"$work/driver"
-shot() { sleep "${2:-0.8}"; import -window root "$out/agent-pick-$1.png"; }
+e2e_screen agent-pick
 
 # Where things are, in window coordinates of the 1440 × 900 window (found from its screenshots):
 # the composer's model button (beside the agent button above the text), its menu's "Small" model,
@@ -34,11 +34,12 @@ SMALL="click 934 354"
 COMPOSER="click 600 260"
 
 drive "wait 10"
-shot start 2
+until_matches '"GET /api/conversations' "the window did not ask for its lists" curl -s "$url/api/test/requests"
+settle start
 drive "$MODEL"
-shot menu
+step menu start
 drive "$SMALL"
-shot picked
+step picked menu
 # The pick is kept for the next start: the home preferences name the model.
 for _ in $(seq 1 60); do grep -rqs '"model": *"claude-small"' "$work/data" && break; sleep 0.1; done
 grep -rqs '"model": *"claude-small"' "$work/data" || fail "the home preferences do not keep the model"
@@ -46,5 +47,5 @@ drive "$COMPOSER"
 drive "type Profile the slow endpoints again"
 drive "key enter"
 host_has started-agents '"kind":"agent".*"model":"claude-small"'
-shot started 1.2
+settle started
 echo "PASS"

@@ -30,7 +30,6 @@ stop_client() {
   wait "$client_pid" 2>/dev/null || true
   client_pid=""
 }
-shot() { sleep "${2:-0.8}"; import -window root "$out/canvas-$1.png"; }
 # The canvas beside the sidebar (the window sits at 78,48 on the screen), as a pixel digest.
 surface() { convert "$out/canvas-$1.png" -crop 1150x680+350+170 +repage -format "%#" info:; }
 # step <name> <previous>: the screen after a step, once it differs from the previous step's and

@@ -22,21 +22,33 @@ QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID
 client_pid=$!
 exec 3>"$work/driver"
 
-shot() { sleep "${2:-0.8}"; import -window root "$out/checks-$1.png"; }
+shot() { import -window root "$out/checks-$1.png"; }
 # A part of the screen as a pixel digest: width, height, left, top (screen coordinates).
 part() { convert "$out/checks-$1.png" -crop "$2" +repage -format "%#" info:; }
 changed() { [ "$(part "$1" "$3")" != "$(part "$2" "$3")" ] || fail "$2 looks the same as $1 ($3)"; }
-# Takes the shot `$1` once the screen has stopped changing (a loaded machine draws late), at most 15 s.
+# Takes the shot `$1` once the screen (or the part `$2`) has stopped changing (a loaded machine
+# draws late), at most 15 s.
 settled() {
   local last="" now
-  for _ in $(seq 1 30); do
-    shot "$1" 0.5
-    now=$(part "$1" 1150x700+350+150)
+  for _ in $(seq 1 75); do
+    shot "$1"
+    now=$(part "$1" "${2:-$PAGE}")
     [ "$now" = "$last" ] && return 0
     last=$now
+    sleep 0.2
   done
 }
+# Takes the shot `$1` once the part `$3` differs from shot `$2`'s and has stopped changing.
+moved_on() {
+  for _ in $(seq 1 75); do
+    shot "$1"
+    [ "$(part "$1" "$3")" != "$(part "$2" "$3")" ] && { settled "$1" "$3"; return 0; }
+    sleep 0.2
+  done
+  fail "$1 looks the same as $2 ($3)"
+}
 PAGE=1150x700+350+150
+SIDEBAR=280x700+80+120
 SEARCH=220x40+970+225
 CENTER=520x160+530+420
 
@@ -54,9 +66,10 @@ README_ROW="clickid tab.w-acme-api-login-fix-t3"
 EDIT="click 1272 125"
 
 drive "wait 10"
-shot start 2
+until_matches '"GET /api/conversations' "the window did not ask for its lists" curl -s "$url/api/test/requests"
+settled start $SIDEBAR
 drive "$PULLS_TAB"
-sleep 0.5
+moved_on pulls start $SIDEBAR
 drive "$REQUEST_ROW"
 settled request
 drive "$CHECKS"
@@ -75,13 +88,14 @@ changed searched jumped $SEARCH
 drive "$RERUN"
 for _ in $(seq 1 50); do curl -s "$url/api/check-reruns" | grep -q 'w-acme-api/100/9100' && break; sleep 0.1; done
 curl -s "$url/api/check-reruns" | grep -q 'w-acme-api/100/9100' || fail "the host did not get the re-run: $(curl -s "$url/api/check-reruns")"
-shot rerun
+settled rerun
 
 # The file: edit, save, and the host has the change.
 pane=w-acme-api-login-fix-t3-p1
 source_text() { curl -s "$url/api/panes/$pane/file/source"; }
+settled before-spaces $SIDEBAR
 drive "$SPACES_TAB"
-sleep 0.5
+moved_on spaces before-spaces $SIDEBAR
 drive "$README_ROW"
 settled file
 drive "$EDIT"

@@ -21,29 +21,30 @@ QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID
   VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
 exec 3>"$work/driver"
-shot() { sleep "${2:-0.6}"; import -window root "$out/palette-$1.png"; }
+e2e_screen palette
 # The strip where the palette's box stands (below the top 14 %), as a pixel digest.
 box() { convert "$out/palette-$1.png" -crop 640x120+480+150 +repage -format "%#" info:; }
 session() { cat "$work"/data/vasdel/*.json 2>/dev/null | tr -d ' \n' || true; }
 
 drive "wait 10"
-shot before 1.5
+until_matches '"GET /api/conversations' "the window did not ask for its lists" curl -s "$url/api/test/requests"
+settle before
 drive "key ctrl-k"
-shot open
+step open before
 [ "$(box before)" != "$(box open)" ] || fail "the palette did not open"
 drive "type infr"
-shot typed
+step typed open
 drive "key enter"
-shot chosen 1.0
+step chosen typed
 for _ in $(seq 1 40); do session | grep -q 'w-acme-infra' && break; sleep 0.1; done
 session | grep -q 'w-acme-infra' || fail "the space did not open: $(session | head -c 400)"
 [ "$(box chosen)" != "$(box typed)" ] || fail "the palette stayed open"
 # The space's terminal has the keyboard now, where ctrl-k is the shell's: ctrl-shift-k opens it.
 drive "key ctrl-shift-k"
-shot again
+step again chosen
 [ "$(box again)" != "$(box chosen)" ] || fail "the palette did not open again"
 drive "key escape"
-shot closed
+step closed again
 [ "$(box closed)" != "$(box again)" ] || fail "escape did not close the palette"
 # A right click on a sidebar row opens its menu; hovering its "Move to workspace" row opens the
 # submenu beside it; Escape closes both.
@@ -51,16 +52,16 @@ shot closed
 menu_box() { convert "$out/palette-$1.png" -crop 200x150+180+379 +repage -format "%#" info:; }
 submenu_box() { convert "$out/palette-$1.png" -crop 100x26+400+607 +repage -format "%#" info:; }
 drive "rclick 100 328"
-shot row-menu
+step row-menu closed
 [ "$(menu_box row-menu)" != "$(menu_box closed)" ] || fail "the row's menu did not open"
 [ "$(submenu_box row-menu)" = "$(submenu_box closed)" ] || fail "a submenu opened without a hover"
 drive "move 160 567"
-shot submenu
+step submenu row-menu
 [ "$(submenu_box submenu)" != "$(submenu_box row-menu)" ] || fail "hovering Move to workspace opened no submenu"
 # The pointer then leaves the sidebar, so no row under it is lit as in the first shot.
 drive "key escape
 move 700 600"
-shot menus-closed
+step menus-closed submenu
 [ "$(menu_box menus-closed)" = "$(menu_box closed)" ] || fail "escape left the row's menu open"
 [ "$(submenu_box menus-closed)" = "$(submenu_box closed)" ] || fail "escape left the submenu open"
 echo "palette e2e passed"
