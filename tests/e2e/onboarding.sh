@@ -26,18 +26,18 @@ start_client() {
   client_pid=$!
   exec 3>"$work/driver"
 }
-shot() { sleep "${2:-0.9}"; import -window root "$out/onboarding-$1.png"; }
+e2e_screen onboarding 900x120+350+150
 # The heading's strip and the footer's step bars, as pixel digests.
 heading() { convert "$out/onboarding-$1.png" -crop 900x120+350+150 +repage -format "%#" info:; }
 
 start_client
 drive "wait 10"
-shot 0-welcome 2.0
+settle 0-welcome
 [ ! -e "$marker" ] || fail "the marker exists before the onboarding ended"
 previous=0-welcome
 for step in 1-usage 2-check 3-workspace 4-capacity 5-appearance 6-phone 7-ready; do
   drive "key enter"
-  shot "$step" 1.6
+  step "$step" "$previous"
   [ "$(heading "$step")" != "$(heading "$previous")" ] || fail "Enter did not move on to $step"
   [ ! -e "$marker" ] || fail "the marker was written before the last step ($step)"
   previous=$step
@@ -45,7 +45,7 @@ done
 offers=$(curl -s "$url/api/pairing-offers")
 echo "$offers" | grep -q '"code"' || fail "the phone step made no pairing offer: $offers"
 drive "key enter"
-shot done 1.2
+step done 7-ready
 for _ in $(seq 1 40); do [ -e "$marker" ] && break; sleep 0.1; done
 [ -e "$marker" ] || fail "finishing wrote no marker"
 [ "$(od -An -c "$marker" | tr -d ' ')" = '1\n' ] || fail "the marker holds $(od -An -c "$marker")"
@@ -62,6 +62,7 @@ wait "$client_pid" 2>/dev/null || true
 exec 3>&-
 start_client
 drive "wait 10"
-shot again 2.0
+until_matches '"GET /api/conversations' "the window did not ask for its lists" curl -s "$url/api/test/requests"
+settle again
 [ "$(heading again)" != "$(heading 0-welcome)" ] || fail "the onboarding showed again after it ended"
 echo "onboarding e2e passed"

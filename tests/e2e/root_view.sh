@@ -28,7 +28,11 @@ start_client() {
   client_pid=$!
   exec 3>"$work/driver"
 }
-shot() { sleep "${2:-0.6}"; import -window root "$out/root-$1.png"; }
+e2e_screen root
+HEADER=600x60+300+40 BOTTOM=1400x90+100+820
+# Nothing moves by itself in the page header's title area or the bottom strip: a page's title, or
+# the edge of the reconnecting notice, differs in a few pixels.
+shot_margin() { case "$1" in "$HEADER" | "$BOTTOM") echo 20 ;; *) echo 300 ;; esac; }
 # The page header's title area and the window's bottom strip, as pixel digests.
 header() { convert "$out/root-$1.png" -crop 600x60+300+40 +repage -format "%#" info:; }
 bottom() { convert "$out/root-$1.png" -crop 1400x90+100+820 +repage -format "%#" info:; }
@@ -39,40 +43,42 @@ url=$(head -n 1 "$work/host.txt")
 port=${url##*:}
 start_client
 drive "wait 10"
-shot home 1.5
+until_matches '"GET /api/conversations' "the window did not ask for its lists" curl -s "$url/api/test/requests"
+settle home
 session_has() { for _ in $(seq 1 40); do session_page | grep -q "$1" && return 0; sleep 0.1; done; fail "the session does not show $1: $(session_page)"; }
 
 drive "key g
 key i"
-shot issues
+step issues home
 session_has '"kind":"issues"'
 [ "$(header home)" != "$(header issues)" ] || fail "the issues page did not show"
 
 drive "back 700 500"
-shot back
+same back home "$HEADER"
 session_has '"kind":"home"'
 [ "$(header back)" = "$(header home)" ] || fail "back did not show the home page again"
 drive "forward 700 500"
-shot forward
+same forward issues "$HEADER"
 session_has '"kind":"issues"'
 [ "$(header forward)" = "$(header issues)" ] || fail "forward did not show the issues page again"
 
 kill "$host_pid"; wait "$host_pid" 2>/dev/null || true; host_pid=""
-shot host-gone 7
+changed host-gone forward "$BOTTOM" "no reconnecting notice while the host is gone"
 [ "$(bottom host-gone)" != "$(bottom forward)" ] || fail "no reconnecting notice while the host is gone"
 start_host "$port"
 # The connection probes a stuck host with a growing pause (at most 30 s).
 back=0
 for _ in $(seq 1 45); do
-  shot host-back 1
+  snap host-back
   if [ "$(bottom host-back)" = "$(bottom forward)" ]; then back=1; break; fi
+  sleep 1
 done
 [ "$back" = 1 ] || fail "the reconnecting notice stayed after the host came back"
 
 exec 3>&-
 kill "$client_pid"; wait "$client_pid" 2>/dev/null || true; client_pid=""
 start_client
-shot restarted 2
+same restarted issues "$HEADER" "the issues page was not restored"
 [ "$(header restarted)" = "$(header issues)" ] || fail "the issues page was not restored"
 
 # A workbench is kept at the tab it shows: a conversation on a space's third tab, picked in the
@@ -82,16 +88,12 @@ wait 600
 type Summarise this week
 wait 800
 key enter"
-shot workbench 1.5
+step workbench restarted
 session_has '"kind":"space","space":"w-acme-notes","tab":"w-acme-notes-t3"'
 exec 3>&-
 kill "$client_pid"; wait "$client_pid" 2>/dev/null || true; client_pid=""
 start_client
-shot restarted-workbench 2
-for _ in $(seq 1 20); do
-  [ "$(header restarted-workbench)" = "$(header workbench)" ] && break
-  shot restarted-workbench 0.5
-done
+same restarted-workbench workbench "$HEADER" "the workbench was not restored at its tab"
 [ "$(header restarted-workbench)" = "$(header workbench)" ] || fail "the workbench was not restored at its tab"
 session_has '"tab":"w-acme-notes-t3"'
 echo "root view: home, issues by key, back, forward, reconnecting, restored, a workbench restored at its tab"
