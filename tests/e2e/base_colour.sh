@@ -26,7 +26,9 @@ start_client() {
   client_pid=$!
   exec 3>"$work/driver"
 }
-shot() { sleep "${2:-0.9}"; import -window root "$out/base-colour-$1.png"; }
+# The steps compare the page beside the sidebar (screen coordinates), which is cheaper than the
+# whole screen.
+e2e_screen base-colour 1150x700+350+150
 # The mean colour (r g b, 0 to 255) of the page area: the settings column's surroundings, which the
 # Panel colour paints.
 page_rgb() {
@@ -41,29 +43,30 @@ panel_colour() { tr -d ' \n' <"$(theme_file)" 2>/dev/null | grep -o '"panel":"#[
 start_client
 drive "wait 10
 move 700 30"
-shot pages 1.5
+until_matches '"GET /api/conversations' "the window did not ask for its lists" curl -s "$url/api/test/requests"
+settle pages
 drive "click 25 875"
-shot basics 1.2
+step basics pages
 drive "click 133 72
 type Appearance
 key enter"
-shot appearance 1.2
+step appearance basics
 drive "clickid appearance-all-themes"
-shot themes 1.2
+step themes appearance
 # The Custom card closes the gallery's list.
 drive "pscroll 900 600 -60000"
-shot themes-end 0.8
+settle themes-end
 drive "clickid theme-card-custom"
 for _ in $(seq 1 40); do tr -d ' \n' <"$(theme_file)" 2>/dev/null | grep -q '"mode":"custom"' && break; sleep 0.1; done
 tr -d ' \n' <"$(theme_file)" 2>/dev/null | grep -q '"mode":"custom"' || fail "the Custom card did not start the custom theme"
-shot custom 1.2
+settle custom
 before=$(page_rgb custom)
 # The end of the page, then back up to the first colours of the custom theme.
 drive "pscroll 900 600 -60000"
 drive "pscroll 900 600 700"
-shot colours 0.8
+settle colours
 drive "clickid theme-token-1-swatch"
-shot picker 1.0
+step picker colours
 kept_before=$(panel_colour)
 drive "clickid color-field"
 # The pointer leaves the colour's row, whose hover flashes the colour in the window.
@@ -71,7 +74,7 @@ drive "move 150 700"
 for _ in $(seq 1 40); do [ "$(panel_colour)" != "$kept_before" ] && break; sleep 0.1; done
 [ -n "$(panel_colour)" ] && [ "$(panel_colour)" != "$kept_before" ] ||
   fail "theme.json does not keep a new Panel colour ($kept_before -> $(panel_colour)): $(cat "$(theme_file)" 2>/dev/null)"
-shot picked 1.2
+settle picked
 after=$(page_rgb picked)
 far "$before" "$after" || fail "the window did not re-tint ($before -> $after)"
 picked=$(panel_colour)
@@ -83,9 +86,9 @@ exec 3>&-
 start_client
 drive "wait 10
 move 700 30"
-shot again 2.0
+opened again
 drive "click 25 875"
-shot again-settings 1.5
+settle again-settings
 [ "$(panel_colour)" = "$picked" ] || fail "theme.json lost the colour after the restart: $(cat "$(theme_file)")"
 again=$(page_rgb again-settings)
 far "$before" "$again" || fail "after a restart the window is not in the picked colour ($before, now $again)"

@@ -22,7 +22,7 @@ QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID
   VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
 exec 3>"$work/driver"
-shot() { sleep "${2:-0.6}"; import -window root "$out/issue-$1.png"; }
+e2e_screen issue
 issue() { curl -s "$url/api/issues/$1" | tr -d '\n'; }
 waits_for() {  # a condition, then what failed
   for _ in $(seq 1 80); do eval "$1" && return 0; sleep 0.1; done
@@ -38,9 +38,9 @@ drive "key ctrl-k"
 drive "wait 600"
 drive "type ACM-2"
 drive "wait 800"
-shot palette
+settle palette
 drive "key enter"
-shot opened 1.5
+step opened palette
 # The driver's points are the window's. The title: at its end, " on Safari"; then a line after
 # the description's last one; then the Home page at once, before the autosave's 400 ms.
 drive "click 560 111"
@@ -51,7 +51,7 @@ drive "key end"
 drive "key enter"
 drive "type Seen on the staging server too.
 click 60 111"
-shot left 0.3
+settle left
 waits_for "issue w-acme-issue-2 | grep -q '\"title\":\"Flaky checkout test on Safari\"'" "the host did not get the title"
 waits_for "issue w-acme-issue-2 | grep -q 'user sees an error.[^\"]*Seen on the staging server too.'" "the host did not get the description"
 
@@ -65,18 +65,18 @@ drive "key ctrl-a"
 drive "type Safari"
 drive "wait 800"
 drive "key enter"
-shot reopened 1.5
+step reopened left
 drive "move 1272 156
 wait 300
 click 1272 156"
-shot labels 0.8
+step labels reopened
 drive "click 1253 225"
-shot labelled 0.5
+step labelled labels
 waits_for "issue w-acme-issue-2 | grep -q '\"labelIds\":\[\"w-acme-bug\",\"w-acme-ux\"\]'" "the host did not get the label"
 drive "click 521 731"
 drive "type Reproduced on Safari 17."
 drive "click 1003 771"
-shot commented 0.8
+settle commented
 waits_for "issue w-acme-issue-2 | grep -q '\"author\":\"owner\",\"content\":\"Reproduced on Safari 17.\"'" "the host did not get the comment"
 
 # A new issue from the form, opened at once (ctrl-enter), and an agent started on it.
@@ -88,15 +88,15 @@ drive "wait 600"
 drive "key enter"
 drive "wait 600"
 drive "type Retry the checkout on Safari"
-shot form 0.3
+step form commented
 drive "key ctrl-enter"
-shot created 1.5
+step created form
 new_id() { curl -s "$url/api/issues?workspace=w-acme" | grep -o '"id":"[^"]*","identifier":"[^"]*","workspaceId":"w-acme","number":[0-9]*,"title":"Retry the checkout on Safari"' | cut -d'"' -f4; }
 waits_for '[ -n "$(new_id)" ]' "the host did not get the new issue"
 created=$(new_id)
 drive "click 1334 31"
-shot start-form 0.8
+step start-form created
 drive "key enter"
-shot started 2
+step started start-form
 waits_for "issue $created | grep -q '\"kind\":\"conversation\"'" "the host did not record the agent with the issue"
 echo "issue e2e passed"

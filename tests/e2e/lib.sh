@@ -72,6 +72,17 @@ alike() {
 }
 # settle <name> [<area>] [<margin>]: the screen once two shots in a row show <area> alike.
 settle() { snap "$1"; settled "$@"; }
+# opened <name> [<area>] [<margin>]: settle, once a client started anew has drawn its window (the
+# screen around and before it is black).
+opened() {
+  local i
+  for i in $(seq 1 100); do
+    snap "$1"
+    [ "$(convert "$(shot_file "$1")" -format '%[fx:maxima]' info:)" != 0 ] && { settled "$@"; return 0; }
+    sleep 0.2
+  done
+  fail "$1: the window was not drawn"
+}
 # settled <name> [<area>] [<margin>]: settle, the first of the two shots being <name>'s last one.
 settled() {
   local i last

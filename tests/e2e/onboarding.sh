@@ -62,7 +62,6 @@ wait "$client_pid" 2>/dev/null || true
 exec 3>&-
 start_client
 drive "wait 10"
-until_matches '"GET /api/conversations' "the window did not ask for its lists" curl -s "$url/api/test/requests"
-settle again
+opened again
 [ "$(heading again)" != "$(heading 0-welcome)" ] || fail "the onboarding showed again after it ended"
 echo "onboarding e2e passed"

@@ -19,7 +19,7 @@ QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID
   KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
 exec 3>"$work/driver"
-shot() { sleep "${2:-0.8}"; import -window root "$out/runners-$1.png"; }
+e2e_screen runners
 runners() { curl -s "$url/api/runners" | tr -d ' \n'; }
 host_has() {  # waits until the host's runners overview matches (or, with "!", stops matching) a pattern
   for _ in $(seq 1 100); do
@@ -49,23 +49,24 @@ CONFIRM="click 900 488"
 
 drive "wait 10
 move 700 30"
-shot home 1.5
+until_matches '"GET /api/conversations' "the window did not ask for its lists" curl -s "$url/api/test/requests"
+settle home
 drive "type g"
 drive "type s"
-shot settings 1.2
+step settings home
 drive "$SEARCH"
 drive "type runner"
-shot search
+step search settings
 before=$(runner_reads)
 drive "$RUNNER_HOSTS"
 wait_reads "$before"
-shot section 1.2
+step section search
 drive "$ADD_RUNNER_CI"
-shot form
+step form section
 drive "$REPO_FIELD"
 drive "type acme/infra"
 drive "pscroll 800 600 -3000"
-shot form-end
+settle form-end
 submitted=$(runner_reads)
 drive "$SUBMIT"
 host_has '"name":"rh-ci-runner-1","repo":"acme/infra"'
@@ -75,10 +76,10 @@ wait_reads "$submitted"
 # Where the page stands once the form has closed depends on whether the new row came before or
 # after it: scrolled to the end, the row is in one place.
 drive "pscroll 800 600 -3000"
-shot added 1.5
+settle added
 drive "$REMOVE_NEW"
-shot question 1.2
+step question added
 drive "$CONFIRM"
 host_has ! 'rh-ci-runner-1'
-shot removed
+step removed question
 echo "PASS"

@@ -27,7 +27,10 @@ start_client() {
   client_pid=$!
   exec 3>"$work/driver"
 }
-shot() { sleep "${2:-0.9}"; import -window root "$out/settings-$1.png"; }
+# The onboarding's heading strip and the page beside the sidebar (screen coordinates): the steps
+# compare these, which is cheaper than the whole screen.
+HEADING=900x120+350+150 PAGE=1150x700+350+150
+e2e_screen settings "$PAGE"
 # Where the window sits on the screen (the screen around it is black): "X Y".
 origin() { convert "$out/settings-$1.png" -trim -format "%X %Y\n" info: | tr -d '+'; }
 # The mean lightness of a strip of the page area, 0 (black) to 1 (white).
@@ -35,16 +38,20 @@ page_light() { convert "$out/settings-$1.png" -crop 600x200+700+500 +repage -col
 
 start_client
 drive "wait 10"
-shot 0-welcome 2.0
+opened 0-welcome "$HEADING"
+previous=0-welcome
 for step in 1-usage 2-check 3-workspace 4-capacity 5-appearance 6-phone; do
   drive "key enter"
-  shot "$step" 1.6
+  step "$step" "$previous" "$HEADING"
+  previous=$step
 done
 
 # The phone step's code is the pairing link of the offer the host holds.
 offers=$(curl -s "$url/api/pairing-offers")
 code=$(echo "$offers" | grep -o '"code": *"[^"]*"' | head -n 1 | sed 's/.*"\([^"]*\)"$/\1/')
 [ -n "$code" ] || fail "the phone step made no pairing offer: $offers"
+# The code is drawn once the offer is back: the phone step's shot is the screen after it.
+settle 6-phone
 if command -v zbarimg >/dev/null; then
   link=$(zbarimg --raw -q "$out/settings-6-phone.png" || true)
   case "$link" in
@@ -58,21 +65,21 @@ else
 fi
 
 drive "key enter"
-shot 7-ready 1.6
+step 7-ready 6-phone "$HEADING"
 drive "key enter"
 for _ in $(seq 1 40); do [ -e "$marker" ] && break; sleep 0.1; done
 [ -e "$marker" ] || fail "finishing wrote no marker"
-shot pages 1.5
+step pages 7-ready
 
 # The settings through the sidebar footer's gear (the last step left the focus in the agent's
 # terminal, which takes the keys), then Appearance through the settings search.
 read -r ox oy < <(origin pages)
 drive "click 25 875"
-shot basics 1.2
+step basics pages
 drive "click 133 72
 type Appearance
 key enter"
-shot appearance 1.2
+step appearance basics
 before=$(page_light appearance)
 # The Dark card is the only card drawn in the dark base's own background (#09090a) besides the
 # right half of the System card: its centre is a third of that span in from its right end.
@@ -81,14 +88,14 @@ read -r dw dh dx dy < <(convert "$out/settings-appearance.png" -fill white -fuzz
 [ "${dw:-0}" -gt 40 ] || fail "no theme card in the dark base's colours on the Appearance page"
 cx=$((dx + dw - dw / 3 - ox)); cy=$((dy + dh / 2 - oy))
 drive "click $cx $cy"
-shot dark 1.2
+step dark appearance
 after=$(page_light dark)
 awk -v a="$after" -v b="$before" 'BEGIN { exit !(a < b - 0.3) }' || fail "the window did not turn dark ($before -> $after)"
 grep -q '"mode": "dark"' "$data/vasdel-e2e-settings.theme.json" 2>/dev/null || grep -rq '"mode": "dark"' "$data" ||
   fail "theme.json does not keep the dark theme"
 drive "key ctrl-=
 key ctrl-="
-shot zoomed 1.2
+step zoomed dark
 for _ in $(seq 1 40); do grep -rq '"zoom_percent": 120' "$data" && break; sleep 0.1; done
 grep -rq '"zoom_percent": 120' "$data" || fail "layout.json does not keep the 120 % zoom"
 
@@ -98,7 +105,7 @@ wait "$client_pid" 2>/dev/null || true
 exec 3>&-
 start_client
 drive "wait 10"
-shot again 2.5
+opened again
 again=$(page_light again)
 awk -v a="$again" 'BEGIN { exit !(a < 0.3) }' || fail "the dark theme was not kept ($again)"
 [ ! -e "$out/settings-again.png" ] || [ "$(convert "$out/settings-again.png" -crop 900x120+350+150 +repage -format "%#" info:)" != \

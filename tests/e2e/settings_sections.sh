@@ -43,7 +43,7 @@ stop_client() {
   wait "$client_pid" 2>/dev/null || true
   client_pid=""
 }
-shot() { sleep "${2:-0.8}"; import -window root "$out/settings-sections-$1.png"; }
+e2e_screen settings-sections
 session() { cat "$data"/*.json 2>/dev/null | tr -d ' \n' || true; }
 # Waits until the window has saved the app settings section as its page.
 wait_section() {
@@ -105,19 +105,19 @@ move 700 30"
 x_focus client
 drive "type ?"
 wait_section shortcuts
-shot shortcuts 1.2
+settle shortcuts
 # The palette's key chip, right on the "Open the command menu" row.
 drive "click 975 492"
-shot recording
+settle recording
 drive "key ctrl-alt-p"
 for _ in $(seq 1 40); do grep -q 'ctrl+alt+p' "$keys" 2>/dev/null && break; sleep 0.1; done
 grep -q 'ctrl+alt+p' "$keys" || fail "keys.json did not get the chord: $(cat "$keys" 2>/dev/null)"
-shot recorded
+settle recorded
 drive "key ctrl-alt-p"
-shot palette
+step palette recorded
 [ "$(box palette)" != "$(box recorded)" ] || fail "the recorded chord did not open the palette"
 drive "key escape"
-shot closed
+step closed palette
 [ "$(box closed)" = "$(box recorded)" ] || fail "escape did not close the palette"
 
 stop_client
@@ -125,20 +125,20 @@ start_client
 drive "wait 10
 move 700 30"
 x_focus client
-shot restarted 1.5
+opened restarted
 drive "key ctrl-alt-p"
-shot palette-again
+step palette-again restarted
 [ "$(box palette-again)" != "$(box restarted)" ] || fail "after a restart the chord did not open the palette"
 drive "key escape"
 
 # ---- Quiet hours over now: a card, and no system notification ----
 drive "click 79 581"
 wait_section notifications
-sleep 0.5
+settle notifications-top
 drive "pscroll 800 600 -3000"
-shot notifications 1
+settle notifications
 drive "click 1108 769"
-sleep 0.5
+step quiet-on notifications
 from=$(date +%H:%M -d '-1 hour'); to=$(date +%H:%M -d '+1 hour')
 drive "click 983 776
 key ctrl-a
@@ -152,10 +152,10 @@ sounds="$data/vasdel-e2e-settings-sections.sounds.json"
 for _ in $(seq 1 40); do grep -q "\"$to\"" "$sounds" 2>/dev/null && break; sleep 0.1; done
 tr -d ' \n' <"$sounds" | grep -q "\"quiet\":{\"on\":true,\"start\":\"$from\",\"end\":\"$to\"}" ||
   fail "sounds.json does not hold quiet hours $from to $to: $(cat "$sounds" 2>/dev/null)"
-shot quiet 0.8
+settle quiet
 quiet_corner=$(corner quiet)
 post /api/test/agents/conv-4/wait '{"kind":"permission","summary":"Apply the cluster upgrade"}'
-shot card 1.5
+step card quiet 140x120+1355+805
 [ "$(corner card)" != "$quiet_corner" ] || fail "no card rose in the corner during quiet hours"
 
 # Another program's window takes the focus: this window is no longer the active one.
@@ -181,9 +181,9 @@ for _ in $(seq 1 40); do tr -d ' \n' <"$sounds" | grep -q '"quiet":{"on":false' 
 tr -d ' \n' <"$sounds" | grep -q '"quiet":{"on":false' || fail "quiet hours did not go off: $(cat "$sounds")"
 post /api/test/agents/conv-3/wait '{"kind":"permission","summary":"Push the theme branch"}'
 for _ in $(seq 1 50); do [ "$(notify_calls)" != "$before" ] && break; sleep 0.1; done
-shot unfocused 0.2
+settle unfocused
 [ "$(notify_calls)" != "$before" ] || fail "no system notification once quiet hours were off"
 [ "$(notify_calls)" = "$((before + 1))" ] || fail "the agent that waited during quiet hours was notified afterwards"
-shot done 0.5
+settle done
 
 echo "settings sections: a recorded chord opened the palette at once and after a restart; quiet hours kept the card and held back the system notification"
