@@ -4,8 +4,14 @@
 # The units of one folder (<paths>) spread over batches of at most <units> where no two units of
 # a batch define a file-local name of the same spelling (two aliases naming the same type aside)
 # and all bring in the same namespaces by using-directives; sets <out> to the batches as
-# "|"-separated lists of paths, in the order of their first unit.
+# "|"-separated lists of paths, in the order of their first unit. With <bytes> (a fourth
+# argument, 0 for none) a batch also holds at most that much source, and a larger unit is left
+# out of every batch.
 function(vasdel_unity_spread paths units out)
+  set(bound 0)
+  if(ARGC GREATER 3)
+    set(bound ${ARGV3})
+  endif()
   execute_process(COMMAND "${VASDEL_NAMES_TOOL}" --names ${paths}
                   OUTPUT_VARIABLE listing RESULT_VARIABLE rc ERROR_VARIABLE problem)
   if(NOT rc EQUAL 0)
@@ -23,12 +29,20 @@ function(vasdel_unity_spread paths units out)
     set(path "${CMAKE_MATCH_1}")
     set(uses "${CMAKE_MATCH_2}")
     string(REPLACE "," ";" names "${CMAKE_MATCH_3}")
+    set(size 0)
+    if(bound GREATER 0)
+      file(SIZE "${path}" size)
+      if(size GREATER bound)
+        continue()
+      endif()
+    endif()
     # A unit that clashes with every open batch opens one of its own.
     set(placed -1)
     set(b 0)
     while(b LESS count)
       list(LENGTH batch_${b}_paths taken)
-      if(taken LESS units AND uses STREQUAL batch_${b}_uses)
+      math(EXPR grown "${batch_${b}_bytes} + ${size}")
+      if(taken LESS units AND uses STREQUAL batch_${b}_uses AND (bound EQUAL 0 OR NOT grown GREATER bound))
         set(clash OFF)
         foreach(name IN LISTS names)
           if(name STREQUAL "")
@@ -56,7 +70,9 @@ function(vasdel_unity_spread paths units out)
       set(placed ${count})
       math(EXPR count "${count} + 1")
       set(batch_${placed}_uses "")
+      set(batch_${placed}_bytes 0)
     endif()
+    math(EXPR batch_${placed}_bytes "${batch_${placed}_bytes} + ${size}")
     # A unit's using-directives reach the units after it, and a unit bringing in a namespace
     # would see the file-local names of the units before it beside that namespace's: the units of
     # a batch all bring in the same namespaces (most bring in none).

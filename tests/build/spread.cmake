@@ -1,5 +1,5 @@
 # Spreads the units UNITS (file names in tests/fixtures/batches, comma-separated) over batches of
-# at most SIZE as the build does (cmake/UnitySpread.cmake) with the name check TOOL, and prints
+# at most SIZE (and at most BYTES of source, 0 for no bound) as the build does (cmake/UnitySpread.cmake) with the name check TOOL, and prints
 # the batches as "[a.cpp b.cpp][c.cpp]".
 cmake_minimum_required(VERSION 3.25)
 include("${SOURCE_DIR}/cmake/UnitySpread.cmake")
@@ -9,7 +9,10 @@ set(paths "")
 foreach(unit IN LISTS units)
   list(APPEND paths "${SOURCE_DIR}/tests/fixtures/batches/${unit}")
 endforeach()
-vasdel_unity_spread("${paths}" ${SIZE} batches)
+if(NOT BYTES)
+  set(BYTES 0)
+endif()
+vasdel_unity_spread("${paths}" ${SIZE} batches ${BYTES})
 set(text "")
 foreach(batch IN LISTS batches)
   string(REPLACE "|" ";" members "${batch}")
