@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <cstring>
 #include <regex>
+#include <unordered_set>
 
 #include "core/fs.hpp"
 #include "core/text.hpp"
@@ -197,30 +198,44 @@ TEST(DashboardPages, UpdatedLabels) {
       {3 * 60 * kMin, "Updated 3h ago"},
       {2 * 24 * 60 * kMin, "Updated 2d ago"},
   };
-  for (const auto& c : cases) EXPECT_EQ(dash::format_updated_label(now - c.ago, now), c.label) << c.ago;
+  for (const auto& c : cases) EXPECT_EQ(dash::updated_text(now - c.ago, now), c.label) << c.ago;
   // Older than five weeks: a date, without " ago".
-  const std::string dated = dash::format_updated_label(now - 60LL * 24 * 60 * kMin, now);
+  const std::string dated = dash::updated_text(now - 60LL * 24 * 60 * kMin, now);
   EXPECT_TRUE(dated.starts_with("Updated ")) << dated;
   EXPECT_FALSE(dated.ends_with(" ago")) << dated;
 }
 
+records::Dashboard dashboard_of(std::string id, std::string title, std::int64_t created) {
+  records::Dashboard r;
+  r.id = std::move(id);
+  r.title = std::move(title);
+  r.created_at = created;
+  return r;
+}
+
+TEST(DashboardPages, DashboardsSortPinnedThenNewestThenTitleBytes) {
+  const std::unordered_set<std::string_view> pinned = {"old"};
+  EXPECT_TRUE(dash::dashboard_sorts_before(dashboard_of("old", "x", 1), dashboard_of("new", "y", 100), pinned));
+  EXPECT_FALSE(dash::dashboard_sorts_before(dashboard_of("old", "x", 1), dashboard_of("new", "y", 100), {}));
+  EXPECT_TRUE(dash::dashboard_sorts_before(dashboard_of("1", "Alpha", 5), dashboard_of("2", "alpha", 5), {}));
+  EXPECT_TRUE(dash::dashboard_sorts_before(dashboard_of("1", "Plan", 5), dashboard_of("2", "Plans", 5), {}));
+  EXPECT_FALSE(dash::dashboard_sorts_before(dashboard_of("1", "Plan", 5), dashboard_of("2", "Plan", 5), {}));
+}
+
 TEST(DashboardPages, TheSidebarListFiltersAndOrders) {
-  auto d = [](std::string id, std::string title, std::int64_t created) {
-    records::Dashboard r;
-    r.id = std::move(id);
-    r.title = std::move(title);
-    r.created_at = created;
-    return r;
-  };
-  const std::vector<records::Dashboard> all = {d("a", "Alpha", 1), d("b", "Beta", 3), d("c", "Gamma", 3),
-                                               d("p", "Pinned old", 0)};
+  const std::vector<records::Dashboard> all = {dashboard_of("a", "Alpha", 1), dashboard_of("b", "Beta", 3), dashboard_of("c", "Gamma", 3),
+                                               dashboard_of("p", "Pinned old", 0)};
   auto ids = [](const dash::FilteredDashboards& f) {
     std::string out;
     for (const auto& x : f.shown) out += x.id;
     return out;
   };
-  EXPECT_EQ(ids(dash::filter_and_order(all, {"p"}, "", false)), "pbca");
-  EXPECT_EQ(ids(dash::filter_and_order(all, {}, "  ALP ", false)), "a");
+  EXPECT_EQ(ids(dash::filter_and_order_dashboards(all, {"p"}, "", false)), "pbca");
+  EXPECT_EQ(ids(dash::filter_and_order_dashboards(all, {}, "  ALP ", false)), "a");
+  // Titles and search text are lower-cased in full, not only their ASCII letters.
+  const std::vector<records::Dashboard> accented = {dashboard_of("e", "Été", 1), dashboard_of("o", "\u00d6L", 2), dashboard_of("x", "Other", 3)};
+  EXPECT_EQ(ids(dash::filter_and_order_dashboards(accented, {}, "été", false)), "e");
+  EXPECT_EQ(ids(dash::filter_and_order_dashboards(accented, {}, " \u00f6l", false)), "o");
   struct Case {
     bool empty_workspace;
     std::string search;
@@ -232,7 +247,7 @@ TEST(DashboardPages, TheSidebarListFiltersAndOrders) {
       {false, "zzz", true, false}, {false, "", false, true},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(dash::filter_and_order(c.empty_workspace ? std::vector<records::Dashboard>{} : all, {}, c.search, c.flag)
+    EXPECT_EQ(dash::filter_and_order_dashboards(c.empty_workspace ? std::vector<records::Dashboard>{} : all, {}, c.search, c.flag)
                   .show_section,
               c.shown)
         << c.empty_workspace << " '" << c.search << "' " << c.flag;

@@ -48,7 +48,7 @@ TEST(HomeOrders, SectionsNeverRepeatAConversationAndKeepTheNewestSix) {
   EXPECT_EQ(ids(recent), (std::vector<std::string>{"closed-blocked", "idle-0", "idle-1", "idle-2", "idle-3", "idle-4"}));
 }
 
-TEST(HomeOrders, OpenRequestsDocumentsAndDashboards) {
+TEST(HomeOrders, OpenRequestsAndDocuments) {
   records::PullRequestGroup g1, g2;
   g1.space_id = "a";
   g2.space_id = "b";
@@ -79,20 +79,6 @@ TEST(HomeOrders, OpenRequestsDocumentsAndDashboards) {
   insertion_sort_by_updated_at(shown);
   ASSERT_EQ(shown.size(), 7u);
   EXPECT_EQ(shown.front()->id, "d6");  // the folder is never a recent document
-
-  const auto dash = [](std::string id, std::string title, std::int64_t at) {
-    records::Dashboard d;
-    d.id = std::move(id);
-    d.title = std::move(title);
-    d.created_at = at;
-    return d;
-  };
-  const std::vector<std::string> pinned = {"old"};
-  EXPECT_TRUE(dashboard_sorts_before(dash("old", "x", 1), dash("new", "y", 100), pinned));
-  EXPECT_FALSE(dashboard_sorts_before(dash("old", "x", 1), dash("new", "y", 100), {}));
-  EXPECT_TRUE(dashboard_sorts_before(dash("1", "Alpha", 5), dash("2", "alpha", 5), {}));
-  EXPECT_TRUE(dashboard_sorts_before(dash("1", "Plan", 5), dash("2", "Plans", 5), {}));
-  EXPECT_FALSE(dashboard_sorts_before(dash("1", "Plan", 5), dash("2", "Plan", 5), {}));
 }
 
 }  // namespace

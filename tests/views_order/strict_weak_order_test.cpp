@@ -7,6 +7,8 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "views/model/agents/board_order.hpp"
@@ -14,6 +16,7 @@
 #include "views/canvas/detail/canvas_order.hpp"
 #include "views/codebase_graph/codebase_order.hpp"
 #include "views/sidebar/detail/document_tree.hpp"
+#include "views/model/dashboards/dashboards.hpp"
 #include "views/pages/home/home_order.hpp"
 #include "views/pages/issues/issues_order.hpp"
 #include "views/model/forge/pulls_order.hpp"
@@ -186,10 +189,11 @@ TEST(StrictWeakOrders, DashboardOrder) {
       dashboards[i].title = r.name();
       dashboards[i].created_at = r.time();
     }
-    std::vector<std::string> pinned;
-    for (std::size_t p = r.below(4); p > 0; --p) pinned.push_back("d" + std::to_string(r.below(kItems)));
+    std::vector<std::string> pinned_ids;
+    for (std::size_t p = r.below(4); p > 0; --p) pinned_ids.push_back("d" + std::to_string(r.below(kItems)));
+    const std::unordered_set<std::string_view> pinned(pinned_ids.begin(), pinned_ids.end());
     expect_strict_weak_order(dashboards, [&](const records::Dashboard& a, const records::Dashboard& b) {
-      return home::dashboard_sorts_before(a, b, pinned);
+      return state::dashboards::dashboard_sorts_before(a, b, pinned);
     });
   }
 }

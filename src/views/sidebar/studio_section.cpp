@@ -303,7 +303,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
   const auto& loaded = dashboards();
   static const std::vector<records::Dashboard> kNone;
   const auto boards =
-      state::dashboards::filter_and_order(loaded ? *loaded : kNone, pinned_dashboards(), query, loaded.has_value());
+      state::dashboards::filter_and_order_dashboards(loaded ? *loaded : kNone, pinned_dashboards(), query, loaded.has_value());
   if (boards.show_section) {
     std::vector<ui::AnyElement> rows;
     for (const auto& d : boards.shown) rows.push_back(render_studio_dashboard_row(d, cx));

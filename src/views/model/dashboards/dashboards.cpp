@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "core/text.hpp"
+#include "core/unicode_case.hpp"
 #include "views/model/text/relative_time.hpp"
 
 namespace state::dashboards {
@@ -202,7 +203,7 @@ core::Result<std::filesystem::path> prepare_page(std::string_view title, std::st
   return prepare_page_in(root, title, html);
 }
 
-std::string format_updated_label(std::int64_t updated_at_ms, std::int64_t now_ms) {
+std::string updated_text(std::int64_t updated_at_ms, std::int64_t now_ms) {
   const std::string r = relative_time::format_ago(updated_at_ms, now_ms);
   if (r == "now") return "Updated just now";
   const bool counted = r.size() >= 2 && std::string_view("dhmw").find(r.back()) != std::string_view::npos &&
@@ -210,20 +211,25 @@ std::string format_updated_label(std::int64_t updated_at_ms, std::int64_t now_ms
   return counted ? "Updated " + r + " ago" : "Updated " + r;
 }
 
-FilteredDashboards filter_and_order(const std::vector<records::Dashboard>& dashboards,
-                                    const std::vector<std::string>& pinned_ids, std::string_view search,
-                                    bool show_when_empty) {
-  const std::string needle = core::to_lower_ascii(core::trim(search));
+bool dashboard_sorts_before(const records::Dashboard& a, const records::Dashboard& b,
+                            const std::unordered_set<std::string_view>& pinned) {
+  if (!pinned.empty()) {
+    const bool pa = pinned.contains(a.id), pb = pinned.contains(b.id);
+    if (pa != pb) return pa;
+  }
+  if (a.created_at != b.created_at) return a.created_at > b.created_at;
+  return a.title < b.title;
+}
+
+FilteredDashboards filter_and_order_dashboards(const std::vector<records::Dashboard>& dashboards,
+                                               const std::vector<std::string>& pinned_ids, std::string_view search,
+                                               bool show_when_empty) {
+  const std::string needle = core::to_lower_unicode(core::trim_unicode(search));
   FilteredDashboards out;
   for (const auto& d : dashboards)
-    if (needle.empty() || core::to_lower_ascii(d.title).find(needle) != std::string::npos) out.shown.push_back(d);
-  auto pinned = [&](const records::Dashboard& d) { return std::ranges::find(pinned_ids, d.id) != pinned_ids.end(); };
-  std::ranges::stable_sort(out.shown, [&](const auto& a, const auto& b) {
-    const bool pa = pinned(a), pb = pinned(b);
-    if (pa != pb) return pa;
-    if (a.created_at != b.created_at) return a.created_at > b.created_at;
-    return a.title < b.title;
-  });
+    if (needle.empty() || core::to_lower_unicode(d.title).find(needle) != std::string::npos) out.shown.push_back(d);
+  const std::unordered_set<std::string_view> pinned(pinned_ids.begin(), pinned_ids.end());
+  std::ranges::stable_sort(out.shown, [&](const auto& a, const auto& b) { return dashboard_sorts_before(a, b, pinned); });
   out.show_section = !out.shown.empty() || (show_when_empty && needle.empty() && dashboards.empty());
   return out;
 }

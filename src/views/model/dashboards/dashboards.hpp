@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/error.hpp"
@@ -45,16 +46,21 @@ inline core::Result<std::filesystem::path> write_sandboxed_page(std::string_view
 }
 
 // "Updated just now", "Updated 5m ago" or "Updated Mar 3".
-std::string format_updated_label(std::int64_t updated_at_ms, std::int64_t now_ms);
+std::string updated_text(std::int64_t updated_at_ms, std::int64_t now_ms);
 
-// The sidebar's dashboard list: titles holding the search text (case folded), pinned ones first,
-// then newer first, equal times by title; and whether the section shows at all.
+// Pinned first (when exactly one of the two is), then newer first, then the title byte by byte
+// (a prefix first).
+bool dashboard_sorts_before(const records::Dashboard& a, const records::Dashboard& b,
+                            const std::unordered_set<std::string_view>& pinned);
+
+// The sidebar's dashboard list: titles holding the trimmed search text (both fully lower-cased),
+// in `dashboard_sorts_before` order; and whether the section shows at all.
 struct FilteredDashboards {
   std::vector<records::Dashboard> shown;
   bool show_section = false;
 };
-FilteredDashboards filter_and_order(const std::vector<records::Dashboard>& dashboards,
-                                    const std::vector<std::string>& pinned_ids, std::string_view search,
-                                    bool show_when_empty);
+FilteredDashboards filter_and_order_dashboards(const std::vector<records::Dashboard>& dashboards,
+                                               const std::vector<std::string>& pinned_ids, std::string_view search,
+                                               bool show_when_empty);
 
 }  // namespace state::dashboards

@@ -163,7 +163,7 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
   const records::Dashboard& d = *dashboard_;
   const bool host_refreshing = d.refreshing_at(now_ms());
   const std::string subtitle = host_refreshing ? std::string("Refreshing in its conversation\u2026")
-                                               : state::dashboards::format_updated_label(d.updated_at, now_ms());
+                                               : state::dashboards::updated_text(d.updated_at, now_ms());
   const bool can_refresh = !host_refreshing && !refreshing_;
 
   auto refresh = blocks::render_button(cx.app(), "dashboard-refresh", std::nullopt, "Refresh",
@@ -190,7 +190,7 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
   auto actions = ui::div()
                      .flex_row()
                      .items_center()
-                     .gap(look.px(8))
+                     .gap(ui::px(8))
                      .child(ui::div().id("dashboard-subtitle").text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
                          ui::text(subtitle)))
                      .child(std::move(refresh))
@@ -234,7 +234,7 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
                     .mx_auto()
                     .pt(look.px(64))
                     .pb(look.px(80))
-                    .px(look.px(24))
+                    .px(ui::px(24))
                     .flex_col()
                     .child(blocks::render_card(cx.app(), std::move(card_rows)));
   return std::move(root)

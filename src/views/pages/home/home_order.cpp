@@ -104,15 +104,4 @@ void insertion_sort_by_updated_at(std::vector<const records::DocumentEntry*>& do
   std::stable_sort(documents.begin(), documents.end(), [](const auto* a, const auto* b) { return a->updated_at > b->updated_at; });
 }
 
-bool dashboard_sorts_before(const records::Dashboard& a, const records::Dashboard& b,
-                            std::span<const std::string> pinned) {
-  if (!pinned.empty()) {
-    const bool pa = std::find(pinned.begin(), pinned.end(), a.id) != pinned.end();
-    const bool pb = std::find(pinned.begin(), pinned.end(), b.id) != pinned.end();
-    if (pa != pb) return pa;
-  }
-  if (a.created_at != b.created_at) return a.created_at > b.created_at;
-  return a.title < b.title;
-}
-
 }  // namespace views::order::home

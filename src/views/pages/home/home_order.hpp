@@ -10,14 +10,13 @@
 #include <vector>
 
 #include "records/conversations.hpp"
-#include "records/dashboards.hpp"
 #include "records/documents.hpp"
 #include "records/pulls.hpp"
 #include "records/running.hpp"
 
 // What the home page shows of one workspace, and in which order: agents waiting for the user and
 // working, the recent conversations, the open requests, the recent documents; with the newest-first
-// orders that the listing page and the studio sidebar share, and the dashboards' order.
+// orders that the listing page and the studio sidebar share.
 namespace views::order::home {
 
 inline constexpr std::size_t kRecentLimit = 6;
@@ -54,9 +53,5 @@ void sort_pull_requests_by_update(std::vector<OpenRequest>& requests);
 std::vector<const records::DocumentEntry*> select_documents(std::span<const records::DocumentEntry> documents);
 // Latest update first; equal times keep their order.
 void insertion_sort_by_updated_at(std::vector<const records::DocumentEntry*>& documents);
-
-// Pinned first (when exactly one of the two is), then newest, then title bytewise.
-bool dashboard_sorts_before(const records::Dashboard& a, const records::Dashboard& b,
-                            std::span<const std::string> pinned);
 
 }  // namespace views::order::home
