@@ -104,7 +104,7 @@ void BM_CanvasLayoutFree1500(benchmark::State& state) {
   for (std::size_t i = 0; i < base.cards.size(); ++i)
     positions.emplace(base.cards[i].card.id, sc::CanvasPoint{static_cast<float>(i % 40) * 300.f, static_cast<float>(i / 40) * 140.f});
   for (auto _ : state)
-    benchmark::DoNotOptimize(views::canvas::place_at_positions(sc::layout_grid(cards, {}, 16.f / 9.f), positions));
+    benchmark::DoNotOptimize(sc::apply_free_positions(sc::layout_grid(cards, {}, 16.f / 9.f), {}, positions));
 }
 BENCHMARK(BM_CanvasLayoutFree1500)->Unit(benchmark::kMillisecond);
 

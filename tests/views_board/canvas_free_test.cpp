@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 
@@ -18,8 +19,8 @@ namespace {
 
 namespace sc = state::canvas;
 using views::canvas::map_card_parents;
-using views::canvas::place_at_positions;
-using views::canvas::positions_while_dragging;
+using sc::apply_free_positions;
+using sc::positions_after_drag;
 
 sc::CanvasCard card(std::string id, std::uint8_t kind, std::vector<sc::CanvasCard> children = {}) {
   sc::CanvasCard c;
@@ -52,14 +53,14 @@ TEST(CanvasFree, ADraggedCardTakesTheCardsBelowItAlong) {
   const std::map<std::string, sc::CanvasPoint> at = {
       {"space:s1", {100.4f, 200.6f}}, {"tab:a", {10, 300}}, {"pane:a1", {20.25f, 400.5f}}, {"tab:b", {400, 300}}, {"gone", {1, 1}}};
   const std::unordered_set<std::string> known = {"space:s1", "tab:a", "pane:a1", "tab:b"};
-  const auto moved = positions_while_dragging(at, "space:s1", {100.4f, 200.6f}, {30, -12}, known, parents);
+  const auto moved = positions_after_drag(at, "space:s1", {100.4f, 200.6f}, {30, -12}, parents, known);
   EXPECT_EQ(moved.at("space:s1"), (sc::CanvasPoint{130, 189})) << "the dragged card lands on whole units";
   EXPECT_EQ(moved.at("tab:a"), (sc::CanvasPoint{40, 288}));
   EXPECT_EQ(moved.at("pane:a1"), (sc::CanvasPoint{50.25f, 388.5f})) << "those below it move exactly, unrounded";
   EXPECT_EQ(moved.at("tab:b"), (sc::CanvasPoint{430, 288}));
   EXPECT_FALSE(moved.contains("gone"));
   // Dragging a tab moves its pane, not its group or its sibling.
-  const auto tab = positions_while_dragging(at, "tab:a", {10, 300}, {5, 5}, known, parents);
+  const auto tab = positions_after_drag(at, "tab:a", {10, 300}, {5, 5}, parents, known);
   EXPECT_EQ(tab.at("pane:a1"), (sc::CanvasPoint{25.25f, 405.5f}));
   EXPECT_EQ(tab.at("tab:b"), (sc::CanvasPoint{400, 300}));
   EXPECT_EQ(tab.at("space:s1"), (sc::CanvasPoint{100.4f, 200.6f}));
@@ -71,7 +72,7 @@ TEST(CanvasFree, CardsFollowTheirParentsAndConnectorsBendWhereEndsMovedApart) {
   const auto grid = sc::layout_grid(roots, {}, 1.7f);
   const auto& group = placed(grid, "space:s1");
   // Only the group has a place of its own: every card below it follows it.
-  const auto shifted = place_at_positions(grid, {{"space:s1", {group.x + 50, group.y + 80}}}, parents);
+  const auto shifted = apply_free_positions(grid, parents, {{"space:s1", {group.x + 50, group.y + 80}}});
   for (const char* id : {"tab:a", "pane:a1", "tab:b"}) {
     EXPECT_EQ(placed(shifted, id).x, placed(grid, id).x + 50) << id;
     EXPECT_EQ(placed(shifted, id).y, placed(grid, id).y + 80) << id;
@@ -85,7 +86,7 @@ TEST(CanvasFree, CardsFollowTheirParentsAndConnectorsBendWhereEndsMovedApart) {
 
   // Tab b alone moves: its connector becomes a curve from the group's bottom centre to its top centre.
   const auto& b = placed(grid, "tab:b");
-  const auto one = place_at_positions(grid, {{"tab:b", {b.x + 300, b.y + 200}}}, parents);
+  const auto one = apply_free_positions(grid, parents, {{"tab:b", {b.x + 300, b.y + 200}}});
   std::size_t to_b = grid.edges.size();
   for (std::size_t i = 0; i < one.edges.size(); ++i)
     if (one.edges[i].second == "tab:b") to_b = i;
@@ -95,8 +96,26 @@ TEST(CanvasFree, CardsFollowTheirParentsAndConnectorsBendWhereEndsMovedApart) {
   EXPECT_TRUE(path.segments[0].curve && path.segments[1].curve);
   EXPECT_EQ(path.from, (sc::CanvasPoint{group.x + group.width / 2, group.y + group.height}));
   EXPECT_EQ(path.segments[1].to, (sc::CanvasPoint{b.x + 300 + b.width / 2, b.y + 200}));
-  // With no places at all the layout is as it was.
-  EXPECT_EQ(place_at_positions(grid, {}, parents).connectors, grid.connectors);
+  // With no places at all the cards and connectors are as they were.
+  EXPECT_EQ(apply_free_positions(grid, parents, {}).connectors, grid.connectors);
+}
+
+TEST(CanvasFree, WithoutSavedPlacesOnlyTheContentBoxIsMeasuredAgain) {
+  // An arrangement's box with room around its one card: the free step measures the card alone.
+  sc::CanvasLayout laid;
+  laid.cards.push_back(sc::PlacedCard{card("tab:a", sc::kAgentCard), 10, 20, 100, 50});
+  laid.left = 0;
+  laid.top = 0;
+  laid.width = 500;
+  laid.height = 400;
+  const auto free = apply_free_positions(laid, {}, {});
+  EXPECT_EQ(free.cards[0].x, 10.f);
+  EXPECT_EQ(free.cards[0].y, 20.f);
+  EXPECT_EQ((std::array{free.left, free.top, free.width, free.height}), (std::array{10.f, 20.f, 100.f, 50.f}));
+  // No cards: an empty box at the origin.
+  laid.cards.clear();
+  const auto none = apply_free_positions(laid, {}, {{"tab:a", {5, 5}}});
+  EXPECT_EQ((std::array{none.left, none.top, none.width, none.height}), (std::array{0.f, 0.f, 0.f, 0.f}));
 }
 
 TEST(CanvasFree, TheContentBoxTakesInCardsPlacedLeftOfAndAboveTheOrigin) {
@@ -104,7 +123,7 @@ TEST(CanvasFree, TheContentBoxTakesInCardsPlacedLeftOfAndAboveTheOrigin) {
   const auto grid = sc::layout_grid(roots, {}, 1.7f);
   ASSERT_EQ(grid.left, 0.f);
   ASSERT_EQ(grid.top, 0.f);
-  const auto moved = place_at_positions(grid, {{"tab:b", {-300, -200}}}, map_card_parents(roots));
+  const auto moved = apply_free_positions(grid, map_card_parents(roots), {{"tab:b", {-300, -200}}});
   EXPECT_EQ(moved.left, -300.f);
   EXPECT_EQ(moved.top, -200.f);
   // The right and bottom edges are those of the farthest cards.
@@ -117,7 +136,7 @@ TEST(CanvasFree, TheContentBoxTakesInCardsPlacedLeftOfAndAboveTheOrigin) {
   EXPECT_EQ(moved.top + moved.height, bottom);
   // Moved far right and down, the box starts at the nearest card, not at the old origin.
   const auto& group = placed(grid, "space:s1");
-  const auto far = place_at_positions(grid, {{"space:s1", {group.x + 5000, group.y + 4000}}}, map_card_parents(roots));
+  const auto far = apply_free_positions(grid, map_card_parents(roots), {{"space:s1", {group.x + 5000, group.y + 4000}}});
   EXPECT_EQ(far.left, grid.left + 5000);
   EXPECT_EQ(far.top, grid.top + 4000);
   EXPECT_EQ(far.width, grid.width);

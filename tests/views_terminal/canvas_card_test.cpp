@@ -126,17 +126,17 @@ TEST(CanvasInput, WheelPansOrZoomsAboutThePointer) {
 
 TEST(CanvasInput, DraggedPlacesAndTheirConnectors) {
   const std::map<std::string, sc::CanvasPoint> places = {{"a", {0, 0}}, {"gone", {5, 5}}, {"b", {300, 0}}};
-  const auto moved = views::canvas::positions_while_dragging(places, "b", {300, 0}, {10.4f, -20.6f}, {"a", "b"});
+  const auto moved = sc::positions_after_drag(places, "b", {300, 0}, {10.4f, -20.6f}, {}, {"a", "b"});
   EXPECT_EQ(moved, (std::map<std::string, sc::CanvasPoint>{{"a", {0, 0}}, {"b", {310, -21}}}));
   // A card not placed before joins with its dragged place.
-  EXPECT_EQ(views::canvas::positions_while_dragging({}, "c", {1, 1}, {0.5f, 0.4f}, {"c"}).at("c"), (sc::CanvasPoint{2, 1}));
+  EXPECT_EQ(sc::positions_after_drag({}, "c", {1, 1}, {0.5f, 0.4f}, {}, {"c"}).at("c"), (sc::CanvasPoint{2, 1}));
 
   sc::CanvasCard group = card("space:s1", sc::kGroupCard, sc::kIdle, std::nullopt, std::nullopt);
   group.children = {card("tab:a", sc::kAgentCard, sc::kIdle, "p1", std::nullopt), card("tab:b", sc::kAgentCard, sc::kIdle, "p2", std::nullopt)};
   const auto grid = sc::layout_grid({group}, {}, 1.7f);
   ASSERT_EQ(grid.edges.size(), 2u);
-  EXPECT_EQ(views::canvas::place_at_positions(grid, {}).connectors, grid.connectors) << "nothing placed: unchanged";
-  const auto placed = views::canvas::place_at_positions(grid, {{"tab:b", {1000, 700}}});
+  EXPECT_EQ(sc::apply_free_positions(grid, {}, {}).connectors, grid.connectors) << "nothing placed: unchanged";
+  const auto placed = sc::apply_free_positions(grid, {}, {{"tab:b", {1000, 700}}});
   const auto& b = *std::find_if(placed.cards.begin(), placed.cards.end(), [](const auto& p) { return p.card.id == "tab:b"; });
   EXPECT_EQ(b.x, 1000);
   EXPECT_EQ(b.y, 700);

@@ -106,22 +106,8 @@ std::optional<Camera> fit_camera(float left, float top, float width, float heigh
                                  bool links);
 
 // Each card's parent card (by id) in the canvas's trees; top-level cards have none.
-using CardParents = std::unordered_map<std::string, std::string>;
+using state::canvas::CardParents;
 CardParents map_card_parents(const std::vector<state::canvas::CanvasCard>& roots);
-// Positions while a card is dragged: the given ones of the cards still known, those of the cards
-// below the dragged one moved by the offset, and the dragged card at its start plus the offset,
-// rounded to whole units.
-std::map<std::string, state::canvas::CanvasPoint> positions_while_dragging(
-    const std::map<std::string, state::canvas::CanvasPoint>& positions, const std::string& card_id,
-    state::canvas::CanvasPoint start, state::canvas::CanvasPoint offset, const std::unordered_set<std::string>& known,
-    const CardParents& parents = {});
-// The layout with every card moved by its offset: its position minus where the arrangement put it,
-// else its parent's offset (a card placed since follows the card it hangs from), else none. A
-// connector whose two ends moved alike keeps its shape; another becomes a curve from the parent's
-// bottom centre to the child's top centre.
-state::canvas::CanvasLayout place_at_positions(state::canvas::CanvasLayout layout,
-                                               const std::map<std::string, state::canvas::CanvasPoint>& positions,
-                                               const CardParents& parents = {});
 
 // What the surface under the cards paints, taken by value when the canvas renders: the links as
 // dashed lines (the highlighted ones in the accent), the running message streaks, the camera.

@@ -58,105 +58,6 @@ CardParents map_card_parents(const std::vector<sc::CanvasCard>& roots) {
   return parents;
 }
 
-namespace {
-
-// Whether `ancestor` is above `id` in the parent map (a loop ends the walk).
-bool hangs_below(const std::string& id, const std::string& ancestor, const CardParents& parents) {
-  std::string at = id;
-  for (std::size_t steps = 0; steps <= parents.size(); ++steps) {
-    const auto it = parents.find(at);
-    if (it == parents.end()) return false;
-    if (it->second == ancestor) return true;
-    at = it->second;
-  }
-  return false;
-}
-
-}  // namespace
-
-std::map<std::string, sc::CanvasPoint> positions_while_dragging(const std::map<std::string, sc::CanvasPoint>& positions,
-                                                                const std::string& card_id, sc::CanvasPoint start,
-                                                                sc::CanvasPoint offset,
-                                                                const std::unordered_set<std::string>& known,
-                                                                const CardParents& parents) {
-  std::map<std::string, sc::CanvasPoint> out;
-  // Positions of cards that have gone since they were placed are not carried along; the cards
-  // below the dragged one go with it.
-  for (const auto& [id, at] : positions) {
-    if (!known.contains(id)) continue;
-    if (hangs_below(id, card_id, parents)) out.emplace(id, sc::CanvasPoint{at.x + offset.x, at.y + offset.y});
-    else out.emplace(id, at);
-  }
-  out[card_id] = {std::round(start.x + offset.x), std::round(start.y + offset.y)};
-  return out;
-}
-
-sc::CanvasLayout place_at_positions(sc::CanvasLayout layout, const std::map<std::string, sc::CanvasPoint>& positions,
-                                    const CardParents& parents) {
-  if (positions.empty()) return layout;
-  std::unordered_map<std::string, std::size_t> index;
-  for (std::size_t i = 0; i < layout.cards.size(); ++i) index.emplace(layout.cards[i].card.id, i);
-  // Each card's offset: its own position's, else its parent's (memoised; a loop gives none).
-  std::unordered_map<std::string, sc::CanvasPoint> offsets;
-  auto offset_of = [&](auto& self, const std::string& id, std::size_t depth) -> sc::CanvasPoint {
-    if (auto it = offsets.find(id); it != offsets.end()) return it->second;
-    sc::CanvasPoint off{};
-    const auto placed = index.find(id);
-    const auto saved = positions.find(id);
-    if (placed != index.end() && saved != positions.end()) {
-      const auto& p = layout.cards[placed->second];
-      off = {saved->second.x - p.x, saved->second.y - p.y};
-    } else if (auto parent = parents.find(id); parent != parents.end() && depth <= parents.size()) {
-      off = self(self, parent->second, depth + 1);
-    }
-    offsets.emplace(id, off);
-    return off;
-  };
-  // The content box is the cards' own: a card dragged left of or above the others widens it there.
-  constexpr float inf = std::numeric_limits<float>::infinity();
-  float left = inf, top = inf, right = -inf, bottom = -inf;
-  for (const auto& placed : layout.cards) (void)offset_of(offset_of, placed.card.id, 0);
-  layout.cards = sc::shift_cards(std::move(layout.cards), offsets);
-  for (const auto& placed : layout.cards) {
-    left = std::min(left, placed.x);
-    top = std::min(top, placed.y);
-    right = std::max(right, placed.x + placed.width);
-    bottom = std::max(bottom, placed.y + placed.height);
-  }
-  // Moved cards take their connectors along: one whose ends moved alike keeps its path, the
-  // others are drawn again between their two cards.
-  std::vector<sc::ConnectorPath> connectors;
-  std::vector<std::pair<std::string, std::string>> edges;
-  const std::size_t count = std::min(layout.connectors.size(), layout.edges.size());
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto& [parent, child] = layout.edges[i];
-    const auto p = index.find(parent), c = index.find(child);
-    if (p == index.end() || c == index.end()) continue;
-    const auto from_off = offset_of(offset_of, parent, 0), to_off = offset_of(offset_of, child, 0);
-    auto path = layout.connectors[i];
-    if (std::abs(from_off.x - to_off.x) < 0.5f && std::abs(from_off.y - to_off.y) < 0.5f) {
-      path = sc::translate_shapes(std::move(path), from_off.x, from_off.y);
-    } else {
-      const auto& a = layout.cards[p->second];
-      const auto& b = layout.cards[c->second];
-      const sc::CanvasPoint f{a.x + a.width / 2, a.y + a.height}, t{b.x + b.width / 2, b.y};
-      const sc::CanvasPoint m{(f.x + t.x) / 2, (f.y + t.y) / 2};
-      path = sc::ConnectorPath{f, {sc::ConnectorSegment{true, {f.x, m.y}, m}, sc::ConnectorSegment{true, {t.x, m.y}, t}}};
-    }
-    connectors.push_back(std::move(path));
-    edges.push_back(layout.edges[i]);
-  }
-  layout.connectors = std::move(connectors);
-  layout.edges = std::move(edges);
-  if (!layout.cards.empty()) {
-    layout.left = left;
-    layout.top = top;
-    layout.width = right - left;
-    layout.height = bottom - top;
-  }
-  return layout;
-}
-
 sc::CanvasLayout AgentCanvas::compute_card_layout() const {
   std::optional<std::pair<float, float>> shape;
   // The rows follow the window's shape at 100 %, so that zooming does not reflow them.
@@ -182,11 +83,15 @@ sc::CanvasLayout AgentCanvas::compute_card_layout() const {
     case blocks::CanvasLayout::Columns: base = sc::layout_status_columns(cards); break;
     default: base = sc::layout_grid(cards, collapsed_, sc::grid_aspect(shape)); break;
   }
-  std::map<std::string, sc::CanvasPoint> at;
+  // Saved places count in the free arrangement; during a drag in any arrangement the cards start
+  // from where the arrangement put them.
+  const bool free = arrangement_ == blocks::CanvasLayout::Free;
   const bool dragging = card_drag_ && card_drag_->moved;
-  if (arrangement_ == blocks::CanvasLayout::Free) {
+  if (!free && !dragging) return base;
+  std::map<std::string, sc::CanvasPoint> at;
+  if (free) {
     if (auto it = positions_.find(mode_name()); it != positions_.end()) at = it->second;
-  } else if (dragging) {
+  } else {
     for (const auto& placed : base.cards) at.emplace(placed.card.id, sc::CanvasPoint{placed.x, placed.y});
   }
   // What moves with a dragged card: the cards below it, created spaces under their creators.
@@ -195,9 +100,9 @@ sc::CanvasLayout AgentCanvas::compute_card_layout() const {
   if (dragging) {
     std::unordered_set<std::string> known;
     state::canvas_provenance::collect_node_ids(parents, nested, known);
-    at = positions_while_dragging(at, card_drag_->id, card_drag_->start, card_drag_->offset, known, parents);
+    at = sc::positions_after_drag(at, card_drag_->id, card_drag_->start, card_drag_->offset, parents, known);
   }
-  return place_at_positions(std::move(base), at, parents);
+  return sc::apply_free_positions(std::move(base), parents, at);
 }
 
 void AgentCanvas::press_card(const std::string& card_id, sc::CanvasPoint position, ui::Point pointer, ui::Window& window,

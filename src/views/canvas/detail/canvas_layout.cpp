@@ -330,6 +330,102 @@ ConnectorPath translate_shapes(ConnectorPath path, float dx, float dy) {
   return path;
 }
 
+namespace {
+
+// Whether `ancestor` is above `id` in the parent map (a loop ends the walk).
+bool hangs_below(const std::string& id, const std::string& ancestor, const CardParents& parents) {
+  std::string at = id;
+  for (std::size_t steps = 0; steps <= parents.size(); ++steps) {
+    const auto it = parents.find(at);
+    if (it == parents.end()) return false;
+    if (it->second == ancestor) return true;
+    at = it->second;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::map<std::string, CanvasPoint> positions_after_drag(const std::map<std::string, CanvasPoint>& positions,
+                                                        const std::string& card_id, CanvasPoint start, CanvasPoint offset,
+                                                        const CardParents& parents,
+                                                        const std::unordered_set<std::string>& known) {
+  std::map<std::string, CanvasPoint> out;
+  // Positions of cards that have gone since they were placed are not carried along; the cards
+  // below the dragged one go with it.
+  for (const auto& [id, at] : positions) {
+    if (!known.contains(id)) continue;
+    if (hangs_below(id, card_id, parents)) out.emplace(id, CanvasPoint{at.x + offset.x, at.y + offset.y});
+    else out.emplace(id, at);
+  }
+  out[card_id] = {std::round(start.x + offset.x), std::round(start.y + offset.y)};
+  return out;
+}
+
+CanvasLayout apply_free_positions(CanvasLayout layout, const CardParents& parents,
+                                  const std::map<std::string, CanvasPoint>& positions) {
+  std::unordered_map<std::string, std::size_t> index;
+  for (std::size_t i = 0; i < layout.cards.size(); ++i) index.emplace(layout.cards[i].card.id, i);
+  // Each card's offset: its own position's, else its parent's (memoised; a loop gives none).
+  std::unordered_map<std::string, CanvasPoint> offsets;
+  auto offset_of = [&](auto& self, const std::string& id, std::size_t depth) -> CanvasPoint {
+    if (auto it = offsets.find(id); it != offsets.end()) return it->second;
+    CanvasPoint off{};
+    const auto placed = index.find(id);
+    const auto saved = positions.find(id);
+    if (placed != index.end() && saved != positions.end()) {
+      const auto& p = layout.cards[placed->second];
+      off = {saved->second.x - p.x, saved->second.y - p.y};
+    } else if (auto parent = parents.find(id); parent != parents.end() && depth <= parents.size()) {
+      off = self(self, parent->second, depth + 1);
+    }
+    offsets.emplace(id, off);
+    return off;
+  };
+  // The content box is the cards' own: a card dragged left of or above the others widens it there.
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  float left = inf, top = inf, right = -inf, bottom = -inf;
+  for (const auto& placed : layout.cards) (void)offset_of(offset_of, placed.card.id, 0);
+  layout.cards = shift_cards(std::move(layout.cards), offsets);
+  for (const auto& placed : layout.cards) {
+    left = std::min(left, placed.x);
+    top = std::min(top, placed.y);
+    right = std::max(right, placed.x + placed.width);
+    bottom = std::max(bottom, placed.y + placed.height);
+  }
+  // Moved cards take their connectors along: one whose ends moved alike keeps its path, the
+  // others are drawn again between their two cards.
+  std::vector<ConnectorPath> connectors;
+  std::vector<std::pair<std::string, std::string>> edges;
+  const std::size_t count = std::min(layout.connectors.size(), layout.edges.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto& [parent, child] = layout.edges[i];
+    const auto p = index.find(parent), c = index.find(child);
+    if (p == index.end() || c == index.end()) continue;
+    const auto from_off = offset_of(offset_of, parent, 0), to_off = offset_of(offset_of, child, 0);
+    auto path = layout.connectors[i];
+    if (std::abs(from_off.x - to_off.x) < 0.5f && std::abs(from_off.y - to_off.y) < 0.5f) {
+      path = translate_shapes(std::move(path), from_off.x, from_off.y);
+    } else {
+      const auto& a = layout.cards[p->second];
+      const auto& b = layout.cards[c->second];
+      const CanvasPoint f{a.x + a.width / 2, a.y + a.height}, t{b.x + b.width / 2, b.y};
+      const CanvasPoint m{(f.x + t.x) / 2, (f.y + t.y) / 2};
+      path = ConnectorPath{f, {ConnectorSegment{true, {f.x, m.y}, m}, ConnectorSegment{true, {t.x, m.y}, t}}};
+    }
+    connectors.push_back(std::move(path));
+    edges.push_back(layout.edges[i]);
+  }
+  layout.connectors = std::move(connectors);
+  layout.edges = std::move(edges);
+  if (layout.cards.empty()) left = top = right = bottom = 0;
+  layout.left = left;
+  layout.top = top;
+  layout.width = right - left;
+  layout.height = bottom - top;
+  return layout;
+}
+
 void index_group_members(std::span<const LayoutRow> rows, RowIndex& out) {
   for (const auto& row : rows)
     for (const auto& id : row.root_ids) out.insert_or_assign(id, &row);

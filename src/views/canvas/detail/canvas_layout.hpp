@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -176,6 +177,22 @@ std::vector<CardExtent> measure_card_extents(std::span<const CanvasCard* const> 
 std::vector<PlacedCard> shift_cards(std::vector<PlacedCard> cards, const std::unordered_map<std::string, CanvasPoint>& offsets);
 // The path moved by (dx, dy): its start and every point; a line segment's unused control point is not read.
 ConnectorPath translate_shapes(ConnectorPath path, float dx, float dy);
+// Card id -> the id of the card it hangs from in the canvas's trees; top-level cards have none.
+using CardParents = std::unordered_map<std::string, std::string>;
+// The saved places while or after a card is dragged by `offset` from `start`: those of cards no
+// longer on the canvas (`known`) dropped, those of the cards below it moved by exactly `offset`,
+// and the dragged card at its start plus the offset, each coordinate rounded half away from zero.
+std::map<std::string, CanvasPoint> positions_after_drag(const std::map<std::string, CanvasPoint>& positions,
+                                                        const std::string& card_id, CanvasPoint start, CanvasPoint offset,
+                                                        const CardParents& parents,
+                                                        const std::unordered_set<std::string>& known);
+// The arranged layout with the saved places applied: each card moved by its place minus where the
+// arrangement put it, else by its parent's offset, else not at all. A connector whose two ends
+// moved alike (within 0.5) keeps its shape; another becomes a curve from the parent's bottom
+// centre to the child's top centre; one with an end missing goes. The content box is the moved
+// cards' own (all 0 without cards).
+CanvasLayout apply_free_positions(CanvasLayout layout, const CardParents& parents,
+                                  const std::map<std::string, CanvasPoint>& positions);
 // Each member of each row to its row; a member of several rows ends up with the last.
 using RowIndex = std::unordered_map<std::string, const LayoutRow*>;
 void index_group_members(std::span<const LayoutRow> rows, RowIndex& out);
