@@ -103,6 +103,25 @@ TEST(PullTree, SortsByRankThenNewestThenInputOrderAcrossGroups) {
   EXPECT_TRUE(state::pull_tree::collect_sorted_pull_refs({}, kNow).empty());
 }
 
+TEST(PullTree, RankRowsAndGroupRefsKeepTheSortedOrder) {
+  using state::pull_tree::PullRankRow;
+  const PullList a = list_of({{.updated = 5, .branch = "feat"}, {.updated = 9, .checks = ChecksState::Failing}});
+  const PullList b = list_of({{.updated = 7, .branch = "fix"}, {.updated = 8, .checks = ChecksState::Failing, .branch = "x"}});
+  const std::vector<const PullList*> lists = {&a, &b};
+  const auto refs = state::pull_tree::collect_sorted_pull_refs(lists, kNow);
+  // A request without a head branch gives a row without one.
+  EXPECT_EQ(state::pull_tree::select_rank_rows(refs, lists, 1),
+            (std::vector<PullRankRow>{{std::nullopt, 0, 1, 1}, {"x", 1, 1, 1}}));
+  EXPECT_EQ(state::pull_tree::select_rank_rows(refs, lists, 3),
+            (std::vector<PullRankRow>{{"fix", 1, 0, 3}, {"feat", 0, 0, 3}}));
+  EXPECT_TRUE(state::pull_tree::select_rank_rows(refs, lists, 0).empty());
+  const auto second = state::pull_tree::select_group_refs(refs, 1);
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_EQ(*second[0], (PullRef{1, 1, 1}));
+  EXPECT_EQ(*second[1], (PullRef{1, 0, 3}));
+  EXPECT_TRUE(state::pull_tree::select_group_refs(refs, 2).empty());
+}
+
 TEST(PullTree, SpaceItemsGatherSharedBranchesWhereTheFirstFalls) {
   using PS = PullRequestStatus;
   const PullList a = list_of({

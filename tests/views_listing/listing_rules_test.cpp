@@ -263,14 +263,14 @@ TEST(PullRows, StoredChoicesThatAreNoLongerOfferedCountAsNoFilter) {
   stored.author = "alex";
   stored.space_id = "gone";
   stored.mine = true;
-  auto eff = listing::effective_pull_filter(stored, spaces, authors, false);
+  auto eff = listing::pull_filter_state(stored, spaces, authors, false);
   EXPECT_FALSE(eff.author);
   EXPECT_FALSE(eff.space_id);
   EXPECT_FALSE(eff.mine);
   EXPECT_FALSE(listing::pull_filter_active(eff));
   stored.author = "sam";
   stored.space_id = "api";
-  eff = listing::effective_pull_filter(stored, spaces, authors, true);
+  eff = listing::pull_filter_state(stored, spaces, authors, true);
   EXPECT_EQ(eff.author, "sam");
   EXPECT_EQ(eff.space_id, "api");
   EXPECT_TRUE(eff.mine);

@@ -132,31 +132,36 @@ ui::Div render_tab_switcher(ui::App& app, std::string id, std::vector<SwitcherTa
   return row;
 }
 
-ui::Div render_menu_button(ui::App& app, std::string id, ui::AnyElement leading, std::string label, bool chevron) {
+ui::Div make_select_button(ui::App& app, std::string id, std::optional<ui::AnyElement> leading, ui::AnyElement label) {
   const Look look(app);
   const auto& c = look.c();
   auto button = ui::div()
                     .id(std::move(id))
+                    .relative()
+                    .min_w(ui::px(0))
                     .flex_row()
                     .items_center()
                     .h(look.px(28))
-                    .min_w(ui::px(0))
                     .rounded(look.px(10))
                     .px(look.px(6))
                     .gap(look.px(6))
                     .font_weight(500)
                     .text_color(hsla(c.fg()))
                     .cursor_pointer()
-                    .hover(ui::HoverStyle().bg(hsla(c.hover())))
-                    .child(std::move(leading))
-                    .child(ui::div().flex_1().min_w(ui::px(0)).truncate().child(ui::text(std::move(label))));
-  if (chevron) button = std::move(button).child(make_icon("chevron-down", look.zoomed(12), hsla(c.fg_subtle())));
-  return button;
+                    .hover(ui::HoverStyle().bg(hsla(c.hover())));
+  if (leading) button = std::move(button).child(std::move(*leading));
+  return std::move(button)
+      .child(ui::div().flex_1().min_w(ui::px(0)).overflow_hidden().truncate().child(std::move(label)))
+      .child(make_icon("chevron-down", look.zoomed(12), hsla(c.fg_subtle())));
+}
+
+ui::Div make_select_button(ui::App& app, std::string id, std::optional<ui::AnyElement> leading, std::string label) {
+  return make_select_button(app, std::move(id), std::move(leading), ui::AnyElement(ui::text(std::move(label))));
 }
 
 ui::Div render_select_trigger(ui::App& app, std::string id, ui::AnyElement leading, std::string label, bool open,
                               AnchorCell anchor) {
-  auto button = render_menu_button(app, std::move(id), std::move(leading), std::move(label), true).relative();
+  auto button = make_select_button(app, std::move(id), std::move(leading), std::move(label));
   if (open) button = std::move(button).bg(hsla(Look(app).c().hover()));
   return std::move(button).child(bounds_probe(std::move(anchor)));
 }

@@ -55,9 +55,10 @@ ui::Div render_tab_switcher(ui::App& app, std::string id, std::vector<SwitcherTa
 // Where a trigger was last drawn, so that its popup menu opens at it.
 using AnchorCell = std::shared_ptr<ui::Bounds>;
 
-// A button row: the leading element, the label cut with "…" in the room left, and the
-// "chevron-down" when `chevron`; `hover` under the pointer.
-ui::Div render_menu_button(ui::App& app, std::string id, ui::AnyElement leading, std::string label, bool chevron);
+// A select menu's trigger, 28 × zoom high: the leading element when there is one, the label cut
+// to one line with "…" in the room left, then the "chevron-down"; `hover` under the pointer.
+ui::Div make_select_button(ui::App& app, std::string id, std::optional<ui::AnyElement> leading, ui::AnyElement label);
+ui::Div make_select_button(ui::App& app, std::string id, std::optional<ui::AnyElement> leading, std::string label);
 // The menu button of a select menu, on `hover` while its menu is `open`, writing its bounds into
 // `anchor` each time it is drawn.
 ui::Div render_select_trigger(ui::App& app, std::string id, ui::AnyElement leading, std::string label, bool open,

@@ -554,12 +554,8 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
     const auto refs = state::pull_tree::collect_sorted_pull_refs(lists, now);
     for (std::uint8_t rank = 0; rank < state::pull_tree::kRankCount; ++rank) {
       std::vector<ui::AnyElement> members;
-      for (const auto& ref : refs)
-        if (ref.rank == rank) {
-          const auto& pr = (*lists[ref.group])[ref.index];
-          members.push_back(P::pull_request_row(s, tree, ref.group, ref.index,
-                                                    pr.branch.empty() ? std::nullopt : std::optional(pr.branch), wording, cx));
-        }
+      for (auto& row : state::pull_tree::select_rank_rows(refs, lists, rank))
+        members.push_back(P::pull_request_row(s, tree, row.group, row.index, std::move(row.branch), wording, cx));
       if (members.empty()) continue;
       const auto n = members.size();
       rows.push_back(P::group(

@@ -316,8 +316,8 @@ void ListingPage::rebuild_pull_rows() {
   apply_search_and_order();
 }
 
-state::PullFilter ListingPage::effective_pull_filter() const {
-  return listing::effective_pull_filter(filters_.pulls, pull_space_choices_, pull_author_choices_, mine_available_);
+state::PullFilter ListingPage::pull_filter_state() const {
+  return listing::pull_filter_state(filters_.pulls, pull_space_choices_, pull_author_choices_, mine_available_);
 }
 
 state::AgentFilter ListingPage::effective_agent_filter() const {
@@ -489,7 +489,7 @@ std::vector<bool> ListingPage::match_conversation_rows(std::span<const AgentRow>
 void ListingPage::apply_search_and_order() {
   apply_agent_filters();
   if (kind_ != ListingKind::pulls) return;
-  visible_pull_rows_ = order_pull_rows(*pull_rows_, effective_pull_filter(), sort_.column, direction_byte(sort_));
+  visible_pull_rows_ = order_pull_rows(*pull_rows_, pull_filter_state(), sort_.column, direction_byte(sort_));
 }
 
 void ListingPage::create_board_and_canvas(std::uint8_t requested, std::filesystem::path prefs_path,
@@ -586,7 +586,7 @@ bool ListingPage::filters_active() const {
       return !query_words(f.query).empty() || read_agent_state_filter(f) || f.workspace_id ||
              f.space_id || f.provider || f.with_pr;
     }
-    case ListingKind::pulls: return pull_filter_active(effective_pull_filter());
+    case ListingKind::pulls: return pull_filter_active(pull_filter_state());
     default: {
       const auto& f = filters_.processes;
       return !core::is_blank(f.query) || f.kind || f.top_id || f.only_running;
@@ -850,7 +850,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     if (eff.provider) chips.push_back({"provider", label_in(provider_choices_, *eff.provider)});
     if (eff.with_pr) chips.push_back({"pr", pr_label});
   } else if (kind_ == ListingKind::pulls) {
-    const auto eff = effective_pull_filter();
+    const auto eff = pull_filter_state();
     std::vector<common::FilterChoice> states;
     constexpr std::uint8_t kPullStates[] = {0, 1, 2, 3, 4, 5, 6};
     pull_state_choices(kPullStates, states);

@@ -231,7 +231,7 @@ class ListingPage {
   const std::vector<PullRow>& pull_rows() const { return *pull_rows_; }
   const std::vector<std::size_t>& visible_pull_rows() const { return visible_pull_rows_; }
   bool mine_available() const { return mine_available_; }
-  state::PullFilter effective_pull_filter() const;
+  state::PullFilter pull_filter_state() const;
   void apply_search_and_order();
 
   // The agents filter as it counts: a workspace only while every workspace is shown, a space or a

@@ -152,8 +152,8 @@ std::vector<ListChoice> pull_author_choices(const std::vector<PullRow>& rows) {
   return out;
 }
 
-state::PullFilter effective_pull_filter(const state::PullFilter& stored, const std::vector<ListChoice>& spaces,
-                                        const std::vector<ListChoice>& authors, bool mine_available) {
+state::PullFilter pull_filter_state(const state::PullFilter& stored, const std::vector<ListChoice>& spaces,
+                                    const std::vector<ListChoice>& authors, bool mine_available) {
   state::PullFilter f;
   f.query = stored.query;
   f.state = stored.state;

@@ -91,8 +91,8 @@ std::vector<ListChoice> pull_author_choices(const std::vector<PullRow>& rows);
 
 // The filter as it counts: a space or author no longer offered, or "mine" while no request is the
 // user's, counts as no filter.
-state::PullFilter effective_pull_filter(const state::PullFilter& stored, const std::vector<ListChoice>& spaces,
-                                        const std::vector<ListChoice>& authors, bool mine_available);
+state::PullFilter pull_filter_state(const state::PullFilter& stored, const std::vector<ListChoice>& spaces,
+                                    const std::vector<ListChoice>& authors, bool mine_available);
 // Whether the effective filter narrows the list.
 bool pull_filter_active(const state::PullFilter& effective);
 

@@ -60,24 +60,42 @@ std::vector<PullRef> collect_sorted_pull_refs(const std::vector<const PullList*>
   return refs;
 }
 
+std::vector<PullRankRow> select_rank_rows(const std::vector<PullRef>& refs, const std::vector<const PullList*>& groups,
+                                          std::uint8_t rank) {
+  std::vector<PullRankRow> out;
+  for (const auto& ref : refs) {
+    if (ref.rank != rank) continue;
+    const auto& branch = (*groups[ref.group])[ref.index].branch;
+    out.push_back({branch.empty() ? std::nullopt : std::optional<std::string>(branch), ref.group, ref.index, ref.rank});
+  }
+  return out;
+}
+
+std::vector<const PullRef*> select_group_refs(const std::vector<PullRef>& refs, std::size_t group) {
+  std::vector<const PullRef*> out;
+  for (const auto& ref : refs)
+    if (ref.group == group) out.push_back(&ref);
+  return out;
+}
+
 std::vector<std::vector<SpaceItem>> build_space_items(const std::vector<const PullList*>& groups, std::int64_t now) {
-  std::vector<std::vector<PullRef>> per_group(groups.size());
-  for (const auto& ref : collect_sorted_pull_refs(groups, now)) per_group[ref.group].push_back(ref);
+  const auto sorted = collect_sorted_pull_refs(groups, now);
   std::vector<std::vector<SpaceItem>> out(groups.size());
   for (std::size_t g = 0; g < groups.size(); ++g) {
+    const auto refs = select_group_refs(sorted, g);
     std::map<std::string, std::size_t, std::less<>> shared;
-    for (const auto& ref : per_group[g])
-      if (const auto& branch = (*groups[g])[ref.index].branch; !branch.empty()) ++shared[branch];
+    for (const auto* ref : refs)
+      if (const auto& branch = (*groups[g])[ref->index].branch; !branch.empty()) ++shared[branch];
     std::map<std::string, std::size_t, std::less<>> placed;  // branch -> its item
-    for (const auto& ref : per_group[g]) {
-      const auto& branch = (*groups[g])[ref.index].branch;
+    for (const auto* ref : refs) {
+      const auto& branch = (*groups[g])[ref->index].branch;
       if (branch.empty() || shared[branch] < 2) {
-        out[g].push_back(SpaceItem{{}, {ref}});
+        out[g].push_back(SpaceItem{{}, {*ref}});
         continue;
       }
       auto [it, fresh] = placed.try_emplace(branch, out[g].size());
       if (fresh) out[g].push_back(SpaceItem{branch, {}});
-      out[g][it->second].refs.push_back(ref);
+      out[g][it->second].refs.push_back(*ref);
     }
   }
   return out;

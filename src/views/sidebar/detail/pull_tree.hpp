@@ -33,6 +33,21 @@ struct PullRef {
 // request (of any status) is the user's own or asks for the user's review.
 std::vector<PullRef> collect_sorted_pull_refs(const std::vector<const PullList*>& groups, std::int64_t now);
 
+// One row of a rank section: where the request is, its rank, and its head branch (none when the
+// request names none).
+struct PullRankRow {
+  std::optional<std::string> branch;
+  std::size_t group = 0;
+  std::size_t index = 0;
+  std::uint8_t rank = 0;
+  bool operator==(const PullRankRow&) const = default;
+};
+// The sorted refs of one rank, in their order.
+std::vector<PullRankRow> select_rank_rows(const std::vector<PullRef>& refs, const std::vector<const PullList*>& groups,
+                                          std::uint8_t rank);
+// The sorted refs of one input list, in their order.
+std::vector<const PullRef*> select_group_refs(const std::vector<PullRef>& refs, std::size_t group);
+
 // One entry of a space's list: a single request, or the requests that share a head branch (two
 // or more ranked requests of the list), placed where the first of them falls.
 struct SpaceItem {
