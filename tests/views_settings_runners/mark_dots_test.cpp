@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "view_harness.hpp"
+#include "views/blocks/look.hpp"
 #include "views/onboarding/detail/mark_dots.hpp"
 
 namespace {
@@ -78,6 +79,43 @@ TEST(MarkDots, EachFrameMovesSizesAndFadesTheEvenDots) {
   ASSERT_EQ(early.size(), 11u);  // every even dot but 10 has begun
   EXPECT_FLOAT_EQ(early.front().bounds.size.width, early.back().bounds.size.width);  // dots 0 and 22
   EXPECT_GT(early.front().bounds.size.width, early[4].bounds.size.width);           // dot 8, later
+}
+
+// The welcome's field of dots in a window shows what the painter paints from the program's mark,
+// on every frame of the animation: before the dots gather (when the mark is not sampled yet),
+// while they gather, at rest, dispersing and gone.
+struct Field {
+  float t = 0, e = 0;
+  ui::AnyElement render(ui::Window&, ui::Context<Field>& cx) {
+    // In the middle of a window wide enough to show every scattered dot.
+    return ui::div().size_full().p(ui::px(375)).child(ui::div().size(ui::px(250)).child(ob::build_mark_dots_canvas(cx.app(), t, e)));
+  }
+};
+
+TEST(MarkDots, TheWelcomesFieldShowsWhatThePainterPaintsOnEveryFrame) {
+  views_test::ViewHarness h;
+  struct Case {
+    float t, e;
+  };
+  const Case cases[] = {{0, 0}, {0.4f, 0}, {0, 0.26f}, {0, 1}, {0.5f, 1}, {0.99f, 0.8f}, {1, 1}};
+  for (const Case& c : cases) {
+    auto [window, view] = h.open<Field>([&](auto&) { return Field{c.t, c.e}; }, {1000, 1000});
+    h.run_until_idle();
+    window.draw();
+    std::vector<ui::draw::Quad> shown;
+    for (const auto& op : window.window().scene().ops())
+      if (const auto* q = std::get_if<ui::draw::Quad>(&op)) shown.push_back(*q);
+    std::vector<ui::draw::Quad> painted;
+    ob::paint_mark_dots(ob::mark_dots(h.app()), {{375, 375}, {250, 250}}, ui::Hsla{0, 0, 1, 1},
+                        views::blocks::hsla(views::blocks::Look(h.app()).c().accent()), c.t, c.e,
+                        [&](const ui::draw::Quad& q) { painted.push_back(q); });
+    ASSERT_EQ(shown.size(), painted.size()) << c.t << ", " << c.e;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      EXPECT_EQ(shown[i].bounds, painted[i].bounds) << c.t << ", " << c.e << " dot " << i;
+      EXPECT_EQ(shown[i].background.color, painted[i].background.color) << c.t << ", " << c.e << " dot " << i;
+    }
+    window.window().close();
+  }
 }
 
 }  // namespace

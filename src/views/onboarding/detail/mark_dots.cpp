@@ -49,6 +49,10 @@ ui::AnyElement build_mark_dots_canvas(ui::App& app, float t, float e) {
   const ui::Hsla white{0, 0, 1, 1};
   const ui::Hsla accent = blocks::hsla(blocks::Look(app).c().accent());
   return ui::canvas([t, e, white, accent](ui::Bounds b, ui::Window& w, ui::App& a) {
+           // Before the dots gather (e at 0: the welcome's first frames, the window's first among
+           // them) and once they are gone (t at 1) the field paints nothing whatever the dots
+           // are, so the mark is rendered and sampled for them only when a frame shows some.
+           if (t >= 1.f || e <= 0.f) return;
            paint_mark_dots(mark_dots(a), b, white, accent, t, e, [&](const ui::draw::Quad& q) { w.paint_quad(q); });
          })
       .size_full();
