@@ -18,6 +18,34 @@ namespace {
 
 using views::Sidebar;
 
+// A space's done count is its conversations that finished unseen with their terminal open; the
+// rest of its idle and done agents count as idle.
+TEST(SpaceDoneCounts, OnlyFinishedUnseenConversationsWithATerminalCount) {
+  records::SpaceListing listing;
+  records::SpaceSummary space;
+  space.id = "s1";
+  space.agents.idle = 3;
+  listing.ungrouped.push_back(space);
+  auto conversation = [](std::string id, bool seen, bool terminal, std::optional<records::WaitingKind> waiting) {
+    records::ConversationSummary c;
+    c.id = std::move(id), c.space_id = "s1", c.activity = records::AgentActivity::Idle;
+    c.steps = {{"A", true, false}};
+    c.seen = seen, c.terminal_open = terminal;
+    if (waiting) c.waiting = records::AgentWaiting{*waiting, "make", std::nullopt, 0};
+    return c;
+  };
+  const std::vector<records::ConversationSummary> conversations = {
+      conversation("done", false, true, std::nullopt),
+      conversation("waits-other", false, true, records::WaitingKind::Other),
+      conversation("closed", false, false, std::nullopt),
+      conversation("seen", true, true, std::nullopt),
+      conversation("queued", false, true, records::WaitingKind::Queued),
+  };
+  EXPECT_TRUE(views::sidebar::fold_done_counts({&listing}, conversations));
+  EXPECT_EQ(listing.ungrouped[0].agents.done, 2u);
+  EXPECT_EQ(listing.ungrouped[0].agents.idle, 1u);
+}
+
 TEST(DraftClosedText, NamesTheFolderOfThePath) {
   const struct {
     std::string_view path;

@@ -13,6 +13,7 @@
 #include "views/sidebar/spaces_error.hpp"
 #include "views/sidebar/detail/refresh_loops.hpp"
 #include "state/changes.hpp"
+#include "views/model/agents/agent_status.hpp"
 #include "views/model/spaces/space_lists.hpp"
 #include "views/model/spaces/space_records.hpp"
 #include "views/model/spaces/space_tree.hpp"
@@ -94,18 +95,16 @@ std::string_view spaces_error_row(const std::string& error_text) {
 namespace {
 
 bool done_unseen_with_terminal(const records::ConversationSummary& c) {
-  if (c.activity != records::AgentActivity::Idle) return false;
-  if (c.waiting && c.waiting->kind != records::WaitingKind::Other) return false;
-  if (c.steps.empty() || !std::all_of(c.steps.begin(), c.steps.end(), [](const auto& s) { return s.done; })) return false;
-  return !c.seen && c.terminal_open;
+  return c.terminal_open && state::agent_status::is_done_unseen(c);
 }
 
-void collect(const std::vector<records::SpaceSummary>& spaces, std::set<std::string>& listed,
-             std::unordered_map<std::string, std::string>& drafts) {
+// Every space's id, and the folder of each space that carries a draft.
+void collect_ids_and_drafts(const std::vector<records::SpaceSummary>& spaces, std::set<std::string>& listed,
+                            std::unordered_map<std::string, std::string>& drafts) {
   state::index_draft_paths(spaces, drafts);
   for (const auto& s : spaces) {
     listed.insert(s.id);
-    collect(s.children, listed, drafts);
+    collect_ids_and_drafts(s.children, listed, drafts);
   }
 }
 
@@ -130,8 +129,8 @@ std::vector<std::string> take_closed_drafts(const records::SpaceListing& listing
                                             std::set<std::string>& known_space_ids) {
   std::set<std::string> listed;
   std::unordered_map<std::string, std::string> drafts;
-  for (const auto& g : listing.groups) collect(g.spaces, listed, drafts);
-  collect(listing.ungrouped, listed, drafts);
+  for (const auto& g : listing.groups) collect_ids_and_drafts(g.spaces, listed, drafts);
+  collect_ids_and_drafts(listing.ungrouped, listed, drafts);
   std::vector<std::string> closed;
   for (const auto& [id, path] : draft_space_paths)
     if (!listed.contains(id) && !known_space_ids.contains(id) && !path.empty()) closed.push_back(path);
