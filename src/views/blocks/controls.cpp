@@ -13,18 +13,17 @@ std::vector<ui::BoxShadow> raised_shadow() {
   return {ui::BoxShadow{{0, 1}, 3, 0, ui::hsla(0, 0, 0, 0.1f)}, ui::BoxShadow{{0, 1}, 2, -1, ui::hsla(0, 0, 0, 0.1f)}};
 }
 
-// Writes the bounds of the element it fills into `anchor` each time it is drawn.
-ui::AnyElement bounds_probe(AnchorCell anchor) {
-  return ui::canvas([anchor = std::move(anchor)](ui::Bounds b, ui::Window&, ui::App&) {
-           if (anchor) *anchor = b;
+}  // namespace
+
+ui::AnyElement make_shared_cell_canvas(AnchorCell cell) {
+  return ui::canvas([cell = std::move(cell)](ui::Bounds b, ui::Window&, ui::App&) {
+           if (cell) *cell = b;
          })
       .absolute()
       .top(ui::px(0))
       .left(ui::px(0))
       .size_full();
 }
-
-}  // namespace
 
 ui::Div render_placeholder_bar(ui::App& app, float width) {
   const Look look(app);
@@ -163,7 +162,7 @@ ui::Div render_select_trigger(ui::App& app, std::string id, ui::AnyElement leadi
                               AnchorCell anchor) {
   auto button = make_select_button(app, std::move(id), std::move(leading), std::move(label));
   if (open) button = std::move(button).bg(hsla(Look(app).c().hover()));
-  return std::move(button).child(bounds_probe(std::move(anchor)));
+  return std::move(button).child(make_shared_cell_canvas(std::move(anchor)));
 }
 
 ui::Div render_property_trigger(ui::App& app, std::string id, AnchorCell anchor) {
@@ -185,7 +184,7 @@ ui::Div render_property_trigger(ui::App& app, std::string id, AnchorCell anchor)
       .text_color(hsla(c.fg_muted()))
       .cursor_pointer()
       .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg())))
-      .child(bounds_probe(std::move(anchor)));
+      .child(make_shared_cell_canvas(std::move(anchor)));
 }
 
 ui::Div apply_tile_style(ui::App& app, ui::Div container) {

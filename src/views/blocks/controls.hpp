@@ -54,6 +54,9 @@ ui::Div render_tab_switcher(ui::App& app, std::string id, std::vector<SwitcherTa
 
 // Where a trigger was last drawn, so that its popup menu opens at it.
 using AnchorCell = std::shared_ptr<ui::Bounds>;
+// An invisible canvas over the whole of its parent (positioned absolutely at its top left) that
+// writes its bounds into `cell` each time it is drawn.
+ui::AnyElement make_shared_cell_canvas(AnchorCell cell);
 
 // A select menu's trigger, 28 × zoom high: the leading element when there is one, the label cut
 // to one line with "…" in the room left, then the "chevron-down"; `hover` under the pointer.

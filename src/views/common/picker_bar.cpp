@@ -2,6 +2,7 @@
 
 #include "core/text.hpp"
 #include "views/model/lists/word_lists.hpp"
+#include "views/blocks/controls.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
@@ -43,14 +44,6 @@ ui::Div picker_box(const Look& look, std::string id) {
       .gap(ui::rems(0.25f))
       .rounded(look.px(6))
       .text_size(look.px(12));
-}
-
-ui::AnyElement bounds_probe(std::shared_ptr<ui::Bounds> cell) {
-  return ui::canvas([cell = std::move(cell)](ui::Bounds b, ui::Window&, ui::App&) { *cell = b; })
-      .absolute()
-      .top(ui::px(0))
-      .left(ui::px(0))
-      .size_full();
 }
 
 ui::Div clickable(ui::Div box, const Look& look, bool disabled, std::function<void(ui::Window&, ui::App&)> on_click) {
@@ -108,7 +101,7 @@ ui::AnyElement render_agent_model_pickers(ui::App& app, PickerBar bar) {
   if (provider && !(model_input_mode(*provider) == "none" && provider->efforts.empty())) {
     auto model = picker_box(look, bar.id_prefix + "-model-picker")
                      .text_color(hsla(look.c().fg_subtle()))
-                     .child(bounds_probe(bar.model_bounds))
+                     .child(blocks::make_shared_cell_canvas(bar.model_bounds))
                      .child(ui::div()
                                 .max_w(look.px(180))
                                 .min_w(ui::px(0))
@@ -122,7 +115,7 @@ ui::AnyElement render_agent_model_pickers(ui::App& app, PickerBar bar) {
                    .border_color(hsla(look.c().line()))
                    .bg(hsla(bar.menu_open ? look.c().hover() : look.c().control()))
                    .text_color(hsla(look.c().fg_muted()))
-                   .child(bounds_probe(bar.agent_bounds))
+                   .child(blocks::make_shared_cell_canvas(bar.agent_bounds))
                    .child(blocks::make_agent_tool_logo(app, bar.pick.tool, look.zoomed(12)))
                    .child(ui::div()
                               .max_w(look.px(200))
