@@ -5,7 +5,8 @@
 // frames render and lay it out again after a notify (its rows take the layout of the rows
 // before), "tree_one_row_changed" frames after a notify that changed one row's text. Counters report the frame's phases, the
 // memory the 5,000 rows of elements take over the process baseline, and (FrameVsDirect) the
-// unchanged frame's time over the baselines' taken in turn with it; LayoutFromScratch times the
+// unchanged frame's time over the baselines' taken in turn with it, (FrameVsKeptPicture) over
+// clearing and copying a kept picture of the window's size; LayoutFromScratch times the
 // layout of all 5,000 rows after a notify that changed every leaf's style but not what it shows
 // (no row equal to one before).
 #include <benchmark/benchmark.h>
@@ -285,19 +286,21 @@ void BM_DirectQPainter(benchmark::State& state, bool static_text) {
   state.counters["texts"] = static_cast<double>(direct.texts());
 }
 
+// Seconds `fn` takes.
+template <typename Fn>
+double timed(Fn&& fn) {
+  const auto t0 = std::chrono::steady_clock::now();
+  fn();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
 // The unchanged frame and both baselines in turn, so each ratio is taken under the same load:
 // `vs_glyph_runs` and `vs_static_text` divide the frame's time by each baseline's.
 void BM_FrameVsDirect(benchmark::State& state) {
   Fixture f(false);
   Window& window = f.w->window();
   const Direct runs(window.scene(), false), statics(window.scene(), true);
-  using Clock = std::chrono::steady_clock;
   double frame = 0, by_runs = 0, by_statics = 0, drawn = 0;
-  auto timed = [](auto&& fn) {
-    const auto t0 = Clock::now();
-    fn();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-  };
   for (auto _ : state) {
     double d = 0;
     const double t = timed([&] {
@@ -315,6 +318,33 @@ void BM_FrameVsDirect(benchmark::State& state) {
   state.counters["vs_glyph_runs"] = frame / by_runs;
   state.counters["vs_static_text"] = frame / by_statics;
   state.counters["draw_ms"] = drawn * 1000 / state.iterations();
+}
+
+// The unchanged frame beside the floor of any frame that shows what the window shows already:
+// clearing the window's picture and copying a kept picture of its size into it. Taken in turn,
+// so the ratio `vs_kept_picture` (the frame's time over the floor's) is taken under one load.
+void BM_FrameVsKeptPicture(benchmark::State& state) {
+  Fixture f(false);
+  Window& window = f.w->window();
+  const QImage kept = f.image.copy();
+  double frame = 0, floor = 0;
+  for (auto _ : state) {
+    const double t = timed([&] {
+      f.next(false);
+      window.draw();
+      f.paint(window);
+    });
+    frame += t;
+    floor += timed([&] {
+      f.image.fill(Qt::black);
+      QPainter p(&f.image);
+      p.drawImage(0, 0, kept);
+    });
+    state.SetIterationTime(t);
+    benchmark::DoNotOptimize(f.image.constBits());
+  }
+  state.counters["vs_kept_picture"] = frame / floor;
+  state.counters["floor_ms"] = floor * 1000 / static_cast<double>(state.iterations());
 }
 
 // Layout alone of all 5,000 rows after a change of the sidebar: every node is laid out afresh.
@@ -336,6 +366,7 @@ BENCHMARK_CAPTURE(BM_Frame, uniform_list_5000_rows_notified, true, true)->Unit(b
 BENCHMARK_CAPTURE(BM_DirectQPainter, glyph_runs, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DirectQPainter, static_text, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameVsDirect)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameVsKeptPicture)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayoutFromScratch)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
