@@ -3,12 +3,13 @@
 // with QPainter. The sidebar is a cached view inside the window's root view: "tree" frames are
 // redraws in which the sidebar did not change (hover, another view's change), "tree_notified"
 // frames render and lay it out again after a notify (its rows take the layout of the rows
-// before), "tree_one_row_changed" frames after a notify that changed one row's text. Counters report the frame's phases, the
-// memory the 5,000 rows of elements take over the process baseline, and (FrameVsDirect) the
-// unchanged frame's time over the baselines' taken in turn with it, (FrameVsKeptPicture) over
-// clearing and copying a kept picture of the window's size; LayoutFromScratch times the
-// layout of all 5,000 rows after a notify that changed every leaf's style but not what it shows
-// (no row equal to one before).
+// before), "tree_one_row_changed" frames after a notify that changed one row's text,
+// "tree_one_row_added" after a notify that added a row at the end. Counters report the frame's
+// phases, the memory the 5,000 rows of elements take over the process baseline, and
+// (FrameVsDirect) the unchanged frame's time over the baselines' taken in turn with it,
+// (FrameVsKeptPicture) over clearing and copying a kept picture of the window's size;
+// LayoutFromScratch times the layout of all 5,000 rows after a notify that changed every leaf's
+// style but not what it shows (no row equal to one before).
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QFont>
@@ -54,6 +55,7 @@ struct Sidebar {
   float nudge = 0;
   std::size_t changed_row = kRows;
   int changes = 0;
+  std::size_t rows = kRows;
   UniformListScrollHandle handle;
 
   AnyElement row(std::size_t i) const {
@@ -86,7 +88,7 @@ struct Sidebar {
                    }).track_scroll(handle).flex_1().px(px(8)));
     } else {
       auto scroll = div().id("sidebar-scroll").flex_1().min_h(px(0)).flex_col().overflow_y_scroll().px(px(8));
-      for (std::size_t i = 0; i < kRows; ++i) scroll.child(div().flex_none().child(row(i)));
+      for (std::size_t i = 0; i < rows; ++i) scroll.child(div().flex_none().child(row(i)));
       column.child(std::move(scroll));
     }
     return std::move(root).child(std::move(column)).child(div().flex_1().bg(rgb(0x121213)));
@@ -164,6 +166,8 @@ void change_one_row(Sidebar& s) {
   s.changed_row = kRows / 2;
   ++s.changes;
 }
+// One more row at the end, every frame (a list that fills as it streams in).
+void add_one_row(Sidebar& s) { ++s.rows; }
 // Every leaf's least width by a quarter pixel, on every other frame.
 void nudge_every_leaf(Sidebar& s) { s.nudge = s.nudge == 0 ? 0.25f : 0; }
 
@@ -361,6 +365,7 @@ void BM_LayoutFromScratch(benchmark::State& state) {
 BENCHMARK_CAPTURE(BM_Frame, tree_5000_rows, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Frame, tree_5000_rows_notified, false, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Frame, tree_5000_rows_one_row_changed, false, true, change_one_row)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Frame, tree_5000_rows_one_row_added, false, true, add_one_row)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Frame, uniform_list_5000_rows, true, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Frame, uniform_list_5000_rows_notified, true, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DirectQPainter, glyph_runs, false)->Unit(benchmark::kMillisecond);

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <limits>
+#include <type_traits>
 
 namespace ui {
 
@@ -465,6 +467,12 @@ void LayoutEngine::clear() {
   children_.clear();
   keys_.clear();
   hashes_.clear();
+  // The lists given back are those of the tree before last (none, the first time): given the
+  // room of the tree before, the next tree does not grow them node by node.
+  nodes_.reserve(before_.nodes.capacity());
+  children_.reserve(before_.children.capacity());
+  keys_.reserve(before_.keys.capacity());
+  hashes_.reserve(before_.hashes.capacity());
   was_.clear();
   measures_.clear();
   foreigns_.clear();
@@ -495,8 +503,15 @@ void LayoutEngine::truncate(std::size_t count) {
 }
 
 void LayoutEngine::trim() {
+  // Room for an eighth more is kept: a list that grows by a row a frame (rows streaming in)
+  // would otherwise grow every list of the engine by half again and give the room back, copying
+  // them twice, every frame.
   auto fit = [](auto& v) {
-    if (v.capacity() > v.size() + v.size() / 4 + 16) v.shrink_to_fit();
+    if (v.capacity() <= v.size() + v.size() / 4 + 16) return;
+    std::remove_reference_t<decltype(v)> kept;
+    kept.reserve(v.size() + v.size() / 8 + 16);
+    kept.insert(kept.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
+    v.swap(kept);
   };
   fit(nodes_);
   fit(hashes_);
