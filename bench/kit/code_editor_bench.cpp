@@ -8,6 +8,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QTextLayout>
 
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <string>
@@ -199,6 +200,31 @@ void BM_QPainterSameLines(benchmark::State& state) {
   for (auto _ : state) direct.direct_scroll_frame(scroll.next(900'000 * direct.line_height()));
 }
 BENCHMARK(BM_QPainterSameLines)->Arg(kJump)->Arg(kNotch)->Unit(benchmark::kMillisecond);
+
+// The scroll frame and the floor in turn at the same scroll positions, so that `vs_direct` (the
+// frame's time over the floor's) is taken under one load.
+void BM_EditorScrollVsDirect(benchmark::State& state) {
+  EditorFixture f;
+  bench_support::Presenter screen;
+  screen.present(f.w->window());
+  DirectLines direct(f);
+  Bounce scroll{static_cast<float>(state.range(0))};
+  auto timed = [](auto&& fn) {
+    const auto t0 = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  double frame = 0, floor = 0;
+  for (auto _ : state) {
+    const float top = scroll.next(900'000 * direct.line_height());
+    const double t = timed([&] { editor_scroll_frame(f, screen, top); });
+    frame += t;
+    floor += timed([&] { direct.direct_scroll_frame(top); });
+    state.SetIterationTime(t);
+  }
+  state.counters["vs_direct"] = frame / floor;
+}
+BENCHMARK(BM_EditorScrollVsDirect)->Arg(kJump)->Arg(kNotch)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
