@@ -499,7 +499,7 @@ TEST_F(Settings, CustomColoursAreStoredAppliedAndResetFromTheBase) {
   // The dark base: all fourteen colours from its palette, the pickers follow.
   // The editor sits below the whole gallery, out of the window: its choice is made through the page.
   ASSERT_TRUE(window->find("theme-base-Dark"));
-  act([](AppSettingsPage& p, auto& cx) { p.set_custom_base(false, cx); });
+  act([](AppSettingsPage& p, auto& cx) { p.set_theme_base(false, cx); });
   ASSERT_TRUE(settle([&] { return picker_rgb(0) == theme::DARK_BASE[0]; }))
       << std::hex << picker_rgb(0) << " base " << static_cast<int>(page().theme_setting().custom.base);
   const auto saved = state::theme::read_theme_file(theme_file());
@@ -524,7 +524,7 @@ TEST_F(Settings, ReleasingThePageWhileATokenFlashesPutsTheThemeBack) {
   }
   open(AppSettingsSection::appearance_themes);
   ASSERT_TRUE(loaded());
-  act([](AppSettingsPage& p, auto& cx) { p.set_custom_base(false, cx); });
+  act([](AppSettingsPage& p, auto& cx) { p.set_theme_base(false, cx); });
   const auto saved = *theme::get_or_build_current(h.app());
   act([](AppSettingsPage& p, auto& cx) { p.hover_token(13, true, cx); });
   ASSERT_NE(*theme::get_or_build_current(h.app()), saved);

@@ -940,26 +940,35 @@ struct PanelRender {
                                  .child(ui::text(std::to_string(done) + "/" + std::to_string(s.steps.size()))));
     auto section = ui::div().id("steps").flex_col().gap(px(8)).child(std::move(header));
     if (!open) return section;
-    const auto groups = split_steps(s.steps, s.pane_state);
+    auto groups = split_steps(s.steps, s.pane_state);
+    std::vector<AgentStep> current;
+    if (groups.in_progress) current.push_back(*groups.in_progress);
+    // Each group's key, title and the flag that keeps it open, by its number.
+    struct GroupLook {
+      std::string_view key;
+      std::string_view title;
+      DetailsSection flag;
+    };
+    static constexpr GroupLook kLooks[] = {{"progress", "In progress", DetailsSection::in_progress},
+                                           {"todo", "To do", DetailsSection::todo},
+                                           {"done", "Done", DetailsSection::done}};
     auto body = ui::div().flex_col().gap(px(10));
-    auto group = [&](std::string key, std::string title, DetailsSection flag, std::vector<AgentStep> steps, int kind) {
-      if (steps.empty()) return;
-      const bool gopen = state::details_prefs::is_section_open(p.prefs_, flag);
+    for (const auto& [group, steps] : collect_step_groups({{StepGroup::in_progress, std::move(current)},
+                                                           {StepGroup::todo, std::move(groups.todo)},
+                                                           {StepGroup::done, std::move(groups.done)}})) {
+      const int kind = static_cast<int>(group);
+      const GroupLook& shown = kLooks[kind];
+      const bool gopen = state::details_prefs::is_section_open(p.prefs_, shown.flag);
       auto col = ui::div().flex_col().child(section_header(
-          "steps-" + key, std::move(title), gopen, steps.size(),
-          [flag](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_section(flag, pcx); }));
+          "steps-" + std::string(shown.key), std::string(shown.title), gopen, steps.size(),
+          [flag = shown.flag](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_section(flag, pcx); }));
       if (gopen) {
         auto items = ui::div().flex_col().gap(px(10)).pt(px(8));
         for (const auto& step : steps) items = std::move(items).child(step_row(step, kind, s.pane_state));
         col = std::move(col).child(std::move(items));
       }
       body = std::move(body).child(std::move(col));
-    };
-    std::vector<AgentStep> current;
-    if (groups.in_progress) current.push_back(*groups.in_progress);
-    group("progress", "In progress", DetailsSection::in_progress, current, 0);
-    group("todo", "To do", DetailsSection::todo, groups.todo, 1);
-    group("done", "Done", DetailsSection::done, groups.done, 2);
+    }
     return std::move(section).child(std::move(body));
   }
 

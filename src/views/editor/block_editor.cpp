@@ -1277,6 +1277,20 @@ std::shared_ptr<const records::RenderedDiagram> BlockEditor::cached_diagram(ui::
   return nullptr;
 }
 
+std::vector<BlockEditor::DiagramSource> BlockEditor::collect_mermaid_sources(ui::App& app) const {
+  std::vector<DiagramSource> out;
+  for (const auto& b : blocks_)
+    if (b.kind.tag == Tag::Code && state::blocks::is_mermaid_language(state::blocks::kCode, b.kind.text))
+      out.emplace_back(b.field.id(), app.read(b.field).text());
+  return out;
+}
+
+std::unordered_set<std::string> BlockEditor::collect_source_set(std::span<const DiagramSource> sources) {
+  std::unordered_set<std::string> out;
+  for (const auto& [field, text] : sources) out.insert(text);
+  return out;
+}
+
 void BlockEditor::diagram_upkeep(ui::App& app, Cx& cx) {
   if (!diagram_renderer_) return;
   // The pictures follow the theme: drawn in other colours, every diagram is asked for again (the
@@ -1292,21 +1306,20 @@ void BlockEditor::diagram_upkeep(ui::App& app, Cx& cx) {
     }
   }
   std::vector<std::string> wanted;
-  std::unordered_map<std::string, bool> in_use;
-  for (const auto& b : blocks_) {
-    if (b.kind.tag != Tag::Code || !state::blocks::is_mermaid_language(state::blocks::kCode, b.kind.text)) continue;
-    const std::string& source = app.read(b.field).text();
+  const auto sources = collect_mermaid_sources(app);
+  for (const auto& [field, source] : sources) {
     if (core::trim_unicode(source).empty()) continue;
-    in_use[source] = true;
     const auto it = diagram_renders_.find(source);
     if (it == diagram_renders_.end()) {
       diagram_renders_[source] = DiagramRender{};
       wanted.push_back(source);
     } else if (it->second.state == DiagramRender::State::Rendered) {
-      last_pictures_[b.field.id()] = it->second.picture;
+      last_pictures_[field] = it->second.picture;
     }
   }
-  // Sources no block shows any more are forgotten, so the cache holds what the document shows.
+  // Sources no block shows any more are forgotten, so the cache holds what the document shows
+  // (a blank block's text is never asked for, so it is never held).
+  const auto in_use = collect_source_set(sources);
   std::erase_if(diagram_renders_, [&](const auto& entry) { return !in_use.contains(entry.first); });
   if (wanted.empty()) return;
   // A source being typed waits for a pause before the host draws it; a newer wave replaces the
@@ -1323,10 +1336,8 @@ void BlockEditor::diagram_upkeep(ui::App& app, Cx& cx) {
       // A source no block holds any more (deleted or typed over during the pause) is not drawn.
       bool still_wanted = false;
       if (!task.update([&](BlockEditor& e, Cx& ecx) {
-            for (const auto& b : e.blocks_)
-              if (b.kind.tag == Tag::Code && state::blocks::is_mermaid_language(state::blocks::kCode, b.kind.text) &&
-                  ecx.app().read(b.field).text() == source)
-                still_wanted = true;
+            still_wanted = std::ranges::any_of(e.collect_mermaid_sources(ecx.app()),
+                                               [&](const DiagramSource& shown) { return shown.second == source; });
             if (!still_wanted) e.diagram_renders_.erase(source);
           }))
         co_return;

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -372,6 +373,11 @@ class BlockEditor {
   std::unordered_map<ui::EntityId, std::shared_ptr<const records::RenderedDiagram>> last_pictures_;
   ui::Task<> diagram_job_;
   void diagram_upkeep(ui::App& app, ui::Context<BlockEditor>& cx);
+  using DiagramSource = std::pair<ui::EntityId, std::string>;
+  // Each mermaid code block's field and a copy of its text, in block order.
+  std::vector<DiagramSource> collect_mermaid_sources(ui::App& app) const;
+  // The texts of those blocks.
+  static std::unordered_set<std::string> collect_source_set(std::span<const DiagramSource> sources);
   ui::AnyElement render_diagram_block(std::size_t index, ui::Context<BlockEditor>& cx);
   // The frame a diagram block's picture or an attachment block's image preview is shown in, made
   // when first needed and handed the block's current picture; none while there is no picture.

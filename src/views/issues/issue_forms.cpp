@@ -204,11 +204,11 @@ void NewIssueState::set_workspace(std::string id, ui::Context<NewIssueState>& cx
   workspace_id_ = std::move(id);
   cx.notify();
 }
-void NewIssueState::set_status(records::IssueStatus s, ui::Context<NewIssueState>& cx) {
+void NewIssueState::apply_status(records::IssueStatus s, ui::Context<NewIssueState>& cx) {
   status_ = s;
   cx.notify();
 }
-void NewIssueState::set_priority(records::IssuePriority p, ui::Context<NewIssueState>& cx) {
+void NewIssueState::apply_priority(records::IssuePriority p, ui::Context<NewIssueState>& cx) {
   priority_ = p;
   cx.notify();
 }
@@ -317,7 +317,7 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
                                                                        hsla(status_color(blocks::Look(scx.app()).c(), st))))
                                     .with_check(st == s.status_)
                                     .on_select([weak = scx.weak_view(), st](ui::Window&, ui::App& app) {
-                                      (void)weak.update(app, [&](NewIssueState& x, ui::Context<NewIssueState>& c2) { x.set_status(st, c2); });
+                                      (void)weak.update(app, [&](NewIssueState& x, ui::Context<NewIssueState>& c2) { x.apply_status(st, c2); });
                                     }));
             menu::open_popup_menu(s.menu_, e.down.position, ui::Corner::BottomLeft, std::move(entries), w,
                                   scx);
@@ -334,7 +334,7 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
                                                                        hsla(priority_color(blocks::Look(scx.app()).c(), p))))
                                     .with_check(p == s.priority_)
                                     .on_select([weak = scx.weak_view(), p](ui::Window&, ui::App& app) {
-                                      (void)weak.update(app, [&](NewIssueState& x, ui::Context<NewIssueState>& c2) { x.set_priority(p, c2); });
+                                      (void)weak.update(app, [&](NewIssueState& x, ui::Context<NewIssueState>& c2) { x.apply_priority(p, c2); });
                                     }));
             menu::open_popup_menu(s.menu_, e.down.position, ui::Corner::BottomLeft, std::move(entries), w,
                                   scx);

@@ -79,8 +79,8 @@ class NewIssueState {
   void submit(bool open_after, ui::Window& window, ui::Context<NewIssueState>& cx);
   void toggle_create_more(ui::Context<NewIssueState>& cx);
   void set_workspace(std::string id, ui::Context<NewIssueState>& cx);
-  void set_status(records::IssueStatus status, ui::Context<NewIssueState>& cx);
-  void set_priority(records::IssuePriority priority, ui::Context<NewIssueState>& cx);
+  void apply_status(records::IssueStatus status, ui::Context<NewIssueState>& cx);
+  void apply_priority(records::IssuePriority priority, ui::Context<NewIssueState>& cx);
   void focus_title(ui::Window& window, ui::App& app);
 
   const std::string& workspace_id() const { return workspace_id_; }

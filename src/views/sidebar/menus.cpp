@@ -105,9 +105,18 @@ void SidebarRender::apply_rename(Sidebar& s, const std::string& id, const std::s
     if (w.id == id) w.name = clean;
 }
 
-void SidebarRender::show_prompt(ui::WeakView<Sidebar> weak, dialogs::PromptRequest request, PromptCall call,
-                                PromptAfter after, ui::Window& window, std::string failure_title) {
+void Sidebar::show_prompt(dialogs::PromptRequest request, ui::Window& window, ui::Context<Sidebar>& cx) {
   request.select_all = true;
+  auto own = request.after;
+  request = std::move(request).then([own = std::move(own), weak = cx.weak_view()](ui::Window& w, ui::App& app) {
+    if (own && *own) (*own)(w, app);
+    (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.finish_host_call(nullptr, w, scx); });
+  });
+  dialogs::open_prompt(std::move(request), window);
+}
+
+void SidebarRender::prompt_host_call(Sidebar& s, dialogs::PromptRequest request, PromptCall call, PromptAfter after,
+                                     ui::Window& window, ui::Context<Sidebar>& cx, std::string failure_title) {
   // The host answer (an id or a text) waits here for the step after the submission. The prompt
   // opens while the sidebar is being updated, so the connection is the host session's.
   auto answer = std::make_shared<std::optional<std::string>>();
@@ -118,35 +127,33 @@ void SidebarRender::show_prompt(ui::WeakView<Sidebar> weak, dialogs::PromptReque
         *answer = std::move(*outcome);
         return {};
       });
-  request = std::move(request).then([weak, after = std::move(after), answer](ui::Window& w, ui::App& app) {
-    (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-      if (after) after(sb, *answer, w, scx);
-      sb.finish_host_call(nullptr, w, scx);
+  if (after)
+    request = std::move(request).then([weak = cx.weak_view(), after = std::move(after), answer](ui::Window& w, ui::App& app) {
+      (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { after(sb, *answer, w, scx); });
     });
-  });
-  dialogs::open_prompt(std::move(request), window);
+  s.show_prompt(std::move(request), window, cx);
 }
 
-void SidebarRender::prompt_rename_space(Sidebar&, const records::SpaceSummary& space, ui::Window& window,
+void SidebarRender::prompt_rename_space(Sidebar& s, const records::SpaceSummary& space, ui::Window& window,
                                         ui::Context<Sidebar>& cx) {
   dialogs::PromptRequest o;
   o.title = "Rename space";
   o.hint = space.path;
   o.text = space.name;
   const std::string id = space.id;
-  show_prompt(
-      cx.weak_view(), std::move(o),
+  prompt_host_call(
+      s, std::move(o),
       [id](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
         if (auto r = api::client::rename_space(api, id, text); !r) return std::unexpected(std::move(r.error()));
         return std::optional<std::string>(text);
       },
-      [id](Sidebar& s, const std::optional<std::string>& name, ui::Window&, ui::Context<Sidebar>&) {
-        if (name) apply_rename(s, id, *name);
+      [id](Sidebar& sb, const std::optional<std::string>& name, ui::Window&, ui::Context<Sidebar>&) {
+        if (name) apply_rename(sb, id, *name);
       },
-      window, "Space name not saved");
+      window, cx, "Space name not saved");
 }
 
-void SidebarRender::prompt_rename_branch(Sidebar&, const records::SpaceSummary& space, ui::Window& window,
+void SidebarRender::prompt_rename_branch(Sidebar& s, const records::SpaceSummary& space, ui::Window& window,
                                          ui::Context<Sidebar>& cx) {
   const std::string branch = space.git && space.git->branch ? *space.git->branch : std::string();
   dialogs::PromptRequest o;
@@ -156,33 +163,33 @@ void SidebarRender::prompt_rename_branch(Sidebar&, const records::SpaceSummary& 
   o.placeholder = "feature/my-change";
   o.submit_label = "Rename";
   const std::string id = space.id;
-  show_prompt(
-      cx.weak_view(), std::move(o),
+  prompt_host_call(
+      s, std::move(o),
       [id](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
         if (auto r = api::client::rename_branch(api, id, text); !r) return std::unexpected(std::move(r.error()));
         return std::optional<std::string>();
       },
-      {}, window);
+      {}, window, cx);
 }
 
-void SidebarRender::prompt_rename_group(Sidebar&, std::string group_id, std::string name, ui::Window& window,
+void SidebarRender::prompt_rename_group(Sidebar& s, std::string group_id, std::string name, ui::Window& window,
                                         ui::Context<Sidebar>& cx) {
   dialogs::PromptRequest o;
   o.title = "Rename group";
   o.text = name;
-  show_prompt(
-      cx.weak_view(), std::move(o),
+  prompt_host_call(
+      s, std::move(o),
       [group_id](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
         if (auto r = api::client::rename_group(api, group_id, text); !r) return std::unexpected(std::move(r.error()));
         return std::optional<std::string>(text);
       },
-      [group_id](Sidebar& s, const std::optional<std::string>& text, ui::Window&, ui::Context<Sidebar>&) {
-        if (text) apply_rename(s, group_id, *text);
+      [group_id](Sidebar& sb, const std::optional<std::string>& text, ui::Window&, ui::Context<Sidebar>&) {
+        if (text) apply_rename(sb, group_id, *text);
       },
-      window, "Group name not saved");
+      window, cx, "Group name not saved");
 }
 
-void SidebarRender::prompt_move_to_group(Sidebar&, const records::SpaceSummary& space, std::string group_name,
+void SidebarRender::prompt_move_to_group(Sidebar& s, const records::SpaceSummary& space, std::string group_name,
                                          ui::Window& window, ui::Context<Sidebar>& cx) {
   dialogs::PromptRequest o;
   o.title = "Move " + space.name + " to a group";
@@ -192,14 +199,14 @@ void SidebarRender::prompt_move_to_group(Sidebar&, const records::SpaceSummary& 
   o.placeholder = "Group name";
   o.submit_label = "Move";
   const std::string id = space.id;
-  show_prompt(
-      cx.weak_view(), std::move(o),
+  prompt_host_call(
+      s, std::move(o),
       [id](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
         const MoveTarget target{MoveTarget::GroupNamed{text}};
         if (auto r = api::client::move_space_to_group(api, id, target); !r) return std::unexpected(std::move(r.error()));
         return std::optional<std::string>();
       },
-      {}, window);
+      {}, window, cx);
 }
 
 void SidebarRender::prompt_new_group(Sidebar& s, std::optional<std::string> workspace, ui::Window& window,
@@ -209,15 +216,15 @@ void SidebarRender::prompt_new_group(Sidebar& s, std::optional<std::string> work
   o.placeholder = "Group name";
   o.submit_label = "Create group";
   if (!workspace) workspace = s.workspace_;
-  show_prompt(
-      cx.weak_view(), std::move(o),
+  prompt_host_call(
+      s, std::move(o),
       [workspace](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
         const std::vector<std::string> none;
         auto r = api::client::create_group(api, text, none, workspace);
         if (!r) return std::unexpected(std::move(r.error()));
         return std::optional<std::string>(r->id);
       },
-      {}, window);
+      {}, window, cx);
 }
 
 namespace {
@@ -309,8 +316,8 @@ void SidebarRender::prompt_new_space(Sidebar& s, std::optional<std::pair<std::st
   o.submit_label = "Create space";
   // The typed folder's name titles the icon picker that follows a made space.
   auto name = std::make_shared<std::string>();
-  show_prompt(
-      cx.weak_view(), std::move(o),
+  prompt_host_call(
+      s, std::move(o),
       [workspace, group_id, name](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
         *name = sidebar::space_display_name(text);
         auto created = api::client::add_space(api, text, workspace, true);
@@ -325,26 +332,26 @@ void SidebarRender::prompt_new_space(Sidebar& s, std::optional<std::pair<std::st
       [name](Sidebar& sb, const std::optional<std::string>& id, ui::Window& w, ui::Context<Sidebar>& scx) {
         if (id) sb.open_space_icon_picker(*id, *name, w, scx);
       },
-      window);
+      window, cx);
 }
 
-void SidebarRender::prompt_create_workspace(Sidebar&, ui::Window& window, ui::Context<Sidebar>& cx) {
+void SidebarRender::prompt_create_workspace(Sidebar& s, ui::Window& window, ui::Context<Sidebar>& cx) {
   dialogs::PromptRequest o;
   o.title = "Create workspace";
   o.hint = "A separate set of groups and spaces, like personal work or a client.";
   o.placeholder = "Clients";
   o.submit_label = "Create workspace";
-  show_prompt(
-      cx.weak_view(), std::move(o),
+  prompt_host_call(
+      s, std::move(o),
       [](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
         auto r = api::client::create_workspace(api, text);
         if (!r) return std::unexpected(std::move(r.error()));
         return std::optional<std::string>(r->id);
       },
-      [](Sidebar& s, const std::optional<std::string>& id, ui::Window&, ui::Context<Sidebar>& scx) {
-        if (id) s.switch_workspace(*id, scx);
+      [](Sidebar& sb, const std::optional<std::string>& id, ui::Window&, ui::Context<Sidebar>& scx) {
+        if (id) sb.switch_workspace(*id, scx);
       },
-      window);
+      window, cx);
 }
 
 void SidebarRender::confirm_delete_group(Sidebar&, std::string group_id, std::string name, ui::Window& window,

@@ -58,6 +58,9 @@ namespace settings_nav {
 struct SettingsSearch;
 }
 }
+namespace dialogs {
+struct PromptRequest;
+}
 
 namespace sidebar_event {
 struct OpenPage {
@@ -664,6 +667,9 @@ class Sidebar {
   // "Remove host"; closes it when open.
   void toggle_host_menu(ui::Point at, ui::Window& window, ui::Context<Sidebar>& cx);
   void emit_switch_host(std::optional<std::string> key, ui::Context<Sidebar>& cx);
+  // Every text prompt of the sidebar's menus opens here, its text selected: after a successful
+  // submit the prompt's own step after runs, then the lists are fetched again.
+  void show_prompt(dialogs::PromptRequest request, ui::Window& window, ui::Context<Sidebar>& cx);
   // The "Add host" prompt (with a pairing link filled in when given); a paired host is switched to.
   void open_add_host_prompt(std::optional<std::string> link, ui::Window& window, ui::Context<Sidebar>& cx);
   // Asks, then forgets the host (`hub`: this computer's server holds its pairing).

@@ -142,15 +142,9 @@ void Sidebar::prompt_rename_dashboard(const records::Dashboard& dashboard, ui::W
                        if (!renamed) return std::unexpected(std::move(renamed.error()));
                        return {};
                      })
-                     .with_text(dashboard.title)
-                     .then([weak = cx.weak_view()](ui::Window& w, ui::App& app) {
-                       (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-                         s.finish_host_call(nullptr, w, scx);
-                       });
-                     });
+                     .with_text(dashboard.title);
   request.submit_label = "Rename";
-  request.select_all = true;
-  dialogs::open_prompt(std::move(request), window);
+  show_prompt(std::move(request), window, cx);
 }
 
 void Sidebar::confirm_delete_dashboard(const records::Dashboard& dashboard, ui::Window& window,

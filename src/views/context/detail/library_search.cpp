@@ -149,9 +149,8 @@ ui::AnyElement LibrarySearch::render(ui::Window&, ui::Context<LibrarySearch>& cx
 
 void ContextPanel::show_library_search(ui::Window& window, ui::Context<ContextPanel>& cx) {
   if (!subject_) return;
-  std::map<std::string, std::string> labels;
-  for (const auto& item : library_items_)
-    if (item.conversation_id) labels[*item.conversation_id] = agent_label(item.conversation_id);
+  auto labels = map_conversation_agents(
+      library_items_, [this](const records::LibraryItem& item) { return describe_agent_in_space(item); });
   LibraryOpen open = [weak = cx.weak_view(), handle = window.handle()](const records::LibraryItem& item, ui::App& app) {
     (void)app.update_window(handle, [&](ui::Window& w, ui::App& a) {
       (void)weak.update_in(a, w, [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) { p.open_library_item(item, w, pcx); });

@@ -153,6 +153,11 @@ StepGroups split_steps(const std::vector<AgentStep>& steps, std::uint8_t pane_st
   return g;
 }
 
+std::vector<StepGroupSteps> collect_step_groups(std::vector<StepGroupSteps> candidates) {
+  std::erase_if(candidates, [](const StepGroupSteps& group) { return group.second.empty(); });
+  return candidates;
+}
+
 std::size_t done_count(const std::vector<AgentStep>& steps) {
   return static_cast<std::size_t>(std::count_if(steps.begin(), steps.end(), [](const auto& s) { return s.done; }));
 }
@@ -295,6 +300,17 @@ std::map<std::string, std::string> map_path_conversations(std::span<const record
   std::map<std::string, std::string> out;
   for (const auto* item : items)
     if (item->path && item->conversation_id) out.insert_or_assign(*item->path, *item->conversation_id);
+  return out;
+}
+
+std::map<std::string, std::string> map_conversation_agents(
+    std::span<const records::LibraryItem> items,
+    const std::function<std::optional<std::string>(const records::LibraryItem&)>& describe) {
+  std::map<std::string, std::string> out;
+  for (const auto& item : items) {
+    if (!item.conversation_id) continue;
+    if (auto description = describe(item)) out.insert_or_assign(*item.conversation_id, std::move(*description));
+  }
   return out;
 }
 

@@ -108,6 +108,11 @@ struct StepGroups {
 // The current step is the first unfinished step marked in progress, only while the agent works
 // or waits (pane state 1 or 2); it is left out of To do.
 StepGroups split_steps(const std::vector<AgentStep>& steps, std::uint8_t pane_state);
+// The plan's groups, in the order they are shown.
+enum class StepGroup : std::uint8_t { in_progress = 0, todo = 1, done = 2 };
+using StepGroupSteps = std::pair<StepGroup, std::vector<AgentStep>>;
+// The groups given whose step list is not empty, in the order given.
+std::vector<StepGroupSteps> collect_step_groups(std::vector<StepGroupSteps> candidates);
 std::size_t done_count(const std::vector<AgentStep>& steps);
 // The summary lines that are not blank, untrimmed.
 std::vector<std::string> visible_summary(const std::vector<std::string>& summary);
@@ -176,6 +181,10 @@ std::vector<LibrarySection> collect_sections(const std::vector<records::LibraryI
 // Each item's "path" to its "conversationId", for the items with both; a later item with the same
 // path replaces the one before.
 std::map<std::string, std::string> map_path_conversations(std::span<const records::LibraryItem* const> items);
+// Each item's "conversationId" to what `describe` says of its agent, for the items it describes.
+std::map<std::string, std::string> map_conversation_agents(
+    std::span<const records::LibraryItem> items,
+    const std::function<std::optional<std::string>(const records::LibraryItem&)>& describe);
 // "This agent", "This worktree", "This space", "This workspace"; and the request words.
 std::string_view scope_label(std::uint8_t scope);
 std::string_view scope_word(std::uint8_t scope);

@@ -139,17 +139,25 @@ RunningRow from_item(const records::RunningBuild& b, std::string key, const Spac
   return r;
 }
 
-std::vector<RunningGroup> group_rows(const std::vector<RunningRow>& rows, bool by_kind) {
+RunningRowRefs select_class_rows(std::span<const std::reference_wrapper<const RunningRow>> rows, RunningGroupKind kind) {
+  RunningRowRefs out;
+  for (const auto& row : rows)
+    if (row.get().group == kind) out.push_back(row);
+  return out;
+}
+
+std::vector<RunningGroup> group_process_rows(std::span<const std::reference_wrapper<const RunningRow>> rows,
+                                             bool by_kind) {
   std::vector<RunningGroup> groups;
   if (by_kind) {
     for (std::size_t k = 0; k < kKindWords.size(); ++k) {
-      RunningGroup g{"kind." + std::string(kKindWords[k]), std::string(kKindLabels[k]), static_cast<std::uint8_t>(k), {}, 0};
-      for (const auto& row : rows)
-        if (static_cast<std::size_t>(row.group) == k) g.rows.emplace_back(row);
-      if (!g.rows.empty()) groups.push_back(std::move(g));
+      auto members = select_class_rows(rows, static_cast<RunningGroupKind>(k));
+      if (members.empty()) continue;
+      groups.push_back({"kind." + std::string(kKindWords[k]), std::string(kKindLabels[k]), static_cast<std::uint8_t>(k),
+                        std::move(members), 0});
     }
   } else {
-    for (const auto& row : rows) {
+    for (const RunningRow& row : rows) {
       const std::string key = "space." + row.space_id;
       auto it = std::find_if(groups.begin(), groups.end(), [&](const RunningGroup& g) { return g.key == key; });
       if (it == groups.end()) {
@@ -178,11 +186,10 @@ bool process_row_matches(const RunningRow& row, const std::vector<std::string_vi
   return std::all_of(words.begin(), words.end(), [&](std::string_view w) { return text.find(w) != std::string::npos; });
 }
 
-std::vector<std::reference_wrapper<const RunningRow>> filter_rows(const std::vector<RunningRow>& rows,
-                                                                  const ProcessFilter& filter) {
+RunningRowRefs filter_process_rows(const std::vector<RunningRow>& rows, const ProcessFilter& filter) {
   const std::string query = core::to_lower_unicode(filter.query);
   const auto query_words = words(query);
-  std::vector<std::reference_wrapper<const RunningRow>> out;
+  RunningRowRefs out;
   for (const auto& row : rows) {
     if (filter.kind && *filter.kind != kind_word(row.group)) continue;
     if (filter.top_id && *filter.top_id != row.space_id) continue;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -102,15 +103,20 @@ struct RunningGroup {
   std::vector<std::reference_wrapper<const RunningRow>> rows;
   std::size_t running = 0;
 };
-std::vector<RunningGroup> group_rows(const std::vector<RunningRow>& rows, bool by_kind);
+using RunningRowRefs = std::vector<std::reference_wrapper<const RunningRow>>;
+// The rows of one class, in their order.
+RunningRowRefs select_class_rows(std::span<const std::reference_wrapper<const RunningRow>> rows, RunningGroupKind kind);
+// By kind: a group per class that has rows, in class order. By space: a group per space, in the
+// order the spaces first come.
+std::vector<RunningGroup> group_process_rows(std::span<const std::reference_wrapper<const RunningRow>> rows,
+                                             bool by_kind);
 
 // The rows the filter keeps, in their order: of its kind and top space when chosen, active when
 // only running ones are asked for, and holding every word of the query in their texts.
 // Whether the row holds every one of the lower-cased words: its title, detail, status, folder,
 // space, kind word and ports, read as one lower-cased text. No words: every row.
 bool process_row_matches(const RunningRow& row, const std::vector<std::string_view>& words);
-std::vector<std::reference_wrapper<const RunningRow>> filter_rows(const std::vector<RunningRow>& rows,
-                                                                  const ProcessFilter& filter);
+RunningRowRefs filter_process_rows(const std::vector<RunningRow>& rows, const ProcessFilter& filter);
 
 std::string_view kind_word(RunningGroupKind kind);
 

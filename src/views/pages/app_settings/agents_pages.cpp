@@ -103,7 +103,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_agents(ui::Window& window, u
     const bool direct = *prefs->agent_launcher == "direct";
     auto control = settings::render_segmented_choice(
         app, "agent-launcher", {{"direct", "Directly"}, {"seats", "Through seats"}}, direct ? 0 : 1,
-        on_page(weak, [](AppSettingsPage& p, const std::string& v, auto& pcx) { p.set_agent_launcher(v, pcx); }));
+        on_page(weak, [](AppSettingsPage& p, const std::string& v, auto& pcx) { p.on_launcher_option(v, pcx); }));
     launch.push_back(ui::AnyElement(settings::render_setting_row(
         app, "Launch agents",
         direct ? "As the agent's own command (claude), on its default account. Applies to agents started from now on"
@@ -308,7 +308,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window&, ui::C
                      .cursor_pointer()
                      .hover(ui::HoverStyle().bg(hsla(c.control_active())).text_color(hsla(c.fg())))
                      .on_click([weak, value](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-                       (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.set_agent_default(value, pcx); });
+                       (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.on_default_tool_option(value, pcx); });
                      });
         }
         chips = std::move(chips).child(std::move(chip));
@@ -319,7 +319,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window&, ui::C
                                           .child(std::move(chips))));
     auto ask = settings::render_segmented_choice(
         app, "agent-ask", kOffOn, ask_agent_ ? 1 : 0,
-        on_page(weak, [](AppSettingsPage& p, const std::string& v, auto& pcx) { p.set_agent_ask(v == "true", pcx); }));
+        on_page(weak, [](AppSettingsPage& p, const std::string& v, auto& pcx) { p.on_agent_ask_option(v == "true", pcx); }));
     defaults.push_back(ui::AnyElement(settings::render_setting_row(
         app, "Ask which agent when starting one",
         "On this computer, + and New agent first show the providers, the default one picked: Enter starts it. Off starts the "
@@ -375,7 +375,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_vasdel(ui::Window&, ui::Cont
       if (prefs->vasdel_first_guidance) mark = info_mark(look, "vasdel-first-guidance", *prefs->vasdel_first_guidance);
       auto control = settings::render_segmented_choice(
           app, "agent-vasdel-first", kOffOn, *prefs->agent_vasdel_first ? 1 : 0,
-          on_page(weak, [](AppSettingsPage& p, const std::string& v, auto& pcx) { p.set_agent_vasdel_first(v == "true", pcx); }));
+          on_page(weak, [](AppSettingsPage& p, const std::string& v, auto& pcx) { p.on_vasdel_first_option(v == "true", pcx); }));
       rows.push_back(ui::AnyElement(
           custom_row(app, look, "vasdel-first", "Prefer vasdel's features", true)
               .child(row_texts(look, "Prefer vasdel's features",
@@ -387,7 +387,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_vasdel(ui::Window&, ui::Cont
     if (stop_row) {
       auto control = settings::render_segmented_choice(
           app, "agent-stop-jobs", kOffOn, *prefs->agent_stop_jobs ? 1 : 0,
-          on_page(weak, [](AppSettingsPage& p, const std::string& v, auto& pcx) { p.set_agent_stop_jobs(v == "true", pcx); }));
+          on_page(weak, [](AppSettingsPage& p, const std::string& v, auto& pcx) { p.on_stop_jobs_option(v == "true", pcx); }));
       rows.push_back(ui::AnyElement(settings::render_setting_row(
           app, "Stop what a closed agent left running",
           "Closing an agent always ends the agent. This also ends the dev servers and background jobs it started.",

@@ -207,10 +207,10 @@ void AppSettingsPage::set_tab_naming(std::string naming, ui::Context<AppSettings
 void AppSettingsPage::set_agent_launcher(std::string launcher, ui::Context<AppSettingsPage>& cx) {
   tasks::save_agent_launcher(*this, cx, api_, std::move(launcher));
 }
-void AppSettingsPage::set_agent_default(std::string agent, ui::Context<AppSettingsPage>& cx) {
+void AppSettingsPage::set_default_tool(std::string agent, ui::Context<AppSettingsPage>& cx) {
   tasks::save_agent_default(*this, cx, api_, std::move(agent));
 }
-void AppSettingsPage::set_agent_vasdel_first(bool on, ui::Context<AppSettingsPage>& cx) {
+void AppSettingsPage::set_vasdel_first(bool on, ui::Context<AppSettingsPage>& cx) {
   tasks::save_agent_vasdel_first(*this, cx, api_, on);
 }
 void AppSettingsPage::set_agent_stop_jobs(bool on, ui::Context<AppSettingsPage>& cx) {
@@ -271,7 +271,7 @@ void AppSettingsPage::set_agent_ask(bool ask, ui::Context<AppSettingsPage>& cx) 
   cx.notify();
 }
 
-void AppSettingsPage::set_interface_mode(records::AppMode mode, ui::Context<AppSettingsPage>& cx) {
+void AppSettingsPage::on_app_mode_option(records::AppMode mode, ui::Context<AppSettingsPage>& cx) {
   views::set_app_mode(mode, cx.app());
   cx.notify();
 }
@@ -312,7 +312,7 @@ void AppSettingsPage::choose_theme(const ThemeMode& mode, ui::Context<AppSetting
   store_theme(std::move(next), cx);
 }
 
-void AppSettingsPage::set_custom_base(bool light, ui::Context<AppSettingsPage>& cx) {
+void AppSettingsPage::set_theme_base(bool light, ui::Context<AppSettingsPage>& cx) {
   clear_token_highlight(cx.app());
   ThemeSetting next = theme_;
   next.mode = ThemeMode{ThemeMode::Kind::Custom, 0};
@@ -322,7 +322,7 @@ void AppSettingsPage::set_custom_base(bool light, ui::Context<AppSettingsPage>& 
   store_theme(std::move(next), cx);
 }
 
-void AppSettingsPage::reset_custom_colors(ui::Context<AppSettingsPage>& cx) { set_custom_base(light_base(theme_), cx); }
+void AppSettingsPage::reset_custom_colors(ui::Context<AppSettingsPage>& cx) { set_theme_base(light_base(theme_), cx); }
 
 void AppSettingsPage::set_custom_color(std::size_t token, const std::string& color_text, ui::Context<AppSettingsPage>& cx) {
   if (token >= theme::kTokenCount) return;

@@ -71,16 +71,24 @@ class AppSettingsPage {
   void set_storage_folder(std::optional<std::string> folder, ui::Context<AppSettingsPage>& cx);
   void set_tab_naming(std::string naming, ui::Context<AppSettingsPage>& cx);
   void set_agent_launcher(std::string launcher, ui::Context<AppSettingsPage>& cx);
-  void set_agent_default(std::string agent, ui::Context<AppSettingsPage>& cx);
-  void set_agent_vasdel_first(bool on, ui::Context<AppSettingsPage>& cx);
+  void set_default_tool(std::string agent, ui::Context<AppSettingsPage>& cx);
+  void set_vasdel_first(bool on, ui::Context<AppSettingsPage>& cx);
   void set_agent_stop_jobs(bool on, ui::Context<AppSettingsPage>& cx);
   void set_agent_memory(bool on, ui::Context<AppSettingsPage>& cx);
   // "agentRtk" (the entry of the tool "claude") and "agentCaveman" (none, "caveman" or "ultracave").
   void set_rtk(bool on, ui::Context<AppSettingsPage>& cx);
   void set_caveman(std::optional<std::string> level, ui::Context<AppSettingsPage>& cx);
-  // The "agent-rtk" and "agent-caveman" option rows: the chosen option's value to its setter.
+  // The option rows and the default agent's picker: the chosen option's value to its setter.
   void on_rtk_option(bool on, ui::Context<AppSettingsPage>& cx) { set_rtk(on, cx); }
   void on_caveman_option(std::optional<std::string> level, ui::Context<AppSettingsPage>& cx) { set_caveman(std::move(level), cx); }
+  void on_tab_naming_option(std::string naming, ui::Context<AppSettingsPage>& cx) { set_tab_naming(std::move(naming), cx); }
+  void on_memory_option(bool on, ui::Context<AppSettingsPage>& cx) { set_agent_memory(on, cx); }
+  void on_launcher_option(std::string launcher, ui::Context<AppSettingsPage>& cx) {
+    set_agent_launcher(std::move(launcher), cx);
+  }
+  void on_stop_jobs_option(bool on, ui::Context<AppSettingsPage>& cx) { set_agent_stop_jobs(on, cx); }
+  void on_vasdel_first_option(bool on, ui::Context<AppSettingsPage>& cx) { set_vasdel_first(on, cx); }
+  void on_default_tool_option(std::string tool, ui::Context<AppSettingsPage>& cx) { set_default_tool(std::move(tool), cx); }
   void commit_agent_limit(ui::App& app, ui::Context<AppSettingsPage>& cx);
   // `custom` false returns the host to its own default (the value is not used).
   void save_agent_limit(bool custom, std::uint32_t value, ui::Context<AppSettingsPage>& cx);
@@ -92,7 +100,9 @@ class AppSettingsPage {
 
   // ---- choices kept on this computer ----
   void set_agent_ask(bool ask, ui::Context<AppSettingsPage>& cx);
-  void set_interface_mode(records::AppMode mode, ui::Context<AppSettingsPage>& cx);
+  void on_agent_ask_option(bool ask, ui::Context<AppSettingsPage>& cx) { set_agent_ask(ask, cx); }
+  // Swaps the process-wide mode (saved with it), then draws the page again.
+  void on_app_mode_option(records::AppMode mode, ui::Context<AppSettingsPage>& cx);
   void toggle_provider(const std::string& tool, ui::Context<AppSettingsPage>& cx);
   void start_provider_sign_in(const std::string& tool, ui::Window& window, ui::Context<AppSettingsPage>& cx);
   void show_welcome(ui::Context<AppSettingsPage>& cx);
@@ -102,7 +112,8 @@ class AppSettingsPage {
   // ---- appearance ----
   void choose_theme(const records::ThemeMode& mode, ui::Context<AppSettingsPage>& cx);
   // `light` picks the base; the custom theme starts over from the base's colours.
-  void set_custom_base(bool light, ui::Context<AppSettingsPage>& cx);
+  void set_theme_base(bool light, ui::Context<AppSettingsPage>& cx);
+  void on_theme_base_option(bool light, ui::Context<AppSettingsPage>& cx) { set_theme_base(light, cx); }
   void reset_custom_colors(ui::Context<AppSettingsPage>& cx);
   // A colour text in the widget kit's form ("#RRGGBB" or "#RRGGBBAA").
   void set_custom_color(std::size_t token, const std::string& color_text, ui::Context<AppSettingsPage>& cx);

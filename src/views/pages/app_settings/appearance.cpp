@@ -253,7 +253,7 @@ ui::AnyElement AppSettingsPage::render_custom_theme(ui::Window&, ui::Context<App
       ui::AnyElement(settings::render_segmented_choice(app, "theme-base", {{"0", "Dark"}, {"1", "Light"}}, light ? 1 : 0,
                                                        [weak](const std::string& v, ui::Window& w, ui::App& a) {
                                                          (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
-                                                           p.set_custom_base(v == "1", pcx);
+                                                           p.on_theme_base_option(v == "1", pcx);
                                                          });
                                                        })),
       false)));

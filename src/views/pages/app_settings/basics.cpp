@@ -37,7 +37,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window&, ui::Cont
         app, "interface-mode", {{"dev", "Dev"}, {"studio", "Studio"}}, studio ? 1 : 0,
         [weak](const std::string& value, ui::Window& w, ui::App& a) {
           (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
-            p.set_interface_mode(value == "studio" ? records::AppMode::Studio : records::AppMode::Dev, pcx);
+            p.on_app_mode_option(value == "studio" ? records::AppMode::Studio : records::AppMode::Dev, pcx);
           });
         });
     std::vector<ui::AnyElement> rows;
@@ -113,7 +113,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window&, ui::Cont
       auto control = settings::render_segmented_choice(
           app, "tab-naming", {{"both", "Both"}, {"agent", "Name"}, {"number", "Number"}}, selected,
           [weak](const std::string& value, ui::Window& w, ui::App& a) {
-            (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.set_tab_naming(value, pcx); });
+            (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.on_tab_naming_option(value, pcx); });
           });
       auto line = ui::div()
                       .flex_row()

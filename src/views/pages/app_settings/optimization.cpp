@@ -80,7 +80,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window&, ui
                          "ai-memory, which comes next. Agents start as before for now",
                          ui::AnyElement(settings::render_segmented_choice(
                              app, "agent-memory", kOffOn, *prefs->agent_memory ? 1 : 0,
-                             change([](AppSettingsPage& p, const std::string& v, auto& pcx) { p.set_agent_memory(v == "true", pcx); }))),
+                             change([](AppSettingsPage& p, const std::string& v, auto& pcx) { p.on_memory_option(v == "true", pcx); }))),
                          false));
       if (!s.memory)
         rows.push_back(row("ai-memory", s.optimizations_unavailable ? "This host could not check for ai-memory" : "Checking\u2026",

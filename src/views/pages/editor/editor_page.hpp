@@ -178,6 +178,12 @@ class EditorPage {
     std::atomic<bool> running{false};
   };
   std::shared_ptr<Upload> upload_ = std::make_shared<Upload>();
+  // On the background executor: sends the file's bytes as an attachment of the document,
+  // counting them into `upload`, which stops running when the host has answered.
+  static core::Result<records::DocumentAttachment> upload_in_background(const api::client::Client& api,
+                                                                        const std::string& document_id,
+                                                                        const std::filesystem::path& path,
+                                                                        const std::shared_ptr<Upload>& upload);
 };
 
 std::optional<ui::AnyView> build_editor_page(const PageRequest& request, ui::App& app);

@@ -127,6 +127,18 @@ void SettingsPage::commit_roots(ui::Window& window, Cx& cx) {
   save_discovery(json::Value(std::move(change)), window, cx);
 }
 
+void SettingsPage::on_discovery_mode_option(std::string_view mode, ui::Window& window, Cx& cx) {
+  json::Object change;
+  change.insert("mode", mode);
+  save_discovery(json::Value(std::move(change)), window, cx);
+}
+
+void SettingsPage::on_discovery_depth_option(std::uint32_t depth, ui::Window& window, Cx& cx) {
+  json::Object change;
+  change.insert("depth", static_cast<std::int64_t>(depth));
+  save_discovery(json::Value(std::move(change)), window, cx);
+}
+
 void SettingsPage::save_discovery(json::Value change, ui::Window& window, Cx& cx) {
   run_host_call(api_, window, cx,
                 [id = workspace_id_, change = std::move(change)](const api::client::Client& api)
@@ -473,9 +485,9 @@ ui::AnyElement SettingsPage::render_repositories(Cx& cx) {
     auto weak = cx.weak_view();
     auto depth = render_segmented_choice(app, "discovery-depth", std::move(depth_labels), depth_selected,
                                          [weak](std::size_t i, ui::Window& w, ui::App& a) {
-                                           json::Object patch;
-                                           patch.insert("depth", static_cast<std::int64_t>(kDepths[i]));
-                                           (void)weak.update(a, [&](SettingsPage& p, Cx& pcx) { p.save_discovery(std::move(patch), w, pcx); });
+                                           (void)weak.update(a, [&](SettingsPage& p, Cx& pcx) {
+                                             p.on_discovery_depth_option(kDepths[i], w, pcx);
+                                           });
                                          });
     rows.push_back(ui::AnyElement(render_setting_row(app, "Depth", "How many levels below a folder a repository may be",
                                                      std::move(depth), false)));
@@ -487,9 +499,9 @@ ui::AnyElement SettingsPage::render_repositories(Cx& cx) {
     }
     auto mode = render_segmented_choice(app, "discovery-mode", std::move(mode_labels), mode_selected,
                                         [weak](std::size_t i, ui::Window& w, ui::App& a) {
-                                          json::Object patch;
-                                          patch.insert("mode", kModes[i].word);
-                                          (void)weak.update(a, [&](SettingsPage& p, Cx& pcx) { p.save_discovery(std::move(patch), w, pcx); });
+                                          (void)weak.update(a, [&](SettingsPage& p, Cx& pcx) {
+                                            p.on_discovery_mode_option(kModes[i].word, w, pcx);
+                                          });
                                         });
     const auto lines = discovery_status_lines(*discovery_);
     rows.push_back(ui::AnyElement(render_setting_row(app, "Sidebar", "A repository becomes a space when you first open it",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,9 @@ class SettingsPage {
   void commit_roots(ui::Window& window, ui::Context<SettingsPage>& cx);
   // Sends one discovery change, then asks for a fresh search; the answer replaces the listing.
   void save_discovery(json::Value change, ui::Window& window, ui::Context<SettingsPage>& cx);
+  // The discovery option rows: the chosen mode's word ("curated", "both" or "all"), or the depth.
+  void on_discovery_mode_option(std::string_view mode, ui::Window& window, ui::Context<SettingsPage>& cx);
+  void on_discovery_depth_option(std::uint32_t depth, ui::Window& window, ui::Context<SettingsPage>& cx);
   void apply_discovery(records::DiscoveryListing listing, ui::Context<SettingsPage>& cx);
   // The prompt's submission (any thread): checks the name, then deletes on the host.
   static core::Result<void> confirm_delete_workspace(const api::client::Client& api, const std::string& workspace_id,

@@ -124,7 +124,6 @@ void Sidebar::open_add_host_prompt(std::optional<std::string> link, ui::Window& 
   request.placeholder = "vasdel://pair?\u2026  or  http://192.168.1.20:4780 ABCDE-FGHJK";
   request.text = link.value_or("");
   request.submit_label = "Pair";
-  request.select_all = true;
   // Pairing talks to the other computer: its own messages say what went wrong, as they stand.
   request.on_submit = std::make_shared<const dialogs::PromptSubmit>([slot](std::string text) -> core::Result<void> {
     auto paired = remote::pair::post_pair_request(remote::registry::host_registry(), text);
@@ -139,13 +138,10 @@ void Sidebar::open_add_host_prompt(std::optional<std::string> link, ui::Window& 
       std::lock_guard guard(slot->lock);
       host = std::exchange(slot->host, std::nullopt);
     }
-    (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-      if (host) sb.emit_switch_host(std::move(host), scx);
-      // As after every other prompt of the sidebar: the lists are fetched again.
-      sb.finish_host_call(nullptr, w, scx);
-    });
+    if (!host) return;
+    (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.emit_switch_host(std::move(host), scx); });
   });
-  dialogs::open_prompt(std::move(request), window);
+  show_prompt(std::move(request), window, cx);
 }
 
 void Sidebar::confirm_remove_host(std::string key, std::string name, bool hub, ui::Window& window,

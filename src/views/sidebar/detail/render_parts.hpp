@@ -187,13 +187,13 @@ struct SidebarRender {
   static std::vector<menu::MenuEntry> header_create_menu(Sidebar& s, ui::Context<Sidebar>& cx);
 
   // A prompt whose text goes to the host through `call` (on the background executor; its answer,
-  // an id or a text, goes to `after` on the sidebar), then the shared completion.
+  // an id or a text, goes to `after` on the sidebar), opened by `Sidebar::show_prompt`.
   using PromptCall = std::function<core::Result<std::optional<std::string>>(const api::client::Client&, const std::string&)>;
   using PromptAfter =
       std::function<void(Sidebar&, const std::optional<std::string>&, ui::Window&, ui::Context<Sidebar>&)>;
   // A failure shows in the prompt worded with `failure_title`.
-  static void show_prompt(ui::WeakView<Sidebar> weak, dialogs::PromptRequest request, PromptCall call, PromptAfter after,
-                          ui::Window& window, std::string failure_title = "Not saved");
+  static void prompt_host_call(Sidebar& s, dialogs::PromptRequest request, PromptCall call, PromptAfter after,
+                               ui::Window& window, ui::Context<Sidebar>& cx, std::string failure_title = "Not saved");
   static void prompt_rename_space(Sidebar& s, const records::SpaceSummary& space, ui::Window& window,
                                   ui::Context<Sidebar>& cx);
   static void prompt_rename_group(Sidebar& s, std::string group_id, std::string name, ui::Window& window,

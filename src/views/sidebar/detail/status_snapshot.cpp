@@ -7,15 +7,21 @@
 
 namespace views::sidebar {
 
+std::vector<StatusItem> keep_changed_pairs(const std::vector<StatusItem>& items,
+                                           const std::map<std::string, records::AgentActivity>& known) {
+  std::vector<StatusItem> changed;
+  for (const auto& [id, status] : items) {
+    const auto it = known.find(id);
+    if (it == known.end() || it->second != status) changed.emplace_back(id, status);
+  }
+  return changed;
+}
+
 std::vector<StatusItem> diff_status_snapshot(StatusSnapshot& snapshot, const std::vector<StatusItem>& items) {
   std::vector<StatusItem> changed;
+  if (snapshot.taken) changed = keep_changed_pairs(items, snapshot.statuses);
   std::map<std::string, records::AgentActivity> next;
-  for (const auto& [id, status] : items) {
-    next.insert_or_assign(id, status);
-    if (!snapshot.taken) continue;
-    const auto it = snapshot.statuses.find(id);
-    if (it == snapshot.statuses.end() || it->second != status) changed.emplace_back(id, status);
-  }
+  for (const auto& [id, status] : items) next.insert_or_assign(id, status);
   snapshot.statuses = std::move(next);
   snapshot.taken = true;
   return changed;

@@ -80,6 +80,18 @@ void EditorPage::attach_file(ui::Window& window, Cx& cx) {
       });
 }
 
+core::Result<records::DocumentAttachment> EditorPage::upload_in_background(const api::client::Client& api,
+                                                                           const std::string& document_id,
+                                                                           const std::filesystem::path& path,
+                                                                           const std::shared_ptr<Upload>& upload) {
+  auto made = api::client::upload_document_attachment(api, document_id, path, [upload](std::uint64_t sent, std::uint64_t total) {
+    upload->sent = sent;
+    upload->total = total;
+  });
+  upload->running = false;
+  return made;
+}
+
 void EditorPage::attach_path(const std::filesystem::path& path, ui::WindowHandle window_handle, Cx& cx) {
   const std::string shown = core::lossy_utf8(path.filename().string());
   status_ = std::pair{fmt::format("Attaching {}\u2026", shown), false};
@@ -97,14 +109,7 @@ void EditorPage::attach_path(const std::filesystem::path& path, ui::WindowHandle
   }).detach();
   tasks::start_view_task(
       cx, window_handle,
-      [api = api_, id = document_id_, path, upload = upload_] {
-        auto made = api::client::upload_document_attachment(api, id, path, [upload](std::uint64_t sent, std::uint64_t total) {
-          upload->sent = sent;
-          upload->total = total;
-        });
-        upload->running = false;
-        return made;
-      },
+      [api = api_, id = document_id_, path, upload = upload_] { return upload_in_background(api, id, path, upload); },
       [shown](EditorPage& page, core::Result<records::DocumentAttachment> made, ui::Window& window, Cx& pcx) {
         page.upload_->running = false;
         if (!made) {
