@@ -154,11 +154,12 @@ TEST(RunningRows, GroupsAndFilters) {
       from_item(process(2, "tail -f log"), "k3", kApi),
       from_item(container("exited", std::nullopt), "k4", kWeb),
   };
-  const auto by_kind = group_rows(rows, true);
+  const RunningRowRefs all(rows.begin(), rows.end());
+  const auto by_kind = group_process_rows(all, true);
   std::vector<std::string> keys;
   for (const auto& g : by_kind) keys.push_back(g.key + ":" + std::to_string(g.rows.size()) + "/" + std::to_string(g.running));
   EXPECT_EQ(keys, (std::vector<std::string>{"kind.servers:1/1", "kind.builds:1/0", "kind.containers:1/0", "kind.other:1/1"}));
-  const auto by_space = group_rows(rows, false);
+  const auto by_space = group_process_rows(all, false);
   ASSERT_EQ(by_space.size(), 2u);
   EXPECT_EQ(by_space[0].label, "web");
   EXPECT_EQ(by_space[0].kind, kSpaceGroup);
@@ -167,7 +168,7 @@ TEST(RunningRows, GroupsAndFilters) {
 
   const auto ids = [&](const state::ProcessFilter& f) {
     std::vector<std::string> out;
-    for (const auto& r : filter_rows(rows, f)) out.push_back(r.get().id);
+    for (const auto& r : filter_process_rows(rows, f)) out.push_back(r.get().id);
     return out;
   };
   state::ProcessFilter f;
@@ -195,11 +196,11 @@ TEST(RunningRows, GroupsAndFilters) {
   f = {};
   f.query = "\u00FCbersicht";
   std::vector<std::string> found;
-  for (const auto& r : filter_rows(more, f)) found.push_back(r.get().id);
+  for (const auto& r : filter_process_rows(more, f)) found.push_back(r.get().id);
   EXPECT_EQ(found, (std::vector<std::string>{"p5"}));
   f.query = "\u00C9T\u00C9";
   found.clear();
-  for (const auto& r : filter_rows(more, f)) found.push_back(r.get().id);
+  for (const auto& r : filter_process_rows(more, f)) found.push_back(r.get().id);
   EXPECT_EQ(found, (std::vector<std::string>{"p6"}));
 }
 
