@@ -706,6 +706,28 @@ TEST_F(RootView, AContextPanelFileWithoutAWorkbenchOpensAsAFileTabOfItsSpace) {
   }));
 }
 
+// A file the host refuses to add is told in the alert dialog with the host's words; nothing opens.
+TEST_F(RootView, AFileTheHostRefusesToAddIsToldInTheAlert) {
+  h.host.route("POST", "/api/spaces/{space}/files", [](const test_support::Request&) {
+    return test_support::Response::error(422, "the file is outside the space");
+  });
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing() && root(o).page().kind == PageKind::Home; }));
+  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& app) {
+    auto& panels = views::context::panels_for(w, app, {}, {});
+    panels.context.read(app).hooks.open_file(views::context::OpenFileEvent{"web", std::string("c7"), "../notes.md"}, app);
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("alert-ok").has_value();
+  }));
+  EXPECT_TRUE(o.window.find_text("the file is outside the space").has_value());
+  EXPECT_EQ(root(o).page().kind, PageKind::Home);
+  ASSERT_TRUE(o.window.click("alert-ok"));
+  o.window.draw();
+  EXPECT_FALSE(o.window.find("alert-ok").has_value());
+}
+
 // The context panel's file requests go where their kind says: a file the agent wrote shows in the
 // workbench on screen whatever its space; a file of the space's listing becomes a tab through the
 // workbench of that space, or the host when another space is shown; a library file becomes a tab

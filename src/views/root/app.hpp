@@ -149,23 +149,42 @@ class VasdelApp {
   void open_page_location(PageLocation location, ui::Window& window, ui::Context<VasdelApp>& cx);
   void open_target(records::SavedPage page, ui::Window& window, ui::Context<VasdelApp>& cx);
   void build_page_view(PageLocation location, ui::Window& window, ui::Context<VasdelApp>& cx);
-  void open_page_in_workspace(std::string workspace, records::SavedPage page, ui::Context<VasdelApp>& cx);
+  void switch_workspace_for_page(std::string workspace, records::SavedPage page, ui::Context<VasdelApp>& cx);
   void navigate_history(bool back, ui::Window& window, ui::Context<VasdelApp>& cx);
   void record_page_visit(ui::Context<VasdelApp>& cx);
   void show_workspace_page(std::string workspace, ui::Window& window, ui::Context<VasdelApp>& cx);
   // What the host said of a restored page's item or space: a page whose target has gone gives way
   // to home, while it is still the page shown (or awaited) in that workspace.
-  void apply_restore_check(const records::SavedPage& page, const std::string& workspace,
+  void apply_loaded_page_target(const records::SavedPage& page, const std::string& workspace,
                            const state::SavedPageCheck& check, ui::Window& window, ui::Context<VasdelApp>& cx);
   std::optional<records::SavedPage> capture_current_page(ui::App& app) const;
   // Opens a space (and in it a tab, a pane or a conversation) given only its id: at once when the
   // sidebar lists it, else after the host says which workspace holds it and the sidebar lists it.
   void open_space_by_id(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
                         std::optional<std::string> conversation, ui::Window& window, ui::Context<VasdelApp>& cx);
-  // Polls the sidebar every 150 ms, 40 times at most, and opens the space once it is listed.
+  // The host said which workspace holds a space asked for by id (none: it did not say): a space of
+  // another workspace than the one the sidebar showed (`scoped`, in `scope_workspace`) moves the
+  // window there; either way the space opens once listed.
+  void apply_located_space(std::optional<std::string> located, bool scoped, std::optional<std::string> scope_workspace,
+                           std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
+                           std::optional<std::string> conversation, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // The answer for a page waiting on its space's workspace: opened here or after a switch, while it
+  // is still the page awaited.
+  void apply_loaded_space_for_page(const std::optional<std::string>& located, const std::optional<std::string>& asked_in,
+                                   const PageLocation& location, const std::optional<records::SavedPage>& saved,
+                                   ui::Window& window, ui::Context<VasdelApp>& cx);
+  // Has the sidebar fetch at once, and looks every 150 ms, 40 times at most, nudging it before
+  // every tenth look; opens the space once it is listed.
   void open_space_when_listed(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
                               std::optional<std::string> conversation, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // A copy of the space the sidebar lists under this id, or none.
+  std::optional<records::SpaceSummary> find_listed_space(std::string_view id, ui::App& app) const;
+  // The workspaces count as changed and the sidebar fetches at once.
+  void wake_sidebar_refresh(ui::App& app);
   void resume_agent(std::string agent, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // A failure is told with "Could not resume this agent"; else everything is fetched again and the
+  // agent's space opens at its tab once listed.
+  void apply_resumed_agent(core::Result<records::AgentResumed> resumed, ui::Window& window, ui::Context<VasdelApp>& cx);
   // What a page asks of the root view.
   void on_page_event(const PageEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
   void on_free_terminal_event(const free_terminal::FreeTerminalEvent& event, ui::Window& window,
@@ -177,8 +196,12 @@ class VasdelApp {
   // Closed host tabs and terminals, oldest first: recorded as they close, the 20 latest kept in
   // the session, the latest reopened through the host on request.
   void record_closed_entry(records::ClosedEntry entry, ui::Context<VasdelApp>& cx);
-  void save_closed_entries();
+  void store_closed_entries();
   bool reopen_closed_entry(ui::Window& window, ui::Context<VasdelApp>& cx);
+  // The host's answer for a reopened entry (a tab, or none for a terminal): the tab opens; an
+  // entry the host forgot is told and the one before it reopened; any other refusal keeps it.
+  void apply_reopened_entry(const records::ClosedEntry& entry, core::Result<std::optional<records::TabSummary>> result,
+                            ui::Window& window, ui::Context<VasdelApp>& cx);
   const std::vector<records::ClosedEntry>& closed_entries() const { return closed_entries_; }
 
   // The app tabs (root/navigation/app_tabs.cpp): the current tab follows the page shown; the
@@ -232,8 +255,12 @@ class VasdelApp {
   void open_start_form(records::IssueEntry issue, ui::Window& window, ui::Context<VasdelApp>& cx);
   // A file given to a space becomes a file tab of it: the workbench of that space, when shown, asks
   // the host itself and opens the tab; else the host adds it and the space opens on the tab.
-  void open_file_tab(std::string space, std::optional<std::string> conversation, std::string path,
-                     ui::Window& window, ui::Context<VasdelApp>& cx);
+  void add_space_file(std::string space, std::optional<std::string> conversation, std::string path,
+                      ui::Window& window, ui::Context<VasdelApp>& cx);
+  // The host's answer to a file added without a workbench: a refusal in the alert dialog with the
+  // host's words, else the space opens at the tab the host made.
+  void apply_added_space_file(core::Result<records::TabSummary> answer, ui::Window& window,
+                              ui::Context<VasdelApp>& cx);
   // A file the context panel asks for, by its kind: a tab of its space (pinned when asked, by the
   // workbench of that space), or shown beside the agent in the workbench on screen.
   void on_context_panel_event(const context::OpenFileEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
@@ -263,7 +290,9 @@ class VasdelApp {
   // A new agent tab with the host's default agent: without a space at once in the sidebar's
   // default space; with one in that space once the sidebar lists it (20 tries, 150 ms apart),
   // else in the default space.
-  void new_tab_in_space(std::optional<std::string> space, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void start_agent_tab(std::optional<std::string> space, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void start_tab_in_found_space(records::SpaceSummary space, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void start_tab_in_default_space(ui::Window& window, ui::Context<VasdelApp>& cx);
 
  private:
   void set_current_page(ActivePage page, ui::Context<VasdelApp>& cx);

@@ -34,7 +34,7 @@ void VasdelApp::run_command(AppCommand command, ui::Window& window, ui::Context<
   switch (command.kind) {
     case K::NewConversation:
       if (studio) return with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.start_new_tab_by_mode(window, scx); });
-      return new_tab_in_space(command.space_id, window, cx);
+      return start_agent_tab(command.space_id, window, cx);
     case K::OpenHome: return open_page_location(page_location::Home{}, window, cx);
     case K::OpenGraph: return open_page_location(page_location::Graph{}, window, cx);
     case K::NewSpace:

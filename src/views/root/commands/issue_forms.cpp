@@ -5,6 +5,7 @@
 #include "views/root/app.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/context/window_panels.hpp"
+#include "views/dialogs.hpp"
 #include "views/host_call.hpp"
 #include "views/task_frame.hpp"
 #include "views/issues/issue_forms.hpp"
@@ -91,7 +92,7 @@ void VasdelApp::open_start_form(records::IssueEntry issue, ui::Window& window, u
       .detach();
 }
 
-void VasdelApp::open_file_tab(std::string space, std::optional<std::string> conversation, std::string path,
+void VasdelApp::add_space_file(std::string space, std::optional<std::string> conversation, std::string path,
                               ui::Window& window, ui::Context<VasdelApp>& cx) {
   // The workbench of that space adds the file itself and opens the tab the host answers with. A
   // workbench of another space must not take it: the path names a file of the space given.
@@ -108,11 +109,18 @@ void VasdelApp::open_file_tab(std::string space, std::optional<std::string> conv
         return api::client::add_space_file(api, space, path, conversation);
       },
       [](VasdelApp& root, core::Result<records::TabSummary> answer, ui::Window& w, ui::Context<VasdelApp>& rcx) {
-        if (!answer) return tasks::notify_text(w, answer.error().message());
-        state::changes::bump_topic(state::changes::Topic::tabs);
-        root.open_space_by_id(answer->space_id, answer->id, std::nullopt, std::nullopt, w, rcx);
+        root.apply_added_space_file(std::move(answer), w, rcx);
       })
       .detach();
+}
+
+void VasdelApp::apply_added_space_file(core::Result<records::TabSummary> answer, ui::Window& window,
+                                       ui::Context<VasdelApp>& cx) {
+  // The user asked for this file and waits for it: a refusal is told in a dialog they must close.
+  if (!answer) return dialogs::alert(answer.error().message(), window);
+  state::changes::bump_topic(state::changes::Topic::tabs);
+  // The host answers with the tab it made, so the space opens at that tab.
+  open_space_by_id(answer->space_id, answer->id, std::nullopt, std::nullopt, window, cx);
 }
 
 void VasdelApp::on_context_panel_event(const context::OpenFileEvent& event, ui::Window& window,
@@ -120,7 +128,7 @@ void VasdelApp::on_context_panel_event(const context::OpenFileEvent& event, ui::
   using Kind = context::OpenFileEvent::Kind;
   auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
   switch (event.kind) {
-    case Kind::OpenFileTab: return open_file_tab(event.space_id, event.conversation_id, event.path, window, cx);
+    case Kind::OpenFileTab: return add_space_file(event.space_id, event.conversation_id, event.path, window, cx);
     case Kind::OpenSpaceFileTab:
       if (wb && wb->read(cx.app()).space().id == event.space_id) {
         cx.app().update_in(*wb, &window, [&](workbench::Workbench& bench, workbench::WorkbenchContext& wcx) {
@@ -128,7 +136,7 @@ void VasdelApp::on_context_panel_event(const context::OpenFileEvent& event, ui::
         });
         return;
       }
-      return open_file_tab(event.space_id, std::nullopt, event.path, window, cx);
+      return add_space_file(event.space_id, std::nullopt, event.path, window, cx);
     case Kind::ShowFile:
       // Whatever space the file is of: the panel follows the agent of the workbench shown.
       if (wb) {
@@ -137,7 +145,7 @@ void VasdelApp::on_context_panel_event(const context::OpenFileEvent& event, ui::
         });
         return;
       }
-      return open_file_tab(event.space_id, event.conversation_id, event.path, window, cx);
+      return add_space_file(event.space_id, event.conversation_id, event.path, window, cx);
   }
 }
 

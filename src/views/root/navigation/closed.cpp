@@ -15,7 +15,7 @@ namespace views {
 
 using namespace std::chrono_literals;
 
-void VasdelApp::save_closed_entries() {
+void VasdelApp::store_closed_entries() {
   const std::size_t keep = std::min(closed_entries_.size(), kMaxClosedStored);
   session_.closed_tabs.assign(closed_entries_.end() - static_cast<std::ptrdiff_t>(keep), closed_entries_.end());
   save_session();
@@ -25,14 +25,14 @@ void VasdelApp::record_closed_entry(records::ClosedEntry entry, ui::Context<Vasd
   closed_order_.push_back(1);
   closed_entries_.push_back(std::move(entry));
   if (closed_entries_.size() > kMaxClosedInMemory) closed_entries_.erase(closed_entries_.begin());
-  save_closed_entries();
+  store_closed_entries();
 }
 
 bool VasdelApp::reopen_closed_entry(ui::Window& window, ui::Context<VasdelApp>& cx) {
   if (closed_entries_.empty()) return false;
   records::ClosedEntry entry = std::move(closed_entries_.back());
   closed_entries_.pop_back();
-  save_closed_entries();
+  store_closed_entries();
 
   // The reopened tab, or nothing for a terminal.
   using Reopened = core::Result<std::optional<records::TabSummary>>;
@@ -50,78 +50,94 @@ bool VasdelApp::reopen_closed_entry(ui::Window& window, ui::Context<VasdelApp>& 
         return std::optional<records::TabSummary>();
       },
       [entry](VasdelApp& app, Reopened result, ui::Window& w, ui::Context<VasdelApp>& acx) {
-        using state::changes::Topic;
-        if (result) {
-          if (*result) {
-            state::changes::bump_all_topics();
-          } else {
-            state::changes::bump_topic(Topic::terminals);
-          }
-          state::changes::bump_topic(Topic::workspaces);
-          app.sidebar_.update(acx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
-          if (const auto& tab = *result) {
-            // The workbench of the tab's space takes the tab at once and opens it: asked to focus
-            // a tab its list does not hold yet, it would settle on its first tab.
-            auto shown = app.page_.kind == PageKind::Workbench ? app.page_.view.downcast<workbench::Workbench>() : std::nullopt;
-            if (shown && shown->read(acx.app()).space().id == tab->space_id) {
-              shown->update(acx.app(), [&](workbench::Workbench& wb, workbench::WorkbenchContext& wcx) {
-                wb.show_reopened_tab(*tab, wcx);
-              });
-              return;
-            }
-            const Sidebar& s = app.sidebar_.read(acx.app());
-            if (auto space = s.find_space(tab->space_id)) {
-              app.sidebar_.update(acx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                sb.click_space_row(*space, tab->id, std::nullopt, std::nullopt, scx);
-              });
-            } else {
-              app.open_page_location(page_location::Space{tab->space_id}, w, acx);
-            }
-          }
-          return;
-        }
-        const core::HostApiError* host = result.error().host_error();
-        if (host && host->http_status() == 404) {
-          // The host no longer knows it: say so, then try the next one at once.
-          const std::string& label = std::visit([](const auto& e) -> const std::string& { return e.label; }, entry);
-          tasks::notify_text(w, tasks::gone_notice_text(label));
-          (void)app.reopen_closed_entry(w, acx);
-          return;
-        }
-        app.closed_entries_.push_back(entry);
-        if (app.closed_entries_.size() > kMaxClosedInMemory) app.closed_entries_.erase(app.closed_entries_.begin());
-        app.save_closed_entries();
-        notify_failure(w, "Not reopened", result.error());
+        app.apply_reopened_entry(entry, std::move(result), w, acx);
       });
   return true;
 }
 
-void VasdelApp::new_tab_in_space(std::optional<std::string> space, ui::Window& window, ui::Context<VasdelApp>& cx) {
-  auto start_in = [](VasdelApp& a, std::optional<std::string> id, ui::Window& w, ui::Context<VasdelApp>& acx) {
-    a.sidebar_.update(acx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-      s.start_tab_in_space_by_id(std::move(id), std::nullopt, std::nullopt, true, w, scx);
-    });
-  };
-  if (!space) return start_in(*this, std::nullopt, window, cx);
+void VasdelApp::apply_reopened_entry(const records::ClosedEntry& entry,
+                                     core::Result<std::optional<records::TabSummary>> result, ui::Window& window,
+                                     ui::Context<VasdelApp>& cx) {
+  using state::changes::Topic;
+  if (result) {
+    if (*result) {
+      state::changes::bump_all_topics();
+    } else {
+      state::changes::bump_topic(Topic::terminals);
+    }
+    wake_sidebar_refresh(cx.app());
+    const auto& tab = *result;
+    if (!tab) return;
+    // The workbench of the tab's space takes the tab at once and opens it: asked to focus a tab
+    // its list does not hold yet, it would settle on its first tab.
+    auto shown = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
+    if (shown && shown->read(cx.app()).space().id == tab->space_id) {
+      shown->update(cx.app(), [&](workbench::Workbench& wb, workbench::WorkbenchContext& wcx) {
+        wb.add_and_open_tab(*tab, wcx);
+      });
+      return;
+    }
+    if (auto space = find_listed_space(tab->space_id, cx.app())) {
+      sidebar_.update(cx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+        sb.click_space_row(*space, tab->id, std::nullopt, std::nullopt, scx);
+      });
+    } else {
+      open_page_location(page_location::Space{tab->space_id}, window, cx);
+    }
+    return;
+  }
+  const core::HostApiError* host = result.error().host_error();
+  if (host && host->http_status() == 404) {
+    // The host no longer knows it: say so, then try the next one at once.
+    const std::string& label = std::visit([](const auto& e) -> const std::string& { return e.label; }, entry);
+    tasks::notify_text(window, tasks::gone_notice_text(label));
+    (void)reopen_closed_entry(window, cx);
+    return;
+  }
+  closed_entries_.push_back(entry);
+  if (closed_entries_.size() > kMaxClosedInMemory) closed_entries_.erase(closed_entries_.begin());
+  store_closed_entries();
+  notify_failure(window, "Not reopened", result.error());
+}
+
+std::optional<records::SpaceSummary> VasdelApp::find_listed_space(std::string_view id, ui::App& app) const {
+  return sidebar_.read(app).find_space(id);
+}
+
+void VasdelApp::wake_sidebar_refresh(ui::App& app) {
+  tasks::nudge_workspaces();
+  sidebar_.update(app, [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
+}
+
+void VasdelApp::start_tab_in_found_space(records::SpaceSummary space, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+    s.start_tab_in_space_by_id(std::move(space.id), std::nullopt, std::nullopt, true, window, scx);
+  });
+}
+
+void VasdelApp::start_tab_in_default_space(ui::Window& window, ui::Context<VasdelApp>& cx) {
+  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+    s.start_tab_in_space_by_id(std::nullopt, std::nullopt, std::nullopt, true, window, scx);
+  });
+}
+
+void VasdelApp::start_agent_tab(std::optional<std::string> space, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  if (!space) return start_tab_in_default_space(window, cx);
   // A project made a moment ago appears in the sidebar with its next listing.
-  tasks::spawn_view_task(
-      cx, window.handle(),
-      [space = *space, start_in](tasks::ViewTask<VasdelApp> task) -> ui::Task<> {
-        for (int attempt = 0; attempt < 20; ++attempt) {
-          bool done = false;
-          const bool alive =
-              task.update_in_window([&](VasdelApp& root, ui::Window& w, ui::Context<VasdelApp>& rcx) {
-                if (!root.sidebar_.read(rcx.app()).find_space(space)) return;
-                start_in(root, space, w, rcx);
-                done = true;
-              });
-          if (!alive || done) co_return;
-          co_await task.timer(150ms);
-        }
-        (void)task.update_in_window([&](VasdelApp& root, ui::Window& w, ui::Context<VasdelApp>& rcx) {
-          start_in(root, std::nullopt, w, rcx);
-        });
-      })
+  tasks::spawn_view_task(cx, window.handle(), [space = *space](tasks::ViewTask<VasdelApp> task) -> ui::Task<> {
+    std::optional<records::SpaceSummary> found;
+    auto wait = tasks::wait_for_space(
+        task.view(), task.app(), tasks::kNewTabWait, [](VasdelApp&, ui::Context<VasdelApp>&) {},
+        [&](VasdelApp& root) { return root.find_listed_space(space, task.app().app()).has_value(); },
+        [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) { found = root.find_listed_space(space, rcx.app()); },
+        [](VasdelApp&, ui::Context<VasdelApp>&) {});
+    co_await wait;
+    // Either way the tab starts: in the space once listed, else where the sidebar would start one.
+    (void)task.update_in_window([&](VasdelApp& root, ui::Window& w, ui::Context<VasdelApp>& rcx) {
+      if (found) root.start_tab_in_found_space(std::move(*found), w, rcx);
+      else root.start_tab_in_default_space(w, rcx);
+    });
+  })
       .detach();
 }
 

@@ -8,17 +8,11 @@
 #include "views/issues/issue_forms.hpp"
 #include "views/host_call.hpp"
 #include "views/model/running/running_rows.hpp"
+#include "views/root/navigation/space_wait.hpp"
 #include "views/task_frame.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace views {
-
-namespace {
-
-constexpr auto kListedPollInterval = std::chrono::milliseconds(150);
-constexpr int kListedTries = 40;
-
-}  // namespace
 
 void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx) {
   namespace pe = page_event;
@@ -101,7 +95,7 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
             open_new_issue_form(e.workspace, status, e.parent, window, cx);
           },
           [&](const pe::StartAgent& e) { open_start_form(e.issue, window, cx); },
-          [&](const pe::AddFile& e) { open_file_tab(e.space, std::nullopt, e.path, window, cx); },
+          [&](const pe::AddFile& e) { add_space_file(e.space, std::nullopt, e.path, window, cx); },
       },
       event.event);
 }
@@ -153,40 +147,42 @@ void VasdelApp::open_space_by_id(std::string space, std::optional<std::string> t
       },
       [space, tab, pane, conversation, remembered, all](VasdelApp& root, std::optional<std::string> located,
                                                         ui::Window& w, ui::Context<VasdelApp>& rcx) {
-        if (located && !all && located != remembered)
-          root.open_page_in_workspace(*located, records::saved_page::Space{space, tab, pane}, rcx);
-        root.open_space_when_listed(space, tab, pane, conversation, w, rcx);
+        root.apply_located_space(located, !all, remembered, space, tab, pane, conversation, w, rcx);
       })
       .detach();
+}
+
+void VasdelApp::apply_located_space(std::optional<std::string> located, bool scoped,
+                                    std::optional<std::string> scope_workspace, std::string space,
+                                    std::optional<std::string> tab, std::optional<std::string> pane,
+                                    std::optional<std::string> conversation, ui::Window& window,
+                                    ui::Context<VasdelApp>& cx) {
+  if (located && scoped && located != scope_workspace)
+    switch_workspace_for_page(*located, records::saved_page::Space{space, tab, pane}, cx);
+  open_space_when_listed(std::move(space), std::move(tab), std::move(pane), std::move(conversation), window, cx);
 }
 
 void VasdelApp::open_space_when_listed(std::string space, std::optional<std::string> tab,
                                        std::optional<std::string> pane, std::optional<std::string> conversation,
                                        ui::Window& window, ui::Context<VasdelApp>& cx) {
-  auto wake = [](VasdelApp& root, ui::App& app) {
-    state::changes::bump_topic(state::changes::Topic::workspaces);
-    root.sidebar_.update(app, [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
-  };
-  wake(*this, cx.app());
+  wake_sidebar_refresh(cx.app());
   tasks::spawn_view_task(
       cx, window.handle(),
       [space = std::move(space), tab = std::move(tab), pane = std::move(pane),
-       conversation = std::move(conversation), wake](tasks::ViewTask<VasdelApp> task) -> ui::Task<> {
-        for (int attempt = 1; attempt <= kListedTries; ++attempt) {
-          co_await task.timer(kListedPollInterval);
-          bool opened = false;
-          const bool alive = task.update_in_window([&](VasdelApp& root, ui::Window&,
-                                                       ui::Context<VasdelApp>& rcx) {
-            if (attempt % 10 == 0) wake(root, rcx.app());
-            auto found = root.sidebar_.read(rcx.app()).find_space(space);
-            if (!found) return;
-            opened = true;
-            root.sidebar_.update(rcx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-              s.click_space_row(*found, tab, pane, conversation, scx);
-            });
-          });
-          if (!alive || opened) co_return;
-        }
+       conversation = std::move(conversation)](tasks::ViewTask<VasdelApp> task) -> ui::Task<> {
+        auto wait = tasks::wait_for_space(
+            task.view(), task.app(), tasks::kOpenWhenListed,
+            [](VasdelApp& root, ui::Context<VasdelApp>& rcx) { root.wake_sidebar_refresh(rcx.app()); },
+            [&](VasdelApp& root) { return root.find_listed_space(space, task.app().app()).has_value(); },
+            [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+              auto found = root.find_listed_space(space, rcx.app());
+              root.sidebar_.update(rcx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+                s.click_space_row(*found, tab, pane, conversation, scx);
+              });
+            },
+            // Never listed: the space went, or lives where this host does not show it.
+            [](VasdelApp&, ui::Context<VasdelApp>&) {});
+        co_await wait;
       })
       .detach();
 }
@@ -195,11 +191,15 @@ void VasdelApp::resume_agent(std::string agent, ui::Window& window, ui::Context<
   run_host_call(api_, window, cx,
                 [agent = std::move(agent)](const api::client::Client& api) { return api::client::resume_agent(api, agent); },
                 [](VasdelApp& root, core::Result<records::AgentResumed> resumed, ui::Window& w, ui::Context<VasdelApp>& rcx) {
-                  if (!resumed) return notify_failure(w, "Could not resume this agent", resumed.error());
-                  state::changes::bump_all_topics();
-                  root.open_space_when_listed(resumed->space_id, resumed->tab_id, std::nullopt,
-                                              resumed->conversation_id, w, rcx);
+                  root.apply_resumed_agent(std::move(resumed), w, rcx);
                 });
+}
+
+void VasdelApp::apply_resumed_agent(core::Result<records::AgentResumed> resumed, ui::Window& window,
+                                    ui::Context<VasdelApp>& cx) {
+  if (!resumed) return notify_failure(window, "Could not resume this agent", resumed.error());
+  state::changes::bump_all_topics();
+  open_space_when_listed(resumed->space_id, resumed->tab_id, std::nullopt, resumed->conversation_id, window, cx);
 }
 
 void VasdelApp::on_settings_page_event(const pages::settings::SettingsPageEvent& event, ui::Window& window,

@@ -482,14 +482,21 @@ void VasdelApp::open_page_location(PageLocation location, ui::Window& window, ui
       },
       [location = std::move(location), saved, remembered](VasdelApp& root, std::optional<std::string> located,
                                                           ui::Window& w, ui::Context<VasdelApp>& rcx) {
-        if (!root.pending_switch_page_ || root.pending_switch_page_ != saved) return;  // superseded
-        root.pending_switch_page_.reset();
-        if (!located || located == remembered)
-          root.build_page_view(location, w, rcx);
-        else if (saved)
-          root.open_page_in_workspace(*located, *saved, rcx);
+        root.apply_loaded_space_for_page(located, remembered, location, saved, w, rcx);
       })
       .detach();
+}
+
+void VasdelApp::apply_loaded_space_for_page(const std::optional<std::string>& located,
+                                            const std::optional<std::string>& asked_in, const PageLocation& location,
+                                            const std::optional<records::SavedPage>& saved, ui::Window& window,
+                                            ui::Context<VasdelApp>& cx) {
+  if (!pending_switch_page_ || pending_switch_page_ != saved) return;  // the user has moved on
+  pending_switch_page_.reset();
+  if (!located || located == asked_in)
+    build_page_view(location, window, cx);
+  else if (saved)
+    switch_workspace_for_page(*located, *saved, cx);
 }
 
 void VasdelApp::open_target(records::SavedPage page, ui::Window& window, ui::Context<VasdelApp>& cx) {
@@ -505,7 +512,7 @@ void VasdelApp::open_target(records::SavedPage page, ui::Window& window, ui::Con
   open_page_location(location ? std::move(*location) : PageLocation(pl::Home{}), window, cx);
 }
 
-void VasdelApp::open_page_in_workspace(std::string workspace, records::SavedPage page, ui::Context<VasdelApp>& cx) {
+void VasdelApp::switch_workspace_for_page(std::string workspace, records::SavedPage page, ui::Context<VasdelApp>& cx) {
   pending_switch_page_ = page;
   (void)session_.set_workspace_page(workspace, std::move(page));
   save_session();
@@ -549,12 +556,12 @@ void VasdelApp::show_workspace_page(std::string workspace, ui::Window& window, u
   tasks::start_view_task(cx, window.handle(), std::move(check),
                          [page = std::move(page), workspace](VasdelApp& root, state::SavedPageCheck result,
                                                              ui::Window& w, ui::Context<VasdelApp>& rcx) {
-                           root.apply_restore_check(page, workspace, result, w, rcx);
+                           root.apply_loaded_page_target(page, workspace, result, w, rcx);
                          })
       .detach();
 }
 
-void VasdelApp::apply_restore_check(const records::SavedPage& page, const std::string& workspace,
+void VasdelApp::apply_loaded_page_target(const records::SavedPage& page, const std::string& workspace,
                                     const state::SavedPageCheck& check, ui::Window& window,
                                     ui::Context<VasdelApp>& cx) {
   records::SavedPage resolved = state::keep_if_still_there(page, check).value_or(sp::Home{});
