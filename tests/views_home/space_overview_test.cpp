@@ -367,13 +367,19 @@ TEST_F(SpaceOverviewTest, ShowingASpaceGathersWhatItsTreeWrote) {
     EXPECT_EQ(page().space()->name, "web");
     EXPECT_EQ(page().canvas()->read(h.app()).shared_text(), "web");
   }
-  // A space the sidebar no longer lists: the page says so; the canvas keeps its name.
+  // A space the sidebar no longer lists: the page says so; the canvas keeps its name but lets go
+  // of the space's agents.
+  std::vector<records::ConversationSummary> running{wrote("c1", "s1", {"src/b.ts"})};
+  running[0].terminal_open = true, running[0].seat = "claude", running[0].activity = records::AgentActivity::Working;
+  with_page([&](auto& p, auto& cx) { p.show_space(tree, views::ListingKind::agents, {running, no_agents, true, true}, cx); });
+  ASSERT_FALSE(page().canvas()->read(h.app()).cards().empty());
   with_page([&](auto& p, auto& cx) {
-    p.show_space(std::nullopt, views::ListingKind::agents, {no_conversations, no_agents, true, true}, cx);
+    p.show_space(std::nullopt, views::ListingKind::agents, {running, no_agents, true, true}, cx);
   });
   EXPECT_FALSE(page().space());
   EXPECT_TRUE(window->find_text("This space is not in the current workspace."));
   EXPECT_EQ(page().canvas()->read(h.app()).shared_text(), "web");
+  EXPECT_TRUE(page().canvas()->read(h.app()).cards().empty());
 }
 
 TEST_F(SpaceOverviewTest, AnEmptyListOfAgentsNamesTheSpaceAndItsWorktrees) {
