@@ -13,6 +13,7 @@
 #include "theme/theme.hpp"
 #include "views/app_task.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/code_view.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/controls.hpp"
 #include "views/common/text_runs.hpp"
@@ -104,29 +105,35 @@ bool is_block_tall(ui::App& app, const std::string& block_key) {
   return it != flags.end() && it->second;
 }
 
-void make_code_runs(const std::vector<records::DiffToken>& tokens, std::size_t offset, records::RgbColor foreground,
-                    std::vector<CodeRun>& out) {
-  std::size_t at = offset;
-  for (const auto& token : tokens) {
-    const auto rgb = token.resolved_color(foreground);
-    out.push_back({at, at + token.text.size(),
-                   file_view::hsla_of_rgb((std::uint32_t{rgb.r} << 16) | (std::uint32_t{rgb.g} << 8) | rgb.b)});
-    at += token.text.size();
-  }
+std::string make_code_runs(const std::vector<records::DiffToken>& tokens, std::size_t offset,
+                           records::RgbColor foreground, std::vector<CodeRun>& out) {
+  const std::uint32_t fallback = (std::uint32_t{foreground.r} << 16) | (std::uint32_t{foreground.g} << 8) | foreground.b;
+  auto [text, runs] = code_view::join_colored_spans(tokens, fallback);
+  for (const auto& run : runs) out.push_back({offset + run.start, offset + run.end, file_view::hsla_of_rgb(run.rgb)});
+  return std::move(text);
 }
+
+namespace {
+
+// The colour the host's answer gives the code no token colours: its foreground when that reads as
+// a colour, else a mid grey.
+records::RgbColor answer_foreground(const records::HighlightedCode& code) {
+  const std::uint32_t rgb = records::read_hex_color_number(code.foreground).value_or(0x888888);
+  return {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb)};
+}
+
+}  // namespace
 
 std::pair<std::string, std::vector<CodeRun>> shown_highlighted_text(const records::HighlightedCode& code) {
   std::pair<std::string, std::vector<CodeRun>> out;
-  const auto foreground = records::file_foreground(code.foreground);
+  const auto foreground = answer_foreground(code);
   for (std::size_t i = 0; i < code.lines.size() && i < kShownLines; ++i) {
     if (i > 0) out.first += '\n';
     const std::size_t base = out.first.size();
-    std::string line;
-    for (const auto& token : code.lines[i]) line += token.text;
+    std::vector<CodeRun> runs;
+    const std::string line = make_code_runs(code.lines[i], base, foreground, runs);
     const std::size_t cut = shown_cut(line);
     out.first.append(line, 0, cut);
-    std::vector<CodeRun> runs;
-    make_code_runs(code.lines[i], base, foreground, runs);
     for (auto& run : runs) {
       if (run.start >= base + cut) break;
       run.end = std::min(run.end, base + cut);
@@ -138,11 +145,10 @@ std::pair<std::string, std::vector<CodeRun>> shown_highlighted_text(const record
 
 std::pair<std::string, std::vector<CodeRun>> highlighted_text(const records::HighlightedCode& code) {
   std::pair<std::string, std::vector<CodeRun>> out;
-  const auto foreground = records::file_foreground(code.foreground);
+  const auto foreground = answer_foreground(code);
   for (std::size_t i = 0; i < code.lines.size(); ++i) {
     if (i > 0) out.first += '\n';
-    make_code_runs(code.lines[i], out.first.size(), foreground, out.second);
-    for (const auto& token : code.lines[i]) out.first += token.text;
+    out.first += make_code_runs(code.lines[i], out.first.size(), foreground, out.second);
   }
   return out;
 }
@@ -215,12 +221,7 @@ PreparedActionText prepare_action_text(ui::App& app, std::string_view shown_text
   PreparedActionText out;
   const SharedCode answer = kind == Kind::Command ? cached_highlighted_code(app, shown_text) : nullptr;
   if (answer) {
-    // A tab is as wide as the host's highlighting of the file view draws it.
-    records::HighlightedCode spaced = *answer;
-    for (auto& line : spaced.lines)
-      for (auto& token : line) token.text = records::expand_tabs(token.text);
-    std::tie(out.text, out.runs) = highlighted_text(spaced);
-    std::erase_if(out.runs, [](const CodeRun& r) { return r.end <= r.start; });
+    std::tie(out.text, out.runs) = highlighted_text(*answer);
   } else {
     out.text = std::string(shown_text);
     if (kind == Kind::File && !out.text.empty()) out.runs.push_back({0, out.text.size(), blocks::hsla(look.c().fg())});

@@ -60,11 +60,13 @@ struct CodeRun {
   ui::Hsla color;
   bool operator==(const CodeRun&) const = default;
 };
-// Appends one run per token of a line shown from byte `offset`: the tokens lie end to end, each
-// in its own colour, or the code's foreground when its colour text is no colour.
-void make_code_runs(const std::vector<records::DiffToken>& tokens, std::size_t offset, records::RgbColor foreground,
-                    std::vector<CodeRun>& out);
-// The whole answer as one text (lines joined by "\n") and its runs.
+// One line of the host's answer shown from byte `offset`: its text (tabs as four spaces) and one
+// run per non-empty token appended, the tokens end to end, each in its own colour ("#" and six hex
+// digits), or the code's foreground when its colour text is no colour.
+std::string make_code_runs(const std::vector<records::DiffToken>& tokens, std::size_t offset,
+                           records::RgbColor foreground, std::vector<CodeRun>& out);
+// The whole answer as one text (lines joined by "\n") and its runs; a foreground that is no
+// colour gives 0x888888.
 std::pair<std::string, std::vector<CodeRun>> highlighted_text(const records::HighlightedCode& code);
 // What the block shows of it: the first three lines, each cut to 400 bytes at a character
 // boundary, and the runs over what is left of them.

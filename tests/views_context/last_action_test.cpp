@@ -12,6 +12,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/context/detail/panel.hpp"
+#include "views/common/text_runs.hpp"
 #include "views/last_action.hpp"
 #include "../views/view_harness.hpp"
 
@@ -56,6 +57,22 @@ TEST(CodeRuns, TheAnswerBecomesOneTextWithRunsAcrossItsLines) {
   EXPECT_EQ(Range(runs[0].start, runs[0].end), Range(0, 3));
   EXPECT_EQ(Range(runs[1].start, runs[1].end), Range(3, 8));
   EXPECT_EQ(Range(runs[2].start, runs[2].end), Range(10, 12));
+}
+
+// The answer's colours read as the code view reads them: "#" and six hex digits, a leading "+"
+// among them as a sign; a tab is four spaces; an empty token leaves no run; a foreground that is
+// no colour gives the mid grey.
+TEST(CodeRuns, TheAnswersColoursAndTabsReadAsTheCodeViewReadsThem) {
+  records::HighlightedCode code{"nope", {{{"\tx", "#+0ff00"}, {"", "#ff0000"}, {"y", "#12345g"}}}};
+  const auto [text, runs] = highlighted_text(code);
+  EXPECT_EQ(text, "    xy");
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].start, 0u);
+  EXPECT_EQ(runs[0].end, 5u);
+  EXPECT_EQ(runs[0].color, views::file_view::hsla_of_rgb(0x00ff00));
+  EXPECT_EQ(runs[1].start, 5u);
+  EXPECT_EQ(runs[1].end, 6u);
+  EXPECT_EQ(runs[1].color, views::file_view::hsla_of_rgb(0x888888));
 }
 
 TEST(CodeRuns, TheBlockShowsThreeLinesCutAtACharacterAndItsRunsFollowThem) {
