@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "ui/platform/qt_paint.hpp"
 #include "ui/platform/qt_text.hpp"
@@ -280,6 +281,58 @@ TEST(Paint, AShadowDrawnInPiecesShowsItsWholePictureOnWholePixels) {
     for (int y = 0; y < drawn.height(); ++y)
       for (int x = 0; x < drawn.width(); ++x) differ += drawn.pixel(x, y) != expected.pixel(x, y);
     EXPECT_EQ(differ, 0) << c.w << "x" << c.h << " at " << c.x << "," << c.y << " scale " << c.scale;
+  }
+}
+
+// A group at no opacity leaves the pixels as they were, and what follows it paints as usual: a
+// window shows the same as with the group left out, whether the group nests clips and other
+// opacities, sits inside a group that shows, or is made invisible by the group around it.
+TEST(Paint, AGroupAtNoOpacityPaintsNothingAndWhatFollowsPaintsAsUsual) {
+  harness::TestApp t;  // the painter needs the application's fonts and images
+  const auto quad = [](float x, float y, float w, float h, Hsla c) {
+    draw::Quad q;
+    q.bounds = {{x, y}, {w, h}};
+    q.radii = Corners<float>::all(6);
+    q.background = c;
+    return DrawOp(q);
+  };
+  const Hsla red{0, 0.8f, 0.5f, 1}, blue{0.6f, 0.8f, 0.5f, 1}, green{0.3f, 0.8f, 0.4f, 0.9f}, yellow{0.15f, 0.9f, 0.5f, 1};
+  const DrawOp clip = draw::PushClip{{{20, 20}, {120, 80}}, Corners<float>::all(10)};
+  const DrawOp unclip = draw::PopClip{}, hidden = draw::PushOpacity{0}, half = draw::PushOpacity{0.5f},
+               pop = draw::PopOpacity{};
+  struct Case {
+    const char* what;
+    std::vector<DrawOp> ops, expected;
+  };
+  const Case cases[] = {
+      {"hidden group with a clip inside, then a box",
+       {quad(0, 0, 200, 120, red), hidden, quad(10, 10, 150, 90, blue), clip, quad(0, 0, 200, 120, green), unclip, pop,
+        quad(30, 30, 40, 40, yellow)},
+       {quad(0, 0, 200, 120, red), quad(30, 30, 40, 40, yellow)}},
+      {"hidden group inside a half one, then a box in the half one",
+       {half, quad(0, 0, 200, 120, red), hidden, quad(10, 10, 150, 90, blue), pop, quad(30, 30, 40, 40, yellow), pop},
+       {half, quad(0, 0, 200, 120, red), quad(30, 30, 40, 40, yellow), pop}},
+      {"half group inside a hidden one, then a box",
+       {hidden, half, quad(10, 10, 150, 90, blue), pop, quad(0, 0, 200, 120, green), pop, quad(30, 30, 40, 40, yellow)},
+       {quad(30, 30, 40, 40, yellow)}},
+      {"hidden inner group of a hidden one, both left whole",
+       {hidden, hidden, quad(10, 10, 150, 90, blue), pop, clip, quad(0, 0, 200, 120, green), unclip, pop,
+        quad(60, 20, 40, 40, yellow)},
+       {quad(60, 20, 40, 40, yellow)}},
+  };
+  for (const Case& c : cases) {
+    for (const float scale : {1.0f, 1.5f}) {
+      ui::Scene with, without;
+      for (const auto& op : c.ops) with.push(op);
+      for (const auto& op : c.expected) without.push(op);
+      const QImage shown = ui::platform::render_scene(with, Size{200, 120}, scale, Qt::white);
+      const QImage expected = ui::platform::render_scene(without, Size{200, 120}, scale, Qt::white);
+      ASSERT_EQ(shown.size(), expected.size()) << c.what;
+      int differ = 0;
+      for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) differ += shown.pixel(x, y) != expected.pixel(x, y);
+      EXPECT_EQ(differ, 0) << c.what << " at scale " << scale;
+    }
   }
 }
 

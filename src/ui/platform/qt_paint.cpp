@@ -805,6 +805,12 @@ void paint_ops(QPainter& p, const std::vector<DrawOp>& ops, std::size_t begin, s
       i = last - 1;
       continue;
     }
+    // What is painted at no opacity leaves no pixel: such a group (a screen's parts before they
+    // fade in) is passed over whole, its icons not rendered nor its text's glyphs drawn.
+    if (const auto* o = std::get_if<draw::PushOpacity>(&op); o && p.opacity() * o->opacity <= 0) {
+      i = closing_op(ops, i, end);
+      continue;
+    }
     if (only) {
       // A clip that holds nothing of the region holds nothing to paint in it: what it encloses
       // is passed over whole, with no painter state saved or clip paths cut for it.
