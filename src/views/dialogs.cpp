@@ -47,44 +47,51 @@ void close_top(ui::Window& w, ui::App&) { ui::kit::close_dialog(w); }
 
 }  // namespace
 
+void build_confirm_dialog(ui::kit::Dialog& d, const ::ConfirmRequest& request,
+                          const std::shared_ptr<DialogCallback>& on_confirm, ui::App& app) {
+  const blocks::Look look(app);
+  d.width = 520 * look.z;
+  d.close_button = false;
+  d.title = title_text(look, request.title);
+  // A confirmation quotes what it acts on, often a name the host gave: one paragraph, so a line
+  // break in that name cannot split or reshape the question.
+  std::string detail = request.detail;
+  core::make_one_line(detail);
+  d.content.push_back(body_text(look, std::move(detail)));
+  d.footer = footer()
+                 .child(cancel_button("confirm-cancel", "Cancel").on_click([](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                   close_top(w, a);
+                 }))
+                 .child(confirm_button("confirm-ok", request.confirm_label)
+                            .on_click([on_confirm](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                              // Taken out first: the callback runs once, with the dialog gone.
+                              auto run = std::exchange(*on_confirm, DialogCallback{});
+                              close_top(w, a);
+                              if (run) run(w, a);
+                            }));
+}
+
+void build_alert_dialog(ui::kit::Dialog& d, const std::string& message, ui::App& app) {
+  const blocks::Look look(app);
+  d.width = 440 * look.z;
+  d.close_button = false;
+  d.content.push_back(body_text(look, message));
+  d.footer = footer().child(ok_button("alert-ok", "OK").on_click([](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+    close_top(w, a);
+  }));
+}
+
 void confirm(::ConfirmRequest request, DialogCallback on_confirm, ui::Window& window) {
   auto req = std::make_shared<const ::ConfirmRequest>(std::move(request));
   auto callback = std::make_shared<DialogCallback>(std::move(on_confirm));
   ui::kit::open_dialog(window, [req, callback](ui::kit::Dialog& d, ui::Window&, ui::App& a) {
-    const blocks::Look look(a);
-    d.width = 520 * look.z;
-    d.close_button = false;
-    d.title = title_text(look, req->title);
-    // A confirmation quotes what it acts on, often a name the host gave: one paragraph, so a
-    // line break in that name cannot split or reshape the question.
-    std::string detail = req->detail;
-    core::make_one_line(detail);
-    d.content.push_back(body_text(look, std::move(detail)));
-    d.footer = footer()
-                   .child(cancel_button("confirm-cancel", "Cancel").on_click([](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
-                     close_top(w, app);
-                   }))
-                   .child(confirm_button("confirm-ok", req->confirm_label)
-                              .on_click([callback](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
-                                // Taken out first: the callback runs once, with the dialog gone.
-                                auto run = std::exchange(*callback, DialogCallback{});
-                                close_top(w, app);
-                                if (run) run(w, app);
-                              }));
+    build_confirm_dialog(d, *req, callback, a);
   });
 }
 
 void alert(std::string message, ui::Window& window) {
   auto text = std::make_shared<const std::string>(std::move(message));
-  ui::kit::open_dialog(window, [text](ui::kit::Dialog& d, ui::Window&, ui::App& a) {
-    const blocks::Look look(a);
-    d.width = 440 * look.z;
-    d.close_button = false;
-    d.content.push_back(body_text(look, *text));
-    d.footer = footer().child(ok_button("alert-ok", "OK").on_click([](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
-      close_top(w, app);
-    }));
-  });
+  ui::kit::open_dialog(window, [text](ui::kit::Dialog& d, ui::Window&, ui::App& a) { build_alert_dialog(d, *text, a); });
 }
 
 // ---- prompt

@@ -14,6 +14,10 @@
 // layer: the confirmation ("confirm-cancel", "confirm-ok"), the alert ("alert-ok"), the one-line
 // prompt ("prompt-message", "prompt-input", "prompt-clear", "prompt-cancel", "prompt-submit",
 // "prompt-error"). An agent's whole last action has its own dialog, beside its block.
+namespace ui::kit {
+struct Dialog;
+}
+
 namespace views::dialogs {
 
 using DialogCallback = std::function<void(ui::Window&, ui::App&)>;
@@ -25,6 +29,13 @@ void confirm(::ConfirmRequest request, DialogCallback on_confirm, ui::Window& wi
 
 // Shows `message` with one "OK" button.
 void alert(std::string message, ui::Window& window);
+
+// What the two dialogs draw, filled into the kit's empty dialog at every frame: the confirmation
+// (520 wide, its title, its detail, "Cancel" and the confirm button, which takes the callback out
+// of its holder and runs it after closing) and the alert (440 wide, the message and "OK").
+void build_confirm_dialog(ui::kit::Dialog& dialog, const ::ConfirmRequest& request,
+                          const std::shared_ptr<DialogCallback>& on_confirm, ui::App& app);
+void build_alert_dialog(ui::kit::Dialog& dialog, const std::string& message, ui::App& app);
 
 // The submission of a prompt: runs on the background executor with the text as typed (neither
 // trimmed nor checked), so it must not touch views.

@@ -180,10 +180,15 @@ TEST(ChatQuestions, ChoicesBecomeTheAnswersSent) {
   choose_option(choices, "q1", "Which tests?", "unit", true);
   choose_option(choices, "q1", "Which tests?", "lint", true);
   choose_option(choices, "q1", "Which tests?", "lint", true);  // toggled off
-  EXPECT_EQ(json::write_compact(question_answers(choices, "q1", questions)),
+  EXPECT_EQ(json::write_compact(build_question_answers(questions, choices["q1"])),
             R"({"Which db?":"sqlite","Which tests?":["e2e","unit"],"Notes?":""})");
-  EXPECT_EQ(json::write_compact(question_answers(choices, "other", questions)),
+  EXPECT_EQ(json::write_compact(build_question_answers(questions, {})),
             R"({"Which db?":"","Which tests?":[],"Notes?":""})");
+  // A question asked twice answers once, in its first place, with the later question's kind.
+  auto twice = questions;
+  twice.push_back({"Which db?", "", {{"pg", ""}}, true});
+  EXPECT_EQ(json::write_compact(build_question_answers(twice, choices["q1"])),
+            R"({"Which db?":["sqlite"],"Which tests?":["e2e","unit"],"Notes?":""})");
 
   records::ChatPart::Question part{"q1", questions, "pending", *json::parse(R"({"Which db?": "pg"})")};
   EXPECT_EQ(selected_labels(choices, part, questions[0]), std::vector<std::string>{"sqlite"});  // the view's, while pending

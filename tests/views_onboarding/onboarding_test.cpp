@@ -82,7 +82,7 @@ struct OnboardingTest : ::testing::Test {
     h.t.run_for(std::chrono::milliseconds(20));
   }
   void go(std::uint8_t step) {
-    act([step](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.set_step(step, cx); });
+    act([step](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.go_to_step(step, cx); });
   }
   void next() {
     act([](Onboarding& v, ui::Window& w, ui::Context<Onboarding>& cx) { v.continue_step(w, cx); });
@@ -319,6 +319,42 @@ TEST_F(OnboardingTest, UnreachableServerShowsTheStartCommand) {
   EXPECT_TRUE(window->find("check-skeleton-1"));  // the rest waits for the host
   EXPECT_TRUE(window->find_text("0 of 1 ready. You can go on and fix the rest later."));
   shot("2-unreachable");
+}
+
+// What the setup script's run ends in is said under the check, and the check runs again.
+TEST_F(OnboardingTest, TheSetupScriptsOutcomeIsToldAndTheCheckRunsAgain) {
+  using views::onboarding::FixOutcome;
+  open();
+  ASSERT_TRUE(loaded());
+  struct Case {
+    FixOutcome outcome;
+    std::optional<std::string> message;
+  };
+  const Case cases[] = {
+      {{FixOutcome::Kind::StartFailed, "no such file"}, "Could not run it: no such file"},
+      {{FixOutcome::Kind::Ok, ""}, std::nullopt},
+      {{FixOutcome::Kind::Failed, "port 4780 is taken"}, "port 4780 is taken"},
+      {{FixOutcome::Kind::Failed, ""}, "The script failed; see ~/Library/Logs/vasdel."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message.value_or("none"));
+    const auto before = h.requests_to("GET /api/setup");
+    act([&](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.apply_setup_script_outcome(c.outcome, cx); });
+    EXPECT_EQ(o().script_message(), c.message);
+    EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/setup") == before + 1; }));
+  }
+}
+
+// Folder suggestions the host cannot give leave none, and the list no longer waits.
+TEST_F(OnboardingTest, AFailedFolderListingLeavesNoSuggestions) {
+  h.host.route("GET", "/api/setup/folders", [](const test_support::Request&) {
+    return test_support::Response::error(500, "disk asleep");
+  });
+  open();
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/setup/folders") >= 1; }));
+  h.t.run_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(o().folders().empty());
+  EXPECT_FALSE(o().folders_loading());
 }
 
 TEST_F(OnboardingTest, PairingOfferIsKeptAndWithdrawnOnce) {

@@ -19,6 +19,7 @@
 #include "views/model/dashboards/dashboards.hpp"
 #include "views/pages/home/home_order.hpp"
 #include "views/pages/issues/issues_order.hpp"
+#include "views/model/forge/pr_card.hpp"
 #include "views/model/forge/pulls_order.hpp"
 #include "views/model/order/lists.hpp"
 #include "views/model/order/names.hpp"
@@ -203,19 +204,19 @@ TEST(StrictWeakOrders, SidebarOrders) {
     SCOPED_TRACE("seed " + std::to_string(round));
     Random r(5000 + round);
     std::vector<records::ConversationSummary> conversations(kItems);
-    std::vector<views::order::pulls::RankedPullRequest> badges;
+    std::vector<state::pr_card::ClassifiedPullRequest> badges;
     for (std::size_t i = 0; i < kItems; ++i) {
       if (r.below(4)) {
         conversations[i].tab = records::ConversationTab{};
         conversations[i].tab->number = static_cast<std::uint32_t>(r.below(4));
         conversations[i].tab->pane = static_cast<std::uint32_t>(r.below(3));
       }
-      badges.push_back({r.below(5), static_cast<std::uint8_t>(r.below(5)), {}});
+      badges.push_back({r.below(5), static_cast<state::pr_card::PullRequestCategory>(r.below(5)), {}});
     }
     std::vector<const records::ConversationSummary*> refs;
     for (const auto& c : conversations) refs.push_back(&c);
     expect_strict_weak_order(refs, sidebar::TabOrder{});
-    expect_strict_weak_order(badges, views::order::pulls::badge_sorts_before);
+    expect_strict_weak_order(badges, state::pr_card::badge_sorts_before);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "views/model/agents/board_order.hpp"
 #include "views/sidebar/detail/document_tree.hpp"
 #include "views/pages/issues/issues_order.hpp"
+#include "views/model/forge/pr_card.hpp"
 #include "views/model/forge/pulls_order.hpp"
 #include "views/model/workbench/workbench_order.hpp"
 #include "views/sidebar/detail/row_lists.hpp"
@@ -65,70 +66,79 @@ TEST(RecordLists, GitlabFlagsOfThePipelineItemsWithARequest) {
   EXPECT_TRUE(views::order::pulls::collect_gitlab_flags(std::span<const records::PipelineItem>(items.data() + 1, 1)).empty());
 }
 
-TEST(RecordLists, LinkedRequestsRankFromTheirCardOrTheirStateWord) {
-  using views::order::pulls::PullCardData;
-  std::map<std::string, PullCardData> cards;
-  PullCardData failing;
-  failing.checks_present = true, failing.counts.failed = 2;
-  cards["u-failing"] = failing;
-  PullCardData merged;
-  merged.state = PullRequestStatus::Merged;
-  cards["u-merged"] = merged;
-  PullCardData closed_failing = failing;
-  closed_failing.state = PullRequestStatus::Closed;
-  cards["u-closed"] = closed_failing;
-  PullCardData draft_passed;
-  draft_passed.state = PullRequestStatus::Draft, draft_passed.checks_present = true, draft_passed.counts.passed = 4;
-  cards["u-draft"] = draft_passed;
-  cards["u-open-a"] = PullCardData{};
-  cards["u-open-b"] = PullCardData{};
-  PullCardData pending;
-  pending.checks_present = true, pending.counts.pending = 1;
-  cards["u-pending"] = pending;
-  PullCardData changes;
-  changes.review = ReviewDecision::ChangesRequested;
-  cards["u-changes"] = changes;
-  const views::order::pulls::PullCardLookup lookup = [&](std::string_view url) -> std::optional<PullCardData> {
-    auto it = cards.find(std::string(url));
-    if (it == cards.end()) return std::nullopt;
-    return it->second;
+// A linked request's category comes from the card the cache holds at its address, else from the
+// badge's own words; the badge lists by category, and of equals the later one first.
+TEST(RecordLists, LinkedRequestsAreClassifiedFromTheirCardOrTheirStateWord) {
+  using state::pr_card::PullRequestCategory;
+  constexpr auto kNeeds = PullRequestCategory::NeedsAttention, kWaiting = PullRequestCategory::Waiting,
+                 kReady = PullRequestCategory::Ready, kMerged = PullRequestCategory::Merged,
+                 kClosed = PullRequestCategory::Closed;
+  // Addresses of their own: the cache lives as long as the UI thread.
+  const std::string at = "https://github.com/acme/classify/pull/";
+  const auto card = [&](std::string name, PullRequestStatus status, std::optional<ReviewDecision> review,
+                        std::optional<records::CheckCounts> checks) {
+    records::PullRequestSummary pr;
+    pr.url = at + name, pr.status = status, pr.review_decision = review, pr.check_counts = checks;
+    return pr;
   };
-  auto badge = [](std::string url, std::string state, bool draft = false) {
-    return records::PullRequestBadge{1, std::move(url), std::move(state), draft};
+  const auto counts = [](std::uint32_t passed, std::uint32_t failed, std::uint32_t pending) {
+    return records::CheckCounts{passed, failed, pending};
+  };
+  records::PullRequestGroup group;
+  group.pull_requests = {
+      card("failing", PullRequestStatus::Open, std::nullopt, counts(0, 2, 0)),
+      card("approved-failing", PullRequestStatus::Open, ReviewDecision::Approved, counts(3, 1, 0)),
+      card("merged", PullRequestStatus::Merged, std::nullopt, std::nullopt),
+      card("closed-failing", PullRequestStatus::Closed, std::nullopt, counts(0, 2, 0)),
+      card("draft-passed", PullRequestStatus::Draft, std::nullopt, counts(4, 0, 0)),
+      card("open-a", PullRequestStatus::Open, std::nullopt, std::nullopt),
+      card("open-b", PullRequestStatus::Open, ReviewDecision::Approved, counts(2, 0, 0)),
+      card("pending", PullRequestStatus::Open, std::nullopt, counts(0, 0, 1)),
+      card("changes", PullRequestStatus::Open, ReviewDecision::ChangesRequested, std::nullopt),
+      card("review-asked", PullRequestStatus::Open, ReviewDecision::ReviewRequired, counts(1, 0, 0)),
+      card("open-says-closed", PullRequestStatus::Open, std::nullopt, std::nullopt),
+  };
+  state::pr_card::cache_group_cards(std::span(&group, 1));
+  auto badge = [&](std::string name, std::string state, bool draft = false) {
+    return records::PullRequestBadge{1, at + name, std::move(state), draft};
   };
   struct Case {
     records::PullRequestBadge badge;
-    std::uint8_t rank;
+    PullRequestCategory category;
   };
   const Case cases[] = {
-      {badge("u-failing", "OPEN"), 0},  {badge("u-merged", "OPEN"), 3},  {badge("u-closed", "OPEN"), 4},
-      {badge("u-draft", "OPEN"), 1},    {badge("u-open-a", "OPEN"), 2},  {badge("u-pending", "OPEN"), 1},
-      {badge("u-changes", "OPEN"), 0},  {badge("none", "OPEN"), 1},      {badge("none", "OPEN", true), 1},
-      {badge("none", "MERGED"), 3},     {badge("none", "CLOSED"), 4},    {badge("u-merged", "CLOSED"), 3},
-      {badge("none", "MERGED", true), 1}, {badge("none", "CLOSED", true), 1},  // a draft is never merged or closed
+      {badge("failing", "OPEN"), kNeeds},        {badge("approved-failing", "OPEN"), kNeeds},
+      {badge("merged", "OPEN"), kMerged},        {badge("closed-failing", "OPEN"), kClosed},
+      {badge("draft-passed", "OPEN"), kWaiting}, {badge("open-a", "OPEN"), kReady},
+      {badge("open-b", "OPEN"), kReady},         {badge("pending", "OPEN"), kWaiting},
+      {badge("changes", "OPEN"), kNeeds},        {badge("review-asked", "OPEN"), kWaiting},
+      {badge("open-says-closed", "CLOSED"), kReady},  // the card wins over the badge's words
+      {badge("none", "OPEN"), kWaiting},         {badge("none", "OPEN", true), kWaiting},
+      {badge("none", "MERGED"), kMerged},        {badge("none", "CLOSED"), kClosed},
+      {badge("none", "merged"), kWaiting},       // the words are compared exactly
+      {badge("none", "MERGED", true), kWaiting}, {badge("none", "CLOSED", true), kWaiting},  // a draft stays a draft
   };
   for (const auto& c : cases) {
-    const auto ranked = views::order::pulls::rank_linked_pull_requests({{7, c.badge}}, lookup);
-    ASSERT_EQ(ranked.size(), 1u);
-    EXPECT_EQ(ranked[0].rank, c.rank) << c.badge.url << " " << c.badge.state;
-    EXPECT_EQ(ranked[0].position, 7u);
+    const auto classified = state::pr_card::classify_pull_request({{7, c.badge}});
+    ASSERT_EQ(classified.size(), 1u);
+    EXPECT_EQ(classified[0].category, c.category) << c.badge.url << " " << c.badge.state;
+    EXPECT_EQ(classified[0].position, 7u);
+    EXPECT_EQ(classified[0].badge, c.badge);
   }
 
-  // The badge lists by rank, and of equal ranks the later one first: it is the one shown.
   const auto listed = [&](std::vector<std::pair<std::uint64_t, records::PullRequestBadge>> entries) {
-    auto ranked = views::order::pulls::rank_linked_pull_requests(entries, lookup);
-    views::order::pulls::sort_badge_candidates(ranked);
+    auto classified = state::pr_card::classify_pull_request(std::move(entries));
+    state::pr_card::sort_badge_candidates(classified);
     std::vector<std::string> urls;
-    for (const auto& r : ranked) urls.push_back(r.badge.url);
+    for (const auto& r : classified) urls.push_back(r.badge.url.substr(at.size()));
     return urls;
   };
-  EXPECT_EQ(listed({{0, badge("u-open-a", "OPEN")}, {1, badge("u-open-b", "OPEN")}}),
-            (std::vector<std::string>{"u-open-b", "u-open-a"}));
-  EXPECT_EQ(listed({{0, badge("u-merged", "MERGED")}, {1, badge("u-failing", "OPEN")}, {2, badge("u-open-a", "OPEN")}}),
-            (std::vector<std::string>{"u-failing", "u-open-a", "u-merged"}));
-  EXPECT_EQ(listed({{0, badge("u-open-a", "OPEN")}}), (std::vector<std::string>{"u-open-a"}));
-  // No cache at all: the state words alone.
-  EXPECT_EQ(views::order::pulls::rank_linked_pull_requests({{0, badge("u-failing", "OPEN")}}, {})[0].rank, 1);
+  EXPECT_EQ(listed({{0, badge("open-a", "OPEN")}, {1, badge("open-b", "OPEN")}}),
+            (std::vector<std::string>{"open-b", "open-a"}));
+  EXPECT_EQ(listed({{0, badge("merged", "MERGED")}, {1, badge("failing", "OPEN")}, {2, badge("open-a", "OPEN")}}),
+            (std::vector<std::string>{"failing", "open-a", "merged"}));
+  EXPECT_EQ(listed({{0, badge("open-a", "OPEN")}}), (std::vector<std::string>{"open-a"}));
+  EXPECT_TRUE(listed({}).empty());
 }
 
 TEST(RecordLists, FirstThreeFailingChecks) {

@@ -127,7 +127,7 @@ TEST(AgentsBoard, TheMotionClockEndsTheMotionsAndThenItself) {
       const row_motion::RowMoveInput moves[] = {{id, 24}};
       const row_motion::StatusChange changes[] = {{id, row_motion::kChangeWorking}};
       row_motion::record_row_changes(b.motion, changes, moves, core::now());
-      b.motion_clock = board::start_motion_clock(cx);
+      b.motion_clock = board::run_motion_timer(cx);
     });
   };
   const auto start = core::now();
@@ -147,12 +147,12 @@ TEST(AgentsBoard, TheMotionClockEndsTheMotionsAndThenItself) {
   f.view.update(f.h.app(), [&](Board& b, ui::Context<Board>& cx) {
     const row_motion::RowMoveInput moves[] = {{"c", 10}};
     row_motion::record_row_changes(b.motion, {}, moves, core::now() - std::chrono::seconds(5));
-    b.motion_clock = board::start_motion_clock(cx);
+    b.motion_clock = board::run_motion_timer(cx);
   });
   ASSERT_TRUE(f.h.run_until([&] { return f.view.read(f.h.app()).motion.moves.empty(); }, std::chrono::seconds(2)));
 
   // No motion: the clock ends at once.
-  f.view.update(f.h.app(), [&](Board& b, ui::Context<Board>& cx) { b.motion_clock = board::start_motion_clock(cx); });
+  f.view.update(f.h.app(), [&](Board& b, ui::Context<Board>& cx) { b.motion_clock = board::run_motion_timer(cx); });
   f.h.run_until_idle();
   EXPECT_TRUE(f.view.read(f.h.app()).motion_clock.is_ready());
 }

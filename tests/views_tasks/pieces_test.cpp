@@ -38,6 +38,7 @@ TEST(SharedPieces, AvatarInitials) {
   const std::pair<const char*, const char*> cases[] = {
       {"app/renovate", "R"}, {"app/", ""}, {"x", "X"}, {"\u00DFtrasse", "SS"}, {"", ""},
       {"Zed", "Z"},          {"\u00E9mile", "\u00C9"}, {"7up", "7"}, {"apple", "A"},
+      {" x", " "},           {"app/ ", " "},  // a login is taken as it is, never trimmed
   };
   for (const auto& [login, initial] : cases) {
     SCOPED_TRACE(login);

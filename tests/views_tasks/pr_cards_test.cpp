@@ -249,7 +249,7 @@ TEST(PullRequestBadges, OrderKeepsTheLastOfAnAddressAndTheNeediestFirst) {
     const char* name;
     std::vector<PullRequestBadge> rows;
     std::vector<std::pair<std::uint32_t, std::string>> order;  // number and state
-    std::optional<std::pair<int, std::size_t>> chosen;          // the shown one's rank, the others
+    std::optional<std::pair<int, std::size_t>> chosen;          // the shown one's category, the others
   };
   const Case cases[] = {
       {"nothing", {}, {}, std::nullopt},
@@ -273,7 +273,7 @@ TEST(PullRequestBadges, OrderKeepsTheLastOfAnAddressAndTheNeediestFirst) {
     if (!choice) continue;
     EXPECT_EQ(choice->badge.number, c.order.front().first);
     EXPECT_EQ(choice->badge.state, c.order.front().second);
-    EXPECT_EQ((std::pair<int, std::size_t>{choice->rank, choice->others}), *c.chosen);
+    EXPECT_EQ((std::pair<int, std::size_t>{static_cast<int>(choice->category), choice->others}), *c.chosen);
   }
 }
 

@@ -77,7 +77,13 @@ std::optional<std::string_view> special_upper(char32_t c) {
 std::string initial_of(std::string_view name) {
   const std::string_view trimmed = core::trim_unicode(name);
   if (trimmed.empty()) return "W";
-  const std::u32string chars = core::utf8_to_u32(trimmed);
+  return upper_first_char(trimmed);
+}
+
+std::string upper_first_char(std::string_view text) {
+  if (text.empty()) return {};
+  const std::u32string chars = core::utf8_to_u32(text);
+  if (chars.empty()) return {};
   const char32_t first = chars.front();
   if (first >= 'a' && first <= 'z') return std::string(1, static_cast<char>(first - 'a' + 'A'));
   if (first < 0xb5) return utf8(first);

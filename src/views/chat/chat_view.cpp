@@ -170,7 +170,10 @@ void ChatView::answer_request(std::string request_id, bool allow, std::optional<
 }
 
 void ChatView::send_question_answers(const records::ChatPart::Question& part, ui::Window& window, Cx& cx) {
-  answer_request(part.id, true, question_answers(answers_, part.id, part.questions), window, cx);
+  const auto card = answers_.find(part.id);
+  json::Value answers =
+      build_question_answers(part.questions, card != answers_.end() ? card->second : QuestionSelections{});
+  answer_request(part.id, true, std::move(answers), window, cx);
 }
 
 void ChatView::choose_option(const std::string& part_id, const std::string& question, const std::string& label,

@@ -73,21 +73,21 @@ ui::AnyElement render_branch_chip(ui::App& app, const std::optional<BranchRef>& 
   return with_place_hint(std::move(row), id, branch->name, branch->space_path);
 }
 
-ui::AnyElement make_icon_with_label(ui::App& app, std::optional<ui::ImageSource> picture, std::string_view name,
-                                    float text_size) {
+ui::AnyElement make_icon_with_label(ui::App& app, std::optional<records::IconAppearance> appearance,
+                                    std::string_view name, float text_size) {
   const Look look(app);
+  // Without an appearance the workspace's initial badge stands in.
   return inline_row(look)
       .overflow_hidden()
-      .child(entity_icon::render_icon(app, {std::nullopt, std::string(name), std::move(picture), entity_icon::IconKind::Workspace},
-                                      look.zoomed(14)))
+      .child(entity_icon::render_icon(
+          app, {std::move(appearance), std::string(name), std::nullopt, entity_icon::IconKind::Workspace}, look.zoomed(14)))
       .child(one_line(std::string(name), text_size, hsla(look.c().fg_subtle())));
 }
 
 std::string avatar_initial(std::string_view login) {
   if (login.starts_with("app/")) login.remove_prefix(4);
-  if (login.empty()) return {};
-  // A login holds no white space, so the entity initial's trimming never applies.
-  return entity_icon::initial_of(login);
+  // The login's own first character: a name's trimming (and its "W" for a blank) is not for logins.
+  return entity_icon::upper_first_char(login);
 }
 
 ui::AnyElement make_avatar(ui::App& app, std::string_view login, std::optional<ui::ImageSource> picture) {

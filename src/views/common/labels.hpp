@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "records/icons.hpp"
 #include "records/workspaces.hpp"
 #include "ui/ui.hpp"
 
@@ -32,9 +33,10 @@ struct BranchRef {
 ui::AnyElement render_branch_chip(ui::App& app, const std::optional<BranchRef>& branch, std::string_view key,
                                   float text_size, bool hint);
 
-// A workspace's icon at 14 (its picture, else its initial), drawn as every entity icon is, and its name.
-ui::AnyElement make_icon_with_label(ui::App& app, std::optional<ui::ImageSource> picture, std::string_view name,
-                                    float text_size);
+// An entity's icon at 14 (its appearance, else its initial), drawn as every entity icon is, and its
+// name.
+ui::AnyElement make_icon_with_label(ui::App& app, std::optional<records::IconAppearance> appearance,
+                                    std::string_view name, float text_size);
 
 // The letter of an avatar without a picture: the login's first character upper-cased (full
 // mapping: "ß" gives "SS"), a bot's "app/" prefix left out; empty for an empty login or "app/".

@@ -306,9 +306,8 @@ ui::kit::TooltipBuilder build_last_action_hint(std::string text, std::optional<s
   };
 }
 
-std::vector<views::order::pulls::RankedPullRequest> order_pull_request_badges(
+std::vector<state::pr_card::ClassifiedPullRequest> order_pull_request_badges(
     const std::vector<records::PullRequestBadge>& rows) {
-  namespace po = views::order::pulls;
   std::vector<std::pair<std::uint64_t, records::PullRequestBadge>> entries;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     // A request listed again later counts once, as it was last listed.
@@ -316,25 +315,15 @@ std::vector<views::order::pulls::RankedPullRequest> order_pull_request_badges(
     for (std::size_t j = i + 1; j < rows.size() && !later; ++j) later = rows[j].url == rows[i].url;
     if (!later) entries.emplace_back(i, rows[i]);
   }
-  const po::PullCardLookup lookup = [](std::string_view url) -> std::optional<po::PullCardData> {
-    auto card = state::pr_card::lookup_cached_card(url);
-    if (!card) return std::nullopt;
-    po::PullCardData d;
-    d.state = card->status;
-    d.review = card->review_decision;
-    d.checks_present = card->check_counts.has_value();
-    if (card->check_counts) d.counts = *card->check_counts;
-    return d;
-  };
-  auto ranked = po::rank_linked_pull_requests(entries, lookup);
-  po::sort_badge_candidates(ranked);
-  return ranked;
+  auto classified = state::pr_card::classify_pull_request(std::move(entries));
+  state::pr_card::sort_badge_candidates(classified);
+  return classified;
 }
 
 std::optional<BadgeChoice> choose_pull_request_badge(const std::vector<records::PullRequestBadge>& rows) {
   auto ordered = order_pull_request_badges(rows);
   if (ordered.empty()) return std::nullopt;
-  return BadgeChoice{std::move(ordered.front().badge), ordered.front().rank, ordered.size() - 1};
+  return BadgeChoice{std::move(ordered.front().badge), ordered.front().category, ordered.size() - 1};
 }
 
 std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std::vector<records::PullRequestBadge>& rows,
@@ -354,7 +343,7 @@ std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std:
   } else {
     // Shown beside others, its colour says whether it wants a look before its state.
     ui::Hsla colour = blocks::pull_request_chip_color(app, blocks::PullRequestChipData::from_badge(first.badge, ""));
-    if (first.rank == 0) colour = blocks::hsla(c.pull_closed());
+    if (first.category == state::pr_card::PullRequestCategory::NeedsAttention) colour = blocks::hsla(c.pull_closed());
     else if (auto cached = state::pr_card::lookup_cached_card(first.badge.url)) {
       switch (cached->status) {
         case records::PullRequestStatus::Open: colour = blocks::hsla(c.done()); break;

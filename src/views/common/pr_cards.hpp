@@ -79,14 +79,14 @@ ui::kit::TooltipBuilder build_last_action_hint(std::string text, std::optional<s
 // address only the last counts; the one that most wants a look first (failing checks or changes
 // asked for, then waiting, ready, merged, closed, ranked from the card cache or else the badge's
 // own state), the later one among equals.
-std::vector<views::order::pulls::RankedPullRequest> order_pull_request_badges(
+std::vector<state::pr_card::ClassifiedPullRequest> order_pull_request_badges(
     const std::vector<records::PullRequestBadge>& rows);
 
-// The request a row's badge shows: the first of the ordered requests, its rank (0 to 4, lower
-// shown first) and how many other distinct requests the row has. None for no rows.
+// The request a row's badge shows: the first of the ordered requests, its category (lower shown
+// first) and how many other distinct requests the row has. None for no rows.
 struct BadgeChoice {
   records::PullRequestBadge badge;
-  std::uint8_t rank = 0;
+  state::pr_card::PullRequestCategory category = state::pr_card::PullRequestCategory::Waiting;
   std::size_t others = 0;
   bool operator==(const BadgeChoice&) const = default;
 };

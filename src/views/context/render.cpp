@@ -747,8 +747,8 @@ struct PanelRender {
               }));
     } else {
       // A command block cut to two lines; "View more" once it was painted taller.
-      body = last_action::render_last_action_block(*s.last_action, s.command, window, cx.app());
-      control = last_action::render_view_more(*s.last_action, s.command, cx.app());
+      body = last_action::render_clamped_last_action(*s.last_action, s.command, window, cx.app());
+      control = last_action::render_view_more_link(*s.last_action, s.command, cx.app());
     }
     if (control) header = std::move(header).child(std::move(*control));
     return ui::div()

@@ -47,7 +47,7 @@ class ImportsPanel {
   void toggle_open_sessions(ui::Context<ImportsPanel>& cx);
   void toggle_resume_agents(ui::Context<ImportsPanel>& cx);
   // The workspace imported projects join; the panel is not loaded again.
-  void set_workspace(std::optional<std::string> workspace_id) { state_.workspace_id = std::move(workspace_id); }
+  void set_target_workspace(std::optional<std::string> workspace_id) { state_.workspace_id = std::move(workspace_id); }
 
   tasks::imports::ImportsPanelState& imports_panel() { return state_; }
   const tasks::imports::ImportsPanelState& state() const { return state_; }

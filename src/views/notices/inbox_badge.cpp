@@ -348,7 +348,7 @@ std::vector<menu::MenuEntry> held_menu_entries(ui::App& app, const InboxEntry& e
                       .with_leading([z, waiting, n = i + 1, first, last] {
                         return position_marker(z, waiting, n, first, last, std::nullopt);
                       })
-                      .on_select([entry, m = *message](ui::Window& w, ui::App&) { open_held_message(entry, m, w); }));
+                      .on_select([entry, m = *message](ui::Window& w, ui::App&) { open_waiting_message_dialog(entry, m, w); }));
   }
   out.push_back(MenuEntry::separator());
   out.push_back(MenuEntry::item(entry.draft ? "Deliver now (types into your draft)" : "Deliver now")
@@ -455,8 +455,11 @@ std::string with_clock(const std::string& ago, const std::string& clock) {
 
 }  // namespace
 
-void open_held_message(const InboxEntry& entry, const InboxMessage& message, ui::Window& window) {
-  ui::kit::open_dialog(window, [entry, message](ui::kit::Dialog& d, ui::Window&, ui::App& app) {
+void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& message, ui::Window& window) {
+  // The dialog draws from its own copies: a later refresh of the inbox leaves it as it opened.
+  ui::kit::open_dialog(window, [waiting = WaitingMessage{entry, message}](ui::kit::Dialog& d, ui::Window&, ui::App& app) {
+    const InboxEntry& entry = waiting.entry;
+    const InboxMessage& message = waiting.message;
     const blocks::Look look(app);
     const auto& c = look.c();
     d.width = look.zoomed(620);

@@ -150,9 +150,14 @@ ui::AnyElement render_party_chip(ui::App& app, const std::string& id, const std:
                                  const PartyDescription& party, std::optional<ChipTarget> target,
                                  const std::optional<std::string>& conversation_id);
 
+// A copy of a held message and of the entry that holds it, as its dialog shows them.
+struct WaitingMessage {
+  InboxEntry entry;
+  InboxMessage message;
+};
 // The dialog of one held message (its entry's id and the message's), with Discard, Close and
 // Deliver now.
-void open_held_message(const InboxEntry& entry, const InboxMessage& message, ui::Window& window);
+void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& message, ui::Window& window);
 
 }  // namespace views::inbox_badge
 

@@ -84,8 +84,8 @@ Onboarding::Onboarding(api::client::Client api, std::optional<std::string> curre
   theme_setting_ = state::theme::read_theme_file(state::theme::resolve_theme_file_path());
   refresh_setup_status(cx);
   load_workspaces(cx);
-  load_preferences(cx);
-  load_setup_folders(cx);
+  load_capacity_and_preferences(cx);
+  load_folder_suggestions(cx);
 }
 
 std::string Onboarding::name_text(ui::App& app) const { return std::string(core::trim(name_input_.read(app).text())); }
@@ -95,7 +95,7 @@ std::string Onboarding::folder_text(ui::App& app) const {
 
 // ---- the step machine ----
 
-void Onboarding::set_step(std::uint8_t step, ui::Context<Onboarding>& cx) {
+void Onboarding::go_to_step(std::uint8_t step, ui::Context<Onboarding>& cx) {
   step_ = std::min(step, kLastStep);
   ++step_counter_;
   left_welcome_ = false;
@@ -123,17 +123,17 @@ void Onboarding::continue_step(ui::Window&, ui::Context<Onboarding>& cx) {
             })
             .detach();
       }
-      return set_step(5, cx);
+      return go_to_step(5, cx);
     case kLastStep:
       return finish({OnboardingEvent::Kind::StartAgent,
                      added_folder_ ? std::optional(added_folder_->id) : std::nullopt},
                     cx);
     default: {
       const bool leaving_welcome = step_ == 0;
-      set_step(static_cast<std::uint8_t>(step_ + 1), cx);
+      go_to_step(static_cast<std::uint8_t>(step_ + 1), cx);
       if (leaving_welcome) {
         left_welcome_ = true;
-        mark_welcome_transition(1, cx);
+        start_step_transition(1, cx);
       }
     }
   }
@@ -141,10 +141,10 @@ void Onboarding::continue_step(ui::Window&, ui::Context<Onboarding>& cx) {
 
 void Onboarding::go_back(ui::Context<Onboarding>& cx) {
   if (step_ == 0) return;
-  set_step(static_cast<std::uint8_t>(step_ - 1), cx);
+  go_to_step(static_cast<std::uint8_t>(step_ - 1), cx);
   if (step_ == 0) {
     back_to_welcome_ = true;
-    mark_welcome_transition(0, cx);
+    start_step_transition(0, cx);
   }
 }
 
@@ -153,7 +153,7 @@ void Onboarding::continue_workspace(ui::Context<Onboarding>& cx) {
   const std::string folder = folder_text(cx.app());
   const bool rename = workspace_ && !name.empty() && name != workspace_->name;
   const bool add = !folder.empty() && (!added_folder_ || folder != added_folder_->folder);
-  if (!rename && !add) return set_step(4, cx);
+  if (!rename && !add) return go_to_step(4, cx);
   busy_ = true;
   step_error_.reset();
   cx.notify();
@@ -169,13 +169,13 @@ void Onboarding::continue_workspace(ui::Context<Onboarding>& cx) {
         return std::optional(created->id);
       },
       [name, folder](Onboarding& o, core::Result<std::optional<std::string>> answer, ui::Context<Onboarding>& ocx) {
-        o.apply_workspace_creation(std::move(answer), name, folder, ocx);
+        o.apply_workspace_step_result(std::move(answer), name, folder, ocx);
       })
       .detach();
 }
 
-void Onboarding::apply_workspace_creation(core::Result<std::optional<std::string>> answer, std::string name,
-                                          std::string folder, ui::Context<Onboarding>& cx) {
+void Onboarding::apply_workspace_step_result(core::Result<std::optional<std::string>> answer, std::string name,
+                                             std::string folder, ui::Context<Onboarding>& cx) {
   busy_ = false;
   if (!answer) {
     step_error_ = answer.error().message();
@@ -184,7 +184,7 @@ void Onboarding::apply_workspace_creation(core::Result<std::optional<std::string
   }
   if (workspace_ && !name.empty()) workspace_->name = name;
   if (*answer) added_folder_ = AddedFolder{std::move(folder), std::move(**answer)};
-  set_step(4, cx);
+  go_to_step(4, cx);
 }
 
 void Onboarding::finish(OnboardingEvent exit, ui::Context<Onboarding>& cx) {
@@ -209,16 +209,17 @@ void Onboarding::start_reveal(ui::Context<Onboarding>& cx) {
   tasks::spawn_view_task(cx, [](tasks::ViewTask<Onboarding> task) -> ui::Task<> {
     for (int i = 0; i < 3; ++i) {
       co_await task.timer(380ms);
-      auto r = task.update([](Onboarding& o, ui::Context<Onboarding>& ocx) {
-        if (o.reveal_tick_ < 255) ++o.reveal_tick_;
-        ocx.notify();
-      });
-      if (!r) co_return;
+      if (!task.update([](Onboarding& o, ui::Context<Onboarding>& ocx) { o.advance_reveal_tick(ocx); })) co_return;
     }
   }).detach();
 }
 
-void Onboarding::mark_welcome_transition(std::uint8_t direction, ui::Context<Onboarding>& cx) {
+void Onboarding::advance_reveal_tick(ui::Context<Onboarding>& cx) {
+  if (reveal_tick_ < 255) ++reveal_tick_;
+  cx.notify();
+}
+
+void Onboarding::start_step_transition(std::uint8_t direction, ui::Context<Onboarding>& cx) {
   transition_id_ = step_counter_;
   transition_direction_ = direction;
   cx.notify();
@@ -226,13 +227,17 @@ void Onboarding::mark_welcome_transition(std::uint8_t direction, ui::Context<Onb
                          [id = transition_id_, direction](tasks::ViewTask<Onboarding> task) -> ui::Task<> {
                            co_await task.timer(650ms);
                            (void)task.update([&](Onboarding& o, ui::Context<Onboarding>& ocx) {
-                             // A newer flight is left alone.
-                             if (o.transition_id_ != id || o.transition_direction_ != direction) return;
-                             o.transition_direction_ = 2;
-                             ocx.notify();
+                             o.end_step_transition(id, direction, ocx);
                            });
                          })
       .detach();
+}
+
+void Onboarding::end_step_transition(std::uint64_t id, std::uint8_t direction, ui::Context<Onboarding>& cx) {
+  // A newer flight is left alone.
+  if (transition_direction_ == 2 || transition_id_ != id || transition_direction_ != direction) return;
+  transition_direction_ = 2;
+  cx.notify();
 }
 
 // ---- keys ----
@@ -300,9 +305,9 @@ void Onboarding::apply_setup_status(core::Result<records::SetupStatus> answer, b
       if (!workspace_) load_workspaces(cx);
       if (folders_.empty()) {
         folders_loading_ = true;
-        load_setup_folders(cx);
+        load_folder_suggestions(cx);
       }
-      if (!capacity_) load_capacity(cx);
+      if (!capacity_) load_capacity_and_preferences(cx);
       imports_.update(cx.app(), [](imports_panel::ImportsPanel& p, auto& pcx) { p.refresh_sources(pcx); });
     }
   } else {
@@ -327,12 +332,16 @@ void Onboarding::choose_launcher(std::uint8_t launcher, ui::Context<Onboarding>&
         return api::client::set_agent_launcher(api, word);
       },
       [](Onboarding& o, core::Result<records::Preferences> answer, ui::Context<Onboarding>& ocx) {
-        // The choice already shows; only a refusal has something to add.
-        if (answer) return;
-        o.launcher_error_ = "Could not save the choice: " + answer.error().message();
-        ocx.notify();
+        o.apply_launcher_choice_result(std::move(answer), ocx);
       })
       .detach();
+}
+
+void Onboarding::apply_launcher_choice_result(core::Result<records::Preferences> answer, ui::Context<Onboarding>& cx) {
+  // The choice already shows; only a refusal has something to add.
+  if (answer) return;
+  launcher_error_ = "Could not save the choice: " + answer.error().message();
+  cx.notify();
 }
 
 void Onboarding::run_setup_script(std::string program, ui::Context<Onboarding>& cx) {
@@ -343,17 +352,22 @@ void Onboarding::run_setup_script(std::string program, ui::Context<Onboarding>& 
   tasks::start_view_task(
       cx, [program = std::move(program)] { return run_fix_command(program); },
       [](Onboarding& o, FixOutcome outcome, ui::Context<Onboarding>& ocx) {
-        o.script_running_ = false;
-        switch (outcome.kind) {
-          case FixOutcome::Kind::Ok: o.script_message_.reset(); break;
-          case FixOutcome::Kind::StartFailed: o.script_message_ = "Could not run it: " + outcome.text; break;
-          case FixOutcome::Kind::Failed:
-            o.script_message_ = outcome.text.empty() ? "The script failed; see ~/Library/Logs/vasdel." : outcome.text;
-            break;
-        }
-        o.refresh_setup_status(ocx);
+        o.apply_setup_script_outcome(std::move(outcome), ocx);
       })
       .detach();
+}
+
+void Onboarding::apply_setup_script_outcome(FixOutcome outcome, ui::Context<Onboarding>& cx) {
+  script_running_ = false;
+  switch (outcome.kind) {
+    case FixOutcome::Kind::Ok: script_message_.reset(); break;
+    case FixOutcome::Kind::StartFailed: script_message_ = "Could not run it: " + outcome.text; break;
+    case FixOutcome::Kind::Failed:
+      script_message_ = outcome.text.empty() ? "The script failed; see ~/Library/Logs/vasdel." : outcome.text;
+      break;
+  }
+  // The check shows again with what the script changed.
+  refresh_setup_status(cx);
 }
 
 // ---- the loads started with the view ----
@@ -362,12 +376,12 @@ void Onboarding::load_workspaces(ui::Context<Onboarding>& cx) {
   tasks::start_view_task(
       cx, [api = api_] { return api::client::list_workspaces(api); },
       [](Onboarding& o, core::Result<std::vector<records::WorkspaceSummary>> answer, ui::Context<Onboarding>& ocx) {
-        o.apply_workspaces(std::move(answer), ocx);
+        o.apply_listed_workspace(std::move(answer), ocx);
       })
       .detach();
 }
 
-void Onboarding::apply_workspaces(core::Result<std::vector<records::WorkspaceSummary>> answer,
+void Onboarding::apply_listed_workspace(core::Result<std::vector<records::WorkspaceSummary>> answer,
                                   ui::Context<Onboarding>& cx) {
   if (!answer) return;
   const records::WorkspaceSummary* picked = nullptr;
@@ -383,14 +397,12 @@ void Onboarding::apply_workspaces(core::Result<std::vector<records::WorkspaceSum
     name_input_.update(cx.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
       s.set_text(picked->name, icx);
     });
-    imports_.update(cx.app(), [&](imports_panel::ImportsPanel& p, auto&) { p.set_workspace(picked->id); });
+    imports_.update(cx.app(), [&](imports_panel::ImportsPanel& p, auto&) { p.set_target_workspace(picked->id); });
   }
   cx.notify();
 }
 
-void Onboarding::load_preferences(ui::Context<Onboarding>& cx) { load_capacity(cx); }
-
-void Onboarding::load_capacity(ui::Context<Onboarding>& cx) {
+void Onboarding::load_capacity_and_preferences(ui::Context<Onboarding>& cx) {
   struct Loaded {
     core::Result<records::MachineCapacity> capacity;
     core::Result<records::Preferences> prefs;
@@ -403,12 +415,12 @@ void Onboarding::load_capacity(ui::Context<Onboarding>& cx) {
         return Loaded{std::move(capacity), std::move(prefs)};
       },
       [](Onboarding& o, Loaded loaded, ui::Context<Onboarding>& ocx) {
-        o.apply_capacity(std::move(loaded.capacity), std::move(loaded.prefs), ocx);
+        o.apply_capacity_and_preferences(std::move(loaded.capacity), std::move(loaded.prefs), ocx);
       })
       .detach();
 }
 
-void Onboarding::apply_capacity(core::Result<records::MachineCapacity> capacity,
+void Onboarding::apply_capacity_and_preferences(core::Result<records::MachineCapacity> capacity,
                                 core::Result<records::Preferences> prefs, ui::Context<Onboarding>& cx) {
   if (!capacity) return;
   capacity_ = std::move(*capacity);
@@ -418,17 +430,22 @@ void Onboarding::apply_capacity(core::Result<records::MachineCapacity> capacity,
   cx.notify();
 }
 
-void Onboarding::load_setup_folders(ui::Context<Onboarding>& cx) {
+void Onboarding::load_folder_suggestions(ui::Context<Onboarding>& cx) {
   tasks::start_view_task(
       cx, [api = api_] { return api::client::list_setup_folders(api); },
       [](Onboarding& o, core::Result<std::vector<records::FolderSuggestion>> answer, ui::Context<Onboarding>& ocx) {
-        // A failure counts as no suggestion.
-        o.folders_.clear();
-        if (answer) o.folders_.swap(*answer);
-        o.folders_loading_ = false;
-        ocx.notify();
+        o.apply_folder_suggestions(std::move(answer), ocx);
       })
       .detach();
+}
+
+void Onboarding::apply_folder_suggestions(core::Result<std::vector<records::FolderSuggestion>> answer,
+                                          ui::Context<Onboarding>& cx) {
+  // A failure counts as no suggestion.
+  folders_.clear();
+  if (answer) folders_.swap(*answer);
+  folders_loading_ = false;
+  cx.notify();
 }
 
 // ---- the steps' controls ----
@@ -449,7 +466,7 @@ void Onboarding::toggle_folder_suggestion(const std::string& path, ui::Context<O
   cx.notify();
 }
 
-void Onboarding::pick_project_folder(ui::Window& window, ui::Context<Onboarding>& cx) {
+void Onboarding::pick_folder(ui::Window& window, ui::Context<Onboarding>& cx) {
   auto prompts = window.app().services().path_prompts;
   if (!prompts) return;
   ui::PathPromptOptions options;
@@ -461,12 +478,16 @@ void Onboarding::pick_project_folder(ui::Window& window, ui::Context<Onboarding>
                                          std::optional<std::vector<std::filesystem::path>> paths) {
     if (!paths || paths->empty()) return;
     (void)weak.update(app, [&](Onboarding& o, ui::Context<Onboarding>& ocx) {
-      o.folder_input_.update(ocx.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
-        s.set_text(paths->front().string(), icx);
-      });
-      ocx.notify();
+      o.apply_picked_folder(paths->front().string(), ocx);
     });
   });
+}
+
+void Onboarding::apply_picked_folder(std::string path, ui::Context<Onboarding>& cx) {
+  folder_input_.update(cx.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
+    s.set_text(std::move(path), icx);
+  });
+  cx.notify();
 }
 
 void Onboarding::set_theme(records::ThemeMode mode, ui::Context<Onboarding>& cx) {

@@ -120,33 +120,44 @@ class Onboarding {
 
   void continue_step(ui::Window& window, ui::Context<Onboarding>& cx);
   void go_back(ui::Context<Onboarding>& cx);
-  void set_step(std::uint8_t step, ui::Context<Onboarding>& cx);
+  void go_to_step(std::uint8_t step, ui::Context<Onboarding>& cx);
   void finish(OnboardingEvent exit, ui::Context<Onboarding>& cx);
   void add_remote_host(ui::Context<Onboarding>& cx);
   void refresh_setup_status(ui::Context<Onboarding>& cx);
   void choose_launcher(std::uint8_t launcher, ui::Context<Onboarding>& cx);
-  void pick_project_folder(ui::Window& window, ui::Context<Onboarding>& cx);
+  void pick_folder(ui::Window& window, ui::Context<Onboarding>& cx);
   void run_setup_script(std::string program, ui::Context<Onboarding>& cx);
   void set_theme(records::ThemeMode mode, ui::Context<Onboarding>& cx);
   void set_usage(records::AppMode mode, ui::Window& window, ui::Context<Onboarding>& cx);
   void step_agent_limit(int step, ui::Context<Onboarding>& cx);
   void toggle_folder_suggestion(const std::string& path, ui::Context<Onboarding>& cx);
   void load_workspaces(ui::Context<Onboarding>& cx);
-  void load_preferences(ui::Context<Onboarding>& cx);
-  void load_setup_folders(ui::Context<Onboarding>& cx);
+  // The machine's capacity and the host's preferences, asked for together.
+  void load_capacity_and_preferences(ui::Context<Onboarding>& cx);
+  void load_folder_suggestions(ui::Context<Onboarding>& cx);
+  // Three ticks 380 ms apart, each revealing one more row of the machine check.
   void start_reveal(ui::Context<Onboarding>& cx);
-  void mark_welcome_transition(std::uint8_t direction, ui::Context<Onboarding>& cx);
+  // Marks the step change (the step counter's value and a direction) and ends it 650 ms later.
+  void start_step_transition(std::uint8_t direction, ui::Context<Onboarding>& cx);
   // Enter and Escape reaching the view's root; true when the key was used.
   bool on_key(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<Onboarding>& cx);
 
   // The answers of the host calls, applied on the UI thread.
   void apply_setup_status(core::Result<records::SetupStatus> answer, bool recheck, ui::Context<Onboarding>& cx);
-  void apply_workspaces(core::Result<std::vector<records::WorkspaceSummary>> answer, ui::Context<Onboarding>& cx);
-  void apply_capacity(core::Result<records::MachineCapacity> capacity, core::Result<records::Preferences> prefs,
-                      ui::Context<Onboarding>& cx);
-  void apply_workspace_creation(core::Result<std::optional<std::string>> answer, std::string name, std::string folder,
-                                ui::Context<Onboarding>& cx);
+  void apply_listed_workspace(core::Result<std::vector<records::WorkspaceSummary>> answer, ui::Context<Onboarding>& cx);
+  void apply_capacity_and_preferences(core::Result<records::MachineCapacity> capacity,
+                                      core::Result<records::Preferences> prefs, ui::Context<Onboarding>& cx);
+  void apply_workspace_step_result(core::Result<std::optional<std::string>> answer, std::string name, std::string folder,
+                                   ui::Context<Onboarding>& cx);
   void apply_pairing_offer(core::Result<records::PairingOffer> answer, ui::Context<Onboarding>& cx);
+  void apply_picked_folder(std::string path, ui::Context<Onboarding>& cx);
+  void apply_setup_script_outcome(FixOutcome outcome, ui::Context<Onboarding>& cx);
+  void apply_folder_suggestions(core::Result<std::vector<records::FolderSuggestion>> answer,
+                                ui::Context<Onboarding>& cx);
+  void apply_launcher_choice_result(core::Result<records::Preferences> answer, ui::Context<Onboarding>& cx);
+  void advance_reveal_tick(ui::Context<Onboarding>& cx);
+  // Ends the transition started with these values; a newer one is left as it is.
+  void end_step_transition(std::uint64_t id, std::uint8_t direction, ui::Context<Onboarding>& cx);
 
   // State, for the render and tests.
   std::uint8_t step() const { return step_; }
@@ -166,6 +177,7 @@ class Onboarding {
   const std::optional<std::string>& script_message() const { return script_message_; }
   const PairingOfferState& pairing_offer() const { return pairing_; }
   const std::vector<records::FolderSuggestion>& folders() const { return folders_; }
+  bool folders_loading() const { return folders_loading_; }
   const std::filesystem::path& marker() const { return marker_path_; }
   const state::theme::ThemeSetting& theme_setting() const { return theme_setting_; }
   std::uint8_t launcher_choice() const { return launcher_; }
@@ -183,7 +195,6 @@ class Onboarding {
  private:
   friend struct Render;
   void start_pairing_offer(ui::Context<Onboarding>& cx);
-  void load_capacity(ui::Context<Onboarding>& cx);
   void continue_workspace(ui::Context<Onboarding>& cx);
 
   api::client::Client api_;

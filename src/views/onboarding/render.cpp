@@ -564,7 +564,7 @@ struct Render {
                      .gap(ui::rems(0.5f))
                      .child(render_input_box(app, o.folder_input_, "onboarding-folder", look.zoomed(200), !folder.empty() && !matched))
                      .child(button("onboarding-choose", "Browse\u2026", ui::kit::ButtonVariant::Default, false,
-                                   on([](Onboarding& v, ui::Window& w, ui::Context<Onboarding>& vcx) { v.pick_project_folder(w, vcx); })));
+                                   on([](Onboarding& v, ui::Window& w, ui::Context<Onboarding>& vcx) { v.pick_folder(w, vcx); })));
     folder_rows.push_back(settings::render_setting_row(app, "Another folder", "Any folder or repository on this host",
                                                        ui::AnyElement(std::move(other)), true));
     auto col = ui::div()

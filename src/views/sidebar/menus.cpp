@@ -335,7 +335,7 @@ void SidebarRender::prompt_new_space(Sidebar& s, std::optional<std::pair<std::st
       window, cx);
 }
 
-void SidebarRender::prompt_create_workspace(Sidebar& s, ui::Window& window, ui::Context<Sidebar>& cx) {
+void SidebarRender::prompt_new_workspace(Sidebar& s, ui::Window& window, ui::Context<Sidebar>& cx) {
   dialogs::PromptRequest o;
   o.title = "Create workspace";
   o.hint = "A separate set of groups and spaces, like personal work or a client.";

@@ -131,7 +131,7 @@ void SidebarRender::open_workspace_menu(Sidebar& s, ui::Point at, ui::Window& wi
   sub.push_back(MenuEntry::separator());
   sub.push_back(MenuEntry::item("Create workspace\u2026").with_icon(MenuIcon::named("plus")).on_select(
       [weak](ui::Window& w, ui::App& app) {
-        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { prompt_create_workspace(sb, w, scx); });
+        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { prompt_new_workspace(sb, w, scx); });
       }));
   m.push_back(MenuEntry::item("Switch workspace").with_chord("o w").with_children(std::move(sub)));
   s.workspace_menu_open_ = true;

@@ -639,7 +639,7 @@ class Sidebar {
   std::vector<menu::MenuEntry> build_studio_conversation_menu(const records::ConversationSummary& conversation,
                                                               ui::WeakView<Sidebar> weak) const;
   // The current host's id, else its first address, else the empty text.
-  std::string pins_host_key() const;
+  std::string current_host_key() const;
   const std::vector<std::string>& pinned_dashboards() const;
   const std::vector<std::string>& pinned_conversations() const;
   // Pins or unpins under the current host, writes the whole pin file and redraws.
@@ -647,13 +647,8 @@ class Sidebar {
   void toggle_conversation_pin(const std::string& id, ui::Context<Sidebar>& cx);
   // Selects the page and opens it, or opens it in a new app tab leaving the selection as it is.
   void select_and_open_page(PageLocation location, bool new_tab, ui::Context<Sidebar>& cx);
-  void open_dashboard_from_menu(const std::string& id, ui::Context<Sidebar>& cx);
-  void rename_dashboard_from_menu(const records::Dashboard& dashboard, ui::Window& window, ui::Context<Sidebar>& cx);
-  void delete_dashboard_from_menu(const records::Dashboard& dashboard, ui::Window& window, ui::Context<Sidebar>& cx);
-  void open_conversation_from_menu(const records::ConversationSummary& conversation, ui::Context<Sidebar>& cx);
-  void archive_conversation_from_menu(const std::string& id, ui::Window& window, ui::Context<Sidebar>& cx);
   // The host archives the conversation; then the shared completion.
-  void archive_studio_conversation(std::string id, ui::Window& window, ui::Context<Sidebar>& cx);
+  void archive_listed_conversation(std::string id, ui::Window& window, ui::Context<Sidebar>& cx);
   // "Rename dashboard" and "Delete “…”?": each reaches the host and has the dashboards fetched again.
   void prompt_rename_dashboard(const records::Dashboard& dashboard, ui::Window& window, ui::Context<Sidebar>& cx);
   void confirm_delete_dashboard(const records::Dashboard& dashboard, ui::Window& window, ui::Context<Sidebar>& cx);

@@ -63,22 +63,22 @@ void Sidebar::set_pins_paths(std::filesystem::path dashboard_pins, std::filesyst
       sidebar::studio::PinStore::load(std::move(dashboard_pins), std::move(conversation_pins)));
 }
 
-std::string Sidebar::pins_host_key() const {
+std::string Sidebar::current_host_key() const {
   if (!api_) return {};
   return sidebar::studio::host_key_of(remote::connection::current_host(*api_));
 }
 
 const std::vector<std::string>& Sidebar::pinned_dashboards() const {
-  return pins_of(studio_state().dashboard_pins, pins_host_key());
+  return pins_of(studio_state().dashboard_pins, current_host_key());
 }
 
 const std::vector<std::string>& Sidebar::pinned_conversations() const {
-  return pins_of(studio_state().pins, pins_host_key());
+  return pins_of(studio_state().pins, current_host_key());
 }
 
 void Sidebar::toggle_dashboard_pin(const std::string& id, ui::Context<Sidebar>& cx) {
   auto& st = studio_state();
-  st.dashboard_pins.toggle_pin(pins_host_key(), id);
+  st.dashboard_pins.toggle_pin(current_host_key(), id);
   // A pin that cannot be written still holds for this run.
   (void)st.dashboard_pins.save(st.dashboard_pins_path);
   cx.notify();
@@ -86,7 +86,7 @@ void Sidebar::toggle_dashboard_pin(const std::string& id, ui::Context<Sidebar>& 
 
 void Sidebar::toggle_conversation_pin(const std::string& id, ui::Context<Sidebar>& cx) {
   auto& st = studio_state();
-  st.pins.toggle_pin(pins_host_key(), id);
+  st.pins.toggle_pin(current_host_key(), id);
   (void)st.pins.save(st.pins_path);
   cx.notify();
 }
@@ -103,33 +103,11 @@ void Sidebar::select_and_open_page(PageLocation location, bool new_tab, ui::Cont
   cx.notify();
 }
 
-void Sidebar::open_dashboard_from_menu(const std::string& id, ui::Context<Sidebar>& cx) {
-  select_and_open_page(page_location::Dashboard{id}, false, cx);
-}
-
-void Sidebar::open_conversation_from_menu(const records::ConversationSummary& conversation, ui::Context<Sidebar>& cx) {
-  open_space_of_record(conversation, cx);
-}
-
 // ---- Host changes ----
 
-void Sidebar::archive_conversation_from_menu(const std::string& id, ui::Window& window, ui::Context<Sidebar>& cx) {
-  archive_studio_conversation(id, window, cx);
-}
-
-void Sidebar::archive_studio_conversation(std::string id, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::archive_listed_conversation(std::string id, ui::Window& window, ui::Context<Sidebar>& cx) {
   spawn_host_call([id = std::move(id)](const api::client::Client& api) { return api::client::delete_conversation(api, id); },
                   window, cx);
-}
-
-void Sidebar::rename_dashboard_from_menu(const records::Dashboard& dashboard, ui::Window& window,
-                                         ui::Context<Sidebar>& cx) {
-  prompt_rename_dashboard(dashboard, window, cx);
-}
-
-void Sidebar::delete_dashboard_from_menu(const records::Dashboard& dashboard, ui::Window& window,
-                                         ui::Context<Sidebar>& cx) {
-  confirm_delete_dashboard(dashboard, window, cx);
 }
 
 void Sidebar::prompt_rename_dashboard(const records::Dashboard& dashboard, ui::Window& window, ui::Context<Sidebar>& cx) {
@@ -208,11 +186,11 @@ ui::AnyElement Sidebar::render_studio_dashboard_row(const records::Dashboard& da
 
 std::vector<menu::MenuEntry> Sidebar::build_studio_dashboard_menu(const records::Dashboard& dashboard,
                                                                   ui::WeakView<Sidebar> weak) const {
-  const bool is_pinned = pinned(studio_state().dashboard_pins, pins_host_key(), dashboard.id);
+  const bool is_pinned = pinned(studio_state().dashboard_pins, current_host_key(), dashboard.id);
   std::vector<MenuEntry> m;
   m.push_back(MenuEntry::item("Open").with_icon(MenuIcon::named("open")).on_select(
       [weak, id = dashboard.id](ui::Window&, ui::App& app) {
-        (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_dashboard_from_menu(id, cx); });
+        (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.select_and_open_page(page_location::Dashboard{id}, false, cx); });
       }));
   m.push_back(MenuEntry::item(is_pinned ? "Unpin" : "Pin").on_select([weak, id = dashboard.id](ui::Window&, ui::App& app) {
     (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.toggle_dashboard_pin(id, cx); });
@@ -220,14 +198,14 @@ std::vector<menu::MenuEntry> Sidebar::build_studio_dashboard_menu(const records:
   m.push_back(MenuEntry::item("Rename").with_icon(MenuIcon::named("pencil")).on_select(
       [weak, dashboard](ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
-          s.rename_dashboard_from_menu(dashboard, w, cx);
+          s.prompt_rename_dashboard(dashboard, w, cx);
         });
       }));
   m.push_back(MenuEntry::separator());
   m.push_back(MenuEntry::item("Delete").with_icon(MenuIcon::named("trash")).as_danger().on_select(
       [weak, dashboard](ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
-          s.delete_dashboard_from_menu(dashboard, w, cx);
+          s.confirm_delete_dashboard(dashboard, w, cx);
         });
       }));
   return m;
@@ -268,11 +246,11 @@ ui::AnyElement Sidebar::render_studio_conversation_row(const records::Conversati
 
 std::vector<menu::MenuEntry> Sidebar::build_studio_conversation_menu(const records::ConversationSummary& conversation,
                                                                      ui::WeakView<Sidebar> weak) const {
-  const bool is_pinned = pinned(studio_state().pins, pins_host_key(), conversation.id);
+  const bool is_pinned = pinned(studio_state().pins, current_host_key(), conversation.id);
   std::vector<MenuEntry> m;
   m.push_back(MenuEntry::item("Open").with_icon(MenuIcon::named("open")).on_select(
       [weak, conversation](ui::Window&, ui::App& app) {
-        (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_conversation_from_menu(conversation, cx); });
+        (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_space_of_record(conversation, cx); });
       }));
   m.push_back(MenuEntry::item(is_pinned ? "Unpin" : "Pin").on_select(
       [weak, id = conversation.id](ui::Window&, ui::App& app) {
@@ -282,7 +260,7 @@ std::vector<menu::MenuEntry> Sidebar::build_studio_conversation_menu(const recor
   m.push_back(MenuEntry::item("Archive").with_icon(MenuIcon::named("archive")).as_danger().on_select(
       [weak, id = conversation.id](ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
-          s.archive_conversation_from_menu(id, w, cx);
+          s.archive_listed_conversation(id, w, cx);
         });
       }));
   return m;

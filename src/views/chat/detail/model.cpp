@@ -178,14 +178,12 @@ void choose_option(QuestionChoices& answers, const std::string& part_id, const s
   }
 }
 
-json::Value question_answers(const QuestionChoices& answers, const std::string& part_id,
-                             const std::vector<records::ChatQuestion>& questions) {
+json::Value build_question_answers(const std::vector<records::ChatQuestion>& questions,
+                                   const QuestionSelections& selections) {
   json::Object out;
-  const auto card = answers.find(part_id);
   for (const auto& q : questions) {
     const std::vector<std::string>* ticked = nullptr;
-    if (card != answers.end())
-      if (auto it = card->second.find(q.question); it != card->second.end()) ticked = &it->second;
+    if (auto it = selections.find(q.question); it != selections.end()) ticked = &it->second;
     if (q.multi_select) {
       json::Array labels;
       if (ticked)

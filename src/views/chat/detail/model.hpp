@@ -100,14 +100,17 @@ std::optional<std::string> tool_input_text(const json::Value& input);
 // "$1.50 · 830 tokens out", "<$0.01", ...; empty when there is nothing to say.
 std::string usage_footer(const records::ChatMessage& message);
 
+// The labels picked in one question card, in the order picked: question text -> labels.
+using QuestionSelections = std::map<std::string, std::vector<std::string>>;
 // The choices ticked in the pending question cards: part id -> question text -> labels.
-using QuestionChoices = std::map<std::string, std::map<std::string, std::vector<std::string>>>;
+using QuestionChoices = std::map<std::string, QuestionSelections>;
 // One choice: a single-choice question holds just that label; a multi-choice one toggles it.
 void choose_option(QuestionChoices& answers, const std::string& part_id, const std::string& question,
                    const std::string& label, bool multi_select);
-// The answers object sent for a card: question text -> label ("" when none) or labels.
-json::Value question_answers(const QuestionChoices& answers, const std::string& part_id,
-                             const std::vector<records::ChatQuestion>& questions);
+// The answers object sent for a card: question text -> its first label ("" when none), or for a
+// multi-choice question its labels; a repeated question text keeps its first place.
+json::Value build_question_answers(const std::vector<records::ChatQuestion>& questions,
+                                   const QuestionSelections& selections);
 // The labels selected in a card: the view's choices while pending, else the host's answers.
 std::vector<std::string> selected_labels(const QuestionChoices& answers, const records::ChatPart::Question& part,
                                          const records::ChatQuestion& question);

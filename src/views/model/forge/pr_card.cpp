@@ -84,6 +84,52 @@ std::optional<records::PullRequestSummary> lookup_cached_card(std::string_view u
   return std::nullopt;
 }
 
+namespace {
+
+PullRequestCategory classify_cached(const records::PullRequestSummary& card) {
+  using records::PullRequestStatus;
+  using records::ReviewDecision;
+  if (card.status == PullRequestStatus::Merged) return PullRequestCategory::Merged;
+  if (card.status == PullRequestStatus::Closed) return PullRequestCategory::Closed;
+  if (card.check_counts && card.check_counts->failed != 0) return PullRequestCategory::NeedsAttention;
+  if (card.review_decision == ReviewDecision::ChangesRequested) return PullRequestCategory::NeedsAttention;
+  if (card.status == PullRequestStatus::Draft || (card.check_counts && card.check_counts->pending != 0))
+    return PullRequestCategory::Waiting;
+  if (card.review_decision == ReviewDecision::ReviewRequired) return PullRequestCategory::Waiting;
+  return PullRequestCategory::Ready;
+}
+
+PullRequestCategory classify_by_words(const records::PullRequestBadge& badge) {
+  // A draft is never merged or closed, whatever the state word says.
+  if (badge.is_draft) return PullRequestCategory::Waiting;
+  if (badge.state == "MERGED") return PullRequestCategory::Merged;
+  if (badge.state == "CLOSED") return PullRequestCategory::Closed;
+  return PullRequestCategory::Waiting;
+}
+
+}  // namespace
+
+std::vector<ClassifiedPullRequest> classify_pull_request(
+    std::vector<std::pair<std::uint64_t, records::PullRequestBadge>> badges) {
+  std::vector<ClassifiedPullRequest> out;
+  out.reserve(badges.size());
+  for (auto& [position, badge] : badges) {
+    const auto card = lookup_cached_card(badge.url);
+    const auto category = card ? classify_cached(*card) : classify_by_words(badge);
+    out.push_back({position, category, std::move(badge)});
+  }
+  return out;
+}
+
+bool badge_sorts_before(const ClassifiedPullRequest& a, const ClassifiedPullRequest& b) {
+  if (a.category != b.category) return a.category < b.category;
+  return a.position > b.position;
+}
+
+void sort_badge_candidates(std::vector<ClassifiedPullRequest>& classified) {
+  std::stable_sort(classified.begin(), classified.end(), badge_sorts_before);
+}
+
 std::vector<records::FailingCheck> take_first_failing_checks(std::span<const records::FailingCheck> failing) {
   const std::size_t n = std::min<std::size_t>(failing.size(), 3);
   return {failing.begin(), failing.begin() + static_cast<std::ptrdiff_t>(n)};

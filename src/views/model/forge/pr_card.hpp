@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "records/pulls.hpp"
@@ -21,6 +22,31 @@ namespace state::pr_card {
 void cache_group_cards(std::span<const records::PullRequestGroup> groups);
 // A copy of the cached request at `url`, or none.
 std::optional<records::PullRequestSummary> lookup_cached_card(std::string_view url);
+
+// ---- How urgently a linked request wants the user's attention ----
+
+enum class PullRequestCategory : std::uint8_t {
+  NeedsAttention = 0,  // failing checks, or changes requested
+  Waiting = 1,         // a draft, checks pending, a review asked for, or nothing cached yet
+  Ready = 2,           // open with nothing failing or pending, approved or no review asked
+  Merged = 3,
+  Closed = 4,
+};
+struct ClassifiedPullRequest {
+  std::uint64_t position = 0;  // in the row's list
+  PullRequestCategory category = PullRequestCategory::Waiting;
+  records::PullRequestBadge badge;
+  bool operator==(const ClassifiedPullRequest&) const = default;
+};
+// Every linked request of a row in its order, classified from the cached card at its address, or
+// from the badge's own words while the cache has none (a draft flag, else exactly "MERGED" or
+// "CLOSED", else open).
+std::vector<ClassifiedPullRequest> classify_pull_request(
+    std::vector<std::pair<std::uint64_t, records::PullRequestBadge>> badges);
+// The order a row's badge lists its requests in: by category, then the later position first. The
+// first one is the request the badge shows.
+bool badge_sorts_before(const ClassifiedPullRequest& a, const ClassifiedPullRequest& b);
+void sort_badge_candidates(std::vector<ClassifiedPullRequest>& classified);
 
 // ---- The card's texts ----
 

@@ -73,32 +73,6 @@ std::vector<PullStateCode> collect_pull_states(const records::PullRequestSummary
 // One flag per item that carries a request: whether the request lives on GitLab.
 std::vector<bool> collect_gitlab_flags(std::span<const records::PipelineItem> items);
 
-// What a request's card knows of it (the card words: state 0 "Open", 1 "Draft", 2 "Merged",
-// 3 "Closed"; review 0 "Approved", 1 "Changes requested", 2 "Review required", none).
-struct PullCardData {
-  records::PullRequestStatus state = records::PullRequestStatus::Open;
-  std::optional<records::ReviewDecision> review;
-  bool checks_present = false;
-  records::CheckCounts counts;
-};
-// The card data of a request by its url, when the cache holds it.
-using PullCardLookup = std::function<std::optional<PullCardData>(std::string_view url)>;
-
-// 0 needs attention, 1 waiting, 2 ready, 3 merged, 4 closed.
-struct RankedPullRequest {
-  std::uint64_t position = 0;
-  std::uint8_t rank = 0;
-  records::PullRequestBadge badge;
-  bool operator==(const RankedPullRequest&) const = default;
-};
-// Every linked request ranked from its card, or from the badge's state word without one.
-std::vector<RankedPullRequest> rank_linked_pull_requests(
-    const std::vector<std::pair<std::uint64_t, records::PullRequestBadge>>& entries, const PullCardLookup& lookup);
-// The order a row's badge lists its requests in: by rank, then the later position first. The
-// first one is the request the badge shows.
-bool badge_sorts_before(const RankedPullRequest& a, const RankedPullRequest& b);
-void sort_badge_candidates(std::vector<RankedPullRequest>& ranked);
-
 // The first three failing checks, for the card that counts the rest: the hover card's own rule.
 using state::pr_card::take_first_failing_checks;
 

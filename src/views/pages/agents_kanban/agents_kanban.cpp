@@ -124,7 +124,7 @@ void AgentsKanban::rebuild_board(Cx& cx) {
     }
   }
   row_motion::record_row_changes(motion_, flashes, {}, core::now());
-  if (row_motion::next_expiry(motion_)) motion_task_ = tasks::board::start_motion_clock(cx);
+  if (row_motion::next_expiry(motion_)) motion_task_ = tasks::board::run_motion_timer(cx);
   cx.notify();
 }
 
@@ -267,12 +267,12 @@ void AgentsKanban::drop_card(const std::string& card_id, ab::ColumnKind column, 
         const auto next = ab::clamp_priority(issue.priority, above, priority_at(at));
         if (next != issue.priority) priority = next;
       }
-      return move_issue(issue, before, std::nullopt, priority, cx);
+      return move_issue_card(issue, before, std::nullopt, priority, cx);
     }
     case K::StartAgent: return start_agent_on_card(card, cx);
     case K::SetStatus:
       if (outcome.confirm) return open_finish_dialog(issue, window, cx);
-      return move_issue(issue, before, outcome.status, std::nullopt, cx);
+      return move_issue_card(issue, before, outcome.status, std::nullopt, cx);
   }
 }
 
@@ -284,13 +284,13 @@ void AgentsKanban::open_finish_dialog(const records::IssueEntry& issue, ui::Wind
   request.move = [weak = cx.weak_view()](const records::IssueEntry& chosen, records::IssueStatus status, ui::Window& w,
                                          ui::App& app) {
     (void)weak.update_in(app, w, [&](AgentsKanban& board, Cx& bcx) {
-      board.move_issue(chosen, std::nullopt, status, std::nullopt, bcx);
+      board.move_issue_card(chosen, std::nullopt, status, std::nullopt, bcx);
     });
   };
   open_issue_close_dialog(std::move(request), window);
 }
 
-void AgentsKanban::move_issue(const records::IssueEntry& issue, std::optional<std::string> before_id,
+void AgentsKanban::move_issue_card(const records::IssueEntry& issue, std::optional<std::string> before_id,
                               std::optional<records::IssueStatus> status, std::optional<records::IssuePriority> priority,
                               Cx& cx) {
   tasks::board::IssueMove move;

@@ -126,9 +126,9 @@ class AgentsKanban {
   void drop_card(const std::string& card_id, ab::ColumnKind column, ui::Window& window, ui::Context<AgentsKanban>& cx);
   // Sends the move; a failure shows "Issue move not saved" and the board waits for its owner's
   // next push either way.
-  void move_issue(const records::IssueEntry& issue, std::optional<std::string> before_id,
-                  std::optional<records::IssueStatus> status, std::optional<records::IssuePriority> priority,
-                  ui::Context<AgentsKanban>& cx);
+  void move_issue_card(const records::IssueEntry& issue, std::optional<std::string> before_id,
+                       std::optional<records::IssueStatus> status, std::optional<records::IssuePriority> priority,
+                       ui::Context<AgentsKanban>& cx);
   void toggle_lanes(ui::Context<AgentsKanban>& cx);
   // Files each entry of `first`, then of `second`, under its name with `flag` (an entry already
   // there takes the new flag): one column's cards and idle cards into where the cards stood.

@@ -34,23 +34,33 @@ concept HasBoardSettings = requires(V& v) {
   { v.board_settings() } -> std::same_as<BoardSettings&>;
 };
 
-// Reads the preferences, then the agent options (asked whatever the first answer was); each
-// failure leaves its part empty and shows nothing.
+// The two answers of the board's first load, each on its own: the host's limit (none when it has
+// none) and the catalog; a failure leaves its part empty and shows nothing. Draws the board again.
+template <HasBoardSettings V>
+void apply_limit_and_options(V& view, core::Result<records::Preferences> preferences,
+                             core::Result<records::AgentOptionsCatalog> options, ui::Context<V>& cx) {
+  BoardSettings& settings = view.board_settings();
+  settings.agent_limit = preferences ? preferences->agent_limit : std::nullopt;
+  settings.agent_options = options ? std::optional(std::move(*options)) : std::nullopt;
+  cx.notify();
+}
+
+// Reads the preferences, then the agent options (asked whatever the first answer was).
 template <HasBoardSettings V>
 void load_agent_settings(ui::Context<V>& cx, api::client::Client api) {
+  struct Answers {
+    core::Result<records::Preferences> preferences;
+    core::Result<records::AgentOptionsCatalog> options;
+  };
   start_view_task(
       cx,
       [api = std::move(api)] {
         auto preferences = api::client::fetch_preferences(api);
         auto options = api::client::get_agent_options(api);
-        BoardSettings settings;
-        if (preferences) settings.agent_limit = preferences->agent_limit;
-        if (options) settings.agent_options = std::move(*options);
-        return settings;
+        return Answers{std::move(preferences), std::move(options)};
       },
-      [](V& view, BoardSettings settings, ui::Context<V>& vcx) {
-        view.board_settings() = std::move(settings);
-        vcx.notify();
+      [](V& view, Answers answers, ui::Context<V>& vcx) {
+        apply_limit_and_options(view, std::move(answers.preferences), std::move(answers.options), vcx);
       })
       .detach();
 }
@@ -65,17 +75,27 @@ concept HasRowMotion = requires(V& v) {
 // How long after a motion's end the clock looks: the expiry runs just after it.
 inline constexpr std::chrono::milliseconds kMotionMargin{16};
 
+// When the earliest running motion ends; none when nothing moves.
+template <HasRowMotion V>
+std::optional<core::Instant> motion_delay(V& view) {
+  return views::order::row_motion::next_expiry(view.row_motion());
+}
+// Ends the motions over by `now`, and draws the board again when one was.
+template <HasRowMotion V>
+void prune_motions(V& view, core::Instant now, ui::Context<V>& cx) {
+  if (views::order::row_motion::prune_expired(view.row_motion(), now)) cx.notify();
+}
+
 // Ends the card motions as their times come, rendering the board when one went; ends by itself
 // when none is left. The board keeps it (a newer rebuild's clock replaces it) and starts one only
 // when its rebuild left a motion pending.
 template <HasRowMotion V>
-ui::Task<> start_motion_clock(ui::Context<V>& cx) {
+ui::Task<> run_motion_timer(ui::Context<V>& cx) {
   return spawn_view_task(cx, [](ViewTask<V> task) -> ui::Task<> {
     InFlight ticket;
     for (;;) {
       std::optional<core::Instant> deadline;
-      auto read = task.update(
-          [&](V& v, ui::Context<V>&) { deadline = views::order::row_motion::next_expiry(v.row_motion()); });
+      auto read = task.update([&](V& v, ui::Context<V>&) { deadline = motion_delay(v); });
       if (!read || !deadline) co_return;
       const auto now = core::now();
       const auto left = *deadline > now ? std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - now) +
@@ -83,9 +103,7 @@ ui::Task<> start_motion_clock(ui::Context<V>& cx) {
                                         : std::chrono::milliseconds(0);
       auto sleep = task.app().background_timer(left + kMotionMargin);
       co_await sleep;
-      auto expired = task.update([&](V& v, ui::Context<V>& vcx) {
-        if (views::order::row_motion::prune_expired(v.row_motion(), core::now())) vcx.notify();
-      });
+      auto expired = task.update([&](V& v, ui::Context<V>& vcx) { prune_motions(v, core::now(), vcx); });
       if (!expired) co_return;
     }
   });
@@ -110,17 +128,22 @@ struct IssueMoved {
 // be set (a refusal stops there), then the move.
 core::Result<records::IssueEntry> send_issue_move(const api::client::Client& api, const IssueMove& move);
 
-// Sends the move; a failure shows "Issue move not saved: ..." in the board's window and changes no
-// card; a success is emitted as `IssueMoved` for the board's holder to apply. Moves are not kept:
-// several may run at once.
+// The host's answer to a move: a failure shows "Issue move not saved: ..." in the board's window
+// and changes no card; a success is emitted as `IssueMoved` for the board's holder to apply.
+template <typename V>
+void apply_issue_move(core::Result<records::IssueEntry> answer, ui::Window& window, ui::Context<V>& cx) {
+  if (!answer) return notify_failure(window, "Issue move not saved", answer.error());
+  cx.emit(IssueMoved{std::move(*answer)});
+}
+
+// Sends the move. Moves are not kept: several may run at once.
 template <typename V>
 void move_issue(ui::Context<V>& cx, api::client::Client api, IssueMove move) {
   start_view_task(
       cx, window_of(cx),
       [api = std::move(api), move = std::move(move)] { return send_issue_move(api, move); },
       [](V&, core::Result<records::IssueEntry> answer, ui::Window& window, ui::Context<V>& vcx) {
-        if (!answer) return notify_failure(window, "Issue move not saved", answer.error());
-        vcx.emit(IssueMoved{std::move(*answer)});
+        apply_issue_move(std::move(answer), window, vcx);
       })
       .detach();
 }

@@ -67,10 +67,7 @@ void Sidebar::toggle_host_menu(ui::Point at, ui::Window& window, ui::Context<Sid
   std::vector<MenuEntry> m;
   m.push_back(MenuEntry::item("Settings").with_icon(MenuIcon::named("settings")).on_select([weak](ui::Window&, ui::App& app) {
     (void)weak.update(app, [](Sidebar& sb, ui::Context<Sidebar>& scx) {
-      const PageLocation hosts_section = page_location::AppSettings{AppSettingsSection::hosts};
-      sb.shown_ = hosts_section;
-      scx.emit(SidebarEvent{sidebar_event::OpenPage{hosts_section}});
-      scx.notify();
+      sb.select_and_open_page(page_location::AppSettings{AppSettingsSection::hosts}, false, scx);
     });
   }));
   m.push_back(MenuEntry::separator());
