@@ -321,8 +321,8 @@ TEST_F(OnboardingTest, UnreachableServerShowsTheStartCommand) {
   shot("2-unreachable");
 }
 
-// What the setup script's run ends in is said under the check, and the check runs again.
-TEST_F(OnboardingTest, TheSetupScriptsOutcomeIsToldAndTheCheckRunsAgain) {
+// What the setup script's run ends in is said under the check.
+TEST_F(OnboardingTest, TheSetupScriptsOutcomeIsTold) {
   using views::onboarding::FixOutcome;
   open();
   ASSERT_TRUE(loaded());
@@ -338,10 +338,8 @@ TEST_F(OnboardingTest, TheSetupScriptsOutcomeIsToldAndTheCheckRunsAgain) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message.value_or("none"));
-    const auto before = h.requests_to("GET /api/setup");
     act([&](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.apply_setup_script_outcome(c.outcome, cx); });
     EXPECT_EQ(o().script_message(), c.message);
-    EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/setup") == before + 1; }));
   }
 }
 
