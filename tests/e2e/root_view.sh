@@ -88,7 +88,8 @@ wait 600
 type Summarise this week
 wait 800
 key enter"
-step workbench restarted
+# The header alone is compared: the conversation shown may be streaming its answer for a while.
+step workbench restarted "$HEADER"
 session_has '"kind":"space","space":"w-acme-notes","tab":"w-acme-notes-t3"'
 exec 3>&-
 kill "$client_pid"; wait "$client_pid" 2>/dev/null || true; client_pid=""
