@@ -50,7 +50,7 @@ core::Result<std::string> post_pair_request(const registry::HostRegistry& reg, s
       if (r->body.empty()) return core::fail("POST /api/hosts/pair answered nothing");
       auto hub_host = json::read_bytes<records::HubHost>(r->body);
       if (!hub_host) return core::fail(hub_host.error().text());
-      auto host = registry::make_hub_entry(*hub_host, reg.local_address, nullptr, nullptr);
+      auto host = registry::host_from_hub_host(*hub_host, reg.local_address, nullptr, nullptr);
       const std::string key = host.key();
       if (auto stored = registry::store_hub_paired_host(reg.hosts_file, std::move(host)); !stored)
         return std::unexpected(stored.error());

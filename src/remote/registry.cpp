@@ -85,7 +85,7 @@ void warn(const std::string& line) { std::fprintf(stderr, "vasdel: %s\n", line.c
 
 }  // namespace
 
-Host make_hub_entry(const HubHost& entry, std::string_view local_address, const Host* cached,
+Host host_from_hub_host(const HubHost& entry, std::string_view local_address, const Host* cached,
                     connection::HostConnection* c) {
   std::optional<std::string> picture;
   // The icon is fetched from the hub by its path; a path must not reach another address.
@@ -121,7 +121,7 @@ std::vector<Host> make_hub_entries(const std::vector<HubHost>& hub_hosts, const 
   for (const auto& entry : hub_hosts) {
     if (entry.local) continue;
     const auto cached = std::find_if(current.begin(), current.end(), [&](const Host& h) { return h.id == entry.id; });
-    out.push_back(make_hub_entry(entry, local_address, cached == current.end() ? nullptr : &*cached, local));
+    out.push_back(host_from_hub_host(entry, local_address, cached == current.end() ? nullptr : &*cached, local));
   }
   return out;
 }

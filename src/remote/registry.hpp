@@ -86,7 +86,7 @@ std::filesystem::path host_state_path(const HostRegistry& registry, const Host& 
 // A hub entry as a host reached through the local server: its picture from `cached` when its icon
 // path is unchanged, else fetched through `local` (none without one); addresses that are not web
 // (and a relay that is not a websocket) addresses are dropped.
-Host make_hub_entry(const HubHost& entry, std::string_view local_address, const Host* cached,
+Host host_from_hub_host(const HubHost& entry, std::string_view local_address, const Host* cached,
                     connection::HostConnection* local);
 // One entry per hub host not marked local, in the hub's order, each keeping the picture of the
 // current entry with its id.

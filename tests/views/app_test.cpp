@@ -1806,7 +1806,9 @@ TEST_F(RootView, TheStartFormOffersTheRepositoriesOfTheIssuesWorkspace) {
     issue.workspace_id = "w1";
     issue.title = "Ship the login fix";
     (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-      (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) { r.open_start_form(issue, w, cx); });
+      (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
+        r.open_start_form(issue, {}, std::nullopt, w, cx);
+      });
     });
     EXPECT_TRUE(h.run_until([&] {
       o.window.draw();
@@ -1814,6 +1816,49 @@ TEST_F(RootView, TheStartFormOffersTheRepositoriesOfTheIssuesWorkspace) {
     })) << stored;
     EXPECT_FALSE(o.window.find("start-repo-blog")) << stored;
   }
+}
+
+// The agents board asks for a start with the seats of the default tool and the one it suggests:
+// the form offers those seats (not the host's whole list) with the suggested one chosen, and the
+// start names it.
+TEST_F(RootView, AStartAskedWithSeatsOffersThemAndStartsOnTheSuggestedOne) {
+  ASSERT_TRUE(h.host.seed(R"({
+  "workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 1}],
+  "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
+      {"id": "api", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 0, "customIcon": false,
+       "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0},
+       "git": {"branch": "main", "repoName": "api", "isRoot": true, "linkedWorktree": false}}]}}})"));
+  h.host.set_records("seats", R"([{"seat": "other:x", "tool": "other"}])");
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).find_space("api").has_value(); }));
+  views::page_event::StartAgent start;
+  start.issue.id = "i1";
+  start.issue.identifier = "ACM-1";
+  start.issue.workspace_id = "w1";
+  start.issue.title = "Ship the login fix";
+  start.seats = {"claude:work", "claude:home"};
+  start.seat = "claude:home";
+  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
+      r.on_page_event(views::PageEvent{start}, w, cx);
+    });
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("start-seat-claude:home").has_value();
+  }));
+  EXPECT_TRUE(o.window.find("start-seat-Default account"));
+  EXPECT_TRUE(o.window.find("start-seat-claude:work"));
+  EXPECT_FALSE(o.window.find("start-seat-other:x"));
+  h.host.clear_requests();
+  ASSERT_TRUE(o.window.click("start-agent"));
+  std::optional<std::string> body;
+  ASSERT_TRUE(h.run_until([&] {
+    for (const auto& r : h.host.seen_requests())
+      if (r.target == "/api/issues/i1/start") body = r.body;
+    return body.has_value();
+  }));
+  EXPECT_NE(body->find(R"("agent":{"seat":"claude:home"})"), std::string::npos) << *body;
 }
 
 namespace {

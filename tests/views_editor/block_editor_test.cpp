@@ -318,7 +318,7 @@ TEST_F(EditorScreen, SlashMenuAddsACodeBlock) {
   ASSERT_TRUE(window->find("slash-menu").has_value());
   EXPECT_TRUE(window->find_text("Heading 1").has_value());
   type("cod");
-  const auto items = ed().visible_slash_items(h.app());
+  const auto items = ed().build_menu_items(h.app());
   ASSERT_FALSE(items.empty());
   EXPECT_EQ(items.front().title, "Code block");
   window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-editor-slash.png");
@@ -685,7 +685,7 @@ TEST_F(EditorScreen, MentionsComeFromTheOwnersSourceAtMostEvery15Seconds) {
     return ed().mentionables().size() == 3;
   }));
   type("log");
-  auto items = ed().visible_slash_items(h.app());
+  auto items = ed().build_menu_items(h.app());
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].title, "ACM-1  Login timeout") << "the current workspace's records first";
   EXPECT_EQ(items[1].title, "Login notes");
@@ -703,7 +703,7 @@ TEST_F(EditorScreen, MentionsComeFromTheOwnersSourceAtMostEvery15Seconds) {
   type(" @road");
   key("enter");
   type(" @");
-  items = ed().visible_slash_items(h.app());
+  items = ed().build_menu_items(h.app());
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[0].title, "Roadmap");
   EXPECT_EQ(items[1].title, "ACM-1  Login timeout");
@@ -1703,7 +1703,7 @@ TEST_F(WritingScreen, ADraftStreamsInAndIsInsertedBelowTheBlock) {
   key("ctrl-j");
   EXPECT_FALSE(ed().ai_prompt().has_value()) << "without an assistant the prompt never opens";
   type("/ai");
-  for (const auto& item : ed().visible_slash_items(h.app())) EXPECT_NE(item.title, "Write with AI");
+  for (const auto& item : ed().build_menu_items(h.app())) EXPECT_NE(item.title, "Write with AI");
   key("escape");
   for (int i = 0; i < 3; ++i) key("backspace");
 

@@ -171,8 +171,12 @@ TEST(PullRows, FilterFactsOfARequest) {
   talked.conversation_id = "conv-1";
   auto checked_out = pr(44, "Checked out", 300);
   checked_out.checkout = records::PullRequestCheckout{};
-  const auto rows = listing::build_pull_rows({group("web", {login, talked, checked_out})}, p, false);
-  ASSERT_EQ(rows.size(), 3u);
+  auto mine = pr(45, "Mine", 400);
+  mine.mine = true;
+  auto asked = pr(46, "Asked", 500);
+  asked.review_requested = true;
+  const auto rows = listing::build_pull_rows({group("web", {login, talked, checked_out, mine, asked})}, p, false);
+  ASSERT_EQ(rows.size(), 5u);
   const auto row = [&](std::uint32_t n) {
     return *std::find_if(rows.begin(), rows.end(), [&](const PullRow& r) { return r.number == n; });
   };
@@ -182,6 +186,10 @@ TEST(PullRows, FilterFactsOfARequest) {
   EXPECT_FALSE(row(42).facts.has_agents);
   EXPECT_TRUE(row(43).facts.has_agents);
   EXPECT_FALSE(row(44).facts.has_agents);  // a checkout names no agent
+  // "Mine" is the request's own flag; a review asked of the user does not make it the user's.
+  EXPECT_TRUE(row(45).facts.mine);
+  EXPECT_FALSE(row(46).facts.mine);
+  EXPECT_FALSE(row(42).facts.mine);
 }
 
 TEST(PullRows, SearchFilterAndSortCases) {

@@ -631,14 +631,11 @@ void BlockEditor::close_slash_menu(Cx& cx) {
   cx.notify();
 }
 
-std::vector<SlashMenuItem> BlockEditor::visible_slash_items(ui::App&) const {
+std::vector<SlashMenuItem> BlockEditor::build_menu_items(ui::App&) const {
   std::vector<SlashMenuItem> out;
   if (!slash_menu_) return out;
   const std::string& query = slash_menu_->query;
-  const auto recent = state::slash_menu::recent_ids();
-  auto matches = [&](std::string_view label, const std::vector<std::string>& keywords) {
-    return state::slash_menu::rank_match(query, label, keywords);
-  };
+  const auto recent = state::slash_menu::recent_labels();
   switch (slash_menu_->mode) {
     case SlashMenuMode::Root: {
       // The writing assistant is offered only where the owner gave the editor one.
@@ -666,14 +663,12 @@ std::vector<SlashMenuItem> BlockEditor::visible_slash_items(ui::App&) const {
         for (const auto& e : entries) out.push_back(item(e, e.group));
         return out;
       }
-      for (std::uint64_t i : state::slash_menu::sort_matches(
-               state::slash_menu::collect_entry_matches(entries, 0, query, recent)))
+      for (std::uint64_t i : state::slash_menu::search_entries(entries, query, recent))
         out.push_back(item(entries[i], entries[i].group));
       return out;
     }
     case SlashMenuMode::CodeLanguage: {
-      for (const std::uint64_t i : state::slash_menu::sort_matches(
-               state::slash_menu::collect_language_matches(language_rows(), 0, query, recent))) {
+      for (const std::uint64_t i : state::slash_menu::search_languages(language_rows(), query, recent)) {
         SlashMenuItem it;
         it.kind = SlashMenuItem::Kind::Language;
         it.id = std::string(code_languages()[i].id);
@@ -685,8 +680,7 @@ std::vector<SlashMenuItem> BlockEditor::visible_slash_items(ui::App&) const {
       return out;
     }
     case SlashMenuMode::Diagram: {
-      for (const std::uint64_t i : state::slash_menu::sort_matches(
-               state::slash_menu::collect_diagram_matches(diagram_rows(), 0, query, recent))) {
+      for (const std::uint64_t i : state::slash_menu::search_diagrams(diagram_rows(), query, recent)) {
         SlashMenuItem it;
         it.kind = SlashMenuItem::Kind::Diagram;
         it.row = i;
@@ -697,8 +691,7 @@ std::vector<SlashMenuItem> BlockEditor::visible_slash_items(ui::App&) const {
       return out;
     }
     case SlashMenuMode::DocumentLink: {
-      for (const std::uint64_t i : state::slash_menu::sort_matches(
-               state::slash_menu::collect_text_matches(document_titles_, 0, query, recent))) {
+      for (const std::uint64_t i : state::slash_menu::search_texts(document_titles_, query, recent)) {
         if (out.size() == 50) break;
         SlashMenuItem it;
         it.kind = SlashMenuItem::Kind::Document;
@@ -715,21 +708,20 @@ std::vector<SlashMenuItem> BlockEditor::visible_slash_items(ui::App&) const {
       const auto mode = slash_menu_->mode;
       // Best match first; among equals the mentions used most recently (an empty query ranks every
       // one alike, so the recent ones lead), then list order; this workspace's own before others.
-      std::vector<state::slash_menu::SlashMatch> found;
+      // The records this menu offers, each with the label it is matched by.
+      std::vector<std::size_t> offered;
+      std::vector<std::string> keys, labels;
       for (std::size_t i = 0; i < mentionables_.size(); ++i) {
         const auto& m = mentionables_[i];
         if (mode == SlashMenuMode::MentionIssue && m.kind != "issue") continue;
         if (mode == SlashMenuMode::MentionDocument && m.kind != "doc") continue;
-        const std::string text = m.identifier ? *m.identifier + " " + m.title : m.title;
-        if (auto r = matches(text, {})) {
-          const auto used = std::ranges::find(recent, m.id);
-          found.push_back({*r,
-                           used == recent.end() ? std::numeric_limits<std::uint64_t>::max()
-                                                : static_cast<std::uint64_t>(used - recent.begin()),
-                           i});
-        }
+        offered.push_back(i);
+        keys.push_back(m.id);
+        labels.push_back(m.identifier ? *m.identifier + " " + m.title : m.title);
       }
-      std::vector<std::uint64_t> ranked = state::slash_menu::sort_matches(std::move(found));
+      std::vector<std::uint64_t> ranked;
+      for (const std::uint64_t k : state::slash_menu::search_records(keys, labels, query, recent))
+        ranked.push_back(offered[k]);
       if (workspace_id_)
         std::stable_partition(ranked.begin(), ranked.end(),
                               [&](std::uint64_t i) { return mentionables_[i].workspace_id == *workspace_id_; });
@@ -771,7 +763,7 @@ void BlockEditor::refresh_mentionables(Cx& cx) {
 
 void BlockEditor::menu_key(SlashMenuKey key, ui::Window& window, Cx& cx) {
   if (!slash_menu_) return;
-  const auto items = visible_slash_items(cx.app());
+  const auto items = build_menu_items(cx.app());
   switch (key) {
     case SlashMenuKey::Up:
       if (!items.empty()) slash_menu_->selected = (slash_menu_->selected + items.size() - 1) % items.size();
@@ -837,7 +829,7 @@ void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window
       insert_code_block(i, a, c, "mermaid", diagram_templates()[item.row].text, window, cx);
       break;
     case SlashMenuItem::Kind::Mention: {
-      state::slash_menu::record_use(item.mention.id);
+      state::slash_menu::remember_choice(item.mention.id);
       close_slash_menu(cx);
       const std::string label = item.mention.identifier.value_or(item.mention.title);
       cx.app().update(field, [&](RichField& f, FieldCx& fcx) {
@@ -853,7 +845,7 @@ void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window
       break;
     case SlashMenuItem::Kind::Entry: {
       const auto& action = item.entry.action;
-      state::slash_menu::record_use(item.entry.id);
+      state::slash_menu::remember_choice(item.entry.id);
       auto set_kind = [&](BlockKind kind) {
         close_slash_menu(cx);
         remove_slash_query(i, a, c, true, cx);
@@ -1166,7 +1158,7 @@ ui::AnyElement BlockEditor::render_slash_popup(ui::Window& window, Cx& cx) {
   if (!caret_bounds) return {};
   const blocks::Look look(cx.app());
   const auto& c = look.c();
-  const auto items = visible_slash_items(cx.app());
+  const auto items = build_menu_items(cx.app());
   static constexpr std::string_view kTitles[] = {"Code block language", "Diagram", "Link to a document",
                                                  "Mention", "Mention an issue", "Mention a document"};
   const auto mode = slash_menu_->mode;

@@ -139,4 +139,25 @@ std::vector<std::uint64_t> sort_matches(std::vector<SlashMatch> matches) {
   return out;
 }
 
+std::vector<std::uint64_t> search_entries(const std::vector<SlashEntry>& entries, std::string_view query,
+                                          const std::vector<std::string>& recent) {
+  return sort_matches(collect_entry_matches(entries, 0, query, recent));
+}
+std::vector<std::uint64_t> search_languages(const std::vector<LabeledRow>& languages, std::string_view query,
+                                            const std::vector<std::string>& recent) {
+  return sort_matches(collect_language_matches(languages, 0, query, recent));
+}
+std::vector<std::uint64_t> search_diagrams(const std::vector<LabeledRow>& diagrams, std::string_view query,
+                                           const std::vector<std::string>& recent) {
+  return sort_matches(collect_diagram_matches(diagrams, 0, query, recent));
+}
+std::vector<std::uint64_t> search_texts(const std::vector<std::string>& texts, std::string_view query,
+                                        const std::vector<std::string>& recent) {
+  return sort_matches(collect_text_matches(texts, 0, query, recent));
+}
+std::vector<std::uint64_t> search_records(const std::vector<std::string>& keys, const std::vector<std::string>& labels,
+                                          std::string_view query, const std::vector<std::string>& recent) {
+  return sort_matches(collect_record_matches(keys, labels, 0, 0, query, recent));
+}
+
 }  // namespace state::slash_menu

@@ -54,4 +54,18 @@ std::vector<SlashMatch> collect_record_matches(const std::vector<std::string>& k
 // ascending).
 std::vector<std::uint64_t> sort_matches(std::vector<SlashMatch> matches);
 
+// The searches of the insertion menus: the indices of the matching candidates, best first (the
+// collection above, then `sort_matches`).
+std::vector<std::uint64_t> search_entries(const std::vector<SlashEntry>& entries, std::string_view query,
+                                          const std::vector<std::string>& recent);
+std::vector<std::uint64_t> search_languages(const std::vector<LabeledRow>& languages, std::string_view query,
+                                            const std::vector<std::string>& recent);
+std::vector<std::uint64_t> search_diagrams(const std::vector<LabeledRow>& diagrams, std::string_view query,
+                                           const std::vector<std::string>& recent);
+std::vector<std::uint64_t> search_texts(const std::vector<std::string>& texts, std::string_view query,
+                                        const std::vector<std::string>& recent);
+// Records by their keys, each matched by the label the menu gave it (same order).
+std::vector<std::uint64_t> search_records(const std::vector<std::string>& keys, const std::vector<std::string>& labels,
+                                          std::string_view query, const std::vector<std::string>& recent);
+
 }  // namespace state::slash_menu

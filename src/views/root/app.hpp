@@ -251,8 +251,10 @@ class VasdelApp {
   void open_new_issue_form(std::optional<std::string> workspace, std::optional<records::IssueStatus> status,
                            std::optional<std::string> parent, ui::Window& window, ui::Context<VasdelApp>& cx);
   // The start-an-agent form for an issue: the git spaces of its workspace, the space it is linked
-  // to first, and the host's accounts; a started agent's tab opens.
-  void open_start_form(records::IssueEntry issue, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // to first, and the accounts: the seats the request offers (the agents board's seats of the
+  // default tool, with the one it suggests chosen), else the host's; a started agent's tab opens.
+  void open_start_form(records::IssueEntry issue, std::vector<std::string> seats, std::optional<std::string> seat,
+                       ui::Window& window, ui::Context<VasdelApp>& cx);
   // A file given to a space becomes a file tab of it: the workbench of that space, when shown, asks
   // the host itself and opens the tab; else the host adds it and the space opens on the tab.
   void add_space_file(std::string space, std::optional<std::string> conversation, std::string path,

@@ -30,26 +30,6 @@ std::uint8_t status_byte(records::PullRequestStatus s) {
   return 0;
 }
 
-// A request can stand in several states at once: open, ready and failing, say.
-std::vector<std::uint8_t> state_codes(const records::PullRequestSummary& pr) {
-  std::vector<std::uint8_t> codes;
-  const bool live = pr.status == records::PullRequestStatus::Open || pr.status == records::PullRequestStatus::Draft;
-  if (live) codes.push_back(0);
-  if (pr.status == records::PullRequestStatus::Draft) codes.push_back(1);
-  const bool changes = pr.review_decision == records::ReviewDecision::ChangesRequested;
-  const bool failing = pr.checks == records::ChecksState::Failing ||
-                       (pr.check_counts && pr.check_counts->failed > 0);
-  const bool pending = pr.checks == records::ChecksState::Pending;
-  if (pr.status == records::PullRequestStatus::Open && !changes && !failing && !pending &&
-      pr.review_decision != records::ReviewDecision::ReviewRequired)
-    codes.push_back(2);
-  if (live && changes) codes.push_back(3);
-  if (live && failing) codes.push_back(4);
-  if (pr.status == records::PullRequestStatus::Merged) codes.push_back(5);
-  if (pr.status == records::PullRequestStatus::Closed) codes.push_back(6);
-  return codes;
-}
-
 
 
 bool offered(const std::optional<std::string>& key, const std::vector<ListChoice>& choices) {
@@ -57,6 +37,51 @@ bool offered(const std::optional<std::string>& key, const std::vector<ListChoice
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> matching_pull_states(const records::PullRequestSummary& pr,
+                                               std::span<const std::uint8_t> candidates) {
+  const bool live = pr.status == records::PullRequestStatus::Open || pr.status == records::PullRequestStatus::Draft;
+  const bool changes = pr.review_decision == records::ReviewDecision::ChangesRequested;
+  const bool failing = pr.checks == records::ChecksState::Failing ||
+                       (pr.check_counts && pr.check_counts->failed > 0);
+  const bool pending = pr.checks == records::ChecksState::Pending;
+  const auto matches = [&](std::uint8_t code) {
+    switch (code) {
+      case 0: return live;
+      case 1: return pr.status == records::PullRequestStatus::Draft;
+      case 2:
+        return pr.status == records::PullRequestStatus::Open && !changes && !failing && !pending &&
+               pr.review_decision != records::ReviewDecision::ReviewRequired;
+      case 3: return live && changes;
+      case 4: return live && failing;
+      case 5: return pr.status == records::PullRequestStatus::Merged;
+      case 6: return pr.status == records::PullRequestStatus::Closed;
+      default: return false;
+    }
+  };
+  std::vector<std::uint8_t> codes;
+  for (const std::uint8_t code : candidates)
+    if (matches(code)) codes.push_back(code);
+  return codes;
+}
+
+PullRowFacts pull_filter_key(const records::PullRequestSummary& pr, std::string_view space_name,
+                             const std::string& space_id) {
+  static constexpr std::uint8_t kEveryState[] = {0, 1, 2, 3, 4, 5, 6};
+  PullRowFacts key;
+  // Title, "#" and number, branch, author (empty when none), the space's name.
+  key.search_text = core::to_lower_unicode(pr.title + " #" + std::to_string(pr.number) + " " + pr.branch + " " +
+                                           pr.author.value_or("") + " " + std::string(space_name));
+  key.space_id = space_id;
+  key.states = matching_pull_states(pr, kEveryState);
+  key.author = pr.author;
+  // The request's own flag: a review asked of the user makes the "Mine" choice available, but
+  // such a request is not the user's.
+  key.mine = pr.mine;
+  // Agents work on a request that names their conversation; a checkout alone runs none.
+  key.has_agents = pr.conversation_id.has_value();
+  return key;
+}
 
 void sort_pairs_by_label_nocase(std::vector<ListChoice>& choices) {
   std::ranges::stable_sort(choices, [](const ListChoice& a, const ListChoice& b) {
@@ -106,27 +131,19 @@ std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup
       row.avatar_url = pr.author_avatar_url;
       row.updated_at = pr.updated_at;
       // Status, Title, (Workspace), Repository, Branch, Author, Updated.
-      row.sort_cells.push_back(CellNumber{static_cast<double>(row.status)});
+      row.sort_cells.emplace_back(std::in_place_type<CellNumber>, static_cast<double>(row.status));
       row.sort_cells.push_back(text_cell(pr.title));
       if (with_workspace) row.sort_cells.push_back(text_cell(workspace.value_or("")));
       // The number zero-padded, so that a sort by this column orders by space, then by number.
       row.sort_cells.push_back(text_cell(fmt::format("{} {:08}", repository, pr.number)));
       row.sort_cells.push_back(text_cell(pr.branch));
       row.sort_cells.push_back(text_cell(pr.author.value_or("")));
-      row.sort_cells.push_back(CellNumber{static_cast<double>(pr.updated_at)});
+      row.sort_cells.emplace_back(std::in_place_type<CellNumber>, static_cast<double>(pr.updated_at));
       for (const auto& cell : row.sort_cells) {
         const auto* text = std::get_if<CellText>(&cell);
         row.folded_cells.push_back(text ? fold_natural(text->text) : std::string());
       }
-      // Title, "#" and number, branch, author (empty when none), the space's name.
-      row.facts.search_text = core::to_lower_unicode(pr.title + " #" + std::to_string(pr.number) + " " + pr.branch +
-                                                     " " + pr.author.value_or("") + " " + repository);
-      row.facts.space_id = space_id;
-      row.facts.states = state_codes(pr);
-      row.facts.author = pr.author;
-      row.facts.mine = pr.mine || pr.review_requested;
-      // Agents work on a request that names their conversation; a checkout alone runs none.
-      row.facts.has_agents = pr.conversation_id.has_value();
+      row.facts = pull_filter_key(pr, repository, space_id);
       rows.push_back(std::move(row));
     }
   }

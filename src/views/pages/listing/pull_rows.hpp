@@ -34,6 +34,17 @@ void pull_state_choices(std::span<const std::uint8_t> codes, std::vector<tasks::
 // What the filters test of a row (its search text lower-cased).
 using PullRowFacts = state::PullMatchRow;
 
+// The state codes among `candidates` (open 0, draft 1, ready 2, changes-requested 3, failing 4,
+// merged 5, closed 6) that a request stands in, in the candidates' order: it can be open, ready
+// and failing at once.
+std::vector<std::uint8_t> matching_pull_states(const records::PullRequestSummary& pr,
+                                               std::span<const std::uint8_t> candidates);
+// What the pull filters test of one request, shown under the space named `space_name` of the
+// group `space_id`: its search text, space, every state it stands in, author, whether it is the
+// user's own and whether agents work on it.
+PullRowFacts pull_filter_key(const records::PullRequestSummary& pr, std::string_view space_name,
+                             const std::string& space_id);
+
 struct PullRow {
   std::uint32_t number = 0;
   std::uint8_t status = 0;  // 0 open, 1 draft, 2 merged, 3 closed

@@ -45,7 +45,8 @@ void VasdelApp::open_new_issue_form(std::optional<std::string> workspace, std::o
   (void)issues::open_new_issue_form(api_, std::move(request), std::move(on_created), window);
 }
 
-void VasdelApp::open_start_form(records::IssueEntry issue, ui::Window& window, ui::Context<VasdelApp>& cx) {
+void VasdelApp::open_start_form(records::IssueEntry issue, std::vector<std::string> seats,
+                                std::optional<std::string> seat, ui::Window& window, ui::Context<VasdelApp>& cx) {
   const Sidebar& s = sidebar_.read(cx.app());
   issues::StartRequest request;
   // The repositories of the issue's own workspace; the one its branch lives in, else the one it
@@ -73,18 +74,30 @@ void VasdelApp::open_start_form(records::IssueEntry issue, ui::Window& window, u
       root.open_space_by_id(started.space_id, started.tab_id, std::nullopt, started.conversation_id, w, rcx);
     });
   };
-  // The accounts come from the host; without an answer the form offers none.
+  request.preselected_seat = std::move(seat);
+  // The default account first, then each seat once (a seat the host lists under two tools is one
+  // choice).
+  const auto offer = [](issues::StartRequest& r, const std::vector<std::string>& keys) {
+    std::vector<std::string> unique;
+    for (const auto& key : keys)
+      if (std::find(unique.begin(), unique.end(), key) == unique.end()) unique.push_back(key);
+    r.seats = issues::build_seat_choices(std::optional<std::optional<std::string>>(std::in_place), unique);
+  };
+  if (!seats.empty()) {
+    offer(request, seats);
+    (void)issues::open_start_form(api_, std::move(request), window);
+    return;
+  }
+  // Else the accounts come from the host; without an answer the form offers none.
   tasks::spawn_view_task(
       cx, window.handle(),
-      [api = api_, request = std::move(request)](tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {
+      [api = api_, request = std::move(request), offer](tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {
         auto job = task.background([api] { return api::client::list_seats(api); });
-        auto seats = co_await job;
-        if (seats && !seats->empty()) {
-          // A seat the host lists under two tools is one choice.
+        auto listed = co_await job;
+        if (listed && !listed->empty()) {
           std::vector<std::string> keys;
-          for (const auto& seat : *seats)
-            if (std::find(keys.begin(), keys.end(), seat.seat) == keys.end()) keys.push_back(seat.seat);
-          request.seats = issues::build_seat_choices(std::optional<std::optional<std::string>>(std::in_place), keys);
+          for (const auto& s : *listed) keys.push_back(s.seat);
+          offer(request, keys);
         }
         (void)task.in_window(
             [&](ui::Window& w, ui::App&) { (void)issues::open_start_form(api, std::move(request), w); });

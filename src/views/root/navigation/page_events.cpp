@@ -61,10 +61,7 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
           },
           [&](const pe::ResumeAgent& e) { resume_agent(e.agent, window, cx); },
           [&](const pe::PullRequestsChanged&) {
-            with_sidebar([](Sidebar& s, ui::Context<Sidebar>& scx) {
-              s.refresh(scx);
-              s.refresh_pull_requests(scx);
-            });
+            with_sidebar([](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh_pull_requests(scx); });
           },
           [&](const pe::StopRunning& e) {
             if (const auto* heavy = std::get_if<records::HeavyCommand>(&e.item))
@@ -94,7 +91,7 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
             if (e.status < std::size(issues::kStatuses)) status = issues::kStatuses[e.status];
             open_new_issue_form(e.workspace, status, e.parent, window, cx);
           },
-          [&](const pe::StartAgent& e) { open_start_form(e.issue, window, cx); },
+          [&](const pe::StartAgent& e) { open_start_form(e.issue, e.seats, e.seat, window, cx); },
           [&](const pe::AddFile& e) { add_space_file(e.space, std::nullopt, e.path, window, cx); },
       },
       event.event);
