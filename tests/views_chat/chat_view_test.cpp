@@ -677,7 +677,7 @@ TEST(ChatModeMenu, EachModeWithItsHintAndOnlyTheCurrentOneChecked) {
   using views::menu::Check;
   const auto checks = [&](const std::optional<std::string>& current) {
     std::vector<Check> out;
-    for (const auto& e : views::chat::ChatView::permission_mode_entries(options, current, {})) out.push_back(e.checked);
+    for (const auto& e : views::chat::ChatView::permission_mode_entries(options, current, {})) out.push_back(e.check_state);
     return out;
   };
   const auto entries = views::chat::ChatView::permission_mode_entries(options, std::nullopt, {});

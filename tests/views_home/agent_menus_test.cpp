@@ -47,7 +47,7 @@ std::string show(const std::vector<MenuEntry>& entries) {
     if (e.disabled) out += "!";
     if (e.on_click) out += "*";
     out += e.label;
-    if (e.checked == Check::Checked) out += "[x]";
+    if (e.check_state == Check::Checked) out += "[x]";
     if (e.detail) out += "(" + *e.detail + ")";
     if (e.description) out += "{" + *e.description + "}";
     out += " ";

@@ -195,6 +195,23 @@ TEST_F(HomePageTest, SectionsSummariseWhatTheListsHold) {
   (void)window.save_png(VASDEL_BINARY_DIR "/views-home-sections.png");
 }
 
+// The header's title is a link to the home page: a right click offers it in a new tab.
+TEST_F(HomePageTest, TheTitleLinksToTheHomePage) {
+  auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
+                                               {900, 600});
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists({}, true, cx); });
+  window.draw();
+  const auto title = window.bounds("crumb-0-Home");
+  ASSERT_TRUE(title);
+  window.mouse_move(title->center());
+  window.mouse_down(title->center(), ui::MouseButton::Right);
+  window.mouse_up(title->center(), ui::MouseButton::Right);
+  EXPECT_TRUE(h.t.run_until([&] {
+    window.draw();
+    return window.find("menu-row-Open in new tab").has_value();
+  }));
+}
+
 // A long host's Working section builds the rows near sight; the others stand in at their
 // height, so the page keeps its length and scrolling brings them in without a gap.
 TEST_F(HomePageTest, ALongWorkingSectionBuildsTheRowsNearSight) {

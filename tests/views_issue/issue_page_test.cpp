@@ -163,8 +163,8 @@ TEST(IssueMenus, LabelsComeUngroupedFirstThenByGroupAndNewLabelsTakeThePaletteIn
   EXPECT_EQ(labels_of(entries),
             (std::vector<std::string>{"bug", "-", "Area", "api", "-", "Empty group", "-", "New label\u2026"}));
   EXPECT_TRUE(entries[2].label_row);
-  EXPECT_EQ(entries[0].checked, views::menu::Check::Unchecked);
-  EXPECT_EQ(entries[3].checked, views::menu::Check::Checked);
+  EXPECT_EQ(entries[0].check_state, views::menu::Check::Unchecked);
+  EXPECT_EQ(entries[3].check_state, views::menu::Check::Checked);
 
   EXPECT_EQ(new_label_color(0), "#eb5757");
   EXPECT_EQ(new_label_color(8), "#eb5757");

@@ -168,7 +168,7 @@ TEST(IssueOrders, ViewMenusAndParentOptions) {
                                      IssueOrdering::Title,    IssueOrdering::Id,      IssueOrdering::Manual};
   const auto menu = build_ordering_menu(orderings, IssueOrdering::Title, [](IssueOrdering, ui::Window&, ui::App&) {});
   Strings labels;
-  for (const auto& e : menu) labels.push_back(e.label + (e.checked == views::menu::Check::Checked ? "*" : ""));
+  for (const auto& e : menu) labels.push_back(e.label + (e.check_state == views::menu::Check::Checked ? "*" : ""));
   EXPECT_EQ(labels, (Strings{"Priority", "Last updated", "Created", "Title*", "ID", "Manual"}));
   const IssueGrouping groupings[] = {IssueGrouping::Status, IssueGrouping::Priority, IssueGrouping::Label,
                                      IssueGrouping::Parent, IssueGrouping::Space,    IssueGrouping::Workspace,
@@ -190,7 +190,7 @@ TEST(IssueOrders, ViewMenusAndParentOptions) {
     Strings out;
     for (const auto& e : build_property_menu(shown, studio, all, noun, [](IssueProperty, ui::Window&) { return false; },
                                              [](IssueProperty, ui::Window&, ui::App&) {}))
-      out.push_back(e.label + (e.checked == views::menu::Check::Checked ? "*" : ""));
+      out.push_back(e.label + (e.check_state == views::menu::Check::Checked ? "*" : ""));
     return out;
   };
   EXPECT_EQ(property_labels(false, true, "Merge request"),

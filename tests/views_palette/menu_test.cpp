@@ -61,7 +61,7 @@ std::vector<MenuEntry> sample_entries(Counts& c) {
                       ++c.wrap_runs;
                       c.wrap = !c.wrap;
                     }));
-  out.push_back(MenuEntry::item("Copy link").with_done_text("Copied").with_detail("2m ago").on_select(
+  out.push_back(MenuEntry::item("Copy link").with_confirmation("Copied").with_detail("2m ago").on_select(
       [&c](ui::Window&, ui::App&) { ++c.copied; }));
   out.push_back(MenuEntry::separator());
   out.push_back(MenuEntry::item("Move to")

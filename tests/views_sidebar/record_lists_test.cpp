@@ -219,10 +219,10 @@ TEST(RecordLists, LabelMenuShowsTopLevelLabelsCheckedBySelection) {
   });
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].label, "Bug");
-  EXPECT_EQ(entries[0].checked, views::menu::Check::Checked);
+  EXPECT_EQ(entries[0].check_state, views::menu::Check::Checked);
   EXPECT_TRUE(entries[0].icon.has_value());
   EXPECT_EQ(entries[1].label, "Docs");
-  EXPECT_EQ(entries[1].checked, views::menu::Check::Unchecked);
+  EXPECT_EQ(entries[1].check_state, views::menu::Check::Unchecked);
   EXPECT_FALSE(entries[1].icon.has_value());
 }
 

@@ -93,7 +93,7 @@ std::vector<menu::MenuEntry> build_text_size_menu_items(std::function<void(ui::A
 menu::MenuEntry make_toggle_entry(std::string label, std::function<bool(const state::CodeViewPrefs&)> get,
                                   state::code_view::Flag flag, bool disabled, std::function<void(ui::App&)> after) {
   auto e = menu::MenuEntry::item(std::move(label));
-  e.checked = CodeView::toggle_entry_state(get, disabled).checked ? menu::Check::Checked : menu::Check::Unchecked;
+  e.check_state = CodeView::toggle_entry_state(get, disabled).checked ? menu::Check::Checked : menu::Check::Unchecked;
   e.disabled = disabled;
   return std::move(e)
       .with_state([get, disabled](ui::Window&) { return CodeView::toggle_entry_state(get, disabled); })

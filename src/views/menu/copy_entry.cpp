@@ -6,9 +6,9 @@ std::function<void(ui::Window&, ui::App&)> copy_entry_text(std::string text) {
   return [text = std::move(text)](ui::Window&, ui::App& app) { app.clipboard().write_text(text); };
 }
 
-MenuEntry make_copy_entry(std::string label, std::string text, std::optional<std::string> done_text) {
+MenuEntry make_copy_entry(std::string label, std::string text, std::optional<std::string> confirmation) {
   auto entry = MenuEntry::item(std::move(label)).with_icon(MenuIcon::named("copy"));
-  if (done_text) entry = std::move(entry).with_done_text(std::move(*done_text));
+  if (confirmation) entry = std::move(entry).with_confirmation(std::move(*confirmation));
   return std::move(entry).on_select(copy_entry_text(std::move(text)));
 }
 

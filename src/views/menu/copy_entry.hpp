@@ -14,8 +14,8 @@ namespace views::menu {
 
 std::function<void(ui::Window&, ui::App&)> copy_entry_text(std::string text);
 
-// An entry with the copy icon whose click copies `text`. With `done_text` ("Copied") the row says
+// An entry with the copy icon whose click copies `text`. With `confirmation` ("Copied") the row says
 // so in place of its label before the menu closes; without, the menu closes at once.
-MenuEntry make_copy_entry(std::string label, std::string text, std::optional<std::string> done_text = std::nullopt);
+MenuEntry make_copy_entry(std::string label, std::string text, std::optional<std::string> confirmation = std::nullopt);
 
 }  // namespace views::menu

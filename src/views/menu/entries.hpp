@@ -68,7 +68,7 @@ struct MenuEntry {
   std::string label;                         // also the row's id: "menu-row-" + label
   std::optional<std::string> hint;           // the chord written out ("G then S")
   std::optional<std::string> detail;         // first trailing text
-  std::optional<std::string> done_text;      // replaces the label after a click until the menu closes
+  std::optional<std::string> confirmation;   // replaces the label after a click until the menu closes
   std::optional<std::string> description;    // second line
   std::optional<std::string> tooltip;
   std::optional<std::string> chord;          // "g s": runs the entry while its top-level menu shows
@@ -78,8 +78,8 @@ struct MenuEntry {
   bool danger = false;
   bool label_row = false;
   bool disabled = false;
-  bool stays_open = false;
-  Check checked = Check::NotCheckable;
+  bool toggle = false;  // choosing it runs it and keeps the menu open
+  Check check_state = Check::NotCheckable;
   // The entry of a dropdown list that stands for the current choice: drawn on the hover colour.
   bool selected = false;
 
@@ -104,15 +104,15 @@ struct MenuEntry {
   [[nodiscard]] MenuEntry with_icon(MenuIcon i) && { icon = std::move(i); return std::move(*this); }
   [[nodiscard]] MenuEntry with_description(std::string t) && { description = std::move(t); return std::move(*this); }
   [[nodiscard]] MenuEntry with_detail(std::string t) && { detail = std::move(t); return std::move(*this); }
-  [[nodiscard]] MenuEntry with_done_text(std::string t) && { done_text = std::move(t); return std::move(*this); }
+  [[nodiscard]] MenuEntry with_confirmation(std::string t) && { confirmation = std::move(t); return std::move(*this); }
   [[nodiscard]] MenuEntry with_tooltip(std::string t) && { tooltip = std::move(t); return std::move(*this); }
   // Sets the chord and its written-out hint ("g s" -> "G then S").
   [[nodiscard]] MenuEntry with_chord(std::string c) &&;
   [[nodiscard]] MenuEntry with_children(std::vector<MenuEntry> c) && { children = std::move(c); return std::move(*this); }
-  [[nodiscard]] MenuEntry with_check(bool on) && { checked = on ? Check::Checked : Check::Unchecked; return std::move(*this); }
+  [[nodiscard]] MenuEntry with_check(bool on) && { check_state = on ? Check::Checked : Check::Unchecked; return std::move(*this); }
   // A dropdown list's choice: checked, and on the hover colour, when it is the current one.
   [[nodiscard]] MenuEntry as_choice(bool current) && {
-    checked = current ? Check::Checked : Check::Unchecked;
+    check_state = current ? Check::Checked : Check::Unchecked;
     selected = current;
     return std::move(*this);
   }
@@ -123,7 +123,7 @@ struct MenuEntry {
   // A toggle: runs `f` and leaves the menu open.
   [[nodiscard]] MenuEntry on_toggle(std::function<void(ui::Window&, ui::App&)> f) && {
     on_click = make_action(std::move(f));
-    stays_open = true;
+    toggle = true;
     return std::move(*this);
   }
   [[nodiscard]] MenuEntry with_state(std::function<EntryState(ui::Window&)> q) && {

@@ -45,7 +45,7 @@ void with_window(ui::App& app, ui::WindowHandle handle, F&& f) {
 }
 
 // After the current cycle of effects: the menu emits its dismissal; its opener then closes it.
-void defer_close(ui::WeakView<PopupMenu> menu, ui::Window& window, ui::App& app) {
+void dismiss_menu(ui::WeakView<PopupMenu> menu, ui::Window& window, ui::App& app) {
   app.defer([menu, handle = window.handle()](ui::App& a) {
     with_window(a, handle, [&](ui::Window& w, ui::App& a2) {
       (void)menu.update_in(a2, w, [&](PopupMenu& m, ui::Context<PopupMenu>& cx) { m.dismiss(w, cx); });
@@ -54,8 +54,20 @@ void defer_close(ui::WeakView<PopupMenu> menu, ui::Window& window, ui::App& app)
 }
 
 // After the current cycle of effects: the menu renders again.
-void defer_refresh(ui::WeakView<PopupMenu> menu, ui::App& app) {
+void refresh_menu(ui::WeakView<PopupMenu> menu, ui::App& app) {
   app.defer([menu](ui::App& a) { (void)menu.update(a, [](PopupMenu&, ui::Context<PopupMenu>& cx) { cx.notify(); }); });
+}
+
+// 700 ms after a chosen entry showed its confirmation, the whole menu is dismissed; a menu or
+// window gone by then is left alone.
+void dismiss_after_confirmation(ui::WeakView<PopupMenu> root, ui::Window& window, ui::App& app) {
+  auto later = [root, handle = window.handle()](ui::AsyncApp a) -> ui::Task<> {
+    co_await a.background_timer(kDoneDelay);
+    if (!a.is_alive()) co_return;
+    ui::App& app2 = a.app();
+    with_window(app2, handle, [&](ui::Window& w, ui::App& a2) { dismiss_menu(root, w, a2); });
+  };
+  app.spawn(std::move(later)).detach();
 }
 
 struct RowFlags {
@@ -68,48 +80,45 @@ struct RowFlags {
 void run_entry_click(const MenuEntry& entry, RowFlags& flags, ui::WeakView<PopupMenu> root,
                      ui::WeakView<PopupMenu> current, ui::Window& window, ui::App& app) {
   if (entry.state_query && (*entry.state_query)(window).disabled) return;
-  if (entry.stays_open) {
+  if (entry.toggle) {
     if (entry.on_click && *entry.on_click) (*entry.on_click)(window, app);
-    defer_refresh(current, app);
+    refresh_menu(current, app);
     return;
   }
   if (flags.fired) return;
   flags.fired = true;
   if (entry.on_click && *entry.on_click) (*entry.on_click)(window, app);
-  if (!entry.done_text) {
-    defer_close(root, window, app);
+  if (!entry.confirmation) {
+    dismiss_menu(root, window, app);
     return;
   }
   flags.done = true;
-  defer_refresh(current, app);
-  auto later = [root, handle = window.handle()](ui::AsyncApp a) -> ui::Task<> {
-    co_await a.background_timer(kDoneDelay);
-    if (!a.is_alive()) co_return;
-    ui::App& app2 = a.app();
-    with_window(app2, handle, [&](ui::Window& w, ui::App& a2) { defer_close(root, w, a2); });
-  };
-  app.spawn(std::move(later)).detach();
+  refresh_menu(current, app);
+  dismiss_after_confirmation(root, window, app);
 }
 
-ui::AnyElement render_interactive_row(ui::Window& window, const MenuEntry& entry, const RowFlags& flags) {
-  if (!entry.state_query && !(flags.done && entry.done_text)) return render_menu_row(window, entry, false);
+ui::AnyElement render_item_row(ui::Window& window, const MenuEntry& entry, const RowFlags& flags) {
+  if (!entry.state_query && !(flags.done && entry.confirmation)) return render_menu_row(window, entry, false);
   MenuEntry shown = entry;
   if (entry.state_query) {
     const EntryState s = (*entry.state_query)(window);
-    shown.checked = s.checked ? Check::Checked : Check::Unchecked;
+    shown.check_state = s.checked ? Check::Checked : Check::Unchecked;
     shown.disabled = s.disabled;
   }
   // The done text takes the label's place; the row keeps its id.
-  if (flags.done && entry.done_text) shown.label = *entry.done_text;
+  if (flags.done && entry.confirmation) shown.label = *entry.confirmation;
   return render_menu_row_as(window, shown, false, "menu-row-" + entry.label);
 }
+
+// An entry that cannot be chosen: the row as it is, never lit, asked nothing.
+ui::AnyElement render_disabled_row(ui::Window& window, const MenuEntry& entry) { return render_menu_row(window, entry, false); }
 
 void cancel_task(std::shared_ptr<bool>& slot) {
   if (slot) *slot = false;
   slot.reset();
 }
 
-void notify_parent(const SubmenuState& state, ui::App& app) { defer_refresh(state.parent_menu, app); }
+void notify_parent(const SubmenuState& state, ui::App& app) { refresh_menu(state.parent_menu, app); }
 
 void set_aiming(SubmenuState& state, bool on) {
   if (auto level = state.hover.lock()) level->aiming = on;
@@ -125,7 +134,7 @@ std::shared_ptr<bool> restart(std::shared_ptr<bool>& slot) {
   return slot;
 }
 
-void start_aim_task(const std::shared_ptr<SubmenuState>& state, ui::Window& window, ui::App& app) {
+void watch_submenu_aim(const std::shared_ptr<SubmenuState>& state, ui::Window& window, ui::App& app) {
   std::weak_ptr<SubmenuState> weak = state;
   auto loop = [weak, live = restart(state->aim_task), handle = window.handle()](ui::AsyncApp a) -> ui::Task<> {
     for (;;) {
@@ -143,7 +152,7 @@ void start_aim_task(const std::shared_ptr<SubmenuState>& state, ui::Window& wind
   app.spawn(std::move(loop)).detach();
 }
 
-void start_open_task(const std::shared_ptr<SubmenuState>& state, ui::Window& window, ui::App& app) {
+void open_submenu_after_pause(const std::shared_ptr<SubmenuState>& state, ui::Window& window, ui::App& app) {
   std::weak_ptr<SubmenuState> weak = state;
   auto later = [weak, live = restart(state->open_task), handle = window.handle()](ui::AsyncApp a) -> ui::Task<> {
     co_await a.background_timer(kOpenDelay);
@@ -231,7 +240,7 @@ bool consume_recent_dismissal(ui::App& app, ui::Point point, core::Instant now) 
   return true;
 }
 
-void register_chord(ui::App& app, std::string chord, EntryAction action) {
+void register_chord_action(ui::App& app, std::string chord, EntryAction action) {
   globals(app).chords[std::move(chord)] = std::move(action);
 }
 
@@ -301,11 +310,11 @@ std::shared_ptr<MenuHoverState> build_menu_items(PopupMenu& menu, const std::vec
       continue;
     }
     if (e.label_row) {
-      menu.element_item([e](ui::Window&, ui::App& a) { return render_label_row(a, e); }).disabled();
+      menu.element_item([e](ui::Window&, ui::App& a) { return render_heading_row(a, e); }).disabled();
       continue;
     }
     if (e.disabled) {
-      menu.element_item([e](ui::Window& w, ui::App&) { return render_menu_row(w, e, false); }).disabled();
+      menu.element_item([e](ui::Window& w, ui::App&) { return render_disabled_row(w, e); }).disabled();
       continue;
     }
     if (!e.children.empty()) {
@@ -319,23 +328,23 @@ std::shared_ptr<MenuHoverState> build_menu_items(PopupMenu& menu, const std::vec
       auto open = [weak](ui::Window& w, ui::App& a) {
         if (auto s = weak.lock()) present_popup_menu(s, true, w, a);
       };
-      if (register_chords && e.chord) register_chord(app, *e.chord, make_action(open));
+      if (register_chords && e.chord) register_chord_action(app, *e.chord, make_action(open));
       menu.element_item([state](ui::Window& w, ui::App& a) { return render_submenu_row(state, w, a); }, open)
           .keep_open();
       continue;
     }
     auto activation = make_action([root, on_click = e.on_click](ui::Window& w, ui::App& a) {
       if (on_click && *on_click) (*on_click)(w, a);
-      defer_close(root, w, a);
+      dismiss_menu(root, w, a);
     });
-    if (register_chords && e.chord) register_chord(app, *e.chord, activation);
+    if (register_chords && e.chord) register_chord_action(app, *e.chord, activation);
     auto flags = std::make_shared<RowFlags>();
     std::function<void(ui::Window&, ui::App&)> click;
     if (e.on_click)
       click = [e, flags, root, self](ui::Window& w, ui::App& a) { run_entry_click(e, *flags, root, self, w, a); };
     else
-      click = [root](ui::Window& w, ui::App& a) { defer_close(root, w, a); };
-    menu.element_item([e, flags](ui::Window& w, ui::App&) { return render_interactive_row(w, e, *flags); },
+      click = [root](ui::Window& w, ui::App& a) { dismiss_menu(root, w, a); };
+    menu.element_item([e, flags](ui::Window& w, ui::App&) { return render_item_row(w, e, *flags); },
                       std::move(click))
         .keep_open();
   }
@@ -417,7 +426,7 @@ void hover_submenu_row(const std::shared_ptr<SubmenuState>& state, ui::Window& w
     const float distance = std::sqrt(dx * dx + dy * dy);
     const float elapsed = std::max(1.0f, level->ms_since_open(now) - level->ms_since_open(old->first));
     if (distance / elapsed >= kFastPointer && !state->is_open) {
-      start_open_task(state, window, app);
+      open_submenu_after_pause(state, window, app);
       return;
     }
   }
@@ -441,7 +450,7 @@ void leave_submenu_row(const std::shared_ptr<SubmenuState>& state, ui::Window& w
       set_aiming(*state, true);
       notify_parent(*state, app);
     }
-    start_aim_task(state, window, app);
+    watch_submenu_aim(state, window, app);
     return;
   }
   close_submenu(*state, app);

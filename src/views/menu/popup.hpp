@@ -42,7 +42,7 @@ bool consume_recent_dismissal(ui::App& app, ui::Point point, core::Instant now =
 
 // The chords of the top-level menu shown ("g s" -> its action); emptied for each new top-level
 // menu and when a press outside closes one.
-void register_chord(ui::App& app, std::string chord, EntryAction action);
+void register_chord_action(ui::App& app, std::string chord, EntryAction action);
 EntryAction find_chord_action(ui::App& app, std::string_view chord);
 // Runs the action registered for `chord`, if any; says whether there was one.
 bool run_chord(ui::Window& window, ui::App& app, std::string_view chord);
@@ -113,7 +113,8 @@ ui::AnyElement render_entry_icon(ui::App& app, const MenuIcon& icon);
 ui::AnyElement render_menu_row(ui::Window& window, const MenuEntry& entry, bool highlighted);
 // As above with the row's element id given.
 ui::AnyElement render_menu_row_as(ui::Window& window, const MenuEntry& entry, bool highlighted, std::string id);
-ui::AnyElement render_label_row(ui::App& app, const MenuEntry& entry);
+// A heading entry's row: 12 px, weight 500, fg-faint, no hover and no handler.
+ui::AnyElement render_heading_row(ui::App& app, const MenuEntry& entry);
 
 // ---- the opener's slot ----
 

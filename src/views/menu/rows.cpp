@@ -136,7 +136,7 @@ ui::AnyElement render_menu_row_as(ui::Window& window, const MenuEntry& entry, bo
   row = std::move(row).child(ui::div().flex_1().min_w(ui::px(0)).overflow_x_hidden().child(std::move(label)));
   if (entry.detail) row = std::move(row).child(ui::text(*entry.detail).text_size(look.px(12)).text_color(faint));
   if (entry.hint) row = std::move(row).child(ui::text(*entry.hint).text_size(look.px(12)).text_color(faint));
-  if (entry.checked == Check::Checked) row = std::move(row).child(blocks::make_icon("check", look.zoomed(16), muted));
+  if (entry.check_state == Check::Checked) row = std::move(row).child(blocks::make_icon("check", look.zoomed(16), muted));
   if (!entry.children.empty()) row = std::move(row).child(blocks::make_icon("chevron", look.zoomed(12), faint));
   if (entry.tooltip) {
     const std::string key = "menu-tip-" + entry.label;
@@ -145,7 +145,7 @@ ui::AnyElement render_menu_row_as(ui::Window& window, const MenuEntry& entry, bo
   return row;
 }
 
-ui::AnyElement render_label_row(ui::App& app, const MenuEntry& entry) {
+ui::AnyElement render_heading_row(ui::App& app, const MenuEntry& entry) {
   const blocks::Look look(app);
   auto row = ui::div()
                  .id("menu-label-" + entry.label)

@@ -242,12 +242,19 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
       .flex_col()
       .min_h(ui::px(0))
       .child(views::menu::render_open_menu(cx.app(), open_menu_))
-      // The page's own title opens the home page (a fresh one when this one was left in a tab).
-      .child(blocks::render_page_header(cx.app(),
-                                        {blocks::Crumb{"Home", [weak = cx.weak_view()](ui::Window&, ui::App& app) {
-                                                         (void)weak.update(app, [](HomePage& p, Cx& pcx) { p.on_home_link_click(pcx); });
-                                                       }}},
-                                        ui::div(), ui::div()))
+      // The page's own title opens the home page (a fresh one when this one was left in a tab),
+      // and is a link to it: dragged as the home page, opened in a new tab from its menu.
+      .child(blocks::render_page_header(
+          cx.app(),
+          {blocks::Crumb{"Home",
+                         [weak = cx.weak_view()](ui::Window&, ui::App& app) {
+                           (void)weak.update(app, [](HomePage& p, Cx& pcx) { p.on_home_link_click(pcx); });
+                         },
+                         [](ui::AnyElement title) {
+                           return page_link::make_page_link("home-title", std::move(title),
+                                                            records::SavedPage{records::saved_page::Home{}}, "Home");
+                         }}},
+          ui::div(), ui::div()))
       .child(std::move(body));
 }
 
