@@ -167,8 +167,8 @@ TEST(ChoiceEntries, FirstEntryChecksIconsAndOwnedValues) {
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].label, "Default");
   EXPECT_EQ(entries[1].label, "Ascending");
-  EXPECT_EQ(entries[1].checked, views::menu::Check::Unchecked);
-  EXPECT_EQ(entries[2].checked, views::menu::Check::Checked);
+  EXPECT_EQ(entries[1].check_state, views::menu::Check::Unchecked);
+  EXPECT_EQ(entries[2].check_state, views::menu::Check::Checked);
   ASSERT_TRUE(entries[1].icon);
   EXPECT_EQ(std::get<views::menu::MenuIcon::Named>(entries[1].icon->kind).name, "arrow-up");
   EXPECT_FALSE(entries[2].icon);
@@ -179,7 +179,7 @@ TEST(ChoiceEntries, FirstEntryChecksIconsAndOwnedValues) {
   auto plain = views::hints::build_choice_entries(std::nullopt, {{"a", "A"}}, {}, "", {});
   ASSERT_EQ(plain.size(), 1u);
   EXPECT_FALSE(plain[0].icon);
-  EXPECT_EQ(plain[0].checked, views::menu::Check::Unchecked);
+  EXPECT_EQ(plain[0].check_state, views::menu::Check::Unchecked);
 }
 
 TEST(ListingRowSpaces, KeysFindTheirSpaceAndItsHolder) {

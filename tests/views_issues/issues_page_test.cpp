@@ -429,7 +429,7 @@ TEST_F(IssuesPageTest, FilterOptionsBecomeEntriesMarkedAndCheckedByTheirField) {
                                                         cx.app());
     });
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].checked, views::menu::Check::Unchecked);
+    EXPECT_EQ(entries[0].check_state, views::menu::Check::Unchecked);
     // The click toggles the key in the field's filter.
     entries[0].on_click->operator()(w().window(), h.app());
     draw();
