@@ -156,6 +156,10 @@ TEST(CanvasLists, GroupMembersConversationsWithOpenTerminalsThenPaneAgents) {
   EXPECT_FALSE(members[3].time);
 
   EXPECT_TRUE(collect_group_members({}, {}, group, records::TabNaming::Agent).empty());
+  GroupMembers walk(conversations, shells, group, records::TabNaming::Agent);
+  for (std::size_t i = 0; i < members.size(); ++i) EXPECT_EQ(walk.next_group_member(), members[i]);
+  EXPECT_FALSE(walk.next_group_member());
+  EXPECT_FALSE(walk.next_group_member()) << "stays ended";
 }
 
 TEST(CanvasLists, PaneAgentLabelsFollowTheTabNaming) {

@@ -59,11 +59,14 @@ TEST(SidebarOrders, BlockedAgentsAndTheirKeys) {
   agents[0].location = "2";
   agents[0].activity = records::AgentActivity::Blocked;
   agents[1] = agents[0];
+  // A terminal agent is titled by what it calls itself, never by the name of its tab.
   agents[1].tab_name = "Build";
-  const auto rows = views::Sidebar::collect_blocked_agent_rows(cs, agents);
-  EXPECT_EQ(rows, (std::vector<BlockedAgentRow>{{"conversation:c1", "Fix it", ""},
-                                                {"pane:p1", "coder", "In a terminal, tab 2"},
-                                                {"pane:p1", "Build", "In a terminal, tab 2"}}));
+  agents[1].title = "Deploying";
+  const auto rows = views::sidebar::collect_blocked_agent_rows(cs, agents);
+  using Row = views::sidebar::BlockedAgentRow;
+  EXPECT_EQ(rows, (std::vector<Row>{{"conversation:c1", "Fix it", std::nullopt},
+                                    {"pane:p1", "coder", "In a terminal, tab 2"},
+                                    {"pane:p1", "Deploying", "In a terminal, tab 2"}}));
   EXPECT_EQ(views::sidebar::collect_blocked_keys(rows), (std::unordered_set<std::string>{"conversation:c1", "pane:p1"}));
 }
 

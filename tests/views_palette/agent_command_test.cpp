@@ -37,6 +37,10 @@ TEST(ShellWords, Tokenise) {
       {"2>&1 x & y", {"2>&1", "x", "&", "y"}, {}},
       {"a\u00a0b", {"a", "b"}, {}},
       {"c <<\"\"", {"c", "<<"}, {}},  // no delimiter: a plain word, its quotes removed
+      // A delimiter is letters and numbers of any script, "-" and "_": punctuation ends it.
+      {"x=$(cat <<EOF\u2014\nhello\nEOF\n)", {"x=hello"}, {}},
+      {"x=$(cat <<\u00c9T\u00c9\nhi\n\u00c9T\u00c9\n)", {"x=hi"}, {}},
+      {"cat <<EOF\u2026\nbody\nEOF", {"cat", "<<", "\u2026", ";"}, {"body"}},
   };
   for (const auto& c : cases) {
     const auto t = tokenize_command(c.text);

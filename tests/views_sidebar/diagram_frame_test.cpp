@@ -1,8 +1,8 @@
 // A diagram's frame in a window: the inline frame takes the height its picture needs at the width
-// it was drawn at; a press and release without a drag is a click, a drag of 4 px pans; the same
-// picture handed again changes nothing; expanded, the picture fills the window under a header
-// with the title and a close button, and Escape or the button brings it back with the keyboard
-// where it was.
+// it was drawn at; a press and release without a drag is a click, a drag of 4 px pans, a release
+// outside the frame only ends the press; the same picture handed again changes nothing; expanded,
+// the picture fills the window under a header with the title and a close button, and Escape or
+// the button brings it back with the keyboard where it was.
 #include <gtest/gtest.h>
 
 #include "views/diagram/diagram_frame.hpp"
@@ -99,6 +99,17 @@ TEST_F(DiagramFrameView, APressWithoutADragIsAClickAndFourPixelsStartADrag) {
   EXPECT_EQ(clicks.read(h.app()).count, 1) << "a drag is no click";
   EXPECT_TRUE(frame().inline_camera().manual);
   EXPECT_FLOAT_EQ(frame().inline_camera().offset.x, offset.x - 4);
+
+  // Released outside the frame, a press ends there: no click, and no drag left held for the
+  // pointer's return.
+  const ui::Point outside{b.center().x, b.bottom() + 40};
+  for (const float moved : {0.0f, -8.0f}) {
+    window->mouse_down(at);
+    window->mouse_move(at + ui::Point{moved, 0}, ui::MouseButton::Left);
+    window->mouse_up(outside);
+    EXPECT_EQ(frame().inline_camera().drag_state, state::diagram_camera::DragState::None) << moved;
+    EXPECT_EQ(clicks.read(h.app()).count, 1) << moved;
+  }
 }
 
 TEST_F(DiagramFrameView, TheSamePictureAgainKeepsItsSize) {

@@ -334,7 +334,7 @@ void CodebaseGraphView::set_agents(std::vector<GraphAgent> agents, Cx& cx) {
   cx.notify();
 }
 
-void CodebaseGraphView::reveal_file(const std::string& path, Cx& cx) {
+void CodebaseGraphView::reveal_path(const std::string& path, Cx& cx) {
   if (!model_) return;
   if (mode_ != Mode::Treemap) {
     auto& focus = focus_[index_of(mode_)];
@@ -409,20 +409,20 @@ bool CodebaseGraphView::on_search_key(std::string_view key, Cx& cx) {
   if (count == 0) return false;
   if (key == "up") match_index_ = (match_index_ + count - 1) % count;
   else if (key == "down") match_index_ = (match_index_ + 1) % count;
-  else if (key == "enter") choose_match(match_index_, cx);
+  else if (key == "enter") open_search_result(match_index_, cx);
   else return false;
   cx.notify();
   return true;
 }
 
-void CodebaseGraphView::choose_match(std::size_t index, Cx& cx) {
+void CodebaseGraphView::open_search_result(std::size_t index, Cx& cx) {
   if (index >= matches_.size()) return;
   const std::string path = matches_[index].path;
   if (search_input_)
     cx.app().update(*search_input_, [](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text("", icx); });
   matches_.clear();
   search_ = {};
-  reveal_file(path, cx);
+  reveal_path(path, cx);
 }
 
 std::optional<cl::TreemapTile> CodebaseGraphView::tile_at(std::size_t index) const {
@@ -482,7 +482,7 @@ void CodebaseGraphView::on_mouse_down(const ui::MouseDownEvent& e, Cx& cx) {
   }
 }
 
-void CodebaseGraphView::on_mouse_move(const ui::MouseMoveEvent& e, Cx& cx) {
+void CodebaseGraphView::on_pointer_move(const ui::MouseMoveEvent& e, Cx& cx) {
   if (drag_) {
     if (e.pressed_button != ui::MouseButton::Left) {
       drag_.reset();
@@ -540,7 +540,7 @@ void CodebaseGraphView::on_mouse_up(const ui::MouseUpEvent& e, Cx& cx) {
   cx.notify();
 }
 
-void CodebaseGraphView::zoom_at_pointer(const ui::ScrollWheelEvent& e, Cx& cx) {
+void CodebaseGraphView::on_wheel(const ui::ScrollWheelEvent& e, Cx& cx) {
   // A held press owns the camera: the pan sets the offset from the press point and the zoom it
   // started with, so a zoom in between would be undone by the next move, and would shift the
   // graph under the pointer on release.
@@ -767,7 +767,7 @@ ui::AnyElement CodebaseGraphView::render_search(ui::Window& window, Cx& cx) {
                      .on_mouse_down(ui::MouseButton::Left,
                                     cx.listener([i](CodebaseGraphView& v, const ui::MouseDownEvent&, ui::Window& w, Cx& vcx) {
                                       w.stop_propagation();
-                                      v.choose_match(i, vcx);
+                                      v.open_search_result(i, vcx);
                                     }))
                      .child(code_view::make_file_type_icon(app, m.path, 14));
       // The name stays whole while its folder gives way; how many files import it closes the row.
@@ -1010,7 +1010,7 @@ ui::AnyElement render_match_rows_into(ui::App& app, const std::string& title, co
                     .on_mouse_down(ui::MouseButton::Left,
                                    cx.listener([path = m.path](CodebaseGraphView& v, const ui::MouseDownEvent&, ui::Window& w, Cx& vcx) {
                                      w.stop_propagation();
-                                     v.reveal_file(path, vcx);
+                                     v.reveal_path(path, vcx);
                                    }))
                     .child(blocks::make_icon("fit", 12, col(app, 11)));
     section = std::move(section).child(
@@ -1218,7 +1218,7 @@ ui::AnyElement CodebaseGraphView::render(ui::Window& window, Cx& cx) {
                      .bg(blocks::hsla(colours(app).app()))
                      .cursor(cursor)
                      .on_mouse_move(cx.listener([](CodebaseGraphView& v, const ui::MouseMoveEvent& e, ui::Window&, Cx& vcx) {
-                       v.on_mouse_move(e, vcx);
+                       v.on_pointer_move(e, vcx);
                      }))
                      .on_mouse_down(ui::MouseButton::Left,
                                     cx.listener([](CodebaseGraphView& v, const ui::MouseDownEvent& e, ui::Window&, Cx& vcx) {
@@ -1231,7 +1231,7 @@ ui::AnyElement CodebaseGraphView::render(ui::Window& window, Cx& cx) {
                      .on_mouse_up_out(ui::MouseButton::Left,
                                       cx.listener([](CodebaseGraphView& v, const ui::MouseUpEvent&, ui::Window&, Cx&) { v.drag_.reset(); }))
                      .on_scroll_wheel(cx.listener([](CodebaseGraphView& v, const ui::ScrollWheelEvent& e, ui::Window&, Cx& vcx) {
-                       v.zoom_at_pointer(e, vcx);
+                       v.on_wheel(e, vcx);
                      }))
                      .child(render_canvas(cx));
   if (mode_ == Mode::Treemap && model_) surface = std::move(surface).child(render_treemap_legend(cx));

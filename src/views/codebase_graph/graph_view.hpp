@@ -75,12 +75,12 @@ class CodebaseGraphView {
   void set_paint(Paint paint, ui::Context<CodebaseGraphView>& cx);
   void set_focus(std::string path, ui::Context<CodebaseGraphView>& cx);
   void select_file(std::optional<std::string> path, ui::Context<CodebaseGraphView>& cx);
-  void reveal_file(const std::string& path, ui::Context<CodebaseGraphView>& cx);
+  void reveal_path(const std::string& path, ui::Context<CodebaseGraphView>& cx);
   void open_file(const std::string& path, ui::Context<CodebaseGraphView>& cx);
   void search(const std::string& query, ui::Context<CodebaseGraphView>& cx);
   // True when the key acted (and goes no further).
   bool on_search_key(std::string_view key, ui::Context<CodebaseGraphView>& cx);
-  void choose_match(std::size_t index, ui::Context<CodebaseGraphView>& cx);
+  void open_search_result(std::size_t index, ui::Context<CodebaseGraphView>& cx);
   void set_agents(std::vector<GraphAgent> agents, ui::Context<CodebaseGraphView>& cx);
   void select_unit(std::optional<std::size_t> unit, ui::Context<CodebaseGraphView>& cx);
 
@@ -120,9 +120,9 @@ class CodebaseGraphView {
   void refresh_file_agents();
   void write_prefs() const;
   void on_mouse_down(const ui::MouseDownEvent& e, ui::Context<CodebaseGraphView>& cx);
-  void on_mouse_move(const ui::MouseMoveEvent& e, ui::Context<CodebaseGraphView>& cx);
+  void on_pointer_move(const ui::MouseMoveEvent& e, ui::Context<CodebaseGraphView>& cx);
   void on_mouse_up(const ui::MouseUpEvent& e, ui::Context<CodebaseGraphView>& cx);
-  void zoom_at_pointer(const ui::ScrollWheelEvent& e, ui::Context<CodebaseGraphView>& cx);
+  void on_wheel(const ui::ScrollWheelEvent& e, ui::Context<CodebaseGraphView>& cx);
   std::optional<state::codebase_layout::TreemapTile> tile_at(std::size_t index) const;
   std::size_t unit_count() const;
 

@@ -211,11 +211,7 @@ struct PanelRender {
                               }))
                .on_key_down(cx.listener([available](ContextPanel& panel, const ui::KeyDownEvent& e, ui::Window& w,
                                                     ui::Context<ContextPanel>& pcx) {
-                 const auto& m = e.keystroke.modifiers;
-                 auto view = view_for_alt_digit(available, e.keystroke.key, m.alt, m.control, m.shift, m.platform);
-                 if (!view) return;
-                 w.stop_propagation();
-                 panel.select_view(*view, pcx);
+                 panel.on_alt_digit(available, e, w, pcx);
                }));
     if (shown != ContextView::None && p.subject_) root = std::move(root).child(tab_bar(available, shown));
     auto body = ui::div()

@@ -119,9 +119,11 @@ void DiagramFrame::start_drag(DiagramView view, const ui::MouseDownEvent& event,
   window.stop_propagation();
 }
 
-void DiagramFrame::end_drag(DiagramView view, Cx& cx) {
+void DiagramFrame::end_drag(DiagramView view, bool on_frame, Cx& cx) {
+  // Every release in the window reaches the frame; one with no press on the picture changes nothing.
+  if (!on_frame && camera(view).drag_state == camera_ops::DragState::None) return;
   const bool click = camera_ops::release(camera(view));
-  if (click && view == DiagramView::Inline) cx.emit(DiagramFrameClicked{});
+  if (click && on_frame && view == DiagramView::Inline) cx.emit(DiagramFrameClicked{});
   cx.notify();
 }
 
@@ -221,7 +223,11 @@ ui::AnyElement DiagramFrame::render_canvas(DiagramView view, float scale, ui::Wi
             f.on_pointer_move(view, ev, fcx);
           }))
           .on_mouse_up(ui::MouseButton::Left,
-                       cx.listener([view](DiagramFrame& f, const ui::MouseUpEvent&, ui::Window&, Cx& fcx) { f.end_drag(view, fcx); }))
+                       cx.listener([view](DiagramFrame& f, const ui::MouseUpEvent&, ui::Window&, Cx& fcx) { f.end_drag(view, true, fcx); }))
+          .on_mouse_up_out(ui::MouseButton::Left,
+                           cx.listener([view](DiagramFrame& f, const ui::MouseUpEvent&, ui::Window&, Cx& fcx) {
+                             f.end_drag(view, false, fcx);
+                           }))
           .on_scroll_wheel(cx.listener([view](DiagramFrame& f, const ui::ScrollWheelEvent& ev, ui::Window& w, Cx& fcx) {
             f.on_wheel(view, ev, w, fcx);
           }))

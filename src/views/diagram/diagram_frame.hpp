@@ -64,7 +64,9 @@ class DiagramFrame {
   void on_wheel(DiagramView view, const ui::ScrollWheelEvent& event, ui::Window& window, Cx& cx);
   void on_pinch(DiagramView view, const ui::PinchEvent& event, ui::Window& window, Cx& cx);
   void start_drag(DiagramView view, const ui::MouseDownEvent& event, ui::Window& window, Cx& cx);
-  void end_drag(DiagramView view, Cx& cx);
+  // A release on the frame ends the drag and, inline and never moved, is the frame's click; a
+  // release elsewhere only ends it.
+  void end_drag(DiagramView view, bool on_frame, Cx& cx);
   void on_pointer_move(DiagramView view, const ui::MouseMoveEvent& event, Cx& cx);
 
   bool is_expanded() const { return expanded_ != nullptr; }

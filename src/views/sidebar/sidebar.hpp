@@ -222,18 +222,14 @@ class Sidebar {
   }
   // "Server unreachable (...)." after a failed spaces fetch, until one succeeds.
   const std::optional<std::string>& spaces_error() const { return error_; }
-  // The agents waiting for the user: the blocked conversations ("conversation:" + id), then the
-  // blocked terminal agents ("pane:" + pane id), each titled by its tab name, else its tool.
-  static std::vector<order::sidebar::BlockedAgentRow> collect_blocked_agent_rows(
-      std::span<const records::ConversationSummary> conversations, std::span<const records::ShellAgent> shell_agents);
-  // What the sidebar knows of them since its last refresh: their keys and how many, and whether a
-  // refresh has filled it yet.
+  // What the sidebar knows of the agents waiting for the user (the blocked-agent rows) since its
+  // last refresh: their ids and how many, and whether a refresh has filled it yet.
   struct BlockedKeys {
     bool filled = false;
     std::size_t count = 0;
     std::unordered_set<std::string> keys;
   };
-  void sync_blocked_keys(std::span<const order::sidebar::BlockedAgentRow> rows);
+  void sync_blocked_keys(std::span<const sidebar::BlockedAgentRow> rows);
   const BlockedKeys& blocked_keys() const { return blocked_keys_; }
   // Spaces the sidebar's own draft actions settled: their leaving the listing is not announced.
   std::set<std::string>& known_space_ids() { return known_space_ids_; }

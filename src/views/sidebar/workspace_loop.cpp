@@ -273,7 +273,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
     blocks::replace_conversation_table(cx.app(), conversations_);
   }
   // Each pass renews what the sidebar knows of the agents waiting for the user.
-  sync_blocked_keys(collect_blocked_agent_rows(*conversations_, lists_.shell_agents));
+  sync_blocked_keys(sidebar::collect_blocked_agent_rows(*conversations_, lists_.shell_agents));
 
   // A listing the pass kept changes only where the conversations' done counts fold into it anew.
   std::vector<records::SpaceListing*> replaced, kept;

@@ -111,76 +111,92 @@ std::string make_tab_label(std::uint32_t number, const std::string& label, recor
   return *title.number + " \u00b7 " + title.name;
 }
 
+std::optional<records::Creator> GroupMembers::creator_of(const std::string& tab_id) const {
+  const auto it = group_.tab_creators.find(tab_id);
+  return it == group_.tab_creators.end() ? std::nullopt : std::optional(it->second);
+}
+
+namespace {
+std::uint8_t attention_of(records::AgentActivity a) { return static_cast<std::uint8_t>(2 - static_cast<int>(a)); }
+}  // namespace
+
+CanvasMember GroupMembers::member_of(const records::ConversationSummary& c) const {
+  CanvasMember m;
+  m.kind = CanvasMember::Kind::Conversation;
+  m.id = "conversation:" + c.id;
+  m.tool = text_before_colon(c.seat);
+  m.space_id = group_.id;
+  m.record_id = c.id;
+  if (c.tab) {
+    m.label = make_tab_label(c.tab->number, c.tab->label, c.tab->label_source, naming_);
+    m.detail = "Tab " + std::to_string(c.tab->number) + " \u00b7 " + c.seat;
+    m.tab_id = c.tab->id;
+    m.creator = creator_of(c.tab->id);
+    m.tab_number_pane = std::pair(c.tab->number, c.tab->pane);
+  } else {
+    m.label = c.title;
+    m.detail = c.seat;
+  }
+  if (c.summary) {
+    m.note = c.summary;
+  } else if (c.last_action) {
+    m.note = c.last_action;
+    m.note_is_last_action = true;
+  }
+  m.steps = std::pair(!c.steps.empty(), static_cast<std::uint32_t>(std::ranges::count_if(
+                                            c.steps, [](const records::ConversationStep& s) { return s.done; })));
+  m.step_count = static_cast<std::uint32_t>(c.steps.size());
+  m.time = c.last_activity_at;
+  m.seen = c.seen;
+  if (c.activity == records::AgentActivity::Idle && c.waiting && c.waiting->kind != records::WaitingKind::Other)
+    m.waiting = c.waiting->kind;
+  m.attention = attention_of(c.activity);
+  return m;
+}
+
+CanvasMember GroupMembers::member_of(const records::ShellAgent& a) const {
+  CanvasMember m;
+  m.kind = CanvasMember::Kind::PaneAgent;
+  m.id = "pane:" + a.pane_id;
+  std::string name;
+  records::LabelSource source = records::LabelSource::Agent;
+  if (a.tab_name) {
+    name = *a.tab_name, source = records::LabelSource::Name;
+  } else if (naming_ == records::TabNaming::Number || !a.title || a.numbered) {
+    name = std::to_string(a.tab_number), source = records::LabelSource::Number;
+  } else {
+    name = *a.title;
+  }
+  m.label = make_tab_label(a.tab_number, name, source, naming_);
+  m.detail = "Tab " + a.location + " \u00b7 started by hand";
+  m.tool = a.tool;
+  m.space_id = group_.id;
+  m.record_id = a.pane_id;
+  m.tab_id = a.tab_id;
+  m.creator = creator_of(a.tab_id);
+  m.tab_number_pane = std::pair(a.tab_number, a.pane);
+  m.attention = attention_of(a.activity);
+  return m;
+}
+
+std::optional<CanvasMember> GroupMembers::next_group_member() {
+  while (next_conversation_ < conversations_.size()) {
+    const auto& c = conversations_[next_conversation_++];
+    if (c.space_id == group_.id && c.terminal_open) return member_of(c);
+  }
+  while (next_shell_agent_ < shell_agents_.size()) {
+    const auto& a = shell_agents_[next_shell_agent_++];
+    if (a.space_id == group_.id) return member_of(a);
+  }
+  return std::nullopt;
+}
+
 std::vector<CanvasMember> collect_group_members(const std::vector<records::ConversationSummary>& conversations,
                                                 const std::vector<records::ShellAgent>& shell_agents,
                                                 const state::SpaceProvenance& group, records::TabNaming naming) {
-  const auto creator_of = [&](const std::string& tab_id) -> std::optional<records::Creator> {
-    const auto it = group.tab_creators.find(tab_id);
-    return it == group.tab_creators.end() ? std::nullopt : std::optional(it->second);
-  };
-  const auto attention = [](records::AgentActivity a) {
-    return static_cast<std::uint8_t>(2 - static_cast<int>(a));
-  };
   std::vector<CanvasMember> out;
-  for (const auto& c : conversations) {
-    if (c.space_id != group.id || !c.terminal_open) continue;
-    CanvasMember m;
-    m.kind = CanvasMember::Kind::Conversation;
-    m.id = "conversation:" + c.id;
-    m.tool = text_before_colon(c.seat);
-    m.space_id = group.id;
-    m.record_id = c.id;
-    if (c.tab) {
-      m.label = make_tab_label(c.tab->number, c.tab->label, c.tab->label_source, naming);
-      m.detail = "Tab " + std::to_string(c.tab->number) + " \u00b7 " + c.seat;
-      m.tab_id = c.tab->id;
-      m.creator = creator_of(c.tab->id);
-      m.tab_number_pane = std::pair(c.tab->number, c.tab->pane);
-    } else {
-      m.label = c.title;
-      m.detail = c.seat;
-    }
-    if (c.summary) {
-      m.note = c.summary;
-    } else if (c.last_action) {
-      m.note = c.last_action;
-      m.note_is_last_action = true;
-    }
-    m.steps = std::pair(!c.steps.empty(), static_cast<std::uint32_t>(std::ranges::count_if(
-                                              c.steps, [](const records::ConversationStep& s) { return s.done; })));
-    m.step_count = static_cast<std::uint32_t>(c.steps.size());
-    m.time = c.last_activity_at;
-    m.seen = c.seen;
-    if (c.activity == records::AgentActivity::Idle && c.waiting && c.waiting->kind != records::WaitingKind::Other)
-      m.waiting = c.waiting->kind;
-    m.attention = attention(c.activity);
-    out.push_back(std::move(m));
-  }
-  for (const auto& a : shell_agents) {
-    if (a.space_id != group.id) continue;
-    CanvasMember m;
-    m.kind = CanvasMember::Kind::PaneAgent;
-    m.id = "pane:" + a.pane_id;
-    std::string name;
-    records::LabelSource source = records::LabelSource::Agent;
-    if (a.tab_name) {
-      name = *a.tab_name, source = records::LabelSource::Name;
-    } else if (naming == records::TabNaming::Number || !a.title || a.numbered) {
-      name = std::to_string(a.tab_number), source = records::LabelSource::Number;
-    } else {
-      name = *a.title;
-    }
-    m.label = make_tab_label(a.tab_number, name, source, naming);
-    m.detail = "Tab " + a.location + " \u00b7 started by hand";
-    m.tool = a.tool;
-    m.space_id = group.id;
-    m.record_id = a.pane_id;
-    m.tab_id = a.tab_id;
-    m.creator = creator_of(a.tab_id);
-    m.tab_number_pane = std::pair(a.tab_number, a.pane);
-    m.attention = attention(a.activity);
-    out.push_back(std::move(m));
-  }
+  GroupMembers walk(conversations, shell_agents, group, naming);
+  while (auto member = walk.next_group_member()) out.push_back(std::move(*member));
   return out;
 }
 

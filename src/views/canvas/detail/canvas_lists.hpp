@@ -123,8 +123,30 @@ struct CanvasMember {
   std::uint8_t attention = 2;  // 0 blocked, 1 working, 2 idle
   bool operator==(const CanvasMember&) const = default;
 };
-// The conversations whose terminal is open in the space `group` describes (its id and who opened
-// each of its tabs), then its agents started by hand, each list in its order.
+// Walks the members of the space `group` describes (its id and who opened each of its tabs): the
+// conversations whose terminal is open there, then its agents started by hand, each list in its
+// order; ends and stays ended. It borrows the lists and the group, which must outlive it.
+class GroupMembers {
+ public:
+  GroupMembers(const std::vector<records::ConversationSummary>& conversations,
+               const std::vector<records::ShellAgent>& shell_agents, const state::SpaceProvenance& group,
+               records::TabNaming naming)
+      : conversations_(conversations), shell_agents_(shell_agents), group_(group), naming_(naming) {}
+  std::optional<CanvasMember> next_group_member();
+
+ private:
+  std::optional<records::Creator> creator_of(const std::string& tab_id) const;
+  CanvasMember member_of(const records::ConversationSummary& c) const;
+  CanvasMember member_of(const records::ShellAgent& a) const;
+
+  const std::vector<records::ConversationSummary>& conversations_;
+  const std::vector<records::ShellAgent>& shell_agents_;
+  const state::SpaceProvenance& group_;
+  records::TabNaming naming_;
+  std::size_t next_conversation_ = 0;
+  std::size_t next_shell_agent_ = 0;
+};
+// The whole walk of `GroupMembers`, in its order.
 std::vector<CanvasMember> collect_group_members(const std::vector<records::ConversationSummary>& conversations,
                                                 const std::vector<records::ShellAgent>& shell_agents,
                                                 const state::SpaceProvenance& group, records::TabNaming naming);

@@ -156,6 +156,15 @@ void ContextPanel::select_view(ContextView view, ui::Context<ContextPanel>& cx) 
   cx.notify();
 }
 
+void ContextPanel::on_alt_digit(const std::vector<ContextView>& available, const ui::KeyDownEvent& event,
+                                ui::Window& window, ui::Context<ContextPanel>& cx) {
+  const auto& m = event.keystroke.modifiers;
+  const auto view = view_for_alt_digit(available, event.keystroke.key, m.alt, m.control, m.shift, m.platform);
+  if (!view) return;
+  window.stop_propagation();
+  select_view(*view, cx);
+}
+
 void ContextPanel::choose_option_byte(std::uint8_t key, ui::Context<ContextPanel>& cx) {
   if (key >= static_cast<std::uint8_t>(ContextView::None)) return;
   select_view(static_cast<ContextView>(key), cx);

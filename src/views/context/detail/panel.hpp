@@ -117,6 +117,10 @@ class ContextPanel {
 
   // ---- What the user changes.
   void select_view(ContextView view, ui::Context<ContextPanel>& cx);
+  // Alt with a digit n picks the n-th of the tabs available and keeps the key, also when that tab
+  // is already the one shown; any other key goes on.
+  void on_alt_digit(const std::vector<ContextView>& available, const ui::KeyDownEvent& event, ui::Window& window,
+                    ui::Context<ContextPanel>& cx);
   // The key byte of a detail view's tab (0 library, 1 codebase): that view, chosen as above; a
   // byte that names no view changes nothing.
   void choose_option_byte(std::uint8_t key, ui::Context<ContextPanel>& cx);

@@ -3,6 +3,7 @@
 // through the text, so hostile input of any size ends in time linear in its length.
 #include <deque>
 
+#include "core/strings.hpp"
 #include "core/text.hpp"
 #include "views/model/agents/agent_command.hpp"
 
@@ -15,20 +16,8 @@ bool is_space_cp(char32_t c) {
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-// Letters and digits (any beyond ASCII that is not white space counts), "-" and "_".
-bool is_delimiter_cp(char32_t c) {
-  if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_';
-  return !is_space_cp(c) && c != 0xFFFD;
-}
-
-std::size_t delimiter_end(std::string_view s, std::size_t i) {
-  while (i < s.size()) {
-    std::size_t next = i;
-    if (!is_delimiter_cp(core::decode_utf8(s, next))) break;
-    i = next;
-  }
-  return i;
-}
+// The end of the run of letters and digits (Unicode letters and numbers count), "-" and "_" at `i`.
+std::size_t delimiter_end(std::string_view s, std::size_t i) { return i + ::strings::take_word_prefix(s.substr(i)).size(); }
 
 std::string_view trim_space(std::string_view s) {
   std::size_t b = 0;

@@ -1,7 +1,6 @@
 #include "views/sidebar/detail/agent_refs.hpp"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "views/model/agents/agent_rows.hpp"
 #include "views/model/agents/labels.hpp"
@@ -102,6 +101,20 @@ std::optional<BlockedAgentRow> BlockedAgentRows::next_blocked_agent_row() {
     return BlockedAgentRow{"pane:" + a.pane_id, a.title ? *a.title : a.tool, "In a terminal, tab " + a.location};
   }
   return std::nullopt;
+}
+
+std::vector<BlockedAgentRow> collect_blocked_agent_rows(const std::vector<records::ConversationSummary>& conversations,
+                                                        const std::vector<records::ShellAgent>& shell_agents) {
+  std::vector<BlockedAgentRow> rows;
+  BlockedAgentRows walk(conversations, shell_agents);
+  while (auto row = walk.next_blocked_agent_row()) rows.push_back(std::move(*row));
+  return rows;
+}
+
+std::unordered_set<std::string> collect_blocked_keys(std::span<const BlockedAgentRow> rows) {
+  std::unordered_set<std::string> keys;
+  for (const auto& r : rows) keys.insert(r.id);
+  return keys;
 }
 
 }  // namespace views::sidebar

@@ -143,13 +143,3 @@ std::vector<RunningThing> collect_running_things(std::span<const records::SpaceR
 }
 
 }  // namespace views::order::sidebar
-
-namespace views::sidebar {
-
-std::unordered_set<std::string> collect_blocked_keys(std::span<const order::sidebar::BlockedAgentRow> rows) {
-  std::unordered_set<std::string> keys;
-  for (const auto& r : rows) keys.insert(r.key);
-  return keys;
-}
-
-}  // namespace views::sidebar

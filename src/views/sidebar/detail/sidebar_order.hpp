@@ -50,13 +50,6 @@ struct HeldMessageRow {
 // Oldest first, in the total order of doubles.
 std::vector<const HeldMessageRow*> order_held_messages(std::span<const HeldMessageRow> rows);
 
-struct BlockedAgentRow {
-  std::string key;  // "conversation:<id>" or "pane:<pane id>"
-  std::string title;
-  std::string detail;
-  bool operator==(const BlockedAgentRow&) const = default;
-};
-
 // The repositories the list shows: with the hidden ones toggled on, all (mode "all") or those not
 // added as spaces; toggled off, only the visible ones of those.
 std::vector<const records::DiscoveredRepository*> select_discovered_repositories(
@@ -106,8 +99,3 @@ std::vector<std::pair<const records::SpaceSummary*, const Record*>> join_spaces_
 }
 
 }  // namespace views::order::sidebar
-
-namespace views::sidebar {
-// The keys of the blocked-agent rows, each once.
-std::unordered_set<std::string> collect_blocked_keys(std::span<const order::sidebar::BlockedAgentRow> rows);
-}  // namespace views::sidebar
