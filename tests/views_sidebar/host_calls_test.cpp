@@ -394,7 +394,7 @@ TEST_F(SidebarHostCalls, OnlyTheListedSpacesOpenFromTheirRows) {
   all->at("w2").ungrouped.push_back(far);
   h.host.set_records("spaces", json::write_compact(*all));
   with_sidebar([](Sidebar& s, ui::Context<Sidebar>& cx) {
-    s.set_strip_ids({"w2"});
+    s.set_tracked_workspaces({"w2"});
     s.refresh(cx);
   });
   ASSERT_TRUE(h.run_until([&] { return sidebar.read(h.app()).find_space("s9").has_value(); }));

@@ -306,7 +306,7 @@ TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
   for (const char* tab : {"t2", "t1"}) {
     view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
       s.set_shown_location(views::PageLocation{views::page_location::Space{"s1"}}, cx);
-      s.set_focus_ids(std::string(tab), std::nullopt, cx);
+      s.set_active_tab(std::string(tab), std::nullopt, cx);
     });
     EXPECT_EQ(fill(), std::string(tab) == "t2" ? std::optional(views::blocks::hsla(look.c().hover())) : std::nullopt) << tab;
   }

@@ -202,7 +202,7 @@ void Sidebar::publish_space_icons(ui::App& app) const {
   entity_icon::store_icon_entries(app, std::move(entries));
 }
 
-void Sidebar::set_strip_ids(std::vector<std::string> ids) {
+void Sidebar::set_tracked_workspaces(std::vector<std::string> ids) {
   if (ids == strip_ids_) return;
   strip_ids_ = std::move(ids);
   std::erase_if(tab_workspace_listings_, [&](const sidebar::WorkspaceListing& l) {
@@ -288,7 +288,7 @@ void Sidebar::set_shown_location(std::optional<PageLocation> location, ui::Conte
   cx.notify();
 }
 
-void Sidebar::set_focus_ids(std::optional<std::string> tab, std::optional<std::string> pane, ui::Context<Sidebar>& cx) {
+void Sidebar::set_active_tab(std::optional<std::string> tab, std::optional<std::string> pane, ui::Context<Sidebar>& cx) {
   if (current_tab_ == tab && current_pane_ == pane) return;
   current_tab_ = std::move(tab);
   current_pane_ = std::move(pane);

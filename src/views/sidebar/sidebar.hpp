@@ -197,7 +197,7 @@ class Sidebar {
   const std::optional<PageLocation>& shown_location() const { return shown_; }
   // The tab and pane the space shown is on (its tab row and pane row are the selected ones);
   // redraws only when either differs from the ids held.
-  void set_focus_ids(std::optional<std::string> tab, std::optional<std::string> pane, ui::Context<Sidebar>& cx);
+  void set_active_tab(std::optional<std::string> tab, std::optional<std::string> pane, ui::Context<Sidebar>& cx);
   const std::optional<std::string>& current_tab_id() const { return current_tab_; }
   const std::optional<std::string>& current_pane_id() const { return current_pane_; }
   // Wakes the workspace loop: one more pass at once (a burst of wake-ups makes one pass). Bump
@@ -672,7 +672,7 @@ class Sidebar {
   // The ids the app tab strip hands over: the workspaces outside the sidebar's scope whose spaces
   // its tabs name. Their listings are fetched with the next pass (no refresh of its own), so
   // `find_space` finds those spaces too; a list equal to the one held changes nothing.
-  void set_strip_ids(std::vector<std::string> ids);
+  void set_tracked_workspaces(std::vector<std::string> ids);
   // Stores the icon of every space listed (with the pictures fetched so far) in the app's table of
   // entity icons, for views that know a space by its id alone.
   void publish_space_icons(ui::App& app) const;

@@ -281,7 +281,7 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
   const bool shows = !in.tabs.empty() && (in.tabs.size() >= 2 || in.show_single);
   auto needed = shows ? tab_workspaces(sidebar, tabs) : std::vector<std::string>{};
   if (needed != sidebar.strip_ids())
-    sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>&) { s.set_strip_ids(std::move(needed)); });
+    sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>&) { s.set_tracked_workspaces(std::move(needed)); });
   if (!shows) {
     tab_drop_index_.reset();
     tab_close_freeze_.reset();

@@ -86,7 +86,7 @@ void VasdelApp::sync_context_panel(context::WindowPanels& panels, ui::Context<Va
   }
   if (sidebar.current_tab_id() != tab || sidebar.current_pane_id() != pane)
     cx.defer([tab, pane](VasdelApp& a, ui::Context<VasdelApp>& acx) {
-      a.sidebar_.update(acx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.set_focus_ids(tab, pane, scx); });
+      a.sidebar_.update(acx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.set_active_tab(tab, pane, scx); });
     });
 }
 
