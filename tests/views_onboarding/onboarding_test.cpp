@@ -350,7 +350,7 @@ TEST_F(OnboardingTest, AFailedFolderListingLeavesNoSuggestions) {
   });
   open();
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/setup/folders") >= 1; }));
-  h.t.run_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(h.run_until([&] { return !o().folders_loading(); }));
   EXPECT_TRUE(o().folders().empty());
   EXPECT_FALSE(o().folders_loading());
 }
