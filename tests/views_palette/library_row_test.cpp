@@ -53,6 +53,8 @@ TEST(LibraryRow, DetailLineAndNumbers) {
   };
   auto commit = item("commit");
   commit.detail = "Fix the login";
+  auto commit_without_text = item("commit");
+  commit_without_text.detail = "";
   struct Case {
     const char* name;
     records::LibraryItem item;
@@ -68,6 +70,7 @@ TEST(LibraryRow, DetailLineAndNumbers) {
       {"branch with its request", branch("https://github.com/o/r/pull/9", 9), std::nullopt, "#9"},
       {"branch with a merge request", branch("https://gitlab.example/o/r/-/merge_requests/3", 3), "here", "!3 \u00b7 here"},
       {"commit detail", commit, std::nullopt, "Fix the login"},
+      {"empty commit detail is no part", commit_without_text, "main", "main"},
       {"other kinds: place only", item("document"), "Ada", "Ada"},
       {"nothing at all", item("link"), std::nullopt, ""},
       {"empty place is no part", item("link"), "", ""},

@@ -92,7 +92,7 @@ std::string item_subtitle(const records::LibraryItem& item, const std::optional<
   } else if (item.kind == "branch" && item.pull_request) {
     label = std::string(request_words_for_url(item.pull_request->url).number_sign) +
             std::to_string(item.pull_request->number);
-  } else if (item.kind == "commit" && item.detail) {
+  } else if (item.kind == "commit" && item.detail && !item.detail->empty()) {
     label = *item.detail;
   }
   if (label && extra) return *label + " \u00b7 " + *extra;
