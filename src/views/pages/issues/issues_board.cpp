@@ -101,10 +101,9 @@ ui::AnyElement IssuesRender::board_card(const IssueRow& row, bool drag) const {
                                  [](const IssueDrag& d, ui::Point, ui::Window&, ui::App& app) {
                                    return menu::build_page_ghost(d.title, app);
                                  })
-             .on_drop<IssueDrag>([weak = weak, key = group_key_of_row(row.key), before = issue.id](
+             .on_drop<IssueDrag>([weak = weak, key = group_key_of_row(row.key), card = issue.id](
                                      const IssueDrag& d, ui::Window& w, ui::App& app) {
-               w.stop_propagation();
-               (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.drop_on_group(d.id, key, before, w, pcx); });
+               (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.on_card_drop(key, card, d, w, pcx); });
              });
   return menu::add_page_link_actions("issue-card-link-" + row.key, std::move(card), open, std::nullopt);
 }
@@ -179,18 +178,12 @@ ui::AnyElement IssuesRender::board(const GroupedIssues& grouped) const {
       column = std::move(column)
                    .on_drag_move<IssueDrag>([weak = weak, id = group.id](const ui::DragMoveEvent<IssueDrag>& e, ui::Window& w,
                                                                         ui::App& app) {
+                     // Moves outside the column are not its business: no update at all.
                      if (!e.bounds.contains(e.position)) return;
-                     (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) {
-                       if (p.drag_over_group_ == id) return;
-                       p.dragged_issue_id_ = e.payload->id;
-                       p.drag_over_group_ = id;
-                       pcx.notify();
-                     });
+                     (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.on_card_drag_move(id, e, pcx); });
                    })
                    .on_drop<IssueDrag>([weak = weak, key = group.key](const IssueDrag& d, ui::Window& w, ui::App& app) {
-                     (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) {
-                       p.drop_on_group(d.id, key, std::nullopt, w, pcx);
-                     });
+                     (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.on_column_drop(key, d, w, pcx); });
                    });
     }
     board = std::move(board).child(std::move(column));

@@ -395,7 +395,7 @@ void IssuesPage::collect_issue_search_hits(const api::client::Client& api, std::
   out.insert(last.begin(), last.end());
 }
 
-void IssuesPage::clear_search(ui::Window& window, Cx& cx) {
+void IssuesPage::leave_search(ui::Window& window, Cx& cx) {
   search_open_ = false;
   search_input_.update(cx.app(), [](ui::kit::InputState& s, auto& icx) { s.set_text("", icx); });
   set_search_text("", cx);
@@ -439,8 +439,36 @@ void IssuesPage::set_issue_status(const std::string& issue_id, records::IssueSta
   commit_issue_patch(issue_id, std::move(patch), window, cx);
 }
 
-void IssuesPage::drop_on_group(const std::string& issue_id, const std::string& group_key,
-                               const std::optional<std::string>& before_id, ui::Window& window, Cx& cx) {
+void IssuesPage::on_card_drag_move(const std::string& column_key, const ui::DragMoveEvent<IssueDrag>& event, Cx& cx) {
+  if (!event.bounds.contains(event.position) || drag_over_group_ == column_key) return;
+  dragged_issue_id_ = event.payload->id;
+  drag_over_group_ = column_key;
+  cx.notify();
+}
+
+void IssuesPage::on_card_drop(const std::string& column_key, const std::string& card_id, const IssueDrag& dragged,
+                              ui::Window& window, Cx& cx) {
+  window.stop_propagation();
+  drop_issue_on_column(dragged.id, column_key, card_id, window, cx);
+}
+
+void IssuesPage::on_column_drop(const std::string& column_key, const IssueDrag& dragged, ui::Window& window, Cx& cx) {
+  drop_issue_on_column(dragged.id, column_key, std::nullopt, window, cx);
+}
+
+void IssuesPage::on_escape(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx) {
+  if (event.keystroke.key != "escape") return;
+  window.stop_propagation();
+  leave_search(window, cx);
+}
+
+void IssuesPage::on_page_mouse_down(ui::Window& window, Cx&) {
+  if (search_open_ || focus_handle_.contains_focused(window)) return;
+  focus_handle_.focus(window);
+}
+
+void IssuesPage::drop_issue_on_column(const std::string& issue_id, const std::string& group_key,
+                                      const std::optional<std::string>& before_id, ui::Window& window, Cx& cx) {
   dragged_issue_id_.reset();
   drag_over_group_.reset();
   const auto state = current_state();

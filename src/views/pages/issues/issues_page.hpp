@@ -138,9 +138,28 @@ class IssuesPage {
   static void collect_issue_search_hits(const api::client::Client& api, std::span<const std::string> first,
                                         std::span<const IssueSearchQuery> queries, std::span<const std::string> last,
                                         std::unordered_set<std::string>& out);
-  void clear_search(ui::Window& window, Cx& cx);
-  void drop_on_group(const std::string& issue_id, const std::string& group_key,
-                     const std::optional<std::string>& before_id, ui::Window& window, Cx& cx);
+  // Closes the search: the field goes, its text and the page's search text are emptied, and the
+  // page takes the keyboard back.
+  void leave_search(ui::Window& window, Cx& cx);
+  // Moves the dropped issue into the column `column_key`; in a manual order it goes before the
+  // card `before_id`, or after the column's last card without one.
+  void drop_issue_on_column(const std::string& issue_id, const std::string& column_key,
+                            const std::optional<std::string>& before_id, ui::Window& window, Cx& cx);
+
+  // ---- the handlers the render registers ----
+  // A drag over the column `column_key` inside its bounds: the first move into a column records
+  // the dragged issue and the column and redraws; further moves in the same column change nothing.
+  void on_card_drag_move(const std::string& column_key, const ui::DragMoveEvent<IssueDrag>& event, Cx& cx);
+  // A drop on the card `card_id` of a column: that card only, the column's own drop does not run.
+  void on_card_drop(const std::string& column_key, const std::string& card_id, const IssueDrag& dragged,
+                    ui::Window& window, Cx& cx);
+  // A drop on a column's free area: no card.
+  void on_column_drop(const std::string& column_key, const IssueDrag& dragged, ui::Window& window, Cx& cx);
+  // Escape in the search field leaves the search; the key goes no further.
+  void on_escape(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx);
+  // A press on the page gives it the keyboard, unless the search is open or an input inside the
+  // page took the keyboard with that press.
+  void on_page_mouse_down(ui::Window& window, Cx& cx);
   void set_issue_priority(const std::string& issue_id, records::IssuePriority priority, ui::Window& window, Cx& cx);
   void set_issue_status(const std::string& issue_id, records::IssueStatus status, ui::Window& window, Cx& cx);
   void commit_issue_patch(const std::string& issue_id, records::IssuePatch patch, ui::Window& window, Cx& cx);

@@ -242,11 +242,8 @@ ui::AnyElement IssuesPage::render(ui::Window& window, Cx& cx) {
                   .size_full()
                   .min_h(ui::px(0))
                   .flex_col()
-                  // A press anywhere gives the page the keyboard back, unless an input inside took it.
-                  .on_mouse_down(ui::MouseButton::Left,
-                                 [focus = focus_handle_](const ui::MouseDownEvent&, ui::Window& w, ui::App&) {
-                                   if (!focus.contains_focused(w)) focus.focus(w);
-                                 })
+                  .on_mouse_down(ui::MouseButton::Left, cx.listener([](IssuesPage& p, const ui::MouseDownEvent&, ui::Window& w,
+                                                                       Cx& pcx) { p.on_page_mouse_down(w, pcx); }))
                   .on_action<NextIssue>(cx.listener([](IssuesPage& p, const NextIssue&, ui::Window&, Cx& pcx) { p.move_selection(true, pcx); }))
                   .on_action<PreviousIssue>(cx.listener([](IssuesPage& p, const PreviousIssue&, ui::Window&, Cx& pcx) {
                     p.move_selection(false, pcx);

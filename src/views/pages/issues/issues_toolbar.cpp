@@ -68,7 +68,7 @@ ui::AnyElement IssuesRender::search() const {
     return blocks::with_text_tooltip(std::move(button), "issues-search", "Search  /");
   }
   auto close = blocks::build_icon_button(look, {"issues-search-close", "close", hsla(c.fg_subtle()), 22, 14, 6.f})
-                   .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.clear_search(w, pcx); }));
+                   .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.leave_search(w, pcx); }));
   return ui::div()
       .id("issues-search-field")
       .w(look.px(240))
@@ -85,8 +85,7 @@ ui::AnyElement IssuesRender::search() const {
       .bg(hsla(c.app()))
       .capture_key_down([weak = weak](const ui::KeyDownEvent& e, ui::Window& w, ui::App& app) {
         if (e.keystroke.key != "escape") return;
-        w.stop_propagation();
-        (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.clear_search(w, pcx); });
+        (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.on_escape(e, w, pcx); });
       })
       .child(subtle_icon("search"))
       .child(ui::div().flex_1().min_w(ui::px(0)).child(
