@@ -337,3 +337,78 @@ TEST(Paint, AGroupAtNoOpacityPaintsNothingAndWhatFollowsPaintsAsUsual) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where an opaque box covers its own shadow, the shadow's pixels there are left unpainted: the
+// window must show exactly what painting every op on its own, one after another, shows. Boxes whole
+// and between pixels, rounded and bordered, boxes that let the shadow show through (translucent,
+// at part opacity, under a rounded clip's edge, not the next op) and repaints of part of a window.
+TEST(Paint, AShadowUnderTheBoxThatCastsItShowsOnlyWhereTheBoxLetsItThrough) {
+  harness::TestApp t;  // the painter needs the application's fonts and images
+  const Hsla page{0.6f, 0.1f, 0.97f, 1}, ink{0.6f, 0.5f, 0.2f, 1}, glass{0.6f, 0.1f, 0.97f, 0.6f};
+  const BoxShadow near{Point{0, 1}, 3, 0, Hsla{0, 0, 0, 0.3f}}, wide{Point{0, 8}, 24, -2, Hsla{0.6f, 0.4f, 0.1f, 0.4f}};
+  const auto box = [](Bounds b, float radius, Hsla fill, float border = 0, Hsla border_color = {}) {
+    draw::Quad q;
+    q.bounds = b;
+    q.radii = Corners<float>::all(radius);
+    q.background = fill;
+    q.border_widths = Edges<float>::all(border);
+    q.border_color = border_color;
+    return DrawOp(q);
+  };
+  const auto cast = [](Bounds b, float radius, BoxShadow s) { return DrawOp(draw::Shadow{b, Corners<float>::all(radius), s}); };
+  const Bounds whole{{30, 20}, {540, 330}}, between{{30.4f, 19.7f}, {539.3f, 330.6f}};
+  struct Case {
+    const char* what;
+    std::vector<DrawOp> ops;
+  };
+  const Case cases[] = {
+      {"a page on whole pixels, two shadows", {cast(whole, 12, near), cast(whole, 12, wide), box(whole, 12, page)}},
+      {"a page between pixels", {cast(between, 12, near), cast(between, 12, wide), box(between, 12, page)}},
+      {"square corners between pixels", {cast(between, 0, wide), box(between, 0, page)}},
+      {"square corners and a border", {cast(between, 0, wide), box(between, 0, page, 3, ink)}},
+      {"a translucent box", {cast(whole, 12, wide), box(whole, 12, glass)}},
+      {"at part opacity",
+       {draw::PushOpacity{0.7f}, cast(whole, 12, wide), box(whole, 12, page), draw::PopOpacity{}}},
+      {"under a rounded clip whose edge crosses the box",
+       {draw::PushClip{{{60, 60}, {300, 200}}, Corners<float>::all(40)}, cast(whole, 12, wide), box(whole, 12, page),
+        draw::PopClip{}}},
+      {"under a clip between pixels",
+       {draw::PushClip{{{60.5f, 60.3f}, {300.4f, 200.2f}}, {}}, cast(whole, 12, wide), box(whole, 12, page),
+        draw::PopClip{}}},
+      {"another op before the box", {cast(whole, 12, wide), box({{200, 100}, {40, 40}}, 0, ink), box(whole, 12, page)}},
+      {"a smaller box over part of the shadow", {cast(whole, 12, wide), box({{100.5f, 80}, {200, 150.5f}}, 6, page)}},
+  };
+  const QRegion parts[] = {QRegion(), QRegion(0, 0, 600, 400), QRegion(40, 30, 200, 120) + QRegion(300, 200, 280, 180)};
+  for (const Case& c : cases)
+    for (const float scale : {1.0f, 1.5f, 2.0f})
+      for (const QRegion& part : parts) {
+        const QRegion* only = part.isEmpty() ? nullptr : &part;
+        ui::Scene scene;
+        for (const auto& op : c.ops) scene.push(op);
+        const auto paint = [&](const std::function<void(QPainter&)>& ops) {
+          QImage img(static_cast<int>(600 * scale), static_cast<int>(400 * scale), QImage::Format_ARGB32_Premultiplied);
+          img.setDevicePixelRatio(scale);
+          img.fill(Qt::white);
+          QPainter p(&img);
+          ops(p);
+          p.end();
+          return img;
+        };
+        const QImage shown = paint([&](QPainter& p) { ui::platform::paint_scene(p, scene, scale, only); });
+        const QImage expected = paint([&](QPainter& p) {
+          for (const auto& op : c.ops) {
+            ui::Scene one;
+            one.push(op);
+            ui::platform::paint_scene(p, one, scale, only);
+          }
+        });
+        int differ = 0;
+        for (int y = 0; y < shown.height(); ++y)
+          for (int x = 0; x < shown.width(); ++x) differ += shown.pixel(x, y) != expected.pixel(x, y);
+        EXPECT_EQ(differ, 0) << c.what << " at scale " << scale << (only ? " in part" : "");
+      }
+}
+
+}  // namespace

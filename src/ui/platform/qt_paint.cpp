@@ -348,7 +348,7 @@ QImage blurred_box(QSizeF size, const Corners<float>& radii, float blur, float m
   return full;
 }
 
-void draw_shadow_picture(QPainter& p, const ShadowPicture& s, QPoint origin, const QRect* part) {
+void draw_shadow_picture(QPainter& p, const ShadowPicture& s, QPoint origin, const QRect* part, const QRect* hidden) {
   // The pieces are placed in device pixels: with the painter's own transform dropped, what is
   // left is the device's pixel ratio, which each target is mapped back through.
   p.save();
@@ -371,16 +371,28 @@ void draw_shadow_picture(QPainter& p, const ShadowPicture& s, QPoint origin, con
   };
   const int lo_x = part ? part->left() : INT_MIN, hi_x = part ? part->left() + part->width() : INT_MAX;
   const int lo_y = part ? part->top() : INT_MIN, hi_y = part ? part->top() + part->height() : INT_MAX;
+  const auto draw = [&](const Band& x, const Band& y, int x0, int x1, int y0, int y1) {
+    const auto cx = cut(x, origin.x(), x0, x1);
+    const auto cy = cut(y, origin.y(), y0, y1);
+    if (!cx || !cy) return;
+    p.drawImage(to_logical.mapRect(QRectF(cx->at, cy->at, cx->length, cy->length)), s.image,
+                QRectF(cx->from, cy->from, cx->from_length, cy->from_length));
+  };
   for (int j = 0; j < ny; ++j)
     for (int i = 0; i < nx; ++i) {
       const Band& x = xs[static_cast<std::size_t>(i)];
       const Band& y = ys[static_cast<std::size_t>(j)];
       if (x.length <= 0 || y.length <= 0) continue;
-      const auto cx = cut(x, origin.x(), lo_x, hi_x);
-      const auto cy = cut(y, origin.y(), lo_y, hi_y);
-      if (!cx || !cy) continue;
-      p.drawImage(to_logical.mapRect(QRectF(cx->at, cy->at, cx->length, cy->length)), s.image,
-                  QRectF(cx->from, cy->from, cx->from_length, cy->from_length));
+      const QRect piece(origin.x() + x.at, origin.y() + y.at, x.length, y.length);
+      if (!hidden || !hidden->intersects(piece)) {
+        draw(x, y, lo_x, hi_x, lo_y, hi_y);
+        continue;
+      }
+      // A page's shadow lies mostly under the page: only what is left of the piece around the
+      // hidden pixels is drawn, each rectangle cut from the piece as a part would be.
+      for (const QRect& r : QRegion(piece).subtracted(QRegion(*hidden)))
+        draw(x, y, std::max(lo_x, r.left()), std::min(hi_x, r.left() + r.width()), std::max(lo_y, r.top()),
+             std::min(hi_y, r.top() + r.height()));
     }
   p.restore();
 }
@@ -388,7 +400,8 @@ void draw_shadow_picture(QPainter& p, const ShadowPicture& s, QPoint origin, con
 namespace {
 
 // `part`: where the picture will be read, in logical px (the pieces outside it are not drawn).
-void paint_shadow(QPainter& p, const draw::Shadow& s, float scale, const QRect* part) {
+// `hidden`: device pixels painted over opaquely next, which need not be drawn.
+void paint_shadow(QPainter& p, const draw::Shadow& s, float scale, const QRect* part, const QRect* hidden) {
   const BoxShadow& sh = s.shadow;
   const QColor color = to_qcolor(sh.color);
   if (color.alpha() == 0) return;
@@ -425,7 +438,7 @@ void paint_shadow(QPainter& p, const draw::Shadow& s, float scale, const QRect* 
   picture.cut_y = cut_y;
   const QPointF at = p.deviceTransform().map(corner);
   const QRect device_part = part ? p.deviceTransform().mapRect(QRectF(*part)).toAlignedRect() : QRect();
-  draw_shadow_picture(p, picture, QPoint(qRound(at.x()), qRound(at.y())), part ? &device_part : nullptr);
+  draw_shadow_picture(p, picture, QPoint(qRound(at.x()), qRound(at.y())), part ? &device_part : nullptr, hidden);
 }
 
 // Where a box is its fill alone: inside its border and rounded corners, on the whole pixels it
@@ -773,8 +786,37 @@ std::size_t closing_op(const std::vector<DrawOp>& ops, std::size_t open, std::si
   return end - 1;
 }
 
+// The device pixels wholly inside a rectangle in logical px.
+QRect whole_pixels_inside(const QTransform& device, const QRectF& r) {
+  if (!r.isValid()) return QRect();
+  const QRectF d = device.mapRect(r);
+  const int l = static_cast<int>(std::ceil(d.left())), t = static_cast<int>(std::ceil(d.top()));
+  const int rr = static_cast<int>(std::floor(d.right())), b = static_cast<int>(std::floor(d.bottom()));
+  return rr > l && b > t ? QRect(l, t, rr - l, b - t) : QRect();
+}
+
+// The device pixels the op after the shadows at `at` paints over with an opaque fill, or none: a
+// box comes right after the shadows it casts, and where its fill is the same on every pixel it
+// covers, whatever lay beneath it is gone.
+QRect hidden_by_next_box(const QPainter& p, const std::vector<DrawOp>& ops, std::size_t at, std::size_t end) {
+  if (p.opacity() < 1 || p.compositionMode() != QPainter::CompositionMode_SourceOver) return QRect();
+  const QTransform& device = p.deviceTransform();
+  if (device.type() > QTransform::TxScale) return QRect();
+  std::size_t next = at + 1;
+  while (next < end && std::holds_alternative<draw::Shadow>(ops[next])) ++next;
+  const auto* box = next < end ? std::get_if<draw::Quad>(&ops[next]) : nullptr;
+  if (!box || box->background.gradient || box->background.color.a < 1) return QRect();
+  const QRectF flat = flat_inside(*box);
+  return flat.isEmpty() ? QRect() : whole_pixels_inside(device, flat);
+}
+
 void paint_ops(QPainter& p, const std::vector<DrawOp>& ops, std::size_t begin, std::size_t end, float scale,
                const QRegion* only) {
+  // Where every clip opened here lets each device pixel through whole: on an antialiased clip's
+  // edge a pixel keeps part of what lay beneath, so only inside it does an opaque box hide what
+  // was painted under it. Clips set before these ops fall on whole pixels.
+  const int far = 1 << 28;
+  std::vector<QRect> clear{QRect(-far, -far, 2 * far, 2 * far)};
   for (std::size_t i = begin; i < end; ++i) {
     const DrawOp& op = ops[i];
     if (const auto* l = std::get_if<draw::Layer>(&op)) {
@@ -854,7 +896,9 @@ void paint_ops(QPainter& p, const std::vector<DrawOp>& ops, std::size_t begin, s
             }
           } else if constexpr (std::is_same_v<T, draw::Shadow>) {
             const QRect part = only ? only->boundingRect() : QRect();
-            paint_shadow(p, o, scale, only && scale == std::floor(scale) ? &part : nullptr);
+            const QRect hidden = hidden_by_next_box(p, ops, i, end).intersected(clear.back());
+            paint_shadow(p, o, scale, only && scale == std::floor(scale) ? &part : nullptr,
+                         hidden.isEmpty() ? nullptr : &hidden);
           } else if constexpr (std::is_same_v<T, draw::Text>) {
             paint_text(p, o);
             p.setPen(Qt::NoPen);
@@ -882,8 +926,14 @@ void paint_ops(QPainter& p, const std::vector<DrawOp>& ops, std::size_t begin, s
               p.setClipPath(rounded_path(qrect(o.bounds), o.radii), Qt::IntersectClip);
             else
               p.setClipRect(qrect(o.bounds), Qt::IntersectClip);
+            const float r = std::max({o.radii.top_left, o.radii.top_right, o.radii.bottom_right, o.radii.bottom_left, 0.0f});
+            clear.push_back(clear.back().intersected(
+                whole_pixels_inside(p.deviceTransform(), qrect(o.bounds).adjusted(r, r, -r, -r))));
           } else if constexpr (std::is_same_v<T, draw::PopClip>) {
             p.restore();
+            // A clip opened before these ops: what is left in force is not known here.
+            if (clear.size() > 1) clear.pop_back();
+            else clear.back() = QRect();
           } else if constexpr (std::is_same_v<T, draw::PushOpacity>) {
             p.save();
             p.setOpacity(p.opacity() * o.opacity);

@@ -74,8 +74,10 @@ struct ShadowPicture {
 };
 ShadowPicture blurred_box_picture(QSizeF size, const Corners<float>& radii, float blur, float margin, float scale,
                                   QColor color, bool repeat_middle = true);
-// `part`: only the pieces that reach it (device px) are drawn, cut to it.
-void draw_shadow_picture(QPainter& p, const ShadowPicture& picture, QPoint origin, const QRect* part = nullptr);
+// `part`: only the pieces that reach it (device px) are drawn, cut to it. `hidden`: device pixels
+// something opaque is painted over next, left as they are.
+void draw_shadow_picture(QPainter& p, const ShadowPicture& picture, QPoint origin, const QRect* part = nullptr,
+                         const QRect* hidden = nullptr);
 
 // Lets go of the picture that repaints of part of a window paint into (the window's size); the
 // next such repaint makes a new one.
