@@ -78,6 +78,15 @@ struct ConversationSummary {
   json::OptionalBox<AgentWaiting> waiting;
   json::OptionalBox<PendingRequest> pending_request;
   bool operator==(const ConversationSummary&) const = default;
+  // Made, copied, moved and destroyed out of line (records/record_members.cpp): the host's lists
+  // hold many, and every unit copying one would compile its member-by-member copy again. As the
+  // constructor is out of line, `T{}` no longer zeroes a member: every member keeps an initialiser.
+  ConversationSummary();
+  ConversationSummary(const ConversationSummary&);
+  ConversationSummary(ConversationSummary&&) noexcept;
+  ConversationSummary& operator=(const ConversationSummary&);
+  ConversationSummary& operator=(ConversationSummary&&) noexcept;
+  ~ConversationSummary();
 };
 
 // A conversation's summary as paragraphs: "summaryParagraphs" when not empty, else "summary" as

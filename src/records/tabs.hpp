@@ -84,6 +84,15 @@ struct PaneSummary {
   std::optional<std::string> tool;
   std::optional<std::string> title;
   bool operator==(const PaneSummary&) const = default;
+  // Made, copied, moved and destroyed out of line (records/record_members.cpp): the host's lists
+  // hold many, and every unit copying one would compile its member-by-member copy again. As the
+  // constructor is out of line, `T{}` no longer zeroes a member: every member keeps an initialiser.
+  PaneSummary();
+  PaneSummary(const PaneSummary&);
+  PaneSummary(PaneSummary&&) noexcept;
+  PaneSummary& operator=(const PaneSummary&);
+  PaneSummary& operator=(PaneSummary&&) noexcept;
+  ~PaneSummary();
 };
 
 struct TabSummary {
@@ -103,6 +112,15 @@ struct TabSummary {
   PaneLayout layout;
   std::optional<std::string> parent_tab_id;
   bool operator==(const TabSummary&) const = default;
+  // Made, copied, moved and destroyed out of line (records/record_members.cpp): the host's lists
+  // hold many, and every unit copying one would compile its member-by-member copy again. As the
+  // constructor is out of line, `T{}` no longer zeroes a member: every member keeps an initialiser.
+  TabSummary();
+  TabSummary(const TabSummary&);
+  TabSummary(TabSummary&&) noexcept;
+  TabSummary& operator=(const TabSummary&);
+  TabSummary& operator=(TabSummary&&) noexcept;
+  ~TabSummary();
 };
 
 // The answer of closing a pane: the tab that is left, if any.

@@ -53,6 +53,15 @@ struct SpaceSummary {
   json::OptionalBox<IconAppearance> appearance;
   json::OptionalBox<Creator> created_by;
   bool operator==(const SpaceSummary&) const = default;
+  // Made, copied, moved and destroyed out of line (records/record_members.cpp): the host's lists
+  // hold many, and every unit copying one would compile its member-by-member copy again. As the
+  // constructor is out of line, `T{}` no longer zeroes a member: every member keeps an initialiser.
+  SpaceSummary();
+  SpaceSummary(const SpaceSummary&);
+  SpaceSummary(SpaceSummary&&) noexcept;
+  SpaceSummary& operator=(const SpaceSummary&);
+  SpaceSummary& operator=(SpaceSummary&&) noexcept;
+  ~SpaceSummary();
 };
 
 struct GroupListing {

@@ -343,42 +343,45 @@ TEST(AnswerValues, Conversations) {
     "lostAt": 1765000003000, "finishedAt": 1765000004000, "archived": true,
     "waiting": {"kind": "queued", "command": "npm install", "position": 3, "since": 1765000005000},
     "pendingRequest": {"id": "req-1", "kind": "permission", "summary": "Run rm -rf build"}})json",
-                                       ConversationSummary{
-                                           .id = "conv-1",
-                                           .seat = "claude:main",
-                                           .agent_session_id = "sess-77",
-                                           .mode = ConversationMode::Chat,
-                                           .permission_mode = "plan",
-                                           .space_id = "space-2",
-                                           .title = "Fix the flaky test",
-                                           .summary = "Found the race.",
-                                           .summary_paragraphs = {"First.", "Second."},
-                                           .activity = AgentActivity::Blocked,
-                                           .attention = AttentionKind::Question,
-                                           .steps = {{"Read the log", true, false}, {"Patch", false, true}},
-                                           .last_action = "Edited src/a.rs",
-                                           .last_command = "cargo test",
-                                           .written_paths = {"src/a.rs"},
-                                           .writing = {"src/b.rs"},
-                                           .context_percent = 61.5,
-                                           .pull_requests = {{"https://forge.example/pull/9", 9}},
-                                           .terminal_open = true,
-                                           .tab = ConversationTab{.id = "tab-3",
-                                                                  .number = 4,
-                                                                  .label = "tests",
-                                                                  .label_source = LabelSource::Agent,
-                                                                  .pane = 2},
-                                           .last_activity_at = 1765000001000,
-                                           .seen = true,
-                                           .ended = ConversationEnded{.at = 1765000002000, .exit_code = 137},
-                                           .lost_at = 1765000003000,
-                                           .finished_at = 1765000004000,
-                                           .archived = true,
-                                           .waiting = AgentWaiting{.kind = WaitingKind::Queued,
-                                                                   .command = "npm install",
-                                                                   .position = 3,
-                                                                   .since = 1765000005000},
-                                           .pending_request = PendingRequest{"req-1", "permission", "Run rm -rf build"}});
+                                       [] {
+                                         ConversationSummary c;
+                                         c.id = "conv-1";
+                                         c.seat = "claude:main";
+                                         c.agent_session_id = "sess-77";
+                                         c.mode = ConversationMode::Chat;
+                                         c.permission_mode = "plan";
+                                         c.space_id = "space-2";
+                                         c.title = "Fix the flaky test";
+                                         c.summary = "Found the race.";
+                                         c.summary_paragraphs = {"First.", "Second."};
+                                         c.activity = AgentActivity::Blocked;
+                                         c.attention = AttentionKind::Question;
+                                         c.steps = {{"Read the log", true, false}, {"Patch", false, true}};
+                                         c.last_action = "Edited src/a.rs";
+                                         c.last_command = "cargo test";
+                                         c.written_paths = {"src/a.rs"};
+                                         c.writing = {"src/b.rs"};
+                                         c.context_percent = 61.5;
+                                         c.pull_requests = {{"https://forge.example/pull/9", 9}};
+                                         c.terminal_open = true;
+                                         c.tab = ConversationTab{.id = "tab-3",
+                                                                 .number = 4,
+                                                                 .label = "tests",
+                                                                 .label_source = LabelSource::Agent,
+                                                                 .pane = 2};
+                                         c.last_activity_at = 1765000001000;
+                                         c.seen = true;
+                                         c.ended = ConversationEnded{.at = 1765000002000, .exit_code = 137};
+                                         c.lost_at = 1765000003000;
+                                         c.finished_at = 1765000004000;
+                                         c.archived = true;
+                                         c.waiting = AgentWaiting{.kind = WaitingKind::Queued,
+                                                                  .command = "npm install",
+                                                                  .position = 3,
+                                                                  .since = 1765000005000};
+                                         c.pending_request = PendingRequest{"req-1", "permission", "Run rm -rf build"};
+                                         return c;
+                                       }());
 }
 
 TEST(AnswerValues, Agents) {
@@ -432,38 +435,46 @@ TEST(AnswerValues, Tabs) {
                "first": {"kind": "pane", "paneId": "pane-1"}, "second": {"kind": "pane", "paneId": "pane-2"}},
     "activity": "idle", "parentTabId": "tab-0", "preview": true,
     "createdBy": {"conversationId": "conv-3", "tabId": "tab-9", "paneId": "pane-9", "spaceId": "space-9"}})json",
-                              TabSummary{
-                                  .id = "tab-1",
-                                  .space_id = "space-5",
-                                  .panes = {PaneSummary{.id = "pane-1",
-                                                        .conversation_id = "conv-2",
-                                                        .mode = ConversationMode::Chat,
-                                                        .activity = AgentActivity::Working,
-                                                        .number = 1,
-                                                        .file = PaneFileRef{"/w/a.rs", "a.rs"},
-                                                        .waiting = AgentWaiting{.kind = WaitingKind::Background,
-                                                                                .command = "make",
-                                                                                .position = std::nullopt,
-                                                                                .since = 1765000006000},
-                                                        .label = "api",
-                                                        .name = "api",
-                                                        .tool = "claude",
-                                                        .title = "Refactor"},
-                                            PaneSummary{.id = "pane-2", .number = 2, .label = "2"}},
-                                  .number = 3,
-                                  .label_source = LabelSource::Name,
-                                  .naming = TabNaming::Both,
-                                  .activity = AgentActivity::Idle,
-                                  .preview = true,
-                                  .created_by = Creator{"conv-3", "tab-9", "pane-9", "space-9"},
-                                  .name = "Server",
-                                  .label = "Server",
-                                  .layout = PaneLayout{pane_layout::Split{.id = "split-1",
-                                                                          .direction = SplitDirection::Down,
-                                                                          .ratio = 0.25f,
-                                                                          .first = PaneLayout{pane_layout::Pane{"pane-1"}},
-                                                                          .second = PaneLayout{pane_layout::Pane{"pane-2"}}}},
-                                  .parent_tab_id = "tab-0"});
+                              [] {
+                                PaneSummary api;
+                                api.id = "pane-1";
+                                api.conversation_id = "conv-2";
+                                api.mode = ConversationMode::Chat;
+                                api.activity = AgentActivity::Working;
+                                api.number = 1;
+                                api.file = PaneFileRef{"/w/a.rs", "a.rs"};
+                                api.waiting = AgentWaiting{.kind = WaitingKind::Background,
+                                                           .command = "make",
+                                                           .position = std::nullopt,
+                                                           .since = 1765000006000};
+                                api.label = "api";
+                                api.name = "api";
+                                api.tool = "claude";
+                                api.title = "Refactor";
+                                PaneSummary second;
+                                second.id = "pane-2";
+                                second.number = 2;
+                                second.label = "2";
+                                TabSummary t;
+                                t.id = "tab-1";
+                                t.space_id = "space-5";
+                                t.panes = {api, second};
+                                t.number = 3;
+                                t.label_source = LabelSource::Name;
+                                t.naming = TabNaming::Both;
+                                t.activity = AgentActivity::Idle;
+                                t.preview = true;
+                                t.created_by = Creator{"conv-3", "tab-9", "pane-9", "space-9"};
+                                t.name = "Server";
+                                t.label = "Server";
+                                t.layout = PaneLayout{pane_layout::Split{.id = "split-1",
+                                                                         .direction = SplitDirection::Down,
+                                                                         .ratio = 0.25f,
+                                                                         .first = PaneLayout{pane_layout::Pane{"pane-1"}},
+                                                                         .second = PaneLayout{pane_layout::Pane{"pane-2"}}}};
+                                t.parent_tab_id = "tab-0";
+                                return t;
+                              }());
 }
 
 TEST(AnswerValues, SpacesAndBranches) {
@@ -612,29 +623,34 @@ TEST(AnswerValues, Workspaces) {
                             "draft": {"followsName": true, "existingSpaceId": "space-0"}}]}],
     "ungrouped": [], "order": ["grp-1", "space-9"]})json",
                                 [] {
-                                  SpaceSummary notes{.id = "space-2",
-                                                     .kind = SpaceKind::Brain,
-                                                     .name = "notes",
-                                                     .path = "/work/notes",
-                                                     .agents = AgentCounts{.blocked = 3}};
-                                  TabSummary tab{.id = "tab-7", .space_id = "space-1", .number = 1, .label = "1"};
+                                  SpaceSummary notes;
+                                  notes.id = "space-2";
+                                  notes.kind = SpaceKind::Brain;
+                                  notes.name = "notes";
+                                  notes.path = "/work/notes";
+                                  notes.agents = AgentCounts{.blocked = 3};
+                                  TabSummary tab;
+                                  tab.id = "tab-7";
+                                  tab.space_id = "space-1";
+                                  tab.number = 1;
+                                  tab.label = "1";
                                   tab.layout = PaneLayout{pane_layout::Pane{"pane-7"}};
-                                  SpaceSummary fix{
-                                      .id = "space-1",
-                                      .kind = SpaceKind::Worktree,
-                                      .tab_count = 6,
-                                      .tabs = {tab},
-                                      .draft = DraftInfo{true, "space-0"},
-                                      .children = {notes},
-                                      .name = "app-fix",
-                                      .path = "/work/app-fix",
-                                      .git = GitInfo{.branch = "fix", .repo_name = "app", .is_root = false, .linked_worktree = true},
-                                      .agents = AgentCounts{.working = 2, .idle = 1, .blocked = 0, .done = 5},
-                                      .icon = "wrench",
-                                      .custom_icon = true,
-                                      .appearance = IconAppearance{.source = IconSource::Inherited,
-                                                                   .draw = IconShape{icon_shape::Image{"https://i.example/x.png"}}},
-                                      .created_by = Creator{.conversation_id = "conv-4"}};
+                                  SpaceSummary fix;
+                                  fix.id = "space-1";
+                                  fix.kind = SpaceKind::Worktree;
+                                  fix.tab_count = 6;
+                                  fix.tabs = {tab};
+                                  fix.draft = DraftInfo{true, "space-0"};
+                                  fix.children = {notes};
+                                  fix.name = "app-fix";
+                                  fix.path = "/work/app-fix";
+                                  fix.git = GitInfo{.branch = "fix", .repo_name = "app", .is_root = false, .linked_worktree = true};
+                                  fix.agents = AgentCounts{.working = 2, .idle = 1, .blocked = 0, .done = 5};
+                                  fix.icon = "wrench";
+                                  fix.custom_icon = true;
+                                  fix.appearance = IconAppearance{.source = IconSource::Inherited,
+                                                                  .draw = IconShape{icon_shape::Image{"https://i.example/x.png"}}};
+                                  fix.created_by = Creator{.conversation_id = "conv-4"};
                                   return SpaceListing{
                                       .groups = {GroupListing{.id = "grp-1",
                                                               .name = "Clients",
