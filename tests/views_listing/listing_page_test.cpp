@@ -1149,6 +1149,30 @@ TEST_F(ListingPageTest, AnAgentThatChangesStatusFlashesOnce) {
   EXPECT_TRUE(v.read(h.app()).row_motion().moves.empty());
 }
 
+// Only the agents table orders agents: a listing of another kind (the space overview hands its
+// listing the space's agents whatever it lists) keeps no agent rows and records no motion, also
+// when an agent's status changes.
+TEST_F(ListingPageTest, OtherKindsBuildNoAgentRowsAndNoMotions) {
+  for (const ListingKind kind : {ListingKind::conversations, ListingKind::pulls, ListingKind::documents,
+                                 ListingKind::processes}) {
+    listing::ListingData data;
+    data.spaces = {space("api", "api", "main")};
+    data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Idle, "claude:work", 1),
+                          agent("c2", "api", "Tidy the docs", records::AgentActivity::Working, "claude:work", 2)};
+    auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(dir / "overview.json", cx); }, {1280, 600});
+    v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
+      p.set_scope(kind, cx);
+      p.set_sidebar_data(data, cx);
+    });
+    data.conversations[0].activity = records::AgentActivity::Blocked;
+    v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_sidebar_data(data, cx); });
+    const auto& page = v.read(h.app());
+    EXPECT_TRUE(page.agent_rows().empty()) << static_cast<int>(kind);
+    EXPECT_TRUE(page.row_motion().flashes.empty()) << static_cast<int>(kind);
+    EXPECT_TRUE(page.row_motion().moves.empty()) << static_cast<int>(kind);
+  }
+}
+
 TEST_F(ListingPageTest, TheAgentsTableSharesTheListingHeaderAndTellsEachAgentsStatus) {
   auto data = pull_data();
   data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1)};

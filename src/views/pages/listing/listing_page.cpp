@@ -372,6 +372,8 @@ std::vector<agent_order::AgentOrderEntry> ListingPage::build_agent_order_entries
 }
 
 void ListingPage::rebuild_rows(Cx& cx) {
+  // Only the agents table has agent rows; the other lists leave them, and their motions, alone.
+  if (kind_ != ListingKind::agents) return;
   const auto conversations = collect_conversation_rows();
   std::vector<const records::ShellAgent*> shells;
   for (const auto& a : data_.shell_agents)
