@@ -441,6 +441,66 @@ TEST_F(IssuesPageTest, FilterOptionsBecomeEntriesMarkedAndCheckedByTheirField) {
   }
 }
 
+// The menus' check marks read the live page: a view without stored settings shows every
+// property but the agent, sub-issues and no empty groups; of two rules of one kind only the first
+// rule's values are marked, also in the date submenus that are checked once; a page that is gone
+// marks nothing.
+TEST_F(IssuesPageTest, CheckMarksReadTheLivePageAndTheFirstRuleOfAKind) {
+  using state::issue_view::IssueFilterField;
+  using state::issue_view::IssueFilterRule;
+  open("all");
+  hand_over();
+  const auto weak = page.downgrade();
+  auto& app = h.app();
+  for (std::uint8_t code = 0; code <= 9; ++code)
+    EXPECT_EQ(IssuesPage::is_property_shown(weak, static_cast<IssueProperty>(code), app), code != 4) << int(code);
+  EXPECT_TRUE(IssuesPage::shows_sub_issues(weak, app));
+  EXPECT_FALSE(IssuesPage::shows_empty_groups(weak, app));
+  EXPECT_FALSE(IssuesPage::has_filter_rule(weak, IssueFilterField::Space, app));
+
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) {
+    auto s = pg.current_state();
+    s.filters = {IssueFilterRule{{"week"}, false, IssueFilterField::Created},
+                 IssueFilterRule{{"month"}, false, IssueFilterField::Created},
+                 IssueFilterRule{{"s1"}, false, IssueFilterField::Space},
+                 IssueFilterRule{{"s2"}, false, IssueFilterField::Space}};
+    pg.store_state(std::move(s), cx);
+  });
+  EXPECT_TRUE(IssuesPage::has_filter_rule(weak, IssueFilterField::Space, app));
+  EXPECT_TRUE(IssuesPage::is_filter_value_selected(weak, IssueFilterField::Space, "s1", app));
+  EXPECT_FALSE(IssuesPage::is_filter_value_selected(weak, IssueFilterField::Space, "s2", app));
+  EXPECT_FALSE(IssuesPage::is_filter_value_selected(weak, IssueFilterField::Space, "S1", app));
+  for (const auto field : {IssueFilterField::Created, IssueFilterField::Space}) {
+    SCOPED_TRACE(static_cast<int>(field));
+    const bool dates = field == IssueFilterField::Created;
+    std::vector<views::menu::MenuEntry> entries;
+    act([&](IssuesPage& pg, IssuesPage::Cx& cx) {
+      entries = IssuesPage::build_filter_option_entries(
+          {{dates ? "week" : "s1", "First"}, {dates ? "month" : "s2", "Second"}}, field, cx.weak_view(),
+          pg.current_state(), cx.app());
+    });
+    ASSERT_EQ(entries.size(), 2u);
+    const auto checked = [&](const views::menu::MenuEntry& e) {
+      return e.state_query ? (*e.state_query)(w().window()).checked : e.check_state == views::menu::Check::Checked;
+    };
+    EXPECT_TRUE(checked(entries[0]));
+    EXPECT_FALSE(checked(entries[1]));
+  }
+
+  // A page that is released answers no to every test.
+  std::optional<ui::WeakView<IssuesPage>> gone;
+  {
+    auto other = app.new_view<IssuesPage>(
+        [&](IssuesPage::Cx& cx) { return IssuesPage("all", views::host_api(app), std::nullopt, cx); });
+    gone = other.downgrade();
+  }
+  ASSERT_TRUE(h.run_until([&] { return !gone->upgrade(); }));
+  EXPECT_FALSE(IssuesPage::is_property_shown(*gone, IssueProperty::Priority, app));
+  EXPECT_FALSE(IssuesPage::shows_sub_issues(*gone, app));
+  EXPECT_FALSE(IssuesPage::has_filter_rule(*gone, IssueFilterField::Space, app));
+  EXPECT_FALSE(IssuesPage::is_filter_value_selected(*gone, IssueFilterField::Space, "s1", app));
+}
+
 TEST_F(IssuesPageTest, TheBoardMovesCardsUnderManualOrderingAndReportsARefusal) {
   open("all");
   hand_over();

@@ -117,6 +117,38 @@ std::vector<std::string> IssuesPage::filter_values_for_field(IssueFilterField fi
   return {};
 }
 
+bool IssuesPage::is_property_shown(const ui::WeakView<IssuesPage>& page, IssueProperty property, ui::App& app) {
+  const auto live = page.upgrade();
+  if (!live) return false;
+  const auto properties = live->read(app).current_state().properties;
+  return std::ranges::find(properties, property) != properties.end();
+}
+
+bool IssuesPage::has_filter_rule(const ui::WeakView<IssuesPage>& page, IssueFilterField kind, ui::App& app) {
+  const auto live = page.upgrade();
+  if (!live) return false;
+  const auto rules = live->read(app).current_state().filters;
+  return std::ranges::any_of(rules, [&](const IssueFilterRule& r) { return r.field == kind; });
+}
+
+bool IssuesPage::is_filter_value_selected(const ui::WeakView<IssuesPage>& page, IssueFilterField kind,
+                                          const std::string& value, ui::App& app) {
+  const auto live = page.upgrade();
+  if (!live) return false;
+  const auto values = live->read(app).filter_values_for_field(kind);
+  return std::ranges::find(values, value) != values.end();
+}
+
+bool IssuesPage::shows_sub_issues(const ui::WeakView<IssuesPage>& page, ui::App& app) {
+  const auto live = page.upgrade();
+  return live && live->read(app).current_state().show_sub_issues;
+}
+
+bool IssuesPage::shows_empty_groups(const ui::WeakView<IssuesPage>& page, ui::App& app) {
+  const auto live = page.upgrade();
+  return live && live->read(app).current_state().show_empty_groups;
+}
+
 void IssuesPage::toggle_filter_value(IssueFilterField field, const std::string& value, Cx& cx) {
   auto s = current_state();
   const auto it = std::ranges::find_if(s.filters, [&](const IssueFilterRule& r) { return r.field == field; });
@@ -216,9 +248,10 @@ std::vector<MenuEntry> IssuesPage::build_filter_value_menu(IssueFilterField fiel
 std::vector<MenuEntry> IssuesPage::build_filter_option_entries(std::vector<IssueFilterOption> options,
                                                                IssueFilterField field, ui::WeakView<IssuesPage> weak,
                                                                const iv::IssueViewState& view, ui::App& app) {
+  // The values of the field's first rule, as the live check reads them.
   std::vector<std::string> chosen;
-  for (const auto& r : view.filters)
-    if (r.field == field) chosen = r.values;
+  if (const auto first = std::ranges::find(view.filters, field, &IssueFilterRule::field); first != view.filters.end())
+    chosen = first->values;
   const bool fixed_check = field == IssueFilterField::Created || field == IssueFilterField::Updated;
   std::vector<MenuEntry> out;
   out.reserve(options.size());
@@ -249,10 +282,7 @@ std::vector<MenuEntry> IssuesPage::build_filter_option_entries(std::vector<Issue
     if (!fixed_check)
       entry = std::move(entry).with_state([weak, field, key = o.key](ui::Window& w) {
         menu::EntryState st;
-        if (auto page = weak.upgrade()) {
-          const auto values = page->read(w.app()).filter_values_for_field(field);
-          st.checked = std::ranges::find(values, key) != values.end();
-        }
+        st.checked = is_filter_value_selected(weak, field, key, w.app());
         return st;
       });
     out.push_back(std::move(entry).on_select(on_page(weak, [field, key = std::move(o.key)](IssuesPage& p, ui::Window&, Cx& pcx) {
@@ -277,10 +307,7 @@ std::vector<MenuEntry> IssuesPage::build_filter_field_menu(Cx& cx) {
                   .with_check(on)
                   .with_state([weak, field](ui::Window& w) {
                     menu::EntryState st;
-                    if (auto page = weak.upgrade()) {
-                      const auto rs = page->read(w.app()).current_state().filters;
-                      st.checked = std::ranges::any_of(rs, [&](const IssueFilterRule& r) { return r.field == field; });
-                    }
+                    st.checked = has_filter_rule(weak, field, w.app());
                     return st;
                   })
                   .on_select(on_page(weak, [field](IssuesPage& p, ui::Window&, Cx& pcx) { p.toggle_flag_filter(field, pcx); }));
@@ -345,12 +372,7 @@ std::vector<MenuEntry> IssuesPage::build_view_options_menu(Cx& cx) {
   const auto noun = sidebar::choose_issue_request_wording(issues_ ? *issues_ : kNone).title;
   std::vector<MenuEntry> properties = order::issues::build_property_menu(
       s.properties, studio, all_workspaces, noun,
-      [weak](IssueProperty p, ui::Window& w) {
-        const auto page = weak.upgrade();
-        if (!page) return false;
-        const auto props = page->read(w.app()).current_state().properties;
-        return std::ranges::find(props, p) != props.end();
-      },
+      [weak](IssueProperty p, ui::Window& w) { return is_property_shown(weak, p, w.app()); },
       on_page_app([](IssuesPage& pg, IssueProperty p, Cx& pcx) { pg.toggle_property(p, pcx); }));
   const ui::Hsla icon = subtle(cx.app());
   std::vector<MenuEntry> out;
@@ -364,20 +386,20 @@ std::vector<MenuEntry> IssuesPage::build_view_options_menu(Cx& cx) {
                     .with_children(std::move(ordering)));
   out.push_back(MenuEntry::separator());
   // The toggles read the live page as the menu draws, like the property and filter entries.
-  const auto live_flag = [weak](bool iv::IssueViewState::*flag) {
-    return [weak, flag](ui::Window& w) {
+  const auto live_flag = [weak](bool (*shows)(const ui::WeakView<IssuesPage>&, ui::App&)) {
+    return [weak, shows](ui::Window& w) {
       menu::EntryState st;
-      if (const auto page = weak.upgrade()) st.checked = page->read(w.app()).current_state().*flag;
+      st.checked = shows(weak, w.app());
       return st;
     };
   };
   out.push_back(MenuEntry::item("Show sub-issues")
                     .with_check(s.show_sub_issues)
-                    .with_state(live_flag(&iv::IssueViewState::show_sub_issues))
+                    .with_state(live_flag(&IssuesPage::shows_sub_issues))
                     .on_select(on_page(weak, [](IssuesPage& p, ui::Window&, Cx& pcx) { p.toggle_show_sub_issues(pcx); })));
   out.push_back(MenuEntry::item("Show empty groups")
                     .with_check(s.show_empty_groups)
-                    .with_state(live_flag(&iv::IssueViewState::show_empty_groups))
+                    .with_state(live_flag(&IssuesPage::shows_empty_groups))
                     .on_select(on_page(weak, [](IssuesPage& p, ui::Window&, Cx& pcx) { p.toggle_show_empty_groups(pcx); })));
   out.push_back(MenuEntry::item("Properties").with_icon(MenuIcon::colored("list", icon)).with_children(std::move(properties)));
   out.push_back(MenuEntry::separator());

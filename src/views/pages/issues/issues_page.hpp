@@ -189,6 +189,15 @@ class IssuesPage {
   std::string describe_filter_value(IssueFilterField field, const std::string& value) const;
   std::string describe_filter_values(const IssueFilterRule& rule) const;
   std::vector<std::string> filter_values_for_field(IssueFilterField field) const;
+  // The check marks of the view menus, asked each time a menu draws: each reads the live page's
+  // current view and answers false once the page is gone.
+  static bool is_property_shown(const ui::WeakView<IssuesPage>& page, IssueProperty property, ui::App& app);
+  static bool has_filter_rule(const ui::WeakView<IssuesPage>& page, IssueFilterField kind, ui::App& app);
+  // Whether the first rule of `kind` lists `value` (exactly).
+  static bool is_filter_value_selected(const ui::WeakView<IssuesPage>& page, IssueFilterField kind,
+                                       const std::string& value, ui::App& app);
+  static bool shows_sub_issues(const ui::WeakView<IssuesPage>& page, ui::App& app);
+  static bool shows_empty_groups(const ui::WeakView<IssuesPage>& page, ui::App& app);
   void toggle_filter_value(IssueFilterField field, const std::string& value, Cx& cx);
   void toggle_flag_filter(IssueFilterField field, Cx& cx);
   void flip_filter_rule(std::size_t index, Cx& cx);
