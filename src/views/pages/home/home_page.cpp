@@ -153,12 +153,20 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
   start_in_background_ = prefs.background;
   greeting_ = read_date_greeting();
 
+  load_agent_options(cx);
+  arm_settle_delay(cx);
+}
+
+void HomePage::load_agent_options(Cx& cx) {
   // The host's agent choices, once; a failure leaves the page without them and says nothing.
   options_task_ = tasks::start_view_task(
       cx, [api = api_] { return load_agent_options_in_background(api); },
       [](HomePage& page, core::Result<records::AgentOptionsCatalog> answer, Cx& pcx) {
         if (answer) page.store_agent_options(std::move(*answer), pcx);
       });
+}
+
+void HomePage::arm_settle_delay(Cx& cx) {
   // Nothing shows until the lists come or this delay passes, so a first load does not flash.
   settle_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<HomePage> task) -> ui::Task<> {
     co_await task.timer(std::chrono::duration_cast<std::chrono::milliseconds>(kSettleDelay));
@@ -429,15 +437,20 @@ void HomePage::start_from_composer(Cx& cx) {
     target = resolve_target();
     if (auto pick = effective_pick()) launch = state::agent_pick::launch_options(*pick, *agent_options_);
   }
-  // The files go up first; their host paths are named in the prompt.
-  auto files = attachments_;
+  follow_up_start(attachments_, ComposerStart{text, target, launch, foreground}, cx);
+  cx.notify();
+}
+
+void HomePage::follow_up_start(std::vector<std::filesystem::path> files, ComposerStart start, Cx& cx) {
+  // The files go up first; their host paths are named in the prompt. The task holds no page: a
+  // page closed meanwhile drops the answer.
   tasks::start_view_task(
       cx,
       [api = api_, files = std::move(files)] { return upload_attachments_in_background(api, files); },
-      [start = ComposerStart{text, target, launch, foreground}](HomePage& page, core::Result<std::vector<std::string>> uploaded,
-                                                               Cx& pcx) { page.finish_start(std::move(uploaded), start, pcx); })
+      [start = std::move(start)](HomePage& page, core::Result<std::vector<std::string>> uploaded, Cx& pcx) {
+        page.finish_start(std::move(uploaded), start, pcx);
+      })
       .detach();
-  cx.notify();
 }
 
 void HomePage::finish_start(core::Result<std::vector<std::string>> uploaded, ComposerStart start, Cx& cx) {
@@ -471,9 +484,15 @@ void HomePage::on_attach_click(ui::Window& window, Cx& cx) {
   options.prompt = "Attach";
   prompts->prompt_for_paths(options, [view = cx.weak_view(), &app = cx.app()](
                                          std::optional<std::vector<std::filesystem::path>> picked) {
-    if (!picked || picked->empty()) return;
-    (void)view.update(app, [&](HomePage& p, Cx& c2) { p.add_attached_paths(*picked, c2); });
+    attach_picked_files(view, app, std::move(picked));
   });
+}
+
+void HomePage::attach_picked_files(const ui::WeakView<HomePage>& page, ui::App& app,
+                                   std::optional<std::vector<std::filesystem::path>> picked) {
+  // A cancelled or failed pick, or one of nothing, changes nothing and says nothing.
+  if (!picked || picked->empty()) return;
+  (void)page.update(app, [&](HomePage& p, Cx& cx) { p.add_attached_paths(*picked, cx); });
 }
 
 void HomePage::on_agent_row_click(std::string space_id, std::string tab_id, Cx& cx) {

@@ -165,6 +165,14 @@ class HomePage {
   // Each file in order; the first failure stops the run and is its answer.
   static core::Result<std::vector<std::string>> upload_attachments_in_background(
       const api::client::Client& api, const std::vector<std::filesystem::path>& files);
+  // The page's waits, each a task that changes the page through a weak handle: the attach
+  // prompt's answer, the host's agent options (asked once per page), the settle delay, and a
+  // start's uploads followed by `finish_start`.
+  static void attach_picked_files(const ui::WeakView<HomePage>& page, ui::App& app,
+                                  std::optional<std::vector<std::filesystem::path>> picked);
+  void load_agent_options(Cx_& cx);
+  void arm_settle_delay(Cx_& cx);
+  void follow_up_start(std::vector<std::filesystem::path> files, ComposerStart start, Cx_& cx);
   // Adds readable plain files not attached yet, then keeps the composer's state.
   void add_attached_paths(const std::vector<std::filesystem::path>& paths, Cx_& cx);
   // Takes attachment `index` out (a pasted copy is deleted with it); the state is kept either way.
