@@ -268,7 +268,7 @@ TEST_F(EditorScreen, WordStepsPassPunctuationThenTheWord) {
     open(c.text);
     focus(0);
     h.app().update_in(ed().blocks()[0].field, &window->window(),
-                      [&](RichField& r, auto& cx) { r.focus_at(c.caret, window->window(), cx); });
+                      [&](RichField& r, auto& cx) { r.place_cursor(c.caret, window->window(), cx); });
     key(c.key);
     EXPECT_EQ(std::pair(field(0).selection_start(), field(0).selection_end()), std::pair(c.start, c.end))
         << c.text << " " << c.key;
@@ -1185,7 +1185,7 @@ TEST_F(EditorScreen, AFieldsEditStepsPlaceTheCaretWhereTheyEnd) {
        "abXc", 3},
       {"a position inside a character moves back to its first byte", "h\xC3\xA9llo",
        [](RichField& r, ui::Window&, auto& cx) { r.insert_text_at(2, "!", cx); }, "h!\xC3\xA9llo", 2},
-      {"a position beyond the text is its end", "abc", [](RichField& r, ui::Window& w, auto& cx) { r.focus_at(99, w, cx); },
+      {"a position beyond the text is its end", "abc", [](RichField& r, ui::Window& w, auto& cx) { r.place_cursor(99, w, cx); },
        "abc", 3},
       {"a merged block's text follows, the caret at the junction", "ab",
        [](RichField& r, ui::Window& w, auto& cx) { r.merge_into(state::rich::RichText{"cd", {}}, 2, w, cx); }, "abcd", 2},
@@ -1247,7 +1247,7 @@ TEST_F(EditorScreen, TheInputMethodComposesInAFieldAndTypingEndsWithoutMarksAfte
     // the character's first byte.
     r.replace_and_mark_text_in_range(std::nullopt, "q", std::nullopt, window->window(), cx);
     ASSERT_TRUE(r.marked_range().has_value());
-    r.focus_at(3, window->window(), cx);
+    r.place_cursor(3, window->window(), cx);
     EXPECT_EQ(r.caret(), 1u);
     EXPECT_FALSE(r.marked_range().has_value());
     r.replace_text_in_range(7, 8, "", {}, cx);
@@ -1765,7 +1765,7 @@ TEST_F(WritingScreen, ContinueSeesTheTextUpToTheCaretAndEscapeStopsThenDiscards)
   install();
   focus(1);
   act([&](BlockEditor& e, ui::Window& w, auto&) {
-    h.app().update_in(e.blocks()[1].field, &w, [&](RichField& f, auto& fcx) { f.focus_at(5, w, fcx); });
+    h.app().update_in(e.blocks()[1].field, &w, [&](RichField& f, auto& fcx) { f.place_cursor(5, w, fcx); });
   });
   key("ctrl-j");
   key("enter");

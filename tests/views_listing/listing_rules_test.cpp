@@ -452,12 +452,12 @@ TEST(ProcessRows, CarryTheBranchOfTheSpaceTheyRunIn) {
     ASSERT_EQ(details[7].first, "Branch");
     EXPECT_EQ(details[7].second, cases[i].shown);
     EXPECT_NE(listing::process_details_text(rows[i], details).find("\nBranch: " + cases[i].shown + "\n"), std::string::npos);
-    EXPECT_EQ(listing::process_sort_value(rows[i], 4, std::nullopt, 0),
+    EXPECT_EQ(listing::process_sort_values(rows[i], 4, std::nullopt, 0),
               listing::text_cell(cases[i].branch.value_or("")));
   }
   // The column orders by it.
-  EXPECT_TRUE(listing::compare_cell_values(listing::process_sort_value(rows[1], 4, std::nullopt, 0),
-                                           listing::process_sort_value(rows[0], 4, std::nullopt, 0), true) < 0);
+  EXPECT_TRUE(listing::compare_cell_values(listing::process_sort_values(rows[1], 4, std::nullopt, 0),
+                                           listing::process_sort_values(rows[0], 4, std::nullopt, 0), true) < 0);
 }
 
 TEST(ProcessDetails, PairsTextAndStopQuestions) {

@@ -287,7 +287,7 @@ void BlockEditor::focus_later(ui::EntityId field, std::function<void(RichField&,
 void BlockEditor::focus_block(std::size_t index, Cx& cx) {
   if (index >= blocks_.size()) return;
   focus_later(blocks_[index].field.id(),
-              [](RichField& f, ui::Window& w, FieldCx& fcx) { f.focus_at(f.text().size(), w, fcx); }, cx);
+              [](RichField& f, ui::Window& w, FieldCx& fcx) { f.place_cursor(f.text().size(), w, fcx); }, cx);
 }
 
 void BlockEditor::focus_clicked_block(ui::EntityId field, Cx& cx) {
@@ -507,7 +507,7 @@ void BlockEditor::move_vertically(std::size_t j, bool up, float x, ui::Window& w
   const EditorBlock& t = blocks_[*target];
   if (t.kind.tag == Tag::Table && focused_field_ != t.field.id()) {
     return focus_later(t.field.id(), [up](RichField& f, ui::Window& w, FieldCx& fcx) {
-      f.focus_at(up ? f.text().size() : 0, w, fcx);
+      f.place_cursor(up ? f.text().size() : 0, w, fcx);
     }, cx);
   }
   cx.app().update_in(t.field, &window, [&](RichField& f, FieldCx& fcx) {
@@ -811,7 +811,7 @@ void BlockEditor::insert_code_block(std::size_t i, std::size_t anchor, std::size
   remove_slash_query(i, anchor, caret, true, cx);
   const std::size_t k = place_block(i, BlockKind::code(std::move(language)), RichText{std::string(text), {}}, window, cx);
   focus_later(blocks_[k].field.id(),
-              [](RichField& f, ui::Window& w, FieldCx& fcx) { f.focus_at(f.text().size(), w, fcx); }, cx);
+              [](RichField& f, ui::Window& w, FieldCx& fcx) { f.place_cursor(f.text().size(), w, fcx); }, cx);
 }
 
 void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window, Cx& cx) {
@@ -851,7 +851,7 @@ void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window
         remove_slash_query(i, a, c, true, cx);
         set_block_kind(i, std::move(kind), cx);
         cx.app().update_in(field, &window,
-                           [&](RichField& f, FieldCx& fcx) { f.focus_at(f.text().size(), window, fcx); });
+                           [&](RichField& f, FieldCx& fcx) { f.place_cursor(f.text().size(), window, fcx); });
       };
       switch (action.kind) {
         case SlashKind::Paragraph: set_kind(BlockKind::paragraph()); break;

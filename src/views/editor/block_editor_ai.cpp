@@ -201,7 +201,7 @@ void BlockEditor::discard_ai_prompt(ui::Window& window, Cx& cx) {
   if (!i) return;
   focused_field_ = field;
   cx.app().update_in(blocks_[*i].field, &window, [&](RichField& f, FieldCx& fcx) {
-    f.focus_at(back_to_boundary(f.text(), start), window, fcx);
+    f.place_cursor(back_to_boundary(f.text(), start), window, fcx);
   });
 }
 
@@ -299,7 +299,7 @@ void BlockEditor::apply_ai_answer(bool replace, ui::Window& window, Cx& cx) {
   if (finish < blocks_.size()) {
     focused_field_ = blocks_[finish].field.id();
     cx.app().update_in(blocks_[finish].field, &window,
-                       [&](RichField& rf, FieldCx& fcx) { rf.focus_at(rf.text().size(), window, fcx); });
+                       [&](RichField& rf, FieldCx& fcx) { rf.place_cursor(rf.text().size(), window, fcx); });
   }
   content_changed(cx);
 }

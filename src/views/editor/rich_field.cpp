@@ -220,7 +220,7 @@ void RichField::paste_clipboard_item(ui::ClipboardItem item, ui::Window&, ui::Co
   replace_range(s, e, text, false, cx);
 }
 
-void RichField::focus_at(std::size_t offset, ui::Window& window, ui::Context<RichField>& cx) {
+void RichField::place_cursor(std::size_t offset, ui::Window& window, ui::Context<RichField>& cx) {
   // A caret placed from outside ends a composition: its range would no longer be where the
   // input method thinks it is.
   marked_.reset();
@@ -229,7 +229,7 @@ void RichField::focus_at(std::size_t offset, ui::Window& window, ui::Context<Ric
 }
 
 void RichField::select_range(std::size_t s, std::size_t e, ui::Window& window, ui::Context<RichField>& cx) {
-  focus_at(s, window, cx);
+  place_cursor(s, window, cx);
   select(s, e, false, cx);
 }
 
@@ -240,7 +240,7 @@ void RichField::set_plain(std::string_view text, ui::Context<RichField>& cx) { s
 
 void RichField::set_rich_and_place_caret(RichText text, std::size_t caret, ui::Window& window, ui::Context<RichField>& cx) {
   set_rich_text(std::move(text), cx);
-  focus_at(caret, window, cx);
+  place_cursor(caret, window, cx);
 }
 
 void RichField::merge_into(const RichText& rest, std::size_t junction, ui::Window& window, ui::Context<RichField>& cx) {
@@ -285,7 +285,7 @@ void RichField::caret_at_x(float x, bool last_line, ui::Window& window, ui::Cont
     const auto& line = last_line ? layout_->lines.back() : layout_->lines.front();
     at = layout_->index_for_point({x, line.y + layout_->line_height / 2});
   }
-  focus_at(at, window, cx);
+  place_cursor(at, window, cx);
 }
 
 void RichField::set_text_style(RichTextStyle style, ui::Context<RichField>& cx) {

@@ -145,8 +145,8 @@ class RichField {
   // the fragment, the change event).
   void replace_range_with_rich(std::size_t s, std::size_t e, const state::rich::RichText& fragment,
                                ui::Context<RichField>& cx);
-  void focus_at(std::size_t offset, ui::Window& window, ui::Context<RichField>& cx);
-  void focus_at_start(ui::Window& window, ui::Context<RichField>& cx) { focus_at(0, window, cx); }
+  void place_cursor(std::size_t offset, ui::Window& window, ui::Context<RichField>& cx);
+  void focus_at_start(ui::Window& window, ui::Context<RichField>& cx) { place_cursor(0, window, cx); }
   void select_range(std::size_t s, std::size_t e, ui::Window& window, ui::Context<RichField>& cx);
   // Moving up into this field: the caret at `x` on its last laid-out line, the end before any
   // layout. Moving down: at `x` on its first line, 0 before any layout.

@@ -679,7 +679,7 @@ std::size_t per_row_for(std::size_t n, float aspect, float mean_h, float mean_w)
   return (n + rows - 1) / rows;
 }
 
-Measured measure_subtree(const CanvasCard& card, const std::unordered_set<std::string>& collapsed, float aspect,
+Measured measure_tree_subtree(const CanvasCard& card, const std::unordered_set<std::string>& collapsed, float aspect,
                          std::unordered_map<std::string, Measured>& memo) {
   const auto [w, h] = measure_card(card);
   Measured m{std::max(w, 0.f), h, 1};
@@ -689,7 +689,7 @@ Measured measure_subtree(const CanvasCard& card, const std::unordered_set<std::s
     std::vector<Measured> kids;
     float sum_w = 0, sum_h = 0;
     for (const auto& child : card.children) {
-      kids.push_back(measure_subtree(child, collapsed, aspect, memo));
+      kids.push_back(measure_tree_subtree(child, collapsed, aspect, memo));
       sum_w += kids.back().width;
       sum_h += kids.back().height;
     }
@@ -728,7 +728,7 @@ struct TreeInputs {
   std::vector<std::pair<std::size_t, const CanvasCard*>> pending_facts;
 };
 
-float place_subtree(const CanvasCard& card, float x, float y, std::size_t depth, TreeInputs& in, CanvasLayout& out) {
+float place_tree_subtree(const CanvasCard& card, float x, float y, std::size_t depth, TreeInputs& in, CanvasLayout& out) {
   const auto& collapsed = in.collapsed;
   const auto& memo = in.memo;
   const auto [w, h] = measure_card(card);
@@ -749,7 +749,7 @@ float place_subtree(const CanvasCard& card, float x, float y, std::size_t depth,
       }
       float cx = x + (m.width - rw) / 2;
       for (std::size_t j = i; j < std::min(n, i + k); ++j) {
-        centres.emplace_back(place_subtree(card.children[j], cx, row_y, depth + 1, in, out), i / k);
+        centres.emplace_back(place_tree_subtree(card.children[j], cx, row_y, depth + 1, in, out), i / k);
         child_tops.push_back(row_y);
         cx += memo.at(card.children[j].id).width + 24;
       }
@@ -796,7 +796,7 @@ CanvasLayout layout_tree(const std::vector<CanvasCard>& roots, const std::unorde
   std::vector<Measured> sizes;
   float sum_w = 0, sum_h = 0;
   for (const auto& r : roots) {
-    sizes.push_back(measure_subtree(r, collapsed, aspect, memo));
+    sizes.push_back(measure_tree_subtree(r, collapsed, aspect, memo));
     sum_w += sizes.back().width;
     sum_h += sizes.back().height;
   }
@@ -808,7 +808,7 @@ CanvasLayout layout_tree(const std::vector<CanvasCard>& roots, const std::unorde
     LayoutRow row;
     row.top = y;
     for (std::size_t j = i; j < std::min(n, i + k); ++j) {
-      (void)place_subtree(roots[j], x, y, 0, in, out);
+      (void)place_tree_subtree(roots[j], x, y, 0, in, out);
       row.root_ids.push_back(roots[j].id);
       out.width = std::max(out.width, x + sizes[j].width);
       x += sizes[j].width + 96;

@@ -249,7 +249,7 @@ void EditorPage::on_title_enter(Cx& cx) {
   ui::Window* window = cx.window();
   if (!window) return;
   cx.app().update_in(blocks.front().field, window, [&](rich_text::RichField& f, ui::Context<rich_text::RichField>& fcx) {
-    f.focus_at(0, *window, fcx);
+    f.place_cursor(0, *window, fcx);
   });
 }
 

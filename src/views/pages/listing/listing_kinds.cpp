@@ -79,7 +79,7 @@ std::string_view search_placeholder(ListingKind kind) {
 std::string lower_ascii(std::string_view s) { return core::to_lower_ascii(s); }
 
 // The processes table's columns.
-std::vector<ListingColumn> process_columns() {
+std::vector<ListColumn> process_columns() {
   return {
       {36.f, std::nullopt, "Status", "status-idle", false, true},
       {std::nullopt, std::nullopt, "Name", std::nullopt, false, true, kTitleMinWidth},
@@ -97,8 +97,8 @@ std::vector<ListingColumn> process_columns() {
 }
 
 
-std::vector<ListingColumn> document_columns(bool with_workspace) {
-  std::vector<ListingColumn> out = {
+std::vector<ListColumn> document_columns(bool with_workspace) {
+  std::vector<ListColumn> out = {
       {36.f, std::nullopt, "Document", "document", false, false},
       {std::nullopt, std::nullopt, "Title", std::nullopt, false, true, kTitleMinWidth},
       {160.f, std::nullopt, "Folder", std::nullopt, false, true},
@@ -316,13 +316,13 @@ void ListingPage::rebuild_pull_rows() {
   apply_search_and_order();
 }
 
-state::PullFilter ListingPage::pull_filter_state() const {
+PullFilterState ListingPage::pull_filter_state() const {
   return listing::pull_filter_state(filters_.pulls, pull_space_choices_, pull_author_choices_, mine_available_);
 }
 
-state::AgentFilter ListingPage::effective_agent_filter() const {
+AgentFilterState ListingPage::agent_filter_state() const {
   const auto& stored = filters_.agents;
-  state::AgentFilter f;
+  AgentFilterState f;
   f.query = stored.query;
   f.state = stored.state;
   f.with_pr = stored.with_pr;
@@ -436,7 +436,7 @@ void ListingPage::apply_agent_filters() {
     for (auto& text : f.texts) text = fold_natural(text);
     facts.push_back(std::move(f));
   }
-  const auto f = effective_agent_filter();
+  const auto f = agent_filter_state();
   const auto words = query_words(f.query);
   const bool active = !words.empty() || read_agent_state_filter(f) || f.workspace_id || f.space_id || f.provider || f.with_pr;
   if (!active) {
@@ -458,7 +458,7 @@ void ListingPage::apply_agent_filters() {
 }
 
 std::vector<bool> ListingPage::match_conversation_rows(std::span<const AgentRow> rows, std::span<AgentRowFacts> facts,
-                                                      const state::AgentFilter& filter,
+                                                      const AgentFilterState& filter,
                                                       const std::vector<std::string>& words) const {
   // What the open requests name: the conversations that work on them and the spaces they are
   // checked out in.
@@ -582,7 +582,7 @@ bool ListingPage::filters_active() const {
   if (!filters_file_) return false;
   switch (kind_) {
     case ListingKind::agents: {
-      const auto f = effective_agent_filter();
+      const auto f = agent_filter_state();
       return !query_words(f.query).empty() || read_agent_state_filter(f) || f.workspace_id ||
              f.space_id || f.provider || f.with_pr;
     }
@@ -655,14 +655,14 @@ float header_title_width(ui::App& app, std::string_view title, float size) {
 
 }  // namespace
 
-ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std::size_t position,
+ui::AnyElement render_header_cell(ui::App& app, const ListColumn& column, std::size_t position,
                                   const order::listing::ListSort& sort, ui::WeakView<ListingPage> page) {
   const Look look(app);
   const auto& c = look.c();
   const bool active = sort.direction != SortDirection::None && sort.column == position;
   const ui::Hsla color = hsla(active ? c.fg() : c.fg_subtle());
   const float pad = ui::kit::theme(app).rem(0.75f);
-  std::optional<std::string_view> title_icon = column.icon ? std::nullopt : column_icon_for_title(column.title);
+  std::optional<std::string_view> title_icon = column.header_icon ? std::nullopt : column_icon_for_title(column.title);
   // A narrow fixed column ("Updated" is 80) cannot hold the title's icon, the title and the sort
   // arrow: the icon only repeats what the title says, so it goes first and the title stays whole.
   if (title_icon && column.width) {
@@ -671,7 +671,7 @@ ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std
                          (active ? look.zoomed(6 + 12) : 0.f);
     if (needed > room) title_icon.reset();
   }
-  ui::AnyElement content = column.icon ? ui::AnyElement(blocks::make_icon(*column.icon, look.zoomed(14), color)) : [&] {
+  ui::AnyElement content = column.header_icon ? ui::AnyElement(blocks::make_icon(*column.header_icon, look.zoomed(14), color)) : [&] {
     auto inner = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0)).flex_shrink();
     if (title_icon) inner = std::move(inner).child(blocks::make_icon(*title_icon, look.zoomed(12), color));
     return ui::AnyElement(std::move(inner).child(ui::div()
@@ -713,7 +713,7 @@ ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std
   return ui::AnyElement(std::move(cell));
 }
 
-ui::AnyElement ListingPage::render_listing_header(const std::vector<ListingColumn>& columns, Cx& cx) {
+ui::AnyElement ListingPage::render_table_header(const std::vector<ListColumn>& columns, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   auto row = ui::div()
@@ -803,7 +803,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     return out;
   };
   if (kind_ == ListingKind::agents) {
-    const auto eff = effective_agent_filter();
+    const auto eff = agent_filter_state();
     std::vector<common::FilterChoice> states;
     constexpr std::uint8_t kAgentStates[] = {0, 1, 2, 3};
     agent_state_choices(kAgentStates, states);
@@ -953,7 +953,7 @@ std::optional<ui::AnyElement> ListingPage::render_search_bar(Cx& cx) {
 // The host's self-hosted runners (when it manages them) with their last five jobs each, under one
 // fold ("processes.runners"); a runner row opens its log on the host, a job row its log when it has
 // finished, else its page on GitHub.
-std::optional<ui::AnyElement> ListingPage::render_runners_block(Cx& cx) {
+std::optional<ui::AnyElement> ListingPage::render_runners_panel(Cx& cx) {
   if (!runners_ || !runners_->manager) return std::nullopt;
   std::vector<std::pair<const records::RunnerHostSummary*, const records::RunnerSummary*>> pairs;
   for (const auto& host : runners_->hosts)
@@ -1085,7 +1085,7 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(Cx& cx) {
 // ---- pull requests ----
 
 std::vector<ui::AnyElement> ListingPage::render_pull_row_cells(ui::App& app, const PullRow& row,
-                                                             const std::vector<ListingColumn>& columns, bool with_workspace,
+                                                             const std::vector<ListColumn>& columns, bool with_workspace,
                                                              std::int64_t now) {
   const Look look(app);
   const auto& c = look.c();
@@ -1145,7 +1145,7 @@ std::vector<ui::AnyElement> ListingPage::render_pull_row_cells(ui::App& app, con
                       .text_color(hsla(c.fg_faint())));
   std::vector<ui::AnyElement> wrapped;
   for (std::size_t k = 0; k < cells.size() && k < columns.size(); ++k)
-    wrapped.push_back(build_table_cell(app, columns[k], std::move(cells[k])));
+    wrapped.push_back(render_table_cell(app, columns[k], std::move(cells[k])));
   return wrapped;
 }
 
@@ -1154,7 +1154,7 @@ ui::AnyElement render_pull_row(ui::App& app, const PullRow& row, std::vector<ui:
   // A link to the request's page: it drags as that page, and its right click offers it in a new
   // tab.
   return page_link::make_page_link_with_action(
-      "pulls-link-" + row.url, build_table_row(app, "list-pr-" + row.url, std::move(cells), nullptr, std::nullopt),
+      "pulls-link-" + row.url, render_table_row(app, "list-pr-" + row.url, std::move(cells), nullptr, std::nullopt),
       records::SavedPage{records::saved_page::PullRequest{row.space_id, row.number}}, row.title, std::move(open));
 }
 
@@ -1251,7 +1251,7 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
                           .flex_col()
                           .w_full()
                           .min_w(look.px(table_min_width(columns)))
-                          .child(render_listing_header(columns, cx))
+                          .child(render_table_header(columns, cx))
                           .child(std::move(list)));
   } else {
     body = blocks::render_empty_state(cx.app(), "pull-request", "No " + plural_lower,
@@ -1266,7 +1266,7 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
 
 // ---- processes ----
 
-ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std::vector<ListingColumn>& columns,
+ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std::vector<ListColumn>& columns,
                                                std::int64_t now_ms, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -1396,7 +1396,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
                      .cursor_pointer()
                      .hover(ui::HoverStyle().bg(hsla(c.hover())));
   for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
-    element = std::move(element).child(build_table_cell(cx.app(), columns[i], std::move(cells[i])));
+    element = std::move(element).child(render_table_cell(cx.app(), columns[i], std::move(cells[i])));
   const std::string space_id = row.space_id;
   const std::optional<std::string> agent = row.agent;
   element = std::move(element).on_click(cx.listener([space_id, agent](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
@@ -1496,7 +1496,7 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
   if (sort_.direction != SortDirection::None) {
     std::vector<CellValue> values;
     values.reserve(kept.size());
-    for (const auto& r : kept) values.push_back(process_sort_value(r.get(), sort_.column, find_agent_label(r.get(), host_.conversations), now_ms));
+    for (const auto& r : kept) values.push_back(process_sort_values(r.get(), sort_.column, find_agent_label(r.get(), host_.conversations), now_ms));
     const auto order = sort_rows(values, sort_.direction == SortDirection::Ascending);
     std::vector<std::reference_wrapper<const ProcessRow>> sorted;
     for (auto i : order) sorted.push_back(kept[i]);
@@ -1508,7 +1508,7 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
   if (!groups.empty()) {
     const auto columns = process_columns();
     const float min_width = table_min_width(columns);
-    auto table = ui::div().flex_col().w_full().min_w(look.px(min_width)).child(render_listing_header(columns, cx));
+    auto table = ui::div().flex_col().w_full().min_w(look.px(min_width)).child(render_table_header(columns, cx));
     static constexpr std::string_view kIcons[] = {"terminal", "build", "container", "host"};
     for (const auto& group : groups) {
       const std::string section = "processes." + group.key;
@@ -1540,7 +1540,7 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
   for (std::size_t i = 0; i < errors.size(); ++i)
     column = std::move(column).child(
         ui::div().id("processes-error-" + std::to_string(i)).child(build_problem_line(cx.app(), errors[i])));
-  if (auto runners = render_runners_block(cx)) column = std::move(column).child(std::move(*runners));
+  if (auto runners = render_runners_panel(cx)) column = std::move(column).child(std::move(*runners));
   column = std::move(column).child(std::move(body));
   return render_page_frame(std::move(actions), render_filter_bar(cx), std::move(column), cx);
 }
@@ -1643,7 +1643,7 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
                .id("listing-empty")
                .flex_1();
   } else {
-    auto table = ui::div().flex_col().w_full().min_w(look.px(table_min_width(columns))).child(render_listing_header(columns, cx));
+    auto table = ui::div().flex_col().w_full().min_w(look.px(table_min_width(columns))).child(render_table_header(columns, cx));
     for (const auto& r : rows) {
       const auto& conv = *r.conv;
       const auto place = state::find_with_parent(host_.spaces, conv.space_id);
@@ -1673,10 +1673,10 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
       cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(conv.last_activity_at, now_ms)).truncate()));
       std::vector<ui::AnyElement> wrapped;
       for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
-        wrapped.push_back(build_table_cell(cx.app(), columns[i], std::move(cells[i])));
+        wrapped.push_back(render_table_cell(cx.app(), columns[i], std::move(cells[i])));
       auto on_click = conversation_row_action(conv, place, cx);
       table = std::move(table).child(
-          build_table_row(cx.app(), "list-conversation-" + conv.id, std::move(wrapped), std::move(on_click), std::nullopt));
+          render_table_row(cx.app(), "list-conversation-" + conv.id, std::move(wrapped), std::move(on_click), std::nullopt));
     }
     body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().child(std::move(table));
   }
@@ -1684,7 +1684,7 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
 }
 
 std::vector<ui::AnyElement> ListingPage::render_document_rows(const std::vector<DocumentRow>& rows,
-                                                              const std::vector<ListingColumn>& columns,
+                                                              const std::vector<ListColumn>& columns,
                                                               bool with_workspace, std::int64_t now_ms, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -1712,7 +1712,7 @@ std::vector<ui::AnyElement> ListingPage::render_document_rows(const std::vector<
     cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(d.updated_at, now_ms)).truncate()));
     std::vector<ui::AnyElement> wrapped;
     for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
-      wrapped.push_back(build_table_cell(cx.app(), columns[i], std::move(cells[i])));
+      wrapped.push_back(render_table_cell(cx.app(), columns[i], std::move(cells[i])));
     const PageLocation target = is_folder ? PageLocation(page_location::Folder{d.id}) : PageLocation(page_location::Document{d.id});
     // The row drags as its page, and a middle click or its menu opens that page in a new tab.
     const records::SavedPage page = is_folder ? records::SavedPage{records::saved_page::Folder{d.id}}
@@ -1720,7 +1720,7 @@ std::vector<ui::AnyElement> ListingPage::render_document_rows(const std::vector<
     RowLink link{std::make_shared<std::function<void(ui::Window&, ui::App&)>>(
                      [page](ui::Window& w, ui::App& app) { page_link::open_page_via_handler(page, w, app); }),
                  menu::PageDrag{page, title}};
-    out.push_back(build_table_row(
+    out.push_back(render_table_row(
         cx.app(), "list-doc-" + d.id, std::move(wrapped),
         [weak = cx.weak_view(), target](ui::Window&, ui::App& app) {
           (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{target}}); });
@@ -1787,7 +1787,7 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
                .id("listing-empty")
                .flex_1();
   } else {
-    auto table = ui::div().flex_col().w_full().min_w(look.px(table_min_width(columns))).child(render_listing_header(columns, cx));
+    auto table = ui::div().flex_col().w_full().min_w(look.px(table_min_width(columns))).child(render_table_header(columns, cx));
     table = std::move(table).children(render_document_rows(rows, columns, with_workspace, now_ms, cx));
     body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().child(std::move(table));
   }

@@ -67,8 +67,8 @@ void collect_tabs(const std::vector<records::SpaceSummary>& spaces,
 
 }  // namespace
 
-std::vector<ListingColumn> agent_columns(bool show_workspace) {
-  std::vector<ListingColumn> columns;
+std::vector<ListColumn> agent_columns(bool show_workspace) {
+  std::vector<ListColumn> columns;
   columns.push_back({36.f, std::nullopt, "Status", "status-idle", false, true});
   columns.push_back({36.f, std::nullopt, "Agent", "bot", false, false});
   columns.push_back({std::nullopt, std::nullopt, "Title", std::nullopt, false, true, kTitleMinWidth});
@@ -580,7 +580,7 @@ ui::AnyElement ListingPage::render_space_cell(const records::SpaceSummary* space
 }
 
 ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<state::SpaceWithParent>& place,
-                                       const std::vector<ListingColumn>& columns, std::int64_t now_ms, Cx& cx) {
+                                       const std::vector<ListColumn>& columns, std::int64_t now_ms, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const auto* conv = row.shell ? nullptr : &conversations_[row.source];
@@ -650,7 +650,7 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
                      .hover(ui::HoverStyle().bg(hsla(c.hover())));
   // The table has a cell per column whatever the columns.
   for (std::size_t i = 0; i < columns.size() && i < cells.size(); ++i)
-    element = std::move(element).child(build_table_cell(cx.app(), columns[i], std::move(cells[i])));
+    element = std::move(element).child(render_table_cell(cx.app(), columns[i], std::move(cells[i])));
   // A row whose agent changed status lights up once.
   if (const auto flash = row_motion_.flashes.find(key); flash != row_motion_.flashes.end())
     element = std::move(element).relative().child(blocks::render_flash_overlay(
@@ -791,7 +791,7 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
   keys.reserve(shown.size());
   for (const auto& r : shown) keys.push_back(r.id);
   const auto row_spaces = views::pages::listing::find_row_spaces(keys, space_of_key, data_.spaces);
-  auto table = ui::div().flex_col().w_full().min_w(look.px(table_min_width(columns))).child(render_listing_header(columns, cx));
+  auto table = ui::div().flex_col().w_full().min_w(look.px(table_min_width(columns))).child(render_table_header(columns, cx));
   for (const auto& section : sections) {
     const std::uint8_t lane = section.key;
     // The section of the state the filter asks for shows open whatever its fold.

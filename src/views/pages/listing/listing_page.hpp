@@ -50,7 +50,7 @@ namespace views::pages::listing {
 
 // The agents and conversations tables' columns; "Workspace" only when the table spans several
 // workspaces.
-std::vector<ListingColumn> agent_columns(bool show_workspace);
+std::vector<ListColumn> agent_columns(bool show_workspace);
 
 struct ListingHostData;
 // The workspace (id, name) a space (or a space nested in it) belongs to, while every workspace's
@@ -231,12 +231,12 @@ class ListingPage {
   const std::vector<PullRow>& pull_rows() const { return *pull_rows_; }
   const std::vector<std::size_t>& visible_pull_rows() const { return visible_pull_rows_; }
   bool mine_available() const { return mine_available_; }
-  state::PullFilter pull_filter_state() const;
+  PullFilterState pull_filter_state() const;
   void apply_search_and_order();
 
   // The agents filter as it counts: a workspace only while every workspace is shown, a space or a
   // provider only while it is offered (else it counts as none).
-  state::AgentFilter effective_agent_filter() const;
+  AgentFilterState agent_filter_state() const;
   // The agent rows the filter keeps, in their order.
   void apply_agent_filters();
   // The choices the agents filter menus offer (spaces, providers, workspaces) and the spaces with
@@ -255,7 +255,7 @@ class ListingPage {
   // the workspaces its spaces belong to and the open requests that name its agent or its space.
   // Takes the rows' texts out of `facts`.
   std::vector<bool> match_conversation_rows(std::span<const AgentRow> rows, std::span<AgentRowFacts> facts,
-                                            const state::AgentFilter& filter,
+                                            const AgentFilterState& filter,
                                             const std::vector<std::string>& words) const;
   const std::vector<AgentRow>& visible_agent_rows() const { return visible_agent_rows_; }
   const std::vector<ListChoice>& agent_space_choices() const { return agent_space_choices_; }
@@ -353,13 +353,13 @@ class ListingPage {
   ui::AnyElement render_space_cell(const records::SpaceSummary* space, const std::string& key,
                                    ui::Context<ListingPage>& cx) const;
   ui::AnyElement render_row(const AgentRow& row, const std::optional<state::SpaceWithParent>& place,
-                            const std::vector<ListingColumn>& columns, std::int64_t now_ms, ui::Context<ListingPage>& cx);
+                            const std::vector<ListColumn>& columns, std::int64_t now_ms, ui::Context<ListingPage>& cx);
   ui::AnyElement render_agents_table(ui::Context<ListingPage>& cx);
   ui::AnyElement render_pulls(ui::Window& window, ui::Context<ListingPage>& cx);
   // The cells of one pull request's row under the pull columns: its state, title, workspace (when
   // shown), repository, branch, author and age at `now`.
   static std::vector<ui::AnyElement> render_pull_row_cells(ui::App& app, const PullRow& row,
-                                                          const std::vector<ListingColumn>& columns, bool with_workspace,
+                                                          const std::vector<ListColumn>& columns, bool with_workspace,
                                                           std::int64_t now);
   ui::AnyElement render_processes(ui::Window& window, ui::Context<ListingPage>& cx);
   ui::AnyElement render_conversations(ui::Context<ListingPage>& cx);
@@ -379,17 +379,17 @@ class ListingPage {
   // listed), the workspace when the listing spans several, created and updated; "list-doc-" + id,
   // opening the document's page and dragging as it.
   std::vector<ui::AnyElement> render_document_rows(const std::vector<DocumentRow>& rows,
-                                                   const std::vector<ListingColumn>& columns, bool with_workspace,
+                                                   const std::vector<ListColumn>& columns, bool with_workspace,
                                                    std::int64_t now_ms, ui::Context<ListingPage>& cx);
   ui::AnyElement render_page_frame(ui::AnyElement actions, std::optional<ui::AnyElement> filter_bar,
                                    ui::AnyElement body, ui::Context<ListingPage>& cx);
   ui::AnyElement render_filter_bar(ui::Context<ListingPage>& cx);
   // The runners block of the processes view, under its header; none when the host manages no runner.
-  std::optional<ui::AnyElement> render_runners_block(ui::Context<ListingPage>& cx);
+  std::optional<ui::AnyElement> render_runners_panel(ui::Context<ListingPage>& cx);
   std::optional<ui::AnyElement> render_search_bar(ui::Context<ListingPage>& cx);
-  ui::AnyElement render_process_row(const ProcessRow& row, const std::vector<ListingColumn>& columns,
+  ui::AnyElement render_process_row(const ProcessRow& row, const std::vector<ListColumn>& columns,
                                     std::int64_t now_ms, ui::Context<ListingPage>& cx);
-  ui::AnyElement render_listing_header(const std::vector<ListingColumn>& columns, ui::Context<ListingPage>& cx);
+  ui::AnyElement render_table_header(const std::vector<ListColumn>& columns, ui::Context<ListingPage>& cx);
   void rebuild_pull_rows();
   bool filters_active() const;
   const records::SpaceSummary* find_space(const std::string& id) const;
@@ -450,7 +450,7 @@ class ListingPage {
 // One header cell of a listing table ("list-head-<position>"): the column's icon alone, or its
 // title's icon and title; the sorted column's arrow and hover background; a sortable cell's click
 // cycles the page's sort through its weak handle (nothing once the page is gone).
-ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std::size_t position,
+ui::AnyElement render_header_cell(ui::App& app, const ListColumn& column, std::size_t position,
                                   const order::listing::ListSort& sort, ui::WeakView<ListingPage> page);
 
 // One port of a running process ("process-port-<key>-<port>"): ":" and the port in an outlined

@@ -229,7 +229,7 @@ std::vector<ProcessMenuEntry> process_menu_entries(const ProcessRow& row, std::s
   return out;
 }
 
-CellValue process_sort_value(const ProcessRow& row, std::size_t column, const std::optional<std::string>& agent_label,
+CellValue process_sort_values(const ProcessRow& row, std::size_t column, const std::optional<std::string>& agent_label,
                              std::int64_t now_ms) {
   ProcessListRow r;
   r.state = row.tone;

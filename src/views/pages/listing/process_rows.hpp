@@ -77,7 +77,7 @@ std::vector<ProcessMenuEntry> process_menu_entries(const ProcessRow& row, std::s
 using state::running_rows::process_stop_confirmation;
 
 // What a processes table column sorts by, for one row.
-CellValue process_sort_value(const ProcessRow& row, std::size_t column, const std::optional<std::string>& agent_label,
+CellValue process_sort_values(const ProcessRow& row, std::size_t column, const std::optional<std::string>& agent_label,
                              std::int64_t now_ms);
 
 // The spaces the processes menu offers: each space that has a row, once, labelled as its first

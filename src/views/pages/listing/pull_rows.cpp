@@ -169,9 +169,9 @@ std::vector<ListChoice> pull_author_choices(const std::vector<PullRow>& rows) {
   return out;
 }
 
-state::PullFilter pull_filter_state(const state::PullFilter& stored, const std::vector<ListChoice>& spaces,
-                                    const std::vector<ListChoice>& authors, bool mine_available) {
-  state::PullFilter f;
+PullFilterState pull_filter_state(const state::PullFilter& stored, const std::vector<ListChoice>& spaces,
+                                  const std::vector<ListChoice>& authors, bool mine_available) {
+  PullFilterState f;
   f.query = stored.query;
   f.state = stored.state;
   f.with_agents = stored.with_agents;
@@ -181,14 +181,14 @@ state::PullFilter pull_filter_state(const state::PullFilter& stored, const std::
   return f;
 }
 
-bool pull_filter_active(const state::PullFilter& f) {
+bool pull_filter_active(const PullFilterState& f) {
   return !query_words(f.query).empty() || read_pull_state_filter(f) || f.space_id || f.author ||
          f.mine || f.with_agents;
 }
 
 std::vector<std::string> query_words(std::string_view query) { return state::strings::split_words_lowercase(query); }
 
-std::vector<std::size_t> order_pull_rows(const std::vector<PullRow>& rows, const state::PullFilter& f,
+std::vector<std::size_t> order_pull_rows(const std::vector<PullRow>& rows, const PullFilterState& f,
                                          std::size_t sort_column, std::uint8_t sort_direction) {
   std::vector<std::size_t> order(rows.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;

@@ -100,12 +100,17 @@ void sort_pairs_by_label_nocase(std::vector<ListChoice>& choices);
 std::string space_choice_label(const records::SpaceSummary& space);
 std::vector<ListChoice> pull_author_choices(const std::vector<PullRow>& rows);
 
+// The filters as they count, after the choices no longer offered are dropped: the same fields as
+// the stored filters of "filters.json".
+using AgentFilterState = state::AgentFilter;
+using PullFilterState = state::PullFilter;
+
 // The filter as it counts: a space or author no longer offered, or "mine" while no request is the
 // user's, counts as no filter.
-state::PullFilter pull_filter_state(const state::PullFilter& stored, const std::vector<ListChoice>& spaces,
-                                    const std::vector<ListChoice>& authors, bool mine_available);
+PullFilterState pull_filter_state(const state::PullFilter& stored, const std::vector<ListChoice>& spaces,
+                                  const std::vector<ListChoice>& authors, bool mine_available);
 // Whether the effective filter narrows the list.
-bool pull_filter_active(const state::PullFilter& effective);
+bool pull_filter_active(const PullFilterState& effective);
 
 // The lower-cased words of a query (split at white space; empty pieces dropped).
 std::vector<std::string> query_words(std::string_view query);
@@ -113,7 +118,7 @@ std::vector<std::string> query_words(std::string_view query);
 // The rows shown, as indices into `rows`: sorted stably by the column (direction 1 ascending, 0
 // descending, 2 no sort: stored order), then kept when they pass the effective filter and hold
 // every word of its query.
-std::vector<std::size_t> order_pull_rows(const std::vector<PullRow>& rows, const state::PullFilter& effective,
+std::vector<std::size_t> order_pull_rows(const std::vector<PullRow>& rows, const PullFilterState& effective,
                                          std::size_t sort_column, std::uint8_t sort_direction);
 
 }  // namespace views::pages::listing
