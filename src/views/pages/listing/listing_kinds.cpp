@@ -634,7 +634,7 @@ ui::AnyElement build_problem_line(ui::App& app, std::string text) {
                             .border_b(1)
                             .border_color(hsla(look.c().line()).scale_alpha(0.6f))
                             .text_size(look.px(12))
-                            .text_color(hsla(look.c().entries[17]))
+                            .text_color(hsla(look.c().danger()))
                             .child(ui::text(std::move(text))));
 }
 
