@@ -409,6 +409,39 @@ TEST(CanvasLayout, ColumnsKeepTheThreeLanesAndTreeNestsChildren) {
   EXPECT_EQ(sc::layout_tree({}, {}, {}, 1.7f).width, 0.f);
 }
 
+// Children that do not fit one row go in rows under each other; only the first row hangs straight
+// from its parent, the later rows' connectors go round the left of the subtree (12 left of it,
+// 28 above the child). A single root stands alone in its row whatever the window's shape.
+TEST(CanvasLayout, TreeRowsBelowTheFirstAreReachedRoundTheLeft) {
+  sc::CanvasCard root;
+  root.id = "space:s";
+  root.kind = sc::kGroupCard;
+  for (const char* id : {"tab:a", "tab:b", "tab:c"}) {
+    sc::CanvasCard child;
+    child.id = id;
+    root.children.push_back(child);
+  }
+  // A tall narrow window: one child a row.
+  const auto tree = sc::layout_tree({root}, {}, {}, 0.1f);
+  ASSERT_EQ(tree.rows.size(), 1u);
+  ASSERT_EQ(tree.cards.size(), 4u);
+  ASSERT_EQ(tree.connectors.size(), 3u);
+  const float tops[] = {68.f + 56, 68.f + 56 + 108 + 56, 68.f + 56 + 2 * (108 + 56)};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(tree.cards[i + 1].y, tops[i]);
+    const auto& path = tree.connectors[i];
+    EXPECT_EQ(path.from, (sc::CanvasPoint{132.f, 68.f}));
+    ASSERT_FALSE(path.segments.empty());
+    EXPECT_EQ(path.segments.back().to, (sc::CanvasPoint{132.f, tops[i]}));
+    const bool round_the_left = std::ranges::any_of(path.segments, [](const sc::ConnectorSegment& s) {
+      return s.to.x == -12.f || (s.curve && s.control.x == -12.f);
+    });
+    EXPECT_EQ(round_the_left, i > 0);
+  }
+  for (const float aspect : {0.1f, 1.f, 100.f}) EXPECT_EQ(sc::layout_tree({root}, {}, {}, aspect).rows.size(), 1u);
+}
+
 // A narrow canvas keeps its top bar on one line: the title is cut, the controls stay whole.
 TEST_F(AgentCanvasTest, ANarrowCanvasCutsItsTitleToOneLine) {
   open({560, 480});
