@@ -10,13 +10,20 @@ namespace {
 
 bool starts_word_after(char32_t c) { return c == U' ' || c == U'\t' || c == U'-' || c == U'.' || c == U'/' || c == U'_'; }
 
+// The text's characters lower-cased one by one: the only copy a match makes of each text.
+std::u32string lowered_chars(std::string_view text) {
+  std::u32string out = core::utf8_to_u32(text);
+  for (char32_t& c : out) c = core::to_lower_char(c);
+  return out;
+}
+
 }  // namespace
 
 std::optional<float> score_match(std::string_view query, std::string_view candidate) {
   // A blank typed in the query is a character to match like any other: "a b" does not find "ab".
-  const std::u32string q = core::utf8_to_u32(core::to_lower_unicode(query));
+  const std::u32string q = lowered_chars(query);
   if (q.empty()) return 0.0f;
-  const std::u32string text = core::utf8_to_u32(core::to_lower_unicode(candidate));
+  const std::u32string text = lowered_chars(candidate);
   float score = 0;
   int run = 0;
   std::size_t at = 0;
