@@ -18,6 +18,7 @@
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -31,6 +32,7 @@
 #endif
 #if defined(__linux__)
 #include <dlfcn.h>
+#include <sys/mman.h>
 
 #include <system_error>
 #include <thread>
@@ -71,6 +73,28 @@ void read_font_configuration_ahead() {
     }
   }
 #endif
+}
+
+// Has the kernel map the pages of a window's first picture on another thread. The first paint
+// of a new window writes into memory no one has touched yet, and taking its pages one fault at a
+// time cost the first frame more than all it painted; meanwhile the UI thread draws the frame.
+// Nothing is written: the pages are only mapped, as the first write would map them.
+std::thread map_pages_ahead(const void* start, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto from = reinterpret_cast<std::uintptr_t>(start) / page * page;
+  const auto to = reinterpret_cast<std::uintptr_t>(start) + bytes;
+  if (bytes == 0 || to <= from) return {};
+  try {
+    return std::thread([from, to] { (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE); });
+  } catch (const std::system_error&) {
+    // Mapped by the paint itself, as without this.
+  }
+#else
+  (void)start;
+  (void)bytes;
+#endif
+  return {};
 }
 
 QGuiApplication* ensure_qt_app(bool headless) {
@@ -134,6 +158,23 @@ class QtRasterWindow final : public QRasterWindow {
     // drawn, tiles compared and all. Drawing again here would paint the next frame (an animation
     // asks for one while it draws) into squares chosen for this one, and draw twice a frame.
     const bool drawn = std::exchange(drawn_for_paint_, false);
+    // The picture this paint goes into is made before the paint is asked for: a new one's pages
+    // (the first frame's, a resized window's) are mapped while the frame is drawn.
+    std::thread mapping;
+    if (QPaintDevice* device = redirected(nullptr); device && device->devType() == QInternal::Image) {
+      const auto& picture = *static_cast<const QImage*>(device);
+      const std::pair<const void*, qsizetype> now{picture.constBits(), picture.sizeInBytes()};
+      if (now != mapped_picture_) {
+        mapped_picture_ = now;
+        mapping = map_pages_ahead(now.first, static_cast<std::size_t>(now.second));
+      }
+    }
+    struct Joined {
+      std::thread& t;
+      ~Joined() {
+        if (t.joinable()) t.join();
+      }
+    } joined{mapping};
     if (!drawn && (owner_->is_dirty() || owner_->frame_count() == 0)) {
       owner_->draw();
       first_frame_drawn();
@@ -149,7 +190,10 @@ class QtRasterWindow final : public QRasterWindow {
     QPainter p(this);
     const float scale = static_cast<float>(devicePixelRatio());
     if (whole) {
-      p.fillRect(QRect(0, 0, width(), height()), Qt::black);
+      // What the picture held shows where the frame paints nothing; most frames begin with a box
+      // over the whole window.
+      const QSize device(static_cast<int>(std::ceil(width() * scale)), static_cast<int>(std::ceil(height() * scale)));
+      if (!platform::fills_every_pixel(owner_->scene(), device, scale)) p.fillRect(QRect(0, 0, width(), height()), Qt::black);
       platform::paint_scene(p, owner_->scene(), scale);
     } else {
       platform::paint_scene_region(p, owner_->scene(), scale, region, size);
@@ -312,6 +356,7 @@ class QtRasterWindow final : public QRasterWindow {
   bool painted_ = false;  // a frame was painted and is not yet reported presented
   bool drawn_for_paint_ = false;  // the update request under way drew the frame its paint shows
   bool ever_painted_ = false;
+  std::pair<const void*, qsizetype> mapped_picture_{};  // the picture whose pages were last mapped ahead
 };
 
 class QtPlatformWindow final : public PlatformWindow {
