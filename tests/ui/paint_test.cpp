@@ -412,3 +412,56 @@ TEST(Paint, AShadowUnderTheBoxThatCastsItShowsOnlyWhereTheBoxLetsItThrough) {
 }
 
 }  // namespace
+
+namespace {
+
+// A whole-window paint leaves the picture's old pixels unfilled only when the frame's first op
+// covers them all: a frame said to fill every pixel shows the same over black as over red, and
+// each box that lets a pixel through (an edge between pixels, a rounded corner, some
+// transparency, a gradient into a translucent colour, a box smaller than the window, a clip
+// first) is not taken for one.
+TEST(Paint, AFrameThatFillsEveryPixelShowsNothingOfThePictureBeneath) {
+  harness::TestApp t;  // the painter needs the application's fonts and images
+  const auto box = [](Bounds b, Hsla fill, float radius = 0) {
+    draw::Quad q;
+    q.bounds = b;
+    q.radii = Corners<float>::all(radius);
+    q.background = fill;
+    return DrawOp(q);
+  };
+  const Hsla grey{0.6f, 0.05f, 0.1f, 1}, faint{0.6f, 0.05f, 0.1f, 0.98f};
+  const Size window{300, 200};
+  const Fill gradient = linear_gradient(90, grey, Hsla{0, 0, 1, 0.5f});
+  struct Case {
+    const char* what;
+    std::vector<DrawOp> ops;
+    bool fills;
+  };
+  const Case cases[] = {
+      {"the window's box", {box({{0, 0}, window}, grey), box({{20, 20}, {50, 50}}, faint, 8)}, true},
+      {"a box past the window", {box({{-3, -3}, {310, 210}}, grey)}, true},
+      {"an edge between pixels", {box({{0, 0}, {299.6f, 200}}, grey)}, false},
+      {"rounded corners", {box({{0, 0}, window}, grey, 6)}, false},
+      {"some transparency", {box({{0, 0}, window}, faint)}, false},
+      {"a gradient", {[&] {
+         draw::Quad q;
+         q.bounds = {{0, 0}, window};
+         q.background = gradient;
+         return DrawOp(q);
+       }()},
+       false},
+      {"a smaller box", {box({{0, 1}, {300, 199}}, grey)}, false},
+      {"a clip first", {draw::PushClip{{{0, 0}, {150, 200}}, {}}, box({{0, 0}, window}, grey), draw::PopClip{}}, false},
+  };
+  for (const Case& c : cases)
+    for (const float scale : {1.0f, 1.5f}) {
+      ui::Scene scene;
+      for (const auto& op : c.ops) scene.push(op);
+      const QImage over_black = ui::platform::render_scene(scene, window, scale, Qt::black);
+      const QImage over_red = ui::platform::render_scene(scene, window, scale, Qt::red);
+      EXPECT_EQ(ui::platform::fills_every_pixel(scene, over_black.size(), scale), c.fills) << c.what << " at " << scale;
+      EXPECT_EQ(over_black == over_red, c.fills) << c.what << " at " << scale;
+    }
+}
+
+}  // namespace

@@ -956,6 +956,13 @@ void paint_scene(QPainter& p, const Scene& scene, float scale, const QRegion* on
   paint_ops(p, scene.ops(), 0, scene.ops().size(), scale, only);
 }
 
+bool fills_every_pixel(const Scene& scene, QSize device, float scale) {
+  const auto* box = scene.ops().empty() ? nullptr : std::get_if<draw::Quad>(&scene.ops().front());
+  if (!box || box->background.gradient || box->background.color.a < 1 || has_radii(box->radii)) return false;
+  // A plain box is filled as a rectangle: a pixel its edge cuts through is blended.
+  return whole_pixels_inside(QTransform::fromScale(scale, scale), qrect(box->bounds)).contains(QRect(QPoint(0, 0), device));
+}
+
 namespace {
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {

@@ -35,6 +35,9 @@ std::shared_ptr<PlatformLayer> new_layer();
 // Paints a display list with QPainter in logical coordinates; with `only` (a region in logical
 // px), the ops that reach into it and no others.
 void paint_scene(QPainter& painter, const Scene& scene, float scale, const QRegion* only = nullptr);
+// Whether the scene's first op gives every pixel of a picture of `device` pixels at `scale` one
+// opaque colour, whatever the picture held before.
+bool fills_every_pixel(const Scene& scene, QSize device, float scale);
 // What a frame shows, square by square: for each tile of `tile` logical px over the viewport, a
 // hash of every op whose ink reaches into it (cut by the clips it is painted under), in paint
 // order, with the clips and opacities it is painted under. Two frames with the same hash for a
