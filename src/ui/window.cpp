@@ -670,7 +670,10 @@ void Window::paint_svg(Bounds b, std::shared_ptr<const std::string> data, std::u
     live->note_window(handle_);
     live_turns_.push_back({live.get(), turned_square(b)});
   }
-  scene_.push(draw::Svg{b, std::move(data), data_id, tint, rotation, std::move(live)});
+  draw::Svg icon{b, std::move(data), data_id, tint, rotation, std::move(live)};
+  // Rendered while the rest of the frame is drawn and painted.
+  platform::prepare_svg(icon, scale_factor());
+  scene_.push(std::move(icon));
 }
 void Window::paint_image(Bounds b, std::shared_ptr<const RenderImage> image, ObjectFit fit,
                          Corners<float> radii, bool grayscale) {

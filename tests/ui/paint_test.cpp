@@ -465,3 +465,48 @@ TEST(Paint, AFrameThatFillsEveryPixelShowsNothingOfThePictureBeneath) {
 }
 
 }  // namespace
+
+namespace {
+
+// An icon rendered ahead, off the UI thread, paints the very pixels of one rendered where it is
+// painted: tinted or not, at whole and fractional scales, whether its picture was ready when
+// painted or still on its way.
+TEST(Paint, AnIconRenderedAheadPaintsAsOneRenderedInPlace) {
+  harness::TestApp t;  // the painter needs the application's fonts and images
+  const auto icon = std::make_shared<const std::string>(
+      R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="#333" stroke-width="2">)"
+      R"(<circle cx="12" cy="12" r="9" fill="#2a7" fill-opacity="0.6"/><path d="M7 12l3 3 7-7"/>)"
+      R"(<rect x="3.5" y="3.5" width="5" height="5" rx="1" fill="#d33"/></svg>)");
+  const Hsla tint{0.6f, 0.7f, 0.45f, 0.9f};
+  static std::uint64_t next_id = 0x5eed0000;  // keys of their own, apart from other tests' icons
+  for (const float scale : {1.0f, 1.5f, 2.0f})
+    for (const bool wait : {true, false}) {
+      ui::Scene ahead, in_place;
+      std::vector<draw::Svg> prepared;
+      const std::pair<Bounds, std::optional<Hsla>> icons[] = {{{{4, 4}, {14, 14}}, std::nullopt},
+                                                              {{{24.3f, 4.6f}, {16, 16}}, tint},
+                                                              {{{4, 30}, {11, 11}}, tint},
+                                                              {{{24, 30}, {20, 13}}, std::nullopt}};
+      for (const auto& [b, colour] : icons) {
+        const std::uint64_t id = ++next_id;
+        prepared.push_back(draw::Svg{b, icon, id, colour, 0.0f, nullptr});
+        ui::platform::prepare_svg(prepared.back(), scale);
+        ahead.push(prepared.back());
+        in_place.push(draw::Svg{b, icon, id + 0x1000000, colour, 0.0f, nullptr});
+      }
+      if (wait) {
+        for (const auto& svg : prepared)
+          ASSERT_TRUE(t.run_until([&] { return ui::platform::svg_ready_ahead(svg, scale); }, std::chrono::seconds(10)));
+      }
+      const QImage shown = ui::platform::render_scene(ahead, Size{50, 50}, scale, Qt::white);
+      const QImage expected = ui::platform::render_scene(in_place, Size{50, 50}, scale, Qt::white);
+      int differ = 0;
+      for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) differ += shown.pixel(x, y) != expected.pixel(x, y);
+      EXPECT_EQ(differ, 0) << "scale " << scale << (wait ? ", ready" : ", painted at once");
+      // Taken when painted: nothing waits any more.
+      for (const auto& svg : prepared) EXPECT_FALSE(ui::platform::svg_ready_ahead(svg, scale));
+    }
+}
+
+}  // namespace

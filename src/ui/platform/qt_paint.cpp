@@ -1,5 +1,7 @@
 #include "ui/platform/qt_paint.hpp"
 
+#include <QtCore/QCoreApplication>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainterPath>
 #include <QtSvg/QSvgRenderer>
@@ -8,11 +10,16 @@
 #include <tuple>
 #include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <cmath>
+#include <deque>
 #include <list>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -518,6 +525,121 @@ QPainterPath to_qpath(const Path& path) {
   return out;
 }
 
+// An icon's picture: its size in device pixels and the colour it is tinted with.
+struct SvgSize {
+  int w, h;
+  std::optional<QRgb> tint;
+  float scale;
+};
+SvgSize svg_size(const draw::Svg& s, float scale) {
+  return {std::max(1, static_cast<int>(std::lround(s.bounds.size.width * scale))),
+          std::max(1, static_cast<int>(std::lround(s.bounds.size.height * scale))),
+          s.tint ? std::optional<QRgb>(to_qcolor(*s.tint).rgba()) : std::nullopt, scale};
+}
+// Looked up for every icon of every frame: the key is the raw fields, not formatted text.
+std::string svg_key(const draw::Svg& s, const SvgSize& size) {
+  struct {
+    std::uint64_t data_id;
+    std::int32_t w, h;
+    std::uint32_t tinted, tint;
+  } fields{s.data_id, size.w, size.h, size.tint ? 1u : 0u, size.tint.value_or(0)};
+  return std::string(reinterpret_cast<const char*>(&fields), sizeof fields);
+}
+QImage svg_picture(const std::string& data, const SvgSize& size) {
+  QImage raster(size.w, size.h, QImage::Format_ARGB32_Premultiplied);
+  raster.fill(Qt::transparent);
+  QSvgRenderer renderer(QByteArray::fromRawData(data.data(), static_cast<qsizetype>(data.size())));
+  if (renderer.isValid()) {
+    QPainter rp(&raster);
+    rp.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&rp, QRectF(0, 0, size.w, size.h));
+    if (size.tint) {
+      rp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+      rp.fillRect(raster.rect(), QColor::fromRgba(*size.tint));
+    }
+  }
+  raster.setDevicePixelRatio(size.scale);
+  return raster;
+}
+
+// Icons a frame shows for the first time, rendered on a thread of their own while the frame is
+// drawn and its first ops painted: parsing and rendering them one after another on the UI thread
+// held up a window's first frames. One thread, so that what parsing leaves free stays in one
+// heap. Painting takes a picture that is ready and renders the others itself.
+class IconsAhead {
+ public:
+  ~IconsAhead() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    if (worker_.joinable()) worker_.join();
+  }
+  void want(std::string key, std::shared_ptr<const std::string> data, const SvgSize& size) {
+    std::lock_guard lock(mutex_);
+    // Pictures of frames never painted are not kept without end.
+    if (stopping_ || wanted_.size() >= kMostWanted || wanted_.contains(key)) return;
+    if (!worker_.joinable()) {
+      try {
+        worker_ = std::thread([this] { work(); });
+      } catch (const std::system_error&) {
+        stopping_ = true;  // each icon is rendered where it is painted, as without this
+        return;
+      }
+    }
+    wanted_.emplace(key, std::nullopt);
+    queue_.push_back({std::move(key), std::move(data), size});
+    wake_.notify_one();
+  }
+  bool ready(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    const auto it = wanted_.find(key);
+    return it != wanted_.end() && it->second.has_value();
+  }
+  // The picture rendered for `key`; one not rendered yet is no longer wanted.
+  std::optional<QImage> take(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    const auto it = wanted_.find(key);
+    if (it == wanted_.end()) return std::nullopt;
+    std::optional<QImage> out = std::move(it->second);
+    wanted_.erase(it);
+    if (!out) std::erase_if(queue_, [&](const Job& j) { return j.key == key; });
+    return out;
+  }
+
+ private:
+  static constexpr std::size_t kMostWanted = 256;
+  struct Job {
+    std::string key;
+    std::shared_ptr<const std::string> data;
+    SvgSize size;
+  };
+  void work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      Job job = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      QImage picture = svg_picture(*job.data, job.size);
+      lock.lock();
+      if (const auto it = wanted_.find(job.key); it != wanted_.end()) it->second = std::move(picture);
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> queue_;
+  std::unordered_map<std::string, std::optional<QImage>> wanted_;  // none while not rendered
+  std::thread worker_;
+  bool stopping_ = false;
+};
+IconsAhead& icons_ahead() {
+  static IconsAhead icons;
+  return icons;
+}
+
 // A turned icon as a picture of its own, kept by the turn and by where its centre falls within a
 // device pixel: painted straight onto the pixel grid, it costs a copy, where turning it on the
 // window's painter samples every pixel through the rotation (and the painter hands that to a
@@ -567,32 +689,12 @@ bool paint_turned_from_cache(QPainter& p, const QImage& icon, const std::string&
 
 void paint_svg(QPainter& p, const draw::Svg& s, float scale) {
   if (!s.data) return;
-  const int w = std::max(1, static_cast<int>(std::lround(s.bounds.size.width * scale)));
-  const int h = std::max(1, static_cast<int>(std::lround(s.bounds.size.height * scale)));
-  const QRgb tint = s.tint ? to_qcolor(*s.tint).rgba() : 0;
-  // Looked up for every icon of every frame: the key is the raw fields, not formatted text.
-  struct {
-    std::uint64_t data_id;
-    std::int32_t w, h;
-    std::uint32_t tinted, tint;
-  } fields{s.data_id, w, h, s.tint ? 1u : 0u, tint};
-  const std::string key(reinterpret_cast<const char*>(&fields), sizeof fields);
+  const SvgSize size = svg_size(s, scale);
+  const std::string key = svg_key(s, size);
   QImage* img = svg_cache().get(key);
   if (!img) {
-    QImage raster(w, h, QImage::Format_ARGB32_Premultiplied);
-    raster.fill(Qt::transparent);
-    QSvgRenderer renderer(QByteArray::fromRawData(s.data->data(), static_cast<qsizetype>(s.data->size())));
-    if (renderer.isValid()) {
-      QPainter rp(&raster);
-      rp.setRenderHint(QPainter::Antialiasing);
-      renderer.render(&rp, QRectF(0, 0, w, h));
-      if (s.tint) {
-        rp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        rp.fillRect(raster.rect(), QColor::fromRgba(tint));
-      }
-    }
-    raster.setDevicePixelRatio(scale);
-    img = &svg_cache().put(key, std::move(raster));
+    std::optional<QImage> ahead = icons_ahead().take(key);
+    img = &svg_cache().put(key, ahead ? std::move(*ahead) : svg_picture(*s.data, size));
   }
   const float rotation = s.live ? s.live->radians() : s.rotation;
   if (rotation != 0 && paint_turned_from_cache(p, *img, key, qrect(s.bounds), rotation)) return;
@@ -955,6 +1057,18 @@ void paint_scene(QPainter& p, const Scene& scene, float scale, const QRegion* on
   p.setPen(Qt::NoPen);
   paint_ops(p, scene.ops(), 0, scene.ops().size(), scale, only);
 }
+
+void prepare_svg(const draw::Svg& s, float scale) {
+  if (!s.data || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+  const SvgSize size = svg_size(s, scale);
+  std::string key = svg_key(s, size);
+  // Text in a picture needs fonts, which each thread loads for itself: megabytes kept for one
+  // wordmark. Those are rendered where they are painted.
+  if (svg_cache().get(key) || s.data->find("<text") != std::string::npos) return;
+  icons_ahead().want(std::move(key), s.data, size);
+}
+
+bool svg_ready_ahead(const draw::Svg& s, float scale) { return icons_ahead().ready(svg_key(s, svg_size(s, scale))); }
 
 bool fills_every_pixel(const Scene& scene, QSize device, float scale) {
   const auto* box = scene.ops().empty() ? nullptr : std::get_if<draw::Quad>(&scene.ops().front());

@@ -35,6 +35,10 @@ std::shared_ptr<PlatformLayer> new_layer();
 // Paints a display list with QPainter in logical coordinates; with `only` (a region in logical
 // px), the ops that reach into it and no others.
 void paint_scene(QPainter& painter, const Scene& scene, float scale, const QRegion* only = nullptr);
+// Has an icon the scene will paint rendered ahead, off the UI thread, unless it is kept already.
+void prepare_svg(const draw::Svg& svg, float scale);
+// Whether the icon's picture rendered ahead waits to be painted.
+bool svg_ready_ahead(const draw::Svg& svg, float scale);
 // Whether the scene's first op gives every pixel of a picture of `device` pixels at `scale` one
 // opaque colour, whatever the picture held before.
 bool fills_every_pixel(const Scene& scene, QSize device, float scale);
