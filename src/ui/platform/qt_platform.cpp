@@ -86,7 +86,13 @@ std::thread map_pages_ahead(const void* start, std::size_t bytes) {
   const auto to = reinterpret_cast<std::uintptr_t>(start) + bytes;
   if (bytes == 0 || to <= from) return {};
   try {
-    return std::thread([from, to] { (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE); });
+    // A quarter megabyte at a time: the kernel holds the process's map lock while it maps, and
+    // the UI thread's allocations that grow the heap wait for it.
+    return std::thread([from, to] {
+      constexpr std::uintptr_t kStep = 256 * 1024;
+      for (std::uintptr_t at = from; at < to; at += kStep)
+        if (::madvise(reinterpret_cast<void*>(at), std::min(kStep, to - at), MADV_POPULATE_WRITE) != 0) return;
+    });
   } catch (const std::system_error&) {
     // Mapped by the paint itself, as without this.
   }
