@@ -18,6 +18,7 @@
 #include "views/blocks/controls.hpp"
 #include "views/common/text_runs.hpp"
 #include "views/dialogs.hpp"
+#include "views/common/prompt_actions.hpp"
 #include "ui/kit/button.hpp"
 #include "ui/kit/root.hpp"
 #include "api/client_tabs.hpp"
@@ -575,11 +576,7 @@ dialogs::PromptRequest open_rename_tab_prompt(const api::client::Client& api, co
       break;
     }
   }
-  auto request = dialogs::PromptRequest::create("Rename tab", [api, id = tab.id](std::string text) -> core::Result<void> {
-                   auto renamed = api::client::rename_tab(api, id, text);
-                   if (!renamed) return std::unexpected(std::move(renamed.error()));
-                   return {};
-                 })
+  auto request = dialogs::PromptRequest::create("Rename tab", tasks::prompts::rename_tab(api, tab.id))
                      .with_placeholder(automatic.text)
                      .with_text(tab.name.value_or(""))
                      .close_on_submit("Tab name not saved");

@@ -83,8 +83,16 @@ TEST(HeldMessageTexts, DeliverySentences) {
   EXPECT_EQ(describe_delivery("at-stop", 1000 + 7500.0, 1000), "Waits for the agent to finish its turn");
   const std::pair<double, const char*> countdowns[] = {
       {0.5, "resets now"}, {30, "resets in <1m"}, {45 * 60, "resets in 45m"}, {3 * 3600, "resets in 3h"},
-      {2 * 86400 + 5 * 3600, "resets in 2d 5h"}, {2 * 86400, "resets in 2d"}};
+      {2 * 86400 + 5 * 3600, "resets in 2d 5h"}, {2 * 86400, "resets in 2d"},
+      {0.9, "resets now"}, {59, "resets in <1m"}, {60, "resets in 1m"}, {3600, "resets in 1h"},
+      {3659, "resets in 1h"}, {3660, "resets in 1h 1m"}, {86400, "resets in 1d"}, {90000, "resets in 1d 1h"},
+      {93599, "resets in 1d 1h"}};
   for (const auto& [left, text] : countdowns) EXPECT_EQ(format_reset_countdown(100 + left, 100), text) << left;
+  // Far-off resets count their whole seconds up to the largest signed 64-bit number, no sooner.
+  EXPECT_EQ(format_reset_countdown(9.1e18, 0), "resets in 105324074074074d 1h");
+  EXPECT_EQ(format_reset_countdown(1e30, 0), "resets in 106751991167300d 15h");
+  EXPECT_EQ(format_reset_countdown(0, 100), "resets now");
+  EXPECT_EQ(format_reset_countdown(std::nan(""), 0), "resets now");
 }
 
 TEST(HeldMessageTexts, OrderAndPreview) {

@@ -117,7 +117,7 @@ TEST_F(StudioPage, ShowsTheChatWithItsPageBarAndSavesTheDashboardOnce) {
   // Before the sidebar knows the conversation: the plain title, an empty body.
   EXPECT_TRUE(window->find_text("Conversation"));
   EXPECT_FALSE(window->find_text("Pick a conversation"));
-  act([](StudioConversationPage& p, auto& cx) { p.apply_state(summary("c1", records::ConversationMode::Chat), cx); });
+  act([](StudioConversationPage& p, auto& cx) { p.set_conversation(summary("c1", records::ConversationMode::Chat), cx); });
   ASSERT_TRUE(wait_for([&] { return window->find_text("Draw the weekly sign-up chart.").has_value(); }));
   EXPECT_TRUE(window->find_text("Sign-up chart"));
   // The title starts clear of the window's sidebar toggle, which stands over the header's left end.
@@ -139,7 +139,7 @@ TEST_F(StudioPage, ShowsTheChatWithItsPageBarAndSavesTheDashboardOnce) {
   EXPECT_NE(state::changes::counter(state::changes::Topic::dashboards), before);
   EXPECT_NE(h.host.records_text("dashboards")->find(R"("sourcePath":"out/signups.html")"), std::string::npos);
   // The app's next list without the new dashboard keeps the button; "Open dashboard" opens it.
-  act([](StudioConversationPage& p, auto& cx) { p.set_items({}, cx); });
+  act([](StudioConversationPage& p, auto& cx) { p.set_dashboards({}, cx); });
   EXPECT_TRUE(shows("studio-page-dashboard"));
   EXPECT_TRUE(click("studio-page-dashboard"));
   ASSERT_EQ(emitted.size(), 1u);
@@ -150,7 +150,7 @@ TEST_F(StudioPage, ShowsTheChatWithItsPageBarAndSavesTheDashboardOnce) {
   EXPECT_EQ(dash->id, page().dashboards().front().id);
 
   // The conversation goes away: the page asks to pick another.
-  act([](StudioConversationPage& p, auto& cx) { p.apply_state(std::nullopt, cx); });
+  act([](StudioConversationPage& p, auto& cx) { p.set_conversation(std::nullopt, cx); });
   EXPECT_TRUE(window->find_text("Pick a conversation"));
   EXPECT_TRUE(window->find_text("Conversation"));
 }
@@ -158,7 +158,7 @@ TEST_F(StudioPage, ShowsTheChatWithItsPageBarAndSavesTheDashboardOnce) {
 // The host that no longer lists the conversation's pages (404) leaves the chat without its bar.
 TEST_F(StudioPage, APagesAnswerOf404RemovesThePageBar) {
   open("c1");
-  act([](StudioConversationPage& p, auto& cx) { p.apply_state(summary("c1", records::ConversationMode::Chat), cx); });
+  act([](StudioConversationPage& p, auto& cx) { p.set_conversation(summary("c1", records::ConversationMode::Chat), cx); });
   ASSERT_TRUE(wait_for([&] { return shows("studio-page-bar"); }));
   h.host.route("GET", "/api/conversations/{id}/pages", [](const Request&) { return Response::error(404, "not found"); });
   state::changes::bump_topic(state::changes::Topic::library);
@@ -169,7 +169,7 @@ TEST_F(StudioPage, APagesAnswerOf404RemovesThePageBar) {
 
 TEST_F(StudioPage, TheDashboardButtonMatchesConversationAndPage) {
   open("c1");
-  act([](StudioConversationPage& p, auto& cx) { p.apply_state(summary("c1", records::ConversationMode::Chat), cx); });
+  act([](StudioConversationPage& p, auto& cx) { p.set_conversation(summary("c1", records::ConversationMode::Chat), cx); });
   ASSERT_TRUE(wait_for([&] { return shows("studio-page-bar"); }));
   auto dashboard = [](std::string id, std::string conversation, std::string path) {
     records::Dashboard d;
@@ -180,11 +180,11 @@ TEST_F(StudioPage, TheDashboardButtonMatchesConversationAndPage) {
     return d;
   };
   act([&](StudioConversationPage& p, auto& cx) {
-    p.set_items({dashboard("d0", "c1", "out/old.html"), dashboard("d1", "c9", "out/signups.html")}, cx);
+    p.set_dashboards({dashboard("d0", "c1", "out/old.html"), dashboard("d1", "c9", "out/signups.html")}, cx);
   });
   EXPECT_TRUE(shows("studio-page-save"));  // another page, another conversation: neither counts
   act([&](StudioConversationPage& p, auto& cx) {
-    p.set_items({dashboard("d2", "c1", "out/signups.html"), dashboard("d3", "c1", "out/signups.html")}, cx);
+    p.set_dashboards({dashboard("d2", "c1", "out/signups.html"), dashboard("d3", "c1", "out/signups.html")}, cx);
   });
   EXPECT_TRUE(click("studio-page-dashboard"));
   ASSERT_EQ(emitted.size(), 1u);
@@ -196,7 +196,7 @@ TEST_F(StudioPage, ATerminalConversationOpensAsAChatAndShowsAFailureUntilItWorks
   h.host.route("POST", "/api/conversations/{id}/mode", [](const Request&) { return Response::error(409, "The agent is starting"); });
   h.host.route("GET", "/api/conversations/{id}/pages", [](const Request&) { return Response::error(404, "no pages"); });
   open("c2");
-  act([](StudioConversationPage& p, auto& cx) { p.apply_state(summary("c2", records::ConversationMode::Terminal), cx); });
+  act([](StudioConversationPage& p, auto& cx) { p.set_conversation(summary("c2", records::ConversationMode::Terminal), cx); });
   EXPECT_TRUE(window->find_text("This conversation is not a chat yet"));
   EXPECT_TRUE(window->find_text("It was started another way. Open it as a chat to continue here."));
   // The notice's action keeps half a rem of its own above it, beside the column's half-rem gap.
@@ -220,14 +220,14 @@ TEST_F(StudioPage, ATerminalConversationOpensAsAChatAndShowsAFailureUntilItWorks
   EXPECT_FALSE(shows("open-as-chat-error"));
   EXPECT_NE(state::changes::counter(state::changes::Topic::conversations), before);
   // The app brings the summary in chat mode: the chat shows.
-  act([](StudioConversationPage& p, auto& cx) { p.apply_state(summary("c2", records::ConversationMode::Chat), cx); });
+  act([](StudioConversationPage& p, auto& cx) { p.set_conversation(summary("c2", records::ConversationMode::Chat), cx); });
   EXPECT_TRUE(shows("chat-view"));
 }
 
 TEST_F(StudioPage, AWorkingAgentIsAskedAboutFirst) {
   open("c2");
   act([](StudioConversationPage& p, auto& cx) {
-    p.apply_state(summary("c2", records::ConversationMode::Terminal, records::AgentActivity::Blocked), cx);
+    p.set_conversation(summary("c2", records::ConversationMode::Terminal, records::AgentActivity::Blocked), cx);
   });
   EXPECT_TRUE(click("open-as-chat"));
   EXPECT_TRUE(window->find_text("Restart the agent?"));

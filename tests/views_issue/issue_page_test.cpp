@@ -165,10 +165,6 @@ TEST(IssueMenus, LabelsComeUngroupedFirstThenByGroupAndNewLabelsTakeThePaletteIn
   EXPECT_TRUE(entries[2].label_row);
   EXPECT_EQ(entries[0].check_state, views::menu::Check::Unchecked);
   EXPECT_EQ(entries[3].check_state, views::menu::Check::Checked);
-
-  EXPECT_EQ(new_label_color(0), "#eb5757");
-  EXPECT_EQ(new_label_color(8), "#eb5757");
-  EXPECT_EQ(new_label_color(9), "#f2994a");
 }
 
 constexpr const char* kHost = R"({

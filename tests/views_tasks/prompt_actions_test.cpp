@@ -74,6 +74,8 @@ struct RecordingHost {
 
 TEST(PromptActions, LabelColours) {
   EXPECT_EQ(prompts::label_color(0), "#eb5757");
+  EXPECT_EQ(prompts::label_color(7), "#95a2b3");
+  EXPECT_EQ(prompts::label_color(8), "#eb5757");
   EXPECT_EQ(prompts::label_color(9), "#f2994a");
 }
 

@@ -209,24 +209,59 @@ TEST(PaneTexts, KeysTitlesAndWarnings) {
   EXPECT_EQ(close_pane_warning(p), std::nullopt);
   p.activity = records::AgentActivity::Blocked;
   EXPECT_EQ(close_pane_warning(p)->title, "Close pane 1?");
-  EXPECT_EQ(close_pane_warning(p)->detail,
+  EXPECT_EQ(close_pane_warning(p)->message,
             "Its agent is blocked. Closing the pane stops the agent and archives the conversation.");
   auto t = tab("t1", 1, {});
   t.label = "build";
   t.panes.push_back(p);
   t.activity = records::AgentActivity::Working;
-  EXPECT_EQ(close_tab_warning(t)->detail,
+  EXPECT_EQ(close_tab_warning(t)->message,
             "An agent in it is working. Closing the tab stops its agents and archives their conversations.");
   EXPECT_EQ(close_tab_warning(t)->confirm_label, "Close tab");
   EXPECT_EQ(mode_switch_warning(std::nullopt), std::nullopt);
   EXPECT_EQ(mode_switch_warning(records::AgentActivity::Idle), std::nullopt);
-  EXPECT_EQ(mode_switch_warning(records::AgentActivity::Blocked)->detail,
+  EXPECT_EQ(mode_switch_warning(records::AgentActivity::Blocked)->message,
             "The agent is waiting for you. Restarting stops what it is doing and drops any pending prompt.");
 
   const TabSummary answered = tab("t", 1, {"a", "b"});
   EXPECT_EQ(find_new_pane(answered, {"a"}), "b");
   EXPECT_EQ(find_new_pane(answered, {"a", "b"}), std::nullopt);
   EXPECT_EQ(find_new_pane(answered, {}), "a");
+}
+
+// A busy tab's close question names it as its title does: by its name, or by its number when
+// the title is that number alone; a tab whose busy agent is only the tab's own word asks nothing.
+TEST(PaneTexts, ATabsCloseQuestionNamesItAsItsTitleDoes) {
+  using records::LabelSource;
+  using records::TabNaming;
+  struct Case {
+    const char* name;
+    TabNaming naming;
+    LabelSource source;
+    std::optional<std::string> custom;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"by agent", TabNaming::Agent, LabelSource::Agent, std::nullopt, "Close tab Fix login?"},
+      {"by number, unnamed", TabNaming::Number, LabelSource::Agent, std::nullopt, "Close tab 4?"},
+      {"by number, named", TabNaming::Number, LabelSource::Name, "api", "Close tab api?"},
+      {"by both, numbered label", TabNaming::Both, LabelSource::Number, std::nullopt, "Close tab 4?"},
+      {"by both, agent label", TabNaming::Both, LabelSource::Agent, std::nullopt, "Close tab Fix login?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto t = tab("t4", 4, {"p1"});
+    t.naming = c.naming;
+    t.label_source = c.source;
+    t.label = "Fix login";
+    t.name = c.custom;
+    t.panes[0].activity = records::AgentActivity::Working;
+    ASSERT_TRUE(close_tab_warning(t));
+    EXPECT_EQ(close_tab_warning(t)->title, c.title);
+    t.panes[0].activity = records::AgentActivity::Idle;
+    t.activity = records::AgentActivity::Blocked;
+    EXPECT_EQ(close_tab_warning(t), std::nullopt);
+  }
 }
 
 // The number before a tab's label, and the state of its badge.

@@ -1881,7 +1881,7 @@ TEST(AccountMenu, SeatsGroupByToolWithTheAgentsOwnFirst) {
   const auto blocked = records::AgentActivity::Blocked;
   auto now = plan_account_choice(choice::SwitchNow{"c2"}, blocked);
   ASSERT_TRUE(now.ask);
-  EXPECT_TRUE(now.ask->detail.starts_with("The agent is waiting for you. Switching now interrupts it"));
+  EXPECT_TRUE(now.ask->message.starts_with("The agent is waiting for you. Switching now interrupts it"));
   EXPECT_FALSE(now.request.after_turn);
   auto idle = plan_account_choice(choice::Switch{"c2"}, std::nullopt);
   EXPECT_FALSE(idle.ask);

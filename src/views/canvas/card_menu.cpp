@@ -195,7 +195,7 @@ void AgentCanvas::restart_with_confirm(std::optional<records::AgentActivity> act
     restart(*this, window, cx);
     return;
   }
-  dialogs::confirm({question->title, question->detail, question->confirm_label},
+  dialogs::confirm({question->title, question->message, question->confirm_label},
                    [weak = cx.weak_view(), restart = std::move(restart)](ui::Window& w, ui::App& app) {
                      (void)weak.update_in(app, w, [&](AgentCanvas& c, Cx& ccx) { restart(c, w, ccx); });
                    },

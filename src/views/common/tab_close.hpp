@@ -32,8 +32,8 @@ void close_tab_with_dialog(V& view, const records::TabSummary& tab, ui::Window& 
   // Unsaved text is asked about first; confirming drops it before the host is asked, so a refused
   // close does not bring it back.
   if (drop_unsaved) {
-    const auto warning = workbench::unsaved_files_warning("tab", tab.label);
-    dialogs::confirm({warning.title, warning.detail, warning.confirm_label},
+    const auto warning = workbench::confirm_discard_unsaved("tab", tab.label);
+    dialogs::confirm({warning.title, warning.message, warning.confirm_label},
                      [weak = cx.weak_view(), id = tab.id, label = tab.label, close,
                       drop = std::move(drop_unsaved)](ui::Window& w, ui::App& app) {
                        drop(app);
@@ -44,8 +44,8 @@ void close_tab_with_dialog(V& view, const records::TabSummary& tab, ui::Window& 
   }
   close_tab_with_confirm(
       tab,
-      [&](workbench::CloseWarning warning) {
-        dialogs::confirm({warning.title, warning.detail, warning.confirm_label},
+      [&](workbench::Confirmation warning) {
+        dialogs::confirm({warning.title, warning.message, warning.confirm_label},
                          [weak = cx.weak_view(), id = tab.id, label = tab.label, close](ui::Window& w, ui::App& app) {
                            (void)weak.update_in(app, w, [&](V& v, ui::Context<V>& vcx) { (v.*close)(id, label, w, vcx); });
                          },

@@ -10,6 +10,7 @@
 #include "views/sidebar/detail/document_tree.hpp"
 #include "views/sidebar/detail/menu_actions.hpp"
 #include "views/sidebar/sidebar.hpp"
+#include "views/common/prompt_actions.hpp"
 
 namespace views {
 
@@ -228,11 +229,7 @@ void Sidebar::create_document_or_folder(std::string workspace_id, std::optional<
   cx.notify();
   if (folder) {
     auto request = dialogs::PromptRequest::create(
-        "New folder", [api = api_, workspace_id, parent](std::string text) -> core::Result<void> {
-          if (auto made = api::client::create_document(api, workspace_id, parent, true, text, std::nullopt); !made)
-            return std::unexpected(std::move(made.error()));
-          return {};
-        });
+        "New folder", tasks::prompts::new_document_folder(api_, workspace_id, parent));
     request.placeholder = "Folder name";
     request.submit_label = "Create";
     request = std::move(request).then(on_sidebar(cx.weak_view(), [workspace_id](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& scx) {
@@ -295,11 +292,7 @@ void Sidebar::confirm_delete_document(const records::DocumentEntry& entry, ui::W
 void Sidebar::prompt_rename_document(const records::DocumentEntry& entry, ui::Window& window, ui::Context<Sidebar>& cx) {
   const bool folder = entry.kind == records::DocumentKind::Folder;
   auto request = dialogs::PromptRequest::create(
-      folder ? "Rename folder" : "Rename document", [api = api_, id = entry.id](std::string text) -> core::Result<void> {
-        if (auto r = api::client::update_document(api, id, text, std::nullopt, std::nullopt); !r)
-          return std::unexpected(std::move(r.error()));
-        return {};
-      });
+      folder ? "Rename folder" : "Rename document", tasks::prompts::rename_document(api_, entry.id));
   request.text = entry.title;
   request.submit_label = "Rename";
   request.select_all = true;

@@ -16,6 +16,7 @@
 #include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/detail/studio.hpp"
 #include "views/task_frame.hpp"
+#include "views/common/prompt_actions.hpp"
 
 namespace views {
 
@@ -112,14 +113,7 @@ void Sidebar::archive_listed_conversation(std::string id, ui::Window& window, ui
 
 void Sidebar::prompt_rename_dashboard(const records::Dashboard& dashboard, ui::Window& window, ui::Context<Sidebar>& cx) {
   auto request = dialogs::PromptRequest::create(
-                     "Rename dashboard",
-                     [api = api_, id = dashboard.id](std::string text) -> core::Result<void> {
-                       auto renamed = api::client::rename_dashboard(api, id, text);
-                       // Moved either way: the list then shows the title the host keeps.
-                       state::changes::bump_topic(state::changes::Topic::dashboards);
-                       if (!renamed) return std::unexpected(std::move(renamed.error()));
-                       return {};
-                     })
+                     "Rename dashboard", tasks::prompts::rename_dashboard(api_, dashboard.id))
                      .with_text(dashboard.title);
   request.submit_label = "Rename";
   show_prompt(std::move(request), window, cx);

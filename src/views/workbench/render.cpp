@@ -1188,7 +1188,7 @@ struct Render {
   ui::AnyElement confirm_dialog() {
     const auto& p = *wb.confirm_;
     return overlay(dialog_frame("confirm-dialog", p.texts.title)
-                       .child(ui::div().text_color(hsla(look.c().fg_muted())).child(ui::text(p.texts.detail)))
+                       .child(ui::div().text_color(hsla(look.c().fg_muted())).child(ui::text(p.texts.message)))
                        .child(ui::div()
                                   .flex_row()
                                   .justify_end()

@@ -27,6 +27,7 @@
 #include "views/model/workbench/workbench_order.hpp"
 #include "views/terminal/pool.hpp"
 #include "views/workbench/detail/wake.hpp"
+#include "views/common/prompt_actions.hpp"
 
 namespace views::workbench {
 
@@ -911,7 +912,7 @@ void Workbench::nudge_split_ratio(std::uint8_t axis, bool larger, ui::Window& wi
 
 // ---- Confirmation and prompts ----------------------------------------------------------------
 
-void Workbench::ask(CloseWarning texts, WorkbenchAction confirmed, WorkbenchContext& cx) {
+void Workbench::ask(Confirmation texts, WorkbenchAction confirmed, WorkbenchContext& cx) {
   confirm_ = PendingConfirm{std::move(texts), std::move(confirmed)};
   cx.notify();
 }
@@ -939,7 +940,7 @@ void Workbench::close_pane_with_confirm(const TabSummary& tab, const records::Pa
   // Unsaved text is asked about before a busy agent: closing loses it for good. Once confirmed,
   // the draft goes before the host is asked, so a failed close does not bring the edits back.
   if (order::FileDrafts::is_dirty(cx.app(), pane.id)) {
-    ask(unsaved_files_warning("pane", pane.label),
+    ask(confirm_discard_unsaved("pane", pane.label),
         [tab_id = tab.id, pane_id = pane.id, focus_after](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
           order::FileDrafts::clear_pane(c.app(), pane_id);
           wb.close_pane(tab_id, pane_id, focus_after, w, c);
@@ -956,7 +957,7 @@ void Workbench::close_pane_with_confirm(const TabSummary& tab, const records::Pa
 
 void Workbench::close_tab_with_confirm(const TabSummary& tab, ui::Window& window, WorkbenchContext& cx) {
   if (order::FileDrafts::any_pane_dirty(cx.app(), tab.panes)) {
-    ask(unsaved_files_warning("tab", tab.label),
+    ask(confirm_discard_unsaved("tab", tab.label),
         [tab_id = tab.id, panes = pane_ids(tab)](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
           order::FileDrafts::clear_panes(c.app(), panes);
           wb.close_tab(tab_id, w, c);
@@ -969,7 +970,7 @@ void Workbench::close_tab_with_confirm(const TabSummary& tab, ui::Window& window
     wb.close_tab(tab_id, w, c);
   };
   common::close_tab_with_confirm(
-      tab, [&](CloseWarning warning) { ask(std::move(warning), std::move(close), cx); },
+      tab, [&](Confirmation warning) { ask(std::move(warning), std::move(close), cx); },
       [&] { close(*this, window, cx); });
 }
 
@@ -1000,12 +1001,7 @@ void Workbench::prompt_rename_pane(const TabSummary& tab, const records::PaneSum
                                    WorkbenchContext& cx) {
   // The text goes as typed: an empty one drops the name, and the pane shows its number again.
   auto request = dialogs::PromptRequest::create(
-                     "Rename pane",
-                     [api = api_, tab_id = tab.id, pane_id = pane.id](std::string text) -> core::Result<void> {
-                       auto renamed = api::client::rename_pane(api, tab_id, pane_id, text);
-                       if (!renamed) return std::unexpected(std::move(renamed.error()));
-                       return {};
-                     })
+                     "Rename pane", tasks::prompts::rename_pane(api_, tab.id, pane.id))
                      .with_placeholder(std::to_string(pane.number))
                      .with_text(pane.name.value_or(""))
                      .close_on_submit("Pane name not saved")

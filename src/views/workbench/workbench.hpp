@@ -118,7 +118,7 @@ using WorkbenchAction = std::function<void(Workbench&, ui::Window&, WorkbenchCon
 
 // A question before a change that discards or interrupts something; cancelling does nothing.
 struct PendingConfirm {
-  CloseWarning texts;
+  Confirmation texts;
   WorkbenchAction confirmed;
 };
 
@@ -357,7 +357,7 @@ class Workbench {
                                WorkbenchContext& cx);
   void close_tab_with_confirm(const records::TabSummary& tab, ui::Window& window, WorkbenchContext& cx);
   void close_active_tab_with_confirm(ui::Window& window, WorkbenchContext& cx);
-  void ask(CloseWarning texts, WorkbenchAction confirmed, WorkbenchContext& cx);
+  void ask(Confirmation texts, WorkbenchAction confirmed, WorkbenchContext& cx);
   const std::optional<PendingConfirm>& pending_confirm() const { return confirm_; }
   void answer_confirm(bool confirmed, ui::Window& window, WorkbenchContext& cx);
   // The window's name prompts; the host's answer comes with the next tab list, which they wake.

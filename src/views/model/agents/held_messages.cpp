@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -37,7 +38,10 @@ std::string_view explain_delivery(std::string_view delivery) {
 std::string format_reset_countdown(double reset_s, double now_s) {
   const double left = reset_s - now_s;
   if (!(left >= 1)) return "resets now";
-  const auto secs = left >= 9.0e18 ? std::uint64_t{9'000'000'000'000'000'000ULL} : static_cast<std::uint64_t>(left);
+  // Whole seconds, at most the largest 64-bit signed count (2^63 itself no longer fits one).
+  constexpr double kBeyondSigned = 9'223'372'036'854'775'808.0;
+  const auto secs = left >= kBeyondSigned ? std::uint64_t{std::numeric_limits<std::int64_t>::max()}
+                                          : static_cast<std::uint64_t>(left);
   const std::uint64_t days = secs / 86'400, hours = (secs % 86'400) / 3600, minutes = (secs % 3600) / 60;
   if (days > 0) return hours ? fmt::format("resets in {}d {}h", days, hours) : fmt::format("resets in {}d", days);
   if (hours > 0) return minutes ? fmt::format("resets in {}h {}m", hours, minutes) : fmt::format("resets in {}h", hours);

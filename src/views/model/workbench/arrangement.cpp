@@ -6,6 +6,7 @@
 
 #include "views/model/agents/agent_status.hpp"
 #include "views/model/lists/pane_keys.hpp"
+#include "views/model/spaces/tab_title.hpp"
 
 namespace views::workbench {
 
@@ -284,33 +285,36 @@ std::string_view busy_word(const std::optional<records::AgentActivity>& a) {
 }
 }  // namespace
 
-std::optional<CloseWarning> close_pane_warning(const records::PaneSummary& pane) {
+std::optional<Confirmation> close_pane_warning(const records::PaneSummary& pane) {
   if (!is_busy(pane.activity)) return std::nullopt;
-  return CloseWarning{"Close pane " + pane.label + "?",
+  return Confirmation{"Close pane " + pane.label + "?",
                       "Its agent is " + std::string(busy_word(pane.activity)) +
                           ". Closing the pane stops the agent and archives the conversation.",
                       "Close pane"};
 }
 
-std::optional<CloseWarning> close_tab_warning(const records::TabSummary& tab) {
+std::optional<Confirmation> close_tab_warning(const records::TabSummary& tab) {
   if (std::none_of(tab.panes.begin(), tab.panes.end(), [](const auto& p) { return is_busy(p.activity); }))
     return std::nullopt;
-  return CloseWarning{"Close tab " + tab.label + "?",
+  // The tab as its title names it; a tab whose title is its number alone goes by that number.
+  auto title = state::tab_title(tab);
+  const std::string name = !title.name.empty() ? title.name : title.number ? *title.number : tab.label;
+  return Confirmation{"Close tab " + name + "?",
                       "An agent in it is " + std::string(busy_word(tab.activity)) +
                           ". Closing the tab stops its agents and archives their conversations.",
                       "Close tab"};
 }
 
-std::optional<CloseWarning> mode_switch_warning(std::optional<records::AgentActivity> activity) {
+std::optional<Confirmation> mode_switch_warning(std::optional<records::AgentActivity> activity) {
   if (!is_busy(activity)) return std::nullopt;
-  return CloseWarning{"Restart the agent?",
+  return Confirmation{"Restart the agent?",
                       "The agent " + std::string(state::agent_status::busy_phrase(activity)) +
                           ". Restarting stops what it is doing and drops any pending prompt.",
                       "Restart"};
 }
 
-CloseWarning unsaved_files_warning(std::string_view noun, std::string_view name) {
-  return CloseWarning{"Close " + std::string(noun) + " " + std::string(name) + "?",
+Confirmation confirm_discard_unsaved(std::string_view noun, std::string_view name) {
+  return Confirmation{"Close " + std::string(noun) + " " + std::string(name) + "?",
                       "A file in it has changes that are not saved. Closing the " + std::string(noun) +
                           " discards them.",
                       "Discard changes"};

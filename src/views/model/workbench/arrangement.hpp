@@ -164,15 +164,15 @@ std::optional<state::agent_status::AgentRowState> tab_badge_state(const records:
                                                                   const FindConversation& find);
 
 // The confirmation texts of closing a pane or tab whose agent is busy, or that holds unsaved edits.
-struct CloseWarning {
-  std::string title, detail, confirm_label;
-  bool operator==(const CloseWarning&) const = default;
+struct Confirmation {
+  std::string title, message, confirm_label;
+  bool operator==(const Confirmation&) const = default;
 };
-std::optional<CloseWarning> close_pane_warning(const records::PaneSummary& pane);
-std::optional<CloseWarning> close_tab_warning(const records::TabSummary& tab);
-CloseWarning unsaved_files_warning(std::string_view noun, std::string_view name);
+std::optional<Confirmation> close_pane_warning(const records::PaneSummary& pane);
+std::optional<Confirmation> close_tab_warning(const records::TabSummary& tab);
+Confirmation confirm_discard_unsaved(std::string_view noun, std::string_view name);
 // Switching between chat and terminal restarts the agent: asked about while it works or waits.
-std::optional<CloseWarning> mode_switch_warning(std::optional<records::AgentActivity> activity);
+std::optional<Confirmation> mode_switch_warning(std::optional<records::AgentActivity> activity);
 
 // A space of a workspace's listing, found at any depth, with the spaces that enclose it
 // (id, name), outermost first.

@@ -57,11 +57,6 @@ std::vector<records::IssueEntry> parent_candidates(const records::IssueEntry& is
   return out;
 }
 
-std::string_view new_label_color(std::size_t label_count) {
-  static constexpr std::array<std::string_view, 8> kPalette = {"#eb5757", "#f2994a", "#f2c94c", "#4cb782",
-                                                                "#26b5ce", "#5e6ad2", "#bb87fc", "#95a2b3"};
-  return kPalette[label_count % kPalette.size()];
-}
 
 ui::Hsla status_color(ui::App& app, records::IssueStatus s) {
   const blocks::Look look(app);

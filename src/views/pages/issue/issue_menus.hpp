@@ -37,9 +37,6 @@ std::vector<records::IssueEntry> parent_candidates(const records::IssueEntry& is
 inline constexpr std::size_t kMaxParentCandidates = 30;
 inline constexpr std::size_t kMaxLinkDocuments = 40;
 
-// The colour of a new label when the workspace has `label_count` labels (eight in turn).
-std::string_view new_label_color(std::size_t label_count);
-
 // The colours a status and a priority are drawn in.
 ui::Hsla status_color(ui::App& app, records::IssueStatus status);
 ui::Hsla priority_color(ui::App& app, records::IssuePriority priority);

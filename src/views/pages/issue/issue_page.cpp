@@ -14,6 +14,7 @@
 #include "json/json.hpp"
 #include "state/changes.hpp"
 #include "theme/colors.hpp"
+#include "views/common/prompt_actions.hpp"
 #include "views/blocks/look.hpp"
 #include "views/change_counters.hpp"
 #include "views/dialogs.hpp"
@@ -608,19 +609,8 @@ void IssuePage::prompt_new_label(ui::Window& window, Cx& cx) {
   request.placeholder = "Bug";
   request.submit_label = "Create label";
   // The label's colour and the issue's labels as they are now: the submit works on these copies.
-  request.on_submit = std::make_shared<const dialogs::PromptSubmit>(
-      [api = api_, id = issue.id, workspace = issue.workspace_id, ids = issue.label_ids,
-       color = std::string(new_label_color(labels_.size()))](std::string text) -> core::Result<void> {
-        const std::string name = trimmed(text);
-        if (name.empty()) return core::fail("Name the label.");
-        auto label = api::client::create_issue_label(api, workspace, name, color);
-        if (!label) return std::unexpected(std::move(label.error()));
-        records::IssuePatch patch;
-        patch.label_ids = ids;
-        patch.label_ids->push_back(label->id);
-        if (auto r = api::client::update_issue(api, id, patch); !r) return std::unexpected(std::move(r.error()));
-        return {};
-      });
+  request.on_submit = std::make_shared<const dialogs::PromptSubmit>(tasks::prompts::new_label(
+      api_, issue.workspace_id, issue.id, issue.label_ids, std::string(tasks::prompts::label_color(labels_.size()))));
   request = std::move(request).then([weak = cx.weak_view()](ui::Window&, ui::App& app) { reload_after(weak, app); });
   dialogs::open_prompt(std::move(request), window);
 }

@@ -19,6 +19,7 @@
 #include "views/host_session.hpp"
 #include "views/model/order/names.hpp"
 #include "views/task_frame.hpp"
+#include "views/common/prompt_actions.hpp"
 
 namespace views::pages::issues {
 
@@ -169,21 +170,17 @@ void IssuesPage::save_as_new_view(ui::Window& window, Cx& cx) {
 }
 
 bool IssuesPage::submit_new_view(std::string_view typed, std::int64_t at_ms, Cx& cx) {
-  auto name = iv::normalize_view_name(typed);
-  if (!name) return false;
   const IssueView view = current_view();
   const iv::IssueViewState taken = iv::state_of(views_, view.id);
-  iv::SavedIssueView saved;
-  saved.id = "v" + std::to_string(at_ms < 0 ? 0 : at_ms);
-  saved.name = std::move(*name);
-  saved.state = taken;
-  saved.state.filters = view.filters;
-  saved.state.filters.insert(saved.state.filters.end(), taken.filters.begin(), taken.filters.end());
-  const std::string id = saved.id;
-  views_.saved.push_back(std::move(saved));
+  // The view as chosen now: its own filters, then those added to it.
+  iv::IssueViewState chosen = taken;
+  chosen.filters = view.filters;
+  chosen.filters.insert(chosen.filters.end(), taken.filters.begin(), taken.filters.end());
+  const auto id = tasks::prompts::save_as_new_view(views_, chosen, typed, at_ms < 0 ? 0 : at_ms);
+  if (!id) return false;
   views_.states.erase(view.id);
   emit_view_changed(cx);
-  open_issue_view(id, cx);
+  open_issue_view(*id, cx);
   return true;
 }
 
@@ -199,13 +196,7 @@ void IssuesPage::rename_view(const IssueView& view, ui::Window& window, Cx& cx) 
 }
 
 bool IssuesPage::submit_rename(const std::string& view_id, std::string_view typed, Cx& cx) {
-  auto name = iv::normalize_view_name(typed);
-  if (!name) return false;
-  for (auto& s : views_.saved) {
-    if (s.id != view_id) continue;
-    s.name = std::move(*name);
-    break;
-  }
+  if (!tasks::prompts::rename_saved_view(views_, view_id, typed)) return false;
   emit_view_changed(cx);
   return true;
 }

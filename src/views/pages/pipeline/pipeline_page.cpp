@@ -21,6 +21,7 @@
 #include "views/menu/page_link.hpp"
 #include "views/model/forge/forge.hpp"
 #include "views/task_frame.hpp"
+#include "views/common/prompt_actions.hpp"
 
 namespace views::pages::pipeline {
 
@@ -188,10 +189,7 @@ void PipelinePage::open_integrate_prompt(ui::Window& window, Cx& cx) {
       listing_->batches.empty() ? host_version_ : std::optional<std::string>(listing_->batches.front().version);
   const std::string title = fmt::format("Integrate {} {}", ids.size(), ids.size() == 1 ? "issue" : "issues");
   auto request = dialogs::PromptRequest::create(
-                     title,
-                     [api = api_, workspace = *workspace_id_, ids](std::string version) {
-                       return api::client::create_pipeline_batch(api, workspace, ids, version);
-                     })
+                     title, tasks::prompts::integrate(api_, *workspace_id_, ids))
                      .with_placeholder("0.1.2")
                      .with_text(suggest_next_version(base))
                      .then([weak = cx.weak_view()](ui::Window&, ui::App& app) {

@@ -50,7 +50,7 @@ StudioConversationPage::StudioConversationPage(api::client::Client host, std::op
   if (conversation_id_) refresh_task_ = tasks::studio::refresh_pages(cx, host_, *conversation_id_);
 }
 
-void StudioConversationPage::apply_state(std::optional<records::ConversationSummary> summary, Cx& cx) {
+void StudioConversationPage::set_conversation(std::optional<records::ConversationSummary> summary, Cx& cx) {
   if (tasks::studio::set_conversation(state_, std::move(summary))) {
     // The chat is fetched from the pool again at the next render: the conversation may have just
     // become a chat, or stopped being one.
@@ -67,7 +67,7 @@ std::optional<StudioConversationPage::SavedLocation> StudioConversationPage::sav
   return at;
 }
 
-void StudioConversationPage::set_items(std::vector<records::Dashboard> dashboards, Cx& cx) {
+void StudioConversationPage::set_dashboards(std::vector<records::Dashboard> dashboards, Cx& cx) {
   if (tasks::studio::set_dashboards(state_, std::move(dashboards))) cx.notify();
 }
 
@@ -75,34 +75,14 @@ void StudioConversationPage::apply_pages(core::Result<std::vector<records::Conve
   if (tasks::studio::apply_pages(state_, std::move(result))) cx.notify();
 }
 
-void StudioConversationPage::save_as_dashboard(ui::Window& window, Cx& cx) {
-  if (!conversation_id_ || state_.pages.empty() || state_.saving_dashboard) return;
-  state_.saving_dashboard = true;
-  cx.notify();
-  tasks::start_view_task(
-      cx, window.handle(),
-      [host = host_, id = *conversation_id_, path = state_.pages.front().path] {
-        return api::client::create_dashboard(host, id, path);
-      },
-      &StudioConversationPage::finish_dashboard_save)
-      .detach();
-}
-
-void StudioConversationPage::finish_dashboard_save(StudioConversationPage& page, core::Result<records::Dashboard> result,
-                                                   ui::Window& window, Cx& cx) {
-  page.apply_dashboard_save(std::move(result), window, cx);
+void StudioConversationPage::save_as_dashboard(ui::Window&, Cx& cx) {
+  if (!conversation_id_ || state_.pages.empty()) return;
+  tasks::studio::save_as_dashboard(*this, cx, host_, *conversation_id_, state_.pages.front().path);
 }
 
 void StudioConversationPage::finish_open_as_chat(StudioConversationPage& page, core::Result<void> result,
                                                  ui::Window& window, Cx& cx) {
   page.apply_open_as_chat(std::move(result), window, cx);
-}
-
-void StudioConversationPage::apply_dashboard_save(core::Result<records::Dashboard> result, ui::Window& window,
-                                                  Cx& cx) {
-  tasks::studio::apply_saved_dashboard(state_, result);
-  if (!result) notify_failure(window, "Could not save the dashboard", result.error());
-  cx.notify();
 }
 
 void StudioConversationPage::open_dashboard(std::string dashboard_id, Cx& cx) {
@@ -116,7 +96,7 @@ void StudioConversationPage::open_page(ui::Window& window, Cx& cx) {
                                          pages::dashboard::ConversationPageSource{state_.conversation->id, page.path}, page.name);
 }
 
-void StudioConversationPage::confirm_open_as_chat(ui::Window& window, Cx& cx) {
+void StudioConversationPage::confirm_restart(ui::Window& window, Cx& cx) {
   if (!state_.conversation) return;
   auto question = tasks::studio::restart_question(*state_.conversation);
   if (!question) {
@@ -161,8 +141,8 @@ void StudioConversationPage::apply_open_as_chat(core::Result<void> result, ui::W
   cx.notify();
 }
 
-ui::AnyElement StudioConversationPage::render_notice(ui::App& app, std::string title, std::string description,
-                                                     std::optional<ui::AnyElement> action) {
+ui::AnyElement StudioConversationPage::render_empty_state(ui::App& app, std::string title, std::string description,
+                                                          std::optional<ui::AnyElement> action) {
   const Look look(app);
   auto notice = ui::div()
                     .id("studio-notice")
@@ -292,9 +272,9 @@ ui::AnyElement StudioConversationPage::render(ui::Window& window, Cx& cx) {
   if (state_.conversation) {
     auto action = blocks::render_button(app, "open-as-chat", std::nullopt, "Open as chat", blocks::ButtonStyle::Accent)
                       .on_click([weak = cx.weak_view()](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-                        (void)weak.update(a, [&](StudioConversationPage& p, Cx& pcx) { p.confirm_open_as_chat(w, pcx); });
+                        (void)weak.update(a, [&](StudioConversationPage& p, Cx& pcx) { p.confirm_restart(w, pcx); });
                       });
-    auto notice = render_notice(app, "This conversation is not a chat yet",
+    auto notice = render_empty_state(app, "This conversation is not a chat yet",
                                 "It was started another way. Open it as a chat to continue here.",
                                 ui::AnyElement(std::move(action)));
     if (!open_error_) return std::move(root).child(std::move(notice));
@@ -314,7 +294,7 @@ ui::AnyElement StudioConversationPage::render(ui::Window& window, Cx& cx) {
   }
   if (!conversation_id_ || state_.seen_update)
     return std::move(root).child(
-        render_notice(app, "Pick a conversation", "Choose one on the left, or start a new one.", std::nullopt));
+        render_empty_state(app, "Pick a conversation", "Choose one on the left, or start a new one.", std::nullopt));
   return std::move(root).child(ui::div().flex_grow());
 }
 
@@ -340,8 +320,8 @@ bool push_sidebar_conversation(const ui::AnyView& page, const std::vector<record
   if (listed_dashboards) dashboards = *listed_dashboards;
   studio->update(app, [&](StudioConversationPage& p, Cx& pcx) {
     // The sidebar notifies on every hover: hand over only what changed.
-    if (p.summary() != summary) p.apply_state(std::move(summary), pcx);
-    p.set_items(std::move(dashboards), pcx);
+    p.set_dashboards(std::move(dashboards), pcx);
+    if (p.summary() != summary) p.set_conversation(std::move(summary), pcx);
   });
   return true;
 }

@@ -30,15 +30,14 @@ class StudioConversationPage {
 
   // What the root view hands over from the sidebar's lists: the conversation's record (none while
   // unknown or once it is gone) and the workspace's dashboards.
-  void apply_state(std::optional<records::ConversationSummary> summary, Cx& cx);
-  void set_items(std::vector<records::Dashboard> dashboards, Cx& cx);
+  void set_conversation(std::optional<records::ConversationSummary> summary, Cx& cx);
+  void set_dashboards(std::vector<records::Dashboard> dashboards, Cx& cx);
 
   void apply_pages(core::Result<std::vector<records::ConversationPage>> result, Cx& cx);
   void save_as_dashboard(ui::Window& window, Cx& cx);
-  void apply_dashboard_save(core::Result<records::Dashboard> result, ui::Window& window, Cx& cx);
   void open_dashboard(std::string dashboard_id, Cx& cx);
   void open_page(ui::Window& window, Cx& cx);
-  void confirm_open_as_chat(ui::Window& window, Cx& cx);
+  void confirm_restart(ui::Window& window, Cx& cx);
   void open_as_chat(ui::Window& window, Cx& cx);
   void apply_open_as_chat(core::Result<void> result, ui::Window& window, Cx& cx);
 
@@ -64,14 +63,12 @@ class StudioConversationPage {
   const std::optional<ui::View<chat::ChatView>>& chat_view() const { return chat_view_; }
 
  private:
-  // The ends of the save and mode requests, in the page's window; a page or window gone by then
-  // drops the answer.
-  static void finish_dashboard_save(StudioConversationPage& page, core::Result<records::Dashboard> result,
-                                    ui::Window& window, Cx& cx);
+  // The end of the mode request, in the page's window; a page or window gone by then drops the
+  // answer.
   static void finish_open_as_chat(StudioConversationPage& page, core::Result<void> result, ui::Window& window, Cx& cx);
 
-  ui::AnyElement render_notice(ui::App& app, std::string title, std::string description,
-                               std::optional<ui::AnyElement> action);
+  ui::AnyElement render_empty_state(ui::App& app, std::string title, std::string description,
+                                    std::optional<ui::AnyElement> action);
   ui::AnyElement render_page_bar(ui::App& app, Cx& cx);
   ui::AnyElement render_chat(ui::Window& window, Cx& cx);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "views/model/workbench/arrangement.hpp"
+
 namespace views::tasks::studio {
 
 bool apply_pages(StudioPageState& page, core::Result<std::vector<records::ConversationPage>> answer) {
@@ -40,11 +42,10 @@ bool set_conversation(StudioPageState& page, std::optional<records::Conversation
 }
 
 std::optional<ConfirmRequest> restart_question(const records::ConversationSummary& conversation) {
-  if (conversation.activity == records::AgentActivity::Idle) return std::nullopt;
-  const char* state = conversation.activity == records::AgentActivity::Working ? "is working" : "is waiting for you";
-  return ConfirmRequest::with_detail(
-      "Restart the agent?",
-      std::string("The agent ") + state + ". Restarting stops what it is doing and drops any pending prompt.", "Restart");
+  // The same question the workbench asks before a busy agent's mode switch restarts it.
+  auto asked = workbench::mode_switch_warning(conversation.activity);
+  if (!asked) return std::nullopt;
+  return ConfirmRequest::with_detail(std::move(asked->title), std::move(asked->message), std::move(asked->confirm_label));
 }
 
 }  // namespace views::tasks::studio

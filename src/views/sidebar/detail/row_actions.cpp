@@ -421,8 +421,8 @@ void Sidebar::close_pane_with_confirm(const std::string& tab_id, const records::
   // Unsaved text in the pane's file is asked about first; confirming drops it before the host is
   // asked, so a refused close does not bring it back.
   if (order::FileDrafts::is_dirty(cx.app(), pane.id)) {
-    const auto unsaved = workbench::unsaved_files_warning("pane", pane.label);
-    dialogs::confirm({unsaved.title, unsaved.detail, unsaved.confirm_label},
+    const auto unsaved = workbench::confirm_discard_unsaved("pane", pane.label);
+    dialogs::confirm({unsaved.title, unsaved.message, unsaved.confirm_label},
                      [weak = cx.weak_view(), tab_id, pane_id = pane.id](ui::Window& w, ui::App& app) {
                        order::FileDrafts::clear_pane(app, pane_id);
                        (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.close_pane(tab_id, pane_id, w, scx); });
@@ -435,7 +435,7 @@ void Sidebar::close_pane_with_confirm(const std::string& tab_id, const records::
     close_pane(tab_id, pane.id, window, cx);
     return;
   }
-  dialogs::confirm({warning->title, warning->detail, warning->confirm_label},
+  dialogs::confirm({warning->title, warning->message, warning->confirm_label},
                        [weak = cx.weak_view(), tab_id, pane_id = pane.id](ui::Window& w, ui::App& app) {
                          (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.close_pane(tab_id, pane_id, w, scx); });
                        }, window);

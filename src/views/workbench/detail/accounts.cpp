@@ -29,10 +29,10 @@ using state::agent_status::busy_phrase;
 using state::agent_status::is_busy;
 }  // namespace
 
-std::optional<CloseWarning> confirm_seat_switch_after_turn(std::optional<records::AgentActivity> activity,
+std::optional<Confirmation> confirm_switch_after_turn(std::optional<records::AgentActivity> activity,
                                                            const std::string& seat) {
   if (!is_busy(activity)) return std::nullopt;
-  return CloseWarning{"Switch to " + seat + "?",
+  return Confirmation{"Switch to " + seat + "?",
                       "The agent " + std::string(busy_phrase(activity)) +
                           ". It moves to that account once its turn ends, with its latest context and memory, and "
                           "is told it moved. Until then you can switch at once or cancel from its account in the "
@@ -40,10 +40,10 @@ std::optional<CloseWarning> confirm_seat_switch_after_turn(std::optional<records
                       "Switch after this turn"};
 }
 
-std::optional<CloseWarning> confirm_seat_switch_now(std::optional<records::AgentActivity> activity,
+std::optional<Confirmation> confirm_switch_now(std::optional<records::AgentActivity> activity,
                                                     const std::string& seat) {
   if (!is_busy(activity)) return std::nullopt;
-  return CloseWarning{"Switch to " + seat + " now?",
+  return Confirmation{"Switch to " + seat + " now?",
                       "The agent " + std::string(busy_phrase(activity)) +
                           ". Switching now interrupts it: what it is doing stops, and it resumes on that account at "
                           "once, with its latest context and memory, and is told it moved.",
@@ -53,10 +53,10 @@ std::optional<CloseWarning> confirm_seat_switch_now(std::optional<records::Agent
 PlannedSwitch plan_account_choice(const AccountChoice& choice, std::optional<records::AgentActivity> activity) {
   PlannedSwitch out;
   if (const auto* s = std::get_if<account_choice::Switch>(&choice)) {
-    out.ask = confirm_seat_switch_after_turn(activity, s->seat);
+    out.ask = confirm_switch_after_turn(activity, s->seat);
     out.request = {s->seat, out.ask.has_value()};
   } else if (const auto* now = std::get_if<account_choice::SwitchNow>(&choice)) {
-    out.ask = confirm_seat_switch_now(activity, now->seat);
+    out.ask = confirm_switch_now(activity, now->seat);
     out.request = {now->seat, false};
   }
   return out;

@@ -51,15 +51,15 @@ struct SeatSwitchRequest {
 };
 
 // The questions before moving a working or waiting agent; none for an idle one.
-std::optional<CloseWarning> confirm_seat_switch_after_turn(std::optional<records::AgentActivity> activity,
+std::optional<Confirmation> confirm_switch_after_turn(std::optional<records::AgentActivity> activity,
                                                            const std::string& seat);
-std::optional<CloseWarning> confirm_seat_switch_now(std::optional<records::AgentActivity> activity,
+std::optional<Confirmation> confirm_switch_now(std::optional<records::AgentActivity> activity,
                                                     const std::string& seat);
 
 // The request a choice makes for an agent in `activity`, and the question to ask first, if any.
 struct PlannedSwitch {
   SeatSwitchRequest request;
-  std::optional<CloseWarning> ask;
+  std::optional<Confirmation> ask;
 };
 PlannedSwitch plan_account_choice(const AccountChoice& choice, std::optional<records::AgentActivity> activity);
 
