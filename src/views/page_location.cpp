@@ -20,6 +20,17 @@ AppSettingsSection settings_section_from_id(std::string_view id) {
   return AppSettingsSection::general;
 }
 
+std::optional<PageLocation> PageLocation::for_settings_page(std::string_view settings_id,
+                                                           const std::optional<std::string>& target) {
+  for (std::size_t i = 0; i < kAppSettingsSectionIds.size(); ++i) {
+    const auto section = static_cast<AppSettingsSection>(i);
+    if (section != AppSettingsSection::appearance_themes && kAppSettingsSectionIds[i] == settings_id)
+      return PageLocation{page_location::AppSettings{section}};
+  }
+  if (target) return PageLocation{page_location::Settings{*target}};
+  return std::nullopt;
+}
+
 std::string_view id_of(ListingKind kind) { return kListingKindIds[static_cast<std::size_t>(kind)]; }
 
 std::optional<ListingKind> list_kind_from_id(std::string_view id) {

@@ -133,6 +133,10 @@ struct PageLocation
   // None for a stored space page (the sidebar opens those, with their tab and pane) and for a list
   // page whose id names no listing.
   static std::optional<PageLocation> from_saved_page(const records::SavedPage& page);
+  // The page a settings id opens: the app settings at the section of that id (the themes section
+  // has none of its own), else the settings page of `target`; none without a target.
+  static std::optional<PageLocation> for_settings_page(std::string_view settings_id,
+                                                       const std::optional<std::string>& target);
   // The pull-request page of `space` for each number, a repeated number only at its first place.
   static std::vector<PageLocation> pull_request_pages(std::string_view space, std::span<const std::uint32_t> numbers);
 };

@@ -285,7 +285,7 @@ TEST_F(RootView, HugeNamesAreCutToWhatCanBeSeenAndTheWindowKeepsAnswering) {
   // The space whose tab and pane bear names of 1 MB and 30 KB, opened on that tab.
   (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
     (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-      r.open_space_by_id("api", "t1", "p1", std::nullopt, w, cx);
+      r.open_space_by_path("api", "t1", "p1", std::nullopt, w, cx);
     });
   });
   ASSERT_TRUE(workbench_of(k100));
@@ -316,7 +316,7 @@ TEST_F(RootView, TheContextToggleLeavesTheHeaderButtonsFree) {
   ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
   (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
     (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& root, ui::Context<VasdelApp>& cx) {
-      root.open_space_by_id("web", "t1", "p1", std::nullopt, w, cx);
+      root.open_space_by_path("web", "t1", "p1", std::nullopt, w, cx);
     });
   });
   ASSERT_TRUE(h.run_until([&] {
@@ -868,7 +868,7 @@ TEST_F(RootView, TheAppTabCloseKeysCloseTheWorkbenchsTabWhenOneAppTabIsOpen) {
   ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
   (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
     (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-      r.open_space_by_id("web", "t2", "p2", std::nullopt, w, cx);
+      r.open_space_by_path("web", "t2", "p2", std::nullopt, w, cx);
     });
   });
   ASSERT_TRUE(h.run_until([&] {
@@ -899,7 +899,7 @@ TEST_F(RootView, AReopenedTabOfTheShownSpaceOpensInItsWorkbench) {
   ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
   (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
     (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-      r.open_space_by_id("web", "t1", "p1", std::nullopt, w, cx);
+      r.open_space_by_path("web", "t1", "p1", std::nullopt, w, cx);
     });
   });
   const auto bench = [&] { return root(o).page().view.downcast<views::workbench::Workbench>(); };
@@ -1156,7 +1156,7 @@ TEST_F(RootView, TheSidebarsNewTabRequestsOpenAppTabsBehindTheCurrentOne) {
   ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing() && root(o).page().kind == PageKind::Home; }));
   const auto request = [&](views::NavTarget target) {
     root(o).sidebar().update(h.app(), [&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) {
-      s.emit_open_event_for_target(target, cx);
+      cx.emit(views::Sidebar::open_event_from(target));
     });
     settle();
   };
@@ -1271,8 +1271,8 @@ TEST_F(RootView, ASidebarChangeDrawsTheRootAgainOnlyWithTwoOrMoreAppTabs) {
     return root_notified;
   };
   EXPECT_EQ(sidebar_changes(), 0u) << "one app tab: no strip to name";
-  root(o).sidebar().update(h.app(), [&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) {
-    s.emit_open_event_for_target({views::NavTarget::Page{views::page_location::Issues{"active"}}}, cx);
+  root(o).sidebar().update(h.app(), [&](views::Sidebar&, ui::Context<views::Sidebar>& cx) {
+    cx.emit(views::Sidebar::open_event_from({views::NavTarget::Page{views::page_location::Issues{"active"}}}));
   });
   ASSERT_TRUE(h.run_until([&] { return root(o).session().app_tabs.tabs.size() == 2; }));
   settle();
@@ -1461,7 +1461,7 @@ TEST_F(RootView, AWorkbenchIsKeptAtItsTabAndComesBackThereAtTheNextStart) {
     ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
     (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
       (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-        r.open_space_by_id("web", "t2", "p2", std::nullopt, w, cx);
+        r.open_space_by_path("web", "t2", "p2", std::nullopt, w, cx);
       });
     });
     ASSERT_TRUE(h.run_until([&] {
@@ -1633,7 +1633,7 @@ TEST_F(RootView, TheWorkbenchsDetailsColumnStartsAsTheLayoutKeptItAndKeepsWhatTh
     ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
     (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
       (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-        r.open_space_by_id("web", "t1", "p1", std::nullopt, w, cx);
+        r.open_space_by_path("web", "t1", "p1", std::nullopt, w, cx);
       });
     });
     ASSERT_TRUE(h.run_until([&] {
@@ -1693,7 +1693,7 @@ TEST_F(RootView, TheWorkbenchsDetailsColumnStartsAsTheLayoutKeptItAndKeepsWhatTh
     const auto open_space = [&](const char* id, std::optional<std::string> tab) {
       (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
         (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-          r.open_space_by_id(id, tab, std::nullopt, std::nullopt, w, cx);
+          r.open_space_by_path(id, tab, std::nullopt, std::nullopt, w, cx);
         });
       });
       return h.run_until([&] {
@@ -1904,7 +1904,7 @@ TEST_F(RootView, AWorkbenchsChangeOfItsTabsHasTheSidebarFetchAgain) {
   ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
   (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
     (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-      r.open_space_by_id("web", "t1", "p1", std::nullopt, w, cx);
+      r.open_space_by_path("web", "t1", "p1", std::nullopt, w, cx);
     });
   });
   auto bench = [&] { return root(o).page().view.downcast<views::workbench::Workbench>(); };

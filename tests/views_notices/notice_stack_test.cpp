@@ -484,7 +484,7 @@ TEST(TabAgentIds, TheTabsConversationsThenItsShellAgentsEachOnce) {
 
 TEST_F(Notices, AnAgentOfTheOpenTabGetsNoCardWhileTheWindowIsActive) {
   root.update(h.app(), [&](VasdelApp& app, ui::Context<VasdelApp>& cx) {
-    app.open_space_by_id("web", "t1", "t1-p1", std::nullopt, window.window(), cx);
+    app.open_space_by_path("web", "t1", "t1-p1", std::nullopt, window.window(), cx);
   });
   ASSERT_TRUE(h.run_until([&] { return root.read(h.app()).sidebar().read(h.app()).current_tab_id() == "t1"; }));
   EXPECT_EQ(stack().on_screen_agents(root.read(h.app()).sidebar().read(h.app())), (std::set<std::string>{"c-term"}));

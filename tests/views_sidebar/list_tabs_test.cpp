@@ -277,7 +277,7 @@ TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
   EXPECT_TRUE(w().find("agents.state.Needs you"));
 
   // The "Agents" row opens the agents list.
-  click("agents-page");
+  click("tab-page-Agents");
   bool listed = false;
   for (const auto& e : listener.read(h.app()).events)
     if (const auto* o = std::get_if<views::sidebar_event::OpenPage>(&e.event))
@@ -509,7 +509,11 @@ TEST_F(SidebarListTabsView, NoAgentsSaysHowToStartOne) {
        0);
   click("sidebar-tab-agents");
   EXPECT_TRUE(w().find_text("No agents running. Open a conversation to start one."));
-  EXPECT_TRUE(w().find_text("0"));
+  // The "Agents" row counts nothing, so it shows no number.
+  const auto row = w().bounds("tab-page-Agents");
+  ASSERT_TRUE(row);
+  for (const auto& e : w().all())
+    if (row->contains(e.bounds.center())) EXPECT_NE(e.text, "0");
 }
 
 TEST_F(SidebarListTabsView, AFreeTerminalsRowOpensItsPageAndHasItsMenu) {

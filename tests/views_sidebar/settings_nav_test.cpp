@@ -35,9 +35,14 @@ TEST(SettingsNav, PagesOfSettingsIds) {
       {"workspace", std::nullopt, std::nullopt},
       // The themes section has no id of its own here.
       {"appearance/themes", std::nullopt, std::nullopt},
+      {"appearance/themes", "w1", PageLocation{pl::Settings{"w1"}}},
+      {"general", std::nullopt, PageLocation{pl::AppSettings{AppSettingsSection::general}}},
+      {"vasdel", std::nullopt, PageLocation{pl::AppSettings{AppSettingsSection::vasdel}}},
+      {"shortcuts", std::nullopt, PageLocation{pl::AppSettings{AppSettingsSection::shortcuts}}},
+      {"runners", "w1", PageLocation{pl::AppSettings{AppSettingsSection::runners}}},
       {"Hosts", std::nullopt, std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(nav::page_for_settings_id(c.id, c.target), c.page) << c.id;
+  for (const auto& c : cases) EXPECT_EQ(PageLocation::for_settings_page(c.id, c.target), c.page) << c.id;
 
   EXPECT_EQ(nav::highlighted_location(PageLocation{pl::AppSettings{AppSettingsSection::appearance_themes}}),
             (PageLocation{pl::AppSettings{AppSettingsSection::appearance}}));

@@ -849,6 +849,52 @@ TEST_F(SidebarView, DraggedSpacesGoIntoGroupsAndBesideOtherSpaces) {
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-after-drops.png");
 }
 
+// A group held over another group's block (its header or its spaces) shows a bar on the block's
+// upper or lower edge and takes that place; over its own block it shows nothing and moves nothing.
+TEST_F(SidebarView, AGroupDroppedOnAnotherGroupsBlockTakesItsPlace) {
+  const auto writes = [&] {
+    std::vector<std::string> out;
+    for (const auto& r : h.host.seen_requests())
+      if (r.method != "GET") out.push_back(r.method + " " + r.target + " " + r.body);
+    return out;
+  };
+  const auto hold_over = [&](const char* dragged, ui::Point to) {
+    const auto from = w().bounds(dragged);
+    ASSERT_TRUE(from) << dragged;
+    w().mouse_move(from->center());
+    w().mouse_down(from->center());
+    for (int i = 1; i <= 8; ++i) {
+      const float t = static_cast<float>(i) / 8;
+      w().mouse_move({from->center().x + (to.x - from->center().x) * t, from->center().y + (to.y - from->center().y) * t},
+                     ui::MouseButton::Left);
+    }
+    settle();
+  };
+  h.host.clear_requests();
+  // Over its own block, header or spaces: no target.
+  const auto own = w().bounds("group-block:g1");
+  ASSERT_TRUE(own);
+  hold_over("group-header:g1", {own->center().x, own->bottom() - 4});
+  EXPECT_FALSE(sidebar.read(h.app()).drop_hover());
+  w().mouse_up({own->center().x, own->bottom() - 4});
+  settle();
+  EXPECT_TRUE(writes().empty());
+
+  // The lower half of the last group's block: after it, its place in [docs, Ops] plus 1.
+  const auto last = w().bounds("group-block:g2");
+  ASSERT_TRUE(last);
+  const ui::Point low{last->center().x, last->bottom() - 3};
+  hold_over("group-header:g1", low);
+  const auto lit = sidebar.read(h.app()).drop_hover();
+  ASSERT_TRUE(lit);
+  EXPECT_EQ(lit->key, "group-block:g2");
+  EXPECT_EQ(lit->position, views::DropPosition::After);
+  w().mouse_up(low);
+  ASSERT_TRUE(h.run_until([&] { return !writes().empty(); }));
+  EXPECT_EQ(writes(), (std::vector<std::string>{R"(PATCH /api/groups/g1 {"index":2})"}));
+  EXPECT_FALSE(sidebar.read(h.app()).drop_hover());
+}
+
 // A group dropped on the spaces' header becomes the first group; a space dropped there stays put.
 TEST_F(SidebarView, AGroupDroppedOnTheSpacesHeaderGoesFirst) {
   const auto writes = [&] {

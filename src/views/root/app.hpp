@@ -160,7 +160,7 @@ class VasdelApp {
   std::optional<records::SavedPage> capture_current_page(ui::App& app) const;
   // Opens a space (and in it a tab, a pane or a conversation) given only its id: at once when the
   // sidebar lists it, else after the host says which workspace holds it and the sidebar lists it.
-  void open_space_by_id(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
+  void open_space_by_path(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
                         std::optional<std::string> conversation, ui::Window& window, ui::Context<VasdelApp>& cx);
   // The host said which workspace holds a space asked for by id (none: it did not say): a space of
   // another workspace than the one the sidebar showed (`scoped`, in `scope_workspace`) moves the
@@ -175,7 +175,7 @@ class VasdelApp {
                                    ui::Window& window, ui::Context<VasdelApp>& cx);
   // Has the sidebar fetch at once, and looks every 150 ms, 40 times at most, nudging it before
   // every tenth look; opens the space once it is listed.
-  void open_space_when_listed(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
+  void open_when_space_listed(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
                               std::optional<std::string> conversation, ui::Window& window, ui::Context<VasdelApp>& cx);
   // A copy of the space the sidebar lists under this id, or none.
   std::optional<records::SpaceSummary> find_listed_space(std::string_view id, ui::App& app) const;
@@ -230,6 +230,11 @@ class VasdelApp {
   void start_app_tab_rename(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx);
   void finish_app_tab_rename(const std::string& id, std::optional<std::string> text, ui::Context<VasdelApp>& cx);
   void reset_tab_name(const std::string& id, ui::Context<VasdelApp>& cx);
+  // The tab's pinned flag set: it moves to just after the last pinned tab; nothing when it already
+  // has that flag.
+  void set_tab_pinned(const std::string& id, bool pinned, ui::Context<VasdelApp>& cx);
+  // The most recently closed tab back near its old place, shown.
+  void reopen_closed_app_tab(ui::Window& window, ui::Context<VasdelApp>& cx);
   std::optional<std::string> renaming_tab() const { return tab_rename_ ? std::optional(tab_rename_->tab_id) : std::nullopt; }
 
   // ---- The command table (root/commands/): command ids and commands, the palette, the key map,
@@ -257,7 +262,7 @@ class VasdelApp {
                        ui::Window& window, ui::Context<VasdelApp>& cx);
   // A file given to a space becomes a file tab of it: the workbench of that space, when shown, asks
   // the host itself and opens the tab; else the host adds it and the space opens on the tab.
-  void add_space_file(std::string space, std::optional<std::string> conversation, std::string path,
+  void add_file_to_space(std::string space, std::optional<std::string> conversation, std::string path,
                       ui::Window& window, ui::Context<VasdelApp>& cx);
   // The host's answer to a file added without a workbench: a refusal in the alert dialog with the
   // host's words, else the space opens at the tab the host made.

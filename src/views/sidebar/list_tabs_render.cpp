@@ -264,7 +264,6 @@ std::vector<order::agent_order::AgentOrderEntry> Sidebar::build_agent_order_entr
 
 std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
-  const auto& c = look.c();
   std::vector<ui::AnyElement> out;
 
   const auto agents = collect_listed_agents(s);
@@ -277,20 +276,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
                                       },
                                       sidebar::chooser_style()))));
   // The row opens the agents list, as the Run tab's row opens the processes.
-  const PageLocation agents_page = page_location::List{ListingKind::agents};
-  auto page_row = blocks::build_list_row(cx.app(), "agents-page").font_weight(500);
-  if (s.shown_ && s.shown_->equals(agents_page)) page_row = std::move(page_row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
-  out.push_back(ui::AnyElement(
-      std::move(page_row)
-          .child(blocks::make_icon("bot", look.zoomed(14), hsla(c.fg_subtle())))
-          .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text("Agents")))
-          .child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
-              ui::text(std::to_string(agents.size()))))
-          .on_click(cx.listener([agents_page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-            sb.shown_ = agents_page;
-            scx.emit(SidebarEvent{sidebar_event::OpenPage{agents_page}});
-            scx.notify();
-          }))));
+  out.push_back(RunPullsParts::render_tab_page_row(s, ListingKind::agents, "bot", "Agents", agents.size(), cx));
   if (agents.empty()) {
     out.push_back(sidebar::render_empty_row(look, std::string(kNoAgents), "agents-empty"));
     return out;

@@ -19,6 +19,7 @@
 #include "views/sidebar/detail/tab_section.hpp"
 #include "views/task_frame.hpp"
 #include "views/menu/copy_entry.hpp"
+#include "views/common/prompt_actions.hpp"
 
 namespace views {
 
@@ -55,12 +56,8 @@ void add_icon_entries(std::vector<menu::MenuEntry>& m, const Weak& weak, std::ui
   using menu::MenuEntry;
   using menu::MenuIcon;
   m.push_back(MenuEntry::item("Change icon\u2026").with_icon(MenuIcon::named("image-plus")).on_select(
-      [weak, owner_kind, id, identity](ui::Window& w, ui::App& app) {
-        auto saved = [weak](ui::Window& win, ui::App& a) {
-          (void)weak.update_in(a, win, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.finish_host_call(nullptr, win, scx); });
-          a.refresh_windows();
-        };
-        (void)icon_picker::Picker::open(identity, icon_picker::save_icon(owner_kind, id, host_api(app)), std::move(saved), w);
+      [weak, owner_kind, id, identity](ui::Window& w, ui::App&) {
+        SidebarRender::open_icon_picker(owner_kind, id, identity, weak, w);
       }));
   if (custom)
     m.push_back(MenuEntry::item("Reset icon").with_icon(MenuIcon::named("archive")).on_select(
@@ -76,19 +73,16 @@ void after_branch_action(const Weak& weak, ui::Window& window, ui::App& app) {
   (void)weak.update_in(app, window, [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.refresh(scx); });
 }
 
-// The branch picker for a new worktree from the space's repository, or a switch of its checkout.
+// The branch picker on the space, in the given mode, with its title and confirm label.
 void open_branch_picker(const Weak& weak, const records::SpaceSummary& space, branch_picker::BranchPickerMode mode,
-                        ui::Window& window) {
-  using branch_picker::BranchPickerMode;
-  const bool create = mode == BranchPickerMode::CreateWorktree;
-  const std::string id = space.id;
+                        std::string title, std::string confirm_label, ui::Window& window) {
   using branch_picker::BranchPicker;
-  branch_picker::BranchAction action =
-      create ? BranchPicker::create_worktree_action(id) : BranchPicker::switch_branch_action(id);
-  branch_picker::BranchPicker::open_dialog(
-      host_api(window.app()), id, mode,
-      create ? "New worktree from " + space.name : "Switch " + space.name + " to another branch",
-      create ? "Create worktree" : "Switch", std::move(action),
+  const std::string id = space.id;
+  branch_picker::BranchAction action = mode == branch_picker::BranchPickerMode::CreateWorktree
+                                           ? BranchPicker::create_worktree_action(id)
+                                           : BranchPicker::switch_branch_action(id);
+  BranchPicker::open_dialog(
+      host_api(window.app()), id, mode, std::move(title), std::move(confirm_label), std::move(action),
       [weak](ui::Window& w, ui::App& app) { after_branch_action(weak, w, app); }, window, window.app());
 }
 
@@ -105,12 +99,36 @@ void SidebarRender::apply_rename(Sidebar& s, const std::string& id, const std::s
     if (w.id == id) w.name = clean;
 }
 
+void SidebarRender::open_create_worktree_picker(const records::SpaceSummary& space, ui::Window& window,
+                                                ui::Context<Sidebar>& cx) {
+  open_branch_picker(cx.weak_view(), space, branch_picker::BranchPickerMode::CreateWorktree,
+                     "New worktree from " + space.name, "Create worktree", window);
+}
+
+void SidebarRender::open_switch_branch_picker(const records::SpaceSummary& space, ui::Window& window,
+                                              ui::Context<Sidebar>& cx) {
+  open_branch_picker(cx.weak_view(), space, branch_picker::BranchPickerMode::Switch,
+                     "Switch " + space.name + " to another branch", "Switch", window);
+}
+
+void SidebarRender::open_icon_picker(std::uint8_t owner_kind, std::string id, icon_picker::EntityIcon identity,
+                                     ui::WeakView<Sidebar> weak, ui::Window& window) {
+  // Once saved, the lists and their icons are fetched again: one more on the "workspaces" counter,
+  // the sidebar's refresh and the workbench's.
+  auto saved = [weak](ui::Window& win, ui::App& a) {
+    (void)weak.update_in(a, win, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.finish_host_change(nullptr, win, scx); });
+    a.refresh_windows();
+  };
+  (void)icon_picker::Picker::open(std::move(identity), icon_picker::save_icon(owner_kind, std::move(id), host_api(window.app())),
+                                  std::move(saved), window);
+}
+
 void Sidebar::show_prompt(dialogs::PromptRequest request, ui::Window& window, ui::Context<Sidebar>& cx) {
   request.select_all = true;
   auto own = request.after;
   request = std::move(request).then([own = std::move(own), weak = cx.weak_view()](ui::Window& w, ui::App& app) {
     if (own && *own) (*own)(w, app);
-    (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.finish_host_call(nullptr, w, scx); });
+    (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.finish_host_change(nullptr, w, scx); });
   });
   dialogs::open_prompt(std::move(request), window);
 }
@@ -144,7 +162,7 @@ void SidebarRender::prompt_rename_space(Sidebar& s, const records::SpaceSummary&
   prompt_host_call(
       s, std::move(o),
       [id](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
-        if (auto r = api::client::rename_space(api, id, text); !r) return std::unexpected(std::move(r.error()));
+        if (auto r = tasks::prompts::rename_space(api, id)(text); !r) return std::unexpected(std::move(r.error()));
         return std::optional<std::string>(text);
       },
       [id](Sidebar& sb, const std::optional<std::string>& name, ui::Window&, ui::Context<Sidebar>&) {
@@ -180,7 +198,7 @@ void SidebarRender::prompt_rename_group(Sidebar& s, std::string group_id, std::s
   prompt_host_call(
       s, std::move(o),
       [group_id](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
-        if (auto r = api::client::rename_group(api, group_id, text); !r) return std::unexpected(std::move(r.error()));
+        if (auto r = tasks::prompts::rename_group(api, group_id)(text); !r) return std::unexpected(std::move(r.error()));
         return std::optional<std::string>(text);
       },
       [group_id](Sidebar& sb, const std::optional<std::string>& text, ui::Window&, ui::Context<Sidebar>&) {
@@ -258,31 +276,12 @@ void Sidebar::finish_new_space(core::Result<records::Created> outcome, const std
   open_space_icon_picker(outcome->id, display_name, window, cx);
 }
 
-namespace {
-
-// A new icon shows once the lists and their icons are fetched again: one more on the "workspaces"
-// counter, the sidebar's refresh, and the workbench's.
-void refresh_after_icon_change(Sidebar& s, ui::Window& window, ui::Context<Sidebar>& cx) {
-  s.finish_host_call(nullptr, window, cx);
-}
-
-// What the icon picker calls once it saved; nothing when the sidebar is gone.
-auto icon_picker_callback(Weak weak) {
-  return [weak = std::move(weak)](ui::Window& win, ui::App& a) {
-    (void)weak.update_in(a, win, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { refresh_after_icon_change(sb, win, scx); });
-    a.refresh_windows();
-  };
-}
-
-}  // namespace
-
 void Sidebar::open_space_icon_picker(const std::string& space_id, std::string display_name, ui::Window& window,
                                      ui::Context<Sidebar>& cx) {
   icon_picker::EntityIcon identity;
   identity.name = std::move(display_name);
   identity.kind = entity_icon::IconKind::Folder;
-  (void)icon_picker::Picker::open(std::move(identity), icon_picker::save_icon(1, space_id, host_api(window.app())),
-                                  icon_picker_callback(cx.weak_view()), window);
+  SidebarRender::open_icon_picker(1, space_id, std::move(identity), cx.weak_view(), window);
 }
 
 void SidebarRender::prompt_new_space(Sidebar& s, std::optional<std::pair<std::string, std::string>> group,
@@ -344,9 +343,9 @@ void SidebarRender::prompt_new_workspace(Sidebar& s, ui::Window& window, ui::Con
   prompt_host_call(
       s, std::move(o),
       [](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
-        auto r = api::client::create_workspace(api, text);
-        if (!r) return std::unexpected(std::move(r.error()));
-        return std::optional<std::string>(r->id);
+        tasks::prompts::ResultSlot<std::string> made;
+        if (auto r = tasks::prompts::create_workspace(api, made)(text); !r) return std::unexpected(std::move(r.error()));
+        return made.take();
       },
       [](Sidebar& sb, const std::optional<std::string>& id, ui::Window&, ui::Context<Sidebar>& scx) {
         if (id) sb.switch_workspace(*id, scx);
@@ -440,12 +439,12 @@ std::vector<menu::MenuEntry> SidebarRender::build_space_menu(Sidebar& s, const r
                     .with_icon(MenuIcon::named("space"))
                     .on_select(on_sidebar(weak, [id = space.id, existing](Sidebar& sb, ui::Window& w,
                                                                            ui::Context<Sidebar>& scx) {
-                      if (existing) sb.adopt_draft_space(id, w, scx);
-                      else sb.keep_draft_space(id, w, scx);
+                      if (existing) sb.adopt_draft_into_existing(id, w, scx);
+                      else sb.keep_draft_folder(id, w, scx);
                     })));
     m.push_back(MenuEntry::item("Discard draft").with_icon(MenuIcon::named("close")).as_danger().on_select(
         on_sidebar(weak, [id = space.id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-          sb.spawn_host_call([id](const Client& api) { return sidebar::send_discard_draft(api, id); }, w, scx);
+          sb.discard_draft(id, w, scx);
         })));
     m.push_back(MenuEntry::separator());
   }
@@ -454,12 +453,12 @@ std::vector<menu::MenuEntry> SidebarRender::build_space_menu(Sidebar& s, const r
   if (!brain && space.git) {
     if (space.git->is_root)
       m.push_back(MenuEntry::item("New worktree\u2026").with_icon(MenuIcon::named("branch")).on_select(
-          on_sidebar(weak, [weak, space](Sidebar&, ui::Window& w, ui::Context<Sidebar>&) {
-            open_branch_picker(weak, space, branch_picker::BranchPickerMode::CreateWorktree, w);
+          on_sidebar(weak, [space](Sidebar&, ui::Window& w, ui::Context<Sidebar>& scx) {
+            open_create_worktree_picker(space, w, scx);
           })));
     m.push_back(MenuEntry::item("Switch branch\u2026").with_icon(MenuIcon::named("branch")).on_select(
-        on_sidebar(weak, [weak, space](Sidebar&, ui::Window& w, ui::Context<Sidebar>&) {
-          open_branch_picker(weak, space, branch_picker::BranchPickerMode::Switch, w);
+        on_sidebar(weak, [space](Sidebar&, ui::Window& w, ui::Context<Sidebar>& scx) {
+          open_switch_branch_picker(space, w, scx);
         })));
     if (space.git->branch)
       m.push_back(MenuEntry::item("Rename branch\u2026").with_icon(MenuIcon::named("pencil")).on_select(

@@ -86,7 +86,7 @@ void Sidebar::finish_draft_space(core::Result<records::DraftStarted> started, ui
   click_space_row(sidebar::draft_placeholder(*started), started->tab.id, std::nullopt, std::nullopt, cx);
 }
 
-void Sidebar::keep_draft_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::keep_draft_folder(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
   run_host_call(
       api_, window, cx, [space_id](const api::client::Client& api) { return post_keep_draft(api, space_id); },
       [](Sidebar& s, core::Result<records::Created> made, ui::Window& w, ui::Context<Sidebar>& scx) {
@@ -94,7 +94,7 @@ void Sidebar::keep_draft_space(std::string space_id, ui::Window& window, ui::Con
       });
 }
 
-void Sidebar::adopt_draft_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::adopt_draft_into_existing(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
   // Folding the draft into its space makes the draft leave the listing: it is ours, not closed.
   known_space_ids_.insert(space_id);
   run_host_call(
@@ -117,6 +117,7 @@ void Sidebar::finish_keep_draft(core::Result<records::Created> made, ui::Window&
 
 void Sidebar::finish_adopt_draft(core::Result<records::Created> made, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!made) return notify_failure(window, "Not opened", made.error());
+  known_space_ids_.insert(made->id);
   state::changes::bump_topic(state::changes::Topic::workspaces);
   refresh(cx);
   cx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});

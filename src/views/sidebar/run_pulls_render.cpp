@@ -88,11 +88,13 @@ ui::AnyElement skeleton_rows(const Look& look, std::string id, std::initializer_
 
 }  // namespace
 
-ui::AnyElement RunPullsParts::page_row(Sidebar& s, std::string id, std::string_view icon, std::string title,
-                                       std::size_t count, PageLocation page, ui::Context<Sidebar>& cx,
-                                       std::optional<std::string> tooltip) {
+ui::AnyElement RunPullsParts::render_tab_page_row(Sidebar& s, ListingKind kind, std::string_view icon, std::string title,
+                                                  std::size_t count, ui::Context<Sidebar>& cx,
+                                                  std::optional<std::string> tooltip) {
   const Look look(cx.app());
   const auto& c = look.c();
+  std::string id = "tab-page-" + title;
+  PageLocation page = page_location::List{kind};
   auto row = blocks::build_list_row(cx.app(), id).font_weight(500);
   if (s.shown_ == page) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   row = std::move(row)
@@ -493,8 +495,8 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
       sidebar::chooser_style());
   const auto counts = s.count_pull_requests_by_rank().value_or(std::array<std::size_t, 6>{});
   // The page row counts what needs the user; its tooltip says what that is.
-  auto page = P::page_row(s, "tab-page-" + plural, "pull-request", plural, counts[0] + counts[1] + counts[2],
-                          page_location::List{ListingKind::pulls}, cx, s.describe_pull_request_needs());
+  auto page = P::render_tab_page_row(s, ListingKind::pulls, "pull-request", plural, counts[0] + counts[1] + counts[2], cx,
+                                     s.describe_pull_request_needs());
   out.push_back(ui::AnyElement(
       ui::div()
           .flex_col()

@@ -653,8 +653,7 @@ std::vector<ui::AnyElement> RunPullsParts::running_section(Sidebar& s, ui::Conte
       },
       sidebar::chooser_style());
   out.push_back(ui::AnyElement(ui::div().flex_row().items_center().mr(ui::rems(0.25f)).child(std::move(chooser))));
-  out.push_back(page_row(s, "tab-page-Processes", "container", "Processes", count_running_items(s),
-                         page_location::List{ListingKind::processes}, cx));
+  out.push_back(render_tab_page_row(s, ListingKind::processes, "container", "Processes", count_running_items(s), cx));
 
   if (const auto* failed = s.lists_.running_listing.error()) {
     out.push_back(section_line(look, "running-error", "Could not load what is running: " + failed->message(), hsla(c.danger())));

@@ -60,7 +60,7 @@ SidebarWorkspaceScope Sidebar::collect_workspace_scope() const {
   return views::collect_workspace_scope(all_workspaces_, workspaces_, workspace_ids_, workspace_);
 }
 
-void Sidebar::finish_host_call(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::finish_host_change(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (failure) notify_failure(window, "Not saved", *failure);
   state::changes::bump_topic(Topic::workspaces);
   refresh(cx);
@@ -85,6 +85,11 @@ void Sidebar::delete_group(std::string group_id, ui::Window& window, ui::Context
 void Sidebar::remove_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
   spawn_host_call([space_id = std::move(space_id)](const api::client::Client& api) {
     return sidebar::send_remove_space(api, space_id);
+  }, window, cx);
+}
+void Sidebar::discard_draft(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
+  spawn_host_call([space_id = std::move(space_id)](const api::client::Client& api) {
+    return sidebar::send_discard_draft(api, space_id);
   }, window, cx);
 }
 void Sidebar::move_space(std::string space_id, MoveTarget target, ui::Window& window, ui::Context<Sidebar>& cx) {
@@ -238,13 +243,11 @@ void Sidebar::click_space_row(const records::SpaceSummary& space, std::optional<
   cx.notify();
 }
 
-void Sidebar::emit_open_event_for_target(const NavTarget& target, ui::Context<Sidebar>& cx) {
-  if (const auto* page = std::get_if<NavTarget::Page>(&target.target)) {
-    cx.emit(SidebarEvent{sidebar_event::OpenPageInNewTab{page->location}});
-    return;
-  }
+SidebarEvent Sidebar::open_event_from(const NavTarget& target) {
+  if (const auto* page = std::get_if<NavTarget::Page>(&target.target))
+    return SidebarEvent{sidebar_event::OpenPageInNewTab{page->location}};
   const auto& place = std::get<NavTarget::Space>(target.target);
-  cx.emit(SidebarEvent{sidebar_event::OpenSpaceInNewTab{place.space, place.tab, place.pane}});
+  return SidebarEvent{sidebar_event::OpenSpaceInNewTab{place.space, place.tab, place.pane}};
 }
 
 void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) {

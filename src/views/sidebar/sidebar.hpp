@@ -188,9 +188,9 @@ class Sidebar {
   // new app tab; any other press disarms it. The click may come after the press's own handlers.
   static constexpr std::chrono::milliseconds kNewTabClickWindow{1500};
   void arm_new_tab_click(bool control);
-  // Opens a row's target in a new app tab: the open-page event for a page, the open-space event
-  // with its tab and pane for a place in a space.
-  void emit_open_event_for_target(const NavTarget& target, ui::Context<Sidebar>& cx);
+  // The event that opens a row's target in a new app tab: the open-page event for a page, the
+  // open-space event with its tab and pane for a place in a space.
+  static SidebarEvent open_event_from(const NavTarget& target);
   void show_all_workspaces(ui::Context<Sidebar>& cx);
   // The location the page shown stands for (the row it highlights).
   void set_shown_location(std::optional<PageLocation> location, ui::Context<Sidebar>& cx);
@@ -289,7 +289,7 @@ class Sidebar {
   template <typename Call>
   void spawn_host_call(Call call, ui::Window& window, ui::Context<Sidebar>& cx) {
     run_host_call(api_, window, cx, std::move(call), [](Sidebar& s, auto outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
-      s.finish_host_call(outcome ? nullptr : &outcome.error(), w, scx);
+      s.finish_host_change(outcome ? nullptr : &outcome.error(), w, scx);
     });
   }
   // The studio section's twin: its own failure title, and only a re-render afterwards.
@@ -304,7 +304,7 @@ class Sidebar {
   }
   // After every host change: the notice of a failure ("Not saved: ..."), then one bump of the
   // "workspaces" counter, the lists fetched again and the changed event, failure or not.
-  void finish_host_call(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx);
+  void finish_host_change(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx);
 
   // The sidebar's changes, each one host request through `spawn_host_call`.
   void close_tab(std::string tab_id, std::string label, ui::Window& window, ui::Context<Sidebar>& cx);
@@ -459,8 +459,10 @@ class Sidebar {
                          ui::Context<Sidebar>& cx);
   // A draft space kept as a space of its own, or folded into the space its folder already is; the
   // space then opens. Neither is announced as a closed draft.
-  void keep_draft_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
-  void adopt_draft_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  void keep_draft_folder(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  void adopt_draft_into_existing(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The draft space dropped on the host; the lists follow through the common completion.
+  void discard_draft(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
   // A terminal tab in the space, opened once made.
   void create_terminal_tab_in_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx);
   // The host fetches the space's requests now; the sidebar's request lists follow either way.
@@ -610,7 +612,7 @@ class Sidebar {
   // Its search field and highlight, made on the mode's first render and kept after.
   std::shared_ptr<sidebar::settings_nav::SettingsSearch>& settings_search_state() { return settings_search_; }
   // The settings search starts empty each time the settings are entered from another page.
-  void clear_search_field(ui::Context<Sidebar>& cx);
+  void clear_settings_filter(ui::Context<Sidebar>& cx);
 
   // ---- The studio (sidebar/studio_section.cpp, sidebar/studio_rows.cpp) ----
   // What studio mode shows in place of the list tabs: the navigation rows, and the items of the

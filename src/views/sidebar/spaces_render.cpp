@@ -471,9 +471,8 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                                      w.stop_propagation();
                                    }));
   // A space dropped on the header's lower half goes into the group, on its upper half it leaves
-  // any group for the top level just before this one; another group dropped on either half takes
-  // its place before or after it.
-  const std::string drop_key = "group:" + group.id;
+  // any group for the top level just before this one.
+  const std::string drop_key = "group-header:" + group.id;
   header = std::move(header)
                .on_drag<SidebarDragItem>(
                    SidebarDragItem{sidebar_drag::Group{group.id}, std::make_shared<const std::string>(group.name)},
@@ -483,12 +482,8 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key, id = group.id](
                                                   const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
                  std::optional<DropPosition> position;
-                 if (e.payload && e.bounds.contains(e.position)) {
-                   if (std::holds_alternative<sidebar_drag::Space>(e.drag().item))
-                     position = half_of(e) == DropPosition::Before ? DropPosition::Before : DropPosition::Into;
-                   else if (const auto* g = std::get_if<sidebar_drag::Group>(&e.drag().item); g && g->group != id)
-                     position = half_of(e);
-                 }
+                 if (e.payload && e.bounds.contains(e.position) && std::holds_alternative<sidebar_drag::Space>(e.drag().item))
+                   position = half_of(e) == DropPosition::Before ? DropPosition::Before : DropPosition::Into;
                  (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(drop_key, position, scx); });
                })
                .on_drop<SidebarDragItem>([weak = cx.weak_view(), drop_key, id = group.id, siblings = order](
@@ -505,8 +500,6 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                                        : MoveTarget{MoveTarget::GroupAt{std::nullopt,
                                                                         sidebar::tab_drop_index(*siblings, sp->space, id, 0)}},
                                    w, scx);
-                   else if (const auto* g = std::get_if<sidebar_drag::Group>(&item.item))
-                     sb.reorder_group(g->group, sidebar::tab_drop_index(*siblings, g->group, id, side_of(hover->position)), w, scx);
                  });
                });
   header = sidebar::with_drop_mark(look, std::move(header), s.drop_hover_, drop_key);
@@ -532,7 +525,30 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
     for (const auto& k : kept) rows.push_back(space_row(s, k.space, 1, list, k, cx));
     block = std::move(block).child(blocks::wrap_children(cx.app(), std::move(rows)));
   }
-  return block;
+  // Another group dropped on the block's upper or lower half takes its place before or after it.
+  const std::string block_key = "group-block:" + group.id;
+  block = std::move(block)
+              .relative()
+              .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), block_key, id = group.id](
+                                                 const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
+                std::optional<DropPosition> position;
+                if (e.payload)
+                  if (const auto* g = std::get_if<sidebar_drag::Group>(&e.drag().item); g && g->group != id)
+                    position = half_of(e);
+                (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(block_key, position, scx); });
+              })
+              .on_drop<SidebarDragItem>([weak = cx.weak_view(), block_key, id = group.id, siblings = order](
+                                            const SidebarDragItem& item, ui::Window& w, ui::App& app) {
+                (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                  const auto hover = sb.drop_hover();
+                  sb.track_drop_hover(block_key, std::nullopt, scx);
+                  if (!hover || hover->key != block_key) return;
+                  if (move_to_other_workspace(sb, item, sb.workspace_of_space(id), w, scx)) return;
+                  if (const auto* g = std::get_if<sidebar_drag::Group>(&item.item))
+                    sb.reorder_group(g->group, sidebar::tab_drop_index(*siblings, g->group, id, side_of(hover->position)), w, scx);
+                });
+              });
+  return sidebar::with_drop_mark(look, std::move(block), s.drop_hover_, block_key);
 }
 
 ui::Div SidebarRender::add_create_in_button(ui::Div row, const std::string& hover_group, std::string id,
@@ -760,8 +776,8 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
             .on_click(cx.listener([id = space.id, existing](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                              ui::Context<Sidebar>& scx) {
               w.stop_propagation();
-              if (existing) sb.adopt_draft_space(id, w, scx);
-              else sb.keep_draft_space(id, w, scx);
+              if (existing) sb.adopt_draft_into_existing(id, w, scx);
+              else sb.keep_draft_folder(id, w, scx);
             })),
         "draft-offer-" + space.id, existing ? "This folder is already a space: open it here" : "Keep this folder as a space"));
   }

@@ -71,7 +71,7 @@ void VasdelApp::open_start_form(records::IssueEntry issue, std::vector<std::stri
     state::changes::bump_topic(state::changes::Topic::issues);
     state::changes::bump_topic(state::changes::Topic::tabs);
     (void)weak.update_in(app, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
-      root.open_space_by_id(started.space_id, started.tab_id, std::nullopt, started.conversation_id, w, rcx);
+      root.open_space_by_path(started.space_id, started.tab_id, std::nullopt, started.conversation_id, w, rcx);
     });
   };
   request.preselected_seat = std::move(seat);
@@ -105,7 +105,7 @@ void VasdelApp::open_start_form(records::IssueEntry issue, std::vector<std::stri
       .detach();
 }
 
-void VasdelApp::add_space_file(std::string space, std::optional<std::string> conversation, std::string path,
+void VasdelApp::add_file_to_space(std::string space, std::optional<std::string> conversation, std::string path,
                               ui::Window& window, ui::Context<VasdelApp>& cx) {
   // The workbench of that space adds the file itself and opens the tab the host answers with. A
   // workbench of another space must not take it: the path names a file of the space given.
@@ -133,7 +133,7 @@ void VasdelApp::apply_added_space_file(core::Result<records::TabSummary> answer,
   if (!answer) return dialogs::alert(answer.error().message(), window);
   state::changes::bump_topic(state::changes::Topic::tabs);
   // The host answers with the tab it made, so the space opens at that tab.
-  open_space_by_id(answer->space_id, answer->id, std::nullopt, std::nullopt, window, cx);
+  open_space_by_path(answer->space_id, answer->id, std::nullopt, std::nullopt, window, cx);
 }
 
 void VasdelApp::on_context_panel_event(const context::OpenFileEvent& event, ui::Window& window,
@@ -141,7 +141,7 @@ void VasdelApp::on_context_panel_event(const context::OpenFileEvent& event, ui::
   using Kind = context::OpenFileEvent::Kind;
   auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
   switch (event.kind) {
-    case Kind::OpenFileTab: return add_space_file(event.space_id, event.conversation_id, event.path, window, cx);
+    case Kind::OpenFileTab: return add_file_to_space(event.space_id, event.conversation_id, event.path, window, cx);
     case Kind::OpenSpaceFileTab:
       if (wb && wb->read(cx.app()).space().id == event.space_id) {
         cx.app().update_in(*wb, &window, [&](workbench::Workbench& bench, workbench::WorkbenchContext& wcx) {
@@ -149,7 +149,7 @@ void VasdelApp::on_context_panel_event(const context::OpenFileEvent& event, ui::
         });
         return;
       }
-      return add_space_file(event.space_id, std::nullopt, event.path, window, cx);
+      return add_file_to_space(event.space_id, std::nullopt, event.path, window, cx);
     case Kind::ShowFile:
       // Whatever space the file is of: the panel follows the agent of the workbench shown.
       if (wb) {
@@ -158,7 +158,7 @@ void VasdelApp::on_context_panel_event(const context::OpenFileEvent& event, ui::
         });
         return;
       }
-      return add_space_file(event.space_id, event.conversation_id, event.path, window, cx);
+      return add_file_to_space(event.space_id, event.conversation_id, event.path, window, cx);
   }
 }
 

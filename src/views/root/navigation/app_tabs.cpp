@@ -255,6 +255,22 @@ void VasdelApp::reset_tab_name(const std::string& id, ui::Context<VasdelApp>& cx
   cx.notify();
 }
 
+void VasdelApp::set_tab_pinned(const std::string& id, bool pinned, ui::Context<VasdelApp>& cx) {
+  // The tab shows the other state: the flag changes and the tab moves beside the pinned ones.
+  if (!session_.app_tabs.toggle_pin(id, !pinned)) return;
+  save_session();
+  cx.notify();
+}
+
+void VasdelApp::reopen_closed_app_tab(ui::Window& window, ui::Context<VasdelApp>& cx) {
+  if (!session_.app_tabs.reopen_last_closed()) return;
+  if (auto it = std::find(closed_order_.rbegin(), closed_order_.rend(), 0); it != closed_order_.rend())
+    closed_order_.erase(std::next(it).base());
+  background_anchor_.reset();
+  save_session();
+  show_current_app_tab(window, cx);
+}
+
 std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui::Context<VasdelApp>& cx) {
   const Sidebar& sidebar = sidebar_.read(cx.app());
   app_tabs::StripInputs in;
@@ -334,11 +350,7 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
     if (std::exchange(a.tab_close_freeze_, std::nullopt)) acx.notify();
   });
   in.on_toggle_pin = with_app([](VasdelApp& a, const std::string& id, bool shown_pinned, ui::Window&, ui::App&,
-                                 ui::Context<VasdelApp>& acx) {
-    if (!a.session_.app_tabs.toggle_pin(id, shown_pinned)) return;
-    a.save_session();
-    acx.notify();
-  });
+                                 ui::Context<VasdelApp>& acx) { a.set_tab_pinned(id, !shown_pinned, acx); });
   in.on_close_others = with_app([](VasdelApp& a, const std::string& id, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
     a.close_other_app_tabs(id, w, acx);
   });
@@ -358,12 +370,7 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
     if (!a.palette_) a.open_palette(true, w, acx);
   });
   in.on_reopen = with_app([](VasdelApp& a, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
-    if (!a.session_.app_tabs.reopen_last_closed()) return;
-    if (auto it = std::find(a.closed_order_.rbegin(), a.closed_order_.rend(), 0); it != a.closed_order_.rend())
-      a.closed_order_.erase(std::next(it).base());
-    a.background_anchor_.reset();
-    a.save_session();
-    a.show_current_app_tab(w, acx);
+    a.reopen_closed_app_tab(w, acx);
   });
   in.on_drag_move = with_app([](VasdelApp& a, const app_tabs::AppTabDrag& drag, ui::Point p, ui::Window&, ui::App&,
                                 ui::Context<VasdelApp>& acx) {

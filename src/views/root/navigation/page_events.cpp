@@ -44,7 +44,7 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
           [&](const pe::DocumentChanged& e) {
             with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.update_document_entry(e.entry, scx); });
           },
-          [&](const pe::OpenSpace& e) { open_space_by_id(e.space, e.tab, e.pane, e.conversation, window, cx); },
+          [&](const pe::OpenSpace& e) { open_space_by_path(e.space, e.tab, e.pane, e.conversation, window, cx); },
           [&](const pe::IssueChanged& e) {
             with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.upsert_issue(e.entry, scx); });
           },
@@ -56,7 +56,7 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
           [&](const pe::OpenConversation& e) {
             for (const auto& c : sidebar_.read(cx.app()).conversations()) {
               if (c.id != e.conversation) continue;
-              return open_space_by_id(c.space_id, std::nullopt, std::nullopt, c.id, window, cx);
+              return open_space_by_path(c.space_id, std::nullopt, std::nullopt, c.id, window, cx);
             }
           },
           [&](const pe::ResumeAgent& e) { resume_agent(e.agent, window, cx); },
@@ -92,7 +92,7 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
             open_new_issue_form(e.workspace, status, e.parent, window, cx);
           },
           [&](const pe::StartAgent& e) { open_start_form(e.issue, e.seats, e.seat, window, cx); },
-          [&](const pe::AddFile& e) { add_space_file(e.space, std::nullopt, e.path, window, cx); },
+          [&](const pe::AddFile& e) { add_file_to_space(e.space, std::nullopt, e.path, window, cx); },
       },
       event.event);
 }
@@ -122,7 +122,7 @@ void VasdelApp::on_free_terminal_event(const free_terminal::FreeTerminalEvent& e
              event.event);
 }
 
-void VasdelApp::open_space_by_id(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
+void VasdelApp::open_space_by_path(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
                                  std::optional<std::string> conversation, ui::Window& window,
                                  ui::Context<VasdelApp>& cx) {
   const Sidebar& s = sidebar_.read(cx.app());
@@ -156,10 +156,10 @@ void VasdelApp::apply_located_space(std::optional<std::string> located, bool sco
                                     ui::Context<VasdelApp>& cx) {
   if (located && scoped && located != scope_workspace)
     switch_workspace_for_page(*located, records::saved_page::Space{space, tab, pane}, cx);
-  open_space_when_listed(std::move(space), std::move(tab), std::move(pane), std::move(conversation), window, cx);
+  open_when_space_listed(std::move(space), std::move(tab), std::move(pane), std::move(conversation), window, cx);
 }
 
-void VasdelApp::open_space_when_listed(std::string space, std::optional<std::string> tab,
+void VasdelApp::open_when_space_listed(std::string space, std::optional<std::string> tab,
                                        std::optional<std::string> pane, std::optional<std::string> conversation,
                                        ui::Window& window, ui::Context<VasdelApp>& cx) {
   wake_sidebar_refresh(cx.app());
@@ -196,7 +196,7 @@ void VasdelApp::apply_resumed_agent(core::Result<records::AgentResumed> resumed,
                                     ui::Context<VasdelApp>& cx) {
   if (!resumed) return notify_failure(window, "Could not resume this agent", resumed.error());
   state::changes::bump_all_topics();
-  open_space_when_listed(resumed->space_id, resumed->tab_id, std::nullopt, resumed->conversation_id, window, cx);
+  open_when_space_listed(resumed->space_id, resumed->tab_id, std::nullopt, resumed->conversation_id, window, cx);
 }
 
 void VasdelApp::on_settings_page_event(const pages::settings::SettingsPageEvent& event, ui::Window& window,

@@ -377,7 +377,7 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
   // Settings remember the page to go back to; moving between settings pages keeps it.
   if (is_settings(kind)) {
     if (!is_settings(page_.kind)) {
-      sidebar_.update(cx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.clear_search_field(scx); });
+      sidebar_.update(cx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.clear_settings_filter(scx); });
       page_before_settings_ = capture_current_page(cx.app());
     }
   } else {

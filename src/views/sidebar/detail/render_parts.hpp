@@ -11,6 +11,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/scroll_fades.hpp"
 #include "views/dialogs.hpp"
+#include "views/icon_picker/icon_picker.hpp"
 #include "views/sidebar/detail/tab_rows.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/detail/spaces_list.hpp"
@@ -212,6 +213,15 @@ struct SidebarRender {
                                    ui::Context<Sidebar>& cx);
   static void confirm_remove_space(Sidebar& s, const records::SpaceSummary& space, ui::Window& window,
                                    ui::Context<Sidebar>& cx);
+  // The branch picker on the space: a new worktree from it, or its checkout switched.
+  static void open_create_worktree_picker(const records::SpaceSummary& space, ui::Window& window,
+                                          ui::Context<Sidebar>& cx);
+  static void open_switch_branch_picker(const records::SpaceSummary& space, ui::Window& window,
+                                        ui::Context<Sidebar>& cx);
+  // The icon picker for a group (0), space (1) or workspace (3) and its identity as shown; once it
+  // saved, the sidebar fetches its lists again.
+  static void open_icon_picker(std::uint8_t owner_kind, std::string id, icon_picker::EntityIcon identity,
+                               ui::WeakView<Sidebar> weak, ui::Window& window);
   // The trimmed name, when not empty, on every shown group, space or workspace with that id.
   static void apply_rename(Sidebar& s, const std::string& id, const std::string& name);
 

@@ -22,29 +22,6 @@ using blocks::Look;
 
 namespace {
 
-// The app settings sections a settings id opens; the themes section has no id of its own here.
-constexpr std::array<std::pair<std::string_view, AppSettingsSection>, 13> kSections = {{
-    {"general", AppSettingsSection::general},
-    {"agents", AppSettingsSection::agents},
-    {"providers", AppSettingsSection::providers},
-    {"vasdel", AppSettingsSection::vasdel},
-    {"optimization", AppSettingsSection::optimization},
-    {"writing", AppSettingsSection::writing},
-    {"appearance", AppSettingsSection::appearance},
-    {"shortcuts", AppSettingsSection::shortcuts},
-    {"notifications", AppSettingsSection::notifications},
-    {"updates", AppSettingsSection::updates},
-    {"hosts", AppSettingsSection::hosts},
-    {"runners", AppSettingsSection::runners},
-    {"import", AppSettingsSection::import},
-}};
-
-std::optional<AppSettingsSection> section_of(std::string_view id) {
-  for (const auto& [key, section] : kSections)
-    if (key == id) return section;
-  return std::nullopt;
-}
-
 // The workspace the settings address: the settings page's own, else the one shown; only while listed.
 std::optional<std::pair<std::string, std::string>> settings_workspace(const Sidebar& s) {
   std::optional<std::string> id;
@@ -57,20 +34,20 @@ std::optional<std::pair<std::string, std::string>> settings_workspace(const Side
   return std::nullopt;
 }
 
-std::string filter_text(const SettingsSearch& search, ui::App& app) {
+std::string settings_filter_text(const SettingsSearch& search, ui::App& app) {
   return std::string(core::trim(search.input.read(app).text()));
 }
 
-std::vector<SettingsResult> current_hits(const Sidebar& s, const std::string& filter) {
+std::vector<SettingsResult> build_settings_nav(const Sidebar& s, const std::string& filter) {
   const auto workspace = settings_workspace(s);
   return keep_openable_hits(order::settings::search(state::settings_nav::get_nav(), filter),
                             workspace ? std::optional(workspace->first) : std::nullopt);
 }
 
-void open_item(Sidebar& s, const state::settings_nav::Page& page, const state::settings_nav::Entry* entry,
+void open_settings_entry(Sidebar& s, const state::settings_nav::Page& page, const state::settings_nav::Entry* entry,
                ui::Context<Sidebar>& cx) {
   const auto workspace = settings_workspace(s);
-  auto location = page_for_settings_id(page.id, workspace ? std::optional(workspace->first) : std::nullopt);
+  auto location = PageLocation::for_settings_page(page.id, workspace ? std::optional(workspace->first) : std::nullopt);
   if (!location) return;
   pages::settings::set_jump_target(cx.app(), entry ? std::optional(entry->id) : std::nullopt);
   s.select_and_open_page(std::move(*location), false, cx);
@@ -96,16 +73,16 @@ SettingsSearch& ensure_search(Sidebar& s, ui::Context<Sidebar>& cx) {
 }
 
 // Up and down move the highlight, enter opens it, escape empties the field or leaves the settings.
-bool handle_filter_key(Sidebar& s, std::string_view key, ui::Window& window, ui::Context<Sidebar>& cx) {
+bool handle_settings_filter_key(Sidebar& s, std::string_view key, ui::Window& window, ui::Context<Sidebar>& cx) {
   auto& search = *s.settings_search_state();
-  const std::string filter = filter_text(search, cx.app());
+  const std::string filter = settings_filter_text(search, cx.app());
   if (key == "up" || key == "down") {
-    const auto hits = filter.empty() ? std::vector<SettingsResult>{} : current_hits(s, filter);
+    const auto hits = filter.empty() ? std::vector<SettingsResult>{} : build_settings_nav(s, filter);
     search.highlight = move_highlight(search.highlight, hits.size(), key == "down");
   } else if (key == "enter") {
     if (filter.empty()) return true;
-    const auto hits = current_hits(s, filter);
-    if (search.highlight < hits.size()) open_item(s, *hits[search.highlight].page, hits[search.highlight].entry, cx);
+    const auto hits = build_settings_nav(s, filter);
+    if (search.highlight < hits.size()) open_settings_entry(s, *hits[search.highlight].page, hits[search.highlight].entry, cx);
   } else if (key == "escape") {
     // Blanks alone are no filter: Escape leaves the settings then.
     if (!filter.empty()) {
@@ -183,7 +160,7 @@ std::vector<ui::AnyElement> render_group_list(Sidebar& s, const std::optional<Pa
     if (!out.empty()) block = std::move(block).mt(ui::rems(1.0f));
     if (open) {
       for (const auto* page : g.pages) {
-        const auto location = page_for_settings_id(page->id, workspace ? std::optional(workspace->first) : std::nullopt);
+        const auto location = PageLocation::for_settings_page(page->id, workspace ? std::optional(workspace->first) : std::nullopt);
         if (!location) continue;
         const bool selected = current && current->equals(*location);
         auto row = nav_row(look, "settings-page-" + page->id)
@@ -191,7 +168,7 @@ std::vector<ui::AnyElement> render_group_list(Sidebar& s, const std::optional<Pa
                        .child(truncated(page->label))
                        .on_click(cx.listener([id = page->id](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                              ui::Context<Sidebar>& scx) {
-                         if (const auto* p = state::settings_nav::get_nav().find_page(id)) open_item(sb, *p, nullptr, scx);
+                         if (const auto* p = state::settings_nav::get_nav().find_page(id)) open_settings_entry(sb, *p, nullptr, scx);
                        }));
         if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
         block = std::move(block).child(std::move(row));
@@ -225,7 +202,7 @@ std::vector<ui::AnyElement> render_search_results(Sidebar& s, const std::vector<
                                          .child(blocks::make_truncated_text(texts.detail))))
                    .on_click(cx.listener([page = hit.page, entry = hit.entry](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                                               ui::Context<Sidebar>& scx) {
-                     open_item(sb, *page, entry, scx);
+                     open_settings_entry(sb, *page, entry, scx);
                    }));
     if (i == highlight) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg_muted()));
     out.emplace_back(std::move(row));
@@ -240,12 +217,6 @@ bool is_settings_mode(const std::optional<PageLocation>& shown) {
                    std::holds_alternative<page_location::AppSettings>(*shown));
 }
 
-std::optional<PageLocation> page_for_settings_id(std::string_view id, const std::optional<std::string>& target) {
-  if (auto section = section_of(id)) return PageLocation{page_location::AppSettings{*section}};
-  if (target) return PageLocation{page_location::Settings{*target}};
-  return std::nullopt;
-}
-
 std::optional<PageLocation> highlighted_location(const std::optional<PageLocation>& shown) {
   if (!shown) return std::nullopt;
   if (const auto* app = std::get_if<page_location::AppSettings>(&*shown))
@@ -255,7 +226,7 @@ std::optional<PageLocation> highlighted_location(const std::optional<PageLocatio
 
 std::vector<SettingsResult> keep_openable_hits(std::vector<SettingsResult> hits,
                                                const std::optional<std::string>& workspace_id) {
-  std::erase_if(hits, [&](const SettingsResult& h) { return !page_for_settings_id(h.page->id, workspace_id); });
+  std::erase_if(hits, [&](const SettingsResult& h) { return !PageLocation::for_settings_page(h.page->id, workspace_id); });
   return hits;
 }
 
@@ -274,7 +245,7 @@ ui::AnyElement render_settings_mode(Sidebar& s, ui::Window&, ui::Context<Sidebar
   const Look look(cx.app());
   const auto& c = look.c();
   auto& search = ensure_search(s, cx);
-  const std::string filter = filter_text(search, cx.app());
+  const std::string filter = settings_filter_text(search, cx.app());
   const auto current = highlighted_location(s.shown_location());
 
   auto list = ui::div()
@@ -288,7 +259,7 @@ ui::AnyElement render_settings_mode(Sidebar& s, ui::Window&, ui::Context<Sidebar
                   .pr(ui::rems(0.5f))
                   .pb(ui::rems(0.75f));
   if (!filter.empty()) {
-    const auto hits = current_hits(s, filter);
+    const auto hits = build_settings_nav(s, filter);
     if (search.highlight >= hits.size()) search.highlight = 0;
     if (hits.empty())
       list = std::move(list).child(ui::div()
@@ -324,7 +295,7 @@ ui::AnyElement render_settings_mode(Sidebar& s, ui::Window&, ui::Context<Sidebar
                    .bg(hsla(c.panel()))
                    .capture_key_down(cx.listener([](Sidebar& sb, const ui::KeyDownEvent& e, ui::Window& w,
                                                     ui::Context<Sidebar>& scx) {
-                     if (handle_filter_key(sb, e.keystroke.key, w, scx)) w.stop_propagation();
+                     if (handle_settings_filter_key(sb, e.keystroke.key, w, scx)) w.stop_propagation();
                    }))
                    .child(blocks::make_icon("search", look.zoomed(14), hsla(c.fg_faint())))
                    .child(ui::div()
@@ -347,7 +318,7 @@ ui::AnyElement render_settings_mode(Sidebar& s, ui::Window&, ui::Context<Sidebar
 
 namespace views {
 
-void Sidebar::clear_search_field(ui::Context<Sidebar>& cx) {
+void Sidebar::clear_settings_filter(ui::Context<Sidebar>& cx) {
   if (!settings_search_) return;
   settings_search_->highlight = 0;
   if (settings_search_->input.read(cx.app()).text().empty()) return;

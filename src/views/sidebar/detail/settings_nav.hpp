@@ -32,9 +32,6 @@ struct SettingsSearch {
 
 // A settings page or an app settings section shows the settings mode.
 bool is_settings_mode(const std::optional<PageLocation>& shown);
-// The page a settings id opens: an app settings section, else the target's settings (none without
-// a target).
-std::optional<PageLocation> page_for_settings_id(std::string_view id, const std::optional<std::string>& target);
 // The location the navigation highlights for the page shown (the themes section lights its
 // appearance page).
 std::optional<PageLocation> highlighted_location(const std::optional<PageLocation>& shown);
