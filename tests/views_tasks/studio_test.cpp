@@ -171,8 +171,8 @@ TEST(StudioPage, SavingAsADashboardSaysWhyItFailed) {
     Fixture f;
     f.h.host.route("POST", "/api/dashboards", [r = c.answer](auto&) { return r; });
     f.act([](Page& p, auto& cx, auto api) {
-      studio::save_as_dashboard(p, cx, api, "c1", "report.html");
-      studio::save_as_dashboard(p, cx, api, "c1", "report.html");  // one at a time
+      studio::save_as_dashboard(p, cx, cx.window()->handle(), api, "c1", "report.html");
+      studio::save_as_dashboard(p, cx, cx.window()->handle(), api, "c1", "report.html");  // one at a time
     });
     EXPECT_TRUE(f.view.read(f.h.app()).state.saving_dashboard);
     ASSERT_TRUE(f.h.run_until([&] { return !f.view.read(f.h.app()).state.saving_dashboard; }));

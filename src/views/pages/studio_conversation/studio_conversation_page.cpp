@@ -75,9 +75,9 @@ void StudioConversationPage::apply_pages(core::Result<std::vector<records::Conve
   if (tasks::studio::apply_pages(state_, std::move(result))) cx.notify();
 }
 
-void StudioConversationPage::save_as_dashboard(ui::Window&, Cx& cx) {
+void StudioConversationPage::save_as_dashboard(ui::Window& window, Cx& cx) {
   if (!conversation_id_ || state_.pages.empty()) return;
-  tasks::studio::save_as_dashboard(*this, cx, host_, *conversation_id_, state_.pages.front().path);
+  tasks::studio::save_as_dashboard(*this, cx, window.handle(), host_, *conversation_id_, state_.pages.front().path);
 }
 
 void StudioConversationPage::finish_open_as_chat(StudioConversationPage& page, core::Result<void> result,

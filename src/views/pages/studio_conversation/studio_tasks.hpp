@@ -77,15 +77,17 @@ ui::Task<> refresh_pages(ui::Context<V>& cx, api::client::Client api, std::strin
       });
 }
 
-// Saves one of the conversation's pages as a dashboard; one save at a time.
+// Saves one of the conversation's pages as a dashboard; one save at a time. Its end (and a
+// failure's notice) comes in `window`.
 template <ShowsStudioPage V>
-void save_as_dashboard(V& v, ui::Context<V>& cx, api::client::Client api, std::string conversation_id, std::string path) {
+void save_as_dashboard(V& v, ui::Context<V>& cx, ui::WindowHandle window, api::client::Client api,
+                       std::string conversation_id, std::string path) {
   StudioPageState& page = v.studio_page();
   if (page.saving_dashboard) return;
   page.saving_dashboard = true;
   cx.notify();
   start_view_task(
-      cx, window_of(cx),
+      cx, std::optional<ui::WindowHandle>(window),
       [api = std::move(api), id = std::move(conversation_id), path = std::move(path)] {
         return api::client::create_dashboard(api, id, path);
       },
