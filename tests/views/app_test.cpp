@@ -1155,7 +1155,7 @@ TEST_F(RootView, TheSidebarsNewTabRequestsOpenAppTabsBehindTheCurrentOne) {
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing() && root(o).page().kind == PageKind::Home; }));
   const auto request = [&](views::NavTarget target) {
-    root(o).sidebar().update(h.app(), [&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) {
+    root(o).sidebar().update(h.app(), [&](views::Sidebar&, ui::Context<views::Sidebar>& cx) {
       cx.emit(views::Sidebar::open_event_from(target));
     });
     settle();
