@@ -512,8 +512,11 @@ TEST_F(SidebarListTabsView, NoAgentsSaysHowToStartOne) {
   // The "Agents" row counts nothing, so it shows no number.
   const auto row = w().bounds("tab-page-Agents");
   ASSERT_TRUE(row);
-  for (const auto& e : w().all())
-    if (row->contains(e.bounds.center())) EXPECT_NE(e.text, "0");
+  for (const auto& e : w().all()) {
+    if (row->contains(e.bounds.center())) {
+      EXPECT_NE(e.text, "0");
+    }
+  }
 }
 
 TEST_F(SidebarListTabsView, AFreeTerminalsRowOpensItsPageAndHasItsMenu) {
