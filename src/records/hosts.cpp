@@ -349,45 +349,6 @@ Host hub_entry_from_hub_host(const HubHost& hub_host, std::string_view local_add
   return host;
 }
 
-core::Result<Claimed> read_pair_answer(int status, std::string_view body) {
-  if (status >= 200 && status <= 299) {
-    auto claimed = json::read_bytes<Claimed>(body);
-    if (!claimed) return core::fail(claimed.error().text());
-    return std::move(*claimed);
-  }
-  if (auto value = json::parse(body)) {
-    if (const json::Value* error = value->find("error"); error && error->is_string()) {
-      return core::fail(error->as_string());
-    }
-  }
-  return core::fail(fmt::format("Pairing failed ({})", status));
-}
-
-core::Result<Host> host_from_claim(const PairingTarget& link, Claimed claim,
-                                   std::optional<std::string_view> relay_url,
-                                   std::optional<std::string> answered_url) {
-  if (link.host_id && *link.host_id != claim.server.id) {
-    return core::fail("The host that answered is not the one in the link");
-  }
-  const auto unpadded = [](std::string_view key) {
-    while (key.ends_with('=')) key.remove_suffix(1);
-    return key;
-  };
-  if (link.key && claim.server.public_key &&
-      unpadded(*link.key) != unpadded(*claim.server.public_key)) {
-    return core::fail("The host's key does not match the link");
-  }
-  Host host;
-  host.id = std::move(claim.server.id);
-  host.name = std::move(claim.server.name);
-  host.urls = link.urls;
-  host.token = std::move(claim.token);
-  host.public_key = link.key ? link.key : std::move(claim.server.public_key);
-  if (relay_url) host.relay_url = std::string(trim_trailing_slashes(*relay_url));
-  host.last_url = std::move(answered_url);
-  return host;
-}
-
 namespace {
 std::uint64_t ms_since(core::Instant start) {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(core::now() - start).count());

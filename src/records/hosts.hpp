@@ -168,21 +168,6 @@ struct Claimed {
   bool operator==(const Claimed&) const = default;
 };
 
-// The answer to POST "/api/pair": a `Claimed` for a 2xx status; otherwise the host's "error" text
-// when the body is an object that has one, else "Pairing failed (<status>)".
-core::Result<Claimed> read_pair_answer(int status, std::string_view body);
-
-// What a pairing link tells about the host it names.
-struct PairingTarget {
-  std::optional<std::string> host_id;
-  std::optional<std::string> key;
-  std::vector<std::string> urls;
-};
-
-core::Result<Host> host_from_claim(const PairingTarget& link, Claimed claim,
-                                   std::optional<std::string_view> relay_url,
-                                   std::optional<std::string> answered_url);
-
 struct RelayInfo {
   std::string url;
 

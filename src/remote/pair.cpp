@@ -15,16 +15,41 @@ namespace {
 constexpr std::chrono::seconds kPairTimeout{10};
 constexpr std::chrono::seconds kRelayPairTimeout{30};
 
-core::Result<records::Host> host_from_claim(const PairLink& link, records::Claimed claimed,
-                                                 std::optional<std::string> relay,
-                                                 std::optional<std::string> answered) {
-  records::PairingTarget target{link.server, link.key, link.urls};
-  std::optional<std::string_view> relay_view;
-  if (relay) relay_view = *relay;
-  return records::host_from_claim(target, std::move(claimed), relay_view, std::move(answered));
+}  // namespace
+
+core::Result<records::Claimed> read_pair_answer(int status, std::string_view body) {
+  if (status >= 200 && status <= 299) {
+    auto claimed = json::read_bytes<records::Claimed>(body);
+    if (!claimed) return core::fail(claimed.error().text());
+    return std::move(*claimed);
+  }
+  if (auto value = json::parse(body)) {
+    if (const json::Value* error = value->find("error"); error && error->is_string()) {
+      return core::fail(error->as_string());
+    }
+  }
+  return core::fail(fmt::format("Pairing failed ({})", status));
 }
 
-}  // namespace
+core::Result<records::Host> host_from_claim(const PairLink& link, records::Claimed claim,
+                                            std::optional<std::string> relay, std::optional<std::string> answered) {
+  if (link.server && *link.server != claim.server.id) {
+    return core::fail("The host that answered is not the one in the link");
+  }
+  const auto unpadded = [](std::string_view key) { return trim_trailing(key, '='); };
+  if (link.key && claim.server.public_key && unpadded(*link.key) != unpadded(*claim.server.public_key)) {
+    return core::fail("The host's key does not match the link");
+  }
+  records::Host host;
+  host.id = std::move(claim.server.id);
+  host.name = std::move(claim.server.name);
+  host.urls = link.urls;
+  host.token = std::move(claim.token);
+  host.public_key = link.key ? link.key : std::move(claim.server.public_key);
+  if (relay) host.relay_url = std::string(trim_trailing(*relay, '/'));
+  host.last_url = std::move(answered);
+  return host;
+}
 
 core::Result<std::string> post_pair_request(const registry::HostRegistry& reg, std::string_view pasted) {
   auto link = parse_pairing_link(pasted);
@@ -80,7 +105,7 @@ core::Result<std::string> post_pair_request(const registry::HostRegistry& reg, s
       attempts.push_back(fmt::format("{}: {}", address, answer.error().message()));
       continue;
     }
-    auto claimed = records::read_pair_answer(answer->status, answer->body);
+    auto claimed = read_pair_answer(answer->status, answer->body);
     if (!claimed) return std::unexpected(claimed.error());
     std::optional<std::string> relay = link->relay;
     if (!relay)
@@ -101,7 +126,7 @@ core::Result<std::string> post_pair_request(const registry::HostRegistry& reg, s
     auto answer = relay::request(*session, "POST", "/api/pair", {{"content-type", "application/json"}}, body,
                                  kRelayPairTimeout);
     if (!answer) return std::unexpected(answer.error());
-    auto claimed = records::read_pair_answer(answer->status, answer->body);
+    auto claimed = read_pair_answer(answer->status, answer->body);
     if (!claimed) return std::unexpected(claimed.error());
     auto made = host_from_claim(*link, std::move(*claimed), link->relay, std::nullopt);
     if (!made) return std::unexpected(made.error());

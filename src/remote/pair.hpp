@@ -35,6 +35,15 @@ core::Result<std::string> normalize_pairing_code(std::string_view text);
 // "The host is unreachable" with the attempt errors, if any.
 std::string describe_unreachable(const std::vector<std::string>& attempts);
 
+// The answer to a pairing request: a `Claimed` for a 2xx status; otherwise the host's "error"
+// text when the body is an object that has one, else "Pairing failed (<status>)".
+core::Result<records::Claimed> read_pair_answer(int status, std::string_view body);
+// The host that answered, once it is the one the link names (server id, and key when both sides
+// have one, trailing "=" aside), as the record to store: reached at `answered` (none through the
+// relay), through `relay` when given.
+core::Result<records::Host> host_from_claim(const PairLink& link, records::Claimed claim,
+                                            std::optional<std::string> relay, std::optional<std::string> answered);
+
 // HOSTNAME, else COMPUTERNAME, else /etc/hostname, else "vasdel desktop".
 std::string device_name();
 

@@ -271,31 +271,5 @@ TEST(HostRecords, ConnectionReportsFromParsedValues) {
   EXPECT_EQ(value_error<HostConnectionReport>(R"({"paths":[{"kind":"lan","status":"ok"}]})"), "");
 }
 
-TEST(HostRecords, PairAnswers) {
-  struct Case {
-    int status;
-    std::string_view body;
-    std::string_view error;  // "" when a claim is read
-  };
-  const Case cases[] = {
-      {200, R"({"token":"t","server":{"id":"i","name":"n","publicKey":"k"}})", ""},
-      {201, R"({"token":"t","server":["i","n"]})", ""},
-      {200, R"({"server":{"id":"i","name":"n"}})", "missing field `token` at line 1 column 32"},
-      {403, R"({"error":"The code has expired"})", "The code has expired"},
-      {500, "", "Pairing failed (500)"},
-      {400, R"({"error":5})", "Pairing failed (400)"},
-      {404, "not json", "Pairing failed (404)"},
-  };
-  for (const auto& c : cases) {
-    auto claim = read_pair_answer(c.status, c.body);
-    if (c.error.empty()) {
-      EXPECT_TRUE(claim) << c.body;
-    } else {
-      ASSERT_FALSE(claim) << c.body;
-      EXPECT_EQ(claim.error().message(), c.error);
-    }
-  }
-}
-
 }  // namespace
 }  // namespace records

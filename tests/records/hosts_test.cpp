@@ -248,42 +248,5 @@ TEST(HubEntries, FromHubHost) {
   EXPECT_EQ(plain.icon, std::nullopt);
 }
 
-TEST(PairingClaims, HostFromClaimChecks) {
-  Claimed claim{"tok", {"srv", "Server", "abc="}};
-  struct Case {
-    PairingTarget link;
-    std::optional<std::string> error;
-    std::optional<std::string> key;
-  };
-  const Case cases[] = {
-      {{std::nullopt, std::nullopt, {"http://a"}}, std::nullopt, "abc="},
-      {{"srv", "abc", {"http://a"}}, std::nullopt, "abc"},
-      {{"other", "zzz", {}}, "The host that answered is not the one in the link", {}},
-      {{"srv", "zzz", {}}, "The host's key does not match the link", {}},
-  };
-  for (const auto& c : cases) {
-    auto host = host_from_claim(c.link, claim, "wss://relay/", "http://a");
-    if (c.error) {
-      ASSERT_FALSE(host);
-      EXPECT_EQ(host.error().message(), *c.error);
-      continue;
-    }
-    ASSERT_TRUE(host) << host.error().message();
-    EXPECT_EQ(host->id, "srv");
-    EXPECT_EQ(host->name, "Server");
-    EXPECT_EQ(host->token, "tok");
-    EXPECT_EQ(host->public_key, c.key);
-    EXPECT_EQ(host->relay_url, "wss://relay");
-    EXPECT_EQ(host->last_url, "http://a");
-    EXPECT_EQ(host->urls, c.link.urls);
-  }
-  // A claim without a key from a link with one keeps the link's key.
-  Claimed keyless{"tok", {"srv", "Server", std::nullopt}};
-  auto host = host_from_claim({std::nullopt, "K==", {}}, keyless, std::nullopt, std::nullopt);
-  ASSERT_TRUE(host);
-  EXPECT_EQ(host->public_key, "K==");
-  EXPECT_EQ(host->relay_url, std::nullopt);
-}
-
 }  // namespace
 }  // namespace records

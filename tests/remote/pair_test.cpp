@@ -61,4 +61,79 @@ TEST(PairLink, UnreachableTexts) {
   EXPECT_EQ(describe_unreachable({"a: x", "b: y"}), "The host is unreachable (a: x; b: y)");
 }
 
+TEST(PairAnswer, ClaimsAndRefusals) {
+  struct Case {
+    int status;
+    std::string_view body;
+    std::string_view error;  // "" when a claim is read
+  };
+  const Case cases[] = {
+      {200, R"({"token":"t","server":{"id":"i","name":"n","publicKey":"k"}})", ""},
+      {201, R"({"token":"t","server":["i","n"]})", ""},
+      {200, R"({"server":{"id":"i","name":"n"}})", "missing field `token` at line 1 column 32"},
+      {403, R"({"error":"The code has expired"})", "The code has expired"},
+      {500, "", "Pairing failed (500)"},
+      {500, "<html><body>Internal error</body></html>", "Pairing failed (500)"},
+      {400, R"({"error":5})", "Pairing failed (400)"},
+      {404, "not json", "Pairing failed (404)"},
+  };
+  for (const auto& c : cases) {
+    auto claim = read_pair_answer(c.status, c.body);
+    if (c.error.empty()) {
+      EXPECT_TRUE(claim) << c.body;
+    } else {
+      ASSERT_FALSE(claim) << c.body;
+      EXPECT_EQ(claim.error().message(), c.error);
+    }
+  }
+}
+
+TEST(PairAnswer, HostFromClaimChecks) {
+  const records::Claimed claim{"tok", {"srv", "Server", "abc="}};
+  const auto link = [](std::optional<std::string> server, std::optional<std::string> key, std::vector<std::string> urls) {
+    PairLink l;
+    l.code = "ABCDEFGHJK";
+    l.server = std::move(server);
+    l.key = std::move(key);
+    l.urls = std::move(urls);
+    return l;
+  };
+  struct Case {
+    PairLink link;
+    std::optional<std::string> error;
+    std::optional<std::string> key;
+  };
+  const Case cases[] = {
+      {link(std::nullopt, std::nullopt, {"http://a"}), std::nullopt, "abc="},
+      {link("srv", "abc", {"http://a"}), std::nullopt, "abc"},
+      {link("other", "zzz", {}), "The host that answered is not the one in the link", {}},
+      {link("srv", "zzz", {}), "The host's key does not match the link", {}},
+  };
+  for (const auto& c : cases) {
+    auto host = host_from_claim(c.link, claim, "wss://relay/", "http://a");
+    if (c.error) {
+      ASSERT_FALSE(host);
+      EXPECT_EQ(host.error().message(), *c.error);
+      continue;
+    }
+    ASSERT_TRUE(host) << host.error().message();
+    EXPECT_EQ(host->id, "srv");
+    EXPECT_EQ(host->name, "Server");
+    EXPECT_EQ(host->token, "tok");
+    EXPECT_EQ(host->public_key, c.key);
+    EXPECT_EQ(host->relay_url, "wss://relay");
+    EXPECT_EQ(host->last_url, "http://a");
+    EXPECT_EQ(host->urls, c.link.urls);
+    EXPECT_EQ(host->custom_name, std::nullopt);
+    EXPECT_EQ(host->via, std::nullopt);
+  }
+  // A claim without a key from a link with one keeps the link's key; no relay, no relay address.
+  const records::Claimed keyless{"tok", {"srv", "Server", std::nullopt}};
+  auto host = host_from_claim(link(std::nullopt, "K==", {}), keyless, std::nullopt, std::nullopt);
+  ASSERT_TRUE(host);
+  EXPECT_EQ(host->public_key, "K==");
+  EXPECT_EQ(host->relay_url, std::nullopt);
+  EXPECT_EQ(host->last_url, std::nullopt);
+}
+
 }  // namespace

@@ -297,6 +297,36 @@ TEST_F(AppTabRename, TabsOfSeveralWorkspacesShowTheirWorkspace) {
   }));
 }
 
+// A space the sidebar knows only for the tab strip lives in another workspace: a page of it is
+// located like any space not on screen, and the app moves to that workspace to show it.
+TEST_F(AppTabRename, APageOfASpaceKnownOnlyForTheStripMovesToItsWorkspace) {
+  (void)h.app().update_window(window->window().handle(), [&](ui::Window&, ui::App& a) {
+    root().sidebar().update(a, [](views::Sidebar& s, ui::Context<views::Sidebar>& scx) { s.switch_workspace("w2", scx); });
+  });
+  ASSERT_TRUE(h.run_until([&] { return root().sidebar().read(h.app()).find_space("blog").has_value(); }));
+  open_tab(records::saved_page::Space{"blog", std::nullopt, std::nullopt});
+  window->click(window->bounds("app-tab-" + id(0))->center());
+  ASSERT_TRUE(h.run_until([&] { return root().sidebar().read(h.app()).current_workspace() == "w1"; }));
+  (void)h.app().update_window(window->window().handle(), [&](ui::Window&, ui::App& a) {
+    root().sidebar().update(a, [](views::Sidebar& s, ui::Context<views::Sidebar>& scx) { s.refresh(scx); });
+  });
+  ASSERT_TRUE(h.run_until([&] { return root().sidebar().read(h.app()).find_space("blog").has_value(); }));
+
+  // The workbench shown before looked its space up too; only the page's own asking counts here.
+  const std::size_t asked_before = h.requests_to("GET /api/locate/space/blog");
+  (void)h.app().update_window(window->window().handle(), [&](ui::Window& w, ui::App& a) {
+    (void)view.update(a, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
+      r.open_page_location(views::page_location::Overview{"blog"}, w, cx);
+    });
+  });
+  EXPECT_TRUE(h.run_until([&] {
+    return root().sidebar().read(h.app()).current_workspace() == "w2" &&
+           std::holds_alternative<views::page_location::Overview>(root().page().location);
+  }));
+  // Located once: the switch made for the page shows it without asking where it lives again.
+  EXPECT_EQ(h.requests_to("GET /api/locate/space/blog"), asked_before + 1);
+}
+
 // A tab of a space in a workspace the sidebar does not show keeps the name it had, and the sidebar
 // fetches that workspace with its next pass so the space can be named again; once no tab needs
 // it, the sidebar stops fetching it.

@@ -22,6 +22,19 @@ void Sidebar::request_process_action(rr::ProcessAction action, ui::Window& windo
                    window);
 }
 
+void Sidebar::confirm_stop_running_item(
+    const std::variant<records::HeavyCommand, records::RunningProcess, records::RunningContainer>& item,
+    ui::Window& window, ui::Context<Sidebar>& cx) {
+  std::visit(core::Overloaded{
+                 [&](const records::HeavyCommand& heavy) { ask_heavy_command(heavy, window, cx); },
+                 [&](const auto& running) {
+                   const auto row = rr::from_item(running, {}, {}, std::nullopt);
+                   request_process_action(rr::ProcessAction{row.stop, 0, row.title, "stop"}, window, cx);
+                 },
+             },
+             item);
+}
+
 void Sidebar::run_process_action(rr::ProcessAction action, ui::Window& window, ui::Context<Sidebar>& cx) {
   auto call = [action = std::move(action)](const api::client::Client& api) -> core::Result<void> {
     return std::visit(core::Overloaded{

@@ -355,6 +355,11 @@ class Sidebar {
   std::optional<sidebar::HeavyCommandOwner> describe_heavy_command_owner(const records::HeavyCommand& command) const;
   // A stop is asked first ("Stop {}?"); a container's restart or start is sent at once.
   void request_process_action(state::running_rows::ProcessAction action, ui::Window& window, ui::Context<Sidebar>& cx);
+  // Asks, then stops one running item a page names: a heavy command as its queue row does, a
+  // process or a container in the words of its row on the listing page.
+  void confirm_stop_running_item(
+      const std::variant<records::HeavyCommand, records::RunningProcess, records::RunningContainer>& item,
+      ui::Window& window, ui::Context<Sidebar>& cx);
   // The host call of the action; a failure shows as "Not saved: ...", then the running lists are
   // fetched again.
   void run_process_action(state::running_rows::ProcessAction action, ui::Window& window, ui::Context<Sidebar>& cx);

@@ -343,9 +343,16 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
   return ui::AnyElement(ui::div().flex_col().child(std::move(header)).child(settings::render_settings_card(app, std::move(rows))));
 }
 
+std::vector<ui::AnyElement> HostsSettings::render_host_cards(const std::vector<records::Host>& hosts, ui::Window& window,
+                                                             ui::Context<HostsSettings>& cx) {
+  std::vector<ui::AnyElement> cards;
+  cards.reserve(hosts.size());
+  for (const auto& host : hosts) cards.push_back(render_host_card(host, window, cx));
+  return cards;
+}
+
 ui::AnyElement HostsSettings::render(ui::Window& window, ui::Context<HostsSettings>& cx) {
-  auto column = ui::div().id("hosts-settings").flex_col();
-  for (const auto& host : list_hosts_()) column = std::move(column).child(render_host_card(host, window, cx));
+  auto column = ui::div().id("hosts-settings").flex_col().children(render_host_cards(list_hosts_(), window, cx));
   ui::App& app = cx.app();
   auto add = ui::kit::button("add-host", "Add a host\u2026")
                  .on_click(cx.listener([](HostsSettings&, const ui::ClickEvent&, ui::Window&, ui::Context<HostsSettings>& hcx) {

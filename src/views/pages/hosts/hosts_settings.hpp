@@ -70,6 +70,9 @@ class HostsSettings {
   };
   tasks::hosts::HostRoutes routes() const;
   std::string display_name(const records::Host& host) const;
+  // One card per host entry, in order.
+  std::vector<ui::AnyElement> render_host_cards(const std::vector<records::Host>& hosts, ui::Window& window,
+                                                ui::Context<HostsSettings>& cx);
   ui::AnyElement render_host_card(const records::Host& host, ui::Window& window, ui::Context<HostsSettings>& cx);
 
   ListHosts list_hosts_;

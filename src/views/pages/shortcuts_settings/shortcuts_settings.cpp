@@ -170,8 +170,17 @@ void ShortcutsSettings::apply_overrides(keymap::KeyOverrides overrides, Cx& cx) 
   cx.notify();
 }
 
-ui::AnyElement ShortcutsSettings::render_shortcut_row(const state::CommandSpec& command,
-                                                      const keymap::EffectiveKeys& resolved, bool last, Cx& cx) {
+std::vector<ui::AnyElement> ShortcutsSettings::render_command_rows(const std::vector<const state::CommandSpec*>& commands,
+                                                                   const keymap::EffectiveKeys& resolved, Cx& cx) {
+  std::vector<ui::AnyElement> rows;
+  rows.reserve(commands.size());
+  for (std::size_t i = 0; i < commands.size(); ++i)
+    rows.push_back(render_command_row(*commands[i], resolved, i + 1 == commands.size(), cx));
+  return rows;
+}
+
+ui::AnyElement ShortcutsSettings::render_command_row(const state::CommandSpec& command,
+                                                     const keymap::EffectiveKeys& resolved, bool last, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const std::vector<std::string> keys = keys_in(resolved, command.id);
@@ -302,9 +311,7 @@ ui::AnyElement ShortcutsSettings::render(ui::Window&, Cx& cx) {
                                      .child(ui::text("No shortcut matches.")));
   }
   for (const auto& [name, commands] : groups) {
-    std::vector<ui::AnyElement> rows;
-    for (std::size_t i = 0; i < commands.size(); ++i)
-      rows.push_back(render_shortcut_row(*commands[i], resolved, i + 1 == commands.size(), cx));
+    auto rows = render_command_rows(commands, resolved, cx);
     root = std::move(root).child(ui::div()
                                      .id("shortcut-group-" + name)
                                      .flex_col()

@@ -66,8 +66,12 @@ class ShortcutsSettings {
 
  private:
   std::vector<state::keymap::Binding> bindings() const;
-  ui::AnyElement render_shortcut_row(const state::CommandSpec& command, const state::keymap::EffectiveKeys& keys,
-                                     bool last, ui::Context<ShortcutsSettings>& cx);
+  // One row per command of a group, in order, the group's last one marked last.
+  std::vector<ui::AnyElement> render_command_rows(const std::vector<const state::CommandSpec*>& commands,
+                                                  const state::keymap::EffectiveKeys& keys,
+                                                  ui::Context<ShortcutsSettings>& cx);
+  ui::AnyElement render_command_row(const state::CommandSpec& command, const state::keymap::EffectiveKeys& keys,
+                                    bool last, ui::Context<ShortcutsSettings>& cx);
 
   std::vector<state::CommandSpec> commands_;
   std::optional<std::string> recording_;

@@ -25,6 +25,16 @@ std::vector<records::SpaceSummary> listed_spaces(const Sidebar& sidebar, const s
   return out;
 }
 
+std::optional<records::SpaceSummary> find_shown_space(const Sidebar& sidebar, std::string_view id) {
+  std::optional<records::SpaceSummary> found;
+  sidebar.visit_spaces([&](const records::SpaceSummary& space) {
+    if (space.id != id) return true;
+    found = space;
+    return false;
+  });
+  return found;
+}
+
 void collect_conversation_pull_requests(const std::vector<records::ConversationSummary>& conversations,
                                         const std::vector<records::PullRequestGroup>& groups,
                                         std::unordered_map<std::string, std::vector<records::PullRequestBadge>>& out) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,6 +23,11 @@ namespace views::app {
 // while all are shown); none when it keeps none. Without one: every workspace's while all are
 // shown, else the current workspace's.
 std::vector<records::SpaceSummary> listed_spaces(const Sidebar& sidebar, const std::optional<std::string>& workspace);
+
+// The first space of this id among those the sidebar shows (`Sidebar::visit_spaces`: the current
+// workspace's, or every workspace's while all are shown), each before its children. A space the
+// sidebar fetched only for the app tab strip does not count: it lives in another workspace.
+std::optional<records::SpaceSummary> find_shown_space(const Sidebar& sidebar, std::string_view id);
 
 // The badges of each conversation's pull requests under its id, for every conversation that
 // opened any (looked up among the loaded requests); an entry already under that id is replaced,

@@ -5,9 +5,9 @@
 #include "api/client_spaces.hpp"
 #include "state/changes.hpp"
 #include "views/root/app.hpp"
+#include "views/root/navigation/app_walks.hpp"
 #include "views/issues/issue_forms.hpp"
 #include "views/host_call.hpp"
-#include "views/model/running/running_rows.hpp"
 #include "views/root/navigation/space_wait.hpp"
 #include "views/task_frame.hpp"
 #include "views/workbench/workbench.hpp"
@@ -64,23 +64,7 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
             with_sidebar([](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh_pull_requests(scx); });
           },
           [&](const pe::StopRunning& e) {
-            if (const auto* heavy = std::get_if<records::HeavyCommand>(&e.item))
-              return with_sidebar(
-                  [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.ask_heavy_command(*heavy, window, scx); });
-            // A process or a container is stopped as its row on the listing page stops it: asked
-            // first, in the words of its row.
-            auto action = std::visit(
-                [](const auto& item) -> std::optional<state::running_rows::ProcessAction> {
-                  if constexpr (std::is_same_v<std::decay_t<decltype(item)>, records::HeavyCommand>) {
-                    return std::nullopt;
-                  } else {
-                    const auto row = state::running_rows::from_item(item, {}, {}, std::nullopt);
-                    return state::running_rows::ProcessAction{row.stop, 0, row.title, "stop"};
-                  }
-                },
-                e.item);
-            if (action)
-              with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.request_process_action(*action, window, scx); });
+            with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.confirm_stop_running_item(e.item, window, scx); });
           },
           [&](const pe::ShowOnboarding&) { show_onboarding(window, cx); },
           [&](const pe::AddHost&) {
@@ -126,7 +110,7 @@ void VasdelApp::open_space_by_path(std::string space, std::optional<std::string>
                                  std::optional<std::string> conversation, ui::Window& window,
                                  ui::Context<VasdelApp>& cx) {
   const Sidebar& s = sidebar_.read(cx.app());
-  if (auto found = s.find_space(space)) {
+  if (auto found = app::find_shown_space(s, space)) {
     sidebar_.update(cx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
       sb.click_space_row(*found, std::move(tab), std::move(pane), std::move(conversation), scx);
     });

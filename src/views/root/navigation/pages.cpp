@@ -12,6 +12,7 @@
 #include "api/client_spaces.hpp"
 #include "json/json.hpp"
 #include "views/root/app.hpp"
+#include "views/root/navigation/app_walks.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
 #include "views/host_session.hpp"
 #include "views/root/navigation/page_builders.hpp"
@@ -468,7 +469,7 @@ void VasdelApp::open_page_location(PageLocation location, ui::Window& window, ui
   const Sidebar& s = sidebar_.read(cx.app());
   const auto lookup = lookup_for(location);
   if (!lookup || s.all_workspaces()) return build_page_view(std::move(location), window, cx);
-  if (lookup->kind == "space" && s.find_space(lookup->id)) return build_page_view(std::move(location), window, cx);
+  if (lookup->kind == "space" && app::find_shown_space(s, lookup->id)) return build_page_view(std::move(location), window, cx);
 
   const auto saved = location.to_saved_page();
   const auto remembered = s.current_workspace();
@@ -522,9 +523,18 @@ void VasdelApp::switch_workspace_for_page(std::string workspace, records::SavedP
 void VasdelApp::show_workspace_page(std::string workspace, ui::Window& window, ui::Context<VasdelApp>& cx) {
   records::SavedPage page = sp::Home{};
   if (auto it = session_.pages.find(workspace); it != session_.pages.end()) page = it->second;
+  // The page this switch was made for is known to live here (the host located it, or its app tab
+  // names this workspace): it is shown without asking the host again.
+  const bool switched_for = pending_switch_page_ == page;
   pending_switch_page_.reset();
-  if (std::holds_alternative<sp::Space>(page)) open_page_location(pl::Home{}, window, cx);
-  open_target(page, window, cx);
+  if (std::holds_alternative<sp::Space>(page)) {
+    open_page_location(pl::Home{}, window, cx);
+    open_target(page, window, cx);
+  } else if (auto location = switched_for ? PageLocation::from_saved_page(page) : std::nullopt) {
+    build_page_view(std::move(*location), window, cx);
+  } else {
+    open_target(page, window, cx);
+  }
 
   // The page may name something removed since it was kept: the host is asked in the background.
   using state::Presence;
