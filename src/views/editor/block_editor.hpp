@@ -254,6 +254,9 @@ class BlockEditor {
   void start_ai_writing(ai::AiRequest request, ui::Context<BlockEditor>& cx);
   void stop_ai_writing(ui::Context<BlockEditor>& cx);
   void dismiss_ai_prompt(ui::Context<BlockEditor>& cx);
+  // What Escape on the page that holds the editor ends: a writing prompt still open, and the
+  // editing of the active block (no block is being edited afterwards).
+  void apply_dismiss(ui::Context<BlockEditor>& cx);
   // Ends the prompt and puts the caret back at the start of what was selected.
   void discard_ai_prompt(ui::Window& window, ui::Context<BlockEditor>& cx);
   // Ends the prompt and gives the block back the selection it had when the prompt opened.

@@ -192,6 +192,12 @@ void BlockEditor::dismiss_ai_prompt(Cx& cx) {
   cx.notify();
 }
 
+void BlockEditor::apply_dismiss(Cx& cx) {
+  dismiss_ai_prompt(cx);
+  focused_field_.reset();
+  cx.notify();
+}
+
 void BlockEditor::discard_ai_prompt(ui::Window& window, Cx& cx) {
   if (!ai_prompt_) return;
   const ui::EntityId field = ai_prompt_->field;

@@ -100,7 +100,11 @@ ui::AnyElement IssuePage::render(ui::Window& window, Cx& cx) {
                     // of the editor takes it.
                     if (e.keystroke.key != "escape" || p.menu_.is_open()) return;
                     const block_editor::BlockEditor& editor = pcx.app().read(p.description_);
-                    if (!editor.focused_field() || editor.slash_menu()) return;
+                    if (!editor.focused_field() || editor.ai_prompt() || editor.slash_menu()) return;
+                    p.description_.update(pcx.app(), [](block_editor::BlockEditor& b,
+                                                        ui::Context<block_editor::BlockEditor>& bcx) {
+                      b.apply_dismiss(bcx);
+                    });
                     if (!p.focus_.is_focused(w)) p.focus_.focus(w);
                   }))
                   .child(blocks::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()),
