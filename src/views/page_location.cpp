@@ -91,7 +91,7 @@ std::vector<PageLocation> PageLocation::pull_request_pages(std::string_view spac
 std::optional<records::SavedPage> NavTarget::to_saved_page() const {
   if (const auto* page = std::get_if<Page>(&target)) return page->location.to_saved_page();
   const auto& space = std::get<Space>(target);
-  return sp::Space{space.space, space.tab, space.pane};
+  return sp::Space{space.space_id, space.tab_id, space.pane_id};
 }
 
 }  // namespace views

@@ -148,9 +148,9 @@ struct NavTarget {
     bool operator==(const Page&) const = default;
   };
   struct Space {
-    std::string space;
-    std::optional<std::string> tab;
-    std::optional<std::string> pane;
+    std::string space_id;
+    std::optional<std::string> tab_id;
+    std::optional<std::string> pane_id;
     bool operator==(const Space&) const = default;
   };
   std::variant<Page, Space> target;

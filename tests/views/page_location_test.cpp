@@ -107,10 +107,10 @@ TEST(PageLocation, CopiesOwnTheirTexts) {
   // An absent tab or pane stays absent; an empty one stays empty.
   const NavTarget bare{NavTarget::Space{"s", std::nullopt, std::nullopt}};
   const NavTarget bare_copy = bare.duplicate();
-  EXPECT_FALSE(std::get<NavTarget::Space>(bare_copy.target).tab.has_value());
-  EXPECT_FALSE(std::get<NavTarget::Space>(bare_copy.target).pane.has_value());
+  EXPECT_FALSE(std::get<NavTarget::Space>(bare_copy.target).tab_id.has_value());
+  EXPECT_FALSE(std::get<NavTarget::Space>(bare_copy.target).pane_id.has_value());
   const NavTarget empty_tab{NavTarget::Space{"s", std::string(), std::nullopt}};
   const auto empty_copy = empty_tab.duplicate();
-  ASSERT_TRUE(std::get<NavTarget::Space>(empty_copy.target).tab.has_value());
-  EXPECT_EQ(*std::get<NavTarget::Space>(empty_copy.target).tab, "");
+  ASSERT_TRUE(std::get<NavTarget::Space>(empty_copy.target).tab_id.has_value());
+  EXPECT_EQ(*std::get<NavTarget::Space>(empty_copy.target).tab_id, "");
 }

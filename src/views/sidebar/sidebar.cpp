@@ -247,7 +247,7 @@ SidebarEvent Sidebar::open_event_from(const NavTarget& target) {
   if (const auto* page = std::get_if<NavTarget::Page>(&target.target))
     return SidebarEvent{sidebar_event::OpenPageInNewTab{page->location}};
   const auto& place = std::get<NavTarget::Space>(target.target);
-  return SidebarEvent{sidebar_event::OpenSpaceInNewTab{place.space, place.tab, place.pane}};
+  return SidebarEvent{sidebar_event::OpenSpaceInNewTab{place.space_id, place.tab_id, place.pane_id}};
 }
 
 void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) {
