@@ -168,7 +168,7 @@ class IconPickerTest : public ::testing::Test {
   }
   void open(EntityIcon target) {
     (void)h.app().update_window(w().window().handle(), [&](ui::Window& win, ui::App& app) {
-      picker = Picker::open(std::move(target), save_icon(3, "w1", views::host_api(app)),
+      picker = open_picker(std::move(target), save_icon(3, "w1", views::host_api(app)),
                             [this](ui::Window&, ui::App&) { ++saved; }, win);
     });
     ASSERT_TRUE(shows("icon-picker"));

@@ -253,7 +253,7 @@ Picker::Picker(EntityIcon target, Cx& cx) : target_(std::move(target)) {
         *input, [](Picker&, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& pcx) { pcx.notify(); }));
 }
 
-ui::View<Picker> Picker::open(EntityIcon target, SaveIcon save, IconSaved done, ui::Window& window) {
+ui::View<Picker> open_picker(EntityIcon target, SaveIcon save, IconSaved done, ui::Window& window) {
   auto& app = window.app();
   auto picker = app.new_view<Picker>([&](Cx& cx) { return Picker(std::move(target), cx); });
   app.update(picker, [&](Picker& p, Cx&) {

@@ -99,8 +99,7 @@ class Picker {
 
   Picker(EntityIcon target, ui::Context<Picker>& cx);
 
-  // Builds the picker for `target` and opens it in the window's dialog layer.
-  static ui::View<Picker> open(EntityIcon target, SaveIcon save, IconSaved done, ui::Window& window);
+  friend ui::View<Picker> open_picker(EntityIcon target, SaveIcon save, IconSaved done, ui::Window& window);
 
   ui::AnyElement render(ui::Window& window, ui::Context<Picker>& cx);
 
@@ -174,5 +173,8 @@ class Picker {
   std::optional<ui::WindowHandle> window_;
   std::vector<ui::Subscription> subscriptions_;
 };
+
+// Builds the picker for `target` and opens it in the window's dialog layer.
+ui::View<Picker> open_picker(EntityIcon target, SaveIcon save, IconSaved done, ui::Window& window);
 
 }  // namespace views::icon_picker

@@ -120,7 +120,7 @@ Palette::Palette(PaletteInputs inputs, bool new_tab, ui::Window& window, ui::Con
   const EntryContext context = entry_context(app, new_tab);
   studio_ = context.studio;
   entries_ = build_entries(inputs, context);
-  for (auto& e : entries_) e.key.usage = state::palette_usage::usage_for_id(e.key.id, now_);
+  for (auto& e : entries_) e.key.usage = state::palette_usage::score(e.key.id, now_);
   keys_ = copy_rank_keys(entries_);
   input_ = cx.new_view<ui::kit::InputState>([new_tab](auto&) {
     ui::kit::InputState s;
@@ -215,7 +215,7 @@ void Palette::add_entries(std::vector<PaletteEntry> more, ui::Context<Palette>& 
   if (more.empty()) return;
   // Rows name entries by index: the query's rows are rebuilt, the selection kept when it fits.
   for (auto& e : more) {
-    e.key.usage = state::palette_usage::usage_for_id(e.key.id, now_);
+    e.key.usage = state::palette_usage::score(e.key.id, now_);
     entries_.push_back(std::move(e));
   }
   keys_ = copy_rank_keys(entries_);

@@ -119,7 +119,7 @@ void SidebarRender::open_icon_picker(std::uint8_t owner_kind, std::string id, ic
     (void)weak.update_in(a, win, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.finish_host_change(nullptr, win, scx); });
     a.refresh_windows();
   };
-  (void)icon_picker::Picker::open(std::move(identity), icon_picker::save_icon(owner_kind, std::move(id), host_api(window.app())),
+  (void)icon_picker::open_picker(std::move(identity), icon_picker::save_icon(owner_kind, std::move(id), host_api(window.app())),
                                   std::move(saved), window);
 }
 

@@ -295,7 +295,7 @@ void Workbench::open_tab(const std::string& tab_id, std::optional<std::string> p
     cx.notify();
     return;
   }
-  switch_trace::mark_switch("tab " + tab_id);
+  switch_trace::start("tab " + tab_id);
   set_canvas_mode(false, cx);
   focus_.active_tab = tab_id;
   focus_.active_pane = std::move(pane_id);

@@ -155,7 +155,7 @@ entity_icon::IconIdentity HostsSettings::identity_of(const records::Host& host) 
   return identity;
 }
 
-void HostsSettings::change_host_icon(const records::Host& host, ui::Window& window, ui::Context<HostsSettings>& cx) {
+void HostsSettings::open_host_picture_picker(const records::Host& host, ui::Window& window, ui::Context<HostsSettings>& cx) {
   const bool by_server = tasks::hosts::managed_by_server(host);
   icon_picker::SaveIcon save;
   if (by_server) {
@@ -178,7 +178,7 @@ void HostsSettings::change_host_icon(const records::Host& host, ui::Window& wind
                                     }, change.value));
     };
   }
-  (void)icon_picker::Picker::open(
+  (void)icon_picker::open_picker(
       identity_of(host), std::move(save),
       [weak = cx.weak_view(), by_server](ui::Window&, ui::App& app) { on_hosts_changed(by_server, weak, app); }, window);
 }
@@ -269,7 +269,7 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
                                  .size(ui::kit::ButtonSize::Small)
                                  .on_click([weak, host](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                                    (void)weak.update(a, [&](HostsSettings& p, ui::Context<HostsSettings>& pcx) {
-                                     p.change_host_icon(host, w, pcx);
+                                     p.open_host_picture_picker(host, w, pcx);
                                    });
                                  }));
   if (custom_icon)

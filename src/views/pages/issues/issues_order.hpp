@@ -163,7 +163,7 @@ std::vector<menu::MenuEntry> collect_menu_entries(std::span<const records::Issue
 
 // A row of the issues list with its sub-issues folded in: "<prefix>/<id>" keys, so a sub-issue's
 // key names its whole path ("status:todo/A/A1").
-struct NestedIssueRow {
+struct IssueTreeRow {
   std::string key;
   const IssueEntry* issue = nullptr;
   std::uint32_t depth = 0;
@@ -173,13 +173,13 @@ struct NestedIssueRow {
 struct IssueGroupRecord {
   std::string id;   // "<grouping word>:<group key>"
   std::string key;
-  std::vector<NestedIssueRow> rows;
+  std::vector<IssueTreeRow> rows;
   std::size_t issue_count = 0;
 };
 using SubIssueMap = std::map<std::string, IssueRefs>;
 // Appends the issue's row and, when it has sub-issues and is expanded, theirs one level deeper.
-void push_issue_rows(const IssueEntry& issue, const std::string& prefix, std::uint32_t depth, const SubIssueMap& subs,
-                     const std::unordered_set<std::string>& expanded, std::vector<NestedIssueRow>& rows);
+void flatten_issue_tree(const IssueEntry& issue, const std::string& prefix, std::uint32_t depth, const SubIssueMap& subs,
+                     const std::unordered_set<std::string>& expanded, std::vector<IssueTreeRow>& rows);
 std::vector<IssueGroupRecord> build_issue_groups(const std::vector<IssueGroup>& groups, IssueGrouping grouping,
                                                  const SubIssueMap& subs,
                                                  const std::unordered_set<std::string>& expanded);

@@ -257,7 +257,7 @@ void SettingsPage::open_workspace_icon_picker(ui::Window& window, Cx& cx) {
     app.refresh_windows();
     (void)w;
   };
-  (void)icon_picker::Picker::open(std::move(target), icon_picker::save_icon(3, workspace_id_, api_), std::move(saved),
+  (void)icon_picker::open_picker(std::move(target), icon_picker::save_icon(3, workspace_id_, api_), std::move(saved),
                                   window);
 }
 
