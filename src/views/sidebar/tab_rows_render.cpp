@@ -304,9 +304,20 @@ std::vector<ui::AnyElement> SidebarRender::render_space_tab_rows(
   std::vector<ui::AnyElement> out;
   out.reserve(list.rows.size());
   for (const auto& pair : list.rows)
-    out.push_back(pair.pane ? single_pane_tab_row(s, *pair.tab, *pair.pane, list.ordered_ids, cx)
+    out.push_back(pair.pane ? render_single_pane_tab_row(s, *pair.tab, *pair.pane, list.ordered_ids, cx)
                             : render_tab_row(s, *pair.tab, list.ordered_ids, cx));
   return out;
+}
+
+void SidebarRender::track_tab_drag(Sidebar& s, const std::string& key, const std::string& tab_id,
+                                   const std::string& space_id, const ui::DragMoveEvent<SidebarDragItem>& e,
+                                   ui::Context<Sidebar>& cx) {
+  // Over the row's upper half a tab of the same space drops before it, over the lower half after.
+  std::optional<DropPosition> position;
+  const auto* dragged = e.payload ? std::get_if<sidebar_drag::SpaceTab>(&e.drag().item) : nullptr;
+  if (e.bounds.contains(e.position) && dragged && dragged->tab != tab_id && dragged->space == space_id)
+    position = e.position.y < e.bounds.top() + e.bounds.size.height / 2 ? DropPosition::Before : DropPosition::After;
+  s.track_drop_hover(key, position, cx);
 }
 
 ui::Div SidebarRender::add_tab_drag_and_drop(Sidebar& s, ui::Div row, const records::TabSummary& tab,
@@ -318,16 +329,12 @@ ui::Div SidebarRender::add_tab_drag_and_drop(Sidebar& s, ui::Div row, const reco
       [weak = cx.weak_view()](const SidebarDragItem& item, ui::Point, ui::Window&, ui::App& app) {
         return sidebar::build_drag_ghost(weak, item, app);
       });
-  // Over the row's upper half a tab of the same space drops before it, over the lower half after.
   row = std::move(row).on_drag_move<SidebarDragItem>(
       [weak = cx.weak_view(), key, tab_id = tab.id, space_id = tab.space_id](const ui::DragMoveEvent<SidebarDragItem>& e,
                                                                              ui::Window&, ui::App& app) {
-        std::optional<DropPosition> position;
-        const auto* dragged = e.payload ? std::get_if<sidebar_drag::SpaceTab>(&e.drag().item) : nullptr;
-        if (e.bounds.contains(e.position) && dragged && dragged->tab != tab_id && dragged->space == space_id)
-          position = e.position.y < e.bounds.top() + e.bounds.size.height / 2 ? DropPosition::Before
-                                                                               : DropPosition::After;
-        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(key, position, scx); });
+        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+          track_tab_drag(sb, key, tab_id, space_id, e, scx);
+        });
       });
   row = std::move(row).on_drop<SidebarDragItem>(
       [weak = cx.weak_view(), key, tab_id = tab.id, space_id = tab.space_id, ordered_ids](const SidebarDragItem& item,
@@ -422,19 +429,18 @@ std::vector<ui::AnyElement> Sidebar::build_pane_row(ui::Context<Sidebar>& cx, co
   return out;
 }
 
-namespace {
-// A conversation's row in a space's tabs offers, while hovered, what can be started in its space
-// (when the sidebar lists that space).
-ui::Div add_conversation_create_button(Sidebar& s, ui::Div row, const records::ConversationSummary& conversation,
-                                       ui::Context<Sidebar>& cx) {
-  const auto space = s.find_space(conversation.space_id);
+ui::Div SidebarRender::add_conversation_create_button(Sidebar& s, ui::Div row,
+                                                     const records::ConversationSummary& conversation,
+                                                     ui::Context<Sidebar>& cx) {
+  // Only the sidebar's own listings: a space of another workspace offers nothing here.
+  std::optional<records::SpaceSummary> space;
+  s.visit_spaces(Sidebar::find_space_visitor(conversation.space_id, space));
   if (!space) return row;
-  return SidebarRender::add_create_in_button(std::move(row), "conversation-row." + conversation.id,
-                                             "create-in-conversation." + conversation.id, *space, space->name, 28, cx);
+  return add_create_in_button(std::move(row), "conversation-row." + conversation.id,
+                              "create-in-conversation." + conversation.id, *space, space->name, 28, cx);
 }
-}  // namespace
 
-ui::AnyElement SidebarRender::single_pane_tab_row(Sidebar& s, const records::TabSummary& tab,
+ui::AnyElement SidebarRender::render_single_pane_tab_row(Sidebar& s, const records::TabSummary& tab,
                                                   const records::PaneSummary& pane,
                                                   const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());

@@ -99,12 +99,21 @@ struct SidebarRender {
   static ui::AnyElement render_tab_row(Sidebar& s, const records::TabSummary& tab,
                                       const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
   // A tab with one pane: the conversation's row when the sidebar knows it, else a pane-style row.
-  static ui::AnyElement single_pane_tab_row(Sidebar& s, const records::TabSummary& tab, const records::PaneSummary& pane,
-                                            const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
+  static ui::AnyElement render_single_pane_tab_row(Sidebar& s, const records::TabSummary& tab,
+                                                   const records::PaneSummary& pane,
+                                                   const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
+  // A conversation's row offers, while hovered, what can be started in its space, when that space
+  // is one of the sidebar's own listed spaces.
+  static ui::Div add_conversation_create_button(Sidebar& s, ui::Div row, const records::ConversationSummary& conversation,
+                                                ui::Context<Sidebar>& cx);
   static ui::AnyElement pane_row(Sidebar& s, const records::TabSummary& tab, const Sidebar::PaneRowEntry& entry,
                                  ui::Context<Sidebar>& cx);
   // One row per pane of the tab, in the tab's order.
   static std::vector<ui::AnyElement> render_pane_rows(Sidebar& s, const records::TabSummary& tab, ui::Context<Sidebar>& cx);
+  // A pointer move of a sidebar drag over the tab row keyed `key`: the drop hover before or after
+  // it for another tab of its space, cleared (when it is this row's) otherwise.
+  static void track_tab_drag(Sidebar& s, const std::string& key, const std::string& tab_id, const std::string& space_id,
+                             const ui::DragMoveEvent<SidebarDragItem>& e, ui::Context<Sidebar>& cx);
   // The row as a tab drag source and a drop target for the tabs of its space, with its indicator.
   static ui::Div add_tab_drag_and_drop(Sidebar& s, ui::Div row, const records::TabSummary& tab,
                                        const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
