@@ -11,25 +11,32 @@ using namespace views::notices;
 using namespace std::chrono_literals;
 
 TEST(Pile, CollapsedCardsPeekAboveTheFrontAndExpandedOnesStandApart) {
-  // Three cards measured 100, 60 and 80 high (102, 62, 82 with their border).
-  const auto collapsed = lay_out_pile({100, 60, 80}, 3, false);
-  ASSERT_EQ(collapsed.slots.size(), 3u);
-  EXPECT_EQ(collapsed.slots[0], (CardSlot{0, 1, 102, 1, 1, 0}));
-  EXPECT_EQ(collapsed.slots[1], (CardSlot{-14, 0.95f, 102, 1, 0, 116}));
-  EXPECT_FLOAT_EQ(collapsed.slots[2].offset_y, -28);
-  EXPECT_FLOAT_EQ(collapsed.slots[2].scale, 0.9f);
-  EXPECT_FLOAT_EQ(collapsed.height, 28 + 102);
+  // Three cards 80, 120 and 60 high, all on screen.
+  const std::vector<float> heights{80, 120, 60};
+  const auto collapsed = stack_card_layout(heights, false, 3, 80);
+  ASSERT_EQ(collapsed.size(), 3u);
+  // Behind the front card every card takes its height, shrinks by 5 % a step and hides its content.
+  EXPECT_EQ(collapsed[0], (NoticeCardPlacement{0, 0, 1, 80, 1, 1, 0, true}));
+  EXPECT_EQ(collapsed[1], (NoticeCardPlacement{-14, 0, 0.95f, 80, 1, 0, 94, true}));
+  EXPECT_EQ(collapsed[2], (NoticeCardPlacement{-28, 0, 0.9f, 80, 1, 0, 228, true}));
+  EXPECT_FLOAT_EQ(stack_height(heights, false, 3), 28 + 80);
 
-  const auto expanded = lay_out_pile({100, 60, 80}, 3, true);
-  EXPECT_EQ(expanded.slots[1], (CardSlot{-116, 1, 62, 1, 1, 116}));
-  EXPECT_FLOAT_EQ(expanded.slots[2].offset_y, -(102 + 62 + 28));
-  EXPECT_FLOAT_EQ(expanded.height, 28 + 102 + 62 + 82);
+  // Expanded, each card stands on the ones before it with a gap of 14, at its own height.
+  const auto expanded = stack_card_layout(heights, true, 3, 80);
+  EXPECT_EQ(expanded[0], (NoticeCardPlacement{0, 0, 1, 80, 1, 1, 0, true}));
+  EXPECT_EQ(expanded[1], (NoticeCardPlacement{-94, 0, 1, 120, 1, 1, 94, true}));
+  EXPECT_EQ(expanded[2], (NoticeCardPlacement{-228, 0, 1, 60, 1, 1, 228, true}));
+  EXPECT_FLOAT_EQ(stack_height(heights, true, 3), 28 + 80 + 120 + 60);
 
-  // Beyond the limit a card is laid out but invisible, and the pile counts only the shown ones.
-  const auto one = lay_out_pile({100, 60}, 1, false);
-  EXPECT_FLOAT_EQ(one.slots[1].opacity, 0);
-  EXPECT_FLOAT_EQ(one.height, 102);
-  EXPECT_FLOAT_EQ(lay_out_pile({}, 3, true).height, 0);
+  // Beyond the visible count a card is placed but invisible, and the stack counts only the shown ones.
+  const std::vector<float> two{100, 60};
+  const auto one = stack_card_layout(two, false, 1, 100);
+  EXPECT_FLOAT_EQ(one[1].opacity, 0);
+  EXPECT_FALSE(one[1].visible);
+  EXPECT_TRUE(one[0].visible);
+  EXPECT_FLOAT_EQ(stack_height(two, false, 1), 100);
+  EXPECT_TRUE(stack_card_layout({}, true, 3, 0).empty());
+  EXPECT_FLOAT_EQ(stack_height({}, true, 3), 0);
 }
 
 TEST(Pile, SwipesThrowByDistanceOrSpeedAndBackwardDragsAreDamped) {

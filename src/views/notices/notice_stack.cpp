@@ -28,38 +28,35 @@ constexpr auto kPrune = 200ms;
 
 }  // namespace
 
-PileLayout lay_out_pile(const std::vector<float>& measured, std::size_t limit, bool expanded) {
-  PileLayout out;
-  const std::size_t n = measured.size();
+std::vector<NoticeCardPlacement> stack_card_layout(std::span<const float> heights, bool expanded,
+                                                   std::size_t visible_count, float first_card_height) {
+  std::vector<NoticeCardPlacement> out;
+  out.reserve(heights.size());
   float before = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const float h = measured[i] + 2;
+  for (std::size_t i = 0; i < heights.size(); ++i) {
     const float fi = static_cast<float>(i);
-    CardSlot s;
-    s.expanded_offset = before + kGap * fi;
-    if (expanded) {
-      s.offset_y = -(before + kGap * fi);
-      s.scale = 1;
-      s.height = h;
-      s.content_opacity = 1;
-    } else {
-      s.offset_y = -kGap * fi;
-      s.scale = i == 0 ? 1 : 1 - 0.05f * fi;
-      s.height = i == 0 ? h : measured[0] + 2;
-      s.content_opacity = i == 0 ? 1 : 0;
-    }
-    s.opacity = i < limit ? 1 : 0;
-    out.slots.push_back(s);
-    before += h;
-  }
-  const std::size_t shown = std::min(limit, n);
-  if (shown > 0) {
-    out.height = kGap * static_cast<float>(shown - 1);
-    if (expanded)
-      for (std::size_t i = 0; i < shown; ++i) out.height += measured[i] + 2;
-    else out.height += measured[0] + 2;
+    NoticeCardPlacement p;
+    const bool behind = !expanded && i > 0;
+    p.height = behind ? first_card_height : heights[i];
+    p.scale = behind ? 1 - 0.05f * fi : 1;
+    p.content_shown = behind ? 0 : 1;
+    p.offset_y = expanded ? -(before + kGap * fi) : -kGap * fi;
+    p.expanded_offset = before + kGap * fi;
+    p.visible = i < visible_count;
+    p.opacity = p.visible ? 1 : 0;
+    out.push_back(p);
+    before += heights[i];
   }
   return out;
+}
+
+float stack_height(std::span<const float> heights, bool expanded, std::size_t visible_count) {
+  const std::size_t shown = std::min(visible_count, heights.size());
+  if (shown == 0) return 0;
+  float height = kGap * static_cast<float>(shown - 1);
+  if (!expanded) return height + heights[0];
+  for (std::size_t i = 0; i < shown; ++i) height += heights[i];
+  return height;
 }
 
 NoticeStack::NoticeStack(ui::View<Sidebar> sidebar, api::client::Client client, ui::Window& window,
@@ -366,15 +363,16 @@ ui::AnyElement NoticeStack::render(ui::Window& window, ui::Context<NoticeStack>&
   std::vector<float> heights;
   for (const std::size_t i : measured_indices(entries_, *heights_)) {
     visible.push_back(&entries_[i]);
-    heights.push_back(heights_->at(entries_[i].agent_id));
+    // A card takes its measured height and its 1 px border above and below.
+    heights.push_back(heights_->at(entries_[i].agent_id) + 2);
   }
-  const PileLayout pile = lay_out_pile(heights, limit, held_);
+  const auto placements = stack_card_layout(heights, held_, limit, heights.empty() ? 0 : heights.front());
   for (std::size_t i = 0; i < visible.size(); ++i) {
     NoticeEntry& e = *visible[i];
-    const CardSlot& s = pile.slots[i];
+    const NoticeCardPlacement& s = placements[i];
     e.position = i;
     e.expanded_offset = s.expanded_offset;
-    const bool hidden = s.content_opacity == 0;
+    const bool hidden = s.content_shown == 0;
     bool hidden_changed = hidden != e.content_hidden;
     if (!e.laid_out) {
       e.laid_out = true;
@@ -384,14 +382,14 @@ ui::AnyElement NoticeStack::render(ui::Window& window, ui::Context<NoticeStack>&
       e.scale.set(1, now);
       e.height.set(s.height, now);
       e.opacity.set(0, now);
-      e.content_opacity.set(s.content_opacity, now);
+      e.content_opacity.set(s.content_shown, now);
       e.throw_x.set(0, now);
       e.throw_y.set(0, now);
     }
     e.offset_y.retarget(s.offset_y, dur(kMove), now);
     e.scale.retarget(s.scale, dur(kMove), now);
     e.opacity.retarget(s.opacity, dur(kMove), now);
-    e.content_opacity.retarget(s.content_opacity, dur(kMove), now);
+    e.content_opacity.retarget(s.content_shown, dur(kMove), now);
     e.height.retarget(s.height, hidden_changed ? dur(kMove) : std::chrono::nanoseconds(0), now);
     e.content_hidden = hidden;
   }
@@ -402,7 +400,7 @@ ui::AnyElement NoticeStack::render(ui::Window& window, ui::Context<NoticeStack>&
                    .right(look.px(kEdge))
                    .bottom(look.px(kEdge))
                    .w(look.px(kWidth))
-                   .h(look.px(pile.height))
+                   .h(look.px(stack_height(heights, held_, limit)))
                    .text_size(look.px(13))
                    .text_color(blocks::hsla(c.fg_muted()))
                    .on_hover(cx.listener([](NoticeStack& s, const bool& over, ui::Window&, ui::Context<NoticeStack>& scx) {

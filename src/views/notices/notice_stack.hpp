@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <span>
 #include <vector>
 
 #include "api/client.hpp"
@@ -44,18 +45,21 @@ struct NoticeEntry {
   bool content_hidden = false;
 };
 
-// One card's place in the pile for a layout pass.
-struct CardSlot {
-  float offset_y = 0, scale = 1, height = 0, opacity = 1, content_opacity = 1, expanded_offset = 0;
-  bool operator==(const CardSlot&) const = default;
+// One card's place in the stack for a layout pass. The vertical offset is upward (so negative);
+// opacity and content shown are 1 or 0.
+struct NoticeCardPlacement {
+  float offset_y = 0, offset_x = 0, scale = 1, height = 0, opacity = 1, content_shown = 1, expanded_offset = 0;
+  bool visible = true;
+  bool operator==(const NoticeCardPlacement&) const = default;
 };
-// The slots of the visible cards (front first) from their measured heights (+2 each), the
-// card limit and whether the pile is held open; and the pile's own height.
-struct PileLayout {
-  std::vector<CardSlot> slots;
-  float height = 0;
-};
-PileLayout lay_out_pile(const std::vector<float>& measured_heights, std::size_t limit, bool expanded);
+// The places of the cards in stack order (front first) from their heights, whether the stack is
+// held open, how many cards may show and the front card's height (the height every card behind
+// it takes while the stack is collapsed).
+std::vector<NoticeCardPlacement> stack_card_layout(std::span<const float> card_heights, bool expanded,
+                                                   std::size_t visible_count, float first_card_height);
+// The stack's own height: the gaps between the cards that show, and their heights when expanded
+// or the front card's alone when collapsed.
+float stack_height(std::span<const float> card_heights, bool expanded, std::size_t visible_count);
 
 class NoticeStack {
  public:
