@@ -12,6 +12,7 @@
 #include "views/host_call.hpp"
 #include "views/host_session.hpp"
 #include "views/menu/entries.hpp"
+#include "views/menu/popup.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/sidebar.hpp"
 
@@ -57,6 +58,12 @@ void Sidebar::toggle_host_menu(ui::Point at, ui::Window& window, ui::Context<Sid
   if (host_menu_open_) {
     SidebarRender::close_menu(*this, window);
     host_menu_open_ = false;
+    cx.notify();
+    return;
+  }
+  // The press that just closed this menu from outside only uses up that dismissal: nothing is
+  // read, built or refreshed for it.
+  if (menu::consume_recent_dismissal(cx.app(), at)) {
     cx.notify();
     return;
   }
