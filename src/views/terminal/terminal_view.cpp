@@ -172,16 +172,35 @@ void TerminalView::set_grid_size(std::uint16_t cols, std::uint16_t rows, ui::Con
   term_->resize(cols, rows);
   if (!started_) {
     started_ = true;
-    reconnect(cx);
+    if (source_) connect(source_(cols, rows), cx);
   } else if (nudge_pending_) {
     schedule_recheck(cx);
   }
   cx.notify();
 }
 
+void TerminalView::apply_layout_size(float line_height, std::uint16_t cols, std::uint16_t rows,
+                                     ui::Context<TerminalView>& cx) {
+  line_height_ = line_height;
+  set_grid_size(cols, rows, cx);
+}
+
+TerminalFrame prepaint_terminal(const std::shared_ptr<term::Term>& term, const FrameInputs& in,
+                                const theme::ThemeColors& colors, ui::WeakView<TerminalView> view, ui::App& app) {
+  TerminalFrame frame = layout_frame(*term, in, app.text_system(), colors);
+  app.defer([view = std::move(view), cols = frame.cols, rows = frame.rows, lh = frame.line_height](ui::App& a) {
+    (void)view.update(a, [&](TerminalView& v, ui::Context<TerminalView>& vcx) { v.apply_layout_size(lh, cols, rows, vcx); });
+  });
+  return frame;
+}
+
 void TerminalView::reconnect(ui::Context<TerminalView>& cx) {
   if (!source_) return;
-  auto request = source_(cols_, rows_);
+  connect(source_(cols_, rows_), cx);
+  cx.notify();
+}
+
+void TerminalView::connect(api::shell_socket::ShellRequest request, ui::Context<TerminalView>& cx) {
   switch_trace::log_attach(request.path);
   request.path = with_resume(request.path, resume_point_);
   awaiting_header_ = true;
@@ -214,16 +233,6 @@ void TerminalView::reconnect(ui::Context<TerminalView>& cx) {
       co_await ui::yield_now();
     }
   });
-  cx.notify();
-}
-
-void TerminalView::connect(std::string path, ui::Context<TerminalView>& cx) {
-  // A path given outright replaces the source's for this and later connects.
-  auto client = source_ ? source_(cols_, rows_).client : api::client::Client{};
-  source_ = [path = std::move(path), client](std::uint16_t, std::uint16_t) {
-    return api::shell_socket::ShellRequest{path, client};
-  };
-  reconnect(cx);
 }
 
 void TerminalView::reset_screen() {
@@ -642,15 +651,7 @@ ui::AnyElement TerminalView::render(ui::Window& window, ui::Context<TerminalView
   const float px = font_px(cx.app());
   auto prepaint = [term = term_, hover = hover_underline_, px, z, colors = theme_colors_,
                    weak = cx.weak_view()](ui::Bounds bounds, ui::Window&, ui::App& app) {
-    FrameInputs in{bounds.size, px, z, hover};
-    TerminalFrame frame = layout_frame(*term, in, app.text_system(), *colors);
-    app.defer([weak, cols = frame.cols, rows = frame.rows, lh = frame.line_height](ui::App& a) {
-      (void)weak.update(a, [&](TerminalView& v, ui::Context<TerminalView>& vcx) {
-        v.line_height_ = lh;
-        v.set_grid_size(cols, rows, vcx);
-      });
-    });
-    return frame;
+    return prepaint_terminal(term, FrameInputs{bounds.size, px, z, hover}, *colors, weak, app);
   };
   auto paint = [geometry = cell_geometry_, focused, z, px, colors = theme_colors_, term = term_, bench = bench_probe_,
                 marked = marked_text_, focus = focus_, weak = cx.weak_view()](ui::Bounds bounds, TerminalFrame& frame,

@@ -89,7 +89,13 @@ class TerminalView {
 
   // Size protocol and attachment.
   void set_grid_size(std::uint16_t cols, std::uint16_t rows, ui::Context<TerminalView>& cx);
-  void connect(std::string path, ui::Context<TerminalView>& cx);
+  // What a frame's layout hands back once the frame is drawn: its line height, and its grid size,
+  // which resizes the core and the host's terminal when it changed.
+  void apply_layout_size(float line_height, std::uint16_t cols, std::uint16_t rows, ui::Context<TerminalView>& cx);
+  // Opens a socket for the request the source built (its path, with the resume point added) and
+  // starts receiving; a connect replaces the socket of the one before.
+  void connect(api::shell_socket::ShellRequest request, ui::Context<TerminalView>& cx);
+  // Connects again at the current size.
   void reconnect(ui::Context<TerminalView>& cx);
   void handle_socket_events(std::vector<api::shell_socket::ShellEvent> events, ui::Context<TerminalView>& cx);
   void feed_output(std::string_view bytes);
@@ -242,5 +248,10 @@ class TerminalView {
   ui::Subscription focus_subscription_;
   bool subscribed_ = false;
 };
+
+// The terminal element's layout step: lays out the frame from the core (borrowed for the layout
+// alone) and, after the frame is drawn, hands its size back to the view while the view exists.
+TerminalFrame prepaint_terminal(const std::shared_ptr<term::Term>& term, const FrameInputs& in,
+                                const theme::ThemeColors& colors, ui::WeakView<TerminalView> view, ui::App& app);
 
 }  // namespace views::terminal
