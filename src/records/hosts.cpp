@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -28,6 +29,21 @@ std::string_view trim_trailing_slashes(std::string_view s) {
 // Whether a "hosts" entry stands for the same server as a paired record.
 bool matches_paired(const Host& entry, const Host& paired, const std::string& paired_key) {
   return entry.key() == paired_key || (!entry.token && shares_address(entry.urls, paired.urls));
+}
+
+// What the same-host cleanup knows of the host just stored.
+struct StoredHostIdentity {
+  std::string key;
+  std::vector<std::string> urls;
+};
+
+// The cleanup after a pairing, one entry at a time in list order: an entry refers to the stored
+// host by its key, or, without a token of its own, by an address they share. The first such
+// entry stays (and sets `seen`); every later one goes. Others stay.
+bool keep_first_same_host(const StoredHostIdentity& stored, bool& seen, const Host& entry) {
+  const bool same = entry.key() == stored.key || (!entry.token && shares_address(entry.urls, stored.urls));
+  if (!same) return true;
+  return !std::exchange(seen, true);
 }
 
 }  // namespace
@@ -204,19 +220,14 @@ void HostFile::merge_paired_host(Host paired) {
   if (selected == first->key()) selected = paired_key;
   if (!paired.custom_name) paired.custom_name = first->custom_name;
   if (!paired.icon) paired.icon = first->icon;
-  const std::vector<std::string> paired_urls = paired.urls;
+  const StoredHostIdentity stored{paired_key, paired.urls};
   *first = std::move(paired);
   // Further entries for the same host are dropped; the first (now the paired record) stays.
-  std::vector<Host> cleaned;
+  std::vector<Host> kept;
   bool seen = false;
-  for (auto& host : hosts) {
-    if (host.key() == paired_key || (!host.token && shares_address(host.urls, paired_urls))) {
-      if (seen) continue;
-      seen = true;
-    }
-    cleaned.push_back(std::move(host));
-  }
-  hosts = std::move(cleaned);
+  for (auto& host : hosts)
+    if (keep_first_same_host(stored, seen, host)) kept.push_back(std::move(host));
+  hosts = std::move(kept);
 }
 
 void HostFile::store_hub_host(Host paired) {

@@ -171,6 +171,25 @@ TEST(HostFileEdits, ReplaceAppearanceSelectAndForget) {
   EXPECT_EQ(file.selected, std::nullopt);
 }
 
+TEST(HostFileEdits, PairingKeepsOnlyTheFirstEntryOfTheSameHost) {
+  // Two entries with the paired host's id: the first is updated, the second goes.
+  HostFile twice;
+  twice.hosts = {make_host("h1", {"http://a"}), make_host("h1", {"http://b"})};
+  twice.merge_paired_host(make_host("h1", {"http://c"}));
+  ASSERT_EQ(twice.hosts.size(), 1u);
+  EXPECT_EQ(twice.hosts[0].urls, std::vector<std::string>{"http://c"});
+
+  // An entry with a token of its own is the same host only by its key, never by an address.
+  HostFile tokened;
+  Host own = make_host("mine", {"http://u"});
+  own.token = "t";
+  tokened.hosts = {make_host("h2", {"http://u"}), own, make_host("", {"http://u"})};
+  tokened.merge_paired_host(make_host("h2", {"http://u"}));
+  ASSERT_EQ(tokened.hosts.size(), 2u);
+  EXPECT_EQ(tokened.hosts[0].id, "h2");
+  EXPECT_EQ(tokened.hosts[1].id, "mine");
+}
+
 TEST(HostFileEdits, PairingMergesAndSupersedes) {
   HostFile file;
   Host first = make_host("", {"http://a", "http://z"});
