@@ -104,13 +104,25 @@ TEST(SpacesList, KeptRowsOfAFoldedSpace) {
   for (const auto& c : cases) {
     const auto kept = sb::collect_kept_rows(space, c.selection, c.pins);
     ASSERT_EQ(kept.has_value(), c.tabs.has_value()) << c.name;
-    const auto shown = kept ? sb::shown_agents(*kept) : records::AgentCounts{};
+    const auto shown = kept ? sb::shown_agents(*kept, {}) : records::AgentCounts{};
     EXPECT_EQ(sb::subtract_counts(sb::total_agents(space), shown), c.hidden) << c.name;
     if (!kept) continue;
     std::vector<std::string> ids;
     for (const auto& t : kept->tabs) ids.push_back(t.id);
     EXPECT_EQ(ids, *c.tabs) << c.name;
   }
+  // An idle pane whose agent is done and not seen is counted by the host as done: kept in sight,
+  // it leaves the done lane of what the row hides, not the idle one.
+  auto finished_space = space;
+  finished_space.tabs[1].panes[0].conversation_id = "c2";
+  finished_space.agents = {1, 0, 0, 1};
+  records::ConversationSummary finished;
+  finished.id = "c2";
+  finished.steps = {{"read", true, false}};
+  const auto kept = sb::collect_kept_rows(finished_space, {"a", "t2"}, {});
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(sb::subtract_counts(sb::total_agents(finished_space), sb::shown_agents(*kept, {finished})),
+            (records::AgentCounts{1, 0, 1, 0}));
   // Counts never go below zero when the host's totals lag behind the panes.
   EXPECT_EQ(sb::subtract_counts({0, 2, 0, 0}, {3, 1, 0, 0}), (records::AgentCounts{0, 1, 0, 0}));
 }

@@ -448,7 +448,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
       const auto t = sidebar::total_agents(*sp);
       all.working += t.working, all.idle += t.idle, all.blocked += t.blocked, all.done += t.done;
       if (auto k = sidebar::collect_kept_rows(*sp, sel, pins)) {
-        const auto sh = sidebar::shown_agents(*k);
+        const auto sh = sidebar::shown_agents(*k, s.conversations());
         shown.working += sh.working, shown.idle += sh.idle, shown.blocked += sh.blocked, shown.done += sh.done;
         kept.push_back(std::move(*k));
       }
@@ -712,7 +712,7 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
     if (!kept) kept = sidebar::KeptRows{space, {}, {}, false};
   }
   records::AgentCounts hidden;
-  if (kept) hidden = sidebar::subtract_counts(sidebar::total_agents(space), sidebar::shown_agents(*kept));
+  if (kept) hidden = sidebar::subtract_counts(sidebar::total_agents(space), sidebar::shown_agents(*kept, s.conversations()));
 
   auto row = blocks::build_list_row(cx.app(), row_id).group(hover_group);
   if (selected && !kind.branch_with_children) row = std::move(row).text_color(hsla(c.fg())).bg(hsla(c.control_active()));

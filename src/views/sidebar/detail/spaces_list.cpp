@@ -120,18 +120,21 @@ records::AgentCounts total_agents(const records::SpaceSummary& space) {
   return out;
 }
 
-records::AgentCounts shown_agents(const KeptRows& kept) {
+records::AgentCounts shown_agents(const KeptRows& kept, const std::vector<records::ConversationSummary>& conversations) {
   records::AgentCounts out;
   for (const auto& tab : kept.tabs)
     for (const auto& pane : tab.panes) {
       if (!pane.activity) continue;
       switch (*pane.activity) {
         case records::AgentActivity::Working: ++out.working; break;
-        case records::AgentActivity::Idle: ++out.idle; break;
-        default: ++out.blocked; break;
+        case records::AgentActivity::Idle:
+          if (state::agent_status::is_done_unseen(pane, conversations)) ++out.done;
+          else ++out.idle;
+          break;
+        case records::AgentActivity::Blocked: ++out.blocked; break;
       }
     }
-  for (const auto& child : kept.children) add_counts(out, shown_agents(child));
+  for (const auto& child : kept.children) add_counts(out, shown_agents(child, conversations));
   return out;
 }
 

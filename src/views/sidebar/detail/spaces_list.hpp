@@ -62,9 +62,10 @@ records::AgentCounts hidden_branch_agents(const records::SpaceSummary& space, co
                                           const std::vector<records::ConversationSummary>& conversations);
 // The agents of a space and all its children.
 records::AgentCounts total_agents(const records::SpaceSummary& space);
-// The agents that a kept row shows: a kept space's own counts when its row is selected or one of
-// its tabs is kept, and its kept children's.
-records::AgentCounts shown_agents(const KeptRows& kept);
+// The agents that a kept row shows: every pane of its kept tabs that reports an activity (an idle
+// one whose conversation is done and not seen counts as done, as the host counts it), and its
+// kept children's.
+records::AgentCounts shown_agents(const KeptRows& kept, const std::vector<records::ConversationSummary>& conversations);
 // `all` minus `shown`, each count floored at 0.
 records::AgentCounts subtract_counts(const records::AgentCounts& all, const records::AgentCounts& shown);
 
