@@ -195,10 +195,10 @@ class Styled {
   D&& size_full() { style_.width = ui::relative(1); style_.height = ui::relative(1); return self(); }
   D&& min_w(Length l) { style_.min_width = l; return self(); }
   D&& min_h(Length l) { style_.min_height = l; return self(); }
-  D&& max_w(Length l) { style_.max_width = l; return self(); }
-  D&& max_h(Length l) { style_.max_height = l; return self(); }
-  D&& aspect_ratio(float r) { style_.aspect_ratio = r; return self(); }
-  D&& aspect_square() { style_.aspect_ratio = 1.0f; return self(); }
+  D&& max_w(Length l) { style_.rare.edit().max_width = l; return self(); }
+  D&& max_h(Length l) { style_.rare.edit().max_height = l; return self(); }
+  D&& aspect_ratio(float r) { style_.rare.edit().aspect_ratio = r; return self(); }
+  D&& aspect_square() { style_.rare.edit().aspect_ratio = 1.0f; return self(); }
 
   D&& p(Length l) { style_.padding = Edges<Length>::all(l); return self(); }
   D&& px(Length l) { style_.padding.left = l; style_.padding.right = l; return self(); }
@@ -207,28 +207,28 @@ class Styled {
   D&& pr(Length l) { style_.padding.right = l; return self(); }
   D&& pb(Length l) { style_.padding.bottom = l; return self(); }
   D&& pl(Length l) { style_.padding.left = l; return self(); }
-  D&& m(Length l) { style_.margin = Edges<Length>::all(l); return self(); }
-  D&& mx(Length l) { style_.margin.left = l; style_.margin.right = l; return self(); }
-  D&& my(Length l) { style_.margin.top = l; style_.margin.bottom = l; return self(); }
-  D&& mt(Length l) { style_.margin.top = l; return self(); }
-  D&& mr(Length l) { style_.margin.right = l; return self(); }
-  D&& mb(Length l) { style_.margin.bottom = l; return self(); }
-  D&& ml(Length l) { style_.margin.left = l; return self(); }
-  D&& m_auto() { style_.margin = Edges<Length>::all(Length{}); return self(); }
-  D&& mx_auto() { style_.margin.left = {}; style_.margin.right = {}; return self(); }
-  D&& my_auto() { style_.margin.top = {}; style_.margin.bottom = {}; return self(); }
-  D&& ml_auto() { style_.margin.left = {}; return self(); }
-  D&& mr_auto() { style_.margin.right = {}; return self(); }
-  D&& mt_auto() { style_.margin.top = {}; return self(); }
-  D&& mb_auto() { style_.margin.bottom = {}; return self(); }
+  D&& m(Length l) { style_.rare.edit().margin = Edges<Length>::all(l); return self(); }
+  D&& mx(Length l) { auto& m = style_.rare.edit().margin; m.left = l; m.right = l; return self(); }
+  D&& my(Length l) { auto& m = style_.rare.edit().margin; m.top = l; m.bottom = l; return self(); }
+  D&& mt(Length l) { style_.rare.edit().margin.top = l; return self(); }
+  D&& mr(Length l) { style_.rare.edit().margin.right = l; return self(); }
+  D&& mb(Length l) { style_.rare.edit().margin.bottom = l; return self(); }
+  D&& ml(Length l) { style_.rare.edit().margin.left = l; return self(); }
+  D&& m_auto() { style_.rare.edit().margin = Edges<Length>::all(Length{}); return self(); }
+  D&& mx_auto() { auto& m = style_.rare.edit().margin; m.left = {}; m.right = {}; return self(); }
+  D&& my_auto() { auto& m = style_.rare.edit().margin; m.top = {}; m.bottom = {}; return self(); }
+  D&& ml_auto() { style_.rare.edit().margin.left = {}; return self(); }
+  D&& mr_auto() { style_.rare.edit().margin.right = {}; return self(); }
+  D&& mt_auto() { style_.rare.edit().margin.top = {}; return self(); }
+  D&& mb_auto() { style_.rare.edit().margin.bottom = {}; return self(); }
 
   D&& relative() { style_.position = Position::Relative; return self(); }
   D&& absolute() { style_.position = Position::Absolute; return self(); }
-  D&& inset(Length l) { style_.inset = Edges<Length>::all(l); return self(); }
-  D&& top(Length l) { style_.inset.top = l; return self(); }
-  D&& right(Length l) { style_.inset.right = l; return self(); }
-  D&& bottom(Length l) { style_.inset.bottom = l; return self(); }
-  D&& left(Length l) { style_.inset.left = l; return self(); }
+  D&& inset(Length l) { style_.rare.edit().inset = Edges<Length>::all(l); return self(); }
+  D&& top(Length l) { style_.rare.edit().inset.top = l; return self(); }
+  D&& right(Length l) { style_.rare.edit().inset.right = l; return self(); }
+  D&& bottom(Length l) { style_.rare.edit().inset.bottom = l; return self(); }
+  D&& left(Length l) { style_.rare.edit().inset.left = l; return self(); }
 
   D&& overflow_hidden() { style_.overflow_x = style_.overflow_y = Overflow::Hidden; return self(); }
   D&& overflow_x_hidden() { style_.overflow_x = Overflow::Hidden; return self(); }
@@ -260,7 +260,7 @@ class Styled {
   D&& shadow_sm() { return shadow(ui::shadow_sm()); }
   D&& shadow_md() { return shadow(ui::shadow_md()); }
   D&& shadow_lg() { return shadow(ui::shadow_lg()); }
-  D&& opacity(float o) { style_.opacity = o; return self(); }
+  D&& opacity(float o) { style_.rare.edit().opacity = o; return self(); }
   D&& cursor(Cursor c) { style_.cursor = c; return self(); }
   D&& cursor_pointer() { return cursor(Cursor::PointingHand); }
 
@@ -513,13 +513,17 @@ class Div : public Element, public Styled<Div>, public InteractiveMixin<Div> {
   LayoutId layout_id_ = 0;
   std::uint32_t hitbox_ = 0;
   bool has_hitbox_ = false;
-  SmallList<std::uint32_t> group_hitboxes_;
-  Point scroll_offset_;
-  std::shared_ptr<ScrollState> scroll_state_;
-  // The children visited in the last prepaint (all may have been at first), and where the
-  // others lie.
+  // The children visited in the last prepaint (all may have been at first).
   std::uint32_t visit_first_ = 0, visit_end_ = UINT32_MAX;
-  SkippedIn skipped_;
+  // What only some containers keep from frame to frame: those in a hover group, those that
+  // scroll and those with children out of sight. Made when first needed.
+  struct Kept {
+    SmallList<std::uint32_t> group_hitboxes;
+    Point scroll_offset;
+    std::shared_ptr<ScrollState> scroll_state;
+    SkippedIn skipped;  // where the skipped children lie
+  };
+  Boxed<Kept> kept_;
 };
 
 Div div();
@@ -545,11 +549,15 @@ class Text : public Element, public Styled<Text>, public InteractiveMixin<Text> 
  private:
   TextLayoutRequest make_request(std::optional<float> width) const;
   std::string text_;
-  std::vector<TextRun> runs_;
+  SmallList<TextRun> runs_;  // most texts have one style throughout
   TextStyle resolved_;
   // The last few sizes layout asked for, by width: it asks the same questions several times.
-  std::array<std::pair<std::optional<float>, Size>, 3> measured_;
-  std::uint8_t measured_count_ = 0;
+  // Only a text that may wrap asks them (a single line is measured once): made when first asked.
+  struct Measured {
+    std::array<std::pair<std::optional<float>, Size>, 3> sizes;
+    std::uint8_t count = 0;
+  };
+  Boxed<Measured> measured_;
   std::shared_ptr<const TextLayout> layout_;
   std::uint32_t hitbox_ = 0;
   bool has_hitbox_ = false;

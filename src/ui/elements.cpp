@@ -610,19 +610,22 @@ void Div::prepaint(Bounds bounds, Window& w) {
   }
   if (ia && ia->group && has_hitbox_) w.push_group(*ia->group, hitbox_);
   if (ia && ia->focus && id_) w.note_focus_element(w.global_id(""), ia->focus);
-  group_hitboxes_.clear();
-  if (ia)
+  if (kept_) kept_->group_hitboxes.clear();
+  if (ia && !ia->group_hover.empty()) {
+    SmallList<std::uint32_t>& hitboxes = kept_.edit().group_hitboxes;
     for (auto& [name, _] : ia->group_hover) {
       auto h = w.group_hitbox(name);
-      group_hitboxes_.push_back(h ? *h : UINT32_MAX);
+      hitboxes.push_back(h ? *h : UINT32_MAX);
     }
+  }
 
-  scroll_offset_ = {};
+  Point scroll_offset;
   if ((scroll_x || scroll_y)) {
-    scroll_state_ = ia && ia->scroll ? ia->scroll
-                                     : w.element_state_ptr<ScrollState>(
-                                           (id_ ? w.global_id("") : w.anonymous_id(bounds)) + "#scroll");
-    ScrollState& st = *scroll_state_;
+    std::shared_ptr<ScrollState>& state = kept_.edit().scroll_state;
+    state = ia && ia->scroll ? ia->scroll
+                             : w.element_state_ptr<ScrollState>(
+                                   (id_ ? w.global_id("") : w.anonymous_id(bounds)) + "#scroll");
+    ScrollState& st = *state;
     const LayoutEngine& engine = w.layout_engine();
     const Size content = engine.content_size(layout_id_);
     // A long list's bounds are looked up again only when it was laid out anew or moved.
@@ -653,26 +656,32 @@ void Div::prepaint(Bounds bounds, Window& w) {
     st.scroll_to_item.reset();
     st.offset.x = std::clamp(st.offset.x, -st.max_offset.x, 0.0f);
     st.offset.y = std::clamp(st.offset.y, -st.max_offset.y, 0.0f);
-    scroll_offset_ = {scroll_x ? st.offset.x : 0.0f, scroll_y ? st.offset.y : 0.0f};
-  } else {
-    scroll_state_.reset();
+    scroll_offset = {scroll_x ? st.offset.x : 0.0f, scroll_y ? st.offset.y : 0.0f};
+  } else if (kept_) {
+    kept_->scroll_state.reset();
   }
-  if (has_hitbox_) register_mouse(w, ia, hitbox_, key, scroll_state_, scroll_x, scroll_y);
+  if (kept_) kept_->scroll_offset = scroll_offset;
+  if (has_hitbox_)
+    register_mouse(w, ia, hitbox_, key, kept_ ? kept_->scroll_state : nullptr, scroll_x, scroll_y);
 
   const bool clip_x = style_.overflow_x != Overflow::Visible;
   const bool clip_y = style_.overflow_y != Overflow::Visible;
   if (clip_x || clip_y)
     w.push_content_mask(overflow_clip(bounds, style_.border_widths, clip_x, clip_y),
                         overflow_clip_radii(style_, w.rem_size(), bounds.size));
-  const Point origin = bounds.origin + scroll_offset_;
+  const Point origin = bounds.origin + scroll_offset;
   // Of a long list only the children in sight are visited; the others are marked skipped
   // (those visited last time are the only ones that may not be already).
   const Bounds area = w.content_mask().translated(Point{} - origin);
   const auto [first, end] = w.layout_engine().children_within(layout_id_, area);
   const auto count = static_cast<std::uint32_t>(children_.size());
-  skipped_ = {&w.layout_engine(), origin};
-  for (std::uint32_t i = visit_first_; i < std::min(visit_end_, count); ++i)
-    if (i < first || i >= end) children_[i].skip(skipped_);
+  // Children skipped in an earlier frame still look here for where they lie.
+  if (kept_) kept_->skipped = {&w.layout_engine(), origin};
+  for (std::uint32_t i = visit_first_; i < std::min(visit_end_, count); ++i) {
+    if (i >= first && i < end) continue;
+    if (!kept_) kept_.edit().skipped = {&w.layout_engine(), origin};
+    children_[i].skip(kept_->skipped);
+  }
   visit_first_ = std::min(first, count);
   visit_end_ = std::min(end, count);
   for (std::uint32_t i = visit_first_; i < visit_end_; ++i) children_[i].prepaint(origin, w);
@@ -691,8 +700,8 @@ void Div::paint(Bounds bounds, Window& w) {
     ia->hover_style->apply_to(*effective);
   }
   if (ia)
-    for (std::size_t i = 0; i < ia->group_hover.size() && i < group_hitboxes_.size(); ++i) {
-      if (group_hitboxes_[i] != UINT32_MAX && w.is_hovered(group_hitboxes_[i])) {
+    for (std::size_t i = 0; i < ia->group_hover.size() && kept_ && i < kept_->group_hitboxes.size(); ++i) {
+      if (kept_->group_hitboxes[i] != UINT32_MAX && w.is_hovered(kept_->group_hitboxes[i])) {
         if (!effective) effective = style_;
         ia->group_hover[i].second.apply_to(*effective);
       }
@@ -706,8 +715,9 @@ void Div::paint(Bounds bounds, Window& w) {
   }
   if (s->visibility == Visibility::Hidden) return;
 
-  const bool opacity = s->opacity && *s->opacity < 1.0f;
-  if (opacity) w.push_opacity(*s->opacity);
+  const std::optional<float>& alpha = s->rare.or_default().opacity;
+  const bool opacity = alpha && *alpha < 1.0f;
+  if (opacity) w.push_opacity(*alpha);
   if (s->cursor && has_hitbox_) w.set_cursor_style(*s->cursor, hitbox_);
   const bool text = s->text && !s->text->empty();
   if (text) w.push_text_style(*s->text);
@@ -777,7 +787,7 @@ TextLayoutRequest Text::make_request(std::optional<float> width) const {
     if (resolved_.strikethrough) run.strikethrough = *resolved_.strikethrough;
     r.runs.push_back(std::move(run));
   } else {
-    r.runs = runs_;
+    r.runs = runs_.to_vector();
   }
   const bool nowrap = resolved_.white_space == WhiteSpace::NoWrap;
   if (resolved_.line_clamp > 0) {
@@ -825,7 +835,7 @@ LayoutId Text::request_layout(Window& w) {
   if (resolved_.white_space == WhiteSpace::NoWrap && resolved_.line_clamp == 0) core::make_one_line(text_);
   else core::neutralize_bidi_controls(text_);
   TextSystem* ts = &w.app().text_system();
-  measured_count_ = 0;
+  if (measured_) measured_->count = 0;
   static constexpr MeasureUses kUses{
       .available_width = true, .available_height = false, .natural_when_room = true, .width_follows_height = false};
   // The width on offer, as the text is asked to fit it.
@@ -865,8 +875,9 @@ LayoutId Text::request_layout(Window& w) {
     // Layout asks the same questions several times per frame; answer from the element (the
     // narrowest question under a width no other question has).
     const std::optional<float> key = narrowest ? std::optional(-1.0f) : width;
-    for (std::size_t i = 0; i < measured_count_; ++i)
-      if (measured_[i].first == key) return measured_[i].second;
+    Measured& measured = measured_.edit();
+    for (std::size_t i = 0; i < measured.count; ++i)
+      if (measured.sizes[i].first == key) return measured.sizes[i].second;
     Size result;
     if (narrowest) {
       // As narrow as the text can be without breaking a short word: a number, a state or a
@@ -882,7 +893,7 @@ LayoutId Text::request_layout(Window& w) {
     } else {
       result = ts->layout(make_request(width))->size();
     }
-    if (measured_count_ < measured_.size()) measured_[measured_count_++] = {key, result};
+    if (measured.count < measured.sizes.size()) measured.sizes[measured.count++] = {key, result};
     return result;
   }, kUses);
   if (ia_ && ia_->focus) w.layout_engine().set_must_visit(id);
@@ -948,8 +959,9 @@ void Svg::paint(Bounds bounds, Window& w) {
   data_id = std::hash<std::string_view>()(*bytes);
   std::optional<Hsla> tint;
   if (tint_) tint = style_.text.or_default().color.value_or(w.text_style().color);
-  const bool opacity = style_.opacity && *style_.opacity < 1;
-  if (opacity) w.push_opacity(*style_.opacity);
+  const std::optional<float>& alpha = style_.rare.or_default().opacity;
+  const bool opacity = alpha && *alpha < 1;
+  if (opacity) w.push_opacity(*alpha);
   w.paint_svg(bounds, bytes, data_id, tint, rotation_, live_);
   if (opacity) w.pop_opacity();
 }
@@ -988,8 +1000,9 @@ void Img::prepaint(Bounds bounds, Window& w) {
 
 void Img::paint(Bounds bounds, Window& w) {
   if (loaded_.state != ImageLoadResult::State::Ready || !loaded_.image) return;
-  const bool opacity = style_.opacity && *style_.opacity < 1;
-  if (opacity) w.push_opacity(*style_.opacity);
+  const std::optional<float>& alpha = style_.rare.or_default().opacity;
+  const bool opacity = alpha && *alpha < 1;
+  if (opacity) w.push_opacity(*alpha);
   w.paint_image(bounds, loaded_.image, fit_, resolve_radii(style_.corner_radii, w.rem_size(), bounds.size),
                 grayscale_);
   if (opacity) w.pop_opacity();

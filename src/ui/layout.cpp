@@ -81,14 +81,15 @@ LayoutEngine::NodeStyle LayoutEngine::node_style(const Style& style) {
     length(to.bottom, from.bottom);
     length(to.left, from.left);
   };
-  edges(n.inset, style.inset);
+  const RareStyle& rare = style.rare.or_default();
+  edges(n.inset, rare.inset);
   length(n.width, style.width);
   length(n.height, style.height);
   length(n.min_width, style.min_width);
   length(n.min_height, style.min_height);
-  length(n.max_width, style.max_width);
-  length(n.max_height, style.max_height);
-  edges(n.margin, style.margin);
+  length(n.max_width, rare.max_width);
+  length(n.max_height, rare.max_height);
+  edges(n.margin, rare.margin);
   edges(n.padding, style.padding);
   n.border_widths.top = style.border_widths.top + 0.0f;
   n.border_widths.right = style.border_widths.right + 0.0f;
@@ -99,7 +100,7 @@ LayoutEngine::NodeStyle LayoutEngine::node_style(const Style& style) {
   length(n.flex_basis, style.flex_basis);
   n.flex_grow = style.flex_grow + 0.0f;
   n.flex_shrink = style.flex_shrink + 0.0f;
-  if (style.aspect_ratio) n.aspect_ratio.emplace(*style.aspect_ratio + 0.0f);
+  if (rare.aspect_ratio) n.aspect_ratio.emplace(*rare.aspect_ratio + 0.0f);
   n.display = style.display;
   n.position = style.position;
   n.flex_direction = style.flex_direction;

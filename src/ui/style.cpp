@@ -79,7 +79,7 @@ StyleRefinement::~StyleRefinement() = default;
 void StyleRefinement::apply_to(Style& style) const {
   if (background) style.background = *background;
   if (border_color) style.border_color = *border_color;
-  if (opacity) style.opacity = *opacity;
+  if (opacity) style.rare.edit().opacity = *opacity;
   if (cursor) style.cursor = *cursor;
   if (visibility) style.visibility = *visibility;
   if (padding) {

@@ -137,47 +137,53 @@ struct TextStyle {
   Boxed<Decoration> strikethrough;
   WhiteSpace white_space = WhiteSpace::Normal;
   bool truncate = false;
-  std::size_t line_clamp = 0;  // 0: no clamp
+  std::uint32_t line_clamp = 0;  // 0: no clamp
   float resolved_line_height() const { return line_height ? *line_height : font_size * 1.25f; }
   void refine(const TextStyleRefinement& r, float rem_size);
   bool operator==(const TextStyle&) const = default;
 };
 
-// Everything an element's own box may say about layout and looks. Refinements (hover, group
-// hover) are partial copies applied on top. Every element carries one, so what most elements
-// leave unset (text style, shadows, gradients) is boxed: an element pays a pointer for it.
-struct Style {
-  Display display = Display::Flex;
-  Position position = Position::Relative;
+// What few elements set of their style: an element that sets none of it pays one pointer.
+struct RareStyle {
   Edges<Length> inset;                // auto by default
-  Length width, height;               // auto by default
-  Length min_width{Length::Kind::Auto, 0}, min_height{Length::Kind::Auto, 0};
+  Edges<Length> margin{px(0), px(0), px(0), px(0)};
   Length max_width, max_height;       // auto = none
   std::optional<float> aspect_ratio;  // width / height
-  Edges<Length> margin{px(0), px(0), px(0), px(0)};
+  std::optional<float> opacity;
+};
+
+// Everything an element's own box may say about layout and looks. Refinements (hover, group
+// hover) are partial copies applied on top. Every element carries one, so what most elements
+// leave unset (text style, shadows, gradients, the rare style) is boxed: an element pays a
+// pointer for it. The one-byte members sit together so that the style has no padding to carry.
+struct Style {
+  Length width, height;               // auto by default
+  Length min_width{Length::Kind::Auto, 0}, min_height{Length::Kind::Auto, 0};
   Edges<Length> padding{px(0), px(0), px(0), px(0)};
   Edges<float> border_widths;
   Length gap_x = px(0), gap_y = px(0);  // column gap, row gap
+  float flex_grow = 0;
+  float flex_shrink = 1;
+  Length flex_basis;  // auto
+  Corners<Length> corner_radii{px(0), px(0), px(0), px(0)};
+  std::optional<Hsla> border_color;
+  Display display = Display::Flex;
+  Position position = Position::Relative;
   FlexDirection flex_direction = FlexDirection::Row;
   FlexWrap flex_wrap = FlexWrap::NoWrap;
   Align align_items = Align::Stretch;
   Align align_self = Align::Auto;
   Align align_content = Align::Stretch;
   Justify justify_content = Justify::Start;
-  float flex_grow = 0;
-  float flex_shrink = 1;
-  Length flex_basis;  // auto
   Overflow overflow_x = Overflow::Visible, overflow_y = Overflow::Visible;
-
-  std::optional<Fill> background;
-  std::optional<Hsla> border_color;
   BorderStyle border_style = BorderStyle::Solid;
   Visibility visibility = Visibility::Visible;
-  Corners<Length> corner_radii{px(0), px(0), px(0), px(0)};
-  SmallList<BoxShadow> box_shadows;
-  std::optional<float> opacity;
   std::optional<Cursor> cursor;
+
+  std::optional<Fill> background;
+  SmallList<BoxShadow> box_shadows;
   Boxed<TextStyleRefinement> text;  // absent: inherits everything
+  Boxed<RareStyle> rare;            // absent: every member at its default
 };
 
 // A partial style laid over an element's style while it is hovered (or its group is).

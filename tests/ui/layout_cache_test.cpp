@@ -51,26 +51,26 @@ struct Tree {
 
   int grow(Rng& r, int depth) {
     auto& s = *styles.emplace_back(std::make_unique<Style>());
-    if (proportions && r.one_in(5)) s.aspect_ratio = static_cast<float>(1 + r.below(4)) / 2;
+    if (proportions && r.one_in(5)) s.rare.edit().aspect_ratio = static_cast<float>(1 + r.below(4)) / 2;
     s.flex_direction = static_cast<FlexDirection>(r.below(4));
     if (r.one_in(6)) s.flex_wrap = FlexWrap::Wrap;
     if (r.one_in(3)) s.width = any_length(r);
     if (r.one_in(3)) s.height = any_length(r);
     if (r.one_in(4)) s.min_width = any_length(r);
     if (r.one_in(4)) s.min_height = any_length(r);
-    if (r.one_in(6)) s.max_width = any_length(r);
-    if (r.one_in(6)) s.max_height = any_length(r);
+    if (r.one_in(6)) s.rare.edit().max_width = any_length(r);
+    if (r.one_in(6)) s.rare.edit().max_height = any_length(r);
     if (r.one_in(3)) s.flex_grow = 1;
     if (r.one_in(3)) s.flex_basis = any_length(r);
     if (r.one_in(4)) s.padding = {any_length(r), any_length(r), any_length(r), any_length(r)};
-    if (r.one_in(5)) s.margin.left = any_length(r);
+    if (r.one_in(5)) s.rare.edit().margin.left = any_length(r);
     if (r.one_in(4)) s.gap_x = s.gap_y = px(4);
     if (r.one_in(3)) s.align_items = static_cast<Align>(1 + r.below(4));
     if (r.one_in(4)) s.overflow_y = Overflow::Scroll;
     if (depth > 0 && r.one_in(10)) {
       s.position = Position::Absolute;
-      s.inset.left = any_length(r);
-      s.inset.bottom = any_length(r);
+      s.rare.edit().inset.left = any_length(r);
+      s.rare->inset.bottom = any_length(r);
     }
     Node n{&s, {}};
     if (depth >= 4 || (depth > 0 && r.one_in(3))) {
@@ -298,9 +298,10 @@ TEST(LayoutAnswers, LinesOfItemsOfFixedThicknessLayOutAsWholeAnswers) {
         Style* s = style();
         (row ? s->height : s->width) = it.thickness;
         (row ? s->min_height : s->min_width) = it.least;
-        (row ? s->max_height : s->max_width) = it.most;
-        (row ? s->margin.top : s->margin.left) = it.margin_before;
-        (row ? s->margin.bottom : s->margin.right) = it.margin_after;
+        RareStyle& rare = s->rare.edit();
+        (row ? rare.max_height : rare.max_width) = it.most;
+        (row ? rare.margin.top : rare.margin.left) = it.margin_before;
+        (row ? rare.margin.bottom : rare.margin.right) = it.margin_after;
         (row ? s->padding.top : s->padding.left) = it.pad_before;
         (row ? s->padding.bottom : s->padding.right) = it.pad_after;
         s->border_widths = Edges<float>::all(it.border);
@@ -314,7 +315,7 @@ TEST(LayoutAnswers, LinesOfItemsOfFixedThicknessLayOutAsWholeAnswers) {
       line->flex_direction = c.direction;
       line->padding = Edges<Length>::all(c.line_pad);
       (row ? line->min_height : line->min_width) = c.line_least;
-      (row ? line->max_height : line->max_width) = c.line_most;
+      (row ? line->rare.edit().max_height : line->rare.edit().max_width) = c.line_most;
       ids.push_back(e.add(*line, items));
       Style* grows = style();
       grows->flex_grow = 1;

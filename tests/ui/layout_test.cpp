@@ -136,7 +136,7 @@ std::vector<Case> cases() {
                  n(row(200, 50), {leaf([](Style& s) { s.width = px(150); s.min_width = px(120); s.height = px(10); }, box(0, 0, 120, 10)),
                                   leaf(sized(150, 10), box(120, 0, 80, 10))})});
   out.push_back({"max width stops growing", {400, 400},
-                 n(row(300, 50), {leaf([](Style& s) { s.flex_grow = 1; s.max_width = px(50); }, box(0, 0, 50, 50)),
+                 n(row(300, 50), {leaf([](Style& s) { s.flex_grow = 1; s.rare.edit().max_width = px(50); }, box(0, 0, 50, 50)),
                                   leaf([](Style& s) { s.flex_grow = 1; }, box(50, 0, 250, 50))})});
   out.push_back({"no shrink keeps overflow", {400, 400},
                  n(row(100, 50), {leaf([](Style& s) { s.width = px(80); s.flex_shrink = 0; }, box(0, 0, 80, 50)),
@@ -164,19 +164,19 @@ std::vector<Case> cases() {
                    {leaf(sized(10, 10), box(12, 8, 10, 10))})});
   out.push_back({"negative margins", {400, 400},
                  n(col(100, 100), {leaf([](Style& s) { s.height = px(10); }, box(0, 0, 100, 10)),
-                                   leaf([](Style& s) { s.height = px(10); s.margin.top = px(-3); s.margin.left = px(-6); s.margin.right = px(-6); }, box(-6, 7, 112, 10))})});
+                                   leaf([](Style& s) { s.height = px(10); s.rare.edit().margin.top = px(-3); s.rare.edit().margin.left = px(-6); s.rare.edit().margin.right = px(-6); }, box(-6, 7, 112, 10))})});
   out.push_back({"auto margin pushes to the end", {400, 400},
-                 n(row(300, 50), {leaf(sized(50, 10), box(0, 0, 50, 10)), leaf([](Style& s) { sized(50, 10)(s); s.margin.left = {}; }, box(250, 0, 50, 10))})});
+                 n(row(300, 50), {leaf(sized(50, 10), box(0, 0, 50, 10)), leaf([](Style& s) { sized(50, 10)(s); s.rare.edit().margin.left = {}; }, box(250, 0, 50, 10))})});
   out.push_back({"auto margins centre", {400, 400},
-                 n(col(300, 100), {leaf([](Style& s) { sized(100, 10)(s); s.margin.left = {}; s.margin.right = {}; }, box(100, 0, 100, 10))})});
+                 n(col(300, 100), {leaf([](Style& s) { sized(100, 10)(s); s.rare.edit().margin.left = {}; s.rare.edit().margin.right = {}; }, box(100, 0, 100, 10))})});
   out.push_back({"wrap onto a second line", {400, 400},
                  n([](Style& s) { row(300, 100)(s); s.flex_wrap = ui::FlexWrap::Wrap; s.gap_x = px(10); s.gap_y = px(5); s.align_content = ui::Align::Start; },
                    {leaf(sized(120, 20), box(0, 0, 120, 20)), leaf(sized(120, 20), box(130, 0, 120, 20)), leaf(sized(120, 20), box(0, 25, 120, 20))})});
   out.push_back({"absolute with insets, negative right", {400, 400},
-                 n(row(300, 100), {leaf([](Style& s) { s.position = ui::Position::Absolute; s.inset.top = px(0); s.inset.bottom = px(0); s.inset.right = px(-6); s.width = px(8); }, box(298, 0, 8, 100)),
+                 n(row(300, 100), {leaf([](Style& s) { s.position = ui::Position::Absolute; s.rare.edit().inset.top = px(0); s.rare.edit().inset.bottom = px(0); s.rare.edit().inset.right = px(-6); s.width = px(8); }, box(298, 0, 8, 100)),
                                    leaf(sized(10, 10), box(0, 0, 10, 10))})});
   out.push_back({"absolute percent insets", {400, 400},
-                 n(row(200, 100), {leaf([](Style& s) { s.position = ui::Position::Absolute; s.inset.left = relative(0.25f); s.inset.top = relative(0.5f); s.width = relative(0.5f); s.height = px(10); }, box(50, 50, 100, 10))})});
+                 n(row(200, 100), {leaf([](Style& s) { s.position = ui::Position::Absolute; s.rare.edit().inset.left = relative(0.25f); s.rare.edit().inset.top = relative(0.5f); s.width = relative(0.5f); s.height = px(10); }, box(50, 50, 100, 10))})});
   out.push_back({"percent widths", {400, 400},
                  n(row(200, 50), {leaf([](Style& s) { s.width = relative(0.3f); }, box(0, 0, 60, 50)), leaf([](Style& s) { s.width = relative(0.7f); }, box(60, 0, 140, 50))})});
   out.push_back({"size full fills the window", {640, 480},
@@ -184,7 +184,7 @@ std::vector<Case> cases() {
   out.push_back({"min height at least the parent", {400, 400},
                  n(col(100, 200), {leaf([](Style& s) { s.min_height = relative(1); s.flex_shrink = 0; }, box(0, 0, 100, 200))})});
   out.push_back({"aspect ratio square", {400, 400},
-                 n(row(300, 200), {leaf([](Style& s) { s.width = px(80); s.aspect_ratio = 1.0f; s.align_self = ui::Align::Start; }, box(0, 0, 80, 80))})});
+                 n(row(300, 200), {leaf([](Style& s) { s.width = px(80); s.rare.edit().aspect_ratio = 1.0f; s.align_self = ui::Align::Start; }, box(0, 0, 80, 80))})});
   out.push_back({"column reverse", {400, 400},
                  n([](Style& s) { col(100, 100)(s); s.flex_direction = ui::FlexDirection::ColumnReverse; },
                    {leaf([](Style& s) { s.height = px(10); }, box(0, 90, 100, 10)), leaf([](Style& s) { s.height = px(20); }, box(0, 70, 100, 20))})});
@@ -212,7 +212,7 @@ std::vector<Case> cases() {
                  n([](Style& s) { col(100, 50)(s); s.overflow_y = ui::Overflow::Scroll; },
                    {leaf([](Style& s) { s.height = px(40); s.flex_shrink = 0; }, box(0, 0, 100, 40)), leaf([](Style& s) { s.height = px(40); s.min_height = px(40); }, box(0, 40, 100, 40))})});
   out.push_back({"relative offsets move without affecting siblings", {400, 400},
-                 n(row(300, 50), {leaf([](Style& s) { sized(50, 10)(s); s.inset.left = px(5); s.inset.top = px(-2); }, box(5, -2, 50, 10)),
+                 n(row(300, 50), {leaf([](Style& s) { sized(50, 10)(s); s.rare.edit().inset.left = px(5); s.rare.edit().inset.top = px(-2); }, box(5, -2, 50, 10)),
                                   leaf(sized(50, 10), box(50, 0, 50, 10))})});
   out.push_back({"display none takes no space", {400, 400},
                  n(row(300, 50), {leaf([](Style& s) { sized(50, 10)(s); s.display = ui::Display::None; }, box(0, 0, 0, 0)), leaf(sized(50, 10), box(0, 0, 50, 10))})});

@@ -356,10 +356,10 @@ TEST(Chrome, IconButtonStates) {
   auto both = w.find("both");
   ASSERT_TRUE(both);
   const auto colours = theme::get_or_build_current(f.app());
-  EXPECT_EQ(both->style->opacity, 0.4f);
+  EXPECT_EQ(both->style->rare.or_default().opacity, 0.4f);
   EXPECT_EQ(both->style->background->color, theme::to_ui(colours->control_active()));
   EXPECT_EQ(size_of(w, "plain"), (ui::Size{28, 28}));
-  EXPECT_FALSE(w.find("plain")->style->opacity);
+  EXPECT_FALSE(w.find("plain")->style->rare.or_default().opacity);
 }
 
 TEST(TreeRow, KeepsFourActionsAndItsOwnId) {

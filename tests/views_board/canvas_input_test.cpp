@@ -101,8 +101,8 @@ TEST_F(CanvasInputTest, ToolButtonsKeepTheirSizeAndADisabledOneItsTooltip) {
   ASSERT_EQ(canvas().arrangement(), views::blocks::CanvasLayout::Grid);
   const auto reset = window->find("canvas-reset");
   ASSERT_TRUE(reset && reset->style);
-  EXPECT_EQ(reset->style->opacity, 0.4f);
-  EXPECT_FALSE(window->find("canvas-fit")->style->opacity) << "the fit button is always on";
+  EXPECT_EQ(reset->style->rare.or_default().opacity, 0.4f);
+  EXPECT_FALSE(window->find("canvas-fit")->style->rare.or_default().opacity) << "the fit button is always on";
   window->mouse_move(centre("canvas-reset"));
   EXPECT_TRUE(h.run_until([&] {
     window->draw();

@@ -187,7 +187,7 @@ TEST(LibraryRow, ForgeButtonShowsUnderThePointerAndOpensTheAddress) {
   ASSERT_TRUE(button && row);
   EXPECT_EQ(button->size, (ui::Size{20, 20}));
   EXPECT_EQ(button->right(), row->right() - 4);
-  EXPECT_EQ(w.find("lib-forge")->style->opacity, 0.0f);
+  EXPECT_EQ(w.find("lib-forge")->style->rare.or_default().opacity, 0.0f);
   (void)w.save_png(VASDEL_BINARY_DIR "/library_row_request.png");
   ASSERT_TRUE(w.click("lib-forge"));
   EXPECT_EQ(row_clicks, 0) << "the button's click stays off the row";

@@ -387,7 +387,7 @@ TEST_F(SidebarDocumentsView, OpensFromItsRowShowsTheBrainAndTheTreeAndGoesBack) 
   EXPECT_LT(w().bounds("doc-f1")->top(), w().bounds("doc-d4")->top());
 
   // The create button shows only while the pointer is over the back row.
-  EXPECT_EQ(w().find("brain-create")->style->opacity, 0.0f);
+  EXPECT_EQ(w().find("brain-create")->style->rare.or_default().opacity, 0.0f);
   const auto button = *w().bounds("brain-create");
   auto frame = [&] {
     std::vector<ui::Rgba> out;

@@ -15,7 +15,7 @@ struct Look {
 
 Look at(const Curve& curve, float t) {
   const ui::Div d = curve(ui::div(), t);
-  const auto& s = d.style();
+  const auto& s = d.style().rare.or_default();
   return {s.opacity.value_or(-1), s.inset.top.is_auto() ? -1 : s.inset.top.value,
           s.inset.left.is_auto() ? -1 : s.inset.left.value};
 }

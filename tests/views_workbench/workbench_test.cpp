@@ -305,7 +305,7 @@ TEST_F(WorkbenchScreen, APaneWithHeldMessagesShowsThemAndListsThemOnAClick) {
   window->draw();
   const auto split = window->find("split-right-p2");
   ASSERT_TRUE(split && split->style);
-  EXPECT_NE(split->style->opacity, std::optional<float>(0.0f));
+  EXPECT_NE(split->style->rare.or_default().opacity, std::optional<float>(0.0f));
   save("pane-held-messages");
   const auto badge = bounds("inbox-badge-p2");
   ASSERT_TRUE(window->click("inbox-badge-p2"));

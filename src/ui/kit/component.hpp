@@ -22,9 +22,11 @@ inline Div wrap_sized_as(AnyElement& child) {
   s.width = asked->width;
   s.height = asked->height;
   s.min_width = asked->min_width;
-  s.max_width = asked->max_width;
   s.min_height = asked->min_height;
-  s.max_height = asked->max_height;
+  if (asked->rare) {
+    s.rare.edit().max_width = asked->rare->max_width;
+    s.rare->max_height = asked->rare->max_height;
+  }
   s.flex_grow = asked->flex_grow;
   s.flex_shrink = asked->flex_shrink;
   s.flex_basis = asked->flex_basis;
