@@ -200,6 +200,9 @@ LayoutId LayoutEngine::push_node(Node n, const NodeStyle& style, bool keyed) {
     if (h) h = finish(h) | 1;  // never zero when it counts
   }
   nodes_.push_back(n);
+  // Copied whole rather than made member by member: a node is added per element every frame.
+  static constexpr Laid kNotLaidOut{};
+  laid_.push_back(kNotLaidOut);
   hashes_.push_back(h);
   was_.push_back(kNone);
   if (h && before_.valid) take_from_before(id);
@@ -279,15 +282,9 @@ void LayoutEngine::take_results(LayoutId id) {
   for (LayoutId d = first; d <= id; ++d) {
     Node& n = nodes_[d];
     const Node& o = before_.nodes[old_first + (d - first)];
+    laid_[d] = before_.laid[old_first + (d - first)];
     n.has_performed = o.has_performed;
-    n.performed = o.performed;
-    n.performed_size = o.performed_size;
     n.has_first = o.has_first;
-    n.first_question = o.first_question;
-    n.first = o.first;
-    n.bounds = o.bounds;
-    n.content = o.content;
-    n.ink = o.ink;
     n.visit = o.visit;
     n.ordered_x = o.ordered_x;
     n.ordered_y = o.ordered_y;
@@ -451,6 +448,7 @@ void LayoutEngine::clear() {
   before_.rem_size = rem_size_;
   before_.shortcuts = shortcuts_;
   std::swap(before_.nodes, nodes_);
+  std::swap(before_.laid, laid_);
   std::swap(before_.children, children_);
   std::swap(before_.keys, keys_);
   std::swap(before_.hashes, hashes_);
@@ -465,12 +463,14 @@ void LayoutEngine::clear() {
   before_.indexed = false;
   before_.shift = 0;
   nodes_.clear();
+  laid_.clear();
   children_.clear();
   keys_.clear();
   hashes_.clear();
   // The lists given back are those of the tree before last (none, the first time): given the
   // room of the tree before, the next tree does not grow them node by node.
   nodes_.reserve(before_.nodes.capacity());
+  laid_.reserve(before_.laid.capacity());
   children_.reserve(before_.children.capacity());
   keys_.reserve(before_.keys.capacity());
   hashes_.reserve(before_.hashes.capacity());
@@ -485,6 +485,7 @@ void LayoutEngine::clear() {
 void LayoutEngine::truncate(std::size_t count) {
   if (count >= nodes_.size()) return;
   nodes_.resize(count);
+  laid_.resize(count);
   hashes_.resize(count);
   was_.resize(count);
   std::size_t kids = 0, measures = 0, foreigns = 0;
@@ -515,6 +516,7 @@ void LayoutEngine::trim() {
     v.swap(kept);
   };
   fit(nodes_);
+  fit(laid_);
   fit(hashes_);
   fit(was_);
   fit(children_);
@@ -541,22 +543,23 @@ Size LayoutEngine::compute_as_foreign(LayoutId root, KnownSize known, AvailableS
   // Answers kept from earlier frames hold: a question names all its answer depends on.
   layout_number_ = layouts;
   const Node& r = nodes_[root];
+  const Laid& rl = laid_[root];
   // Built anew, it is laid out anew as far as its readers know, whatever its nodes took from the
   // tree before.
   const bool unchanged = perform && !built_anew_ && r.has_performed &&
-                         r.performed == question(root, known, available, parent_inner, false);
+                         rl.performed == question(root, known, available, parent_inner, false);
   // Built again, a root that takes the layout of the tree before and is asked what that tree
   // was asked takes every node's results, ink among them, and is laid out no further: the ink
   // pass would find them all again.
   bool copied = false;
   if (perform && built_anew_ && was_[root] != kNone) {
     take_results(root);
-    copied = r.has_performed && r.performed == question(root, known, available, parent_inner, false);
+    copied = r.has_performed && rl.performed == question(root, known, available, parent_inner, false);
   }
   const Size s = compute_node(root, known, available, parent_inner, perform);
   if (perform) built_anew_ = false;
   if (perform && !unchanged) {
-    nodes_[root].bounds = {{0, 0}, s};
+    laid_[root].bounds = {{0, 0}, s};
     if (!copied) update_ink(nodes_[root].first_desc, root);
     next_generation();
   }
@@ -600,14 +603,14 @@ void LayoutEngine::update_ink(LayoutId first, LayoutId last) {
   // Children come before their parents, so one pass in id order sees every child done.
   for (LayoutId id = first; id <= last && id < nodes_.size(); ++id) {
     Node& n = nodes_[id];
+    Laid& nl = laid_[id];
     const NodeStyle& s = styles_[n.style];
-    Bounds ink{{0, 0}, n.bounds.size};
+    Bounds ink{{0, 0}, nl.bounds.size};
     bool visit = n.must_visit;
     if (n.kind == NodeKind::Foreign) {
       const Foreign& f = foreigns_[n.first_child];
-      const Node& r = f.engine->nodes_[f.root];
-      ink = r.ink;
-      visit = visit || r.visit;
+      ink = f.engine->laid_[f.root].ink;
+      visit = visit || f.engine->nodes_[f.root].visit;
     } else if (s.display == Display::None) {
       ink = {};
     } else {
@@ -616,32 +619,33 @@ void LayoutEngine::update_ink(LayoutId first, LayoutId last) {
         ink = Bounds::from_ltrb(std::min(ink.left(), b.left()), std::min(ink.top(), b.top()),
                                 std::max(ink.right(), b.right()), std::max(ink.bottom(), b.bottom()));
       };
-      if (n.kind == NodeKind::Measured) grow(Bounds{{0, 0}, n.content});
+      if (n.kind == NodeKind::Measured) grow(Bounds{{0, 0}, nl.content});
       if (n.has_shadows) {
         const float reach = n.shadow_reach;
-        grow(Bounds::from_ltrb(-reach, -reach, n.bounds.size.width + reach, n.bounds.size.height + reach));
+        grow(Bounds::from_ltrb(-reach, -reach, nl.bounds.size.width + reach, nl.bounds.size.height + reach));
       }
       const bool clip_x = s.overflow_x != Overflow::Visible, clip_y = s.overflow_y != Overflow::Visible;
       bool ordered_x = true, ordered_y = true;
       float left = -kInf, right = -kInf, top = -kInf, bottom = -kInf;  // of the child before
       for (std::uint32_t k = 0; n.kind == NodeKind::Container && k < n.child_count; ++k) {
-        const Node& c = nodes_[children_[n.first_child + k]];
+        const LayoutId cid = children_[n.first_child + k];
+        const Node& c = nodes_[cid];
         visit = visit || c.visit;
-        Bounds b = c.ink.translated(c.bounds.origin);
+        Bounds b = laid_[cid].ink.translated(laid_[cid].bounds.origin);
         if (c.visit) ordered_x = ordered_y = false;
         if (b.left() < left || b.right() < right) ordered_x = false;
         if (b.top() < top || b.bottom() < bottom) ordered_y = false;
         left = b.left(), right = b.right(), top = b.top(), bottom = b.bottom();
         if (clip_x) b = Bounds::from_ltrb(std::max(b.left(), 0.0f), b.top(),
-                                          std::min(b.right(), n.bounds.size.width), b.bottom());
+                                          std::min(b.right(), nl.bounds.size.width), b.bottom());
         if (clip_y) b = Bounds::from_ltrb(b.left(), std::max(b.top(), 0.0f), b.right(),
-                                          std::min(b.bottom(), n.bounds.size.height));
+                                          std::min(b.bottom(), nl.bounds.size.height));
         if (b.size.width > 0 && b.size.height > 0) grow(b);
       }
       n.ordered_x = n.kind == NodeKind::Container && ordered_x;
       n.ordered_y = n.kind == NodeKind::Container && ordered_y;
     }
-    n.ink = ink;
+    nl.ink = ink;
     n.visit = visit;
   }
 }
@@ -715,7 +719,7 @@ void LayoutEngine::compute(LayoutId root, Size available) {
   Size s = compute_node(root, {}, {AvailableSpace::definite(available.width),
                                    AvailableSpace::definite(available.height)},
                         window, true);
-  nodes_[root].bounds = {{0, 0}, s};
+  laid_[root].bounds = {{0, 0}, s};
   update_ink(nodes_[root].first_desc, root);
   built_anew_ = false;
   next_generation();
@@ -727,7 +731,7 @@ void LayoutEngine::compute(LayoutId root, KnownSize known, Size available) {
   Size s = compute_node(root, known, {AvailableSpace::definite(available.width),
                                       AvailableSpace::definite(available.height)},
                         KnownSize{available.width, available.height}, true);
-  nodes_[root].bounds = {{0, 0}, s};
+  laid_[root].bounds = {{0, 0}, s};
   update_ink(nodes_[root].first_desc, root);
   built_anew_ = false;
   next_generation();
@@ -775,7 +779,10 @@ bool LayoutEngine::answers(const Question& key, const Answer& answer, const Ques
 
 const Size* LayoutEngine::find_answer(LayoutId id, Question q, Uses* uses) const {
   const Node& n = nodes_[id];
-  if (n.has_first && answers(n.first_question, n.first, q, uses)) return &n.first.size;
+  if (n.has_first) {
+    const Laid& l = laid_[id];
+    if (answers(l.first_question, l.first, q, uses)) return &l.first.size;
+  }
   if (!n.kept_width || !n.kept_height) return nullptr;
   using Axis = Question::Axis;
   // Along each axis the answer may have been kept for any offer, for offers of enough space, or
@@ -838,8 +845,8 @@ void LayoutEngine::store_answer(LayoutId id, Question q, Size size, Uses uses) {
   Node& n = nodes_[id];
   if (!n.has_first) {
     n.has_first = true;
-    n.first_question = q;
-    n.first = a;
+    laid_[id].first_question = q;
+    laid_[id].first = a;
     return;
   }
   // A kept engine is asked new questions frame after frame (a window being resized): past a few
@@ -870,7 +877,7 @@ Size LayoutEngine::compute_node(LayoutId id, KnownSize known, AvailableSize avai
     const Foreign f = foreigns_[n.first_child];
     const Size r = f.engine->compute_as_foreign(f.root, known, available, parent_inner, perform);
     if (perform) {
-      Node& m = nodes_[id];
+      Laid& m = laid_[id];
       m.bounds.size = r;
       m.content = f.engine->content_size(f.root);
     }
@@ -879,9 +886,9 @@ Size LayoutEngine::compute_node(LayoutId id, KnownSize known, AvailableSize avai
   }
   const Question q = question(id, known, available, parent_inner, false);
   // The question it was last laid out for answers measuring too.
-  if (n.has_performed && n.performed == q) {
+  if (n.has_performed && laid_[id].performed == q) {
     assume_all();
-    return n.performed_size;
+    return laid_[id].performed_size;
   }
   Uses used;
   if (!perform) {
@@ -915,8 +922,8 @@ Size LayoutEngine::compute_node(LayoutId id, KnownSize known, AvailableSize avai
     return answered(r);
   }
   const Size r = compute_flex(id, known, available, parent_inner, perform, used);
-  Node& m = nodes_[id];
-  m.has_performed = true;
+  nodes_[id].has_performed = true;
+  Laid& m = laid_[id];
   m.performed = q;
   m.performed_size = r;
   m.bounds.size = r;
@@ -1146,7 +1153,7 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
     float rw = w ? *w : std::max(clamp_opt(c.width + pb_w, min_w, max_w), pb_w);
     float rh = h ? *h : std::max(clamp_opt(c.height + pb_h, min_h, max_h), pb_h);
     if (s.aspect_ratio && *s.aspect_ratio > 0 && !w && !h) rh = rw / *s.aspect_ratio;
-    if (perform) self.content = {c.width + pb_w, c.height + pb_h};
+    if (perform) laid_[id].content = {c.width + pb_w, c.height + pb_h};
     return {rw, rh};
   }
 
@@ -1259,6 +1266,7 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
     const LayoutId from = nodes_[child].first_desc;
     const LayoutId start = child - from < 8 ? from : child;
     fetch(&nodes_[start], &nodes_[child] + 1);
+    fetch(&laid_[start], &laid_[child] + 1);
   };
   for (std::uint32_t k = 0; k < count; ++k) {
     const LayoutId c = children_[first + k];
@@ -1267,7 +1275,7 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
     if (k + 1 < count) read_ahead(children_[first + k + 1]);
     const NodeStyle& cs = style_of(c);
     if (cs.display == Display::None) {
-      if (perform) nodes_[c].bounds = {};
+      if (perform) laid_[c].bounds = {};
       continue;
     }
     if (cs.position == Position::Absolute) {
@@ -1672,10 +1680,9 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
     else if (auto r = resolve(cs.inset.right, iw)) x -= *r;
     if (auto t = resolve(cs.inset.top, ih)) y += *t;
     else if (auto b = resolve(cs.inset.bottom, ih)) y -= *b;
-    nodes_[it.id].bounds = {{x, y}, {cw, chh}};
+    laid_[it.id].bounds = {{x, y}, {cw, chh}};
   }
-  Node& done = nodes_[id];
-  done.content = row ? Size{content_x + extent_main + pad.right + bor.right,
+  laid_[id].content = row ? Size{content_x + extent_main + pad.right + bor.right,
                             content_y + extent_cross + pad.bottom + bor.bottom}
                      : Size{content_x + extent_cross + pad.right + bor.right,
                             content_y + extent_main + pad.bottom + bor.bottom};
@@ -1724,7 +1731,7 @@ void LayoutEngine::place_absolute(LayoutId parent_id, LayoutId child, Size conta
   if (t) y = bor.top + *t + m.top;
   else if (b) y = bor.top + pbh - *b - m.bottom - fin.height;
   else y += resolve_or_zero(ps.padding.top, bw);
-  nodes_[child].bounds = {{x, y}, fin};
+  laid_[child].bounds = {{x, y}, fin};
 }
 
 }  // namespace ui

@@ -117,13 +117,13 @@ class LayoutEngine {
   // Lays out a separate root (a list row, say) with some dimensions fixed.
   void compute(LayoutId root, KnownSize known, Size available);
 
-  Bounds bounds(LayoutId id) const { return nodes_[id].bounds; }
+  Bounds bounds(LayoutId id) const { return laid_[id].bounds; }
   // The extent of the node's in-flow and absolute children plus its end padding (what a scroll
   // container scrolls over).
-  Size content_size(LayoutId id) const { return nodes_[id].content; }
+  Size content_size(LayoutId id) const { return laid_[id].content; }
   // Where the node and its descendants may paint, relative to its parent's border box like
   // `bounds`, once laid out; and whether anything in the subtree must be visited anyway.
-  Bounds ink_bounds(LayoutId id) const { return nodes_[id].ink.translated(nodes_[id].bounds.origin); }
+  Bounds ink_bounds(LayoutId id) const { return laid_[id].ink.translated(laid_[id].bounds.origin); }
   bool must_visit_subtree(LayoutId id) const { return nodes_[id].visit; }
   // The children of container `id`, as a range of indices into its child list, whose ink may
   // reach into `area` (in `id`'s border-box coordinates, like its children's bounds): all of
@@ -228,6 +228,10 @@ class LayoutEngine {
     // ones it has none under are not looked up.
     std::uint8_t kept_width : 3 = 0;
     std::uint8_t kept_height : 3 = 0;
+  };
+  // What laying a node out found, beside the node: a tree built again writes its nodes one by
+  // one and takes these of a subtree equal to one before in one copy.
+  struct Laid {
     Question performed;
     Size performed_size;
     // Its first measured answer (most nodes are asked one question); later ones go to `answers_`.
@@ -349,6 +353,7 @@ class LayoutEngine {
   static constexpr LayoutId kNone = ~LayoutId{0};
   struct Before {
     std::vector<Node> nodes;
+    std::vector<Laid> laid;
     std::vector<LayoutId> children;
     std::vector<MeasureKey> keys;
     std::vector<std::uint64_t> hashes;
@@ -376,6 +381,7 @@ class LayoutEngine {
   void take_results(LayoutId id);
 
   std::vector<Node> nodes_;
+  std::vector<Laid> laid_;  // by node
   std::vector<LayoutId> children_;
   std::vector<MeasureFn> measures_;
   std::vector<Foreign> foreigns_;
