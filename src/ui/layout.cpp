@@ -81,15 +81,22 @@ LayoutEngine::NodeStyle LayoutEngine::node_style(const Style& style) {
     length(to.bottom, from.bottom);
     length(to.left, from.left);
   };
-  const RareStyle& rare = style.rare.or_default();
-  edges(n.inset, rare.inset);
+  if (style.rare) {
+    const RareStyle& rare = *style.rare;
+    edges(n.inset, rare.inset);
+    length(n.max_width, rare.max_width);
+    length(n.max_height, rare.max_height);
+    edges(n.margin, rare.margin);
+    if (rare.aspect_ratio) n.aspect_ratio.emplace(*rare.aspect_ratio + 0.0f);
+  } else {
+    // Cleared, the rest already says what the defaults do (automatic insets and maximum sizes,
+    // no proportions): margins are zero pixels.
+    n.margin.top.kind = n.margin.right.kind = n.margin.bottom.kind = n.margin.left.kind = Length::Kind::Px;
+  }
   length(n.width, style.width);
   length(n.height, style.height);
   length(n.min_width, style.min_width);
   length(n.min_height, style.min_height);
-  length(n.max_width, rare.max_width);
-  length(n.max_height, rare.max_height);
-  edges(n.margin, rare.margin);
   edges(n.padding, style.padding);
   n.border_widths.top = style.border_widths.top + 0.0f;
   n.border_widths.right = style.border_widths.right + 0.0f;
@@ -100,7 +107,6 @@ LayoutEngine::NodeStyle LayoutEngine::node_style(const Style& style) {
   length(n.flex_basis, style.flex_basis);
   n.flex_grow = style.flex_grow + 0.0f;
   n.flex_shrink = style.flex_shrink + 0.0f;
-  if (rare.aspect_ratio) n.aspect_ratio.emplace(*rare.aspect_ratio + 0.0f);
   n.display = style.display;
   n.position = style.position;
   n.flex_direction = style.flex_direction;
