@@ -142,14 +142,11 @@ void* Element::operator new(std::size_t size) {
   return ::operator new(size);
 }
 
-void Element::operator delete(void* p, std::size_t size) noexcept {
-  if (!p) return;
-  if (!kPooled || !BlockRegion::get().holds(p)) {
-    ::operator delete(p, size);
-    return;
-  }
-  if (block_pool.closed) return;
-  BlockQueue& q = block_pool.queues[block_class(size)];
+namespace {
+
+// A free that finds its queue full or its thread not yet set up: rare, so kept out of the way of
+// every other free, which then needs no registers saved.
+[[gnu::noinline]] void queue_freed_block(BlockQueue& q, void* p) noexcept {
   if (q.count == q.capacity) {
     if (q.head > 0) {
       std::memmove(static_cast<void*>(q.items), static_cast<void*>(q.items + q.head), (q.count - q.head) * sizeof(void*));
@@ -165,6 +162,24 @@ void Element::operator delete(void* p, std::size_t size) noexcept {
   }
   if (!block_pool.registered) register_block_pool();
   q.items[q.count++] = p;
+}
+
+}  // namespace
+
+void Element::operator delete(void* p, std::size_t size) noexcept {
+  if (!p) return;
+  if (!kPooled || !BlockRegion::get().holds(p)) {
+    ::operator delete(p, size);
+    return;
+  }
+  BlockPool& pool = block_pool;
+  if (pool.closed) return;
+  BlockQueue& q = pool.queues[block_class(size)];
+  if (q.count != q.capacity && pool.registered) [[likely]] {
+    q.items[q.count++] = p;
+    return;
+  }
+  queue_freed_block(q, p);
 }
 
 void* small_part_new(std::size_t size) { return Element::operator new(size); }
