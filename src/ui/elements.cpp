@@ -127,19 +127,32 @@ constexpr bool kPooled = false;
 constexpr bool kPooled = true;
 #endif
 
+namespace {
+
+// An element no freed block of its size is queued for: carved anew, or (past the largest class,
+// or with the region used up) from the general heap. Out of the way of the common case, which
+// then needs no registers saved.
+[[gnu::noinline]] void* new_block(std::size_t size) {
+  const std::size_t c = block_class(size);
+  if (c < kBlockClasses)
+    if (void* p = carve_block((c + 1) * kBlockGrain)) return p;
+  return ::operator new(size);
+}
+
+}  // namespace
+
 void* Element::operator new(std::size_t size) {
   if constexpr (!kPooled) return ::operator new(size);
   const std::size_t c = block_class(size);
   if (c < kBlockClasses) {
     BlockQueue& q = block_pool.queues[c];
-    if (q.head < q.count) {
+    if (q.head < q.count) [[likely]] {
       void* p = q.items[q.head++];
       if (q.head == q.count) q.head = q.count = 0;
       return p;
     }
-    if (void* p = carve_block((c + 1) * kBlockGrain)) return p;
   }
-  return ::operator new(size);
+  return new_block(size);
 }
 
 namespace {
