@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -88,17 +89,24 @@ TEST(SettingsRules, RtkSavingsAreCountedAndShortened) {
     double commands, tokens, percent;
     const char* sentence;
   };
+  // A count the host reports beyond what 64 bits hold, or not a number, still reads as a count.
   const std::vector<Case> cases = {
       {1, 999, 0, " 1 command rewritten, 999 tokens kept out of the context, on this host."},
       {12345, 1500, 37.6, " 12,345 commands rewritten, 1.5k tokens kept out of the context (38% of their output), on this host."},
       {2, 2000, 0, " 2 commands rewritten, 2k tokens kept out of the context, on this host."},
       {-4, 2500000, 0, " 0 commands rewritten, 2.5M tokens kept out of the context, on this host."},
+      {1e30, -1, 0, " 18,446,744,073,709,551,615 commands rewritten, 0 tokens kept out of the context, on this host."},
+      {std::nan(""), 0, 0, " 0 commands rewritten, 0 tokens kept out of the context, on this host."},
   };
+  records::RtkStatus rtk;
+  rtk.binary = "/usr/bin/rtk";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sentence);
-    EXPECT_EQ(as::rtk_savings_sentence(records::RtkStats{c.commands, c.tokens, c.percent}), c.sentence);
+    rtk.stats = records::RtkStats{c.commands, c.tokens, c.percent};
+    const auto status = as::describe_rtk_status(rtk);
+    EXPECT_TRUE(status.text.ends_with(c.sentence)) << status.text;
+    EXPECT_EQ(status.kind, as::StatusKind::Ok);
   }
-  EXPECT_EQ(as::compact_count(-1), "0");
 }
 
 TEST(SettingsRules, CavemanLevelsAreExactWords) {

@@ -12,6 +12,7 @@
 #include "core/text.hpp"
 #include "theme/colors.hpp"
 #include "views/blocks/settings_rows.hpp"
+#include "views/model/agents/held_messages.hpp"
 #include "views/model/text/relative_time.hpp"
 
 namespace views::pages::app_settings {
@@ -79,37 +80,10 @@ ToolStatus describe_ai_memory_status(const records::AgentMemoryStatus& s) {
           StatusKind::Missing, "Install it, then set it up, in a terminal. vasdel never installs it for you."};
 }
 
-std::string compact_count(double n) {
-  if (!(n > 0)) n = 0;
-  auto scaled = [](double v, const char* unit) {
-    std::string s = fmt::format("{:.1f}", v);
-    if (s.ends_with(".0")) s.resize(s.size() - 2);
-    return s + unit;
-  };
-  if (n < 1000) return fmt::format("{}", static_cast<std::uint64_t>(std::llround(n)));
-  if (n < 1000000) return scaled(n / 1000, "k");
-  return scaled(n / 1000000, "M");
-}
-
-std::string rtk_savings_sentence(const std::optional<records::RtkStats>& stats) {
-  if (!stats) return " It has not reported any savings on this host yet.";
-  const double commands = stats->commands > 0 ? stats->commands : 0;
-  const auto count = static_cast<std::uint64_t>(std::llround(commands));
-  std::string percent;
-  if (stats->saved_percent > 0) percent = fmt::format(" ({}% of their output)", std::llround(stats->saved_percent));
-  return fmt::format(" {} command{} rewritten, {} tokens kept out of the context{}, on this host.",
-                     blocks::format_with_thousands(count), count == 1 ? "" : "s", compact_count(stats->tokens_saved),
-                     percent);
-}
-
+// The settings row shows the same words as every other place that describes rtk.
 ToolStatus describe_rtk_status(const records::RtkStatus& s) {
-  if (!s.binary)
-    return {"Not installed", "No rtk command on this host, so agents start without it.", StatusKind::Missing,
-            "Install it in a terminal, then check again. vasdel never installs it for you."};
-  return {"Installed",
-          fmt::format("rtk at {}; vasdel adds its hook to each Claude Code agent it launches.", *s.binary) +
-              rtk_savings_sentence(s.stats),
-          StatusKind::Ok, std::nullopt};
+  auto text = state::optimization_text::describe_rtk(s);
+  return {std::move(text.label), std::move(text.detail), static_cast<StatusKind>(text.tone), std::move(text.hint)};
 }
 
 std::optional<std::string> caveman_level(const std::optional<std::optional<std::string>>& stored) {

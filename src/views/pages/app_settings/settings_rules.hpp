@@ -57,10 +57,6 @@ struct ToolStatus {
 };
 ToolStatus describe_ai_memory_status(const records::AgentMemoryStatus& status);
 ToolStatus describe_rtk_status(const records::RtkStatus& status);
-// 999 → "999", 1500 → "1.5k", 2000 → "2k", 2500000 → "2.5M"; a negative count is 0.
-std::string compact_count(double n);
-// " It has not reported …" or " {} command{} rewritten, {} tokens kept out of the context{}, …".
-std::string rtk_savings_sentence(const std::optional<records::RtkStats>& stats);
 
 // The caveman level a text names: "caveman" and "ultracave" exactly, anything else off.
 std::optional<std::string> caveman_level(const std::optional<std::optional<std::string>>& stored);
