@@ -227,10 +227,10 @@ TEST(PullRequestTree, FoldersFirstNamesWithoutCaseAndCollapsedFolders) {
 
 TEST(PullRequestWords, WordingBarsTimesAndMetrics) {
   EXPECT_EQ(sp::request_wording(false, records::Forge::Gitlab).title_plural, "Merge requests");
-  EXPECT_EQ(sp::request_wording(false, records::Forge::Gitlab).number_sign, "!");
+  EXPECT_EQ(sp::request_wording(false, records::Forge::Gitlab).number_prefix, "!");
   EXPECT_EQ(sp::request_wording(true, records::Forge::Gitlab).title_plural, "Updates to review");
-  EXPECT_EQ(sp::request_wording(true, records::Forge::Gitlab).number_sign, "!");
-  EXPECT_EQ(sp::request_wording(true, std::nullopt).number_sign, "#");
+  EXPECT_EQ(sp::request_wording(true, records::Forge::Gitlab).number_prefix, "!");
+  EXPECT_EQ(sp::request_wording(true, std::nullopt).number_prefix, "#");
   EXPECT_EQ(sp::request_wording(false, std::nullopt).title_plural, "Pull requests");
 
   struct Bar {

@@ -250,11 +250,11 @@ TEST(SidebarWording, ForgesAndStudioMode) {
 
   (void)state::page_prefs::exchange_app_mode(records::AppMode::Dev);
   EXPECT_EQ(sb::choose_request_wording(nullptr).title_plural, "Pull requests");
-  EXPECT_EQ(sb::choose_request_wording(nullptr).number_sign, "#");
+  EXPECT_EQ(sb::choose_request_wording(nullptr).number_prefix, "#");
   EXPECT_EQ(sb::choose_request_wording(&gitlab).short_plural, "MRs");
-  EXPECT_EQ(sb::choose_request_wording(&gitlab).number_sign, "!");
+  EXPECT_EQ(sb::choose_request_wording(&gitlab).number_prefix, "!");
   EXPECT_EQ(sb::choose_request_wording(&both).short_plural, "PRs/MRs");
-  EXPECT_EQ(sb::choose_request_wording(&both).has_phrase, "Has a pull or merge request");
+  EXPECT_EQ(sb::choose_request_wording(&both).has_one, "Has a pull or merge request");
 
   records::IssueEntry issue;
   issue.links = {records::IssueLink{records::IssueLink::Pr{"s", 3, "https://gitlab.example.com/a/-/merge_requests/3"}},
@@ -274,10 +274,54 @@ TEST(SidebarWording, ForgesAndStudioMode) {
   const auto studio = sb::choose_request_wording(&gitlab);
   EXPECT_EQ(studio.title_plural, "Updates to review");
   EXPECT_EQ(studio.short_name, "Update");
-  EXPECT_EQ(studio.number_sign, "!");
+  EXPECT_EQ(studio.number_prefix, "!");
   EXPECT_EQ(views::default_title(SP::List{"pulls"}), "Updates to review");
   EXPECT_EQ(views::default_title(SP::Issues{"v"}), "Requests");
   EXPECT_EQ(views::default_title(SP::Pipeline{}), "Progress");
+  (void)state::page_prefs::exchange_app_mode(records::AppMode::Dev);
+}
+
+// A space's words come from the first listed group that is the space's own or holds a request
+// checked out in it; a space no group names takes the words of all the groups shown.
+TEST(SidebarWording, ForOneSpace) {
+  auto group = [](std::string space, records::Forge f, std::optional<std::string> checked_out_in = std::nullopt) {
+    records::PullRequestGroup g;
+    g.space_id = std::move(space);
+    g.forge = f;
+    if (checked_out_in) {
+      records::PullRequestSummary pr;
+      pr.checkout = records::PullRequestCheckout{*checked_out_in, "feature"};
+      g.pull_requests.push_back(pr);
+    }
+    return g;
+  };
+  using F = records::Forge;
+  const std::vector<records::PullRequestGroup> groups = {group("repo", F::Gitlab, "worktree"), group("other", F::Github),
+                                                         group("worktree", F::Github)};
+  struct Case {
+    const char* space;
+    const std::vector<records::PullRequestGroup>* groups;
+    const char* title;
+    const char* prefix;
+  };
+  (void)state::page_prefs::exchange_app_mode(records::AppMode::Dev);
+  const Case dev[] = {
+      {"worktree", &groups, "Merge request", "!"},          // through the checkout, before its own group
+      {"other", &groups, "Pull request", "#"},              // its own group
+      {"unlisted", &groups, "Pull or merge request", "#"},  // the words of all groups
+      {"worktree", nullptr, "Pull request", "#"},           // not loaded yet: no groups at all
+  };
+  for (const auto& c : dev) {
+    SCOPED_TRACE(c.space);
+    const auto w = sb::request_wording_for_space(c.groups, c.space);
+    EXPECT_EQ(w.title, c.title);
+    EXPECT_EQ(w.number_prefix, c.prefix);
+  }
+  (void)state::page_prefs::exchange_app_mode(records::AppMode::Studio);
+  const auto studio = sb::request_wording_for_space(&groups, "repo");
+  EXPECT_EQ(studio.title, "Update to review");
+  EXPECT_EQ(studio.has_one, "Has an update to review");
+  EXPECT_EQ(studio.number_prefix, "!");
   (void)state::page_prefs::exchange_app_mode(records::AppMode::Dev);
 }
 

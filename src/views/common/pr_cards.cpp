@@ -33,7 +33,7 @@ RequestWording wording_for(std::string_view url) {
 }
 
 std::string numbered(std::string_view url, std::uint32_t number) {
-  return std::string(wording_for(url).number_sign) + std::to_string(number);
+  return std::string(wording_for(url).number_prefix) + std::to_string(number);
 }
 
 ui::Hsla status_color(const Look& look, PullRequestStatus status) {

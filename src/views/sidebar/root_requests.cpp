@@ -146,11 +146,11 @@ void Sidebar::refresh_space_pull_requests(std::string space_id, ui::Window& wind
       api_, window, cx, [space_id](const api::client::Client& api) { return post_pull_request_refresh(api, space_id); },
       [wording = std::move(wording)](Sidebar& s, core::Result<records::RefreshedPullRequests> answer, ui::Window& w,
                                      ui::Context<Sidebar>& scx) {
-        s.finish_space_pull_request_refresh(std::move(answer), wording, w, scx);
+        s.finish_pull_request_refresh(std::move(answer), wording, w, scx);
       });
 }
 
-void Sidebar::finish_space_pull_request_refresh(core::Result<records::RefreshedPullRequests> answer,
+void Sidebar::finish_pull_request_refresh(core::Result<records::RefreshedPullRequests> answer,
                                                 const std::string& wording, ui::Window& window,
                                                 ui::Context<Sidebar>& cx) {
   std::optional<std::string> why;

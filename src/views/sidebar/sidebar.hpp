@@ -46,6 +46,10 @@
 // workspaces and the current workspace's spaces), fetched by its refresh loop, and tells the root
 // view what the user picked through `SidebarEvent`s. The root view reads its lists and its
 // workspace; pages never change it themselves.
+namespace records {
+struct Preferences;
+}
+
 namespace views {
 
 namespace sidebar {
@@ -348,6 +352,10 @@ class Sidebar {
                               ui::Context<Sidebar>& cx);
   // The conversation's resume command on the clipboard, in the form of the host's launcher.
   void copy_resume_command(records::ConversationSummary conversation, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The host's launcher preference in: the command goes to the clipboard (the seats form when the
+  // host did not answer).
+  void finish_copy_resume_command(const records::ConversationSummary& conversation,
+                                  const core::Result<records::Preferences>& prefs, ui::Context<Sidebar>& cx);
   // Asks, then stops a running heavy command or takes a waiting one out of the queue.
   void ask_heavy_command(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx);
   void stop_heavy_command(std::string id, std::uint32_t pid, sidebar::HeavyStopKind kind, ui::Window& window,
@@ -495,8 +503,8 @@ class Sidebar {
   void add_created_free_terminal(core::Result<records::FreeTerminal> made, ui::Window& window, ui::Context<Sidebar>& cx);
   void finish_free_terminal_space(core::Result<records::FreeTerminalSpace> made, ui::Window& window,
                                   ui::Context<Sidebar>& cx);
-  void finish_space_pull_request_refresh(core::Result<records::RefreshedPullRequests> answer, const std::string& wording,
-                                         ui::Window& window, ui::Context<Sidebar>& cx);
+  void finish_pull_request_refresh(core::Result<records::RefreshedPullRequests> answer, const std::string& wording,
+                                   ui::Window& window, ui::Context<Sidebar>& cx);
   // The "New space" and "New group" prompts for the workspace given (none: the current one).
   void prompt_new_space(std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx);
   void prompt_new_group(std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx);

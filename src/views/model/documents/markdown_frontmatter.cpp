@@ -200,10 +200,6 @@ void flatten(const std::vector<FrontMatterEntry>& entries, const std::string& pr
   }
 }
 
-std::string escape_cell(std::string_view text) {
-  return core::replace_all(core::replace_all(text, "|", "\\|"), "\n", "<br>");
-}
-
 }  // namespace
 
 std::string unquote_scalar(std::string_view t) {
@@ -262,11 +258,19 @@ std::string front_matter_table(const std::vector<FrontMatterEntry>& entries) {
   if (pairs.empty()) return {};
   std::vector<std::string> heads, rules, cells;
   for (const auto& [path, text] : pairs) {
-    heads.push_back(escape_cell(path));
+    heads.push_back(state::markdown::escape_table_cell(path));
     rules.push_back("---");
-    cells.push_back(escape_cell(text));
+    cells.push_back(state::markdown::escape_table_cell(text));
   }
   return "| " + core::join(heads, " | ") + " |\n| " + core::join(rules, " | ") + " |\n| " + core::join(cells, " | ") + " |";
 }
 
 }  // namespace state::markdown_frontmatter
+
+namespace state::markdown {
+
+std::string escape_table_cell(std::string_view text) {
+  return core::replace_all(core::replace_all(text, "|", "\\|"), "\n", "<br>");
+}
+
+}  // namespace state::markdown

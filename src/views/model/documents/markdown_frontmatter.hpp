@@ -37,3 +37,11 @@ std::string front_matter_table(const std::vector<FrontMatterEntry>& entries);
 std::string unquote_scalar(std::string_view text);
 
 }  // namespace state::markdown_frontmatter
+
+namespace state::markdown {
+
+// One cell of a Markdown table: "|" as "\|", then each line feed as "<br>", so a cell never
+// breaks the table's columns.
+std::string escape_table_cell(std::string_view text);
+
+}  // namespace state::markdown

@@ -25,14 +25,14 @@ RequestWording pick(bool github, bool gitlab, bool studio_mode) {
   const RequestWording& column = gitlab && !github ? kMerge : (gitlab && github ? kBoth : kPull);
   if (!studio_mode) return column;
   RequestWording out = kStudio;
-  out.number_sign = column.number_sign;
+  out.number_prefix = column.number_prefix;
   return out;
 }
 
 }  // namespace
 
 std::string RequestWording::numbered_title(std::uint64_t number) const {
-  return std::string(title) + " " + std::string(number_sign) + std::to_string(number);
+  return std::string(title) + " " + std::string(number_prefix) + std::to_string(number);
 }
 
 RequestWording request_wording_of_forges(bool github, bool gitlab) { return pick(github, gitlab, studio()); }

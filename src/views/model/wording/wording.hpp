@@ -22,8 +22,8 @@ struct RequestWording {
   std::string_view noun_plural;
   std::string_view short_name;
   std::string_view short_plural;
-  std::string_view number_sign;
-  std::string_view has_phrase;
+  std::string_view number_prefix;
+  std::string_view has_one;
   // The singular title, a space, the number sign and the number: "Pull request #42",
   // "Merge request !7".
   std::string numbered_title(std::uint64_t number) const;

@@ -62,7 +62,7 @@ std::string filter_operator_text(const IssueFilterRule& rule) {
 
 std::string_view request_has_phrase(const IssuesPage& page) {
   static const std::vector<records::IssueEntry> kNone;
-  return sidebar::choose_issue_request_wording(page.issues() ? *page.issues() : kNone).has_phrase;
+  return sidebar::choose_issue_request_wording(page.issues() ? *page.issues() : kNone).has_one;
 }
 
 std::string IssuesPage::describe_filter_value(IssueFilterField field, const std::string& value) const {

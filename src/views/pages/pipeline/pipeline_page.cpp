@@ -437,11 +437,11 @@ ui::AnyElement PipelinePage::render_batch_card(const records::IntegrationBatch& 
   auto details = ui::div().flex_row().flex_wrap().gap(ui::rems(0.5f)).text_size(look.px(12)).text_color(hsla(c.fg_subtle()));
   if (!studio()) details = std::move(details).child(ui::AnyElement(ui::div().font_family("monospace").child(ui::text(batch.branch))));
   std::string numbers;
-  for (auto n : batch.pr_numbers) numbers += fmt::format("{}{}{}", numbers.empty() ? "" : " ", wording.number_sign, n);
+  for (auto n : batch.pr_numbers) numbers += fmt::format("{}{}{}", numbers.empty() ? "" : " ", wording.number_prefix, n);
   if (!numbers.empty()) details = std::move(details).child(ui::AnyElement(ui::div().child(ui::text(numbers))));
   if (batch.batch_pr)
     details = std::move(details).child(ui::AnyElement(
-        ui::div().text_color(hsla(c.fg())).child(ui::text(fmt::format("\u2192 {}{}", wording.number_sign, *batch.batch_pr)))));
+        ui::div().text_color(hsla(c.fg())).child(ui::text(fmt::format("\u2192 {}{}", wording.number_prefix, *batch.batch_pr)))));
   card = std::move(card).child(ui::AnyElement(std::move(details)));
   auto pages = order::pipeline::collect_batch_pull_request_pages(batch);
   if (pages.size() >= order::pipeline::kOpenTogetherMinimum)

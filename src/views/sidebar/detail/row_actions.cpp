@@ -339,12 +339,16 @@ void Sidebar::copy_resume_command(records::ConversationSummary conversation, ui:
                                   ui::Context<Sidebar>& cx) {
   auto fetch = [](const api::client::Client& api) { return api::client::fetch_preferences(api); };
   run_host_call(api_, window, cx, std::move(fetch),
-                [conversation = std::move(conversation)](Sidebar&, core::Result<records::Preferences> prefs,
+                [conversation = std::move(conversation)](Sidebar& s, core::Result<records::Preferences> prefs,
                                                          ui::Window&, ui::Context<Sidebar>& scx) {
-                  // Without the host's answer the command takes the seats form.
-                  const bool direct = prefs && prefs->agent_launcher == "direct";
-                  scx.app().clipboard().write_text(state::labels::resume_command(conversation, direct));
+                  s.finish_copy_resume_command(conversation, prefs, scx);
                 });
+}
+
+void Sidebar::finish_copy_resume_command(const records::ConversationSummary& conversation,
+                                         const core::Result<records::Preferences>& prefs, ui::Context<Sidebar>& cx) {
+  const bool direct = prefs && prefs->agent_launcher == "direct";
+  cx.app().clipboard().write_text(state::labels::resume_command(conversation, direct));
 }
 
 void Sidebar::ask_heavy_command(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx) {
