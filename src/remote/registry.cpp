@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <mutex>
 
 #include "core/base64.hpp"
+#include "core/switch_trace.hpp"
 #include "core/text.hpp"
 #include "core/url.hpp"
 #include "json/json.hpp"
@@ -65,12 +67,44 @@ core::Result<connection::HostResponse> call(connection::HostConnection& c, std::
   return r;
 }
 
+// The hub's registry of servers; the one marked "local" is the hub itself.
 core::Result<std::vector<HubHost>> list_hub_hosts(connection::HostConnection& c) {
-  auto r = call(c, "GET", "/api/hosts", std::nullopt);
+  constexpr std::string_view kPath = "/api/hosts";
+  const auto started = std::chrono::steady_clock::now();
+  auto r = connection::perform_request(c, "GET", kPath, std::nullopt, std::nullopt);
   if (!r) return std::unexpected(r.error());
+  switch_trace::log_api_get(kPath, std::chrono::duration_cast<std::chrono::microseconds>(
+                                       std::chrono::steady_clock::now() - started));
+  if (!is_success(r->status)) return std::unexpected(call_error("GET", kPath, *r));
   auto list = json::read_bytes<std::vector<HubHost>>(r->body);
   if (!list) return core::fail(list.error().text());
   return std::move(*list);
+}
+
+// Hands a saved host to the hub: every key once, null for what the host has none of.
+core::Result<void> add_hub_host(connection::HostConnection& c, const Host& host) {
+  auto text = [](const std::optional<std::string>& s) { return s ? json::Value(*s) : json::Value(); };
+  json::Array urls;
+  for (const auto& u : host.urls) urls.emplace_back(u);
+  json::Object body;
+  body.insert("id", host.id);
+  body.insert("name", host.name);
+  body.insert("urls", std::move(urls));
+  body.insert("token", text(host.token));
+  body.insert("publicKey", text(host.public_key));
+  body.insert("relayUrl", text(host.relay_url));
+  auto r = call(c, "POST", "/api/hosts", json::write_compact(json::Value(std::move(body))));
+  if (!r) return std::unexpected(r.error());
+  return {};
+}
+
+std::string hub_host_path(std::string_view host_id) { return "/api/hosts/" + core::percent_encode(host_id); }
+
+// The hub keeps a host's picture only as an icon file.
+core::Result<void> upload_host_icon(connection::HostConnection& c, std::string_view host_id, std::string icon) {
+  auto r = call(c, "PUT", hub_host_path(host_id) + "/icon", std::move(icon), "image/x-icon");
+  if (!r) return std::unexpected(r.error());
+  return {};
 }
 
 // Whether `address` begins with one of `schemes` (each with its "://"), in any letter case.
@@ -294,23 +328,12 @@ core::Result<HubSyncResult> fetch_hub_state(connection::HostConnection& local, c
   const std::vector<Host> to_hand = select_hosts_to_publish(file.hosts, hub_ids);
   for (const Host& publish : to_hand) {
     const Host* h = &publish;
-    json::Object body;
-    auto text = [](const std::optional<std::string>& s) { return s ? json::Value(*s) : json::Value(); };
-    json::Array urls;
-    for (const auto& u : h->urls) urls.emplace_back(u);
-    body.insert("id", h->id);
-    body.insert("name", h->name);
-    body.insert("urls", std::move(urls));
-    body.insert("token", text(h->token));
-    body.insert("publicKey", text(h->public_key));
-    body.insert("relayUrl", text(h->relay_url));
-    auto handed = call(local, "POST", "/api/hosts", json::write_compact(json::Value(std::move(body))));
-    if (!handed) {
+    if (auto handed = add_hub_host(local, *h); !handed) {
       warn(fmt::format("could not hand {} to the local server's hub: {}", h->name, handed.error().message()));
       continue;
     }
     result.handed_ids.push_back(h->id);
-    const std::string path = "/api/hosts/" + core::percent_encode(h->id);
+    const std::string path = hub_host_path(h->id);
     if (h->custom_name && !h->custom_name->empty()) {
       json::Object rename;
       rename.insert("name", *h->custom_name);
@@ -323,7 +346,7 @@ core::Result<HubSyncResult> fetch_hub_state(connection::HostConnection& local, c
         auto ico = picture_as_icon_file(*picture, to_png);
         if (!ico) {
           warn(fmt::format("could not keep the icon of {}: {}", h->name, ico.error().message()));
-        } else if (auto r = call(local, "PUT", path + "/icon", *ico, "image/x-icon"); !r) {
+        } else if (auto r = upload_host_icon(local, h->id, std::move(*ico)); !r) {
           warn(fmt::format("could not keep the icon of {}: {}", h->name, r.error().message()));
         }
       }

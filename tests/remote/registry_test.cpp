@@ -350,13 +350,16 @@ TEST(Registry, AHostHandedToTheHubKeepsItsPictureAsAnIconFile) {
     if (bytes.find("broken") != std::string_view::npos) return core::fail("could not decode the image");
     return drawn_png;
   };
+  // An id is one segment of the icon's path, whatever it holds.
   struct Case {
     const char* id;
     std::string picture;
     bool sent;
+    const char* segment;
   };
-  for (const Case& c : {Case{"drawn", std::string("\xFF\xD8\xFF\xE0 a jpeg", 11), true},
-                        Case{"undecodable", std::string("\xFF\xD8\xFF\xE0 broken", 11), false}}) {
+  for (const Case& c : {Case{"drawn", std::string("\xFF\xD8\xFF\xE0 a jpeg", 11), true, "drawn"},
+                        Case{"a b/c", std::string("\xFF\xD8\xFF\xE0 a jpeg", 11), true, "a%20b%2Fc"},
+                        Case{"undecodable", std::string("\xFF\xD8\xFF\xE0 broken", 11), false, ""}}) {
     SCOPED_TRACE(c.id);
     hub.clear_requests();
     asked.clear();
@@ -375,7 +378,7 @@ TEST(Registry, AHostHandedToTheHubKeepsItsPictureAsAnIconFile) {
       continue;
     }
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].target, std::string("/api/hosts/") + c.id + "/icon");
+    EXPECT_EQ(sent[0].target, std::string("/api/hosts/") + c.segment + "/icon");
     EXPECT_EQ(sent[0].content_type, "image/x-icon");
     EXPECT_EQ(sent[0].body.substr(0, 6), std::string("\0\0\1\0\1\0", 6));
     EXPECT_EQ(sent[0].body.substr(22), drawn_png);
