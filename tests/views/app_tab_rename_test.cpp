@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "records/saved_page.hpp"
@@ -186,6 +187,57 @@ TEST_F(AppTabRename, ClosesWithTheMouseKeepTheChipsInPlaceUntilThePointerLeaves)
 
   window->mouse_move({900, 600});
   EXPECT_TRUE(drawn("app-tab-held-0", false));
+}
+
+// The tab menu: pin or unpin by the state it showed, "Reset name" only for a named tab, "Close other
+// tabs" only while another tab is unpinned, "Reopen closed tab" only once a tab was closed.
+TEST_F(AppTabRename, TheTabMenuOffersWhatTheTabsAllowAndPinsByTheStateItShowed) {
+  // The entries shown, top to bottom, of those a tab menu can hold.
+  const auto labels = [&] {
+    std::vector<std::pair<float, std::string>> shown;
+    for (const char* label : {"Pin tab", "Unpin tab", "Rename tab", "Reset name", "Close tab", "Close other tabs",
+                              "Reopen closed tab"})
+      if (const auto b = window->bounds(std::string("menu-row-") + label)) shown.emplace_back(b->top(), label);
+    std::sort(shown.begin(), shown.end());
+    std::vector<std::string> out;
+    for (auto& [top, label] : shown) out.push_back(label);
+    return out;
+  };
+  const auto pinned = [&](const std::string& tab) {
+    for (const auto& t : tabs())
+      if (t.id == tab) return t.pinned;
+    return false;
+  };
+  menu(1);
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Pin tab", "Rename tab", "Close tab", "Close other tabs", "Reopen closed tab"}));
+  // Nothing was closed yet: reopening is disabled and does nothing.
+  ASSERT_TRUE(window->click("menu-row-Reopen closed tab"));
+  settle();
+  EXPECT_EQ(tabs().size(), 3u);
+  (void)window->key("escape");
+  settle();
+  // Pinned elsewhere while its menu stands open: "Pin tab" leaves it pinned.
+  const std::string tab = id(1);
+  menu(1);
+  (void)view.update(h.app(), [&](VasdelApp& r, ui::Context<VasdelApp>& cx) { r.set_tab_pinned(tab, true, cx); });
+  settle();
+  ASSERT_TRUE(window->click("menu-row-Pin tab"));
+  settle();
+  EXPECT_TRUE(pinned(tab));
+  menu(0);
+  ASSERT_TRUE(window->click("menu-row-Unpin tab"));
+  settle();
+  EXPECT_FALSE(pinned(tab));
+
+  // Every other tab pinned: "Close other tabs" is disabled and closes nothing.
+  for (std::size_t i : {1u, 2u}) {
+    (void)view.update(h.app(), [&](VasdelApp& r, ui::Context<VasdelApp>& cx) { r.set_tab_pinned(id(i), true, cx); });
+  }
+  settle();
+  menu(2);
+  ASSERT_TRUE(window->click("menu-row-Close other tabs"));
+  settle();
+  EXPECT_EQ(tabs().size(), 3u);
 }
 
 // "Close other tabs" keeps the pinned tabs and the chosen one, which becomes current and shows;

@@ -260,12 +260,18 @@ class StripHost {
         hcx.notify();
       });
     };
-    in.on_toggle_pin = [weak](const std::string& id, bool shown_pinned, ui::Window&, ui::App& a) {
-      (void)weak.update(a, [&](StripHost& h, ui::Context<StripHost>& hcx) {
-        h.pin_clicks.emplace_back(id, shown_pinned);
-        (void)h.set.toggle_pin(id, shown_pinned);
-        hcx.notify();
-      });
+    // The menu's pin entry, as the root view builds it: it acts on the state the chip showed.
+    in.tab_menu = [weak](const std::string& id, bool shown_pinned, bool, ui::Window&, ui::App&) {
+      std::vector<views::menu::MenuEntry> out;
+      out.push_back(views::menu::MenuEntry::item(shown_pinned ? "Unpin tab" : "Pin tab")
+                        .on_select([weak, id, shown_pinned](ui::Window&, ui::App& a) {
+                          (void)weak.update(a, [&](StripHost& h, ui::Context<StripHost>& hcx) {
+                            h.pin_clicks.emplace_back(id, shown_pinned);
+                            (void)h.set.toggle_pin(id, shown_pinned);
+                            hcx.notify();
+                          });
+                        }));
+      return out;
     };
     in.on_drag_move = [weak](const AppTabDrag& d, ui::Point p, ui::Window&, ui::App& a) {
       (void)weak.update(a, [&](StripHost& h, ui::Context<StripHost>& hcx) {
@@ -376,8 +382,8 @@ TEST(AppTabStrip, ChipsSwitchCloseAndDragIntoPlace) {
   (void)w.save_png(std::string(VASDEL_BINARY_DIR) + "/views-chat-app-tabs-light.png");
 }
 
-// The pin entry hands over the state its menu was built with, so a menu left open while the tab
-// was pinned elsewhere does not pin it again or unpin it.
+// The strip hands the tab's menu the pinned state its chip showed, so a menu left open while the
+// tab was pinned elsewhere does not pin it again or unpin it.
 TEST(AppTabStrip, ThePinEntryActsOnTheStateItsMenuShowed) {
   ui::harness::TestApp t;
   auto [w, view] = t.open<StripHost>({900, 160}, [](ui::Context<StripHost>&) { return StripHost(); });

@@ -300,34 +300,9 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
                                     [](const AppTabDrag& d, ui::Point, ui::Window&, ui::App& a) -> ui::AnyView {
                                       return ui::AnyView(a.new_view<TabGhost>([&](auto&) { return TabGhost{d.title}; }));
                                     });
-    auto entries = [shared, id = tab.id, pinned = tab.pinned, named = tab.named, i](ui::Window&, ui::App&) {
-      const StripInputs& si = *shared;
-      bool others = false;
-      for (std::size_t k = 0; k < si.tabs.size(); ++k) others = others || (k != i && !si.tabs[k].pinned);
-      std::vector<menu::MenuEntry> out;
-      out.push_back(menu::MenuEntry::item(pinned ? "Unpin tab" : "Pin tab").on_select([shared, id, pinned](ui::Window& w, ui::App& a) {
-        if (shared->on_toggle_pin) shared->on_toggle_pin(id, pinned, w, a);
-      }));
-      out.push_back(menu::MenuEntry::item("Rename tab")
-                        .with_icon(menu::MenuIcon::named("pencil"))
-                        .on_select([shared, id](ui::Window& w, ui::App& a) {
-                          if (shared->on_begin_rename) shared->on_begin_rename(id, w, a);
-                        }));
-      if (named)
-        out.push_back(menu::MenuEntry::item("Reset name").on_select([shared, id](ui::Window& w, ui::App& a) {
-          if (shared->on_reset_name) shared->on_reset_name(id, w, a);
-        }));
-      out.push_back(menu::MenuEntry::separator());
-      out.push_back(menu::MenuEntry::item("Close tab").on_select([shared, id](ui::Window& w, ui::App& a) {
-        if (shared->on_menu_close) shared->on_menu_close(id, w, a);
-      }));
-      out.push_back(menu::MenuEntry::item("Close other tabs").as_disabled(!others).on_select([shared, id](ui::Window& w, ui::App& a) {
-        if (shared->on_close_others) shared->on_close_others(id, w, a);
-      }));
-      out.push_back(menu::MenuEntry::item("Reopen closed tab").as_disabled(!si.can_reopen).on_select([shared](ui::Window& w, ui::App& a) {
-        if (shared->on_reopen) shared->on_reopen(w, a);
-      }));
-      return out;
+    auto entries = [shared, id = tab.id, pinned = tab.pinned, named = tab.named](ui::Window& w, ui::App& a) {
+      if (!shared->tab_menu) return std::vector<menu::MenuEntry>{};
+      return shared->tab_menu(id, pinned, named, w, a);
     };
     // The tooltip names the tab fully, since the chip may cut its title; none while it is named.
     ui::AnyElement shown_chip = renaming ? ui::AnyElement(std::move(chip))

@@ -14,6 +14,7 @@
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 #include "views/blocks/entity_icon.hpp"
+#include "views/menu/entries.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/pages/issues/issues_page.hpp"
 #include "views/sidebar/drag_payload.hpp"
@@ -56,7 +57,6 @@ struct StripTab {
 struct StripInputs {
   std::vector<StripTab> tabs;
   std::optional<std::size_t> drop_index;  // where a dragged tab would land, while dragging
-  bool can_reopen = false;
   // The strip lines up with the page card below it: a left margin only while the sidebar is
   // hidden, no right margin while the context panel stands beside it.
   bool sidebar_hidden = false;
@@ -76,22 +76,18 @@ struct StripInputs {
   ui::ScrollHandle scroll;                   // the tab list's: its children are the chips
   std::shared_ptr<ui::Bounds> plus_box = std::make_shared<ui::Bounds>();
   std::function<void(const std::string& id, ui::Window&, ui::App&)> on_select;
-  // The close button and the middle button; the menu's "Close tab" is `on_menu_close`.
+  // The close button and the middle button.
   std::function<void(const std::string& id, ui::Window&, ui::App&)> on_close;
-  std::function<void(const std::string& id, ui::Window&, ui::App&)> on_menu_close;
+  // The tab's menu, built each time it opens from what the chip showed when it was drawn: the
+  // tab's id, whether it was pinned, whether it carries a name of its own.
+  std::function<std::vector<menu::MenuEntry>(const std::string& id, bool pinned, bool named, ui::Window&, ui::App&)>
+      tab_menu;
   // The pointer left the tab list or scrolled over it: the held slots may go.
   std::function<void(ui::Window&, ui::App&)> on_release_held;
-  // "Pin tab" / "Unpin tab", with the pinned state the menu was built with: a tab whose state
-  // changed while the menu stood open is left as it is.
-  std::function<void(const std::string& id, bool shown_pinned, ui::Window&, ui::App&)> on_toggle_pin;
-  std::function<void(const std::string& id, ui::Window&, ui::App&)> on_close_others;
-  // A double click names the tab at once; the menu's "Rename tab" once the menu has closed.
+  // A double click names the tab at once.
   std::function<void(const std::string& id, ui::Window&, ui::App&)> on_start_rename;
-  std::function<void(const std::string& id, ui::Window&, ui::App&)> on_begin_rename;
   std::function<void(const std::string& id, ui::Window&, ui::App&)> on_cancel_rename;
-  std::function<void(const std::string& id, ui::Window&, ui::App&)> on_reset_name;
   std::function<void(ui::Window&, ui::App&)> on_new;
-  std::function<void(ui::Window&, ui::App&)> on_reopen;
   std::function<void(const AppTabDrag&, ui::Point, ui::Window&, ui::App&)> on_drag_move;
   std::function<void(const AppTabDrag&, ui::Window&, ui::App&)> on_drop;
   // A page dragged from elsewhere in the window (a page link, an issue row, a workbench tab, a

@@ -22,6 +22,7 @@
 #include "ui/ui.hpp"
 #include "views/app_tabs/rename.hpp"
 #include "views/app_tabs/tab_label.hpp"
+#include "views/menu/entries.hpp"
 #include "views/pages/free_terminal/free_terminal_page.hpp"
 #include "views/root/navigation/page_builders.hpp"
 #include "views/page_event.hpp"
@@ -230,6 +231,15 @@ class VasdelApp {
   void start_app_tab_rename(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx);
   void finish_app_tab_rename(const std::string& id, std::optional<std::string> text, ui::Context<VasdelApp>& cx);
   void reset_tab_name(const std::string& id, ui::Context<VasdelApp>& cx);
+  // The app tab's menu: what the strip captured of the tab when it drew it, the app read when the
+  // menu opens (whether every other tab is pinned, whether any was closed).
+  struct AppTabMenuCapture {
+    std::string tab_id;
+    ui::WeakView<VasdelApp> app;
+    bool pinned = false;
+    bool named = false;
+  };
+  static std::vector<menu::MenuEntry> build_app_tab_menu(const AppTabMenuCapture& captured, ui::App& app);
   // The tab's pinned flag set: it moves to just after the last pinned tab; nothing when it already
   // has that flag.
   void set_tab_pinned(const std::string& id, bool pinned, ui::Context<VasdelApp>& cx);

@@ -255,6 +255,42 @@ void VasdelApp::reset_tab_name(const std::string& id, ui::Context<VasdelApp>& cx
   cx.notify();
 }
 
+std::vector<menu::MenuEntry> VasdelApp::build_app_tab_menu(const AppTabMenuCapture& captured, ui::App& app) {
+  using menu::MenuEntry;
+  // A root view that is gone leaves both entries disabled.
+  bool others_pinned = true, none_closed = true;
+  if (auto root = captured.app.upgrade()) {
+    const state::AppTabs& tabs = root->read(app).session_.app_tabs;
+    others_pinned = std::ranges::all_of(tabs.tabs, [&](const state::AppTab& t) { return t.id == captured.tab_id || t.pinned; });
+    none_closed = tabs.closed.empty();
+  }
+  // Each entry acts on the root view in the menu's window; nothing once the view is gone.
+  const auto on_root = [weak = captured.app](auto f) {
+    return [weak, f](ui::Window& w, ui::App& a) {
+      (void)weak.update_in(a, w, [&](VasdelApp& root, ui::Context<VasdelApp>& cx) { f(root, w, cx); });
+    };
+  };
+  const std::string id = captured.tab_id;
+  std::vector<MenuEntry> out;
+  out.push_back(MenuEntry::item(captured.pinned ? "Unpin tab" : "Pin tab")
+                    .on_select(on_root([id, pinned = captured.pinned](VasdelApp& root, ui::Window&, ui::Context<VasdelApp>& cx) {
+                      root.set_tab_pinned(id, !pinned, cx);
+                    })));
+  out.push_back(MenuEntry::item("Rename tab").with_icon(menu::MenuIcon::named("pencil")).on_select(
+      on_root([id](VasdelApp& root, ui::Window& w, ui::Context<VasdelApp>& cx) { root.begin_tab_rename(id, w, cx); })));
+  if (captured.named)
+    out.push_back(MenuEntry::item("Reset name").on_select(
+        on_root([id](VasdelApp& root, ui::Window&, ui::Context<VasdelApp>& cx) { root.reset_tab_name(id, cx); })));
+  out.push_back(MenuEntry::separator());
+  out.push_back(MenuEntry::item("Close tab").on_select(
+      on_root([id](VasdelApp& root, ui::Window& w, ui::Context<VasdelApp>& cx) { root.close_app_tab(id, w, cx); })));
+  out.push_back(MenuEntry::item("Close other tabs").as_disabled(others_pinned).on_select(
+      on_root([id](VasdelApp& root, ui::Window& w, ui::Context<VasdelApp>& cx) { root.close_other_app_tabs(id, w, cx); })));
+  out.push_back(MenuEntry::item("Reopen closed tab").as_disabled(none_closed).on_select(
+      on_root([](VasdelApp& root, ui::Window& w, ui::Context<VasdelApp>& cx) { root.reopen_closed_app_tab(w, cx); })));
+  return out;
+}
+
 void VasdelApp::set_tab_pinned(const std::string& id, bool pinned, ui::Context<VasdelApp>& cx) {
   // The tab shows the other state: the flag changes and the tab moves beside the pinned ones.
   if (!session_.app_tabs.toggle_pin(id, !pinned)) return;
@@ -310,7 +346,6 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
   if (app_tabs::app_tabs_debug_enabled())
     in.debug = app_tabs::StripInputs::Debug{window.has_active_drag(), tab_close_freeze_.has_value()};
   in.drop_index = window.has_active_drag() ? tab_drop_index_ : std::nullopt;
-  in.can_reopen = !session_.app_tabs.closed.empty();
   in.sidebar_hidden = sidebar_collapsed_;
   in.context_shown = context_open_;
   if (tab_rename_) {
@@ -343,34 +378,20 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
   in.on_close = with_app([](VasdelApp& a, const std::string& id, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
     a.close_app_tab_from_strip(id, w, acx);
   });
-  in.on_menu_close = with_app([](VasdelApp& a, const std::string& id, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
-    a.close_app_tab(id, w, acx);
-  });
   in.on_release_held = with_app([](VasdelApp& a, ui::Window&, ui::App&, ui::Context<VasdelApp>& acx) {
     if (std::exchange(a.tab_close_freeze_, std::nullopt)) acx.notify();
-  });
-  in.on_toggle_pin = with_app([](VasdelApp& a, const std::string& id, bool shown_pinned, ui::Window&, ui::App&,
-                                 ui::Context<VasdelApp>& acx) { a.set_tab_pinned(id, !shown_pinned, acx); });
-  in.on_close_others = with_app([](VasdelApp& a, const std::string& id, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
-    a.close_other_app_tabs(id, w, acx);
   });
   in.on_start_rename = with_app([](VasdelApp& a, const std::string& id, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
     a.start_app_tab_rename(id, w, acx);
   });
-  in.on_begin_rename = with_app([](VasdelApp& a, const std::string& id, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
-    a.begin_tab_rename(id, w, acx);
-  });
   in.on_cancel_rename = with_app([](VasdelApp& a, const std::string& id, ui::Window&, ui::App&, ui::Context<VasdelApp>& acx) {
     a.finish_app_tab_rename(id, std::nullopt, acx);
   });
-  in.on_reset_name = with_app([](VasdelApp& a, const std::string& id, ui::Window&, ui::App&, ui::Context<VasdelApp>& acx) {
-    a.reset_tab_name(id, acx);
-  });
+  in.tab_menu = [weak](const std::string& id, bool pinned, bool named, ui::Window&, ui::App& a) {
+    return build_app_tab_menu({id, weak, pinned, named}, a);
+  };
   in.on_new = with_app([](VasdelApp& a, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
     if (!a.palette_) a.open_palette(true, w, acx);
-  });
-  in.on_reopen = with_app([](VasdelApp& a, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
-    a.reopen_closed_app_tab(w, acx);
   });
   in.on_drag_move = with_app([](VasdelApp& a, const app_tabs::AppTabDrag& drag, ui::Point p, ui::Window&, ui::App&,
                                 ui::Context<VasdelApp>& acx) {
