@@ -137,7 +137,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
       ui::MouseButton::Right,
       cx.listener([](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w, ui::Context<Sidebar>& scx) {
         w.stop_propagation();
-        SidebarRender::open_menu(sb, e.position, add_create_entries(sb, scx.weak_view()), w, scx);
+        sb.open_context_menu(e.position, add_create_entries(sb, scx.weak_view()), w, scx);
       }));
 
   const PageLocation graph_page = page_location::Graph{};

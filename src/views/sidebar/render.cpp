@@ -52,16 +52,16 @@ ui::AnyElement bounds_probe(std::shared_ptr<ui::Bounds> cell) {
 
 }  // namespace
 
-void SidebarRender::open_menu(Sidebar& s, ui::Point at, std::vector<menu::MenuEntry> entries, ui::Window& window,
-                              ui::Context<Sidebar>& cx, std::function<void(Sidebar&)> on_close,
-                              std::optional<float> width) {
+void Sidebar::open_context_menu(ui::Point at, std::vector<menu::MenuEntry> entries, ui::Window& window,
+                                ui::Context<Sidebar>& cx, std::function<void(Sidebar&)> on_close,
+                                std::optional<float> width) {
   // The click that just closed a menu here does not open it again.
   if (menu::consume_recent_dismissal(cx.app(), at)) {
-    if (on_close) on_close(s);
+    if (on_close) on_close(*this);
     cx.notify();
     return;
   }
-  menu::open_popup_menu(s.menu_slot_, at, ui::Corner::TopLeft, std::move(entries), window, cx, width,
+  menu::open_popup_menu(menu_slot_, at, ui::Corner::TopLeft, std::move(entries), window, cx, width,
                         [weak = cx.weak_view(), on_close = std::move(on_close)](ui::Window&, ui::App& app) {
                           (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
                             if (on_close) on_close(sb);
@@ -76,7 +76,7 @@ void SidebarRender::close_menu(Sidebar& s, ui::Window& window) { s.menu_slot_.cl
 void Sidebar::open_create_menu_below(std::vector<menu::MenuEntry> entries, const ui::Bounds& button, ui::Window& window,
                                      ui::Context<Sidebar>& cx) {
   const float z = theme::ui_zoom_factor(cx.app());
-  SidebarRender::open_menu(*this, {button.left(), button.bottom() + 4 * z}, std::move(entries), window, cx);
+  open_context_menu({button.left(), button.bottom() + 4 * z}, std::move(entries), window, cx);
 }
 
 sidebar::Selection SidebarRender::selection(const Sidebar& s) {
@@ -135,7 +135,7 @@ void SidebarRender::open_workspace_menu(Sidebar& s, ui::Point at, ui::Window& wi
       }));
   m.push_back(MenuEntry::item("Switch workspace").with_chord("o w").with_children(std::move(sub)));
   s.workspace_menu_open_ = true;
-  open_menu(s, at, std::move(m), window, cx, [](Sidebar& sb) { sb.workspace_menu_open_ = false; },
+  s.open_context_menu(at, std::move(m), window, cx, [](Sidebar& sb) { sb.workspace_menu_open_ = false; },
             theme::ui_zoom_factor(cx.app()) * 230);
 }
 

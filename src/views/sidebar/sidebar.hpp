@@ -331,6 +331,12 @@ class Sidebar {
   void start_tab_in_space_by_id(std::optional<std::string> space_id, std::optional<json::Value> launch,
                                 std::optional<sidebar::TabStartPrompt> prompt, bool open, ui::Window& window,
                                 ui::Context<Sidebar>& cx);
+  // The sidebar's popup menus: `entries` opened at `at` (window point) in the sidebar's one menu
+  // slot, the menu open there closed first. A press right where a menu was just dismissed opens
+  // none. Closing it runs `on_close` and draws the sidebar again.
+  void open_context_menu(ui::Point at, std::vector<menu::MenuEntry> entries, ui::Window& window,
+                         ui::Context<Sidebar>& cx, std::function<void(Sidebar&)> on_close = {},
+                         std::optional<float> width = std::nullopt);
   // A create button's menu: `entries` opened under the button, aligned with its left edge;
   // `button` is where the button was last laid out (window coordinates), so a scrolled list
   // opens it in the right place.
@@ -644,6 +650,11 @@ class Sidebar {
   ui::AnyElement render_studio_dashboard_row(const records::Dashboard& dashboard, ui::Context<Sidebar>& cx);
   ui::AnyElement render_studio_conversation_row(const records::ConversationSummary& conversation,
                                                 ui::Context<Sidebar>& cx);
+  // One row per dashboard and one per conversation, in their order.
+  std::vector<ui::AnyElement> render_dashboard_rows(const std::vector<records::Dashboard>& dashboards,
+                                                    ui::Context<Sidebar>& cx);
+  std::vector<ui::AnyElement> render_studio_conversation_rows(
+      const std::vector<records::ConversationSummary>& conversations, ui::Context<Sidebar>& cx);
   // Built when the menu opens, so that Pin or Unpin follows the pins at that moment.
   std::vector<menu::MenuEntry> build_studio_dashboard_menu(const records::Dashboard& dashboard,
                                                            ui::WeakView<Sidebar> weak) const;

@@ -123,7 +123,7 @@ ui::AnyElement draggable_workspace_header(Sidebar& s, const std::string& id, ui:
                                 cx.listener([id](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
                                                  ui::Context<Sidebar>& scx) {
                                   w.stop_propagation();
-                                  SidebarRender::open_menu(sb, e.position, SidebarRender::workspace_header_menu(sb, id, scx),
+                                  sb.open_context_menu(e.position, SidebarRender::workspace_header_menu(sb, id, scx),
                                                            w, scx);
                                 }))
                  .on_drag<SidebarDragItem>(
@@ -303,7 +303,7 @@ ui::AnyElement SidebarRender::spaces_tail(Sidebar& s, ui::Context<Sidebar>& cx) 
   auto tail = ui::div().id("spaces-tail").relative().flex_1().min_h(look.px(24)).on_mouse_down(
       ui::MouseButton::Right,
       cx.listener([](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w, ui::Context<Sidebar>& scx) {
-        open_menu(sb, e.position, build_new_item_menu(sb, scx), w, scx);
+        sb.open_context_menu(e.position, build_new_item_menu(sb, scx), w, scx);
       }));
   if (!s.all_workspaces_ || s.workspace_listings_.empty()) return tail;
   // Below the lists of every workspace, a workspace dropped goes last.
@@ -467,7 +467,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                     .on_mouse_down(ui::MouseButton::Right,
                                    cx.listener([group](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
                                                        ui::Context<Sidebar>& scx) {
-                                     open_menu(sb, e.position, build_group_menu(sb, group, scx), w, scx);
+                                     sb.open_context_menu(e.position, build_group_menu(sb, group, scx), w, scx);
                                      w.stop_propagation();
                                    }));
   // A space dropped on the header's lower half goes into the group, on its upper half it leaves
@@ -650,7 +650,7 @@ ui::Div SidebarRender::with_space_menu(ui::Div row, const records::SpaceSummary&
           if (!pane_entries.empty() && !pane_entries.front().is_separator()) entries.push_back(menu::MenuEntry::separator());
           for (auto& entry : pane_entries) entries.push_back(std::move(entry));
         }
-        open_menu(sb, e.position, std::move(entries), w, scx);
+        sb.open_context_menu(e.position, std::move(entries), w, scx);
         w.stop_propagation();
       }));
 }

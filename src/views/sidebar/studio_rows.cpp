@@ -172,7 +172,7 @@ ui::AnyElement Sidebar::render_studio_dashboard_row(const records::Dashboard& da
                            cx.listener([dashboard](Sidebar& s, const ui::MouseDownEvent& e, ui::Window& w,
                                                    ui::Context<Sidebar>& scx) {
                              w.stop_propagation();
-                             SidebarRender::open_menu(s, e.position, s.build_studio_dashboard_menu(dashboard, scx.weak_view()),
+                             s.open_context_menu(e.position, s.build_studio_dashboard_menu(dashboard, scx.weak_view()),
                                                       w, scx);
                            }));
   return ui::AnyElement(std::move(row));
@@ -205,6 +205,22 @@ std::vector<menu::MenuEntry> Sidebar::build_studio_dashboard_menu(const records:
   return m;
 }
 
+std::vector<ui::AnyElement> Sidebar::render_dashboard_rows(const std::vector<records::Dashboard>& dashboards,
+                                                           ui::Context<Sidebar>& cx) {
+  std::vector<ui::AnyElement> rows;
+  rows.reserve(dashboards.size());
+  for (const auto& dashboard : dashboards) rows.push_back(render_studio_dashboard_row(dashboard, cx));
+  return rows;
+}
+
+std::vector<ui::AnyElement> Sidebar::render_studio_conversation_rows(
+    const std::vector<records::ConversationSummary>& conversations, ui::Context<Sidebar>& cx) {
+  std::vector<ui::AnyElement> rows;
+  rows.reserve(conversations.size());
+  for (const auto& conversation : conversations) rows.push_back(render_studio_conversation_row(conversation, cx));
+  return rows;
+}
+
 ui::AnyElement Sidebar::render_studio_conversation_row(const records::ConversationSummary& conversation,
                                                        ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
@@ -224,8 +240,8 @@ ui::AnyElement Sidebar::render_studio_conversation_row(const records::Conversati
                            cx.listener([conversation](Sidebar& s, const ui::MouseDownEvent& e, ui::Window& w,
                                                       ui::Context<Sidebar>& scx) {
                              w.stop_propagation();
-                             SidebarRender::open_menu(
-                                 s, e.position, s.build_studio_conversation_menu(conversation, scx.weak_view()), w, scx);
+                             s.open_context_menu(e.position, s.build_studio_conversation_menu(conversation, scx.weak_view()), w,
+                                                 scx);
                            }));
   // An archived conversation's tab is gone: nothing to drag or open in a new tab.
   if (conversation.tab && !conversation.archived) {

@@ -165,7 +165,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
           ui::MouseButton::Right, cx.listener([t = *target](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
                                                             ui::Context<Sidebar>& scx) {
             w.stop_propagation();
-            SidebarRender::open_menu(sb, e.position, sidebar::build_open_in_new_tab_menu(t, scx.weak_view()), w, scx);
+            sb.open_context_menu(e.position, sidebar::build_open_in_new_tab_menu(t, scx.weak_view()), w, scx);
           }));
     }
     return ui::AnyElement(blocks::with_text_tooltip(std::move(row), "studio-" + std::string(id), std::move(label)));
@@ -231,7 +231,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
                            cx.listener([](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
                                           ui::Context<Sidebar>& scx) {
                              w.stop_propagation();
-                             SidebarRender::open_menu(sb, e.position,
+                             sb.open_context_menu(e.position,
                                                       sb.build_new_document_menu(std::nullopt, std::nullopt,
                                                                                  scx.weak_view()),
                                                       w, scx);
@@ -305,8 +305,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
   const auto boards =
       state::dashboards::filter_and_order_dashboards(loaded ? *loaded : kNone, pinned_dashboards(), query, loaded.has_value());
   if (boards.show_section) {
-    std::vector<ui::AnyElement> rows;
-    for (const auto& d : boards.shown) rows.push_back(render_studio_dashboard_row(d, cx));
+    std::vector<ui::AnyElement> rows = render_dashboard_rows(boards.shown, cx);
     std::optional<std::string> open_key;
     if (boards.shown.empty()) {
       rows.push_back(sidebar::render_empty_row(look, "Ask in a conversation for a dashboard and save it here",
@@ -316,13 +315,11 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
     out.items.push_back(studio_section(*this, "studio-dashboards", "Dashboards", std::move(rows), open_key, cx));
   }
   if (!history.pinned.empty()) {
-    std::vector<ui::AnyElement> rows;
-    for (const auto& conversation : history.pinned) rows.push_back(render_studio_conversation_row(conversation, cx));
-    out.items.push_back(studio_section(*this, "studio-pinned", "Pinned", std::move(rows), std::nullopt, cx));
+    out.items.push_back(studio_section(*this, "studio-pinned", "Pinned", render_studio_conversation_rows(history.pinned, cx),
+                                       std::nullopt, cx));
   }
   for (const auto& [group, conversations] : history.groups) {
-    std::vector<ui::AnyElement> rows;
-    for (const auto& conversation : conversations) rows.push_back(render_studio_conversation_row(conversation, cx));
+    auto rows = render_studio_conversation_rows(conversations, cx);
     const auto i = static_cast<std::size_t>(group);
     out.items.push_back(studio_section(*this, std::string(ch::kGroupIds[i]), std::string(ch::kGroupLabels[i]),
                                        std::move(rows), std::nullopt, cx));

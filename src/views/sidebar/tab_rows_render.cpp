@@ -74,7 +74,7 @@ std::vector<menu::MenuEntry> with_open_in_new_tab(const ui::WeakView<Sidebar>& w
 inbox_badge::MenuOpener held_menu_opener(ui::Context<Sidebar>& cx) {
   return [weak = cx.weak_view()](ui::Point at, std::vector<menu::MenuEntry> entries, ui::Window& w, ui::App& app) {
     (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-      SidebarRender::open_menu(s, at, std::move(entries), w, scx, {}, 300 * theme::ui_zoom_factor(app));
+      s.open_context_menu(at, std::move(entries), w, scx, {}, 300 * theme::ui_zoom_factor(app));
     });
   };
 }

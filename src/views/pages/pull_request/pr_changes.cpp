@@ -492,6 +492,17 @@ ui::AnyElement render_tree_row(ui::App& app, const FileTreeContext& cx, std::siz
   return ui::AnyElement(blocks::with_text_tooltip(std::move(row), "pr-file-" + file.path, file.path));
 }
 
+
+// The rows of the visible range of the changed-files tree, in order.
+std::vector<ui::AnyElement> render_file_row_range(ui::App& app, const FileTreeContext& cx, ui::ItemRange range,
+                                                  const ui::WeakView<PullRequestPage>& page) {
+  std::vector<ui::AnyElement> out;
+  if (range.end <= range.start) return out;
+  out.reserve(range.end - range.start);
+  for (auto i = range.start; i < range.end; ++i) out.push_back(render_tree_row(app, cx, i, page));
+  return out;
+}
+
 }  // namespace
 
 // ---- controls ----
@@ -940,10 +951,7 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
     tree_body = std::move(tree_body)
                     .child(ui::AnyElement(ui::uniform_list("pr-tree", tree->tree_rows.size(),
                                                            [tree, weak](ui::ItemRange range, ui::Window&, ui::App& app) {
-                                                             std::vector<ui::AnyElement> out;
-                                                             for (auto i = range.start; i < range.end; ++i)
-                                                               out.push_back(render_tree_row(app, *tree, i, weak));
-                                                             return out;
+                                                             return render_file_row_range(app, *tree, range, weak);
                                                            })
                                               .track_scroll(tree_scroll_)
                                               .flex_1()

@@ -543,6 +543,15 @@ ui::AnyElement PullRequestPage::render_conversation(const records::PullRequestVi
 
 // ---- commits ----
 
+std::vector<ui::AnyElement> PullRequestPage::render_commit_rows(const std::vector<std::size_t>& positions,
+                                                                const std::vector<records::PullRequestCommitEntry>& commits,
+                                                                std::int64_t now, ui::Context<PullRequestPage>& cx) {
+  std::vector<ui::AnyElement> rows;
+  rows.reserve(positions.size());
+  for (const auto i : positions) rows.push_back(render_commit_row(commits[i], now, cx));
+  return rows;
+}
+
 ui::AnyElement PullRequestPage::render_commit_row(const records::PullRequestCommitEntry& commit, std::int64_t now,
                                                   Cx& cx) {
   const Look look(cx.app());
@@ -750,9 +759,8 @@ ui::AnyElement PullRequestPage::render_commits(Cx& cx) {
     days.push_back({local->first.tm_year, local->first.tm_yday, local->second, {i}});
   }
   for (const auto& day : days) {
-    std::vector<ui::AnyElement> rows;
-    for (auto i : day.commits) rows.push_back(render_commit_row((*commits)[i], now, cx));
-    column = std::move(column).child(build_commit_day_group(cx.app(), day.heading, std::move(rows)));
+    column = std::move(column).child(
+        build_commit_day_group(cx.app(), day.heading, render_commit_rows(day.commits, *commits, now, cx)));
   }
   return ui::AnyElement(ui::div().id("pr-commits").flex_1().flex_basis(ui::px(0)).min_h(ui::px(0)).flex_col().child(
       ui::kit::scroll_area("pr-commits-scroll", commits_scroll_, ui::AnyElement(std::move(column)))));

@@ -181,6 +181,10 @@ class PullRequestPage {
   ui::AnyElement render_commits(ui::Context<PullRequestPage>& cx);
   ui::AnyElement render_commit_row(const records::PullRequestCommitEntry& commit, std::int64_t now,
                                    ui::Context<PullRequestPage>& cx);
+  // One row per position, each the commit at that position of `commits`, in the positions' order.
+  std::vector<ui::AnyElement> render_commit_rows(const std::vector<std::size_t>& positions,
+                                                 const std::vector<records::PullRequestCommitEntry>& commits,
+                                                 std::int64_t now, ui::Context<PullRequestPage>& cx);
   // The login's avatar with its picture once fetched, else its initial ("ghost" without a user).
   ui::AnyElement render_avatar(const std::optional<std::string>& login, const std::optional<std::string>& url, float size,
                                ui::App& app) const;

@@ -121,7 +121,16 @@ void Sidebar::set_discovered_hidden(std::string path, bool hidden, ui::Window& w
       });
 }
 
-ui::AnyElement SidebarRender::discovered_worktree_row(const records::DiscoveredWorktree& worktree, ui::Context<Sidebar>& cx) {
+std::vector<ui::AnyElement> SidebarRender::render_worktree_rows(const std::vector<records::DiscoveredWorktree>& worktrees,
+                                                               ui::Context<Sidebar>& cx) {
+  std::vector<ui::AnyElement> rows;
+  rows.reserve(worktrees.size());
+  for (const auto& worktree : worktrees) rows.push_back(render_discovered_worktree_row(worktree, cx));
+  return rows;
+}
+
+ui::AnyElement SidebarRender::render_discovered_worktree_row(const records::DiscoveredWorktree& worktree,
+                                                            ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const std::string id = sidebar::discovered_row_id(worktree.path);
   auto row = blocks::build_list_row(cx.app(), id)
@@ -134,7 +143,7 @@ ui::AnyElement SidebarRender::discovered_worktree_row(const records::DiscoveredW
   row = std::move(row).on_mouse_down(
       ui::MouseButton::Right, cx.listener([path = worktree.path](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
                                                                  ui::Context<Sidebar>& scx) {
-        open_menu(sb, e.position, worktree_menu(scx.weak_view(), path), w, scx);
+        sb.open_context_menu(e.position, worktree_menu(scx.weak_view(), path), w, scx);
         w.stop_propagation();
       }));
   return row;
@@ -181,10 +190,8 @@ std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Conte
       rows.push_back(std::move(with_menu));
       continue;
     }
-    std::vector<ui::AnyElement> worktrees;
-    for (const auto& wt : repo->worktrees) worktrees.push_back(discovered_worktree_row(wt, cx));
     rows.push_back(ui::div().flex_col().gap(look.px(1)).child(std::move(with_menu)).child(
-        blocks::wrap_children(cx.app(), std::move(worktrees))));
+        blocks::wrap_children(cx.app(), render_worktree_rows(repo->worktrees, cx))));
   }
   if (shown.empty() && rows.empty())
     rows.push_back(ui::div()

@@ -109,7 +109,7 @@ void Sidebar::toggle_host_menu(ui::Point at, ui::Window& window, ui::Context<Sid
   if (!removable.empty())
     m.push_back(MenuEntry::item("Remove host").with_icon(MenuIcon::named("trash")).with_children(std::move(removable)));
   host_menu_open_ = true;
-  SidebarRender::open_menu(*this, at, std::move(m), window, cx, [](Sidebar& sb) { sb.host_menu_open_ = false; },
+  open_context_menu(at, std::move(m), window, cx, [](Sidebar& sb) { sb.host_menu_open_ = false; },
                            theme::ui_zoom_factor(cx.app()) * 250);
   // The host shown may have been renamed or given another icon since the menu last opened.
   host_profile::refresh_profile(cx.app());

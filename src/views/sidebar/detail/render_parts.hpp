@@ -51,11 +51,6 @@ std::optional<float> scroll_hover_card(float scroll, float content_height, float
 }  // namespace sidebar
 
 struct SidebarRender {
-  // Opens `builder`'s menu at `at` (window point); closing it clears the sidebar's menu and
-  // runs `on_close`.
-  static void open_menu(Sidebar& s, ui::Point at, std::vector<menu::MenuEntry> entries, ui::Window& window,
-                        ui::Context<Sidebar>& cx, std::function<void(Sidebar&)> on_close = {},
-                        std::optional<float> width = std::nullopt);
   static void close_menu(Sidebar& s, ui::Window& window);
 
   static ui::AnyElement header(Sidebar& s, ui::Window& window, ui::Context<Sidebar>& cx);
@@ -152,7 +147,11 @@ struct SidebarRender {
   // ---- Discovered repositories (sidebar/discovery_rows.cpp) ----
   // The rows the spaces section adds for the workspace shown (none in mode "curated").
   static std::vector<ui::AnyElement> discovered_rows(Sidebar& s, ui::Context<Sidebar>& cx);
-  static ui::AnyElement discovered_worktree_row(const records::DiscoveredWorktree& worktree, ui::Context<Sidebar>& cx);
+  static ui::AnyElement render_discovered_worktree_row(const records::DiscoveredWorktree& worktree,
+                                                       ui::Context<Sidebar>& cx);
+  // One row per worktree of a discovered repository, in its order.
+  static std::vector<ui::AnyElement> render_worktree_rows(const std::vector<records::DiscoveredWorktree>& worktrees,
+                                                          ui::Context<Sidebar>& cx);
   static ui::AnyElement section(Sidebar& s, std::string key, std::string title, std::vector<ui::AnyElement> rows,
                                 std::vector<ui::AnyElement> pinned, ui::Context<Sidebar>& cx);
   static std::optional<ui::AnyElement> connection_banner(Sidebar& s, ui::Context<Sidebar>& cx);
