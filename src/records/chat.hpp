@@ -118,6 +118,9 @@ struct ChatMessage {
   std::optional<double> cost_usd;
   std::optional<std::string> error;
   bool operator==(const ChatMessage&) const = default;
+  // A finished reply (anyone's but the user's) with nothing to show: no parts, no error, nothing
+  // paid (no cost above zero) and no output tokens counted.
+  bool is_empty_reply() const;
 };
 
 namespace chat_live_event {

@@ -1,5 +1,7 @@
 #include "records/tabs.hpp"
 
+#include <algorithm>
+
 namespace records {
 
 namespace {
@@ -13,6 +15,23 @@ void collect_panes(const PaneLayout& layout, std::vector<std::string>& out) {
   collect_panes(*split.second, out);
 }
 }  // namespace
+
+void TabSummary::move_tab_to(std::vector<TabSummary>& tabs, std::string_view id, std::uint64_t position) {
+  if (tabs.size() > 1)
+    std::ranges::stable_sort(tabs, [](const TabSummary& a, const TabSummary& b) { return a.number < b.number; });
+  const auto it = std::ranges::find_if(tabs, [&](const TabSummary& t) { return t.id == id; });
+  if (it == tabs.end()) return;
+  TabSummary tab = std::move(*it);
+  tabs.erase(it);
+  const auto at = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(position, tabs.size()));
+  tabs.insert(tabs.begin() + at, std::move(tab));
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    const auto number = static_cast<std::uint32_t>(i + 1);
+    if (tabs[i].number == number) continue;
+    tabs[i].number = number;
+    if (tabs[i].label_source == LabelSource::Number) tabs[i].label = std::to_string(number);
+  }
+}
 
 std::vector<std::string> PaneLayout::panes_in_order() const {
   std::vector<std::string> out;

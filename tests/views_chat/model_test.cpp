@@ -110,16 +110,16 @@ TEST(ChatMessages, LiveItemsMergeByIdAndDeltasAppendOnce) {
 
 TEST(ChatMessages, BlankWorkingAndShownErrors) {
   auto blank = msg("a", 1, ChatRole::Assistant, true);
-  EXPECT_TRUE(message_is_blank(blank));
+  EXPECT_TRUE(blank.is_empty_reply());
   blank.usage = records::ChatUsage{};
   blank.usage->output_tokens = 0;
-  EXPECT_TRUE(message_is_blank(blank));
+  EXPECT_TRUE(blank.is_empty_reply());
   blank.cost_usd = 0.004;
-  EXPECT_FALSE(message_is_blank(blank));
+  EXPECT_FALSE(blank.is_empty_reply());
   // Any reply but the user's counts, once it is done.
-  EXPECT_TRUE(message_is_blank(msg("y", 2, ChatRole::System, true)));
-  EXPECT_FALSE(message_is_blank(msg("u", 2, ChatRole::User, true)));
-  EXPECT_FALSE(message_is_blank(msg("n", 2, ChatRole::Assistant, false)));
+  EXPECT_TRUE(msg("y", 2, ChatRole::System, true).is_empty_reply());
+  EXPECT_FALSE(msg("u", 2, ChatRole::User, true).is_empty_reply());
+  EXPECT_FALSE(msg("n", 2, ChatRole::Assistant, false).is_empty_reply());
 
   ChatReplyState idle;
   auto streaming = msg("s", 3, ChatRole::Assistant, false);

@@ -32,20 +32,20 @@ TEST(WorkbenchOrders, TabsByNumberStoredAndMoved) {
   EXPECT_EQ(tabs_text(tabs), "a1 x2 b2 c3 ");
   store_tab(tabs, tab("x", 4));
   EXPECT_EQ(tabs_text(tabs), "a1 b2 c3 x4 ");
+  // A space's tabs are moved by the record's own step, which the sidebar's drop uses too.
   struct Case {
     const char* id;
     std::size_t position;
-    bool moved;
     const char* expected;
   } cases[] = {
-      {"a", 99, true, "b1 c2 x3 a4 "},
-      {"a", 0, true, "a1 b2 c3 x4 "},
-      {"x", 1, true, "a1 x2 b3 c4 "},
-      {"gone", 0, false, "a1 b2 c3 x4 "},
+      {"a", 99, "b1 c2 x3 a4 "},
+      {"a", 0, "a1 b2 c3 x4 "},
+      {"x", 1, "a1 x2 b3 c4 "},
+      {"gone", 0, "a1 b2 c3 x4 "},
   };
   for (const auto& c : cases) {
     auto copy = tabs;
-    EXPECT_EQ(move_tab(copy, c.id, c.position), c.moved);
+    records::TabSummary::move_tab_to(copy, c.id, c.position);
     EXPECT_EQ(tabs_text(copy), c.expected) << c.id;
   }
 }

@@ -97,11 +97,6 @@ void merge_loaded_messages(MessageMap& messages, std::vector<records::ChatMessag
   }
 }
 
-bool message_is_blank(const records::ChatMessage& m) {
-  return m.role != records::ChatRole::User && m.done && m.parts.empty() && !m.error &&
-         !(m.cost_usd && *m.cost_usd > 0) && !(m.usage && m.usage->output_tokens && *m.usage->output_tokens != 0);
-}
-
 bool error_already_shown(const std::vector<const records::ChatMessage*>& ordered, std::string_view text) {
   const std::size_t from = ordered.size() > 2 ? ordered.size() - 2 : 0;
   for (std::size_t i = from; i < ordered.size(); ++i) {

@@ -76,9 +76,6 @@ std::uint64_t live_resume_seq(const MessageMap& messages);
 bool merge_live_item(MessageMap& messages, const records::ChatLiveEvent& item);
 void merge_loaded_messages(MessageMap& messages, std::vector<records::ChatMessage> loaded);
 
-// A finished reply (any message but the user's) with nothing to show: no parts, no error, no
-// cost above zero, no tokens out.
-bool message_is_blank(const records::ChatMessage& message);
 // Whether one of the last two messages already shows `text` (as its error or a notice).
 bool error_already_shown(const std::vector<const records::ChatMessage*>& ordered, std::string_view text);
 // Working: the agent is answering (the last message is an unfinished assistant message) or a

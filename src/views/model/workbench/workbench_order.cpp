@@ -25,17 +25,6 @@ void store_tab(std::vector<records::TabSummary>& tabs, records::TabSummary tab) 
   sort_by_number(tabs);
 }
 
-bool move_tab(std::vector<records::TabSummary>& tabs, std::string_view id, std::size_t position) {
-  sort_by_number(tabs);
-  const auto it = std::ranges::find_if(tabs, [&](const records::TabSummary& t) { return t.id == id; });
-  if (it == tabs.end()) return false;
-  records::TabSummary tab = std::move(*it);
-  tabs.erase(it);
-  tabs.insert(tabs.begin() + static_cast<std::ptrdiff_t>(std::min(position, tabs.size())), std::move(tab));
-  for (std::size_t i = 0; i < tabs.size(); ++i) tabs[i].number = static_cast<std::uint32_t>(i + 1);
-  return true;
-}
-
 std::vector<const records::PaneSummary*> select_panes_with_agents(std::span<const records::PaneSummary> panes) {
   std::vector<const records::PaneSummary*> out;
   for (const auto& p : panes)

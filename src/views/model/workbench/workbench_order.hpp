@@ -29,9 +29,6 @@ std::vector<records::WaitingKind> collect_waiting_kinds(std::span<const records:
 void sort_by_number(std::vector<records::TabSummary>& tabs);
 // The tab from the host replaces the listed one of its id (or joins), then the tabs by number.
 void store_tab(std::vector<records::TabSummary>& tabs, records::TabSummary tab);
-// The tab of `id` put at `position` (the end when past it), the tabs numbered 1.. in order; false
-// when no tab has that id.
-bool move_tab(std::vector<records::TabSummary>& tabs, std::string_view id, std::size_t position);
 
 // The panes where an agent runs (idle counts), in pane order.
 std::vector<const records::PaneSummary*> select_panes_with_agents(std::span<const records::PaneSummary> panes);

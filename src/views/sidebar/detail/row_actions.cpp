@@ -18,7 +18,6 @@
 #include "views/common/tab_close.hpp"
 #include "views/file_view/file_drafts.hpp"
 #include "views/dialogs.hpp"
-#include "views/model/workbench/workbench_order.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/detail/documents.hpp"
 #include "views/sidebar/detail/host_requests.hpp"
@@ -148,22 +147,6 @@ std::uint64_t tab_drop_index(std::vector<std::string> tab_ids, const std::string
   const auto at = std::find(tab_ids.begin(), tab_ids.end(), target);
   if (at == tab_ids.end()) return tab_ids.size();
   return static_cast<std::uint64_t>(at - tab_ids.begin()) + (side == 1 ? 1 : 0);
-}
-
-void move_tab_to(records::SpaceSummary& space, const std::string& tab_id, std::uint64_t index) {
-  auto& tabs = space.tabs;
-  views::order::workbench::sort_by_number(tabs);
-  const auto it = std::find_if(tabs.begin(), tabs.end(), [&](const auto& t) { return t.id == tab_id; });
-  if (it == tabs.end()) return;
-  auto tab = std::move(*it);
-  tabs.erase(it);
-  tabs.insert(tabs.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(index, tabs.size())), std::move(tab));
-  for (std::size_t i = 0; i < tabs.size(); ++i) {
-    const auto number = static_cast<std::uint32_t>(i + 1);
-    if (tabs[i].number == number) continue;
-    tabs[i].number = number;
-    if (tabs[i].label_source == records::LabelSource::Number) tabs[i].label = std::to_string(number);
-  }
 }
 
 // ---- Hover preview ----
@@ -391,7 +374,7 @@ void Sidebar::drop_tab_on_tab_row(const std::vector<std::string>& tab_ids, const
     std::function<bool(std::vector<records::SpaceSummary>&)> walk = [&](std::vector<records::SpaceSummary>& spaces) {
       for (auto& s : spaces) {
         if (s.id == space_id) {
-          sidebar::move_tab_to(s, dragged, index);
+          records::TabSummary::move_tab_to(s.tabs, dragged, index);
           return true;
         }
         if (walk(s.children)) return true;

@@ -83,9 +83,6 @@ std::optional<HeavyCommandOwner> describe_heavy_command_owner(
 // after it (lower half, side 1); the end when the target is not among them.
 std::uint64_t tab_drop_index(std::vector<std::string> tab_ids, const std::string& dragged, const std::string& target,
                              std::uint8_t side);
-// Moves the tab within the space's tabs (ordered by number first) and renumbers them; a tab
-// labelled by its number shows its new number. Nothing when the tab is not there.
-void move_tab_to(records::SpaceSummary& space, const std::string& tab_id, std::uint64_t index);
 
 // ---- Row hover preview ----
 
