@@ -48,24 +48,6 @@ ui::View<ui::kit::InputState> new_input(ui::App& app, std::string placeholder, s
   return input;
 }
 
-// A single-line input in a 32-high box `width` wide, its border the danger colour when `invalid`.
-ui::AnyElement render_input_box(ui::App& app, const ui::View<ui::kit::InputState>& input, std::string id, float width,
-                                bool invalid) {
-  const Look look(app);
-  const auto& c = look.c();
-  return ui::AnyElement(ui::div()
-                            .w(look.px(width))
-                            .h(look.px(32))
-                            .rounded(look.px(8))
-                            .border_1()
-                            .border_color(hsla(invalid ? c.danger() : c.line()))
-                            .bg(hsla(c.panel()))
-                            .flex_row()
-                            .items_center()
-                            .px(ui::rems(0.5f))
-                            .child(ui::kit::text_input(input).id(std::move(id)).appearance(false).text_size(look.zoomed(12))));
-}
-
 // A block with 1 rem above and below holding `text` at 12 in fg-subtle.
 ui::AnyElement render_note(ui::App& app, std::string text) {
   const Look look(app);
@@ -84,6 +66,36 @@ ui::AnyElement section(ui::App& app, std::string_view title, std::string descrip
 
 
 }  // namespace
+
+ui::AnyElement RunnersSettings::render_text_field(ui::App& app, const ui::View<ui::kit::InputState>& input,
+                                                  std::string id, bool invalid) {
+  const Look look(app);
+  const auto& c = look.c();
+  // The page's fields share the settings pages' field look: a 32-high panel box framing the kit's
+  // input, so that a refused value can turn the frame to the failed colour.
+  return ui::AnyElement(ui::div()
+                            .w(look.px(240))
+                            .h(look.px(32))
+                            .rounded(look.px(8))
+                            .border_1()
+                            .border_color(hsla(invalid ? c.danger() : c.line()))
+                            .bg(hsla(c.panel()))
+                            .flex_row()
+                            .items_center()
+                            .px(ui::rems(0.5f))
+                            .child(ui::kit::text_input(input).id(std::move(id)).appearance(false).text_size(look.zoomed(12))));
+}
+
+ui::AnyElement RunnersSettings::render_runner_action(ui::App& app, std::string_view action, const std::string& runner_key,
+                                                     std::string_view icon, std::string tooltip, bool unavailable,
+                                                     ui::Handler<ui::ClickEvent> on_click) {
+  const Look look(app);
+  const std::string id = "runner-" + std::string(action) + "-" + runner_key;
+  auto box = blocks::make_icon_box(app, id, icon, look.zoomed(26));
+  if (unavailable) box = std::move(box).opacity(0.5f);
+  if (on_click) box = std::move(box).on_click(std::move(on_click));
+  return ui::AnyElement(blocks::with_text_tooltip(std::move(box), id, std::move(tooltip)));
+}
 
 RunnersSettings::RunnersSettings(api::client::Client api, Cx& cx)
     : api_(std::move(api)),
@@ -325,9 +337,9 @@ ui::AnyElement RunnersSettings::render(ui::Window&, Cx& cx) {
   if (host_via_ssh_)
     add_rows.push_back(ui::AnyElement(settings::render_setting_row(
         app, "SSH destination", "An alias from ~/.ssh/config or user@host; this host needs a key it can use without a prompt",
-        render_input_box(app, ssh_input_, "runner-ssh", 240, !destination.empty() && !destination_ok), false)));
+        render_text_field(app, ssh_input_, "runner-ssh", !destination.empty() && !destination_ok), false)));
   add_rows.push_back(ui::AnyElement(settings::render_setting_row(app, "Run as", "The dedicated user the runners run as; empty for the login user",
-                                                                 render_input_box(app, run_as_input_, "runner-run-as", 240, false), false)));
+                                                                 render_text_field(app, run_as_input_, "runner-run-as", false), false)));
   auto footer = ui::div()
                     .flex_col()
                     .py(ui::rems(1))
@@ -436,11 +448,11 @@ ui::AnyElement RunnersSettings::render_runner_form(const std::string& id, Cx& cx
                    .border_b(1)
                    .border_color(faded(hsla(c.line()), 0.6f))
                    .child(row("Repository", "A private repository your gh login administers (owner/name)",
-                              render_input_box(app, f.repo_input, "runner-repo-" + id, 240, !repo.empty() && !repo_ok)))
+                              render_text_field(app, f.repo_input, "runner-repo-" + id, !repo.empty() && !repo_ok)))
                    .child(row("Name", "Empty: the host and the repository's name",
-                              render_input_box(app, f.name_input, "runner-name-" + id, 240, false)))
+                              render_text_field(app, f.name_input, "runner-name-" + id, false)))
                    .child(row("Labels", "Comma separated; self-hosted, Linux and the arch's come with it",
-                              render_input_box(app, f.labels_input, "runner-labels-" + id, 240, false)))
+                              render_text_field(app, f.labels_input, "runner-labels-" + id, false)))
                    .child(row("Ephemeral", "One job, then the manager registers it again with a clean work dir",
                               ui::AnyElement(ui::kit::switch_control("runner-ephemeral-" + id)
                                                  .checked(f.ephemeral)
@@ -450,9 +462,9 @@ ui::AnyElement RunnersSettings::render_runner_form(const std::string& id, Cx& cx
                                                    });
                                                  }))))
                    .child(row("CPU limit", "Percent of one CPU (200 is two); empty for none. Builds always run at low priority",
-                              render_input_box(app, f.cpu_input, "runner-cpu-" + id, 240, cpu_bad)))
+                              render_text_field(app, f.cpu_input, "runner-cpu-" + id, cpu_bad)))
                    .child(row("Memory limit", "Percent of the host's memory; empty for none. Docker jobs are not limited by these",
-                              render_input_box(app, f.memory_input, "runner-memory-" + id, 240, memory_bad)));
+                              render_text_field(app, f.memory_input, "runner-memory-" + id, memory_bad)));
   auto footer =
       ui::div()
           .flex_col()
@@ -497,45 +509,36 @@ ui::AnyElement RunnersSettings::render_runner_row(const records::RunnerSummary& 
   else if (runner.state == records::RunnerState::Idle) dot = hsla(c.done());
   else if (runner.state == records::RunnerState::Failed) dot = hsla(c.danger());
 
-  auto button = [&](std::string_view action, std::string_view icon, bool dim) {
-    const std::string id = "runner-" + std::string(action) + "-" + key;
-    auto box = blocks::make_icon_box(app, id, icon, look.zoomed(26));
-    if (pending || dim) box = std::move(box).opacity(0.5f);
-    return box;
-  };
   auto buttons = ui::div().flex_row().items_center().gap(look.px(2)).flex_shrink_0();
-  auto with_tip = [&](ui::Div box, std::string id, std::string tip) {
-    return ui::AnyElement(blocks::with_text_tooltip(std::move(box), std::move(id), std::move(tip)));
-  };
   auto action_button = [&](std::string action, std::string_view icon, std::string tip) {
-    auto box = button(action, icon, false)
-                   .on_click(cx.listener([runner, action](RunnersSettings& r, const ui::ClickEvent&, ui::Window&, Cx& rcx) {
-                     r.run_runner_action(runner, action, rcx);
-                   }));
-    return with_tip(std::move(box), "runner-" + action + "-" + key, std::move(tip));
+    return render_runner_action(app, action, key, icon, std::move(tip), pending,
+                                cx.listener([runner, action](RunnersSettings& r, const ui::ClickEvent&, ui::Window&, Cx& rcx) {
+                                  r.run_runner_action(runner, action, rcx);
+                                }));
   };
   if (state.buttons == RunnerButtons::Running) {
     buttons = std::move(buttons).child(action_button("stop", "stop", "Stop")).child(action_button("restart", "restart", "Restart"));
   } else if (!host_failing) {
     buttons = std::move(buttons).child(action_button("start", "play", "Start"));
   } else {
-    buttons = std::move(buttons).child(with_tip(button("start", "play", true), "runner-start-" + key, "Start"));
+    buttons = std::move(buttons).child(render_runner_action(app, "start", key, "play", "Start", true, nullptr));
   }
   // The host's web page keeps the runner's log; a host reached without a web address has none.
   if (auto log = state::running_links::process_log_url(remote::connection::current_host(*api_), "runner:" + key)) {
-    auto box = button("log", "list", false).on_click([url = std::move(*log)](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-      common::open_in_browser(a, url);
-    });
-    buttons = std::move(buttons).child(with_tip(std::move(box), "runner-log-" + key, "Show log in browser"));
+    buttons = std::move(buttons).child(render_runner_action(
+        app, "log", key, "list", "Show log in browser", pending,
+        [url = std::move(*log)](const ui::ClickEvent&, ui::Window&, ui::App& a) { common::open_in_browser(a, url); }));
   }
   if (managed_elsewhere) buttons = std::move(buttons).child(action_button("take-over", "open", "Manage it from this host"));
-  buttons = std::move(buttons).child(with_tip(
-      button("remove", "trash", false)
-          .on_click(cx.listener([runner, host](RunnersSettings& r, const ui::ClickEvent&, ui::Window& w, Cx& rcx) {
-            r.confirm_remove_runner(runner, host, w, rcx);
-          })),
-      "runner-remove-" + key, "Remove"));
+  buttons = std::move(buttons).child(render_runner_action(
+      app, "remove", key, "trash", "Remove", pending,
+      cx.listener([runner, host](RunnersSettings& r, const ui::ClickEvent&, ui::Window& w, Cx& rcx) {
+        r.confirm_remove_runner(runner, host, w, rcx);
+      })));
 
+  auto with_tip = [&](ui::Div box, std::string id, std::string tip) {
+    return ui::AnyElement(blocks::with_text_tooltip(std::move(box), std::move(id), std::move(tip)));
+  };
   auto dot_box = with_tip(ui::div().id("runner-dot-" + key).w(look.px(8)).h(look.px(8)).flex_shrink_0().rounded(ui::px(9999)).bg(dot),
                           "runner-dot-" + key, std::string(state.word));
   auto head = ui::div()

@@ -58,6 +58,16 @@ class RunnersSettings {
 
   ui::AnyElement render(ui::Window& window, ui::Context<RunnersSettings>& cx);
 
+  // A field of the page: the kit's single-line input in a box 240 wide, its border the failed
+  // colour while `invalid`.
+  static ui::AnyElement render_text_field(ui::App& app, const ui::View<ui::kit::InputState>& input, std::string id,
+                                          bool invalid);
+  // An icon button of a runner row: id "runner-" + action + "-" + the runner's key, `icon` in a
+  // 26 box, `tooltip`, half transparent while `unavailable`; `on_click` is the row's to give.
+  static ui::AnyElement render_runner_action(ui::App& app, std::string_view action, const std::string& runner_key,
+                                             std::string_view icon, std::string tooltip, bool unavailable,
+                                             ui::Handler<ui::ClickEvent> on_click);
+
  private:
   ui::AnyElement render_host(const records::RunnerHostSummary& host, const std::string& manager_id,
                              ui::Context<RunnersSettings>& cx);

@@ -52,12 +52,6 @@ const records::AlertSetting& setting_of(const records::SoundPrefs& prefs, SoundE
   return e == SoundEvent::NeedsYou ? prefs.needs_you : prefs.finished;
 }
 
-ui::kit::InputState time_field() {
-  ui::kit::InputState s;
-  s.placeholder("HH:MM");
-  return s;
-}
-
 template <typename F>
 auto on_view(ui::WeakView<SoundSettings> weak, F f) {
   return [weak, f = std::move(f)](auto value, ui::Window& w, ui::App& a) {
@@ -88,9 +82,7 @@ SoundSettings::SoundSettings(Cx& cx) {
     select_bounds_[index(e)] = std::make_shared<ui::Bounds>();
   }
   for (bool start : {true, false}) {
-    auto input = cx.app().new_view<ui::kit::InputState>([](auto&) { return time_field(); });
-    const std::string stored = start ? prefs.quiet.start : prefs.quiet.end;
-    cx.app().update(input, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(stored, icx); });
+    auto input = new_quiet_hours_input(start ? prefs.quiet.start : prefs.quiet.end, cx.app());
     subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
         input, [start](SoundSettings& s, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& scx) {
           if (s.restoring_time_) return;
@@ -299,11 +291,29 @@ void SoundSettings::on_cards_slider(float value, Cx& cx) {
   cx.notify();
 }
 
-ui::AnyElement SoundSettings::render_time_input(bool start, Cx& cx) {
+ui::AnyElement SoundSettings::render_switch(std::string id, bool on, SwitchHandler on_toggle, Cx& cx) const {
+  return ui::AnyElement(ui::kit::switch_control(std::move(id)).checked(on).on_toggle(
+      on_view(cx.weak_view(), [on_toggle = std::move(on_toggle)](SoundSettings& s, bool v, ui::Window&, Cx& scx) {
+        on_toggle(s, v, scx);
+      })));
+}
+
+ui::View<ui::kit::InputState> SoundSettings::new_quiet_hours_input(std::string text, ui::App& app) {
+  auto input = app.new_view<ui::kit::InputState>([](auto&) {
+    ui::kit::InputState s;
+    s.placeholder("HH:MM");
+    return s;
+  });
+  app.update(input, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(text, icx); });
+  return input;
+}
+
+ui::AnyElement SoundSettings::render_time_field(const ui::View<ui::kit::InputState>& input, std::string id,
+                                                bool invalid, Cx& cx) const {
   const Look look(cx.app());
   const auto& c = look.c();
   return ui::AnyElement(ui::div()
-                            .id(start ? "quiet-start-box" : "quiet-end-box")
+                            .id(id + "-box")
                             .w(look.px(76))
                             .h(look.px(32))
                             .flex_row()
@@ -311,10 +321,10 @@ ui::AnyElement SoundSettings::render_time_input(bool start, Cx& cx) {
                             .px(ui::rems(0.25f))
                             .rounded(look.px(8))
                             .border_1()
-                            .border_color(hsla(time_error(start) ? c.danger() : c.line()))
+                            .border_color(hsla(invalid ? c.danger() : c.line()))
                             .bg(hsla(c.panel()))
-                            .child(ui::kit::text_input(start ? quiet_start_ : quiet_end_)
-                                       .id(start ? "quiet-start" : "quiet-end")
+                            .child(ui::kit::text_input(input)
+                                       .id(std::move(id))
                                        .appearance(false)
                                        .text_size(look.zoomed(12))));
 }
@@ -328,10 +338,10 @@ std::vector<ui::AnyElement> SoundSettings::render_event_rows(SoundEvent e, std::
   auto weak = cx.weak_view();
   std::vector<ui::AnyElement> rows;
 
-  auto on_switch = ui::kit::switch_control(prefix + "-on").checked(setting.on).on_toggle(
-      on_view(weak, [e](SoundSettings& s, bool on, ui::Window&, Cx& scx) { s.set_alert_on(e, on, scx); }));
+  auto on_switch =
+      render_switch(prefix + "-on", setting.on, [e](SoundSettings& s, bool on, Cx& scx) { s.set_alert_on(e, on, scx); }, cx);
   rows.push_back(ui::AnyElement(settings::render_setting_row(cx.app(), std::move(title), std::move(description),
-                                                             ui::AnyElement(std::move(on_switch)), !setting.on)));
+                                                             std::move(on_switch), !setting.on)));
   if (!setting.on) return rows;
 
   std::string sound_description;
@@ -410,8 +420,7 @@ ui::AnyElement SoundSettings::render(ui::Window&, Cx& cx) {
   auto weak = cx.weak_view();
 
   auto pref_switch = [&](std::string id, bool on, NotifySwitch which) {
-    return ui::AnyElement(ui::kit::switch_control(std::move(id)).checked(on).on_toggle(
-        on_view(weak, [which](SoundSettings& s, bool v, ui::Window&, Cx& scx) { s.on_notify_switch(which, v, scx); })));
+    return render_switch(std::move(id), on, [which](SoundSettings& s, bool v, Cx& scx) { s.on_notify_switch(which, v, scx); }, cx);
   };
 
   // Notifications.
@@ -500,16 +509,14 @@ ui::AnyElement SoundSettings::render(ui::Window&, Cx& cx) {
       cx.app(), "play-when", std::move(when_labels), when_index, [weak](std::size_t i, ui::Window& w, ui::App& a) {
         (void)weak.update_in(a, w, [&](SoundSettings& s, Cx& scx) { s.on_play_when_option(kWhen[i].value, scx); });
       });
-  auto mute = ui::kit::switch_control("mute-sounds").checked(prefs.muted).on_toggle(
-      on_view(weak, [](SoundSettings& s, bool on, ui::Window&, Cx& scx) { s.on_mute_switch(on, scx); }));
-  auto quiet_row = ui::div().flex_row().items_center().gap(ui::rems(0.5f)).child(
-      ui::kit::switch_control("quiet-hours").checked(prefs.quiet.on).on_toggle(
-          on_view(weak, [](SoundSettings& s, bool on, ui::Window&, Cx& scx) { s.on_quiet_hours_switch(on, scx); })));
+  auto mute = render_switch("mute-sounds", prefs.muted, [](SoundSettings& s, bool on, Cx& scx) { s.on_mute_switch(on, scx); }, cx);
+  auto quiet_row = ui::div().flex_row().items_center().gap(ui::rems(0.5f)).child(render_switch(
+      "quiet-hours", prefs.quiet.on, [](SoundSettings& s, bool on, Cx& scx) { s.on_quiet_hours_switch(on, scx); }, cx));
   if (prefs.quiet.on)
     quiet_row = std::move(quiet_row)
-                    .child(render_time_input(true, cx))
+                    .child(render_time_field(quiet_start_, "quiet-start", time_error(true).has_value(), cx))
                     .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_muted())).child(ui::text("to")))
-                    .child(render_time_input(false, cx));
+                    .child(render_time_field(quiet_end_, "quiet-end", time_error(false).has_value(), cx));
   auto quiet_control = ui::div().flex_col().items_end().gap(look.px(4)).child(std::move(quiet_row));
   // Both fields refuse in the same words: said once under the row.
   if (const auto& refused = time_errors_[0] ? time_errors_[0] : time_errors_[1])

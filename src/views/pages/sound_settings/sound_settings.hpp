@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,11 +69,20 @@ class SoundSettings {
 
   ui::AnyElement render(ui::Window& window, ui::Context<SoundSettings>& cx);
 
+  // The kit's switch `id`, on or off; toggling runs `on_toggle` on the page.
+  using SwitchHandler = std::function<void(SoundSettings&, bool, ui::Context<SoundSettings>&)>;
+  ui::AnyElement render_switch(std::string id, bool on, SwitchHandler on_toggle, ui::Context<SoundSettings>& cx) const;
+  // A one-line input for a quiet-hours time ("HH:MM" while empty) holding `text`.
+  static ui::View<ui::kit::InputState> new_quiet_hours_input(std::string text, ui::App& app);
+  // The box of one quiet-hours time: 76 × 32, its border in `line`, or in the failed colour
+  // while `invalid`.
+  ui::AnyElement render_time_field(const ui::View<ui::kit::InputState>& input, std::string id, bool invalid,
+                                   ui::Context<SoundSettings>& cx) const;
+
  private:
   static std::size_t index(SoundEvent e) { return e == SoundEvent::NeedsYou ? 1 : 0; }
   std::vector<ui::AnyElement> render_event_rows(SoundEvent e, std::string title, std::string description,
                                                 const records::SoundPrefs& prefs, ui::Context<SoundSettings>& cx);
-  ui::AnyElement render_time_input(bool start, ui::Context<SoundSettings>& cx);
 
   std::vector<ui::Subscription> subscriptions_;
   std::array<std::optional<std::string>, 2> event_errors_;
