@@ -212,6 +212,12 @@ void NewIssueState::apply_priority(records::IssuePriority p, ui::Context<NewIssu
   priority_ = p;
   cx.notify();
 }
+void NewIssueState::pick_status(const ui::WeakView<NewIssueState>& form, records::IssueStatus status, ui::App& app) {
+  (void)form.update(app, [&](NewIssueState& s, ui::Context<NewIssueState>& cx) { s.apply_status(status, cx); });
+}
+void NewIssueState::pick_priority(const ui::WeakView<NewIssueState>& form, records::IssuePriority priority, ui::App& app) {
+  (void)form.update(app, [&](NewIssueState& s, ui::Context<NewIssueState>& cx) { s.apply_priority(priority, cx); });
+}
 
 void NewIssueState::submit(bool open_after, ui::Window& window, ui::Context<NewIssueState>& cx) {
   auto& app = cx.app();
@@ -316,9 +322,7 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
                                     .with_icon(menu::MenuIcon::colored(std::string(status_icon(st)),
                                                                        hsla(status_color(blocks::Look(scx.app()).c(), st))))
                                     .with_check(st == s.status_)
-                                    .on_select([weak = scx.weak_view(), st](ui::Window&, ui::App& app) {
-                                      (void)weak.update(app, [&](NewIssueState& x, ui::Context<NewIssueState>& c2) { x.apply_status(st, c2); });
-                                    }));
+                                    .on_select([weak = scx.weak_view(), st](ui::Window&, ui::App& app) { pick_status(weak, st, app); }));
             menu::open_popup_menu(s.menu_, e.down.position, ui::Corner::BottomLeft, std::move(entries), w,
                                   scx);
           }));
@@ -333,9 +337,7 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
                                     .with_icon(menu::MenuIcon::colored(std::string(priority_icon(p)),
                                                                        hsla(priority_color(blocks::Look(scx.app()).c(), p))))
                                     .with_check(p == s.priority_)
-                                    .on_select([weak = scx.weak_view(), p](ui::Window&, ui::App& app) {
-                                      (void)weak.update(app, [&](NewIssueState& x, ui::Context<NewIssueState>& c2) { x.apply_priority(p, c2); });
-                                    }));
+                                    .on_select([weak = scx.weak_view(), p](ui::Window&, ui::App& app) { pick_priority(weak, p, app); }));
             menu::open_popup_menu(s.menu_, e.down.position, ui::Corner::BottomLeft, std::move(entries), w,
                                   scx);
           }));

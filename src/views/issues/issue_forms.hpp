@@ -81,6 +81,9 @@ class NewIssueState {
   void set_workspace(std::string id, ui::Context<NewIssueState>& cx);
   void apply_status(records::IssueStatus status, ui::Context<NewIssueState>& cx);
   void apply_priority(records::IssuePriority priority, ui::Context<NewIssueState>& cx);
+  // A pick in the status (or priority) menu: the form, while it is open, takes the entry's code.
+  static void pick_status(const ui::WeakView<NewIssueState>& form, records::IssueStatus status, ui::App& app);
+  static void pick_priority(const ui::WeakView<NewIssueState>& form, records::IssuePriority priority, ui::App& app);
   void focus_title(ui::Window& window, ui::App& app);
 
   const std::string& workspace_id() const { return workspace_id_; }
