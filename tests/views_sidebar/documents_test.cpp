@@ -142,6 +142,26 @@ TEST(SidebarDocuments, DeleteQuestionAndLinkTexts) {
   EXPECT_EQ(docs::display_title(""), "Untitled");
 }
 
+// What a deletion takes along: the document and what lies below it, in the tree's order.
+TEST(SidebarDocuments, ADeletionTakesTheSubtreeInTreeOrder) {
+  auto placed = [](records::DocumentEntry d, double position) {
+    d.position = position;
+    return d;
+  };
+  const std::vector<records::DocumentEntry> list{
+      placed(doc("s2", "sub", false), 2), placed(doc("top", std::nullopt, true), 0), placed(doc("sub", "top", true), 1),
+      placed(doc("s1", "sub", false), 1), placed(doc("a", "top", false), 0), placed(doc("stray", "gone", false), 0),
+      placed(doc("other", std::nullopt, false), 1)};
+  auto gone = [&](std::size_t i) {
+    return docs::collect_subtree_ids(views::order::document_tree::order_as_tree(list), list[i], list);
+  };
+  EXPECT_EQ(gone(1), (std::vector<std::string>{"top", "a", "sub", "s1", "s2"}));
+  EXPECT_EQ(gone(2), (std::vector<std::string>{"sub", "s1", "s2"}));
+  EXPECT_EQ(gone(3), (std::vector<std::string>{"s1"})) << "a leaf takes only itself";
+  // "stray" names a parent that is not listed: it stands at the top, below nothing removed.
+  EXPECT_EQ(gone(6), (std::vector<std::string>{"other"}));
+}
+
 TEST(SidebarDocuments, LinkTargetsLeaveBrainSpacesOutAndLinksToggle) {
   records::SpaceListing listing;
   listing.groups.push_back({"g1", "Product", std::nullopt,

@@ -7,6 +7,7 @@
 #include "ui/kit/root.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
+#include "views/menu/document_entries.hpp"
 #include "views/sidebar/detail/document_tree.hpp"
 #include "views/sidebar/detail/menu_actions.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -53,6 +54,21 @@ void start_document_change(Sidebar& s, std::string workspace_id, Change change, 
 }
 
 }  // namespace
+
+namespace sidebar {
+namespace {
+// A "Link to" entry of a document row's menu: toggles the link of the row's document, through the
+// sidebar while it is there.
+menu::MenuEntry make_toggle_menu_entry(const records::DocumentEntry& row, const Weak& weak, records::DocumentLinkKind kind,
+                                       const std::string& target_id, const std::string& name, std::string icon) {
+  return menu::make_link_toggle_entry(
+      row.links, records::DocumentLink{kind, target_id}, name, std::move(icon),
+      [weak, document = row.id](const records::DocumentLink& link, ui::Window& w, ui::App& app) {
+        (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.toggle_document_link(document, link, w, cx); });
+      });
+}
+}  // namespace
+}  // namespace sidebar
 
 void Sidebar::open_documents_view(ui::Context<Sidebar>& cx) {
   documents_view_ = true;
@@ -139,20 +155,11 @@ std::vector<menu::MenuEntry> Sidebar::build_document_menu(const records::Documen
         on_sidebar(weak, [page](Sidebar& s, ui::Window&, ui::Context<Sidebar>& cx) { s.select_and_open_page(page, false, cx); })));
     const auto targets = link_targets_of_workspace(entry.workspace_id);
     std::vector<MenuEntry> sub;
-    auto link_entry = [&](const std::pair<std::string, std::string>& target, records::DocumentLinkKind kind,
-                          std::string_view icon) {
-      const records::DocumentLink link{kind, target.first};
-      const bool linked = std::ranges::find(entry.links, link) != entry.links.end();
-      return MenuEntry::item(target.second)
-          .with_icon(MenuIcon::named(std::string(icon)))
-          .with_check(linked)
-          .on_select(on_sidebar(weak, [id = entry.id, link](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
-            s.toggle_document_link(id, link, w, cx);
-          }));
-    };
-    for (const auto& g : targets.groups) sub.push_back(link_entry(g, records::DocumentLinkKind::Group, "folder"));
+    for (const auto& [id, name] : targets.groups)
+      sub.push_back(sidebar::make_toggle_menu_entry(entry, weak, records::DocumentLinkKind::Group, id, name, "folder"));
     if (!targets.groups.empty() && !targets.spaces.empty()) sub.push_back(MenuEntry::separator());
-    for (const auto& sp : targets.spaces) sub.push_back(link_entry(sp, records::DocumentLinkKind::Space, "branch"));
+    for (const auto& [id, name] : targets.spaces)
+      sub.push_back(sidebar::make_toggle_menu_entry(entry, weak, records::DocumentLinkKind::Space, id, name, "branch"));
     if (sub.empty()) sub.push_back(MenuEntry::item("No groups or spaces yet").as_disabled());
     out.push_back(MenuEntry::item("Link to").with_icon(MenuIcon::named("pull-request")).with_children(std::move(sub)));
   }
@@ -271,13 +278,13 @@ void Sidebar::confirm_delete_document(const records::DocumentEntry& entry, ui::W
     if (const auto* list = docs::find_workspace_documents(lists_.document_groups, entry.workspace_id))
       inside = docs::count_items_inside(*list, entry.id);
   dialogs::confirm(docs::describe_document_delete(entry, inside),
-                   on_sidebar(cx.weak_view(), [ws = entry.workspace_id, id = entry.id](Sidebar& s, ui::Window& w,
-                                                                                      ui::Context<Sidebar>& scx) {
+                   on_sidebar(cx.weak_view(), [ws = entry.workspace_id, id = entry.id, entry](Sidebar& s, ui::Window& w,
+                                                                                             ui::Context<Sidebar>& scx) {
                      // The deletion shows at once: the document and all below it leave the list,
                      // and the page of one of them gives way to home, before the host answers
                      // (its list, read again after the change, has the last word).
                      if (auto* list = docs::find_workspace_documents(s.lists_.document_groups, ws)) {
-                       const auto gone = docs::ids_deleted_with(*list, id);
+                       const auto gone = docs::collect_subtree_ids(tree::order_as_tree(*list), entry, *list);
                        auto goes = [&](const std::string& d) { return std::ranges::find(gone, d) != gone.end(); };
                        std::erase_if(*list, [&](const records::DocumentEntry& d) { return goes(d.id); });
                        const auto* page = s.shown_ ? std::get_if<page_location::Document>(&*s.shown_) : nullptr;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <span>
 
 #include "api/client_documents.hpp"
 #include "api/client_host.hpp"
@@ -16,6 +17,7 @@
 #include "ui/kit/root.hpp"
 #include "views/blocks/look.hpp"
 #include "views/host_session.hpp"
+#include "views/menu/document_entries.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::pages::editor {
@@ -25,6 +27,17 @@ using block_editor::BlockEditorEvent;
 using Cx = EditorPage::Cx;
 
 namespace {
+
+// A "Link to" entry of the details' "Add link" menu: toggles the page's link, while the page is there.
+menu::MenuEntry make_toggle_menu_entry_twin(const ui::WeakView<EditorPage>& page, std::span<const records::DocumentLink> links,
+                                            records::DocumentLinkKind kind, const std::string& target_id,
+                                            const std::string& name, std::string icon) {
+  return menu::make_link_toggle_entry(
+      links, records::DocumentLink{kind, target_id}, name, std::move(icon),
+      [page](const records::DocumentLink& link, ui::Window& w, ui::App& app) {
+        (void)page.update(app, [&](EditorPage& p, Cx& pcx) { p.toggle_link(link, w, pcx); });
+      });
+}
 
 bool is_id_char(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == '-'; }
 
@@ -336,23 +349,13 @@ void EditorPage::save_links(std::vector<records::DocumentLink> links, ui::Window
 
 std::vector<menu::MenuEntry> EditorPage::build_link_menu_entries(ui::WeakView<EditorPage> weak) const {
   std::vector<menu::MenuEntry> entries;
-  auto has = [&](const records::DocumentLink& link) {
-    return detail_ && std::find(detail_->document.links.begin(), detail_->document.links.end(), link) !=
-                          detail_->document.links.end();
-  };
-  auto entry = [&](const std::pair<std::string, std::string>& target, records::DocumentLinkKind kind,
-                   std::string icon) {
-    records::DocumentLink link{kind, target.first};
-    return menu::MenuEntry::item(target.second)
-        .with_icon(menu::MenuIcon::named(std::move(icon)))
-        .with_check(has(link))
-        .on_select([weak, link](ui::Window& w, ui::App& app) {
-          (void)weak.update(app, [&](EditorPage& p, Cx& pcx) { p.toggle_link(link, w, pcx); });
-        });
-  };
-  for (const auto& g : context_.groups) entries.push_back(entry(g, records::DocumentLinkKind::Group, "folder"));
+  const std::span<const records::DocumentLink> links =
+      detail_ ? std::span<const records::DocumentLink>(detail_->document.links) : std::span<const records::DocumentLink>();
+  for (const auto& [id, name] : context_.groups)
+    entries.push_back(make_toggle_menu_entry_twin(weak, links, records::DocumentLinkKind::Group, id, name, "folder"));
   if (!context_.groups.empty() && !context_.spaces.empty()) entries.push_back(menu::MenuEntry::separator());
-  for (const auto& s : context_.spaces) entries.push_back(entry(s, records::DocumentLinkKind::Space, "branch"));
+  for (const auto& [id, name] : context_.spaces)
+    entries.push_back(make_toggle_menu_entry_twin(weak, links, records::DocumentLinkKind::Space, id, name, "branch"));
   if (entries.empty())
     entries.push_back(menu::MenuEntry::item("No groups or spaces in this workspace yet").as_disabled());
   return entries;

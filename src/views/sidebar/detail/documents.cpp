@@ -98,12 +98,18 @@ std::size_t count_items_inside(std::span<const records::DocumentEntry> documents
   return count;
 }
 
-std::vector<std::string> ids_deleted_with(std::span<const records::DocumentEntry> documents, std::string_view id) {
-  std::vector<std::string> out{std::string(id)};
-  for (const auto& d : documents) {
-    if (d.id == id) continue;
-    const auto ancestors = order::document_tree::collect_ancestors(documents, d.id);
-    if (std::ranges::any_of(ancestors, [&](const records::DocumentEntry& a) { return a.id == id; })) out.push_back(d.id);
+std::vector<std::string> collect_subtree_ids(std::vector<order::document_tree::DocumentTreeRow> rows,
+                                             const records::DocumentEntry& removed,
+                                             std::span<const records::DocumentEntry> documents) {
+  std::vector<std::string> out;
+  for (auto& row : rows) {
+    if (row.document.id == removed.id) {
+      out.push_back(std::move(row.document.id));
+      continue;
+    }
+    const auto ancestors = order::document_tree::collect_ancestors(documents, row.document.id);
+    if (std::ranges::any_of(ancestors, [&](const records::DocumentEntry& a) { return a.id == removed.id; }))
+      out.push_back(std::move(row.document.id));
   }
   return out;
 }

@@ -15,6 +15,7 @@
 #include "records/running.hpp"
 #include "records/workspaces.hpp"
 #include "views/model/dialogs/confirm_request.hpp"
+#include "views/sidebar/detail/document_tree.hpp"
 #include "views/sidebar/detail/host_lists.hpp"
 #include "views/sidebar/detail/listings.hpp"
 
@@ -57,9 +58,12 @@ BrainAgents collect_brain_agents(const BrainScope& scope, std::span<const record
 
 // Everything below the folder at any depth in its workspace's list (none loaded: 0).
 std::size_t count_items_inside(std::span<const records::DocumentEntry> documents, std::string_view folder_id);
-// The ids of the document and of every document whose chain of parents leads to it: what goes
-// when it is deleted.
-std::vector<std::string> ids_deleted_with(std::span<const records::DocumentEntry> documents, std::string_view id);
+// What goes when `removed` is deleted: over the workspace's tree rows (`order_as_tree` of
+// `documents`), in tree order, the removed document and every document whose chain of parents
+// leads to it; a document whose chain breaks (a parent that is not listed) is not below it.
+std::vector<std::string> collect_subtree_ids(std::vector<order::document_tree::DocumentTreeRow> rows,
+                                             const records::DocumentEntry& removed,
+                                             std::span<const records::DocumentEntry> documents);
 // The question before a document or folder goes: "Delete “Notes”?", "Delete the folder “Plans”?",
 // with how many items go with the folder.
 ConfirmRequest describe_document_delete(const records::DocumentEntry& entry, std::size_t items_inside);
