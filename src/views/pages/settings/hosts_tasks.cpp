@@ -83,18 +83,15 @@ std::optional<AppearanceChange> plan_icon_removal(const records::Host& host,
 }
 
 core::Result<void> send_change(const HostRoutes& routes, const AppearanceChange& change) {
+  namespace steps = pages::hosts;
   if (change.by_server) {
-    if (change.name) return api::client::rename_host(routes.local_api, change.server_key, *change.name);
-    return api::client::delete_host_icon(routes.local_api, change.server_key);
+    if (change.name) return steps::rename_on_server(routes, change.server_key, *change.name);
+    return steps::delete_picture_on_server(routes, change.server_key);
   }
-  using records::TextChange;
-  const TextChange name = !change.name         ? TextChange::keep()
-                          : change.name->empty() ? TextChange::clear()
-                                                 : TextChange::set(*change.name);
-  const TextChange icon = change.remove_icon ? TextChange::clear() : TextChange::keep();
-  auto written = remote::registry::update_host_appearance(routes.hosts_file, change.key, name, icon);
-  if (!written) return std::unexpected(std::move(written.error()));
-  return {};
+  if (change.name)
+    return steps::rename_saved(routes, change.key,
+                               change.name->empty() ? std::nullopt : std::optional<std::string>(*change.name));
+  return steps::clear_saved_picture(routes, change.key);
 }
 
 core::Result<records::HostConnectionReport> run_test(const api::client::Client& local_api, const records::Host& host) {
@@ -120,3 +117,36 @@ void apply_test_result(HostsSettingsState& page, const std::string& key,
 }
 
 }  // namespace views::tasks::hosts
+
+namespace views::pages::hosts {
+
+namespace {
+core::Result<void> rewrite_saved_host(const tasks::hosts::HostRoutes& routes, const std::string& file_key,
+                                      const records::TextChange& custom_name, const records::TextChange& icon) {
+  auto written = remote::registry::update_host_name_and_icon(routes.hosts_file, file_key, custom_name, icon);
+  if (!written) return std::unexpected(std::move(written.error()));
+  return {};
+}
+}  // namespace
+
+core::Result<void> delete_picture_on_server(const tasks::hosts::HostRoutes& routes, const std::string& server_key) {
+  return api::client::delete_host_icon(routes.local_api, server_key);
+}
+
+core::Result<void> clear_saved_picture(const tasks::hosts::HostRoutes& routes, const std::string& file_key) {
+  return rewrite_saved_host(routes, file_key, records::TextChange::keep(), records::TextChange::clear());
+}
+
+core::Result<void> rename_on_server(const tasks::hosts::HostRoutes& routes, const std::string& server_key,
+                                    const std::string& name) {
+  return api::client::rename_host(routes.local_api, server_key, name);
+}
+
+core::Result<void> rename_saved(const tasks::hosts::HostRoutes& routes, const std::string& file_key,
+                                const std::optional<std::string>& custom_name) {
+  return rewrite_saved_host(routes, file_key,
+                            custom_name ? records::TextChange::set(*custom_name) : records::TextChange::clear(),
+                            records::TextChange::keep());
+}
+
+}  // namespace views::pages::hosts

@@ -85,8 +85,31 @@ std::pair<RenameOutcome, std::optional<AppearanceChange>> plan_rename(HostsSetti
 std::optional<AppearanceChange> plan_icon_removal(const records::Host& host,
                                                   const std::optional<std::string>& local_profile_key);
 
-// Blocks (background only).
+// Blocks (background only): the one step of the change below.
 core::Result<void> send_change(const HostRoutes& routes, const AppearanceChange& change);
+
+}  // namespace views::tasks::hosts
+
+// The four steps a change of a host's name or picture takes, each one request to the local
+// server or one rewrite of the hosts file (background only). The server knows a host by its
+// server key; the file by its file key (its id, or its first address without one).
+namespace views::pages::hosts {
+
+// DELETE "/api/hosts/{server key}/icon".
+core::Result<void> delete_picture_on_server(const tasks::hosts::HostRoutes& routes, const std::string& server_key);
+// The saved host's `icon` cleared, its `customName` kept.
+core::Result<void> clear_saved_picture(const tasks::hosts::HostRoutes& routes, const std::string& file_key);
+// PATCH "/api/hosts/{server key}" with {"name": name}.
+core::Result<void> rename_on_server(const tasks::hosts::HostRoutes& routes, const std::string& server_key,
+                                    const std::string& name);
+// The saved host's `customName` set, or cleared without a name (it shows its own name again);
+// its `icon` kept.
+core::Result<void> rename_saved(const tasks::hosts::HostRoutes& routes, const std::string& file_key,
+                                const std::optional<std::string>& custom_name);
+
+}  // namespace views::pages::hosts
+
+namespace views::tasks::hosts {
 core::Result<records::HostConnectionReport> run_test(const api::client::Client& local_api, const records::Host& host);
 
 // The outcome of change number `serial` of a host beside it: a failure's text, or nothing; an
