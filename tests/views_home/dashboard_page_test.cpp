@@ -287,7 +287,7 @@ TEST_F(DashboardPageTest, OpenConversationOnlyWhileItsConversationIsLive) {
   ASSERT_TRUE(window->click("dashboard-conversation"));  // not live: no action
   h.t.run_for(50ms);
   EXPECT_TRUE(events.empty());
-  view->update(h.app(), [](DashboardPage& p, auto& cx) { p.set_conversation_live(true, cx); });
+  view->update(h.app(), [](DashboardPage& p, auto& cx) { p.set_conversation_listed(true, cx); });
   window->draw();
   ASSERT_TRUE(window->click("dashboard-conversation"));
   ASSERT_EQ(events.size(), 1u);

@@ -140,9 +140,9 @@ void DashboardPage::open_in_browser(ui::Window& window, Cx& cx) {
   open_page_in_browser(cx, window, api_, DashboardSource{dashboard_->id}, dashboard_->title);
 }
 
-void DashboardPage::set_conversation_live(bool live, Cx& cx) {
-  if (conversation_live_ == live) return;
-  conversation_live_ = live;
+void DashboardPage::set_conversation_listed(bool listed, Cx& cx) {
+  if (conversation_listed_ == listed) return;
+  conversation_listed_ = listed;
   cx.notify();
 }
 
@@ -175,7 +175,7 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
   auto conversation = blocks::render_button(cx.app(), "dashboard-conversation", std::nullopt, "Open conversation",
                                             blocks::ButtonStyle::ControlBordered);
   ui::AnyElement conversation_button;
-  if (d.conversation_id && conversation_live_) {
+  if (d.conversation_id && conversation_listed_) {
     conversation_button = std::move(conversation).on_click(
         cx.listener([id = *d.conversation_id](DashboardPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
           p.open_conversation(id, pcx);

@@ -37,7 +37,7 @@ class DashboardPage {
   // The background fetch of the page's loop: the dashboard record as the host answers it.
   static core::Result<records::Dashboard> load_dashboard(const api::client::Client& host, const std::string& id);
   // Written by the root view: the dashboard's conversation is in the sidebar's list, not archived.
-  void set_conversation_live(bool live, ui::Context<DashboardPage>& cx);
+  void set_conversation_listed(bool listed, ui::Context<DashboardPage>& cx);
 
   void apply_fetched_dashboard(core::Result<records::Dashboard> result, ui::Context<DashboardPage>& cx);
   void apply_refresh_result(core::Result<records::Dashboard> result, ui::Window& window,
@@ -47,7 +47,7 @@ class DashboardPage {
   const std::string& id() const { return id_; }
   bool not_found() const { return not_found_; }
   bool refreshing() const { return refreshing_; }
-  bool conversation_live() const { return conversation_live_; }
+  bool conversation_listed() const { return conversation_listed_; }
 
  private:
   // Keeps the record current for the page's life: a fetch at once, then another after each change
@@ -62,7 +62,7 @@ class DashboardPage {
   ui::Task<> poll_task_;
   api::client::Client api_;
   bool not_found_ = false;
-  bool conversation_live_ = false;
+  bool conversation_listed_ = false;
   bool refreshing_ = false;
 };
 
