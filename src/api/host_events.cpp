@@ -15,8 +15,8 @@ std::optional<std::string> text_member(const json::Value* object, std::string_vi
   return member->as_string();
 }
 
-MessageEndpoint read_endpoint(const json::Value* value) {
-  return MessageEndpoint{text_member(value, "conversationId"), text_member(value, "paneId")};
+LinkEnd read_endpoint(const json::Value* value) {
+  return LinkEnd{text_member(value, "conversationId"), text_member(value, "paneId")};
 }
 
 std::vector<std::string> read_texts(const json::Value* list) {
@@ -51,7 +51,7 @@ std::optional<HostEvent> decode_host_event(std::string_view data) {
   if (*type == "pull-requests") return PullRequests{};
   if (*type == "git") return Git{};
   if (*type == "conversation-seen") return ConversationSeen{};
-  if (*type == "message") return Message{read_endpoint(event->find("from")), read_endpoint(event->find("to"))};
+  if (*type == "message") return MessageLink{read_endpoint(event->find("from")), read_endpoint(event->find("to"))};
   if (*type == "codebase") return Codebase{read_texts(event->find("spaceIds"))};
   spdlog::debug("host event skipped: unknown type \"{}\"", *type);
   return std::nullopt;

@@ -39,17 +39,17 @@ struct ConversationSeen {
 };
 
 // One end of a message between agents: its "conversationId" and "paneId" when they are texts.
-struct MessageEndpoint {
+struct LinkEnd {
   std::optional<std::string> conversation_id;
   std::optional<std::string> pane_id;
-  bool operator==(const MessageEndpoint&) const = default;
+  bool operator==(const LinkEnd&) const = default;
 };
 // {"type":"message","from":{...},"to":{...}}: two agents messaged each other. A missing or
 // unreadable end has neither id.
-struct Message {
-  MessageEndpoint from;
-  MessageEndpoint to;
-  bool operator==(const Message&) const = default;
+struct MessageLink {
+  LinkEnd from;
+  LinkEnd to;
+  bool operator==(const MessageLink&) const = default;
 };
 
 // {"type":"codebase","spaceIds":[...]}: the code of these spaces changed. Items that are not
@@ -59,7 +59,7 @@ struct Codebase {
   bool operator==(const Codebase&) const = default;
 };
 
-using HostEvent = std::variant<Changed, PullRequests, Git, ConversationSeen, Message, Codebase>;
+using HostEvent = std::variant<Changed, PullRequests, Git, ConversationSeen, MessageLink, Codebase>;
 
 // One event's data text as a typed event; none (with a debug line) for text that is not a JSON
 // object, a "type" that is missing, not a text or unknown, and a "changed" event without a text

@@ -1026,7 +1026,7 @@ TEST(HostEvents, DispatchByType) {
   };
   for (const auto& c : cases) {
     auto [a_tx, a_rx] = core::channel<std::monostate>();
-    auto [b_tx, b_rx] = core::channel<views::HostMessage>();
+    auto [b_tx, b_rx] = core::channel<views::MessageLink>();
     auto [c_tx, c_rx] = core::channel<std::monostate>();
     auto [d_tx, d_rx] = core::channel<std::vector<std::string>>();
     const auto runners = state::changes::counter(state::changes::Topic::runners);
@@ -1045,13 +1045,13 @@ TEST(HostEvents, DispatchByType) {
     }
   }
   auto [a_tx, a_rx] = core::channel<std::monostate>();
-  auto [b_tx, b_rx] = core::channel<views::HostMessage>();
+  auto [b_tx, b_rx] = core::channel<views::MessageLink>();
   auto [c_tx, c_rx] = core::channel<std::monostate>();
   auto [d_tx, d_rx] = core::channel<std::vector<std::string>>();
   dispatch_line(R"({"type":"codebase","spaceIds":["a",1,"b"]})", {a_tx, b_tx, c_tx, d_tx});
   EXPECT_EQ(d_rx.try_recv(), (std::vector<std::string>{"a", "b"}));
   dispatch_line(R"({"type":"message","from":{"paneId":"p"},"to":{}})", {a_tx, b_tx, c_tx, d_tx});
-  EXPECT_EQ(b_rx.try_recv(), (views::HostMessage{{std::nullopt, "p"}, {}}));
+  EXPECT_EQ(b_rx.try_recv(), (views::MessageLink{{std::nullopt, "p"}, {}}));
 }
 
 // The sidebar's issue lists follow what pages report and what the new-issue form creates at once:

@@ -207,7 +207,7 @@ TEST(CanvasMessages, EachEndFindsItsFirstCard) {
   };
   const std::vector<sc::PlacedCard> cards = {placed("a", "c1", "p1"), placed("b", "c2", "p2"), placed("b2", "c2", "p3"),
                                              placed("group", std::nullopt, std::nullopt)};
-  using End = sc::MessageEndpoint;
+  using End = sc::LinkEnd;
   struct Case {
     const char* what;
     End from, to;

@@ -34,7 +34,7 @@
 namespace views::canvas {
 
 // One end of a message between two agents: its conversation, its pane, or both.
-using LinkEnd = state::canvas::MessageEndpoint;
+using LinkEnd = state::canvas::LinkEnd;
 
 // A curve drawn for a moment between the cards of two agents that messaged each other, hanging
 // below both (canvas units).

@@ -148,7 +148,7 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
     sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_muted_agents(shared.muted_agents, scx); });
     subscriptions_.push_back(
         cx.app().observe_global<notifications::Notifications>([weak = cx.weak_view()](ui::App& app) {
-          (void)weak.update(app, [](VasdelApp& root, ui::Context<VasdelApp>& rcx) { root.on_notifications_changed(rcx); });
+          (void)weak.update(app, [](VasdelApp& root, ui::Context<VasdelApp>& rcx) { root.sync_muted_agents(rcx); });
         }));
   }
 

@@ -71,13 +71,12 @@ struct PendingPullRequest {
 };
 
 // Two agents messaged each other, as the host's "message" event names them.
-using MessageEndpoint = api::host_events::MessageEndpoint;
-using HostMessage = api::host_events::Message;
+using api::host_events::MessageLink;
 
 // What the host event thread hands to the root view's listeners (one channel each).
 struct HostEventSenders {
   core::Sender<std::monostate> sidebar_refresh;  // A
-  core::Sender<HostMessage> messages;            // B
+  core::Sender<MessageLink> messages;            // B
   core::Sender<std::monostate> pull_requests;    // C
   core::Sender<std::vector<std::string>> codebase;  // D: space ids
 };
@@ -142,7 +141,7 @@ class VasdelApp {
   // The observer of the app-wide notification state: its muted agents (changed by the sidebar's
   // conversation menus) go into the session, saved, and into the sidebar's copy; nothing when they
   // are the same. A clicked notification's agent is opened by the notice stack, which owns the click.
-  void on_notifications_changed(ui::Context<VasdelApp>& cx);
+  void sync_muted_agents(ui::Context<VasdelApp>& cx);
 
   // ---- Navigation and the page factory (root/navigation/): locations and stored pages opened,
   // the page shown and its saved form, the page history, page events, closed entries, app tabs ----
@@ -153,6 +152,9 @@ class VasdelApp {
   void switch_workspace_for_page(std::string workspace, records::SavedPage page, ui::Context<VasdelApp>& cx);
   void navigate_history(bool back, ui::Window& window, ui::Context<VasdelApp>& cx);
   void record_page_visit(ui::Context<VasdelApp>& cx);
+  // Run once a page opened from a sidebar event is shown: the visit goes into the page history,
+  // then the context panel points at what the page shows.
+  void after_page_change(ui::Context<VasdelApp>& cx);
   void show_workspace_page(std::string workspace, ui::Window& window, ui::Context<VasdelApp>& cx);
   // What the host said of a restored page's item or space: a page whose target has gone gives way
   // to home, while it is still the page shown (or awaited) in that workspace.

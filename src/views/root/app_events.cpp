@@ -24,7 +24,7 @@ void handle_host_event(const api::host_events::HostEvent& event, const HostEvent
                    (void)senders.pull_requests.send({});
                    (void)senders.sidebar_refresh.send({});
                  },
-                 [&](const he::Message& message) { (void)senders.messages.send(message); },
+                 [&](const he::MessageLink& message) { (void)senders.messages.send(message); },
                  [&](const he::Git&) { (void)senders.sidebar_refresh.send({}); },
                  [&](const he::ConversationSeen&) { (void)senders.sidebar_refresh.send({}); },
                  [&](const he::Changed& changed) {
@@ -88,7 +88,7 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
   }));
 
   auto [a_tx, a_rx] = core::channel<std::monostate>();
-  auto [b_tx, b_rx] = core::channel<HostMessage>();
+  auto [b_tx, b_rx] = core::channel<MessageLink>();
   auto [c_tx, c_rx] = core::channel<std::monostate>();
   auto [d_tx, d_rx] = core::channel<std::vector<std::string>>();
   HostEventSenders senders{a_tx, b_tx, c_tx, d_tx};
@@ -111,8 +111,8 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
     return [rx = std::move(rx)](tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {
       while (auto message = co_await ui::recv(rx)) {
         const bool kept = task.update([&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
-          const canvas::LinkEnd from{message->from.conversation_id, message->from.pane_id};
-          const canvas::LinkEnd to{message->to.conversation_id, message->to.pane_id};
+          const canvas::LinkEnd& from = message->from;
+          const canvas::LinkEnd& to = message->to;
           if (pages::space_overview::start_link_curve(root.page_.view, from, to, rcx.app())) return;
           if (pages::listing::start_link_curve(root.page_.view, from, to, rcx.app())) return;
           // A workbench showing its space's canvas instead of the tab's panes.

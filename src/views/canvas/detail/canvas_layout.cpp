@@ -642,10 +642,10 @@ std::vector<std::string> sibling_agent_ids(const std::vector<CanvasCard>& cards,
   return {id};
 }
 
-std::optional<std::pair<const PlacedCard*, const PlacedCard*>> find_message_cards(const MessageEndpoint& from,
-                                                                                   const MessageEndpoint& to,
+std::optional<std::pair<const PlacedCard*, const PlacedCard*>> find_message_cards(const LinkEnd& from,
+                                                                                   const LinkEnd& to,
                                                                                    const std::vector<PlacedCard>& cards) {
-  const auto find = [&](const MessageEndpoint& end) -> const PlacedCard* {
+  const auto find = [&](const LinkEnd& end) -> const PlacedCard* {
     if (!end.conversation_id && !end.pane_id) return nullptr;
     for (const auto& placed : cards)
       if ((end.conversation_id && placed.card.conversation_id == end.conversation_id) ||

@@ -249,12 +249,12 @@ OpenTarget open_target(const CanvasCard& card, const std::vector<records::Conver
 std::vector<std::string> sibling_agent_ids(const std::vector<CanvasCard>& cards, const std::string& id);
 
 // One end of a message between agents as the host's "message" event names it.
-using MessageEndpoint = api::host_events::MessageEndpoint;
+using api::host_events::LinkEnd;
 // The two placed cards a message connects: each end's first card by its conversation id or its
 // pane id (either matches when both are named; nothing without either); none when an end has no
 // card or both ends land on the same card.
-std::optional<std::pair<const PlacedCard*, const PlacedCard*>> find_message_cards(const MessageEndpoint& from,
-                                                                                   const MessageEndpoint& to,
+std::optional<std::pair<const PlacedCard*, const PlacedCard*>> find_message_cards(const LinkEnd& from,
+                                                                                   const LinkEnd& to,
                                                                                    const std::vector<PlacedCard>& cards);
 
 }  // namespace state::canvas

@@ -12,6 +12,7 @@
 #include "api/client_spaces.hpp"
 #include "json/json.hpp"
 #include "views/root/app.hpp"
+#include "views/context/window_panels.hpp"
 #include "views/root/navigation/app_walks.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
 #include "views/host_session.hpp"
@@ -224,7 +225,7 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
     const auto& shown = dash->read(cx.app()).dashboard();
     const bool live = shown && pages::dashboard::conversation_is_live(shown->conversation_id,
                                                                       sidebar_.read(cx.app()).conversations());
-    dash->update(cx.app(), [&](pages::dashboard::DashboardPage& p, auto& pcx) { p.set_conversation_live(live, pcx); });
+    dash->update(cx.app(), [&](pages::dashboard::DashboardPage& p, auto& pcx) { p.set_conversation_listed(live, pcx); });
     return;
   }
   if (auto settings = page_.view.downcast<pages::settings::SettingsPage>()) {
@@ -582,9 +583,21 @@ void VasdelApp::apply_loaded_page_target(const records::SavedPage& page, const s
   open_target(std::move(resolved), window, cx);
 }
 
+void VasdelApp::after_page_change(ui::Context<VasdelApp>& cx) {
+  record_page_visit(cx);
+  if (auto* panels = context::existing_panels(window_, cx.app())) sync_context_panel(*panels, cx);
+}
+
 void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  // A page opened here is followed, once it is shown, by the page history and the context panel.
+  const auto after_open = [&cx] {
+    cx.defer([](VasdelApp& root, ui::Context<VasdelApp>& rcx) { root.after_page_change(rcx); });
+  };
   std::visit(core::Overloaded{
-                 [&](const sidebar_event::OpenPage& e) { open_page_location(e.location, window, cx); },
+                 [&](const sidebar_event::OpenPage& e) {
+                   open_page_location(e.location, window, cx);
+                   after_open();
+                 },
                  // A new app tab beside the current one, which stays shown; a location that is not
                  // kept in tabs opens none.
                  [&](const sidebar_event::OpenPageInNewTab& e) {
@@ -632,7 +645,7 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                        wb.set_canvas_mode(canvas, wcx);
                      });
                      push_home_lists(cx);
-                     record_page_visit(cx);
+                     after_open();
                      return;
                    }
                    const bool kept = kept_page_ && kept_page_->key == kept_key(pl::Space{e.space});
@@ -648,7 +661,7 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                        wb.set_canvas_mode(canvas, wcx);
                      });
                    }
-                   record_page_visit(cx);
+                   after_open();
                  },
                  [&](const sidebar_event::WorkspaceChanged& e) {
                    session_.workspace = e.workspace.value_or("general");
