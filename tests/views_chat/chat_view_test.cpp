@@ -374,6 +374,32 @@ TEST_F(ChatScreen, EmptyChatShowsItsHints) {
   save("empty-light");
 }
 
+// The list keeps the newest message in view until the reader takes it: scrolling up, or any
+// button pressed over the list (seen before the rows inside, which may keep their presses), stops
+// the following; "Latest" brings it back.
+TEST_F(ChatScreen, TheListFollowsTheNewestMessageUntilTheReaderTakesIt) {
+  open("c1", {820, 360});
+  ASSERT_TRUE(chat().follow_tail());
+  ASSERT_TRUE(shows("chat-scrollbar"));
+  const auto list = window->bounds("chat-list");
+  ASSERT_TRUE(list);
+  const ui::Point middle = list->center();
+  // A right-button press over a row, released at the bottom: following stops, then resumes.
+  window->mouse_down(middle, ui::MouseButton::Right);
+  EXPECT_FALSE(chat().follow_tail());
+  window->mouse_up(middle, ui::MouseButton::Right);
+  window->draw();
+  window->draw();
+  EXPECT_TRUE(chat().follow_tail());
+  // Scrolled up: no following, and "Latest" offers the way back.
+  window->scroll_pixels(middle, {0, 200});
+  window->draw();
+  EXPECT_FALSE(chat().follow_tail());
+  ASSERT_TRUE(wait_for([&] { return shows("chat-latest"); }));
+  EXPECT_TRUE(click("chat-latest"));
+  EXPECT_TRUE(chat().follow_tail());
+}
+
 // The stream drops in the middle of an answer; the view reconnects from before the unfinished
 // message, the host sends that message whole, and the text shows once.
 TEST_F(ChatScreen, ADroppedStreamResumesWithoutLosingOrDoublingText) {

@@ -96,6 +96,11 @@ class ChatView {
   void apply_agent_switch(std::optional<core::AppError> error, std::string tool, ui::Window& window, Cx& cx);
   // Scrolling and pressing over the list decide whether it keeps the newest message in view.
   void handle_list_scroll_wheel(const ui::ScrollWheelEvent& event, Cx& cx);
+  // A button pressed over the list, seen before anything inside it: the list stops following.
+  void handle_list_mouse_down(Cx& cx);
+  // A button released over the list: the next render follows again when the list was left
+  // within 24 pixels of its bottom.
+  void handle_list_mouse_up(Cx& cx);
   void handle_escape_key(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx);
 
   // The two loads' answers as they reach the view (skipped when it is gone): the whole chat, and

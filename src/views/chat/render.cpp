@@ -4,6 +4,7 @@
 #include "state/page_prefs.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
+#include "ui/kit/controls.hpp"
 #include "ui/kit/text_input.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/chrome.hpp"
@@ -314,18 +315,7 @@ struct ChatRender {
                     .track_scroll(v.scroll_)
                     .on_scroll_wheel([weak = cx.weak_view()](const ui::ScrollWheelEvent& e, ui::Window&, ui::App& a) {
                       (void)weak.update(a, [&](ChatView& view, ChatView::Cx& vcx) { view.handle_list_scroll_wheel(e, vcx); });
-                    })
-                    .on_mouse_down(ui::MouseButton::Left,
-                                   [weak = cx.weak_view()](const ui::MouseDownEvent&, ui::Window&, ui::App& a) {
-                                     (void)weak.update(a, [](ChatView& view, ChatView::Cx&) { view.follow_tail_ = false; });
-                                   })
-                    .on_mouse_up(ui::MouseButton::Left,
-                                 [weak = cx.weak_view()](const ui::MouseUpEvent&, ui::Window&, ui::App& a) {
-                                   (void)weak.update(a, [](ChatView& view, ChatView::Cx& vcx) {
-                                     view.recheck_tail_ = true;
-                                     vcx.notify();
-                                   });
-                                 });
+                    });
     if (v.messages_.empty()) list = std::move(list).justify_end();
     if (first > 0)
       list = std::move(list).child(row(ui::div()
@@ -353,7 +343,22 @@ struct ChatRender {
           row(ui::div().id("chat-load-error").text_size(px(12)).text_color(c(colors->danger())).child(ui::text(*v.load_error_))));
     }
 
+    // The area sees presses before the rows do: a row that keeps its click to itself (a tool
+    // call's fold) still stops the following.
     auto area = ui::div().relative().flex_grow().min_h(ui::px(0)).w_full().child(std::move(list));
+    // The kit's bar over the list's right edge: it takes no width from the messages and shows
+    // only while there is something to scroll.
+    area = std::move(area).child(ui::div().absolute().top(ui::px(0)).bottom(ui::px(0)).right(ui::px(0)).child(
+        ui::kit::Scrollbar("chat-scrollbar", ui::kit::ScrollSource::vertical(v.scroll_))));
+    for (const auto button : {ui::MouseButton::Left, ui::MouseButton::Right, ui::MouseButton::Middle}) {
+      area = std::move(area)
+                 .capture_mouse_down(button, [weak = cx.weak_view()](const ui::MouseDownEvent&, ui::Window&, ui::App& a) {
+                   (void)weak.update(a, [](ChatView& view, ChatView::Cx& vcx) { view.handle_list_mouse_down(vcx); });
+                 })
+                 .capture_mouse_up(button, [weak = cx.weak_view()](const ui::MouseUpEvent&, ui::Window&, ui::App& a) {
+                   (void)weak.update(a, [](ChatView& view, ChatView::Cx& vcx) { view.handle_list_mouse_up(vcx); });
+                 });
+    }
     if (!v.follow_tail_ && distance > kNearBottom) {
       area = std::move(area).child(
           ui::div()
@@ -413,6 +418,13 @@ void ChatView::handle_list_scroll_wheel(const ui::ScrollWheelEvent& event, Cx& c
   if (dy > 0) follow_tail_ = false;
   if (dy < 0) recheck_tail_ = true;
   if (dy != 0) cx.notify();
+}
+
+void ChatView::handle_list_mouse_down(Cx&) { follow_tail_ = false; }
+
+void ChatView::handle_list_mouse_up(Cx& cx) {
+  recheck_tail_ = true;
+  cx.notify();
 }
 
 void ChatView::handle_escape_key(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx) {
