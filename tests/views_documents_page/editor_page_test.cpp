@@ -461,6 +461,27 @@ TEST_F(EditorPageScreen, EscapeOnThePageClosesAnEmptyWritingPrompt) {
   EXPECT_TRUE(editor().ai_prompt().has_value()) << "a typed question is kept";
 }
 
+// Escape on the page while a block is being edited ends the editing, and the page takes the keys;
+// with no block being edited it changes nothing.
+TEST_F(EditorPageScreen, EscapeOnThePageEndsTheEditingOfABlock) {
+  open("d1", context_of_w1());
+  (void)window->key("escape");
+  window->draw();
+  EXPECT_FALSE(editor().focused_field().has_value());
+  const auto field = editor().blocks()[0].field;
+  h.app().update_in(field, &window->window(), [&](views::rich_text::RichField& f, auto& fcx) {
+    f.place_cursor(0, window->window(), fcx);
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return editor().focused_field().has_value();
+  }));
+  (void)window->key("escape");
+  window->draw();
+  EXPECT_FALSE(editor().focused_field().has_value());
+  EXPECT_FALSE(h.app().read(field).focus_handle().is_focused(window->window())) << "the page has the keys";
+}
+
 TEST_F(EditorPageScreen, TheFolderAndAddLinkTriggersStayOneRowHigh) {
   // Wide enough for the path, and so narrow that the path is cut: the folder mark and the path
   // share one 28 px row either way. ("Add link" itself breaks into two lines when narrow.)

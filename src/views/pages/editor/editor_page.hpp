@@ -90,6 +90,12 @@ class EditorPage {
 
   // ---- links and context ----
   // The window shows a refusal.
+  // Escape on the page while no menu of it is open: a block being edited (no writing prompt, no
+  // editor menu) stops being edited, and the page takes the keyboard.
+  void on_escape(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx);
+  // Escape that reached the page itself: a writing prompt that holds nothing yet (no question
+  // typed, nothing asked) closes, and the page takes the keyboard.
+  void close_empty_writing_prompt(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx);
   void toggle_link(const records::DocumentLink& link, ui::Window& window, Cx& cx);
   void save_links(std::vector<records::DocumentLink> links, ui::Window& window, Cx& cx);
   std::vector<menu::MenuEntry> build_link_menu_entries(ui::WeakView<EditorPage> weak) const;

@@ -9,6 +9,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/pages/editor/editor_page.hpp"
+#include "views/editor/page_escape.hpp"
 
 namespace views::pages::editor {
 
@@ -155,24 +156,37 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
           .bg(hsla(c.app()))
           .text_color(hsla(c.fg()))
           .track_focus(focus_handle_)
+          // Seen before the block's own keys, which would keep the keyboard in the block.
+          .capture_key_down(cx.listener([](EditorPage& p, const ui::KeyDownEvent& e, ui::Window& w, Cx& pcx) {
+            p.on_escape(e, w, pcx);
+          }))
           .on_key_down(cx.listener([](EditorPage& p, const ui::KeyDownEvent& e, ui::Window& w, Cx& pcx) {
-            // Escape closes a writing prompt that holds nothing yet (no question typed, nothing
-            // asked) when no menu is open, and the page keeps the keys.
-            if (e.keystroke.key != "escape" || p.link_menu_.is_open()) return;
-            ui::App& app = pcx.app();
-            const auto& editor = app.read(p.editor_);
-            const auto& prompt = editor.ai_prompt();
-            if (!prompt || editor.slash_menu() || prompt->phase.kind != block_editor::ai::AiPhase::Kind::Asking ||
-                !app.read(prompt->input).text().empty())
-              return;
-            p.editor_.update(app, [](block_editor::BlockEditor& b, ui::Context<block_editor::BlockEditor>& bcx) {
-              b.dismiss_ai_prompt(bcx);
-            });
-            p.focus_handle_.focus(w);
+            p.close_empty_writing_prompt(e, w, pcx);
           }))
           .child(blocks::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()), std::move(status)))
           .child(std::move(body))
           .child(menu::render_open_menu(cx.app(), link_menu_)));
+}
+
+void EditorPage::on_escape(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx) {
+  if (event.keystroke.key != "escape" || link_menu_.is_open()) return;
+  if (!block_editor::end_editing_on_escape(editor_, cx.app())) return;
+  window.stop_propagation();
+  if (!focus_handle_.is_focused(window)) focus_handle_.focus(window);
+}
+
+void EditorPage::close_empty_writing_prompt(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx) {
+  if (event.keystroke.key != "escape" || link_menu_.is_open()) return;
+  ui::App& app = cx.app();
+  const auto& editor = app.read(editor_);
+  const auto& prompt = editor.ai_prompt();
+  if (!prompt || editor.slash_menu() || prompt->phase.kind != block_editor::ai::AiPhase::Kind::Asking ||
+      !app.read(prompt->input).text().empty())
+    return;
+  editor_.update(app, [](block_editor::BlockEditor& b, ui::Context<block_editor::BlockEditor>& bcx) {
+    b.dismiss_ai_prompt(bcx);
+  });
+  focus_handle_.focus(window);
 }
 
 ui::AnyElement EditorPage::render_body(ui::Window&, Cx& cx) {

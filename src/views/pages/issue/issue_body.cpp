@@ -17,6 +17,7 @@
 #include "views/model/issues/issue_texts.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "views/pages/issue/issue_page.hpp"
+#include "views/editor/page_escape.hpp"
 #include "views/pages/issue/issue_rules.hpp"
 
 namespace views::pages::issue {
@@ -95,21 +96,22 @@ ui::AnyElement IssuePage::render(ui::Window& window, Cx& cx) {
                   .size_full()
                   .relative()
                   .min_h(ui::px(0))
-                  .on_key_down(cx.listener([](IssuePage& p, const ui::KeyDownEvent& e, ui::Window& w, Cx& pcx) {
-                    // Escape leaves the description for the page, unless a menu of the page or
-                    // of the editor takes it.
-                    if (e.keystroke.key != "escape" || p.menu_.is_open()) return;
-                    const block_editor::BlockEditor& editor = pcx.app().read(p.description_);
-                    if (!editor.focused_field() || editor.ai_prompt() || editor.slash_menu()) return;
-                    p.description_.update(pcx.app(), [](block_editor::BlockEditor& b,
-                                                        ui::Context<block_editor::BlockEditor>& bcx) {
-                      b.apply_dismiss(bcx);
-                    });
-                    if (!p.focus_.is_focused(w)) p.focus_.focus(w);
+                  // Seen before the description's own keys, which would keep the keyboard in the block.
+                  .capture_key_down(cx.listener([](IssuePage& p, const ui::KeyDownEvent& e, ui::Window& w, Cx& pcx) {
+                    p.on_escape(e, w, pcx);
                   }))
                   .child(blocks::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()),
                                                     detail_ ? render_actions(cx) : ui::AnyElement(ui::div())));
   return ui::AnyElement(std::move(page).child(render_body(window, cx)).child(menu::render_open_menu(cx.app(), menu_)));
+}
+
+void IssuePage::on_escape(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx) {
+  // Escape leaves the description for the page, unless a menu of the page or of the editor, or a
+  // writing prompt, takes it.
+  if (event.keystroke.key != "escape" || menu_.is_open()) return;
+  if (!block_editor::end_editing_on_escape(description_, cx.app())) return;
+  window.stop_propagation();
+  if (!focus_.is_focused(window)) focus_.focus(window);
 }
 
 ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {

@@ -51,6 +51,9 @@ class IssuePage {
 
   IssuePage(api::client::Client api, std::string issue_id, Cx& cx);
   ui::AnyElement render(ui::Window& window, Cx& cx);
+  // Escape while the description is being edited and no menu is open: the editing ends, the key
+  // goes no further and the page takes the keyboard.
+  void on_escape(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx);
 
   // Fetches the issue again; its answer is applied in the page's window.
   void load(Cx& cx);
