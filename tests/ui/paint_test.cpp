@@ -510,3 +510,49 @@ TEST(Paint, AnIconRenderedAheadPaintsAsOneRenderedInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// A large icon, long enough to render that a run can end while one is on its way.
+std::shared_ptr<const std::string> slow_icon() {
+  std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="#333">)";
+  for (int i = 0; i < 40; ++i)
+    svg += "<circle cx=\"12\" cy=\"12\" r=\"" + std::to_string(1 + i * 0.25) + "\" stroke-dasharray=\"0.3 0.2\"/>";
+  return std::make_shared<const std::string>(svg + "</svg>");
+}
+
+// Stopping the thread drops the icons it had not rendered; one asked for afterwards is rendered.
+TEST(Paint, StoppingTheIconThreadDropsWhatItHadNotRenderedAndALaterIconStartsItAgain) {
+  harness::TestApp t;
+  const auto icon = slow_icon();
+  std::vector<draw::Svg> asked;
+  for (std::uint64_t i = 0; i < 16; ++i) {
+    asked.push_back(draw::Svg{{{0, 0}, {600, 600}}, icon, 0x57090000 + i, std::nullopt, 0.0f, nullptr});
+    ui::platform::prepare_svg(asked.back(), 2.0f);
+  }
+  ui::platform::stop_preparing_svgs();
+  for (const auto& svg : asked) EXPECT_FALSE(ui::platform::svg_ready_ahead(svg, 2.0f));
+  const draw::Svg later{{{0, 0}, {20, 20}}, icon, 0x57091000, std::nullopt, 0.0f, nullptr};
+  ui::platform::prepare_svg(later, 1.0f);
+  EXPECT_TRUE(t.run_until([&] { return ui::platform::svg_ready_ahead(later, 1.0f); }, std::chrono::seconds(10)));
+}
+
+// A run that ends while icons are still being rendered ahead (a short test, a window closed at
+// once) exits cleanly: the platform's end stops the thread before the exit tears down the
+// painter's statics under it.
+TEST(PaintDeathTest, ARunEndingWhileIconsAreRenderedAheadExitsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        {
+          harness::TestApp t;
+          const auto icon = slow_icon();
+          for (std::uint64_t i = 0; i < 64; ++i)
+            ui::platform::prepare_svg(draw::Svg{{{0, 0}, {300, 300}}, icon, 0x570a0000 + i, std::nullopt, 0.0f, nullptr}, 2.0f);
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

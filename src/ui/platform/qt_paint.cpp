@@ -568,13 +568,19 @@ QImage svg_picture(const std::string& data, const SvgSize& size) {
 // heap. Painting takes a picture that is ready and renders the others itself.
 class IconsAhead {
  public:
-  ~IconsAhead() {
+  ~IconsAhead() { stop(); }
+  // Ends the thread, dropping what it has not rendered; a later `want` starts it again.
+  void stop() {
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
+      queue_.clear();
+      wanted_.clear();
     }
     wake_.notify_one();
     if (worker_.joinable()) worker_.join();
+    std::lock_guard lock(mutex_);
+    stopping_ = false;
   }
   void want(std::string key, std::shared_ptr<const std::string> data, const SvgSize& size) {
     std::lock_guard lock(mutex_);
@@ -1069,6 +1075,8 @@ void prepare_svg(const draw::Svg& s, float scale) {
 }
 
 bool svg_ready_ahead(const draw::Svg& s, float scale) { return icons_ahead().ready(svg_key(s, svg_size(s, scale))); }
+
+void stop_preparing_svgs() { icons_ahead().stop(); }
 
 bool fills_every_pixel(const Scene& scene, QSize device, float scale) {
   const auto* box = scene.ops().empty() ? nullptr : std::get_if<draw::Quad>(&scene.ops().front());

@@ -39,6 +39,11 @@ void paint_scene(QPainter& painter, const Scene& scene, float scale, const QRegi
 void prepare_svg(const draw::Svg& svg, float scale);
 // Whether the icon's picture rendered ahead waits to be painted.
 bool svg_ready_ahead(const draw::Svg& svg, float scale);
+// Ends the thread that renders icons ahead, dropping what it has not rendered (a later prepare
+// starts it again). The platform calls it as it ends: the application object lives on to the
+// process's exit, and a picture still being rendered while the exit tears down the painter's
+// statics would crash it.
+void stop_preparing_svgs();
 // Whether the scene's first op gives every pixel of a picture of `device` pixels at `scale` one
 // opaque colour, whatever the picture held before.
 bool fills_every_pixel(const Scene& scene, QSize device, float scale);

@@ -473,6 +473,7 @@ class QtPlatform final : public Platform {
     receiver_ = new QObject();
   }
   ~QtPlatform() override {
+    platform::stop_preparing_svgs();
     // Queued calls addressed to the receiver die with it.
     delete receiver_;
   }
