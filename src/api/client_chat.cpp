@@ -19,7 +19,7 @@ json::Array attachments_to_json(const std::vector<AttachedFile>& files) {
   json::Array out;
   out.reserve(files.size());
   for (const auto& f : files)
-    out.push_back(body({{"kind", paths::is_image_file_name(f.path) ? "image" : "file"}, {"path", f.path}, {"name", f.name}}));
+    out.push_back(body({{"kind", paths::is_image_path(f.path) ? "image" : "file"}, {"path", f.path}, {"name", f.name}}));
   return out;
 }
 

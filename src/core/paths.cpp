@@ -5,7 +5,7 @@
 
 namespace paths {
 
-bool is_image_file_name(std::string_view path) {
+bool is_image_path(std::string_view path) {
   if (path.size() <= 3) return false;
   const std::string lower = core::to_lower_ascii(path);
   for (std::string_view ending : {".png", ".jpg", ".gif", ".jpeg", ".webp"})

@@ -8,7 +8,7 @@ namespace paths {
 
 // Whether the file name (or a path ending in one) names a picture: it ends, ASCII letter case
 // aside, in ".png", ".jpg", ".gif", ".jpeg" or ".webp"; a text of three bytes or fewer never does.
-bool is_image_file_name(std::string_view path);
+bool is_image_path(std::string_view path);
 
 // "%" and two hexadecimal digits become that byte; any other "%" stays; the bytes then read as
 // UTF-8, each invalid sequence replaced by U+FFFD.

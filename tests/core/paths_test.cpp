@@ -33,7 +33,7 @@ TEST(Paths, ImagePathsByTheirEnding) {
       {"gif", false},          {"png", false},   {"", false},      // three bytes or fewer never are
       {"shot.png.zip", false}, {"notes.txt", false}, {"PHOTO.JPEG", true}, {"a.jp", false}, {"clip.webm", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(paths::is_image_file_name(c.path), c.image) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(paths::is_image_path(c.path), c.image) << c.path;
 }
 
 }  // namespace

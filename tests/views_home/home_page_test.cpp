@@ -65,6 +65,12 @@ TEST(HomeGreeting, SummaryLineAndFinalPrompt) {
   EXPECT_EQ(home::final_prompt("fix it", {}), "fix it");
   EXPECT_EQ(home::final_prompt("", std::span(two).first(1)), "Look at the attached files:\n- /up/a.png");
   EXPECT_EQ(home::final_prompt("fix it", two), "fix it\n\nAttached files:\n- /up/a.png\n- /up/b.txt");
+
+  // Pictures by their ending, letter case aside; each side keeps the order it was given.
+  const auto split = home::split_image_attachments(
+      {"/up/b.txt", "/up/SHOT.PNG", "/up/photo.jpeg.txt", "/up/c.webp", "gif", "/up/a.jpg", "/up/.gif"});
+  EXPECT_EQ(split.images, (std::vector<std::string>{"/up/SHOT.PNG", "/up/c.webp", "/up/a.jpg", "/up/.gif"}));
+  EXPECT_EQ(split.others, (std::vector<std::string>{"/up/b.txt", "/up/photo.jpeg.txt", "gif"}));
 }
 
 // Lists as the root view hands them over.
@@ -482,17 +488,19 @@ TEST_F(HomePageTest, EnterStartsOnceAndTheComposerIsKept) {
     return Response::json(R"({"path": "/host/uploads/)" + r.params.at("name") + R"("})");
   });
   const fs::path file = fs::path(prefs).replace_extension("notes.txt");
+  const fs::path picture = fs::path(prefs).replace_extension("shot.png");
   { std::ofstream(file) << "notes"; }
+  { std::ofstream(picture) << "png"; }
   {
     state::HomePrefs saved;
     saved.draft = "  fix the login  ";
-    saved.attachments = {file, "/nowhere/gone.txt"};
+    saved.attachments = {file, "/nowhere/gone.txt", picture};
     ASSERT_TRUE(saved.save_to(prefs));
   }
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {1000, 800});
   // A restored attachment whose file is gone is dropped.
-  ASSERT_EQ(view.read(h.app()).attachments().size(), 1u);
+  ASSERT_EQ(view.read(h.app()).attachments().size(), 2u);
   std::vector<views::page_event::StartTab> starts;
   auto sub = h.app().new_view<int>([](auto&) { return 0; });
   ui::Subscription s = sub.update(h.app(), [&](int&, ui::Context<int>& cx) {
@@ -503,7 +511,9 @@ TEST_F(HomePageTest, EnterStartsOnceAndTheComposerIsKept) {
   window.draw();
   ASSERT_TRUE(window.click("home-ask"));
   ASSERT_TRUE(h.run_until([&] { return !starts.empty(); }));
+  // The text file is named in the prompt; the picture goes with it as an image.
   EXPECT_EQ(starts[0].prompt, "fix the login\n\nAttached files:\n- /host/uploads/" + file.filename().string());
+  EXPECT_EQ(starts[0].files, (std::vector<std::string>{"/host/uploads/" + picture.filename().string()}));
   EXPECT_EQ(starts[0].kind, views::page_event::StartKind::Foreground);
   // The composer is tidied and the prefs say so; a second start within the guard is ignored.
   EXPECT_EQ(view.read(h.app()).composer().read(h.app()).text(), "");
@@ -514,6 +524,7 @@ TEST_F(HomePageTest, EnterStartsOnceAndTheComposerIsKept) {
   h.t.run_for(std::chrono::milliseconds(200));
   EXPECT_EQ(starts.size(), 1u);
   fs::remove(file);
+  fs::remove(picture);
 }
 
 TEST_F(HomePageTest, AFailedUploadKeepsTheComposerAndSaysWhy) {

@@ -461,7 +461,10 @@ void HomePage::finish_start(core::Result<std::vector<std::string>> uploaded, Com
     return;
   }
   const auto kind = start.foreground ? page_event::StartKind::Foreground : page_event::StartKind::Background;
-  cx.emit(PageEvent{page_event::StartTab{start.target, final_prompt(start.text, *uploaded), {}, kind, std::move(start.launch)}});
+  // Pictures go to the agent as images; any other file is named in the prompt.
+  auto split = split_image_attachments(std::move(*uploaded));
+  cx.emit(PageEvent{page_event::StartTab{start.target, final_prompt(start.text, split.others), std::move(split.images), kind,
+                                         std::move(start.launch)}});
   clear_composer(cx);
   if (!start.foreground) {
     last_start_.reset();
