@@ -47,6 +47,9 @@ struct PipelineAgent;
 }  // namespace views::pages::pipeline
 
 namespace views {
+namespace app {
+struct OpenChecks;
+}
 namespace context {
 struct OpenFileEvent;
 struct WindowPanels;
@@ -147,6 +150,9 @@ class VasdelApp {
   // the page shown and its saved form, the page history, page events, closed entries, app tabs ----
 
   void open_page_location(PageLocation location, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // A request's checks: the page already showing that request turns to them in place; any other
+  // request's page opens with the check waiting for it.
+  void open_checks(const app::OpenChecks& action, ui::Window& window, ui::Context<VasdelApp>& cx);
   void open_target(records::SavedPage page, ui::Window& window, ui::Context<VasdelApp>& cx);
   void build_page_view(PageLocation location, ui::Window& window, ui::Context<VasdelApp>& cx);
   void switch_workspace_for_page(std::string workspace, records::SavedPage page, ui::Context<VasdelApp>& cx);

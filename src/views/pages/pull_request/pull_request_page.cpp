@@ -38,10 +38,7 @@ PullRequestPage::PullRequestPage(api::client::Client client, std::string space_i
   // Scrolling by hand lets go of the file a jump brought into view; the next render finds the
   // top file, the diffs to load and the sticky header for the new position.
   list_state_.set_scroll_handler([weak = cx.weak_view()](const ui::ListScrollEvent&, ui::Window&, ui::App& app) {
-    (void)weak.update(app, [](PullRequestPage& page, Cx& pcx) {
-      page.revealed_file_.reset();
-      pcx.notify();
-    });
+    (void)weak.update(app, [](PullRequestPage& page, Cx& pcx) { page.clear_scroll_text(pcx); });
   });
   // The code view options are the app's: a change made from any pane's menu shows here at once.
   code_view_ = common::CodeView::ensure_global(cx.app());
@@ -455,6 +452,13 @@ void PullRequestPage::set_all_collapsed(bool collapsed, Cx& cx) {
   for (const auto& f : *files) collapsed_[f.path] = collapsed;
   cx.notify();
 }
+
+void PullRequestPage::clear_scroll_text(Cx& cx) {
+  revealed_file_.reset();
+  cx.notify();
+}
+
+void PullRequestPage::open_checks_for(std::optional<records::ChecksSelection> check, Cx& cx) { show_checks(cx, check); }
 
 void PullRequestPage::show_checks(Cx& cx, std::optional<records::ChecksSelection> selection) {
   if (view_ != PageView::Checks) {

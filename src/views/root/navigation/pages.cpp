@@ -24,6 +24,7 @@
 #include "views/pages/issue/issue_page.hpp"
 #include "views/pages/empty/empty_page.hpp"
 #include "views/pages/home/home_page.hpp"
+#include "views/app_keys.hpp"
 #include "views/workbench/workbench.hpp"
 #include "views/pages/listing/listing_page.hpp"
 #include "views/pages/pipeline/pipeline_page.hpp"
@@ -464,6 +465,29 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
       });
     }
   record_page_visit(cx);
+}
+
+void VasdelApp::open_checks(const app::OpenChecks& action, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  std::optional<records::ChecksSelection> check;
+  if (action.check) check = records::ChecksSelection{action.check->run, action.check->job};
+  // The request already shown keeps its page: it turns to its checks there.
+  if (auto shown = page_.view.downcast<pages::pull_request::PullRequestPage>()) {
+    const auto& page = shown->read(cx.app());
+    if (page.space_id() == action.space && page.number() == action.number) {
+      (void)shown->update(cx.app(), [&](pages::pull_request::PullRequestPage& p,
+                                        ui::Context<pages::pull_request::PullRequestPage>& pcx) {
+        p.open_checks_for(check, pcx);
+      });
+      return;
+    }
+  }
+  PendingPullRequest pending{std::nullopt, std::nullopt, action.space, action.number};
+  if (action.check) {
+    pending.run = action.check->run;
+    pending.job = action.check->job;
+  }
+  pending_pull_request_ = std::move(pending);
+  open_page_location(page_location::PullRequest{action.space, action.number}, window, cx);
 }
 
 void VasdelApp::open_page_location(PageLocation location, ui::Window& window, ui::Context<VasdelApp>& cx) {

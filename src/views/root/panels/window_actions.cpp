@@ -41,26 +41,7 @@ ui::Div VasdelApp::with_window_actions(ui::Div root, ui::Context<VasdelApp>& cx)
                a.open_page_location(page_location::PullRequest{o.space, o.number}, w, acx);
              }))
              .on_action<OpenChecks>(cx.listener([](VasdelApp& a, const OpenChecks& o, ui::Window& w, ui::Context<VasdelApp>& acx) {
-               // The request already shown keeps its page: it turns to its checks there.
-               if (auto shown = a.page_.view.downcast<pages::pull_request::PullRequestPage>()) {
-                 const auto& page = shown->read(acx.app());
-                 if (page.space_id() == o.space && page.number() == o.number) {
-                   std::optional<records::ChecksSelection> selection;
-                   if (o.check) selection = records::ChecksSelection{o.check->run, o.check->job};
-                   (void)shown->update(acx.app(), [&](pages::pull_request::PullRequestPage& p,
-                                                      ui::Context<pages::pull_request::PullRequestPage>& pcx) {
-                     p.show_checks(pcx, selection);
-                   });
-                   return;
-                 }
-               }
-               PendingPullRequest pending{std::nullopt, std::nullopt, o.space, o.number};
-               if (o.check) {
-                 pending.run = o.check->run;
-                 pending.job = o.check->job;
-               }
-               a.pending_pull_request_ = std::move(pending);
-               a.open_page_location(page_location::PullRequest{o.space, o.number}, w, acx);
+               a.open_checks(o, w, acx);
              }))
              .on_action<LeaveSettings>(cx.listener([](VasdelApp& a, const LeaveSettings&, ui::Window& w, ui::Context<VasdelApp>& acx) {
                if (a.page_.kind != PageKind::Settings && a.page_.kind != PageKind::AppSettings) {
