@@ -177,6 +177,16 @@ TEST(ImportsPanel, AnImportSendsTheTickedRowsThatCanStillGo) {
   EXPECT_EQ(panel.rows[3].status_text, "sp");
   EXPECT_TRUE(panel.busy());
 
+  // A row already importing stays so and still gives its path; a failure's text goes.
+  std::vector<imports::ImportRow> marked = {row("/a", RowStatus::Importing), row("/b", RowStatus::Failed, true, "why"),
+                                            row("/c", RowStatus::Idle)};
+  const std::size_t positions[] = {1, 0};
+  EXPECT_EQ(imports::mark_sources_busy(positions, marked), (std::vector<std::string>{"/b", "/a"}));
+  EXPECT_EQ(marked[0].status, RowStatus::Importing);
+  EXPECT_EQ(marked[1].status, RowStatus::Importing);
+  EXPECT_TRUE(marked[1].status_text.empty());
+  EXPECT_EQ(marked[2].status, RowStatus::Idle);
+
   imports::ImportsPanelState nothing;
   nothing.rows = {row("/unticked", RowStatus::Idle, false), row("/done", RowStatus::Imported)};
   EXPECT_FALSE(imports::begin_import(nothing).has_value());

@@ -111,8 +111,7 @@ void ImportsPanel::run(ui::Context<ImportsPanel>& cx) { tasks::imports::import_s
 void ImportsPanel::toggle_row(std::size_t index, ui::Context<ImportsPanel>& cx) {
   if (state_.busy() || index >= state_.rows.size()) return;
   auto& r = state_.rows[index];
-  if (r.status == RowStatus::Imported) return;
-  r.checked = !r.checked;
+  if (r.status != RowStatus::Imported) r.checked = !r.checked;
   cx.notify();
 }
 
@@ -134,7 +133,7 @@ ui::AnyElement outcome_label(ui::App& app, bool imported) {
 
 }  // namespace
 
-ui::AnyElement ImportsPanel::render_rows(ui::Context<ImportsPanel>& cx) {
+ui::AnyElement ImportsPanel::render_project_rows(ui::Context<ImportsPanel>& cx) {
   ui::App& app = cx.app();
   std::vector<ui::AnyElement> rows;
   const auto& all = state_.rows;
@@ -284,7 +283,7 @@ ui::AnyElement ImportsPanel::render(ui::Window&, ui::Context<ImportsPanel>& cx) 
     }
     case ImportsLoadState::Loaded: {
       if (!listed.empty()) {
-        body = std::move(body).child(render_rows(cx));
+        body = std::move(body).child(render_project_rows(cx));
         bool any_tabs = false;
         for (const auto& r : listed) any_tabs = any_tabs || r.project.tabs > 0;
         if (any_tabs) {

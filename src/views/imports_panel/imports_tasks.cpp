@@ -82,15 +82,27 @@ void toggle_resume_agents(ImportsPanelState& panel) {
   if (panel.open_sessions) panel.resume_agents = !panel.resume_agents;
 }
 
-std::optional<ImportRequest> begin_import(ImportsPanelState& panel) {
-  ImportRequest request;
-  for (ImportRow& row : panel.rows) {
-    if (!row.checked || row.status == RowStatus::Imported || row.status == RowStatus::Importing) continue;
-    row.status_text.clear();
+std::vector<std::string> mark_sources_busy(std::span<const std::size_t> positions, std::vector<ImportRow>& rows) {
+  std::vector<std::string> paths;
+  paths.reserve(positions.size());
+  for (const std::size_t i : positions) {
+    ImportRow& row = rows[i];
     row.status = RowStatus::Importing;
-    request.paths.push_back(row.project.path);
+    row.status_text.clear();
+    paths.push_back(row.project.path);
   }
-  if (request.paths.empty()) return std::nullopt;
+  return paths;
+}
+
+std::optional<ImportRequest> begin_import(ImportsPanelState& panel) {
+  std::vector<std::size_t> chosen;
+  for (std::size_t i = 0; i < panel.rows.size(); ++i) {
+    const ImportRow& row = panel.rows[i];
+    if (row.checked && row.status != RowStatus::Imported && row.status != RowStatus::Importing) chosen.push_back(i);
+  }
+  if (chosen.empty()) return std::nullopt;
+  ImportRequest request;
+  request.paths = mark_sources_busy(chosen, panel.rows);
   request.workspace_id = panel.workspace_id;
   request.open_sessions = panel.open_sessions;
   request.resume_agents = panel.resume_agents && panel.open_sessions;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -86,6 +87,9 @@ struct ImportRequest {
   bool resume_agents = false;
 };
 std::optional<ImportRequest> begin_import(ImportsPanelState& panel);
+// The rows at `positions` (each inside `rows`) turn importing, a text they carried dropped, even
+// one already importing; their paths, in the positions' order, are what the import sends.
+std::vector<std::string> mark_sources_busy(std::span<const std::size_t> positions, std::vector<ImportRow>& rows);
 
 // ---- the panel's tasks ----
 

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "api/client.hpp"
@@ -117,6 +119,18 @@ class Onboarding {
              ui::Context<Onboarding>& cx);
 
   ui::AnyElement render(ui::Window& window, ui::Context<Onboarding>& cx);
+
+  // The choice rows of the agents and folder steps, appended to `out` (whose new length they
+  // return), each row named by its running index `start` + position. A launcher row is checked
+  // when it is `current` and chooses it on a click; the seats row (index 1) draws no separator.
+  static std::size_t render_launcher_choices(std::span<const std::uint8_t> launchers, std::size_t start,
+                                             std::uint8_t current, ui::Context<Onboarding>& cx,
+                                             std::vector<ui::AnyElement>& out);
+  // A suggested project is checked while the folder field holds exactly its path (trimmed) and
+  // puts its path there on a click; every row keeps its separator, the field's row follows.
+  static std::size_t render_project_choices(std::span<const records::FolderSuggestion> projects, std::size_t start,
+                                            std::string_view folder, ui::Context<Onboarding>& cx,
+                                            std::vector<ui::AnyElement>& out);
 
   void continue_step(ui::Window& window, ui::Context<Onboarding>& cx);
   void go_back(ui::Context<Onboarding>& cx);

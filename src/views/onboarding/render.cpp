@@ -446,20 +446,6 @@ struct Render {
         .id("check-" + std::to_string(i));
   }
 
-  ui::AnyElement launcher_row(std::uint8_t launcher, bool marked) {
-    const bool direct = launcher == kDirect;
-    std::string description =
-        direct ? "vasdel starts the agent's own command (claude) on its default account"
-               : fmt::format("Through seats ({}), to keep several accounts of a tool signed in", kSeatsRepository);
-    return settings::render_setting_row(app, direct ? "Run agents directly" : "Use seats for several accounts",
-                                        std::move(description), ui::AnyElement(render_check_mark(app, marked)), !direct)
-        .id(direct ? "launcher-direct" : "launcher-seats")
-        .cursor_pointer()
-        .on_click(on([launcher](Onboarding& v, ui::Window&, ui::Context<Onboarding>& vcx) {
-          v.choose_launcher(launcher, vcx);
-        }));
-  }
-
   ui::AnyElement machine_check() {
     const SetupState& setup = o.setup_;
     if (setup.kind == SetupState::Kind::Failed && setup.error == kOlderServer) {
@@ -475,8 +461,8 @@ struct Render {
     const std::uint8_t effective = o.effective_launcher();
     if (loaded) {
       std::vector<ui::AnyElement> rows;
-      rows.push_back(launcher_row(kDirect, effective == kDirect));
-      rows.push_back(launcher_row(kSeats, effective == kSeats));
+      static constexpr std::uint8_t kLaunchers[] = {kDirect, kSeats};
+      (void)Onboarding::render_launcher_choices(kLaunchers, 0, effective, cx, rows);
       col = std::move(col).child(settings::render_settings_card(app, std::move(rows)));
     }
     if (o.launcher_error_)
@@ -542,18 +528,9 @@ struct Render {
     const bool listed = panel.load_state() == imports_panel::ImportsLoadState::Loaded && panel.source_count() > 0;
 
     std::vector<ui::AnyElement> folder_rows;
-    bool matched = false;
-    for (std::size_t i = 0; i < o.folders_.size(); ++i) {
-      const auto& f = o.folders_[i];
-      const bool marked = !folder.empty() && folder == f.path;
-      matched = matched || marked;
-      folder_rows.push_back(settings::render_setting_row(app, f.name, f.path, ui::AnyElement(render_check_mark(app, marked)), false)
-                                .id("folder-" + std::to_string(i))
-                                .cursor_pointer()
-                                .on_click(on([path = f.path](Onboarding& v, ui::Window&, ui::Context<Onboarding>& vcx) {
-                                  v.toggle_folder_suggestion(path, vcx);
-                                })));
-    }
+    const bool matched =
+        !folder.empty() && std::ranges::any_of(o.folders_, [&](const records::FolderSuggestion& f) { return f.path == folder; });
+    (void)Onboarding::render_project_choices(o.folders_, 0, folder, cx, folder_rows);
     if (o.folders_loading_)
       for (int i = 0; i < 2; ++i)
         folder_rows.push_back(settings::render_placeholder_row(app, "folder-skeleton-" + std::to_string(i), look.zoomed(16),
@@ -884,6 +861,50 @@ struct Render {
     return root;
   }
 };
+
+std::size_t Onboarding::render_launcher_choices(std::span<const std::uint8_t> launchers, std::size_t start,
+                                               std::uint8_t current, ui::Context<Onboarding>& cx,
+                                               std::vector<ui::AnyElement>& out) {
+  ui::App& app = cx.app();
+  for (std::size_t k = 0; k < launchers.size(); ++k) {
+    const std::uint8_t launcher = launchers[k];
+    const bool direct = launcher == kDirect;
+    std::string description =
+        direct ? "vasdel starts the agent's own command (claude) on its default account"
+               : fmt::format("Through seats ({}), to keep several accounts of a tool signed in", kSeatsRepository);
+    out.push_back(ui::div()
+                      .id(direct ? "launcher-direct" : "launcher-seats")
+                      .w_full()
+                      .flex_col()
+                      .cursor_pointer()
+                      .on_click(cx.listener([launcher](Onboarding& v, const ui::ClickEvent&, ui::Window&,
+                                                       ui::Context<Onboarding>& vcx) { v.choose_launcher(launcher, vcx); }))
+                      .child(settings::render_setting_row(app, direct ? "Run agents directly" : "Use seats for several accounts",
+                                                          std::move(description),
+                                                          ui::AnyElement(render_check_mark(app, launcher == current)),
+                                                          start + k == 1)));
+  }
+  return out.size();
+}
+
+std::size_t Onboarding::render_project_choices(std::span<const records::FolderSuggestion> projects, std::size_t start,
+                                              std::string_view folder, ui::Context<Onboarding>& cx,
+                                              std::vector<ui::AnyElement>& out) {
+  ui::App& app = cx.app();
+  for (std::size_t k = 0; k < projects.size(); ++k) {
+    const auto& f = projects[k];
+    const bool marked = !folder.empty() && folder == f.path;
+    out.push_back(ui::div()
+                      .id("folder-" + std::to_string(start + k))
+                      .w_full()
+                      .flex_col()
+                      .cursor_pointer()
+                      .on_click(cx.listener([path = f.path](Onboarding& v, const ui::ClickEvent&, ui::Window&,
+                                                            ui::Context<Onboarding>& vcx) { v.toggle_folder_suggestion(path, vcx); }))
+                      .child(settings::render_setting_row(app, f.name, f.path, ui::AnyElement(render_check_mark(app, marked)), false)));
+  }
+  return out.size();
+}
 
 ui::AnyElement Onboarding::render(ui::Window& window, ui::Context<Onboarding>& cx) {
   // A field left behind by its step (Enter in the folder field continues to step 4) would keep the
