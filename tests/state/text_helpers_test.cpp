@@ -144,6 +144,14 @@ TEST(HeavyQueue, SplitByStateAndOrigin) {
   ASSERT_EQ(split->waiting.size(), 2u);
   EXPECT_EQ(split->waiting[0].id, "a");
   EXPECT_EQ(split->waiting[1].id, "ab");
+  // The partition alone keeps the order it is given.
+  const auto kept = state::heavy_queue::partition_running(
+      {command("b", 5, "running"), command("ab", 5, "Running"), command("z", -1, "running"), command("a", 1, "queued")});
+  EXPECT_EQ(kept.running.size(), 2u);
+  EXPECT_EQ(kept.running.front().id, "b");
+  ASSERT_EQ(kept.waiting.size(), 2u);
+  EXPECT_EQ(kept.waiting[0].id, "ab");
+  EXPECT_EQ(kept.waiting[1].id, "a");
 
   using state::heavy_queue::describe_origin;
   EXPECT_EQ(describe_origin("C:\\work\\app\\", std::nullopt, std::nullopt), "in app");

@@ -185,6 +185,13 @@ menu::MenuEntry RunPullsParts::make_open_agent_entry(const Sidebar& s, std::stri
   });
 }
 
+std::vector<menu::MenuEntry> sidebar::running::make_copy_entries(std::vector<std::pair<std::string, std::string>> pairs) {
+  std::vector<menu::MenuEntry> out;
+  out.reserve(pairs.size());
+  for (auto& [label, text] : pairs) out.push_back(menu::make_copy_entry(std::move(label), std::move(text)));
+  return out;
+}
+
 std::vector<menu::MenuEntry> RunPullsParts::build_running_row_menu(
     const Sidebar& s, const std::vector<std::uint16_t>& ports, const std::string& space_id, const std::string& title,
     const std::string& log_key, const std::vector<std::pair<std::string, std::string>>& copies,
@@ -201,7 +208,7 @@ std::vector<menu::MenuEntry> RunPullsParts::build_running_row_menu(
       out.push_back(menu::MenuEntry::item("Show log in browser")
                         .with_icon(menu::MenuIcon::named("document"))
                         .on_select([link = *link](ui::Window&, ui::App& app) { common::open_in_browser(app, link); }));
-  for (const auto& [label, text] : copies) out.push_back(menu::make_copy_entry(label, text));
+  for (auto& entry : run::make_copy_entries(copies)) out.push_back(std::move(entry));
   out.push_back(menu::make_copy_entry("Copy details", run::format_copied_details(title, details)));
   out.push_back(menu::MenuEntry::item("Show details")
                     .with_icon(menu::MenuIcon::named("document"))

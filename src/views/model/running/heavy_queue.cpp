@@ -208,16 +208,17 @@ void sort_by_queued_at(std::vector<HeavyCommand>& commands) {
   std::stable_sort(commands.begin(), commands.end(), QueuedOrder{});
 }
 
+QueueSplit partition_running(std::vector<HeavyCommand> commands) {
+  QueueSplit out;
+  for (auto& c : commands) (c.state == "running" ? out.running : out.waiting).push_back(std::move(c));
+  return out;
+}
+
 std::optional<QueueSplit> split_by_state(const std::vector<HeavyCommand>& commands) {
   if (commands.empty()) return std::nullopt;
   std::vector<HeavyCommand> sorted = commands;
   sort_by_queued_at(sorted);
-  QueueSplit out;
-  for (auto& c : sorted) {
-    if (c.state == "running") out.running.push_back(std::move(c));
-    else out.waiting.push_back(std::move(c));
-  }
-  return out;
+  return partition_running(std::move(sorted));
 }
 
 std::vector<QueueRow> make_running_rows(const std::vector<HeavyCommand>& running) {

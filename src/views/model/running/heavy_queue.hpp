@@ -56,6 +56,9 @@ struct QueueSplit {
   std::vector<HeavyCommand> waiting;
 };
 
+// The commands whose state is exactly "running", then all the others (queued ones too), each in
+// the order given.
+QueueSplit partition_running(std::vector<HeavyCommand> commands);
 // Running and waiting commands, each ordered by queue time, then id; none for an empty queue.
 std::optional<QueueSplit> split_by_state(const std::vector<HeavyCommand>& commands);
 

@@ -127,4 +127,10 @@ struct RunPullsParts {
                                         ui::Context<Sidebar>& cx);
 };
 
+namespace sidebar::running {
+// One copy entry per (label, text), in order: the "copy" icon, and a click puts the text on the
+// clipboard.
+std::vector<menu::MenuEntry> make_copy_entries(std::vector<std::pair<std::string, std::string>> pairs);
+}  // namespace sidebar::running
+
 }  // namespace views
