@@ -14,6 +14,7 @@
 #include "views/model/text/relative_time.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/page_event.hpp"
+#include "views/canvas/agent_canvas.hpp"
 #include "views/pages/listing/listing_page.hpp"
 #include "views/pages/listing/listing_sort.hpp"
 

@@ -28,8 +28,6 @@
 #include "records/pulls.hpp"
 #include "records/runners.hpp"
 #include "records/issues.hpp"
-#include "views/canvas/agent_canvas.hpp"
-#include "views/pages/agents_kanban/agents_kanban.hpp"
 #include "state/listing_filters.hpp"
 #include "ui/kit/text_input.hpp"
 #include "views/common/listing_table.hpp"
@@ -46,6 +44,15 @@
 // panes, each under the agent that started it, in four status sections (Needs you, Working, Idle,
 // Ended) that fold away. The lists come from the sidebar through the page's owner; a row click asks
 // the owner to open the agent's tab. The space overview shows it as its list.
+// The agents list's board and canvas views are held by handle only: their headers stay out of the
+// units that include this one.
+namespace views::canvas {
+class AgentCanvas;
+}
+namespace views::pages::agents_kanban {
+class AgentsKanban;
+}
+
 namespace views::pages::listing {
 
 // The agents and conversations tables' columns; "Workspace" only when the table spans several

@@ -1,0 +1,352 @@
+// The conversations and documents listings' render: their rows, searched by title and
+// sorted by the column chosen.
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/text.hpp"
+#include "views/blocks/texts.hpp"
+#include "views/task_frame.hpp"
+#include "views/host_session.hpp"
+#include "views/model/agents/agent_tools.hpp"
+#include "views/model/documents/document_lookup.hpp"
+#include "views/model/forge/pulls_order.hpp"
+#include "views/model/running/log_links.hpp"
+#include "views/pages/listing/filter_row.hpp"
+#include "views/pages/listing/runners_block.hpp"
+#include "views/change_counters.hpp"
+#include "state/changes.hpp"
+#include "api/client_host.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/theme.hpp"
+#include "views/blocks/buttons.hpp"
+#include "views/blocks/chips.hpp"
+#include "views/blocks/chrome.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
+#include "views/blocks/segments.hpp"
+#include "views/blocks/status.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/common/labels.hpp"
+#include "views/common/listing_table.hpp"
+#include "views/common/remote_image.hpp"
+#include "views/common/pr_cards.hpp"
+#include "views/dialogs.hpp"
+#include "views/record_dialogs.hpp"
+#include "views/menu/page_link.hpp"
+#include "views/model/text/relative_time.hpp"
+#include "views/model/wording/wording.hpp"
+#include "views/page_event.hpp"
+#include "views/pages/listing/filter_controls.hpp"
+#include "views/pages/listing/listing_filters_tasks.hpp"
+#include "views/pages/listing/listing_page.hpp"
+#include "views/pages/listing/agent_cells.hpp"
+#include "views/blocks/group_header.hpp"
+#include "views/pages/listing/listing_sort.hpp"
+#include "state/page_prefs.hpp"
+#include "views/pages/listing/listing_conversations.hpp"
+#include "views/pages/listing/process_kinds.hpp"
+#include "views/menu/copy_entry.hpp"
+#include "views/pages/listing/listing_kinds.hpp"
+
+namespace views::pages::listing {
+
+using blocks::hsla;
+using blocks::Look;
+using Cx = ui::Context<ListingPage>;
+using order::listing::SortDirection;
+
+namespace {
+
+// The rows' order for a sort column: each row's cells, sorted stably; unsorted keeps them.
+template <typename Row>
+void sort_by_cells(std::vector<Row>& rows, const order::listing::ListSort& sort) {
+  if (sort.direction == SortDirection::None) return;
+  std::vector<std::vector<CellValue>> cells;
+  cells.reserve(rows.size());
+  for (const auto& r : rows) cells.push_back(r.cells);
+  const auto order = order::listing::sort_row_indices_by_column(cells, sort);
+  std::vector<Row> sorted;
+  sorted.reserve(rows.size());
+  for (auto i : order) sorted.push_back(std::move(rows[i]));
+  rows = std::move(sorted);
+}
+
+// Every word of the query in the text, ignoring case.
+bool matches_words(std::string_view text, const std::vector<std::string>& words) {
+  if (words.empty()) return true;
+  const std::string hay = fold_natural(text);
+  return std::ranges::all_of(words, [&](const std::string& w) { return hay.find(w) != std::string::npos; });
+}
+
+ui::AnyElement no_matches(ui::App& app) {
+  return blocks::render_empty_state(app, "search", "No matches", {"Nothing listed matches these filters."}, {})
+      .id("listing-empty")
+      .flex_1();
+}
+
+std::string conversation_row_label(const records::ConversationSummary& c) { return conversation_label(c); }
+
+std::vector<ListColumn> document_columns(bool with_workspace) {
+  std::vector<ListColumn> out = {
+      {36.f, std::nullopt, "Document", "document", false, false},
+      {std::nullopt, std::nullopt, "Title", std::nullopt, false, true, kTitleMinWidth},
+      {160.f, std::nullopt, "Folder", std::nullopt, false, true},
+  };
+  if (with_workspace) out.push_back({150.f, std::nullopt, "Workspace", std::nullopt, false, true});
+  out.push_back({80.f, std::nullopt, "Created", std::nullopt, true, true});
+  out.push_back({80.f, std::nullopt, "Updated", std::nullopt, true, true});
+  return out;
+}
+
+}  // namespace
+
+std::function<void(ui::Window&, ui::App&)> ListingPage::conversation_row_action(const records::ConversationSummary& conv,
+                                                                                const std::optional<state::SpaceWithParent>& place,
+                                                                                Cx& cx) {
+  const records::SpaceSummary* space = place ? place->space : nullptr;
+  // A worktree's note names the repository it belongs to, and its way back opens that repository.
+  const records::SpaceSummary* owner = place ? place->owner : nullptr;
+  const std::string space_id = conv.space_id;
+  const std::optional<std::string> tab = conv.tab ? std::optional(conv.tab->id) : std::nullopt;
+  const std::string id = conv.id;
+  std::function<void(ui::Window&, ui::App&)> on_click;
+  if (!conv.archived) {
+    on_click = [weak = cx.weak_view(), space_id, tab, id](ui::Window&, ui::App& app) {
+      (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::OpenSpace{space_id, tab, id}}); });
+    };
+  } else {
+    // An archived conversation opens its note: what it did, and the way back to it.
+    dialogs::ArchivedConversation note;
+    note.title = conversation_row_label(conv);
+    note.summary_paragraphs = records::summary_paragraphs(conv);
+    note.steps = conv.steps;
+    std::string folder = space ? space->path : std::string();
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    for (const auto& path : conv.written_paths)
+      note.written_paths.push_back(!folder.empty() && path.starts_with(folder + "/") ? path.substr(folder.size() + 1) : path);
+    if (owner) note.space_name = owner->kind == records::SpaceKind::Brain ? std::string("Documents") : owner->name;
+    if (space && space->git && space->git->branch) note.branch = space->git->branch;
+    note.last_action = conv.last_action && !conv.last_action->empty() ? conv.last_action : std::nullopt;
+    const auto weak = cx.weak_view();
+    if (owner)
+      note.open_space = std::make_shared<const std::function<void(ui::Window&, ui::App&)>>(
+          [weak, target = PageLocation(page_location::Space{owner->id})](ui::Window&, ui::App& app) {
+            (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{target}}); });
+          });
+    note.resume = std::make_shared<const std::function<void(ui::Window&, ui::App&)>>([weak, id](ui::Window&, ui::App& app) {
+      (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::ResumeAgent{id}}); });
+    });
+    on_click = [note = std::move(note)](ui::Window& w, ui::App&) { dialogs::open_archived_conversation(note, w); };
+  }
+  return open_row_in_list_view(state::page_prefs::overview_path(), std::move(on_click));
+}
+
+ui::AnyElement ListingPage::render_conversations(Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
+  // A worktree's conversations are listed with its repository's, as the agents table lists them.
+  std::unordered_set<std::string> listed;
+  for (const auto& s : host_.spaces) collect_space_ids(s, listed);
+  const auto words = query_words(filters_.processes.query);
+  std::vector<const records::ConversationSummary*> convs;
+  for (const auto& conv : host_.conversations)
+    if (listed.contains(conv.space_id) &&
+        matches_words(conversation_row_label(conv) + "\n" + conv.last_action.value_or("") + "\n" + conv.seat, words))
+      convs.push_back(&conv);
+  std::ranges::stable_sort(convs, [](const auto* a, const auto* b) { return a->last_activity_at > b->last_activity_at; });
+  const bool with_workspace = host_.workspace_names.has_value();
+  const auto columns = agent_columns(with_workspace);
+  struct Row {
+    std::vector<CellValue> cells;
+    const records::ConversationSummary* conv = nullptr;
+  };
+  std::vector<Row> rows;
+  for (const auto* conv : convs) {
+    const auto place = state::find_with_parent(host_.spaces, conv->space_id);
+    const auto* space = place ? place->space : nullptr;
+    const auto* owner = place ? place->owner : nullptr;
+    Row r{{}, conv};
+    r.cells.push_back(CellNumber{conversation_status_value(*conv)});
+    r.cells.push_back(CellEmpty{});
+    r.cells.push_back(text_cell(conversation_row_label(*conv)));
+    if (with_workspace) {
+      const auto workspace = lookup_linked_entry(host_, conv->space_id);
+      r.cells.push_back(text_cell(workspace ? workspace->second : std::string()));
+    }
+    r.cells.push_back(owner ? text_cell(owner->kind == records::SpaceKind::Brain ? "Documents" : owner->name) : CellValue(CellEmpty{}));
+    r.cells.push_back(space && space->git && space->git->branch ? text_cell(*space->git->branch) : CellValue(CellEmpty{}));
+    std::string last = conv->last_action && !conv->last_action->empty() ? *conv->last_action : conv->summary.value_or("");
+    r.cells.push_back(text_cell(last));
+    if (conv->steps.empty()) r.cells.push_back(CellEmpty{});
+    else r.cells.push_back(CellPair{static_cast<double>(std::ranges::count_if(conv->steps, [](const auto& s) { return s.done; })),
+                                    static_cast<double>(conv->steps.size())});
+    r.cells.push_back(CellNumber{static_cast<double>(conv->last_activity_at)});
+    rows.push_back(std::move(r));
+  }
+  sort_by_cells(rows, sort_);
+  const std::string subtitle = host_.scope_label + " \u00b7 " + std::to_string(rows.size());
+  auto actions = ui::div().id("listing-subtitle").text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(subtitle);
+  ui::AnyElement body = ui::div();
+  if (rows.empty() && !words.empty()) {
+    body = no_matches(cx.app());
+  } else if (rows.empty()) {
+    body = blocks::render_empty_state(cx.app(), "terminal", "No conversations yet",
+                                      {"Each conversation is an agent's tab. Start one from Home or in any space."}, {})
+               .id("listing-empty")
+               .flex_1();
+  } else {
+    auto table = ui::div().flex_col().w_full().min_w(look.px(table_min_width(columns))).child(render_table_header(columns, cx));
+    for (const auto& r : rows) {
+      const auto& conv = *r.conv;
+      const auto place = state::find_with_parent(host_.spaces, conv.space_id);
+      const auto* space = place ? place->space : nullptr;
+      std::vector<ui::AnyElement> cells;
+      cells.push_back(render_conversation_status_cell(cx.app(), conv));
+      cells.push_back(render_conversation_logo_cell(cx.app(), conv));
+      cells.push_back(ui::div()
+                          .min_w(ui::px(0))
+                          .text_size(look.px(13))
+                          .font_weight(500)
+                          .text_color(hsla(conv.archived ? c.fg_subtle() : c.fg()))
+                          .child(ui::text(conversation_row_label(conv)).truncate()));
+      if (with_workspace) cells.push_back(render_workspace_cell(conv.space_id, cx));
+      // The repository it runs in; a worktree's own branch is the next cell.
+      cells.push_back(render_space_cell(place ? place->owner : nullptr, conv.id, cx));
+      std::optional<common::BranchRef> branch;
+      if (space && space->git && space->git->branch) branch = common::BranchRef{*space->git->branch, space->path};
+      cells.push_back(common::render_branch_chip(cx.app(), branch, "list-" + conv.id, look.zoomed(13), true));
+      const auto* last = std::get_if<CellText>(&r.cells[with_workspace ? 6 : 5]);
+      cells.push_back(render_last_action_cell(cx.app(), conv.id, last ? last->text : std::string(),
+                                              conv.last_action && !conv.last_action->empty() ? conv.last_action
+                                                                                             : std::nullopt));
+      std::vector<bool> flags;
+      for (const auto& s : conv.steps) flags.push_back(s.done);
+      cells.push_back(common::render_steps_count(cx.app(), flags));
+      cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(conv.last_activity_at, now_ms)).truncate()));
+      std::vector<ui::AnyElement> wrapped;
+      for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
+        wrapped.push_back(render_table_cell(cx.app(), columns[i], std::move(cells[i])));
+      auto on_click = conversation_row_action(conv, place, cx);
+      table = std::move(table).child(
+          render_table_row(cx.app(), "list-conversation-" + conv.id, std::move(wrapped), std::move(on_click), std::nullopt));
+    }
+    body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().child(std::move(table));
+  }
+  return render_page_frame(std::move(actions), render_search_bar(cx), std::move(body), cx);
+}
+
+std::vector<ui::AnyElement> ListingPage::render_document_rows(const std::vector<DocumentRow>& rows,
+                                                              const std::vector<ListColumn>& columns,
+                                                              bool with_workspace, std::int64_t now_ms, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  std::vector<ui::AnyElement> out;
+  out.reserve(rows.size());
+  for (const auto& r : rows) {
+    const auto& d = *r.doc;
+    std::vector<ui::AnyElement> cells;
+    const bool is_folder = d.kind == records::DocumentKind::Folder;
+    cells.push_back(blocks::make_icon(is_folder ? "folder" : "document", look.zoomed(14), hsla(c.fg_subtle())));
+    const std::string& title = std::get<CellText>(r.cells[1]).text;
+    cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg())).child(
+        ui::text(title).truncate()));
+    if (const auto* folder = std::get_if<CellText>(&r.cells[2]))
+      cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg_subtle())).child(
+          ui::text(folder->text).truncate()));
+    else
+      cells.push_back(ui::div().text_size(look.px(13)).text_color(hsla(c.fg_faint())).child(ui::text("\u2014")));
+    if (with_workspace) {
+      const auto* ws = std::get_if<CellText>(&r.cells[3]);
+      cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg_subtle())).child(
+          ui::text(ws ? ws->text : std::string()).truncate()));
+    }
+    cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(d.created_at, now_ms)).truncate()));
+    cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(d.updated_at, now_ms)).truncate()));
+    std::vector<ui::AnyElement> wrapped;
+    for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
+      wrapped.push_back(render_table_cell(cx.app(), columns[i], std::move(cells[i])));
+    const PageLocation target = is_folder ? PageLocation(page_location::Folder{d.id}) : PageLocation(page_location::Document{d.id});
+    // The row drags as its page, and a middle click or its menu opens that page in a new tab.
+    const records::SavedPage page = is_folder ? records::SavedPage{records::saved_page::Folder{d.id}}
+                                              : records::SavedPage{records::saved_page::Document{d.id}};
+    RowLink link{std::make_shared<std::function<void(ui::Window&, ui::App&)>>(
+                     [page](ui::Window& w, ui::App& app) { page_link::open_page_via_handler(page, w, app); }),
+                 menu::PageDrag{page, title}};
+    out.push_back(render_table_row(
+        cx.app(), "list-doc-" + d.id, std::move(wrapped),
+        [weak = cx.weak_view(), target](ui::Window&, ui::App& app) {
+          (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{target}}); });
+        },
+        std::move(link)));
+  }
+  return out;
+}
+
+ui::AnyElement ListingPage::render_documents(Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
+  std::unordered_map<std::string, std::string> folders;
+  for (const auto& d : host_.documents)
+    if (d.kind == records::DocumentKind::Folder) folders.emplace(d.id, d.title.empty() ? "Untitled" : d.title);
+  const auto words = query_words(filters_.processes.query);
+  std::vector<const records::DocumentEntry*> docs = order::listing::select_folder_documents(host_.documents, folder_id_);
+  std::erase_if(docs, [&](const records::DocumentEntry* d) { return !matches_words(d->title, words); });
+  std::ranges::stable_sort(docs, [](const auto* a, const auto* b) { return a->updated_at > b->updated_at; });
+  const bool with_workspace = host_.workspace_names.has_value();
+  const auto columns = document_columns(with_workspace);
+  std::vector<DocumentRow> rows;
+  for (const auto* d : docs) {
+    DocumentRow r{{}, d};
+    std::string folder;
+    if (d->parent_id)
+      if (auto f = folders.find(*d->parent_id); f != folders.end()) folder = f->second;
+    std::string workspace;
+    if (host_.workspace_names)
+      if (auto w = host_.workspace_names->find(d->workspace_id); w != host_.workspace_names->end()) workspace = w->second;
+    r.cells.push_back(CellEmpty{});
+    r.cells.push_back(text_cell(d->title.empty() ? "Untitled" : d->title));
+    // Without a listed parent the cell shows a dash and sorts as having none.
+    if (folder.empty() && !(d->parent_id && folders.contains(*d->parent_id))) r.cells.push_back(CellEmpty{});
+    else r.cells.push_back(text_cell(folder));
+    if (with_workspace) r.cells.push_back(text_cell(workspace));
+    r.cells.push_back(CellNumber{static_cast<double>(d->created_at)});
+    r.cells.push_back(CellNumber{static_cast<double>(d->updated_at)});
+    rows.push_back(std::move(r));
+  }
+  sort_by_cells(rows, sort_);
+  auto actions = ui::div()
+                     .id("listing-subtitle")
+                     .text_size(look.px(12))
+                     .text_color(hsla(c.fg_subtle()))
+                     .child(host_.scope_label + " \u00b7 " + std::to_string(rows.size()));
+  ui::AnyElement body = ui::div();
+  if (rows.empty() && !words.empty()) {
+    body = no_matches(cx.app());
+  } else if (rows.empty() && folder_id_) {
+    body = blocks::render_empty_state(cx.app(), "folder", "This folder is empty", {"Documents moved into it show here."}, {})
+               .id("listing-empty")
+               .flex_1();
+  } else if (rows.empty()) {
+    std::vector<ui::AnyElement> buttons;
+    buttons.push_back(blocks::render_button(cx.app(), "listing-new-document", "plus", "New document", blocks::ButtonStyle::Accent)
+                          .on_click(cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                            pcx.emit(PageEvent{page_event::NewDocument{}});
+                          })));
+    body = blocks::render_empty_state(cx.app(), "document", "No documents yet",
+                                      {"Notes, specs and plans live here, linked to the groups and spaces they are about."},
+                                      std::move(buttons))
+               .id("listing-empty")
+               .flex_1();
+  } else {
+    auto table = ui::div().flex_col().w_full().min_w(look.px(table_min_width(columns))).child(render_table_header(columns, cx));
+    table = std::move(table).children(render_document_rows(rows, columns, with_workspace, now_ms, cx));
+    body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().child(std::move(table));
+  }
+  return render_page_frame(std::move(actions), render_search_bar(cx), std::move(body), cx);
+}
+
+}  // namespace views::pages::listing

@@ -1,0 +1,145 @@
+// The agents list's board and canvas (its other two views), and the listing page's opening, which
+// makes them for the agents list.
+#include "views/pages/listing/listing_page.hpp"
+
+#include "views/canvas/agent_canvas.hpp"
+#include "views/pages/agents_kanban/agents_kanban.hpp"
+#include <algorithm>
+#include <unordered_set>
+#include "core/text.hpp"
+#include "views/blocks/texts.hpp"
+#include "views/task_frame.hpp"
+#include "views/host_session.hpp"
+#include "views/model/agents/agent_tools.hpp"
+#include "views/model/documents/document_lookup.hpp"
+#include "views/model/forge/pulls_order.hpp"
+#include "views/model/running/log_links.hpp"
+#include "views/pages/listing/filter_row.hpp"
+#include "views/pages/listing/runners_block.hpp"
+#include "views/change_counters.hpp"
+#include "state/changes.hpp"
+#include "api/client_host.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/theme.hpp"
+#include "views/blocks/buttons.hpp"
+#include "views/blocks/chips.hpp"
+#include "views/blocks/chrome.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
+#include "views/blocks/segments.hpp"
+#include "views/blocks/status.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/common/labels.hpp"
+#include "views/common/listing_table.hpp"
+#include "views/common/remote_image.hpp"
+#include "views/common/pr_cards.hpp"
+#include "views/dialogs.hpp"
+#include "views/record_dialogs.hpp"
+#include "views/menu/page_link.hpp"
+#include "views/model/text/relative_time.hpp"
+#include "views/model/wording/wording.hpp"
+#include "views/page_event.hpp"
+#include "views/pages/listing/filter_controls.hpp"
+#include "views/pages/listing/listing_filters_tasks.hpp"
+#include "views/pages/listing/agent_cells.hpp"
+#include "views/blocks/group_header.hpp"
+#include "views/pages/listing/listing_sort.hpp"
+#include "state/page_prefs.hpp"
+#include "views/pages/listing/listing_conversations.hpp"
+#include "views/pages/listing/process_kinds.hpp"
+#include "views/menu/copy_entry.hpp"
+
+namespace views::pages::listing {
+
+using blocks::hsla;
+using blocks::Look;
+using Cx = ui::Context<ListingPage>;
+using order::listing::SortDirection;
+
+void ListingPage::create_board_and_canvas(std::uint8_t requested, std::filesystem::path prefs_path,
+                                          std::filesystem::path canvas_path, Cx& cx) {
+  agents_view_file_ = prefs_path;
+  board_ = cx.app().new_view<agents_kanban::AgentsKanban>(
+      [&](auto& bcx) { return agents_kanban::AgentsKanban(host_api(cx.app()), prefs_path, bcx); });
+  canvas_ = cx.app().new_view<canvas::AgentCanvas>(
+      [&](auto& ccx) { return canvas::AgentCanvas("all", "Running agents", canvas_path, ccx); });
+  // What the board and the canvas ask for (an agent, an issue, a space) the page asks its owner.
+  const auto forward = [](ListingPage&, const PageEvent& e, Cx& pcx) { pcx.emit(e); };
+  view_subscriptions_.clear();
+  view_subscriptions_.push_back(cx.template subscribe_any<PageEvent>(ui::AnyView(*board_), forward));
+  view_subscriptions_.push_back(cx.template subscribe_any<PageEvent>(ui::AnyView(*canvas_), forward));
+  if (requested == 255) {
+    // The saved view; the space overview's graph is shown here as the list.
+    const auto saved = agents_kanban::load_agents_view_prefs(prefs_path).view;
+    agents_view_ = saved == records::OverviewView::Kanban ? 1 : saved == records::OverviewView::Canvas ? 2 : 0;
+  } else {
+    set_agents_view(requested, cx);
+  }
+  forward_board_data(cx.app());
+}
+
+void ListingPage::choose_agents_view(std::size_t index, Cx& cx) {
+  static constexpr std::array<std::uint8_t, 3> views{0, 1, 2};
+  if (index < views.size()) set_agents_view(views[index], cx);
+}
+
+void ListingPage::set_agents_view(std::uint8_t view, Cx& cx) {
+  agents_view_ = view;
+  const auto& path = agents_view_file_;
+  auto prefs = agents_kanban::load_agents_view_prefs(path);
+  prefs.view = view == 1 ? records::OverviewView::Kanban : view == 2 ? records::OverviewView::Canvas : records::OverviewView::List;
+  (void)agents_kanban::save_agents_view_prefs(prefs, path);
+  cx.notify();
+}
+
+// The board and the canvas get the host's lists with every delivery, shown or not.
+void ListingPage::forward_board_data(ui::App& app) {
+  if (!board_ || !canvas_) return;
+  board_->update(app, [&](agents_kanban::AgentsKanban& b, ui::Context<agents_kanban::AgentsKanban>& bcx) {
+    b.set_agents(host_.spaces, host_.conversations, host_.shell_agents, host_.workspace_names, bcx);
+    b.set_issues(host_.issues, bcx);
+  });
+  if (!host_.agents_loaded) return;
+  // The running agents, one group card per space that has any.
+  auto cards = canvas::build_group_cards(host_.spaces, host_.conversations, host_.shell_agents);
+  std::vector<records::TabSummary> tabs;
+  for (const auto& space : host_.spaces) {
+    auto its_tabs = canvas::tabs_of_tree(space);
+    tabs.insert(tabs.end(), std::make_move_iterator(its_tabs.begin()), std::make_move_iterator(its_tabs.end()));
+  }
+  canvas_->update(app, [&](canvas::AgentCanvas& v, ui::Context<canvas::AgentCanvas>& vcx) {
+    v.set_tabs(std::move(tabs), vcx);
+    v.set_agents(std::move(cards), host_.conversations, host_.shell_agents, vcx);
+  });
+}
+
+std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::Window& window, ui::App& app) {
+  const auto* list = std::get_if<page_location::List>(&location);
+  const auto* folder = std::get_if<page_location::Folder>(&location);
+  const bool canvas = std::holds_alternative<page_location::Canvas>(location);
+  if (!list && !folder && !canvas) return std::nullopt;
+  const ListingKind kind = list ? list->kind : folder ? ListingKind::documents : ListingKind::agents;
+  // A canvas location is the agents page in its canvas view; a list opens in the view saved last.
+  const std::uint8_t requested_view = canvas ? 2 : 255;
+  auto page = app.new_view<ListingPage>([&](Cx& cx) {
+    return ListingPage(kind, kind == ListingKind::agents ? state::page_prefs::agents_view_path() : std::filesystem::path(), cx);
+  });
+  app.update_in(page, &window, [&](ListingPage& p, Cx& cx) {
+    // Process ports are opened on the host's machine, which is this computer only for a local host.
+    p.set_host_name(process_host_name(host_session(app).host.urls));
+    auto sections = shared::load_json_map_file(sidebar::resolve_sections_path());
+    sections.path = sidebar::resolve_sections_path();
+    p.use_sections(std::move(sections));
+    if (folder) p.show_folder(folder->id);
+    p.use_sort_file(resolve_sort_path());
+    p.attach_search_and_filters(state::listing::resolve_filters_path(), window, cx);
+    if (kind == ListingKind::processes) p.set_connection(cx);
+    if (kind == ListingKind::agents)
+      p.create_board_and_canvas(requested_view, agents_kanban::resolve_agents_view_path(), state::page_prefs::canvas_path(), cx);
+  });
+  return ui::AnyView(page);
+}
+
+}  // namespace views::pages::listing

@@ -1,0 +1,372 @@
+// The listing page's frame around its lists: the header cells with their sort, the breadcrumbs,
+// the filter bar and the search bar.
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/text.hpp"
+#include "views/blocks/texts.hpp"
+#include "views/task_frame.hpp"
+#include "views/host_session.hpp"
+#include "views/model/agents/agent_tools.hpp"
+#include "views/model/documents/document_lookup.hpp"
+#include "views/model/forge/pulls_order.hpp"
+#include "views/model/running/log_links.hpp"
+#include "views/pages/listing/filter_row.hpp"
+#include "views/pages/listing/runners_block.hpp"
+#include "views/change_counters.hpp"
+#include "state/changes.hpp"
+#include "api/client_host.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/theme.hpp"
+#include "views/blocks/buttons.hpp"
+#include "views/blocks/chips.hpp"
+#include "views/blocks/chrome.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
+#include "views/blocks/segments.hpp"
+#include "views/blocks/status.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/common/labels.hpp"
+#include "views/common/listing_table.hpp"
+#include "views/common/remote_image.hpp"
+#include "views/common/pr_cards.hpp"
+#include "views/dialogs.hpp"
+#include "views/record_dialogs.hpp"
+#include "views/menu/page_link.hpp"
+#include "views/model/text/relative_time.hpp"
+#include "views/model/wording/wording.hpp"
+#include "views/page_event.hpp"
+#include "views/pages/listing/filter_controls.hpp"
+#include "views/pages/listing/listing_filters_tasks.hpp"
+#include "views/pages/listing/listing_page.hpp"
+#include "views/pages/listing/agent_cells.hpp"
+#include "views/blocks/group_header.hpp"
+#include "views/pages/listing/listing_sort.hpp"
+#include "state/page_prefs.hpp"
+#include "views/pages/listing/listing_conversations.hpp"
+#include "views/pages/listing/process_kinds.hpp"
+#include "views/menu/copy_entry.hpp"
+#include "views/pages/listing/listing_kinds.hpp"
+
+namespace views::pages::listing {
+
+using blocks::hsla;
+using blocks::Look;
+using Cx = ui::Context<ListingPage>;
+using order::listing::SortDirection;
+
+namespace {
+
+// How wide `title` is drawn in a header: 12 × zoom, weight 500, in the kit's face.
+float header_title_width(ui::App& app, std::string_view title, float size) {
+  ui::TextLayoutRequest request;
+  request.text = std::string(title);
+  ui::TextRun run;
+  run.len = request.text.size();
+  run.font = ui::Font{ui::kit::theme(app).font_family, ui::FontWeight{500}, ui::FontStyle::Normal};
+  request.runs.push_back(std::move(run));
+  request.font_size = size;
+  request.line_height = size * 1.25f;
+  return app.text_system().layout(request)->width;
+}
+
+}  // namespace
+
+ui::AnyElement render_header_cell(ui::App& app, const ListColumn& column, std::size_t position,
+                                  const order::listing::ListSort& sort, ui::WeakView<ListingPage> page) {
+  const Look look(app);
+  const auto& c = look.c();
+  const bool active = sort.direction != SortDirection::None && sort.column == position;
+  const ui::Hsla color = hsla(active ? c.fg() : c.fg_subtle());
+  const float pad = ui::kit::theme(app).rem(0.75f);
+  std::optional<std::string_view> title_icon = column.header_icon ? std::nullopt : column_icon_for_title(column.title);
+  // A narrow fixed column ("Updated" is 80) cannot hold the title's icon, the title and the sort
+  // arrow: the icon only repeats what the title says, so it goes first and the title stays whole.
+  if (title_icon && column.width) {
+    const float room = look.zoomed(*column.width) - pad;  // the padding away from the content yields too
+    const float needed = header_title_width(app, column.title, look.zoomed(12)) + look.zoomed(12 + 6) +
+                         (active ? look.zoomed(6 + 12) : 0.f);
+    if (needed > room) title_icon.reset();
+  }
+  ui::AnyElement content = column.header_icon ? ui::AnyElement(blocks::make_icon(*column.header_icon, look.zoomed(14), color)) : [&] {
+    auto inner = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0)).flex_shrink();
+    if (title_icon) inner = std::move(inner).child(blocks::make_icon(*title_icon, look.zoomed(12), color));
+    return ui::AnyElement(std::move(inner).child(ui::div()
+                                                     .min_w(ui::px(0))
+                                                     .text_size(look.px(12))
+                                                     .font_weight(500)
+                                                     .text_color(color)
+                                                     .child(ui::text(std::string(column.title)).truncate())));
+  }();
+  auto cell = ui::div()
+                  .id("list-head-" + std::to_string(position))
+                  .flex_row()
+                  .items_center()
+                  .h_full()
+                  .min_w(ui::px(0));
+  // Rows pad their cells 0.75 rem on both sides; a fixed header cell keeps that padding on the side
+  // its content is aligned to, so the title lines up with the cells below, and lets the padding on
+  // the other side give way before the title is cut.
+  if (!column.width) cell = std::move(cell).px(ui::rems(0.75f));
+  else if (column.align_end) cell = std::move(cell).pr(ui::rems(0.75f)).child(build_yielding_padding());
+  else cell = std::move(cell).pl(ui::rems(0.75f));
+  cell = std::move(cell).child(std::move(content));
+  if (column.align_end) cell = std::move(cell).justify_end();
+  if (column.width) cell = std::move(cell).w(look.px(*column.width)).flex_none();
+  else cell = std::move(cell).flex_grow().flex_shrink().flex_basis(ui::px(0));
+  if (column.min_width) cell = std::move(cell).min_w(look.px(*column.min_width));
+  if (column.max_width) cell = std::move(cell).max_w(look.px(*column.max_width));
+  if (active)
+    cell = std::move(cell).bg(hsla(c.hover())).child(
+        ui::div().flex_none().ml(look.px(6)).flex_row().items_center().child(blocks::make_icon(
+            sort.direction == SortDirection::Ascending ? "arrow-up" : "arrow-down", look.zoomed(12), hsla(c.fg()))));
+  if (column.width && !column.align_end) cell = std::move(cell).child(build_yielding_padding());
+  if (column.sortable) {
+    cell = std::move(cell).cursor_pointer().on_click([page, position](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+      (void)page.update(a, [&](ListingPage& p, Cx& pcx) { p.cycle_sort(position, pcx); });
+    });
+    if (!active) cell = std::move(cell).hover(ui::HoverStyle().bg(hsla(c.hover())));
+  }
+  return ui::AnyElement(std::move(cell));
+}
+
+ui::AnyElement ListingPage::render_table_header(const std::vector<ListColumn>& columns, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto row = ui::div()
+                 .id("list-head")
+                 .flex_row()
+                 .flex_none()
+                 .items_center()
+                 .h(look.px(36))
+                 .border_b(1)
+                 .border_color(hsla(c.line()).scale_alpha(0.6f));
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    row = std::move(row).child(render_header_cell(cx.app(), columns[i], i, sort_, cx.weak_view()));
+  return row;
+}
+
+std::vector<ListingPage::Crumb> ListingPage::build_breadcrumbs() const {
+  std::vector<Crumb> crumbs;
+  if (!folder_id_) {
+    crumbs.push_back({"Home", page_location::Home{}});
+    crumbs.push_back({list_title(kind_, host_.pull_groups), page_location::List{kind_}});
+    return crumbs;
+  }
+  std::unordered_map<std::string, const records::DocumentEntry*> by_id;
+  for (const auto& d : host_.documents) by_id.emplace(d.id, &d);
+  const auto folder = by_id.find(*folder_id_);
+  const auto title_of = [](const records::DocumentEntry& d) { return d.title.empty() ? std::string("Untitled") : d.title; };
+  if (folder != by_id.end() && host_.workspace_names)
+    if (const auto ws = host_.workspace_names->find(folder->second->workspace_id); ws != host_.workspace_names->end())
+      crumbs.push_back({ws->second, page_location::Home{}});
+  crumbs.push_back({"Documents", page_location::List{ListingKind::documents}});
+  if (folder == by_id.end()) {
+    crumbs.push_back({"Folder", page_location::Folder{*folder_id_}});
+    return crumbs;
+  }
+  // Its parents, the root first; a parent that is not listed ends the walk.
+  for (const auto& ancestor : state::document_lookup::collect_ancestors(host_.documents, *folder_id_))
+    crumbs.push_back({title_of(ancestor), page_location::Folder{ancestor.id}});
+  crumbs.push_back({title_of(*folder->second), page_location::Folder{*folder_id_}});
+  return crumbs;
+}
+
+ui::AnyElement ListingPage::render_page_frame(ui::AnyElement actions, std::optional<ui::AnyElement> filter_bar,
+                                              ui::AnyElement body, Cx& cx) {
+  const Look look(cx.app());
+  std::vector<blocks::Crumb> crumbs;
+  for (auto& crumb : build_breadcrumbs())
+    crumbs.push_back({std::move(crumb.label), [weak = cx.weak_view(), target = std::move(crumb.target)](ui::Window&, ui::App& app) {
+                        (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{target}}); });
+                      }});
+  auto root = ui::div().id("listing-page").size_full().flex_col().min_h(ui::px(0)).bg(hsla(look.c().app()));
+  root = std::move(root).child(blocks::render_page_header(cx.app(), std::move(crumbs), ui::div(), std::move(actions)));
+  if (filter_bar) root = std::move(root).child(std::move(*filter_bar));
+  return std::move(root).child(ui::div().flex_1().min_h(ui::px(0)).flex_col().child(std::move(body)));
+}
+
+ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
+  std::vector<ui::AnyElement> controls;
+  if (search_input_)
+    controls.push_back(ui::div().id("listing-search").flex_none().child(blocks::render_search_field_240(cx.app(), *search_input_)));
+  auto changed = [weak = cx.weak_view()](ui::App& app) { (void)weak.update(app, [](ListingPage&, Cx& pcx) { pcx.notify(); }); };
+  // A setter runs inside an update of the page and then the change steps.
+  auto setter = [weak = cx.weak_view()](std::function<void(state::ListingFilters&, std::optional<std::string>)> set) {
+    return [weak, set](std::optional<std::string> value, ui::Window&, ui::App& app) {
+      (void)weak.update(app, [&](ListingPage& p, Cx& pcx) {
+        set(p.filters_mut(), std::move(value));
+        p.apply_filter_change(pcx);
+      });
+    };
+  };
+  auto toggle = [weak = cx.weak_view()](std::function<void(state::ListingFilters&, bool)> set) {
+    return [weak, set](bool on, ui::Window&, ui::App& app) {
+      (void)weak.update(app, [&](ListingPage& p, Cx& pcx) { p.apply_filter_toggle(set, on, pcx); });
+    };
+  };
+  struct Chip {
+    std::string key;
+    std::string value;
+  };
+  std::vector<Chip> chips;
+  const std::string query(core::trim(kind_ == ListingKind::agents  ? filters_.agents.query
+                                     : kind_ == ListingKind::pulls ? filters_.pulls.query
+                                                                   : filters_.processes.query));
+  if (!query.empty()) chips.push_back({"query", "\u201c" + query + "\u201d"});
+  const auto to_filter_choices = [](const std::vector<ListChoice>& in) {
+    std::vector<common::FilterChoice> out;
+    for (const auto& ch : in) out.push_back({ch.key, ch.label});
+    return out;
+  };
+  if (kind_ == ListingKind::agents) {
+    const auto eff = agent_filter_state();
+    std::vector<common::FilterChoice> states;
+    constexpr std::uint8_t kAgentStates[] = {0, 1, 2, 3};
+    agent_state_choices(kAgentStates, states);
+    std::optional<std::string> state_sel;
+    if (auto lane = read_agent_state_filter(eff)) state_sel = std::string(lane_word(*lane));
+    controls.push_back(common::render_filter_select(
+        cx.app(), {"agents-state", "status-idle", {}, "All states", state_sel, states}, filter_menu_, changed,
+        setter([](state::ListingFilters& f, std::optional<std::string> v) { f.agents.state = std::move(v); })));
+    const bool workspaces = host_.workspace_names.has_value();
+    if (workspaces)
+      controls.push_back(common::render_filter_select(
+          cx.app(), {"agents-workspace", "general", {}, "All workspaces", eff.workspace_id, to_filter_choices(workspace_choices_)},
+          filter_menu_, changed,
+          setter([](state::ListingFilters& f, std::optional<std::string> v) { f.agents.workspace_id = std::move(v); })));
+    // With every workspace shown, the spaces offered are the chosen workspace's.
+    std::vector<ListChoice> space_choices;
+    if (workspaces) {
+      for (const auto& [space, workspace] : space_workspace_entries_) {
+        if (eff.workspace_id && workspace != *eff.workspace_id) continue;
+        for (const auto& ch : agent_space_choices_)
+          if (ch.key == space) space_choices.push_back(ch);
+      }
+    } else {
+      space_choices = agent_space_choices_;
+    }
+    controls.push_back(common::render_filter_select(
+        cx.app(), {"agents-space", "space", {}, "All spaces", eff.space_id, to_filter_choices(space_choices)}, filter_menu_,
+        changed, setter([](state::ListingFilters& f, std::optional<std::string> v) { f.agents.space_id = std::move(v); })));
+    controls.push_back(common::render_filter_select(
+        cx.app(), {"agents-provider", "bot", {}, "All providers", eff.provider, to_filter_choices(provider_choices_)},
+        filter_menu_, changed,
+        setter([](state::ListingFilters& f, std::optional<std::string> v) { f.agents.provider = std::move(v); })));
+    const std::string pr_label(sidebar::choose_request_wording(&host_.pull_groups).has_one);
+    controls.push_back(common::render_filter_toggle(cx.app(), "agents-with-pr", pr_label, "pull-request", eff.with_pr,
+                                                    toggle([](state::ListingFilters& f, bool on) { f.agents.with_pr = on; })));
+    const auto label_in = [](const std::vector<ListChoice>& choices, const std::string& key) {
+      for (const auto& ch : choices)
+        if (ch.key == key) return ch.label;
+      return key;
+    };
+    if (state_sel) chips.push_back({"state", std::string(lane_label(*read_agent_state_filter(state_sel)))});
+    if (eff.workspace_id) chips.push_back({"workspace", label_in(workspace_choices_, *eff.workspace_id)});
+    if (eff.space_id) chips.push_back({"space", label_in(space_choices, *eff.space_id)});
+    if (eff.provider) chips.push_back({"provider", label_in(provider_choices_, *eff.provider)});
+    if (eff.with_pr) chips.push_back({"pr", pr_label});
+  } else if (kind_ == ListingKind::pulls) {
+    const auto eff = pull_filter_state();
+    std::vector<common::FilterChoice> states;
+    constexpr std::uint8_t kPullStates[] = {0, 1, 2, 3, 4, 5, 6};
+    pull_state_choices(kPullStates, states);
+    std::optional<std::string> state_sel;
+    if (eff.state) if (auto code = read_pull_state_filter(eff)) state_sel = std::string(kPullStateWords[*code]);
+    controls.push_back(common::render_filter_select(
+        cx.app(), {"pulls-state", "pull-request", {}, "All states", state_sel, states}, filter_menu_, changed,
+        setter([](state::ListingFilters& f, std::optional<std::string> v) { f.pulls.state = std::move(v); })));
+    controls.push_back(common::render_filter_select(
+        cx.app(), {"pulls-repo", "repo", {}, "All repositories", eff.space_id, to_filter_choices(pull_space_choices_)},
+        filter_menu_, changed,
+        setter([](state::ListingFilters& f, std::optional<std::string> v) { f.pulls.space_id = std::move(v); })));
+    controls.push_back(common::render_filter_select(
+        cx.app(), {"pulls-author", "user", {}, "All authors", eff.author, to_filter_choices(pull_author_choices_)},
+        filter_menu_, changed,
+        setter([](state::ListingFilters& f, std::optional<std::string> v) { f.pulls.author = std::move(v); })));
+    if (mine_available_)
+      controls.push_back(common::render_filter_toggle(cx.app(), "pulls-mine", "Mine", "user", eff.mine,
+                                                      toggle([](state::ListingFilters& f, bool on) { f.pulls.mine = on; })));
+    controls.push_back(common::render_filter_toggle(cx.app(), "pulls-with-agents", "With agents", "bot", eff.with_agents,
+                                                    toggle([](state::ListingFilters& f, bool on) { f.pulls.with_agents = on; })));
+    if (state_sel) chips.push_back({"state", std::string(kPullStateLabels[*read_pull_state_filter(state_sel)])});
+    if (eff.space_id) {
+      std::string label = "Repository";
+      for (const auto& ch : pull_space_choices_) if (ch.key == *eff.space_id) label = ch.label;
+      chips.push_back({"repo", label});
+    }
+    if (eff.author) chips.push_back({"author", *eff.author});
+    if (eff.mine) chips.push_back({"mine", "Mine"});
+    if (eff.with_agents) chips.push_back({"agents", "With agents"});
+  } else {
+    const auto& f = filters_.processes;
+    std::vector<common::FilterChoice> kinds;
+    constexpr std::uint8_t kKinds[] = {0, 1, 2, 3};
+    for (auto& [value, label] : process_kind_options(kKinds)) kinds.push_back({std::move(value), std::move(label)});
+    controls.push_back(common::render_filter_select(
+        cx.app(),
+        {"processes-kind", "container", [](std::string_view k) { return std::string(process_kind_icon(k)); }, "All kinds", f.kind, kinds},
+        filter_menu_, changed,
+        setter([](state::ListingFilters& fl, std::optional<std::string> v) {
+          fl.processes.kind = state::listing::process_kind_from_word(v) ? v : std::nullopt;
+        })));
+    const auto space_choices = process_space_choices(process_rows_);
+    const auto spaces = to_filter_choices(space_choices);
+    const std::optional<std::string> top =
+        f.top_id && std::ranges::any_of(space_choices, [&](const ListChoice& ch) { return ch.key == *f.top_id; }) ? f.top_id
+                                                                                                               : std::nullopt;
+    controls.push_back(common::render_filter_select(
+        cx.app(), {"processes-space", "space", {}, "All spaces", top, spaces}, filter_menu_, changed,
+        setter([](state::ListingFilters& fl, std::optional<std::string> v) { fl.processes.top_id = std::move(v); })));
+    controls.push_back(common::render_filter_toggle(cx.app(), "processes-running-only", "Running only", "play", f.only_running,
+                                                    toggle([](state::ListingFilters& fl, bool on) { fl.processes.only_running = on; })));
+    if (f.kind) for (const auto& k : kinds) if (k.value == *f.kind) chips.push_back({"kind", k.label});
+    if (top) {
+      std::string label = "Space";
+      for (const auto& s : spaces) if (s.value == *top) label = s.label;
+      chips.push_back({"space", label});
+    }
+    if (f.only_running) chips.push_back({"running", "Running only"});
+  }
+  const std::string bar_id = std::string(id_of(filter_kind(kind_))) + "-filters";
+  std::vector<blocks::FilterChip> filter_chips;
+  filter_chips.reserve(chips.size());
+  for (auto& chip : chips) {
+    const std::string key = chip.key;
+    auto remove = [weak = cx.weak_view(), key](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
+      w.stop_propagation();
+      (void)weak.update(app, [&](ListingPage& p, Cx& pcx) {
+        // The query chip also empties the search field.
+        if (key == "query") return p.clear_search_query(pcx);
+        tasks::listing::clear_filter_chip(p.filters_mut(), filter_kind(p.kind()), key);
+        p.apply_filter_change(pcx);
+      });
+    };
+    filter_chips.push_back({std::move(chip.value), key, std::make_shared<const ui::Handler<ui::ClickEvent>>(std::move(remove))});
+  }
+  controls.push_back(ui::AnyElement(menu::render_open_menu(cx.app(), filter_menu_)));
+  return render_filter_row(cx.app(), bar_id, std::move(controls), std::move(filter_chips), cx.weak_view());
+}
+
+// The conversations and documents are searched by their titles; they have no other filter.
+std::optional<ui::AnyElement> ListingPage::render_search_bar(Cx& cx) {
+  if (!search_input_) return std::nullopt;
+  const Look look(cx.app());
+  const auto& c = look.c();
+  return ui::AnyElement(ui::div()
+                            .id(std::string(id_of(kind_)) + "-filters")
+                            .flex_row()
+                            .flex_none()
+                            .items_center()
+                            .gap(look.px(8))
+                            .px(look.px(16))
+                            .py(look.px(8))
+                            .border_b(1)
+                            .border_color(hsla(c.line()).scale_alpha(0.6f))
+                            .child(ui::div().id("listing-search").flex_none().child(
+                                blocks::render_search_field_240(cx.app(), *search_input_))));
+}
+
+}  // namespace views::pages::listing

@@ -1,0 +1,538 @@
+// The processes listing's render: the host's runners block and the process rows with their ports
+// and actions.
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/text.hpp"
+#include "views/blocks/texts.hpp"
+#include "views/task_frame.hpp"
+#include "views/host_session.hpp"
+#include "views/model/agents/agent_tools.hpp"
+#include "views/model/documents/document_lookup.hpp"
+#include "views/model/forge/pulls_order.hpp"
+#include "views/model/running/log_links.hpp"
+#include "views/pages/listing/filter_row.hpp"
+#include "views/pages/listing/runners_block.hpp"
+#include "views/change_counters.hpp"
+#include "state/changes.hpp"
+#include "api/client_host.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/theme.hpp"
+#include "views/blocks/buttons.hpp"
+#include "views/blocks/chips.hpp"
+#include "views/blocks/chrome.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
+#include "views/blocks/segments.hpp"
+#include "views/blocks/status.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/common/labels.hpp"
+#include "views/common/listing_table.hpp"
+#include "views/common/remote_image.hpp"
+#include "views/common/pr_cards.hpp"
+#include "views/dialogs.hpp"
+#include "views/record_dialogs.hpp"
+#include "views/menu/page_link.hpp"
+#include "views/model/text/relative_time.hpp"
+#include "views/model/wording/wording.hpp"
+#include "views/page_event.hpp"
+#include "views/pages/listing/filter_controls.hpp"
+#include "views/pages/listing/listing_filters_tasks.hpp"
+#include "views/pages/listing/listing_page.hpp"
+#include "views/pages/listing/agent_cells.hpp"
+#include "views/blocks/group_header.hpp"
+#include "views/pages/listing/listing_sort.hpp"
+#include "state/page_prefs.hpp"
+#include "views/pages/listing/listing_conversations.hpp"
+#include "views/pages/listing/process_kinds.hpp"
+#include "views/menu/copy_entry.hpp"
+#include "views/pages/listing/listing_kinds.hpp"
+
+namespace views::pages::listing {
+
+using blocks::hsla;
+using blocks::Look;
+using Cx = ui::Context<ListingPage>;
+using order::listing::SortDirection;
+
+namespace {
+
+// The processes table's columns.
+std::vector<ListColumn> process_columns() {
+  return {
+      {36.f, std::nullopt, "Status", "status-idle", false, true},
+      {std::nullopt, std::nullopt, "Name", std::nullopt, false, true, kTitleMinWidth},
+      {110.f, std::nullopt, "Kind", std::nullopt, false, true},
+      {150.f, std::nullopt, "Space", std::nullopt, false, true},
+      {160.f, std::nullopt, "Branch", std::nullopt, false, true},
+      {160.f, std::nullopt, "Started by", std::nullopt, false, true},
+      {140.f, std::nullopt, "State", std::nullopt, false, true},
+      {130.f, std::nullopt, "Ports", std::nullopt, false, true},
+      {64.f, std::nullopt, "CPU", std::nullopt, true, true},
+      {80.f, std::nullopt, "Memory", std::nullopt, true, true},
+      {80.f, std::nullopt, "Uptime", std::nullopt, true, true},
+      {76.f, std::nullopt, "Actions", "more", true, false},
+  };
+}
+
+}  // namespace
+
+// The host's self-hosted runners (when it manages them) with their last five jobs each, under one
+// fold ("processes.runners"); a runner row opens its log on the host, a job row its log when it has
+// finished, else its page on GitHub.
+std::optional<ui::AnyElement> ListingPage::render_runners_panel(Cx& cx) {
+  if (!runners_ || !runners_->manager) return std::nullopt;
+  std::vector<std::pair<const records::RunnerHostSummary*, const records::RunnerSummary*>> pairs;
+  for (const auto& host : runners_->hosts)
+    for (const auto& runner : host.runners) pairs.emplace_back(&host, &runner);
+  if (pairs.empty()) return std::nullopt;
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::string key = "processes.runners";
+  const bool open = is_section_open(key);
+  const auto& session = host_session(cx.app());
+  const std::optional<records::Host> host = session.api ? std::optional(session.host) : std::nullopt;
+  const auto one_line = [&](std::string text, float size, ui::Hsla color) {
+    return ui::text(std::move(text)).truncate().whitespace_nowrap().text_size(look.px(size)).text_color(color);
+  };
+  const auto list_row = [&](std::string id, bool indent) {
+    return ui::div()
+        .id(std::move(id))
+        .flex_row()
+        .items_center()
+        .gap(ui::rems(0.75f))
+        .h(look.px(36))
+        .text_size(look.px(13))
+        .pr(look.px(8))
+        .pl(look.px(indent ? 30 : 8))
+        .cursor_pointer()
+        .hover(ui::HoverStyle().bg(hsla(c.hover())));
+  };
+  auto fold = ui::div()
+                  .id("runners-fold")
+                  .size(look.px(20))
+                  .flex_none()
+                  .flex_row()
+                  .items_center()
+                  .justify_center()
+                  .rounded(look.px(4))
+                  .cursor_pointer()
+                  .hover(ui::HoverStyle().bg(hsla(c.control_active())))
+                  .child(blocks::make_caret_icon(cx.app(), open))
+                  .on_click(cx.listener([key, open](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                    p.save_section_open_state(key, !open, pcx);
+                  }));
+  auto header = ui::div()
+                    .id("runners-header")
+                    .flex_row()
+                    .flex_none()
+                    .items_center()
+                    .gap(ui::rems(0.5f))
+                    .h(look.px(32))
+                    .px(look.px(8))
+                    .text_size(look.px(12))
+                    .font_weight(500)
+                    .text_color(hsla(c.fg_subtle()))
+                    .child(blocks::with_text_tooltip(std::move(fold), "runners-fold", open ? "Collapse runners" : "Expand runners"))
+                    .child(blocks::make_icon("play", look.zoomed(14), hsla(c.fg_subtle())))
+                    .child(ui::text("Runners"))
+                    .child(ui::div().font_weight(400).text_color(hsla(c.fg_faint())).child(ui::text(std::to_string(pairs.size()))));
+  auto block = ui::div().id("runners-panel").flex_col().flex_none().child(std::move(header));
+  if (!open) return ui::AnyElement(std::move(block));
+  for (const auto& [summary, runner] : pairs) {
+    const std::string rkey = listing::runner_key(*runner);
+    const ui::Hsla dot = runner->state == records::RunnerState::Busy   ? hsla(c.status_in_progress())
+                         : runner->state == records::RunnerState::Idle ? hsla(c.done())
+                         : runner->state == records::RunnerState::Failed ? hsla(c.danger())
+                                                                         : hsla(c.fg_faint());
+    const std::string state_label = blocks::runner_state_label(runner->state, summary->stale);
+    std::string current = std::string(listing::kDash);
+    if (runner->current_job) current = listing::runner_job_title(*runner->current_job);
+    auto status = ui::div()
+                      .id("runner-status-" + rkey)
+                      .size(look.px(14))
+                      .flex_none()
+                      .flex_row()
+                      .items_center()
+                      .justify_center()
+                      .child(ui::div().size(look.px(8)).rounded_full().bg(dot));
+    std::optional<std::string> log;
+    if (host) log = state::running_links::process_log_url(*host, "runner:" + rkey);
+    auto row = list_row("list-runner-" + rkey, false)
+                   .child(blocks::with_text_tooltip(std::move(status), "runner-status-" + rkey, state_label))
+                   .child(ui::text(runner->name).flex_none().whitespace_nowrap().font_weight(500).text_color(hsla(c.fg())))
+                   .child(ui::div().flex_1().min_w(ui::px(0)).child(
+                       one_line(listing::runner_detail_line(*runner, summary->host.name), 12, hsla(c.fg_faint()))))
+                   .child(ui::div().w(look.px(128)).flex_none().child(one_line(state_label, 12, hsla(c.fg_subtle()))))
+                   .child(ui::div().w(look.px(128)).flex_none().child(one_line(current, 12, hsla(c.fg_faint()))))
+                   .child(ui::div().size(look.px(14)).flex_none())
+                   .on_click([log](const ui::ClickEvent&, ui::Window&, ui::App& app) {
+                     if (!log) return;
+                     if (auto opener = app.services().opener) (void)opener->open_url(*log);
+                   });
+    block = std::move(block).child(std::move(row));
+    const std::size_t shown = std::min<std::size_t>(runner->jobs.size(), 5);
+    for (std::size_t j = 0; j < shown; ++j) {
+      const auto& job = runner->jobs[j];
+      const std::string jkey = listing::runner_job_key(*runner, job);
+      const std::string link = listing::runner_job_link(*runner, job, host);
+      const std::string github_id = "runner-job-github-" + jkey;
+      auto github = ui::div()
+                        .id(github_id)
+                        .group("runner-job-github")
+                        .size(look.px(14))
+                        .flex_none()
+                        .flex_row()
+                        .items_center()
+                        .justify_center()
+                        .text_color(hsla(c.fg_faint()))
+                        .group_hover("runner-job-github", ui::HoverStyle().text_color(hsla(c.fg())))
+                        .child(blocks::make_icon("open", look.zoomed(14), hsla(c.fg_faint())))
+                        .on_click([url = job.url](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
+                          w.stop_propagation();
+                          if (auto opener = app.services().opener) (void)opener->open_url(url);
+                        });
+      auto job_row = list_row("list-runner-job-" + jkey, true)
+                         .child(ui::div().flex_1().min_w(ui::px(0)).child(
+                             one_line(listing::runner_job_title(job), 13, hsla(c.fg_subtle()))))
+                         .child(ui::div().w(look.px(128)).flex_none().child(
+                             one_line(listing::runner_job_outcome_label(job), 12, hsla(c.fg_subtle()))))
+                         .child(ui::div().w(look.px(128)).flex_none().child(
+                             one_line(listing::format_short_local_time(job.started_at), 12, hsla(c.fg_faint()))))
+                         .child(blocks::with_text_tooltip(std::move(github), github_id, "Open on GitHub"))
+                         .on_click([link](const ui::ClickEvent&, ui::Window&, ui::App& app) {
+                           if (auto opener = app.services().opener) (void)opener->open_url(link);
+                         });
+      block = std::move(block).child(std::move(job_row));
+    }
+  }
+  return ui::AnyElement(std::move(block));
+}
+
+
+ui::AnyElement build_port_pill(ui::App& app, std::uint16_t port, std::string_view key, std::string_view host) {
+  const Look look(app);
+  const auto& c = look.c();
+  const std::string address = port_address(host, port);
+  const std::string id = "process-port-" + std::string(key) + "-" + std::to_string(port);
+  auto pill = ui::div()
+                  .id(id)
+                  .flex_row()
+                  .items_center()
+                  .flex_none()
+                  .h(look.px(20))
+                  .px(look.px(6))
+                  .rounded(ui::px(9999))
+                  .border_1()
+                  .border_color(hsla(c.line()))
+                  .cursor_pointer()
+                  .text_size(look.px(11))
+                  .text_color(hsla(c.fg_subtle()))
+                  .hover(ui::HoverStyle().text_color(hsla(c.fg())).border_color(hsla(c.accent()).scale_alpha(0.6f)))
+                  .child(ui::text(":" + std::to_string(port)))
+                  .on_click([address](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                    w.stop_propagation();
+                    if (auto opener = a.services().opener) (void)opener->open_url(address);
+                  });
+  // Its own tooltip, over the row's: the address it opens.
+  return blocks::attach_element_tooltip(ui::AnyElement(std::move(pill)), id + "-tip", ui::kit::text_tooltip("Open " + address));
+}
+
+ui::AnyElement build_problem_line(ui::App& app, std::string text) {
+  const Look look(app);
+  return ui::AnyElement(ui::div()
+                            .pt(look.px(6))
+                            .pb(look.px(6))
+                            .pl(look.px(8))
+                            .pr(look.px(8))
+                            .border_b(1)
+                            .border_color(hsla(look.c().line()).scale_alpha(0.6f))
+                            .text_size(look.px(12))
+                            .text_color(hsla(look.c().danger()))
+                            .child(ui::text(std::move(text))));
+}
+
+
+
+ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std::vector<ListColumn>& columns,
+                                               std::int64_t now_ms, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::string& key = row.key;
+  const auto agent_label = find_agent_label(row, host_.conversations);
+  const auto* space = find_space_in(host_.spaces, row.space_id);
+  const ui::Hsla amber = ui::Hsla{0.1326f, 1.0f, 0.4706f, 1.0f};
+  ui::Hsla dot = hsla(c.fg_faint());
+  switch (row.tone) {
+    case 0: dot = row.group == state::running_rows::RunningGroupKind::Builds ? amber : hsla(c.done()); break;
+    case 1: dot = amber; break;
+    case 2: dot = hsla(c.danger()); break;
+    default: break;
+  }
+  if (row.tone == 4) dot = amber;
+  std::vector<ui::AnyElement> cells;
+  cells.push_back(blocks::with_text_tooltip(ui::div()
+                                                .id("process-status-" + key)
+                                                .size(look.px(14))
+                                                .flex_row()
+                                                .items_center()
+                                                .justify_center()
+                                                .child(ui::div().size(look.px(8)).rounded_full().bg(dot)),
+                                            "process-status-" + key, row.status));
+  auto name = ui::div()
+                  .id("process-name-" + key)
+                  .w_full()
+                  .flex_row()
+                  .items_baseline()
+                  .gap(ui::rems(0.5f))
+                  .min_w(ui::px(0))
+                  .overflow_hidden()
+                  .child(ui::div()
+                             .flex_none()
+                             .max_w(ui::relative(0.6f))
+                             .text_size(look.px(13))
+                             .font_weight(500)
+                             .text_color(hsla(c.fg()))
+                             .child(ui::text(row.title).truncate()));
+  if (row.detail != row.title) {
+    std::string shortened = state::running_rows::command_text(row.detail);
+    if (shortened.size() > 80) shortened = shortened.substr(0, 79) + "\u2026";
+    name = std::move(name).child(
+        ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(std::move(shortened)).truncate()));
+  }
+  cells.push_back(blocks::with_text_tooltip(std::move(name), "process-name-" + key, row.detail));
+  cells.push_back(ui::div()
+                      .flex_row()
+                      .items_center()
+                      .gap(look.px(6))
+                      .text_size(look.px(12))
+                      .text_color(hsla(c.fg_subtle()))
+                      .child(blocks::make_icon(process_kind_icon_name(row), look.zoomed(14), hsla(c.fg_subtle())))
+                      .child(ui::text(std::string(process_kind_name(row))).truncate()));
+  cells.push_back(common::render_space_label(cx.app(), space, std::nullopt, "process-" + key, look.zoomed(13), false));
+  // The row's own branch, so the cell shows what the details say and the column sorts by.
+  std::optional<common::BranchRef> branch;
+  if (row.branch) branch = common::BranchRef{*row.branch, space ? space->path : std::string()};
+  cells.push_back(common::render_branch_chip(cx.app(), branch, "process-" + key, look.zoomed(13), false));
+  if (row.agent) {
+    const std::string space_id = row.space_id;
+    const std::string agent = *row.agent;
+    cells.push_back(ui::div()
+                        .id("process-agent-" + key)
+                        .flex_row()
+                        .items_center()
+                        .gap(look.px(6))
+                        .min_w(ui::px(0))
+                        .cursor_pointer()
+                        .text_size(look.px(12))
+                        .text_color(hsla(c.fg_subtle()))
+                        .hover(ui::HoverStyle().text_color(hsla(c.fg())))
+                        .child(blocks::make_icon("bot", look.zoomed(12), hsla(c.fg_subtle())))
+                        .child(ui::text(agent_label.value_or("Agent")).truncate())
+                        .on_click(cx.listener([space_id, agent](ListingPage&, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                          w.stop_propagation();
+                          pcx.emit(PageEvent{page_event::OpenSpace{space_id, std::nullopt, agent}});
+                        })));
+  } else {
+    cells.push_back(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child("\u2014"));
+  }
+  cells.push_back(ui::div()
+                      .min_w(ui::px(0))
+                      .text_size(look.px(12))
+                      .text_color(hsla(row.tone == 2 ? c.danger() : row.active ? c.fg_subtle() : c.fg_faint()))
+                      .child(ui::text(row.status).truncate()));
+  auto ports = ui::div().flex_row().items_center().gap(ui::rems(0.25f));
+  for (const auto port : row.ports) ports = std::move(ports).child(build_port_pill(cx.app(), port, key, host_name_));
+  cells.push_back(std::move(ports));
+  auto faint = [&](std::optional<std::string> text) {
+    return ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(text.value_or("")));
+  };
+  cells.push_back(faint(format_cpu(row.cpu)));
+  cells.push_back(faint(format_memory(row.memory)));
+  cells.push_back(faint(row.since ? std::optional(format_uptime(*row.since, now_ms)) : std::nullopt));
+  auto buttons = ui::div().flex_row().items_center().gap(look.px(2));
+  auto action_button = [&](std::string id, std::string_view icon, std::string tip, ProcessAction action) {
+    return blocks::with_text_tooltip(blocks::make_icon_box(cx.app(), id, icon, look.zoomed(24))
+                                         .on_click(cx.listener([action](ListingPage&, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                                           w.stop_propagation();
+                                           pcx.emit(ListingPageEvent{action});
+                                         })),
+                                     id, std::move(tip));
+  };
+  if (auto act = container_action(row)) {
+    const bool restart = act->action == "restart";
+    buttons = std::move(buttons).child(action_button("process-" + act->action + "-" + key, restart ? "restart" : "play",
+                                                     restart ? "Restart container" : "Start container", *act));
+  }
+  if (auto stop = stop_action(row)) {
+    std::string tip = "Stop " + core::to_lower_ascii(process_kind_name(row));
+    buttons = std::move(buttons).child(action_button("process-stop-" + key, "stop", std::move(tip), *stop));
+  }
+  cells.push_back(std::move(buttons));
+
+  const std::string id = "list-process-" + key;
+  auto element = ui::div()
+                     .id(id)
+                     .flex_row()
+                     .flex_none()
+                     .items_center()
+                     .min_h(look.px(40))
+                     .w_full()
+                     .min_w(look.px(table_min_width(columns)))
+                     .border_b(1)
+                     .border_color(hsla(c.line()).scale_alpha(0.6f))
+                     .cursor_pointer()
+                     .hover(ui::HoverStyle().bg(hsla(c.hover())));
+  for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
+    element = std::move(element).child(render_table_cell(cx.app(), columns[i], std::move(cells[i])));
+  const std::string space_id = row.space_id;
+  const std::optional<std::string> agent = row.agent;
+  element = std::move(element).on_click(cx.listener([space_id, agent](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+    pcx.emit(PageEvent{page_event::OpenSpace{space_id, std::nullopt, agent}});
+  }));
+  // The menu's entries and the details are made with the row, before any right click.
+  const auto details = process_details(row, host_name_, agent_label, now_ms);
+  const std::string details_text = process_details_text(row, details);
+  auto entries = std::make_shared<const std::vector<ProcessMenuEntry>>(
+      process_menu_entries(row, host_name_, agent_label, details_text));
+  const std::string title = row.title;
+  return menu::with_context_menu(
+      id, std::move(element),
+      [entries, details, title, space_id, agent, weak = cx.weak_view()](ui::Window&, ui::App&) {
+        using Does = ProcessMenuEntry::Does;
+        std::vector<menu::MenuEntry> out;
+        for (const auto& e : *entries) {
+          if (e.does == Does::Separator) {
+            out.push_back(menu::MenuEntry::separator());
+            continue;
+          }
+          auto item = menu::MenuEntry::item(e.label).with_icon(menu::MenuIcon::named(e.icon));
+          switch (e.does) {
+            case Does::OpenAddress:
+              item = std::move(item).on_select([url = e.text](ui::Window&, ui::App& app) { (void)app.services().opener->open_url(url); });
+              break;
+            case Does::Copy:
+              item = std::move(item).on_select(menu::copy_entry_text(e.text));
+              break;
+            case Does::OpenAgent:
+              item = std::move(item).on_select([weak, space_id, agent](ui::Window&, ui::App& app) {
+                (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::OpenSpace{space_id, std::nullopt, agent}}); });
+              });
+              break;
+            case Does::ShowDetails:
+              item = std::move(item).on_select(
+                  [title, details, text = e.text](ui::Window& w, ui::App&) { dialogs::show_details(title, details, text, w); });
+              break;
+            case Does::OpenSpace:
+              item = std::move(item).on_select([weak, space_id](ui::Window&, ui::App& app) {
+                (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::OpenSpace{space_id, std::nullopt, std::nullopt}}); });
+              });
+              break;
+            case Does::Act:
+              item = std::move(item).on_select([weak, action = *e.action](ui::Window&, ui::App& app) {
+                (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(ListingPageEvent{action}); });
+              });
+              break;
+            case Does::Separator: break;
+          }
+          out.push_back(std::move(item));
+        }
+        return out;
+      });
+}
+
+ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
+  std::size_t running = 0;
+  for (const auto& r : process_rows_) running += r.active;
+  const std::vector<blocks::SegmentItem> segments = {{std::nullopt, "By space", std::nullopt, nullptr, false},
+                                                     {std::nullopt, "By kind", std::nullopt, nullptr, false}};
+  auto actions = ui::div()
+                     .flex_row()
+                     .items_center()
+                     .gap(look.px(12))
+                     .child(ui::div()
+                                .id("listing-subtitle")
+                                .text_size(look.px(12))
+                                .text_color(hsla(c.fg_subtle()))
+                                .child(host_.scope_label + " \u00b7 " + std::to_string(running) + " running"))
+                     .child(blocks::render_segmented_control(
+                                cx.app(), "processes-group", segments, process_grouping_, false,
+                                [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
+                                  (void)weak.update(app, [&](ListingPage& p, Cx& pcx) {
+                                    p.choose_process_grouping(static_cast<std::uint8_t>(index), pcx);
+                                  });
+                                })
+                                .id("processes-group"));
+
+  // Load errors, one line each.
+  std::vector<std::string> errors;
+  if (const auto* failed = std::get_if<RunningFailed>(&host_.running)) errors.push_back("Could not load what is running: " + failed->message);
+  if (const auto* listing = std::get_if<records::RunningListing>(&host_.running)) {
+    if (listing->process_error) errors.push_back("Processes: " + *listing->process_error);
+    if (listing->container_error) errors.push_back("Docker: " + *listing->container_error);
+    if (listing->build_error) errors.push_back("Builds: " + *listing->build_error);
+  }
+
+  // The rows the filter keeps, sorted, then grouped.
+  auto filter = filters_.processes;
+  const bool has_top = filter.top_id && std::ranges::any_of(process_rows_, [&](const auto& r) { return r.space_id == *filter.top_id; });
+  if (!has_top) filter.top_id.reset();
+  auto kept = state::running_rows::filter_process_rows(process_rows_, filter);
+  if (sort_.direction != SortDirection::None) {
+    std::vector<CellValue> values;
+    values.reserve(kept.size());
+    for (const auto& r : kept) values.push_back(process_sort_values(r.get(), sort_.column, find_agent_label(r.get(), host_.conversations), now_ms));
+    const auto order = sort_rows(values, sort_.direction == SortDirection::Ascending);
+    std::vector<std::reference_wrapper<const ProcessRow>> sorted;
+    for (auto i : order) sorted.push_back(kept[i]);
+    kept = std::move(sorted);
+  }
+  const auto groups = state::running_rows::group_process_rows(kept, process_grouping_ == 1);
+
+  ui::AnyElement body = ui::div().flex_1();
+  if (!groups.empty()) {
+    const auto columns = process_columns();
+    const float min_width = table_min_width(columns);
+    auto table = ui::div().flex_col().w_full().min_w(look.px(min_width)).child(render_table_header(columns, cx));
+    static constexpr std::string_view kIcons[] = {"terminal", "build", "container", "host"};
+    for (const auto& group : groups) {
+      const std::string section = "processes." + group.key;
+      const bool open = is_section_open(section);
+      const std::string_view icon = group.kind < 4 ? kIcons[group.kind] : std::string_view("space");
+      table = std::move(table).child(blocks::render_group_header(
+          cx.app(), "list-section-" + group.key, blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())), group.label,
+          group.rows.size(), open, ui::AnyElement(),
+          cx.listener([section, open](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+            p.save_section_open_state(section, !open, pcx);
+          })));
+      if (!open) continue;
+      for (const auto& r : group.rows) table = std::move(table).child(render_process_row(r.get(), columns, now_ms, cx));
+    }
+    body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().child(std::move(table));
+  } else if (std::holds_alternative<RunningNotLoaded>(host_.running)) {
+    body = ui::div().flex_1();
+  } else if (!filters_active() || process_rows_.empty()) {
+    body = blocks::render_empty_state(cx.app(), "container", "Nothing running",
+                                      {"Dev servers, builds and Docker containers of this workspace's spaces show here."}, {})
+               .id("listing-empty")
+               .flex_1();
+  } else {
+    body = blocks::render_empty_state(cx.app(), "search", "No matches", {"Nothing listed matches these filters."}, {})
+               .id("listing-empty")
+               .flex_1();
+  }
+  auto column = ui::div().flex_1().min_h(ui::px(0)).flex_col();
+  for (std::size_t i = 0; i < errors.size(); ++i)
+    column = std::move(column).child(
+        ui::div().id("processes-error-" + std::to_string(i)).child(build_problem_line(cx.app(), errors[i])));
+  if (auto runners = render_runners_panel(cx)) column = std::move(column).child(std::move(*runners));
+  column = std::move(column).child(std::move(body));
+  return render_page_frame(std::move(actions), render_filter_bar(cx), std::move(column), cx);
+}
+
+}  // namespace views::pages::listing

@@ -1,0 +1,239 @@
+// The pull requests listing's render: its rows and their cells, grouped by state.
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/text.hpp"
+#include "views/blocks/texts.hpp"
+#include "views/task_frame.hpp"
+#include "views/host_session.hpp"
+#include "views/model/agents/agent_tools.hpp"
+#include "views/model/documents/document_lookup.hpp"
+#include "views/model/forge/pulls_order.hpp"
+#include "views/model/running/log_links.hpp"
+#include "views/pages/listing/filter_row.hpp"
+#include "views/pages/listing/runners_block.hpp"
+#include "views/change_counters.hpp"
+#include "state/changes.hpp"
+#include "api/client_host.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/theme.hpp"
+#include "views/blocks/buttons.hpp"
+#include "views/blocks/chips.hpp"
+#include "views/blocks/chrome.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
+#include "views/blocks/segments.hpp"
+#include "views/blocks/status.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/common/labels.hpp"
+#include "views/common/listing_table.hpp"
+#include "views/common/remote_image.hpp"
+#include "views/common/pr_cards.hpp"
+#include "views/dialogs.hpp"
+#include "views/record_dialogs.hpp"
+#include "views/menu/page_link.hpp"
+#include "views/model/text/relative_time.hpp"
+#include "views/model/wording/wording.hpp"
+#include "views/page_event.hpp"
+#include "views/pages/listing/filter_controls.hpp"
+#include "views/pages/listing/listing_filters_tasks.hpp"
+#include "views/pages/listing/listing_page.hpp"
+#include "views/pages/listing/agent_cells.hpp"
+#include "views/blocks/group_header.hpp"
+#include "views/pages/listing/listing_sort.hpp"
+#include "state/page_prefs.hpp"
+#include "views/pages/listing/listing_conversations.hpp"
+#include "views/pages/listing/process_kinds.hpp"
+#include "views/menu/copy_entry.hpp"
+#include "views/pages/listing/listing_kinds.hpp"
+
+namespace views::pages::listing {
+
+using blocks::hsla;
+using blocks::Look;
+using Cx = ui::Context<ListingPage>;
+using order::listing::SortDirection;
+
+std::vector<ui::AnyElement> ListingPage::render_pull_row_cells(ui::App& app, const PullRow& row,
+                                                             const std::vector<ListColumn>& columns, bool with_workspace,
+                                                             std::int64_t now) {
+  const Look look(app);
+  const auto& c = look.c();
+  static constexpr std::string_view kLabels[] = {"Open", "Draft", "Merged", "Closed"};
+  const ui::Hsla tone = row.status == 0   ? hsla(c.done())
+                        : row.status == 1 ? hsla(c.fg_subtle())
+                        : row.status == 2 ? hsla(c.pull_merged())
+                                          : hsla(c.pull_closed());
+  // Rows are built as they scroll into sight: each is kept to few elements.
+  std::vector<ui::AnyElement> cells;
+  cells.push_back(ui::div()
+                      .flex_row()
+                      .items_center()
+                      .gap(look.px(6))
+                      .text_size(look.px(12))
+                      .text_color(tone)
+                      .child(blocks::make_icon("pull-request", look.zoomed(14), tone))
+                      .child(std::string(kLabels[std::min<std::uint8_t>(row.status, 3)])));
+  cells.push_back(ui::text(row.title).truncate().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg())));
+  if (with_workspace)
+    cells.push_back(row.workspace ? common::make_icon_with_label(app, std::nullopt, *row.workspace, look.zoomed(13))
+                                  : ui::AnyElement(ui::div()));
+  auto repo = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0)).text_size(look.px(13));
+  if (auto logo = blocks::make_forge_logo(app, row.url, look.zoomed(14))) repo = std::move(repo).child(std::move(*logo));
+  repo = std::move(repo)
+             .child(ui::text(row.repository).truncate().flex_none().text_color(hsla(c.fg_subtle())))
+             .child(ui::text(row.repository_detail).truncate().flex_1().min_w(ui::px(0)).text_color(hsla(c.fg_faint())));
+  cells.push_back(std::move(repo));
+  cells.push_back(ui::div()
+                      .flex_row()
+                      .items_center()
+                      .gap(look.px(6))
+                      .min_w(ui::px(0))
+                      .text_size(look.px(12))
+                      .text_color(hsla(c.fg_faint()))
+                      .child(blocks::make_icon("branch", look.zoomed(12), hsla(c.fg_faint())))
+                      .child(ui::text(row.branch).truncate()));
+  if (row.author) {
+    std::optional<ui::ImageSource> picture;
+    if (row.avatar_url) picture = common::remote_image_source(*row.avatar_url);
+    cells.push_back(ui::div()
+                        .flex_row()
+                        .items_center()
+                        .gap(look.px(6))
+                        .min_w(ui::px(0))
+                        .text_size(look.px(12))
+                        .text_color(hsla(c.fg_subtle()))
+                        .child(common::make_avatar(app, *row.author, std::move(picture)))
+                        .child(ui::text(*row.author).truncate()));
+  } else {
+    cells.push_back(ui::div());
+  }
+  cells.push_back(ui::text(state::relative_time::format_ago(row.updated_at, now))
+                      .truncate()
+                      .min_w(ui::px(0))
+                      .text_size(look.px(12))
+                      .text_color(hsla(c.fg_faint())));
+  std::vector<ui::AnyElement> wrapped;
+  for (std::size_t k = 0; k < cells.size() && k < columns.size(); ++k)
+    wrapped.push_back(render_table_cell(app, columns[k], std::move(cells[k])));
+  return wrapped;
+}
+
+ui::AnyElement render_pull_row(ui::App& app, const PullRow& row, std::vector<ui::AnyElement> cells,
+                               std::function<void(ui::Window&, ui::App&)> open) {
+  // A link to the request's page: it drags as that page, and its right click offers it in a new
+  // tab.
+  return page_link::make_page_link_with_action(
+      "pulls-link-" + row.url, render_table_row(app, "list-pr-" + row.url, std::move(cells), nullptr, std::nullopt),
+      records::SavedPage{records::saved_page::PullRequest{row.space_id, row.number}}, row.title, std::move(open));
+}
+
+ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
+  const auto wording = sidebar::choose_request_wording(&host_.pull_groups);
+  const std::string plural_lower = core::to_lower_ascii(wording.title_plural);
+  const bool active = filters_active();
+  const std::size_t shown = visible_pull_rows_.size(), total = pull_rows_->size();
+
+  // The header: the subtitle, then the refresh strip.
+  std::string subtitle = host_.scope_label + " \u00b7 " + std::to_string(shown);
+  if (active && shown != total) subtitle = host_.scope_label + " \u00b7 " + std::to_string(shown) + " of " + std::to_string(total);
+  auto strip = ui::div().flex_row().items_center().gap(look.px(6)).text_size(look.px(12)).text_color(hsla(c.fg_faint()));
+  std::vector<std::string> failures;
+  for (const auto& g : host_.pull_groups)
+    if (g.error) failures.push_back(*g.error);
+  if (!failures.empty()) {
+    const std::string text = failures.size() == 1 ? std::string("Could not refresh 1 repository")
+                                                  : "Could not refresh " + std::to_string(failures.size()) + " repositories";
+    std::string tip;
+    for (const auto& f : failures) tip += (tip.empty() ? "" : "\n") + f;
+    strip = std::move(strip).child(blocks::with_text_tooltip(ui::div().id("pulls-failed").text_color(hsla(c.danger())).child(text),
+                                                             "pulls-failed", tip));
+  }
+  // The age of the stalest list.
+  if (const auto oldest = order::pulls::find_earliest_start(host_.pull_groups)) {
+    const std::string ago = state::relative_time::format_ago(*oldest, now_ms);
+    // Beyond a few weeks the age is a date, which reads without "ago".
+    constexpr std::int64_t kDatedAfter = 35LL * 24 * 3600 * 1000;
+    const std::string text = ago == "now"                       ? std::string("Refreshed now")
+                             : now_ms - *oldest >= kDatedAfter ? "Refreshed " + ago
+                                                               : "Refreshed " + ago + " ago";
+    strip = std::move(strip).child(ui::div().id("pulls-refreshed").child(text));
+  }
+  strip = std::move(strip).child(
+      blocks::with_text_tooltip(blocks::make_icon_box(cx.app(), "pulls-page-refresh", "restart", look.zoomed(24))
+                                    .p(look.px(6))
+                                    .on_click(cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                                      pcx.emit(ListingPageEvent{ListingPageEvent::RefreshPulls{}});
+                                    })),
+                                "pulls-page-refresh", "Refresh " + plural_lower));
+  auto actions = ui::div()
+                     .flex_row()
+                     .items_center()
+                     .gap(look.px(12))
+                     .child(ui::div().id("listing-subtitle").text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(subtitle))
+                     .child(std::move(strip));
+
+  ui::AnyElement body = ui::div();
+  if (active && shown == 0 && total > 0) {
+    body = blocks::render_empty_state(cx.app(), "search", "No matches", {"Nothing listed matches these filters."}, {})
+               .id("listing-empty")
+               .flex_1();
+  } else if (shown > 0) {
+    const bool with_workspace = host_.workspace_names.has_value();
+    const auto columns = table_columns(with_workspace);
+    auto rows = pull_rows_;
+    auto visible = std::make_shared<const std::vector<std::size_t>>(visible_pull_rows_);
+    auto list = ui::uniform_list(
+                    "listing-pulls", visible->size(),
+                    [rows, visible, columns, with_workspace, weak = cx.weak_view()](ui::ItemRange range, ui::Window&, ui::App& app) {
+                      const std::int64_t now = std::max<std::int64_t>(0, state::relative_time::now_millis());
+                      std::vector<ui::AnyElement> out;
+                      for (std::size_t i = range.start; i < range.end && i < visible->size(); ++i) {
+                        const std::size_t index = (*visible)[i];
+                        if (index >= rows->size()) continue;
+                        const PullRow& row = (*rows)[index];
+                        const PageLocation target = page_location::PullRequest{row.space_id, row.number};
+                        auto open = [weak, target](ui::Window&, ui::App& a) {
+                          (void)weak.update(a, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{target}}); });
+                        };
+                        out.push_back(render_pull_row(app, row, render_pull_row_cells(app, row, columns, with_workspace, now),
+                                                      std::move(open)));
+                      }
+                      return out;
+                    })
+                    .track_scroll(scroll_)
+                    .flex_1()
+                    .min_h(ui::px(0));
+    // The header stays above the rows that scroll under it; a table wider than the page scrolls
+    // sideways as one, header and rows together.
+    body = ui::div()
+               .id("listing-pulls-table")
+               .flex_1()
+               .min_h(ui::px(0))
+               .flex_col()
+               .overflow_x_scroll()
+               .child(ui::div()
+                          .flex_1()
+                          .min_h(ui::px(0))
+                          .flex_col()
+                          .w_full()
+                          .min_w(look.px(table_min_width(columns)))
+                          .child(render_table_header(columns, cx))
+                          .child(std::move(list)));
+  } else {
+    body = blocks::render_empty_state(cx.app(), "pull-request", "No " + plural_lower,
+                                      {"Open " + plural_lower + " of this workspace's repositories show here."}, {})
+               .id("listing-empty")
+               .flex_1();
+  }
+  std::optional<ui::AnyElement> bar;
+  if (search_input_) bar = render_filter_bar(cx);
+  return render_page_frame(std::move(actions), std::move(bar), std::move(body), cx);
+}
+
+}  // namespace views::pages::listing
