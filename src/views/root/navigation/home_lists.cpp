@@ -1,0 +1,153 @@
+// The lists the page shown takes from the sidebar: the home page's, and what the dashboard and
+// settings pages show of them.
+#include <string_view>
+#include <unordered_set>
+
+#include "views/root/app.hpp"
+#include "views/root/navigation/app_walks.hpp"
+#include "views/pages/dashboard/dashboard_page.hpp"
+#include "views/pages/pipeline/pipeline_page.hpp"
+#include "views/root/navigation/sidebar_graph.hpp"
+#include "views/root/navigation/sidebar_issues.hpp"
+#include "views/root/navigation/sidebar_document.hpp"
+#include "views/root/navigation/sidebar_space.hpp"
+#include "views/pages/studio_conversation/studio_conversation_page.hpp"
+#include "views/workbench/workbench.hpp"
+
+namespace views {
+
+namespace pl = page_location;
+namespace sp = records::saved_page;
+
+void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
+  // The dashboard page offers its conversation only while the sidebar lists it unarchived.
+  if (auto dash = page_.view.downcast<pages::dashboard::DashboardPage>()) {
+    const auto& shown = dash->read(cx.app()).dashboard();
+    const bool live = shown && pages::dashboard::conversation_is_live(shown->conversation_id,
+                                                                      sidebar_.read(cx.app()).conversations());
+    dash->update(cx.app(), [&](pages::dashboard::DashboardPage& p, auto& pcx) { p.set_conversation_listed(live, pcx); });
+    return;
+  }
+  if (auto settings = page_.view.downcast<pages::settings::SettingsPage>()) {
+    const Sidebar& s = sidebar_.read(cx.app());
+    const auto& id = settings->read(cx.app()).workspace_id();
+    auto image = s.find_workspace_icon_image(id);
+    // The sidebar lists the workspaces once its first pass has answered.
+    if (s.workspaces().empty()) return;
+    settings->update(cx.app(), [&](pages::settings::SettingsPage& p, auto& pcx) { p.set_workspaces(s.workspaces(), image, pcx); });
+    return;
+  }
+  if (auto wb = page_.view.downcast<workbench::Workbench>()) {
+    wb->update(cx.app(), [&](workbench::Workbench& w, workbench::WorkbenchContext& wcx) {
+      const Sidebar& s = sidebar_.read(cx.app());
+      std::vector<std::pair<std::string, std::string>> linked;
+      for (auto& d : s.documents_linked_to_space(w.space().id)) linked.emplace_back(std::move(d.id), std::move(d.title));
+      w.apply_space_state(s.find_space(w.space().id), s.conversations(), s.shell_agents(), std::move(linked), wcx);
+    });
+    return;
+  }
+  if (pages::space_overview::push_sidebar_space(page_.view, sidebar_.read(cx.app()), cx.app())) return;
+  if (pages::editor::push_sidebar_place(page_.view, sidebar_.read(cx.app()), cx.app())) return;
+  if (pages::graph::push_graph_scope(page_.view, sidebar_.read(cx.app()), cx.app())) return;
+  if (const auto key = workspace_key(cx.app());
+      pages::issues::push_sidebar_issues(page_.view, sidebar_.read(cx.app()), key,
+                                         key ? session_.issue_views_of(*key) : state::issue_view::IssueViews{}, cx.app()))
+    return;
+  if (pages::issues::push_sidebar_issue_context(page_.view, sidebar_.read(cx.app()), cx.app())) return;
+  if (pages::listing::push_sidebar_lists(page_.view, sidebar_.read(cx.app()), cx.app())) return;
+  if (page_.view.downcast<pages::pipeline::PipelinePage>()) {
+    std::map<std::string, pages::pipeline::PipelineAgent> agents;
+    index_conversations_for_pipeline(sidebar_.read(cx.app()).conversations(), agents);
+    (void)pages::pipeline::push_sidebar_pipeline(page_.view, sidebar_.read(cx.app()).current_workspace(),
+                                                 std::move(agents), cx.app());
+    return;
+  }
+  if (studio_conversation::push_sidebar_conversation(page_.view, sidebar_.read(cx.app()).conversations(),
+                                                     sidebar_.read(cx.app()).dashboards(), cx.app()))
+    return;
+  auto home = page_.view.downcast<pages::home::HomePage>();
+  if (!home) return;
+  const Sidebar& s = sidebar_.read(cx.app());
+  const sidebar::HostLists& host = s.host_lists();
+  const auto* pulls = host.pull_request_groups.value();
+  // The sidebar notifies on every hover; its lists change only when a fetch replaces them.
+  auto stamp = pages::home::ListsStamp::of(s.listing() ? &*s.listing() : nullptr, s.conversations(),
+                                                 s.shell_agents(), pulls, host.document_groups, s.has_listing());
+  // Pictures arrive after the lists; a new one is a new part of what the page shows.
+  stamp.parts.emplace_back(&s.icon_images(), s.icon_images().size());
+  // In all-workspaces mode the spaces come from every workspace's listing, replaced as a whole.
+  if (s.all_workspaces())
+    for (const auto& [workspace, listing] : s.workspace_listings()) {
+      stamp.parts.emplace_back(listing.groups.data(), listing.groups.size());
+      stamp.parts.emplace_back(listing.ungrouped.data(), listing.ungrouped.size());
+    }
+  if (home->read(cx.app()).lists_stamp() == stamp) return;
+  pages::home::HomeLists lists;
+  // One workspace's listing, or in all-workspaces mode every workspace's, one after the other.
+  std::vector<const records::SpaceListing*> listings;
+  if (s.all_workspaces()) {
+    for (const auto& [workspace, listing] : s.workspace_listings()) listings.push_back(&listing);
+  } else if (const auto& listing = s.listing()) {
+    listings.push_back(&*listing);
+  }
+  // The target picker offers the spaces by group, nested ones under their parent.
+  const auto picture = [&](const std::string& key) {
+    const auto found = s.icon_images().find(key);
+    return found == s.icon_images().end() ? nullptr : found->second;
+  };
+  auto rows_of = [&picture](const std::vector<records::SpaceSummary>& spaces) {
+    std::vector<pages::home::SpacePickerRow> rows;
+    auto add = [&rows, &picture](auto& self, const records::SpaceSummary& space, std::uint32_t depth) -> void {
+      rows.push_back({space.id, space.name, depth, space.kind, space.appearance, space.draft.has_value(), picture(space.id)});
+      for (const auto& child : space.children) self(self, child, depth + 1);
+    };
+    for (const auto& space : spaces) add(add, space, 0);
+    return rows;
+  };
+  // The page names spaces and finds which are listed; it reads none of their tabs, which are most
+  // of a long listing, so its copy leaves them out.
+  const auto without_tabs = [](auto& self, const records::SpaceSummary& space) -> records::SpaceSummary {
+    records::SpaceSummary copy;
+    copy.id = space.id;
+    copy.kind = space.kind;
+    copy.name = space.name;
+    copy.path = space.path;
+    copy.git = space.git;
+    copy.agents = space.agents;
+    copy.tab_count = space.tab_count;
+    copy.icon = space.icon;
+    copy.custom_icon = space.custom_icon;
+    copy.appearance = space.appearance;
+    copy.created_by = space.created_by;
+    copy.draft = space.draft;
+    copy.children.reserve(space.children.size());
+    for (const auto& child : space.children) copy.children.push_back(self(self, child));
+    return copy;
+  };
+  const auto add_spaces = [&](const std::vector<records::SpaceSummary>& spaces) {
+    for (const auto& space : spaces) lists.spaces.push_back(without_tabs(without_tabs, space));
+  };
+  for (const auto* listing : listings) {
+    for (const auto& group : listing->groups) add_spaces(group.spaces);
+    add_spaces(listing->ungrouped);
+    for (const auto& group : listing->groups)
+      if (!group.spaces.empty())
+        lists.space_groups.push_back({group.name, rows_of(group.spaces), group.appearance, picture("group:" + group.id)});
+    if (!listing->ungrouped.empty()) lists.space_groups.push_back({"Spaces", rows_of(listing->ungrouped)});
+  }
+  // Every list the page shows reads only the conversations of the spaces it lists, so it shares
+  // the sidebar's list rather than holding a copy of a long host's conversations.
+  lists.conversations = s.shared_conversations();
+  lists.shell_agents = s.shell_agents();
+  if (pulls) lists.pull_request_groups = *pulls;
+  for (const auto& [workspace, documents] : host.document_groups)
+    lists.documents.insert(lists.documents.end(), documents.begin(), documents.end());
+  const bool loaded = s.all_workspaces() ? !s.workspace_listings().empty() : s.has_listing();
+  home->update(cx.app(), [&](pages::home::HomePage& page, ui::Context<pages::home::HomePage>& pcx) {
+    page.set_lists_stamp(stamp);
+    if (page.lists_loaded() == loaded && page.lists() == lists) return;
+    page.set_lists(std::move(lists), loaded, pcx);
+  });
+}
+
+}  // namespace views

@@ -1,0 +1,321 @@
+// The root view's page factory: opening locations and stored pages, looking their workspace up
+// on the host when the sidebar cannot tell.
+#include <string_view>
+#include <unordered_set>
+
+#include "core/overloaded.hpp"
+#include "api/client_documents.hpp"
+#include "api/client_issues.hpp"
+#include "views/root/app.hpp"
+#include "views/app_keys.hpp"
+#include "views/root/navigation/app_walks.hpp"
+#include "views/pages/pull_request/pull_request_page.hpp"
+#include "views/root/navigation/saved_page_check.hpp"
+#include "views/pages/app_settings/app_settings_page.hpp"
+#include "views/pages/empty/empty_page.hpp"
+#include "views/root/navigation/sidebar_issues.hpp"
+#include "views/root/navigation/sidebar_space.hpp"
+#include "views/pages/studio_conversation/studio_conversation_page.hpp"
+
+namespace views {
+
+namespace pl = page_location;
+namespace sp = records::saved_page;
+
+namespace {
+
+std::string settings_title(AppSettingsSection section) {
+  static constexpr std::array<std::string_view, 14> kTitles = {
+      "General", "Agents",    "Providers",     "vasdel",  "Optimization", "Writing", "Appearance",
+      "Themes",  "Shortcuts", "Notifications", "Updates", "Hosts",        "Runners", "Import"};
+  return std::string(kTitles[static_cast<std::size_t>(section)]);
+}
+
+std::string listing_title(ListingKind kind) {
+  static constexpr std::array<std::string_view, 5> kTitles = {"Agents", "Conversations", "Pull requests", "Documents",
+                                                              "Processes"};
+  return std::string(kTitles[static_cast<std::size_t>(kind)]);
+}
+
+// The kind a location's page has, and its title while the page is an empty one.
+std::pair<PageKind, std::string> page_for(const PageLocation& location) {
+  using R = std::pair<PageKind, std::string>;
+  return std::visit(core::Overloaded{
+                        [](const pl::Home&) -> R { return {PageKind::Home, "Home"}; },
+                        [](const pl::Graph&) -> R { return {PageKind::Graph, "Graph"}; },
+                        [](const pl::Doc& d) -> R { return {PageKind::Document, d.path}; },
+                        [](const pl::Space&) -> R { return {PageKind::Workbench, "Space"}; },
+                        [](const pl::Settings&) -> R { return {PageKind::Settings, "Workspace settings"}; },
+                        [](const pl::AppSettings& s) -> R { return {PageKind::AppSettings, settings_title(s.section)}; },
+                        [](const pl::Document&) -> R { return {PageKind::Editor, "Document"}; },
+                        [](const pl::Canvas&) -> R { return {PageKind::Listing, "Agents"}; },
+                        [](const pl::List& l) -> R { return {PageKind::Listing, listing_title(l.kind)}; },
+                        [](const pl::Folder&) -> R { return {PageKind::Listing, "Documents"}; },
+                        [](const pl::Issues&) -> R { return {PageKind::Issues, "Issues"}; },
+                        [](const pl::Issue&) -> R { return {PageKind::Issue, "Issue"}; },
+                        [](const pl::Pipeline&) -> R { return {PageKind::Pipeline, "Pipeline"}; },
+                        [](const pl::PullRequest& p) -> R {
+                          return {PageKind::PullRequest, "Pull request #" + std::to_string(p.number)};
+                        },
+                        [](const pl::Overview&) -> R { return {PageKind::SpaceOverview, "Overview"}; },
+                        [](const pl::FreeTerminal&) -> R { return {PageKind::FreeTerminal, "Terminal"}; },
+                        [](const pl::StudioConversation&) -> R { return {PageKind::StudioConversation, "Conversation"}; },
+                        [](const pl::Dashboard&) -> R { return {PageKind::Dashboard, "Dashboard"}; },
+                    },
+                    static_cast<const PageLocation::variant&>(location));
+}
+
+// What the host is asked to locate for a location that may live in another workspace.
+struct Lookup {
+  std::string kind;
+  std::string id;
+};
+std::optional<Lookup> lookup_for(const PageLocation& location) {
+  if (auto* s = std::get_if<pl::Space>(&location)) return Lookup{"space", s->space};
+  if (auto* p = std::get_if<pl::PullRequest>(&location)) return Lookup{"space", p->space};
+  if (auto* o = std::get_if<pl::Overview>(&location)) return Lookup{"space", o->space};
+  if (auto* d = std::get_if<pl::Document>(&location)) return Lookup{"document", d->id};
+  if (auto* f = std::get_if<pl::Folder>(&location)) return Lookup{"document", f->id};
+  if (auto* i = std::get_if<pl::Issue>(&location)) return Lookup{"issue", i->id};
+  return std::nullopt;
+}
+
+bool is_settings(PageKind k) { return k == PageKind::Settings || k == PageKind::AppSettings; }
+
+}  // namespace
+
+void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  auto pending_pull_request = std::exchange(pending_pull_request_, std::nullopt);
+  const auto [kind, title] = page_for(location);
+
+  // Settings remember the page to go back to; moving between settings pages keeps it.
+  if (is_settings(kind)) {
+    if (!is_settings(page_.kind)) {
+      sidebar_.update(cx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.clear_settings_filter(scx); });
+      page_before_settings_ = capture_current_page(cx.app());
+    }
+  } else {
+    page_before_settings_.reset();
+  }
+
+  if (auto* space = std::get_if<pl::Space>(&location)) {
+    const Sidebar& s = sidebar_.read(cx.app());
+    if (auto found = s.find_space(space->space)) {
+      sidebar_.update(cx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+        sb.click_space_row(*found, std::nullopt, std::nullopt, std::nullopt, scx);
+      });
+    }
+    return;
+  }
+  // The conversation shown already stays as it is.
+  if (const auto* conversation = std::get_if<pl::StudioConversation>(&location);
+      conversation && page_.kind == PageKind::StudioConversation)
+    if (auto studio = page_.view.downcast<studio_conversation::StudioConversationPage>();
+        studio && studio->read(cx.app()).conversation_id().value_or("") == conversation->id)
+      return;
+  // These kinds re-point the page already shown instead of building another.
+  const bool repoint = page_.kind == kind && (kind == PageKind::AppSettings || kind == PageKind::Issues ||
+                                              kind == PageKind::FreeTerminal || kind == PageKind::SpaceOverview);
+  if (repoint) {
+    const auto* app_settings = std::get_if<page_location::AppSettings>(&location);
+    if (app_settings && pages::app_settings::repoint_app_settings_page(page_.view, app_settings->section, cx.app())) {
+      page_.location = location;
+      sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(location, scx); });
+      record_page_visit(cx);
+      cx.notify();
+      return;
+    }
+    auto empty = page_.view.downcast<pages::EmptyPage>();
+    if (empty && !app_settings) {
+      empty->update(cx.app(), [&](pages::EmptyPage& p, ui::Context<pages::EmptyPage>& pcx) { p.show(location, title, pcx); });
+      page_.location = location;
+      sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(location, scx); });
+      if (kind == PageKind::Issues) record_page_visit(cx);
+      cx.notify();
+      return;
+    }
+    // The free terminal page keeps the views of the terminals it has shown.
+    if (const auto* terminal = std::get_if<pl::FreeTerminal>(&location))
+      if (auto shown = page_.view.downcast<free_terminal::FreeTerminalPage>()) {
+        shown->update(cx.app(), [&](free_terminal::FreeTerminalPage& p, ui::Context<free_terminal::FreeTerminalPage>& pcx) {
+          p.set_selected(terminal->id, pcx);
+        });
+        page_.location = location;
+        sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(location, scx); });
+        cx.notify();
+        return;
+      }
+    if (const auto* overview = std::get_if<pl::Overview>(&location);
+        overview && pages::space_overview::repoint_space_overview(page_.view, overview->space,
+                                                                  sidebar_.read(cx.app()), cx.app())) {
+      page_.location = location;
+      sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(location, scx); });
+      record_page_visit(cx);
+      cx.notify();
+      return;
+    }
+    if (const auto* issues = std::get_if<pl::Issues>(&location);
+        issues && pages::issues::repoint_issues_page(page_.view, issues->view, window, cx.app())) {
+      page_.location = location;
+      sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(location, scx); });
+      record_page_visit(cx);
+      cx.notify();
+      return;
+    }
+  }
+  show_page(kind, PageRequest{std::move(location)}, std::move(title), window, cx);
+  // A check picked outside its request's page: the new page opens on its checks.
+  if (pending_pull_request)
+    if (auto page = page_.view.downcast<pages::pull_request::PullRequestPage>()) {
+      (void)page->update(cx.app(), [&](pages::pull_request::PullRequestPage& p,
+                                       ui::Context<pages::pull_request::PullRequestPage>& pcx) {
+        if (p.space_id() != pending_pull_request->space || p.number() != pending_pull_request->number) return;
+        std::optional<records::ChecksSelection> selection;
+        if (pending_pull_request->run) selection = records::ChecksSelection{*pending_pull_request->run, pending_pull_request->job};
+        p.show_checks(pcx, selection);
+      });
+    }
+  record_page_visit(cx);
+}
+
+void VasdelApp::open_checks(const app::OpenChecks& action, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  std::optional<records::ChecksSelection> check;
+  if (action.check) check = records::ChecksSelection{action.check->run, action.check->job};
+  // The request already shown keeps its page: it turns to its checks there.
+  if (auto shown = page_.view.downcast<pages::pull_request::PullRequestPage>()) {
+    const auto& page = shown->read(cx.app());
+    if (page.space_id() == action.space && page.number() == action.number) {
+      (void)shown->update(cx.app(), [&](pages::pull_request::PullRequestPage& p,
+                                        ui::Context<pages::pull_request::PullRequestPage>& pcx) {
+        p.open_checks_for(check, pcx);
+      });
+      return;
+    }
+  }
+  PendingPullRequest pending{std::nullopt, std::nullopt, action.space, action.number};
+  if (action.check) {
+    pending.run = action.check->run;
+    pending.job = action.check->job;
+  }
+  pending_pull_request_ = std::move(pending);
+  open_page_location(page_location::PullRequest{action.space, action.number}, window, cx);
+}
+
+void VasdelApp::open_page_location(PageLocation location, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  const Sidebar& s = sidebar_.read(cx.app());
+  const auto lookup = lookup_for(location);
+  if (!lookup || s.all_workspaces()) return build_page_view(std::move(location), window, cx);
+  if (lookup->kind == "space" && app::find_shown_space(s, lookup->id)) return build_page_view(std::move(location), window, cx);
+
+  const auto saved = location.to_saved_page();
+  const auto remembered = s.current_workspace();
+  pending_switch_page_ = saved;
+  tasks::start_view_task(
+      cx, window.handle(),
+      [api = api_, lookup = *lookup]() -> std::optional<std::string> {
+        auto answer = api::client::locate_item(api, lookup.kind, lookup.id);
+        if (!answer || !*answer) return std::nullopt;  // failures open the page where the user is
+        return (*answer)->workspace_id;
+      },
+      [location = std::move(location), saved, remembered](VasdelApp& root, std::optional<std::string> located,
+                                                          ui::Window& w, ui::Context<VasdelApp>& rcx) {
+        root.apply_loaded_space_for_page(located, remembered, location, saved, w, rcx);
+      })
+      .detach();
+}
+
+void VasdelApp::apply_loaded_space_for_page(const std::optional<std::string>& located,
+                                            const std::optional<std::string>& asked_in, const PageLocation& location,
+                                            const std::optional<records::SavedPage>& saved, ui::Window& window,
+                                            ui::Context<VasdelApp>& cx) {
+  if (!pending_switch_page_ || pending_switch_page_ != saved) return;  // the user has moved on
+  pending_switch_page_.reset();
+  if (!located || located == asked_in)
+    build_page_view(location, window, cx);
+  else if (saved)
+    switch_workspace_for_page(*located, *saved, cx);
+}
+
+void VasdelApp::open_target(records::SavedPage page, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  // A stored space opens once the sidebar lists it: at start, or just after a workspace switch,
+  // its listing is still on its way.
+  if (auto* space = std::get_if<sp::Space>(&page)) {
+    sidebar_.update(cx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+      sb.open_space_or_defer(std::move(space->space), std::move(space->tab), std::move(space->pane), scx);
+    });
+    return;
+  }
+  auto location = PageLocation::from_saved_page(page);
+  open_page_location(location ? std::move(*location) : PageLocation(pl::Home{}), window, cx);
+}
+
+void VasdelApp::switch_workspace_for_page(std::string workspace, records::SavedPage page, ui::Context<VasdelApp>& cx) {
+  pending_switch_page_ = page;
+  (void)session_.set_workspace_page(workspace, std::move(page));
+  save_session();
+  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.switch_workspace(workspace, scx); });
+}
+
+void VasdelApp::show_workspace_page(std::string workspace, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  records::SavedPage page = sp::Home{};
+  if (auto it = session_.pages.find(workspace); it != session_.pages.end()) page = it->second;
+  // The page this switch was made for is known to live here (the host located it, or its app tab
+  // names this workspace): it is shown without asking the host again.
+  const bool switched_for = pending_switch_page_ == page;
+  pending_switch_page_.reset();
+  if (std::holds_alternative<sp::Space>(page)) {
+    open_page_location(pl::Home{}, window, cx);
+    open_target(page, window, cx);
+  } else if (auto location = switched_for ? PageLocation::from_saved_page(page) : std::nullopt) {
+    build_page_view(std::move(*location), window, cx);
+  } else {
+    open_target(page, window, cx);
+  }
+
+  // The page may name something removed since it was kept: the host is asked in the background.
+  using state::Presence;
+  std::function<state::SavedPageCheck()> check;
+  auto item = [](Presence p) { return state::SavedPageCheck{std::nullopt, Presence::unknown, p}; };
+  auto space = [](Presence p) { return state::SavedPageCheck{std::nullopt, p, Presence::unknown}; };
+  if (const auto* d = std::get_if<sp::Document>(&page)) {
+    check = [api = api_, id = d->id, workspace, item] {
+      return item(state::document_presence(api::client::get_document(api, id), workspace));
+    };
+  } else if (const auto* f = std::get_if<sp::Folder>(&page)) {
+    check = [api = api_, id = f->id, workspace, item] {
+      return item(state::document_presence(api::client::get_document(api, id), workspace));
+    };
+  } else if (const auto* i = std::get_if<sp::Issue>(&page)) {
+    check = [api = api_, id = i->id, workspace, item] {
+      return item(state::issue_presence(api::client::get_issue(api, id), workspace));
+    };
+  } else {
+    std::optional<std::string> space_id;
+    if (const auto* pr = std::get_if<sp::PullRequest>(&page)) space_id = pr->space;
+    if (const auto* o = std::get_if<sp::Overview>(&page)) space_id = o->space;
+    if (space_id)
+      check = [api = api_, id = *space_id, workspace, space] {
+        return space(state::space_presence(api::client::list_spaces(api, workspace), id));
+      };
+  }
+  if (!check) return;
+  tasks::start_view_task(cx, window.handle(), std::move(check),
+                         [page = std::move(page), workspace](VasdelApp& root, state::SavedPageCheck result,
+                                                             ui::Window& w, ui::Context<VasdelApp>& rcx) {
+                           root.apply_loaded_page_target(page, workspace, result, w, rcx);
+                         })
+      .detach();
+}
+
+void VasdelApp::apply_loaded_page_target(const records::SavedPage& page, const std::string& workspace,
+                                    const state::SavedPageCheck& check, ui::Window& window,
+                                    ui::Context<VasdelApp>& cx) {
+  records::SavedPage resolved = state::keep_if_still_there(page, check).value_or(sp::Home{});
+  if (resolved == page || workspace_key(cx.app()) != workspace) return;
+  // The user may have moved on while the host was asked: only the page still shown gives way.
+  if (capture_current_page(cx.app()) != page && pending_switch_page_ != page) return;
+  pending_switch_page_.reset();
+  open_target(std::move(resolved), window, cx);
+}
+
+}  // namespace views
