@@ -1,7 +1,5 @@
 #include "core/strings.hpp"
 
-#include <cwctype>
-#include <locale.h>
 
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
@@ -11,15 +9,7 @@ namespace strings {
 namespace {
 
 // Letters and numbers by the system's Unicode tables (ASCII rules when they are missing).
-bool is_alphanumeric(char32_t c) {
-  if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  static const locale_t loc = [] {
-    locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    if (!l) l = newlocale(LC_CTYPE_MASK, "en_US.UTF-8", static_cast<locale_t>(nullptr));
-    return l;
-  }();
-  return loc && c != 0xFFFD && iswalnum_l(static_cast<wint_t>(c), loc) != 0;
-}
+bool is_alphanumeric(char32_t c) { return core::is_alphanumeric_char(c); }
 
 template <typename F>
 void each_char(std::string_view text, F f) {

@@ -81,6 +81,12 @@ bool is_upper_char(char32_t c) {
   return false;
 }
 
+bool is_alphanumeric_char(char32_t c) {
+  if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  if (locale_t l = utf8_locale()) return c != 0xFFFD && iswalnum_l(static_cast<wint_t>(c), l) != 0;
+  return false;
+}
+
 std::string to_lower_unicode(std::string_view s) { return map_chars(s, to_lower_char); }
 std::string to_upper_unicode(std::string_view s) { return map_chars(s, to_upper_char); }
 

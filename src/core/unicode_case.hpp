@@ -12,6 +12,8 @@ std::string to_lower_unicode(std::string_view s);
 std::string to_upper_unicode(std::string_view s);
 char32_t to_lower_char(char32_t c);
 bool is_upper_char(char32_t c);
+// Letters and digits of any script (a malformed byte's U+FFFD is neither).
+bool is_alphanumeric_char(char32_t c);
 // Unicode white space (the White_Space property).
 bool is_unicode_space(char32_t c);
 // Trims Unicode white space from both ends.

@@ -21,18 +21,18 @@ std::string join_keystroke(const core::Keystroke& k, std::string_view platform_w
 
 }  // namespace
 
-std::string write_keystroke_text(const core::Keystroke& keystroke) { return join_keystroke(keystroke, "meta", '+'); }
+std::string write_chord_text(const core::Keystroke& keystroke) { return join_keystroke(keystroke, "meta", '+'); }
 
 std::string write_binding_text(const std::vector<core::Keystroke>& keystrokes) {
   std::string out;
   for (const auto& k : keystrokes) {
     if (!out.empty()) out += ' ';
-    out += write_keystroke_text(k);
+    out += write_chord_text(k);
   }
   return out;
 }
 
-std::string write_framework_keystroke(const core::Keystroke& keystroke) { return join_keystroke(keystroke, "super", '-'); }
+std::string framework_chord_text(const core::Keystroke& keystroke) { return join_keystroke(keystroke, "super", '-'); }
 
 std::optional<std::string> normalise_binding_text(std::string_view text) {
   auto keystrokes = parse_key_sequence(text, true);

@@ -56,7 +56,7 @@ std::vector<KeyConflict> find_conflicts(std::span<const Binding> bindings, const
       bool found = false;
       for (const auto& ka : a) {
         for (const auto& kb : b) {
-          if (!keys_collide(ka, kb)) continue;
+          if (!keys_conflict(ka, kb)) continue;
           out.push_back({bindings[i].id, bindings[j].id, kb.size() < ka.size() ? kb : ka});
           found = true;
           break;
@@ -72,7 +72,7 @@ bool conflicts_with(const Binding& edited, std::string_view binding, const Effec
   if (other.id == edited.id) return false;
   if (!contexts_overlap(other.context, edited.context)) return false;
   const auto& theirs = keys_of(keys, other.id);
-  return std::any_of(theirs.begin(), theirs.end(), [&](const std::string& k) { return keys_collide(k, binding); });
+  return std::any_of(theirs.begin(), theirs.end(), [&](const std::string& k) { return keys_conflict(k, binding); });
 }
 
 AssignOutcome assign_binding(std::span<const Binding> bindings, const KeyOverrides& overrides, bool mod_is_ctrl,
@@ -94,7 +94,7 @@ AssignOutcome assign_binding(std::span<const Binding> bindings, const KeyOverrid
   for (const auto& other : conflicts) {
     std::vector<std::string> kept;
     for (const auto& k : keys_of(keys, other))
-      if (!keys_collide(k, *text)) kept.push_back(k);
+      if (!keys_conflict(k, *text)) kept.push_back(k);
     if (mode == AssignMode::Swap && former_first && std::find(kept.begin(), kept.end(), *former_first) == kept.end())
       kept.push_back(*former_first);
     out.insert_or_assign(other, std::move(kept));

@@ -20,7 +20,7 @@ bool is_modifier_word(std::string_view s) {
 
 }  // namespace
 
-std::string canonical_key_name(std::string_view key) {
+std::string normalize_key_name(std::string_view key) {
   if (key == "esc") return "escape";
   if (key == "del") return "delete";
   if (key == "return") return "enter";
@@ -47,7 +47,7 @@ std::optional<core::Keystroke> parse_keystroke(std::string_view text, bool text_
     key = t;
   }
   core::Keystroke k;
-  k.key = canonical_key_name(core::to_lower_unicode(key));
+  k.key = normalize_key_name(core::to_lower_unicode(key));
   if (k.key.empty() || is_modifier_word(k.key)) return std::nullopt;
   if (!mods.empty()) {
     for (std::string_view piece : core::split(mods, '+')) {
@@ -136,7 +136,7 @@ std::vector<std::string> format_binding_texts(const std::vector<std::string>& bi
   return out;
 }
 
-bool keys_collide(std::string_view a, std::string_view b) {
+bool keys_conflict(std::string_view a, std::string_view b) {
   if (a == b) return true;
   auto prefix = [](std::string_view shorter, std::string_view longer) {
     return longer.size() > shorter.size() && longer.starts_with(shorter) && longer[shorter.size()] == ' ';

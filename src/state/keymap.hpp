@@ -14,7 +14,7 @@ namespace state::keymap {
 
 // "esc" is "escape", "del" "delete", "return" "enter", "arrowup" "up" (and the other arrows),
 // a single space "space"; any other key as it is.
-std::string canonical_key_name(std::string_view key);
+std::string normalize_key_name(std::string_view key);
 // `text_style` true: "mod" means control; false: "mod" means the system key. The key comes out
 // canonical and lower case, with no typed text. None when the text is not a keystroke.
 std::optional<core::Keystroke> parse_keystroke(std::string_view text, bool text_style);
@@ -33,6 +33,6 @@ std::string format_binding_text(std::string_view binding, bool text_style);
 std::vector<std::string> format_binding_texts(const std::vector<std::string>& bindings, bool text_style);
 
 // Equal texts, or one is the first keystroke of the other's two.
-bool keys_collide(std::string_view a, std::string_view b);
+bool keys_conflict(std::string_view a, std::string_view b);
 
 }  // namespace state::keymap

@@ -42,6 +42,10 @@ TEST(ShortcutKeyEvents, KeyPressesBecomeTheKeystrokesARecordingKeeps) {
       {"arrowup", std::nullopt, false, false, true, false, "shift+up"},
       {"return", std::nullopt, true, false, false, false, "ctrl+enter"},
       {" ", " ", false, false, false, false, "space"},   // a space is never a sign
+      {"section", "\u00A7", false, false, true, false, "\u00A7"},  // a sign of any script stands for its key
+      {"e", "\u00C9", false, false, true, false, "shift+e"},  // a letter of any script is not a sign
+      {"backspace", "\b", false, false, true, false, "shift+backspace"},  // nor a control character
+      {"\u00C9", std::nullopt, false, false, true, false, "\u00E9"},  // one character of any script: no shift
       {"k", "k", false, false, false, true, "meta+k"},
   };
   for (const auto& c : cases) {
@@ -61,7 +65,10 @@ TEST(ShortcutKeyEvents, TerminalsKeepCtrlWithTheirLettersAlone) {
       {"ctrl+g", false}, {"ctrl+shift+c", false}, {"ctrl+alt+n", false}, {"ctrl+tab", false},
       {"c", false},      {"g s", false},          {"not a key+", false}, {"ctrl+i", false},
   };
-  for (const auto& [text, kept] : cases) EXPECT_EQ(state::keymap::is_terminal_kept_binding(text), kept) << text;
+  for (const auto& [text, kept] : cases) EXPECT_EQ(state::keymap::is_terminal_control_key(text, true), kept) << text;
+  // With the system key as the primary modifier "mod" is not Ctrl.
+  EXPECT_FALSE(state::keymap::is_terminal_control_key("mod+w", false));
+  EXPECT_TRUE(state::keymap::is_terminal_control_key("ctrl+w", false));
 }
 
 // The shortcuts section in a window of its own, over key overrides kept in a file of the test's,

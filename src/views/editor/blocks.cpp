@@ -1,8 +1,6 @@
 #include "views/editor/blocks.hpp"
 
 #include <array>
-#include <cwctype>
-#include <locale.h>
 
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
@@ -83,15 +81,7 @@ void push_inline_span(std::vector<InlineSpan>& spans, std::uint64_t start, std::
 
 namespace {
 
-bool is_alphanumeric(char32_t c) {
-  if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  static const locale_t loc = [] {
-    locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    if (!l) l = newlocale(LC_CTYPE_MASK, "en_US.UTF-8", static_cast<locale_t>(nullptr));
-    return l;
-  }();
-  return loc && c != 0xFFFD && iswalnum_l(static_cast<wint_t>(c), loc) != 0;
-}
+bool is_alphanumeric(char32_t c) { return core::is_alphanumeric_char(c); }
 
 // The last character of text[start, end), which is not empty.
 char32_t last_char(std::string_view text, std::size_t start, std::size_t end) {

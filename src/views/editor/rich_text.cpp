@@ -1,8 +1,6 @@
 #include "views/editor/rich_text.hpp"
 
 #include <algorithm>
-#include <cwctype>
-#include <locale.h>
 
 #include "core/error.hpp"
 #include "core/text.hpp"
@@ -22,15 +20,7 @@ void require_range(const RichText& rt, std::size_t s, std::size_t e) {
     core::fatal("a rich text offset is not a character boundary within its text");
 }
 
-bool is_alphanumeric(char32_t c) {
-  if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  static const locale_t loc = [] {
-    locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    if (!l) l = newlocale(LC_CTYPE_MASK, "en_US.UTF-8", static_cast<locale_t>(nullptr));
-    return l;
-  }();
-  return loc && c != 0xFFFD && iswalnum_l(static_cast<wint_t>(c), loc) != 0;
-}
+bool is_alphanumeric(char32_t c) { return core::is_alphanumeric_char(c); }
 
 // The character that ends just before byte `at` (which is above 0 and a boundary).
 char32_t char_before(std::string_view text, std::size_t at) {

@@ -13,7 +13,7 @@ bool is_conflicting_command(const CommandSpec& command, const CommandSpec& edite
   auto bound = keys.find(command.id);
   if (bound == keys.end()) return false;
   return std::any_of(bound->second.begin(), bound->second.end(),
-                     [&](const std::string& k) { return keys_collide(k, recorded); });
+                     [&](const std::string& k) { return keys_conflict(k, recorded); });
 }
 
 std::vector<std::string> collect_conflicting_commands(const std::vector<CommandSpec>& commands,

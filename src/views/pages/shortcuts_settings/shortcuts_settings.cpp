@@ -192,7 +192,7 @@ ui::AnyElement ShortcutsSettings::render_command_row(const state::CommandSpec& c
     std::vector<std::string> titles;
     for (const auto& other : pending_conflict_->others) titles.push_back(command_title(other));
     note = keymap::format_binding_text(pending_conflict_->binding, true) + " is also " + core::join(titles, ", ") + ".";
-  } else if (std::any_of(keys.begin(), keys.end(), [](const std::string& k) { return keymap::is_terminal_kept_binding(k); })) {
+  } else if (std::any_of(keys.begin(), keys.end(), [](const std::string& k) { return keymap::is_terminal_control_key(k, true); })) {
     note = "A terminal program uses this key: while a terminal has focus it keeps it.";
   }
 
