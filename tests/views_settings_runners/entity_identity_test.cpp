@@ -119,7 +119,7 @@ TEST(EntityIdentity, HostsAreNamedAndDrawnFromTheirRecordOrThisComputersProfile)
   profile.name = "Dana's desk";
   profile.appearance = glyph("monitor", "#0d9488");
   profile.image = ui::ImageData{std::make_shared<const std::string>(kSvg), "svg", 77};
-  hp::write_local_profile(app, profile);
+  hp::set_local_profile(app, profile);
   EXPECT_EQ(hp::get_display_name(app, local), "Dana's desk");
   auto after = hp::describe_host_identity(app, local);
   EXPECT_EQ(after.name, "Dana's desk");
@@ -128,7 +128,7 @@ TEST(EntityIdentity, HostsAreNamedAndDrawnFromTheirRecordOrThisComputersProfile)
   // A later profile replaces the whole of it: a server whose picture went shows none.
   profile.image.reset();
   profile.appearance.reset();
-  hp::write_local_profile(app, profile);
+  hp::set_local_profile(app, profile);
   EXPECT_FALSE(hp::describe_host_identity(app, local).picture);
   EXPECT_FALSE(hp::describe_host_identity(app, local).appearance);
 
@@ -139,7 +139,7 @@ TEST(EntityIdentity, HostsAreNamedAndDrawnFromTheirRecordOrThisComputersProfile)
   auto drawn = hp::describe_host_identity(app, remote);
   EXPECT_EQ(drawn.appearance, remote.appearance);
   EXPECT_TRUE(drawn.picture);
-  EXPECT_TRUE(hp::picture_for_icon_text(app, "png:" + std::string("not base64 at all!")) == std::nullopt);
+  EXPECT_TRUE(hp::icon_image_for(app, "png:" + std::string("not base64 at all!")) == std::nullopt);
   remote.icon = "gif:AAAA";
   EXPECT_FALSE(hp::describe_host_identity(app, remote).picture);
 }

@@ -31,7 +31,7 @@ struct ProfileCell {
   std::optional<LocalHostProfile> profile;
 };
 struct IconTextPictures {
-  std::map<std::string, std::shared_ptr<const ui::RenderImage>, std::less<>> decoded;  // null: does not decode
+  std::map<std::string, std::shared_ptr<const ui::RenderImage>, std::less<>> decoded;  // null: its bytes make no image
 };
 
 }  // namespace
@@ -41,7 +41,7 @@ std::optional<LocalHostProfile> read_local_profile(ui::App& app) {
   return app.global<ProfileCell>().profile;
 }
 
-void write_local_profile(ui::App& app, LocalHostProfile profile) {
+void set_local_profile(ui::App& app, LocalHostProfile profile) {
   if (!app.has_global<ProfileCell>()) app.set_global(ProfileCell{});
   app.global<ProfileCell>().profile = std::move(profile);
 }
@@ -57,14 +57,16 @@ std::string get_display_name(ui::App& app, const records::Host& host) {
   return host.name;
 }
 
-std::optional<ui::ImageSource> picture_for_icon_text(ui::App& app, const std::string& text) {
+std::optional<ui::ImageSource> icon_image_for(ui::App& app, const std::string& text) {
   if (!app.has_global<IconTextPictures>()) app.set_global(IconTextPictures{});
   auto& decoded = app.global<IconTextPictures>().decoded;
   auto it = decoded.find(text);
   if (it == decoded.end()) {
+    // A text that is no picture at all is not kept: it is looked at again on the next call.
+    auto picture = remote::registry::decode_host_picture(text);
+    if (!picture) return std::nullopt;
     std::shared_ptr<const ui::RenderImage> image;
-    if (auto picture = remote::registry::decode_host_picture(text))
-      if (auto done = ui::decode_image(picture->bytes, picture->format)) image = std::move(*done);
+    if (auto done = ui::decode_image(picture->bytes, picture->format)) image = std::move(*done);
     it = decoded.emplace(text, std::move(image)).first;
   }
   return entity_icon::picture_of(it->second);
@@ -82,7 +84,7 @@ entity_icon::IconIdentity describe_host_identity(ui::App& app, const records::Ho
     return identity;
   }
   identity.appearance = host.appearance;
-  if (host.icon && !host.icon->empty()) identity.picture = picture_for_icon_text(app, *host.icon);
+  if (host.icon && !host.icon->empty()) identity.picture = icon_image_for(app, *host.icon);
   return identity;
 }
 
@@ -93,7 +95,7 @@ void refresh_profile(ui::App& app) {
       app, [] { return fetch_local_profile(remote::registry::host_registry()); },
       [](std::optional<LocalHostProfile> profile, ui::App& a) {
         if (!profile) return;
-        write_local_profile(a, std::move(*profile));
+        set_local_profile(a, std::move(*profile));
         a.refresh_windows();
       });
 }

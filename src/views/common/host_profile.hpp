@@ -34,7 +34,7 @@ std::optional<LocalHostProfile> fetch_local_profile(const remote::registry::Host
 // The UI thread's copy of the local host's profile: empty until a refresh reaches the hub, then
 // replaced whole by each refresh that does (never cleared).
 std::optional<LocalHostProfile> read_local_profile(ui::App& app);
-void write_local_profile(ui::App& app, LocalHostProfile profile);
+void set_local_profile(ui::App& app, LocalHostProfile profile);
 
 // The name every view shows for a host: for this computer the name its server was given (its
 // own registry name until the profile is known); for any other its custom name when set.
@@ -43,8 +43,9 @@ std::string get_display_name(ui::App& app, const records::Host& host);
 // stored picture; kind host either way.
 entity_icon::IconIdentity describe_host_identity(ui::App& app, const records::Host& host);
 // A host's stored picture (SVG markup or "<type>:<Base64>"), decoded once per text and kept on
-// the UI thread; none when it does not decode.
-std::optional<ui::ImageSource> picture_for_icon_text(ui::App& app, const std::string& text);
+// the UI thread; none when it does not decode (a text that is no picture is not kept, so it is
+// read again on the next call).
+std::optional<ui::ImageSource> icon_image_for(ui::App& app, const std::string& text);
 
 // Reads the local server's profile again in the background; a profile that arrives replaces the
 // copy and redraws every window, a hub that does not answer leaves everything as it was.

@@ -90,7 +90,7 @@ void HostsSettings::refresh_profile(ui::Context<HostsSettings>& cx) {
                          [](HostsSettings& page, std::optional<host_profile::LocalHostProfile> profile, ui::Context<HostsSettings>& pcx) {
                            if (!profile) return;
                            // Every host name and icon on screen follows the profile.
-                           host_profile::write_local_profile(pcx.app(), *profile);
+                           host_profile::set_local_profile(pcx.app(), *profile);
                            pcx.app().refresh_windows();
                            // A name field made before the profile came still shows the registry's
                            // name: it takes the profile's, unless the user has typed since.
