@@ -257,6 +257,12 @@ TEST_F(EditorPageScreen, LinksToggleFromTheMenuAndTheirChipsAndSaveAtOnce) {
   }));
   EXPECT_EQ(seen("PATCH", "/api/documents/d1")[1].body, R"({"links":[{"kind":"space","id":"s1"}]})");
   EXPECT_FALSE(window->find_text("Missing group").has_value());
+  // A cross drawn before its link went (clicked once more) neither brings the link back nor saves.
+  h.app().update_in(page, &window->window(), [&](EditorPage& p, auto& pcx) {
+    p.remove_link({records::DocumentLinkKind::Group, "gone"}, window->window(), pcx);
+  });
+  EXPECT_EQ(read().detail()->document.links, (std::vector<records::DocumentLink>{{records::DocumentLinkKind::Space, "s1"}}));
+  EXPECT_EQ(h.requests_to("PATCH /api/documents/d1"), 2u);
 }
 
 // Chips are named by their place: a group and a space of one id are two chips, each named from

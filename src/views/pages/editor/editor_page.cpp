@@ -327,6 +327,20 @@ void EditorPage::toggle_link(const records::DocumentLink& link, ui::Window& wind
   save_links(toggled_links(detail_->document.links, link), window, cx);
 }
 
+void EditorPage::open_link(const records::DocumentLink& link, Cx& cx) {
+  if (link.kind != records::DocumentLinkKind::Space) return;
+  cx.emit(PageEvent{page_event::Open{PageLocation(page_location::Space{link.id})}});
+}
+
+void EditorPage::remove_link(const records::DocumentLink& link, ui::Window& window, Cx& cx) {
+  if (!detail_) return;
+  auto links = detail_->document.links;
+  const auto at = std::find(links.begin(), links.end(), link);
+  if (at == links.end()) return;
+  links.erase(at);
+  save_links(std::move(links), window, cx);
+}
+
 void EditorPage::save_links(std::vector<records::DocumentLink> links, ui::Window& window, Cx& cx) {
   if (!detail_) return;
   detail_->document.links = links;

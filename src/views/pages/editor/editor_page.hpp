@@ -97,6 +97,16 @@ class EditorPage {
   // typed, nothing asked) closes, and the page takes the keyboard.
   void close_empty_writing_prompt(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx);
   void toggle_link(const records::DocumentLink& link, ui::Window& window, Cx& cx);
+  // A link chip's label: a space link opens that space's page; a group link does nothing.
+  void open_link(const records::DocumentLink& link, Cx& cx);
+  // A link chip's cross: the link leaves the document and the links are saved; a link the document
+  // no longer holds (a chip drawn before a reload) changes nothing.
+  void remove_link(const records::DocumentLink& link, ui::Window& window, Cx& cx);
+  // The chip of the `index`-th link ("link-<index>"): its space's or group's name from its own
+  // table of `context` ("Missing space" or "Missing group" in the faint colour when gone), a label
+  // that opens the link and a cross that removes it.
+  static ui::AnyElement render_link_row(const records::DocumentLink& link, std::size_t index, const PlaceContext& context,
+                                        ui::App& app, ui::WeakView<EditorPage> weak);
   void save_links(std::vector<records::DocumentLink> links, ui::Window& window, Cx& cx);
   std::vector<menu::MenuEntry> build_link_menu_entries(ui::WeakView<EditorPage> weak) const;
   void set_context(PlaceContext context, Cx& cx);

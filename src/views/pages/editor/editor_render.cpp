@@ -34,11 +34,10 @@ std::optional<std::string> name_of_link(const records::DocumentLink& link, const
 
 }  // namespace
 
-// One linked group or space, named by its place in the list (a document may link a group and a
-// space of the same id): a found space's name opens it, the cross unlinks it. A link whose target
-// is gone stays, in the faint colour, so that it can still be taken away.
-ui::AnyElement render_link_chip(const records::DocumentLink& link, std::size_t index, const PlaceContext& context,
-                                ui::App& app, ui::WeakView<EditorPage> weak) {
+// A link is named by its place in the list (a document may link a group and a space of the same
+// id). A link whose target is gone stays, in the faint colour, so that it can still be taken away.
+ui::AnyElement EditorPage::render_link_row(const records::DocumentLink& link, std::size_t index, const PlaceContext& context,
+                                           ui::App& app, ui::WeakView<EditorPage> weak) {
   const blocks::Look look(app);
   const auto& c = look.c();
   const bool group = link.kind == records::DocumentLinkKind::Group;
@@ -51,11 +50,9 @@ ui::AnyElement render_link_chip(const records::DocumentLink& link, std::size_t i
                    .child(ui::div().truncate().child(ui::text(name ? *name : group ? "Missing group" : "Missing space")));
   if (!group && name)
     label = std::move(label).cursor_pointer().hover(ui::HoverStyle().text_color(hsla(c.fg())));
-  // Only a space opens; a group's name is not a page of its own.
-  if (!group)
-    label = std::move(label).on_click([weak, id = link.id](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-      emit_open(weak, PageLocation(page_location::Space{id}))(w, a);
-    });
+  label = std::move(label).on_click([weak, link](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+    (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.open_link(link, pcx); });
+  });
   auto remove = ui::div()
                     .id("link-remove-" + n)
                     .size(look.px(16))
@@ -67,7 +64,7 @@ ui::AnyElement render_link_chip(const records::DocumentLink& link, std::size_t i
                     .cursor_pointer()
                     .hover(ui::HoverStyle().bg(hsla(c.hover())))
                     .on_click([weak, link](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-                      (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.toggle_link(link, w, pcx); });
+                      (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.remove_link(link, w, pcx); });
                     })
                     .child(blocks::make_icon("close", look.zoomed(10), hsla(c.fg_faint())));
   return ui::AnyElement(
@@ -229,7 +226,7 @@ ui::AnyElement EditorPage::render_body(ui::Window&, Cx& cx) {
   auto actions = ui::div().id("editor-actions").flex_row().flex_wrap().items_center().gap(look.px(6)).pl(look.px(10));
   if (detail_)
     for (std::size_t i = 0; i < detail_->document.links.size(); ++i)
-      actions = std::move(actions).child(render_link_chip(detail_->document.links[i], i, context_, cx.app(), weak));
+      actions = std::move(actions).child(render_link_row(detail_->document.links[i], i, context_, cx.app(), weak));
   actions = std::move(actions)
                 .child(blocks::with_text_tooltip(std::move(link_button), "link-add", std::move(link_tip)))
                 .child(blocks::with_text_tooltip(std::move(attach_button), "attach-file", std::move(attach_tip)));
