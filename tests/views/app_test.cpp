@@ -180,6 +180,37 @@ TEST_F(RootView, SidebarToggleIsStoredInTheLayout) {
   EXPECT_TRUE(state::layout::load_or_migrate(paths.layout, paths.app_state).sidebar_collapsed);
 }
 
+// The context panel's open flag goes into the layout file, written only when what it stores
+// changes; a width other than the default goes with it, the default one is stored as none.
+TEST_F(RootView, TheContextPanelsOpenStateIsWrittenOnlyWhenItChanges) {
+  const auto set_open = [&](const Opened& o, bool open) {
+    (void)o.view.update(h.app(), [&](VasdelApp& root, ui::Context<VasdelApp>& cx) { root.set_context_open(open, cx); });
+  };
+  const auto stored = [&] { return state::layout::load_or_migrate(paths.layout, paths.app_state); };
+  {
+    auto o = open();
+    set_open(o, true);
+    ASSERT_TRUE(fs::exists(paths.layout));
+    EXPECT_TRUE(root(o).context_open());
+    EXPECT_TRUE(stored().context_open);
+    EXPECT_FALSE(stored().context_width);
+    const auto earlier = fs::last_write_time(paths.layout) - std::chrono::hours(1);
+    fs::last_write_time(paths.layout, earlier);
+    set_open(o, true);
+    EXPECT_EQ(fs::last_write_time(paths.layout), earlier) << "nothing changed, nothing written";
+    set_open(o, false);
+    EXPECT_FALSE(stored().context_open);
+    EXPECT_FALSE(stored().context_width);
+  }
+  records::ClientLayout wide;
+  wide.context_width = 300;
+  ASSERT_TRUE(state::layout::save(wide, paths.layout));
+  auto o = open();
+  set_open(o, true);
+  EXPECT_TRUE(stored().context_open);
+  EXPECT_EQ(stored().context_width, 300.0f);
+}
+
 TEST_F(RootView, NavigatesBackAndForwardAndRestoresThePageAtTheNextStart) {
   {
     auto o = open();

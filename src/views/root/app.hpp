@@ -140,6 +140,9 @@ class VasdelApp {
   float sidebar_width() const { return sidebar_width_; }
   bool sidebar_collapsed() const { return sidebar_collapsed_; }
   bool context_open() const { return context_open_; }
+  // Opens or closes the context panel: the layout file is written only when its open flag or
+  // stored width changes (the panel of each window follows at the next render).
+  void set_context_open(bool open, ui::Context<VasdelApp>& cx);
 
   // The observer of the app-wide notification state: its muted agents (changed by the sidebar's
   // conversation menus) go into the session, saved, and into the sidebar's copy; nothing when they

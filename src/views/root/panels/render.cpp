@@ -65,6 +65,12 @@ void VasdelApp::write_back_context_layout() {
   (void)state::layout::save(layout_, paths_.layout);
 }
 
+void VasdelApp::set_context_open(bool open, ui::Context<VasdelApp>& cx) {
+  context_open_ = open;
+  write_back_context_layout();
+  cx.notify();
+}
+
 void VasdelApp::sync_context_panel(context::WindowPanels& panels, ui::Context<VasdelApp>& cx) {
   const Sidebar& sidebar = sidebar_.read(cx.app());
   context::sync_panels(panels,
@@ -181,9 +187,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
     card = std::move(card).child(toggle("context-toggle", true, context_open_, context_open_ ? "Hide context" : "Show context",
                                         cx.listener([](VasdelApp& a, const ui::ClickEvent&, ui::Window&,
                                                        ui::Context<VasdelApp>& acx) {
-                                          a.context_open_ = !a.context_open_;
-                                          a.write_back_context_layout();
-                                          acx.notify();
+                                          a.set_context_open(!a.context_open_, acx);
                                         })));
   }
 

@@ -19,9 +19,7 @@ ui::Div VasdelApp::with_window_actions(ui::Div root, ui::Context<VasdelApp>& cx)
              }))
              .on_action<ToggleContextPanel>(cx.listener([](VasdelApp& a, const ToggleContextPanel&, ui::Window&,
                                                            ui::Context<VasdelApp>& acx) {
-               a.context_open_ = !a.context_open_;
-               a.write_back_context_layout();
-               acx.notify();
+               a.set_context_open(!a.context_open_, acx);
              }))
              .on_action<RunCommand>(cx.listener([](VasdelApp& a, const RunCommand& c, ui::Window& w, ui::Context<VasdelApp>& acx) {
                a.run_command_id(c.id, w, acx);
