@@ -104,7 +104,7 @@ core::Result<void> set_chat_permission_mode(const Client& c, const std::string& 
                                             const std::optional<std::string>& mode) {
   return send_unread(c, "PATCH", path("/api/conversations/{}/chat", id), body({{"permissionMode", to_value(mode)}}));
 }
-core::Result<void> set_chat_agent(const Client& c, const std::string& id, const std::string& seat,
+core::Result<void> switch_chat_agent(const Client& c, const std::string& id, const std::string& seat,
                                   const std::optional<std::string>& model, const std::optional<std::string>& effort) {
   return send_unread(c, "POST", path("/api/conversations/{}/chat/agent", id),
                      body({{"seat", seat}, {"model", to_value(model)}, {"effort", to_value(effort)}}));

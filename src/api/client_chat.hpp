@@ -73,7 +73,7 @@ core::Result<void> answer_chat_request(const Client& client, const std::string& 
 core::Result<void> interrupt_chat(const Client& client, const std::string& conversation_id);
 core::Result<void> set_chat_permission_mode(const Client& client, const std::string& conversation_id,
                                             const std::optional<std::string>& mode_id);
-core::Result<void> set_chat_agent(const Client& client, const std::string& conversation_id, const std::string& seat,
+core::Result<void> switch_chat_agent(const Client& client, const std::string& conversation_id, const std::string& seat,
                                   const std::optional<std::string>& model, const std::optional<std::string>& effort);
 
 core::Result<Picture> fetch_conversation_image(const Client& client, const std::string& conversation_id,

@@ -141,7 +141,7 @@ TEST_F(ConversationOperations, EveryOperationAgainstTheStore) {
        path + "/chat?after=4", std::nullopt, "seq 4 running false pending 0 mode plan"},
       {"no permission mode", done([](auto& c) { return set_chat_permission_mode(c, "c 1", std::nullopt); }), "PATCH",
        path + "/chat", R"({"permissionMode":null})", "ok"},
-      {"chat agent", done([](auto& c) { return set_chat_agent(c, "c 1", "codex-home", std::nullopt, "low"); }), "POST",
+      {"chat agent", done([](auto& c) { return switch_chat_agent(c, "c 1", "codex-home", std::nullopt, "low"); }), "POST",
        path + "/chat/agent", R"({"seat":"codex-home","model":null,"effort":"low"})", "ok"},
       {"chat agent shows", get_context, "GET", path + "/context", std::nullopt,
        "claude codex-home pending - effort low"},

@@ -374,6 +374,24 @@ TEST_F(ChatScreen, EmptyChatShowsItsHints) {
   save("empty-light");
 }
 
+// The composer's inner spacings are in rem, which the UI zoom leaves alone, while its fixed sizes
+// follow the zoom.
+TEST_F(ChatScreen, TheComposersRemSpacingsIgnoreTheZoom) {
+  theme::set_ui_zoom_percent(h.app(), 150);
+  open("c1", {820, 600});
+  const auto box = window->bounds("chat-composer");
+  const auto input = window->bounds("chat-input");
+  const auto mode = window->bounds("chat-mode");
+  const auto label = window->find_text("Plan");
+  ASSERT_TRUE(box && input && mode && label);
+  EXPECT_FLOAT_EQ(input->left() - box->left(), 1 + 12);  // the border, then 0.75 rem
+  EXPECT_FLOAT_EQ(input->top() - box->top(), 1 + 8);     // the border, then 0.5 rem
+  EXPECT_FLOAT_EQ(600 - box->bottom(), 8);               // 0.5 rem under the box
+  EXPECT_FLOAT_EQ(label->bounds.left() - mode->left(), 8);
+  EXPECT_FLOAT_EQ(mode->size.height, 28 * 1.5f);
+  theme::set_ui_zoom_percent(h.app(), 100);
+}
+
 // The list keeps the newest message in view until the reader takes it: scrolling up, or any
 // button pressed over the list (seen before the rows inside, which may keep their presses), stops
 // the following; "Latest" brings it back.

@@ -58,10 +58,12 @@ ChatView::ChatView(api::client::Client host, std::string conversation_id, std::o
   });
   input_subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
       input_, [](ChatView& view, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent& e, Cx& vcx) {
-        if (!e.secondary) view.submit_input(vcx);
+        view.handle_input_event(e, vcx);
       }));
   input_subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
-      input_, [](ChatView&, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& vcx) { vcx.notify(); }));
+      input_, [](ChatView& view, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& vcx) {
+        view.handle_input_event(e, vcx);
+      }));
   load_chat(cx);
   load_context(cx);
   events_task_ =
@@ -158,6 +160,12 @@ void ChatView::submit_input(Cx& cx) {
   attachments_.clear();
   input_.update(cx.app(), [](ui::kit::InputState& s, auto& icx) { s.set_text("", icx); });
   send_message(std::move(*outgoing), cx);
+}
+
+void ChatView::handle_input_event(const ui::kit::InputChangeEvent&, Cx& cx) { cx.notify(); }
+
+void ChatView::handle_input_event(const ui::kit::InputEnterEvent& event, Cx& cx) {
+  if (!event.secondary) submit_input(cx);
 }
 
 void ChatView::answer_request(std::string request_id, bool allow, std::optional<json::Value> answers,
@@ -348,9 +356,9 @@ void ChatView::switch_agent(state::AgentPick pick, ui::Window& window, Cx& cx) {
     tasks::start_view_task(
         cx, window.handle(),
         [host = host_, id = conversation_id_, seat = switch_seat(pick), model = pick.model,
-         effort = pick.effort] { return api::client::set_chat_agent(host, id, seat, model, effort); },
+         effort = pick.effort] { return api::client::switch_chat_agent(host, id, seat, model, effort); },
         [tool = pick.tool](ChatView& view, core::Result<void> result, ui::Window& w, Cx& vcx) {
-          view.apply_agent_switch(result ? std::nullopt : std::optional<core::AppError>(result.error()), tool, w, vcx);
+          finish_agent_switch(view, tool, std::move(result), w, vcx);
         })
         .detach();
     return;
@@ -358,35 +366,46 @@ void ChatView::switch_agent(state::AgentPick pick, ui::Window& window, Cx& cx) {
   auto question = agent_switch_question(kind, current, pick, *agent_options_);
   if (!question) return;
   if (kind == SwitchKind::Restart) {
-    // The agent restarts on the same session with the new account, model or effort.
     dialogs::confirm(
         std::move(*question),
         [weak = cx.weak_view(), pick](ui::Window& w, ui::App& app) {
-          (void)weak.update(app, [&](ChatView& view, Cx& vcx) {
-            tasks::start_view_task(
-                vcx, w.handle(),
-                [host = view.host_, id = view.conversation_id_, seat = switch_seat(pick), model = pick.model,
-                 effort = pick.effort] {
-                  return api::client::apply_owner_seat_change(host, id, seat, model, effort);
-                },
-                [](ChatView& v, core::Result<void> result, ui::Window& rw, Cx& rcx) {
-                  // The user asked for the move and waits on it: a refusal stays until read.
-                  if (!result) return dialogs::alert(result.error().message(), rw);
-                  // The pickers show the new choice as the host's context now says it.
-                  v.load_context(rcx);
-                })
-                .detach();
-          });
+          (void)weak.update(app, [&](ChatView& view, Cx& vcx) { view.confirm_agent_restart(pick, w, vcx); });
         },
         window);
     return;
   }
   dialogs::confirm(
       std::move(*question),
-      [weak = cx.weak_view(), options = chat_launch_options(pick)](ui::Window&, ui::App& app) {
-        (void)weak.update(app, [&](ChatView& v, Cx& vcx) { vcx.emit(NewChatRequest{options, v.conversation_id()}); });
+      [weak = cx.weak_view(), options = agent_pick_launch_options(pick)](ui::Window&, ui::App& app) {
+        (void)weak.update(app, [&](ChatView& v, Cx& vcx) { v.confirm_new_chat(options, vcx); });
       },
       window);
+}
+
+void ChatView::confirm_agent_restart(state::AgentPick pick, ui::Window& window, Cx& cx) {
+  // The agent restarts on the same session with the new account, model or effort.
+  tasks::start_view_task(
+      cx, window.handle(),
+      [host = host_, id = conversation_id_, seat = switch_seat(pick), model = pick.model, effort = pick.effort] {
+        return api::client::apply_owner_seat_change(host, id, seat, model, effort);
+      },
+      [](ChatView& v, core::Result<void> result, ui::Window& w, Cx& vcx) {
+        // The user asked for the move and waits on it: a refusal stays until read.
+        if (!result) return dialogs::alert(result.error().message(), w);
+        // The pickers show the new choice as the host's context now says it.
+        v.load_context(vcx);
+      })
+      .detach();
+}
+
+void ChatView::confirm_new_chat(json::Value launch_options, Cx& cx) {
+  cx.emit(NewChatRequest{std::move(launch_options), conversation_id_});
+}
+
+void ChatView::finish_agent_switch(ChatView& view, std::string tool, core::Result<void> result, ui::Window& window,
+                                   Cx& cx) {
+  view.apply_agent_switch(result ? std::nullopt : std::optional<core::AppError>(result.error()), std::move(tool), window,
+                          cx);
 }
 
 void ChatView::apply_agent_switch(std::optional<core::AppError> error, std::string tool, ui::Window& window, Cx& cx) {

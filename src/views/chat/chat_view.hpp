@@ -73,10 +73,6 @@ class ChatView {
   // Takes the attachment at `index` off the message; an index past the list (it shrank since the
   // chip was drawn) does nothing.
   void remove_attachment(std::size_t index, Cx& cx);
-  // One chip of the pending attachments ("attachment-<position>"): the attachment pill for its
-  // name; a click removes the attachment at that position through the weak handle.
-  static ui::AnyElement render_pending_attachment(ui::App& app, const PendingAttachment& attachment,
-                                                  std::size_t position, ui::WeakView<ChatView> view);
   void retry_last_sent(Cx& cx);
   void dismiss_failure(Cx& cx);
   void jump_to_latest(Cx& cx);
@@ -93,7 +89,18 @@ class ChatView {
   // A pick from either menu: switched at once in an empty, idle chat; otherwise asked first
   // (a restart on the same tool, or a new chat on another).
   void switch_agent(state::AgentPick pick, ui::Window& window, Cx& cx);
+  // The in-place switch's answer as it reaches the view in its window (skipped when either is gone).
+  static void finish_agent_switch(ChatView& view, std::string tool, core::Result<void> result, ui::Window& window,
+                                  Cx& cx);
   void apply_agent_switch(std::optional<core::AppError> error, std::string tool, ui::Window& window, Cx& cx);
+  // The confirm actions of the two questions: restart on the pick (same session), or ask the holder
+  // for a new chat started with these launch options.
+  void confirm_agent_restart(state::AgentPick pick, ui::Window& window, Cx& cx);
+  void confirm_new_chat(json::Value launch_options, Cx& cx);
+  // The composer's input: a change redraws (the send button follows the text); Enter without Shift
+  // sends; Shift+Enter is the input's own line break.
+  void handle_input_event(const ui::kit::InputChangeEvent& event, Cx& cx);
+  void handle_input_event(const ui::kit::InputEnterEvent& event, Cx& cx);
   // Scrolling and pressing over the list decide whether it keeps the newest message in view.
   void handle_list_scroll_wheel(const ui::ScrollWheelEvent& event, Cx& cx);
   // A button pressed over the list, seen before anything inside it: the list stops following.
@@ -153,6 +160,7 @@ class ChatView {
 
  private:
   friend struct ChatRender;
+  friend ui::AnyElement render_composer(ChatView& view, ui::Window& window, ChatView::Cx& cx);
 
   ChatReplyState reply_;
   std::optional<records::AgentContext> context_;
@@ -185,6 +193,14 @@ class ChatView {
   std::shared_ptr<ui::Bounds> model_button_bounds_ = std::make_shared<ui::Bounds>();
   std::shared_ptr<ui::Bounds> agent_button_bounds_ = std::make_shared<ui::Bounds>();
 };
+
+// The bottom band of the chat: the agent and model pickers, the staged attachments, the input and
+// its buttons (attach, permission mode, send or stop).
+ui::AnyElement render_composer(ChatView& view, ui::Window& window, ChatView::Cx& cx);
+// The staged attachments' chips, in order: chip i ("attachment-<i>") shows the attachment pill for
+// its name; a click removes attachment i through the weak handle.
+std::vector<ui::AnyElement> render_attachment_chips(ui::App& app, const std::vector<PendingAttachment>& attachments,
+                                                    ui::WeakView<ChatView> view);
 
 // The background half of attaching: each file read and uploaded in turn; the first failure ends
 // the pass (and what was uploaded before it is not staged).

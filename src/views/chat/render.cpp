@@ -8,6 +8,7 @@
 #include "ui/kit/text_input.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/chrome.hpp"
+#include "views/blocks/controls.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/runs.hpp"
@@ -26,15 +27,19 @@ constexpr float kOlderMargin = 300;
 
 }  // namespace
 
-ui::AnyElement ChatView::render_pending_attachment(ui::App& app, const PendingAttachment& attachment, std::size_t position,
-                                                   ui::WeakView<ChatView> view) {
-  return ui::AnyElement(ui::div()
-                            .id("attachment-" + std::to_string(position))
-                            .cursor_pointer()
-                            .on_click([view, position](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-                              (void)view.update(a, [&](ChatView& v, Cx& vcx) { v.remove_attachment(position, vcx); });
-                            })
-                            .child(render_attachment_chip(app, attachment.name)));
+std::vector<ui::AnyElement> render_attachment_chips(ui::App& app, const std::vector<PendingAttachment>& attachments,
+                                                    ui::WeakView<ChatView> view) {
+  std::vector<ui::AnyElement> chips;
+  chips.reserve(attachments.size());
+  for (std::size_t i = 0; i < attachments.size(); ++i)
+    chips.push_back(ui::AnyElement(ui::div()
+                                       .id("attachment-" + std::to_string(i))
+                                       .cursor_pointer()
+                                       .on_click([view, i](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+                                         (void)view.update(a, [&](ChatView& v, ChatView::Cx& vcx) { v.remove_attachment(i, vcx); });
+                                       })
+                                       .child(render_attachment_chip(app, attachments[i].name))));
+  return chips;
 }
 
 // The render of the chat view and its handlers, kept apart from the state.
@@ -187,14 +192,11 @@ struct ChatRender {
                    .border(1)
                    .border_color(c(colors->line()))
                    .bg(c(colors->panel()))
-                   .py(px(8))
-                   .px(px(12));
-    if (!v.attachments_.empty()) {
-      auto chips = ui::div().flex_row().flex_wrap().gap(ui::rems(0.25f));
-      for (std::size_t i = 0; i < v.attachments_.size(); ++i)
-        chips = std::move(chips).child(ChatView::render_pending_attachment(app, v.attachments_[i], i, cx.weak_view()));
-      box = std::move(box).child(std::move(chips));
-    }
+                   .py(ui::rems(0.5f))
+                   .px(ui::rems(0.75f));
+    if (!v.attachments_.empty())
+      box = std::move(box).child(
+          ui::div().flex_row().flex_wrap().gap(ui::rems(0.25f)).children(render_attachment_chips(app, v.attachments_, cx.weak_view())));
     box = std::move(box).child(
         ui::kit::text_input(v.input_).id("chat-input").appearance(false).text_size(14 * z).line_height(24 * z));
 
@@ -208,11 +210,11 @@ struct ChatRender {
           ui::div()
               .id("chat-mode")
               .h(px(28))
-              .px(px(8))
+              .px(ui::rems(0.5f))
               .rounded(px(6))
               .flex_row()
               .items_center()
-              .gap(px(4))
+              .gap(ui::rems(0.25f))
               .cursor_pointer()
               .text_size(px(12))
               .text_color(c(colors->fg_subtle()))
@@ -220,11 +222,7 @@ struct ChatRender {
               .hover(ui::HoverStyle().bg(c(colors->hover())))
               .relative()
               .on_click(click([](ChatView& view, ui::Window& w, ChatView::Cx& vcx) { view.open_mode_menu(w, vcx); }))
-              .child(ui::canvas([bounds](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; })
-                         .absolute()
-                         .top(ui::px(0))
-                         .left(ui::px(0))
-                         .size_full())
+              .child(blocks::make_shared_cell_canvas(bounds))
               .child(ui::text(mode->label))
               .child(blocks::make_icon("chevron-down", 12 * z, c(colors->fg_faint()))));
     }
@@ -268,7 +266,8 @@ struct ChatRender {
       column = std::move(column).child(common::render_agent_model_pickers(app, std::move(bar)));
       box = std::move(box).mt(px(-12));
     }
-    return ui::div().flex_none().pb(px(8)).px(px(12)).child(std::move(column).child(std::move(box)));
+    // The side spacing stands in for the chat root's own, so the box lines up with the messages.
+    return ui::div().flex_none().pb(ui::rems(0.5f)).px(px(12)).child(std::move(column).child(std::move(box)));
   }
 
   ui::AnyElement render() {
@@ -406,12 +405,16 @@ struct ChatRender {
           (void)weak.update(a, [&](ChatView& view, ChatView::Cx& vcx) { view.attach_paths(std::move(paths), w, vcx); });
         })
         .child(std::move(area))
-        .child(composer())
+        .child(render_composer(v, window, cx))
         .child(menu::render_open_menu(app, v.open_menu_));
   }
 };
 
 ui::AnyElement ChatView::render(ui::Window& window, Cx& cx) { return ChatRender{*this, window, cx}.render(); }
+
+ui::AnyElement render_composer(ChatView& view, ui::Window& window, ChatView::Cx& cx) {
+  return ChatRender{view, window, cx}.composer();
+}
 
 void ChatView::handle_list_scroll_wheel(const ui::ScrollWheelEvent& event, Cx& cx) {
   const float dy = event.delta.pixels(20).y;

@@ -272,6 +272,12 @@ ui::AnyElement render_attachment_chip(ui::App& app, std::string_view name) {
       .child(ui::div().truncate().min_w(ui::px(0)).child(ui::text(std::string(name))));
 }
 
+std::optional<ui::AnyElement> render_user_part(ui::App& app, const records::ChatPart& part) {
+  if (const auto* t = std::get_if<records::ChatPart::Text>(&part)) return ui::AnyElement(ui::text(t->text));
+  if (const auto* a = std::get_if<records::ChatPart::Attachment>(&part)) return render_attachment_chip(app, a->attachment.name);
+  return std::nullopt;
+}
+
 ui::AnyElement render_code_block(ui::App& app, std::string text) {
   const Look k(app);
   return ui::div()
@@ -351,13 +357,8 @@ ui::AnyElement MessageView::render(ui::Window&, ui::Context<MessageView>& cx) {
                       .text_size(k.px(14))
                       .line_height(k.px(24))
                       .text_color(k.c(k.colors->fg()));
-    for (const auto& part : m.parts) {
-      if (const auto* t = std::get_if<records::ChatPart::Text>(&part)) {
-        bubble = std::move(bubble).child(ui::text(t->text));
-      } else if (const auto* a = std::get_if<records::ChatPart::Attachment>(&part)) {
-        bubble = std::move(bubble).child(render_attachment_chip(app, a->attachment.name));
-      }
-    }
+    for (const auto& part : m.parts)
+      if (auto shown = render_user_part(app, part)) bubble = std::move(bubble).child(std::move(*shown));
     return ui::div().id("message-" + m.id).w_full().flex_row().justify_end().child(std::move(bubble));
   }
   if (m.role == records::ChatRole::System) {

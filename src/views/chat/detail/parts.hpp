@@ -34,6 +34,9 @@ struct MessageRow {
 std::string part_key(const std::string& message_id, std::size_t index);
 // The transcript's small pieces, shared with the composer.
 ui::AnyElement render_attachment_chip(ui::App& app, std::string_view name);
+// One part of a user's message in its bubble: a text as its plain text, an attachment as its pill;
+// any other kind shows nothing.
+std::optional<ui::AnyElement> render_user_part(ui::App& app, const records::ChatPart& part);
 ui::AnyElement render_code_block(ui::App& app, std::string text);
 ui::AnyElement render_tool_pill(ui::App& app, std::string_view tool);
 ui::AnyElement render_notice_line(ui::App& app, const records::ChatPart& part);
