@@ -29,43 +29,43 @@ records::AgentContext agent() {
 }
 
 TEST(Hints, LaunchRowsFollowWhatTheHostSent) {
-  using Rows = std::vector<HintRow>;
+  using Rows = std::vector<HintDetailRow>;  // value, then label
   // No launch options, no tokens: no rows of those.
   auto c = agent();
   auto hint = build_launch_hint(c);
   EXPECT_TRUE(hint.launched_with.empty());
   EXPECT_TRUE(hint.tokens.empty());
-  EXPECT_EQ(hint.account, (Rows{{"Seat", "claude:work"}, {"Name", "Dana"}, {"Organization", "Acme"}}));
+  EXPECT_EQ(hint.account, (Rows{{"claude:work", "Seat"}, {"Dana", "Name"}, {"Acme", "Organization"}}));
 
   // Launch options stated as none: every row a dash.
   c.optimizations = std::optional<records::LaunchOptimizations>{};
-  EXPECT_EQ(build_launch_hint(c).launched_with, (Rows{{"Memory", "\u2014"},
-                                                      {"RTK", "\u2014"},
-                                                      {"Caveman", "\u2014"},
-                                                      {"Prefer vasdel", "\u2014"}}));
+  EXPECT_EQ(build_launch_hint(c).launched_with, (Rows{{"\u2014", "Memory"},
+                                                      {"\u2014", "RTK"},
+                                                      {"\u2014", "Caveman"},
+                                                      {"\u2014", "Prefer vasdel"}}));
   struct Case {
     records::LaunchOptimizations options;
     Rows rows;
   };
   for (const auto& k : std::vector<Case>{
            {{true, "compact", "ultracave", true},
-            {{"Memory", "On"}, {"RTK", "On \u00b7 compact"}, {"Caveman", "Ultracave"}, {"Prefer vasdel", "On"}}},
+            {{"On", "Memory"}, {"On \u00b7 compact", "RTK"}, {"Ultracave", "Caveman"}, {"On", "Prefer vasdel"}}},
            {{false, std::nullopt, "caveman", false},
-            {{"Memory", "Off"}, {"RTK", "Off"}, {"Caveman", "Caveman"}, {"Prefer vasdel", "Off"}}},
+            {{"Off", "Memory"}, {"Off", "RTK"}, {"Caveman", "Caveman"}, {"Off", "Prefer vasdel"}}},
            {{false, std::nullopt, "lite", std::nullopt},
-            {{"Memory", "Off"}, {"RTK", "Off"}, {"Caveman", "Off"}, {"Prefer vasdel", "\u2014"}}}}) {
+            {{"Off", "Memory"}, {"Off", "RTK"}, {"Off", "Caveman"}, {"\u2014", "Prefer vasdel"}}}}) {
     c.optimizations = k.options;
     EXPECT_EQ(build_launch_hint(c).launched_with, k.rows);
   }
 
   c.tokens = records::AgentTokens{1540, -3, 2'000'000, 99};
-  EXPECT_EQ(build_launch_hint(c).tokens, (Rows{{"Input", "1.5k"}, {"Output", "0"}, {"Cache read", "2M"}}));
+  EXPECT_EQ(build_launch_hint(c).tokens, (Rows{{"1.5k", "Input"}, {"0", "Output"}, {"2M", "Cache read"}}));
 
   // A seat without ":" or one that reads as the account is not repeated; a history seat always shows.
   c.seat = "claude-work";
   c.account = records::Account{std::nullopt, "Dana", std::nullopt};
   c.history_seat = "";
-  EXPECT_EQ(build_launch_hint(c).account, (Rows{{"History on", ""}}));
+  EXPECT_EQ(build_launch_hint(c).account, (Rows{{"", "History on"}}));
   c.seat = "Dana";
   c.history_seat.reset();
   EXPECT_TRUE(build_launch_hint(c).account.empty());
@@ -82,11 +82,11 @@ TEST(Hints, TheReadoutsCardHasMetersAndTheAccount) {
   c.limits.weekly = records::LimitWindow{std::nan(""), std::nullopt};
   const auto hint = build_context_hint(c, 1000);
   ASSERT_EQ(hint.meters.size(), 3u);
-  EXPECT_EQ(hint.meters[0], (UsageMeter{"Context", 75, "150k / 200k tokens"}));
+  EXPECT_EQ(hint.meters[0], (HintUsageRow{"150k / 200k tokens", "Context", 75}));
   EXPECT_EQ(hint.meters[1].label, "5-hour");
   EXPECT_EQ(hint.meters[1].percent, 100);
   EXPECT_TRUE(hint.meters[1].detail.has_value());
-  EXPECT_EQ(hint.meters[2], (UsageMeter{"Weekly", 0, std::nullopt}));
+  EXPECT_EQ(hint.meters[2], (HintUsageRow{std::nullopt, "Weekly", 0}));
   EXPECT_EQ(hint.model, std::nullopt);  // an empty name hides the id as well
   EXPECT_EQ(hint.effort, std::nullopt);
   EXPECT_EQ(hint.cost, "<$0.01");
@@ -100,7 +100,7 @@ TEST(Hints, TheReadoutsCardHasMetersAndTheAccount) {
   c.account = records::Account{"", "Dana", std::nullopt};
   c.model = records::ModelInfo{"opus-4", std::nullopt};
   const auto other = build_context_hint(c, 1000);
-  EXPECT_EQ(other.meters[0], (UsageMeter{"Context", 40, "12k tokens"}));
+  EXPECT_EQ(other.meters[0], (HintUsageRow{"12k tokens", "Context", 40}));
   EXPECT_EQ(other.account, "Dana");  // an empty e-mail gives way to the name
   c.account = records::Account{"", "", std::nullopt};
   EXPECT_EQ(build_context_hint(c, 1000).account, std::nullopt);  // never the seat key

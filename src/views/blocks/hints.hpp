@@ -31,6 +31,7 @@ ui::Div render_hint_text_narrow(ui::App& app, const HintText& text);
 struct HintDetailRow {
   std::string value;
   std::string_view label;
+  bool operator==(const HintDetailRow&) const = default;
 };
 // The label (`fg-subtle`) at the left, the value (`fg`, one line cut with "…") at the right.
 ui::AnyElement render_hint_detail_row(ui::App& app, const HintDetailRow& row);
@@ -42,6 +43,7 @@ struct HintUsageRow {
   std::optional<std::string> detail;
   std::string_view label;
   double percent = 0;
+  bool operator==(const HintUsageRow&) const = default;
 };
 enum class UsageLevel : std::uint8_t { Normal, Raised, High };
 // High from 90 %, raised from 75 %, normal below (and for NaN), on the unrounded value.

@@ -46,7 +46,7 @@ void Workbench::list_seats(const std::string& pane_id, const std::string& conver
     cx.notify();
     return;
   }
-  run_host_call(
+  views::run_host_call(
       api_, window, cx, [](const api::client::Client& api) { return api::client::list_seats(api); },
       [conversation, anchor](Workbench& wb, core::Result<std::vector<records::SeatAccount>> seats,
                              ui::Window& w, WorkbenchContext& vcx) {
@@ -116,7 +116,7 @@ void Workbench::switch_account(const std::string& conversation, SeatSwitchReques
   pending_account_switch_ = conversation;
   cx.notify();
   const std::string title = request.seat ? "Account not switched" : "Could not cancel the switch";
-  run_host_call(
+  views::run_host_call(
       api_, window, cx,
       [conversation, request](const api::client::Client& api) -> core::Result<std::monostate> {
         auto done = request.seat ? api::client::change_conversation_seat(api, conversation, *request.seat, request.after_turn)
@@ -125,13 +125,18 @@ void Workbench::switch_account(const std::string& conversation, SeatSwitchReques
         return std::monostate{};
       },
       [title](Workbench& wb, core::Result<std::monostate> done, ui::Window& w, WorkbenchContext& vcx) {
-        wb.pending_account_switch_.reset();
-        // The seat shows in the context bar, not in the tab list: the contexts are fetched again.
-        wb.wake_contexts();
-        vcx.emit(WorkbenchEvent{workbench_event::Changed{}});
-        if (!done) notify_failure(w, title, done.error());
-        vcx.notify();
+        wb.apply_account_switch(title, std::move(done), w, vcx);
       });
+}
+
+void Workbench::apply_account_switch(std::string_view failure_title, core::Result<std::monostate> done,
+                                     ui::Window& window, WorkbenchContext& cx) {
+  pending_account_switch_.reset();
+  // The seat shows in the context bar, not in the tab list: the contexts are fetched again.
+  wake_contexts();
+  cx.emit(WorkbenchEvent{workbench_event::Changed{}});
+  if (!done) notify_failure(window, std::string(failure_title), done.error());
+  cx.notify();
 }
 
 }  // namespace views::workbench

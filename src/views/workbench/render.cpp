@@ -191,14 +191,7 @@ struct Render {
       at->second = c->last_activity_at;
       ids.push_back(c->id);
     }
-    if (ids.empty()) return;
-    views::tasks::start_app_task(
-        cx.app(),
-        [api = wb.api_, ids = std::move(ids)] {
-          for (const auto& id : ids) (void)api::client::mark_conversation_seen(api, id);
-          return true;
-        },
-        [](bool, ui::App&) {});
+    if (!ids.empty()) wb.mark_seen_task(std::move(ids), cx);
   }
 
   // ---- Header ----------------------------------------------------------------------------------
@@ -1282,8 +1275,8 @@ ui::AnyElement Workbench::render(ui::Window& window, WorkbenchContext& cx) {
                   }))
                   .on_drop<DetailsResizeDrag>(cx.listener([](Workbench& w, const DetailsResizeDrag&, ui::Window&,
                                                              WorkbenchContext& c2) {
-                    c2.emit(WorkbenchEvent{workbench_event::DetailsResized{
-                        w.details_width_ != kDetailsDefaultWidth ? std::optional(w.details_width_) : std::nullopt}});
+                    c2.emit(WorkbenchEvent{workbench_event::DetailsWidthChanged{
+                        w.details_width_, w.details_width_ != kDetailsDefaultWidth}});
                   }))
                   .on_action<NextTab>(cx.listener([](Workbench& w, const NextTab&, ui::Window&, WorkbenchContext& c2) {
                     w.select_tab_by_offset(1, c2);
@@ -1295,13 +1288,13 @@ ui::AnyElement Workbench::render(ui::Window& window, WorkbenchContext& cx) {
                   .on_action<FocusPreviousPane>(cx.listener([](Workbench& w, const FocusPreviousPane&, ui::Window&,
                                                                WorkbenchContext& c2) { w.focus_pane_by_offset(-1, c2); }))
                   .on_action<ResizePaneLeft>(cx.listener([](Workbench& w, const ResizePaneLeft&, ui::Window& win,
-                                                            WorkbenchContext& c2) { w.nudge_split_ratio(0, false, win, c2); }))
+                                                            WorkbenchContext& c2) { w.resize_focused_split(false, false, win, c2); }))
                   .on_action<ResizePaneRight>(cx.listener([](Workbench& w, const ResizePaneRight&, ui::Window& win,
-                                                             WorkbenchContext& c2) { w.nudge_split_ratio(0, true, win, c2); }))
+                                                             WorkbenchContext& c2) { w.resize_focused_split(false, true, win, c2); }))
                   .on_action<ResizePaneUp>(cx.listener([](Workbench& w, const ResizePaneUp&, ui::Window& win,
-                                                          WorkbenchContext& c2) { w.nudge_split_ratio(1, false, win, c2); }))
+                                                          WorkbenchContext& c2) { w.resize_focused_split(true, false, win, c2); }))
                   .on_action<ResizePaneDown>(cx.listener([](Workbench& w, const ResizePaneDown&, ui::Window& win,
-                                                            WorkbenchContext& c2) { w.nudge_split_ratio(1, true, win, c2); }));
+                                                            WorkbenchContext& c2) { w.resize_focused_split(true, true, win, c2); }));
   if (open_menu_.is_open()) root = std::move(root).child(views::menu::render_open_menu(cx.app(), open_menu_));
   if (confirm_) root = std::move(root).child(r.confirm_dialog());
   return root;

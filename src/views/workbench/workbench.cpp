@@ -20,6 +20,7 @@
 #include "core/switch_trace.hpp"
 #include "state/changes.hpp"
 #include "state/tab_naming.hpp"
+#include "views/app_task.hpp"
 #include "views/host_call.hpp"
 #include "views/file_view/file_drafts.hpp"
 #include "views/blocks/tab_drop.hpp"
@@ -333,7 +334,7 @@ void Workbench::focus_pane_by_offset(int offset, WorkbenchContext& cx) {
   open_tab(tab->id, order[static_cast<std::size_t>(index)], cx);
 }
 
-void Workbench::common_end(WorkbenchContext& cx) {
+void Workbench::finish_host_call(WorkbenchContext& cx) {
   note_tab_change();
   wake_tab_list();
   cx.emit(WorkbenchEvent{workbench_event::Changed{}});
@@ -341,10 +342,10 @@ void Workbench::common_end(WorkbenchContext& cx) {
 }
 
 template <typename R>
-void Workbench::spawn_host_call(std::function<core::Result<R>(const api::client::Client&)> call,
+void Workbench::run_host_call(std::function<core::Result<R>(const api::client::Client&)> call,
                                 std::function<void(Workbench&, R, ui::Window&, WorkbenchContext&)> apply,
                                 ui::Window& window, WorkbenchContext& cx, std::string_view failure_title) {
-  run_host_call(api_, window, cx, std::move(call),
+  views::run_host_call(api_, window, cx, std::move(call),
                 [apply = std::move(apply), title = std::string(failure_title), order = ++focus_order_](
                     Workbench& wb, core::Result<R>&& result, ui::Window& w, WorkbenchContext& vcx) {
                   if (!result) {
@@ -354,7 +355,7 @@ void Workbench::spawn_host_call(std::function<core::Result<R>(const api::client:
                     apply(wb, std::move(*result), w, vcx);
                     wb.answering_.reset();
                   }
-                  wb.common_end(vcx);
+                  wb.finish_host_call(vcx);
                 });
 }
 
@@ -373,7 +374,7 @@ void Workbench::split_pane(const std::string& tab_id, const std::string& pane_id
                            PaneLaunch launch, ui::Window& window, WorkbenchContext& cx) {
   const TabSummary* tab = find_tab(tabs_, tab_id);
   std::vector<std::string> before = tab ? pane_ids(*tab) : std::vector<std::string>{};
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [tab_id, pane_id, direction, launch](const api::client::Client& api) {
         return api::client::split_pane(api, tab_id, pane_id, direction, launch);
       },
@@ -398,7 +399,7 @@ void Workbench::split_pane_with_agent(const std::string& conversation_id, json::
     if (pane) break;
   }
   if (!pane) return;
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [tab_id = tab->id, pane_id = pane->id, options = std::move(launch_options)](const api::client::Client& api) {
         return api::client::split_pane_with_agent_options(api, tab_id, pane_id, records::SplitDirection::Right,
                                                           options);
@@ -430,17 +431,22 @@ void Workbench::watch_chat(const ui::View<views::chat::ChatView>& chat, ui::Wind
   chat_watches_.insert_or_assign(conversation, std::pair{chat.id(), std::move(subscription)});
 }
 
-void Workbench::close_pane(const std::string& tab_id, const std::string& pane_id,
-                           std::optional<std::string> focus_after, ui::Window& window, WorkbenchContext& cx) {
-  spawn_host_call<records::ClosedPane>(
+void Workbench::close_pane(const std::string& tab_id, const std::string& pane_id, std::optional<std::string> next_pane,
+                           bool was_active, ui::Window& window, WorkbenchContext& cx) {
+  run_host_call<records::ClosedPane>(
       [tab_id, pane_id](const api::client::Client& api) { return api::client::close_pane(api, tab_id, pane_id); },
-      [focus_after = std::move(focus_after)](Workbench& wb, records::ClosedPane answered, ui::Window&,
-                                             WorkbenchContext& vcx) {
-        if (!answered.tab) return;
-        auto pane = focus_after ? focus_after : wb.focus_.active_pane;
-        place_and_open(wb, std::move(*answered.tab), std::move(pane), vcx);
+      [next_pane = std::move(next_pane), was_active](Workbench& wb, records::ClosedPane answered, ui::Window&,
+                                                     WorkbenchContext& vcx) {
+        wb.finish_close_pane(std::move(answered), next_pane, was_active, vcx);
       },
       window, cx);
+}
+
+void Workbench::finish_close_pane(records::ClosedPane answered, std::optional<std::string> next_pane,
+                                  bool was_active, WorkbenchContext& cx) {
+  if (!answered.tab) return;
+  auto pane = was_active ? std::move(next_pane) : focus_.active_pane;
+  place_and_open(*this, std::move(*answered.tab), std::move(pane), cx);
 }
 
 void Workbench::close_tab(const std::string& tab_id, ui::Window& window, WorkbenchContext& cx) {
@@ -462,20 +468,25 @@ void Workbench::close_tab(const std::string& tab_id, ui::Window& window, Workben
   closing_tabs_.insert(tab_id);
   reconcile_focus();
   cx.notify();
+  close_tab_on_host(tab_id, label, window, cx);
+}
+
+void Workbench::close_tab_on_host(const std::string& tab_id, const std::string& label, ui::Window& window,
+                                  WorkbenchContext& cx) {
   // Answered or refused, the host's own list is the truth again: a refused close brings the tab
-  // back with the refresh the common end asks for.
-  run_host_call(
+  // back with the refresh that the end of the call asks for.
+  views::run_host_call(
       api_, window, cx,
       [tab_id, label](const api::client::Client& api) { return as_unit(api::client::close_tab(api, tab_id, label)); },
       [tab_id](Workbench& wb, core::Result<std::monostate>&& done, ui::Window& w, WorkbenchContext& vcx) {
         wb.closing_tabs_.erase(tab_id);
         if (!done) notify_failure(w, "Not saved", done.error());
-        wb.common_end(vcx);
+        wb.finish_host_call(vcx);
       });
 }
 
 void Workbench::rename_tab(const std::string& tab_id, std::string name, ui::Window& window, WorkbenchContext& cx) {
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [tab_id, name = std::move(name)](const api::client::Client& api) {
         return api::client::rename_tab(api, tab_id, name);
       },
@@ -485,7 +496,7 @@ void Workbench::rename_tab(const std::string& tab_id, std::string name, ui::Wind
 
 void Workbench::rename_pane(const std::string& tab_id, const std::string& pane_id, std::string name,
                             ui::Window& window, WorkbenchContext& cx) {
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [tab_id, pane_id, name = std::move(name)](const api::client::Client& api) {
         return api::client::rename_pane(api, tab_id, pane_id, name);
       },
@@ -494,7 +505,7 @@ void Workbench::rename_pane(const std::string& tab_id, const std::string& pane_i
 }
 
 void Workbench::pin_tab(const std::string& tab_id, ui::Window& window, WorkbenchContext& cx) {
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [tab_id](const api::client::Client& api) { return api::client::pin_tab(api, tab_id); },
       [](Workbench& wb, TabSummary answered, ui::Window&, WorkbenchContext&) { wb.upsert_tab(std::move(answered)); },
       window, cx);
@@ -506,7 +517,7 @@ void Workbench::create_tab(PaneLaunch launch, ui::Window& window, WorkbenchConte
 
 void Workbench::spawn_create_tab(PaneLaunch launch, std::optional<std::string> seat, ui::Window& window,
                                  WorkbenchContext& cx) {
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [space = space_.id, launch, seat = std::move(seat)](const api::client::Client& api) {
         if (!seat || launch == PaneLaunch::Shell) return api::client::create_tab(api, space, launch);
         json::Object agent;
@@ -528,7 +539,7 @@ void Workbench::start_agent_maybe_asking(PaneLaunch launch, ui::Window& window, 
     spawn_create_tab(launch, std::nullopt, window, cx);
     return;
   }
-  spawn_host_call<records::AgentOptionsCatalog>(
+  run_host_call<records::AgentOptionsCatalog>(
       [](const api::client::Client& api) { return api::client::get_agent_options(api); },
       [launch](Workbench& wb, records::AgentOptionsCatalog catalog, ui::Window& w, WorkbenchContext& vcx) {
         wb.offer_seats_for_new_tab(launch, catalog, w, vcx);
@@ -538,7 +549,7 @@ void Workbench::start_agent_maybe_asking(PaneLaunch launch, ui::Window& window, 
 
 void Workbench::detach_pane(const std::string& tab_id, const std::string& pane_id, ui::Window& window,
                             WorkbenchContext& cx) {
-  spawn_host_call<std::vector<TabSummary>>(
+  run_host_call<std::vector<TabSummary>>(
       [tab_id, pane_id](const api::client::Client& api) { return api::client::detach_pane(api, tab_id, pane_id); },
       [](Workbench& wb, std::vector<TabSummary> answered, ui::Window&, WorkbenchContext& vcx) {
         if (answered.empty()) return;
@@ -551,7 +562,7 @@ void Workbench::detach_pane(const std::string& tab_id, const std::string& pane_i
 
 void Workbench::move_pane(const std::string& tab_id, const std::string& pane_id, const std::string& target_pane,
                           DropEdge edge, ui::Window& window, WorkbenchContext& cx) {
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [tab_id, pane_id, target_pane, edge](const api::client::Client& api) {
         return api::client::move_pane(api, tab_id, pane_id, target_pane,
                                       static_cast<api::client::PaneDropSide>(edge));
@@ -564,7 +575,7 @@ void Workbench::move_pane(const std::string& tab_id, const std::string& pane_id,
 
 void Workbench::move_pane_to_tab(const std::string& tab_id, const std::string& pane_id, const std::string& target_tab,
                                  ui::Window& window, WorkbenchContext& cx) {
-  spawn_host_call<std::vector<TabSummary>>(
+  run_host_call<std::vector<TabSummary>>(
       [tab_id, pane_id, target_tab](const api::client::Client& api) {
         return api::client::move_pane_to_tab(api, tab_id, pane_id, target_tab);
       },
@@ -609,7 +620,7 @@ void Workbench::move_tab(const std::string& tab_id, std::size_t index, ui::Windo
     tabs_.insert(tabs_.begin() + static_cast<std::ptrdiff_t>(std::min(index, tabs_.size())), std::move(moved));
     cx.notify();
   }
-  spawn_host_call<std::vector<TabSummary>>(
+  run_host_call<std::vector<TabSummary>>(
       [tab_id, index](const api::client::Client& api) { return api::client::move_tab(api, tab_id, index); },
       [](Workbench& wb, std::vector<TabSummary> answered, ui::Window&, WorkbenchContext&) {
         wb.tabs_ = std::move(answered);
@@ -633,7 +644,7 @@ void Workbench::merge_and_place_pane(const std::string& dragged_tab, const std::
     focus_after = dragged->panes.front().id;
     if (dragged->panes.size() == 1 && !target_pane.empty()) place = dragged->panes.front().id;
   }
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [dragged_tab, target_tab, target_pane, edge, place](const api::client::Client& api) -> core::Result<TabSummary> {
         auto merged = api::client::merge_tab(api, dragged_tab, target_tab);
         if (!merged || !place) return merged;
@@ -647,9 +658,19 @@ void Workbench::merge_and_place_pane(const std::string& dragged_tab, const std::
       window, cx);
 }
 
+void Workbench::mark_seen_task(std::vector<std::string> ids, WorkbenchContext& cx) {
+  views::tasks::start_app_task(
+      cx.app(),
+      [api = api_, ids = std::move(ids)] {
+        for (const auto& id : ids) (void)api::client::mark_conversation_seen(api, id);
+        return true;
+      },
+      [](bool, ui::App&) {});
+}
+
 void Workbench::restart_agent(const std::string& tab_id, const std::string& pane_id, ui::Window& window,
                               WorkbenchContext& cx) {
-  spawn_host_call<std::monostate>(
+  run_host_call<std::monostate>(
       [tab_id, pane_id](const api::client::Client& api) {
         return as_unit(api::client::restart_pane_agent(api, tab_id, pane_id));
       },
@@ -657,7 +678,7 @@ void Workbench::restart_agent(const std::string& tab_id, const std::string& pane
 }
 
 void Workbench::restart_conversation(const std::string& conversation, ui::Window& window, WorkbenchContext& cx) {
-  spawn_host_call<std::monostate>(
+  run_host_call<std::monostate>(
       [conversation](const api::client::Client& api) {
         return as_unit(api::client::restart_conversation(api, conversation));
       },
@@ -699,17 +720,21 @@ void Workbench::confirm_restart_shell_agent(const records::ShellAgent& agent, ui
 
 void Workbench::set_conversation_mode(const std::string& conversation, bool chat, ui::Window& window,
                                       WorkbenchContext& cx) {
-  spawn_host_call<std::monostate>(
+  run_host_call<std::monostate>(
       [conversation, chat](const api::client::Client& api) {
         return as_unit(api::client::set_conversation_mode(api, conversation, chat));
       },
-      [conversation](Workbench&, std::monostate, ui::Window& w, WorkbenchContext& vcx) {
-        // The kept views show the old mode: the pane is built anew in the new one.
-        auto pool = views::terminal::pool_for(w, vcx.app());
-        pool->remove_terminal("chat:" + conversation);
-        pool->remove_terminal("agent:" + conversation);
+      [conversation](Workbench& wb, std::monostate, ui::Window& w, WorkbenchContext& vcx) {
+        wb.apply_conversation_mode(conversation, w, vcx);
       },
       window, cx);
+}
+
+void Workbench::apply_conversation_mode(const std::string& conversation, ui::Window& window, WorkbenchContext& cx) {
+  // The kept views show the old mode: the pane is built anew in the new one.
+  auto pool = views::terminal::pool_for(window, cx.app());
+  pool->remove_terminal("chat:" + conversation);
+  pool->remove_terminal("agent:" + conversation);
 }
 
 void Workbench::set_conversation_mode_with_confirm(const std::string& conversation, bool chat, ui::Window& window,
@@ -732,7 +757,7 @@ void Workbench::continue_in_new_tab(records::ConversationSummary conversation, u
   // The context bar's button: the pane under it is not clicked too.
   window.stop_propagation();
   const std::string space = conversation.space_id.empty() ? space_.id : conversation.space_id;
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [space, conversation = std::move(conversation)](const api::client::Client& api) -> core::Result<TabSummary> {
         json::Object agent;
         agent.insert("seat", conversation.seat);
@@ -753,7 +778,7 @@ void Workbench::continue_in_new_tab(records::ConversationSummary conversation, u
 
 void Workbench::compact_conversation(const std::string& tab, ui::Window& window, WorkbenchContext& cx) {
   window.stop_propagation();
-  spawn_host_call<std::monostate>(
+  run_host_call<std::monostate>(
       [tab](const api::client::Client& api) {
         return as_unit(api::client::send_tab_input(api, tab, "/compact", true));
       },
@@ -775,7 +800,7 @@ void Workbench::open_file(const std::string& pane_id, const std::string& path, s
   } else if (focus_.active_pane && find_pane(*tab, *focus_.active_pane)) {
     split = *focus_.active_pane;
   }
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [tab_id = tab->id, split, path, conversation = std::move(conversation)](const api::client::Client& api) {
         return api::client::open_file_pane(api, tab_id, split, path, conversation);
       },
@@ -815,7 +840,7 @@ std::optional<std::string> pane_showing(const TabSummary& tab, const std::string
 
 void Workbench::add_space_file(const std::string& path, std::optional<std::string> conversation, ui::Window& window,
                                WorkbenchContext& cx) {
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [space = space_.id, path, conversation = std::move(conversation)](const api::client::Client& api) {
         return api::client::add_space_file(api, space, path, conversation);
       },
@@ -827,7 +852,7 @@ void Workbench::add_space_file(const std::string& path, std::optional<std::strin
 }
 
 void Workbench::open_space_file(const std::string& path, bool pin, ui::Window& window, WorkbenchContext& cx) {
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [space = space_.id, path, pin](const api::client::Client& api) -> core::Result<TabSummary> {
         auto added = api::client::add_space_file(api, space, path, std::nullopt);
         // A tab that is no preview is kept already.
@@ -843,7 +868,7 @@ void Workbench::open_space_file(const std::string& path, bool pin, ui::Window& w
 
 void Workbench::make_pane_folder_space(const std::string& tab_id, const std::string& pane_id, ui::Window& window,
                                        WorkbenchContext& cx) {
-  spawn_host_call<records::Created>(
+  run_host_call<records::Created>(
       [tab_id, pane_id](const api::client::Client& api) { return api::client::make_pane_space(api, tab_id, pane_id); },
       [](Workbench&, records::Created created, ui::Window&, WorkbenchContext& vcx) {
         vcx.emit(WorkbenchEvent{workbench_event::OpenSpace{created.id}});
@@ -878,7 +903,7 @@ void Workbench::set_split_ratio(ui::Window& window, WorkbenchContext& cx) {
   if (it == tabs_.end()) return;
   set_split_ratio_in_place(it->layout, drag->split_id, drag->ratio);
   cx.notify();
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [tab_id = it->id, split = drag->split_id, ratio = drag->ratio](const api::client::Client& api) {
         return api::client::set_split_ratio(api, tab_id, split, ratio);
       },
@@ -886,8 +911,9 @@ void Workbench::set_split_ratio(ui::Window& window, WorkbenchContext& cx) {
       window, cx);
 }
 
-void Workbench::nudge_split_ratio(std::uint8_t axis, bool larger, ui::Window& window, WorkbenchContext& cx) {
+void Workbench::resize_focused_split(bool vertical, bool grow, ui::Window& window, WorkbenchContext& cx) {
   if (!focus_.active_tab || !focus_.active_pane) return;
+  const std::uint8_t axis = vertical ? 1 : 0;
   auto it = std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& t) { return t.id == focus_.active_tab; });
   if (it == tabs_.end()) return;
   const auto direction = axis == 0 ? records::SplitDirection::Right : records::SplitDirection::Down;
@@ -898,11 +924,11 @@ void Workbench::nudge_split_ratio(std::uint8_t axis, bool larger, ui::Window& wi
   for (const auto& s : geometry.splits)
     if (s.split_id == enclosing->split_id) share = axis == 0 ? s.rect.w : s.rect.h;
   const float length = share * (axis == 0 ? grid_bounds_->w : grid_bounds_->h);
-  const auto next = nudged_ratio(enclosing->ratio, axis, length, larger);
+  const auto next = nudged_ratio(enclosing->ratio, axis, length, grow);
   if (!next) return;
   set_split_ratio_in_place(it->layout, enclosing->split_id, *next);
   cx.notify();
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [tab_id = it->id, split = enclosing->split_id, ratio = *next](const api::client::Client& api) {
         return api::client::set_split_ratio(api, tab_id, split, ratio);
       },
@@ -925,12 +951,13 @@ void Workbench::answer_confirm(bool confirmed, ui::Window& window, WorkbenchCont
 
 void Workbench::close_pane_with_confirm(const TabSummary& tab, const records::PaneSummary& pane, ui::Window& window,
                                         WorkbenchContext& cx) {
-  auto focus_after = focus_.active_pane == pane.id ? sibling_pane_of(tab.layout, pane.id) : std::nullopt;
-  // A draft kept for the pane (saved, or asked about below) goes with it.
-  WorkbenchAction close = [tab_id = tab.id, pane_id = pane.id, focus_after](Workbench& wb, ui::Window& w,
-                                                                             WorkbenchContext& c) {
+  auto next_pane = sibling_pane_of(tab.layout, pane.id);
+  // A draft kept for the pane (saved, or asked about below) goes with it. Whether the pane is the
+  // active one is read when the close is sent: the focus may have moved while a question was open.
+  WorkbenchAction close = [tab_id = tab.id, pane_id = pane.id, next_pane](Workbench& wb, ui::Window& w,
+                                                                           WorkbenchContext& c) {
     order::FileDrafts::clear_pane(c.app(), pane_id);
-    wb.close_pane(tab_id, pane_id, focus_after, w, c);
+    wb.close_pane(tab_id, pane_id, next_pane, wb.focus_.active_pane == pane_id, w, c);
   };
   // The last pane of a tab closes the tab.
   if (tab.panes.size() <= 1) {
@@ -940,12 +967,7 @@ void Workbench::close_pane_with_confirm(const TabSummary& tab, const records::Pa
   // Unsaved text is asked about before a busy agent: closing loses it for good. Once confirmed,
   // the draft goes before the host is asked, so a failed close does not bring the edits back.
   if (order::FileDrafts::is_dirty(cx.app(), pane.id)) {
-    ask(confirm_discard_unsaved("pane", pane.label),
-        [tab_id = tab.id, pane_id = pane.id, focus_after](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
-          order::FileDrafts::clear_pane(c.app(), pane_id);
-          wb.close_pane(tab_id, pane_id, focus_after, w, c);
-        },
-        cx);
+    ask(confirm_discard_unsaved("pane", pane.label), close, cx);
     return;
   }
   if (auto warning = close_pane_warning(pane)) {

@@ -58,19 +58,20 @@ struct OpenSpace {
   std::string space_id;
 };
 // The agent details column was opened or closed by the user.
-struct DetailsToggled {
-  bool open = false;
+struct DetailsShownChanged {
+  bool shown = false;
 };
-// The user let go of the column's edge or reset its width: the width in pixels at 100 % zoom, none
-// for the default width (a default width is kept as no choice).
-struct DetailsResized {
-  std::optional<float> width;
+// The user let go of the column's edge or reset its width: the width in pixels at 100 % zoom and
+// whether it differs from the default (a default width is kept as no choice).
+struct DetailsWidthChanged {
+  float width = 0;
+  bool differs = false;
 };
 }  // namespace workbench_event
 
 struct WorkbenchEvent {
   std::variant<workbench_event::Changed, workbench_event::OpenDocument, workbench_event::OpenSpace,
-               workbench_event::DetailsToggled, workbench_event::DetailsResized>
+               workbench_event::DetailsShownChanged, workbench_event::DetailsWidthChanged>
       event;
 };
 
@@ -248,9 +249,14 @@ class Workbench {
                              WorkbenchContext& cx);
   // A chat pane's view asks the workbench for a new chat beside it: listened to once per view.
   void watch_chat(const ui::View<views::chat::ChatView>& chat, ui::Window& window, WorkbenchContext& cx);
-  void close_pane(const std::string& tab_id, const std::string& pane_id, std::optional<std::string> focus_after,
-                  ui::Window& window, WorkbenchContext& cx);
+  // `next_pane` opens when `was_active` (the closed pane was the active one), else the active pane.
+  void close_pane(const std::string& tab_id, const std::string& pane_id, std::optional<std::string> next_pane,
+                  bool was_active, ui::Window& window, WorkbenchContext& cx);
+  // The tab leaves the list at once (its neighbour takes its place), then the host closes it.
   void close_tab(const std::string& tab_id, ui::Window& window, WorkbenchContext& cx);
+  // The host's side of a close: the tab is already off the list; `label` names it for reopening.
+  void close_tab_on_host(const std::string& tab_id, const std::string& label, ui::Window& window,
+                         WorkbenchContext& cx);
   void rename_tab(const std::string& tab_id, std::string name, ui::Window& window, WorkbenchContext& cx);
   void rename_pane(const std::string& tab_id, const std::string& pane_id, std::string name, ui::Window& window,
                    WorkbenchContext& cx);
@@ -346,7 +352,9 @@ class Workbench {
   void start_split_drag(SplitDrag drag, WorkbenchContext& cx);
   void drag_split_divider(ui::Point pointer, bool left_held, WorkbenchContext& cx);
   void set_split_ratio(ui::Window& window, WorkbenchContext& cx);
-  void nudge_split_ratio(std::uint8_t axis, bool larger, ui::Window& window, WorkbenchContext& cx);
+  // The divider of the nearest split around the focused pane along the key's axis (`vertical`:
+  // up and down) moves by one keyboard step, `grow` making the first side larger.
+  void resize_focused_split(bool vertical, bool grow, ui::Window& window, WorkbenchContext& cx);
   const std::optional<SplitDrag>& split_drag() const { return split_drag_; }
   // One pane's header and content, as its cell in the grid shows them.
   ui::AnyElement render_pane_cell(const records::PaneSummary& pane, const PaneCellState& state, ui::Window& window,
@@ -373,12 +381,25 @@ class Workbench {
   friend struct Render;
 
   // Runs `call(api)` in the background, then `apply(this, result, window, cx)` here; a failure
-  // shows `failure_title` and leaves the tabs as they are. Every answer ends with the common end.
+  // shows `failure_title` and leaves the tabs as they are. Every answer ends with
+  // `finish_host_call`.
   template <typename R>
-  void spawn_host_call(std::function<core::Result<R>(const api::client::Client&)> call,
-                       std::function<void(Workbench&, R, ui::Window&, WorkbenchContext&)> apply, ui::Window& window,
-                       WorkbenchContext& cx, std::string_view failure_title = "Not saved");
-  void common_end(WorkbenchContext& cx);
+  void run_host_call(std::function<core::Result<R>(const api::client::Client&)> call,
+                     std::function<void(Workbench&, R, ui::Window&, WorkbenchContext&)> apply, ui::Window& window,
+                     WorkbenchContext& cx, std::string_view failure_title = "Not saved");
+  // The end of every host call's answer, after its failure notice and its own effect: the tab list
+  // is fetched again at once, the change is told, the view repaints.
+  void finish_host_call(WorkbenchContext& cx);
+  // The answers' own effects.
+  void finish_close_pane(records::ClosedPane answered, std::optional<std::string> next_pane, bool was_active,
+                         WorkbenchContext& cx);
+  // The conversation's kept views leave the pool: its pane is built again in the new mode.
+  void apply_conversation_mode(const std::string& conversation, ui::Window& window, WorkbenchContext& cx);
+  // The pending switch ends, failed or not; the seat shows in the contexts, fetched again.
+  void apply_account_switch(std::string_view failure_title, core::Result<std::monostate> done, ui::Window& window,
+                            WorkbenchContext& cx);
+  // Tells the host that these conversations were seen, one after the other; the answers are not used.
+  void mark_seen_task(std::vector<std::string> ids, WorkbenchContext& cx);
   // The context bar's small text button with its tooltip; `on_click` runs only while it is enabled.
   static ui::AnyElement render_context_action(const views::blocks::Look& look, std::string id, std::string label,
                                               bool enabled, std::string tooltip,

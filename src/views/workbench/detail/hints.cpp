@@ -1,7 +1,5 @@
 #include "views/workbench/detail/hints.hpp"
 
-#include "views/workbench/detail/detail_group.hpp"
-
 #include <algorithm>
 #include <cmath>
 
@@ -21,6 +19,8 @@ using views::blocks::hsla;
 using views::blocks::Look;
 
 namespace {
+
+HintDetailRow row(std::string_view label, std::string value) { return HintDetailRow{std::move(value), label}; }
 
 double clamped(double percent) { return std::isnan(percent) ? 0.0 : std::clamp(percent, 0.0, 100.0); }
 
@@ -47,29 +47,29 @@ LaunchHint build_launch_hint(const records::AgentContext& ctx) {
     if (!*ctx.optimizations) {
       // The host said the agent was launched without the launch options it knows of.
       for (std::string_view label : {"Memory", "RTK", "Caveman", "Prefer vasdel"})
-        hint.launched_with.push_back({label, "\u2014"});
+        hint.launched_with.push_back(row(label, "\u2014"));
     } else {
       const auto& o = **ctx.optimizations;
-      hint.launched_with.push_back({"Memory", o.memory ? "On" : "Off"});
-      hint.launched_with.push_back({"RTK", o.rtk ? "On \u00b7 " + *o.rtk : std::string("Off")});
+      hint.launched_with.push_back(row("Memory", o.memory ? "On" : "Off"));
+      hint.launched_with.push_back(row("RTK", o.rtk ? "On \u00b7 " + *o.rtk : std::string("Off")));
       const std::string caveman = o.caveman.value_or("");
       hint.launched_with.push_back(
-          {"Caveman", caveman == "caveman" ? "Caveman" : caveman == "ultracave" ? "Ultracave" : "Off"});
+          row("Caveman", caveman == "caveman" ? "Caveman" : caveman == "ultracave" ? "Ultracave" : "Off"));
       hint.launched_with.push_back(
-          {"Prefer vasdel", o.vasdel_first ? (*o.vasdel_first ? "On" : "Off") : std::string("\u2014")});
+          row("Prefer vasdel", o.vasdel_first ? (*o.vasdel_first ? "On" : "Off") : std::string("\u2014")));
     }
   }
   if (ctx.tokens) {
-    hint.tokens.push_back({"Input", compact_count(ctx.tokens->input)});
-    hint.tokens.push_back({"Output", compact_count(ctx.tokens->output)});
-    hint.tokens.push_back({"Cache read", compact_count(ctx.tokens->cache_read)});
+    hint.tokens.push_back(row("Input", compact_count(ctx.tokens->input)));
+    hint.tokens.push_back(row("Output", compact_count(ctx.tokens->output)));
+    hint.tokens.push_back(row("Cache read", compact_count(ctx.tokens->cache_read)));
   }
   const std::optional<records::Account>& account = ctx.account;
   const std::string display = state::seat_label(ctx);
-  if (ctx.seat.find(':') != std::string::npos && ctx.seat != display) hint.account.push_back({"Seat", ctx.seat});
-  if (account && filled(account->email) && filled(account->name)) hint.account.push_back({"Name", *account->name});
-  if (account && filled(account->organization)) hint.account.push_back({"Organization", *account->organization});
-  if (ctx.history_seat) hint.account.push_back({"History on", *ctx.history_seat});
+  if (ctx.seat.find(':') != std::string::npos && ctx.seat != display) hint.account.push_back(row("Seat", ctx.seat));
+  if (account && filled(account->email) && filled(account->name)) hint.account.push_back(row("Name", *account->name));
+  if (account && filled(account->organization)) hint.account.push_back(row("Organization", *account->organization));
+  if (ctx.history_seat) hint.account.push_back(row("History on", *ctx.history_seat));
   return hint;
 }
 
@@ -77,7 +77,7 @@ ContextHint build_context_hint(const records::AgentContext& ctx, double now_s) {
   ContextHint hint;
   hint.tool = ctx.tool;
   if (auto percent = context_percentage(ctx)) {
-    UsageMeter meter{"Context", clamped(*percent), std::nullopt};
+    HintUsageRow meter{std::nullopt, "Context", clamped(*percent)};
     if (ctx.context && ctx.context->used_tokens) {
       const double used = *ctx.context->used_tokens;
       const auto window = ctx.context->window_size;
@@ -91,7 +91,7 @@ ContextHint build_context_hint(const records::AgentContext& ctx, double now_s) {
                                    "5-hour", &ctx.limits.five_hour},
                                {"Weekly", &ctx.limits.weekly}}) {
     if (!*window) continue;
-    UsageMeter meter{label, clamped((*window)->used_percent), std::nullopt};
+    HintUsageRow meter{std::nullopt, label, clamped((*window)->used_percent)};
     if ((*window)->resets_at) meter.detail = state::held_messages::format_reset_countdown(*(*window)->resets_at, now_s);
     hint.meters.push_back(std::move(meter));
   }
@@ -133,13 +133,6 @@ ui::Div card(const Look& look, float width, float gap) {
       .text_color(hsla(look.c().fg()));
 }
 
-// From 75 % a meter takes the busy amber, the same in every theme and the same as the footer's.
-ui::Hsla meter_color(const Look& look, double percent, bool text) {
-  if (percent >= 90) return hsla(look.c().danger());
-  if (percent >= 75) return hsla(look.c().status_in_progress());
-  return hsla(text ? look.c().fg() : look.c().fg_subtle());
-}
-
 // The seat's and the plan's tags: the shared tag, made small for the card's 11 px lines.
 ui::Div tag(ui::App& app, const std::string& text) {
   const Look look(app);
@@ -159,16 +152,12 @@ class LaunchHintView {
     if (views::blocks::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
     const Look look(cx.app());
     auto out = card(look, 240, 8).id("launch-hint");
-    for (auto [heading, rows] : {std::pair<std::string_view, const std::vector<HintRow>*>{"Launched with",
-                                                                                           &hint_.launched_with},
+    for (auto [heading, rows] : {std::pair<std::string_view, const std::vector<HintDetailRow>*>{"Launched with",
+                                                                                                &hint_.launched_with},
                                  {"Tokens so far", &hint_.tokens},
                                  {"Account", &hint_.account}}) {
       if (rows->empty()) continue;
-      std::vector<DetailEntry> entries;
-      entries.reserve(rows->size());
-      for (const auto& row : *rows) entries.push_back({row.value, std::string(row.label)});
-      auto section = render_labelled_group(look, std::string(heading), entries);
-      out = std::move(out).child(std::move(section));
+      out = std::move(out).child(views::blocks::render_hint_section(cx.app(), heading, *rows));
     }
     return out;
   }
@@ -206,38 +195,7 @@ class ContextHintView {
     }
     if (!hint_.meters.empty()) {
       auto meters = ui::div().flex_col().gap(look.px(6)).p(look.px(4));
-      for (const auto& m : hint_.meters) {
-        auto line = ui::div()
-                        .flex_row()
-                        .items_baseline()
-                        .gap(look.px(6))
-                        .child(ui::div().w(look.px(52)).flex_none().text_color(hsla(c.fg_subtle())).child(
-                            ui::text(std::string(m.label))))
-                        .child(ui::div().font_medium().text_color(meter_color(look, m.percent, true)).child(
-                            ui::text(fmt::format("{}%", static_cast<int>(std::lround(clamped(m.percent)))))));
-        if (m.detail)
-          line = std::move(line).child(ui::div()
-                                           .ml_auto()
-                                           .text_size(look.px(11))
-                                           .text_color(hsla(c.fg_faint()))
-                                           .child(ui::text(*m.detail)));
-        meters = std::move(meters).child(
-            ui::div()
-                .flex_col()
-                .gap(look.px(3))
-                .child(std::move(line))
-                .child(ui::div()
-                           .h(look.px(4))
-                           .w_full()
-                           .rounded_full()
-                           .bg(hsla(c.line()))
-                           .overflow_hidden()
-                           .child(ui::div()
-                                      .h_full()
-                                      .w(ui::relative(static_cast<float>(clamped(m.percent) / 100.0)))
-                                      .rounded_full()
-                                      .bg(meter_color(look, m.percent, false)))));
-      }
+      for (const auto& m : hint_.meters) meters = std::move(meters).child(views::blocks::render_usage_meter(cx.app(), m));
       sections.push_back(std::move(meters));
     }
     if (hint_.seat || hint_.account || hint_.plan) {

@@ -12,32 +12,25 @@
 
 #include "records/agents.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/hints.hpp"
 
 namespace views::workbench {
 
-struct HintRow {
-  std::string_view label;
-  std::string value;
-  bool operator==(const HintRow&) const = default;
-};
+using views::blocks::HintDetailRow;
+using views::blocks::HintUsageRow;
 
+// The sections "Launched with", "Tokens so far" and "Account" of the launch hint.
 struct LaunchHint {
-  std::vector<HintRow> launched_with;
-  std::vector<HintRow> tokens;
-  std::vector<HintRow> account;
+  std::vector<HintDetailRow> launched_with;
+  std::vector<HintDetailRow> tokens;
+  std::vector<HintDetailRow> account;
   bool empty() const { return launched_with.empty() && tokens.empty() && account.empty(); }
   bool operator==(const LaunchHint&) const = default;
 };
 
-struct UsageMeter {
-  std::string_view label;  // "Context", "5-hour", "Weekly"
-  double percent = 0;      // 0..100
-  std::optional<std::string> detail;
-  bool operator==(const UsageMeter&) const = default;
-};
-
+// The usage meters: "Context", "5-hour", "Weekly", each 0..100.
 struct ContextHint {
-  std::vector<UsageMeter> meters;
+  std::vector<HintUsageRow> meters;
   std::optional<std::string> model;
   std::optional<std::string> effort;
   std::optional<std::string> cost;

@@ -1,0 +1,59 @@
+// The rows of the workbench's hover cards: a titled section of label–value rows, at each zoom.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "probe.hpp"
+#include "views/blocks/hints.hpp"
+#include "views/workbench/detail/hints.hpp"
+
+namespace {
+
+using blocks_test::Fixture;
+using views::blocks::HintDetailRow;
+
+TEST(HintRows, TheTitleThenOneRowPerFactWithTheLabelAtTheStartAndTheValueAtTheEnd) {
+  for (const int zoom : {100, 150}) {
+    SCOPED_TRACE(zoom);
+    Fixture f;
+    f.zoom(zoom);
+    const float z = static_cast<float>(zoom) / 100.0f;
+    const std::vector<HintDetailRow> facts{{"claude:work", "Seat"}, {"Acme", "Organization"}};
+    auto [w, v] = f.open([&](ui::App& app) {
+      return ui::div().w(ui::px(300)).child(views::blocks::render_hint_section(app, "Account", facts).id("group"));
+    });
+    const auto label = w.find_text("Account");
+    const auto seat = w.find_text("Seat");
+    const auto value = w.find_text("claude:work");
+    const auto org = w.find_text("Organization");
+    ASSERT_TRUE(label && seat && value && org);
+    EXPECT_LT(label->bounds.top(), seat->bounds.top());
+    EXPECT_LT(seat->bounds.top(), org->bounds.top()) << "facts in the order given";
+    EXPECT_FLOAT_EQ(w.find("group")->style->gap_y.value, 4 * z);
+    const auto group = w.bounds("group").value();
+    EXPECT_NEAR(seat->bounds.left(), group.left(), 0.5f);
+    EXPECT_NEAR(value->bounds.right(), group.right(), 1.0f) << "the value at the row's end";
+  }
+}
+
+// The launch hint's card draws its rows with the shared ones.
+TEST(HintRows, ALongValueIsCutTwelveZoomedPixelsAfterItsWholeLabel) {
+  for (const int zoom : {100, 150}) {
+    SCOPED_TRACE(zoom);
+    Fixture f;
+    f.zoom(zoom);
+    const float z = static_cast<float>(zoom) / 100.0f;
+    const std::string long_name = "On \u00b7 a-compression-profile-with-a-rather-long-name-that-cannot-fit";
+    views::workbench::LaunchHint hint;
+    hint.launched_with.push_back({long_name, "RTK"});
+    auto [w, v] = f.open([&](ui::App& app) {
+      return ui::div().w(ui::px(400 * z)).child(ui::AnyElement(views::workbench::make_launch_hint_view(hint, app)));
+    });
+    const auto label = w.find_text("RTK");
+    const auto value = w.find_text(long_name);
+    ASSERT_TRUE(label && value);
+    EXPECT_NEAR(value->bounds.left() - label->bounds.right(), 12 * z, 0.5f);
+  }
+}
+
+}  // namespace
