@@ -1,17 +1,15 @@
-# Shared by the end-to-end scripts (sourced): each script runs itself again under a virtual
-# display, keeps its files in a scratch folder that goes with it, stops the host and client it
+# Shared by the end-to-end scripts (sourced): each script runs on a virtual display of its own,
+# keeps its files in a scratch folder that goes with it, stops the display, host and client it
 # started, and drives the client through its automation pipe.
 
 # The script's own arguments: client, host program, sample seed, output folder. Sets those, the
-# scratch folder `work` and the process ids the clean-up stops.
+# scratch folder `work` and the process ids the clean-up stops, and starts the script's display.
 e2e_begin() {
-  if [ "${1:-}" != "--inside" ]; then
-    exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" --inside "$@"
-  fi
-  shift
   client=$1 host=$2 seed=$3 out=$4
   work=$(mktemp -d)
-  host_pid="" client_pid=""
+  host_pid="" client_pid="" display_pid=""
+  trap e2e_cleanup EXIT
+  e2e_display
   # Each app id the script starts has finished the onboarding, so its window opens on its pages;
   # a script that walks the onboarding itself sets e2e_first_run=1 before e2e_begin.
   if [ "${e2e_first_run:-0}" != 1 ]; then
@@ -20,13 +18,40 @@ e2e_begin() {
       printf '1\n' >"$work/data/vasdel/$id.onboarded"
     done
   fi
-  trap e2e_cleanup EXIT
+}
+
+# A virtual display of its own, 1600 x 1000, that only holders of its cookie may use. The server
+# picks a free display number itself and writes it once it takes connections (-displayfd), so no
+# two scripts can pick the same number, and nothing waits on a start signal that may come before
+# the wait begins (a loaded machine then hangs there until the test's time limit, saying nothing).
+e2e_display() {
+  local number="" cookie
+  cookie=$(mcookie)
+  export XAUTHORITY="$work/Xauthority"
+  # The server takes every cookie of the file whatever display it names; clients look theirs up
+  # by number, added once the number is known.
+  xauth -q add :0 . "$cookie" 2>/dev/null
+  mkfifo "$work/display"
+  Xvfb -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp -auth "$XAUTHORITY" \
+    5>"$work/display" >"$work/display.log" 2>&1 &
+  display_pid=$!
+  read -r -t 60 number <"$work/display" || true
+  if [ -z "$number" ]; then
+    echo "FAIL: the virtual display did not start"; cat "$work/display.log" 2>/dev/null || true
+    exit 1
+  fi
+  xauth -q add ":$number" . "$cookie" 2>/dev/null
+  export DISPLAY=":$number"
 }
 
 e2e_cleanup() {
   [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null || true
   [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
   exec 3>&- 2>/dev/null || true
+  if [ -n "$display_pid" ]; then
+    kill "$display_pid" 2>/dev/null || true
+    wait "$display_pid" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 
