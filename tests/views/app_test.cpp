@@ -1591,6 +1591,29 @@ TEST_F(RootView, TheShownConversationOrTerminalPageIsKept) {
   EXPECT_EQ(terminal->read(h.app()).terminal_id(), "ft2");
 }
 
+// The free terminal page's space button names what it does with the terminal's folder: the
+// sidebar's spaces are handed to it, so a folder that is a listed space opens it.
+TEST_F(RootView, TheFreeTerminalsSpaceButtonKnowsTheSidebarsSpaces) {
+  ASSERT_TRUE(h.host.seed(R"({"terminals": [{"id": "ft1", "folder": "/src/web/", "title": "zsh"},
+                                           {"id": "ft2", "folder": "/src/tools", "title": "zsh"}]})"));
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  namespace pl = views::page_location;
+  for (const auto& [id, label] : std::vector<std::pair<std::string, std::string>>{
+           {"ft1", "Open in space"}, {"ft2", "Make this folder a space"}, {"ft1", "Open in space"}}) {
+    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+      (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
+        r.open_page_location(pl::FreeTerminal{id}, w, cx);
+      });
+    });
+    EXPECT_TRUE(h.run_until([&] {
+      o.window.draw_if_dirty();
+      const auto button = o.window.find("free-terminal-space");
+      return button && o.window.find_text(label).has_value();
+    })) << id;
+  }
+}
+
 // An editor's document is placed in the workspace whose list holds it, and one that no list holds
 // yet (just made, or found elsewhere) in the workspace shown.
 TEST_F(RootView, AnEditorsDocumentIsPlacedInItsListsWorkspaceElseInTheOneShown) {

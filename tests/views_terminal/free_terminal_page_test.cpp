@@ -65,8 +65,8 @@ TEST_F(FreeTerminalPageTest, ShowsTheTerminalOfItsIdWithHeaderAndAttaches) {
   EXPECT_TRUE(events.empty());
 
   // Another terminal: its own view, the branch tag, one Showing.
-  h.app().update(page, [](FreeTerminalPage& p, ui::Context<FreeTerminalPage>& cx) { p.set_selected("t1", cx); });
-  h.app().update(page, [](FreeTerminalPage& p, ui::Context<FreeTerminalPage>& cx) { p.set_selected("t1", cx); });
+  h.app().update(page, [](FreeTerminalPage& p, ui::Context<FreeTerminalPage>& cx) { p.set_terminal("t1", cx); });
+  h.app().update(page, [](FreeTerminalPage& p, ui::Context<FreeTerminalPage>& cx) { p.set_terminal("t1", cx); });
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(std::get<FreeTerminalEvent::Showing>(events[0].event).terminal_id, "t1");
   ASSERT_TRUE(h.run_until([&] {
@@ -74,7 +74,7 @@ TEST_F(FreeTerminalPageTest, ShowsTheTerminalOfItsIdWithHeaderAndAttaches) {
     return window.find("free-terminal-branch").has_value() && window.find_text("web").has_value();
   }));
   h.app().update(page, [](FreeTerminalPage& p, ui::Context<FreeTerminalPage>& cx) {
-    p.replace_list({"/home/dana/web"}, cx);
+    p.set_space_paths({"/home/dana/web"}, cx);
   });
   ASSERT_TRUE(h.run_until([&] {
     window.draw_if_dirty();

@@ -6,11 +6,12 @@
 #include "api/shell_socket.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
-#include "ui/kit/button.hpp"
+#include "ui/kit/tooltip.hpp"
+#include "views/blocks/boxes.hpp"
+#include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/change_counters.hpp"
-#include "views/task_frame.hpp"
 
 namespace views::free_terminal {
 
@@ -48,20 +49,21 @@ std::string pane_id_of(std::string_view terminal_id) { return "free:" + std::str
 FreeTerminalPage::FreeTerminalPage(api::client::Client connection, std::string terminal_id,
                                    ui::Context<FreeTerminalPage>& cx)
     : connection_(std::move(connection)), terminal_id_(std::move(terminal_id)) {
-  refresh_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<FreeTerminalPage> task) -> ui::Task<> {
-    for (;;) {
-      api::client::Client connection;
-      if (!task.update(
-              [&](FreeTerminalPage& p, ui::Context<FreeTerminalPage>&) { connection = p.connection_; }))
-        co_return;
-      auto job = task.background([connection] { return api::client::list_free_terminals(connection); });
-      auto listed = co_await job;
-      const bool applied = task.update(
-          [&](FreeTerminalPage& p, ui::Context<FreeTerminalPage>& pcx) { p.apply(std::move(listed), pcx); });
-      if (!applied) co_return;
-      co_await views::change_counters::wait_for_change_or_timeout(kWatched, 60s);
-    }
-  });
+  refresh_task_ = tasks::spawn_view_task(cx, &FreeTerminalPage::run_refresh_loop);
+}
+
+ui::Task<> FreeTerminalPage::run_refresh_loop(tasks::ViewTask<FreeTerminalPage> task) {
+  for (;;) {
+    api::client::Client connection;
+    if (!task.update([&](FreeTerminalPage& p, ui::Context<FreeTerminalPage>&) { connection = p.connection_; }))
+      co_return;
+    auto job = task.background([connection] { return api::client::list_free_terminals(connection); });
+    auto listed = co_await job;
+    const bool applied =
+        task.update([&](FreeTerminalPage& p, ui::Context<FreeTerminalPage>& pcx) { p.apply(std::move(listed), pcx); });
+    if (!applied) co_return;
+    co_await views::change_counters::wait_for_change_or_timeout(kWatched, 60s);
+  }
 }
 
 void FreeTerminalPage::apply(core::Result<std::vector<records::FreeTerminal>> listed, ui::Context<FreeTerminalPage>& cx) {
@@ -83,7 +85,7 @@ void FreeTerminalPage::apply(core::Result<std::vector<records::FreeTerminal>> li
   cx.notify();
 }
 
-void FreeTerminalPage::set_selected(std::string terminal_id, ui::Context<FreeTerminalPage>& cx) {
+void FreeTerminalPage::set_terminal(std::string terminal_id, ui::Context<FreeTerminalPage>& cx) {
   if (terminal_id == terminal_id_) return;
   terminal_id_ = std::move(terminal_id);
   focus_pending_ = true;
@@ -91,7 +93,7 @@ void FreeTerminalPage::set_selected(std::string terminal_id, ui::Context<FreeTer
   cx.notify();
 }
 
-void FreeTerminalPage::replace_list(std::vector<std::string> paths, ui::Context<FreeTerminalPage>& cx) {
+void FreeTerminalPage::set_space_paths(std::vector<std::string> paths, ui::Context<FreeTerminalPage>& cx) {
   if (paths == space_paths_) return;
   space_paths_ = std::move(paths);
   cx.notify();
@@ -111,19 +113,10 @@ ui::AnyElement FreeTerminalPage::render(ui::Window& window, ui::Context<FreeTerm
     const records::FreeTerminal record = *found;
     crumbs.push_back({folder_name(record.folder), nullptr});
     if (record.branch) {
-      middle = ui::div()
-                   .id("free-terminal-branch")
-                   .flex_row()
-                   .items_center()
-                   .gap(ui::px(4 * z))
-                   .px(ui::px(6 * z))
-                   .py(ui::px(2 * z))
-                   .rounded(ui::px(4 * z))
-                   .bg(theme::to_ui(colors->control()))
-                   .text_color(theme::to_ui(colors->fg_muted()))
-                   .text_size(ui::px(12 * z))
-                   .child(views::blocks::make_icon("git-branch", 12 * z, theme::to_ui(colors->fg_subtle())))
-                   .child(ui::text(*record.branch));
+      middle = views::blocks::render_tag(
+                   app, ui::AnyElement(views::blocks::make_icon("branch", 12 * z, theme::to_ui(colors->fg_subtle()))),
+                   *record.branch)
+                   .id("free-terminal-branch");
     }
     auto weak = cx.weak_view();
     const std::string id = record.id;
@@ -131,24 +124,24 @@ ui::AnyElement FreeTerminalPage::render(ui::Window& window, ui::Context<FreeTerm
                   .flex_row()
                   .items_center()
                   .gap(ui::rems(0.5f))
-                  .child(ui::kit::button("free-terminal-space",
-                                         std::string(space_action_label(record.folder, space_paths_)))
-                             .icon("icons/space.svg")
-                             .size(ui::kit::ButtonSize::Small)
+                  .child(views::blocks::render_button(app, "free-terminal-space", "space",
+                                                      std::string(space_action_label(record.folder, space_paths_)),
+                                                      views::blocks::ButtonStyle::ControlBordered)
                              .on_click([weak, id](const ui::ClickEvent&, ui::Window&, ui::App& a) {
                                (void)weak.update(a, [&](FreeTerminalPage&, ui::Context<FreeTerminalPage>& pcx) {
                                  pcx.emit(FreeTerminalEvent{FreeTerminalEvent::SpaceAction{id}});
                                });
                              }))
-                  .child(ui::kit::button("free-terminal-close", "Close terminal")
-                             .icon("icons/close.svg")
-                             .size(ui::kit::ButtonSize::Small)
-                             .tooltip("Close this terminal; its shell ends")
-                             .on_click([weak, record](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-                               (void)weak.update(a, [&](FreeTerminalPage&, ui::Context<FreeTerminalPage>& pcx) {
-                                 pcx.emit(FreeTerminalEvent{FreeTerminalEvent::Close{record}});
-                               });
-                             }));
+                  .child(ui::kit::with_tooltip(
+                      "free-terminal-close-tip",
+                      ui::AnyElement(views::blocks::render_button(app, "free-terminal-close", "close", "Close terminal",
+                                                                  views::blocks::ButtonStyle::ControlBordered)
+                                         .on_click([weak, record](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+                                           (void)weak.update(a, [&](FreeTerminalPage&, ui::Context<FreeTerminalPage>& pcx) {
+                                             pcx.emit(FreeTerminalEvent{FreeTerminalEvent::Close{record}});
+                                           });
+                                         })),
+                      ui::kit::text_tooltip("Close this terminal; its shell ends")));
 
     auto it = terminal_views_.find(terminal_id_);
     if (it == terminal_views_.end()) {

@@ -10,6 +10,7 @@
 #include "api/client.hpp"
 #include "records/tabs.hpp"
 #include "ui/ui.hpp"
+#include "views/task_frame.hpp"
 #include "views/terminal/terminal_view.hpp"
 
 // The page of one free terminal (a shell the host runs in a folder, outside any space): a header
@@ -47,12 +48,18 @@ class FreeTerminalPage {
   FreeTerminalPage(api::client::Client connection, std::string terminal_id, ui::Context<FreeTerminalPage>& cx);
   ui::AnyElement render(ui::Window& window, ui::Context<FreeTerminalPage>& cx);
 
-  void set_selected(std::string terminal_id, ui::Context<FreeTerminalPage>& cx);
-  void replace_list(std::vector<std::string> paths, ui::Context<FreeTerminalPage>& cx);
+  // Shows another terminal (its view kept from before when there is one): Showing, and the focus
+  // moves into it. The terminal shown already: nothing.
+  void set_terminal(std::string terminal_id, ui::Context<FreeTerminalPage>& cx);
+  // The folders of the spaces the sidebar lists, which name the space button's action.
+  void set_space_paths(std::vector<std::string> paths, ui::Context<FreeTerminalPage>& cx);
   const std::string& terminal_id() const { return terminal_id_; }
   const std::vector<records::FreeTerminal>& terminals() const { return terminals_; }
 
  private:
+  // Fetches the host's terminals, applies them, waits for the "terminals" topic or a minute, again;
+  // ends once the page is gone.
+  static ui::Task<> run_refresh_loop(tasks::ViewTask<FreeTerminalPage> task);
   void apply(core::Result<std::vector<records::FreeTerminal>> listed, ui::Context<FreeTerminalPage>& cx);
 
   api::client::Client connection_;

@@ -6,6 +6,7 @@
 #include "views/root/app.hpp"
 #include "views/root/navigation/app_walks.hpp"
 #include "views/pages/dashboard/dashboard_page.hpp"
+#include "views/pages/free_terminal/free_terminal_page.hpp"
 #include "views/pages/pipeline/pipeline_page.hpp"
 #include "views/root/navigation/sidebar_graph.hpp"
 #include "views/root/navigation/sidebar_issues.hpp"
@@ -35,6 +36,13 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
     // The sidebar lists the workspaces once its first pass has answered.
     if (s.workspaces().empty()) return;
     settings->update(cx.app(), [&](pages::settings::SettingsPage& p, auto& pcx) { p.set_workspaces(s.workspaces(), image, pcx); });
+    return;
+  }
+  // The free terminal's space button says whether its folder is a space the sidebar lists.
+  if (auto terminal = page_.view.downcast<free_terminal::FreeTerminalPage>()) {
+    std::vector<std::string> paths;
+    sidebar_.read(cx.app()).visit_spaces(Sidebar::collect_space_paths(paths));
+    terminal->update(cx.app(), [&](free_terminal::FreeTerminalPage& p, auto& pcx) { p.set_space_paths(std::move(paths), pcx); });
     return;
   }
   if (auto wb = page_.view.downcast<workbench::Workbench>()) {

@@ -138,7 +138,7 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
     if (const auto* terminal = std::get_if<pl::FreeTerminal>(&location))
       if (auto shown = page_.view.downcast<free_terminal::FreeTerminalPage>()) {
         shown->update(cx.app(), [&](free_terminal::FreeTerminalPage& p, ui::Context<free_terminal::FreeTerminalPage>& pcx) {
-          p.set_selected(terminal->id, pcx);
+          p.set_terminal(terminal->id, pcx);
         });
         page_.location = location;
         sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(location, scx); });
