@@ -83,7 +83,7 @@ std::vector<ui::AnyElement> render_group_labels(std::span<const sc::StatusLane> 
   return out;
 }
 
-blocks::TipDiv render_tool_button(ui::App& app, std::string id, std::string_view icon, std::string tooltip, bool enabled) {
+blocks::TipDiv render_view_button(ui::App& app, std::string id, std::string_view icon, std::string tooltip, bool enabled) {
   const Look look(app);
   auto button = blocks::build_icon_button(look, {id, icon, hsla(look.c().fg_subtle()), 28, 14, 6, enabled, false});
   if (!enabled) button = std::move(button).opacity(0.4f);
@@ -336,14 +336,34 @@ void AgentCanvas::move_pointer(ui::Point pointer, bool alt, Cx& cx) {
   }
 }
 
+// Each choice's click holds the canvas weakly: a canvas closed since its render takes nothing.
+ui::AnyElement AgentCanvas::render_layout_choice(blocks::CanvasLayout layout, Cx& cx) {
+  return blocks::render_layout_choice(cx.app(), arrangement_, layout,
+                                      [weak = cx.weak_view()](blocks::CanvasLayout picked, ui::Window&, ui::App& app) {
+                                        (void)weak.update(app, [picked](AgentCanvas& v, Cx& vcx) { v.set_arrangement(picked, vcx); });
+                                      });
+}
+
+ui::AnyElement AgentCanvas::render_mode_choice(blocks::CanvasMode mode, Cx& cx) {
+  const auto current = expert_ ? blocks::CanvasMode::Expert : blocks::CanvasMode::Simple;
+  return blocks::render_mode_choice(cx.app(), current, mode,
+                                    [weak = cx.weak_view()](blocks::CanvasMode picked, ui::Window&, ui::App& app) {
+                                      (void)weak.update(app, [picked](AgentCanvas& v, Cx& vcx) { v.set_mode(picked, vcx); });
+                                    });
+}
+
+ui::AnyElement AgentCanvas::render_tool_button(std::string_view icon, blocks::CanvasTool tool, std::string_view tooltip,
+                                               Cx& cx) {
+  const auto current = select_tool_ ? blocks::CanvasTool::Select : blocks::CanvasTool::Grab;
+  return blocks::render_tool_button(cx.app(), current, icon, tool, tooltip,
+                                    [weak = cx.weak_view()](blocks::CanvasTool picked, ui::Window&, ui::App& app) {
+                                      (void)weak.update(app, [picked](AgentCanvas& v, Cx& vcx) { v.set_tool(picked, vcx); });
+                                    });
+}
+
 ui::AnyElement AgentCanvas::render_mode_bar(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  auto weak = cx.weak_view();
-  auto pick_mode = [weak](blocks::CanvasMode picked, ui::Window&, ui::App& app) {
-    (void)weak.update(app, [picked](AgentCanvas& v, Cx& vcx) { v.set_mode(picked, vcx); });
-  };
-  const auto mode = expert_ ? blocks::CanvasMode::Expert : blocks::CanvasMode::Simple;
   return ui::div()
       .flex_row()
       .flex_none()
@@ -356,17 +376,13 @@ ui::AnyElement AgentCanvas::render_mode_bar(Cx& cx) {
                  .gap(ui::px(2))
                  .bg(hsla(c.control()))
                  .text_size(ui::px(12))
-                 .child(blocks::render_mode_choice(cx.app(), mode, blocks::CanvasMode::Simple, pick_mode))
-                 .child(blocks::render_mode_choice(cx.app(), mode, blocks::CanvasMode::Expert, pick_mode)));
+                 .child(render_mode_choice(blocks::CanvasMode::Simple, cx))
+                 .child(render_mode_choice(blocks::CanvasMode::Expert, cx)));
 }
 
 ui::AnyElement AgentCanvas::render_tool_bar(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const auto tool = select_tool_ ? blocks::CanvasTool::Select : blocks::CanvasTool::Grab;
-  auto pick_tool = [weak = cx.weak_view()](blocks::CanvasTool picked, ui::Window&, ui::App& app) {
-    (void)weak.update(app, [picked](AgentCanvas& v, Cx& vcx) { v.set_tool(picked, vcx); });
-  };
   // Floating at the bottom left, over the surface the tools act on.
   return blocks::make_framed_bar(cx.app())
       .id("canvas-tools")
@@ -374,8 +390,8 @@ ui::AnyElement AgentCanvas::render_tool_bar(Cx& cx) {
       .bottom(ui::px(8))
       .gap(ui::px(2))
       .bg(hsla(c.control()))
-      .child(blocks::render_tool_button(cx.app(), tool, "hand", blocks::CanvasTool::Grab, "Grab (H)", pick_tool))
-      .child(blocks::render_tool_button(cx.app(), tool, "cursor", blocks::CanvasTool::Select, "Select (V)", pick_tool));
+      .child(render_tool_button("hand", blocks::CanvasTool::Grab, "Grab (H)", cx))
+      .child(render_tool_button("cursor", blocks::CanvasTool::Select, "Select (V)", cx));
 }
 
 ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
@@ -457,11 +473,7 @@ ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
                    std::vector<ui::AnyElement> choices;
                    for (auto layout : {blocks::CanvasLayout::Grid, blocks::CanvasLayout::Tree, blocks::CanvasLayout::Columns,
                                        blocks::CanvasLayout::Free})
-                     choices.push_back(blocks::render_layout_choice(
-                         cx.app(), arrangement_, layout,
-                         [weak = cx.weak_view()](blocks::CanvasLayout picked, ui::Window&, ui::App& app) {
-                           (void)weak.update(app, [picked](AgentCanvas& v, Cx& vcx) { v.set_arrangement(picked, vcx); });
-                         }));
+                     choices.push_back(render_layout_choice(layout, cx));
                    return choices;
                  }())).child(render_mode_bar(cx)));
 }
@@ -644,11 +656,11 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
             .id("canvas-empty")));
   }
   // The canvas's own controls are drawn at plain pixels, like the surface they sit on.
-  auto fit = render_tool_button(cx.app(), "canvas-fit", "fit", "Fit to window", true)
+  auto fit = render_view_button(cx.app(), "canvas-fit", "fit", "Fit to window", true)
                  .on_click(cx.listener([](AgentCanvas& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) { v.fit_to_view(vcx); }));
   // Only hand-placed cards can be reset.
   const bool free = arrangement_ == blocks::CanvasLayout::Free;
-  auto reset = render_tool_button(cx.app(), "canvas-reset", "restart", "Reset layout", free);
+  auto reset = render_view_button(cx.app(), "canvas-reset", "restart", "Reset layout", free);
   if (free)
     reset = std::move(reset).on_click(
         cx.listener([](AgentCanvas& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) { v.reset_layout(vcx); }));

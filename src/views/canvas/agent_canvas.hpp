@@ -296,6 +296,12 @@ class AgentCanvas {
   // collects the terminal's key.
   ui::AnyElement render_card_body(const state::canvas::PlacedCard& placed, std::set<std::string>& shown,
                                   ui::Context<AgentCanvas>& cx);
+  // The top bar's arrangement and view choices and the tool bar's two tools, each picking its
+  // choice on this canvas when clicked.
+  ui::AnyElement render_layout_choice(blocks::CanvasLayout layout, ui::Context<AgentCanvas>& cx);
+  ui::AnyElement render_mode_choice(blocks::CanvasMode mode, ui::Context<AgentCanvas>& cx);
+  ui::AnyElement render_tool_button(std::string_view icon, blocks::CanvasTool tool, std::string_view tooltip,
+                                    ui::Context<AgentCanvas>& cx);
   ui::AnyElement render_mode_bar(ui::Context<AgentCanvas>& cx);
   // The presses of a card: left selects (and may drag), right selects, a double click opens.
   ui::Div with_card_input(ui::Div element, const state::canvas::PlacedCard& placed, ui::Context<AgentCanvas>& cx);
