@@ -70,7 +70,7 @@ TEST(RunningRows, NewDefaultRowOfEachKind) {
 
 TEST(RunningRows, Processes) {
   auto p = process(42, "/usr/bin/node server.js", {3000});
-  auto row = from_item(p, "k", kWeb, "note");
+  auto row = RunningRow::from_item(p, "k", kWeb, "note");
   EXPECT_EQ(row.id, "p42");
   EXPECT_EQ(row.title, "node server.js");
   EXPECT_EQ(row.detail, "/usr/bin/node server.js");
@@ -78,14 +78,14 @@ TEST(RunningRows, Processes) {
   EXPECT_TRUE(row.stoppable);
   EXPECT_EQ(row.stop, RunningRef(StopProcess{42}));
   p.label = "";
-  EXPECT_EQ(from_item(p, "k", kWeb).title, "");  // a label wins even empty
+  EXPECT_EQ(RunningRow::from_item(p, "k", kWeb).title, "");  // a label wins even empty
   auto blank = process(7, "   ");
-  row = from_item(blank, "k", kWeb);
+  row = RunningRow::from_item(blank, "k", kWeb);
   EXPECT_EQ(row.title, "node");
   EXPECT_EQ(row.detail, "node");
   EXPECT_EQ(row.group, RunningGroupKind::Other);
   blank.vasdel = "host";
-  EXPECT_FALSE(from_item(blank, "k", kWeb).stoppable);
+  EXPECT_FALSE(RunningRow::from_item(blank, "k", kWeb).stoppable);
 }
 
 TEST(RunningRows, Containers) {
@@ -105,7 +105,7 @@ TEST(RunningRows, Containers) {
       {"exited", std::nullopt, "exited", 4, false},
   };
   for (const auto& c : cases) {
-    const auto row = from_item(container(c.state, c.health), "k", kWeb);
+    const auto row = RunningRow::from_item(container(c.state, c.health), "k", kWeb);
     EXPECT_EQ(row.status, c.status) << c.state;
     EXPECT_EQ(row.tone, c.tone) << c.state;
     EXPECT_EQ(row.active, c.active) << c.state;
@@ -126,7 +126,7 @@ TEST(RunningRows, Builds) {
   b.started_at = 2000;
   b.cpu_percent = 50;
   b.memory_bytes = 1 << 20;
-  auto row = from_item(b, "k", kWeb);
+  auto row = RunningRow::from_item(b, "k", kWeb);
   EXPECT_EQ(row.status, "waiting \u00b7 1st");
   EXPECT_EQ(row.since, 1000);
   EXPECT_EQ(row.cpu, std::nullopt);
@@ -135,7 +135,7 @@ TEST(RunningRows, Builds) {
   EXPECT_EQ(row.tone, 3);
   EXPECT_EQ(row.stop, RunningRef(StopBuild{99, true}));
   b.state = "running";
-  row = from_item(b, "k", kWeb);
+  row = RunningRow::from_item(b, "k", kWeb);
   EXPECT_EQ(row.status, "running");
   EXPECT_EQ(row.since, 2000);
   EXPECT_EQ(row.cpu, 50);
@@ -149,17 +149,17 @@ TEST(RunningRows, GroupsAndFilters) {
   queued.command = "make";
   queued.state = "queued";
   const std::vector<RunningRow> rows = {
-      from_item(process(1, "vite --port 5173", {5173}), "k1", kWeb),
-      from_item(queued, "k2", kApi),
-      from_item(process(2, "tail -f log"), "k3", kApi),
-      from_item(container("exited", std::nullopt), "k4", kWeb),
+      RunningRow::from_item(process(1, "vite --port 5173", {5173}), "k1", kWeb),
+      RunningRow::from_item(queued, "k2", kApi),
+      RunningRow::from_item(process(2, "tail -f log"), "k3", kApi),
+      RunningRow::from_item(container("exited", std::nullopt), "k4", kWeb),
   };
   const RunningRowRefs all(rows.begin(), rows.end());
-  const auto by_kind = group_process_rows(all, true);
+  const auto by_kind = group_rows(all, true);
   std::vector<std::string> keys;
   for (const auto& g : by_kind) keys.push_back(g.key + ":" + std::to_string(g.rows.size()) + "/" + std::to_string(g.running));
   EXPECT_EQ(keys, (std::vector<std::string>{"kind.servers:1/1", "kind.builds:1/0", "kind.containers:1/0", "kind.other:1/1"}));
-  const auto by_space = group_process_rows(all, false);
+  const auto by_space = group_rows(all, false);
   ASSERT_EQ(by_space.size(), 2u);
   EXPECT_EQ(by_space[0].label, "web");
   EXPECT_EQ(by_space[0].kind, kSpaceGroup);
@@ -168,7 +168,7 @@ TEST(RunningRows, GroupsAndFilters) {
 
   const auto ids = [&](const state::ProcessFilter& f) {
     std::vector<std::string> out;
-    for (const auto& r : filter_process_rows(rows, f)) out.push_back(r.get().id);
+    for (const auto& r : filter_rows(rows, f)) out.push_back(r.get().id);
     return out;
   };
   state::ProcessFilter f;
@@ -191,17 +191,95 @@ TEST(RunningRows, GroupsAndFilters) {
   f.query = "other api";
   EXPECT_EQ(ids(f), (std::vector<std::string>{"p2"}));
   // Letters beyond ASCII match in either case.
-  const std::vector<RunningRow> more = {from_item(process(5, "\u00DCBERSICHT --serve"), "k5", kWeb),
-                                        from_item(process(6, "\u00E9t\u00E9 --serve"), "k6", kWeb)};
+  const std::vector<RunningRow> more = {RunningRow::from_item(process(5, "\u00DCBERSICHT --serve"), "k5", kWeb),
+                                        RunningRow::from_item(process(6, "\u00E9t\u00E9 --serve"), "k6", kWeb)};
   f = {};
   f.query = "\u00FCbersicht";
   std::vector<std::string> found;
-  for (const auto& r : filter_process_rows(more, f)) found.push_back(r.get().id);
+  for (const auto& r : filter_rows(more, f)) found.push_back(r.get().id);
   EXPECT_EQ(found, (std::vector<std::string>{"p5"}));
   f.query = "\u00C9T\u00C9";
   found.clear();
-  for (const auto& r : filter_process_rows(more, f)) found.push_back(r.get().id);
+  for (const auto& r : filter_rows(more, f)) found.push_back(r.get().id);
   EXPECT_EQ(found, (std::vector<std::string>{"p6"}));
+}
+
+// The rows come in the run tree's order: a family's own space first, its nested spaces next, its
+// builds last, a compose project's containers side by side; the program's own processes only
+// when asked for; a space nobody lists has none.
+TEST(RunningRows, CollectsRowsInTreeOrder) {
+  const auto space = [](std::string id, std::optional<std::string> branch) {
+    records::SpaceSummary s;
+    s.id = id;
+    s.name = id + "-name";
+    if (branch) {
+      s.git.emplace();
+      s.git->branch = std::move(branch);
+    }
+    return s;
+  };
+  auto api = space("api", "main");
+  api.children.push_back(space("api-login", "feat/login"));
+  const std::vector<records::SpaceSummary> spaces{api, space("notes", std::nullopt)};
+
+  const auto build = [](std::string id) {
+    records::RunningBuild b;
+    b.id = std::move(id);
+    b.command = "make";
+    b.state = "running";
+    return b;
+  };
+  const auto composed = [](std::string id, std::optional<std::string> project) {
+    auto c = container("running", std::nullopt);
+    c.id = std::move(id);
+    c.compose_project = std::move(project);
+    return c;
+  };
+  // The host lists the nested space first and the own space's containers around a loose one.
+  records::SpaceRunning login{"api-login", {process(11, "vite")}, {}, {build("b2")}};
+  records::SpaceRunning own{"api", {process(12, "node server.js", {3000})},
+                            {composed("c1", "web"), composed("c3", std::nullopt), composed("c2", "web")},
+                            {build("b1")}};
+  auto mine = process(13, "vasdel-helper");
+  mine.vasdel = "helper";
+  records::SpaceRunning notes{"notes", {mine, process(14, "tail -f log")}, {}, {}};
+  records::SpaceRunning elsewhere{"gone", {process(15, "sleep 9")}, {}, {}};
+  const std::vector<records::SpaceRunning> running{login, own, notes, elsewhere};
+
+  const struct {
+    bool show_own;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {false, {"api.0", "api.1", "api.3", "api.2", "api-login.0", "api-login.1", "api.4", "notes.0"}},
+      {true, {"api.0", "api.1", "api.3", "api.2", "api-login.0", "api-login.1", "api.4", "notes.0", "notes.1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.show_own);
+    const auto rows = collect_rows(running, c.show_own, spaces);
+    std::vector<std::string> keys;
+    for (const auto& r : rows) keys.push_back(r.key);
+    EXPECT_EQ(keys, c.keys);
+    ASSERT_FALSE(rows.empty());
+    // Every row names its top-level space and carries its own space's branch.
+    EXPECT_EQ(rows[0].space_name, "api-name");
+    EXPECT_EQ(rows[0].branch, "main");
+    EXPECT_EQ(rows[4].space_id, "api");
+    EXPECT_EQ(rows[4].branch, "feat/login");
+    EXPECT_EQ(rows.back().space_id, "notes");
+    EXPECT_FALSE(rows.back().branch);
+  }
+  EXPECT_EQ(collect_rows(running, false, spaces)[7].id, "p14");
+  EXPECT_EQ(collect_rows(running, true, spaces)[7].id, "p13");
+  EXPECT_TRUE(collect_rows(running, true, {}).empty());
+}
+
+TEST(RunningRows, ItemKeys) {
+  auto c = container("running", std::nullopt);
+  c.compose_project = "web";
+  EXPECT_EQ(RunningItemKey::of("k", process(1, "node", {3000})), (RunningItemKey{"k", std::nullopt, 0, true}));
+  EXPECT_EQ(RunningItemKey::of("k", process(1, "node")), (RunningItemKey{"k", std::nullopt, 0, false}));
+  EXPECT_EQ(RunningItemKey::of("k", c), (RunningItemKey{"k", "web", 1, false}));
+  EXPECT_EQ(RunningItemKey::of("k", records::RunningBuild{}), (RunningItemKey{"k", std::nullopt, 2, false}));
 }
 
 }  // namespace

@@ -53,8 +53,10 @@ TEST(SubIssueRows, IdsColoursSizesAndClicks) {
     };
     auto [w, v] = f.open([&](ui::App& app) {
       std::vector<ui::AnyElement> rows;
+      std::vector<const records::IssueEntry*> shown;
+      for (const auto& i : issues) shown.push_back(&i);
       views::pages::issue::build_sub_issue_rows(
-          app, issues, [&](const std::string& id, ui::Window&, ui::App&) { opened.push_back(id); }, rows);
+          app, shown, [&](const std::string& id, ui::Window&, ui::App&) { opened.push_back(id); }, rows);
       auto list = ui::div().id("list").w(ui::px(420 * zoom / 100.0f)).flex_col();
       for (auto& r : rows) list = std::move(list).child(std::move(r));
       return list;

@@ -1,6 +1,7 @@
 // The issue page's properties: what each menu offers (dates across the year's end, the parent
 // candidates, label groups), the panel as drawn, and what a choice sends to the host.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <mutex>
 
@@ -634,6 +635,17 @@ TEST_F(IssuePageTest, TheTimelineShowsActivityAndCommentsInTimeOrderAndTheSubIss
   }));
   EXPECT_TRUE(w().find_text("1/2")) << "one of two sub-issues is closed";
   EXPECT_TRUE(w().find("sub-issue-i4"));
+  // A sub-issue row keeps 10 px on its side, then the 14 px status icon and an 8 px gap.
+  const auto sub_row = w().bounds("sub-issue-i3");
+  const auto sub_identifiers = w().find_all_text("ACM-3");
+  ASSERT_TRUE(sub_row);
+  ASSERT_TRUE(std::ranges::any_of(sub_identifiers, [&](const auto& t) { return sub_row->contains(t.bounds.center()); }));
+  for (const auto& t : sub_identifiers) {
+    if (sub_row->contains(t.bounds.center())) {
+      EXPECT_FLOAT_EQ(t.bounds.left() - sub_row->left(), 10 + 14 + 8);
+    }
+  }
+  EXPECT_GE(sub_row->size.height, 36.0f);
   const auto y = [&](const std::string& id) { return w().bounds(id)->origin.y; };
   // Created, then the two comments and the status change by time; the description edit is not shown.
   EXPECT_TRUE(w().find("issue-activity-0"));

@@ -184,6 +184,25 @@ TEST_F(IssuesPageTest, BeforeTheHandOverNothingShowsThenTheActiveViewGroupsBySta
   EXPECT_EQ(events_of<views::page_event::Open>().size(), 1u);
 }
 
+// A group header turns over what its section reads, and each view keeps its own groups' states.
+TEST_F(IssuesPageTest, GroupHeadersFoldTheirGroupInTheirOwnView) {
+  open();
+  hand_over();
+  const std::string key = "issues.active.todo";
+  click("issues-group-status:todo");
+  EXPECT_EQ(p().sections().open.at(key), false);
+  EXPECT_FALSE(w().find("issue-row-status:todo/1"));
+  click("issues-group-status:todo");
+  EXPECT_EQ(p().sections().open.at(key), true);
+  ASSERT_TRUE(shows("issue-row-status:todo/1"));
+  // The same group in another view starts open and folds on its own.
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.select_view("all", cx); });
+  ASSERT_TRUE(shows("issue-row-status:todo/1"));
+  click("issues-group-status:todo");
+  EXPECT_EQ(p().sections().open.at("issues.all.todo"), false);
+  EXPECT_EQ(p().sections().open.at(key), true);
+}
+
 TEST_F(IssuesPageTest, AStatusChangeIsShownAndAnnouncedAtOnceThenSentAlone) {
   open();
   hand_over();
@@ -375,8 +394,8 @@ TEST_F(IssuesPageTest, TheViewMenusOfferWhatTheViewsStateAllows) {
   const bool subs = (*entries[3].state_query)(w().window()).checked;
   EXPECT_FALSE((*entries[4].state_query)(w().window()).checked);
   act([](IssuesPage& pg, IssuesPage::Cx& cx) {
-    pg.toggle_show_sub_issues(cx);
-    pg.toggle_show_empty_groups(cx);
+    pg.toggle_sub_issues(cx);
+    pg.toggle_empty_groups(cx);
   });
   EXPECT_NE((*entries[3].state_query)(w().window()).checked, subs);
   EXPECT_TRUE((*entries[4].state_query)(w().window()).checked);

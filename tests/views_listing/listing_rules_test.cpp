@@ -319,7 +319,7 @@ listing::ProcessRow process_row(std::vector<std::uint16_t> ports, std::optional<
   p.agent_id = std::move(agent);
   p.can_stop = can_stop;
   p.started_at = 1000;
-  return state::running_rows::from_item(p, "api.0", {"api", "api"});
+  return state::running_rows::RunningRow::from_item(p, "api.0", {"api", "api"});
 }
 
 std::vector<std::string> labels(const std::vector<listing::ProcessMenuEntry>& entries) {
@@ -357,12 +357,12 @@ TEST(ProcessMenu, EntriesByRow) {
     c.name = "api-db-1";
     c.image = "postgres:16";
     c.state = "running";
-    auto running = state::running_rows::from_item(c, "api.1", {"api", "api"});
+    auto running = state::running_rows::RunningRow::from_item(c, "api.1", {"api", "api"});
     auto entries = listing::process_menu_entries(running, "localhost", std::nullopt, "");
     EXPECT_EQ(labels(entries), (std::vector<std::string>{"Copy image", "Copy details", "Show details", "Open space", "---",
                                                          "Restart container", "Stop container"}));
     c.state = "exited";
-    auto stopped = state::running_rows::from_item(c, "api.1", {"api", "api"});
+    auto stopped = state::running_rows::RunningRow::from_item(c, "api.1", {"api", "api"});
     EXPECT_EQ(labels(listing::process_menu_entries(stopped, "localhost", std::nullopt, "")).back(), "Start container");
   }
 }
@@ -439,7 +439,7 @@ TEST(ProcessRows, CarryTheBranchOfTheSpaceTheyRunIn) {
     entry.processes.push_back(p);
     listing.spaces.push_back(entry);
   }
-  const auto rows = listing::build_process_rows(listing, spaces);
+  const auto rows = state::running_rows::collect_rows(listing.spaces, false, spaces);
   ASSERT_EQ(rows.size(), 3u);
   const struct {
     std::optional<std::string> branch;

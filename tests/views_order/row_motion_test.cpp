@@ -98,6 +98,10 @@ TEST(ListingRows, TopsAndMovesFromTheSectionsAlone) {
   const auto folded = collect_row_tops(sections, entries, {"agents.needs-you"});
   EXPECT_EQ(folded, (std::unordered_map<std::string, float>{{"c", 72}}));
   EXPECT_TRUE(collect_row_tops({}, entries, {}).empty());
+  // A row id met again later takes the later place.
+  const std::vector<AgentOrderEntry> twice = {{"a", {}, 0, 0}, {"b", {}, 0, 1}, {"a", {}, 0, 1}};
+  EXPECT_EQ(collect_row_tops(std::vector<AgentSection>{{0, {0}}, {1, {1, 2}}}, twice, {}),
+            (std::unordered_map<std::string, float>{{"a", 154}, {"b", 113}}));
 
   const std::unordered_map<std::string, float> before = {{"a", 36}, {"b", 77}, {"c", 100}, {"gone", 5}};
   const std::unordered_map<std::string, float> after = {{"b", 36}, {"a", 77}, {"c", 100.5f}, {"new", 9}};

@@ -7,11 +7,12 @@
 
 namespace views::pages::issue {
 
-void build_sub_issue_rows(ui::App& app, const std::vector<records::IssueEntry>& issues, const OpenIssue& open,
+void build_sub_issue_rows(ui::App& app, std::span<const records::IssueEntry* const> issues, const OpenIssue& open,
                           std::vector<ui::AnyElement>& rows) {
   const blocks::Look look(app);
   const auto& c = look.c();
-  for (const auto& issue : issues) {
+  for (const auto* entry : issues) {
+    const records::IssueEntry& issue = *entry;
     const bool closed =
         issue.status == records::IssueStatus::Done || issue.status == records::IssueStatus::Canceled;
     auto row = blocks::build_hover_card(app, "sub-issue-" + issue.id)
@@ -21,6 +22,7 @@ void build_sub_issue_rows(ui::App& app, const std::vector<records::IssueEntry>& 
                    .min_h(look.px(36))
                    .px(look.px(10))
                    .text_size(look.px(13))
+                   .cursor_pointer()
                    .child(blocks::render_issue_status_icon(app, issue.status, look.zoomed(14)))
                    .child(ui::div()
                               .flex_none()
@@ -29,6 +31,7 @@ void build_sub_issue_rows(ui::App& app, const std::vector<records::IssueEntry>& 
                               .text_color(blocks::hsla(c.fg_subtle()))
                               .child(ui::text(issue.identifier)))
                    .child(ui::div()
+                              .flex_1()
                               .min_w(ui::px(0))
                               .truncate()
                               .text_color(blocks::hsla(closed ? c.fg_subtle() : c.fg()))

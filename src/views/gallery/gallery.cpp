@@ -488,7 +488,8 @@ AnyElement library_section(ui::App& app, const Look& look) {
   subs[0].id = "g1", subs[0].identifier = "ENG-13", subs[0].title = "Retry the refresh once", subs[0].status = S::InReview;
   subs[1].id = "g2", subs[1].identifier = "ENG-14", subs[1].title = "Drop the old cookie", subs[1].status = S::Canceled;
   std::vector<AnyElement> sub_rows;
-  views::pages::issue::build_sub_issue_rows(app, subs, {}, sub_rows);
+  const records::IssueEntry* const shown[] = {&subs[0], &subs[1]};
+  views::pages::issue::build_sub_issue_rows(app, shown, {}, sub_rows);
   auto sub_list = col(look, 0).w(look.px(470));
   for (auto& r : sub_rows) sub_list = std::move(sub_list).child(std::move(r));
   return section(look, "LIBRARY AND ISSUES",

@@ -219,6 +219,14 @@ void NewIssueState::pick_priority(const ui::WeakView<NewIssueState>& form, recor
   (void)form.update(app, [&](NewIssueState& s, ui::Context<NewIssueState>& cx) { s.apply_priority(priority, cx); });
 }
 
+core::Result<records::IssueEntry> send_new_issue(const api::client::Client& api, const records::NewIssue& issue) {
+  return api::client::create_issue(api, issue);
+}
+
+core::Result<records::StartedIssue> send_start_issue(const api::client::Client& api, const StartIssueRequest& request) {
+  return api::client::start_issue(api, request.issue_id, request.space_id, request.branch, request.agent);
+}
+
 void NewIssueState::submit(bool open_after, ui::Window& window, ui::Context<NewIssueState>& cx) {
   auto& app = cx.app();
   auto body = new_issue_body(workspace_id_, app.read(title_).text(), app.read(description_).text(), status_, priority_,
@@ -231,9 +239,7 @@ void NewIssueState::submit(bool open_after, ui::Window& window, ui::Context<NewI
   cx.notify();
   run_host_call(
       api_, window, cx,
-      [body = std::move(*body)](const api::client::Client& api) {
-        return api::client::create_issue(api, body);
-      },
+      [body = std::move(*body)](const api::client::Client& api) { return send_new_issue(api, body); },
       [more, open_after](NewIssueState& s, auto answer, ui::Window& w, ui::Context<NewIssueState>& scx) {
         s.finish(std::move(answer), more, open_after, w, scx);
       });
@@ -492,10 +498,8 @@ void StartState::submit(ui::Window& window, ui::Context<StartState>& cx) {
   cx.notify();
   run_host_call(
       api_, window, cx,
-      [issue = request_.issue.id, space = *space_id_, branch,
-       agent = std::move(agent)](const api::client::Client& api) {
-        return api::client::start_issue(api, issue, space, branch, agent);
-      },
+      [request = StartIssueRequest{request_.issue.id, *space_id_, branch, std::move(agent)}](
+          const api::client::Client& api) { return send_start_issue(api, request); },
       [](StartState& s, auto answer, ui::Window& w, ui::Context<StartState>& scx) {
         if (!answer) {
           s.starting_ = false;

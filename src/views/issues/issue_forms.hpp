@@ -116,7 +116,23 @@ class NewIssueState {
 ui::View<NewIssueState> open_new_issue_form(api::client::Client api, NewIssueRequest request, IssueCreated on_created,
                                             ui::Window& window);
 
+// Blocks (background only): POST "/api/issues" with the new issue; the host's entry, or the failure
+// (an empty answer is one too).
+core::Result<records::IssueEntry> send_new_issue(const api::client::Client& api, const records::NewIssue& issue);
+
 // ---- Start an agent
+
+// What the start form sends: the agent choice is left out of the body when absent.
+struct StartIssueRequest {
+  std::string issue_id;
+  std::string space_id;
+  std::string branch;
+  std::optional<json::Value> agent;
+};
+
+// Blocks (background only): POST "/api/issues/<id>/start" with the space, the branch and the agent
+// choice; the started issue with its tab and conversation, or the failure.
+core::Result<records::StartedIssue> send_start_issue(const api::client::Client& api, const StartIssueRequest& request);
 
 struct RepositoryChoice {
   std::string id;

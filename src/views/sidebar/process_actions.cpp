@@ -28,7 +28,7 @@ void Sidebar::confirm_stop_running_item(
   std::visit(core::Overloaded{
                  [&](const records::HeavyCommand& heavy) { ask_heavy_command(heavy, window, cx); },
                  [&](const auto& running) {
-                   const auto row = rr::from_item(running, {}, {}, std::nullopt);
+                   const auto row = rr::RunningRow::from_item(running, {}, {}, std::nullopt);
                    request_process_action(rr::ProcessAction{row.stop, 0, row.title, "stop"}, window, cx);
                  },
              },

@@ -20,12 +20,6 @@ void add_members(const records::SpaceSummary& space, SpaceFamily& family) {
   for (const auto& child : space.children) add_members(child, family);
 }
 
-void add_family(const records::SpaceSummary& space, std::vector<SpaceFamily>& out) {
-  SpaceFamily family;
-  family.id = space.id;
-  add_members(space, family);
-  out.push_back(std::move(family));
-}
 
 void collect_indices(const AgentTreeNode& node, std::vector<std::size_t>& out) {
   if (node.kind == AgentTreeNode::Kind::Agent) out.push_back(node.entry);
@@ -34,12 +28,19 @@ void collect_indices(const AgentTreeNode& node, std::vector<std::size_t>& out) {
 
 }  // namespace
 
+SpaceFamily space_family(const records::SpaceSummary& space) {
+  SpaceFamily family;
+  family.id = space.id;
+  add_members(space, family);
+  return family;
+}
+
 std::vector<SpaceFamily> collect_space_families(std::span<const records::SpaceListing> listings) {
   std::vector<SpaceFamily> out;
   for (const auto& listing : listings) {
     for (const auto& group : listing.groups)
-      for (const auto& space : group.spaces) add_family(space, out);
-    for (const auto& space : listing.ungrouped) add_family(space, out);
+      for (const auto& space : group.spaces) out.push_back(space_family(space));
+    for (const auto& space : listing.ungrouped) out.push_back(space_family(space));
   }
   return out;
 }

@@ -36,6 +36,8 @@ struct SpaceFamily {
 
 // The label a space shows inside its family.
 std::string member_label(const records::SpaceSummary& space);
+// The family of one top-level space.
+SpaceFamily space_family(const records::SpaceSummary& space);
 // One family per top-level space of the listings: per listing its groups' spaces, then its ungrouped ones.
 std::vector<SpaceFamily> collect_space_families(std::span<const records::SpaceListing> listings);
 

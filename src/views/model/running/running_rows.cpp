@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
+#include <variant>
 
 #include "core/overloaded.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
+#include "views/model/running/run_tree.hpp"
 
 namespace state::running_rows {
 namespace {
@@ -79,8 +82,8 @@ std::string command_text(std::string_view command) {
   return out;
 }
 
-RunningRow from_item(const records::RunningProcess& p, std::string key, const SpaceRef& space,
-                     std::optional<std::string> note) {
+RunningRow RunningRow::from_item(const records::RunningProcess& p, std::string key, const SpaceRef& space,
+                                 std::optional<std::string> note) {
   const std::string shown = command_text(p.command);
   RunningRow r = RunningRow::new_default(p, std::move(key), space, std::move(note), "p" + std::to_string(p.pid),
                                          p.label ? *p.label : !shown.empty() ? shown : p.name,
@@ -95,8 +98,8 @@ RunningRow from_item(const records::RunningProcess& p, std::string key, const Sp
   return r;
 }
 
-RunningRow from_item(const records::RunningContainer& c, std::string key, const SpaceRef& space,
-                     std::optional<std::string> note) {
+RunningRow RunningRow::from_item(const records::RunningContainer& c, std::string key, const SpaceRef& space,
+                                 std::optional<std::string> note) {
   RunningRow r = RunningRow::new_default(c, std::move(key), space, std::move(note), "c" + c.id,
                                          c.compose_service ? *c.compose_service : c.name, c.image, StopContainer{c.id});
   r.since = c.started_at;
@@ -118,8 +121,8 @@ RunningRow from_item(const records::RunningContainer& c, std::string key, const 
   return r;
 }
 
-RunningRow from_item(const records::RunningBuild& b, std::string key, const SpaceRef& space,
-                     std::optional<std::string> note) {
+RunningRow RunningRow::from_item(const records::RunningBuild& b, std::string key, const SpaceRef& space,
+                                 std::optional<std::string> note) {
   const bool queued = b.is_queued();
   RunningRow r = RunningRow::new_default(b, std::move(key), space, std::move(note), "b" + b.id,
                                          b.label ? *b.label : command_text(b.command), b.command,
@@ -139,6 +142,68 @@ RunningRow from_item(const records::RunningBuild& b, std::string key, const Spac
   return r;
 }
 
+RunningItemKey RunningItemKey::of(std::string key, const records::RunningProcess& p) {
+  return {std::move(key), std::nullopt, 0, !p.ports.empty()};
+}
+RunningItemKey RunningItemKey::of(std::string key, const records::RunningContainer& c) {
+  return {std::move(key), c.compose_project, 1, false};
+}
+RunningItemKey RunningItemKey::of(std::string key, const records::RunningBuild&) {
+  return {std::move(key), std::nullopt, 2, false};
+}
+
+std::vector<RunningRow> collect_rows(std::span<const records::SpaceRunning> running, bool show_own,
+                                     std::span<const records::SpaceSummary> spaces) {
+  namespace rt = views::order::run_tree;
+  using Item = std::variant<const records::RunningProcess*, const records::RunningContainer*,
+                            const records::RunningBuild*>;
+  struct Walked {
+    Item item;
+    RunningItemKey key;
+    const std::string* space_id;
+  };
+  std::vector<Walked> walked;
+  for (const auto& entry : running) {
+    std::size_t n = 0;
+    const auto next_key = [&] { return entry.space_id + "." + std::to_string(n++); };
+    for (const auto& p : entry.processes)
+      if (show_own || !p.vasdel) walked.push_back({&p, RunningItemKey::of(next_key(), p), &entry.space_id});
+    for (const auto& c : entry.containers) walked.push_back({&c, RunningItemKey::of(next_key(), c), &entry.space_id});
+    for (const auto& b : entry.builds) walked.push_back({&b, RunningItemKey::of(next_key(), b), &entry.space_id});
+  }
+  std::vector<rt::RunItem> items;
+  items.reserve(walked.size());
+  for (const auto& w : walked)
+    items.push_back({*w.space_id, w.key.compose_project, w.key.has_ports, static_cast<rt::RunItemKind>(w.key.kind)});
+
+  // The families are the listed spaces, in their order; each space's own branch goes on its rows.
+  std::vector<views::order::agent_tree::SpaceFamily> families;
+  families.reserve(spaces.size());
+  std::unordered_map<std::string_view, std::optional<std::string>> branch_of;
+  const auto note_branches = [&](const auto& self, const records::SpaceSummary& sp) -> void {
+    branch_of.try_emplace(sp.id, sp.git ? sp.git->branch : std::nullopt);
+    for (const auto& child : sp.children) self(self, child);
+  };
+  for (const auto& top : spaces) {
+    families.push_back(views::order::agent_tree::space_family(top));
+    note_branches(note_branches, top);
+  }
+
+  std::vector<RunningRow> rows;
+  rows.reserve(walked.size());
+  for (const auto& family_rows : rt::build_group_rows(items, families)) {
+    const auto& top = spaces[family_rows.family];
+    const SpaceRef ref{top.id, top.name};
+    for (const std::size_t i : views::order::process_rows::collect_leaf_rows(family_rows.rows)) {
+      const Walked& w = walked[i];
+      RunningRow row = std::visit([&](const auto* item) { return RunningRow::from_item(*item, w.key.key, ref); }, w.item);
+      if (const auto b = branch_of.find(*w.space_id); b != branch_of.end()) row.branch = b->second;
+      rows.push_back(std::move(row));
+    }
+  }
+  return rows;
+}
+
 RunningRowRefs select_class_rows(std::span<const std::reference_wrapper<const RunningRow>> rows, RunningGroupKind kind) {
   RunningRowRefs out;
   for (const auto& row : rows)
@@ -146,8 +211,7 @@ RunningRowRefs select_class_rows(std::span<const std::reference_wrapper<const Ru
   return out;
 }
 
-std::vector<RunningGroup> group_process_rows(std::span<const std::reference_wrapper<const RunningRow>> rows,
-                                             bool by_kind) {
+std::vector<RunningGroup> group_rows(std::span<const std::reference_wrapper<const RunningRow>> rows, bool by_kind) {
   std::vector<RunningGroup> groups;
   if (by_kind) {
     for (std::size_t k = 0; k < kKindWords.size(); ++k) {
@@ -186,7 +250,7 @@ bool process_row_matches(const RunningRow& row, const std::vector<std::string_vi
   return std::all_of(words.begin(), words.end(), [&](std::string_view w) { return text.find(w) != std::string::npos; });
 }
 
-RunningRowRefs filter_process_rows(const std::vector<RunningRow>& rows, const ProcessFilter& filter) {
+RunningRowRefs filter_rows(const std::vector<RunningRow>& rows, const ProcessFilter& filter) {
   const std::string query = core::to_lower_unicode(filter.query);
   const auto query_words = words(query);
   RunningRowRefs out;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "records/running.hpp"
+#include "records/workspaces.hpp"
 #include "state/listing_filters.hpp"
 #include "views/model/dialogs/confirm_request.hpp"
 
@@ -84,14 +85,36 @@ struct RunningRow {
   static RunningRow new_default(const Item& item, std::string key, const SpaceRef& space,
                                 std::optional<std::string> note, std::string id, std::string title,
                                 std::string detail, RunningRef stop);
+
+  static RunningRow from_item(const records::RunningProcess& p, std::string key, const SpaceRef& space,
+                              std::optional<std::string> note = std::nullopt);
+  static RunningRow from_item(const records::RunningContainer& c, std::string key, const SpaceRef& space,
+                              std::optional<std::string> note = std::nullopt);
+  static RunningRow from_item(const records::RunningBuild& b, std::string key, const SpaceRef& space,
+                              std::optional<std::string> note = std::nullopt);
 };
 
-RunningRow from_item(const records::RunningProcess& p, std::string key, const SpaceRef& space,
-                     std::optional<std::string> note = std::nullopt);
-RunningRow from_item(const records::RunningContainer& c, std::string key, const SpaceRef& space,
-                     std::optional<std::string> note = std::nullopt);
-RunningRow from_item(const records::RunningBuild& b, std::string key, const SpaceRef& space,
-                     std::optional<std::string> note = std::nullopt);
+// What the run tree groups an item by, before its row is made: its key, a container's compose
+// project, its kind (process 0, container 1, build 2) and whether a process listens on ports.
+struct RunningItemKey {
+  std::string key;
+  std::optional<std::string> compose_project;
+  std::uint8_t kind = 0;
+  bool has_ports = false;
+  bool operator==(const RunningItemKey&) const = default;
+
+  static RunningItemKey of(std::string key, const records::RunningProcess& p);
+  static RunningItemKey of(std::string key, const records::RunningContainer& c);
+  static RunningItemKey of(std::string key, const records::RunningBuild& b);
+};
+
+// One row per process, container and build that runs in the listed spaces (and the spaces nested
+// in them), in the run tree's order: per top-level space its own things, then each nested
+// space's, then the builds, containers of one compose project side by side. The program's own
+// processes only with `show_own`. Each row names its top-level space and carries the branch of
+// the space it runs in; an item of a space that is not listed has no row.
+std::vector<RunningRow> collect_rows(std::span<const records::SpaceRunning> running, bool show_own,
+                                     std::span<const records::SpaceSummary> spaces);
 
 // The first word after its last "/", then the other words, single-spaced.
 std::string command_text(std::string_view command);
@@ -108,15 +131,14 @@ using RunningRowRefs = std::vector<std::reference_wrapper<const RunningRow>>;
 RunningRowRefs select_class_rows(std::span<const std::reference_wrapper<const RunningRow>> rows, RunningGroupKind kind);
 // By kind: a group per class that has rows, in class order. By space: a group per space, in the
 // order the spaces first come.
-std::vector<RunningGroup> group_process_rows(std::span<const std::reference_wrapper<const RunningRow>> rows,
-                                             bool by_kind);
+std::vector<RunningGroup> group_rows(std::span<const std::reference_wrapper<const RunningRow>> rows, bool by_kind);
 
 // The rows the filter keeps, in their order: of its kind and top space when chosen, active when
 // only running ones are asked for, and holding every word of the query in their texts.
 // Whether the row holds every one of the lower-cased words: its title, detail, status, folder,
 // space, kind word and ports, read as one lower-cased text. No words: every row.
 bool process_row_matches(const RunningRow& row, const std::vector<std::string_view>& words);
-RunningRowRefs filter_process_rows(const std::vector<RunningRow>& rows, const ProcessFilter& filter);
+RunningRowRefs filter_rows(const std::vector<RunningRow>& rows, const ProcessFilter& filter);
 
 std::string_view kind_word(RunningGroupKind kind);
 

@@ -7,12 +7,12 @@
 #include "views/blocks/chips.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/forge_text/forge_text.hpp"
-#include "views/blocks/hover_card.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/request_mark.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/common/sub_issue_rows.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/model/issues/issue_texts.hpp"
 #include "views/model/text/relative_time.hpp"
@@ -25,12 +25,6 @@ namespace views::pages::issue {
 using blocks::hsla;
 using blocks::Look;
 using Cx = IssuePage::Cx;
-
-namespace {
-
-bool is_closed(records::IssueStatus s) { return s == records::IssueStatus::Done || s == records::IssueStatus::Canceled; }
-
-}  // namespace
 
 ui::AnyElement IssuePage::render_actions(Cx& cx) {
   const Look look(cx.app());
@@ -158,30 +152,12 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
   auto subs_section = ui::div().flex_col().mt(ui::rems(2.5f)).child(std::move(sub_header));
   if (!subs.rows.empty()) {
     std::vector<ui::AnyElement> rows;
-    for (const auto* sub : subs.rows) {
-      const PageLocation where = page_location::Issue{sub->id};
-      auto row = blocks::build_hover_card(cx.app(), "sub-issue-" + sub->id)
-                     .h(look.px(36))
-                     .flex_row()
-                     .items_center()
-                     .gap(look.px(10))
-                     .text_size(look.px(13))
-                     .cursor_pointer()
-                     .child(blocks::render_issue_status_icon(cx.app(), sub->status, look.zoomed(14)))
-                     .child(ui::div().flex_none().w(look.px(56)).text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(
-                         ui::text(sub->identifier)))
-                     .child(ui::div()
-                                .flex_1()
-                                .min_w(ui::px(0))
-                                .truncate()
-                                .text_color(hsla(is_closed(sub->status) ? c.fg_subtle() : c.fg()))
-                                .child(ui::text(sub->title)))
-                     .on_click([weak, where](const ui::ClickEvent&, ui::Window&, ui::App& app) {
-                       (void)weak.update(app, [&](IssuePage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{where}}); });
-                     });
-      rows.push_back(page_link::make_page_link("sub-issue-link-" + sub->id, ui::AnyElement(std::move(row)),
-                                               records::SavedPage(records::saved_page::Issue{sub->id}), sub->identifier));
-    }
+    build_sub_issue_rows(
+        cx.app(), subs.rows,
+        [weak](const std::string& id, ui::Window&, ui::App& app) {
+          (void)weak.update(app, [&](IssuePage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{page_location::Issue{id}}}); });
+        },
+        rows);
     subs_section = std::move(subs_section).child(
         ui::div().mt(ui::rems(0.25f)).child(blocks::render_card(cx.app(), std::move(rows)).w_full()));
   }

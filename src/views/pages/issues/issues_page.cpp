@@ -18,6 +18,7 @@
 #include "views/host_call.hpp"
 #include "views/host_session.hpp"
 #include "views/model/order/names.hpp"
+#include "views/pages/issues/issues_order.hpp"
 #include "views/task_frame.hpp"
 #include "views/common/prompt_actions.hpp"
 
@@ -154,7 +155,7 @@ void IssuesPage::store_state(iv::IssueViewState state, Cx& cx) {
   emit_view_changed(cx);
 }
 
-void IssuesPage::save_as_new_view(ui::Window& window, Cx& cx) {
+void IssuesPage::prompt_save_view(ui::Window& window, Cx& cx) {
   const IssueView view = current_view();
   auto request = dialogs::PromptRequest::create("Save as new view", [](std::string) -> core::Result<void> { return {}; });
   request.hint = "A view keeps its filters, grouping, ordering and display options.";
@@ -184,7 +185,7 @@ bool IssuesPage::submit_new_view(std::string_view typed, std::int64_t at_ms, Cx&
   return true;
 }
 
-void IssuesPage::rename_view(const IssueView& view, ui::Window& window, Cx& cx) {
+void IssuesPage::prompt_rename_view(const IssueView& view, ui::Window& window, Cx& cx) {
   auto request = dialogs::PromptRequest::create("Rename view", [](std::string) -> core::Result<void> { return {}; });
   request.text = view.name;
   request.submit_label = "Rename";
@@ -201,7 +202,7 @@ bool IssuesPage::submit_rename(const std::string& view_id, std::string_view type
   return true;
 }
 
-void IssuesPage::delete_view(const IssueView& view, ui::Window& window, Cx& cx) {
+void IssuesPage::confirm_delete_view(const IssueView& view, ui::Window& window, Cx& cx) {
   auto request = ConfirmRequest::create("Delete \u201c" + view.name + "\u201d?", "The view goes; its issues stay.",
                                         "Delete view");
   // The page is reached again once the dialog has closed: it may be gone by then.
@@ -272,7 +273,7 @@ std::vector<menu::MenuEntry> IssuesPage::view_action_entries(const IssueView& vi
     return out;
   }
   out.push_back(menu::MenuEntry::item("Rename view\u2026").with_icon(menu::MenuIcon::named("pencil")).on_select(
-      on_page(weak, [view](IssuesPage& p, ui::Window& w, Cx& pcx) { p.rename_view(view, w, pcx); })));
+      on_page(weak, [view](IssuesPage& p, ui::Window& w, Cx& pcx) { p.prompt_rename_view(view, w, pcx); })));
   if (modified) {
     out.push_back(menu::MenuEntry::item("Update view").with_icon(menu::MenuIcon::named("check")).on_select(
         on_page(weak, [id = view.id](IssuesPage& p, ui::Window&, Cx& pcx) { p.update_view(id, pcx); })));
@@ -282,17 +283,20 @@ std::vector<menu::MenuEntry> IssuesPage::view_action_entries(const IssueView& vi
   out.push_back(menu::MenuEntry::item("Delete view")
                     .with_icon(menu::MenuIcon::colored(
                         "trash", theme::to_ui(theme::get_or_build_current(cx.app())->fg_subtle())))
-                    .on_select(on_page(weak, [view](IssuesPage& p, ui::Window& w, Cx& pcx) { p.delete_view(view, w, pcx); })));
+                    .on_select(on_page(weak, [view](IssuesPage& p, ui::Window& w, Cx& pcx) { p.confirm_delete_view(view, w, pcx); })));
   return out;
 }
 
 bool IssuesPage::is_group_open(const std::string& group_key) const {
-  return sections_.is_open("issues." + current_view().id + "." + group_key);
+  return sections_.is_open(group_section_key(group_key));
 }
 
-void IssuesPage::toggle_group(const std::string& group_key, Cx& cx) {
-  const std::string key = "issues." + current_view().id + "." + group_key;
-  sidebar::save_section_open_state(sections_, key, !sections_.is_open(key));
+std::string IssuesPage::group_section_key(const std::string& group_key) const {
+  return order::issues::group_open_key(current_view().id, group_key);
+}
+
+void IssuesPage::toggle_group(const std::string& section_key, Cx& cx) {
+  sidebar::toggle_section(sections_, section_key);
   cx.notify();
 }
 
@@ -617,13 +621,13 @@ void IssuesPage::toggle_property(IssueProperty property, Cx& cx) {
   store_state(std::move(s), cx);
 }
 
-void IssuesPage::toggle_show_sub_issues(Cx& cx) {
+void IssuesPage::toggle_sub_issues(Cx& cx) {
   auto s = current_state();
   s.show_sub_issues = !s.show_sub_issues;
   store_state(std::move(s), cx);
 }
 
-void IssuesPage::toggle_show_empty_groups(Cx& cx) {
+void IssuesPage::toggle_empty_groups(Cx& cx) {
   auto s = current_state();
   s.show_empty_groups = !s.show_empty_groups;
   store_state(std::move(s), cx);

@@ -103,13 +103,13 @@ class IssuesPage {
   void emit_view_changed(Cx& cx);
   // Asks the root view to open the issues page at the view `view_id`.
   void open_issue_view(std::string view_id, Cx& cx);
-  void save_as_new_view(ui::Window& window, Cx& cx);
+  void prompt_save_view(ui::Window& window, Cx& cx);
   // The prompt's submission: cleans the name, saves, and opens the new view; false when it cleans
   // to nothing.
   bool submit_new_view(std::string_view typed, std::int64_t now_ms, Cx& cx);
-  void rename_view(const IssueView& view, ui::Window& window, Cx& cx);
+  void prompt_rename_view(const IssueView& view, ui::Window& window, Cx& cx);
   bool submit_rename(const std::string& view_id, std::string_view typed, Cx& cx);
-  void delete_view(const IssueView& view, ui::Window& window, Cx& cx);
+  void confirm_delete_view(const IssueView& view, ui::Window& window, Cx& cx);
   void remove_saved_view(const std::string& view_id, Cx& cx);
   void update_view(const std::string& view_id, Cx& cx);
   void reset_view(const std::string& view_id, Cx& cx);
@@ -121,7 +121,10 @@ class IssuesPage {
   void open_view_menu(const std::string& view_id, ui::Point at, ui::Window& window, Cx& cx);
   std::vector<menu::MenuEntry> view_action_entries(const IssueView& view, Cx& cx);
   bool is_group_open(const std::string& group_key) const;
-  void toggle_group(const std::string& group_key, Cx& cx);
+  // The key a group's open state is kept under in the view chosen now: "issues.<view>.<group>".
+  std::string group_section_key(const std::string& group_key) const;
+  // A group header's click: the section's open state as it reads now, turned over and saved.
+  void toggle_group(const std::string& section_key, Cx& cx);
   GroupKeyLists group_key_lists() const;
   const records::IssueLabel* find_label(const std::string& id) const;
 
@@ -179,8 +182,8 @@ class IssuesPage {
   void set_direction(SortDirection direction, Cx& cx);
   void set_grouping(state::issue_view::IssueGrouping grouping, Cx& cx);
   void toggle_property(IssueProperty property, Cx& cx);
-  void toggle_show_sub_issues(Cx& cx);
-  void toggle_show_empty_groups(Cx& cx);
+  void toggle_sub_issues(Cx& cx);
+  void toggle_empty_groups(Cx& cx);
   void set_layout(IssueLayout layout, Cx& cx);
   std::vector<menu::MenuEntry> build_view_options_menu(Cx& cx);
   void open_view_options_menu(ui::Window& window, Cx& cx);
@@ -199,7 +202,7 @@ class IssuesPage {
   static bool shows_sub_issues(const ui::WeakView<IssuesPage>& page, ui::App& app);
   static bool shows_empty_groups(const ui::WeakView<IssuesPage>& page, ui::App& app);
   void toggle_filter_value(IssueFilterField field, const std::string& value, Cx& cx);
-  void toggle_flag_filter(IssueFilterField field, Cx& cx);
+  void toggle_filter_rule(IssueFilterField field, Cx& cx);
   void flip_filter_rule(std::size_t index, Cx& cx);
   void remove_filter_rule(std::size_t index, Cx& cx);
   void clear_filters(Cx& cx);

@@ -64,7 +64,9 @@ ui::AnyElement IssuesRender::group_header(const IssueGroup& group) const {
   auto [icon, title] = group_heading(group.key);
   return blocks::render_group_header(app, "issues-group-" + group.id, std::move(icon), std::move(title), group.count,
                                      page.is_group_open(group.key), group_add_button(group.key),
-                                     click([key = group.key](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                                     // The section is fixed as drawn: a click lands on the view it was drawn in.
+                                     click([key = page.group_section_key(group.key)](IssuesPage& p, const ui::ClickEvent&,
+                                                                                     ui::Window&, Cx& pcx) {
                                        p.toggle_group(key, pcx);
                                      }));
 }

@@ -226,7 +226,7 @@ ui::AnyElement IssuesRender::filter_row(bool modified) const {
   }
   right = std::move(right).child(
       blocks::render_button(app, "issues-save", std::nullopt, "Save as view", blocks::ButtonStyle::ControlBordered)
-          .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.save_as_new_view(w, pcx); })));
+          .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.prompt_save_view(w, pcx); })));
   return std::move(row).child(std::move(right));
 }
 

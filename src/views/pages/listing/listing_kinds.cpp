@@ -230,7 +230,7 @@ void ListingPage::apply_running_listing(RunningLoad running, Cx& cx) {
   // The rows are made afresh every time; only a result other than the one shown draws again.
   std::vector<ProcessRow> rows;
   if (kind_ == ListingKind::processes)
-    if (const auto* listing = std::get_if<records::RunningListing>(&running)) rows = build_process_rows(*listing, host_.spaces);
+    if (const auto* listing = std::get_if<records::RunningListing>(&running)) rows = state::running_rows::collect_rows(listing->spaces, false, host_.spaces);
   const bool changed = !(running == host_.running);
   process_rows_ = std::move(rows);
   host_.running = std::move(running);
@@ -435,8 +435,10 @@ void ListingPage::apply_search_and_order() {
   visible_pull_rows_ = order_pull_rows(*pull_rows_, pull_filter_state(), sort_.column, direction_byte(sort_));
 }
 
-void ListingPage::set_connection(Cx& cx) {
-  runners_task_ = tasks::spawn_view_task(cx, [api = host_api(cx.app())](tasks::ViewTask<ListingPage> task) -> ui::Task<> {
+void ListingPage::set_connection(Cx& cx) { runners_task_ = refresh_runners_loop(cx); }
+
+ui::Task<> ListingPage::refresh_runners_loop(Cx& cx) {
+  return tasks::spawn_view_task(cx, [api = host_api(cx.app())](tasks::ViewTask<ListingPage> task) -> ui::Task<> {
     for (;;) {
       auto job = task.background([api] { return api::client::get_runners(api); });  // named: GCC 12
       auto answer = co_await job;

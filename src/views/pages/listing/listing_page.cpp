@@ -247,14 +247,17 @@ void ListingPage::load_history(Cx& cx) {
       cx,
       [api = host_api(cx.app())]() { return api::client::list_archived_conversations(api); },
       [](ListingPage& p, core::Result<std::vector<records::ConversationSummary>> answer, Cx& pcx) {
-        // A failed load keeps what the history showed; nothing is said.
-        if (!answer) return;
-        p.history_ = std::move(*answer);
-        p.merge_history();
-        p.rebuild_rows(pcx);
-        pcx.notify();
+        p.store_history_task(std::move(answer), pcx);
       })
       .detach();
+}
+
+void ListingPage::store_history_task(core::Result<std::vector<records::ConversationSummary>> answer, Cx& cx) {
+  if (!answer) return;
+  history_ = std::move(*answer);
+  merge_history();
+  rebuild_rows(cx);
+  cx.notify();
 }
 
 void ListingPage::toggle_history(bool shown, Cx& cx) {
@@ -284,14 +287,14 @@ bool ListingPage::is_agent_section_collapsed(std::uint8_t lane) const {
   if (lane >= kLaneCount) return false;
   // The agents page keeps its folds in "sections.json" ("agents." and the lane's word; the ended
   // section starts folded); the space overview in its own file.
-  if (own_page_) return !sections_.is_open("agents." + std::string(lane_word(lane)));
+  if (own_page_) return !sections_.is_open(order::listing::section_key(lane));
   return collapsed_[lane];
 }
 
 void ListingPage::save_agent_section_state(std::uint8_t lane, bool open, Cx& cx) {
   if (lane >= kLaneCount) return;
   if (own_page_) {
-    sidebar::save_section_open_state(sections_, "agents." + std::string(lane_word(lane)), open);
+    sidebar::save_section_open_state(sections_, order::listing::section_key(lane), open);
     cx.notify();
     return;
   }
@@ -418,42 +421,39 @@ void ListingPage::rebuild_rows(Cx& cx) {
   // order, since a filter or a column sort puts rows where these positions do not say.
   std::vector<order::row_motion::RowMoveInput> moves;
   if (!filters_active() && sort_.direction == SortDirection::None) {
-    const auto before = collect_row_positions(previous_rows);
-    for (const auto& [id, now_at] : collect_row_positions(agent_rows_)) {
-      const auto was = before.find(id);
-      if (was == before.end()) continue;
-      const float offset = was->second - now_at;
-      if (std::abs(offset) > 0.5f) moves.push_back({id, offset});
-    }
-    std::ranges::sort(moves, {}, &order::row_motion::RowMoveInput::id);
+    moves = order::listing::collect_row_moves(collect_row_tops(previous_rows), collect_row_tops(agent_rows_));
+    order::listing::sort_row_moves_by_id(moves);
   }
   rebuild_agent_choices();
   apply_agent_filters();
   const auto now = core::now();
   (void)order::row_motion::prune_expired(row_motion_, now);
   order::row_motion::record_row_changes(row_motion_, changes, moves, now);
-  if (common::last_motion_end(row_motion_)) settle_row_motion(cx);
+  if (common::last_motion_end(row_motion_)) settle_row_motion_task(cx);
 }
 
-std::unordered_map<std::string, float> ListingPage::collect_row_positions(const std::vector<AgentRow>& rows) const {
+std::unordered_map<std::string, float> ListingPage::collect_row_tops(const std::vector<AgentRow>& rows) const {
   std::vector<state::agent_status::SectionItem> items;
   items.reserve(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) items.push_back({i, rows[i].depth, rows[i].status});
-  std::unordered_map<std::string, float> out;
-  out.reserve(rows.size());
-  float y = 0;
-  for (const auto& section : state::agent_status::group_rows_into_sections(items)) {
-    y += 36;
-    if (is_agent_section_collapsed(section.key)) continue;
-    for (const auto& item : section.items) {
-      out.emplace(rows[item.row].id, y);
-      y += 41;
-    }
+  std::vector<agent_order::AgentOrderEntry> entries;
+  entries.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    items.push_back({i, rows[i].depth, rows[i].status});
+    entries.push_back({rows[i].id, std::nullopt, 0, rows[i].status});
   }
-  return out;
+  std::vector<order::listing::AgentSection> sections;
+  for (const auto& section : state::agent_status::group_rows_into_sections(items)) {
+    auto& s = sections.emplace_back(order::listing::AgentSection{section.key, {}});
+    s.rows.reserve(section.items.size());
+    for (const auto& item : section.items) s.rows.push_back(item.row);
+  }
+  std::unordered_set<std::string> collapsed;
+  for (std::uint8_t lane = 0; lane < kLaneCount; ++lane)
+    if (is_agent_section_collapsed(lane)) collapsed.insert(order::listing::section_key(lane));
+  return order::listing::collect_row_tops(sections, entries, collapsed);
 }
 
-void ListingPage::settle_row_motion(Cx& cx) {
+void ListingPage::settle_row_motion_task(Cx& cx) {
   motion_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<ListingPage> task) -> ui::Task<> {
     for (;;) {
       std::optional<core::Instant> end;

@@ -36,6 +36,7 @@
 #include "views/common/row_motion.hpp"
 #include "views/menu/popup.hpp"
 #include "views/page_location.hpp"
+#include "core/error.hpp"
 #include "views/pages/listing/listing_rows.hpp"
 #include "views/pages/listing/process_rows.hpp"
 #include "views/pages/listing/pull_rows.hpp"
@@ -326,9 +327,9 @@ class ListingPage {
   bool show_history() const { return show_history_; }
   order::listing::ListSort sort() const { return sort_; }
 
-  // Where each row stands in the agents table, in layout units: a section's header takes 36, a row
-  // of an open section 41; the rows of a folded section stand nowhere.
-  std::unordered_map<std::string, float> collect_row_positions(const std::vector<AgentRow>& rows) const;
+  // Where each row stands in the agents table, by row id, from its status sections and their folds
+  // (`order::listing::collect_row_tops`): the rows of a folded section stand nowhere.
+  std::unordered_map<std::string, float> collect_row_tops(const std::vector<AgentRow>& rows) const;
 
   // The conversations of the listed spaces (archived ones too while the history shows), newest
   // activity first.
@@ -344,10 +345,15 @@ class ListingPage {
       const std::unordered_map<std::string, const records::TabSummary*>& tabs,
       const std::unordered_map<std::string, std::string>& row_of_tab, std::vector<AgentRow>& sources) const;
   // Drops each finished row motion once its time is up (and draws once more), until none is left.
-  void settle_row_motion(ui::Context<ListingPage>& cx);
+  void settle_row_motion_task(ui::Context<ListingPage>& cx);
   void merge_history();
   // GET "/api/conversations?archived=1" in the background, kept as the history when it answers.
   void load_history(ui::Context<ListingPage>& cx);
+  // A history load's answer: kept and listed; a failure keeps what the history showed, silently.
+  void store_history_task(core::Result<std::vector<records::ConversationSummary>> answer, ui::Context<ListingPage>& cx);
+  // Asks for the runners, shows a changed answer, waits for the "runners" topic (15 s at most), and
+  // again, until the page goes.
+  ui::Task<> refresh_runners_loop(ui::Context<ListingPage>& cx);
   std::vector<views::pages::listing::CellValue> sort_values(const AgentRow& row, std::int64_t now_ms) const;
   // An agent row's title: the title in `colour`, cut to fit; below the top the mark "\u21b3" and an
   // indent; the agent that opened it after it ("from ..."), in full on hover.

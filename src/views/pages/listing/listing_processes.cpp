@@ -482,7 +482,7 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
   auto filter = filters_.processes;
   const bool has_top = filter.top_id && std::ranges::any_of(process_rows_, [&](const auto& r) { return r.space_id == *filter.top_id; });
   if (!has_top) filter.top_id.reset();
-  auto kept = state::running_rows::filter_process_rows(process_rows_, filter);
+  auto kept = state::running_rows::filter_rows(process_rows_, filter);
   if (sort_.direction != SortDirection::None) {
     std::vector<CellValue> values;
     values.reserve(kept.size());
@@ -492,7 +492,7 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
     for (auto i : order) sorted.push_back(kept[i]);
     kept = std::move(sorted);
   }
-  const auto groups = state::running_rows::group_process_rows(kept, process_grouping_ == 1);
+  const auto groups = state::running_rows::group_rows(kept, process_grouping_ == 1);
 
   ui::AnyElement body = ui::div().flex_1();
   if (!groups.empty()) {

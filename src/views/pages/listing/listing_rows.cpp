@@ -4,15 +4,13 @@
 #include <cmath>
 #include <numeric>
 
+#include "state/listing_filters.hpp"
+
 namespace views::order::listing {
 
 std::string section_key(std::uint8_t rank) {
-  switch (rank) {
-    case 0: return "agents.needs-you";
-    case 1: return "agents.working";
-    case 2: return "agents.idle";
-    default: return "agents.ended";
-  }
+  const auto& words = state::listing::kAgentStateWords;
+  return "agents." + std::string(words[std::min<std::size_t>(rank, words.size() - 1)]);
 }
 
 std::unordered_map<std::string, float> collect_row_tops(std::span<const AgentSection> sections,

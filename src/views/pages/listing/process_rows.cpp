@@ -34,45 +34,6 @@ std::string lower(std::string_view s) {
 
 }  // namespace
 
-std::vector<ProcessRow> build_process_rows(const records::RunningListing& listing,
-                                           const std::vector<records::SpaceSummary>& spaces) {
-  // Each space of the listed trees gives its place among the top spaces and the top space's name.
-  struct Place {
-    std::size_t top = 0;
-    state::running_rows::SpaceRef ref;
-    std::optional<std::string> branch;  // of the space itself, which may be a nested one
-  };
-  std::unordered_map<std::string, Place> place_of;
-  for (std::size_t i = 0; i < spaces.size(); ++i) {
-    const std::function<void(const records::SpaceSummary&)> walk = [&](const records::SpaceSummary& sp) {
-      place_of.try_emplace(sp.id, Place{i, {spaces[i].id, spaces[i].name}, sp.git ? sp.git->branch : std::nullopt});
-      for (const auto& child : sp.children) walk(child);
-    };
-    walk(spaces[i]);
-  }
-  std::vector<std::pair<std::size_t, ProcessRow>> placed;
-  for (const auto& entry : listing.spaces) {
-    const auto it = place_of.find(entry.space_id);
-    if (it == place_of.end()) continue;
-    std::size_t n = 0;
-    const auto key = [&] { return entry.space_id + "." + std::to_string(n++); };
-    // The program's own processes are its business, not the user's.
-    const auto add = [&](ProcessRow row) {
-      row.branch = it->second.branch;
-      placed.emplace_back(it->second.top, std::move(row));
-    };
-    for (const auto& p : entry.processes)
-      if (!p.vasdel) add(state::running_rows::from_item(p, key(), it->second.ref));
-    for (const auto& c : entry.containers) add(state::running_rows::from_item(c, key(), it->second.ref));
-    for (const auto& b : entry.builds) add(state::running_rows::from_item(b, key(), it->second.ref));
-  }
-  std::ranges::stable_sort(placed, [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<ProcessRow> rows;
-  rows.reserve(placed.size());
-  for (auto& [top, row] : placed) rows.push_back(std::move(row));
-  return rows;
-}
-
 std::string_view process_kind_name(const ProcessRow& row) {
   switch (row.group) {
     case RunningGroupKind::Servers: return "Server";

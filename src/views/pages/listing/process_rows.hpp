@@ -23,10 +23,6 @@ using ProcessRow = state::running_rows::RunningRow;
 
 using ProcessAction = state::running_rows::ProcessAction;
 
-// The rows of the listed spaces (and their nested ones), in the order of the spaces.
-std::vector<ProcessRow> build_process_rows(const records::RunningListing& listing,
-                                           const std::vector<records::SpaceSummary>& spaces);
-
 // "Server", "Build", "Container", "Process" and their icons.
 std::string_view process_kind_name(const ProcessRow& row);
 std::string_view process_kind_icon_name(const ProcessRow& row);
