@@ -241,8 +241,8 @@ float volume_from_slider(double percent) {
   return static_cast<float>(std::clamp(percent / 100.0, 0.0, 1.0));
 }
 
-core::Result<void> choose_custom_sound(SoundPrefs& prefs, bool needs_you, const std::filesystem::path& chosen,
-                                       const std::filesystem::path& folder) {
+core::Result<records::CustomSound> import_custom_file(const std::filesystem::path& folder, bool needs_you,
+                                                     const std::filesystem::path& chosen) {
   namespace fs = std::filesystem;
   const std::string alert = needs_you ? "needs-you" : "finished";
   std::string ext = core::to_lower_ascii(chosen.extension().string());
@@ -254,16 +254,14 @@ core::Result<void> choose_custom_sound(SoundPrefs& prefs, bool needs_you, const 
   if (ec) return core::fail("could not create " + folder.string() + ": " + ec.message());
   auto bytes = core::read_file(chosen);
   if (!bytes) return std::unexpected(bytes.error());
-  if (auto copied = core::write_atomic(folder / copy_name, *bytes); !copied) return copied;
+  if (auto copied = core::write_atomic(folder / copy_name, *bytes); !copied) return std::unexpected(copied.error());
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();
     if (name != copy_name && name.starts_with(alert)) fs::remove(entry.path(), ec);
   }
-  AlertSetting& setting = needs_you ? prefs.needs_you : prefs.finished;
   // The name is shown and saved as text: bytes of another encoding become replacement marks.
-  setting.custom = records::CustomSound{core::lossy_utf8(chosen.filename().string()), copy_name};
-  setting.sound = AlertSound::Custom;
-  return {};
+  const std::string own_name = chosen.filename().string();
+  return records::CustomSound{own_name.empty() ? copy_name : core::lossy_utf8(own_name), copy_name};
 }
 
 std::filesystem::path NotifyPrefs::resolve_file_path() {

@@ -164,28 +164,26 @@ TEST(SoundFile, QuietHoursAndAudio) {
   fs::create_directories(dir.path / "sounds");
   put(dir.path / "sounds" / "needs-you.wav", "old");
   put(dir.path / "sounds" / "finished.wav", "keep");
-  state::alerts::SoundPrefs picked;
-  ASSERT_TRUE(state::alerts::choose_custom_sound(picked, true, chosen, dir.path / "sounds"));
-  EXPECT_EQ(picked.needs_you.sound, AlertSound::Custom);
-  EXPECT_EQ(picked.needs_you.custom, (records::CustomSound{"My Bell.MP3", "needs-you.mp3"}));
+  const auto import = [&](bool needs_you, const fs::path& source) {
+    return state::alerts::import_custom_file(dir.path / "sounds", needs_you, source);
+  };
+  EXPECT_EQ(import(true, chosen), (records::CustomSound{"My Bell.MP3", "needs-you.mp3"}));
   EXPECT_EQ(get(dir.path / "sounds" / "needs-you.mp3"), "ID3");
   EXPECT_FALSE(fs::exists(dir.path / "sounds" / "needs-you.wav"));
   EXPECT_TRUE(fs::exists(dir.path / "sounds" / "finished.wav"));
   // Without an extension it is kept as a WAV under its own name; a name that is not UTF-8 is
   // saved with replacement marks, never as the raw bytes.
   put(dir / "Doorbell", "RIFF");
-  ASSERT_TRUE(state::alerts::choose_custom_sound(picked, false, dir / "Doorbell", dir.path / "sounds"));
-  EXPECT_EQ(picked.finished.custom, (records::CustomSound{"Doorbell", "finished.wav"}));
+  EXPECT_EQ(import(false, dir / "Doorbell"), (records::CustomSound{"Doorbell", "finished.wav"}));
   EXPECT_EQ(get(dir.path / "sounds" / "finished.wav"), "RIFF");
   put(dir / "Ding\xff.ogg", "OggS");
-  ASSERT_TRUE(state::alerts::choose_custom_sound(picked, false, dir / "Ding\xff.ogg", dir.path / "sounds"));
-  EXPECT_EQ(picked.finished.custom, (records::CustomSound{"Ding\uFFFD.ogg", "finished.ogg"}));
+  EXPECT_EQ(import(false, dir / "Ding\xff.ogg"), (records::CustomSound{"Ding\uFFFD.ogg", "finished.ogg"}));
   EXPECT_FALSE(fs::exists(dir.path / "sounds" / "finished.wav"));
-  picked.finished = {};
-  const auto gone = state::alerts::choose_custom_sound(picked, false, dir / "gone.wav", dir.path / "sounds");
+  // A file that cannot be read is not copied, and the alert's earlier copy stays.
+  const auto gone = import(false, dir / "gone.wav");
   ASSERT_FALSE(gone);
   EXPECT_NE(gone.error().message().find("gone.wav"), std::string::npos) << gone.error().message();
-  EXPECT_EQ(picked.finished, records::AlertSetting{});
+  EXPECT_TRUE(fs::exists(dir.path / "sounds" / "finished.ogg"));
   EXPECT_FLOAT_EQ(state::alerts::volume_from_slider(150), 1.0f);
   EXPECT_FLOAT_EQ(state::alerts::volume_from_slider(45), 0.45f);
   EXPECT_EQ(state::alerts::sounds_folder("/d/vasdel-desktop.sounds.json"),

@@ -43,11 +43,15 @@ bool apply_chosen_file(SoundChoiceState& state, records::SoundPrefs& prefs, core
     state.errors[*kind] = chosen.error().message();
     return false;
   }
-  auto kept = state::alerts::choose_custom_sound(prefs, *kind == SoundKind::NeedsYou, *chosen, sounds_folder);
+  const bool needs_you = *kind == SoundKind::NeedsYou;
+  auto kept = state::alerts::import_custom_file(sounds_folder, needs_you, *chosen);
   if (!kept) {
     state.errors[*kind] = "The file could not be kept: " + kept.error().message();
     return false;
   }
+  records::AlertSetting& setting = needs_you ? prefs.needs_you : prefs.finished;
+  setting.custom = std::move(*kept);
+  setting.sound = records::AlertSound::Custom;
   state.errors.erase(*kind);
   return true;
 }

@@ -209,13 +209,11 @@ void SoundSettings::apply_picked_file(SoundEvent e, const std::filesystem::path&
     return;
   }
   const auto& sounds = Sounds::ensure_global(cx.app());
-  auto prefs = sounds.prefs;
-  const bool needs_you = e == SoundEvent::NeedsYou;
-  if (auto kept = state::alerts::choose_custom_sound(prefs, needs_you, path, sounds.custom_sound_dir); !kept) {
+  if (auto kept = state::alerts::import_custom_file(sounds.custom_sound_dir, e == SoundEvent::NeedsYou, path); !kept) {
     event_errors_[index(e)] = "The file could not be kept: " + kept.error().message();
   } else {
     event_errors_[index(e)].reset();
-    Sounds::set_custom_sound(cx.app(), *setting_of(prefs, e).custom, e);
+    Sounds::set_custom_sound(cx.app(), std::move(*kept), e);
   }
   cx.notify();
 }
