@@ -509,6 +509,26 @@ TEST_F(Panel, LibrarySearchFindsAndOpensAnItem) {
   EXPECT_EQ(opened, std::vector<std::string>{"/src/api/src/login.ts"});
 }
 
+// The search opens items of the agent it was opened for: once the panel shows another agent,
+// choosing a result closes the search and opens nothing.
+TEST_F(Panel, LibrarySearchOpensNothingOnceThePanelShowsAnotherAgent) {
+  open(false, ContextView::Library);
+  set(agent_subject());
+  ASSERT_TRUE(wait_for("library-group-file"));
+  ASSERT_TRUE(w().click("library-search"));
+  ASSERT_TRUE(wait_for("library-search-dialog"));
+  w().type("login.ts");
+  w().draw();
+  ASSERT_TRUE(w().find("library-search-0"));
+  auto other = agent_subject();
+  other.conversation_id = "c-none";
+  set(other);
+  w().key("enter");
+  w().draw();
+  EXPECT_FALSE(w().find("library-search-dialog"));
+  EXPECT_TRUE(opened.empty());
+}
+
 // A long written-files list builds only the rows in sight; scrolling the details brings the later
 // rows in, and they open their file like the first ones.
 TEST_F(Panel, ALongWrittenFilesListShowsItsRowsAsTheyScrollIn) {

@@ -24,6 +24,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/common/pr_cards.hpp"
 #include "views/blocks/code_view.hpp"
+#include "views/context/detail/library_search.hpp"
 #include "views/context/detail/panel.hpp"
 #include "views/context/sentence_part.hpp"
 #include "views/dialogs.hpp"
@@ -502,8 +503,7 @@ struct PanelRender {
                     .items_center()
                     .justify_center()
                     .cursor_pointer()
-                    .on_click(cx.listener([item](ContextPanel& panel, const ui::ClickEvent&, ui::Window& w,
-                                                 ui::Context<ContextPanel>& pcx) { panel.open_library_item(item, w, pcx); }));
+                    .on_click([open = library_open(), item](const ui::ClickEvent&, ui::Window&, ui::App& a) { open(item, a); });
     if (const auto* picture = p.ensure_library_image(item, cx)) {
       if (picture->value)
         tile = std::move(tile).child(ui::img(ui::ImageSource::from_data(*picture->value))
@@ -516,14 +516,20 @@ struct PanelRender {
     return blocks::with_text_tooltip(std::move(tile), id + "-tip", item.title);
   }
 
+  // The rows' and tiles' click, made once per render from the subject shown.
+  const LibraryOpen& library_open() {
+    if (!library_open_) library_open_ = make_library_open_handler(*p.subject_, window, cx);
+    return *library_open_;
+  }
+  std::optional<LibraryOpen> library_open_;
+
   ui::AnyElement library_row(const records::LibraryItem& item) {
     const std::string id = "library-" + item.conversation_id.value_or("") + "-" + item.kind + "-" + item.key;
     std::optional<std::string> label;
     if (item.conversation_id) label = p.agent_label(item.conversation_id);
     auto row = views::library::render_item_row(cx.app(), id, item, label, state::relative_time::now_millis(), false,
                                                hsla(c().panel()))
-                   .on_click(cx.listener([item](ContextPanel& panel, const ui::ClickEvent&, ui::Window& w,
-                                                ui::Context<ContextPanel>& pcx) { panel.open_library_item(item, w, pcx); }));
+                   .on_click([open = library_open(), item](const ui::ClickEvent&, ui::Window&, ui::App& a) { open(item, a); });
     const std::string tip = item.url ? *item.url : item.path ? *item.path : item.title;
     return blocks::with_text_tooltip(std::move(row), id + "-tip", tip);
   }

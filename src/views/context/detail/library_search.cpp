@@ -147,15 +147,33 @@ ui::AnyElement LibrarySearch::render(ui::Window&, ui::Context<LibrarySearch>& cx
 
 // ---- opening it from the panel
 
-void ContextPanel::show_library_search(ui::Window& window, ui::Context<ContextPanel>& cx) {
-  if (!subject_) return;
-  auto labels = map_conversation_agents(
-      library_items_, [this](const records::LibraryItem& item) { return describe_agent_in_space(item); });
-  LibraryOpen open = [weak = cx.weak_view(), handle = window.handle()](const records::LibraryItem& item, ui::App& app) {
+std::map<std::string, std::string> LibrarySearch::collect_agent_labels(const std::vector<records::LibraryItem>& items,
+                                                                       const ContextPanel& panel) {
+  std::map<std::string, std::string> out;
+  for (const auto& item : items) {
+    if (!item.conversation_id) continue;
+    if (auto label = panel.describe_agent_in_space(item)) out.insert_or_assign(*item.conversation_id, std::move(*label));
+  }
+  return out;
+}
+
+LibraryOpen make_library_open_handler(const FocusedSubject& subject, ui::Window& window, ui::Context<ContextPanel>& cx) {
+  return [weak = cx.weak_view(), handle = window.handle(), space = subject.space_id,
+          conversation = subject.conversation_id](const records::LibraryItem& item, ui::App& app) {
     (void)app.update_window(handle, [&](ui::Window& w, ui::App& a) {
-      (void)weak.update_in(a, w, [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) { p.open_library_item(item, w, pcx); });
+      (void)weak.update_in(a, w, [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
+        const auto& now = p.subject();
+        if (!now || now->space_id != space || now->conversation_id != conversation) return;
+        p.open_library_item(item, w, pcx);
+      });
     });
   };
+}
+
+void ContextPanel::open_library_search(ui::Window& window, ui::Context<ContextPanel>& cx) {
+  if (!subject_) return;
+  auto labels = LibrarySearch::collect_agent_labels(library_items_, *this);
+  LibraryOpen open = make_library_open_handler(*subject_, window, cx);
   const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
   std::string hint = std::string(requests_title(studio)) + ", files, commits\u2026";
   auto items = library_items_;

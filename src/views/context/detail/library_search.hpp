@@ -17,6 +17,14 @@ namespace views::context {
 
 using LibraryOpen = std::function<void(const records::LibraryItem&, ui::App&)>;
 
+class ContextPanel;
+struct FocusedSubject;
+
+// What a click on a library item does, made from the subject the library was loaded for: the item
+// opens by its kind through the panel (`ContextPanel::open_library_item`) in `window`, while the
+// panel still shows that space and agent; nothing once the panel is gone or shows another.
+LibraryOpen make_library_open_handler(const FocusedSubject& subject, ui::Window& window, ui::Context<ContextPanel>& cx);
+
 class LibrarySearch {
  public:
   static constexpr std::string_view kTypeName = "LibrarySearch";
@@ -34,6 +42,10 @@ class LibrarySearch {
   // Closes the dialog and opens the index-th result; nothing happens past the last result.
   void choose_row(std::size_t index, ui::Window& window, ui::Context<LibrarySearch>& cx);
   void focus_input(ui::Window& window, ui::App& app);
+  // Each conversation id among the items to the panel's label of its agent
+  // (`ContextPanel::describe_agent_in_space`); items without one are skipped.
+  static std::map<std::string, std::string> collect_agent_labels(const std::vector<records::LibraryItem>& items,
+                                                                 const ContextPanel& panel);
 
  private:
   friend void on_library_query_event(LibrarySearch& search, const ui::kit::InputChangeEvent& event,

@@ -135,10 +135,9 @@ class ContextPanel {
   void open_first_visible_file(ui::Context<ContextPanel>& cx);
   // Enter in the file filter: the first file the filtered tree shows opens.
   void submit_filter(ui::Context<ContextPanel>& cx) { open_first_visible_file(cx); }
-  // The "library-search" button: `show_library_search`, which builds the search of the subject's
-  // library and shows it in a dialog.
-  void open_library_search(ui::Window& window, ui::Context<ContextPanel>& cx) { show_library_search(window, cx); }
-  void show_library_search(ui::Window& window, ui::Context<ContextPanel>& cx);
+  // The "library-search" button: the search of the subject's library as it is now, shown in a
+  // dialog over the window; nothing without a subject.
+  void open_library_search(ui::Window& window, ui::Context<ContextPanel>& cx);
   // The scope pill's menu: one entry per scope code ("This agent", "This worktree", "This space", "This workspace"),
   // `current` checked; a pick sets the panel's scope.
   static std::vector<menu::MenuEntry> scope_entries(const std::vector<std::uint8_t>& codes, std::uint8_t current,

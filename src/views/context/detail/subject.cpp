@@ -303,17 +303,6 @@ std::map<std::string, std::string> map_path_conversations(std::span<const record
   return out;
 }
 
-std::map<std::string, std::string> map_conversation_agents(
-    std::span<const records::LibraryItem> items,
-    const std::function<std::optional<std::string>(const records::LibraryItem&)>& describe) {
-  std::map<std::string, std::string> out;
-  for (const auto& item : items) {
-    if (!item.conversation_id) continue;
-    if (auto description = describe(item)) out.insert_or_assign(*item.conversation_id, std::move(*description));
-  }
-  return out;
-}
-
 std::string_view scope_label(std::uint8_t scope) { return scope < 4 ? kScopeLabels[scope] : kScopeLabels[0]; }
 std::string_view scope_word(std::uint8_t scope) { return scope < 4 ? kScopeWords[scope] : kScopeWords[0]; }
 std::optional<std::uint8_t> scope_number(std::string_view word) {

@@ -181,10 +181,6 @@ std::vector<LibrarySection> collect_sections(const std::vector<records::LibraryI
 // Each item's "path" to its "conversationId", for the items with both; a later item with the same
 // path replaces the one before.
 std::map<std::string, std::string> map_path_conversations(std::span<const records::LibraryItem* const> items);
-// Each item's "conversationId" to what `describe` says of its agent, for the items it describes.
-std::map<std::string, std::string> map_conversation_agents(
-    std::span<const records::LibraryItem> items,
-    const std::function<std::optional<std::string>(const records::LibraryItem&)>& describe);
 // "This agent", "This worktree", "This space", "This workspace"; and the request words.
 std::string_view scope_label(std::uint8_t scope);
 std::string_view scope_word(std::uint8_t scope);
