@@ -43,4 +43,17 @@ void build_loading_rows(ui::App& app, std::uint64_t first, std::uint64_t end, st
   }
 }
 
+ui::Div render_empty_note(ui::App& app, std::string text) {
+  const blocks::Look look(app);
+  return ui::div()
+      .w_full()
+      .flex()
+      .justify_center()
+      .py(ui::rems(2.5f))
+      .px(ui::rems(1))
+      .text_size(look.px(13))
+      .text_color(blocks::hsla(look.c().fg_subtle()))
+      .child(ui::text(std::move(text)));
+}
+
 }  // namespace views::pages::pull_request

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ui/ui.hpp"
 
-// The rows that stand in for a pull request's list while it loads.
+// The rows that stand in for a pull request's list while it loads, and the line a list shows when
+// it holds nothing.
 namespace views::pages::pull_request {
 
 // The width of row `index`'s main bar, as a fraction of its column: from 0.35 to 0.80, scattered
@@ -15,5 +17,9 @@ float loading_row_fraction(std::uint64_t index);
 // Appends one placeholder row for each index from `first` to `end`: a round avatar, the main bar
 // over a shorter line, and two bars at the end.
 void build_loading_rows(ui::App& app, std::uint64_t first, std::uint64_t end, std::vector<ui::AnyElement>& out);
+
+// A list's empty state ("No changed files.", "No commits."): the text alone, centred in a
+// full-width row, 2.5 rem above and below and 1 rem at the sides, 13 zoomed pixels in fg-subtle.
+ui::Div render_empty_note(ui::App& app, std::string text);
 
 }  // namespace views::pages::pull_request

@@ -11,6 +11,7 @@
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
+#include "views/pages/pull_request/loading_rows.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/segments.hpp"
 #include "views/blocks/tips.hpp"
@@ -1013,9 +1014,7 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                                                     .border_color(hsla(c.panel_line())).text_size(look.px(12))
                                                     .text_color(hsla(c.danger())).child(ui::text(*viewed_error_))));
   if (row_keys_.empty()) {
-    pane = std::move(pane).child(ui::AnyElement(ui::div().id("pr-no-files").w_full().py(ui::rems(2.5f)).px(ui::rems(1)).flex()
-                                                    .justify_center().text_size(look.px(13)).text_color(hsla(c.fg_subtle()))
-                                                    .child(ui::text("No changed files."))));
+    pane = std::move(pane).child(ui::AnyElement(render_empty_note(cx.app(), "No changed files.").id("pr-no-files")));
   } else {
     const auto weak = cx.weak_view();
     const auto metrics = rows_cx->metrics;

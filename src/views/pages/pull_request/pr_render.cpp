@@ -689,10 +689,7 @@ ui::AnyElement build_commit_day_group(ui::App& app, const std::string& title, st
 ui::AnyElement PullRequestPage::render_commits(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  auto note = [&](std::string text) {
-    return ui::AnyElement(ui::div().id("pr-commits-note").w_full().py(ui::rems(2.5f)).px(ui::rems(1)).flex().justify_center()
-                              .text_size(look.px(13)).text_color(hsla(c.fg_subtle())).child(ui::text(std::move(text))));
-  };
+  auto note = [&](std::string text) { return ui::AnyElement(render_empty_note(cx.app(), std::move(text)).id("pr-commits-note")); };
   if (const auto* failure = std::get_if<std::string>(&commits_)) return note(*failure);
   const auto* commits = loaded_commits();
   if (!commits) {
