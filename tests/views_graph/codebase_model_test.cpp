@@ -68,10 +68,11 @@ TEST(CodebaseUnits, ExpandUnderTheBudgetAndLooseFilesOfTheRoot) {
   const auto top = facts({{"a.ts", 1}, {"b.ts", 1}});
   const auto units = cl::choose_units(cl::build_folder_tree(top), top, 28, 6);
   ASSERT_EQ(units.size(), 1u);
-  EXPECT_EQ(units[0].id, "/*");
+  EXPECT_EQ(units[0].label, "/*");
   EXPECT_EQ(units[0].path, "");
-  EXPECT_EQ(units[0].label, ".");
-  EXPECT_TRUE(units[0].loose);
+  EXPECT_EQ(units[0].parent, ".");
+  EXPECT_EQ(units[0].name, ".");
+  EXPECT_TRUE(units[0].own_files);
 
   // Folders big enough are opened, the biggest first, while the budget allows.
   std::vector<cl::FileFacts> many;
@@ -82,16 +83,60 @@ TEST(CodebaseUnits, ExpandUnderTheBudgetAndLooseFilesOfTheRoot) {
   many.push_back({"top.ts", 3, true, true});
   const auto root = cl::build_folder_tree(many);
   std::vector<std::string> ids;
-  for (const auto& u : cl::choose_units(root, many, 28, 6)) ids.push_back(u.id);
+  for (const auto& u : cl::choose_units(root, many, 28, 6)) ids.push_back(u.label);
   EXPECT_EQ(ids, (std::vector<std::string>{"big/one", "big/two", "small/x", "small/y", "/*"}));
   // A tight budget keeps the folders whole once half of it is shown.
   ids.clear();
-  for (const auto& u : cl::choose_units(root, many, 4, 6)) ids.push_back(u.id);
+  for (const auto& u : cl::choose_units(root, many, 4, 6)) ids.push_back(u.label);
   EXPECT_EQ(ids, (std::vector<std::string>{"big/one", "big/two", "small", "/*"}));
   const auto whole = cl::choose_units(root, many, 4, 6);
   EXPECT_EQ(whole[2].files.size(), 8u);
   EXPECT_EQ(whole[3].written, 1u);
-  EXPECT_EQ(whole[3].lines, 3u);
+  EXPECT_EQ(whole[3].weight, 3u);
+}
+
+// A block's facts: its files (own files alone, or the folder's then its children's), their weight
+// with empty files counting 1, the written and changed counts, and its parent.
+TEST(CodebaseUnits, BlockSummariesCountTheirFiles) {
+  auto files = facts({{"app/main.ts", 0}, {"app/ui/a.ts", 4}, {"app/ui/b.ts", 0}, {"app/net/c.ts", 5}});
+  files[1].written = true;
+  files[3].changed = true;
+  files[3].written = true;
+  const auto root = cl::build_folder_tree(files);
+  ASSERT_EQ(root.children.size(), 1u);
+  const auto& app = root.children[0];
+  ASSERT_EQ(app.children.size(), 2u);  // net, ui
+  cl::FolderNode bare;
+  bare.path = "empty";
+  bare.parent = "app";
+  struct Case {
+    const cl::FolderNode* node;
+    bool own;
+    const char* label;
+    const char* parent;
+    std::vector<std::size_t> files;
+    std::uint64_t weight, written, changed;
+  };
+  const Case cases[] = {
+      {&app, false, "app", ".", {0, 3, 1, 2}, 11, 2, 1},  // its own file first, then net's, then ui's
+      {&app, true, "app/*", ".", {0}, 1, 0, 0},           // a file of 0 lines weighs 1
+      {&app.children[1], false, "app/ui", "app", {1, 2}, 5, 1, 0},
+      {&bare, false, "empty", "app", {}, 0, 0, 0},  // no files, no children
+  };
+  std::vector<cl::Block> blocks;
+  for (const auto& c : cases) blocks.emplace_back(c.node, c.own);
+  const auto summaries = cl::summarize_blocks(blocks, files);
+  ASSERT_EQ(summaries.size(), std::size(cases));
+  for (std::size_t i = 0; i < summaries.size(); ++i) {
+    SCOPED_TRACE(cases[i].label);
+    EXPECT_EQ(summaries[i].label, cases[i].label);
+    EXPECT_EQ(summaries[i].parent, cases[i].parent);
+    EXPECT_EQ(summaries[i].files, cases[i].files);
+    EXPECT_EQ(summaries[i].weight, cases[i].weight);
+    EXPECT_EQ(summaries[i].written, cases[i].written);
+    EXPECT_EQ(summaries[i].changed, cases[i].changed);
+    EXPECT_EQ(summaries[i].own_files, cases[i].own);
+  }
 }
 
 TEST(CodebaseUnits, ModuleKeysLinksAndAgents) {
@@ -110,10 +155,10 @@ TEST(CodebaseUnits, ModuleKeysLinksAndAgents) {
 
   // A unit's module key is its first file's; its label reads within that module.
   auto unit = [](std::string path, std::string name, bool loose, std::vector<std::size_t> files = {0}) {
-    cl::LayoutUnit u;
+    cl::CodebaseBlockSummary u;
     u.path = std::move(path);
-    u.label = std::move(name);
-    u.loose = loose;
+    u.name = std::move(name);
+    u.own_files = loose;
     u.files = std::move(files);
     return u;
   };
@@ -142,7 +187,7 @@ TEST(CodebaseUnits, ModuleKeysLinksAndAgents) {
            {"web", "webx/a", "a", false, false, "a"},  // the prefix ends at "/"
        }) {
     // "web" is held twice in every case but the first two, as a module's siblings are.
-    std::vector<cl::LayoutUnit> units{unit(c.path, c.name, c.loose)};
+    std::vector<cl::CodebaseBlockSummary> units{unit(c.path, c.name, c.loose)};
     std::vector<std::string> keys{c.key};
     if (std::string_view(c.key) == "web") {
       units.push_back(unit("web/other", "other", false));
@@ -166,13 +211,13 @@ TEST(CodebaseUnits, ModuleKeysLinksAndAgents) {
 
 TEST(CodebaseUnits, LayoutNodesLinkedIdsAndPathOwners) {
   auto unit = [](std::string path, std::string name, bool loose, std::vector<std::size_t> files = {0}) {
-    cl::LayoutUnit u;
-    u.id = loose ? path + "/*" : path;
+    cl::CodebaseBlockSummary u;
+    u.label = loose ? path + "/*" : path;
     u.path = std::move(path);
-    u.label = std::move(name);
-    u.loose = loose;
+    u.name = std::move(name);
+    u.own_files = loose;
     u.files = std::move(files);
-    u.lines = 7;
+    u.weight = 7;
     return u;
   };
   struct Node {
@@ -200,7 +245,7 @@ TEST(CodebaseUnits, LayoutNodesLinkedIdsAndPathOwners) {
 
   // Files 0 to 2 all map to 9; file 1 also to 5, file 3 to 5 and 6.
   const cl::FileAgents links{{0, {9}}, {1, {5, 9}}, {2, {9}}, {3, {6, 5}}};
-  const std::vector<cl::LayoutUnit> units{unit("a", "a", false, {0, 1, 2}), unit("b", "b", false, {3, 1}),
+  const std::vector<cl::CodebaseBlockSummary> units{unit("a", "a", false, {0, 1, 2}), unit("b", "b", false, {3, 1}),
                                           unit("c", "c", false, {7})};
   EXPECT_EQ(cl::collect_linked_files(units, links),
             (std::vector<std::vector<std::size_t>>{{9, 5}, {6, 5, 9}, {}}));

@@ -80,7 +80,10 @@ FolderNode finish_folder_node(RawFolder& raw, bool is_root, const std::vector<Fi
   out.path = node->path;
   out.files = node->files;
   out.children.reserve(node->children.size());
-  for (auto& child : node->children) out.children.push_back(finish_folder_node(child, false, files));
+  for (auto& child : node->children) {
+    out.children.push_back(finish_folder_node(child, false, files));
+    out.children.back().parent = out.path;
+  }
   std::ranges::stable_sort(out.children, [](const FolderNode& a, const FolderNode& b) { return a.label < b.label; });
   out.file_count = out.files.size();
   for (const auto& c : out.children) {
@@ -167,17 +170,33 @@ std::vector<std::size_t> collect_subtree_files(const FolderNode& node) {
   return out;
 }
 
-std::vector<LayoutUnit> choose_units(const FolderNode& node, const std::vector<FileFacts>& files, std::size_t budget,
-                                     std::uint64_t min_files) {
-  using Pair = std::pair<const FolderNode*, bool>;
+std::vector<CodebaseBlockSummary> summarize_blocks(std::vector<Block> blocks, const std::vector<FileFacts>& files) {
+  std::vector<CodebaseBlockSummary> out;
+  out.reserve(blocks.size());
+  for (const auto& [f, own] : blocks) {
+    CodebaseBlockSummary b;
+    b.files = own ? f->files : collect_subtree_files(*f);
+    b.label = own ? f->path + "/*" : f->path;
+    b.path = f->path;
+    b.parent = f->parent.empty() ? "." : f->parent;
+    b.name = f->label.empty() ? "." : f->label;
+    b.own_files = own;
+    add_sums(files, b.files, b.weight, b.written, b.changed);
+    out.push_back(std::move(b));
+  }
+  return out;
+}
+
+std::vector<CodebaseBlockSummary> choose_units(const FolderNode& node, const std::vector<FileFacts>& files,
+                                               std::size_t budget, std::uint64_t min_files) {
   auto expansion = [](const FolderNode& n) {
-    std::vector<Pair> out;
+    std::vector<Block> out;
     out.reserve(n.children.size() + 1);
     for (const auto& c : n.children) out.emplace_back(&c, false);
     if (!n.files.empty()) out.emplace_back(&n, true);
     return out;
   };
-  std::vector<Pair> pairs = expansion(node);
+  std::vector<Block> pairs = expansion(node);
   std::unordered_set<std::string> refused;
   for (;;) {
     std::optional<std::size_t> pick;
@@ -197,19 +216,7 @@ std::vector<LayoutUnit> choose_units(const FolderNode& node, const std::vector<F
     pairs.erase(pairs.begin() + static_cast<std::ptrdiff_t>(*pick));
     pairs.insert(pairs.begin() + static_cast<std::ptrdiff_t>(*pick), grown.begin(), grown.end());
   }
-  std::vector<LayoutUnit> units;
-  units.reserve(pairs.size());
-  for (const auto& [f, loose] : pairs) {
-    LayoutUnit u;
-    u.path = f->path;
-    u.id = loose ? f->path + "/*" : f->path;
-    u.label = f->label.empty() ? "." : f->label;
-    u.files = loose ? f->files : collect_subtree_files(*f);
-    u.loose = loose;
-    add_sums(files, u.files, u.lines, u.written, u.changed);
-    units.push_back(std::move(u));
-  }
-  return units;
+  return summarize_blocks(std::move(pairs), files);
 }
 
 ModuleKey module_key(std::string_view path) {
@@ -252,13 +259,13 @@ std::vector<LayoutNode> module_units(const std::vector<FileFacts>& files) {
   return units;
 }
 
-std::vector<LayoutNode> make_layout_nodes(std::vector<LayoutUnit> units, std::string_view focus) {
+std::vector<LayoutNode> make_layout_nodes(std::vector<CodebaseBlockSummary> units, std::string_view focus) {
   std::vector<LayoutNode> nodes;
   nodes.reserve(units.size());
   for (auto& u : units) {
     LayoutNode n;
-    n.id = std::move(u.id);
-    n.label = u.loose ? u.label + " (files)" : std::move(u.label);
+    n.id = std::move(u.label);
+    n.label = u.own_files ? u.name + " (files)" : std::move(u.name);
     std::string_view rel = u.path;
     if (!focus.empty()) {
       if (rel == focus) rel = {};
@@ -267,7 +274,7 @@ std::vector<LayoutNode> make_layout_nodes(std::vector<LayoutUnit> units, std::st
     const auto slash = rel.rfind('/');
     n.folder = slash == std::string_view::npos ? std::string() : std::string(rel.substr(0, slash));
     n.files = std::move(u.files);
-    n.lines = u.lines;
+    n.lines = u.weight;
     n.written = u.written;
     n.changed = u.changed;
     nodes.push_back(std::move(n));
@@ -275,7 +282,7 @@ std::vector<LayoutNode> make_layout_nodes(std::vector<LayoutUnit> units, std::st
   return nodes;
 }
 
-std::vector<std::vector<std::size_t>> collect_linked_files(const std::vector<LayoutUnit>& units, const FileAgents& links) {
+std::vector<std::vector<std::size_t>> collect_linked_files(const std::vector<CodebaseBlockSummary>& units, const FileAgents& links) {
   std::vector<std::vector<std::size_t>> out;
   out.reserve(units.size());
   for (const auto& u : units) out.push_back(linked_first_met(u.files, links));
@@ -598,7 +605,7 @@ std::vector<UnitDisc> force_layout(const std::vector<std::string>& module_keys, 
   return discs;
 }
 
-std::vector<std::string> module_keys(const std::vector<LayoutUnit>& units, const std::vector<FileFacts>& files) {
+std::vector<std::string> module_keys(const std::vector<CodebaseBlockSummary>& units, const std::vector<FileFacts>& files) {
   std::vector<std::string> out;
   out.reserve(units.size());
   for (const auto& u : units) {
@@ -609,7 +616,7 @@ std::vector<std::string> module_keys(const std::vector<LayoutUnit>& units, const
   return out;
 }
 
-std::vector<std::string> label_nodes(const std::vector<LayoutUnit>& units, const std::vector<std::string>& keys,
+std::vector<std::string> label_nodes(const std::vector<CodebaseBlockSummary>& units, const std::vector<std::string>& keys,
                                      bool within_modules) {
   std::unordered_map<std::string_view, std::size_t> key_count;
   for (const auto& k : keys) ++key_count[k];
@@ -627,11 +634,11 @@ std::vector<std::string> label_nodes(const std::vector<LayoutUnit>& units, const
         std::string rest = u.path.substr(k.size() + 1);
         if (starts_with(rest, "src/")) rest.erase(0, 4);
         else if (rest == "src") rest.clear();
-        label = !rest.empty() ? rest : (u.loose ? "src" : u.label);
+        label = !rest.empty() ? rest : (u.own_files ? "src" : u.name);
       } else {
-        label = u.label;
+        label = u.name;
       }
-      if (u.loose) label += " (files)";
+      if (u.own_files) label += " (files)";
     }
     out.push_back(std::move(label));
   }
@@ -677,7 +684,7 @@ DependencyLayout build_dependency_layout(const CodebaseModel& model, std::string
   out.agents = collect_linked_files(out.units, agents);
   out.path_owners.resize(out.units.size());
   for (std::size_t u = 0; u < out.units.size(); ++u)
-    record_path_owners(out.units[u].label, out.units[u].files, model.files, out.path_owners[u]);
+    record_path_owners(out.units[u].name, out.units[u].files, model.files, out.path_owners[u]);
   for (const auto& u : out.units) {
     std::vector<std::pair<std::string_view, std::size_t>> types;  // (type, files), first met first
     for (std::size_t f : u.files) {

@@ -34,6 +34,7 @@ inline std::uint64_t file_weight(const FileFacts& f) { return f.lines > 0 ? f.li
 
 struct FolderNode {
   std::string path;   // from the root; for a collapsed chain, its deepest folder's
+  std::string parent;  // the path of the folder it lies in; empty at the top
   std::string label;  // its name; a collapsed chain's names joined by "/"
   std::vector<FolderNode> children;  // by label, bytewise
   std::vector<std::size_t> files;    // lying directly in it
@@ -55,14 +56,17 @@ struct CodebaseModel {
   std::vector<std::pair<std::optional<ui::Hsla>, std::optional<ui::Hsla>>> type_colours;
 };
 
-struct LayoutUnit {
-  std::string id;  // the folder's path; "/*" appended for a loose unit
+// One block the layouts place: a folder with everything below it, or (`own_files`) the files
+// lying directly in one folder, beside its subfolders.
+struct CodebaseBlockSummary {
+  std::string label;   // the folder's path; "/*" appended for an own-files block
   std::string path;
-  std::string label;  // "." for the root
+  std::string parent;  // the parent folder's path; "." at the top
+  std::string name;    // how the block is called: its folder's name, "." for the root
   std::vector<std::size_t> files;
-  std::uint64_t lines = 0, written = 0, changed = 0;
-  bool loose = false;
-  bool operator==(const LayoutUnit&) const = default;
+  std::uint64_t weight = 0, written = 0, changed = 0;  // weight: the files' lines, a file of 0 lines counting 1
+  bool own_files = false;
+  bool operator==(const CodebaseBlockSummary&) const = default;
 };
 
 // A box of the architecture mode: a module of the root, or a unit of the folder in focus.
@@ -103,8 +107,13 @@ CodebaseModel build_model(const records::CodebaseFiles& answer);
 // From the root to the folder of `path` (or the deepest one on its way); never empty.
 std::vector<const FolderNode*> focus_chain(const FolderNode& root, std::string_view path);
 std::vector<std::size_t> collect_subtree_files(const FolderNode& node);
-std::vector<LayoutUnit> choose_units(const FolderNode& node, const std::vector<FileFacts>& files, std::size_t budget,
-                                     std::uint64_t min_files);
+// A block to summarise: a folder, and whether it stands for the folder's own files alone.
+using Block = std::pair<const FolderNode*, bool>;
+// The facts of each block, in order: its files (the own files alone, or the folder's own files
+// and then each child's, depth first), their weight and how many are written and changed.
+std::vector<CodebaseBlockSummary> summarize_blocks(std::vector<Block> blocks, const std::vector<FileFacts>& files);
+std::vector<CodebaseBlockSummary> choose_units(const FolderNode& node, const std::vector<FileFacts>& files,
+                                               std::size_t budget, std::uint64_t min_files);
 struct ModuleKey {
   std::string key, parent;
   bool operator==(const ModuleKey&) const = default;
@@ -114,9 +123,9 @@ std::vector<LayoutNode> module_units(const std::vector<FileFacts>& files);
 // One node per unit of the folder `focus`: a path below the focus loses the focus and its "/" (the
 // focus itself becomes empty; another path, or any path without a focus, stays whole), its folder
 // is that up to the last "/"; a loose unit reads "{name} (files)".
-std::vector<LayoutNode> make_layout_nodes(std::vector<LayoutUnit> units, std::string_view focus);
+std::vector<LayoutNode> make_layout_nodes(std::vector<CodebaseBlockSummary> units, std::string_view focus);
 // Per unit, the ids its files map to, each once, first met first.
-std::vector<std::vector<std::size_t>> collect_linked_files(const std::vector<LayoutUnit>& units, const FileAgents& links);
+std::vector<std::vector<std::size_t>> collect_linked_files(const std::vector<CodebaseBlockSummary>& units, const FileAgents& links);
 // Per node, the ids its files map to, the most often mapped first (ties first met first).
 std::vector<std::vector<std::size_t>> rank_linked_files(const std::vector<LayoutNode>& nodes, const FileAgents& links);
 // Adds (name, path) for each of the unit's files, in order; a pair held already stays once.
@@ -170,7 +179,7 @@ struct ModuleCluster {
   bool operator==(const ModuleCluster&) const = default;
 };
 struct DependencyLayout {
-  std::vector<LayoutUnit> units;
+  std::vector<CodebaseBlockSummary> units;
   std::vector<UnitEdge> edges;
   std::vector<UnitDisc> discs;
   std::vector<std::string> labels;
@@ -184,12 +193,12 @@ inline constexpr std::size_t kForceIterations = 400;
 std::vector<UnitDisc> force_layout(const std::vector<std::string>& module_keys, const std::vector<std::uint64_t>& file_counts,
                                    const std::vector<UnitEdge>& edges, std::size_t iterations);
 // Per unit, the module key of its first file's path.
-std::vector<std::string> module_keys(const std::vector<LayoutUnit>& units, const std::vector<FileFacts>& files);
+std::vector<std::string> module_keys(const std::vector<CodebaseBlockSummary>& units, const std::vector<FileFacts>& files);
 // Per unit, the short name its disc shows: a module alone in its key (unless `within_modules`) by
 // the key's last part; else its path within its module without a leading "src/", or its own name
 // when its path lies outside the module; a loose unit's name ends in " (files)" ("src (files)" for
 // the module's own top files).
-std::vector<std::string> label_nodes(const std::vector<LayoutUnit>& units, const std::vector<std::string>& keys,
+std::vector<std::string> label_nodes(const std::vector<CodebaseBlockSummary>& units, const std::vector<std::string>& keys,
                                      bool within_modules);
 DependencyLayout build_dependency_layout(const CodebaseModel& model, std::string_view focus, const FileAgents& agents);
 // Whether each unit's label is drawn: by priority, highest first, a label whose box would overlap

@@ -45,6 +45,10 @@ std::vector<ui::BoxShadow> medium_shadow() {
   return {ui::BoxShadow{{0, 4}, 6, -1, ui::Hsla{0, 0, 0, 0.1f}}, ui::BoxShadow{{0, 2}, 4, -2, ui::Hsla{0, 0, 0, 0.1f}}};
 }
 
+// The name a unit's paths were recorded under (`record_path_owners`) in either layout.
+const std::string& unit_name(const cl::CodebaseBlockSummary& u) { return u.name; }
+const std::string& unit_name(const cl::LayoutNode& u) { return u.label; }
+
 // (folder, name) of a path split at its last "/".
 std::pair<std::string, std::string> split_path(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -350,7 +354,7 @@ void CodebaseGraphView::reveal_path(const std::string& path, Cx& cx) {
     // path of no unit is no file of the model.
     auto find_owner = [&](const auto& units, const std::vector<cl::PathOwners>& owners) -> std::optional<std::size_t> {
       for (std::size_t u = 0; u < units.size() && u < owners.size(); ++u)
-        if (owners[u].contains({units[u].label, path})) return u;
+        if (owners[u].contains({unit_name(units[u]), path})) return u;
       return std::nullopt;
     };
     const auto owner = mode_ == Mode::Dependencies
@@ -473,7 +477,7 @@ void CodebaseGraphView::on_mouse_down(const ui::MouseDownEvent& e, Cx& cx) {
   if (!hit) return;
   if (mode_ == Mode::Dependencies && dependency_layout_ && *hit < dependency_layout_->units.size()) {
     const auto& u = dependency_layout_->units[*hit];
-    if (!u.loose && u.files.size() >= 2 && u.path != focus_[index_of(Mode::Dependencies)]) set_focus(u.path, cx);
+    if (!u.own_files && u.files.size() >= 2 && u.path != focus_[index_of(Mode::Dependencies)]) set_focus(u.path, cx);
   } else if (mode_ == Mode::Architecture && architecture_layout_ && *hit < architecture_layout_->units.size()) {
     const auto& u = architecture_layout_->units[*hit];
     if (!u.id.ends_with("/*") && u.files.size() >= 2) set_focus(u.id, cx);
@@ -1066,17 +1070,27 @@ ui::AnyElement render_module_links_section(ui::App& app, std::string title, ui::
   std::ranges::stable_sort(groups, [](const auto& a, const auto& b) { return a.second > b.second; });
   auto section = ui::div().flex_col().pb(ui::rems(0.5f)).child(render_legend_row(app, title, accent, groups.size()));
   if (groups.empty()) return std::move(section).child(empty_text(app, std::move(empty)));
+  for (auto& row : CodebaseGraphView::render_folder_group_rows(std::move(groups), title, name_of, cx.weak_view(), app))
+    section = std::move(section).child(std::move(row));
+  return section;
+}
+
+std::vector<ui::AnyElement> CodebaseGraphView::render_folder_group_rows(
+    std::vector<std::pair<std::size_t, std::uint64_t>> groups, const std::string& title,
+    const std::function<std::string(std::size_t)>& name_of, const ui::WeakView<CodebaseGraphView>& weak, ui::App& app) {
+  std::vector<ui::AnyElement> rows;
+  rows.reserve(groups.size());
   for (const auto& [unit, count] : groups)
-    section = std::move(section).child(
+    rows.push_back(ui::AnyElement(
         list_row("codebase-group-" + title + "-" + std::to_string(unit))
             .hover(ui::HoverStyle().bg(col(app, 6)))
-            .on_click(cx.listener([unit](CodebaseGraphView& v, const ui::ClickEvent&, ui::Window&, ui::Context<CodebaseGraphView>& vcx) {
-              v.select_unit(unit, vcx);
-            }))
+            .on_click([weak, unit](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+              (void)weak.update(a, [&](CodebaseGraphView& v, ui::Context<CodebaseGraphView>& vcx) { v.select_unit(unit, vcx); });
+            })
             .child(blocks::make_icon("folder", 14, col(app, 11)))
-            .child(ui::div().flex_1().min_w(ui::px(0)).text_color(col(app, 9)).child(ui::text(name_of(unit)).truncate()))
-            .child(ui::div().flex_none().text_color(col(app, 12)).child(std::to_string(count))));
-  return section;
+            .child(ui::div().flex_1().flex_shrink().min_w(ui::px(0)).text_color(col(app, 9)).child(ui::text(name_of(unit)).truncate()))
+            .child(ui::div().flex_none().text_color(col(app, 12)).child(std::to_string(count)))));
+  return rows;
 }
 
 ui::AnyElement CodebaseGraphView::render_file_panel(Cx& cx) {
@@ -1143,8 +1157,8 @@ std::optional<ui::AnyElement> CodebaseGraphView::render_group_panel(Cx& cx) {
     const auto& l = *dependency_layout_;
     const auto& u = l.units[n];
     title = l.labels[n];
-    subtitle = u.loose ? "Files directly in " + (u.path.empty() ? std::string("the root") : u.path) : u.path;
-    files = u.files.size(), lines = u.lines, changed = u.changed;
+    subtitle = u.own_files ? "Files directly in " + (u.path.empty() ? std::string("the root") : u.path) : u.path;
+    files = u.files.size(), lines = u.weight, changed = u.changed;
     edges = &l.edges;
     name_of = [&l](std::size_t i) { return l.labels[i]; };
   } else {

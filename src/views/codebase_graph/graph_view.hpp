@@ -84,6 +84,14 @@ class CodebaseGraphView {
   void set_agents(std::vector<GraphAgent> agents, ui::Context<CodebaseGraphView>& cx);
   void select_unit(std::optional<std::size_t> unit, ui::Context<CodebaseGraphView>& cx);
 
+  // One row per folder group (its folder's position among the units, and how many files join
+  // it), in the given order: "codebase-group-<title>-<position>", the folder's name and the
+  // count; a click shows that folder (`select_unit`) while the view lives.
+  static std::vector<ui::AnyElement> render_folder_group_rows(std::vector<std::pair<std::size_t, std::uint64_t>> groups,
+                                                              const std::string& title,
+                                                              const std::function<std::string(std::size_t)>& name_of,
+                                                              const ui::WeakView<CodebaseGraphView>& weak, ui::App& app);
+
   // The tile (treemap) or unit (graph modes) under a window point.
   std::optional<std::size_t> hit_test(ui::Point window_point) const;
 
