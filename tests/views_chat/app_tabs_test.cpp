@@ -598,7 +598,6 @@ TEST(AppTabStrip, ASidebarRowOpensThePageItNames) {
       {drag::Workspace{"w1"}, nothing},
       {drag::CreateIn{0, 2}, nothing},
       {drag::Conversation{"c1"}, nothing},
-      {drag::TabOrPane{"t2", "p1"}, nothing},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item.index());

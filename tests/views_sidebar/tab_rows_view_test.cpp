@@ -8,7 +8,9 @@
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
+#include "views/menu/page_link.hpp"
 #include "views/notices/inbox_badge.hpp"
+#include "views/sidebar/drag_payload.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
@@ -222,6 +224,45 @@ TEST_F(SidebarTabRows, TabsByNumberSplitTabsUnfoldAndRowsOpenTheirTabAndPane) {
   // No longer selected, the split tab is unfolded as the user left it.
   EXPECT_TRUE(w().find("caret.tab.t2"));
   EXPECT_TRUE(w().find("pane.p2"));
+}
+
+// A pane row drags as a link to its tab at that pane (what the app tab strip opens where it is
+// dropped); a tab row drags as the tab itself, to be reordered among its space's tabs.
+TEST_F(SidebarTabRows, APaneRowDragsAsALinkToItsTabAtThatPane) {
+  ASSERT_TRUE(w().click("caret.tab.t2"));
+  settle();
+  struct Case {
+    const char* row;
+    std::optional<records::SavedPage> page;  // none: the row drags as a sidebar tab
+  };
+  const Case cases[] = {
+      {"pane.p3", records::SavedPage(records::saved_page::Space{"s1", "t2", "p3"})},
+      {"pane.p2", records::SavedPage(records::saved_page::Space{"s1", "t2", "p2"})},
+      {"tab.t1", std::nullopt},
+  };
+  auto& win = w().window();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    w().draw();
+    const auto row = w().bounds(c.row);
+    ASSERT_TRUE(row);
+    const ui::Point from{row->left() + 40, row->center().y};
+    w().mouse_move(from);
+    w().mouse_down(from);
+    w().mouse_move({from.x + 30, from.y + 30}, ui::MouseButton::Left);
+    ASSERT_TRUE(win.has_active_drag());
+    if (c.page) {
+      const auto* page = win.active_drag<views::menu::PageDrag>();
+      ASSERT_NE(page, nullptr);
+      EXPECT_EQ(page->page, *c.page);
+    } else {
+      const auto* item = win.active_drag<views::SidebarDragItem>();
+      ASSERT_NE(item, nullptr);
+      EXPECT_TRUE(std::holds_alternative<views::sidebar_drag::SpaceTab>(item->item));
+    }
+    w().mouse_up({1, 1});
+    EXPECT_FALSE(win.has_active_drag());
+  }
 }
 
 // A row under a space, at any depth of its tree, is as wide as the list: its hover and its

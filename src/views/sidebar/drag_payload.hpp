@@ -36,10 +36,6 @@ struct Document {
 struct Conversation {
   std::string id;
 };
-struct TabOrPane {
-  std::string tab;
-  std::string pane;
-};
 struct Workspace {
   std::string workspace;
 };
@@ -55,7 +51,7 @@ struct Section {
 
 struct SidebarDragItem {
   std::variant<sidebar_drag::Space, sidebar_drag::SpaceTab, sidebar_drag::Group, sidebar_drag::CreateIn,
-               sidebar_drag::Document, sidebar_drag::Conversation, sidebar_drag::TabOrPane, sidebar_drag::Workspace,
+               sidebar_drag::Document, sidebar_drag::Conversation, sidebar_drag::Workspace,
                sidebar_drag::Worktree, sidebar_drag::Section>
       item;
   std::shared_ptr<const std::string> label;
@@ -64,7 +60,7 @@ struct SidebarDragItem {
 namespace sidebar {
 // The page a row dropped on the app tab strip opens in a new app tab: a space or a worktree at no
 // tab, a space's tab at that tab, a document (never a folder, which has no page of its own).
-// Groups, workspaces, places to create in, conversations, panes and sections open nothing.
+// Groups, workspaces, places to create in, conversations and sections open nothing.
 inline std::optional<records::SavedPage> drag_payload_to_saved_page(const SidebarDragItem& drag) {
   using Page = std::optional<records::SavedPage>;
   return std::visit(

@@ -363,9 +363,13 @@ class Sidebar {
   void finish_copy_resume_command(const records::ConversationSummary& conversation,
                                   const core::Result<records::Preferences>& prefs, ui::Context<Sidebar>& cx);
   // Asks, then stops a running heavy command or takes a waiting one out of the queue.
-  void ask_heavy_command(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx);
+  void confirm_heavy_command_stop(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx);
   void stop_heavy_command(std::string id, std::uint32_t pid, sidebar::HeavyStopKind kind, ui::Window& window,
                           ui::Context<Sidebar>& cx);
+  // The host's answer to a stop: a failure is an alert and leaves the queue as it is; a success
+  // drops the command's pid from the queue at once, before the next fetch lists it.
+  void finish_heavy_command_stop(const core::Result<void>& outcome, std::uint32_t pid, sidebar::HeavyStopKind kind,
+                                 ui::Window& window, ui::Context<Sidebar>& cx);
   std::optional<sidebar::HeavyCommandOwner> describe_heavy_command_owner(const records::HeavyCommand& command) const;
   // A stop is asked first ("Stop {}?"); a container's restart or start is sent at once.
   void request_process_action(state::running_rows::ProcessAction action, ui::Window& window, ui::Context<Sidebar>& cx);

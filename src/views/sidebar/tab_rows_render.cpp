@@ -425,7 +425,7 @@ std::vector<ui::AnyElement> Sidebar::build_pane_row(ui::Context<Sidebar>& cx, co
                                                     const std::vector<PaneRowEntry>& entries) {
   std::vector<ui::AnyElement> out;
   out.reserve(entries.size());
-  for (const auto& entry : entries) out.push_back(SidebarRender::pane_row(*this, tab, entry, cx));
+  for (const auto& entry : entries) out.push_back(SidebarRender::render_pane_row(*this, tab, entry, cx));
   return out;
 }
 
@@ -501,7 +501,7 @@ ui::AnyElement SidebarRender::render_single_pane_tab_row(Sidebar& s, const recor
   return out;
 }
 
-ui::AnyElement SidebarRender::pane_row(Sidebar& s, const records::TabSummary& tab, const Sidebar::PaneRowEntry& entry,
+ui::AnyElement SidebarRender::render_pane_row(Sidebar& s, const records::TabSummary& tab, const Sidebar::PaneRowEntry& entry,
                                        ui::Context<Sidebar>& cx) {
   const records::PaneSummary& pane = *entry.pane;
   const Look look(cx.app());
@@ -509,19 +509,13 @@ ui::AnyElement SidebarRender::pane_row(Sidebar& s, const records::TabSummary& ta
   auto weak = cx.weak_view();
   const NavTarget target = sidebar::pane_row_target(tab, pane);
   const auto parts = sidebar::pane_title_parts(pane, tab.naming);
-  auto page_drag = [&](ui::Div row, const std::string& label) {
-    return std::move(row).on_drag<SidebarDragItem>(
-        SidebarDragItem{sidebar_drag::TabOrPane{tab.id, pane.id}, std::make_shared<const std::string>(label)},
-        [weak](const SidebarDragItem& item, ui::Point, ui::Window&, ui::App& app) {
-          return sidebar::build_drag_ghost(weak, item, app);
-        });
-  };
 
   if (pane.conversation_id)
     if (const auto* conv = sidebar::find_conversation(s.conversations(), *pane.conversation_id)) {
       auto row = conversation_row(s, *conv, title_of(parts, cx.app()), std::nullopt, cx);
       row = add_conversation_create_button(s, std::move(row), *conv, cx);
-      row = page_drag(std::move(row), parts.name);
+      // A page-link drag of the tab at this pane: dropped on the app tab strip it opens there. It
+      // is no tab drag, so the tab rows neither light up nor reorder under it.
       row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
       const auto held = std::make_shared<const HeldRow>(HeldRow{tab, pane, *conv});
       return ui::AnyElement(
@@ -556,7 +550,6 @@ ui::AnyElement SidebarRender::pane_row(Sidebar& s, const records::TabSummary& ta
       cx.listener([held](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
         sb.open_space_by_id(held->tab, &held->pane, scx);
       }));
-  row = page_drag(std::move(row), parts.name);
   row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
   auto tipped = blocks::with_text_tooltip(std::move(row), key, pane.file ? pane.file->path : parts.name);
   return menu::with_context_menu(key, ui::AnyElement(std::move(tipped)), [weak, target, held](ui::Window&, ui::App&) {

@@ -101,8 +101,8 @@ struct SidebarRender {
   // is one of the sidebar's own listed spaces.
   static ui::Div add_conversation_create_button(Sidebar& s, ui::Div row, const records::ConversationSummary& conversation,
                                                 ui::Context<Sidebar>& cx);
-  static ui::AnyElement pane_row(Sidebar& s, const records::TabSummary& tab, const Sidebar::PaneRowEntry& entry,
-                                 ui::Context<Sidebar>& cx);
+  static ui::AnyElement render_pane_row(Sidebar& s, const records::TabSummary& tab, const Sidebar::PaneRowEntry& entry,
+                                        ui::Context<Sidebar>& cx);
   // One row per pane of the tab, in the tab's order.
   static std::vector<ui::AnyElement> render_pane_rows(Sidebar& s, const records::TabSummary& tab, ui::Context<Sidebar>& cx);
   // A pointer move of a sidebar drag over the tab row keyed `key`: the drop hover before or after

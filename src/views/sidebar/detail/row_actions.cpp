@@ -334,7 +334,7 @@ void Sidebar::finish_copy_resume_command(const records::ConversationSummary& con
   cx.app().clipboard().write_text(state::labels::resume_command(conversation, direct));
 }
 
-void Sidebar::ask_heavy_command(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::confirm_heavy_command_stop(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx) {
   auto question = sidebar::heavy_stop_question(command);
   const auto kind = question.kind;
   dialogs::confirm({question.title, question.detail, question.confirm_label},
@@ -350,18 +350,25 @@ void Sidebar::stop_heavy_command(std::string id, std::uint32_t pid, sidebar::Hea
   auto call = [id = std::move(id)](const api::client::Client& api) { return api::client::stop_heavy_command(api, id); };
   run_host_call(api_, window, cx, std::move(call),
                 [pid, kind](Sidebar& s, core::Result<void> outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
-                  // A failure is a notice; the queue stays as it was until the host lists it again.
-                  if (!outcome)
-                    notify_failure(w, sidebar::heavy_stop_failure_title(kind), outcome.error());
-                  else
-                    sidebar::drop_stopped_command(s.lists_.heavy_queue, pid);
-                  scx.notify();
+                  s.finish_heavy_command_stop(outcome, pid, kind, w, scx);
                 });
+}
+
+void Sidebar::finish_heavy_command_stop(const core::Result<void>& outcome, std::uint32_t pid,
+                                        sidebar::HeavyStopKind kind, ui::Window& window, ui::Context<Sidebar>& cx) {
+  if (!outcome)
+    dialogs::alert(format_failure_text(sidebar::heavy_stop_failure_title(kind), outcome.error()), window);
+  else
+    sidebar::drop_stopped_command(lists_.heavy_queue, pid);
+  cx.notify();
 }
 
 std::optional<sidebar::HeavyCommandOwner> Sidebar::describe_heavy_command_owner(const records::HeavyCommand& command) const {
   return sidebar::describe_heavy_command_owner(command, conversations(), [this](std::string_view space_id) {
-    auto space = find_space(space_id);
+    // Only the spaces the sidebar lists: a space kept for an app tab of another workspace names
+    // no owner here.
+    std::optional<records::SpaceSummary> space;
+    visit_spaces(find_space_visitor(std::string(space_id), space));
     return space ? std::optional(space->name) : std::nullopt;
   });
 }
