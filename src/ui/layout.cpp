@@ -287,13 +287,16 @@ void LayoutEngine::take_results(LayoutId id) {
   const LayoutId first = nodes_[id].first_desc, old_first = before_.nodes[was_[id]].first_desc;
   for (LayoutId d = first; d <= id; ++d) {
     Node& n = nodes_[d];
-    const Node& o = before_.nodes[old_first + (d - first)];
     laid_[d] = before_.laid[old_first + (d - first)];
-    n.has_performed = o.has_performed;
-    n.has_first = o.has_first;
-    n.visit = o.visit;
-    n.ordered_x = o.ordered_x;
-    n.ordered_y = o.ordered_y;
+    // Equal to its node before but for where its children and subtree lie in this tree's lists,
+    // and for its answers, kept in this tree's table (none yet): the rest, what laying it out
+    // found among it, is taken whole.
+    Node o = before_.nodes[old_first + (d - first)];
+    o.first_child = n.first_child;
+    o.first_desc = n.first_desc;
+    o.kept_width = n.kept_width;
+    o.kept_height = n.kept_height;
+    n = o;
     was_[d] = kNone;
   }
 }
@@ -319,6 +322,10 @@ void LayoutEngine::set_must_visit(LayoutId id) {
   Node& n = nodes_[id];
   if (n.must_visit) return;
   n.must_visit = true;
+  // Marked once laid out: its parents are among the nodes after it, and their `visit` must
+  // take it in when the ink is next found.
+  if (n.ink_kept)
+    for (LayoutId k = id; k < nodes_.size(); ++k) nodes_[k].ink_kept = false;
   if (!before_.valid) return;
   // Marked as it is added, before any parent: it is matched again as what it is now. Marked
   // later, whatever was to take a layout after it (its parents among them) lays out afresh.
@@ -606,9 +613,14 @@ std::pair<std::uint32_t, std::uint32_t> LayoutEngine::children_within(LayoutId i
 }
 
 void LayoutEngine::update_ink(LayoutId first, LayoutId last) {
-  // Children come before their parents, so one pass in id order sees every child done.
+  // Children come before their parents, so one pass in id order sees every child done. A
+  // subtree not laid out afresh since its ink was found keeps it (most of a list built again
+  // with one row changed): only the nodes laid out anew, the changed row's and its parents',
+  // are looked at. Another engine's root may have changed without this node being asked.
   for (LayoutId id = first; id <= last && id < nodes_.size(); ++id) {
     Node& n = nodes_[id];
+    if (n.ink_kept && n.kind != NodeKind::Foreign) continue;
+    n.ink_kept = true;
     Laid& nl = laid_[id];
     const NodeStyle& s = styles_[n.style];
     Bounds ink{{0, 0}, nl.bounds.size};
@@ -929,6 +941,7 @@ Size LayoutEngine::compute_node(LayoutId id, KnownSize known, AvailableSize avai
   }
   const Size r = compute_flex(id, known, available, parent_inner, perform, used);
   nodes_[id].has_performed = true;
+  nodes_[id].ink_kept = false;
   Laid& m = laid_[id];
   m.performed = q;
   m.performed_size = r;

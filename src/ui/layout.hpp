@@ -224,6 +224,9 @@ class LayoutEngine {
     bool ordered_y : 1 = false;
     bool has_performed : 1 = false;  // laid out for good in answer to `performed`
     bool has_first : 1 = false;      // `first` answers `first_question`
+    // Its ink, `visit` and ordered flags hold for its subtree as laid out now: it was not laid
+    // out afresh since they were found (or taken with the layout of the tree before).
+    bool ink_kept : 1 = false;
     // Which keys its answers in `answers_` may be kept under, per axis (a set of `KeptAs`): the
     // ones it has none under are not looked up.
     std::uint8_t kept_width : 3 = 0;

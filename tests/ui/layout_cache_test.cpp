@@ -389,6 +389,27 @@ TEST(LayoutAnswers, TreeBuiltAgainLaysOutAsAFreshEngine) {
   }
 }
 
+// A node marked to be visited once the tree was laid out is visited, and so are its parents,
+// when the tree is laid out again: the ink its subtree kept does not hide the mark.
+TEST(LayoutAnswers, ANodeMarkedAfterItsLayoutIsVisitedWithItsParents) {
+  Style leaf, row;
+  leaf.width = leaf.height = px(10);
+  LayoutEngine e;
+  const LayoutId a = e.add(leaf, {}), b = e.add(leaf, {});
+  const LayoutId inner = e.add(row, std::vector<LayoutId>{a, b});
+  const LayoutId root = e.add(row, std::vector<LayoutId>{inner});
+  e.compute(root, Size{100, 100});
+  ASSERT_FALSE(e.must_visit_subtree(root));
+  e.set_must_visit(b);
+  e.compute(root, Size{100, 100});
+  EXPECT_FALSE(e.must_visit_subtree(a));
+  EXPECT_TRUE(e.must_visit_subtree(b));
+  EXPECT_TRUE(e.must_visit_subtree(inner));
+  EXPECT_TRUE(e.must_visit_subtree(root));
+  // A list with a child to visit is walked whole.
+  EXPECT_EQ(e.children_within(inner, Bounds{{0, 0}, {1, 1}}), std::make_pair(0u, 2u));
+}
+
 // A list of rows alike but for their texts, many of its leaves equal: rows added at the top,
 // dropped from the middle and changed lay out as in a fresh engine, and so do the equal leaves,
 // each where it stands.
