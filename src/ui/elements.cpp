@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -48,6 +49,7 @@ class BlockRegion {
     const auto a = reinterpret_cast<std::uintptr_t>(p);
     return base_ != 0 && a >= base_ && a < base_ + kRegionBytes;
   }
+  std::uintptr_t base() const { return base_; }
   // A slab for one thread to carve, or null once the region is used up.
   char* take_slab() {
     if (!base_) return nullptr;
@@ -74,6 +76,9 @@ struct BlockQueue {
   std::size_t capacity;
 };
 
+// No address lies this far past it: a free measured against it is never taken for the region's.
+constexpr std::uintptr_t kRegionUnknown = ~std::uintptr_t{0} - kRegionBytes;
+
 // Trivially destructible, so that elements freed while the thread winds down (after its queues
 // were let go) still find it; they are then no longer kept.
 struct BlockPool {
@@ -81,10 +86,13 @@ struct BlockPool {
   char* slab;  // the rest of the slab being carved
   char* slab_end;
   std::size_t carved;  // bytes carved from slabs
+  // The region's base once this thread freed a block of it, so that a free tells the region's
+  // blocks by one comparison (kRegionUnknown before that, and once the thread winds down).
+  std::uintptr_t region;
   bool registered;  // the thread's exit lets its queues go
   bool closed;
 };
-thread_local BlockPool block_pool{};
+thread_local BlockPool block_pool{{}, nullptr, nullptr, 0, kRegionUnknown, false, false};
 
 std::size_t block_class(std::size_t size) { return size == 0 ? 0 : (size - 1) / kBlockGrain; }
 
@@ -95,6 +103,7 @@ struct BlockPoolCloser {
       q = {};
     }
     block_pool.closed = true;
+    block_pool.region = kRegionUnknown;
   }
 };
 
@@ -177,22 +186,40 @@ namespace {
   q.items[q.count++] = p;
 }
 
+// A free the common case does not take: nothing, a block of the general heap, the thread's first
+// free of a region block (or one after it wound down), or one whose queue is full.
+[[gnu::noinline]] void free_elsewhere(void* p, std::size_t size) noexcept {
+  if (!p) return;
+  const BlockRegion& region = BlockRegion::get();
+  if (!region.holds(p)) {
+    ::operator delete(p, size);
+    return;
+  }
+  const std::size_t c = block_class(size);
+  if (block_pool.closed || c >= kBlockClasses) return;  // the block stays unused in the region
+  block_pool.region = region.base();
+  queue_freed_block(block_pool.queues[c], p);
+}
+
 }  // namespace
 
 void Element::operator delete(void* p, std::size_t size) noexcept {
-  if (!p) return;
-  if (!kPooled || !BlockRegion::get().holds(p)) {
+  if constexpr (!kPooled) {
     ::operator delete(p, size);
     return;
   }
   BlockPool& pool = block_pool;
-  if (pool.closed) return;
-  BlockQueue& q = pool.queues[block_class(size)];
-  if (q.count != q.capacity && pool.registered) [[likely]] {
-    q.items[q.count++] = p;
-    return;
+  // A size of zero wraps to a class past the last, like any size too large to be pooled. A queue
+  // with room has been set up, and the thread registered, by its first free.
+  const std::size_t c = (size - 1) / kBlockGrain;
+  if (reinterpret_cast<std::uintptr_t>(p) - pool.region < kRegionBytes && c < kBlockClasses) [[likely]] {
+    BlockQueue& q = pool.queues[c];
+    if (q.count != q.capacity) [[likely]] {
+      q.items[q.count++] = p;
+      return;
+    }
   }
-  queue_freed_block(q, p);
+  free_elsewhere(p, size);
 }
 
 void* small_part_new(std::size_t size) { return Element::operator new(size); }
@@ -534,13 +561,17 @@ void AnyElement::paint(Window& window) {
   if (!culled_) e_->paint(bounds_, window);
 }
 
+// Every row of a long list names itself so: made in one piece, without a string for the key.
 std::string element_id(std::string_view prefix, std::string_view key) {
-  std::string out(prefix);
-  out += key;
+  std::string out;
+  out.reserve(prefix.size() + key.size());
+  out.append(prefix).append(key);
   return out;
 }
 std::string element_id(std::string_view prefix, std::size_t index) {
-  return element_id(prefix, std::to_string(index));
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+  return element_id(prefix, std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 // ---- Div ----

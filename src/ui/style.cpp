@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 namespace ui {
 
@@ -33,13 +35,38 @@ Rgba to_rgba(Hsla c) {
   return {hue(p, q, c.h + 1.0f / 3), hue(p, q, c.h), hue(p, q, c.h - 1.0f / 3), c.a};
 }
 
+namespace {
+
+// Views write their colours as hex, and a long list converts the same few again for every row:
+// the last conversions are kept per thread, by hex (with the alpha's kind in the high bits, so no
+// key is zero, the empty slot). Plain arrays need no set-up on a thread's first use.
+constexpr std::size_t kKeptColours = 64;
+thread_local std::uint64_t kept_keys[kKeptColours];
+thread_local Hsla kept_colours[kKeptColours];
+
+template <typename Convert>
+Hsla kept_colour(std::uint64_t key, Convert convert) {
+  const std::size_t slot = static_cast<std::uint32_t>(key * 0x9E3779B97F4A7C15ull >> 32) % kKeptColours;
+  if (kept_keys[slot] == key) return kept_colours[slot];
+  const Hsla c = convert();
+  kept_keys[slot] = key;
+  kept_colours[slot] = c;
+  return c;
+}
+
+}  // namespace
+
 Hsla rgb(std::uint32_t hex) {
-  return to_hsla({((hex >> 16) & 0xff) / 255.0f, ((hex >> 8) & 0xff) / 255.0f, (hex & 0xff) / 255.0f, 1});
+  return kept_colour(std::uint64_t{hex} | std::uint64_t{1} << 32, [hex] {
+    return to_hsla({((hex >> 16) & 0xff) / 255.0f, ((hex >> 8) & 0xff) / 255.0f, (hex & 0xff) / 255.0f, 1});
+  });
 }
 
 Hsla rgba(std::uint32_t hex) {
-  return to_hsla({((hex >> 24) & 0xff) / 255.0f, ((hex >> 16) & 0xff) / 255.0f,
-                  ((hex >> 8) & 0xff) / 255.0f, (hex & 0xff) / 255.0f});
+  return kept_colour(std::uint64_t{hex} | std::uint64_t{2} << 32, [hex] {
+    return to_hsla({((hex >> 24) & 0xff) / 255.0f, ((hex >> 16) & 0xff) / 255.0f,
+                    ((hex >> 8) & 0xff) / 255.0f, (hex & 0xff) / 255.0f});
+  });
 }
 
 void TextStyle::refine(const TextStyleRefinement& r, float rem_size) {
