@@ -240,7 +240,7 @@ TEST_F(TerminalViewTest, ALostLinkReconnectsAndResumesFromItsOffset) {
   app.update(view, [](TerminalView& v, ui::Context<TerminalView>& cx) {
     std::vector<api::shell_socket::ShellEvent> events;
     events.push_back({api::shell_socket::ShellEvent::Ended{"disconnected", false}});
-    v.handle_socket_events(std::move(events), cx);
+    v.apply_socket_events(std::move(events), cx);
   });
   EXPECT_FALSE(app.read(view).attached());
   const std::string resumed = fmt::format("&resume={}:{}", before.stream, before.offset);
@@ -404,9 +404,12 @@ TEST_F(TerminalViewTest, CtrlFindsLinksAndPathsAndAClickOpensThem) {
   hover(12, 1, true);  // answered a moment ago: not asked again
   EXPECT_EQ(h.requests_to("POST /api/panes/pp/paths"), 1u);
 
+  const auto focused = [&] { return v.focus_handle().is_focused(window.window()); };
+  ASSERT_FALSE(focused());
   core::Modifiers ctrl;
   ctrl.control = true;
   window.mouse_down(at(12, 1), ui::MouseButton::Left, 1, ctrl);
+  EXPECT_FALSE(focused()) << "a press that opened a path ends there";
   ctrl.shift = true;
   window.mouse_down(at(12, 1), ui::MouseButton::Left, 1, ctrl);
   EXPECT_EQ(opened_paths, (std::vector<std::pair<std::string, bool>>{{"/home/dana/webapp/src/app.ts", false},
@@ -418,6 +421,11 @@ TEST_F(TerminalViewTest, CtrlFindsLinksAndPathsAndAClickOpensThem) {
   ASSERT_EQ(opener->calls().size(), 1u);
   EXPECT_EQ(opener->calls()[0].target, "https://example.com/docs");
   EXPECT_FALSE(v.term().has_selection());
+  EXPECT_FALSE(focused());
+  // A ctrl-click where nothing opens is a press like any other.
+  window.mouse_down(at(30, 3), ui::MouseButton::Left, 1, ctrl);
+  window.mouse_up(at(30, 3), ui::MouseButton::Left, 1, ctrl);
+  EXPECT_TRUE(focused());
 }
 
 }  // namespace

@@ -110,12 +110,12 @@ void TerminalView::run_path_check(std::vector<std::string> sent, ui::Context<Ter
       cx,
       [api = path_context_->api, pane = path_context_->pane_id, sent] { return api::client::find_pane_paths(api, pane, sent); },
       [sent](TerminalView& v, auto answer, ui::Context<TerminalView>& vcx) mutable {
-        v.apply_path_check(std::move(sent), std::move(answer), vcx);
+        v.apply_path_checks(std::move(sent), std::move(answer), vcx);
       })
       .detach();
 }
 
-void TerminalView::apply_path_check(std::vector<std::string> sent,
+void TerminalView::apply_path_checks(std::vector<std::string> sent,
                                     core::Result<std::vector<records::TerminalPathHit>> answer,
                                     ui::Context<TerminalView>& cx) {
   for (const auto& t : sent) pending_paths_.erase(t);

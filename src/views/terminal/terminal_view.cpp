@@ -116,7 +116,7 @@ TerminalView TerminalView::new_card(TerminalSource source, ui::Context<TerminalV
   return view;
 }
 
-bool TerminalView::drives_pty() const {
+bool TerminalView::may_sync_size() const {
   return visible_ && (!resize_on_focus_ || focus_claimed_ || resize_unfocused_);
 }
 
@@ -172,7 +172,7 @@ void TerminalView::set_grid_size(std::uint16_t cols, std::uint16_t rows, ui::Con
   term_->resize(cols, rows);
   if (!started_) {
     started_ = true;
-    if (source_) connect(source_(cols, rows), cx);
+    if (source_) attach_socket(source_(cols, rows), cx);
   } else if (nudge_pending_) {
     schedule_recheck(cx);
   }
@@ -185,22 +185,22 @@ void TerminalView::apply_layout_size(float line_height, std::uint16_t cols, std:
   set_grid_size(cols, rows, cx);
 }
 
-TerminalFrame prepaint_terminal(const std::shared_ptr<term::Term>& term, const FrameInputs& in,
+TerminalPaintFrame prepaint_terminal(const std::shared_ptr<term::Term>& term, const FrameInputs& in,
                                 const theme::ThemeColors& colors, ui::WeakView<TerminalView> view, ui::App& app) {
-  TerminalFrame frame = layout_frame(*term, in, app.text_system(), colors);
+  TerminalPaintFrame frame = layout_frame(*term, in, app.text_system(), colors);
   app.defer([view = std::move(view), cols = frame.cols, rows = frame.rows, lh = frame.line_height](ui::App& a) {
     (void)view.update(a, [&](TerminalView& v, ui::Context<TerminalView>& vcx) { v.apply_layout_size(lh, cols, rows, vcx); });
   });
   return frame;
 }
 
-void TerminalView::reconnect(ui::Context<TerminalView>& cx) {
+void TerminalView::reopen_socket(ui::Context<TerminalView>& cx) {
   if (!source_) return;
-  connect(source_(cols_, rows_), cx);
+  attach_socket(source_(cols_, rows_), cx);
   cx.notify();
 }
 
-void TerminalView::connect(api::shell_socket::ShellRequest request, ui::Context<TerminalView>& cx) {
+void TerminalView::attach_socket(api::shell_socket::ShellRequest request, ui::Context<TerminalView>& cx) {
   switch_trace::log_attach(request.path);
   request.path = with_resume(request.path, resume_point_);
   awaiting_header_ = true;
@@ -226,7 +226,7 @@ void TerminalView::connect(api::shell_socket::ShellRequest request, ui::Context<
       batch.push_back(std::move(*first));
       while (auto more = rx.try_recv()) batch.push_back(std::move(*more));
       const bool applied = task.update([&](TerminalView& v, ui::Context<TerminalView>& vcx) {
-        v.handle_socket_events(std::move(batch), vcx);
+        v.apply_socket_events(std::move(batch), vcx);
       });
       if (!applied) co_return;
       // Under a flood the next batch is always waiting: let input and frames in between.
@@ -242,7 +242,7 @@ void TerminalView::reset_screen() {
   query_tail_.clear();
 }
 
-void TerminalView::handle_socket_events(std::vector<ShellEvent> events, ui::Context<TerminalView>& cx) {
+void TerminalView::apply_socket_events(std::vector<ShellEvent> events, ui::Context<TerminalView>& cx) {
   bool had_output = false;
   for (auto& event : events) {
     if (auto* data = std::get_if<ShellEvent::Data>(&event.event)) {
@@ -290,7 +290,7 @@ void TerminalView::handle_socket_events(std::vector<ShellEvent> events, ui::Cont
         const auto delay = reconnect_delay(reconnect_attempts_++);
         tasks::spawn_view_task(cx, [delay](tasks::ViewTask<TerminalView> task) -> ui::Task<> {
             co_await task.timer(delay);
-            (void)task.update([](TerminalView& v, ui::Context<TerminalView>& vcx) { v.reconnect(vcx); });
+            (void)task.update([](TerminalView& v, ui::Context<TerminalView>& vcx) { v.reopen_socket(vcx); });
           }).detach();
       }
     }
@@ -339,7 +339,7 @@ void TerminalView::feed_output(std::string_view bytes) {
 }
 
 void TerminalView::nudge_redraw_by_resize(ui::Context<TerminalView>& cx) {
-  if (nudge_pending_ || !drives_pty() || cols_ == 0 || rows_ == 0 || !outgoing_) return;
+  if (nudge_pending_ || !may_sync_size() || cols_ == 0 || rows_ == 0 || !outgoing_) return;
   nudge_pending_ = true;
   recheck_task_ = {};
   if (expected_size_) {
@@ -379,12 +379,14 @@ void TerminalView::force_redraw_nudge(ui::Context<TerminalView>& cx) {
 void TerminalView::schedule_recheck(ui::Context<TerminalView>& cx) {
   recheck_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<TerminalView> task) -> ui::Task<> {
     co_await task.timer(120ms);
-    (void)task.update([](TerminalView& v, ui::Context<TerminalView>&) { v.resend_size_if_changed(); });
+    (void)task.update([](TerminalView& v, ui::Context<TerminalView>&) { v.sync_pty_size(); });
   });
 }
 
-void TerminalView::resend_size_if_changed() {
-  if (!outgoing_ || !drives_pty() || cols_ == 0 || rows_ == 0) return;
+void TerminalView::sync_pty_size() {
+  // Sent also before the attach header: the redraw nudge runs on a timer from the connect, so a
+  // size held back until the header would have nobody left to send it.
+  if (!outgoing_ || !may_sync_size() || cols_ == 0 || rows_ == 0) return;
   if (sent_size_ == std::pair{cols_, rows_}) return;
   send_size(cols_, rows_);
 }
@@ -442,7 +444,7 @@ void TerminalView::on_key_down(const ui::KeyDownEvent& event, ui::Window& window
   window.stop_propagation();
 }
 
-void TerminalView::zoom(Zoom kind, ui::Window& window, ui::Context<TerminalView>& cx) {
+void TerminalView::step_font_size(Zoom kind, ui::Window& window, ui::Context<TerminalView>& cx) {
   if (font_px_override_) {
     window.propagate();
     return;
@@ -479,17 +481,17 @@ TerminalView::Cell TerminalView::cell_at(ui::Point p) const {
   return c;
 }
 
-void TerminalView::report_mouse(std::uint32_t column, std::uint32_t line, std::uint32_t button, bool pressed,
-                                bool motion, const core::Modifiers& mods) {
-  state::terminal_input::MouseInput in{column, line, button, pressed, motion, mods.shift, mods.alt, mods.control};
-  if (auto bytes = state::terminal_input::encode_mouse(in, term_->mode(term::mode::kSgrMouse))) send_input(*bytes);
+void TerminalView::send_mouse_report(const state::terminal_input::MouseReport& report) {
+  if (auto bytes = state::terminal_input::encode_mouse_report(report, term_->mode(term::mode::kSgrMouse)))
+    send_input(*bytes);
 }
 
 void TerminalView::on_mouse_down(const ui::MouseDownEvent& e, ui::Window& window, ui::Context<TerminalView>& cx) {
-  if (!focus_.is_focused(window)) focus_.focus(window);
-  claim_focus();
+  // A ctrl-click on a link or a path opens it, and the press ends there.
   if (e.button == ui::MouseButton::Left && e.modifiers.control && open_link_at(e.position, e.modifiers.shift, window, cx))
     return;
+  if (!focus_.is_focused(window)) focus_.focus(window);
+  claim_focus();
   const Cell cell = cell_at(e.position);
   const bool reporting = term_->mode(term::mode::kMouseMode) && !e.modifiers.shift;
   std::uint32_t button = 0;
@@ -500,7 +502,8 @@ void TerminalView::on_mouse_down(const ui::MouseDownEvent& e, ui::Window& window
     default: return;
   }
   if (reporting) {
-    report_mouse(cell.column, cell.line, button, true, false, e.modifiers);
+    send_mouse_report({cell.column, cell.line, button, true, false, e.modifiers.shift, e.modifiers.alt,
+                       e.modifiers.control});
     mouse_reported_ = true;
     press_button_ = button;
     return;
@@ -516,6 +519,10 @@ void TerminalView::on_mouse_down(const ui::MouseDownEvent& e, ui::Window& window
 }
 
 void TerminalView::on_mouse_move(const ui::MouseMoveEvent& e, ui::Window&, ui::Context<TerminalView>& cx) {
+  // The link under the pointer is looked for while ctrl alone is held; any other move lets a shown
+  // one go, a drag that selects included.
+  const bool ctrl_hover = e.modifiers.control && !e.pressed_button;
+  if (ctrl_hover || hover_underline_ || hover_text_ || hovered_link_) scan_visible_links(e.position, ctrl_hover, cx);
   if (selecting_) {
     if (e.pressed_button != ui::MouseButton::Left) {
       end_selection();
@@ -530,10 +537,9 @@ void TerminalView::on_mouse_move(const ui::MouseMoveEvent& e, ui::Window&, ui::C
   }
   if (mouse_reported_ && e.pressed_button && term_->mode(term::mode::kMouseDrag | term::mode::kMouseMotion)) {
     const Cell cell = cell_at(e.position);
-    report_mouse(cell.column, cell.line, press_button_, true, true, e.modifiers);
+    send_mouse_report({cell.column, cell.line, press_button_, true, true, e.modifiers.shift, e.modifiers.alt,
+                       e.modifiers.control});
   }
-  const bool ctrl_hover = e.modifiers.control && !e.pressed_button;
-  if (ctrl_hover || hover_underline_ || hover_text_ || hovered_link_) scan_visible_links(e.position, ctrl_hover, cx);
 }
 
 void TerminalView::on_mouse_up(const ui::MouseUpEvent& e, ui::Window&, ui::Context<TerminalView>& cx) {
@@ -545,7 +551,8 @@ void TerminalView::on_mouse_up(const ui::MouseUpEvent& e, ui::Window&, ui::Conte
   if (mouse_reported_) {
     mouse_reported_ = false;
     const Cell cell = cell_at(e.position);
-    report_mouse(cell.column, cell.line, press_button_, false, false, e.modifiers);
+    send_mouse_report({cell.column, cell.line, press_button_, false, false, e.modifiers.shift, e.modifiers.alt,
+                       e.modifiers.control});
   }
 }
 
@@ -570,9 +577,8 @@ void TerminalView::on_scroll_wheel(const ui::ScrollWheelEvent& e, ui::Window& wi
     const Cell cell = cell_at(e.position);
     const int n = std::min(std::abs(steps), 10);
     for (int i = 0; i < n; ++i) {
-      state::terminal_input::MouseInput in{cell.column, cell.line, steps > 0 ? 64u : 65u, true, false, false,
-                                           e.modifiers.alt, e.modifiers.control};
-      if (auto bytes = state::terminal_input::encode_mouse(in, term_->mode(term::mode::kSgrMouse))) send_input(*bytes);
+      send_mouse_report({cell.column, cell.line, steps > 0 ? 64u : 65u, true, false, false, e.modifiers.alt,
+                         e.modifiers.control});
     }
     return;
   }
@@ -653,20 +659,12 @@ ui::AnyElement TerminalView::render(ui::Window& window, ui::Context<TerminalView
                    weak = cx.weak_view()](ui::Bounds bounds, ui::Window&, ui::App& app) {
     return prepaint_terminal(term, FrameInputs{bounds.size, px, z, hover}, *colors, weak, app);
   };
-  auto paint = [geometry = cell_geometry_, focused, z, px, colors = theme_colors_, term = term_, bench = bench_probe_,
-                marked = marked_text_, focus = focus_, weak = cx.weak_view()](ui::Bounds bounds, TerminalFrame& frame,
-                                                                             ui::Window& w, ui::App& app) {
-    *geometry = {bounds.origin.x, bounds.origin.y, frame.cell_width, frame.line_height};
-    if (switch_trace::check_active().active) switch_trace::log_paint_cells(count_printed_cells(*term));
-    paint_frame(w, bounds, frame, focused, z, *colors);
-    if (marked && frame.cursor) {
-      paint_marked_text(w, app.text_system(), *marked, bounds.origin.x + static_cast<float>(frame.cursor->column) * frame.cell_width,
-                        bounds.origin.y + static_cast<float>(frame.cursor->row) * frame.line_height, px, frame.line_height, z,
-                        *colors);
-    }
+  PaintState paint_state{cell_geometry_, term_, bench_probe_, theme_colors_, marked_text_, focused, z, px};
+  auto paint = [paint_state = std::move(paint_state), focus = focus_, weak = cx.weak_view()](
+                   ui::Bounds bounds, TerminalPaintFrame& frame, ui::Window& w, ui::App& app) {
+    paint_frame(paint_state, bounds, frame, w, app);
     // Typed text and the input method's compositions reach the focused terminal.
-    if (focused) w.handle_input(focus, std::make_shared<ui::ViewInputHandler<TerminalView>>(weak));
-    if (bench) bench->on_paint();
+    if (paint_state.focused) w.handle_input(focus, std::make_shared<ui::ViewInputHandler<TerminalView>>(weak));
   };
 
   auto root = ui::div()
@@ -676,9 +674,9 @@ ui::AnyElement TerminalView::render(ui::Window& window, ui::Context<TerminalView
                   .key_context("Terminal")
                   .track_focus(focus_)
                   .on_key_down(cx.listener(&TerminalView::on_key_down))
-                  .on_action<ZoomIn>(cx.listener([](TerminalView& v, const ZoomIn&, ui::Window& w, ui::Context<TerminalView>& c) { v.zoom(Zoom::In, w, c); }))
-                  .on_action<ZoomOut>(cx.listener([](TerminalView& v, const ZoomOut&, ui::Window& w, ui::Context<TerminalView>& c) { v.zoom(Zoom::Out, w, c); }))
-                  .on_action<ZoomReset>(cx.listener([](TerminalView& v, const ZoomReset&, ui::Window& w, ui::Context<TerminalView>& c) { v.zoom(Zoom::Reset, w, c); }))
+                  .on_action<ZoomIn>(cx.listener([](TerminalView& v, const ZoomIn&, ui::Window& w, ui::Context<TerminalView>& c) { v.step_font_size(Zoom::In, w, c); }))
+                  .on_action<ZoomOut>(cx.listener([](TerminalView& v, const ZoomOut&, ui::Window& w, ui::Context<TerminalView>& c) { v.step_font_size(Zoom::Out, w, c); }))
+                  .on_action<ZoomReset>(cx.listener([](TerminalView& v, const ZoomReset&, ui::Window& w, ui::Context<TerminalView>& c) { v.step_font_size(Zoom::Reset, w, c); }))
                   .on_action<ui::kit::input::Copy>(cx.listener([](TerminalView& v, const ui::kit::input::Copy&, ui::Window&, ui::Context<TerminalView>& c) { v.copy_selection(c.app()); }))
                   .on_action<ui::kit::input::Paste>(cx.listener([](TerminalView& v, const ui::kit::input::Paste&, ui::Window&, ui::Context<TerminalView>& c) { v.paste(c.app(), c); }))
                   .on_scroll_wheel(cx.listener(&TerminalView::on_scroll_wheel))
@@ -698,7 +696,21 @@ ui::AnyElement TerminalView::render(ui::Window& window, ui::Context<TerminalView
   } else {
     root = std::move(root).cursor(ui::Cursor::IBeam);
   }
-  return std::move(root).child(ui::canvas<TerminalFrame>(std::move(prepaint), std::move(paint)).size_full());
+  return std::move(root).child(ui::canvas<TerminalPaintFrame>(std::move(prepaint), std::move(paint)).size_full());
+}
+
+void TerminalView::paint_frame(const PaintState& state, ui::Bounds bounds, TerminalPaintFrame& frame, ui::Window& window,
+                               ui::App& app) {
+  *state.cell_geometry = {bounds.origin.x, bounds.origin.y, frame.cell_width, frame.line_height};
+  if (switch_trace::check_active().active) switch_trace::log_paint_cells(count_printed_cells(*state.term));
+  paint_grid(window, bounds, frame, state.focused, state.zoom, *state.colors);
+  if (state.marked_text && frame.cursor) {
+    paint_marked_text(window, app.text_system(), *state.marked_text,
+                      bounds.origin.x + static_cast<float>(frame.cursor->column) * frame.cell_width,
+                      bounds.origin.y + static_cast<float>(frame.cursor->row) * frame.line_height, state.font_px,
+                      frame.line_height, state.zoom, *state.colors);
+  }
+  if (state.bench) state.bench->on_paint();
 }
 
 // ---- Input method -------------------------------------------------------------------------------

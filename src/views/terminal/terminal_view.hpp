@@ -26,6 +26,7 @@
 #include "ui/ui.hpp"
 #include "views/terminal/detail/bench_probe.hpp"
 #include "views/terminal/detail/frame.hpp"
+#include "views/terminal/detail/terminal_input.hpp"
 
 // The view of one terminal whose process runs on the host: it attaches to the host's terminal
 // over the terminal socket and resumes the output where the last attachment stopped, feeds the
@@ -74,6 +75,24 @@ class TerminalView {
   static TerminalView new_card(TerminalSource source, ui::Context<TerminalView>& cx);
   // One shaped line per row, in order: its spans become the text system's runs, and the row is
   // laid out on the terminal's grid.
+  // The paint step of the terminal element: records where the grid lies for the mouse, traces the
+  // painted cells while the switch trace runs, paints the grid and the input method's composition,
+  // and tells the benchmark.
+  struct PaintState {
+    std::shared_ptr<std::array<float, 4>> cell_geometry;
+    std::shared_ptr<term::Term> term;
+    std::shared_ptr<BenchState> bench;
+    std::shared_ptr<const theme::ThemeColors> colors;
+    std::optional<std::string> marked_text;
+    bool focused = false;
+    float zoom = 1;
+    float font_px = 14;
+  };
+  static void paint_frame(const PaintState& state, ui::Bounds bounds, TerminalPaintFrame& frame, ui::Window& window,
+                          ui::App& app);
+  // Backgrounds, then the cursor, then the lines, then the character under a block cursor.
+  static void paint_grid(ui::Window& window, ui::Bounds bounds, const TerminalPaintFrame& frame, bool focused,
+                         float zoom, const theme::ThemeColors& theme);
   static std::vector<std::shared_ptr<const ui::TextLayout>> shape_lines(std::span<const StyledLine> lines,
                                                                         const LineShaping& shaping, ui::TextSystem& text);
 
@@ -94,22 +113,24 @@ class TerminalView {
   void apply_layout_size(float line_height, std::uint16_t cols, std::uint16_t rows, ui::Context<TerminalView>& cx);
   // Opens a socket for the request the source built (its path, with the resume point added) and
   // starts receiving; a connect replaces the socket of the one before.
-  void connect(api::shell_socket::ShellRequest request, ui::Context<TerminalView>& cx);
+  void attach_socket(api::shell_socket::ShellRequest request, ui::Context<TerminalView>& cx);
   // Connects again at the current size.
-  void reconnect(ui::Context<TerminalView>& cx);
-  void handle_socket_events(std::vector<api::shell_socket::ShellEvent> events, ui::Context<TerminalView>& cx);
+  void reopen_socket(ui::Context<TerminalView>& cx);
+  void apply_socket_events(std::vector<api::shell_socket::ShellEvent> events, ui::Context<TerminalView>& cx);
   void feed_output(std::string_view bytes);
   void nudge_redraw_by_resize(ui::Context<TerminalView>& cx);
   // The same nudge even while one is pending or the size was sent already: views that were
   // painted elsewhere (the canvas) make the program repaint when they are shown again.
   void force_redraw_nudge(ui::Context<TerminalView>& cx);
   void schedule_recheck(ui::Context<TerminalView>& cx);
-  void resend_size_if_changed();
+  // The host's terminal takes the view's size while the view may drive it, when the size is whole
+  // and was not sent already.
+  void sync_pty_size();
 
   // Input.
   void on_key_down(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<TerminalView>& cx);
   enum class Zoom { In, Out, Reset };
-  void zoom(Zoom kind, ui::Window& window, ui::Context<TerminalView>& cx);
+  void step_font_size(Zoom kind, ui::Window& window, ui::Context<TerminalView>& cx);
   void on_mouse_down(const ui::MouseDownEvent& event, ui::Window& window, ui::Context<TerminalView>& cx);
   void on_mouse_move(const ui::MouseMoveEvent& event, ui::Window& window, ui::Context<TerminalView>& cx);
   void on_mouse_up(const ui::MouseUpEvent& event, ui::Window& window, ui::Context<TerminalView>& cx);
@@ -158,14 +179,14 @@ class TerminalView {
 
  private:
   struct Events;
-  bool drives_pty() const;
+  bool may_sync_size() const;
   bool may_reply() const;
   void send_input(std::string_view text);
   void send_size(std::uint16_t cols, std::uint16_t rows);
   void reset_screen();
   void claim_focus();
-  void report_mouse(std::uint32_t column, std::uint32_t line, std::uint32_t button, bool pressed, bool motion,
-                    const core::Modifiers& mods);
+  // Sent while the socket is open, in the form the program asked for.
+  void send_mouse_report(const state::terminal_input::MouseReport& report);
   void end_selection();
   struct Cell {
     std::uint32_t column = 0;
@@ -234,9 +255,9 @@ class TerminalView {
   std::set<std::string> pending_paths_;
   std::optional<ui::Point> last_pointer_;
   // Asks the host about `sent` for the pane in the background; the answer comes back to
-  // `apply_path_check` unless the view is gone by then.
+  // `apply_path_checks` unless the view is gone by then.
   void run_path_check(std::vector<std::string> sent, ui::Context<TerminalView>& cx);
-  void apply_path_check(std::vector<std::string> sent, core::Result<std::vector<records::TerminalPathHit>> answer,
+  void apply_path_checks(std::vector<std::string> sent, core::Result<std::vector<records::TerminalPathHit>> answer,
                         ui::Context<TerminalView>& cx);
 
   std::optional<std::string> marked_text_;
@@ -251,7 +272,7 @@ class TerminalView {
 
 // The terminal element's layout step: lays out the frame from the core (borrowed for the layout
 // alone) and, after the frame is drawn, hands its size back to the view while the view exists.
-TerminalFrame prepaint_terminal(const std::shared_ptr<term::Term>& term, const FrameInputs& in,
+TerminalPaintFrame prepaint_terminal(const std::shared_ptr<term::Term>& term, const FrameInputs& in,
                                 const theme::ThemeColors& colors, ui::WeakView<TerminalView> view, ui::App& app);
 
 }  // namespace views::terminal

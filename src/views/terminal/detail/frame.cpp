@@ -63,13 +63,13 @@ LayoutStats& layout_stats() {
   return stats;
 }
 
-TerminalFrame layout_frame(const term::Term& term, const FrameInputs& in, ui::TextSystem& text,
+TerminalPaintFrame layout_frame(const term::Term& term, const FrameInputs& in, ui::TextSystem& text,
                            const theme::ThemeColors& theme) {
   const auto started = std::chrono::steady_clock::now();
   const CellMetrics metrics = measure_cells(text, in.font_px, in.zoom);
   const GridFit fit = fit_grid(in.size.width, in.size.height, metrics.cell_width, metrics.line_height);
 
-  TerminalFrame frame;
+  TerminalPaintFrame frame;
   frame.cell_width = fit.cell_width;
   frame.line_height = metrics.line_height;
   frame.cols = fit.cols;
@@ -131,15 +131,15 @@ TerminalFrame layout_frame(const term::Term& term, const FrameInputs& in, ui::Te
         bg = sel_bg;
       }
       if (bg != term_bg) {
-        if (!frame.backgrounds.empty() && frame.backgrounds.back().row == screen_row &&
-            frame.backgrounds.back().end == col && last_rect_rgba == bg) {
-          frame.backgrounds.back().end = col + 1;
+        if (!frame.background_runs.empty() && frame.background_runs.back().line == screen_row &&
+            frame.background_runs.back().end == col && last_rect_rgba == bg) {
+          frame.background_runs.back().end = col + 1;
         } else {
-          if (bg != last_rect_rgba || frame.backgrounds.empty()) {
+          if (bg != last_rect_rgba || frame.background_runs.empty()) {
             last_rect_rgba = bg;
             last_rect_hsla = ui::to_hsla(bg);
           }
-          frame.backgrounds.push_back({screen_row, col, col + 1, last_rect_hsla});
+          frame.background_runs.push_back({screen_row, col, col + 1, last_rect_hsla});
         }
       }
       const std::size_t before = row_text.size();
@@ -189,7 +189,7 @@ TerminalFrame layout_frame(const term::Term& term, const FrameInputs& in, ui::Te
       req.font_size = in.font_px;
       req.line_height = frame.line_height;
       req.cell_width = frame.cell_width;
-      mark.glyph = text.layout(req);
+      mark.cursor_text = text.layout(req);
     }
     frame.cursor = std::move(mark);
   }
@@ -201,17 +201,17 @@ TerminalFrame layout_frame(const term::Term& term, const FrameInputs& in, ui::Te
   return frame;
 }
 
-void paint_frame(ui::Window& window, ui::Bounds bounds, const TerminalFrame& frame, bool focused, float zoom,
-                 const theme::ThemeColors& theme) {
+void TerminalView::paint_grid(ui::Window& window, ui::Bounds bounds, const TerminalPaintFrame& frame, bool focused,
+                              float zoom, const theme::ThemeColors& theme) {
   const float ox = bounds.origin.x;
   const float oy = bounds.origin.y;
   const float cw = frame.cell_width;
   const float lh = frame.line_height;
-  for (const auto& r : frame.backgrounds) {
+  for (const auto& r : frame.background_runs) {
     ui::draw::Quad q;
-    q.bounds = {{ox + static_cast<float>(r.first) * cw, oy + static_cast<float>(r.row) * lh},
-                {static_cast<float>(r.end - r.first) * cw, lh}};
-    q.background = r.colour;
+    q.bounds = {{ox + static_cast<float>(r.start) * cw, oy + static_cast<float>(r.line) * lh},
+                {static_cast<float>(r.end - r.start) * cw, lh}};
+    q.background = r.color;
     window.paint_quad(q);
   }
   if (frame.cursor) {
@@ -239,9 +239,9 @@ void paint_frame(ui::Window& window, ui::Bounds bounds, const TerminalFrame& fra
   }
   for (std::size_t i = 0; i < frame.lines.size(); ++i)
     window.paint_text({ox, oy + static_cast<float>(i) * lh}, frame.lines[i]);
-  if (focused && frame.cursor && frame.cursor->shape == term::CursorShape::Block && frame.cursor->glyph) {
+  if (focused && frame.cursor && frame.cursor->shape == term::CursorShape::Block && frame.cursor->cursor_text) {
     window.paint_text({ox + static_cast<float>(frame.cursor->column) * cw, oy + static_cast<float>(frame.cursor->row) * lh},
-                      frame.cursor->glyph);
+                      frame.cursor->cursor_text);
   }
 }
 

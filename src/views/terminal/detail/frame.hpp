@@ -25,24 +25,25 @@ struct HoverUnderline {
   bool operator==(const HoverUnderline&) const = default;
 };
 
-struct BackgroundRect {
-  std::size_t row = 0;
-  std::size_t first = 0;
+// Cells [start, end) of one grid row whose background differs from the terminal's own.
+struct CellRun {
+  std::size_t line = 0;
+  std::size_t start = 0;
   std::size_t end = 0;  // exclusive
-  ui::Hsla colour;
-  bool operator==(const BackgroundRect&) const = default;
+  ui::Hsla color;
+  bool operator==(const CellRun&) const = default;
 };
 
 struct CursorMark {
   std::size_t row = 0;
   std::size_t column = 0;
   term::CursorShape shape = term::CursorShape::Block;
-  std::shared_ptr<const ui::TextLayout> glyph;  // the character under a block cursor
+  std::shared_ptr<const ui::TextLayout> cursor_text;  // the character under a block cursor
 };
 
-struct TerminalFrame {
+struct TerminalPaintFrame {
   std::vector<std::shared_ptr<const ui::TextLayout>> lines;
-  std::vector<BackgroundRect> backgrounds;
+  std::vector<CellRun> background_runs;
   std::optional<CursorMark> cursor;
   float cell_width = 0;
   float line_height = 0;
@@ -102,11 +103,8 @@ struct FrameInputs {
   float zoom = 1;
   std::optional<HoverUnderline> hover;
 };
-TerminalFrame layout_frame(const term::Term& term, const FrameInputs& in, ui::TextSystem& text,
+TerminalPaintFrame layout_frame(const term::Term& term, const FrameInputs& in, ui::TextSystem& text,
                            const theme::ThemeColors& theme);
-
-void paint_frame(ui::Window& window, ui::Bounds bounds, const TerminalFrame& frame, bool focused, float zoom,
-                 const theme::ThemeColors& theme);
 
 // The input method's composition at the cursor cell (x, y): underlined terminal text in the
 // foreground colour over a box of the background, as wide as the text and a line high.
