@@ -29,8 +29,15 @@ build: configure
 
 # A test that fails is run once more before the run fails, so that one rare hang under a loaded
 # machine does not fail the whole run; the first failure stays in the output, to be fixed.
+# Twice as many test slots as cores, since most tests wait more than they compute, and one
+# end-to-end script a core (each holds a unit of the "e2e" resource, tests/e2e/CMakeLists.txt),
+# since a script computes most of the time.
+TEST_JOBS ?= $(shell echo $$((2 * $(JOBS))))
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300 --repeat until-pass:2
+	printf '{"version": {"major": 1, "minor": 0}, "local": [{"e2e": [{"id": "cores", "slots": %s}]}]}\n' \
+	  $(JOBS) > $(BUILD_DIR)/test-resources.json
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(TEST_JOBS) --resource-spec-file test-resources.json \
+	  --timeout 300 --repeat until-pass:2
 
 run: build
 	bash scripts/run.sh $(BUILD_DIR)
