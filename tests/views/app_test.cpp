@@ -380,6 +380,44 @@ TEST_F(RootView, TheContextToggleLeavesTheHeaderButtonsFree) {
   (void)o.window.save_png(VASDEL_BINARY_DIR "/views-root-workbench-context.png");
 }
 
+// The context column and its toggle show only while the panel has something to show: the stored
+// open flag alone brings up neither on the home page, and the agent's pane brings both back.
+TEST_F(RootView, TheContextColumnShowsOnlyWithSomethingToShow) {
+  ASSERT_TRUE(h.host.seed(R"({
+  "conversations": [{"id": "c1", "seat": "claude:default", "agentSessionId": "s1", "mode": "terminal",
+                     "spaceId": "web", "title": "Fix the login redirect", "activity": "working", "steps": [],
+                     "terminalOpen": true, "lastActivityAt": 10}],
+  "tabs": {"web": [
+    {"id": "t1", "spaceId": "web", "number": 1, "name": "Fix login", "label": "Fix login", "labelSource": "name",
+     "naming": "agent", "activity": "working",
+     "panes": [{"id": "p1", "number": 1, "label": "1", "name": "Fix login", "conversationId": "c1",
+                "mode": "terminal", "activity": "working", "tool": "claude", "title": "Fix the login redirect"}],
+     "layout": {"kind": "pane", "paneId": "p1"}}]}})"));
+  records::ClientLayout stored_open;
+  stored_open.context_open = true;
+  ASSERT_TRUE(state::layout::save(stored_open, paths.layout));
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
+  o.window.draw();
+  EXPECT_TRUE(root(o).context_open());
+  EXPECT_FALSE(o.window.find("context-column"));
+  EXPECT_FALSE(o.window.find("context-toggle"));
+  const auto card = o.window.bounds("page-card");
+  ASSERT_TRUE(card);
+  EXPECT_FLOAT_EQ(card->origin.x + card->size.width, 1200 - 8) << "the card keeps its gap to the window's edge";
+
+  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& root, ui::Context<VasdelApp>& cx) {
+      root.open_space_by_path("web", "t1", "p1", std::nullopt, w, cx);
+    });
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("context-column").has_value();
+  }));
+  EXPECT_TRUE(o.window.find("context-toggle"));
+}
+
 // A pairing link handed to the program (at start or later, from a second copy) opens the sidebar's
 // "Add host" prompt with the link filled in.
 TEST_F(RootView, APairingLinkOpensTheAddHostPromptWithIt) {

@@ -132,7 +132,12 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
          });
        }});
   sync_context_panel(panels, cx);
-  const bool context_has_content = true;
+  // The column has something to show: a page's own details (a document's), or a view the focused
+  // pane offers (its agent's library, its codebase). Without either, neither the column nor its
+  // toggle shows, whatever the stored open flag says.
+  auto page_details = pages::editor::details_view_of(page_.view, cx.app());
+  const bool context_has_content =
+      page_details || !context::collect_available_views(panels.context.read(cx.app()).subject()).empty();
   const bool context_toggle_visible =
       context_has_content && (page_.kind == PageKind::Workbench || page_.kind == PageKind::Issue || page_.kind == PageKind::Editor ||
                                  context_open_);
@@ -319,7 +324,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   if (context_shown)
     root = std::move(root).child(
         context::render_panels_column(panels, context_width_ * z, resize_handle("context-resize", false), window,
-                                      cx.app(), pages::editor::details_view_of(page_.view, cx.app())));
+                                      cx.app(), std::move(page_details)));
   root = std::move(root).child(ui::AnyView(notices_));
   root = std::move(root).child(ui::AnyView(reconnecting_));
   if (palette_) root = std::move(root).child(ui::AnyView(*palette_));
