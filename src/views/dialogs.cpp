@@ -47,25 +47,24 @@ void close_top(ui::Window& w, ui::App&) { ui::kit::close_dialog(w); }
 
 }  // namespace
 
-void build_confirm_dialog(ui::kit::Dialog& d, const ::ConfirmRequest& request,
-                          const std::shared_ptr<DialogCallback>& on_confirm, ui::App& app) {
+void render_confirm_dialog(const ConfirmContent& content, ui::kit::Dialog& d, ui::Window&, ui::App& app) {
   const blocks::Look look(app);
   d.width = 520 * look.z;
   d.close_button = false;
-  d.title = title_text(look, request.title);
+  d.title = title_text(look, *content.title);
   // A confirmation quotes what it acts on, often a name the host gave: one paragraph, so a line
   // break in that name cannot split or reshape the question.
-  std::string detail = request.detail;
+  std::string detail = *content.detail;
   core::make_one_line(detail);
   d.content.push_back(body_text(look, std::move(detail)));
   d.footer = footer()
                  .child(cancel_button("confirm-cancel", "Cancel").on_click([](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                    close_top(w, a);
                  }))
-                 .child(confirm_button("confirm-ok", request.confirm_label)
-                            .on_click([on_confirm](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-                              // Taken out first: the callback runs once, with the dialog gone.
-                              auto run = std::exchange(*on_confirm, DialogCallback{});
+                 .child(confirm_button("confirm-ok", *content.confirm_label)
+                            .on_click([action = content.action](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                              // Taken out first: the action runs once, with the dialog gone.
+                              auto run = std::exchange(*action, DialogCallback{});
                               close_top(w, a);
                               if (run) run(w, a);
                             }));
@@ -81,11 +80,13 @@ void build_alert_dialog(ui::kit::Dialog& d, const std::string& message, ui::App&
   }));
 }
 
-void confirm(::ConfirmRequest request, DialogCallback on_confirm, ui::Window& window) {
-  auto req = std::make_shared<const ::ConfirmRequest>(std::move(request));
-  auto callback = std::make_shared<DialogCallback>(std::move(on_confirm));
-  ui::kit::open_dialog(window, [req, callback](ui::kit::Dialog& d, ui::Window&, ui::App& a) {
-    build_confirm_dialog(d, *req, callback, a);
+void open_confirm(::ConfirmRequest request, DialogCallback on_confirm, ui::Window& window) {
+  ConfirmContent content{std::make_shared<const std::string>(std::move(request.title)),
+                         std::make_shared<const std::string>(std::move(request.detail)),
+                         std::make_shared<const std::string>(std::move(request.confirm_label)),
+                         std::make_shared<DialogCallback>(std::move(on_confirm))};
+  ui::kit::open_dialog(window, [content = std::move(content)](ui::kit::Dialog& d, ui::Window& w, ui::App& a) {
+    render_confirm_dialog(content, d, w, a);
   });
 }
 

@@ -25,16 +25,24 @@ using DialogCallback = std::function<void(ui::Window&, ui::App&)>;
 // Asks before an action. `on_confirm` runs only from a click on "confirm-ok", after the dialog has
 // closed; Cancel, Escape, Enter and a press outside close it without a call. The confirm button
 // has the one destructive look for every question: the texts say what is at stake.
-void confirm(::ConfirmRequest request, DialogCallback on_confirm, ui::Window& window);
+void open_confirm(::ConfirmRequest request, DialogCallback on_confirm, ui::Window& window);
 
 // Shows `message` with one "OK" button.
 void alert(std::string message, ui::Window& window);
 
+// What an open confirmation is made from, fixed when it opens; the action is shared by the
+// confirm button of every frame and taken out of its holder by the first click.
+struct ConfirmContent {
+  std::shared_ptr<const std::string> title;
+  std::shared_ptr<const std::string> detail;
+  std::shared_ptr<const std::string> confirm_label;
+  std::shared_ptr<DialogCallback> action;
+};
+
 // What the two dialogs draw, filled into the kit's empty dialog at every frame: the confirmation
-// (520 wide, its title, its detail, "Cancel" and the confirm button, which takes the callback out
+// (520 wide, its title, its detail, "Cancel" and the confirm button, which takes the action out
 // of its holder and runs it after closing) and the alert (440 wide, the message and "OK").
-void build_confirm_dialog(ui::kit::Dialog& dialog, const ::ConfirmRequest& request,
-                          const std::shared_ptr<DialogCallback>& on_confirm, ui::App& app);
+void render_confirm_dialog(const ConfirmContent& content, ui::kit::Dialog& dialog, ui::Window& window, ui::App& app);
 void build_alert_dialog(ui::kit::Dialog& dialog, const std::string& message, ui::App& app);
 
 // The submission of a prompt: runs on the background executor with the text as typed (neither

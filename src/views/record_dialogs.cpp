@@ -62,28 +62,31 @@ void show_details(std::string title, const std::vector<std::pair<std::string, st
 }
 
 void open_details(std::string title, std::vector<DetailRow> rows, std::string copy_text, ui::Window& window) {
-  auto shared_title = std::make_shared<const std::string>(std::move(title));
-  auto shared_rows = std::make_shared<const std::vector<DetailRow>>(std::move(rows));
-  auto copied = std::make_shared<const std::string>(std::move(copy_text));
-  ui::kit::open_dialog(window, [shared_title, shared_rows, copied](ui::kit::Dialog& d, ui::Window&, ui::App& a) {
-    const Look look(a);
-    d.width = 520 * look.z;
-    d.title = dialog_title(look, *shared_title);
-    auto body = ui::div().id("details-rows").flex_col().gap(ui::rems(0.5f)).text_size(look.px(12));
-    for (const auto& row : *shared_rows) body = std::move(body).child(blocks::render_detail_row(look, row.label, row.value));
-    d.content.push_back(std::move(body));
-    d.footer = ui::div()
-                   .flex_row()
-                   .justify_end()
-                   .gap(ui::rems(0.5f))
-                   .child(ui::kit::button("details-copy", "Copy details")
-                              .ghost()
-                              .on_click([copied](const ui::ClickEvent&, ui::Window&, ui::App& app) {
-                                app.clipboard().write_text(*copied);
-                              }))
-                   .child(ui::kit::button("details-ok", "Close").primary().on_click(
-                       [](const ui::ClickEvent&, ui::Window& w, ui::App&) { ui::kit::close_dialog(w); }));
+  auto content = std::make_shared<const DetailsContent>(
+      DetailsContent{std::move(copy_text), std::move(rows), std::make_shared<const std::string>(std::move(title))});
+  ui::kit::open_dialog(window, [content](ui::kit::Dialog& d, ui::Window& w, ui::App& a) {
+    render_details_dialog(*content, d, w, a);
   });
+}
+
+void render_details_dialog(const DetailsContent& content, ui::kit::Dialog& d, ui::Window&, ui::App& a) {
+  const Look look(a);
+  d.width = 520 * look.z;
+  d.title = dialog_title(look, *content.title);
+  auto body = ui::div().id("details-rows").flex_col().gap(ui::rems(0.5f)).text_size(look.px(12));
+  for (const auto& row : content.rows) body = std::move(body).child(blocks::render_detail_row(look, row.label, row.value));
+  d.content.push_back(std::move(body));
+  d.footer = ui::div()
+                 .flex_row()
+                 .justify_end()
+                 .gap(ui::rems(0.5f))
+                 .child(ui::kit::button("details-copy", "Copy details")
+                            .ghost()
+                            .on_click([copied = content.copy_text](const ui::ClickEvent&, ui::Window&, ui::App& app) {
+                              app.clipboard().write_text(copied);
+                            }))
+                 .child(ui::kit::button("details-ok", "Close").primary().on_click(
+                     [](const ui::ClickEvent&, ui::Window& w, ui::App&) { ui::kit::close_dialog(w); }));
 }
 
 void open_archived_conversation(ArchivedConversation content, ui::Window& window) {

@@ -24,8 +24,18 @@ struct DetailRow {
   std::string value;
 };
 
+// What an open details dialog is made from, fixed when it opens.
+struct DetailsContent {
+  std::string copy_text;
+  std::vector<DetailRow> rows;
+  std::shared_ptr<const std::string> title;
+};
+
 // A titled list of rows; "Copy details" writes `copy_text` (not the rows as shown) and stays open.
 void open_details(std::string title, std::vector<DetailRow> rows, std::string copy_text, ui::Window& window);
+// The details dialog of every frame: 520 wide with the kit's close button, the rows, "Copy details"
+// and "Close".
+void render_details_dialog(const DetailsContent& content, ui::kit::Dialog& dialog, ui::Window& window, ui::App& app);
 // The same for a row's "Show details": its (label, value) pairs under its title.
 void show_details(std::string title, const std::vector<std::pair<std::string, std::string>>& details,
                   std::string copy_text, ui::Window& window);

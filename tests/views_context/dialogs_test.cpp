@@ -55,12 +55,12 @@ TEST_F(Dialogs, ConfirmRunsItsActionOnlyFromItsButtonAfterClosing) {
   int runs = 0;
   std::size_t open_when_run = 99;
   auto ask = [&] {
-    views::dialogs::confirm(::ConfirmRequest::from_texts("Restart the agent?", "", "Restart"),
-                            [&](ui::Window&, ui::App&) {
-                              ++runs;
-                              open_when_run = open_dialogs();
-                            },
-                            win());
+    views::dialogs::open_confirm(::ConfirmRequest::from_texts("Restart the agent?", "", "Restart"),
+                                 [&](ui::Window&, ui::App&) {
+                                   ++runs;
+                                   open_when_run = open_dialogs();
+                                 },
+                                 win());
     ASSERT_TRUE(shows("confirm-ok"));
   };
   ask();
@@ -90,7 +90,7 @@ TEST_F(Dialogs, ConfirmRunsItsActionOnlyFromItsButtonAfterClosing) {
 // A confirmation (its title and its question) and a notice quote names the host gave: a line break in one reads as a space
 // and a direction override draws nothing, so neither splits nor reorders what is asked.
 TEST_F(Dialogs, ANameWithLineBreaksStaysOneParagraphInAConfirmationAndANotice) {
-  views::dialogs::confirm(
+  views::dialogs::open_confirm(
       ::ConfirmRequest::from_texts("Close pane \"a\nb\"?", "Its agent on \"fix\r\nlogin\u202Eexe.\" is working.", "Close"),
       [](ui::Window&, ui::App&) {}, win());
   ASSERT_TRUE(shows("confirm-ok"));

@@ -195,11 +195,11 @@ void AgentCanvas::restart_with_confirm(std::optional<records::AgentActivity> act
     restart(*this, window, cx);
     return;
   }
-  dialogs::confirm({question->title, question->message, question->confirm_label},
-                   [weak = cx.weak_view(), restart = std::move(restart)](ui::Window& w, ui::App& app) {
-                     (void)weak.update_in(app, w, [&](AgentCanvas& c, Cx& ccx) { restart(c, w, ccx); });
-                   },
-                   window);
+  dialogs::open_confirm({question->title, question->message, question->confirm_label},
+                        [weak = cx.weak_view(), restart = std::move(restart)](ui::Window& w, ui::App& app) {
+                          (void)weak.update_in(app, w, [&](AgentCanvas& c, Cx& ccx) { restart(c, w, ccx); });
+                        },
+                        window);
 }
 
 void AgentCanvas::close_tab_with_confirm(const records::TabSummary& tab, ui::Window& window, Cx& cx) {

@@ -366,7 +366,7 @@ void ChatView::switch_agent(state::AgentPick pick, ui::Window& window, Cx& cx) {
   auto question = agent_switch_question(kind, current, pick, *agent_options_);
   if (!question) return;
   if (kind == SwitchKind::Restart) {
-    dialogs::confirm(
+    dialogs::open_confirm(
         std::move(*question),
         [weak = cx.weak_view(), pick](ui::Window& w, ui::App& app) {
           (void)weak.update(app, [&](ChatView& view, Cx& vcx) { view.confirm_agent_restart(pick, w, vcx); });
@@ -374,7 +374,7 @@ void ChatView::switch_agent(state::AgentPick pick, ui::Window& window, Cx& cx) {
         window);
     return;
   }
-  dialogs::confirm(
+  dialogs::open_confirm(
       std::move(*question),
       [weak = cx.weak_view(), options = agent_pick_launch_options(pick)](ui::Window&, ui::App& app) {
         (void)weak.update(app, [&](ChatView& v, Cx& vcx) { v.confirm_new_chat(options, vcx); });

@@ -33,23 +33,23 @@ void close_tab_with_dialog(V& view, const records::TabSummary& tab, ui::Window& 
   // close does not bring it back.
   if (drop_unsaved) {
     const auto warning = workbench::confirm_discard_unsaved("tab", tab.label);
-    dialogs::confirm({warning.title, warning.message, warning.confirm_label},
-                     [weak = cx.weak_view(), id = tab.id, label = tab.label, close,
-                      drop = std::move(drop_unsaved)](ui::Window& w, ui::App& app) {
-                       drop(app);
-                       (void)weak.update_in(app, w, [&](V& v, ui::Context<V>& vcx) { (v.*close)(id, label, w, vcx); });
-                     },
-                     window);
+    dialogs::open_confirm({warning.title, warning.message, warning.confirm_label},
+                          [weak = cx.weak_view(), id = tab.id, label = tab.label, close,
+                           drop = std::move(drop_unsaved)](ui::Window& w, ui::App& app) {
+                            drop(app);
+                            (void)weak.update_in(app, w, [&](V& v, ui::Context<V>& vcx) { (v.*close)(id, label, w, vcx); });
+                          },
+                          window);
     return;
   }
   close_tab_with_confirm(
       tab,
       [&](workbench::Confirmation warning) {
-        dialogs::confirm({warning.title, warning.message, warning.confirm_label},
-                         [weak = cx.weak_view(), id = tab.id, label = tab.label, close](ui::Window& w, ui::App& app) {
-                           (void)weak.update_in(app, w, [&](V& v, ui::Context<V>& vcx) { (v.*close)(id, label, w, vcx); });
-                         },
-                         window);
+        dialogs::open_confirm({warning.title, warning.message, warning.confirm_label},
+                              [weak = cx.weak_view(), id = tab.id, label = tab.label, close](ui::Window& w, ui::App& app) {
+                                (void)weak.update_in(app, w, [&](V& v, ui::Context<V>& vcx) { (v.*close)(id, label, w, vcx); });
+                              },
+                              window);
       },
       [&] { (view.*close)(tab.id, tab.label, window, cx); });
 }

@@ -179,10 +179,10 @@ void save(V& v, bool force, ui::Window& window, ui::Context<V>& cx) {
           const auto* host = result.error().host_error();
           if (host && host->http_status() == 409) {
             auto weak = vcx.weak_view();
-            views::dialogs::confirm(ConfirmRequest::from_texts("Overwrite the file?",
-                                                      "It changed on disk since you opened it (an agent may have "
-                                                      "written it). Saving replaces those changes with yours.",
-                                                      "Overwrite"),
+            views::dialogs::open_confirm(ConfirmRequest::from_texts("Overwrite the file?",
+                                                           "It changed on disk since you opened it (an agent may have "
+                                                           "written it). Saving replaces those changes with yours.",
+                                                           "Overwrite"),
                            [weak](ui::Window& cw, ui::App& app) {
                              (void)weak.update_in(app, cw, [&](V& again, ui::Context<V>& acx) { save(again, true, cw, acx); });
                            },

@@ -237,9 +237,9 @@ void FileView::finish_editing(ui::Window& window, Cx& cx) {
   };
   const auto* draft = FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path);
   if (draft && draft->dirty) {
-    dialogs::confirm(ConfirmRequest::from_texts("Discard your changes?", "The file has changes that are not saved.",
-                                                "Discard changes"),
-                     leave, window);
+    dialogs::open_confirm(ConfirmRequest::from_texts("Discard your changes?", "The file has changes that are not saved.",
+                                                     "Discard changes"),
+                          leave, window);
     return;
   }
   leave(window, cx.app());

@@ -97,7 +97,7 @@ void Sidebar::restart_conversation_with_confirm(const records::ConversationSumma
   const auto activity = conversation.activity;
   if (!state::agent_status::is_busy(activity)) return restart(*this, window, cx);
   const std::string state(state::agent_status::busy_phrase(activity));
-  dialogs::confirm(::ConfirmRequest::with_detail(
+  dialogs::open_confirm(::ConfirmRequest::with_detail(
                        "Restart the agent?",
                        "The agent " + state + ". Restarting stops what it is doing and drops any pending prompt.",
                        "Restart"),

@@ -277,23 +277,23 @@ void Sidebar::confirm_delete_document(const records::DocumentEntry& entry, ui::W
   if (entry.kind == records::DocumentKind::Folder)
     if (const auto* list = docs::find_workspace_documents(lists_.document_groups, entry.workspace_id))
       inside = docs::count_items_inside(*list, entry.id);
-  dialogs::confirm(docs::describe_document_delete(entry, inside),
-                   on_sidebar(cx.weak_view(), [ws = entry.workspace_id, id = entry.id, entry](Sidebar& s, ui::Window& w,
-                                                                                             ui::Context<Sidebar>& scx) {
-                     // The deletion shows at once: the document and all below it leave the list,
-                     // and the page of one of them gives way to home, before the host answers
-                     // (its list, read again after the change, has the last word).
-                     if (auto* list = docs::find_workspace_documents(s.lists_.document_groups, ws)) {
-                       const auto gone = docs::collect_subtree_ids(tree::order_as_tree(*list), entry, *list);
-                       auto goes = [&](const std::string& d) { return std::ranges::find(gone, d) != gone.end(); };
-                       std::erase_if(*list, [&](const records::DocumentEntry& d) { return goes(d.id); });
-                       const auto* page = s.shown_ ? std::get_if<page_location::Document>(&*s.shown_) : nullptr;
-                       if (page && goes(page->id)) s.select_and_open_page(page_location::Home{}, false, scx);
-                       scx.notify();
-                     }
-                     s.delete_document(ws, id, w, scx);
-                   }),
-                   window);
+  dialogs::open_confirm(docs::describe_document_delete(entry, inside),
+                        on_sidebar(cx.weak_view(), [ws = entry.workspace_id, id = entry.id, entry](Sidebar& s, ui::Window& w,
+                                                                                                  ui::Context<Sidebar>& scx) {
+                          // The deletion shows at once: the document and all below it leave the list,
+                          // and the page of one of them gives way to home, before the host answers
+                          // (its list, read again after the change, has the last word).
+                          if (auto* list = docs::find_workspace_documents(s.lists_.document_groups, ws)) {
+                            const auto gone = docs::collect_subtree_ids(tree::order_as_tree(*list), entry, *list);
+                            auto goes = [&](const std::string& d) { return std::ranges::find(gone, d) != gone.end(); };
+                            std::erase_if(*list, [&](const records::DocumentEntry& d) { return goes(d.id); });
+                            const auto* page = s.shown_ ? std::get_if<page_location::Document>(&*s.shown_) : nullptr;
+                            if (page && goes(page->id)) s.select_and_open_page(page_location::Home{}, false, scx);
+                            scx.notify();
+                          }
+                          s.delete_document(ws, id, w, scx);
+                        }),
+                        window);
 }
 
 void Sidebar::prompt_rename_document(const records::DocumentEntry& entry, ui::Window& window, ui::Context<Sidebar>& cx) {

@@ -355,20 +355,20 @@ void SidebarRender::prompt_new_workspace(Sidebar& s, ui::Window& window, ui::Con
 
 void SidebarRender::confirm_delete_group(Sidebar&, std::string group_id, std::string name, ui::Window& window,
                                          ui::Context<Sidebar>& cx) {
-  dialogs::confirm({"Delete the group " + name + "?", "Its spaces stay, ungrouped.", "Delete group"},
-                        on_sidebar(cx.weak_view(), [group_id](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& scx) {
-                          s.delete_group(group_id, w, scx);
-                        }),
-                        window);
+  dialogs::open_confirm({"Delete the group " + name + "?", "Its spaces stay, ungrouped.", "Delete group"},
+                             on_sidebar(cx.weak_view(), [group_id](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& scx) {
+                               s.delete_group(group_id, w, scx);
+                             }),
+                             window);
 }
 
 void SidebarRender::confirm_remove_space(Sidebar&, const records::SpaceSummary& space, ui::Window& window,
                                          ui::Context<Sidebar>& cx) {
-  dialogs::confirm({"Remove " + space.name + " from the sidebar?", "Files on disk are not touched.", "Remove"},
-                        on_sidebar(cx.weak_view(), [id = space.id](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& scx) {
-                          s.remove_space(id, w, scx);
-                        }),
-                        window);
+  dialogs::open_confirm({"Remove " + space.name + " from the sidebar?", "Files on disk are not touched.", "Remove"},
+                             on_sidebar(cx.weak_view(), [id = space.id](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& scx) {
+                               s.remove_space(id, w, scx);
+                             }),
+                             window);
 }
 
 std::vector<menu::MenuEntry> SidebarRender::build_group_menu(Sidebar& s, const records::GroupListing& group,

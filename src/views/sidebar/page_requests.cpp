@@ -77,14 +77,14 @@ void Sidebar::delete_free_terminal(const records::FreeTerminal& terminal, ui::Wi
 void Sidebar::close_free_terminal_with_confirm(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!terminal.tool) return delete_free_terminal(terminal, window, cx);
   // Something runs in it: closing stops it, so ask first.
-  dialogs::confirm({"Close terminal " + free_terminal_label(terminal) + "?",
-                    *terminal.tool + " is running in it. Closing the terminal stops it.", "Close terminal"},
-                   [weak = cx.weak_view(), terminal](ui::Window& w, ui::App& app) {
-                     (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-                       s.delete_free_terminal(terminal, w, scx);
-                     });
-                   },
-                   window);
+  dialogs::open_confirm({"Close terminal " + free_terminal_label(terminal) + "?",
+                         *terminal.tool + " is running in it. Closing the terminal stops it.", "Close terminal"},
+                        [weak = cx.weak_view(), terminal](ui::Window& w, ui::App& app) {
+                          (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+                            s.delete_free_terminal(terminal, w, scx);
+                          });
+                        },
+                        window);
 }
 
 void Sidebar::give_free_terminal_space(std::string terminal_id, ui::Window& window, ui::Context<Sidebar>& cx) {

@@ -236,13 +236,13 @@ void RunPullsParts::confirm_running_action(Sidebar& s, run::RunningAction action
                                            ui::Context<Sidebar>& cx) {
   auto question = action.confirmation();
   if (!question) return start_running_action(s, std::move(action), window, cx);
-  dialogs::confirm(std::move(*question),
-                   [weak = cx.weak_view(), action = std::move(action)](ui::Window& w, ui::App& app) {
-                     (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                       start_running_action(sb, action, w, scx);
-                     });
-                   },
-                   window);
+  dialogs::open_confirm(std::move(*question),
+                        [weak = cx.weak_view(), action = std::move(action)](ui::Window& w, ui::App& app) {
+                          (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                            start_running_action(sb, action, w, scx);
+                          });
+                        },
+                        window);
 }
 
 void RunPullsParts::start_running_action(Sidebar& s, run::RunningAction action, ui::Window& window,

@@ -123,13 +123,13 @@ void Sidebar::confirm_delete_dashboard(const records::Dashboard& dashboard, ui::
                                        ui::Context<Sidebar>& cx) {
   auto request = ConfirmRequest::create(sidebar::studio::delete_dashboard_title(dashboard.title),
                                         sidebar::studio::kDeleteDashboardDetail, "Delete");
-  dialogs::confirm(std::move(request),
-                   [weak = cx.weak_view(), id = dashboard.id](ui::Window& w, ui::App& app) {
-                     (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-                       s.delete_dashboard(std::string(sidebar::studio::kDeleteDashboardFailure), id, w, scx);
-                     });
-                   },
-                   window);
+  dialogs::open_confirm(std::move(request),
+                        [weak = cx.weak_view(), id = dashboard.id](ui::Window& w, ui::App& app) {
+                          (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+                            s.delete_dashboard(std::string(sidebar::studio::kDeleteDashboardFailure), id, w, scx);
+                          });
+                        },
+                        window);
 }
 
 void Sidebar::delete_dashboard(std::string failure_title, std::string id, ui::Window& window, ui::Context<Sidebar>& cx) {

@@ -206,11 +206,11 @@ void IssuesPage::confirm_delete_view(const IssueView& view, ui::Window& window, 
   auto request = ConfirmRequest::create("Delete \u201c" + view.name + "\u201d?", "The view goes; its issues stay.",
                                         "Delete view");
   // The page is reached again once the dialog has closed: it may be gone by then.
-  dialogs::confirm(std::move(request),
-                   [weak = cx.weak_view(), id = view.id](ui::Window& w, ui::App& app) {
-                     (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.remove_saved_view(id, pcx); });
-                   },
-                   window);
+  dialogs::open_confirm(std::move(request),
+                        [weak = cx.weak_view(), id = view.id](ui::Window& w, ui::App& app) {
+                          (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.remove_saved_view(id, pcx); });
+                        },
+                        window);
 }
 
 void IssuesPage::remove_saved_view(const std::string& view_id, Cx& cx) {

@@ -229,7 +229,7 @@ void RunnersSettings::confirm_remove_runner(const records::RunnerSummary& runner
                   : "It is unregistered from " + runner.repo + " and its unit, work dir and files are deleted on " +
                         host.host.name + ". A job it runs is cancelled.";
   auto request = ::ConfirmRequest::with_detail("Remove " + runner.name + "?", std::move(detail), "Remove runner");
-  dialogs::confirm(
+  dialogs::open_confirm(
       std::move(request),
       [weak = cx.weak_view(), runner, unreachable](ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w, [&](RunnersSettings& r, Cx& rcx) {
@@ -255,7 +255,7 @@ void RunnersSettings::confirm_forget_host(const records::RunnerHostSummary& host
       "Its runners keep running there and stay registered on GitHub; this host stops managing them (ephemeral ones "
       "are not registered again).",
       "Forget host");
-  dialogs::confirm(
+  dialogs::open_confirm(
       std::move(request),
       [weak = cx.weak_view(), id = host.host.id, name = host.host.name](ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w, [&](RunnersSettings& r, Cx& rcx) { r.forget_host(id, name, rcx); });

@@ -106,7 +106,7 @@ void StudioConversationPage::confirm_restart(ui::Window& window, Cx& cx) {
     });
     return;
   }
-  dialogs::confirm(
+  dialogs::open_confirm(
       std::move(*question),
       [weak = cx.weak_view()](ui::Window& w, ui::App& app) {
         (void)weak.update(app, [&](StudioConversationPage& page, Cx& pcx) { page.open_as_chat(w, pcx); });

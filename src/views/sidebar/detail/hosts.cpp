@@ -153,7 +153,7 @@ void Sidebar::confirm_remove_host(std::string key, std::string name, bool hub, u
   std::string detail = hub ? "This computer's server forgets its token, for the web panel and the CLI too; pair "
                              "again to reach it."
                            : "This computer forgets its token; pair again to reach it.";
-  dialogs::confirm(
+  dialogs::open_confirm(
       {"Remove " + name + "?", std::move(detail), "Remove host"},
       [weak = cx.weak_view(), key](ui::Window& w, ui::App& app) {
         const bool current = host_session(app).host.key() == key;

@@ -337,12 +337,12 @@ void Sidebar::finish_copy_resume_command(const records::ConversationSummary& con
 void Sidebar::confirm_heavy_command_stop(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx) {
   auto question = sidebar::heavy_stop_question(command);
   const auto kind = question.kind;
-  dialogs::confirm({question.title, question.detail, question.confirm_label},
-                       [weak = cx.weak_view(), id = command.id, pid = command.pid, kind](ui::Window& w, ui::App& app) {
-                         (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-                           s.stop_heavy_command(id, pid, kind, w, scx);
-                         });
-                       }, window);
+  dialogs::open_confirm({question.title, question.detail, question.confirm_label},
+                            [weak = cx.weak_view(), id = command.id, pid = command.pid, kind](ui::Window& w, ui::App& app) {
+                              (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+                                s.stop_heavy_command(id, pid, kind, w, scx);
+                              });
+                            }, window);
 }
 
 void Sidebar::stop_heavy_command(std::string id, std::uint32_t pid, sidebar::HeavyStopKind kind, ui::Window& window,
@@ -416,12 +416,12 @@ void Sidebar::close_pane_with_confirm(const std::string& tab_id, const records::
   // asked, so a refused close does not bring it back.
   if (order::FileDrafts::is_dirty(cx.app(), pane.id)) {
     const auto unsaved = workbench::confirm_discard_unsaved("pane", pane.label);
-    dialogs::confirm({unsaved.title, unsaved.message, unsaved.confirm_label},
-                     [weak = cx.weak_view(), tab_id, pane_id = pane.id](ui::Window& w, ui::App& app) {
-                       order::FileDrafts::clear_pane(app, pane_id);
-                       (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.close_pane(tab_id, pane_id, w, scx); });
-                     },
-                     window);
+    dialogs::open_confirm({unsaved.title, unsaved.message, unsaved.confirm_label},
+                          [weak = cx.weak_view(), tab_id, pane_id = pane.id](ui::Window& w, ui::App& app) {
+                            order::FileDrafts::clear_pane(app, pane_id);
+                            (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.close_pane(tab_id, pane_id, w, scx); });
+                          },
+                          window);
     return;
   }
   auto warning = workbench::close_pane_warning(pane);
@@ -429,10 +429,10 @@ void Sidebar::close_pane_with_confirm(const std::string& tab_id, const records::
     close_pane(tab_id, pane.id, window, cx);
     return;
   }
-  dialogs::confirm({warning->title, warning->message, warning->confirm_label},
-                       [weak = cx.weak_view(), tab_id, pane_id = pane.id](ui::Window& w, ui::App& app) {
-                         (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.close_pane(tab_id, pane_id, w, scx); });
-                       }, window);
+  dialogs::open_confirm({warning->title, warning->message, warning->confirm_label},
+                            [weak = cx.weak_view(), tab_id, pane_id = pane.id](ui::Window& w, ui::App& app) {
+                              (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.close_pane(tab_id, pane_id, w, scx); });
+                            }, window);
 }
 
 void Sidebar::open_space_of_record(const records::ConversationSummary& conversation, ui::Context<Sidebar>& cx) {
