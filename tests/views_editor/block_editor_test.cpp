@@ -1927,3 +1927,52 @@ TEST(BlockEditorHostHooks, FetchBytesGathersEveryPieceAndARefusalNamesThePath) {
 }
 
 }  // namespace
+
+namespace {
+
+// The steps from the matcher's ranked positions to the menu's items: ranked order is kept, the
+// preferred workspace's records lead without reordering among themselves, and the mention list
+// stops at the editor's limit.
+TEST(SlashMenuSteps, RankedPositionsBecomeItemsInOrder) {
+  namespace sm = state::slash_menu;
+  std::vector<records::Mentionable> candidates;
+  for (int i = 0; i < 45; ++i)
+    candidates.push_back(mentionable("doc", "d" + std::to_string(i), std::nullopt, "Doc " + std::to_string(i),
+                                     i == 3 || i == 7 ? "w1" : "w2"));
+  std::vector<std::uint64_t> ranked;
+  for (int i = 44; i >= 0; --i) ranked.push_back(static_cast<std::uint64_t>(i));
+
+  auto [own, others] = sm::split_preferred_first(ranked, candidates, std::string("w1"));
+  EXPECT_EQ(own, (std::vector<std::uint64_t>{7, 3}));
+  EXPECT_EQ(others.size(), 43u);
+  EXPECT_EQ(others.front(), 44u);
+  auto [none, all] = sm::split_preferred_first(ranked, candidates, std::nullopt);
+  EXPECT_TRUE(none.empty());
+  EXPECT_EQ(all, ranked);
+
+  own.insert(own.end(), others.begin(), others.end());
+  const auto mentions = sm::take_mention_items(own, candidates, views::block_editor::kMentionLimit);
+  ASSERT_EQ(mentions.size(), 40u);
+  EXPECT_EQ(mentions[0].mention.id, "d7");
+  EXPECT_EQ(mentions[1].mention.id, "d3");
+  EXPECT_EQ(mentions[2].mention.id, "d44");
+
+  const auto languages = sm::make_language_items({0, 7}, views::block_editor::code_languages());
+  ASSERT_EQ(languages.size(), 2u);
+  EXPECT_EQ(languages[0].id, "");
+  EXPECT_EQ(languages[0].title, "Plain text");
+  EXPECT_EQ(languages[1].title, "Rust");
+
+  const auto entries = sm::entries();
+  const auto choices = sm::clone_block_choices({2, 0}, entries);
+  ASSERT_EQ(choices.size(), 2u);
+  EXPECT_EQ(choices[0].entry.id, entries[2].id);
+  EXPECT_EQ(choices[1].entry.id, entries[0].id);
+
+  // Nothing matched: no items in any mode.
+  EXPECT_TRUE(sm::make_language_items({}, views::block_editor::code_languages()).empty());
+  EXPECT_TRUE(sm::clone_block_choices({}, entries).empty());
+  EXPECT_TRUE(sm::take_mention_items({}, candidates, views::block_editor::kMentionLimit).empty());
+}
+
+}  // namespace

@@ -77,6 +77,79 @@ const std::vector<LabeledText>& code_languages() {
   return rows;
 }
 
+}  // namespace views::block_editor
+
+namespace state::slash_menu {
+
+std::vector<SlashMenuItem> make_language_items(const std::vector<std::uint64_t>& ranked,
+                                               const std::vector<views::block_editor::LabeledText>& languages) {
+  std::vector<SlashMenuItem> out;
+  out.reserve(ranked.size());
+  for (const std::uint64_t i : ranked) {
+    SlashMenuItem it;
+    it.kind = SlashMenuItem::Kind::Language;
+    it.id = std::string(languages[i].id);
+    it.glyph = "</>";
+    it.title = std::string(languages[i].label);
+    it.hint = it.id;
+    out.push_back(std::move(it));
+  }
+  return out;
+}
+
+std::vector<SlashMenuItem> clone_block_choices(const std::vector<std::uint64_t>& ranked,
+                                               const std::vector<SlashEntry>& choices) {
+  std::vector<SlashMenuItem> out;
+  out.reserve(ranked.size());
+  for (const std::uint64_t i : ranked) {
+    const SlashEntry& e = choices[i];
+    SlashMenuItem it;
+    it.kind = SlashMenuItem::Kind::Entry;
+    it.entry = e;
+    it.glyph = e.symbol;
+    it.title = e.title;
+    it.detail = e.subtitle;
+    it.hint = e.hint;
+    it.group = e.group;
+    out.push_back(std::move(it));
+  }
+  return out;
+}
+
+std::pair<std::vector<std::uint64_t>, std::vector<std::uint64_t>> split_preferred_first(
+    const std::vector<std::uint64_t>& ranked, const std::vector<records::Mentionable>& candidates,
+    const std::optional<std::string>& preferred) {
+  std::pair<std::vector<std::uint64_t>, std::vector<std::uint64_t>> out;
+  for (const std::uint64_t i : ranked)
+    (preferred && candidates[i].workspace_id == *preferred ? out.first : out.second).push_back(i);
+  return out;
+}
+
+std::vector<SlashMenuItem> take_mention_items(std::vector<std::uint64_t> positions,
+                                              const std::vector<records::Mentionable>& candidates, std::size_t limit) {
+  if (positions.size() > limit) positions.resize(limit);
+  std::vector<SlashMenuItem> out;
+  out.reserve(positions.size());
+  for (const std::uint64_t i : positions) {
+    const auto& m = candidates[i];
+    SlashMenuItem it;
+    it.kind = SlashMenuItem::Kind::Mention;
+    it.mention = m;
+    it.glyph = m.kind == "issue" ? "\u25ce" : "\u25a4";
+    it.title = m.identifier ? *m.identifier + "  " + m.title : m.title;
+    std::vector<std::string> detail;
+    if (m.path && !m.path->empty()) detail.push_back(*m.path);
+    if (!m.workspace_name.empty()) detail.push_back(m.workspace_name);
+    for (std::size_t k = 0; k < detail.size(); ++k) it.detail += (k ? " \u00b7 " : "") + detail[k];
+    out.push_back(std::move(it));
+  }
+  return out;
+}
+
+}  // namespace state::slash_menu
+
+namespace views::block_editor {
+
 const std::vector<DiagramTemplate>& diagram_templates() {
   static const std::vector<DiagramTemplate> rows = {
       {"flowchart", "Flowchart", "flowchart LR\n  A[Start] --> B{Decide}\n  B -->|Yes| C[Do it]\n  B -->|No| D[Skip]"},
@@ -640,45 +713,25 @@ std::vector<SlashMenuItem> BlockEditor::build_menu_items(ui::App&) const {
     case SlashMenuMode::Root: {
       // The writing assistant is offered only where the owner gave the editor one.
       std::vector<state::slash_menu::SlashEntry> entries = drop_ai_slash_entry(state::slash_menu::entries());
-      auto item = [](const state::slash_menu::SlashEntry& e, std::string group) {
-        SlashMenuItem it;
-        it.kind = SlashMenuItem::Kind::Entry;
-        it.entry = e;
-        it.glyph = e.symbol;
-        it.title = e.title;
-        it.detail = e.subtitle;
-        it.hint = e.hint;
-        it.group = std::move(group);
-        return it;
-      };
       if (query.empty()) {
-        std::size_t added = 0;
+        std::vector<std::uint64_t> recent_found;
         for (const auto& id : recent) {
-          if (added == 3) break;
+          if (recent_found.size() == 3) break;
           const auto it = std::ranges::find_if(entries, [&](const auto& e) { return e.id == id; });
-          if (it == entries.end()) continue;
-          out.push_back(item(*it, "Recent"));
-          ++added;
+          if (it != entries.end()) recent_found.push_back(static_cast<std::uint64_t>(it - entries.begin()));
         }
-        for (const auto& e : entries) out.push_back(item(e, e.group));
+        out = state::slash_menu::clone_block_choices(recent_found, entries);
+        for (auto& it : out) it.group = "Recent";
+        std::vector<std::uint64_t> all(entries.size());
+        for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+        for (auto& it : state::slash_menu::clone_block_choices(all, entries)) out.push_back(std::move(it));
         return out;
       }
-      for (std::uint64_t i : state::slash_menu::search_entries(entries, query, recent))
-        out.push_back(item(entries[i], entries[i].group));
-      return out;
+      return state::slash_menu::clone_block_choices(state::slash_menu::search_entries(entries, query, recent), entries);
     }
-    case SlashMenuMode::CodeLanguage: {
-      for (const std::uint64_t i : state::slash_menu::search_languages(language_rows(), query, recent)) {
-        SlashMenuItem it;
-        it.kind = SlashMenuItem::Kind::Language;
-        it.id = std::string(code_languages()[i].id);
-        it.glyph = "</>";
-        it.title = std::string(code_languages()[i].label);
-        it.hint = it.id;
-        out.push_back(std::move(it));
-      }
-      return out;
-    }
+    case SlashMenuMode::CodeLanguage:
+      return state::slash_menu::make_language_items(state::slash_menu::search_languages(language_rows(), query, recent),
+                                                    code_languages());
     case SlashMenuMode::Diagram: {
       for (const std::uint64_t i : state::slash_menu::search_diagrams(diagram_rows(), query, recent)) {
         SlashMenuItem it;
@@ -722,24 +775,9 @@ std::vector<SlashMenuItem> BlockEditor::build_menu_items(ui::App&) const {
       std::vector<std::uint64_t> ranked;
       for (const std::uint64_t k : state::slash_menu::search_records(keys, labels, query, recent))
         ranked.push_back(offered[k]);
-      if (workspace_id_)
-        std::stable_partition(ranked.begin(), ranked.end(),
-                              [&](std::uint64_t i) { return mentionables_[i].workspace_id == *workspace_id_; });
-      for (const std::uint64_t i : ranked) {
-        if (out.size() == 40) break;
-        const auto& m = mentionables_[i];
-        SlashMenuItem it;
-        it.kind = SlashMenuItem::Kind::Mention;
-        it.mention = m;
-        it.glyph = m.kind == "issue" ? "\u25ce" : "\u25a4";
-        it.title = m.identifier ? *m.identifier + "  " + m.title : m.title;
-        std::vector<std::string> detail;
-        if (m.path && !m.path->empty()) detail.push_back(*m.path);
-        if (!m.workspace_name.empty()) detail.push_back(m.workspace_name);
-        for (std::size_t k = 0; k < detail.size(); ++k) it.detail += (k ? " \u00b7 " : "") + detail[k];
-        out.push_back(std::move(it));
-      }
-      return out;
+      auto [own, others] = state::slash_menu::split_preferred_first(ranked, mentionables_, workspace_id_);
+      own.insert(own.end(), others.begin(), others.end());
+      return state::slash_menu::take_mention_items(std::move(own), mentionables_, kMentionLimit);
     }
     default: return out;
   }
