@@ -457,7 +457,23 @@ std::string with_clock(const std::string& ago, const std::string& clock) {
 
 void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& message, ui::Window& window) {
   // The dialog draws from its own copies: a later refresh of the inbox leaves it as it opened.
-  ui::kit::open_dialog(window, [waiting = WaitingMessage{entry, message}](ui::kit::Dialog& d, ui::Window&, ui::App& app) {
+  ui::kit::open_dialog(window, [waiting = WaitingMessage{entry, message}](ui::kit::Dialog& d, ui::Window& w, ui::App& app) {
+    render_waiting_message_dialog(waiting, d, w, app);
+  });
+}
+
+void discard_waiting_message(const WaitingMessage& waiting, ui::Window& window, ui::App& app) {
+  spawn_discard_message(app, waiting.entry.id, waiting.message.id);
+  ui::kit::close_dialog(window);
+}
+
+void deliver_waiting_entry(const WaitingMessage& waiting, ui::Window& window, ui::App& app) {
+  spawn_deliver(app, waiting.entry.id);
+  ui::kit::close_dialog(window);
+}
+
+void render_waiting_message_dialog(const WaitingMessage& waiting, ui::kit::Dialog& d, ui::Window& window, ui::App& app) {
+  {
     const InboxEntry& entry = waiting.entry;
     const InboxMessage& message = waiting.message;
     const blocks::Look look(app);
@@ -527,9 +543,12 @@ void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& me
                      .child(render_party_chip(app, "recipient", recipient_party.tool, recipient_party,
                                               first_inbox_target({entry.pane_id, entry.conversation_id, entry.tab_id}),
                                               entry.conversation_id));
+    // Kept by the window under its own key, so the box keeps its place across frames.
+    const auto& scroll = window.element_state<ui::ScrollHandle>("waiting-message-scroll-" + message.id);
     auto box = ui::div()
                    .id("waiting-message-" + message.id)
                    .overflow_y_scroll()
+                   .track_scroll(scroll)
                    .max_h(look.px(320))
                    .border_1()
                    .border_color(blocks::hsla(c.line()))
@@ -540,10 +559,7 @@ void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& me
                    .child(forge_text::render_forge_text(app, "waiting-text-" + message.id, message.text));
     d.content.push_back(ui::div().flex_col().gap(look.px(12)).child(std::move(route)).child(std::move(box)));
     auto deliver = ui::kit::button("waiting-deliver", "Deliver now").primary().on_click(
-        [id = entry.id](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
-          spawn_deliver(app, id);
-          ui::kit::close_dialog(w);
-        });
+        [waiting](const ui::ClickEvent&, ui::Window& w, ui::App& a) { deliver_waiting_entry(waiting, w, a); });
     if (entry.draft) deliver = std::move(deliver).tooltip("Types it into your draft");
     d.footer = ui::div()
                    .w_full()
@@ -562,14 +578,11 @@ void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& me
                               .child(ui::text(state::held_messages::describe_delivery(
                                   entry.delivery, entry.resets_at, static_cast<double>(now_ms) / 1000.0))))
                    .child(ui::kit::button("waiting-discard", "Discard").ghost().on_click(
-                       [id = entry.id, m = message.id](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
-                         spawn_discard_message(app, id, m);
-                         ui::kit::close_dialog(w);
-                       }))
+                       [waiting](const ui::ClickEvent&, ui::Window& w, ui::App& a) { discard_waiting_message(waiting, w, a); }))
                    .child(ui::kit::button("waiting-close", "Close").ghost().on_click(
                        [](const ui::ClickEvent&, ui::Window& w, ui::App&) { ui::kit::close_dialog(w); }))
                    .child(std::move(deliver));
-  });
+  }
 }
 
 }  // namespace views::inbox_badge

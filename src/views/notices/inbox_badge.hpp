@@ -14,6 +14,10 @@
 #include "ui/ui.hpp"
 #include "views/menu/entries.hpp"
 
+namespace ui::kit {
+struct Dialog;
+}
+
 // The messages the host holds for an agent until it can take them: the UI thread's copy of the
 // host's inbox with the tab of every pane, conversation or tab it names, the loop that keeps it
 // current, the badge a row shows for its agent's waiting messages, the held-message dialog, and
@@ -158,6 +162,13 @@ struct WaitingMessage {
 // The dialog of one held message (its entry's id and the message's), with Discard, Close and
 // Deliver now.
 void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& message, ui::Window& window);
+// What the dialog shows at every frame: the snapshot, with its place in the queue, the parties and
+// the waiting explanation worked out again from the live inbox copy and the clock.
+void render_waiting_message_dialog(const WaitingMessage& waiting, ui::kit::Dialog& dialog, ui::Window& window,
+                                   ui::App& app);
+// The two buttons that ask the host: each closes the dialog at once; the request runs meanwhile.
+void discard_waiting_message(const WaitingMessage& waiting, ui::Window& window, ui::App& app);
+void deliver_waiting_entry(const WaitingMessage& waiting, ui::Window& window, ui::App& app);
 
 }  // namespace views::inbox_badge
 
