@@ -44,6 +44,21 @@ const sc::PlacedCard& placed(const sc::CanvasLayout& layout, const std::string& 
   return *it;
 }
 
+// Every card showing the conversation is marked, however deep; marking it again changes nothing.
+TEST(CanvasFree, MarkingAConversationSeenReachesEveryCardShowingIt) {
+  auto cards = tree();
+  cards[0].children[0].conversation_id = "c1";
+  cards[0].children[0].children[0].conversation_id = "c1";
+  cards[0].children[1].conversation_id = "c2";
+  EXPECT_TRUE(cards[0].mark_seen("c1"));
+  EXPECT_TRUE(cards[0].children[0].seen);
+  EXPECT_TRUE(cards[0].children[0].children[0].seen);
+  EXPECT_FALSE(cards[0].children[1].seen);
+  EXPECT_FALSE(cards[0].seen);
+  EXPECT_FALSE(cards[0].mark_seen("c1")) << "already seen everywhere";
+  EXPECT_FALSE(cards[0].mark_seen("gone"));
+}
+
 TEST(CanvasFree, ADraggedCardTakesTheCardsBelowItAlong) {
   const auto parents = map_card_parents(tree());
   EXPECT_EQ(parents.at("pane:a1"), "tab:a");

@@ -105,6 +105,14 @@ TEST(IconPickerRules, AnUploadGoesAsAnIconFileWhateverThePictureWas) {
   }
 }
 
+// The colour field is flagged only for a text that is neither empty nor a hex colour.
+TEST(IconPickerRules, WhichColourTextsAreFlagged) {
+  for (const auto& [text, invalid] : std::vector<std::pair<std::string_view, bool>>{
+           {"#abc", false}, {"##a1b2c3", false}, {"  3b82f6  ", false}, {"", false}, {"   ", false},
+           {"#12345", true}, {"xyz", true}, {"#ggg", true}})
+    EXPECT_EQ(Picker::colour_text_is_invalid(text), invalid) << "'" << text << "'";
+}
+
 TEST(IconPickerRules, TheCustomIconsBodyAndTheOwnersPathWord) {
   using records::IconShape;
   namespace shape = records::icon_shape;

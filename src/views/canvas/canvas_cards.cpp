@@ -127,13 +127,7 @@ void AgentCanvas::mark_card_seen(const std::string& card_id, Cx& cx) {
   auto it = std::find_if(conversations_.begin(), conversations_.end(), [&](const auto& c) { return c.id == *conversation_id; });
   if (it == conversations_.end() || it->seen || !records::conversation_done(*it)) return;
   it->seen = true;
-  auto mark = [&](auto& self, std::vector<sc::CanvasCard>& cards) -> void {
-    for (auto& c : cards) {
-      if (c.conversation_id == conversation_id) c.seen = true;
-      self(self, c.children);
-    }
-  };
-  mark(mark, cards_);
+  for (auto& card : cards_) (void)card.mark_seen(*conversation_id);
   // The host keeps the mark for the other windows; when it cannot, the next list it sends shows the
   // agent unseen again, which is all that is lost.
   views::tasks::start_app_task(

@@ -240,8 +240,8 @@ Picker::Picker(EntityIcon target, Cx& cx) : target_(std::move(target)) {
   subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
       colour_input_, [](Picker& p, ui::View<ui::kit::InputState>& in, const ui::kit::InputChangeEvent&, Cx& pcx) {
         const std::string text = trimmed(in.read(pcx.app()).text());
-        if (text.empty()) p.set_value_and_default_icon(std::nullopt);
-        else if (auto hex = theme::normalize_hex_color(text)) p.set_color(*hex);
+        if (text.empty()) p.set_colour(std::nullopt);
+        else if (auto hex = theme::normalize_hex_color(text)) p.set_colour(*hex);
         pcx.notify();
       }));
   subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
@@ -299,9 +299,9 @@ bool Picker::choice_takes_colour() const {
   return false;
 }
 
-bool Picker::colour_input_is_invalid(const ui::App& app) const {
-  const std::string text = trimmed(colour_input_.read(app).text());
-  return !text.empty() && !theme::normalize_hex_color(text);
+bool Picker::colour_text_is_invalid(std::string_view text) {
+  const std::string t = trimmed(text);
+  return !t.empty() && !theme::normalize_hex_color(t);
 }
 
 std::optional<IconChange> Picker::change() const {
@@ -340,7 +340,7 @@ void Picker::choose_icon_fill(std::size_t index, Cx& cx) {
   cx.notify();
 }
 
-void Picker::set_value_and_default_icon(std::optional<std::string> colour) {
+void Picker::set_colour(std::optional<std::string> colour) {
   // A colour on an automatic icon that is not a picture: the kind's own shape in that colour.
   if (colour && std::holds_alternative<IconChoice::Automatic>(choice_.value)) {
     const auto& a = target_.appearance;
@@ -352,7 +352,7 @@ void Picker::set_value_and_default_icon(std::optional<std::string> colour) {
 }
 
 void Picker::choose_value(std::optional<std::string> colour, Cx& cx) {
-  set_value_and_default_icon(std::move(colour));
+  set_colour(std::move(colour));
   cx.notify();
 }
 
@@ -377,7 +377,7 @@ void Picker::on_colour_swatch_click(std::optional<std::string> colour, ui::Windo
 
 void Picker::save(ui::Window& window, Cx& cx) {
   auto change = this->change();
-  if (colour_input_is_invalid(cx.app()) && choice_takes_colour()) return;
+  if (colour_text_is_invalid(colour_input_.read(cx.app()).text()) && choice_takes_colour()) return;
   if (busy_) return;
   if (!change) return ui::kit::close_dialog(window);
   start_save(std::move(*change), window, cx);
@@ -757,7 +757,7 @@ ui::AnyElement Picker::render_colour_rows(Cx& cx) {
 }
 
 ui::AnyElement Picker::render_footer(Cx& cx) {
-  const bool invalid = colour_input_is_invalid(cx.app()) && choice_takes_colour();
+  const bool invalid = colour_text_is_invalid(colour_input_.read(cx.app()).text()) && choice_takes_colour();
   auto row = ui::div().w_full().flex_row().items_center().gap(ui::rems(0.5f));
   if (has_custom())
     row = std::move(row).child(ui::kit::button("icon-reset", "Reset to automatic")
@@ -793,7 +793,7 @@ ui::AnyElement Picker::render(ui::Window&, Cx& cx) {
   if (message_)
     body = std::move(body).child(ui::div().id("icon-message").text_size(look.px(12)).text_color(hsla(c.danger())).child(
         ui::text(*message_)));
-  const bool invalid = colour_input_is_invalid(cx.app());
+  const bool invalid = colour_text_is_invalid(colour_input_.read(cx.app()).text());
   if (auto_picture())
     body = std::move(body).child(small_text(look, "A colour tints icons and initials; pick one to colour it.", c.fg_faint()));
   else if (!choice_takes_colour())

@@ -116,7 +116,8 @@ class Picker {
   bool auto_picture() const;
   // Icons and initials take a colour; emoji and pictures keep their own.
   bool choice_takes_colour() const;
-  bool colour_input_is_invalid(const ui::App& app) const;
+  // The colour field's text, trimmed: empty is no colour; anything else must read as a hex colour.
+  static bool colour_text_is_invalid(std::string_view text);
   bool has_custom() const;
   // The change a save sends for the choice as it is; none: nothing to change.
   std::optional<IconChange> change() const;
@@ -132,8 +133,7 @@ class Picker {
   void choose_value(std::optional<std::string> colour, ui::Context<Picker>& cx);
   // Stores the colour; a colour given while the choice is automatic (and not a picture) makes the
   // kind's own icon the explicit choice first.
-  void set_value_and_default_icon(std::optional<std::string> colour);
-  void set_color(std::string hex) { set_value_and_default_icon(std::move(hex)); }
+  void set_colour(std::optional<std::string> colour);
   // The clicks of the tab buttons, the fill options and the swatches. A fill or swatch click is
   // declined while the choice takes no colour; a swatch's colour becomes the colour field's
   // whole text (empty for the swatch without one).

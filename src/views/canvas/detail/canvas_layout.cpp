@@ -44,6 +44,16 @@ std::string counted(std::size_t n, std::string_view noun) {
 
 std::string text_before_colon(const std::string& text) { return text.substr(0, text.find(':')); }
 
+bool CanvasCard::mark_seen(const std::string& id) {
+  bool changed = false;
+  if (conversation_id == id && !seen) {
+    seen = true;
+    changed = true;
+  }
+  for (auto& child : children) changed = child.mark_seen(id) || changed;
+  return changed;
+}
+
 CanvasCard make_pane_card(const std::string& space_id, const records::TabSummary& tab, const records::PaneSummary& pane,
                           const ConversationsById& conversations, std::string id, std::uint8_t kind) {
   CanvasCard card;

@@ -60,6 +60,10 @@ struct CanvasCard {
   // Set by the canvas for a card it draws at another size than the simple one (canvas units).
   std::optional<std::pair<float, float>> size;
   bool operator==(const CanvasCard&) const = default;
+
+  // Marks this card and every card below it that shows `conversation_id` and is not seen yet;
+  // true when any of them changed.
+  bool mark_seen(const std::string& conversation_id);
 };
 
 using ConversationsById = std::unordered_map<std::string, const records::ConversationSummary*>;
