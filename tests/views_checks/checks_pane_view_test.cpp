@@ -302,7 +302,7 @@ TEST(ChecksPaneView, SidewaysWheelMovesTheLogLinesOnly) {
   ASSERT_NE(id, std::string::npos);
   checks.replace(id, 9, "\"id\":901,");
   h.host.set_records("checks", checks);
-  o.view.update(h.app(), [](Pane& p, ui::Context<Pane>& cx) { p.load(cx); });
+  o.view.update(h.app(), [](Pane& p, ui::Context<Pane>& cx) { p.refresh(cx); });
   ASSERT_TRUE(h.run_until([&] { return o.pane().state().selected_run == 901u; }));
   EXPECT_EQ(o.pane().log_scroll_x(), 0.0f);
 }

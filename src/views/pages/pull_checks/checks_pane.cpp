@@ -218,10 +218,10 @@ ChecksPane::ChecksPane(api::client::Client client, std::string space_id, std::ui
   state_.space_id = std::move(space_id);
   state_.number = number;
   poll_task_ = checks::start_checks_polling(cx, client_);
-  load(cx);
+  refresh(cx);
 }
 
-void ChecksPane::load(Cx& cx) { checks::refresh_checks(*this, cx, client_); }
+void ChecksPane::refresh(Cx& cx) { checks::refresh_checks(*this, cx, client_); }
 
 void ChecksPane::checks_moved_to_top() {
   *log_scroll_x_ = 0;
@@ -260,7 +260,7 @@ void ChecksPane::select_tree_run(std::uint64_t run, Cx& cx) {
 
 void ChecksPane::select_tree_job(std::uint64_t run, std::uint64_t job, Cx& cx) {
   checks::note_moved(*this, checks::reveal_job(state_, run, job));
-  rebuild_log_rows();
+  rebuild_rows();
   if (auto row = row_of_job_header(job)) scroll_rows_to(*row);
   cx.notify();
 }
@@ -296,7 +296,7 @@ const state::pull_checks::LoweredLog* ChecksPane::lowered_log(std::uint64_t job)
   return entry.text.get();
 }
 
-void ChecksPane::next_match(Cx& cx) {
+void ChecksPane::next_log_match(Cx& cx) {
   const records::CheckWorkflowRun* run = state_.selected();
   if (!run) return;
   const RunMatches& found = matches();
@@ -306,7 +306,7 @@ void ChecksPane::next_match(Cx& cx) {
   const auto [job, step, line] = found.all[next];
   state_.job_expanded[job] = true;
   state_.step_expanded[{job, step}] = true;
-  rebuild_log_rows();
+  rebuild_rows();
   if (auto row = row_of_line(job, step, line)) scroll_rows_to(*row >= 4 ? *row - 4 : 0);
   cx.notify();
 }
@@ -383,7 +383,7 @@ ChecksPane::RowsKey ChecksPane::rows_key() {
   return key;
 }
 
-bool ChecksPane::rebuild_log_rows() {
+bool ChecksPane::rebuild_rows() {
   RowsKey key = rows_key();
   if (built_rows_key_ == key) return false;
   const records::CheckWorkflowRun* run = state_.selected();
@@ -522,7 +522,7 @@ ui::AnyElement ChecksPane::render(ui::Window& window, Cx& cx) {
         cx.app(), "pr-checks-empty", view.supported ? "No checks ran on this commit." : "This merge request has no pipeline.")));
   if (state_.selected()) {
     fetch_open_job_logs(cx);
-    bool again = rebuild_log_rows();
+    bool again = rebuild_rows();
     again = apply_reveal() || again;
     if (again) window.request_animation_frame();
   }
@@ -718,7 +718,7 @@ ui::AnyElement ChecksPane::render_run_header(const records::ChecksView& view, co
         }));
     search_subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
         input, [](ChecksPane& p, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&, Cx& pcx) {
-          p.next_match(pcx);
+          p.next_log_match(pcx);
         }));
     search_input_ = input;
   }

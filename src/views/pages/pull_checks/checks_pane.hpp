@@ -63,7 +63,7 @@ class ChecksPane {
   ui::AnyElement render(ui::Window& window, ui::Context<ChecksPane>& cx);
 
   // ---- operations (also what the rows' clicks call) ----
-  void load(ui::Context<ChecksPane>& cx);
+  void refresh(ui::Context<ChecksPane>& cx);
   // Stores the selection to show and applies it once checks are there.
   void show_selection(std::optional<ChecksSelection> selection, ui::Context<ChecksPane>& cx);
   void select_pending_job(ui::Context<ChecksPane>& cx);
@@ -74,9 +74,9 @@ class ChecksPane {
   void select_tree_job(std::uint64_t run, std::uint64_t job, ui::Context<ChecksPane>& cx);
   void rerun_failed(std::uint64_t run, ui::Context<ChecksPane>& cx);
   void set_search_query(std::string query, ui::Context<ChecksPane>& cx);
-  void next_match(ui::Context<ChecksPane>& cx);
+  void next_log_match(ui::Context<ChecksPane>& cx);
   // Rebuilds the run view's rows when what they show changed; true when they did.
-  bool rebuild_log_rows();
+  bool rebuild_rows();
 
   // ---- for the pane's tasks ----
   tasks::checks::ChecksPaneState& checks_pane() { return state_; }
