@@ -720,7 +720,7 @@ struct PanelRender {
   }
 
   ui::AnyElement last_action_block(const FocusedSubject& s) {
-    auto card = command_card(s);
+    auto card = render_command_card(s);
     auto header = ui::div()
                       .flex_row()
                       .h(px(24))
@@ -761,13 +761,13 @@ struct PanelRender {
         .child(ui::div().flex_col().gap(px(10)).child(std::move(body)));
   }
 
-  std::optional<ui::AnyElement> command_card(const FocusedSubject& s) {
+  std::optional<ui::AnyElement> render_command_card(const FocusedSubject& s) {
     namespace vc = state::vasdel_command;
     auto action = vc::describe_agent_command(s.last_action, s.command);
     if (!action) return std::nullopt;
     vc::ActionContext context;
     auto from_cache = [](const std::map<std::string, Cached<std::string>>& cache, const std::string& id) -> vc::NameState {
-      if (vc::variable_reference(id)) return vc::Missing{};
+      if (vc::shell_variable_name(id)) return vc::Missing{};
       auto it = cache.find(id);
       if (it == cache.end() || it->second.state == Cached<std::string>::State::Failed) return vc::Missing{};
       if (it->second.state == Cached<std::string>::State::Loading) return vc::Pending{};
@@ -801,7 +801,7 @@ struct PanelRender {
         },
         *action);
     if (tab_id && !tab_id->empty()) context.target_name = from_cache(p.tab_cache_, *tab_id);
-    const auto parts = vc::phrase_action(*action, context);
+    const auto parts = vc::build_phrase(*action, context);
     auto sentence = ui::div()
                         .id("vasdel-sentence")
                         .flex_1()
@@ -902,7 +902,7 @@ struct PanelRender {
                     .flex_col()
                     .gap(px(8))
                     .child(ui::div().flex_row().items_start().gap(px(8)).child(std::move(picture)).child(std::move(sentence)));
-    if (auto body = vc::action_body(*action)) {
+    if (auto body = vc::command_quote(*action)) {
       const bool open = p.prefs_.quote_open;
       auto quote = ui::div().flex_col().gap(px(6)).child(section_header(
           "vasdel-quote", body->first, open, std::nullopt,
