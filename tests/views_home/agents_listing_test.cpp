@@ -157,6 +157,27 @@ TEST(AgentParents, CreatorThenParentTabAndNeverItselfOrUnlisted) {
   }
 }
 
+// A tab's agent row: its conversations in order, then the view's extra pairs, the later one winning.
+TEST(AgentTree, MapsTabsToTheirLastNamedRow) {
+  const auto conversation = [](std::string id, std::optional<std::string> tab) {
+    records::ConversationSummary c;
+    c.id = std::move(id);
+    if (tab) {
+      records::ConversationTab t;
+      t.id = std::move(*tab);
+      c.tab = std::move(t);
+    }
+    return c;
+  };
+  const auto c1 = conversation("c1", "t1"), c2 = conversation("c2", "t1"), c3 = conversation("c3", std::nullopt),
+             c4 = conversation("c4", "t2");
+  const std::vector<const records::ConversationSummary*> conversations{&c1, &c2, &c3, &c4};
+  const std::vector<std::pair<std::string, std::string>> shells{{"t2", "p1"}, {"t3", "p2"}, {"t3", "p3"}};
+  EXPECT_EQ(state::agent_tree::map_tabs_to_conversations(conversations, shells),
+            (std::unordered_map<std::string, std::string>{{"t1", "c2"}, {"t2", "p1"}, {"t3", "p3"}}));
+  EXPECT_TRUE(state::agent_tree::map_tabs_to_conversations({}, {}).empty());
+}
+
 TEST(AgentColumns, EightColumnsWithoutWorkspaceNineWith) {
   const auto own = listing::agent_columns(false);
   ASSERT_EQ(own.size(), 8u);

@@ -116,7 +116,7 @@ TEST(PullRows, GroupLabelSpaceAndWorkspace) {
 
   listing::PullRowPlaces p;
   p.top_of = {{"ws1-api", "ws1-api"}, {"ws1-api-login", "ws1-api"}, {"ws1-site", "ws1-site"}, {"ws1-brain", "ws1-brain"}};
-  listing::map_space_repository_names(listed, p.label_of);
+  listing::extend_label_map(listed, p.label_of);
   p.workspace_of = {{"ws1-api", "ws1"}, {"ws1-site", "ws-gone"}};
   const std::unordered_map<std::string, std::string> names = {{"ws1", "Acme"}};
 
@@ -575,10 +575,18 @@ TEST(ConversationLabel, ByTheTabsLabelSourceElseTheTitle) {
     conversation.title = c.title;
     conversation.tab = c.tab;
     EXPECT_EQ(views::pages::listing::conversation_label(conversation), c.label);
-    // A process started by that agent names it the same way, in its chip, menu and details.
+    // A process started by that agent names it the same way, in its chip, menu and details; one
+    // started by an agent not listed, or by none, is not labelled.
     conversation.id = "c9";
-    EXPECT_EQ(listing::find_agent_label(process_row({}, "c9", true), {conversation}), c.label);
-    EXPECT_EQ(listing::find_agent_label(process_row({}, "c8", true), {conversation}), std::nullopt);
+    auto by_c9 = process_row({}, "c9", true), by_c8 = process_row({}, "c8", true), by_none = process_row({}, "c9", true);
+    by_c9.key = "k9";
+    by_c8.key = "k8";
+    by_none.key = "k0";
+    by_none.agent.reset();
+    const std::vector<listing::ProcessRow> rows{by_c9, by_c8, by_none};
+    const std::vector<records::ConversationSummary> known{conversation};
+    EXPECT_EQ(listing::ListingPage::label_conversation_items(rows, known),
+              (std::unordered_map<std::string, std::string>{{"k9", c.label}}));
   }
 }
 

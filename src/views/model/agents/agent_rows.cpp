@@ -21,6 +21,17 @@ std::optional<std::string> find_parent_agent(const std::string& own_id, const st
   return candidate;
 }
 
+std::unordered_map<std::string, std::string> map_tabs_to_conversations(
+    std::span<const records::ConversationSummary* const> conversations,
+    std::span<const std::pair<std::string, std::string>> extra) {
+  std::unordered_map<std::string, std::string> out;
+  out.reserve(conversations.size() + extra.size());
+  for (const auto* c : conversations)
+    if (c->tab) out.insert_or_assign(c->tab->id, c->id);
+  for (const auto& [tab, row] : extra) out.insert_or_assign(tab, row);
+  return out;
+}
+
 }  // namespace state::agent_tree
 
 namespace state::agent_status {

@@ -123,8 +123,8 @@ void AgentsKanban::rebuild_board(Cx& cx) {
       }
     }
   }
-  row_motion::record_row_changes(motion_, flashes, {}, core::now());
-  if (row_motion::next_expiry(motion_)) motion_task_ = tasks::board::run_motion_timer(cx);
+  row_motion::record_row_changes(row_motion_, flashes, {}, core::now());
+  if (row_motion::next_expiry(row_motion_)) motion_clock_ = tasks::board::run_motion_timer(cx);
   cx.notify();
 }
 

@@ -138,7 +138,7 @@ class AgentsKanban {
 
   // What the tasks of `board_tasks.hpp` fill and clock.
   tasks::board::BoardSettings& board_settings() { return settings_; }
-  order::row_motion::RowMotion& row_motion() { return motion_; }
+  order::row_motion::RowMotion& row_motion() { return row_motion_; }
 
   const std::vector<ab::BoardColumnCards>& columns() const { return columns_; }
   const std::vector<ab::BoardAgent>& agents() const { return agents_; }
@@ -174,9 +174,9 @@ class AgentsKanban {
   std::optional<std::string> dragged_;
   std::optional<DropTarget> drop_target_;
   ui::FocusHandle focus_;
-  ui::Task<> motion_task_;
+  ui::Task<> motion_clock_;
   api::client::Client host_;
-  order::row_motion::RowMotion motion_;
+  order::row_motion::RowMotion row_motion_;
   std::optional<std::unordered_map<std::string, std::string>> workspace_names_;
   std::optional<ab::ColumnSnapshot> column_snapshot_;
   bool lanes_ = false;

@@ -116,17 +116,15 @@ BoardAgentRows build_card_entries(std::span<const records::SpaceSummary> spaces,
   std::vector<const records::ConversationSummary*> kept_conversations;
   std::vector<const records::ShellAgent*> kept_shells;
   std::unordered_set<std::string> listed;
-  std::unordered_map<std::string, std::string> row_of_tab;
-  for (const auto& c : conversations) {
-    if (!space_of.contains(c.space_id)) continue;
-    kept_conversations.push_back(&c);
-    if (c.tab) row_of_tab.emplace(c.tab->id, c.id);
-  }
+  std::vector<std::pair<std::string, std::string>> shell_tabs;
+  for (const auto& c : conversations)
+    if (space_of.contains(c.space_id)) kept_conversations.push_back(&c);
   for (const auto& a : shell_agents) {
     if (!space_of.contains(a.space_id)) continue;
     kept_shells.push_back(&a);
-    row_of_tab.emplace(a.tab_id, a.pane_id);
+    shell_tabs.emplace_back(a.tab_id, a.pane_id);
   }
+  const auto row_of_tab = state::agent_tree::map_tabs_to_conversations(kept_conversations, shell_tabs);
   order::agent_order::collect_agent_keys(kept_conversations, kept_shells, listed);
 
   BoardAgentRows rows;

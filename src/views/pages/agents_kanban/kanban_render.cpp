@@ -235,7 +235,7 @@ struct KanbanRender {
         }
       }
     }
-    if (auto it = k.motion_.flashes.find(card.key); it != k.motion_.flashes.end()) {
+    if (auto it = k.row_motion_.flashes.find(card.key); it != k.row_motion_.flashes.end()) {
       box = std::move(box).child(blocks::render_flash_overlay(cx.app(), "kanban-flash-" + card.key,
                                                               {it->second.generation, it->second.kind},
                                                               cx.app().reduced_motion()));
@@ -421,7 +421,7 @@ struct KanbanRender {
 
   ui::AnyElement column_headers() {
     std::optional<blocks::Flash> flash;
-    if (auto it = k.motion_.flashes.find("column:needs-you"); it != k.motion_.flashes.end())
+    if (auto it = k.row_motion_.flashes.find("column:needs-you"); it != k.row_motion_.flashes.end())
       flash = blocks::Flash{it->second.generation, it->second.kind};
     auto row = ui::div().flex_row().pt(ui::rems(0.75f)).pl(ui::rems(0.75f)).pr(ui::rems(0.75f)).pb(ui::rems(0.25f)).gap(ui::rems(0.5f));
     for (std::size_t i = 0; i < ab::kColumnCount; ++i) {

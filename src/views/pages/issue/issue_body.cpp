@@ -202,7 +202,7 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
                        .mb(look.px(6))
                        .text_size(look.px(12))
                        .text_color(hsla(c.fg_subtle()))
-                       .child(blocks::render_author_badge(cx.app(), m.author))
+                       .child(ui::div().mr(ui::rems(0.25f)).child(blocks::render_author_badge(cx.app(), m.author)))
                        .child(ui::div().font_weight(500).text_color(hsla(c.fg_muted())).child(ui::text(actor_name(m.author))))
                        .child(ui::text("\u00b7 " + state::relative_time::format_ago(m.created_at, now))))
             .child(forge_text::render_forge_text(

@@ -185,21 +185,38 @@ void IssuesPage::remove_filter_rule(std::size_t index, Cx& cx) {
   store_state(std::move(s), cx);
 }
 
+std::vector<IssueFilterOption> IssuesPage::status_options(std::span<const records::IssueStatus> statuses) {
+  std::vector<IssueFilterOption> out;
+  out.reserve(statuses.size());
+  for (const auto s : statuses)
+    out.push_back({std::string(status_word(s)), std::string(views::issues::status_label(s)), 0, static_cast<std::uint8_t>(s)});
+  return out;
+}
+
+std::vector<IssueFilterOption> IssuesPage::priority_options(std::span<const records::IssuePriority> priorities) {
+  std::vector<IssueFilterOption> out;
+  out.reserve(priorities.size());
+  for (const auto p : priorities)
+    out.push_back(
+        {std::string(priority_word(p)), std::string(views::issues::priority_label(p)), 1, static_cast<std::uint8_t>(p)});
+  return out;
+}
+
 std::vector<MenuEntry> IssuesPage::build_filter_value_menu(IssueFilterField field, Cx& cx) {
   std::vector<IssueFilterOption> options;
   switch (field) {
-    case IssueFilterField::Status:
-      for (auto s : {records::IssueStatus::InReview, records::IssueStatus::InProgress, records::IssueStatus::Todo,
-                     records::IssueStatus::Backlog, records::IssueStatus::Done, records::IssueStatus::Canceled})
-        options.push_back({std::string(status_word(s)), std::string(views::issues::status_label(s)), 0,
-                           static_cast<std::uint8_t>(s)});
+    case IssueFilterField::Status: {
+      using S = records::IssueStatus;
+      constexpr S kOrder[] = {S::InReview, S::InProgress, S::Todo, S::Backlog, S::Done, S::Canceled};
+      options = status_options(kOrder);
       break;
-    case IssueFilterField::Priority:
-      for (auto p : {records::IssuePriority::Urgent, records::IssuePriority::High, records::IssuePriority::Medium,
-                     records::IssuePriority::Low, records::IssuePriority::None})
-        options.push_back({std::string(priority_word(p)), std::string(views::issues::priority_label(p)), 1,
-                           static_cast<std::uint8_t>(p)});
+    }
+    case IssueFilterField::Priority: {
+      using P = records::IssuePriority;
+      constexpr P kOrder[] = {P::Urgent, P::High, P::Medium, P::Low, P::None};
+      options = priority_options(kOrder);
       break;
+    }
     case IssueFilterField::Label: {
       options.push_back({"none", "No label"});
       std::vector<const records::IssueLabel*> labels;

@@ -208,6 +208,10 @@ class IssuesPage {
   void clear_filters(Cx& cx);
   std::vector<menu::MenuEntry> build_filter_field_menu(Cx& cx);
   std::vector<menu::MenuEntry> build_filter_value_menu(IssueFilterField field, Cx& cx);
+  // One option per status (its word, its label, the status look) or per priority (the priority
+  // look), in the order given.
+  static std::vector<IssueFilterOption> status_options(std::span<const records::IssueStatus> statuses);
+  static std::vector<IssueFilterOption> priority_options(std::span<const records::IssuePriority> priorities);
   // One entry per option, in order: its mark, the parent's label again as the entry's tooltip,
   // and its check mark; a click toggles the key in the field's filter (nothing once the page is
   // gone). The created and updated periods are checked as `view` selects them when the menu is

@@ -246,7 +246,7 @@ void ListingPage::rebuild_pull_rows() {
     if (const auto ws = host_.space_workspaces.find(top.id); ws != host_.space_workspaces.end())
       places.workspace_of.emplace(top.id, ws->second);
   }
-  map_space_repository_names(host_.spaces, places.label_of);
+  extend_label_map(host_.spaces, places.label_of);
   places.workspace_names = host_.workspace_names;
   auto rows = build_pull_rows(host_.pull_groups, places, host_.workspace_names.has_value());
   if (rows == *pull_rows_) return;

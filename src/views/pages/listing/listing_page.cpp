@@ -384,13 +384,13 @@ void ListingPage::rebuild_rows(Cx& cx) {
 
   std::unordered_map<std::string, const records::TabSummary*> tabs;
   collect_tabs(data_.spaces, tabs);
-  // The agent row of each tab, so that an agent opened from a tab nests under that tab's agent.
-  std::unordered_map<std::string, std::string> row_of_tab;
   std::unordered_set<std::string> listed;
   agent_order::collect_agent_keys(conversations, shells, listed);
-  for (const auto* c : conversations)
-    if (c->tab) row_of_tab.emplace(c->tab->id, c->id);
-  for (const auto* a : shells) row_of_tab.emplace(a->tab_id, a->pane_id);
+  // The agent row of each tab, so that an agent opened from a tab nests under that tab's agent.
+  std::vector<std::pair<std::string, std::string>> shell_tabs;
+  shell_tabs.reserve(shells.size());
+  for (const auto* a : shells) shell_tabs.emplace_back(a->tab_id, a->pane_id);
+  const auto row_of_tab = state::agent_tree::map_tabs_to_conversations(conversations, shell_tabs);
 
   std::vector<AgentRow> sources;
   const auto entries = build_agent_order_entries(listed, tabs, row_of_tab, sources);

@@ -209,6 +209,11 @@ class ListingPage {
                                           std::span<const records::PullRequestGroup> groups,
                                           std::span<const records::PullRequestSummary> more_loose,
                                           const common::RemoteImages& avatars, std::unordered_set<std::string>& urls);
+  // The label of the agent that started each row, under the row's key: for a row whose agent is
+  // one of `conversations`, that conversation's label ("New conversation" when it has none); rows
+  // without an agent, or with one not listed, get none.
+  static std::unordered_map<std::string, std::string> label_conversation_items(
+      std::span<const ProcessRow> rows, std::span<const records::ConversationSummary> conversations);
   // The host's lists as the root view holds them; the rows are built again only when they differ.
   void set_host_data(ListingHostData data, ui::Context<ListingPage>& cx);
   // Takes the running result of a refresh: the process rows are built from it again, and the
@@ -401,7 +406,8 @@ class ListingPage {
   std::optional<ui::AnyElement> render_runners_panel(ui::Context<ListingPage>& cx);
   std::optional<ui::AnyElement> render_search_bar(ui::Context<ListingPage>& cx);
   ui::AnyElement render_process_row(const ProcessRow& row, const std::vector<ListColumn>& columns,
-                                    std::int64_t now_ms, ui::Context<ListingPage>& cx);
+                                    const std::optional<std::string>& agent_label, std::int64_t now_ms,
+                                    ui::Context<ListingPage>& cx);
   ui::AnyElement render_table_header(const std::vector<ListColumn>& columns, ui::Context<ListingPage>& cx);
   void rebuild_pull_rows();
   bool filters_active() const;

@@ -257,11 +257,11 @@ ui::AnyElement build_problem_line(ui::App& app, std::string text) {
 
 
 ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std::vector<ListColumn>& columns,
-                                               std::int64_t now_ms, Cx& cx) {
+                                               const std::optional<std::string>& agent_label, std::int64_t now_ms,
+                                               Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const std::string& key = row.key;
-  const auto agent_label = find_agent_label(row, host_.conversations);
   const auto* space = find_space_in(host_.spaces, row.space_id);
   const ui::Hsla amber = ui::Hsla{0.1326f, 1.0f, 0.4706f, 1.0f};
   ui::Hsla dot = hsla(c.fg_faint());
@@ -483,10 +483,15 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
   const bool has_top = filter.top_id && std::ranges::any_of(process_rows_, [&](const auto& r) { return r.space_id == *filter.top_id; });
   if (!has_top) filter.top_id.reset();
   auto kept = state::running_rows::filter_rows(process_rows_, filter);
+  const auto agent_labels = label_conversation_items(process_rows_, host_.conversations);
+  const auto agent_label_of = [&](const ProcessRow& row) -> std::optional<std::string> {
+    const auto it = agent_labels.find(row.key);
+    return it == agent_labels.end() ? std::nullopt : std::optional(it->second);
+  };
   if (sort_.direction != SortDirection::None) {
     std::vector<CellValue> values;
     values.reserve(kept.size());
-    for (const auto& r : kept) values.push_back(process_sort_values(r.get(), sort_.column, find_agent_label(r.get(), host_.conversations), now_ms));
+    for (const auto& r : kept) values.push_back(process_sort_values(r.get(), sort_.column, agent_label_of(r.get()), now_ms));
     const auto order = sort_rows(values, sort_.direction == SortDirection::Ascending);
     std::vector<std::reference_wrapper<const ProcessRow>> sorted;
     for (auto i : order) sorted.push_back(kept[i]);
@@ -511,7 +516,7 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
             p.save_section_open_state(section, !open, pcx);
           })));
       if (!open) continue;
-      for (const auto& r : group.rows) table = std::move(table).child(render_process_row(r.get(), columns, now_ms, cx));
+      for (const auto& r : group.rows) table = std::move(table).child(render_process_row(r.get(), columns, agent_label_of(r.get()), now_ms, cx));
     }
     body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().child(std::move(table));
   } else if (std::holds_alternative<RunningNotLoaded>(host_.running)) {

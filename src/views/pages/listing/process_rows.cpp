@@ -88,12 +88,17 @@ std::string format_uptime(std::int64_t since_ms, std::int64_t now_ms) {
   return std::to_string(s / 86400) + "d" + (h ? " " + std::to_string(h) + "h" : "");
 }
 
-std::optional<std::string> find_agent_label(const ProcessRow& row,
-                                            const std::vector<records::ConversationSummary>& conversations) {
-  if (!row.agent) return std::nullopt;
-  for (const auto& c : conversations)
-    if (c.id == *row.agent) return conversation_label(c);  // named as its tab names it
-  return std::nullopt;
+std::unordered_map<std::string, std::string> ListingPage::label_conversation_items(
+    std::span<const ProcessRow> rows, std::span<const records::ConversationSummary> conversations) {
+  std::unordered_map<std::string, std::string> out;
+  std::unordered_map<std::string_view, const records::ConversationSummary*> by_id;
+  for (const auto& c : conversations) by_id.try_emplace(c.id, &c);
+  for (const auto& row : rows) {
+    if (!row.agent) continue;
+    // Named as its tab names it.
+    if (const auto it = by_id.find(*row.agent); it != by_id.end()) out.insert_or_assign(row.key, conversation_label(*it->second));
+  }
+  return out;
 }
 
 std::string port_address(std::string_view host, std::uint16_t port) {

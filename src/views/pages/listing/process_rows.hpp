@@ -34,9 +34,6 @@ std::optional<std::string> format_memory(std::optional<std::uint64_t> bytes);
 // "3s", "4m", "2h 5m", "3d 1h": from `since` to `now` (0 s when it lies ahead).
 std::string format_uptime(std::int64_t since_ms, std::int64_t now_ms);
 
-// The label of the agent that started the row, when the page lists its conversation.
-std::optional<std::string> find_agent_label(const ProcessRow& row,
-                                            const std::vector<records::ConversationSummary>& conversations);
 
 // "http://host:port"
 std::string port_address(std::string_view host, std::uint16_t port);

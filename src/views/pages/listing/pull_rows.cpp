@@ -93,8 +93,8 @@ std::string space_choice_label(const records::SpaceSummary& space) {
   return space.kind == records::SpaceKind::Brain ? std::string("Documents") : space.name;
 }
 
-void map_space_repository_names(const std::vector<records::SpaceSummary>& spaces,
-                                std::unordered_map<std::string, std::string>& labels) {
+void extend_label_map(const std::vector<records::SpaceSummary>& spaces,
+                      std::unordered_map<std::string, std::string>& labels) {
   for (const auto& space : spaces) labels.insert_or_assign(space.id, space.git ? space.git->repo_name : space.name);
 }
 

@@ -78,8 +78,8 @@ struct PullRowPlaces {
 
 // A space's label in the request rows: the repository's name when the space is a git checkout,
 // else the space's name; one entry per space of `spaces` (not their nested ones).
-void map_space_repository_names(const std::vector<records::SpaceSummary>& spaces,
-                                std::unordered_map<std::string, std::string>& labels);
+void extend_label_map(const std::vector<records::SpaceSummary>& spaces,
+                      std::unordered_map<std::string, std::string>& labels);
 
 // Every request of the groups, most recently updated first (stable). The workspace is given only
 // while every workspace's requests are shown and both the space's workspace and its name are known.
