@@ -1,6 +1,7 @@
 #include "core/text.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -192,23 +193,35 @@ std::string truncate_chars(std::string_view s, std::size_t max_chars) {
 
 namespace {
 
-// Rewrites the characters of interest in place; `one_line` also turns line breaks into spaces.
-// Whether none of the 8 bytes at `p` is a control character or starts a multi-byte character:
-// only those can be rewritten, and most of what is shown is plain printable ASCII.
-bool plain_word(const char* p) {
+// Which of the 8 bytes at `p` may be a control character or start a multi-byte character (the
+// high bit of each such byte, in memory order from the low end): only those can be rewritten,
+// and most of what is shown is plain printable ASCII. A byte below 0x20 borrows from the byte
+// after it, which may then be marked too; every byte that is not plain always is.
+std::uint64_t special_bytes(const char* p) {
   std::uint64_t w;
   std::memcpy(&w, p, sizeof w);
   constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-  // A byte below 0x20 borrows into its high bit; a byte of 0x80 or more has it set already.
-  return ((w - 0x20 * ones) | w) & highs ? false : true;
+  return ((w - 0x20 * ones) | w) & highs;
 }
 
+// The first byte from `i` on that may need rewriting, or `n`: a word at a time, the last few
+// bytes in the word that ends the text (from where it ends, so it is read within the text).
+// Inlined: it runs once for every character found, and a call costs about what a word's scan does.
+[[gnu::always_inline]] inline std::size_t next_special(const char* p, std::size_t i, std::size_t n) {
+  if constexpr (std::endian::native != std::endian::little) return i;  // looked at byte by byte
+  auto first = [](std::uint64_t m) { return static_cast<std::size_t>(std::countr_zero(m)) / 8; };
+  for (; i + 8 <= n; i += 8)
+    if (const std::uint64_t m = special_bytes(p + i)) return i + first(m);
+  if (i >= n || n < 8) return i;
+  const std::uint64_t m = special_bytes(p + n - 8) >> (8 * (8 - (n - i)));
+  return m ? i + first(m) : n;
+}
+
+// Rewrites the characters of interest in place; `one_line` also turns line breaks into spaces.
 void rewrite_shown_text(std::string& s, bool one_line) {
   const std::size_t n = s.size();
   char* p = s.data();
-  for (std::size_t i = 0; i < n; ++i) {
-    while (i + 8 <= n && plain_word(p + i)) i += 8;
-    if (i >= n) break;
+  for (std::size_t i = next_special(p, 0, n); i < n; i = next_special(p, i + 1, n)) {
     const auto c = static_cast<unsigned char>(p[i]);
     if (c < 0x20) {
       if (one_line && (c == '\n' || c == '\r' || c == '\v' || c == '\f')) p[i] = ' ';

@@ -120,6 +120,21 @@ TEST(Text, ShownTextsKeepTheirBytesButNotTheirBreaksOrDirections) {
        "1234567" + wj + "89abcdef\nABCDEFGHIJKLMNO\u2028abcdefghijklmn\u0085x"},
       {"abcdefgh\rabcdefghabcdefgh\u2069", "abcdefgh abcdefghabcdefgh" + wj, "abcdefgh\rabcdefghabcdefgh" + wj},
   };
+  // A break or a direction control at every place of texts of every length up to past two words:
+  // the scan finds it in a word, in the last few bytes and in texts shorter than a word.
+  for (std::size_t length = 1; length <= 20; ++length)
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string text(length, 'a'), expected(length, 'a');
+      text[at] = '\n';
+      expected[at] = ' ';
+      core::make_one_line(text);
+      EXPECT_EQ(text, expected) << length << " " << at;
+      if (at + 3 > length) continue;
+      text.replace(at, 3, "\u202E");
+      expected.replace(at, 3, wj);
+      core::neutralize_bidi_controls(text);
+      EXPECT_EQ(text, expected) << length << " " << at;
+    }
   for (const auto& c : cases) {
     std::string one = c.in, bidi = c.in;
     core::make_one_line(one);
