@@ -6,8 +6,8 @@
 
 namespace views::blocks {
 namespace {
-struct HeaderRoom {
-  bool needed = false;
+struct ContextToggleShown {
+  bool shown = false;
 };
 }  // namespace
 
@@ -66,7 +66,7 @@ ui::Div render_card(ui::App& app, std::vector<ui::AnyElement> children) {
   return card;
 }
 
-bool& header_needs_right_room(ui::App& app) { return app.global<HeaderRoom>().needed; }
+bool& context_toggle_visible(ui::App& app) { return app.global<ContextToggleShown>().shown; }
 
 ui::Div render_crumb(ui::App& app, Crumb crumb, std::size_t index, std::size_t last) {
   const Look look(app);
@@ -117,7 +117,7 @@ ui::Div render_page_header(ui::App& app, std::vector<Crumb> crumbs, ui::AnyEleme
                  .border_b(1)
                  .border_color(hsla(c.panel_line()))
                  .pl(look.px(48))
-                 .pr(look.px(header_needs_right_room(app) ? 44 : 8))
+                 .pr(look.px(context_toggle_visible(app) ? 44 : 8))
                  .child(std::move(left));
   if (actions) {
     bar = std::move(bar).child(

@@ -54,9 +54,10 @@ struct Crumb {
   std::function<ui::AnyElement(ui::AnyElement)> link;
 };
 
-// Whether the window's layout leaves room at the right of page headers for its own controls:
-// the main window's layout writes it on every render; page headers read it.
-bool& header_needs_right_room(ui::App& app);
+// Whether the main window shows its context toggle in the page card's upper right corner: its
+// layout writes it on every render; page headers and the workbench's tab bar read it to keep
+// room for the toggle at their right end.
+bool& context_toggle_visible(ui::App& app);
 
 // One crumb: after the first a "chevron"; the label "crumb-<index>-<label>", `fg` for the last
 // and `fg-subtle` (turning `fg` on hover) for the others.

@@ -317,7 +317,7 @@ struct Render {
         .h(look.px(45))
         .pl(look.px(48))
         // The window's context toggle floats over the header's right end.
-        .pr(look.px(blocks::header_needs_right_room(cx.app()) ? 44 : 8))
+        .pr(look.px(blocks::context_toggle_visible(cx.app()) ? 44 : 8))
         .gap(ui::rems(0.75f))
         .border_b(1)
         .border_color(hsla(look.c().panel_line()))

@@ -26,6 +26,7 @@
 #include "views/host_session.hpp"
 #include "views/pages/listing/listing_sort.hpp"
 #include "views/pages/listing/agent_cells.hpp"
+#include "views/frame_timing.hpp"
 
 namespace views::pages::listing {
 
@@ -674,6 +675,8 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
 }
 
 ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
+  // Counted in the frame's page build time while the frame switch is on.
+  const frames::PageBuildTimer timed;
   switch (kind_) {
     case ListingKind::pulls: return render_pulls(window, cx);
     case ListingKind::processes: return render_processes(window, cx);

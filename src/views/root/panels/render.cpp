@@ -12,6 +12,7 @@
 #include "views/app_tabs/strip.hpp"
 #include "views/blocks/resize_handle.hpp"
 #include "views/context/window_panels.hpp"
+#include "views/frame_timing.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace views {
@@ -28,24 +29,6 @@ struct NoGhost {
 };
 
 constexpr float kMinPanel = 264, kMaxPanel = 560, kCollapseBelow = 200;
-
-bool frame_timing_on() {
-  static const bool on = [] {
-    const char* v = std::getenv("KT_FRAMES");
-    return v && std::string_view(v) == "1";
-  }();
-  return on;
-}
-
-// When the current frame's render began, and the time pages spent building in it.
-struct FrameTiming {
-  std::optional<core::Instant> started;
-  double page_ms = 0;
-};
-FrameTiming& frame_timing() {
-  static thread_local FrameTiming t;
-  return t;
-}
 
 }  // namespace
 
@@ -97,8 +80,8 @@ void VasdelApp::sync_context_panel(context::WindowPanels& panels, ui::Context<Va
 }
 
 ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx) {
-  const bool frames = frame_timing_on();
-  if (frames) frame_timing() = FrameTiming{core::now(), 0};
+  const bool frames = frames::frame_timing_on();
+  if (frames) frames::frame_timing() = frames::FrameTiming{core::now(), {}};
   auto& panels = context::panels_for(
       window, cx.app(), layout_,
       {[weak = cx.weak_view()](context::ContextView v, ui::App& app) {
@@ -144,7 +127,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   const bool context_shown = context_has_content && context_open_;
   const bool details_shown = hand_details_panel(panels, cx);
   context::set_panels_open(panels, context_shown, details_shown, cx.app());
-  blocks::header_needs_right_room(cx.app()) = context_toggle_visible;
+  blocks::context_toggle_visible(cx.app()) = context_toggle_visible;
   const bool sidebar_shown = !sidebar_collapsed_;
   window_active_ = window.is_active();
 
@@ -343,10 +326,11 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   }
   if (frames) {
     root = std::move(root).child(ui::canvas([](ui::Bounds, ui::Window& w, ui::App&) {
-      auto& t = frame_timing();
-      if (!t.started) return;
-      const double ms = core::elapsed_ms(*t.started), page_ms = t.page_ms;
-      t.started.reset();
+      auto& t = frames::frame_timing();
+      if (!t.frame_started_at) return;
+      const double ms = core::elapsed_ms(*t.frame_started_at);
+      const double page_ms = std::chrono::duration<double, std::milli>(t.page_build_time).count();
+      t.frame_started_at.reset();
       // A frame that draws what the window shows already is not painted: only painted frames count.
       w.on_frame_presented([ms, page_ms](ui::Window& shown, ui::App&) {
         if (shown.same_as_last_frame()) return;

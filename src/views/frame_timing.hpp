@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+#include "core/clock.hpp"
+
+// The frame switch (KT_FRAMES exactly "1", read once): while it is on, the main window's render
+// writes one "FRAME" line per painted frame, with the time page renders spent building inside it.
+namespace views::frames {
+
+inline bool frame_timing_on() {
+  static const bool on = [] {
+    const char* v = std::getenv("KT_FRAMES");
+    return v && std::string_view(v) == "1";
+  }();
+  return on;
+}
+
+// When the current frame's render began, and the time pages spent building in it; per UI thread.
+struct FrameTiming {
+  std::optional<core::Instant> frame_started_at;
+  std::chrono::nanoseconds page_build_time{0};
+};
+
+inline FrameTiming& frame_timing() {
+  static thread_local FrameTiming t;
+  return t;
+}
+
+// Adds the time from its making to its end to the frame's page build time, while the switch is on.
+class PageBuildTimer {
+ public:
+  PageBuildTimer() {
+    if (frame_timing_on()) start_ = core::now();
+  }
+  ~PageBuildTimer() {
+    if (start_) frame_timing().page_build_time += core::now() - *start_;
+  }
+  PageBuildTimer(const PageBuildTimer&) = delete;
+  PageBuildTimer& operator=(const PageBuildTimer&) = delete;
+
+ private:
+  std::optional<core::Instant> start_;
+};
+
+}  // namespace views::frames
