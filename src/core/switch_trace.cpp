@@ -122,7 +122,7 @@ Activity check_active() {
   return {elapsed <= kWindowMs, elapsed};
 }
 
-void start(std::string_view label) {
+void mark_switch(std::string_view label) {
   if (!flag()) return;
   auto& s = state();
   const auto t = now();

@@ -23,7 +23,7 @@ struct Activity {
 // Whether trace points write now, and the milliseconds since the switch.
 Activity check_active();
 // A switch: the window of 3000 ms starts again from now, with "SWITCH 0.0 start <label>".
-void start(std::string_view label);
+void mark_switch(std::string_view label);
 
 void log_api_get(std::string_view path, std::chrono::nanoseconds duration);
 void log_output_parsed(std::size_t bytes, std::chrono::nanoseconds duration);

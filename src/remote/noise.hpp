@@ -23,14 +23,14 @@ inline constexpr std::size_t kMaxPlaintext = kMaxMessage - kTagSize;
 inline constexpr std::size_t kHandshakeStartSize = 48;
 
 // One direction's cipher: the key (none until the first MixKey) and the frame counter.
-struct CipherState {
+struct NoiseCipher {
   Key k{};
   bool has_key = false;
   std::uint64_t n = 0;
 };
 
 struct HandshakeState {
-  CipherState cipher;
+  NoiseCipher cipher;
   Key ck{};
   Key h{};
   Key e{};   // our ephemeral private key
@@ -41,16 +41,16 @@ struct HandshakeState {
 };
 
 struct TransportPair {
-  CipherState send;
-  CipherState recv;
+  NoiseCipher send;
+  NoiseCipher recv;
 };
 
 // What the answer gives the client: the host's payload (not used), the two directions' ciphers
 // and the final handshake hash.
 struct HandshakeResult {
   std::string payload;
-  CipherState send;  // client to host
-  CipherState recv;  // host to client
+  NoiseCipher send;  // client to host
+  NoiseCipher recv;  // host to client
   Key h{};
 };
 
@@ -61,17 +61,17 @@ void mix_hash(HandshakeState& state, std::string_view data);
 
 // Ciphertext with its tag. "Noise nonce exhausted" at n = 2^64 - 1; a cipher without a key
 // passes the bytes through.
-core::Result<std::string> encrypt_frame(CipherState& cipher, std::string_view ad,
+core::Result<std::string> encrypt_frame(NoiseCipher& cipher, std::string_view ad,
                                         std::string_view plaintext);
 // "the relay channel failed to authenticate a message" leaves n unchanged.
-core::Result<std::string> decrypt_frame(CipherState& cipher, std::string_view ad,
+core::Result<std::string> decrypt_frame(NoiseCipher& cipher, std::string_view ad,
                                         std::string_view message);
 
 // Initiator. The state starts with the protocol name, the prologue and the host key mixed in.
 HandshakeState begin_handshake(const Key& host_key, Key ephemeral,
                                std::string_view prologue = kPrologue);
 // The first message: e, es, then the (normally empty) payload encrypted.
-core::Result<std::string> write_handshake_request(HandshakeState& state,
+core::Result<std::string> write_handshake_start(HandshakeState& state,
                                                 std::string_view payload = {});
 // The answer: e, ee, then the payload decrypted. The ephemeral key is wiped either way.
 core::Result<HandshakeResult> read_handshake_answer(HandshakeState& state, std::string_view answer);
@@ -90,7 +90,7 @@ Key public_key(const Key& private_key);
 
 // The transport step of the channel: one plaintext piece into one message and back, with the
 // size limits of the channel.
-core::Result<std::string> seal_transport(CipherState& send, std::string_view plaintext);
-core::Result<std::string> open_transport(CipherState& recv, std::string_view message);
+core::Result<std::string> seal_transport(NoiseCipher& send, std::string_view plaintext);
+core::Result<std::string> open_transport(NoiseCipher& recv, std::string_view message);
 
 }  // namespace remote::relay

@@ -39,7 +39,7 @@ std::string decode_or_empty(const std::optional<std::string>& b64) {
 }
 
 // Sends one message, cut into Noise messages; false when the websocket failed.
-bool send_tunnel_message(ws::WsStream& stream, CipherState& send, const tunnel::TunnelMessage& m) {
+bool send_tunnel_message(ws::WsStream& stream, NoiseCipher& send, const tunnel::TunnelMessage& m) {
   auto frame = tunnel::encode_message(m);
   if (!frame) return true;  // too large: dropped, the session goes on
   const std::string_view bytes = *frame;
@@ -95,7 +95,7 @@ std::optional<core::Result<Attempt>> run_attempt(const std::string& address, con
   auto stream = ws::connect(address, {}, [to_loop](ws::Incoming item) { to_loop.send(LoopInput(std::move(item))); });
   if (!stream) return core::fail(fmt::format("the relay is unreachable: {}", stream.error().message()));
   HandshakeState hs = begin_handshake(host_key, *ephemeral);
-  auto first = write_handshake_request(hs);
+  auto first = write_handshake_start(hs);
   if (!first) return core::Result<Attempt>(std::unexpected(first.error()));
   auto sent = (*stream)->send_binary(*first);
   for (;;) {

@@ -80,7 +80,7 @@ TEST(Noise, MatchesPublishedNkVectorsByteForByte) {
                                              key_of(v.init_ephemeral), prologue);
   auto resp = remote::relay::begin_responder(key_of(v.resp_static), prologue);
 
-  auto m1 = remote::relay::write_handshake_request(init, unhex(v.messages[0].first));
+  auto m1 = remote::relay::write_handshake_start(init, unhex(v.messages[0].first));
   ASSERT_TRUE(m1) << m1.error().message();
   EXPECT_EQ(remote::to_hex(*m1), v.messages[0].second);
   auto p1 = remote::relay::read_handshake_request(resp, *m1);
@@ -121,7 +121,7 @@ TEST(Noise, HandshakeAnswerChecks) {
   {  // An answer from the right host with an empty payload is exactly 48 bytes.
     auto init = remote::relay::begin_handshake(host_public, *remote::relay::random_key());
     auto resp = remote::relay::begin_responder(host_private);
-    auto m1 = remote::relay::write_handshake_request(init);
+    auto m1 = remote::relay::write_handshake_start(init);
     ASSERT_EQ(m1->size(), 48u);
     ASSERT_TRUE(remote::relay::read_handshake_request(resp, *m1));
     auto answer = remote::relay::write_handshake_answer(resp, *remote::relay::random_key());
@@ -140,7 +140,7 @@ TEST(Noise, HandshakeAnswerChecks) {
     const Key other_private = *remote::relay::random_key();
     auto init = remote::relay::begin_handshake(host_public, *remote::relay::random_key());
     auto impostor = remote::relay::begin_responder(other_private);
-    auto m1 = remote::relay::write_handshake_request(init);
+    auto m1 = remote::relay::write_handshake_start(init);
     EXPECT_FALSE(remote::relay::read_handshake_request(impostor, *m1)) << "the tag of message 1 binds rs";
     // Even so it can answer with something of the right shape.
     auto impostor2 = remote::relay::begin_responder(other_private);
@@ -154,7 +154,7 @@ TEST(Noise, HandshakeAnswerChecks) {
   {  // Extra payload that verifies is accepted.
     auto init = remote::relay::begin_handshake(host_public, *remote::relay::random_key());
     auto resp = remote::relay::begin_responder(host_private);
-    auto m1 = remote::relay::write_handshake_request(init);
+    auto m1 = remote::relay::write_handshake_start(init);
     ASSERT_TRUE(remote::relay::read_handshake_request(resp, *m1));
     auto answer = remote::relay::write_handshake_answer(resp, *remote::relay::random_key(), "hello");
     auto ok = remote::relay::read_handshake_answer(init, answer->message);
@@ -164,7 +164,7 @@ TEST(Noise, HandshakeAnswerChecks) {
 }
 
 TEST(Noise, TransportNoncesAndLimits) {
-  remote::relay::CipherState a, b;
+  remote::relay::NoiseCipher a, b;
   a.k = b.k = *remote::relay::random_key();
   a.has_key = b.has_key = true;
 
@@ -201,7 +201,7 @@ TEST(Noise, TransportNoncesAndLimits) {
   ASSERT_FALSE(spent);
   EXPECT_EQ(spent.error().message(), "Noise nonce exhausted");
 
-  remote::relay::CipherState plain;
+  remote::relay::NoiseCipher plain;
   EXPECT_EQ(*remote::relay::encrypt_frame(plain, {}, "abc"), "abc");
 }
 

@@ -48,7 +48,7 @@ TEST_F(TraceTest, PointsWriteOnlyWithinThreeSecondsOfASwitch) {
   switch_trace::log_api_get("/api/workspaces", 35ms);
   EXPECT_TRUE(lines.empty()) << "no switch yet";
 
-  switch_trace::start("tab t1");
+  switch_trace::mark_switch("tab t1");
   at(120.04);
   switch_trace::log_api_get("/api/workspaces?x=1", std::chrono::microseconds(35260));
   at(3000.0);
@@ -61,7 +61,7 @@ TEST_F(TraceTest, PointsWriteOnlyWithinThreeSecondsOfASwitch) {
   // A second switch restarts the window and the count.
   lines.clear();
   at(4000);
-  switch_trace::start("tab t2");
+  switch_trace::mark_switch("tab t2");
   at(6000);
   switch_trace::log_no_repaint();
   at(7000.1);
@@ -72,7 +72,7 @@ TEST_F(TraceTest, PointsWriteOnlyWithinThreeSecondsOfASwitch) {
 TEST(SwitchTraceOff, NothingIsWrittenWhenTheFlagIsOff) {
   std::vector<std::string> lines;
   switch_trace::testing::set(false, {}, [&](std::string_view l) { lines.emplace_back(l); });
-  switch_trace::start("tab t1");
+  switch_trace::mark_switch("tab t1");
   switch_trace::log_attach("/api/panes/p/shell?cols=1");
   EXPECT_FALSE(switch_trace::check_active().active);
   EXPECT_TRUE(lines.empty());
@@ -81,7 +81,7 @@ TEST(SwitchTraceOff, NothingIsWrittenWhenTheFlagIsOff) {
 
 TEST_F(TraceTest, TheTerminalViewTracesItsAttachHeaderAndLargeOutput) {
   views_test::ViewHarness h;
-  switch_trace::start("tab t1");
+  switch_trace::mark_switch("tab t1");
   auto opened = h.open<views::terminal::TerminalView>(
       [](auto& cx) {
         auto client = views::host_api(cx.app());

@@ -1063,6 +1063,32 @@ TEST_F(WorkbenchScreen, KeysMoveBetweenTabsAndPanes) {
   }
 }
 
+// Opened for an agent whose tab the host has not listed yet, the body waits blank instead of
+// saying that nothing is open; the tab shows once it is listed.
+TEST_F(WorkbenchScreen, AnAgentsTabOnItsWayLeavesTheBodyBlank) {
+  window.emplace(h.t.open_any({1000, 640}, [&](ui::Window& win, ui::App& app) {
+    view.emplace(app.new_view<Workbench>([&](views::workbench::WorkbenchContext& cx) {
+      Workbench::Start start{space("s2", "webapp"), {}, std::nullopt, std::nullopt, std::string("c9")};
+      return Workbench(views::host_api(app), std::move(start), cx);
+    }));
+    root = ui::kit::make_root(win, app, ui::AnyView(*view));
+    return ui::AnyView(*root);
+  }));
+  ASSERT_TRUE(h.run_until([&] { return bench().tabs_answered(); }));
+  act([](Workbench& wb, ui::Window&, auto& cx) {
+    records::ConversationSummary c;
+    c.id = "c9";
+    c.space_id = "s2";
+    wb.apply_space_state(std::nullopt, {c}, {}, {}, cx);
+  });
+  EXPECT_TRUE(window->find("workbench-loading"));
+  EXPECT_FALSE(window->find_text("Nothing open in webapp"));
+
+  // A conversation the workbench does not know gives no reason to wait.
+  act([](Workbench& wb, ui::Window&, auto& cx) { wb.apply_space_state(std::nullopt, {}, {}, {}, cx); });
+  EXPECT_TRUE(window->find_text("Nothing open in webapp"));
+}
+
 TEST(WorkbenchPage, BuiltFromARequestItFindsItsSpaceAndOpensTheNamedTab) {
   views_test::ViewHarness h;
   ASSERT_TRUE(h.host.seed(kSeed));

@@ -1127,7 +1127,7 @@ struct Render {
           .justify_center()
           .text_color(hsla(look.c().fg_subtle()))
           .child(ui::text(*wb.tab_list_error_));
-    if (!wb.tabs_answered_) return ui::div().id("workbench-loading").flex_1();
+    if (!wb.tabs_answered_ || wb.target_pending()) return ui::div().id("workbench-loading").flex_1();
     return empty_state();
   }
 

@@ -141,6 +141,10 @@ bool Workbench::known_conversation(std::string_view id) const {
   return std::any_of(conversations_.begin(), conversations_.end(), [&](const auto& c) { return c.id == id; });
 }
 
+bool Workbench::target_pending() const {
+  return focus_.reveal_conversation && known_conversation(*focus_.reveal_conversation);
+}
+
 void Workbench::upsert_tab(records::TabSummary tab) {
   note_tab_change();
   order::workbench::store_tab(tabs_, std::move(tab));
@@ -296,7 +300,7 @@ void Workbench::open_tab(const std::string& tab_id, std::optional<std::string> p
     cx.notify();
     return;
   }
-  switch_trace::start("tab " + tab_id);
+  switch_trace::mark_switch("tab " + tab_id);
   set_canvas_mode(false, cx);
   focus_.active_tab = tab_id;
   focus_.active_pane = std::move(pane_id);

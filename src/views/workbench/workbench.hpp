@@ -416,6 +416,9 @@ class Workbench {
   // spaces around it come from the host's listing of its workspace.
   void load_space_record(WorkbenchContext& cx);
   bool known_conversation(std::string_view id) const;
+  // A conversation to show first that the workbench knows but whose tab is not listed yet: its
+  // tab is on its way, so the body stays blank rather than saying nothing is open.
+  bool target_pending() const;
   // Hands the canvas the space's tabs and agents as they are now.
   void sync_canvas(WorkbenchContext& cx);
   void handle_canvas_event(const PageEvent& event, WorkbenchContext& cx);
