@@ -115,7 +115,7 @@ std::size_t frame_projections(const StressHost& host, const std::vector<std::str
   std::size_t rows = 0;
   auto row = [&](const records::SpaceSummary& space) {
     if (space.kind == records::SpaceKind::Brain) return;
-    benchmark::DoNotOptimize(views::sidebar::space_row_target(space));
+    benchmark::DoNotOptimize(views::sidebar::row_nav_target(space));
     for (const auto& tab : space.tabs) benchmark::DoNotOptimize(views::sidebar::tab_row_target(tab));
     rows += 1 + space.tabs.size();
   };

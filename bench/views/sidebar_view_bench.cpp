@@ -142,7 +142,7 @@ void BM_SidebarViewFold(benchmark::State& state) {
   SidebarFrame f;
   for (auto _ : state) {
     (void)f.view->update(f.t.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
-      s.toggle_collapsed_key("group.group-0-0", cx);
+      s.toggle_collapse_key("group.group-0-0", cx);
     });
     f.window->draw();
     f.paint();

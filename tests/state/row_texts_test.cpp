@@ -7,6 +7,7 @@
 
 #include "views/model/agents/held_messages.hpp"
 #include "views/model/files/image_size.hpp"
+#include "views/model/text/number_text.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "views/editor/slash_menu.hpp"
 
@@ -54,6 +55,19 @@ TEST(RelativeTime, MonthDayAndClock) {
       // Past what the local calendar holds: nothing rather than some other time.
       {INT64_MAX, ""}, {INT64_MIN, ""}};
   for (const auto& [ms, text] : clocks) EXPECT_EQ(state::relative_time::format_clock_time(ms), text) << ms;
+}
+
+// A number with one decimal at most and its unit glued on; an empty unit leaves the number alone.
+TEST(NumberText, OneDecimalAndTheSuffix) {
+  const struct {
+    double value;
+    const char* suffix;
+    const char* text;
+  } cases[] = {
+      {2.0, "k", "2k"}, {2.5, "k", "2.5k"}, {0.04, "M", "0M"}, {-1.0, "", "-1"}, {12.34, "k", "12.3k"}, {9.96, "M", "10M"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(state::number_text::format_with_suffix(c.value, c.suffix), c.text) << c.value << c.suffix;
 }
 
 TEST(DurationText, Spans) {

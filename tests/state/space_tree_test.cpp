@@ -38,6 +38,14 @@ TEST(SpaceTree, FindsSpacesDepthFirst) {
   EXPECT_EQ(find_in_tree("deep", root)->id, "deep");
   EXPECT_EQ(find_in_tree("Deep", root), nullptr);
   EXPECT_EQ(find_in_tree("", root), nullptr);
+  // The copy is of the grandchild met first, with its own children; a miss is none.
+  EXPECT_EQ(find_clone_by_id(root, "login"), root.children[0].children[0]);
+  EXPECT_EQ(find_clone_by_id(root, "dup")->tabs[0].id, "t-first");
+  EXPECT_EQ(find_clone_by_id(root.children[1], "dup")->children.size(), 1u);
+  EXPECT_EQ(find_clone_by_id(root, "Deep"), std::nullopt);
+  EXPECT_TRUE(contains_id(root, "deep"));
+  EXPECT_TRUE(contains_id(root, "root"));
+  EXPECT_FALSE(contains_id(root.children[0], "deep"));
 }
 
 TEST(SpaceTree, FindsTabsUnderTheirOwnSpace) {

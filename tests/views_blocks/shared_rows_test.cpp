@@ -12,6 +12,7 @@
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/detail_rows.hpp"
+#include "views/blocks/tooltips.hpp"
 #include "views/common/pr_cards.hpp"
 #include "views/pages/settings/sections.hpp"
 #include "views/model/agents/agent_status.hpp"
@@ -131,6 +132,38 @@ TEST(DetailRows, TheLabelKeepsItsWidthAndADoneStepTakesTheAccentIcon) {
   EXPECT_FLOAT_EQ(icons[0].bounds.size.width, 17.5f);
   // An empty step keeps the icon box's 18 × zoom height.
   EXPECT_NEAR(w.bounds("empty")->size.height, 22.5f, 0.01f);
+}
+
+// A card's foot caption stays one line at most 360 × zoom wide, cut with "…", under the card's
+// rule; a hint's body text under the same rule wraps instead.
+TEST(DividerCaption, OneLineUnderARuleWhereAHintBodyWraps) {
+  Fixture f;
+  f.zoom(125);
+  const std::string long_text = "a caption long enough to need far more than one line of a popup card's width, " +
+                                std::string("and then some more words so that it surely does");
+  auto column = [](const char* id, std::vector<ui::AnyElement> parts) {
+    auto card = ui::div().id(id).w(ui::px(600)).flex_col().px(ui::px(8));
+    for (auto& part : parts) card = std::move(card).child(std::move(part));
+    return card;
+  };
+  auto [w, v] = f.open([&](ui::App& app) {
+    return ui::div()
+        .flex_col()
+        .child(column("short", views::common::render_divider_caption(app, "Fix")))
+        .child(column("caption", views::common::render_divider_caption(app, long_text)))
+        .child(column("body", views::common::render_hint_body(app, long_text)));
+  }, {700, 400});
+  const auto short_card = w.bounds("short"), caption = w.bounds("caption"), body = w.bounds("body");
+  ASSERT_TRUE(short_card && caption && body);
+  EXPECT_FLOAT_EQ(caption->size.height, short_card->size.height);
+  EXPECT_GT(body->size.height, caption->size.height);
+  bool seen = false;
+  for (const auto& text : w.find_all_text(long_text)) {
+    if (!caption->contains(text.bounds.center())) continue;
+    seen = true;
+    EXPECT_LE(text.bounds.size.width, 360 * 1.25f + 0.5f);
+  }
+  EXPECT_TRUE(seen);
 }
 
 TEST(EmptyState, EachDescriptionLineIsItsOwnRowInOrder) {

@@ -124,7 +124,7 @@ TEST(SidebarAllWorkspacesLists, AFoldedSectionKeepsTheSpaceShown) {
   ASSERT_TRUE(s.shows("row.s1b"));
 
   // The whole spaces section folded: only the space shown, under the section's title.
-  s.view.update(h.app(), [](Sidebar& sb, ui::Context<Sidebar>& cx) { sb.toggle_collapsed_key("section.spaces", cx); });
+  s.view.update(h.app(), [](Sidebar& sb, ui::Context<Sidebar>& cx) { sb.toggle_collapse_key("section.spaces", cx); });
   ASSERT_TRUE(s.hides("row.s2"));
   EXPECT_TRUE(s.window->find("row.s1"));
   EXPECT_FALSE(s.window->find("row.s1b"));

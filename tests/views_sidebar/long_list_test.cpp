@@ -111,7 +111,7 @@ TEST_F(LongSidebar, FoldingScrollingBackAndAGrownWindowLeaveNoGapInSight) {
     settle();
   }
   EXPECT_TRUE(rows_in_sight());
-  (void)sidebar.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.toggle_collapsed_key("group.group-0-0", cx); });
+  (void)sidebar.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.toggle_collapse_key("group.group-0-0", cx); });
   settle();
   EXPECT_TRUE(rows_in_sight());
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-long-folded.png");

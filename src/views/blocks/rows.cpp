@@ -58,7 +58,7 @@ ui::Div render_title_parts(ui::App& app, std::optional<std::string> leading, std
   return line;
 }
 
-ui::Div wrap_tree_branch(ui::App& app, ui::AnyElement child, bool last) {
+ui::Div wrap_tree_connector(ui::App& app, ui::AnyElement child, bool last) {
   const Look look(app);
   const ui::Hsla connector = hsla(look.c().tree_guide());
   // The branch's lines hang beside the child, which takes its room as it would on its own.
@@ -86,7 +86,7 @@ ui::Div wrap_children(ui::App& app, std::vector<ui::AnyElement> children) {
   auto col = ui::div().flex_col().ml(look.px(15)).pl(look.px(12)).gap(look.px(1));
   col.child_elements().reserve(children.size());
   const std::size_t n = children.size();
-  for (std::size_t i = 0; i < n; ++i) col = std::move(col).child(wrap_tree_branch(app, std::move(children[i]), i + 1 == n));
+  for (std::size_t i = 0; i < n; ++i) col = std::move(col).child(wrap_tree_connector(app, std::move(children[i]), i + 1 == n));
   return col;
 }
 

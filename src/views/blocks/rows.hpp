@@ -29,7 +29,7 @@ std::string shown_name(std::string name);
 
 // A child of a tree column with its connector: an elbow into the child, and for all but the last
 // child a line that runs on to the next sibling.
-ui::Div wrap_tree_branch(ui::App& app, ui::AnyElement child, bool last);
+ui::Div wrap_tree_connector(ui::App& app, ui::AnyElement child, bool last);
 // The children as a tree column (15 × zoom in, 12 × zoom padding, 1 × zoom between rows), each
 // wrapped with its connector; the last one marked as last.
 ui::Div wrap_children(ui::App& app, std::vector<ui::AnyElement> children);

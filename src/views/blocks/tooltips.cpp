@@ -30,11 +30,31 @@ ui::kit::TooltipBuilder PlaceHint::build_tooltip(std::string title, std::string 
   };
 }
 
+namespace {
+ui::Div card_rule(const blocks::Look& look) {
+  return ui::div().flex_none().h(ui::px(1)).mx(look.px(-8)).bg(blocks::hsla(look.c().menu_line()));
+}
+}  // namespace
+
 std::vector<ui::AnyElement> render_hint_body(ui::App& app, std::string text) {
   const blocks::Look look(app);
   std::vector<ui::AnyElement> out;
-  out.emplace_back(ui::div().h(ui::px(1)).mx(look.px(-8)).bg(blocks::hsla(look.c().menu_line())));
+  out.emplace_back(card_rule(look));
   out.emplace_back(ui::div().max_w(look.px(360)).text_color(blocks::hsla(look.c().fg_muted())).child(ui::text(std::move(text))));
+  return out;
+}
+
+std::vector<ui::AnyElement> render_divider_caption(ui::App& app, std::string text) {
+  const blocks::Look look(app);
+  std::vector<ui::AnyElement> out;
+  out.emplace_back(card_rule(look));
+  out.emplace_back(ui::div()
+                       .flex_none()
+                       .max_w(look.px(360))
+                       .min_w(ui::px(0))
+                       .truncate()
+                       .text_color(blocks::hsla(look.c().fg_muted()))
+                       .child(ui::text(std::move(text))));
   return out;
 }
 

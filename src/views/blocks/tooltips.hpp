@@ -37,6 +37,9 @@ struct TextHint {
 // The lower half of a hint card: a menu-line rule reaching 8 × zoom past the card's content on
 // both sides, then the text in `fg-muted`, wrapping at 360 × zoom.
 std::vector<ui::AnyElement> render_hint_body(ui::App& app, std::string text);
+// The foot of a popup card: the same rule, then one line of `fg-muted` text at most 360 × zoom
+// wide, cut with "…".
+std::vector<ui::AnyElement> render_divider_caption(ui::App& app, std::string text);
 
 // A row's text tooltip: `NoTooltip` while either tooltip flag is set.
 ui::kit::TooltipBuilder build_row_tooltip(std::shared_ptr<const std::string> text);

@@ -3,6 +3,8 @@
 // worktrees. It behaves as a space row of its own: selection, a single agent, folding with pins,
 // the create button, the hidden-agent marker, pull-request badges, its hover card or tooltip, its
 // target's gestures and the space's menu.
+#include <memory>
+
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
@@ -20,7 +22,7 @@ namespace views {
 using blocks::hsla;
 using blocks::Look;
 
-ui::AnyElement SidebarRender::branch_row(Sidebar& s, const records::SpaceSummary& space, const std::string& branch,
+ui::AnyElement SidebarRender::render_branch_row(Sidebar& s, const records::SpaceSummary& space, const std::string& branch,
                                          bool top_level, const SpaceListContext& list,
                                          const std::optional<std::vector<records::TabSummary>>& kept_tabs,
                                          ui::Context<Sidebar>& cx) {
@@ -55,13 +57,15 @@ ui::AnyElement SidebarRender::branch_row(Sidebar& s, const records::SpaceSummary
 
   auto row = blocks::build_list_row(cx.app(), key).group(hover_group);
   if (selected) row = std::move(row).text_color(hsla(c.fg()));
-  if (expandable) {
-    row = std::move(row).on_click(cx.listener([key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-      sb.toggle_collapsed_key(key, scx);
-    }));
-  } else {
-    row = open_space_on_click(std::move(row), space, agent_tab, agent_pane, cx);
-  }
+  // A row that only folds needs no copy of the space.
+  auto opened = expandable ? nullptr : std::make_shared<const records::SpaceSummary>(space);
+  row = std::move(row).on_click(
+      cx.listener([opened, key, expandable, tab = agent_tab ? std::optional(agent_tab->id) : std::nullopt,
+                   conversation = agent_pane ? agent_pane->conversation_id : std::nullopt](
+                      Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+        static const records::SpaceSummary kNone;
+        sb.click_branch_row(opened ? *opened : kNone, key, expandable, tab, conversation, scx);
+      }));
 
   ui::AnyElement icon = agent_pane ? pane_glyph(s, *agent_pane, hsla(c.app()), blocks::BadgeHover{hover_group, hsla(c.hover())}, cx)
                                    : ui::AnyElement(blocks::make_icon("branch", look.zoomed(14), hsla(c.fg_subtle())));
@@ -94,7 +98,7 @@ ui::AnyElement SidebarRender::branch_row(Sidebar& s, const records::SpaceSummary
   }
   row = add_create_in_button(std::move(row), hover_group, "create-in-branch." + space.id, space, branch, 28, cx);
 
-  auto target = sidebar::space_row_target(space, agent_tab, agent_pane);
+  auto target = sidebar::row_nav_target(space, agent_tab, agent_pane);
   row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
   row = with_space_menu(std::move(row), space, top_level, list.group_name, agent_tab, agent_pane, cx);
 
@@ -108,6 +112,13 @@ ui::AnyElement SidebarRender::branch_row(Sidebar& s, const records::SpaceSummary
   else if (expandable && !collapsed) tabs = render_space_tab_rows(s, space.tabs, std::nullopt, cx);
   if (!tabs.empty()) col = std::move(col).child(blocks::wrap_children(cx.app(), std::move(tabs)));
   return col;
+}
+
+void Sidebar::click_branch_row(const records::SpaceSummary& space, const std::string& key, bool expandable,
+                               std::optional<std::string> tab, std::optional<std::string> conversation,
+                               ui::Context<Sidebar>& cx) {
+  if (expandable) return toggle_collapse_key(key, cx);
+  click_space_row(space, std::move(tab), std::nullopt, std::move(conversation), cx);
 }
 
 }  // namespace views

@@ -67,6 +67,16 @@ menu::MenuEntry make_toggle_menu_entry(const records::DocumentEntry& row, const 
         (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.toggle_document_link(document, link, w, cx); });
       });
 }
+
+// One "Link to" entry per group of the workspace, in listing order, on when the document links it.
+std::vector<menu::MenuEntry> make_group_link_entries(const std::vector<std::pair<std::string, std::string>>& groups,
+                                                     const records::DocumentEntry& row, const Weak& weak) {
+  std::vector<menu::MenuEntry> out;
+  out.reserve(groups.size());
+  for (const auto& [id, name] : groups)
+    out.push_back(make_toggle_menu_entry(row, weak, records::DocumentLinkKind::Group, id, name, "folder"));
+  return out;
+}
 }  // namespace
 }  // namespace sidebar
 
@@ -154,9 +164,7 @@ std::vector<menu::MenuEntry> Sidebar::build_document_menu(const records::Documen
     out.push_back(MenuEntry::item("Open").with_icon(MenuIcon::named("open")).on_select(
         on_sidebar(weak, [page](Sidebar& s, ui::Window&, ui::Context<Sidebar>& cx) { s.select_and_open_page(page, false, cx); })));
     const auto targets = link_targets_of_workspace(entry.workspace_id);
-    std::vector<MenuEntry> sub;
-    for (const auto& [id, name] : targets.groups)
-      sub.push_back(sidebar::make_toggle_menu_entry(entry, weak, records::DocumentLinkKind::Group, id, name, "folder"));
+    std::vector<MenuEntry> sub = sidebar::make_group_link_entries(targets.groups, entry, weak);
     if (!targets.groups.empty() && !targets.spaces.empty()) sub.push_back(MenuEntry::separator());
     for (const auto& [id, name] : targets.spaces)
       sub.push_back(sidebar::make_toggle_menu_entry(entry, weak, records::DocumentLinkKind::Space, id, name, "branch"));

@@ -74,7 +74,7 @@ std::vector<ui::AnyElement> DocumentsRender::documents_section(Sidebar& s, ui::C
     auto identity = sidebar::describe_workspace_identity(s.workspaces_, s.icon_images_, workspace_id);
     if (identity.name.empty()) identity.name = name;  // a workspace the lists do not hold yet
     auto header = sidebar::render_workspace_row(
-        key, name, std::move(identity), open, [key](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.toggle_collapsed_key(key, scx); },
+        key, name, std::move(identity), open, [key](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.toggle_collapse_key(key, scx); },
         [workspace_id](Sidebar& sb, ui::Context<Sidebar>& scx) {
           return sb.build_new_document_menu(workspace_id, std::nullopt, scx.weak_view());
         },

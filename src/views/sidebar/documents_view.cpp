@@ -163,7 +163,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
     const auto* conv = std::get_if<records::ConversationSummary>(&entry.agent);
     if (!conv) continue;
     const std::string label = conv->title.empty() ? std::string("New conversation") : conv->title;
-    conversations.push_back(SidebarRender::conversation_item(
+    conversations.push_back(SidebarRender::render_conversation_item(
         s, *conv, ui::AnyElement(blocks::make_truncated_text(label)), entry.workspace_name, cx));
   }
   if (conversations.empty())
@@ -194,7 +194,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
         .title = "Vault",
         .open = open,
         .create_tooltip = {},
-        .toggle = [fold](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.toggle_collapsed_key(fold, scx); },
+        .toggle = [fold](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.toggle_collapse_key(fold, scx); },
         .create_entries = {},
     };
     std::optional<std::vector<ui::AnyElement>> shown;

@@ -4,7 +4,7 @@
 
 namespace views {
 
-void Sidebar::toggle_collapsed_key(const std::string& key, ui::Context<Sidebar>& cx) {
+void Sidebar::toggle_collapse_key(const std::string& key, ui::Context<Sidebar>& cx) {
   // Opening or closing a fold forgets what was pinned under it.
   tab_pins_.erase(key);
   if (!collapsed_.erase(key)) collapsed_.insert(key);

@@ -17,6 +17,7 @@
 #include "views/blocks/rows.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/blocks/tooltips.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/row_lists.hpp"
 #include "views/sidebar/detail/tab_rows.hpp"
@@ -185,8 +186,7 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
     card = std::move(card).child(divider()).child(std::move(viewport));
   }
   if (footer)
-    card = std::move(card).child(divider()).child(
-        ui::div().flex_none().text_color(hsla(col.fg_muted())).child(blocks::make_truncated_text(*footer)));
+    for (auto& part : common::render_divider_caption(cx.app(), *footer)) card = std::move(card).child(std::move(part));
   return card;
 }
 

@@ -364,7 +364,7 @@ std::optional<ui::AnyElement> SidebarRender::connection_banner(Sidebar& s, ui::C
   }
   if (!s.error_ || s.error_->empty() || s.listing_) return std::nullopt;
   const auto host = remote::connection::current_host(*api);
-  return ui::AnyElement(box(ui::div().id("connection-notice"))
+  return ui::AnyElement(box(ui::div())
                             .text_color(hsla(c.fg_faint()))
                             .child(ui::text(host.name + ": " + *s.error_)));
 }
@@ -388,7 +388,7 @@ ui::AnyElement SidebarRender::footer(Sidebar& s, ui::Context<Sidebar>& cx) {
   auto mute = blocks::with_text_tooltip(round_button(look, "mute-sounds", muted ? "volume-off" : "volume", true),
                                         "mute-sounds", muted ? "Unmute sounds" : "Mute sounds")
                   .on_click(cx.listener([muted](Sidebar&, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                    sounds::Sounds::toggle_muted(scx.app(), muted);
+                    sounds::Sounds::toggle_mute_all(scx.app(), muted);
                     scx.notify();
                   }));
   auto row = ui::div()

@@ -139,7 +139,7 @@ ui::AnyElement RunPullsParts::group(Sidebar& s, Group g, ui::Context<Sidebar>& c
         ui::text(std::move(*count))));
   head = std::move(head).on_click(
       cx.listener([key = state.key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-        sb.toggle_collapsed_key(key, scx);
+        sb.toggle_collapse_key(key, scx);
       }));
   auto col = ui::div().flex_col().gap(look.px(1));
   col = g.hint ? std::move(col).child(blocks::with_text_tooltip(std::move(head), id, *g.hint))
@@ -377,7 +377,7 @@ ui::AnyElement RunPullsParts::pull_request_row(Sidebar& s, const PullsTree& tree
                  .on_click(cx.listener([key = state.key](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                          ui::Context<Sidebar>& scx) {
                    w.stop_propagation();
-                   sb.toggle_collapsed_key(key, scx);
+                   sb.toggle_collapse_key(key, scx);
                  }));
     row.icon = ui::AnyElement(ui::div().flex_none().flex_row().items_center().gap(look.px(2)).child(std::move(slot)).child(
         std::move(glyph)));

@@ -371,7 +371,7 @@ ui::AnyElement RunPullsParts::process_row(Sidebar& s, const records::RunningProc
                                      .on_click(cx.listener([workers_key](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                                          ui::Context<Sidebar>& scx) {
                                        w.stop_propagation();
-                                       sb.toggle_collapsed_key(workers_key, scx);
+                                       sb.toggle_collapse_key(workers_key, scx);
                                      })));
   icon = std::move(icon).child(status_dot(look, own ? hsla(c.fg_subtle()) : hsla(c.done())));
   row.icon = ui::AnyElement(std::move(icon));
@@ -532,7 +532,7 @@ std::pair<ui::AnyElement, bool> RunPullsParts::run_group_header(Sidebar& s, cons
     head = std::move(head).child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
         ui::text(std::move(*count))));
   head = std::move(head).on_click(cx.listener([key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-    sb.toggle_collapsed_key(key, scx);
+    sb.toggle_collapse_key(key, scx);
   }));
   if (hint) return {ui::AnyElement(blocks::with_text_tooltip(std::move(head), key, *hint)), open};
   return {ui::AnyElement(std::move(head)), open};

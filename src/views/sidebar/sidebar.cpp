@@ -8,6 +8,7 @@
 #include "state/page_prefs.hpp"
 #include "state/changes.hpp"
 #include "views/model/spaces/space_lists.hpp"
+#include "views/model/spaces/space_tree.hpp"
 #include "theme/kit.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "views/sidebar/detail/drag_ghost.hpp"
@@ -121,8 +122,6 @@ SectionsState& Sidebar::sections() {
   return *sections_;
 }
 
-void Sidebar::toggle_collapsed_section(const std::string& key, ui::Context<Sidebar>& cx) { toggle_collapsed_key(key, cx); }
-
 ui::AnyElement Sidebar::render_workspace_header(const std::string& workspace_id, std::string key,
                                                ui::Context<Sidebar>& cx) {
   const bool open = !collapsed_.contains(key);
@@ -130,7 +129,7 @@ ui::AnyElement Sidebar::render_workspace_header(const std::string& workspace_id,
   for (const auto& w : workspaces_)
     if (w.id == workspace_id) name = w.name;
   return sidebar::render_workspace_row(
-      key, name, sidebar::describe_workspace_identity(workspaces_, icon_images_, workspace_id), open, [key](Sidebar& s, ui::Context<Sidebar>& scx) { s.toggle_collapsed_section(key, scx); },
+      key, name, sidebar::describe_workspace_identity(workspaces_, icon_images_, workspace_id), open, [key](Sidebar& s, ui::Context<Sidebar>& scx) { s.toggle_collapse_key(key, scx); },
       [workspace_id](Sidebar& sb, ui::Context<Sidebar>& scx) {
         return SidebarRender::build_create_menu(sb, workspace_id, scx);
       },
@@ -170,22 +169,28 @@ Sidebar::SpaceVisitor Sidebar::collect_space_paths(std::vector<std::string>& pat
 }
 
 std::optional<records::SpaceSummary> Sidebar::find_space(std::string_view id) const {
-  std::optional<records::SpaceSummary> found;
-  bool go_on = true;
-  const SpaceVisitor visit = find_space_visitor(std::string(id), found);
-  if (listing_) visit_listing(*listing_, visit, go_on);
+  const auto in_listing = [&](const records::SpaceListing& listing) -> std::optional<records::SpaceSummary> {
+    for (const auto& group : listing.groups)
+      for (const auto& space : group.spaces)
+        if (auto found = state::space_tree::find_clone_by_id(space, id)) return found;
+    for (const auto& space : listing.ungrouped)
+      if (auto found = state::space_tree::find_clone_by_id(space, id)) return found;
+    return std::nullopt;
+  };
+  if (listing_)
+    if (auto found = in_listing(*listing_)) return found;
   // Then the workspaces listed beside the current one: all of them, or those the app tabs need.
   for (const auto* listings : {&workspace_listings_, &tab_workspace_listings_})
-    for (const auto& [workspace, listing] : *listings) visit_listing(listing, visit, go_on);
-  return found;
+    for (const auto& [workspace, listing] : *listings)
+      if (auto found = in_listing(listing)) return found;
+  return std::nullopt;
 }
 
 std::optional<std::string> Sidebar::workspace_of_space(std::string_view id) const {
   if (!all_workspaces_) return workspace_;
-  const std::function<bool(const std::vector<records::SpaceSummary>&)> holds =
-      [&](const std::vector<records::SpaceSummary>& spaces) {
-        return std::ranges::any_of(spaces, [&](const records::SpaceSummary& s) { return s.id == id || holds(s.children); });
-      };
+  const auto holds = [&](const std::vector<records::SpaceSummary>& spaces) {
+    return std::ranges::any_of(spaces, [&](const records::SpaceSummary& s) { return state::space_tree::contains_id(s, id); });
+  };
   for (const auto& [workspace, listing] : workspace_listings_) {
     for (const auto& g : listing.groups)
       if (g.id == id || holds(g.spaces)) return workspace;

@@ -186,6 +186,11 @@ class Sidebar {
   void click_space_row(const records::SpaceSummary& space, std::optional<std::string> tab,
                        std::optional<std::string> pane, std::optional<std::string> conversation,
                        ui::Context<Sidebar>& cx);
+  // A click on a repository's branch row: a row with tabs to unfold folds or opens under `key`;
+  // any other opens the space, at the single agent's tab and with its conversation when it has one.
+  void click_branch_row(const records::SpaceSummary& space, const std::string& key, bool expandable,
+                        std::optional<std::string> tab, std::optional<std::string> conversation,
+                        ui::Context<Sidebar>& cx);
   // Choosing the workspace shown again reloads it without a scope change.
   void switch_workspace(std::string workspace, ui::Context<Sidebar>& cx);
   // A primary press over the sidebar with Ctrl held makes a row's click within 1.5 s open in a
@@ -708,7 +713,6 @@ class Sidebar {
   void publish_space_icons(ui::App& app) const;
   const std::vector<std::string>& strip_ids() const { return strip_ids_; }
   bool is_collapsed(const std::string& key) const { return collapsed_.contains(key); }
-  void toggle_collapsed_section(const std::string& key, ui::Context<Sidebar>& cx);
   // The header above a workspace's spaces: its name (cut with "…"), a caret, and the create button
   // that shows while the pointer is over the row.
   ui::AnyElement render_workspace_header(const std::string& workspace_id, std::string key, ui::Context<Sidebar>& cx);
@@ -722,7 +726,7 @@ class Sidebar {
 
   // ---- Folds (sidebar/folds.cpp) ----
   // Collapses or opens `key`, dropping the tabs pinned under it; emits FoldsChanged.
-  void toggle_collapsed_key(const std::string& key, ui::Context<Sidebar>& cx);
+  void toggle_collapse_key(const std::string& key, ui::Context<Sidebar>& cx);
   bool is_key_collapsed(std::string_view key) const { return collapsed_.contains(std::string(key)); }
   // Unfolds or folds a row kept closed by default (a split tab's panes); emits FoldsChanged.
   void toggle_open_folder(const std::string& key, ui::Context<Sidebar>& cx);

@@ -173,7 +173,7 @@ ui::AnyElement SidebarRender::section(Sidebar& s, std::string key, std::string t
       .title = title,
       .open = open,
       .create_tooltip = "Create in " + title,
-      .toggle = [fold](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.toggle_collapsed_key(fold, scx); },
+      .toggle = [fold](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.toggle_collapse_key(fold, scx); },
       .create_entries = [key](Sidebar& sb, ui::Context<Sidebar>& scx) { return sb.build_section_menu(key, scx); }};
   // Folded, the section still shows its pinned rows.
   std::optional<std::vector<ui::AnyElement>> shown;
@@ -244,7 +244,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
         } else if (sidebar::listing_is_empty(listing)) {
           open_body.push_back(always("workspace-empty:" + id, sidebar::render_empty_row(look, std::string(kNoSpaces))));
         } else {
-          open_body = group_blocks(s, listing, cx, &lazy);
+          open_body = render_group_blocks(s, listing, cx, &lazy);
         }
         rows.push_back(s.render_workspace_section(id, std::move(open_body), std::move(folded_body), first, cx, &lazy));
         first = false;
@@ -259,7 +259,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
     } else if (sidebar::listing_is_empty(*s.listing_)) {
       if (discovered.empty()) rows.push_back(sidebar::render_empty_row(look, std::string(kNoSpaces)));
     } else if (!all_mode) {
-      if (section_open) rows = group_blocks(s, *s.listing_, cx, &lazy);
+      if (section_open) rows = render_group_blocks(s, *s.listing_, cx, &lazy);
       else kept_tree(*s.listing_, sidebar::section_fold_key("spaces"), pinned);
     }
     for (auto& r : discovered) rows.push_back(std::move(r));
@@ -379,7 +379,7 @@ ui::AnyElement ungroup_zone(Sidebar& s, ui::Context<Sidebar>& cx) {
 
 }  // namespace
 
-std::vector<ui::AnyElement> SidebarRender::group_blocks(Sidebar& s, const records::SpaceListing& listing,
+std::vector<ui::AnyElement> SidebarRender::render_group_blocks(Sidebar& s, const records::SpaceListing& listing,
                                                         ui::Context<Sidebar>& cx, blocks::LazyPass* lazy) {
   const auto shared_order = std::make_shared<const std::vector<std::string>>(state::top_level_order(listing));
   const auto& order = *shared_order;
@@ -462,7 +462,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                     .child(blocks::make_truncated_text(group.name))
                     .child(blocks::make_caret_icon(cx.app(), !collapsed))
                     .on_click(cx.listener([fold](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                      sb.toggle_collapsed_key(fold, scx);
+                      sb.toggle_collapse_key(fold, scx);
                     }))
                     .on_mouse_down(ui::MouseButton::Right,
                                    cx.listener([group](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
@@ -606,7 +606,7 @@ ui::Div SidebarRender::render_caret_toggle(std::string key, bool open, ui::Conte
       .on_click(cx.listener([key = std::move(key)](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                    ui::Context<Sidebar>& scx) {
         w.stop_propagation();
-        sb.toggle_collapsed_key(key, scx);
+        sb.toggle_collapse_key(key, scx);
       }));
 }
 
@@ -829,7 +829,7 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
   // The click: a leaf opens the space, an expandable row folds.
   if (kind.expandable) {
     row = std::move(row).on_click(cx.listener([fold](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-      sb.toggle_collapsed_key(fold, scx);
+      sb.toggle_collapse_key(fold, scx);
     }));
   } else {
     row = open_space_on_click(std::move(row), space, agent_tab, agent_pane, cx);
@@ -838,7 +838,7 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
   row = with_space_menu(std::move(row), space, depth == 0 && !given, list.group_name, agent_tab, agent_pane, cx);
 
   // Top-level spaces are dragged between groups and places.
-  auto target = sidebar::space_row_target(space, agent_tab, agent_pane);
+  auto target = sidebar::row_nav_target(space, agent_tab, agent_pane);
   if (depth == 0 && target) {
     row = std::move(row).on_drag<SidebarDragItem>(
         SidebarDragItem{sidebar_drag::Space{space.id}, std::make_shared<const std::string>(space.name)},
@@ -931,14 +931,14 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
   // A repository with worktrees lists its own checkout's tabs under its branch row, before them.
   if (kept) {
     if (kind.branch_with_children) {
-      if (kept->keep_branch_row) sub.push_back(branch_row(s, space, *space.git->branch, depth == 0, list, kept->tabs, cx));
+      if (kept->keep_branch_row) sub.push_back(render_branch_row(s, space, *space.git->branch, depth == 0, list, kept->tabs, cx));
     } else if (!kind.single_agent) {
       for (auto& r : render_space_tab_rows(s, space.tabs, kept->tabs, cx)) sub.push_back(std::move(r));
     }
     for (const auto& child : kept->children) sub.push_back(space_row(s, child.space, 1, list, child, cx));
   } else if (kind.expandable && !collapsed) {
     if (kind.branch_with_children)
-      sub.push_back(branch_row(s, space, *space.git->branch, depth == 0, list, std::nullopt, cx));
+      sub.push_back(render_branch_row(s, space, *space.git->branch, depth == 0, list, std::nullopt, cx));
     else
       for (auto& r : render_space_tab_rows(s, space.tabs, std::nullopt, cx)) sub.push_back(std::move(r));
     std::vector<std::string> ids;

@@ -70,7 +70,7 @@ ui::AnyElement studio_section(Sidebar& s, const std::string& key, const std::str
       .toggle =
           [fold, open_key](Sidebar& sb, ui::Context<Sidebar>& scx) {
             if (open_key) sb.toggle_open_folder(*open_key, scx);
-            else sb.toggle_collapsed_key(fold, scx);
+            else sb.toggle_collapse_key(fold, scx);
           },
       .create_entries = create ? std::move(create) : [key](Sidebar& sb, ui::Context<Sidebar>& scx) {
         return sb.build_section_menu(key, scx);

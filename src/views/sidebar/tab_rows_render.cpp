@@ -277,7 +277,7 @@ ui::Div SidebarRender::conversation_row(Sidebar& s, const records::ConversationS
   return s.attach_row_hover_card(std::move(row), conversation, "conversation." + conversation.id, std::nullopt, cx);
 }
 
-ui::AnyElement SidebarRender::conversation_item(Sidebar& s, const records::ConversationSummary& conversation,
+ui::AnyElement SidebarRender::render_conversation_item(Sidebar& s, const records::ConversationSummary& conversation,
                                                 ui::AnyElement label, std::optional<std::string> side_text,
                                                 ui::Context<Sidebar>& cx) {
   auto row = conversation_row(s, conversation, std::move(label), std::move(side_text), cx);

@@ -124,6 +124,15 @@ bool fold_done_counts(const std::vector<records::SpaceListing*>& listings,
   return changed;
 }
 
+std::vector<std::string> collect_vanished_keys(const std::unordered_map<std::string, std::string>& previous,
+                                               const std::set<std::string>& listed,
+                                               const std::set<std::string>& leave_out) {
+  std::vector<std::string> ids;
+  for (const auto& [id, path] : previous)
+    if (!path.empty() && !listed.contains(id) && !leave_out.contains(id)) ids.push_back(id);
+  return ids;
+}
+
 std::vector<std::string> take_closed_drafts(const records::SpaceListing& listing,
                                             std::unordered_map<std::string, std::string>& draft_space_paths,
                                             std::set<std::string>& known_space_ids) {
@@ -132,8 +141,8 @@ std::vector<std::string> take_closed_drafts(const records::SpaceListing& listing
   for (const auto& g : listing.groups) collect_ids_and_drafts(g.spaces, listed, drafts);
   collect_ids_and_drafts(listing.ungrouped, listed, drafts);
   std::vector<std::string> closed;
-  for (const auto& [id, path] : draft_space_paths)
-    if (!listed.contains(id) && !known_space_ids.contains(id) && !path.empty()) closed.push_back(path);
+  for (const auto& id : collect_vanished_keys(draft_space_paths, listed, known_space_ids))
+    closed.push_back(draft_space_paths.at(id));
   std::sort(closed.begin(), closed.end());
   std::erase_if(known_space_ids, [&](const std::string& id) { return !listed.contains(id); });
   draft_space_paths = std::move(drafts);

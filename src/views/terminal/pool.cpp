@@ -39,13 +39,22 @@ const PooledView* TerminalPool::find(const std::string& key) const {
   return it == views_.end() ? nullptr : &it->second;
 }
 
-void TerminalPool::keep_only(const std::vector<std::string>& keys, ui::App& app) {
-  std::vector<std::string> ended;
-  for (const auto& [key, pooled] : views_) {
+namespace {
+// The pooled terminals that may go: not wanted, and ended. A running terminal stays pooled.
+std::vector<std::string> collect_releasable(const std::unordered_map<std::string, PooledView>& views,
+                                            const std::vector<std::string>& wanted, ui::App& app) {
+  std::vector<std::string> out;
+  for (const auto& [key, pooled] : views) {
     const auto* t = pooled.terminal();
-    if (t && !contains(keys_.wanted, key) && app.read(*t).ended()) ended.push_back(key);
+    if (t && !contains(wanted, key) && app.read(*t).ended()) out.push_back(key);
   }
-  for (const auto& key : ended) remove_terminal(key);
+  return out;
+}
+}  // namespace
+
+void TerminalPool::keep_only(const std::vector<std::string>& keys, ui::App& app) {
+  // Against the terminals shown until now: one that ended while shown stays for this call.
+  for (const auto& key : collect_releasable(views_, keys_.wanted, app)) remove_terminal(key);
   for (const auto& key : set_wanted(keys)) views_.erase(key);
   for (auto& [key, pooled] : views_) {
     const auto* t = pooled.terminal();

@@ -25,6 +25,7 @@
 #include "views/file_view/file_drafts.hpp"
 #include "views/blocks/tab_drop.hpp"
 #include "views/model/lists/pane_keys.hpp"
+#include "views/model/spaces/space_lists.hpp"
 #include "views/model/workbench/workbench_order.hpp"
 #include "views/terminal/pool.hpp"
 #include "views/workbench/detail/wake.hpp"
@@ -225,9 +226,7 @@ namespace {
 // The records of the space out of all that are listed, in list order; whether that changed `kept`.
 template <typename R>
 bool keep_space_records(std::vector<R>& kept, const std::vector<R>& listed, const std::string& space_id) {
-  std::vector<R> mine;
-  for (const auto& r : listed)
-    if (r.space_id == space_id) mine.push_back(r);
+  std::vector<R> mine = state::collect_for_space(listed, space_id);
   if (mine == kept) return false;
   kept = std::move(mine);
   return true;

@@ -6,6 +6,7 @@
 #include <map>
 #include <tuple>
 
+#include "views/canvas/detail/canvas_lists.hpp"
 #include "views/canvas/detail/canvas_order.hpp"
 #include "views/canvas/detail/canvas_provenance.hpp"
 #include "views/canvas/detail/card_tree.hpp"
@@ -127,8 +128,7 @@ std::vector<CanvasCard> make_tab_cards(const std::vector<records::TabSummary>& t
     card.line = "Tab " + std::to_string(tab.number) + " \u00b7 " + std::to_string(tab.panes.size()) + " panes";
     card.space_id = space_id;
     card.tab_id = tab.id;
-    for (const auto& pane : tab.panes)
-      card.children.push_back(make_pane_card(space_id, tab, pane, conversations, "pane:" + pane.id, kPaneCard));
+    card.children = make_pane_cards(space_id, tab, conversations);
     card.status = lowest_status(card.children);
     cards.push_back(std::move(card));
   }

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "core/text.hpp"
+#include "views/model/text/number_text.hpp"
 
 namespace state::held_messages {
 namespace {
@@ -97,13 +98,6 @@ std::string one_line_preview(std::string_view text) {
 
 namespace state::optimization_text {
 
-std::string format_with_suffix(double value, char suffix) {
-  std::string text = fmt::format("{:.1f}", value);
-  if (text.ends_with(".0")) text.resize(text.size() - 2);
-  text += suffix;
-  return text;
-}
-
 std::string group_thousands(std::uint64_t value) {
   const std::string digits = std::to_string(value);
   std::string out;
@@ -129,8 +123,8 @@ OptimizationStatusText describe_rtk(const records::RtkStatus& rtk) {
                                                         : static_cast<std::uint64_t>(commands);
     const double tokens = std::max(s.tokens_saved, 0.0);
     std::string tokens_part;
-    if (tokens >= 1'000'000) tokens_part = format_with_suffix(tokens / 1'000'000, 'M');
-    else if (tokens >= 1'000) tokens_part = format_with_suffix(tokens / 1'000, 'k');
+    if (tokens >= 1'000'000) tokens_part = number_text::format_with_suffix(tokens / 1'000'000, "M");
+    else if (tokens >= 1'000) tokens_part = number_text::format_with_suffix(tokens / 1'000, "k");
     else tokens_part = fmt::format("{:.0f}", std::round(tokens));
     std::string percent;
     if (s.saved_percent > 0) percent = fmt::format(" ({:.0f}% of their output)", std::round(s.saved_percent));

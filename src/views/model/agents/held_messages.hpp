@@ -43,8 +43,6 @@ struct OptimizationStatusText {
   bool operator==(const OptimizationStatusText&) const = default;
 };
 
-// One decimal, a trailing ".0" dropped, then the suffix: "3.2M", "12k".
-std::string format_with_suffix(double value, char suffix);
 // 1,234,567.
 std::string group_thousands(std::uint64_t value);
 OptimizationStatusText describe_rtk(const records::RtkStatus& rtk);

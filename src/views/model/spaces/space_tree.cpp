@@ -73,6 +73,13 @@ const records::SpaceSummary* find_in_tree(std::string_view id, const records::Sp
   return nullptr;
 }
 
+std::optional<records::SpaceSummary> find_clone_by_id(const records::SpaceSummary& space, std::string_view id) {
+  if (const auto* found = find_in_tree(id, space)) return *found;
+  return std::nullopt;
+}
+
+bool contains_id(const records::SpaceSummary& space, std::string_view id) { return find_in_tree(id, space) != nullptr; }
+
 std::optional<std::pair<std::string, std::string>> find_tab_in_tree(const std::optional<std::string>& space_id,
                                                                     std::string_view tab_id,
                                                                     const records::SpaceSummary& root) {

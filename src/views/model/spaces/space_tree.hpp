@@ -45,6 +45,10 @@ bool apply_unseen_done_counts(std::span<records::SpaceSummary> spaces, const Uns
 
 // The first space with that id, depth first, a parent before its children.
 const records::SpaceSummary* find_in_tree(std::string_view id, const records::SpaceSummary& root);
+// A copy (with its children) of the first space with that id in `space`'s tree; none without one.
+std::optional<records::SpaceSummary> find_clone_by_id(const records::SpaceSummary& space, std::string_view id);
+// Whether `space` or one of the spaces below it has that id.
+bool contains_id(const records::SpaceSummary& space, std::string_view id);
 
 // (space id, tab id) when the space with `space_id` lists the tab and the tab names that space.
 std::optional<std::pair<std::string, std::string>> find_tab_in_tree(const std::optional<std::string>& space_id,

@@ -39,6 +39,17 @@ menu::MenuEntry make_toggle_menu_entry_twin(const ui::WeakView<EditorPage>& page
       });
 }
 
+// One "Link to" entry per group of the workspace, in listing order, on when the page links it.
+std::vector<menu::MenuEntry> make_group_link_entries(const std::vector<std::pair<std::string, std::string>>& groups,
+                                                     std::span<const records::DocumentLink> links,
+                                                     const ui::WeakView<EditorPage>& page) {
+  std::vector<menu::MenuEntry> out;
+  out.reserve(groups.size());
+  for (const auto& [id, name] : groups)
+    out.push_back(make_toggle_menu_entry_twin(page, links, records::DocumentLinkKind::Group, id, name, "folder"));
+  return out;
+}
+
 bool is_id_char(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == '-'; }
 
 
@@ -362,11 +373,9 @@ void EditorPage::save_links(std::vector<records::DocumentLink> links, ui::Window
 }
 
 std::vector<menu::MenuEntry> EditorPage::build_link_menu_entries(ui::WeakView<EditorPage> weak) const {
-  std::vector<menu::MenuEntry> entries;
   const std::span<const records::DocumentLink> links =
       detail_ ? std::span<const records::DocumentLink>(detail_->document.links) : std::span<const records::DocumentLink>();
-  for (const auto& [id, name] : context_.groups)
-    entries.push_back(make_toggle_menu_entry_twin(weak, links, records::DocumentLinkKind::Group, id, name, "folder"));
+  std::vector<menu::MenuEntry> entries = make_group_link_entries(context_.groups, links, weak);
   if (!context_.groups.empty() && !context_.spaces.empty()) entries.push_back(menu::MenuEntry::separator());
   for (const auto& [id, name] : context_.spaces)
     entries.push_back(make_toggle_menu_entry_twin(weak, links, records::DocumentLinkKind::Space, id, name, "branch"));

@@ -4,6 +4,7 @@
 
 #include "views/pages/issue/issue_page.hpp"
 #include "views/pages/issues/issues_page.hpp"
+#include "views/model/spaces/space_lists.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace views::pages::issues {
@@ -32,11 +33,8 @@ bool push_sidebar_issues(const ui::AnyView& page, const Sidebar& sidebar, const 
   std::vector<std::string> workspace_ids;
   std::optional<std::vector<records::IssueEntry>> issues;
   if (const auto& groups = sidebar.host_lists().issue_groups) {
-    issues.emplace();
-    for (const auto& [workspace, entries] : *groups) {
-      workspace_ids.push_back(workspace);
-      issues->insert(issues->end(), entries.begin(), entries.end());
-    }
+    issues = state::collect_from_groups(*groups);
+    for (const auto& [workspace, entries] : *groups) workspace_ids.push_back(workspace);
   }
   if (!sidebar.all_workspaces() && sidebar.current_workspace() &&
       std::ranges::find(workspace_ids, *sidebar.current_workspace()) == workspace_ids.end())
@@ -64,10 +62,8 @@ bool push_sidebar_issue_context(const ui::AnyView& page, const Sidebar& sidebar,
   if (!issue_page) return false;
   const issue::IssuePage& p = issue_page->read(app);
   std::vector<records::IssueEntry> issues;
-  if (const auto& groups = sidebar.host_lists().issue_groups)
-    for (const auto& [workspace, entries] : *groups) issues.insert(issues.end(), entries.begin(), entries.end());
-  std::vector<records::DocumentEntry> documents;
-  for (const auto& [workspace, entries] : sidebar.documents()) documents.insert(documents.end(), entries.begin(), entries.end());
+  if (const auto& groups = sidebar.host_lists().issue_groups) issues = state::collect_from_groups(*groups);
+  std::vector<records::DocumentEntry> documents = state::collect_from_groups(sidebar.documents());
   records::SpaceListing spaces;
   if (sidebar.all_workspaces() && p.issue()) {
     for (const auto& [workspace, listing] : sidebar.workspace_listings())

@@ -3,6 +3,7 @@
 
 #include "views/pages/listing/listing_page.hpp"
 #include "views/pages/space_overview/space_overview_page.hpp"
+#include "views/model/spaces/space_lists.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace views::pages::space_overview {
@@ -127,12 +128,8 @@ bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App
   const bool spaces_loaded = sidebar.all_workspaces() ? !sidebar.workspace_listings().empty() : sidebar.has_listing();
   data.agents_loaded = spaces_loaded && sidebar.shell_agents_loaded();
   if (const auto* pulls = lists.pull_request_groups.value()) data.pull_groups = *pulls;
-  for (const auto& [workspace, documents] : lists.document_groups)
-    data.documents.insert(data.documents.end(), documents.begin(), documents.end());
-  if (lists.issue_groups) {
-    data.issues.emplace();
-    for (const auto& [workspace, issues] : *lists.issue_groups) data.issues->insert(data.issues->end(), issues.begin(), issues.end());
-  }
+  data.documents = state::collect_from_groups(lists.document_groups);
+  if (lists.issue_groups) data.issues = state::collect_from_groups(*lists.issue_groups);
   auto running_now = sidebar.running_snapshot();
   if (auto* listing = std::get_if<records::RunningListing>(&running_now)) data.running = std::move(*listing);
   else if (auto* failed = std::get_if<std::string>(&running_now)) data.running = RunningFailed{std::move(*failed)};

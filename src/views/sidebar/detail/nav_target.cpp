@@ -2,7 +2,7 @@
 
 namespace views::sidebar {
 
-std::optional<NavTarget> space_row_target(const records::SpaceSummary& space, const records::TabSummary* tab,
+std::optional<NavTarget> row_nav_target(const records::SpaceSummary& space, const records::TabSummary* tab,
                                           const records::PaneSummary* pane) {
   if (space.draft) return std::nullopt;
   if (tab && pane) return pane_row_target(*tab, *pane);

@@ -11,7 +11,7 @@
 namespace views::sidebar {
 
 // None for a draft space; with a tab and a pane, that pane of that tab; else the space itself.
-std::optional<NavTarget> space_row_target(const records::SpaceSummary& space, const records::TabSummary* tab = nullptr,
+std::optional<NavTarget> row_nav_target(const records::SpaceSummary& space, const records::TabSummary* tab = nullptr,
                                           const records::PaneSummary* pane = nullptr);
 NavTarget tab_row_target(const records::TabSummary& tab);
 NavTarget pane_row_target(const records::TabSummary& tab, const records::PaneSummary& pane);

@@ -59,7 +59,7 @@ struct SidebarRender {
   static ui::AnyElement spaces_tail(Sidebar& s, ui::Context<Sidebar>& cx);
   // The listing's blocks in the host's order (a group with its spaces, or a top-level space);
   // with `lazy`, those far out of sight stand in as empty boxes.
-  static std::vector<ui::AnyElement> group_blocks(Sidebar& s, const records::SpaceListing& listing,
+  static std::vector<ui::AnyElement> render_group_blocks(Sidebar& s, const records::SpaceListing& listing,
                                                   ui::Context<Sidebar>& cx, blocks::LazyPass* lazy = nullptr);
   static ui::AnyElement group_block(Sidebar& s, const records::GroupListing& group, const SharedIds& order,
                                     ui::Context<Sidebar>& cx);
@@ -81,7 +81,7 @@ struct SidebarRender {
   // The branch row ("branch." + id) of a repository whose worktrees are listed under it, with the
   // tabs that run on its checkout under it; `kept_tabs`: what a folded parent still shows
   // (sidebar/branch_row_render.cpp).
-  static ui::AnyElement branch_row(Sidebar& s, const records::SpaceSummary& space, const std::string& branch,
+  static ui::AnyElement render_branch_row(Sidebar& s, const records::SpaceSummary& space, const std::string& branch,
                                    bool top_level, const SpaceListContext& list,
                                    const std::optional<std::vector<records::TabSummary>>& kept_tabs,
                                    ui::Context<Sidebar>& cx);
@@ -123,7 +123,7 @@ struct SidebarRender {
   // A conversation of a sidebar list: its row, which (with a tab, not archived) drags as its
   // place and opens there in a new tab on a middle press or from its menu's "Open in new tab";
   // its right-click menu the conversation's.
-  static ui::AnyElement conversation_item(Sidebar& s, const records::ConversationSummary& conversation,
+  static ui::AnyElement render_conversation_item(Sidebar& s, const records::ConversationSummary& conversation,
                                           ui::AnyElement label, std::optional<std::string> side_text,
                                           ui::Context<Sidebar>& cx);
   static ui::Div conversation_row(Sidebar& s, const records::ConversationSummary& conversation, ui::AnyElement label,

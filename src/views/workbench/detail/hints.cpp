@@ -7,6 +7,7 @@
 
 #include "views/model/agents/agent_tools.hpp"
 #include "views/model/agents/held_messages.hpp"
+#include "views/model/text/number_text.hpp"
 #include "views/blocks/boxes.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
@@ -26,19 +27,13 @@ double clamped(double percent) { return std::isnan(percent) ? 0.0 : std::clamp(p
 
 bool filled(const std::optional<std::string>& s) { return s && !s->empty(); }
 
-std::string one_decimal(double value, std::string_view suffix) {
-  std::string text = fmt::format("{:.1f}", value);
-  if (text.ends_with(".0")) text.resize(text.size() - 2);
-  return text + std::string(suffix);
-}
-
 }  // namespace
 
 std::string compact_count(double count) {
   if (std::isnan(count) || count < 0) count = 0;
   if (count < 1000) return fmt::format("{}", static_cast<long long>(std::llround(count)));
-  if (count < 1'000'000) return one_decimal(count / 1000, "k");
-  return one_decimal(count / 1'000'000, "M");
+  if (count < 1'000'000) return state::number_text::format_with_suffix(count / 1000, "k");
+  return state::number_text::format_with_suffix(count / 1'000'000, "M");
 }
 
 LaunchHint build_launch_hint(const records::AgentContext& ctx) {
