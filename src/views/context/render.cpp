@@ -14,6 +14,7 @@
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/counted_tabs.hpp"
 #include "views/blocks/entity_icon.hpp"
+#include "views/blocks/folder_row.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/link_button.hpp"
 #include "views/blocks/logos.hpp"
@@ -59,43 +60,58 @@ struct WrittenRow {
 ui::AnyElement render_written_tree_row(const WrittenRow& r, const std::string& space, const ui::WeakView<ContextPanel>& weak,
                                   ui::App& app) {
   const blocks::Look look(app);
-  const auto& c = look.c();
-  auto row = ui::div()
-                 .id(r.folder ? "written-folder-" + r.key : r.key)
-                 // Built apart from the panel's text style, so it is given here.
-                 .text_size(look.px(12))
-                 .text_color(hsla(c.fg()))
-                 .flex_row()
-                 .items_center()
-                 .gap(look.px(6))
-                 .h(look.px(24))
+  const blocks::TreeRowMark mark = r.folder ? blocks::TreeRowMark(blocks::FolderMark{r.open}) : blocks::FileMark{r.full};
+  auto row = blocks::render_folder_row(app, r.folder ? "written-folder-" + r.key : r.key, blocks::make_filling_text(r.name), 0,
+                                       mark)
                  .pl(look.px(r.indent))
                  .pr(ui::rems(0.5f))
-                 .rounded(look.px(6))
-                 .cursor_pointer()
-                 .hover(ui::HoverStyle().bg(hsla(c.hover())));
+                 .rounded(look.px(6));
   if (r.folder) {
-    row = std::move(row)
-              .child(blocks::make_caret_icon(app, r.open))
-              .child(blocks::make_icon(r.open ? "folder-open" : "folder", 14 * look.z, hsla(c.fg_subtle())))
-              .child(blocks::make_filling_text(r.name))
-              .on_click([weak, key = r.key](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-                (void)weak.update(a, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
-                  panel.toggle_written_folder(key, pcx);
-                });
-              });
+    row = std::move(row).on_click([weak, key = r.key](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+      (void)weak.update(a, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_written_folder(key, pcx); });
+    });
     return blocks::with_text_tooltip(std::move(row), "written-folder-tip-" + r.key, r.full);
   }
-  row = std::move(row)
-            .child(code_view::make_file_type_icon(app, r.full, 14 * look.z))
-            .child(blocks::make_filling_text(r.name))
-            .on_click([weak, space, conversation = r.conversation, full = r.full](const ui::ClickEvent&, ui::Window&,
-                                                                                   ui::App& a) {
-              (void)weak.update(a, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
-                panel.emit_open_file(OpenFileEvent::Kind::ShowFile, space, conversation, full, false, pcx);
-              });
-            });
+  row = std::move(row).on_click([weak, space, conversation = r.conversation, full = r.full](const ui::ClickEvent&, ui::Window&,
+                                                                                           ui::App& a) {
+    (void)weak.update(a, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
+      panel.emit_open_file(OpenFileEvent::Kind::ShowFile, space, conversation, full, false, pcx);
+    });
+  });
   return blocks::with_text_tooltip(std::move(row), r.key + "-tip", r.full);
+}
+
+std::vector<ui::AnyElement> ContextPanel::render_file_rows(const std::vector<FileRow>& rows, bool filtering,
+                                                           const std::string& space_id, const std::string& folder,
+                                                           const ui::WeakView<ContextPanel>& weak, ui::App& app) {
+  const blocks::Look look(app);
+  std::string root = folder;
+  while (!root.empty() && root.back() == '/') root.pop_back();
+  std::vector<ui::AnyElement> out;
+  out.reserve(rows.size());
+  for (const auto& entry : rows) {
+    const blocks::TreeRowMark mark =
+        entry.folder ? blocks::TreeRowMark(blocks::FolderMark{entry.open || filtering}) : blocks::FileMark{entry.path};
+    auto row = blocks::render_folder_row(app, "codebase-" + entry.path, blocks::make_filling_text(entry.name), entry.depth, mark)
+                   .pl(look.px(12 * static_cast<float>(entry.depth) + 8))
+                   .pr(ui::rems(0.5f))
+                   .rounded(look.px(6));
+    if (entry.folder && !filtering)
+      row = std::move(row).on_click([weak, path = entry.path](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+        (void)weak.update(a, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_folder(path, pcx); });
+      });
+    else if (!entry.folder)
+      row = std::move(row).on_click([weak, full = root + "/" + entry.path, space_id](const ui::ClickEvent& e, ui::Window&,
+                                                                                     ui::App& a) {
+        (void)weak.update(a, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
+          panel.emit_open_file(OpenFileEvent::Kind::OpenSpaceFileTab, space_id,
+                               panel.subject() ? panel.subject()->conversation_id : std::nullopt, full, e.click_count() > 1,
+                               pcx);
+        });
+      });
+    out.push_back(ui::AnyElement(std::move(row)));
+  }
+  return out;
 }
 
 struct PanelRender {
@@ -329,14 +345,10 @@ struct PanelRender {
       column = std::move(column).child(ContextPanel::render_caption(cx.app(), "No files in this space.").id("codebase-empty"));
     else if (filtering && rows.empty())
       column = std::move(column).child(ContextPanel::render_caption(cx.app(), "No file matches.").id("codebase-no-match"));
-    std::string folder = listing.folder;
-    while (!folder.empty() && folder.back() == '/') folder.pop_back();
     auto list = ui::div().id("codebase-rows").flex_col().mx(px(-8));
-    std::size_t file_rows = 0;
-    for (const auto& row : rows) {
-      if (!row.folder) ++file_rows;
-      list = std::move(list).child(file_row(row, filtering, folder, sid));
-    }
+    const auto file_rows = static_cast<std::size_t>(std::ranges::count_if(rows, [](const FileRow& r) { return !r.folder; }));
+    for (auto& row : ContextPanel::render_file_rows(rows, filtering, sid, listing.folder, cx.weak_view(), cx.app()))
+      list = std::move(list).child(std::move(row));
     column = std::move(column).child(std::move(list));
     std::string note;
     if (filtering && file_rows >= ContextPanel::kMatchLimit)
@@ -348,43 +360,6 @@ struct PanelRender {
 
   ui::Div note_line(std::string id, std::string text, const theme::Color& color) {
     return ui::div().id(std::move(id)).text_size(px(12)).text_color(hsla(color)).child(ui::text(std::move(text)).whitespace_normal());
-  }
-
-  ui::AnyElement file_row(const FileRow& row, bool filtering, const std::string& folder, const std::string& sid) {
-    auto el = ui::div()
-                  .id("codebase-" + row.path)
-                  .flex_row()
-                  .items_center()
-                  .gap(px(6))
-                  .h(px(24))
-                  .pl(px(12 * static_cast<float>(row.depth) + 8))
-                  .pr(ui::rems(0.5f))
-                  .rounded(px(6))
-                  .cursor_pointer()
-                  .text_size(px(12))
-                  .hover(ui::HoverStyle().bg(hsla(c().hover())));
-    if (row.folder) {
-      el = std::move(el)
-               .child(blocks::make_caret_icon(cx.app(), row.open || filtering))
-               .child(blocks::make_icon(row.open || filtering ? "folder-open" : "folder", 14 * z(), hsla(c().fg_subtle())))
-               .child(ui::div().min_w(px(0)).truncate().child(ui::text(row.name)));
-      if (filtering) return el;
-      return std::move(el).on_click(cx.listener([path = row.path](ContextPanel& panel, const ui::ClickEvent&, ui::Window&,
-                                                                  ui::Context<ContextPanel>& pcx) {
-        panel.toggle_folder(path, pcx);
-      }));
-    }
-    el = std::move(el)
-             .child(ui::div().w(px(10)).flex_none())
-             .child(code_view::make_file_type_icon(cx.app(), row.path, 14 * z()))
-             .child(ui::div().min_w(px(0)).truncate().child(ui::text(row.name)));
-    return std::move(el).on_click(cx.listener([full = folder + "/" + row.path, sid](
-                                                  ContextPanel& panel, const ui::ClickEvent& e, ui::Window&,
-                                                  ui::Context<ContextPanel>& pcx) {
-      panel.emit_open_file(OpenFileEvent::Kind::OpenSpaceFileTab, sid,
-                           panel.subject_ ? panel.subject_->conversation_id : std::nullopt, full, e.click_count() > 1,
-                           pcx);
-    }));
   }
 
   // ---- Library
@@ -544,8 +519,8 @@ struct PanelRender {
       if (auto it = conversations.find(path); it != conversations.end()) return it->second;
       return subject.conversation_id;
     };
-    // Both lists are flat runs of 24 px rows; only the rows in sight are built, so an agent that
-    // wrote hundreds of files costs what the panel shows.
+    // Both lists are flat runs of the file tree's 28 px rows; only the rows in sight are built, so
+    // an agent that wrote hundreds of files costs what the panel shows.
     auto rows_list = [&](std::string id, std::vector<WrittenRow> rows) {
       const std::size_t count = rows.size();
       auto shared = std::make_shared<const std::vector<WrittenRow>>(std::move(rows));
@@ -559,7 +534,7 @@ struct PanelRender {
                                 return out;
                               })
           .in_flow()
-          .h(px(24 * static_cast<float>(count)))
+          .h(px(28 * static_cast<float>(count)))
           .mx(px(-8));
     };
     auto heading = [&](std::string text) {

@@ -88,6 +88,12 @@ class ContextPanel {
 
   // A caption: the text at 12 × zoom in the subtle text colour.
   static ui::Div render_caption(ui::App& app, std::string text);
+  // One row per visible entry of the files tab, in order: "codebase-<path>", indented 12 × depth
+  // + 8; a folder toggles open (shown open while `filtering`, and then not clickable), a file opens
+  // as `folder` (without its trailing "/") + "/" + its path in the space.
+  static std::vector<ui::AnyElement> render_file_rows(const std::vector<FileRow>& rows, bool filtering,
+                                                      const std::string& space_id, const std::string& folder,
+                                                      const ui::WeakView<ContextPanel>& weak, ui::App& app);
   // The elements in a column, 0.75 rem apart, as one element.
   static std::vector<ui::AnyElement> render_stack(std::vector<ui::AnyElement> children);
 

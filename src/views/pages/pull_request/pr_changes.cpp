@@ -9,6 +9,7 @@
 #include "views/common/view_options.hpp"
 #include "views/blocks/boxes.hpp"
 #include "views/blocks/code_view.hpp"
+#include "views/blocks/folder_row.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/pages/pull_request/loading_rows.hpp"
@@ -433,17 +434,6 @@ ui::AnyElement render_tree_row(ui::App& app, const FileTreeContext& cx, std::siz
   const Look look(app);
   const auto& c = look.c();
   const auto& tree_row = cx.tree_rows[index];
-  auto row = ui::div()
-                 .w_full()
-                 .h(look.px(28))
-                 .flex_row()
-                 .items_center()
-                 .pl(look.px(12 + 12 * static_cast<float>(tree_row.depth)))
-                 .gap(look.px(6))
-                 .pr(ui::rems(0.75f))
-                 .text_size(look.px(13))
-                 .text_color(hsla(c.fg_subtle()))
-                 .cursor_pointer();
   auto label = [&](const std::string& name, bool struck) {
     auto l = ui::div().flex_1().min_w(ui::px(0)).truncate().whitespace_nowrap().overflow_hidden().child(ui::text(name));
     if (struck) l = std::move(l).line_through();
@@ -451,33 +441,25 @@ ui::AnyElement render_tree_row(ui::App& app, const FileTreeContext& cx, std::siz
   };
   if (tree_row.folder) {
     return ui::AnyElement(
-        std::move(row)
-            .id("pr-folder-" + tree_row.path)
-            .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())))
+        blocks::render_folder_row(app, "pr-folder-" + tree_row.path, label(tree_row.name, false), tree_row.depth,
+                                  blocks::FolderMark{tree_row.expanded})
             .on_click([page, p = tree_row.path](const ui::ClickEvent&, ui::Window&, ui::App& a) {
               (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.toggle_folder(p, pcx); });
-            })
-            .child(ui::AnyElement(blocks::make_icon("folder", look.zoomed(14), hsla(c.fg_faint()))))
-            .child(label(tree_row.name, false))
-            .child(ui::AnyElement(blocks::make_caret_icon(app, tree_row.expanded))));
+            }));
   }
   const auto& file = cx.files[tree_row.file];
   std::size_t threads = 0;
   for (const auto& t : cx.threads)
     if (t.path == file.path) ++threads;
   const bool current = cx.current_index == tree_row.file;
-  row = std::move(row)
-            .id("pr-file-" + file.path)
-            .on_click([page, p = file.path](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-              (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.reveal_file(p, pcx); });
-            })
-            .child(ui::AnyElement(views::code_view::make_file_type_icon(app, file.path, look.zoomed(14))))
-            .child(label(tree_row.name, file.status == records::FileChangeStatus::Deleted));
+  auto row = blocks::render_folder_row(app, "pr-file-" + file.path,
+                                       label(tree_row.name, file.status == records::FileChangeStatus::Deleted), tree_row.depth,
+                                       blocks::FileMark{file.path})
+                 .on_click([page, p = file.path](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+                   (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.reveal_file(p, pcx); });
+                 });
   if (current) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg())).hover(ui::HoverStyle().text_color(hsla(c.fg())));
-  else {
-    row = std::move(row).hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())));
-    if (file.viewed) row = std::move(row).text_color(hsla(c.fg_faint()));
-  }
+  else if (file.viewed) row = std::move(row).text_color(hsla(c.fg_faint()));
   if (threads > 0)
     row = std::move(row).child(ui::AnyElement(
         ui::div().flex_none().flex_row().items_center().gap(look.px(2)).text_size(look.px(11)).text_color(hsla(c.fg_faint()))

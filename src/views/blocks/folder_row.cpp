@@ -1,0 +1,35 @@
+#include "views/blocks/folder_row.hpp"
+
+#include "views/blocks/code_view.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+
+namespace views::blocks {
+
+ui::Div render_folder_row(ui::App& app, std::string id, ui::AnyElement label, std::uint64_t depth, const TreeRowMark& mark) {
+  const Look look(app);
+  const auto& c = look.c();
+  auto row = ui::div()
+                 .id(std::move(id))
+                 .w_full()
+                 .h(look.px(28))
+                 .flex_row()
+                 .items_center()
+                 .pl(look.px(12 + 12 * static_cast<float>(depth)))
+                 .gap(look.px(6))
+                 .pr(ui::rems(0.75f))
+                 .text_size(look.px(13))
+                 .text_color(hsla(c.fg_subtle()))
+                 .cursor_pointer()
+                 .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())));
+  if (const auto* folder = std::get_if<FolderMark>(&mark))
+    return std::move(row)
+        .child(make_icon(folder->expanded ? "folder-open" : "folder", look.zoomed(14), hsla(c.fg_faint())))
+        .child(std::move(label))
+        .child(make_caret_icon(app, folder->expanded));
+  return std::move(row)
+      .child(code_view::make_file_type_icon(app, std::get<FileMark>(mark).path, look.zoomed(14)))
+      .child(std::move(label));
+}
+
+}  // namespace views::blocks
