@@ -50,14 +50,9 @@ ui::Div render_editor_panel(ui::App& app, const theme::Color& color, ui::AnyElem
   return ui::div().max_w(look.px(360)).text_size(look.px(12)).text_color(hsla(color)).whitespace_normal().child(std::move(content));
 }
 
-void on_hosts_changed(bool refresh, const ui::WeakView<HostsSettings>& page, ui::App& app) {
-  (void)page.update(app, [&](HostsSettings& p, ui::Context<HostsSettings>& cx) {
-    if (refresh) p.refresh_profile(cx);
-    cx.notify();
-    cx.emit(HostsChanged{});
-  });
-  // The sidebar and the host menu draw the host's icon too.
-  app.defer([](ui::App& a) { a.refresh_windows(); });
+void HostsSettings::refresh(ui::Context<HostsSettings>& cx) {
+  cx.notify();
+  cx.emit(HostsChanged{});
 }
 
 std::string path_kind_label(const std::string& kind) {
@@ -180,7 +175,16 @@ void HostsSettings::open_host_picture_picker(const records::Host& host, ui::Wind
   }
   (void)icon_picker::open_picker(
       identity_of(host), std::move(save),
-      [weak = cx.weak_view(), by_server](ui::Window&, ui::App& app) { on_hosts_changed(by_server, weak, app); }, window);
+      [weak = cx.weak_view(), by_server](ui::Window&, ui::App& app) {
+        // A host the local server keeps shows through this computer's profile: it is read again.
+        (void)weak.update(app, [&](HostsSettings& p, ui::Context<HostsSettings>& pcx) {
+          if (by_server) p.refresh_profile(pcx);
+          p.refresh(pcx);
+        });
+        // The sidebar and the host menu draw the host's icon too.
+        app.defer([](ui::App& a) { a.refresh_windows(); });
+      },
+      window);
 }
 
 void HostsSettings::test_host_connection(records::Host host, ui::Context<HostsSettings>& cx) {

@@ -60,6 +60,8 @@ class HostsSettings {
   entity_icon::IconIdentity identity_of(const records::Host& host) const;
   void test_host_connection(records::Host host, ui::Context<HostsSettings>& cx);
   void refresh_profile(ui::Context<HostsSettings>& cx);
+  // After a pick in a host's icon picker: the page is drawn again and tells its listeners.
+  void refresh(ui::Context<HostsSettings>& cx);
 
   ui::AnyElement render(ui::Window& window, ui::Context<HostsSettings>& cx);
 
@@ -83,9 +85,6 @@ class HostsSettings {
   std::optional<host_profile::LocalHostProfile> profile_;
 };
 
-// After a host's icon changed: the profile is read again when `refresh` is set, the page (when
-// still there) is drawn again and tells its listeners, and every window is drawn again.
-void on_hosts_changed(bool refresh, const ui::WeakView<HostsSettings>& page, ui::App& app);
 
 // The page over this process's host registry.
 ui::AnyView build_hosts_settings(ui::App& app);
