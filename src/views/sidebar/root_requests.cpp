@@ -264,7 +264,7 @@ void Sidebar::apply_pull_request_reload(core::Result<std::vector<records::PullRe
     sidebar::apply_pull_request_groups(host_lists(), sidebar::shown_of(*this), std::move(answer));
   } else if (answer) {
     lists_.pull_request_error.reset();
-    state::pr_card::cache_group_cards(*answer);
+    state::pr_card::store_cards(*answer);
     (void)lists_.pull_request_groups.apply(std::move(answer));
   } else {
     // The user's refresh failing keeps the lists it meant to renew, with the failure above them.

@@ -72,7 +72,7 @@ std::optional<std::string> review_line(const records::PullRequestSummary& pr) {
 
 }  // namespace
 
-void cache_group_cards(std::span<const records::PullRequestGroup> groups) {
+void store_cards(std::span<const records::PullRequestGroup> groups) {
   auto& held = cards();
   for (const auto& group : groups)
     for (const auto& pr : group.pull_requests) held.insert_or_assign(pr.url, pr);

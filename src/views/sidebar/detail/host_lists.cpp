@@ -217,7 +217,7 @@ core::Result<std::vector<records::PullRequestGroup>> fetch_pull_request_groups(S
 bool apply_pull_request_groups(HostLists& lists, const SidebarShown& shown,
                                core::Result<std::vector<records::PullRequestGroup>> answer) {
   if (shown.all_workspaces && (!shown.workspaces || shown.workspaces->empty())) return false;
-  if (answer) state::pr_card::cache_group_cards(*answer);  // the badges' hover cards read them
+  if (answer) state::pr_card::store_cards(*answer);  // the badges' hover cards read them
   const bool cleared = answer && lists.pull_request_error.has_value();
   if (answer) lists.pull_request_error.reset();
   return lists.pull_request_groups.apply(std::move(answer)) || cleared;
