@@ -285,9 +285,18 @@ bool LayoutEngine::same_subtree(LayoutId id, LayoutId old) const {
 void LayoutEngine::take_results(LayoutId id) {
   // The subtree's nodes lie in the same order as those of the one it equals.
   const LayoutId first = nodes_[id].first_desc, old_first = before_.nodes[was_[id]].first_desc;
+  // The whole tree equal to the whole tree before, node for node (a list built again unchanged):
+  // the results are handed over rather than copied, 104 bytes a node. The tree before is then
+  // left without results, so nothing added later takes any from it.
+  const bool whole = first == 0 && old_first == 0 && id + 1 == nodes_.size() &&
+                     before_.laid.size() == laid_.size() && before_.nodes.size() == nodes_.size();
+  if (whole) {
+    laid_.swap(before_.laid);
+    before_.valid = false;
+  }
   for (LayoutId d = first; d <= id; ++d) {
     Node& n = nodes_[d];
-    laid_[d] = before_.laid[old_first + (d - first)];
+    if (!whole) laid_[d] = before_.laid[old_first + (d - first)];
     // Equal to its node before but for where its children and subtree lie in this tree's lists,
     // and for its answers, kept in this tree's table (none yet): the rest, what laying it out
     // found among it, is taken whole.
@@ -566,8 +575,8 @@ Size LayoutEngine::compute_as_foreign(LayoutId root, KnownSize known, AvailableS
   // pass would find them all again.
   bool copied = false;
   if (perform && built_anew_ && was_[root] != kNone) {
-    take_results(root);
-    copied = r.has_performed && rl.performed == question(root, known, available, parent_inner, false);
+    take_results(root);  // may hand this tree the results of the tree before: `rl` is read anew
+    copied = r.has_performed && laid_[root].performed == question(root, known, available, parent_inner, false);
   }
   const Size s = compute_node(root, known, available, parent_inner, perform);
   if (perform) built_anew_ = false;

@@ -389,6 +389,33 @@ TEST(LayoutAnswers, TreeBuiltAgainLaysOutAsAFreshEngine) {
   }
 }
 
+// A tree built again unchanged takes the whole layout of the tree before; nodes added after it
+// was laid out (rows added while painting), equal to some of it, still lay out as a fresh
+// engine lays them out, at another size.
+TEST(LayoutAnswers, NodesAddedAfterAnUnchangedTreeLaysOutAsAFreshEngine) {
+  for (std::uint64_t seed = 0; seed < 300; ++seed) {
+    const Tree t = random_tree(seed);
+    const MeasureUses uses = uses_for(seed);
+    const Size window{420, 300}, row{260, 340};
+    LayoutEngine e;
+    e.compute(t.build(e, uses, true).back(), window);
+    e.clear();
+    const auto ids = t.build(e, uses, true);
+    e.compute(ids.back(), window);
+    const auto late = t.build(e, uses, true);
+    e.compute(late.back(), row);
+    LayoutEngine fresh;
+    const auto fids = t.build(fresh, uses, true);
+    fresh.compute(fids.back(), window);
+    const auto flate = t.build(fresh, uses, true);
+    fresh.compute(flate.back(), row);
+    expect_same(e, ids, fresh, fids, seed);
+    expect_same(e, late, fresh, flate, seed);
+    expect_same_ink(e, late, fresh, flate, seed);
+    if (HasFatalFailure()) return;
+  }
+}
+
 // A node marked to be visited once the tree was laid out is visited, and so are its parents,
 // when the tree is laid out again: the ink its subtree kept does not hide the mark.
 TEST(LayoutAnswers, ANodeMarkedAfterItsLayoutIsVisitedWithItsParents) {
