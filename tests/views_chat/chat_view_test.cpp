@@ -389,6 +389,7 @@ TEST_F(ChatScreen, TheComposersRemSpacingsIgnoreTheZoom) {
   EXPECT_FLOAT_EQ(600 - box->bottom(), 8);               // 0.5 rem under the box
   EXPECT_FLOAT_EQ(label->bounds.left() - mode->left(), 8);
   EXPECT_FLOAT_EQ(mode->size.height, 28 * 1.5f);
+  save("composer-zoom-150");
   theme::set_ui_zoom_percent(h.app(), 100);
 }
 

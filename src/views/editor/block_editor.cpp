@@ -81,27 +81,35 @@ const std::vector<LabeledText>& code_languages() {
 
 namespace state::slash_menu {
 
+namespace {
+
+// One item per position, in order, each made from its position.
+template <typename Make>
+std::vector<SlashMenuItem> items_at(const std::vector<std::uint64_t>& positions, Make make) {
+  std::vector<SlashMenuItem> out;
+  out.reserve(positions.size());
+  for (const std::uint64_t i : positions) out.push_back(make(i));
+  return out;
+}
+
+}  // namespace
+
 std::vector<SlashMenuItem> make_language_items(const std::vector<std::uint64_t>& ranked,
                                                const std::vector<views::block_editor::LabeledText>& languages) {
-  std::vector<SlashMenuItem> out;
-  out.reserve(ranked.size());
-  for (const std::uint64_t i : ranked) {
+  return items_at(ranked, [&](std::uint64_t i) {
     SlashMenuItem it;
     it.kind = SlashMenuItem::Kind::Language;
     it.id = std::string(languages[i].id);
     it.glyph = "</>";
     it.title = std::string(languages[i].label);
     it.hint = it.id;
-    out.push_back(std::move(it));
-  }
-  return out;
+    return it;
+  });
 }
 
 std::vector<SlashMenuItem> clone_block_choices(const std::vector<std::uint64_t>& ranked,
                                                const std::vector<SlashEntry>& choices) {
-  std::vector<SlashMenuItem> out;
-  out.reserve(ranked.size());
-  for (const std::uint64_t i : ranked) {
+  return items_at(ranked, [&](std::uint64_t i) {
     const SlashEntry& e = choices[i];
     SlashMenuItem it;
     it.kind = SlashMenuItem::Kind::Entry;
@@ -111,9 +119,8 @@ std::vector<SlashMenuItem> clone_block_choices(const std::vector<std::uint64_t>&
     it.detail = e.subtitle;
     it.hint = e.hint;
     it.group = e.group;
-    out.push_back(std::move(it));
-  }
-  return out;
+    return it;
+  });
 }
 
 std::pair<std::vector<std::uint64_t>, std::vector<std::uint64_t>> split_preferred_first(
@@ -128,9 +135,7 @@ std::pair<std::vector<std::uint64_t>, std::vector<std::uint64_t>> split_preferre
 std::vector<SlashMenuItem> take_mention_items(std::vector<std::uint64_t> positions,
                                               const std::vector<records::Mentionable>& candidates, std::size_t limit) {
   if (positions.size() > limit) positions.resize(limit);
-  std::vector<SlashMenuItem> out;
-  out.reserve(positions.size());
-  for (const std::uint64_t i : positions) {
+  return items_at(positions, [&](std::uint64_t i) {
     const auto& m = candidates[i];
     SlashMenuItem it;
     it.kind = SlashMenuItem::Kind::Mention;
@@ -141,9 +146,8 @@ std::vector<SlashMenuItem> take_mention_items(std::vector<std::uint64_t> positio
     if (m.path && !m.path->empty()) detail.push_back(*m.path);
     if (!m.workspace_name.empty()) detail.push_back(m.workspace_name);
     for (std::size_t k = 0; k < detail.size(); ++k) it.detail += (k ? " \u00b7 " : "") + detail[k];
-    out.push_back(std::move(it));
-  }
-  return out;
+    return it;
+  });
 }
 
 }  // namespace state::slash_menu
