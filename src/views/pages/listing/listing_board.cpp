@@ -94,6 +94,20 @@ void ListingPage::set_agents_view(std::uint8_t view, Cx& cx) {
   cx.notify();
 }
 
+void ListingPage::toggle_history(bool shown, Cx& cx) {
+  show_history_ = !shown;
+  merge_history();
+  if (show_history_) load_history(cx);
+  if (!prefs_path_.empty()) {
+    // The file's other members stay as they are.
+    auto prefs = agents_kanban::load_agents_view_prefs(prefs_path_);
+    prefs.history = show_history_;
+    (void)agents_kanban::save_agents_view_prefs(prefs, prefs_path_);
+  }
+  rebuild_rows(cx);
+  cx.notify();
+}
+
 // The board and the canvas get the host's lists with every delivery, shown or not.
 void ListingPage::forward_board_data(ui::App& app) {
   if (!board_ || !canvas_) return;

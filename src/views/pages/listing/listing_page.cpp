@@ -261,20 +261,6 @@ void ListingPage::store_history_task(core::Result<std::vector<records::Conversat
   cx.notify();
 }
 
-void ListingPage::toggle_history(bool shown, Cx& cx) {
-  show_history_ = !shown;
-  merge_history();
-  if (show_history_) load_history(cx);
-  if (!prefs_path_.empty()) {
-    // The file's other members stay as they are.
-    auto prefs = state::page_prefs::load_overview_prefs(prefs_path_);
-    prefs.history = show_history_;
-    (void)state::page_prefs::save_overview_prefs(prefs, prefs_path_);
-  }
-  rebuild_rows(cx);
-  cx.notify();
-}
-
 void ListingPage::set_show_history(bool show, Cx& cx) {
   if (show_history_ == show) return;
   show_history_ = show;
