@@ -330,10 +330,8 @@ TEST_F(RootView, HugeNamesAreCutToWhatCanBeSeenAndTheWindowKeepsAnswering) {
   EXPECT_TRUE(workbench_of(k10));
 }
 
-// The floating context toggle keeps clear of the workbench header's buttons, with the panel shown
-// or hidden, and a shown panel fetches its agent's library while a hidden one does not.
-TEST_F(RootView, TheContextToggleLeavesTheHeaderButtonsFree) {
-  ASSERT_TRUE(h.host.seed(R"({
+// One agent working in the "web" space, in the one pane of its tab "t1".
+constexpr const char* kAgentTab = R"({
   "conversations": [{"id": "c1", "seat": "claude:default", "agentSessionId": "s1", "mode": "terminal",
                      "spaceId": "web", "title": "Fix the login redirect", "activity": "working", "steps": [],
                      "terminalOpen": true, "lastActivityAt": 10}],
@@ -342,7 +340,12 @@ TEST_F(RootView, TheContextToggleLeavesTheHeaderButtonsFree) {
      "naming": "agent", "activity": "working",
      "panes": [{"id": "p1", "number": 1, "label": "1", "name": "Fix login", "conversationId": "c1",
                 "mode": "terminal", "activity": "working", "tool": "claude", "title": "Fix the login redirect"}],
-     "layout": {"kind": "pane", "paneId": "p1"}}]}})"));
+     "layout": {"kind": "pane", "paneId": "p1"}}]}})";
+
+// The floating context toggle keeps clear of the workbench header's buttons, with the panel shown
+// or hidden, and a shown panel fetches its agent's library while a hidden one does not.
+TEST_F(RootView, TheContextToggleLeavesTheHeaderButtonsFree) {
+  ASSERT_TRUE(h.host.seed(kAgentTab));
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
   (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
@@ -383,16 +386,7 @@ TEST_F(RootView, TheContextToggleLeavesTheHeaderButtonsFree) {
 // The context column and its toggle show only while the panel has something to show: the stored
 // open flag alone brings up neither on the home page, and the agent's pane brings both back.
 TEST_F(RootView, TheContextColumnShowsOnlyWithSomethingToShow) {
-  ASSERT_TRUE(h.host.seed(R"({
-  "conversations": [{"id": "c1", "seat": "claude:default", "agentSessionId": "s1", "mode": "terminal",
-                     "spaceId": "web", "title": "Fix the login redirect", "activity": "working", "steps": [],
-                     "terminalOpen": true, "lastActivityAt": 10}],
-  "tabs": {"web": [
-    {"id": "t1", "spaceId": "web", "number": 1, "name": "Fix login", "label": "Fix login", "labelSource": "name",
-     "naming": "agent", "activity": "working",
-     "panes": [{"id": "p1", "number": 1, "label": "1", "name": "Fix login", "conversationId": "c1",
-                "mode": "terminal", "activity": "working", "tool": "claude", "title": "Fix the login redirect"}],
-     "layout": {"kind": "pane", "paneId": "p1"}}]}})"));
+  ASSERT_TRUE(h.host.seed(kAgentTab));
   records::ClientLayout stored_open;
   stored_open.context_open = true;
   ASSERT_TRUE(state::layout::save(stored_open, paths.layout));
@@ -1692,17 +1686,6 @@ TEST_F(RootView, TheSidebarStartsWithTheFoldsOfTheWorkspaceItShows) {
 }
 
 namespace {
-
-constexpr const char* kAgentTab = R"({
-  "conversations": [{"id": "c1", "seat": "claude:default", "agentSessionId": "s1", "mode": "terminal",
-                     "spaceId": "web", "title": "Fix the login redirect", "activity": "working", "steps": [],
-                     "terminalOpen": true, "lastActivityAt": 10}],
-  "tabs": {"web": [
-    {"id": "t1", "spaceId": "web", "number": 1, "name": "Fix login", "label": "Fix login", "labelSource": "name",
-     "naming": "agent", "activity": "working",
-     "panes": [{"id": "p1", "number": 1, "label": "1", "name": "Fix login", "conversationId": "c1",
-                "mode": "terminal", "activity": "working", "tool": "claude", "title": "Fix the login redirect"}],
-     "layout": {"kind": "pane", "paneId": "p1"}}]}})";
 
 // The agent details column of a workbench starts as the layout file kept it (a width held to
 // 264 ..= 560, open unless closed), and what the user changes there is written back at once.
