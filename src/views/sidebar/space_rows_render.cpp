@@ -1,0 +1,400 @@
+// The spaces list's rows: a space with its caret, branch, pull request badge, menu and drops,
+// its tabs and its child spaces.
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "views/model/spaces/space_lists.hpp"
+#include "theme/theme.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
+#include "views/blocks/status.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/blocks/entity_icon.hpp"
+#include "views/blocks/group_hover.hpp"
+#include "views/common/pr_cards.hpp"
+#include "views/pages/pull_request/pull_request.hpp"
+#include "views/sidebar/detail/drag_ghost.hpp"
+#include "views/sidebar/detail/icon_images.hpp"
+#include "views/sidebar/detail/nav_target.hpp"
+#include "views/sidebar/detail/render_parts.hpp"
+#include "views/sidebar/detail/row_wrapper.hpp"
+#include "views/sidebar/detail/section_header.hpp"
+#include "views/sidebar/detail/tab_section.hpp"
+#include "views/sidebar/row_helpers.hpp"
+#include "views/sidebar/detail/space_drops.hpp"
+
+namespace views {
+
+using blocks::hsla;
+using blocks::Look;
+using space_drops::half_of;
+using space_drops::move_to_other_workspace;
+using space_drops::side_of;
+
+ui::Div SidebarRender::render_caret_toggle(std::string key, bool open, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  return ui::div()
+      .id("caret." + key)
+      .size(look.px(20))
+      .ml(look.px(-4))
+      .rounded(look.px(4))
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .flex_none()
+      .cursor_pointer()
+      .hover(ui::HoverStyle().bg(hsla(look.c().control_active())))
+      .child(blocks::make_caret_icon(cx.app(), open))
+      .on_click(cx.listener([key = std::move(key)](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                                                   ui::Context<Sidebar>& scx) {
+        w.stop_propagation();
+        sb.toggle_collapse_key(key, scx);
+      }));
+}
+
+ui::Div SidebarRender::yielding_branch_text(ui::App& app, const std::string& branch) {
+  const Look look(app);
+  return ui::div()
+      .flex_shrink(8)
+      .min_w(ui::px(0))
+      .max_w(look.px(96))
+      .text_size(look.px(12))
+      .font_weight(400)
+      .text_color(hsla(look.c().fg_faint()))
+      .child(blocks::make_truncated_text(branch));
+}
+
+ui::Div SidebarRender::open_space_on_click(ui::Div row, const records::SpaceSummary& space, const records::TabSummary* tab,
+                                           const records::PaneSummary* pane, ui::Context<Sidebar>& cx) {
+  std::optional<std::string> tab_id = tab ? std::optional(tab->id) : std::nullopt;
+  std::optional<std::string> conversation = pane ? pane->conversation_id : std::nullopt;
+  return std::move(row).on_click(cx.listener([space, tab_id, conversation](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+                                                                           ui::Context<Sidebar>& scx) {
+    sb.click_space_row(space, tab_id, std::nullopt, conversation, scx);
+  }));
+}
+
+ui::Div SidebarRender::with_space_menu(ui::Div row, const records::SpaceSummary& space, bool top_level,
+                                       const std::string& group_name, const records::TabSummary* tab,
+                                       const records::PaneSummary* pane, ui::Context<Sidebar>& cx) {
+  // A row that stands for one agent adds the entries of its tab and pane after the space's.
+  std::optional<std::pair<records::TabSummary, records::PaneSummary>> agent_place;
+  if (tab && pane) agent_place.emplace(*tab, *pane);
+  return std::move(row).on_mouse_down(
+      ui::MouseButton::Right,
+      cx.listener([space, top_level, group_name, agent_place](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
+                                                              ui::Context<Sidebar>& scx) {
+        auto entries = build_space_menu(sb, space, top_level, group_name, scx);
+        if (agent_place) {
+          const auto& [t, p] = *agent_place;
+          auto pane_entries =
+              Sidebar::add_close_pane_entry(sidebar::build_tab_section_entries(t, p, scx.weak_view()), t, p, scx.weak_view());
+          if (!pane_entries.empty() && !pane_entries.front().is_separator()) entries.push_back(menu::MenuEntry::separator());
+          for (auto& entry : pane_entries) entries.push_back(std::move(entry));
+        }
+        sb.open_context_menu(e.position, std::move(entries), w, scx);
+        w.stop_propagation();
+      }));
+}
+
+std::vector<records::PullRequestBadge> Sidebar::collect_space_pull_rows(const records::SpaceSummary& space,
+                                                                        const records::PaneSummary* pane) const {
+  std::vector<records::PullRequestBadge> pulls;
+  if (space.git && space.git->pull_request) pulls.push_back(*space.git->pull_request);
+  if (pane && pane->conversation_id)
+    if (const auto* agent = sidebar::find_conversation(conversations(), *pane->conversation_id))
+      for (auto& b : linked_pull_request_states(*agent)) pulls.push_back(std::move(b));
+  return pulls;
+}
+
+std::vector<ui::AnyElement> Sidebar::render_pane_label(const records::TabSummary& tab, const std::string& space_text,
+                                                       ui::App& app) {
+  std::vector<ui::AnyElement> out;
+  const bool named = !tab.label.empty();
+  out.push_back(blocks::make_truncated_text(named ? tab.label : space_text));
+  // Name and space text share the row: the space text gives way first, so a short name stays whole.
+  if (named && !space_text.empty()) out.push_back(SidebarRender::yielding_branch_text(app, space_text));
+  return out;
+}
+
+std::optional<ui::AnyElement> SidebarRender::space_pull_badge(std::vector<records::PullRequestBadge> pulls,
+                                                              const records::SpaceSummary& space, const std::string& id_prefix,
+                                                              ui::Context<Sidebar>& cx) {
+  const common::OpenPullRequest open = [weak = cx.weak_view()](const std::string& sid, std::uint32_t number,
+                                                               ui::Window& w, ui::App& app) {
+    (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+      sb.select_and_open_page(page_location::PullRequest{sid, number}, false, scx);
+    });
+  };
+  return common::render_pull_request_badge(cx.app(), pulls, space.id, id_prefix, space.id, open);
+}
+
+ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary& space, std::size_t depth,
+                                        const SpaceListContext& list, const std::optional<sidebar::KeptRows>& given,
+                                        ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const auto kind = sidebar::classify_space_row(space);
+  const std::string fold = sidebar::space_fold_key(space.id);
+  const bool collapsed = s.collapsed_.contains(fold);
+  const auto sel = selection(s);
+  const bool selected = sel.space == space.id;
+  const std::string hover_group = "space-row-" + space.id;
+  const std::string row_id = "row." + space.id;
+
+  const records::TabSummary* agent_tab = kind.single_agent ? &space.tabs.front() : nullptr;
+  const records::PaneSummary* agent_pane = kind.single_agent ? &space.tabs.front().panes.front() : nullptr;
+
+  // What a folded space still shows, and the agents hidden with the rest.
+  std::optional<sidebar::KeptRows> kept = given;
+  if (!kept && kind.expandable && collapsed) {
+    const auto pins_it = s.tab_pins_.find(fold);
+    const std::vector<records::Pin> no_pins;
+    kept = sidebar::collect_kept_rows(space, sel, pins_it == s.tab_pins_.end() ? no_pins : pins_it->second);
+    if (!kept) kept = sidebar::KeptRows{space, {}, {}, false};
+  }
+  records::AgentCounts hidden;
+  if (kept) hidden = sidebar::subtract_counts(sidebar::total_agents(space), sidebar::shown_agents(*kept, s.conversations()));
+
+  auto row = blocks::build_list_row(cx.app(), row_id).group(hover_group);
+  if (selected && !kind.branch_with_children) row = std::move(row).text_color(hsla(c.fg())).bg(hsla(c.control_active()));
+
+  // A row that stands for one agent shows that agent's logo and status, its ring cut out of the row:
+  // the badge's disc is the row's own background (the sidebar's, or the selected row's).
+  const bool filled = selected && !kind.branch_with_children;
+  ui::AnyElement icon =
+      agent_pane ? pane_glyph(s, *agent_pane, hsla(filled ? c.control_active() : c.app()),
+                              blocks::BadgeHover{hover_group, hsla(c.hover())}, cx)
+                 : entity_icon::render_icon(cx.app(), sidebar::describe_space_identity(space, s.icon_images_), look.zoomed(14));
+  auto left = ui::div()
+                  .flex_row()
+                  .items_center()
+                  .gap(ui::rems(0.5f))
+                  .min_w(ui::px(0))
+                  .child(ui::div().flex_none().flex_row().items_center().child(std::move(icon)));
+  if (agent_tab) {
+    // A single agent's row reads as its tab, beside the branch it works on (else the space's name).
+    left = std::move(left).children(Sidebar::render_pane_label(
+        *agent_tab, space.git && space.git->branch ? *space.git->branch : space.name, cx.app()));
+  } else {
+    left = std::move(left).child(blocks::make_truncated_text(space.name));
+    // Name and branch share the row: the branch gives way first, so a short name stays whole.
+    if (kind.branch_leaf) left = std::move(left).child(yielding_branch_text(cx.app(), *space.git->branch));
+  }
+  row = std::move(row).child(std::move(left));
+  if (kind.expandable) row = std::move(row).child(blocks::make_disclosure_caret(cx.app(), !collapsed));
+  row = std::move(row).child(ui::div().flex_1());
+  // A single agent's conversation, when the sidebar holds it: its requests join the row's badge
+  // and its card takes the place of the row's tooltip.
+  const records::ConversationSummary* agent =
+      !kind.expandable && agent_pane && agent_pane->conversation_id
+          ? sidebar::find_conversation(s.conversations(), *agent_pane->conversation_id)
+          : nullptr;
+  if (agent_pane)
+    if (auto steps = step_progress(s, *agent_pane, cx)) row = std::move(row).child(std::move(*steps));
+  {
+    // The space's pull requests: its branch's, and on a single agent's row those its agent opened.
+    // A repository that lists its worktrees shows its own request on its branch row instead.
+    auto pulls = s.collect_space_pull_rows(space, agent ? agent_pane : nullptr);
+    if (kind.branch_with_children && space.git && space.git->pull_request) pulls.erase(pulls.begin());
+    if (auto badge = space_pull_badge(std::move(pulls), space, space.id, cx))
+      row = std::move(row).child(std::move(*badge));
+  }
+  if (space.draft) {
+    const bool existing = space.draft->existing_space_id.has_value();
+    row = std::move(row).child(blocks::with_text_tooltip(
+        ui::div()
+            .id("draft-offer-" + space.id)
+            .flex_none()
+            .px(ui::rems(0.375f))
+            .border(1)
+            .border_color(hsla(c.line()))
+            .rounded(look.px(4))
+            .text_size(look.px(12))
+            .text_color(hsla(c.fg_subtle()))
+            .cursor_pointer()
+            .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg())))
+            .child(ui::text(existing ? "Open existing" : "Keep"))
+            .on_click(cx.listener([id = space.id, existing](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                                                             ui::Context<Sidebar>& scx) {
+              w.stop_propagation();
+              if (existing) sb.adopt_draft_into_existing(id, w, scx);
+              else sb.keep_draft_folder(id, w, scx);
+            })),
+        "draft-offer-" + space.id, existing ? "This folder is already a space: open it here" : "Keep this folder as a space"));
+  }
+  if (auto marker = blocks::render_agent_marker(cx.app(), hidden)) row = std::move(row).child(std::move(*marker));
+  if (space.kind == records::SpaceKind::Folder) {
+    // All the agents of the space and its worktrees: the space's overview page.
+    auto overview = ui::div()
+                        .id("space-overview." + space.id)
+                        .absolute()
+                        .right(look.px(28))
+                        .top(look.px(4))
+                        .size(look.px(20))
+                        .bg(hsla(c.hover()))
+                        .flex_row()
+                        .items_center()
+                        .justify_center()
+                        .rounded(look.px(4))
+                        .cursor_pointer()
+                        .opacity(0)
+                        .group_hover(hover_group, ui::HoverStyle().opacity(1))
+                        .hover(ui::HoverStyle().bg(hsla(c.control_active())))
+                        .child(blocks::make_icon("canvas", look.zoomed(12), hsla(c.fg_subtle())))
+                        .on_click(cx.listener([id = space.id](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                                                              ui::Context<Sidebar>& scx) {
+                          w.stop_propagation();
+                          sb.select_and_open_page(page_location::Overview{id}, false, scx);
+                        }));
+    // It drags as the overview page (a drag that starts on it: a press on the rest of the row
+    // drags the space) and a middle press opens the overview in a new tab, which the row under
+    // it does not see (it would open the space in another tab as well).
+    overview = sidebar::attach_row_target_gestures(std::move(overview),
+                                                   NavTarget{NavTarget::Page{page_location::Overview{space.id}}}, cx)
+                   .on_mouse_down(ui::MouseButton::Middle,
+                                  [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); });
+    row = std::move(row).child(blocks::with_text_tooltip(std::move(overview), "space-overview." + space.id,
+                                                         "All agents in this space and its worktrees"));
+  }
+  float create_offset = 0;
+  {
+    // The room the hovered row makes at its right end for the buttons, when something shows there.
+    // A draft's choice counts too: the buttons would cover it while the pointer is there.
+    const bool right_end = kind.single_agent || hidden.working + hidden.idle + hidden.blocked + hidden.done > 0 ||
+                           (!kind.branch_with_children && space.git && space.git->pull_request) || space.draft;
+    create_offset = !right_end ? 0.0f : space.kind == records::SpaceKind::Folder ? 52.0f : 28.0f;
+    row = add_create_in_button(std::move(row), hover_group, "create-in-space." + space.id, space, space.name,
+                               create_offset, cx);
+  }
+
+  // The click: a leaf opens the space, an expandable row folds.
+  if (kind.expandable) {
+    row = std::move(row).on_click(cx.listener([fold](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+      sb.toggle_collapse_key(fold, scx);
+    }));
+  } else {
+    row = open_space_on_click(std::move(row), space, agent_tab, agent_pane, cx);
+  }
+
+  row = with_space_menu(std::move(row), space, depth == 0 && !given, list.group_name, agent_tab, agent_pane, cx);
+
+  // Top-level spaces are dragged between groups and places.
+  auto target = sidebar::row_nav_target(space, agent_tab, agent_pane);
+  if (depth == 0 && target) {
+    row = std::move(row).on_drag<SidebarDragItem>(
+        SidebarDragItem{sidebar_drag::Space{space.id}, std::make_shared<const std::string>(space.name)},
+        [weak = cx.weak_view()](const SidebarDragItem& item, ui::Point, ui::Window&, ui::App& app) {
+          return sidebar::build_drag_ghost(weak, item, app);
+        });
+  }
+  // A worktree is dragged among its repository's other worktrees: dropped on one's upper or lower
+  // half it takes the place before or after it.
+  const bool worktree_row = depth > 0 && !given && space.kind == records::SpaceKind::Worktree;
+  if (worktree_row) {
+    const std::string drop_key = "worktree:" + space.id;
+    row = std::move(row)
+              .on_drag<SidebarDragItem>(
+                  SidebarDragItem{sidebar_drag::Worktree{space.id}, std::make_shared<const std::string>(space.name)},
+                  [weak = cx.weak_view()](const SidebarDragItem& item, ui::Point, ui::Window&, ui::App& app) {
+                    return sidebar::build_drag_ghost(weak, item, app);
+                  })
+              .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key, id = space.id, siblings = list.ids](
+                                                 const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
+                std::optional<DropPosition> position;
+                if (e.payload)
+                  if (const auto* wt = std::get_if<sidebar_drag::Worktree>(&e.drag().item);
+                      wt && wt->space != id && std::ranges::find(*siblings, wt->space) != siblings->end())
+                    position = half_of(e);
+                (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(drop_key, position, scx); });
+              })
+              .on_drop<SidebarDragItem>([weak = cx.weak_view(), drop_key, id = space.id, siblings = list.ids](
+                                            const SidebarDragItem& item, ui::Window& w, ui::App& app) {
+                (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                  const auto hover = sb.drop_hover();
+                  sb.track_drop_hover(drop_key, std::nullopt, scx);
+                  const auto* wt = std::get_if<sidebar_drag::Worktree>(&item.item);
+                  if (!hover || hover->key != drop_key || !wt) return;
+                  sb.reorder_space(wt->space, sidebar::tab_drop_index(*siblings, wt->space, id, side_of(hover->position)), w,
+                                   scx);
+                });
+              });
+    row = sidebar::with_drop_mark(look, std::move(row), s.drop_hover_, drop_key);
+  }
+  row = sidebar::attach_row_target_gestures(std::move(row), std::move(target), cx);
+
+  // Another space dropped on the row's upper or lower half lands before or after it in the row's
+  // list (its group, or the top level); at the top level a group takes that place too.
+  // A child that is not a worktree is neither dragged nor a place to drop.
+  if (depth == 0 && !given) {
+    const std::string drop_key = "space:" + space.id;
+    row = std::move(row)
+              .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key, id = space.id, top = !list.group_id](
+                                                 const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
+                std::optional<DropPosition> position;
+                if (e.payload) {
+                  const auto* sp = std::get_if<sidebar_drag::Space>(&e.drag().item);
+                  const bool group = top && std::holds_alternative<sidebar_drag::Group>(e.drag().item);
+                  if ((sp && sp->space != id) || group) position = half_of(e);
+                }
+                (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(drop_key, position, scx); });
+              })
+              .on_drop<SidebarDragItem>([weak = cx.weak_view(), drop_key, id = space.id, group = list.group_id,
+                                         siblings = list.ids](const SidebarDragItem& item, ui::Window& w, ui::App& app) {
+                (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                  const auto hover = sb.drop_hover();
+                  sb.track_drop_hover(drop_key, std::nullopt, scx);
+                  if (!hover || hover->key != drop_key) return;
+                  if (move_to_other_workspace(sb, item, sb.workspace_of_space(id), w, scx)) return;
+                  const auto side = side_of(hover->position);
+                  if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item))
+                    sb.move_space(sp->space,
+                                  MoveTarget{MoveTarget::GroupAt{group, sidebar::tab_drop_index(*siblings, sp->space, id, side)}},
+                                  w, scx);
+                  else if (const auto* g = std::get_if<sidebar_drag::Group>(&item.item); g && !group)
+                    sb.reorder_group(g->group, sidebar::tab_drop_index(*siblings, g->group, id, side), w, scx);
+                });
+              });
+    row = sidebar::with_drop_mark(look, std::move(row), s.drop_hover_, drop_key);
+  }
+
+  // A single agent's row shows its card, whose footer says where the space lies; any other row
+  // names the space's path (after its branch on a branch row) in its tooltip.
+  const std::optional<std::string> leaf_branch = kind.branch_leaf ? space.git->branch : std::nullopt;
+  ui::AnyElement tipped =
+      agent ? ui::AnyElement(s.attach_row_hover_card(
+                  std::move(row), *agent, row_id,
+                  sidebar::format_space_location(space.path, leaf_branch, s.host_lists().home_dir), cx))
+            : blocks::with_text_tooltip(std::move(row), row_id,
+                                        leaf_branch ? *leaf_branch + " \u00B7 " + space.path : space.path);
+
+  // The rows under the space.
+  std::vector<ui::AnyElement> sub;
+  // A repository with worktrees lists its own checkout's tabs under its branch row, before them.
+  if (kept) {
+    if (kind.branch_with_children) {
+      if (kept->keep_branch_row) sub.push_back(render_branch_row(s, space, *space.git->branch, depth == 0, list, kept->tabs, cx));
+    } else if (!kind.single_agent) {
+      for (auto& r : render_space_tab_rows(s, space.tabs, kept->tabs, cx)) sub.push_back(std::move(r));
+    }
+    for (const auto& child : kept->children) sub.push_back(space_row(s, child.space, 1, list, child, cx));
+  } else if (kind.expandable && !collapsed) {
+    if (kind.branch_with_children)
+      sub.push_back(render_branch_row(s, space, *space.git->branch, depth == 0, list, std::nullopt, cx));
+    else
+      for (auto& r : render_space_tab_rows(s, space.tabs, std::nullopt, cx)) sub.push_back(std::move(r));
+    std::vector<std::string> ids;
+    ids.reserve(space.children.size());
+    for (const auto& child : space.children) ids.push_back(child.id);
+    SpaceListContext children{list.group_id, list.group_name, std::make_shared<const std::vector<std::string>>(std::move(ids))};
+    for (const auto& child : space.children) sub.push_back(space_row(s, child, depth + 1, children, std::nullopt, cx));
+  }
+  // The full width of its place, so that what the row shows at its right end stands there.
+  auto col = ui::div().w_full().flex_col().gap(look.px(1)).child(std::move(tipped));
+  if (!sub.empty()) col = std::move(col).child(blocks::wrap_children(cx.app(), std::move(sub)));
+  return col;
+}
+
+}  // namespace views
