@@ -653,6 +653,8 @@ TEST_F(IssuePageTest, TheTimelineShowsActivityAndCommentsInTimeOrderAndTheSubIss
   EXPECT_LT(y("issue-activity-0"), y("issue-comment-card-c1"));
   EXPECT_LT(y("issue-activity-2"), y("issue-comment-card-c1")) << "an activity before a comment of the same time";
   EXPECT_LT(y("issue-comment-card-c1"), y("issue-comment-card-c2"));
+  // A comment's text is keyed by its id and its length, so an edited one is drawn afresh.
+  EXPECT_TRUE(w().find("issue-comment-c1-" + std::to_string(std::string_view("Seen it **twice**.").size())));
   EXPECT_TRUE(w().find_text("An agent"));
   EXPECT_TRUE(w().find_text("You"));
   EXPECT_TRUE(w().find_text("vasdel"));

@@ -26,6 +26,44 @@ using blocks::hsla;
 using blocks::Look;
 using Cx = IssuePage::Cx;
 
+void IssuePage::render_comments(const std::vector<records::IssueComment>& comments, const Look& look,
+                                std::int64_t now_ms, std::vector<std::pair<std::int64_t, ui::AnyElement>>& entries,
+                                Cx& cx) {
+  const auto& c = look.c();
+  const auto weak = cx.weak_view();
+  entries.reserve(entries.size() + comments.size());
+  for (const auto& m : comments) {
+    auto block =
+        ui::div()
+            .id("issue-comment-card-" + m.id)
+            .flex_col()
+            .rounded(look.px(8))
+            .border(1)
+            .border_color(hsla(c.panel_line()))
+            .bg(hsla(c.panel()))
+            .px(look.px(14))
+            .py(ui::rems(0.75f))
+            .child(ui::div()
+                       .flex_row()
+                       .items_center()
+                       .gap(ui::rems(0.25f))
+                       .mb(look.px(6))
+                       .text_size(look.px(12))
+                       .text_color(hsla(c.fg_subtle()))
+                       .child(ui::div().mr(ui::rems(0.25f)).child(blocks::render_author_badge(cx.app(), m.author)))
+                       .child(ui::div().font_weight(500).text_color(hsla(c.fg_muted())).child(ui::text(actor_name(m.author))))
+                       .child(ui::text("\u00b7 " + state::relative_time::format_ago(m.created_at, now_ms))))
+            // The element id carries the content's length, so an edited comment gets a fresh element.
+            .child(forge_text::render_forge_text(
+                cx.app(), "issue-comment-" + m.id + "-" + std::to_string(m.content.size()), m.content, false,
+                // A link in a comment is followed as one in the description is.
+                [weak](const std::string& url, ui::Window&, ui::App& app) {
+                  (void)weak.update(app, [&](IssuePage& p, Cx& pcx) { p.open_link(url, pcx); });
+                }));
+    entries.emplace_back(m.created_at, ui::AnyElement(std::move(block)));
+  }
+}
+
 ui::AnyElement IssuePage::render_actions(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -164,6 +202,8 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
 
   // The timeline: activity (description edits left out) and comments, oldest first.
   const auto now = state::relative_time::now_millis();
+  std::vector<std::pair<std::int64_t, ui::AnyElement>> comment_blocks;
+  render_comments(detail_->comments, look, now, comment_blocks, cx);
   auto entries = ui::div().flex_col().gap(look.px(10));
   for (const auto& t : timeline(*detail_)) {
     if (!t.comment) {
@@ -184,33 +224,7 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
                                                                           state::relative_time::format_ago(a.at, now)))));
       continue;
     }
-    const auto& m = detail_->comments[t.index];
-    entries = std::move(entries).child(
-        ui::div()
-            .id("issue-comment-card-" + m.id)
-            .flex_col()
-            .rounded(look.px(8))
-            .border(1)
-            .border_color(hsla(c.panel_line()))
-            .bg(hsla(c.panel()))
-            .px(look.px(14))
-            .py(ui::rems(0.75f))
-            .child(ui::div()
-                       .flex_row()
-                       .items_center()
-                       .gap(ui::rems(0.25f))
-                       .mb(look.px(6))
-                       .text_size(look.px(12))
-                       .text_color(hsla(c.fg_subtle()))
-                       .child(ui::div().mr(ui::rems(0.25f)).child(blocks::render_author_badge(cx.app(), m.author)))
-                       .child(ui::div().font_weight(500).text_color(hsla(c.fg_muted())).child(ui::text(actor_name(m.author))))
-                       .child(ui::text("\u00b7 " + state::relative_time::format_ago(m.created_at, now))))
-            .child(forge_text::render_forge_text(
-                cx.app(), "issue-comment-" + m.id + "-" + std::to_string(m.content.size()), m.content, false,
-                // A link in a comment is followed as one in the description is.
-                [weak](const std::string& url, ui::Window&, ui::App& app) {
-                  (void)weak.update(app, [&](IssuePage& p, Cx& pcx) { p.open_link(url, pcx); });
-                })));
+    entries = std::move(entries).child(std::move(comment_blocks[t.index].second));
   }
   auto comment_box =
       ui::div()

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/client.hpp"
@@ -15,6 +16,7 @@
 #include "records/workspaces.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/look.hpp"
 #include "views/editor/block_editor.hpp"
 #include "views/menu/popup.hpp"
 #include "views/page_request.hpp"
@@ -151,6 +153,10 @@ class IssuePage {
   void hand_editors_context(Cx& cx);
   ui::AnyElement render_body(ui::Window& window, Cx& cx);
   ui::AnyElement render_actions(Cx& cx);
+  // Appends, per comment in order, its time and its block: a bordered panel card with the author's
+  // badge, name and age over the comment as forge text; the caller orders the timeline.
+  void render_comments(const std::vector<records::IssueComment>& comments, const blocks::Look& look, std::int64_t now_ms,
+                       std::vector<std::pair<std::int64_t, ui::AnyElement>>& entries, Cx& cx);
   // After a prompt changed the issue on the host: fetch it again.
   static void reload_after(ui::WeakView<IssuePage> weak, ui::App& app);
 
