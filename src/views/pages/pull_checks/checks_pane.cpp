@@ -8,6 +8,7 @@
 #include "core/clock.hpp"
 #include "core/text.hpp"
 #include "records/diffs.hpp"
+#include "views/blocks/boxes.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
@@ -529,14 +530,32 @@ ui::AnyElement ChecksPane::render(ui::Window& window, Cx& cx) {
   return ui::AnyElement(std::move(root).child(render_tree(view, cx)).child(render_run_side(view, window, cx)));
 }
 
+float skeleton_row_indent(std::size_t index) { return index % 3 == 0 ? 12.0f : 24.0f; }
+
+float skeleton_row_bar_width(std::size_t index) {
+  static constexpr float kWidths[kSkeletonRows] = {132, 96, 120, 140, 88, 110};
+  return kWidths[index % kSkeletonRows];
+}
+
+ui::AnyElement render_skeleton_row(ui::App& app, std::size_t index) {
+  const Look look(app);
+  return ui::AnyElement(ui::div()
+                            .h(look.px(28))
+                            .flex_row()
+                            .items_center()
+                            .gap(look.px(6))
+                            .pl(look.px(skeleton_row_indent(index)))
+                            .child(blocks::make_placeholder_bar(app, look.zoomed(14), 14))
+                            .child(blocks::render_inline_color_bar(app, look.zoomed(13),
+                                                                   look.zoomed(skeleton_row_bar_width(index)),
+                                                                   hsla(look.c().control()))));
+}
+
 ui::AnyElement ChecksPane::render_loading(ui::App& app) const {
   const Look look(app);
   const auto& c = look.c();
   auto rows = ui::div().flex_col().py(look.px(6));
-  static constexpr float kWidths[] = {150, 110, 170, 130, 160, 120};
-  for (float w : kWidths)
-    rows = std::move(rows).child(ui::AnyElement(
-        ui::div().h(look.px(28)).px(ui::rems(0.75f)).flex_row().items_center().child(placeholder_bar(look, w, 14))));
+  for (std::size_t i = 0; i < kSkeletonRows; ++i) rows = std::move(rows).child(render_skeleton_row(app, i));
   auto left = ui::div()
                   .id("pr-checks-loading")
                   .flex_col()

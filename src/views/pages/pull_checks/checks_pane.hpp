@@ -26,6 +26,14 @@ namespace views::pages::pull_checks {
 
 using records::ChecksSelection;
 
+// The runs tree's stand-in while the checks load: this many rows, each the check icon's square
+// and a name bar; every third row starts a group at 12, the others sit under it at 24.
+inline constexpr std::size_t kSkeletonRows = 6;
+float skeleton_row_indent(std::size_t index);
+// 132, 96, 120, 140, 88, 110 before the zoom, row by row.
+float skeleton_row_bar_width(std::size_t index);
+ui::AnyElement render_skeleton_row(ui::App& app, std::size_t index);
+
 // What every row of the run view reads in one frame: built once per frame, shared by all rows.
 struct LogRowContext {
   std::vector<records::CheckJob> jobs;

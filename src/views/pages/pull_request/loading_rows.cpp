@@ -6,10 +6,41 @@
 
 namespace views::pages::pull_request {
 
+namespace {
+
+// 0..96, scattered over the indexes; the product wraps.
+std::uint64_t scatter(std::uint64_t index) { return ((index * 2654435761ull) >> 7) % 97; }
+
+}  // namespace
+
 float loading_row_fraction(std::uint64_t index) {
-  const std::uint64_t h = index * 2654435761ull;  // wraps
-  const auto k = static_cast<float>((h >> 7) % 97);
-  return 0.35f + k * 0.45f / 96.0f;
+  return 0.35f + static_cast<float>(scatter(index)) * 0.45f / 96.0f;
+}
+
+std::uint32_t tree_skeleton_depth(std::uint64_t index) {
+  static constexpr std::uint32_t kDepths[8] = {0, 1, 1, 2, 2, 1, 2, 0};
+  return kDepths[index % 8];
+}
+
+float tree_skeleton_bar_width(std::uint64_t index) {
+  return 64.0f + static_cast<float>(static_cast<double>(scatter(index)) * 104.0 / 96.0);
+}
+
+ui::AnyElement render_tree_skeleton_row(ui::App& app, std::uint64_t index) {
+  const blocks::Look look(app);
+  const ui::Hsla control = blocks::hsla(look.c().control());
+  return ui::AnyElement(
+      ui::div()
+          .w_full()
+          .h(look.px(28))
+          .flex_row()
+          .items_center()
+          .gap(look.px(6))
+          .pr(ui::rems(0.75f))
+          .pl(look.px(12.0f + 12.0f * static_cast<float>(tree_skeleton_depth(index))))
+          .child(blocks::make_placeholder_bar(app, look.zoomed(14), 14))
+          .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_inline_color_bar(
+              app, look.zoomed(13), look.zoomed(tree_skeleton_bar_width(index)), control))));
 }
 
 void build_loading_rows(ui::App& app, std::uint64_t first, std::uint64_t end, std::vector<ui::AnyElement>& out) {

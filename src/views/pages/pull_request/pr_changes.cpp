@@ -589,10 +589,7 @@ ui::AnyElement PullRequestPage::render_changes_loading(Cx& cx) {
   toolbar_left = selected_commit_ ? std::move(toolbar_left).child(inline_bar(look, 12, 132))
                                   : std::move(toolbar_left).child(render_file_filter(cx));
   auto tree = ui::div().flex_1().min_h(ui::px(0)).py(look.px(6)).overflow_hidden().flex_col();
-  for (int i = 0; i < 24; ++i)
-    tree = std::move(tree).child(ui::AnyElement(ui::div().h(look.px(28)).flex_row().items_center().gap(look.px(6))
-                                                    .pl(look.px(12 + 12.0f * (i % 3))).child(ui::AnyElement(placeholder_block(look, 14, 14)))
-                                                    .child(inline_bar(look, 13, 60.0f + 11.0f * static_cast<float>((i * 7) % 9)))));
+  for (std::uint64_t i = 0; i < kTreeSkeletonRows; ++i) tree = std::move(tree).child(render_tree_skeleton_row(cx.app(), i));
   auto side = ui::div()
                   .id("pr-changes-loading")
                   .w(look.px(264))
