@@ -77,6 +77,16 @@ TEST(AnimationCurves, BrandMarkAndRevealEase) {
   EXPECT_GT(widest, 180);  // the overshoot
   const std::pair<float, float> ease[] = {{0, 0}, {0.4f, 0}, {0.2f, 0}, {0.7f, 0.96875f}, {1, 1}, {1.5f, 1}};
   for (const auto& [t, v] : ease) EXPECT_NEAR(reveal_ease(t), v, 1e-5) << t;
+  // The mark's step is drawn at the animation's progress going forward, and at its rest going back.
+  for (const bool forward : {true, false}) {
+    float drawn_at = -1;
+    const Curve step = brand_mark_step(forward, [&](float p) {
+      drawn_at = p;
+      return ui::AnyElement(ui::div());
+    });
+    (void)step(ui::div(), 0.25f);
+    EXPECT_NEAR(drawn_at, forward ? 0.25f : 0.75f, 1e-6) << forward;
+  }
 }
 
 }  // namespace

@@ -60,6 +60,10 @@ BrandMarkIntro brand_mark_intro(float t, float z) {
   return {c0, z * 180 * (0.86f + 0.14f * s), ease_out_cubic(c3), ease_out_cubic(c2)};
 }
 
+Curve brand_mark_step(bool forward, std::function<ui::AnyElement(float)> draw) {
+  return [forward, draw = std::move(draw)](ui::Div d, float t) { return std::move(d).child(draw(forward ? t : 1 - t)); };
+}
+
 float reveal_ease(float t) {
   const float u = clamp01((t + -0.4f) / 0.6f);
   const float r = 1 - u;

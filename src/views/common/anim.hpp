@@ -34,6 +34,9 @@ struct BrandMarkIntro {
   float glow_a = 0, glow_b = 0;
 };
 BrandMarkIntro brand_mark_intro(float t, float z);
+// The element gets, as its child, the brand mark `draw` makes at progress p: t when the animation
+// runs forward, 1 − t when it runs back.
+Curve brand_mark_step(bool forward, std::function<ui::AnyElement(float)> draw);
 
 // Still for the first 40 % of the time, then in with a fast start and a soft landing.
 float reveal_ease(float t);

@@ -4,6 +4,17 @@
 
 namespace views::common {
 
+ui::View<ui::kit::InputState> make_form_input(ui::App& app, std::string placeholder, std::string text) {
+  auto input = app.new_view<ui::kit::InputState>([&](ui::Context<ui::kit::InputState>&) {
+    ui::kit::InputState state;
+    state.placeholder(std::move(placeholder));
+    return state;
+  });
+  if (!text.empty())
+    app.update(input, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(std::move(text), icx); });
+  return input;
+}
+
 ui::View<ui::kit::InputState> new_title_input_state(ui::App& app, std::string placeholder) {
   return app.new_view<ui::kit::InputState>([&](ui::Context<ui::kit::InputState>&) {
     ui::kit::InputState state;

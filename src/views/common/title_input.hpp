@@ -5,9 +5,12 @@
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 
-// Titles edited in a box that wraps and grows with them (1 to 12 rows) while staying one line
-// of text.
+// The text fields of forms: titles edited in a box that wraps and grows with them (1 to 12 rows)
+// while staying one line of text, and plain one-line fields.
 namespace views::common {
+
+// A one-line field's input with that placeholder, holding `text` to begin with.
+ui::View<ui::kit::InputState> make_form_input(ui::App& app, std::string placeholder, std::string text = {});
 
 // A title field's input with that placeholder.
 ui::View<ui::kit::InputState> new_title_input_state(ui::App& app, std::string placeholder);

@@ -18,6 +18,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/common/icon_files.hpp"
+#include "views/common/title_input.hpp"
 #include "views/model/lists/text_lists.hpp"
 #include "views/task_frame.hpp"
 
@@ -223,19 +224,9 @@ Picker::Picker(EntityIcon target, Cx& cx) : target_(std::move(target)) {
     else fill_background_ = target_.kind == entity_icon::IconKind::Workspace || target_.kind == entity_icon::IconKind::Host;
   }
 
-  const auto make_input = [&](std::string placeholder, std::string text) {
-    auto input = cx.app().new_view<ui::kit::InputState>([&](auto&) {
-      ui::kit::InputState s;
-      s.placeholder(std::move(placeholder));
-      return s;
-    });
-    if (!text.empty())
-      cx.app().update(input, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(text, icx); });
-    return input;
-  };
-  colour_input_ = make_input("#3b82f6", colour_.value_or(""));
-  search_input_ = make_input("Search", "");
-  url_input_ = make_input("https://example.com/logo.png", "");
+  colour_input_ = common::make_form_input(cx.app(), "#3b82f6", colour_.value_or(""));
+  search_input_ = common::make_form_input(cx.app(), "Search");
+  url_input_ = common::make_form_input(cx.app(), "https://example.com/logo.png");
 
   subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
       colour_input_, [](Picker& p, ui::View<ui::kit::InputState>& in, const ui::kit::InputChangeEvent&, Cx& pcx) {

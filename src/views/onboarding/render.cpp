@@ -293,12 +293,9 @@ struct Render {
     FlightCells cells{o.view_bounds_, o.welcome_mark_, o.welcome_word_, o.header_mark_, o.header_word_};
     const ui::Hsla fg = hsla(c().fg());
     // Rebuilt each frame of the flight from the bounds the frame before recorded.
-    return ui::with_animation<ui::Div>(ui::div().id("logo-flight").absolute().inset(ui::px(0)),
-                                       "logo-flight-" + std::to_string(o.transition_id_), anim,
-                                       [cells, fg, direction](ui::Div d, float e) {
-                                         const float x = direction == 1 ? e : 1 - e;
-                                         return std::move(d).child(render_logo_in_flight(cells, fg, x));
-                                       });
+    return ui::with_animation<ui::Div>(
+        ui::div().id("logo-flight").absolute().inset(ui::px(0)), "logo-flight-" + std::to_string(o.transition_id_), anim,
+        views::anim::brand_mark_step(direction == 1, [cells, fg](float x) { return render_logo_in_flight(cells, fg, x); }));
   }
 
   // ---- the steps ----

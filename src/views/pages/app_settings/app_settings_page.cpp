@@ -19,6 +19,7 @@
 #include "views/page_event.hpp"
 #include "views/pages/app_settings/section_views.hpp"
 #include "views/common/host_profile.hpp"
+#include "views/common/title_input.hpp"
 #include "views/pages/hosts/hosts_settings.hpp"
 #include "views/pages/app_settings/settings_rules.hpp"
 #include "views/model/settings/jump.hpp"
@@ -67,16 +68,9 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, AppSettingsSection sec
       section_(section),
       agent_ask_path_(std::move(agent_ask_path)),
       ask_agent_(state::page_prefs::load_agent_ask_flag(agent_ask_path_)) {
-  auto input = [&](std::string placeholder) {
-    return cx.template new_view<ui::kit::InputState>([&](auto&) {
-      ui::kit::InputState s;
-      s.placeholder(std::move(placeholder));
-      return s;
-    });
-  };
-  storage_input_ = input("");
-  agent_limit_input_ = input("");
-  theme_search_ = input("Filter themes");
+  storage_input_ = common::make_form_input(cx.app(), "");
+  agent_limit_input_ = common::make_form_input(cx.app(), "");
+  theme_search_ = common::make_form_input(cx.app(), "Filter themes");
 
   // Typing clears the field's error; Enter and leaving the field commit it.
   using ui::kit::InputBlurEvent;

@@ -8,6 +8,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/common/texts.hpp"
+#include "views/common/title_input.hpp"
 #include "views/dialogs.hpp"
 #include "views/model/running/log_links.hpp"
 #include "views/pages/runners_settings/runner_rules.hpp"
@@ -35,17 +36,6 @@ ui::Hsla faded(ui::Hsla c, float factor) {
 
 std::string read_trimmed(ui::App& app, const ui::View<ui::kit::InputState>& input) {
   return common::read_trimmed_input_text(app.read(input));
-}
-
-ui::View<ui::kit::InputState> new_input(ui::App& app, std::string placeholder, std::string text = {}) {
-  auto input = app.new_view<ui::kit::InputState>([&](auto&) {
-    ui::kit::InputState s;
-    s.placeholder(std::move(placeholder));
-    return s;
-  });
-  if (!text.empty())
-    input.update(app, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(std::move(text), icx); });
-  return input;
 }
 
 // A block with 1 rem above and below holding `text` at 12 in fg-subtle.
@@ -99,8 +89,8 @@ ui::AnyElement RunnersSettings::render_runner_action(ui::App& app, std::string_v
 
 RunnersSettings::RunnersSettings(api::client::Client api, Cx& cx)
     : api_(std::move(api)),
-      ssh_input_(new_input(cx.app(), "vps-oracle")),
-      run_as_input_(new_input(cx.app(), "Login user", "gha-runner")) {
+      ssh_input_(common::make_form_input(cx.app(), "vps-oracle")),
+      run_as_input_(common::make_form_input(cx.app(), "Login user", "gha-runner")) {
   for (const auto* input : {&ssh_input_, &run_as_input_}) {
     subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
         *input, [](RunnersSettings& r, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& rcx) {
@@ -148,11 +138,11 @@ void RunnersSettings::toggle_runner_form(const std::string& host_id, Cx& cx) {
     return;
   }
   AddRunnerInputs inputs{{},
-                         new_input(cx.app(), "owner/name"),
-                         new_input(cx.app(), "Automatic"),
-                         new_input(cx.app(), "vasdel-release"),
-                         new_input(cx.app(), "None"),
-                         new_input(cx.app(), "None", "85"),
+                         common::make_form_input(cx.app(), "owner/name"),
+                         common::make_form_input(cx.app(), "Automatic"),
+                         common::make_form_input(cx.app(), "vasdel-release"),
+                         common::make_form_input(cx.app(), "None"),
+                         common::make_form_input(cx.app(), "None", "85"),
                          false};
   for (const auto* input : {&inputs.repo_input, &inputs.name_input, &inputs.labels_input, &inputs.cpu_input,
                             &inputs.memory_input}) {
