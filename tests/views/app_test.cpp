@@ -102,6 +102,16 @@ struct RootView : ::testing::Test {
   // Lets posted work, tasks and frames run; refresh loops keep timers waiting, so the loop never
   // goes idle by itself.
   void settle() { h.t.run_for(std::chrono::milliseconds(150)); }
+  // Opens a location in the root view, as a link or a command does, and draws the window.
+  void open_location(Opened& o, const views::PageLocation& location) {
+    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+      (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
+        r.open_page_location(location, w, cx);
+      });
+    });
+    settle();
+    o.window.draw();
+  }
 };
 
 // Finishing the onboarding drops it and has the views that list tabs fetch them again, once.
@@ -1443,13 +1453,7 @@ TEST_F(RootView, AClosedDraftCanBeStartedAgainAndLeavingTheSettingsElsewherePass
 TEST_F(RootView, IssueAndWorkspaceSettingsLocationsShowTheirPagesAndADeletedWorkspaceIsLeft) {
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
-  const auto go = [&](views::PageLocation location) {
-    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-      (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) { r.open_page_location(location, w, cx); });
-    });
-    settle();
-    o.window.draw();
-  };
+  const auto go = [&](const views::PageLocation& location) { open_location(o, location); };
   go(views::page_location::Issue{"i-unknown"});
   EXPECT_EQ(root(o).page().kind, PageKind::Issue);
   EXPECT_TRUE(root(o).page().view.downcast<views::pages::issue::IssuePage>());
@@ -1594,15 +1598,6 @@ TEST_F(RootView, TheShownConversationOrTerminalPageIsKept) {
                                            {"id": "ft2", "folder": "/src/docs", "title": "zsh"}]})"));
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
-  const auto go = [&](views::PageLocation location) {
-    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-      (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-        r.open_page_location(location, w, cx);
-      });
-    });
-    settle();
-    o.window.draw();
-  };
   namespace pl = views::page_location;
   struct Case {
     views::PageLocation first, second;
@@ -1611,10 +1606,10 @@ TEST_F(RootView, TheShownConversationOrTerminalPageIsKept) {
   for (const auto& c : std::vector<Case>{{pl::StudioConversation{"c1"}, pl::StudioConversation{"c1"}, true},
                                          {pl::StudioConversation{"c1"}, pl::StudioConversation{"c2"}, false},
                                          {pl::FreeTerminal{"ft1"}, pl::FreeTerminal{"ft2"}, true}}) {
-    go(pl::Pipeline{});
-    go(c.first);
+    open_location(o, pl::Pipeline{});
+    open_location(o, c.first);
     const auto first = root(o).page().view;
-    go(c.second);
+    open_location(o, c.second);
     EXPECT_EQ(root(o).page().view == first, c.same_page) << c.second.index();
     EXPECT_TRUE(root(o).page().location == c.second) << c.second.index();
   }

@@ -231,6 +231,18 @@ class StripHost {
   bool sidebar_hidden = false, context_shown = false;
   std::vector<std::pair<records::SavedPage, std::optional<std::size_t>>> dropped;  // page, slot
 
+  std::vector<bool> pinned() const {
+    std::vector<bool> out;
+    for (const auto& t : set.tabs) out.push_back(t.pinned);
+    return out;
+  }
+  std::vector<ui::Bounds> boxes() const {
+    std::vector<ui::Bounds> out;
+    for (std::size_t i = 0; i < set.tabs.size(); ++i)
+      if (auto b = scroll.bounds_for_item(i)) out.push_back(*b);
+    return out;
+  }
+
   ui::AnyElement render(ui::Window& window, ui::Context<StripHost>& cx) {
     StripInputs in;
     for (const auto& t : set.tabs) {
@@ -273,15 +285,10 @@ class StripHost {
                         }));
       return out;
     };
-    in.on_drag_move = [weak](const AppTabDrag& d, ui::Point p, ui::Window&, ui::App& a) {
+    // As the root view does: a place only while the pointer is over the strip.
+    in.on_drag_move = [weak](const AppTabDrag& d, std::optional<ui::Point> p, ui::Window&, ui::App& a) {
       (void)weak.update(a, [&](StripHost& h, ui::Context<StripHost>& hcx) {
-        std::vector<bool> pinned;
-        std::vector<ui::Bounds> boxes;
-        for (std::size_t i = 0; i < h.set.tabs.size(); ++i) {
-          pinned.push_back(h.set.tabs[i].pinned);
-          if (auto b = h.scroll.bounds_for_item(i)) boxes.push_back(*b);
-        }
-        h.drop = tab_drop_index(pinned, *index_of(h.set, d.id), boxes, *h.plus, p.x);
+        h.drop = p ? tab_drop_index(h.pinned(), *index_of(h.set, d.id), h.boxes(), *h.plus, p->x) : std::nullopt;
         hcx.notify();
       });
     };
@@ -294,15 +301,9 @@ class StripHost {
         hcx.notify();
       });
     };
-    in.on_page_drag_move = [weak](const records::SavedPage&, ui::Point p, ui::Window&, ui::App& a) {
+    in.on_page_drag_move = [weak](const records::SavedPage&, std::optional<ui::Point> p, ui::Window&, ui::App& a) {
       (void)weak.update(a, [&](StripHost& h, ui::Context<StripHost>& hcx) {
-        std::vector<bool> pinned;
-        std::vector<ui::Bounds> boxes;
-        for (std::size_t i = 0; i < h.set.tabs.size(); ++i) {
-          pinned.push_back(h.set.tabs[i].pinned);
-          if (auto b = h.scroll.bounds_for_item(i)) boxes.push_back(*b);
-        }
-        h.drop = page_drop_index(pinned, boxes, *h.plus, p.x);
+        h.drop = p ? std::optional(page_drop_index(h.pinned(), h.boxes(), *h.plus, p->x)) : std::nullopt;
         hcx.notify();
       });
     };
@@ -575,6 +576,40 @@ TEST(AppTabStrip, PagesDraggedFromElsewhereDropWhereThePointerIs) {
   EXPECT_EQ(dropped[0].second, std::optional<std::size_t>(2));  // before "b", after "p" and "a"
   EXPECT_EQ(dropped[1].first, records::SavedPage(records::saved_page::Issue{"i7"}));
   EXPECT_EQ(dropped[1].second, std::optional<std::size_t>(4));
+}
+
+// A place on the strip is marked only while the pointer is over the strip's box: a tab or a page
+// dragged along the strip and then off it, below or to either side, marks none and drops nowhere.
+TEST(AppTabStrip, APlaceIsMarkedOnlyWhileThePointerIsOverTheStrip) {
+  ui::harness::TestApp t;
+  auto [w, view] = t.open<StripHost>({900, 160}, [](ui::Context<StripHost>&) { return StripHost(); });
+  const auto strip = *w.bounds("app-tabs");
+  const auto c = *w.bounds("app-tab-c");
+  struct Case {
+    const char* source;  // the chip or element the drag starts on
+    ui::Point off;       // where the pointer leaves to
+  };
+  for (const Case& k : {Case{"app-tab-a", {c.right() - 10, strip.bottom() + 6}},
+                        Case{"app-tab-a", {strip.right() + 4, c.center().y}},
+                        Case{"page-link", {c.right() - 10, strip.bottom() + 6}}}) {
+    SCOPED_TRACE(std::string(k.source) + " to " + std::to_string(k.off.x) + "," + std::to_string(k.off.y));
+    const auto from = w.bounds(k.source)->center();
+    w.mouse_move(from);
+    w.mouse_down(from);
+    const ui::Point over{c.right() - 10, c.center().y};
+    for (int i = 1; i <= 8; ++i)
+      w.mouse_move({from.x + (over.x - from.x) * float(i) / 8, from.y + (over.y - from.y) * float(i) / 8},
+                   ui::MouseButton::Left);
+    w.draw();
+    EXPECT_TRUE(view.read(t.app()).drop);  // over the strip: a place
+    w.mouse_move(k.off, ui::MouseButton::Left);
+    w.draw();
+    EXPECT_FALSE(view.read(t.app()).drop);  // off it: none
+    w.mouse_up(k.off);
+    w.draw();
+  }
+  EXPECT_EQ(order(view.read(t.app()).set), "p,a,b,c");
+  EXPECT_TRUE(view.read(t.app()).dropped.empty());
 }
 
 // A sidebar row names the page a drop on the strip opens: a space or worktree at no tab, a space's

@@ -80,7 +80,7 @@ struct PaletteHost {
   void open(views::palette::PaletteInputs inputs, bool new_tab, ui::Window& w, ui::Context<PaletteHost>& cx) {
     sub.reset();
     palette.reset();
-    auto v = cx.new_view<Palette>([&](ui::Context<Palette>& pcx) { return Palette(std::move(inputs), new_tab, w, pcx); });
+    auto v = cx.new_view<Palette>([&](ui::Context<Palette>& pcx) { return Palette(std::move(inputs), new_tab ? views::PaletteMode::NewTab : views::PaletteMode::Search, w, pcx); });
     sub = cx.subscribe<PaletteEvent>(v, [](PaletteHost& h, ui::View<Palette>&, const PaletteEvent& ev, ui::Context<PaletteHost>&) {
       h.events.push_back(ev);
     });
@@ -457,21 +457,21 @@ TEST(Palette, CommandIdsMapExactlyToTheirCommands) {
   struct Case {
     const char* id;
     std::optional<K> kind;
-    std::uint8_t zoom;
+    views::ZoomStep zoom;
   };
-  for (const auto& c : std::vector<Case>{{"nav.home", K::OpenHome, 0},
-                                         {"Nav.home", std::nullopt, 0},
-                                         {"nav.home ", std::nullopt, 0},
-                                         {"nav", std::nullopt, 0},
-                                         {"nav.issues", K::OpenIssues, 0},
-                                         {"help.shortcuts", K::OpenShortcuts, 0},
-                                         {"settings.open", K::OpenSettings, 0},
-                                         {"view.zoom-in", K::Zoom, 0},
-                                         {"view.zoom-out", K::Zoom, 1},
-                                         {"view.zoom-reset", K::Zoom, 2},
-                                         {"space.open-folder", std::nullopt, 0},
-                                         {"space.from-folder", K::NewSpaceFromFolder, 0},
-                                         {"app.palette", std::nullopt, 0}}) {
+  for (const auto& c : std::vector<Case>{{"nav.home", K::GoHome, views::ZoomStep::In},
+                                         {"Nav.home", std::nullopt, views::ZoomStep::In},
+                                         {"nav.home ", std::nullopt, views::ZoomStep::In},
+                                         {"nav", std::nullopt, views::ZoomStep::In},
+                                         {"nav.issues", K::GoToIssues, views::ZoomStep::In},
+                                         {"help.shortcuts", K::ShowShortcuts, views::ZoomStep::In},
+                                         {"settings.open", K::OpenSettings, views::ZoomStep::In},
+                                         {"view.zoom-in", K::Zoom, views::ZoomStep::In},
+                                         {"view.zoom-out", K::Zoom, views::ZoomStep::Out},
+                                         {"view.zoom-reset", K::Zoom, views::ZoomStep::Reset},
+                                         {"space.open-folder", std::nullopt, views::ZoomStep::In},
+                                         {"space.from-folder", K::NewSpaceFromFolder, views::ZoomStep::In},
+                                         {"app.palette", std::nullopt, views::ZoomStep::In}}) {
     const auto command = views::command_for_id(c.id);
     ASSERT_EQ(command.has_value(), c.kind.has_value()) << c.id;
     if (!command) continue;

@@ -123,11 +123,17 @@ void print_app_tabs_probe(const AppTabsProbe& probe, ui::Bounds, ui::Window&) {
 
 namespace {
 
+// The pointer of a drag move while it is inside the strip's box.
+template <typename P>
+std::optional<ui::Point> inside_strip(const ui::DragMoveEvent<P>& e) {
+  return e.bounds.contains(e.position) ? std::optional(e.position) : std::nullopt;
+}
+
 template <typename P>
 std::function<void(const ui::DragMoveEvent<P>&, ui::Window&, ui::App&)> page_move(std::shared_ptr<StripInputs> shared) {
   return [shared](const ui::DragMoveEvent<P>& e, ui::Window& w, ui::App& a) {
     if (auto page = dragged_page(e.drag()); page && shared->on_page_drag_move)
-      shared->on_page_drag_move(*page, e.position, w, a);
+      shared->on_page_drag_move(*page, inside_strip(e), w, a);
   };
 }
 
@@ -359,7 +365,7 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
       .when(!s.context_shown, [](ui::Div d) { return std::move(d).mr(ui::rems(0.5f)); })
       .when(s.sidebar_hidden, [](ui::Div d) { return std::move(d).ml(ui::rems(0.5f)); })
       .on_drag_move<AppTabDrag>([shared](const ui::DragMoveEvent<AppTabDrag>& e, ui::Window& w, ui::App& a) {
-        if (shared->on_drag_move) shared->on_drag_move(e.drag(), e.position, w, a);
+        if (shared->on_drag_move) shared->on_drag_move(e.drag(), inside_strip(e), w, a);
       })
       .on_drop<AppTabDrag>([shared](const AppTabDrag& d, ui::Window& w, ui::App& a) {
         if (shared->on_drop) shared->on_drop(d, w, a);

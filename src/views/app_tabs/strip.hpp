@@ -88,12 +88,14 @@ struct StripInputs {
   std::function<void(const std::string& id, ui::Window&, ui::App&)> on_start_rename;
   std::function<void(const std::string& id, ui::Window&, ui::App&)> on_cancel_rename;
   std::function<void(ui::Window&, ui::App&)> on_new;
-  std::function<void(const AppTabDrag&, ui::Point, ui::Window&, ui::App&)> on_drag_move;
+  // Every pointer move while a tab is dragged, wherever the pointer is: the pointer while it is
+  // inside the strip's box, none outside it.
+  std::function<void(const AppTabDrag&, std::optional<ui::Point>, ui::Window&, ui::App&)> on_drag_move;
   std::function<void(const AppTabDrag&, ui::Window&, ui::App&)> on_drop;
   // A page dragged from elsewhere in the window (a page link, an issue row, a workbench tab, a
-  // sidebar row that names a page):
-  // every pointer move of the drag, and its drop on the strip.
-  std::function<void(const records::SavedPage&, ui::Point, ui::Window&, ui::App&)> on_page_drag_move;
+  // sidebar row that names a page): every pointer move of the drag, as for a tab, and its drop on
+  // the strip.
+  std::function<void(const records::SavedPage&, std::optional<ui::Point>, ui::Window&, ui::App&)> on_page_drag_move;
   std::function<void(const records::SavedPage&, ui::Window&, ui::App&)> on_page_drop;
   // Shown with a single tab too: a page is being dragged and may be dropped on the strip.
   bool show_single = false;

@@ -9,27 +9,27 @@ namespace views {
 
 std::optional<AppCommand> command_for_id(std::string_view id) {
   using K = AppCommand::Kind;
-  static const std::map<std::string_view, std::pair<K, std::uint8_t>> table = {
-      {"conversation.new", {K::NewConversation, 0}},
-      {"nav.home", {K::OpenHome, 0}},
-      {"nav.graph", {K::OpenGraph, 0}},
-      {"space.new", {K::NewSpace, 0}},
-      {"space.from-folder", {K::NewSpaceFromFolder, 0}},
-      {"terminal.new", {K::NewTerminal, 0}},
-      {"group.new", {K::NewGroup, 0}},
-      {"document.new", {K::NewDocument, 0}},
-      {"issue.new", {K::NewIssue, 0}},
-      {"nav.issues", {K::OpenIssues, 0}},
-      {"settings.open", {K::OpenSettings, 0}},
-      {"help.shortcuts", {K::OpenShortcuts, 0}},
-      {"view.zoom-in", {K::Zoom, 0}},
-      {"view.zoom-out", {K::Zoom, 1}},
-      {"view.zoom-reset", {K::Zoom, 2}},
-      {"tab.reopen-closed", {K::ReopenClosedTab, 0}},
-      {"app-tab.close", {K::CloseAppTab, 0}},
-      {"app-tab.next", {K::NextAppTab, 0}},
-      {"app-tab.previous", {K::PreviousAppTab, 0}},
-      {"app-tab.new", {K::NewAppTab, 0}},
+  static const std::map<std::string_view, std::pair<K, ZoomStep>> table = {
+      {"conversation.new", {K::NewConversation, ZoomStep::In}},
+      {"nav.home", {K::GoHome, ZoomStep::In}},
+      {"nav.graph", {K::OpenGraph, ZoomStep::In}},
+      {"space.new", {K::NewSpace, ZoomStep::In}},
+      {"space.from-folder", {K::NewSpaceFromFolder, ZoomStep::In}},
+      {"terminal.new", {K::NewTerminal, ZoomStep::In}},
+      {"group.new", {K::NewGroup, ZoomStep::In}},
+      {"document.new", {K::NewDocument, ZoomStep::In}},
+      {"issue.new", {K::NewIssue, ZoomStep::In}},
+      {"nav.issues", {K::GoToIssues, ZoomStep::In}},
+      {"settings.open", {K::OpenSettings, ZoomStep::In}},
+      {"help.shortcuts", {K::ShowShortcuts, ZoomStep::In}},
+      {"view.zoom-in", {K::Zoom, ZoomStep::In}},
+      {"view.zoom-out", {K::Zoom, ZoomStep::Out}},
+      {"view.zoom-reset", {K::Zoom, ZoomStep::Reset}},
+      {"tab.reopen-closed", {K::ReopenClosedTab, ZoomStep::In}},
+      {"app-tab.close", {K::CloseAppTab, ZoomStep::In}},
+      {"app-tab.next", {K::NextAppTab, ZoomStep::In}},
+      {"app-tab.previous", {K::PreviousAppTab, ZoomStep::In}},
+      {"app-tab.new", {K::NewAppTab, ZoomStep::In}},
   };
   auto it = table.find(id);
   if (it == table.end()) return std::nullopt;

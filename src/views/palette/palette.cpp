@@ -114,9 +114,10 @@ std::vector<PaletteKey> Palette::copy_rank_keys(const std::vector<PaletteEntry>&
   return keys;
 }
 
-Palette::Palette(PaletteInputs inputs, bool new_tab, ui::Window& window, ui::Context<Palette>& cx)
-    : now_(inputs.now), new_tab_(new_tab) {
+Palette::Palette(PaletteInputs inputs, PaletteMode mode, ui::Window& window, ui::Context<Palette>& cx)
+    : now_(inputs.now), new_tab_(mode == PaletteMode::NewTab) {
   ui::App& app = cx.app();
+  const bool new_tab = new_tab_;
   const EntryContext context = entry_context(app, new_tab);
   studio_ = context.studio;
   entries_ = build_entries(inputs, context);

@@ -23,11 +23,17 @@
 
 namespace views {
 
+// Which way a zoom command moves the UI zoom.
+enum class ZoomStep : std::uint8_t { In = 0, Out = 1, Reset = 2 };
+
+// The ordinary palette, or the palette of a new app tab (what is picked opens in a new tab).
+enum class PaletteMode : std::uint8_t { Search = 0, NewTab = 1 };
+
 // What the root view runs for a palette entry (and for the registry's commands).
 struct AppCommand {
   enum class Kind : std::uint8_t {
     NewConversation,
-    OpenHome,
+    GoHome,
     OpenGraph,
     NewSpace,
     NewSpaceFromFolder,
@@ -37,10 +43,10 @@ struct AppCommand {
     OpenDocument,
     NewDocument,
     NewIssue,
-    OpenIssues,
+    GoToIssues,
     OpenIssue,
     OpenSettings,
-    OpenShortcuts,
+    ShowShortcuts,
     Zoom,
     ReopenClosedTab,
     CloseAppTab,
@@ -49,13 +55,13 @@ struct AppCommand {
     NewAppTab,
     OpenInNewTab,
   };
-  Kind kind = Kind::OpenHome;
+  Kind kind = Kind::GoHome;
   std::optional<std::string> space_id;                      // NewConversation
   std::shared_ptr<const records::ConversationSummary> conversation;  // OpenConversation
   std::string id;                                           // OpenDocument, OpenIssue
-  std::uint8_t zoom = 0;                                    // 0 in, 1 out, 2 reset
+  ZoomStep zoom = ZoomStep::In;                             // Zoom
   std::optional<records::SavedPage> page;                   // OpenInNewTab
-  // The registry command it stands for, when there is one ("nav.home" for OpenHome).
+  // The registry command it stands for, when there is one ("nav.home" for GoHome).
   std::optional<std::string> registry_id;
 };
 
@@ -138,7 +144,7 @@ class Palette {
   static constexpr std::string_view kTypeName = "Palette";
   static constexpr const char* kPrefixLine = "> commands   @ conversations   # issues   / documents   : spaces";
 
-  Palette(PaletteInputs inputs, bool new_tab, ui::Window& window, ui::Context<Palette>& cx);
+  Palette(PaletteInputs inputs, PaletteMode mode, ui::Window& window, ui::Context<Palette>& cx);
   ui::AnyElement render(ui::Window& window, ui::Context<Palette>& cx);
 
   void refresh_matches(ui::Context<Palette>& cx);

@@ -214,15 +214,14 @@ SessionWriter& session_writer() {
 
 void VasdelApp::on_sidebar_changed(ui::Context<VasdelApp>& cx) {
   sound_agent_alerts(cx);
-  push_home_lists(cx);
+  // The context panels show the sidebar's agents: they follow here too, not through a frame of
+  // the whole window.
+  refresh_page_from_sidebar(cx);
   // The page history and the session follow whatever the change did to the page shown; an
   // unchanged page records nothing.
   record_page_visit(cx);
   if (sidebar::copy_list_choices(sidebar_.read(cx.app()).list_choices(), layout_))
     (void)state::layout::save(layout_, paths_.layout);
-  // The context panels show the sidebar's agents: they follow here, not through a frame of the
-  // whole window.
-  if (auto* panels = context::existing_panels(window_, cx.app())) sync_context_panel(*panels, cx);
   // What the root draws of the sidebar's lists is the app tab strip's names, shown with two tabs
   // or more (and, until it is reported, the start-up timing of the first frame with data).
   if (session_.app_tabs.tabs.size() > 1 || timing_start_) cx.notify();

@@ -265,8 +265,8 @@ class VasdelApp {
   void run_command(AppCommand command, ui::Window& window, ui::Context<VasdelApp>& cx);
 
   // The command palette (at most one, shown above the window's content).
-  void toggle_palette(bool new_tab, ui::Window& window, ui::Context<VasdelApp>& cx);
-  void open_palette(bool new_tab, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void toggle_palette(PaletteMode mode, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void open_palette(PaletteMode mode, ui::Window& window, ui::Context<VasdelApp>& cx);
   void close_palette(ui::Window& window, ui::Context<VasdelApp>& cx);
   // The palette's outcome: it closes, then a chosen command runs.
   void on_palette_event(const palette::PaletteEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
@@ -324,8 +324,14 @@ class VasdelApp {
 
  private:
   void set_current_page(ActivePage page, ui::Context<VasdelApp>& cx);
-  // The home page's copies of the host's lists, taken from the sidebar's.
-  void push_home_lists(ui::Context<VasdelApp>& cx);
+  // Hands the page shown what it takes of the sidebar's lists, then points the context panels at
+  // what it shows.
+  void refresh_page_from_sidebar(ui::Context<VasdelApp>& cx);
+  void hand_sidebar_data_to_page(ui::Context<VasdelApp>& cx);
+  // Where what is dragged over the app tab strip lands for the pointer at `x`: the dragged tab
+  // (none when it is not open, or would stay where it is) among the pinned or the other tabs, a
+  // page (no id) after the pinned tabs.
+  std::optional<std::size_t> tab_drop_index_at(const std::optional<std::string>& dragged, float x) const;
   // Shows the page built for a request, or an empty page with its title while its kind has no view.
   void show_page(PageKind kind, PageRequest request, std::string title, ui::Window& window, ui::Context<VasdelApp>& cx);
   void on_sidebar_event(const SidebarEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
@@ -346,7 +352,7 @@ class VasdelApp {
   void write_back_sidebar_layout();
   void write_back_context_layout();
   void save_session();
-  void zoom(int step, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void zoom(ZoomStep step, ui::Window& window, ui::Context<VasdelApp>& cx);
   // "tab.reopen-closed": the latest closed app tab or host tab, whichever closed last.
   void reopen_closed(ui::Window& window, ui::Context<VasdelApp>& cx);
   void start_host_events(ui::Context<VasdelApp>& cx);

@@ -50,12 +50,12 @@ void handle_host_event(const api::host_events::HostEvent& event, const HostEvent
 
 }  // namespace app
 
-void VasdelApp::zoom(int step, ui::Window& window, ui::Context<VasdelApp>& cx) {
+void VasdelApp::zoom(ZoomStep step, ui::Window& window, ui::Context<VasdelApp>& cx) {
   auto nearest_ten = [](int p) { return std::max(50, ((p + 5) / 10) * 10); };
   const int c = nearest_ten(theme::ui_zoom_percent(cx.app()));
   int n = 100;
-  if (step == 0) n = std::min(c, 140) + 10;
-  if (step == 1) n = std::max(50, std::min(c, 150) - 10);
+  if (step == ZoomStep::In) n = std::min(c, 140) + 10;
+  if (step == ZoomStep::Out) n = std::max(50, std::min(c, 150) - 10);
   n = std::clamp(nearest_ten(n), 50, 150);
   if (theme::set_ui_zoom_percent(cx.app(), n) == n) return;
   layout_.zoom_percent = n == 100 ? std::nullopt : std::optional<std::uint32_t>(static_cast<std::uint32_t>(n));

@@ -10,12 +10,12 @@
 
 namespace views {
 
-void VasdelApp::toggle_palette(bool new_tab, ui::Window& window, ui::Context<VasdelApp>& cx) {
+void VasdelApp::toggle_palette(PaletteMode mode, ui::Window& window, ui::Context<VasdelApp>& cx) {
   if (palette_) return close_palette(window, cx);
-  open_palette(new_tab, window, cx);
+  open_palette(mode, window, cx);
 }
 
-void VasdelApp::open_palette(bool new_tab, ui::Window& window, ui::Context<VasdelApp>& cx) {
+void VasdelApp::open_palette(PaletteMode mode, ui::Window& window, ui::Context<VasdelApp>& cx) {
   ui::App& app = cx.app();
   const Sidebar& sidebar = sidebar_.read(app);
   palette::PaletteInputs inputs;
@@ -37,7 +37,7 @@ void VasdelApp::open_palette(bool new_tab, ui::Window& window, ui::Context<Vasde
 
   palette_subscription_.reset();
   auto view = cx.new_view<palette::Palette>(
-      [&](ui::Context<palette::Palette>& pcx) { return palette::Palette(std::move(inputs), new_tab, window, pcx); });
+      [&](ui::Context<palette::Palette>& pcx) { return palette::Palette(std::move(inputs), mode, window, pcx); });
   palette_subscription_ = cx.subscribe<palette::PaletteEvent>(
       view, [handle = window.handle()](VasdelApp& a, ui::View<palette::Palette>&, const palette::PaletteEvent& ev,
                                        ui::Context<VasdelApp>& acx) {
@@ -58,7 +58,8 @@ void VasdelApp::open_palette(bool new_tab, ui::Window& window, ui::Context<Vasde
             if (auto found = api::client::list_issues(api, ws)) issues.insert(issues.end(), found->begin(), found->end());
           return issues;
         },
-        [new_tab](palette::Palette& p, std::vector<records::IssueEntry> issues, ui::Context<palette::Palette>& ppcx) {
+        [new_tab = mode == PaletteMode::NewTab](palette::Palette& p, std::vector<records::IssueEntry> issues,
+                                                ui::Context<palette::Palette>& ppcx) {
           p.add_entries(palette::build_issue_entries(issues, new_tab), ppcx);
         });
   });

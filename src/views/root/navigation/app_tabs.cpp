@@ -391,23 +391,12 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
     return build_app_tab_menu({id, weak, pinned, named}, a);
   };
   in.on_new = with_app([](VasdelApp& a, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
-    if (!a.palette_) a.open_palette(true, w, acx);
+    if (!a.palette_) a.open_palette(PaletteMode::NewTab, w, acx);
   });
-  in.on_drag_move = with_app([](VasdelApp& a, const app_tabs::AppTabDrag& drag, ui::Point p, ui::Window&, ui::App&,
-                                ui::Context<VasdelApp>& acx) {
+  in.on_drag_move = with_app([](VasdelApp& a, const app_tabs::AppTabDrag& drag, std::optional<ui::Point> p, ui::Window&,
+                                ui::App&, ui::Context<VasdelApp>& acx) {
     if (std::exchange(a.tab_close_freeze_, std::nullopt)) acx.notify();
-    std::optional<std::size_t> slot;
-    auto from = app_tabs::index_of(a.session_.app_tabs, drag.id);
-    const ui::Bounds strip = a.tab_strip_scroll_.bounds();
-    if (from && p.y >= strip.top() - 8 && p.y <= strip.bottom() + 8) {
-      std::vector<bool> pinned;
-      std::vector<ui::Bounds> boxes;
-      for (std::size_t i = 0; i < a.session_.app_tabs.tabs.size(); ++i) {
-        pinned.push_back(a.session_.app_tabs.tabs[i].pinned);
-        if (auto b = a.tab_strip_scroll_.bounds_for_item(i)) boxes.push_back(*b);
-      }
-      slot = app_tabs::tab_drop_index(pinned, *from, boxes, *a.tab_plus_box_, p.x);
-    }
+    const auto slot = p ? a.tab_drop_index_at(drag.id, p->x) : std::nullopt;
     if (slot == a.tab_drop_index_) return;
     a.tab_drop_index_ = slot;
     acx.notify();
@@ -428,19 +417,9 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
     }
     acx.notify();
   });
-  in.on_page_drag_move = with_app([](VasdelApp& a, const records::SavedPage&, ui::Point p, ui::Window&, ui::App&,
-                                     ui::Context<VasdelApp>& acx) {
-    std::optional<std::size_t> slot;
-    const ui::Bounds strip = a.tab_strip_scroll_.bounds();
-    if (strip.size.width > 0 && p.y >= strip.top() - 8 && p.y <= strip.bottom() + 8) {
-      std::vector<bool> pinned;
-      std::vector<ui::Bounds> boxes;
-      for (std::size_t i = 0; i < a.session_.app_tabs.tabs.size(); ++i) {
-        pinned.push_back(a.session_.app_tabs.tabs[i].pinned);
-        if (auto b = a.tab_strip_scroll_.bounds_for_item(i)) boxes.push_back(*b);
-      }
-      slot = app_tabs::page_drop_index(pinned, boxes, *a.tab_plus_box_, p.x);
-    }
+  in.on_page_drag_move = with_app([](VasdelApp& a, const records::SavedPage&, std::optional<ui::Point> p, ui::Window&,
+                                     ui::App&, ui::Context<VasdelApp>& acx) {
+    const auto slot = p ? a.tab_drop_index_at(std::nullopt, p->x) : std::nullopt;
     if (slot == a.tab_drop_index_) return;
     a.tab_drop_index_ = slot;
     acx.notify();
@@ -455,6 +434,20 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
     acx.notify();
   });
   return app_tabs::render_tab_strip(cx.app(), std::move(in));
+}
+
+std::optional<std::size_t> VasdelApp::tab_drop_index_at(const std::optional<std::string>& dragged, float x) const {
+  const auto& tabs = session_.app_tabs.tabs;
+  std::vector<bool> pinned;
+  std::vector<ui::Bounds> boxes;
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    pinned.push_back(tabs[i].pinned);
+    if (auto b = tab_strip_scroll_.bounds_for_item(i)) boxes.push_back(*b);
+  }
+  if (!dragged) return app_tabs::page_drop_index(pinned, boxes, *tab_plus_box_, x);
+  const auto from = app_tabs::index_of(session_.app_tabs, *dragged);
+  if (!from) return std::nullopt;
+  return app_tabs::tab_drop_index(pinned, *from, boxes, *tab_plus_box_, x);
 }
 
 void VasdelApp::note_page_drag(ui::Context<VasdelApp>& cx) {

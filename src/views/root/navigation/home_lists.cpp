@@ -5,6 +5,7 @@
 
 #include "views/root/app.hpp"
 #include "views/root/navigation/app_walks.hpp"
+#include "views/context/window_panels.hpp"
 #include "views/pages/dashboard/dashboard_page.hpp"
 #include "views/pages/free_terminal/free_terminal_page.hpp"
 #include "views/pages/pipeline/pipeline_page.hpp"
@@ -20,7 +21,12 @@ namespace views {
 namespace pl = page_location;
 namespace sp = records::saved_page;
 
-void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
+void VasdelApp::refresh_page_from_sidebar(ui::Context<VasdelApp>& cx) {
+  hand_sidebar_data_to_page(cx);
+  if (auto* panels = context::existing_panels(window_, cx.app())) sync_context_panel(*panels, cx);
+}
+
+void VasdelApp::hand_sidebar_data_to_page(ui::Context<VasdelApp>& cx) {
   // The dashboard page offers its conversation only while the sidebar lists it unarchived.
   if (auto dash = page_.view.downcast<pages::dashboard::DashboardPage>()) {
     const auto& shown = dash->read(cx.app()).dashboard();

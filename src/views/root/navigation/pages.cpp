@@ -116,11 +116,11 @@ void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
     page_observation_ = cx.observe(*issue, [](VasdelApp& root, ui::View<pages::issue::IssuePage>&,
                                               ui::Context<VasdelApp>& rcx) {
       root.record_page_visit(rcx);
-      root.push_home_lists(rcx);
+      root.refresh_page_from_sidebar(rcx);
     });
   } else if (auto dash = page_.view.downcast<pages::dashboard::DashboardPage>()) {
     page_observation_ = cx.observe(*dash, [](VasdelApp& root, ui::View<pages::dashboard::DashboardPage>&,
-                                             ui::Context<VasdelApp>& rcx) { root.push_home_lists(rcx); });
+                                             ui::Context<VasdelApp>& rcx) { root.refresh_page_from_sidebar(rcx); });
   }
   // A workbench asks for pages and keeps its details column through events of its own.
   workbench_subscription_.reset();
@@ -131,7 +131,7 @@ void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
                    ui::Context<VasdelApp>& rcx) {
           if (ui::Window* w = rcx.app().window(root.window_)) root.on_workbench_event(e, *w, rcx);
         });
-  push_home_lists(cx);
+  refresh_page_from_sidebar(cx);
   sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(page_.location, scx); });
   cx.notify();
 }
@@ -219,7 +219,7 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                        wb.focus(e.tab, e.tab ? e.pane : std::nullopt, e.conversation, wcx);
                        wb.set_canvas_mode(canvas, wcx);
                      });
-                     push_home_lists(cx);
+                     refresh_page_from_sidebar(cx);
                      after_open();
                      return;
                    }
@@ -265,7 +265,7 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                    kept = std::move(folds);
                    save_session();
                  },
-                 [&](const sidebar_event::TogglePalette&) { toggle_palette(false, window, cx); },
+                 [&](const sidebar_event::TogglePalette&) { toggle_palette(PaletteMode::Search, window, cx); },
                  [&](const sidebar_event::HostSelected& e) { switch_host(e.host, window, cx); },
                  [&](const sidebar_event::DraftSpaceClosed& e) {
                    ui::kit::Notification note;
