@@ -118,6 +118,13 @@ FolderNode build_folder_tree(const std::vector<FileFacts>& files) {
   return finish_folder_node(root, true, files);
 }
 
+std::vector<views::code_view::FileTypeIcon> collect_file_icons(const std::vector<records::CodebaseMapFile>& files) {
+  std::vector<views::code_view::FileTypeIcon> out;
+  out.reserve(files.size());
+  for (const auto& f : files) out.push_back(views::code_view::file_icon_for_name(f.path));
+  return out;
+}
+
 CodebaseModel build_model(const records::CodebaseFiles& answer) {
   CodebaseModel m;
   const std::size_t n = answer.files.size();
@@ -135,9 +142,8 @@ CodebaseModel build_model(const records::CodebaseFiles& answer) {
   m.importer_counts.reserve(n);
   m.file_types.reserve(n);
   m.type_colours.reserve(n);
-  for (const auto& f : answer.files) {
-    m.importer_counts.push_back(f.importers);
-    const auto type = views::code_view::file_icon_for_name(f.path);
+  for (const auto& f : answer.files) m.importer_counts.push_back(f.importers);
+  for (const auto& type : collect_file_icons(answer.files)) {
     m.file_types.emplace_back(type.icon);
     m.type_colours.emplace_back(views::code_view::parse_file_type_color(type.light),
                                 views::code_view::parse_file_type_color(type.dark));
