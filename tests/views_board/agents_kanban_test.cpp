@@ -207,7 +207,7 @@ TEST_F(AgentsKanbanTest, EmptyThenColumnsCardsAndTheRunningCount) {
   ASSERT_EQ(cols.size(), ab::kColumnCount);
   // Todo by priority, the working issue carries its agent, the terminal agent stands alone.
   std::vector<std::string> todo;
-  for (const auto& c : cols[1].other_cards) todo.push_back(c.key);
+  for (const auto& c : cols[1].cards) todo.push_back(c.key);
   EXPECT_EQ(todo, (std::vector<std::string>{"issue:i1", "issue:i2"}));
   EXPECT_TRUE(window->find("kanban-card-issue:i4"));
   EXPECT_TRUE(window->find("kanban-card-c-ask"));
@@ -505,14 +505,14 @@ TEST_F(AgentsKanbanTest, ARefusedMoveSaysSoAndTheSameIssuesChangeNothing) {
     if (!c.notice.empty()) EXPECT_EQ(notices().front(), c.notice);
     else EXPECT_TRUE(notices().front().starts_with("Issue move not saved: ")) << notices().front();
     // The board keeps what its owner pushed until the next push.
-    EXPECT_EQ(kanban().columns()[1].other_cards.size(), 2u);
+    EXPECT_EQ(kanban().columns()[1].cards.size(), 2u);
 
     const auto before = kanban().rebuilds();
     board->update(h.app(), [&](AgentsKanban& k, auto& cx) { k.set_issues(read_issues(), cx); });
     EXPECT_EQ(kanban().rebuilds(), before) << "the same list again changes nothing";
     board->update(h.app(), [&](AgentsKanban& k, auto& cx) { k.set_issues(std::nullopt, cx); });
     EXPECT_EQ(kanban().rebuilds(), before) << "no list changes nothing either";
-    EXPECT_EQ(kanban().columns()[1].other_cards.size(), 2u);
+    EXPECT_EQ(kanban().columns()[1].cards.size(), 2u);
     board.reset();
     root.reset();
     subscription.reset();
@@ -593,7 +593,7 @@ TEST_F(AgentsKanbanTest, DoneIsCutAndIssueCardsNameTheirWorkspace) {
     k.set_issues(issues, cx);
   });
   window->draw();
-  EXPECT_EQ(kanban().columns()[5].other_cards.size(), 30u);
+  EXPECT_EQ(kanban().columns()[5].cards.size(), 30u);
   EXPECT_TRUE(window->find_text("and 1 more"));
   EXPECT_FALSE(window->find("kanban-card-issue:d0")) << "the oldest is left out";
   EXPECT_TRUE(window->find("kanban-card-issue:d30"));

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "views/pages/agents_kanban/agents_kanban.hpp"
 #include "views/pages/agents_kanban/board_model.hpp"
 
 namespace {
@@ -106,13 +105,13 @@ TEST(BoardModel, BuildingTheBoardLinksAgentsToIssues) {
   };
   const auto columns = build_board(issues, agents);
   ASSERT_EQ(columns.size(), kColumnCount);
-  EXPECT_EQ(keys(columns[0].other_cards), (std::vector<std::string>{"issue:6", "issue:5"}));
-  EXPECT_TRUE(columns[1].other_cards.empty());
-  EXPECT_EQ(keys(columns[2].other_cards), (std::vector<std::string>{"c-free"}));
+  EXPECT_EQ(keys(columns[0].cards), (std::vector<std::string>{"issue:6", "issue:5"}));
+  EXPECT_TRUE(columns[1].cards.empty());
+  EXPECT_EQ(keys(columns[2].cards), (std::vector<std::string>{"c-free"}));
   // Issue 1 by its first agent (row 0), c-cancel (row 3), then issue 3 without live agents.
-  EXPECT_EQ(keys(columns[3].other_cards), (std::vector<std::string>{"issue:1", "c-cancel", "issue:3"}));
-  EXPECT_EQ(keys(columns[3].cards), (std::vector<std::string>{"pane-1"}));
-  EXPECT_EQ(keys(columns[4].other_cards), (std::vector<std::string>{"c-pr"}));
+  EXPECT_EQ(keys(columns[3].cards), (std::vector<std::string>{"issue:1", "c-cancel", "issue:3"}));
+  EXPECT_EQ(keys(columns[3].idle_cards), (std::vector<std::string>{"pane-1"}));
+  EXPECT_EQ(keys(columns[4].cards), (std::vector<std::string>{"c-pr"}));
   const auto* one = find_card(columns, "issue:1");
   ASSERT_NE(one, nullptr);
   EXPECT_EQ(one->agents, (std::vector<std::size_t>{0, 1}));
@@ -133,9 +132,9 @@ TEST(BoardModel, BuildingTheBoardLinksAgentsToIssues) {
     done.push_back(d);
   }
   const auto cut = build_board(done, {});
-  ASSERT_EQ(cut[5].other_cards.size(), 30u);
+  ASSERT_EQ(cut[5].cards.size(), 30u);
   EXPECT_EQ(cut[5].hidden, 15u);
-  EXPECT_EQ(cut[5].other_cards.front().key, "issue:d44");
+  EXPECT_EQ(cut[5].cards.front().key, "issue:d44");
 }
 
 TEST(BoardModel, StatusClassesFromRecords) {
@@ -246,10 +245,7 @@ TEST(BoardModel, CardChangesAfterTheFirstRebuild) {
   const std::vector<records::IssueEntry> issues = {issue("1", IssueStatus::Todo)};
   auto columns = build_board(issues, agents);
   EXPECT_TRUE(card_changes(std::nullopt, columns, {}, agents).empty()) << "no animation on the first view";
-  std::unordered_map<std::string, ColumnKind> snapshot;
-  for (std::size_t k = 0; k < columns.size(); ++k)
-    views::pages::agents_kanban::AgentsKanban::flag_entry_names(columns[k].other_cards, columns[k].cards,
-                                                                static_cast<ColumnKind>(k), snapshot);
+  const auto snapshot = map_cards_to_columns(columns);
   // "a" now needs the user (a new column); "b" changed status without moving.
   agents[0].status_class = kClassNeedsYou;
   columns = build_board(issues, agents);

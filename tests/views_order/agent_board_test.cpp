@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "views/pages/agents_kanban/agents_kanban.hpp"
 #include "views/model/agents/board_order.hpp"
 
 namespace {
@@ -57,17 +56,17 @@ TEST(AgentBoard, FillColumnsCutsOnlyDonesMainListPerCode) {
       cards.push_back(issue_card("issue:" + std::to_string(i), i, ColumnKind::Done, {}, i >= c.done_main));
     }
     cards.push_back(agent_card("agent-0", 0, ColumnKind::Todo));
-    std::vector<BoardColumnCards> out(1);  // what the caller held stays in front
+    std::vector<BoardColumn> out(1);  // what the caller held stays in front
     const std::uint8_t codes[] = {5, 1, 0};
     state::agent_board::fill_columns(codes, cards, issues, out);
     ASSERT_EQ(out.size(), 4u);
     const auto& done = out[1];
-    EXPECT_EQ(done.other_cards.size(), std::min<std::size_t>(c.done_main, 30));
-    EXPECT_EQ(done.cards.size(), c.done_idle);
+    EXPECT_EQ(done.cards.size(), std::min<std::size_t>(c.done_main, 30));
+    EXPECT_EQ(done.idle_cards.size(), c.done_idle);
     EXPECT_EQ(done.hidden, c.hidden);
-    EXPECT_EQ(keys(out[2].other_cards), (std::vector<std::string>{"agent-0"}));
+    EXPECT_EQ(keys(out[2].cards), (std::vector<std::string>{"agent-0"}));
     EXPECT_EQ(out[2].hidden, 0u);
-    EXPECT_TRUE(out[3].other_cards.empty() && out[3].cards.empty());
+    EXPECT_TRUE(out[3].cards.empty() && out[3].idle_cards.empty());
   }
 }
 
@@ -95,32 +94,33 @@ TEST(AgentBoard, EachColumnHasItsOrderAndDoneIsCut) {
   }
   cards.push_back(issue_card("issue:done-idle", 8, ColumnKind::Done, {}, true));
 
-  std::vector<BoardColumnCards> columns;
+  std::vector<BoardColumn> columns;
   state::agent_board::fill_columns(kBoardColumnCodes, cards, issues, columns);
   ASSERT_EQ(columns.size(), kColumnCount);
-  EXPECT_EQ(keys(columns[0].other_cards),
+  EXPECT_EQ(keys(columns[0].cards),
             (std::vector<std::string>{"issue:2", "issue:1", "issue:4", "issue:5", "issue:3", "issue:0"}));
-  EXPECT_EQ(keys(columns[3].other_cards), (std::vector<std::string>{"issue:w3", "agent-4", "issue:w-late"}));
-  EXPECT_EQ(keys(columns[3].cards), (std::vector<std::string>{"agent-1"}));
+  EXPECT_EQ(keys(columns[3].cards), (std::vector<std::string>{"issue:w3", "agent-4", "issue:w-late"}));
+  EXPECT_EQ(keys(columns[3].idle_cards), (std::vector<std::string>{"agent-1"}));
   const auto& done = columns[5];
-  EXPECT_EQ(done.other_cards.size(), 30u);
+  EXPECT_EQ(done.cards.size(), 30u);
   EXPECT_EQ(done.hidden, 2u);  // the oldest completed and the one never completed
-  EXPECT_EQ(done.other_cards.front().key, "issue:done-31");
-  EXPECT_EQ(done.other_cards.back().key, "issue:done-2");
-  EXPECT_EQ(done.cards.size(), 1u);
+  EXPECT_EQ(done.cards.front().key, "issue:done-31");
+  EXPECT_EQ(done.cards.back().key, "issue:done-2");
+  EXPECT_EQ(done.idle_cards.size(), 1u);
   EXPECT_EQ(columns[1].hidden, 0u);
 
-  std::unordered_map<std::string, ColumnKind> column_of;
-  for (std::size_t k = 0; k < columns.size(); ++k)
-    views::pages::agents_kanban::AgentsKanban::flag_entry_names(columns[k].other_cards, columns[k].cards,
-                                                                static_cast<ColumnKind>(k), column_of);
+  auto column_of = map_cards_to_columns(columns);
   EXPECT_EQ(column_of.at("agent-1"), ColumnKind::Working);  // an idle card files under its column too
   EXPECT_EQ(column_of.at("issue:w3"), ColumnKind::Working);
   EXPECT_FALSE(column_of.contains("issue:done-1"));  // cut from the board
-  // A name filed again takes the later flag.
-  views::pages::agents_kanban::AgentsKanban::flag_entry_names(columns[3].other_cards, {}, ColumnKind::Done, column_of);
+  // A key met twice keeps its later column; columns past the sixth are not the board's.
+  auto twice = columns;
+  twice[5].idle_cards.push_back(twice[3].cards.front());
+  twice.push_back(BoardColumn{{issue_card("issue:extra", 0, ColumnKind::Done)}, {}, 0});
+  column_of = map_cards_to_columns(twice);
   EXPECT_EQ(column_of.at("issue:w3"), ColumnKind::Done);
   EXPECT_EQ(column_of.at("agent-1"), ColumnKind::Working);
+  EXPECT_FALSE(column_of.contains("issue:extra"));
 }
 
 TEST(AgentBoard, CardsWithoutAnIssueSortWithoutFailing) {
@@ -149,13 +149,13 @@ TEST(AgentBoard, CardsWithoutAnIssueSortWithoutFailing) {
 }
 
 TEST(AgentBoard, LanesAndSpaceFilter) {
-  std::vector<BoardColumnCards> columns(kColumnCount);
-  columns[2].other_cards = {agent_card("x", 0, ColumnKind::NeedsYou), agent_card("a1", 1, ColumnKind::NeedsYou)};
-  columns[3].other_cards = {agent_card("b1", 2, ColumnKind::Working), agent_card("a2", 3, ColumnKind::Working)};
+  std::vector<BoardColumn> columns(kColumnCount);
+  columns[2].cards = {agent_card("x", 0, ColumnKind::NeedsYou), agent_card("a1", 1, ColumnKind::NeedsYou)};
+  columns[3].cards = {agent_card("b1", 2, ColumnKind::Working), agent_card("a2", 3, ColumnKind::Working)};
   const CardSpace spaces = {{"a1", "A"}, {"b1", "B"}, {"a2", "A"}, {"x", std::nullopt}};
   EXPECT_EQ(sort_space_lanes(columns, spaces), (std::vector<std::optional<std::string>>{"A", "B", std::nullopt}));
 
-  const auto count = [&](SpaceFilter f) { return filter_cards_by_space(columns[2].other_cards, f, spaces).size(); };
+  const auto count = [&](SpaceFilter f) { return filter_cards_by_space(columns[2].cards, f, spaces).size(); };
   EXPECT_EQ(count({SpaceFilter::Kind::All, ""}), 2u);
   EXPECT_EQ(count({SpaceFilter::Kind::NoSpace, ""}), 1u);
   EXPECT_EQ(count({SpaceFilter::Kind::Space, "A"}), 1u);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "views/model/agents/agent_order.hpp"
 #include "views/model/order/names.hpp"
 
 namespace views::order::agent_board {
@@ -83,11 +84,21 @@ void sort_cards_by_completion(std::vector<BoardCard>& cards, std::span<const rec
   std::stable_sort(cards.begin(), cards.end(), ByCompletion{issues});
 }
 
-std::vector<const BoardCard*> collect_all_cards(std::span<const BoardColumnCards> columns) {
+std::vector<const BoardCard*> collect_all_cards(std::span<const BoardColumn> columns) {
   std::vector<const BoardCard*> out;
   for (const auto& column : columns) {
-    for (const auto& c : column.other_cards) out.push_back(&c);
     for (const auto& c : column.cards) out.push_back(&c);
+    for (const auto& c : column.idle_cards) out.push_back(&c);
+  }
+  return out;
+}
+
+ColumnSnapshot map_cards_to_columns(std::span<const BoardColumn> columns) {
+  ColumnSnapshot out;
+  for (std::size_t k = 0; k < columns.size() && k < kColumnCount; ++k) {
+    const auto kind = static_cast<ColumnKind>(k);
+    for (const auto& card : columns[k].cards) out.insert_or_assign(card.key, kind);
+    for (const auto& card : columns[k].idle_cards) out.insert_or_assign(card.key, kind);
   }
   return out;
 }
@@ -112,7 +123,7 @@ std::vector<const BoardCard*> filter_cards_by_space(std::span<const BoardCard> c
   return out;
 }
 
-std::vector<std::optional<std::string>> sort_space_lanes(std::span<const BoardColumnCards> columns, const CardSpace& spaces) {
+std::vector<std::optional<std::string>> sort_space_lanes(std::span<const BoardColumn> columns, const CardSpace& spaces) {
   std::vector<std::optional<std::string>> lanes;
   std::unordered_set<std::string> seen;
   bool without = false;
@@ -139,8 +150,7 @@ std::vector<const records::ConversationSummary*> collect_conversations_in_spaces
 std::unordered_set<std::string> collect_listed_agent_ids(std::span<const records::ConversationSummary* const> conversations,
                                                          std::span<const records::ShellAgent* const> shell_agents) {
   std::unordered_set<std::string> ids;
-  for (const auto* c : conversations) ids.insert(c->id);
-  for (const auto* a : shell_agents) ids.insert(a->pane_id);
+  agent_order::collect_agent_keys(conversations, shell_agents, ids);
   return ids;
 }
 
@@ -178,34 +188,34 @@ std::vector<ColumnKind> collect_nonempty_columns(std::span<const BoardCard* cons
 namespace state::agent_board {
 
 using views::order::agent_board::BoardCard;
-using views::order::agent_board::BoardColumnCards;
+using views::order::agent_board::BoardColumn;
 using views::order::agent_board::ColumnKind;
 
 void fill_columns(std::span<const std::uint8_t> codes, std::span<const BoardCard> cards,
-                  std::span<const records::IssueEntry> issues, std::vector<BoardColumnCards>& out) {
+                  std::span<const records::IssueEntry> issues, std::vector<BoardColumn>& out) {
   namespace ab = views::order::agent_board;
   out.reserve(out.size() + codes.size());
   for (const std::uint8_t code : codes) {
-    BoardColumnCards column;
+    BoardColumn column;
     for (const auto& card : cards)
-      if (static_cast<std::uint8_t>(card.column) == code) (card.idle ? column.cards : column.other_cards).push_back(card);
+      if (static_cast<std::uint8_t>(card.column) == code) (card.idle ? column.idle_cards : column.cards).push_back(card);
     switch (static_cast<ColumnKind>(code)) {
       case ColumnKind::Backlog:
       case ColumnKind::Todo:
+        ab::sort_cards_by_priority(column.idle_cards, issues);
         ab::sort_cards_by_priority(column.cards, issues);
-        ab::sort_cards_by_priority(column.other_cards, issues);
         break;
       case ColumnKind::Done:
+        ab::sort_cards_by_completion(column.idle_cards, issues);
         ab::sort_cards_by_completion(column.cards, issues);
-        ab::sort_cards_by_completion(column.other_cards, issues);
-        if (column.other_cards.size() > ab::kDoneLimit) {
-          column.hidden = column.other_cards.size() - ab::kDoneLimit;
-          column.other_cards.resize(ab::kDoneLimit);
+        if (column.cards.size() > ab::kDoneLimit) {
+          column.hidden = column.cards.size() - ab::kDoneLimit;
+          column.cards.resize(ab::kDoneLimit);
         }
         break;
       default:
+        ab::sort_cards_by_agent_order(column.idle_cards, issues);
         ab::sort_cards_by_agent_order(column.cards, issues);
-        ab::sort_cards_by_agent_order(column.other_cards, issues);
         break;
     }
     out.push_back(std::move(column));

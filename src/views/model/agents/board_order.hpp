@@ -35,14 +35,13 @@ struct BoardCard {
   bool operator==(const BoardCard&) const = default;
 };
 
-// One column's cards: `cards` are the entries flagged idle, which the column shows folded below
-// its main list; `other_cards` are the main list; `hidden` counts the main-list cards the Done
-// column left out.
-struct BoardColumnCards {
+// One column's cards: `cards` are the main list; `idle_cards` are the entries flagged idle, which
+// the column shows folded below it; `hidden` counts the main-list cards the Done column left out.
+struct BoardColumn {
   std::vector<BoardCard> cards;
-  std::vector<BoardCard> other_cards;
+  std::vector<BoardCard> idle_cards;
   std::uint64_t hidden = 0;
-  bool operator==(const BoardColumnCards&) const = default;
+  bool operator==(const BoardColumn&) const = default;
 };
 
 // Priority rank: urgent 0, high 1, medium 2, low 3, none 4.
@@ -73,7 +72,12 @@ void sort_cards_by_agent_order(std::vector<BoardCard>& cards, std::span<const re
 void sort_cards_by_completion(std::vector<BoardCard>& cards, std::span<const records::IssueEntry> issues);
 
 // Every card: the columns in order, each its cards then its idle cards.
-std::vector<const BoardCard*> collect_all_cards(std::span<const BoardColumnCards> columns);
+std::vector<const BoardCard*> collect_all_cards(std::span<const BoardColumn> columns);
+// Where every card stands, for the next rebuild to see which cards moved: the columns taken as the
+// kinds in board order (at most six), each its cards then its idle cards; a key met twice keeps its
+// later column.
+using ColumnSnapshot = std::unordered_map<std::string, ColumnKind>;
+ColumnSnapshot map_cards_to_columns(std::span<const BoardColumn> columns);
 // The column kinds, in board order, that at least one card carries: the selection moves along
 // them, so empty columns are skipped.
 std::vector<ColumnKind> collect_nonempty_columns(std::span<const BoardCard* const> cards);
@@ -91,7 +95,7 @@ std::vector<const BoardCard*> filter_cards_by_space(std::span<const BoardCard> c
 
 // The lanes of "Swimlanes by space": each distinct card space once, in order of first appearance,
 // the lane without a space last.
-std::vector<std::optional<std::string>> sort_space_lanes(std::span<const BoardColumnCards> columns, const CardSpace& spaces);
+std::vector<std::optional<std::string>> sort_space_lanes(std::span<const BoardColumn> columns, const CardSpace& spaces);
 
 std::vector<const records::ConversationSummary*> collect_conversations_in_spaces(
     std::span<const records::ConversationSummary> conversations, const std::unordered_set<std::string>& spaces);
@@ -113,6 +117,6 @@ namespace state::agent_board {
 // agent order; stable), and the Done column's main list cut to its first 30.
 void fill_columns(std::span<const std::uint8_t> codes, std::span<const views::order::agent_board::BoardCard> cards,
                   std::span<const records::IssueEntry> issues,
-                  std::vector<views::order::agent_board::BoardColumnCards>& out);
+                  std::vector<views::order::agent_board::BoardColumn>& out);
 
 }  // namespace state::agent_board

@@ -104,17 +104,12 @@ void AgentsKanban::rebuild_board(Cx& cx) {
     return;
   }
   auto changes = ab::card_changes(column_snapshot_, columns_, status_changes, agents_);
-  // Where every card stands now, for the next rebuild to see which moved; a key met twice keeps
-  // its later column.
-  ab::ColumnSnapshot snapshot_now;
-  for (std::size_t k = 0; k < columns_.size() && k < ab::kColumnCount; ++k)
-    flag_entry_names(columns_[k].other_cards, columns_[k].cards, static_cast<ab::ColumnKind>(k), snapshot_now);
-  column_snapshot_ = std::move(snapshot_now);
+  column_snapshot_ = ab::map_cards_to_columns(columns_);
 
   // A card that newly needs the user lights up the column's header too.
   std::vector<row_motion::StatusChange> flashes = changes;
   if (!cx.app().reduced_motion()) {
-    const auto& needs_you = columns_[static_cast<std::size_t>(ab::ColumnKind::NeedsYou)].other_cards;
+    const auto& needs_you = columns_[static_cast<std::size_t>(ab::ColumnKind::NeedsYou)].cards;
     for (const auto& change : changes) {
       if (change.kind != row_motion::kChangeBlocked) continue;
       if (std::ranges::any_of(needs_you, [&](const ab::BoardCard& c) { return c.key == change.id; })) {
@@ -126,12 +121,6 @@ void AgentsKanban::rebuild_board(Cx& cx) {
   row_motion::record_row_changes(row_motion_, flashes, {}, core::now());
   if (row_motion::next_expiry(row_motion_)) motion_clock_ = tasks::board::run_motion_timer(cx);
   cx.notify();
-}
-
-void AgentsKanban::flag_entry_names(std::span<const ab::BoardCard> first, std::span<const ab::BoardCard> second,
-                                    ab::ColumnKind flag, std::unordered_map<std::string, ab::ColumnKind>& names) {
-  for (const auto& card : first) names.insert_or_assign(card.key, flag);
-  for (const auto& card : second) names.insert_or_assign(card.key, flag);
 }
 
 void AgentsKanban::on_key_down(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx) {
@@ -202,7 +191,7 @@ ab::DropOutcome AgentsKanban::drop_outcome(const std::string& card_id, ab::Colum
 
 std::vector<const ab::BoardCard*> AgentsKanban::lane_cards(ab::ColumnKind column, const LaneKey& lane) const {
   std::vector<const ab::BoardCard*> out;
-  const auto& cards = columns_[static_cast<std::size_t>(column)].other_cards;
+  const auto& cards = columns_[static_cast<std::size_t>(column)].cards;
   out.reserve(cards.size());
   // Every card is in the one lane of a board without lanes: no lane to work out.
   for (const auto& card : cards)

@@ -130,17 +130,13 @@ class AgentsKanban {
                        std::optional<records::IssueStatus> status, std::optional<records::IssuePriority> priority,
                        ui::Context<AgentsKanban>& cx);
   void toggle_lanes(ui::Context<AgentsKanban>& cx);
-  // Files each entry of `first`, then of `second`, under its name with `flag` (an entry already
-  // there takes the new flag): one column's cards and idle cards into where the cards stood.
-  static void flag_entry_names(std::span<const ab::BoardCard> first, std::span<const ab::BoardCard> second,
-                               ab::ColumnKind flag, std::unordered_map<std::string, ab::ColumnKind>& names);
   void toggle_idle_open(ui::Context<AgentsKanban>& cx);
 
   // What the tasks of `board_tasks.hpp` fill and clock.
   tasks::board::BoardSettings& board_settings() { return settings_; }
   order::row_motion::RowMotion& row_motion() { return row_motion_; }
 
-  const std::vector<ab::BoardColumnCards>& columns() const { return columns_; }
+  const std::vector<ab::BoardColumn>& columns() const { return columns_; }
   const std::vector<ab::BoardAgent>& agents() const { return agents_; }
   const std::optional<std::vector<records::IssueEntry>>& issues() const { return issues_; }
   const std::optional<std::string>& selected() const { return selected_; }
@@ -167,7 +163,7 @@ class AgentsKanban {
   std::vector<ab::BoardAgent> agents_;
   std::vector<order::agent_order::AgentStatusPair> previous_order_;
   std::vector<order::agent_order::AgentStatusPair> status_snapshot_;
-  std::vector<ab::BoardColumnCards> columns_;
+  std::vector<ab::BoardColumn> columns_;
   std::optional<std::vector<records::IssueEntry>> issues_;
   tasks::board::BoardSettings settings_;  // the agent options and the running limit
   std::optional<std::string> selected_;

@@ -113,19 +113,18 @@ BoardAgentRows build_card_entries(std::span<const records::SpaceSummary> spaces,
   std::unordered_map<std::string, const records::TabSummary*> tabs;
   collect_tabs(spaces, tabs);
 
-  std::vector<const records::ConversationSummary*> kept_conversations;
+  std::unordered_set<std::string> shown;
+  for (const auto& [id, space] : space_of) shown.insert(id);
+  const auto kept_conversations = collect_conversations_in_spaces(conversations, shown);
   std::vector<const records::ShellAgent*> kept_shells;
-  std::unordered_set<std::string> listed;
   std::vector<std::pair<std::string, std::string>> shell_tabs;
-  for (const auto& c : conversations)
-    if (space_of.contains(c.space_id)) kept_conversations.push_back(&c);
   for (const auto& a : shell_agents) {
     if (!space_of.contains(a.space_id)) continue;
     kept_shells.push_back(&a);
     shell_tabs.emplace_back(a.tab_id, a.pane_id);
   }
   const auto row_of_tab = state::agent_tree::map_tabs_to_conversations(kept_conversations, shell_tabs);
-  order::agent_order::collect_agent_keys(kept_conversations, kept_shells, listed);
+  const auto listed = collect_listed_agent_ids(kept_conversations, kept_shells);
 
   BoardAgentRows rows;
   rows.entries.reserve(kept_conversations.size() + kept_shells.size());
@@ -149,7 +148,7 @@ BoardAgentRows build_card_entries(std::span<const records::SpaceSummary> spaces,
   return rows;
 }
 
-std::vector<BoardColumnCards> build_board(std::span<const records::IssueEntry> issues, std::span<const BoardAgent> agents) {
+std::vector<BoardColumn> build_board(std::span<const records::IssueEntry> issues, std::span<const BoardAgent> agents) {
   std::unordered_map<std::string, std::size_t> agent_of_conversation;
   for (std::size_t i = 0; i < agents.size(); ++i)
     if (agents[i].conversation_id) agent_of_conversation.insert_or_assign(*agents[i].conversation_id, i);
@@ -172,7 +171,7 @@ std::vector<BoardColumnCards> build_board(std::span<const records::IssueEntry> i
     if (!placement.on_board()) continue;
     cards.push_back(BoardCard{agents[i].id, {i}, std::nullopt, placement.list == kIdleList, placement.column});
   }
-  std::vector<BoardColumnCards> columns;
+  std::vector<BoardColumn> columns;
   state::agent_board::fill_columns(kBoardColumnCodes, cards, issues, columns);
   return columns;
 }
@@ -186,13 +185,13 @@ bool is_locked(const BoardCard& card, std::span<const BoardAgent> agents) {
   return !card.issue || has_live_agents(card, agents);
 }
 
-const BoardCard* find_card(std::span<const BoardColumnCards> columns, std::string_view id) {
+const BoardCard* find_card(std::span<const BoardColumn> columns, std::string_view id) {
   for (const auto* c : collect_all_cards(columns))
     if (c->key == id) return c;
   return nullptr;
 }
 
-std::optional<std::string> move_selection(std::span<const BoardColumnCards> columns, const std::optional<std::string>& selected,
+std::optional<std::string> move_selection(std::span<const BoardColumn> columns, const std::optional<std::string>& selected,
                                           Direction direction) {
   const auto all = collect_all_cards(columns);
   if (all.empty()) return std::nullopt;
@@ -229,7 +228,7 @@ std::optional<std::string> move_selection(std::span<const BoardColumnCards> colu
 }
 
 std::vector<row_motion::StatusChange> card_changes(const std::optional<ColumnSnapshot>& snapshot,
-                                                   std::span<const BoardColumnCards> columns,
+                                                   std::span<const BoardColumn> columns,
                                                    std::span<const row_motion::StatusChange> agent_changes,
                                                    std::span<const BoardAgent> agents) {
   std::vector<row_motion::StatusChange> out;
@@ -244,13 +243,13 @@ std::vector<row_motion::StatusChange> card_changes(const std::optional<ColumnSna
       out.push_back({card.key, change_kind_of_column(column)});
       emitted.insert(card.key);
     };
-    for (const auto& c : columns[k].other_cards) visit(c);
     for (const auto& c : columns[k].cards) visit(c);
+    for (const auto& c : columns[k].idle_cards) visit(c);
   }
   std::unordered_map<std::string_view, std::uint8_t> change_of;
   for (const auto& change : agent_changes) change_of.emplace(change.id, change.kind);
   for (std::size_t k = 0; k < shown; ++k) {
-    for (const auto& card : columns[k].other_cards) {
+    for (const auto& card : columns[k].cards) {
       if (emitted.contains(card.key)) continue;
       for (auto a : card.agents) {
         if (auto it = change_of.find(agents[a].id); it != change_of.end()) {
@@ -356,7 +355,7 @@ RunningCount running_count(std::size_t live, std::optional<std::uint32_t> limit)
           near};
 }
 
-std::vector<std::optional<std::string>> board_lanes(std::span<const BoardColumnCards> columns,
+std::vector<std::optional<std::string>> board_lanes(std::span<const BoardColumn> columns,
                                                     std::span<const records::IssueEntry> issues,
                                                     std::span<const BoardAgent> agents) {
   CardSpace spaces;

@@ -87,26 +87,25 @@ BoardAgentRows build_card_entries(std::span<const records::SpaceSummary> spaces,
 
 // The six columns: issue cards (skipping archived issues and those off the board, whose agents
 // then stand on their own), then the agents no issue card carries.
-std::vector<BoardColumnCards> build_board(std::span<const records::IssueEntry> issues, std::span<const BoardAgent> agents);
+std::vector<BoardColumn> build_board(std::span<const records::IssueEntry> issues, std::span<const BoardAgent> agents);
 
 // An issue card with at least one live agent. Agent cards answer false.
 bool has_live_agents(const BoardCard& card, std::span<const BoardAgent> agents);
 // A card that follows its agent and cannot be dragged: an agent card, or an issue card with a
 // live agent.
 bool is_locked(const BoardCard& card, std::span<const BoardAgent> agents);
-const BoardCard* find_card(std::span<const BoardColumnCards> columns, std::string_view id);
+const BoardCard* find_card(std::span<const BoardColumn> columns, std::string_view id);
 
 enum class Direction : std::uint8_t { Up = 0, Down = 1, Left = 2, Right = 3 };
 // The card the arrow keys select next; none when the board has no card. No selection, or one no
 // longer on the board, selects the first card.
-std::optional<std::string> move_selection(std::span<const BoardColumnCards> columns, const std::optional<std::string>& selected,
+std::optional<std::string> move_selection(std::span<const BoardColumn> columns, const std::optional<std::string>& selected,
                                           Direction direction);
 
-using ColumnSnapshot = std::unordered_map<std::string, ColumnKind>;
 // The cards to animate after a rebuild: those new to a column (kind by the column), then those
 // whose agent changed status (the change's kind). Nothing without a previous snapshot.
 std::vector<row_motion::StatusChange> card_changes(const std::optional<ColumnSnapshot>& snapshot,
-                                                   std::span<const BoardColumnCards> columns,
+                                                   std::span<const BoardColumn> columns,
                                                    std::span<const row_motion::StatusChange> agent_changes,
                                                    std::span<const BoardAgent> agents);
 
@@ -158,7 +157,7 @@ RunningCount running_count(std::size_t live, std::optional<std::uint32_t> limit)
 
 // The lanes of "Swimlanes by space": each card's lane in order of first appearance, "No space"
 // last.
-std::vector<std::optional<std::string>> board_lanes(std::span<const BoardColumnCards> columns,
+std::vector<std::optional<std::string>> board_lanes(std::span<const BoardColumn> columns,
                                                     std::span<const records::IssueEntry> issues,
                                                     std::span<const BoardAgent> agents);
 // A lane's title: "No space", "Documents" for a brain space, the space's name, or "Removed space".

@@ -266,7 +266,7 @@ struct KanbanRender {
     const auto cards = k.lane_cards(column, lane);
     std::vector<const ab::BoardCard*> idle;
     if (column == ab::ColumnKind::Working)
-      for (const auto& card : col.cards)
+      for (const auto& card : col.idle_cards)
         if (lane.kind == LaneKey::Kind::All || lane.matches(ab::card_lane_key(card, k.issue_span(), k.agents_)))
           idle.push_back(&card);
 
@@ -428,7 +428,7 @@ struct KanbanRender {
       const auto& col = k.columns_[i];
       // Each header stands over its column, which may grow wider than the header itself.
       row = std::move(row).child(ui::div().w(look.px(256)).min_w(look.px(256)).flex_grow(1).flex_shrink(1).child(blocks::render_column_header(
-          cx.app(), static_cast<std::uint8_t>(i), col.other_cards.size() + col.cards.size(), i == 2 ? flash : std::nullopt)));
+          cx.app(), static_cast<std::uint8_t>(i), col.cards.size() + col.idle_cards.size(), i == 2 ? flash : std::nullopt)));
     }
     return row;
   }
@@ -486,7 +486,7 @@ ui::AnyElement AgentsKanban::render(ui::Window& window, Cx& cx) {
                   .size_full()
                   .min_h(ui::px(0));
 
-  const bool empty = std::ranges::all_of(columns_, [](const ab::BoardColumnCards& c) { return c.other_cards.empty() && c.cards.empty(); });
+  const bool empty = std::ranges::all_of(columns_, [](const ab::BoardColumn& c) { return c.cards.empty() && c.idle_cards.empty(); });
   if (empty) {
     return std::move(root).child(
         ui::div().id("kanban-empty").size_full().flex_col().items_center().justify_center().child(blocks::render_empty_state(
