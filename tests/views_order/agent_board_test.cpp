@@ -155,8 +155,15 @@ TEST(AgentBoard, LanesAndSpaceFilter) {
   const CardSpace spaces = {{"a1", "A"}, {"b1", "B"}, {"a2", "A"}, {"x", std::nullopt}};
   EXPECT_EQ(sort_space_lanes(columns, spaces), (std::vector<std::optional<std::string>>{"A", "B", std::nullopt}));
 
-  const auto count = [&](SpaceFilter f) { return filter_cards_by_space(columns[2].cards, f, spaces).size(); };
+  std::size_t looked_up = 0;
+  const CardSpaceOf space_of = [&](const BoardCard& card) {
+    ++looked_up;
+    auto it = spaces.find(card.key);
+    return it == spaces.end() ? std::nullopt : it->second;
+  };
+  const auto count = [&](SpaceFilter f) { return filter_cards_by_space(columns[2].cards, f, space_of).size(); };
   EXPECT_EQ(count({SpaceFilter::Kind::All, ""}), 2u);
+  EXPECT_EQ(looked_up, 0u) << "every card passes without its space";
   EXPECT_EQ(count({SpaceFilter::Kind::NoSpace, ""}), 1u);
   EXPECT_EQ(count({SpaceFilter::Kind::Space, "A"}), 1u);
   EXPECT_EQ(count({SpaceFilter::Kind::Space, "B"}), 0u);

@@ -103,6 +103,8 @@ ColumnSnapshot map_cards_to_columns(std::span<const BoardColumn> columns) {
   return out;
 }
 
+namespace {
+
 bool card_matches_space_filter(const std::optional<std::string>& space, const SpaceFilter& filter) {
   switch (filter.kind) {
     case SpaceFilter::Kind::All: return true;
@@ -112,14 +114,14 @@ bool card_matches_space_filter(const std::optional<std::string>& space, const Sp
   return space && *space == filter.space_id;
 }
 
+}  // namespace
+
 std::vector<const BoardCard*> filter_cards_by_space(std::span<const BoardCard> cards, const SpaceFilter& filter,
-                                                    const CardSpace& spaces) {
+                                                    const CardSpaceOf& space_of) {
   std::vector<const BoardCard*> out;
-  for (const auto& card : cards) {
-    auto it = spaces.find(card.key);
-    const std::optional<std::string> none;
-    if (card_matches_space_filter(it == spaces.end() ? none : it->second, filter)) out.push_back(&card);
-  }
+  out.reserve(cards.size());
+  for (const auto& card : cards)
+    if (filter.kind == SpaceFilter::Kind::All || card_matches_space_filter(space_of(card), filter)) out.push_back(&card);
   return out;
 }
 
@@ -174,12 +176,17 @@ std::vector<std::size_t> collect_issue_agent_rows(std::span<const records::Issue
   return out;
 }
 
+std::vector<const BoardCard*> filter_by_kind_byte(std::span<const BoardCard* const> cards, std::uint8_t kind) {
+  std::vector<const BoardCard*> out;
+  for (const auto* card : cards)
+    if (static_cast<std::uint8_t>(card->column) == kind) out.push_back(card);
+  return out;
+}
+
 std::vector<ColumnKind> collect_nonempty_columns(std::span<const BoardCard* const> cards) {
   std::vector<ColumnKind> out;
-  for (std::size_t kind = 0; kind < kColumnCount; ++kind) {
-    const auto column = static_cast<ColumnKind>(kind);
-    if (std::ranges::any_of(cards, [&](const BoardCard* card) { return card->column == column; })) out.push_back(column);
-  }
+  for (std::uint8_t kind = 0; kind < kColumnCount; ++kind)
+    if (!filter_by_kind_byte(cards, kind).empty()) out.push_back(static_cast<ColumnKind>(kind));
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -78,6 +79,8 @@ std::vector<const BoardCard*> collect_all_cards(std::span<const BoardColumn> col
 // later column.
 using ColumnSnapshot = std::unordered_map<std::string, ColumnKind>;
 ColumnSnapshot map_cards_to_columns(std::span<const BoardColumn> columns);
+// The cards whose column is `kind`, in input order.
+std::vector<const BoardCard*> filter_by_kind_byte(std::span<const BoardCard* const> cards, std::uint8_t kind);
 // The column kinds, in board order, that at least one card carries: the selection moves along
 // them, so empty columns are skipped.
 std::vector<ColumnKind> collect_nonempty_columns(std::span<const BoardCard* const> cards);
@@ -89,9 +92,12 @@ struct SpaceFilter {
   std::string space_id;
 };
 using CardSpace = std::unordered_map<std::string, std::optional<std::string>>;  // card key to its space
-bool card_matches_space_filter(const std::optional<std::string>& space, const SpaceFilter& filter);
+// The space the board finds for a card (none for a card without one).
+using CardSpaceOf = std::function<std::optional<std::string>(const BoardCard&)>;
+// The cards that pass the filter, in list order; with every space let through no card's space is
+// looked up.
 std::vector<const BoardCard*> filter_cards_by_space(std::span<const BoardCard> cards, const SpaceFilter& filter,
-                                                    const CardSpace& spaces);
+                                                    const CardSpaceOf& space_of);
 
 // The lanes of "Swimlanes by space": each distinct card space once, in order of first appearance,
 // the lane without a space last.

@@ -32,14 +32,6 @@ std::string LaneKey::key_text() const {
   return space_id;
 }
 
-bool LaneKey::matches(const std::optional<std::string>& space) const {
-  switch (kind) {
-    case Kind::All: return true;
-    case Kind::NoSpace: return !space.has_value();
-    case Kind::Space: break;
-  }
-  return space && *space == space_id;
-}
 
 AgentsKanban::AgentsKanban(api::client::Client host, std::filesystem::path prefs_path, Cx& cx)
     : host_(std::move(host)), prefs_path_(std::move(prefs_path)) {
@@ -190,13 +182,12 @@ ab::DropOutcome AgentsKanban::drop_outcome(const std::string& card_id, ab::Colum
 }
 
 std::vector<const ab::BoardCard*> AgentsKanban::lane_cards(ab::ColumnKind column, const LaneKey& lane) const {
-  std::vector<const ab::BoardCard*> out;
-  const auto& cards = columns_[static_cast<std::size_t>(column)].cards;
-  out.reserve(cards.size());
-  // Every card is in the one lane of a board without lanes: no lane to work out.
-  for (const auto& card : cards)
-    if (lane.kind == LaneKey::Kind::All || lane.matches(ab::card_lane_key(card, issue_span(), agents_))) out.push_back(&card);
-  return out;
+  return lane_filter(columns_[static_cast<std::size_t>(column)].cards, lane);
+}
+
+std::vector<const ab::BoardCard*> AgentsKanban::lane_filter(std::span<const ab::BoardCard> cards, const LaneKey& lane) const {
+  return ab::filter_cards_by_space(cards, {lane.kind, lane.space_id},
+                                   [this](const ab::BoardCard& card) { return ab::card_lane_key(card, issue_span(), agents_); });
 }
 
 void AgentsKanban::drag_over_column(const std::string& card_id, ab::ColumnKind column, LaneKey lane,

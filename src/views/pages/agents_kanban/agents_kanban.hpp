@@ -41,7 +41,7 @@ state::page_prefs::OverviewPrefs load_agents_view_prefs(const std::filesystem::p
 
 // The lane a column body stands in: every card (lanes off), the cards without a space, or a space.
 struct LaneKey {
-  enum class Kind : std::uint8_t { All, NoSpace, Space };
+  using Kind = ab::SpaceFilter::Kind;
   Kind kind = Kind::All;
   std::string space_id;
   static LaneKey of(const std::optional<std::string>& space) {
@@ -49,7 +49,6 @@ struct LaneKey {
   }
   // "all", "none", or the space id: the lane's part of element ids.
   std::string key_text() const;
-  bool matches(const std::optional<std::string>& space) const;
   bool operator==(const LaneKey&) const = default;
 };
 
@@ -155,6 +154,8 @@ class AgentsKanban {
   std::span<const records::IssueEntry> issue_span() const;
   // The main-list cards of the column in the lane (every card for "all").
   std::vector<const ab::BoardCard*> lane_cards(ab::ColumnKind column, const LaneKey& lane) const;
+  // The cards of one list of a column that stand in the lane.
+  std::vector<const ab::BoardCard*> lane_filter(std::span<const ab::BoardCard> cards, const LaneKey& lane) const;
   void open_finish_dialog(const records::IssueEntry& issue, ui::Window& window, ui::Context<AgentsKanban>& cx);
 
   std::vector<records::SpaceSummary> spaces_;

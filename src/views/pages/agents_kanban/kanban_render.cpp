@@ -264,11 +264,7 @@ struct KanbanRender {
     const auto index = static_cast<std::size_t>(column);
     const auto& col = k.columns_[index];
     const auto cards = k.lane_cards(column, lane);
-    std::vector<const ab::BoardCard*> idle;
-    if (column == ab::ColumnKind::Working)
-      for (const auto& card : col.idle_cards)
-        if (lane.kind == LaneKey::Kind::All || lane.matches(ab::card_lane_key(card, k.issue_span(), k.agents_)))
-          idle.push_back(&card);
+    const auto idle = column == ab::ColumnKind::Working ? k.lane_filter(col.idle_cards, lane) : std::vector<const ab::BoardCard*>{};
 
     const bool target = k.drop_target_ && k.drop_target_->column == column && k.drop_target_->lane == lane;
     bool gaps = false;
