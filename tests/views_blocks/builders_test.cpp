@@ -148,6 +148,17 @@ TEST(StatusMarks, MarkerShowsThreeDiscsAndTheRest) {
   EXPECT_TRUE(w.find("agent-marker-4 working"));
   EXPECT_EQ(w.find_all_text("+1").size(), 2u);  // 1 of 4 kinds, and the fourth working agent
   EXPECT_FALSE(w.find_text("+0"));
+
+  // Three discs of 16, each from the second on over the one before by 6.
+  const auto three = w.find("agent-marker-3 working");
+  ASSERT_TRUE(three);
+  const auto discs = children_of(*three);
+  ASSERT_EQ(discs.size(), 3u);
+  for (std::size_t i = 0; i < discs.size(); ++i) {
+    const auto& style = static_cast<ui::Div*>(discs[i])->style();
+    EXPECT_FLOAT_EQ(style.width.value, 16) << i;
+    EXPECT_FLOAT_EQ(style.rare.or_default().margin.left.value, i == 0 ? 0.0f : -6.0f) << i;
+  }
 }
 
 TEST(StatusMarks, ProgressRingStrokesTrackThenArc) {

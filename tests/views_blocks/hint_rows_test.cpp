@@ -10,7 +10,7 @@
 namespace {
 
 using blocks_test::Fixture;
-using views::blocks::HintDetailRow;
+using views::blocks::HintRow;
 
 TEST(HintRows, TheTitleThenOneRowPerFactWithTheLabelAtTheStartAndTheValueAtTheEnd) {
   for (const int zoom : {100, 150}) {
@@ -18,7 +18,7 @@ TEST(HintRows, TheTitleThenOneRowPerFactWithTheLabelAtTheStartAndTheValueAtTheEn
     Fixture f;
     f.zoom(zoom);
     const float z = static_cast<float>(zoom) / 100.0f;
-    const std::vector<HintDetailRow> facts{{"claude:work", "Seat"}, {"Acme", "Organization"}};
+    const std::vector<HintRow> facts{{"claude:work", "Seat"}, {"Acme", "Organization"}};
     auto [w, v] = f.open([&](ui::App& app) {
       return ui::div().w(ui::px(300)).child(views::blocks::render_hint_section(app, "Account", facts).id("group"));
     });
@@ -53,6 +53,49 @@ TEST(HintRows, ALongValueIsCutTwelveZoomedPixelsAfterItsWholeLabel) {
     const auto value = w.find_text(long_name);
     ASSERT_TRUE(label && value);
     EXPECT_NEAR(value->bounds.left() - label->bounds.right(), 12 * z, 0.5f);
+  }
+}
+
+
+// The readouts card: a rule between each two sections it has, none before the first or after
+// the last, as thick as the zoom makes one pixel.
+TEST(HintRows, TheReadoutsCardRulesOffItsSectionsAtTheZoom) {
+  struct Case {
+    const char* name;
+    bool header;
+    bool account;
+    std::size_t children;
+  };
+  const Case cases[] = {
+      {"meters only", false, false, 1},
+      {"header and meters", true, false, 3},
+      {"meters and account", false, true, 3},
+      {"all three", true, true, 5},
+  };
+  for (const int zoom : {100, 150}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(zoom) + " " + c.name);
+      Fixture f;
+      f.zoom(zoom);
+      const float z = static_cast<float>(zoom) / 100.0f;
+      views::workbench::ContextHint hint;
+      hint.tool = "claude";
+      hint.meters.push_back({std::nullopt, "Context", 40});
+      if (c.header) hint.model = "Opus";
+      if (c.account) hint.account = "me@example.com";
+      auto [w, v] = f.open([&](ui::App& app) {
+        return ui::div().w(ui::px(400 * z)).child(ui::AnyElement(views::workbench::make_context_hint_view(hint, app)));
+      });
+      const auto card = w.find("context-hint");
+      ASSERT_TRUE(card);
+      const auto kids = blocks_test::children_of(*card);
+      ASSERT_EQ(kids.size(), c.children);
+      for (std::size_t i = 1; i < kids.size(); i += 2) {
+        const auto& rule = static_cast<ui::Div*>(kids[i])->style();
+        EXPECT_FLOAT_EQ(rule.height.value, 1 * z) << i;
+        EXPECT_FLOAT_EQ(rule.rare.or_default().margin.left.value, -8 * z) << i;
+      }
+    }
   }
 }
 

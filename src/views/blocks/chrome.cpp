@@ -68,7 +68,7 @@ ui::Div render_card(ui::App& app, std::vector<ui::AnyElement> children) {
 
 bool& context_toggle_visible(ui::App& app) { return app.global<ContextToggleShown>().shown; }
 
-ui::Div render_crumb(ui::App& app, Crumb crumb, std::size_t index, std::size_t last) {
+ui::Div render_header_crumb(ui::App& app, Crumb crumb, std::size_t index, std::size_t last) {
   const Look look(app);
   const auto& c = look.c();
   const bool is_last = index == last;
@@ -101,7 +101,7 @@ ui::Div render_page_header(ui::App& app, std::vector<Crumb> crumbs, ui::AnyEleme
   // never pushes the header's actions out of the window.
   auto trail = ui::div().flex_row().min_w(ui::px(0)).overflow_hidden().items_center().gap(look.px(6)).font_weight(500);
   trail.child_elements().reserve(crumbs.size());
-  for (std::size_t i = 0; i < crumbs.size(); ++i) trail = std::move(trail).child(render_crumb(app, std::move(crumbs[i]), i, last));
+  for (std::size_t i = 0; i < crumbs.size(); ++i) trail = std::move(trail).child(render_header_crumb(app, std::move(crumbs[i]), i, last));
   auto left = ui::div().flex_row().min_w(ui::px(0)).items_center().gap(ui::rems(0.75f)).child(std::move(trail));
   if (middle) {
     left = std::move(left).child(

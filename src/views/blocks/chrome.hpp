@@ -61,7 +61,7 @@ bool& context_toggle_visible(ui::App& app);
 
 // One crumb: after the first a "chevron"; the label "crumb-<index>-<label>", `fg` for the last
 // and `fg-subtle` (turning `fg` on hover) for the others.
-ui::Div render_crumb(ui::App& app, Crumb crumb, std::size_t index, std::size_t last);
+ui::Div render_header_crumb(ui::App& app, Crumb crumb, std::size_t index, std::size_t last);
 
 // The 45 × zoom bar at the top of a page: the crumbs (and a middle element) at the left, the
 // actions at the right, a rule below.

@@ -28,22 +28,22 @@ ui::Div render_hint_text_wide(ui::App& app, const HintText& text);
 ui::Div render_hint_text_narrow(ui::App& app, const HintText& text);
 
 // A label and its value, as a launch hint's section lists them.
-struct HintDetailRow {
+struct HintRow {
   std::string value;
   std::string_view label;
-  bool operator==(const HintDetailRow&) const = default;
+  bool operator==(const HintRow&) const = default;
 };
 // The label (`fg-subtle`) at the left, the value (`fg`, one line cut with "…") at the right.
-ui::AnyElement render_hint_detail_row(ui::App& app, const HintDetailRow& row);
+ui::AnyElement render_hint_detail_row(ui::App& app, const HintRow& row);
 // A titled section of detail rows (title 11 × zoom in `fg-faint`).
-ui::Div render_hint_section(ui::App& app, std::string_view title, const std::vector<HintDetailRow>& rows);
+ui::Div render_hint_section(ui::App& app, std::string_view title, const std::vector<HintRow>& rows);
 
 // A usage meter: what is measured, how much of it is used, and an optional detail.
-struct HintUsageRow {
+struct UsageMeter {
   std::optional<std::string> detail;
   std::string_view label;
   double percent = 0;
-  bool operator==(const HintUsageRow&) const = default;
+  bool operator==(const UsageMeter&) const = default;
 };
 enum class UsageLevel : std::uint8_t { Normal, Raised, High };
 // High from 90 %, raised from 75 %, normal below (and for NaN), on the unrounded value.
@@ -51,6 +51,6 @@ UsageLevel usage_level(double percent);
 // The percentage clamped to 0..100 and rounded: "75%"; NaN gives "0%".
 std::string usage_percent_text(double percent);
 // The label, the percentage and the detail over a 4 × zoom bar filled to the percentage.
-ui::AnyElement render_usage_meter(ui::App& app, const HintUsageRow& row);
+ui::AnyElement render_usage_meter(ui::App& app, const UsageMeter& row);
 
 }  // namespace views::blocks

@@ -52,18 +52,29 @@ ui::AnyElement make_finished_or_status_icon(ui::App& app, records::AgentActivity
   return make_row_state_icon(app, done ? AgentRowState::Done : live_state(activity), size);
 }
 
+ui::Div render_marker_chip(ui::App& app, MarkerItem item, std::size_t index, ui::Hsla background) {
+  const Look look(app);
+  auto chip = ui::div()
+                  .size(look.px(16))
+                  .rounded_full()
+                  .bg(background)
+                  .flex_none()
+                  .flex_row()
+                  .items_center()
+                  .justify_center()
+                  .child(make_finished_or_status_icon(app, item.activity, item.finished, look.zoomed(12)));
+  if (index > 0) chip = std::move(chip).ml(look.px(-6));
+  return chip;
+}
+
 std::optional<ui::AnyElement> render_agent_marker(ui::App& app, AgentCounts counts) {
   const std::uint64_t total = std::uint64_t{counts.working} + counts.idle + counts.blocked + counts.done;
   if (total == 0) return std::nullopt;
   const Look look(app);
   // Which discs show: needs you, then working, idle, done; three at most.
-  struct Disc {
-    records::AgentActivity status;
-    bool done;
-  };
-  std::vector<Disc> discs;
+  std::vector<MarkerItem> discs;
   discs.reserve(3);
-  auto add = [&](std::uint32_t n, Disc d) {
+  auto add = [&](std::uint32_t n, MarkerItem d) {
     for (std::uint32_t i = 0; i < n && discs.size() < 3; ++i) discs.push_back(d);
   };
   add(counts.blocked, {records::AgentActivity::Blocked, false});
@@ -75,19 +86,8 @@ std::optional<ui::AnyElement> render_agent_marker(ui::App& app, AgentCounts coun
       state::agent_board::status_counts_text(counts.blocked, counts.working, counts.idle, counts.done);
   const std::string id = "agent-marker-" + summary;
   auto marker = ui::div().id(id).flex_none().flex_row().items_center();
-  for (std::size_t i = 0; i < discs.size(); ++i) {
-    auto disc = ui::div()
-                    .size(look.px(16))
-                    .rounded_full()
-                    .bg(hsla(look.c().app()))
-                    .flex_none()
-                    .flex_row()
-                    .items_center()
-                    .justify_center()
-                    .child(make_finished_or_status_icon(app, discs[i].status, discs[i].done, look.zoomed(12)));
-    if (i > 0) disc = std::move(disc).ml(look.px(-6));
-    marker = std::move(marker).child(std::move(disc));
-  }
+  for (std::size_t i = 0; i < discs.size(); ++i)
+    marker = std::move(marker).child(render_marker_chip(app, discs[i], i, hsla(look.c().app())));
   if (total > discs.size()) {
     marker = std::move(marker).child(ui::div()
                                          .ml(ui::rems(0.25f))

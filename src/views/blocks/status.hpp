@@ -32,6 +32,15 @@ ui::AnyElement render_agent_status_icon(ui::App& app, records::WaitingKind kind,
 // "status-done" in `done` when done, else the activity's icon.
 ui::AnyElement make_finished_or_status_icon(ui::App& app, records::AgentActivity activity, bool done, float size);
 
+// One agent of a marker: its activity and whether it has finished.
+struct MarkerItem {
+  records::AgentActivity activity;
+  bool finished = false;
+};
+// One 16 × zoom disc of a marker in `background`, the item's icon at 12 × zoom; from the second
+// on (`index` > 0) it overlaps the one before by 6 × zoom.
+ui::Div render_marker_chip(ui::App& app, MarkerItem item, std::size_t index, ui::Hsla background);
+
 // The host's counts of a space's agents: working, idle, blocked (needing the user), done.
 using AgentCounts = records::AgentCounts;
 // Up to three overlapping discs (needs you first, then working, idle, done) and "+N" for the

@@ -21,7 +21,7 @@ using views::blocks::Look;
 
 namespace {
 
-HintDetailRow row(std::string_view label, std::string value) { return HintDetailRow{std::move(value), label}; }
+HintRow row(std::string_view label, std::string value) { return HintRow{std::move(value), label}; }
 
 double clamped(double percent) { return std::isnan(percent) ? 0.0 : std::clamp(percent, 0.0, 100.0); }
 
@@ -72,7 +72,7 @@ ContextHint build_context_hint(const records::AgentContext& ctx, double now_s) {
   ContextHint hint;
   hint.tool = ctx.tool;
   if (auto percent = context_percentage(ctx)) {
-    HintUsageRow meter{std::nullopt, "Context", clamped(*percent)};
+    UsageMeter meter{std::nullopt, "Context", clamped(*percent)};
     if (ctx.context && ctx.context->used_tokens) {
       const double used = *ctx.context->used_tokens;
       const auto window = ctx.context->window_size;
@@ -86,7 +86,7 @@ ContextHint build_context_hint(const records::AgentContext& ctx, double now_s) {
                                    "5-hour", &ctx.limits.five_hour},
                                {"Weekly", &ctx.limits.weekly}}) {
     if (!*window) continue;
-    HintUsageRow meter{std::nullopt, label, clamped((*window)->used_percent)};
+    UsageMeter meter{std::nullopt, label, clamped((*window)->used_percent)};
     if ((*window)->resets_at) meter.detail = state::held_messages::format_reset_countdown(*(*window)->resets_at, now_s);
     hint.meters.push_back(std::move(meter));
   }
@@ -147,7 +147,7 @@ class LaunchHintView {
     if (views::blocks::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
     const Look look(cx.app());
     auto out = card(look, 240, 8).id("launch-hint");
-    for (auto [heading, rows] : {std::pair<std::string_view, const std::vector<HintDetailRow>*>{"Launched with",
+    for (auto [heading, rows] : {std::pair<std::string_view, const std::vector<HintRow>*>{"Launched with",
                                                                                                 &hint_.launched_with},
                                  {"Tokens so far", &hint_.tokens},
                                  {"Account", &hint_.account}}) {
@@ -204,7 +204,7 @@ class ContextHintView {
     }
     auto out = card(look, 260, 6).id("context-hint");
     for (std::size_t i = 0; i < sections.size(); ++i) {
-      if (i > 0) out = std::move(out).child(ui::div().h(ui::px(1)).mx(look.px(-8)).bg(hsla(c.menu_line())));
+      if (i > 0) out = std::move(out).child(ui::div().h(look.px(1)).mx(look.px(-8)).bg(hsla(c.menu_line())));
       out = std::move(out).child(std::move(sections[i]));
     }
     return out;

@@ -16,21 +16,21 @@
 
 namespace views::workbench {
 
-using views::blocks::HintDetailRow;
-using views::blocks::HintUsageRow;
+using views::blocks::HintRow;
+using views::blocks::UsageMeter;
 
 // The sections "Launched with", "Tokens so far" and "Account" of the launch hint.
 struct LaunchHint {
-  std::vector<HintDetailRow> launched_with;
-  std::vector<HintDetailRow> tokens;
-  std::vector<HintDetailRow> account;
+  std::vector<HintRow> launched_with;
+  std::vector<HintRow> tokens;
+  std::vector<HintRow> account;
   bool empty() const { return launched_with.empty() && tokens.empty() && account.empty(); }
   bool operator==(const LaunchHint&) const = default;
 };
 
 // The usage meters: "Context", "5-hour", "Weekly", each 0..100.
 struct ContextHint {
-  std::vector<HintUsageRow> meters;
+  std::vector<UsageMeter> meters;
   std::optional<std::string> model;
   std::optional<std::string> effort;
   std::optional<std::string> cost;
