@@ -5,6 +5,7 @@
 #include "theme/colors.hpp"
 #include "views/terminal/detail/colours.hpp"
 #include "views/terminal/detail/frame.hpp"
+#include "views/terminal/detail/terminal_listener.hpp"
 #include "views/terminal/terminal_view.hpp"
 #include "views/view_harness.hpp"
 
@@ -25,6 +26,35 @@ TEST(TerminalParts, Utf16LengthOfOutput) {
       {"\xf0\x9f", 2}, {"\x98\x80", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(utf16_length(c.bytes), c.units) << c.bytes;
+}
+
+TEST(TerminalParts, ListenerQueuesWritesAndColourQueriesOnly) {
+  TerminalListener listener;
+  // What the view does nothing with leaves the queue as it was.
+  const std::vector<term::Event> ignored = {term::TitleChanged{"vim"}, term::TitleReset{}, term::Bell{},
+                                            term::ClipboardStore{'c', "copied"}};
+  for (const auto& e : ignored) listener.send_event(e);
+  EXPECT_TRUE(listener.take().empty());
+
+  listener.send_event(term::PtyWrite{"\x1b[0n"});
+  listener.send_event(term::Bell{});
+  listener.send_event(term::PtyWrite{"\x1b[1;1R"});
+  listener.send_event(term::ColorRequest{7, [](term::Rgb c) { return "rgb " + std::to_string(c.r); }});
+  auto taken = listener.take();
+  ASSERT_EQ(taken.size(), 3u);
+  const auto* first = std::get_if<TerminalRequest::Write>(&taken[0].request);
+  const auto* second = std::get_if<TerminalRequest::Write>(&taken[1].request);
+  const auto* query = std::get_if<TerminalRequest::ColorQuery>(&taken[2].request);
+  ASSERT_TRUE(first && second && query);
+  EXPECT_EQ(first->text, "\x1b[0n") << "in the order the core reported them";
+  EXPECT_EQ(second->text, "\x1b[1;1R");
+  EXPECT_EQ(query->index, 7u);
+  EXPECT_EQ(query->reply(term::Rgb{9, 0, 0}), "rgb 9");
+  EXPECT_TRUE(listener.take().empty()) << "taking empties the queue";
+
+  listener.send_event(term::PtyWrite{"x"});
+  listener.clear();
+  EXPECT_TRUE(listener.take().empty());
 }
 
 TEST(TerminalParts, ResumeParameterAndBackoff) {

@@ -72,17 +72,11 @@ std::optional<bool> scan_color_scheme_mode(std::string_view s) {
   return found;
 }
 
-// The core's events, queued while output is fed and taken right after.
-struct TerminalView::Events : term::Listener {
-  std::vector<term::Event> list;
-  void send_event(term::Event event) override { list.push_back(std::move(event)); }
-};
-
 TerminalView::TerminalView(TerminalSource source, ui::Context<TerminalView>& cx)
     : source_(std::move(source)),
       executor_(api::shell_socket::detached_threads()),
-      events_(std::make_shared<Events>()),
-      term_(std::make_shared<term::Term>(term::Config{}, 80, 24, events_)) {
+      listener_(std::make_shared<TerminalListener>()),
+      term_(std::make_shared<term::Term>(term::Config{}, 80, 24, listener_)) {
   const float z = theme::ui_zoom_factor(cx.app());
   cell_geometry_ = std::make_shared<std::array<float, 4>>(std::array<float, 4>{0, 0, 8 * z, 18 * z});
   if (auto bench = BenchState::from_env()) bench_probe_ = std::make_shared<BenchState>(std::move(*bench));
@@ -237,7 +231,7 @@ void TerminalView::attach_socket(api::shell_socket::ShellRequest request, ui::Co
 
 void TerminalView::reset_screen() {
   term_->reset();
-  events_->list.clear();
+  listener_->clear();
   reports_color_scheme_ = false;
   query_tail_.clear();
 }
@@ -316,14 +310,13 @@ void TerminalView::feed_output(std::string_view bytes) {
 
   term_->feed(bytes);
 
-  auto taken = std::move(events_->list);
-  events_->list.clear();
+  auto taken = listener_->take();
   if (may_reply()) {
     const auto colors = theme_colors_;
-    for (auto& e : taken) {
-      if (auto* w = std::get_if<term::PtyWrite>(&e)) {
+    for (auto& r : taken) {
+      if (auto* w = std::get_if<TerminalRequest::Write>(&r.request)) {
         send_input(w->text);
-      } else if (auto* req = std::get_if<term::ColorRequest>(&e)) {
+      } else if (auto* req = std::get_if<TerminalRequest::ColorQuery>(&r.request)) {
         if (!window_active_ || !colors) continue;
         if (auto rgb = query_colour(req->index, term_->colors(), *colors)) send_input(req->reply(*rgb));
       }

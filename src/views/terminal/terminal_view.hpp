@@ -27,6 +27,7 @@
 #include "views/terminal/detail/bench_probe.hpp"
 #include "views/terminal/detail/frame.hpp"
 #include "views/terminal/detail/terminal_input.hpp"
+#include "views/terminal/detail/terminal_listener.hpp"
 
 // The view of one terminal whose process runs on the host: it attaches to the host's terminal
 // over the terminal socket and resumes the output where the last attachment stopped, feeds the
@@ -178,7 +179,6 @@ class TerminalView {
   bool attached() const { return outgoing_.has_value(); }
 
  private:
-  struct Events;
   bool may_sync_size() const;
   bool may_reply() const;
   void send_input(std::string_view text);
@@ -198,7 +198,7 @@ class TerminalView {
 
   TerminalSource source_;
   Executor executor_;
-  std::shared_ptr<Events> events_;
+  std::shared_ptr<TerminalListener> listener_;
   std::shared_ptr<term::Term> term_;
   std::string query_tail_;
   ui::FocusHandle focus_;
