@@ -176,21 +176,26 @@ std::vector<std::size_t> collect_issue_agent_rows(std::span<const records::Issue
   return out;
 }
 
-std::vector<const BoardCard*> filter_by_kind_byte(std::span<const BoardCard* const> cards, std::uint8_t kind) {
-  std::vector<const BoardCard*> out;
+std::vector<ColumnKind> collect_nonempty_columns(std::span<const BoardCard* const> cards) {
+  std::vector<ColumnKind> out;
+  for (std::uint8_t kind = 0; kind < kColumnCount; ++kind)
+    if (!shared::filter_by_kind_byte(cards, kind).empty()) out.push_back(static_cast<ColumnKind>(kind));
+  return out;
+}
+
+}  // namespace views::order::agent_board
+
+namespace views::shared {
+
+std::vector<const order::agent_board::BoardCard*> filter_by_kind_byte(
+    std::span<const order::agent_board::BoardCard* const> cards, std::uint8_t kind) {
+  std::vector<const order::agent_board::BoardCard*> out;
   for (const auto* card : cards)
     if (static_cast<std::uint8_t>(card->column) == kind) out.push_back(card);
   return out;
 }
 
-std::vector<ColumnKind> collect_nonempty_columns(std::span<const BoardCard* const> cards) {
-  std::vector<ColumnKind> out;
-  for (std::uint8_t kind = 0; kind < kColumnCount; ++kind)
-    if (!filter_by_kind_byte(cards, kind).empty()) out.push_back(static_cast<ColumnKind>(kind));
-  return out;
-}
-
-}  // namespace views::order::agent_board
+}  // namespace views::shared
 
 namespace state::agent_board {
 

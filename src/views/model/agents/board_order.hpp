@@ -79,8 +79,6 @@ std::vector<const BoardCard*> collect_all_cards(std::span<const BoardColumn> col
 // later column.
 using ColumnSnapshot = std::unordered_map<std::string, ColumnKind>;
 ColumnSnapshot map_cards_to_columns(std::span<const BoardColumn> columns);
-// The cards whose column is `kind`, in input order.
-std::vector<const BoardCard*> filter_by_kind_byte(std::span<const BoardCard* const> cards, std::uint8_t kind);
 // The column kinds, in board order, that at least one card carries: the selection moves along
 // them, so empty columns are skipped.
 std::vector<ColumnKind> collect_nonempty_columns(std::span<const BoardCard* const> cards);
@@ -114,6 +112,14 @@ std::vector<std::size_t> collect_issue_agent_rows(std::span<const records::Issue
                                                   const std::unordered_map<std::string, std::size_t>& row_of_conversation);
 
 }  // namespace views::order::agent_board
+
+namespace views::shared {
+
+// The cards whose column is `kind`, in input order.
+std::vector<const order::agent_board::BoardCard*> filter_by_kind_byte(
+    std::span<const order::agent_board::BoardCard* const> cards, std::uint8_t kind);
+
+}  // namespace views::shared
 
 namespace state::agent_board {
 
