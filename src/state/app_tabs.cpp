@@ -1,6 +1,8 @@
 #include "state/app_tabs.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <unordered_set>
 
 #include "core/text.hpp"
@@ -42,22 +44,43 @@ bool AppTabs::toggle_pin(std::string_view id, bool shown_pinned) {
   return true;
 }
 
-bool AppTabs::move_tab(std::string_view id, std::size_t target) {
-  const auto at = find_tab(tabs, id);
-  if (!at) return false;
-  AppTab tab = std::move(tabs[*at]);
-  tabs.erase(tabs.begin() + static_cast<std::ptrdiff_t>(*at));
-  const std::size_t p = pinned_count(tabs);
-  const std::size_t n = tabs.size();
-  const std::size_t place = tab.pinned ? std::min(target, p) : std::clamp(target, p, n);
-  tabs.insert(tabs.begin() + static_cast<std::ptrdiff_t>(place), std::move(tab));
-  return place != *at;
+std::string new_app_tab_id() {
+  static std::atomic<std::uint64_t> counter{0};
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+  return std::to_string(ms < 0 ? 0 : ms) + "-" + std::to_string(counter.fetch_add(1));
+}
+
+bool AppTabs::select(std::string_view id) {
+  if (!find_tab(tabs, id)) return false;
+  background_anchor.reset();
+  if (active == id) return false;
+  active = std::string(id);
+  return true;
+}
+
+bool AppTabs::sync_current(const AppTabPlace& place, const std::optional<std::string>& title) {
+  if (const auto at = find_tab(tabs, active)) {
+    auto& tab = tabs[*at];
+    const std::string new_title = title.value_or(tab.title);
+    if (tab.location == place && tab.title == new_title) return false;
+    tab.location = place;
+    tab.title = new_title;
+    return true;
+  }
+  AppTab tab{new_app_tab_id(), place, title.value_or(""), false, std::nullopt};
+  active = tab.id;
+  tabs = {std::move(tab)};
+  background_anchor.reset();
+  return true;
 }
 
 bool AppTabs::close(std::string_view id) {
   const auto at = find_tab(tabs, id);
   if (!at || tabs.size() == 1) return false;
   const bool was_current = tabs[*at].id == active;
+  if (was_current || background_anchor == id) background_anchor.reset();
   closed.push_back({std::move(tabs[*at]), *at});
   tabs.erase(tabs.begin() + static_cast<std::ptrdiff_t>(*at));
   if (closed.size() > kMaxClosedAppTabs) closed.erase(closed.begin());
@@ -74,9 +97,64 @@ bool AppTabs::reopen_last_closed() {
   const auto index = static_cast<std::size_t>(std::min<std::uint64_t>(entry.index, n));
   const std::size_t place = entry.tab.pinned ? std::min(p, index) : std::min(n, std::max(index, p));
   active = entry.tab.id;
+  background_anchor.reset();
   tabs.insert(tabs.begin() + static_cast<std::ptrdiff_t>(place), std::move(entry.tab));
   return true;
 }
+
+namespace app_tabs {
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// The characters besides ASCII that Unicode counts as white space, as UTF-8: a name pasted with a
+// no-break or a thin space around it is still the same name.
+constexpr std::string_view kWideSpaces[] = {
+    "\u0085", "\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
+    "\u2007", "\u2008", "\u2009", "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000",
+};
+
+std::string_view trim_wide(std::string_view s) {
+  auto strip = [](std::string_view& v, bool front) {
+    for (bool again = true; again && !v.empty();) {
+      again = false;
+      if (is_space(front ? v.front() : v.back())) {
+        front ? v.remove_prefix(1) : v.remove_suffix(1);
+        again = true;
+        continue;
+      }
+      for (std::string_view ws : kWideSpaces) {
+        if (front ? v.starts_with(ws) : v.ends_with(ws)) {
+          front ? v.remove_prefix(ws.size()) : v.remove_suffix(ws.size());
+          again = true;
+          break;
+        }
+      }
+    }
+  };
+  strip(s, true);
+  strip(s, false);
+  return s;
+}
+
+}  // namespace
+
+bool rename_tab(std::vector<AppTab>& tabs, std::string_view id, std::string_view text) {
+  const auto at = find_tab(tabs, id);
+  if (!at) return false;
+  auto& tab = tabs[*at];
+  const std::string_view name = trim_wide(text);
+  if (!name.empty()) {
+    if (tab.name == name) return false;
+    tab.name = std::string(name);
+    return true;
+  }
+  if (!tab.name) return false;
+  tab.name.reset();
+  return true;
+}
+
+}  // namespace app_tabs
 
 void AppTabs::sort_pinned_first(std::vector<AppTab>& tabs) {
   std::stable_partition(tabs.begin(), tabs.end(), [](const AppTab& t) { return t.pinned; });

@@ -38,10 +38,16 @@ struct ClosedAppTab {
   bool operator==(const ClosedAppTab&) const = default;
 };
 
+// "<ms since the epoch>-<process-wide counter>": two tabs made in one millisecond still differ.
+std::string new_app_tab_id();
+
 struct AppTabs {
   std::vector<AppTab> tabs;
   std::string active;
   std::vector<ClosedAppTab> closed;  // oldest first
+  // The tab most recently opened without being made current, so that several pages opened in
+  // the background line up after each other; not saved.
+  std::optional<std::string> background_anchor;
   bool operator==(const AppTabs&) const = default;
 
   // Whether the session file writes the member at all.
@@ -50,19 +56,29 @@ struct AppTabs {
   // Gives a tab the opposite of the pinned state it is shown with, moving it to the end of the
   // pinned group or the start of the unpinned one. Gives whether anything changed.
   bool toggle_pin(std::string_view id, bool shown_pinned);
-  // Moves a tab within its group to `target` (counted without the tab), clamped to the group.
-  // Gives whether its index changed.
-  bool move_tab(std::string_view id, std::size_t target);
-  // Refused for an unknown id and for the only open tab.
+  // Makes the tab current (clearing the background anchor, also when it already was); gives
+  // whether the current tab changed.
+  bool select(std::string_view id);
+  // Refused for an unknown id and for the only open tab; the background anchor goes when it
+  // named the tab or the tab was current.
   bool close(std::string_view id);
-  // Refused at the open-tab limit or with nothing closed.
+  // Refused at the open-tab limit or with nothing closed; the tab comes back current.
   bool reopen_last_closed();
+  // Stores the page now shown into the current tab (the title stays without one); with none
+  // current the set becomes one tab of it. Gives whether anything changed.
+  bool sync_current(const AppTabPlace& place, const std::optional<std::string>& title);
   // What the root view does to a loaded set: drops tabs with an empty or repeated id, keeps 50,
   // pinned first, names trimmed (empty: none), a valid current tab, the 20 latest closed tabs.
   void normalise();
   // Pinned tabs before the others, each group keeping its order.
   static void sort_pinned_first(std::vector<AppTab>& tabs);
 };
+
+namespace app_tabs {
+// Sets or (empty after trimming Unicode white space) clears the name the user gave a tab; gives
+// whether it changed.
+bool rename_tab(std::vector<AppTab>& tabs, std::string_view id, std::string_view text);
+}  // namespace app_tabs
 
 }  // namespace state
 

@@ -31,7 +31,7 @@ std::vector<std::string> ids(const AppTabs& tabs) {
 
 using V = std::vector<std::string>;
 
-TEST(AppTabs, PinAndMove) {
+TEST(AppTabs, Pin) {
   AppTabs tabs;
   tabs.tabs = {tab("A", true), tab("B", true), tab("C")};
   EXPECT_TRUE(tabs.toggle_pin("C", false));
@@ -42,14 +42,6 @@ TEST(AppTabs, PinAndMove) {
   tabs.tabs = {tab("A", true), tab("B", true), tab("C")};
   EXPECT_TRUE(tabs.toggle_pin("A", true));
   EXPECT_EQ(ids(tabs), (V{"B*", "A", "C"}));
-
-  tabs.tabs = {tab("A", true), tab("B", true), tab("C"), tab("D")};
-  EXPECT_TRUE(tabs.move_tab("D", 0));
-  EXPECT_EQ(ids(tabs), (V{"A*", "B*", "D", "C"}));
-  EXPECT_TRUE(tabs.move_tab("A", 10));
-  EXPECT_EQ(ids(tabs), (V{"B*", "A*", "D", "C"}));
-  EXPECT_FALSE(tabs.move_tab("C", 3));  // where it already is
-  EXPECT_FALSE(tabs.move_tab("nope", 0));
 }
 
 TEST(AppTabs, CloseAndReopen) {

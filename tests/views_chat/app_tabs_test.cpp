@@ -28,40 +28,39 @@ std::string order(const state::AppTabs& set) {
 
 TEST(AppTabSet, BackgroundTabsLineUpAfterTheCurrentOne) {
   auto set = make({{"a", false}, {"b", false}}, "a");
-  std::optional<std::string> anchor;
-  const auto first = open_new_tab({set, anchor}, place("x"), "x", std::nullopt, false);
-  const auto second = open_new_tab({set, anchor}, place("y"), "y", std::nullopt, false);
+  const auto first = open_new_tab(set, place("x"), "x", std::nullopt, false);
+  const auto second = open_new_tab(set, place("y"), "y", std::nullopt, false);
   ASSERT_TRUE(first && second);
   EXPECT_EQ(set.tabs[1].id, *first);
   EXPECT_EQ(set.tabs[2].id, *second);
   EXPECT_EQ(set.active, "a");
   // Switching clears the anchor: the next one goes right after the new current tab.
-  EXPECT_TRUE(select({set, anchor}, "b"));
-  const auto third = open_new_tab({set, anchor}, place("z"), "z", std::nullopt, true);
+  EXPECT_TRUE(set.select("b"));
+  const auto third = open_new_tab(set, place("z"), "z", std::nullopt, true);
   EXPECT_EQ(set.tabs.back().id, *third);
   EXPECT_EQ(set.active, *third);
   // An explicit index stays after the pinned tabs.
   set.tabs.front().pinned = true;
-  const auto dropped = open_new_tab({set, anchor}, place("d"), "d", 0, true);
+  const auto dropped = open_new_tab(set, place("d"), "d", 0, true);
   EXPECT_EQ(set.tabs[1].id, *dropped);
   // Ids made in one millisecond differ.
   std::set<std::string> ids;
-  for (int i = 0; i < 100; ++i) ids.insert(new_app_tab_id());
+  for (int i = 0; i < 100; ++i) ids.insert(state::new_app_tab_id());
   EXPECT_EQ(ids.size(), 100u);
 }
 
 TEST(AppTabSet, ShownPageSyncsIntoTheCurrentTabOrStartsTheSet) {
   state::AppTabs set;
-  std::optional<std::string> anchor = "gone";
-  EXPECT_TRUE(sync_current({set, anchor}, place("s1"), "Login fix"));
+  set.background_anchor = "gone";
+  EXPECT_TRUE(set.sync_current(place("s1"), "Login fix"));
   ASSERT_EQ(set.tabs.size(), 1u);
   EXPECT_EQ(set.active, set.tabs[0].id);
-  EXPECT_FALSE(anchor);
-  EXPECT_FALSE(sync_current({set, anchor}, place("s1"), "Login fix"));
-  EXPECT_TRUE(sync_current({set, anchor}, place("s2"), std::nullopt));
+  EXPECT_FALSE(set.background_anchor);
+  EXPECT_FALSE(set.sync_current(place("s1"), "Login fix"));
+  EXPECT_TRUE(set.sync_current(place("s2"), std::nullopt));
   EXPECT_EQ(set.tabs[0].title, "Login fix");  // kept when no title is given
   set.active = "nobody";
-  EXPECT_TRUE(sync_current({set, anchor}, place("s3"), "Other"));
+  EXPECT_TRUE(set.sync_current(place("s3"), "Other"));
   EXPECT_EQ(set.tabs.size(), 1u);  // an active id naming no tab starts over
 }
 
@@ -82,36 +81,53 @@ TEST(AppTabSet, MovesKeepPinnedTabsInFrontAndStepsWrap) {
     move_app_tab(set, c.id, c.target);
     EXPECT_EQ(order(set), c.after) << c.id << " to " << c.target;
   }
+  // One set moved twice in a row, and the moves that change nothing.
+  auto twice = make({{"A", true}, {"B", true}, {"C", false}, {"D", false}}, "A");
+  EXPECT_TRUE(move_app_tab(twice, "D", 0));
+  EXPECT_EQ(order(twice), "A,B,D,C");
+  EXPECT_TRUE(move_app_tab(twice, "A", 10));
+  EXPECT_EQ(order(twice), "B,A,D,C");
+  EXPECT_FALSE(move_app_tab(twice, "C", 3));  // where it already is
+  EXPECT_FALSE(move_app_tab(twice, "nope", 0));
   // A tab dropped at slot 4 from index 1 lands at 3; from index 4 at slot 1 it lands at 1.
   EXPECT_EQ(move_target(1, 4), 3u);
   EXPECT_EQ(move_target(4, 1), 1u);
 
   auto set = make({{"a", false}, {"b", false}, {"c", false}}, "a");
-  std::optional<std::string> anchor;
-  EXPECT_TRUE(step({set, anchor}, -1));
+  EXPECT_TRUE(step(set, -1));
   EXPECT_EQ(set.active, "c");
-  EXPECT_TRUE(step({set, anchor}, 1));
+  EXPECT_TRUE(step(set, 1));
   EXPECT_EQ(set.active, "a");
-  EXPECT_FALSE(select({set, anchor}, "a"));
-  EXPECT_FALSE(select({set, anchor}, "zz"));
+  set.background_anchor = "b";
+  EXPECT_FALSE(set.select("a"));  // already current, yet the anchor goes
+  EXPECT_FALSE(set.background_anchor);
+  set.background_anchor = "b";
+  EXPECT_FALSE(set.select("zz"));
+  EXPECT_EQ(set.background_anchor, "b");
 }
 
 TEST(AppTabSet, ClosingAndNaming) {
   auto set = make({{"a", false}, {"b", false}, {"c", false}}, "b");
-  std::optional<std::string> anchor = "c";
-  EXPECT_TRUE(close({set, anchor}, "c"));
-  EXPECT_FALSE(anchor);  // the anchor named it
-  EXPECT_TRUE(close({set, anchor}, "b"));
+  set.background_anchor = "c";
+  EXPECT_TRUE(set.close("c"));
+  EXPECT_FALSE(set.background_anchor);  // the anchor named it
+  EXPECT_TRUE(set.close("b"));
   EXPECT_EQ(set.active, "a");  // the last went: the new last is current
-  EXPECT_FALSE(close({set, anchor}, "a"));  // never the only tab
+  EXPECT_FALSE(set.close("a"));  // never the only tab
+  // The tab closed last comes back current, and nothing opened in the background stays its anchor.
+  set.background_anchor = "a";
+  EXPECT_TRUE(set.reopen_last_closed());
+  EXPECT_EQ(order(set), "a,b");
+  EXPECT_EQ(set.active, "b");
+  EXPECT_FALSE(set.background_anchor);
 
-  EXPECT_TRUE(rename_tab(set.tabs, "a", "  Deploy \u00a0"));
+  EXPECT_TRUE(state::app_tabs::rename_tab(set.tabs, "a", "  Deploy \u00a0"));
   EXPECT_EQ(set.tabs[0].name, "Deploy");
-  EXPECT_FALSE(rename_tab(set.tabs, "a", "Deploy"));
-  EXPECT_TRUE(rename_tab(set.tabs, "a", " \t"));
+  EXPECT_FALSE(state::app_tabs::rename_tab(set.tabs, "a", "Deploy"));
+  EXPECT_TRUE(state::app_tabs::rename_tab(set.tabs, "a", " \t"));
   EXPECT_FALSE(set.tabs[0].name);
-  EXPECT_FALSE(rename_tab(set.tabs, "a", ""));
-  EXPECT_FALSE(rename_tab(set.tabs, "zz", "x"));
+  EXPECT_FALSE(state::app_tabs::rename_tab(set.tabs, "a", ""));
+  EXPECT_FALSE(state::app_tabs::rename_tab(set.tabs, "zz", "x"));
 
   // Every Unicode white space goes from the ends, none from the middle.
   struct Case {
@@ -121,7 +137,7 @@ TEST(AppTabSet, ClosingAndNaming) {
   for (const Case& c : {Case{"\u2003Deploy\u202f", "Deploy"}, Case{"\u205f\u1680 \u2028", std::nullopt},
                         Case{"\u0085Ship\u3000it\u2029", "Ship\u3000it"}, Case{"\u200bZero", "\u200bZero"}}) {
     set.tabs[0].name = "old";
-    (void)rename_tab(set.tabs, "a", c.text);
+    (void)state::app_tabs::rename_tab(set.tabs, "a", c.text);
     EXPECT_EQ(set.tabs[0].name, c.name) << c.text;
   }
 }
@@ -218,7 +234,6 @@ class StripHost {
  public:
   StripHost() : set(make({{"p", true}, {"a", false}, {"b", false}, {"c", false}}, "a")) {}
   state::AppTabs set;
-  std::optional<std::string> anchor;
   std::optional<std::size_t> drop;
   ui::ScrollHandle scroll;
   std::shared_ptr<ui::Bounds> plus = std::make_shared<ui::Bounds>();
@@ -262,13 +277,13 @@ class StripHost {
     };
     in.on_select = [weak](const std::string& id, ui::Window&, ui::App& a) {
       (void)weak.update(a, [&](StripHost& h, ui::Context<StripHost>& hcx) {
-        (void)select({h.set, h.anchor}, id);
+        (void)h.set.select(id);
         hcx.notify();
       });
     };
     in.on_close = [weak](const std::string& id, ui::Window&, ui::App& a) {
       (void)weak.update(a, [&](StripHost& h, ui::Context<StripHost>& hcx) {
-        if (close({h.set, h.anchor}, id)) h.closed.push_back(id);
+        if (h.set.close(id)) h.closed.push_back(id);
         hcx.notify();
       });
     };

@@ -254,6 +254,9 @@ class VasdelApp {
   // The tab's pinned flag set: it moves to just after the last pinned tab; nothing when it already
   // has that flag.
   void set_tab_pinned(const std::string& id, bool pinned, ui::Context<VasdelApp>& cx);
+  // Moves a tab to `target` (counted without it), pinned tabs staying in front; saves and redraws
+  // when its place changed.
+  void move_app_tab(const std::string& id, std::size_t target, ui::Context<VasdelApp>& cx);
   // The most recently closed tab back near its old place, shown.
   void reopen_closed_app_tab(ui::Window& window, ui::Context<VasdelApp>& cx);
   std::optional<std::string> renaming_tab() const { return tab_rename_ ? std::optional(tab_rename_->tab_id) : std::nullopt; }
@@ -400,8 +403,6 @@ class VasdelApp {
   // What was closed, in order, for "reopen": 0 an app tab, 1 a closed entry.
   std::vector<std::uint8_t> closed_order_;
 
-  // The tab most recently opened without being made current: the next one opened so goes after it.
-  std::optional<std::string> background_anchor_;
   std::optional<std::size_t> tab_drop_index_;
   std::optional<std::size_t> tab_close_freeze_;
   views::app::TabTitles tab_titles_;

@@ -98,7 +98,6 @@ void VasdelApp::reopen_closed(ui::Window& window, ui::Context<VasdelApp>& cx) {
     return;
   }
   if (session_.app_tabs.reopen_last_closed()) {
-    background_anchor_.reset();
     save_session();
     show_current_app_tab(window, cx);
     cx.notify();

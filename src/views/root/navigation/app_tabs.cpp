@@ -136,7 +136,7 @@ bool VasdelApp::sync_app_tab(const std::string& workspace, const records::SavedP
     if (auto at = app_tabs::index_of(session_.app_tabs, session_.app_tabs.active);
         at && session_.app_tabs.tabs[*at].location != place)
       title = std::string();
-  return app_tabs::sync_current({session_.app_tabs, background_anchor_}, place, title);
+  return session_.app_tabs.sync_current(place, title);
 }
 
 void VasdelApp::open_in_new_tab(records::SavedPage page, std::optional<std::size_t> index, bool make_current,
@@ -146,7 +146,7 @@ void VasdelApp::open_in_new_tab(records::SavedPage page, std::optional<std::size
   if (!app_tabs::index_of(session_.app_tabs, session_.app_tabs.active))
     if (auto shown = capture_current_page(cx.app())) (void)sync_app_tab(*scope, *shown, cx.app());
   std::string title = tab_title_for_page(cx.app(), page).value_or("");
-  (void)app_tabs::open_new_tab({session_.app_tabs, background_anchor_}, {*scope, std::move(page)}, std::move(title), index,
+  (void)app_tabs::open_new_tab(session_.app_tabs, {*scope, std::move(page)}, std::move(title), index,
                                make_current);
   save_session();
   cx.notify();
@@ -176,7 +176,7 @@ void VasdelApp::show_current_app_tab(ui::Window& window, ui::Context<VasdelApp>&
 
 void VasdelApp::close_app_tab(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx) {
   const bool was_current = session_.app_tabs.active == id;
-  if (!app_tabs::close({session_.app_tabs, background_anchor_}, id)) return;
+  if (!session_.app_tabs.close(id)) return;
   closed_order_.push_back(0);
   std::erase_if(page_histories_, [&](const auto& entry) { return !app_tabs::index_of(session_.app_tabs, entry.first); });
   save_session();
@@ -203,10 +203,10 @@ void VasdelApp::close_app_tab_from_strip(const std::string& id, ui::Window& wind
 void VasdelApp::close_other_app_tabs(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx) {
   const bool was_current = session_.app_tabs.active == id;
   if (!app_tabs::index_of(session_.app_tabs, id)) return;
-  (void)app_tabs::select({session_.app_tabs, background_anchor_}, id);
+  (void)session_.app_tabs.select(id);
   const auto others = state::collect_other_unpinned_ids(session_.app_tabs.tabs, id);
   for (const auto& other : others)
-    if (app_tabs::close({session_.app_tabs, background_anchor_}, other)) closed_order_.push_back(0);
+    if (session_.app_tabs.close(other)) closed_order_.push_back(0);
   std::erase_if(page_histories_, [&](const auto& entry) { return !app_tabs::index_of(session_.app_tabs, entry.first); });
   save_session();
   if (!was_current) show_current_app_tab(window, cx);
@@ -214,7 +214,7 @@ void VasdelApp::close_other_app_tabs(const std::string& id, ui::Window& window, 
 }
 
 void VasdelApp::step_app_tab(int delta, ui::Window& window, ui::Context<VasdelApp>& cx) {
-  if (!app_tabs::step({session_.app_tabs, background_anchor_}, delta)) return;
+  if (!app_tabs::step(session_.app_tabs, delta)) return;
   save_session();
   show_current_app_tab(window, cx);
 }
@@ -245,12 +245,12 @@ void VasdelApp::start_app_tab_rename(const std::string& id, ui::Window& window, 
 void VasdelApp::finish_app_tab_rename(const std::string& id, std::optional<std::string> text, ui::Context<VasdelApp>& cx) {
   if (!tab_rename_ || tab_rename_->tab_id != id) return;
   tab_rename_.reset();
-  if (text && app_tabs::rename_tab(session_.app_tabs.tabs, id, *text)) save_session();
+  if (text && state::app_tabs::rename_tab(session_.app_tabs.tabs, id, *text)) save_session();
   cx.notify();
 }
 
 void VasdelApp::reset_tab_name(const std::string& id, ui::Context<VasdelApp>& cx) {
-  if (!app_tabs::rename_tab(session_.app_tabs.tabs, id, "")) return;
+  if (!state::app_tabs::rename_tab(session_.app_tabs.tabs, id, "")) return;
   save_session();
   cx.notify();
 }
@@ -298,11 +298,16 @@ void VasdelApp::set_tab_pinned(const std::string& id, bool pinned, ui::Context<V
   cx.notify();
 }
 
+void VasdelApp::move_app_tab(const std::string& id, std::size_t target, ui::Context<VasdelApp>& cx) {
+  if (!app_tabs::move_app_tab(session_.app_tabs, id, target)) return;
+  save_session();
+  cx.notify();
+}
+
 void VasdelApp::reopen_closed_app_tab(ui::Window& window, ui::Context<VasdelApp>& cx) {
   if (!session_.app_tabs.reopen_last_closed()) return;
   if (auto it = std::find(closed_order_.rbegin(), closed_order_.rend(), 0); it != closed_order_.rend())
     closed_order_.erase(std::next(it).base());
-  background_anchor_.reset();
   save_session();
   show_current_app_tab(window, cx);
 }
@@ -369,7 +374,7 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
     };
   };
   in.on_select = with_app([](VasdelApp& a, const std::string& id, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
-    if (app_tabs::select({a.session_.app_tabs, a.background_anchor_}, id)) {
+    if (a.session_.app_tabs.select(id)) {
       a.save_session();
       a.show_current_app_tab(w, acx);
     }
@@ -405,12 +410,12 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
     auto from = app_tabs::index_of(a.session_.app_tabs, drag.id);
     auto drop = std::exchange(a.tab_drop_index_, std::nullopt);
     a.tab_close_freeze_.reset();
-    if (from && drop && app_tabs::move_app_tab(a.session_.app_tabs, drag.id, app_tabs::move_target(*from, *drop))) {
-      a.save_session();
+    if (from && drop) {
+      a.move_app_tab(drag.id, app_tabs::move_target(*from, *drop), acx);
     } else if (from && !drop) {
       // Let go over its own chip without getting anywhere: the drag was a click that moved a little.
       const auto own = a.tab_strip_scroll_.bounds_for_item(*from);
-      if (own && own->contains(w.mouse_position()) && app_tabs::select({a.session_.app_tabs, a.background_anchor_}, drag.id)) {
+      if (own && own->contains(w.mouse_position()) && a.session_.app_tabs.select(drag.id)) {
         a.save_session();
         a.show_current_app_tab(w, acx);
       }
