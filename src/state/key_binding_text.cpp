@@ -32,7 +32,9 @@ std::string write_binding_text(const std::vector<core::Keystroke>& keystrokes) {
   return out;
 }
 
-std::string framework_chord_text(const core::Keystroke& keystroke) { return join_keystroke(keystroke, "super", '-'); }
+std::string framework_chord_text(const core::Keystroke& keystroke, bool mod_is_ctrl) {
+  return join_keystroke(keystroke, mod_is_ctrl ? "super" : "cmd", '-');
+}
 
 std::optional<std::string> normalise_binding_text(std::string_view text) {
   auto keystrokes = parse_key_sequence(text, true);
@@ -46,7 +48,7 @@ std::optional<std::string> to_framework_keys(std::string_view text, bool mod_is_
   std::string out;
   for (const auto& k : *keystrokes) {
     if (!out.empty()) out += ' ';
-    out += join_keystroke(k, mod_is_ctrl ? "super" : "cmd", '-');
+    out += framework_chord_text(k, mod_is_ctrl);
   }
   return out;
 }

@@ -95,14 +95,21 @@ core::Result<void> save_codebase_graph_prefs(const CodebaseGraphPrefs& prefs,
   return store::save_record(path, prefs);
 }
 
-std::filesystem::path canvas_path() { return app_state_file("canvas.json"); }
+}  // namespace state::page_prefs
+
+namespace state::canvas {
+
+std::filesystem::path resolve_canvas_file_path() { return app_state_file("canvas.json"); }
 
 CanvasPrefs CanvasPrefs::load(const std::filesystem::path& path) {
   return store::load_or_default<CanvasPrefs>(path);
 }
 
 core::Result<void> CanvasPrefs::save(const std::filesystem::path& path) const {
-  return store::save_record(path, *this, TempName::replace_ext);
+  // The collapsed cards of every canvas are written sorted, also those read unsorted from an older file.
+  CanvasPrefs written = *this;
+  for (auto& [key, ids] : written.collapsed) std::sort(ids.begin(), ids.end());
+  return store::save_record(path, written, store::TempName::replace_ext);
 }
 
 void CanvasPrefs::store_canvas(const std::string& key, bool expert_mode,
@@ -122,18 +129,21 @@ void CanvasPrefs::store_canvas(const std::string& key, bool expert_mode,
   else layouts[key] = std::move(*layout_word);
 }
 
-bool is_canvas_space(const std::string& space_key, const std::filesystem::path& path) {
-  return CanvasPrefs::load(path).canvas_spaces.contains(space_key);
+bool is_space_canvas_mode(const std::string& space_id, const std::filesystem::path& path) {
+  return CanvasPrefs::load(path).canvas_spaces.contains(space_id);
 }
 
-core::Result<void> set_canvas_space(const std::string& space_key, bool on,
-                                    const std::filesystem::path& path) {
+core::Result<void> set_space_canvas_mode(const std::string& space_id, bool on, const std::filesystem::path& path) {
   CanvasPrefs prefs = CanvasPrefs::load(path);
-  const bool changed = on ? prefs.canvas_spaces.insert(space_key).second
-                          : prefs.canvas_spaces.erase(space_key) > 0;
+  const bool changed = on ? prefs.canvas_spaces.insert(space_id).second
+                          : prefs.canvas_spaces.erase(space_id) > 0;
   if (!changed) return {};
   return prefs.save(path);
 }
+
+}  // namespace state::canvas
+
+namespace state::page_prefs {
 
 std::filesystem::path mode_path() { return app_state_file("mode.json"); }
 

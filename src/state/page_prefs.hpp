@@ -83,7 +83,11 @@ CodebaseGraphPrefs load_codebase_graph_prefs(const std::filesystem::path& path);
 [[nodiscard]] core::Result<void> save_codebase_graph_prefs(const CodebaseGraphPrefs& prefs,
                                                            const std::filesystem::path& path);
 
-// "canvas.json"
+}  // namespace state::page_prefs
+
+// "canvas.json": one file shared by every canvas, each canvas's entries under its canvas key.
+namespace state::canvas {
+
 using FloatPair = std::pair<float, float>;
 struct CanvasPrefs {
   bool expert = false;
@@ -102,11 +106,16 @@ struct CanvasPrefs {
                     std::map<std::string, std::map<std::string, FloatPair>> card_positions,
                     std::optional<std::string> layout_word);
 };
-std::filesystem::path canvas_path();
-bool is_canvas_space(const std::string& space_key, const std::filesystem::path& path);
+// Beside the app data file of the app id: "<app id>.canvas.json".
+std::filesystem::path resolve_canvas_file_path();
+bool is_space_canvas_mode(const std::string& space_id, const std::filesystem::path& path = resolve_canvas_file_path());
 // Adds or removes the space; writes only when the set changed.
-[[nodiscard]] core::Result<void> set_canvas_space(const std::string& space_key, bool on,
-                                                  const std::filesystem::path& path);
+[[nodiscard]] core::Result<void> set_space_canvas_mode(const std::string& space_id, bool on,
+                                                       const std::filesystem::path& path = resolve_canvas_file_path());
+
+}  // namespace state::canvas
+
+namespace state::page_prefs {
 
 // "mode.json"
 struct StoredMode {
@@ -169,13 +178,13 @@ inline constexpr auto json::description<state::page_prefs::CodebaseGraphPrefs> =
     json::defaulted("paint", &state::page_prefs::CodebaseGraphPrefs::paint));
 
 template <>
-inline constexpr auto json::description<state::page_prefs::CanvasPrefs> = json::record(
-    "CanvasPrefs", json::defaulted("expert", &state::page_prefs::CanvasPrefs::expert),
-    json::defaulted("collapsed", &state::page_prefs::CanvasPrefs::collapsed),
-    json::defaulted("canvas_spaces", &state::page_prefs::CanvasPrefs::canvas_spaces),
-    json::defaulted("sizes", &state::page_prefs::CanvasPrefs::sizes),
-    json::defaulted("positions", &state::page_prefs::CanvasPrefs::positions),
-    json::defaulted("layouts", &state::page_prefs::CanvasPrefs::layouts));
+inline constexpr auto json::description<state::canvas::CanvasPrefs> = json::record(
+    "CanvasPrefs", json::defaulted("expert", &state::canvas::CanvasPrefs::expert),
+    json::defaulted("collapsed", &state::canvas::CanvasPrefs::collapsed),
+    json::defaulted("canvas_spaces", &state::canvas::CanvasPrefs::canvas_spaces),
+    json::defaulted("sizes", &state::canvas::CanvasPrefs::sizes),
+    json::defaulted("positions", &state::canvas::CanvasPrefs::positions),
+    json::defaulted("layouts", &state::canvas::CanvasPrefs::layouts));
 
 template <>
 inline constexpr auto json::description<state::page_prefs::StoredMode> =

@@ -101,7 +101,7 @@ TEST(Durability, BadFilesReadAsDefaults) {
     EXPECT_EQ(state::TerminalPrefs::load_font_points(f), 11.0f) << what;
     EXPECT_EQ(state::CodeViewPrefs::load(f), state::CodeViewPrefs{}) << what;
     EXPECT_TRUE(state::SidebarPrefs::load(f).empty()) << what;
-    EXPECT_EQ(state::page_prefs::CanvasPrefs::load(f), state::page_prefs::CanvasPrefs{}) << what;
+    EXPECT_EQ(state::canvas::CanvasPrefs::load(f), state::canvas::CanvasPrefs{}) << what;
     EXPECT_EQ(state::page_prefs::load_overview_prefs(f), state::page_prefs::OverviewPrefs{}) << what;
     EXPECT_EQ(state::layout::load_or_migrate(f, other), state::layout::ClientLayout{}) << what;
     EXPECT_EQ(fs::file_size(f), text.size()) << what;  // left as it was
@@ -157,7 +157,7 @@ TEST(Durability, EverySaveSaysWhenItsFileCannotBeWritten) {
       {"overview", [](const fs::path& p) { return pp::save_overview_prefs({}, p); }},
       {"graph", [](const fs::path& p) { return pp::save_hidden_graph_kinds({true}, p); }},
       {"codebase-graph", [](const fs::path& p) { return pp::save_codebase_graph_prefs({}, p); }},
-      {"canvas", [](const fs::path& p) { return pp::set_canvas_space("s1", true, p); }},
+      {"canvas", [](const fs::path& p) { return state::canvas::set_space_canvas_mode("s1", true, p); }},
       {"mode", [](const fs::path& p) { return pp::save_app_mode(pp::AppMode::Studio, p); }},
       {"agent-ask", [](const fs::path& p) { return pp::save_agent_ask_flag(true, p); }},
       {"pins",

@@ -60,6 +60,9 @@ TEST(DataFolder, FileNamesBeginWithTheAppId) {
       {"demo", "theme.json", "/d/vasdel/demo.theme.json"},
       {"a.b", "layout.json", "/d/vasdel/a.b.layout.json"},
       {"my.app", "keys.json", "/d/vasdel/my.app.keys.json"},
+      {"demo", "canvas.json", "/d/vasdel/demo.canvas.json"},
+      // ".json" has no extension by the path rules, so the file's own name is appended.
+      {"", "canvas.json", "/d/vasdel/.json.canvas.json"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(state::app_state_file(c.app, c.file, env, rule), fs::path(c.expected)) << c.file;

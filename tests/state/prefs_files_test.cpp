@@ -398,6 +398,7 @@ TEST(PageViewFiles, ReadsCorrectionsAndWrites) {
 
 TEST(PageViewFiles, CanvasAndPins) {
   using namespace state::page_prefs;
+  using namespace state::canvas;
   TempDir dir;
   const auto path = dir / "a.canvas.json";
   put(path, R"({"expert": true, "sizes": {"c": {"card": [120]}}})");
@@ -417,14 +418,18 @@ TEST(PageViewFiles, CanvasAndPins) {
                loaded.positions.contains("one") || loaded.layouts.contains("one"));
   EXPECT_TRUE(loaded.layouts.contains("two"));
 
-  ASSERT_TRUE(set_canvas_space("s1", true, path));
-  EXPECT_TRUE(is_canvas_space("s1", path));
+  ASSERT_TRUE(set_space_canvas_mode("s1", true, path));
+  EXPECT_TRUE(is_space_canvas_mode("s1", path));
   const auto before = fs::last_write_time(path);
   fs::last_write_time(path, before - std::chrono::hours(1));
-  ASSERT_TRUE(set_canvas_space("s1", true, path));  // already there: nothing written
+  ASSERT_TRUE(set_space_canvas_mode("s1", true, path));  // already there: nothing written
   EXPECT_EQ(fs::last_write_time(path), before - std::chrono::hours(1));
-  ASSERT_TRUE(set_canvas_space("s1", false, path));
-  EXPECT_FALSE(is_canvas_space("s1", path));
+  ASSERT_TRUE(set_space_canvas_mode("s1", false, path));
+  EXPECT_FALSE(is_space_canvas_mode("s1", path));
+  const auto unlisted = fs::last_write_time(path);
+  fs::last_write_time(path, unlisted - std::chrono::hours(1));
+  ASSERT_TRUE(set_space_canvas_mode("s2", false, path));  // not listed: nothing written
+  EXPECT_EQ(fs::last_write_time(path), unlisted - std::chrono::hours(1));
 
   ConversationPins pins;
   pins.hosts["h"] = {"a", "b", "a"};
@@ -438,6 +443,45 @@ TEST(PageViewFiles, CanvasAndPins) {
   EXPECT_EQ(ConversationPins::load(pins_path), pins);
 }
 
+
+TEST(PageViewFiles, CanvasFileIsWrittenIndentedAndReadForgivingly) {
+  using state::canvas::CanvasPrefs;
+  TempDir dir;
+  const auto path = dir / "a.canvas.json";
+  CanvasPrefs prefs;
+  prefs.expert = true;
+  prefs.collapsed["space.s1"] = {"tab:t2", "tab:t1"};  // as an older file may hold them
+  prefs.canvas_spaces = {"s1"};
+  prefs.sizes["space.s1"]["pane:p7"] = {640.0f, 400.0f};
+  prefs.positions["space.s1"]["expert"]["pane:p7"] = {120.0f, 48.5f};
+  prefs.layouts["space.s1"] = "tree";
+  ASSERT_TRUE(prefs.save(path));
+  EXPECT_EQ(get(path),
+            "{\n  \"expert\": true,\n  \"collapsed\": {\n    \"space.s1\": [\n      \"tab:t1\",\n      \"tab:t2\"\n    ]\n"
+            "  },\n  \"canvas_spaces\": [\n    \"s1\"\n  ],\n  \"sizes\": {\n    \"space.s1\": {\n      \"pane:p7\": [\n"
+            "        640.0,\n        400.0\n      ]\n    }\n  },\n  \"positions\": {\n    \"space.s1\": {\n      \"expert\": {\n"
+            "        \"pane:p7\": [\n          120.0,\n          48.5\n        ]\n      }\n    }\n  },\n  \"layouts\": {\n"
+            "    \"space.s1\": \"tree\"\n  }\n}");
+
+  struct Case {
+    const char* what;
+    const char* text;
+    CanvasPrefs expected;
+  };
+  CanvasPrefs expert_only;
+  expert_only.expert = true;
+  const Case cases[] = {
+      {"only the view", R"({"expert": true})", expert_only},
+      {"unknown keys are skipped", R"({"expert": true, "zoom": 2})", expert_only},
+      {"trailing text", R"({"expert": true} x)", CanvasPrefs{}},
+      {"a wrong type", R"({"expert": "yes"})", CanvasPrefs{}},
+      {"not JSON", "{", CanvasPrefs{}},
+  };
+  for (const auto& c : cases) {
+    put(path, c.text);
+    EXPECT_EQ(CanvasPrefs::load(path), c.expected) << c.what;
+  }
+}
 TEST(ViewPrefFiles, DetailsTerminalCodeViewSidebar) {
   using namespace state;
   using namespace state::details_prefs;

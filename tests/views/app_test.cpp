@@ -1251,10 +1251,10 @@ TEST_F(RootView, TheSidebarsNewTabRequestsOpenAppTabsBehindTheCurrentOne) {
 TEST_F(RootView, OpeningASpaceReusesItsWorkbenchAndFollowsItsCanvasChoice) {
   // canvas.json of this test alone: other tests keep theirs in the user's folder meanwhile.
   ::setenv("KT_APP_ID", ("vasdel-root-canvas-" + std::to_string(::getpid())).c_str(), 1);
-  const auto canvas = state::page_prefs::canvas_path();
+  const auto canvas = state::canvas::resolve_canvas_file_path();
   std::error_code ec;
   fs::remove(canvas, ec);
-  ASSERT_TRUE(state::page_prefs::set_canvas_space("api", true, canvas));
+  ASSERT_TRUE(state::canvas::set_space_canvas_mode("api", true, canvas));
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
   const auto open_space = [&](const char* id, std::optional<std::string> tab, bool ask_canvas) {
@@ -1295,7 +1295,7 @@ TEST_F(RootView, OpeningASpaceReusesItsWorkbenchAndFollowsItsCanvasChoice) {
   std::optional<ui::View<views::workbench::Workbench>> before;
   for (const auto& step : steps) {
     if (step.forget) {
-      ASSERT_TRUE(state::page_prefs::set_canvas_space(step.space, false, canvas));
+      ASSERT_TRUE(state::canvas::set_space_canvas_mode(step.space, false, canvas));
     }
     auto bench = open_space(step.space, step.tab, step.ask_canvas);
     ASSERT_TRUE(bench) << step.space;

@@ -356,7 +356,7 @@ TEST_F(AgentCanvasTest, ArrangementsAndFoldedCardsAreKeptForTheCanvas) {
   window->draw();
   EXPECT_FALSE(window->find("canvas-card-tab:t1"));
   EXPECT_TRUE(events.empty());
-  auto stored = state::page_prefs::CanvasPrefs::load(prefs);
+  auto stored = state::canvas::CanvasPrefs::load(prefs);
   EXPECT_EQ(stored.layouts.at("overview.s1"), "tree");
   EXPECT_EQ(stored.layouts.at("space.s9"), "tree");
   EXPECT_EQ(stored.collapsed.at("overview.s1"), (std::vector<std::string>{"space:s1"}));
@@ -371,7 +371,7 @@ TEST_F(AgentCanvasTest, ArrangementsAndFoldedCardsAreKeptForTheCanvas) {
   EXPECT_EQ(canvas().arrangement(), views::blocks::CanvasLayout::Tree);
   EXPECT_FALSE(window->find("canvas-card-tab:t1"));
   ASSERT_TRUE(window->click("canvas-layout-grid"));
-  EXPECT_FALSE(state::page_prefs::CanvasPrefs::load(prefs).layouts.contains("overview.s1"));
+  EXPECT_FALSE(state::canvas::CanvasPrefs::load(prefs).layouts.contains("overview.s1"));
 }
 
 TEST(CanvasLayout, ColumnsKeepTheThreeLanesAndTreeNestsChildren) {

@@ -116,7 +116,8 @@ TEST(RunTree, SpaceLabelsNameTopLevelSpacesAndChildSpacesByBranch) {
   records::SpaceListing listing;
   listing.ungrouped = {top};
   const auto families = views::order::agent_tree::collect_space_families(std::span(&listing, 1));
-  const auto label = family_space_labels(families, std::span(&listing, 1));
+  const std::vector<const records::SpaceSummary*> tops = {&listing.ungrouped[0]};
+  const auto label = family_space_labels(families, tops);
   EXPECT_EQ(label("S"), "main");
   EXPECT_EQ(label("W"), "feat");
   EXPECT_EQ(label("nope"), std::nullopt);

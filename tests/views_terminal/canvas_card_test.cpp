@@ -297,7 +297,7 @@ TEST_F(CanvasCardScreen, ExpertCardsShowLiveTerminalsWhileOnScreen) {
   window->draw();
   EXPECT_FALSE(canvas().expert());
   EXPECT_TRUE(terminal_keys().empty());
-  EXPECT_FALSE(state::page_prefs::CanvasPrefs::load(prefs).expert);
+  EXPECT_FALSE(state::canvas::CanvasPrefs::load(prefs).expert);
 }
 
 // A card without a terminal shows what it is about over its detail row (when it was active, its
@@ -392,7 +392,7 @@ TEST_F(CanvasCardScreen, ResizingSizesTheLiveSiblingsUnlessAltIsHeld) {
   EXPECT_EQ(canvas().card_sizes().at("tab:t2"), (Size{380, 220}));
   EXPECT_EQ(canvas().card_sizes().at("tab:t3"), (Size{380, 220}));
   EXPECT_FALSE(canvas().card_sizes().contains("space:s1"));
-  EXPECT_EQ(state::page_prefs::CanvasPrefs::load(prefs).sizes.at("space.s1").at("tab:t2"), (Size{380, 220}))
+  EXPECT_EQ(state::canvas::CanvasPrefs::load(prefs).sizes.at("space.s1").at("tab:t2"), (Size{380, 220}))
       << "kept when the resize ends";
 
   // With alt held only the card itself grows: 100.3 px at zoom 0.5 is 200.6 units, kept whole.
@@ -437,7 +437,7 @@ TEST_F(CanvasCardScreen, PressesSelectDragPanAndOpen) {
   EXPECT_NEAR(after.origin.x - before.origin.x, 100, 1.5f * z + 0.5f);
   EXPECT_NEAR(after.origin.y - before.origin.y, 50, 1.5f * z + 0.5f);
   EXPECT_EQ(canvas().arrangement(), views::blocks::CanvasLayout::Free);
-  const auto stored = state::page_prefs::CanvasPrefs::load(prefs);
+  const auto stored = state::canvas::CanvasPrefs::load(prefs);
   EXPECT_EQ(stored.layouts.at("space.s1"), "free");
   ASSERT_TRUE(stored.positions.at("space.s1").contains("simple"));
   EXPECT_EQ(stored.positions.at("space.s1").at("simple").size(), 4u);

@@ -110,7 +110,7 @@ std::vector<sc::CanvasCard> build_group_cards(std::span<const records::SpaceSumm
 AgentCanvas::AgentCanvas(std::string key, std::string title, std::filesystem::path prefs_path, Cx&)
     : key_(std::move(key)), title_(std::move(title)), prefs_path_(std::move(prefs_path)) {
   if (prefs_path_.empty()) return;
-  const auto prefs = state::page_prefs::CanvasPrefs::load(prefs_path_);
+  const auto prefs = state::canvas::CanvasPrefs::load(prefs_path_);
   if (auto it = prefs.layouts.find(key_); it != prefs.layouts.end()) {
     // "grid", or a word this version does not know, leaves the grid.
     if (it->second == "tree") arrangement_ = blocks::CanvasLayout::Tree;
@@ -126,11 +126,11 @@ AgentCanvas::AgentCanvas(std::string key, std::string title, std::filesystem::pa
       for (const auto& [id, at] : places) positions_[mode][id] = {at.first, at.second};
 }
 
-void AgentCanvas::save() {
+void AgentCanvas::save_into_canvas_file() {
   if (prefs_path_.empty()) return;
   // Only this canvas's entries change; the other canvases' and the file's other keys stay.
-  auto prefs = state::page_prefs::CanvasPrefs::load(prefs_path_);
-  std::map<std::string, std::map<std::string, state::page_prefs::FloatPair>> positions;
+  auto prefs = state::canvas::CanvasPrefs::load(prefs_path_);
+  std::map<std::string, std::map<std::string, state::canvas::FloatPair>> positions;
   for (const auto& [mode, places] : positions_)
     for (const auto& [id, at] : places) positions[mode][id] = {at.x, at.y};
   std::vector<std::string> folded(collapsed_.begin(), collapsed_.end());
@@ -143,7 +143,7 @@ void AgentCanvas::save() {
 void AgentCanvas::set_arrangement(blocks::CanvasLayout arrangement, Cx& cx) {
   if (arrangement == arrangement_) return;
   arrangement_ = arrangement;
-  save();
+  save_into_canvas_file();
   laid_out_for_.reset();
   relayout();
   fit_to_view(cx);
@@ -153,7 +153,7 @@ void AgentCanvas::set_arrangement(blocks::CanvasLayout arrangement, Cx& cx) {
 void AgentCanvas::reset_layout(Cx& cx) {
   positions_.erase(mode_name());
   arrangement_ = blocks::CanvasLayout::Grid;
-  save();
+  save_into_canvas_file();
   laid_out_for_.reset();
   relayout();
   fit_to_view(cx);
@@ -168,7 +168,7 @@ void AgentCanvas::toggle_card_fold(const std::string& card_id, Cx& cx) {
   };
   const auto before = place_of(compute_card_layout());
   if (!collapsed_.erase(card_id)) collapsed_.insert(card_id);
-  save();
+  save_into_canvas_file();
   relayout();
   // The card stays where it was on screen while the cards under it show or hide.
   if (const auto after = place_of(layout_); before && after) {
@@ -184,7 +184,7 @@ void AgentCanvas::reveal_card(const std::string& card_id, Cx& cx) {
     if (state::canvas_provenance::collect_ancestors(card_id, root, ancestors)) break;
   bool unfolded = false;
   for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) unfolded = collapsed_.erase(*it) > 0 || unfolded;
-  if (unfolded) save();
+  if (unfolded) save_into_canvas_file();
   relayout();
   if (*viewport_)
     for (const auto& p : layout_.cards)

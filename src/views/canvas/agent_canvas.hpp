@@ -272,7 +272,7 @@ class AgentCanvas {
 
  private:
   void relayout();
-  void save();
+  void save_into_canvas_file();
   // What a menu action does once its host call has answered.
   void finish_host_call(std::string_view failure_title, const core::AppError* failure, ui::Window& window,
                         ui::Context<AgentCanvas>& cx);

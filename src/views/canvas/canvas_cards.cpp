@@ -95,7 +95,7 @@ void AgentCanvas::set_mode(blocks::CanvasMode mode, Cx& cx) {
   const bool expert = mode == blocks::CanvasMode::Expert;
   if (expert == expert_) return;
   expert_ = expert;
-  save();
+  save_into_canvas_file();
   laid_out_for_.reset();
   relayout();
   fit_to_view(cx);

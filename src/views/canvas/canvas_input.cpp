@@ -160,14 +160,14 @@ void AgentCanvas::finish_pointer(Cx& cx) {
       for (const auto& placed : layout.cards) mine[placed.card.id] = {placed.x, placed.y};
       arrangement_ = blocks::CanvasLayout::Free;
       card_drag_.reset();
-      save();
+      save_into_canvas_file();
     }
     card_drag_.reset();
     changed = true;
   }
   if (resize_) {
     resize_.reset();
-    save();
+    save_into_canvas_file();
     changed = true;
   }
   if (changed) {

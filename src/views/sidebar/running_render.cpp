@@ -761,15 +761,7 @@ std::vector<ui::AnyElement> RunPullsParts::running_section(Sidebar& s, ui::Conte
     }
   } else {
     // A top-level space's own things carry its name; a child space's, its label.
-    std::unordered_map<std::string, std::string> labels;
-    for (std::size_t f = 0; f < families.size(); ++f)
-      for (const auto& [id, label] : families[f].members)
-        labels.try_emplace(id, id == families[f].id ? shown[f]->name : label);
-    const auto label_of = [&](const std::string& id) -> std::optional<std::string> {
-      const auto it = labels.find(id);
-      if (it == labels.end()) return std::nullopt;
-      return it->second;
-    };
+    const auto label_of = rt::family_space_labels(families, shown);
     static constexpr struct {
       std::string_view id, title, icon;
     } kKinds[] = {{"servers", "Servers", "terminal"}, {"builds", "Builds", "build"},

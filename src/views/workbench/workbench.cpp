@@ -80,16 +80,16 @@ Workbench::Workbench(api::client::Client api, Start start, WorkbenchContext& cx)
   if (space_.name.empty()) load_space_record(cx);
   // A space last left on its canvas opens on it again, unless a tab or agent was asked for.
   if (!start.active_tab && !focus_.reveal_conversation &&
-      state::page_prefs::is_canvas_space(space_.id, state::page_prefs::canvas_path()))
+      state::canvas::is_space_canvas_mode(space_.id))
     set_canvas_mode(true, cx);
 }
 
 void Workbench::set_canvas_mode(bool canvas, WorkbenchContext& cx) {
   if (canvas == canvas_.has_value()) return;
-  (void)state::page_prefs::set_canvas_space(space_.id, canvas, state::page_prefs::canvas_path());
+  (void)state::canvas::set_space_canvas_mode(space_.id, canvas);
   if (canvas) {
     auto view = cx.app().new_view<views::canvas::AgentCanvas>([&](auto& ccx) {
-      return views::canvas::AgentCanvas("space." + space_.id, space_.name, state::page_prefs::canvas_path(), ccx);
+      return views::canvas::AgentCanvas("space." + space_.id, space_.name, state::canvas::resolve_canvas_file_path(), ccx);
     });
     canvas_subscription_ = cx.template subscribe<PageEvent>(
         view, [](Workbench& wb, ui::View<views::canvas::AgentCanvas>&, const PageEvent& event, WorkbenchContext& wcx) {

@@ -36,22 +36,7 @@ void collect_leaves(const RunRow& row, std::vector<std::size_t>& out) {
   for (const auto& child : row.children) collect_leaves(child, out);
 }
 
-void add_names(const records::SpaceSummary& space, bool top, std::unordered_map<std::string, std::string>& out) {
-  if (top) out.try_emplace(space.id, space.name);
-  for (const auto& child : space.children) add_names(child, false, out);
-}
-
 }  // namespace
-
-std::vector<RunItem> collect_run_items(std::span<const records::SpaceRunning> spaces) {
-  std::vector<RunItem> items;
-  for (const auto& s : spaces) {
-    for (const auto& p : s.processes) items.push_back({s.space_id, std::nullopt, !p.ports.empty(), RunItemKind::Process});
-    for (const auto& c : s.containers) items.push_back({s.space_id, c.compose_project, false, RunItemKind::Container});
-    for (std::size_t b = 0; b < s.builds.size(); ++b) items.push_back({s.space_id, std::nullopt, false, RunItemKind::Build});
-  }
-  return items;
-}
 
 RunClass class_of(const RunItem& item) {
   switch (item.kind) {
@@ -220,24 +205,11 @@ std::vector<ClassRows> build_kind_rows(
 }
 
 std::function<std::optional<std::string>(const std::string&)> family_space_labels(
-    std::span<const SpaceFamily> families, std::span<const records::SpaceListing> listings) {
-  std::unordered_map<std::string, std::string> top_names;
-  for (const auto& listing : listings) {
-    for (const auto& group : listing.groups)
-      for (const auto& space : group.spaces) add_names(space, true, top_names);
-    for (const auto& space : listing.ungrouped) add_names(space, true, top_names);
-  }
+    std::span<const SpaceFamily> families, std::span<const records::SpaceSummary* const> tops) {
   auto labels = std::make_shared<std::unordered_map<std::string, std::string>>();
-  for (const auto& family : families) {
-    for (const auto& [id, label] : family.members) {
-      if (id == family.id) {
-        auto it = top_names.find(id);
-        labels->try_emplace(id, it != top_names.end() ? it->second : label);
-      } else {
-        labels->try_emplace(id, label);
-      }
-    }
-  }
+  for (std::size_t f = 0; f < families.size(); ++f)
+    for (const auto& [id, label] : families[f].members)
+      labels->try_emplace(id, id == families[f].id && f < tops.size() ? tops[f]->name : label);
   return [labels](const std::string& id) -> std::optional<std::string> {
     auto it = labels->find(id);
     if (it == labels->end()) return std::nullopt;

@@ -27,9 +27,6 @@ struct RunItem {
   bool operator==(const RunItem&) const = default;
 };
 
-// One item per process, container and build of the listings, in that order per space.
-std::vector<RunItem> collect_run_items(std::span<const records::SpaceRunning> spaces);
-
 // The classes of "By kind", in their order of display.
 enum class RunClass : std::uint8_t { WithPorts, Build, Container, WithoutPorts };
 RunClass class_of(const RunItem& item);
@@ -81,9 +78,11 @@ std::vector<FamilyRows> build_group_rows(std::span<const RunItem> items, std::sp
 std::vector<ClassRows> build_kind_rows(
     std::span<const RunItem> items, const std::function<std::optional<std::string>(const std::string&)>& space_label);
 
-// The running section's space labels: a top-level space's name, a child space's member label.
+// The running section's space labels for "By kind": a family's own space by the name of its
+// top-level space (`tops[f]` for `families[f]`), a child space by its member label; none for a space
+// that no family lists.
 std::function<std::optional<std::string>(const std::string&)> family_space_labels(
-    std::span<const SpaceFamily> families, std::span<const records::SpaceListing> listings);
+    std::span<const SpaceFamily> families, std::span<const records::SpaceSummary* const> tops);
 
 }  // namespace views::order::run_tree
 
