@@ -418,18 +418,19 @@ TEST(PageViewFiles, CanvasAndPins) {
                loaded.positions.contains("one") || loaded.layouts.contains("one"));
   EXPECT_TRUE(loaded.layouts.contains("two"));
 
+  // A switch that changes nothing leaves the file's time as it was set back.
+  const auto writes = [&](const char* space, bool on) {
+    const auto back = fs::last_write_time(path) - std::chrono::hours(1);
+    fs::last_write_time(path, back);
+    EXPECT_TRUE(set_space_canvas_mode(space, on, path));
+    return fs::last_write_time(path) != back;
+  };
   ASSERT_TRUE(set_space_canvas_mode("s1", true, path));
   EXPECT_TRUE(is_space_canvas_mode("s1", path));
-  const auto before = fs::last_write_time(path);
-  fs::last_write_time(path, before - std::chrono::hours(1));
-  ASSERT_TRUE(set_space_canvas_mode("s1", true, path));  // already there: nothing written
-  EXPECT_EQ(fs::last_write_time(path), before - std::chrono::hours(1));
-  ASSERT_TRUE(set_space_canvas_mode("s1", false, path));
+  EXPECT_FALSE(writes("s1", true)) << "already listed";
+  EXPECT_TRUE(writes("s1", false));
   EXPECT_FALSE(is_space_canvas_mode("s1", path));
-  const auto unlisted = fs::last_write_time(path);
-  fs::last_write_time(path, unlisted - std::chrono::hours(1));
-  ASSERT_TRUE(set_space_canvas_mode("s2", false, path));  // not listed: nothing written
-  EXPECT_EQ(fs::last_write_time(path), unlisted - std::chrono::hours(1));
+  EXPECT_FALSE(writes("s2", false)) << "not listed";
 
   ConversationPins pins;
   pins.hosts["h"] = {"a", "b", "a"};
