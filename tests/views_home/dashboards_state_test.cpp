@@ -198,9 +198,9 @@ TEST(DashboardPages, UpdatedLabels) {
       {3 * 60 * kMin, "Updated 3h ago"},
       {2 * 24 * 60 * kMin, "Updated 2d ago"},
   };
-  for (const auto& c : cases) EXPECT_EQ(dash::updated_text(now - c.ago, now), c.label) << c.ago;
+  for (const auto& c : cases) EXPECT_EQ(dash::format_updated_label(now - c.ago, now), c.label) << c.ago;
   // Older than five weeks: a date, without " ago".
-  const std::string dated = dash::updated_text(now - 60LL * 24 * 60 * kMin, now);
+  const std::string dated = dash::format_updated_label(now - 60LL * 24 * 60 * kMin, now);
   EXPECT_TRUE(dated.starts_with("Updated ")) << dated;
   EXPECT_FALSE(dated.ends_with(" ago")) << dated;
 }
@@ -230,12 +230,12 @@ TEST(DashboardPages, TheSidebarListFiltersAndOrders) {
     for (const auto& x : f.shown) out += x.id;
     return out;
   };
-  EXPECT_EQ(ids(dash::filter_and_order_dashboards(all, {"p"}, "", false)), "pbca");
-  EXPECT_EQ(ids(dash::filter_and_order_dashboards(all, {}, "  ALP ", false)), "a");
+  EXPECT_EQ(ids(dash::filter_and_order(all, {"p"}, "", false)), "pbca");
+  EXPECT_EQ(ids(dash::filter_and_order(all, {}, "  ALP ", false)), "a");
   // Titles and search text are lower-cased in full, not only their ASCII letters.
   const std::vector<records::Dashboard> accented = {dashboard_of("e", "Été", 1), dashboard_of("o", "\u00d6L", 2), dashboard_of("x", "Other", 3)};
-  EXPECT_EQ(ids(dash::filter_and_order_dashboards(accented, {}, "été", false)), "e");
-  EXPECT_EQ(ids(dash::filter_and_order_dashboards(accented, {}, " \u00f6l", false)), "o");
+  EXPECT_EQ(ids(dash::filter_and_order(accented, {}, "été", false)), "e");
+  EXPECT_EQ(ids(dash::filter_and_order(accented, {}, " \u00f6l", false)), "o");
   struct Case {
     bool empty_workspace;
     std::string search;
@@ -247,7 +247,7 @@ TEST(DashboardPages, TheSidebarListFiltersAndOrders) {
       {false, "zzz", true, false}, {false, "", false, true},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(dash::filter_and_order_dashboards(c.empty_workspace ? std::vector<records::Dashboard>{} : all, {}, c.search, c.flag)
+    EXPECT_EQ(dash::filter_and_order(c.empty_workspace ? std::vector<records::Dashboard>{} : all, {}, c.search, c.flag)
                   .show_section,
               c.shown)
         << c.empty_workspace << " '" << c.search << "' " << c.flag;

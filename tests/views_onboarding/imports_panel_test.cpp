@@ -152,7 +152,20 @@ TEST(ImportsPanelTexts, LastRunAndSources) {
   last.tabs = last.agents = 0;
   EXPECT_EQ(views::imports_panel::describe_last(last, 1765929600000 + 3 * 3600000), "Last import 3h ago: 3 imported");
   records::ImportSource s{"paseo", "unreadable", {}, std::nullopt, 0, {}};
-  EXPECT_EQ(views::imports_panel::describe_source(s), "Nothing to import (unreadable)");
+  using Lines = views::imports_panel::ImportSourceLines;
+  const std::vector<records::ImportSource> sources = {
+      s,
+      {"herdr", "found", {"/a", "/b"}, "ignored", 2, {}},
+      {"herdr", "found", {}, std::nullopt, 0, {}},
+      {"paseo", "missing", {"/c"}, "no config at /c", 0, {}},
+      {"paseo", "missing", {}, std::nullopt, 0, {}},
+  };
+  EXPECT_EQ(views::imports_panel::describe_import_sources(sources),
+            (std::vector<Lines>{{"paseo", "Nothing to import (unreadable)", ""},
+                                {"herdr", "Every project it lists is a space already", "Looked at /a, /b"},
+                                {"herdr", "Nothing to import (found)", ""},
+                                {"paseo", "no config at /c", "Looked at /c"},
+                                {"paseo", "Not found", ""}}));
   EXPECT_EQ(views::imports_panel::panel_title({{"herdr", 0}}, {s}), "Import from paseo");
   EXPECT_EQ(views::imports_panel::panel_title({{"herdr", 2}, {"paseo", 0}}, {s}), "Import from herdr");
   EXPECT_EQ(views::imports_panel::panel_title({}, {}), "Import from herdr / paseo");

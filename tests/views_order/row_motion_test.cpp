@@ -12,6 +12,7 @@ using namespace views::order::row_motion;
 using namespace views::order::listing;
 using views::order::agent_order::AgentOrderEntry;
 using views::order::agent_order::AgentStatusPair;
+using state::agent_status::collect_changes_since;
 using namespace std::chrono_literals;
 
 TEST(StatusChanges, KindFollowsTheNewRankAndFirstBuildsReportNothing) {

@@ -20,26 +20,6 @@ double progress(core::Instant until, std::chrono::milliseconds length, core::Ins
 
 }  // namespace
 
-std::vector<StatusChange> collect_changes_since(std::span<const agent_order::AgentStatusPair> current,
-                                                std::span<const agent_order::AgentStatusPair> snapshot) {
-  std::vector<StatusChange> out;
-  if (snapshot.empty()) return out;
-  std::unordered_map<std::string_view, std::uint8_t> seen;
-  seen.reserve(snapshot.size());
-  for (const auto& pair : snapshot) seen[pair.id] = pair.status;
-  for (const auto& [name, rank] : current) {
-    auto it = seen.find(name);
-    if (it != seen.end()) {
-      if (it->second == rank) continue;
-      const std::uint8_t kind = rank == kRankBlocked ? kChangeBlocked : rank == kRankWorking ? kChangeWorking : kChangeStopped;
-      out.push_back({name, kind});
-    } else if (rank < kRankNotRunning) {
-      out.push_back({name, rank == kRankBlocked ? kChangeBlocked : kChangeWorking});
-    }
-  }
-  return out;
-}
-
 void record_row_changes(RowMotion& motion, std::span<const StatusChange> changes, std::span<const RowMoveInput> moves,
                         core::Instant now) {
   if (changes.empty() && moves.empty()) return;
@@ -79,3 +59,33 @@ float flash_strength_at(const StatusFlash& flash, core::Instant now, bool reduce
 }
 
 }  // namespace views::order::row_motion
+
+namespace state::agent_status {
+
+using views::order::agent_order::AgentStatusPair;
+using views::order::agent_order::kRankBlocked;
+using views::order::agent_order::kRankNotRunning;
+using views::order::agent_order::kRankWorking;
+using namespace views::order::row_motion;
+
+std::vector<StatusChange> collect_changes_since(std::span<const AgentStatusPair> current,
+                                                std::span<const AgentStatusPair> snapshot) {
+  std::vector<StatusChange> out;
+  if (snapshot.empty()) return out;
+  std::unordered_map<std::string_view, std::uint8_t> seen;
+  seen.reserve(snapshot.size());
+  for (const auto& pair : snapshot) seen[pair.id] = pair.status;
+  for (const auto& [name, rank] : current) {
+    auto it = seen.find(name);
+    if (it != seen.end()) {
+      if (it->second == rank) continue;
+      const std::uint8_t kind = rank == kRankBlocked ? kChangeBlocked : rank == kRankWorking ? kChangeWorking : kChangeStopped;
+      out.push_back({name, kind});
+    } else if (rank < kRankNotRunning) {
+      out.push_back({name, rank == kRankBlocked ? kChangeBlocked : kChangeWorking});
+    }
+  }
+  return out;
+}
+
+}  // namespace state::agent_status

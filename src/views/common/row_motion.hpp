@@ -52,11 +52,6 @@ struct RowMotion {
   std::unordered_map<std::string, RowMove> moves;
 };
 
-// The agents whose status rank changed since the snapshot (the previous build's (name, rank) pairs,
-// the later of two equal names counting), in input order; nothing on the first build (empty
-// snapshot), and nothing for a new agent that does not run.
-std::vector<StatusChange> collect_changes_since(std::span<const agent_order::AgentStatusPair> current,
-                                                std::span<const agent_order::AgentStatusPair> snapshot);
 
 // Records the changes and moves under a new generation; nothing at all when both are empty.
 void record_row_changes(RowMotion& motion, std::span<const StatusChange> changes, std::span<const RowMoveInput> moves,
@@ -74,3 +69,14 @@ float displacement_at(const RowMove& move, core::Instant now, bool reduced_motio
 float flash_strength_at(const StatusFlash& flash, core::Instant now, bool reduced_motion);
 
 }  // namespace views::order::row_motion
+
+namespace state::agent_status {
+
+// The agents whose status rank changed since the snapshot (the previous build's (name, rank) pairs,
+// the later of two equal names counting), in input order; nothing on the first build (empty
+// snapshot), and nothing for a new agent that does not run.
+std::vector<views::order::row_motion::StatusChange> collect_changes_since(
+    std::span<const views::order::agent_order::AgentStatusPair> current,
+    std::span<const views::order::agent_order::AgentStatusPair> snapshot);
+
+}  // namespace state::agent_status

@@ -45,11 +45,18 @@ std::string panel_title(const std::vector<records::ImportTool>& tools, const std
   return "Import from " + core::join(names, " / ");
 }
 
-std::string describe_source(const records::ImportSource& source) {
-  if (source.status == "found" && source.projects > 0) return "Every project it lists is a space already";
-  if (source.detail) return *source.detail;
-  if (source.status == "missing") return "Not found";
-  return "Nothing to import (" + source.status + ")";
+std::vector<ImportSourceLines> describe_import_sources(std::span<const records::ImportSource> sources) {
+  const auto status = [](const records::ImportSource& source) -> std::string {
+    if (source.status == "found" && source.projects > 0) return "Every project it lists is a space already";
+    if (source.detail) return *source.detail;
+    if (source.status == "missing") return "Not found";
+    return "Nothing to import (" + source.status + ")";
+  };
+  std::vector<ImportSourceLines> out;
+  out.reserve(sources.size());
+  for (const auto& source : sources)
+    out.push_back({source.tool, status(source), source.paths.empty() ? std::string() : "Looked at " + core::join(source.paths, ", ")});
+  return out;
 }
 
 std::string describe_last(const records::ImportResult& last, std::int64_t now_ms) {
@@ -157,8 +164,9 @@ std::vector<ui::AnyElement> ImportsPanel::render_import_rows(const std::vector<r
   const auto& c = look.c();
   std::vector<ui::AnyElement> rows;
   rows.reserve(sources.size());
-  for (std::size_t i = 0; i < sources.size(); ++i) {
-    const auto& s = sources[i];
+  const auto lines = describe_import_sources(sources);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto& s = lines[i];
     auto col = ui::div()
                    .id("import-source-" + std::to_string(i))
                    .flex_col()
@@ -174,15 +182,15 @@ std::vector<ui::AnyElement> ImportsPanel::render_import_rows(const std::vector<r
                               .text_size(look.px(12))
                               .line_height(look.px(15))
                               .text_color(hsla(c.fg_subtle()))
-                              .child(ui::text(describe_source(s))));
-    if (!s.paths.empty())
+                              .child(ui::text(s.status)));
+    if (!s.detail.empty())
       col = std::move(col).child(ui::div()
                                      .text_size(look.px(12))
                                      .line_height(look.px(15))
                                      .opacity(0.6f)
                                      .text_color(hsla(c.fg_subtle()))
-                                     .child(ui::text("Looked at " + core::join(s.paths, ", "))));
-    if (i + 1 < sources.size()) col = std::move(col).border_b(1).border_color(hsla(c.line()).scale_alpha(0.6f));
+                                     .child(ui::text(s.detail)));
+    if (i + 1 < lines.size()) col = std::move(col).border_b(1).border_color(hsla(c.line()).scale_alpha(0.6f));
     rows.push_back(std::move(col));
   }
   return rows;

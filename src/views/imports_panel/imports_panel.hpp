@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,15 @@ enum class ImportsLoadState : std::uint8_t { Loading, Loaded, Failed };
 std::vector<std::string> tools_with_projects(const std::vector<records::ImportTool>& tools);
 // "Import from herdr / paseo": the tools that list something, else the sources' tools.
 std::string panel_title(const std::vector<records::ImportTool>& tools, const std::vector<records::ImportSource>& sources);
-// What a source says when it offers nothing to import.
-std::string describe_source(const records::ImportSource& source);
+// What a source offers as lines of the panel: its tool, what it says when it offers nothing to
+// import, and "Looked at" with its paths (empty when it has none). One per source, in order.
+struct ImportSourceLines {
+  std::string tool;
+  std::string status;
+  std::string detail;
+  bool operator==(const ImportSourceLines&) const = default;
+};
+std::vector<ImportSourceLines> describe_import_sources(std::span<const records::ImportSource> sources);
 // "Last import 3h ago: 3 imported, 1 failed · 2 tabs opened".
 std::string describe_last(const records::ImportResult& last, std::int64_t now_ms);
 // The status line under a project row.

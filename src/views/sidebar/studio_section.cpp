@@ -303,7 +303,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
   const auto& loaded = dashboards();
   static const std::vector<records::Dashboard> kNone;
   const auto boards =
-      state::dashboards::filter_and_order_dashboards(loaded ? *loaded : kNone, pinned_dashboards(), query, loaded.has_value());
+      state::dashboards::filter_and_order(loaded ? *loaded : kNone, pinned_dashboards(), query, loaded.has_value());
   if (boards.show_section) {
     std::vector<ui::AnyElement> rows = render_dashboard_rows(boards.shown, cx);
     std::optional<std::string> open_key;

@@ -203,7 +203,7 @@ core::Result<std::filesystem::path> prepare_page(std::string_view title, std::st
   return prepare_page_in(root, title, html);
 }
 
-std::string updated_text(std::int64_t updated_at_ms, std::int64_t now_ms) {
+std::string format_updated_label(std::int64_t updated_at_ms, std::int64_t now_ms) {
   const std::string r = relative_time::format_ago(updated_at_ms, now_ms);
   if (r == "now") return "Updated just now";
   const bool counted = r.size() >= 2 && std::string_view("dhmw").find(r.back()) != std::string_view::npos &&
@@ -221,7 +221,7 @@ bool dashboard_sorts_before(const records::Dashboard& a, const records::Dashboar
   return a.title < b.title;
 }
 
-FilteredDashboards filter_and_order_dashboards(const std::vector<records::Dashboard>& dashboards,
+FilteredDashboards filter_and_order(const std::vector<records::Dashboard>& dashboards,
                                                const std::vector<std::string>& pinned_ids, std::string_view search,
                                                bool show_when_empty) {
   const std::string needle = core::to_lower_unicode(core::trim_unicode(search));

@@ -40,13 +40,9 @@ core::Result<std::filesystem::path> prepare_page(std::string_view title, std::st
 // The same in a folder the caller names (the tests' temporary folder).
 core::Result<std::filesystem::path> prepare_page_in(const std::filesystem::path& temp_root, std::string_view title,
                                                     std::string_view html);
-// What the views that open a host page in the browser call: the same checked, wrapped write.
-inline core::Result<std::filesystem::path> write_sandboxed_page(std::string_view title, std::string_view html) {
-  return prepare_page(title, html);
-}
 
 // "Updated just now", "Updated 5m ago" or "Updated Mar 3".
-std::string updated_text(std::int64_t updated_at_ms, std::int64_t now_ms);
+std::string format_updated_label(std::int64_t updated_at_ms, std::int64_t now_ms);
 
 // Pinned first (when exactly one of the two is), then newer first, then the title byte by byte
 // (a prefix first).
@@ -59,7 +55,7 @@ struct FilteredDashboards {
   std::vector<records::Dashboard> shown;
   bool show_section = false;
 };
-FilteredDashboards filter_and_order_dashboards(const std::vector<records::Dashboard>& dashboards,
+FilteredDashboards filter_and_order(const std::vector<records::Dashboard>& dashboards,
                                                const std::vector<std::string>& pinned_ids, std::string_view search,
                                                bool show_when_empty);
 

@@ -86,7 +86,7 @@ void AgentsKanban::rebuild_board(Cx& cx) {
   state::agent_order::collect_status_snapshot(ordered, rows.entries, snapshot);
   std::vector<ab::BoardAgent> agents;
   collect_board_agents(ordered, rows.agents, agents);
-  const auto status_changes = row_motion::collect_changes_since(snapshot, status_snapshot_);
+  const auto status_changes = state::agent_status::collect_changes_since(snapshot, status_snapshot_);
   status_snapshot_ = std::move(snapshot);
   agents_ = std::move(agents);
 

@@ -402,7 +402,7 @@ void ListingPage::rebuild_rows(Cx& cx) {
     agent_rows_.push_back(std::move(row));
   }
   // The rows whose status changed since the last build flash (nothing on the first build).
-  const auto changes = order::row_motion::collect_changes_since(snapshot, status_snapshot_);
+  const auto changes = state::agent_status::collect_changes_since(snapshot, status_snapshot_);
   status_snapshot_ = std::move(snapshot);
   // The rows that moved slide from where they stood; only while the table shows the tree's own
   // order, since a filter or a column sort puts rows where these positions do not say.
