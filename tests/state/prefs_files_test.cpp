@@ -444,7 +444,6 @@ TEST(PageViewFiles, CanvasAndPins) {
   EXPECT_EQ(ConversationPins::load(pins_path), pins);
 }
 
-
 TEST(PageViewFiles, CanvasFileIsWrittenIndentedAndReadForgivingly) {
   using state::canvas::CanvasPrefs;
   TempDir dir;
