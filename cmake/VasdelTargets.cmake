@@ -61,6 +61,9 @@ set(VASDEL_UNITY_APART
   src/views/pages/pull_request/pr_render.cpp
   src/views/pages/pull_request/pull_request.cpp
   src/views/root/panels/render.cpp
+  # Qt's application header names the X display type, which a neighbour's using-directive makes
+  # ambiguous with the framework's own Display.
+  tests/ui/platform_test.cpp
   # Units whose own headers are most of a batch's compile: alone, touching a small neighbour does
   # not compile them again (the agents board's and canvas's headers, about 6 s).
   src/views/pages/listing/listing_board.cpp

@@ -220,6 +220,35 @@ TEST(Damage, WhatCannotBeSeenOrDidNotChangeIsNotPainted) {
   EXPECT_EQ(platform::changed_tiles(platform::hash_scene_tiles(a, kSize), other).boundingRect(), QRect(0, 0, 330, 200));
 }
 
+// What a screen laid over the whole window hides is no change: the window hashes its squares
+// from the screen on, as it paints them. A change to what the screen shows is still one, and
+// painting the squares it names gives the whole frame.
+TEST(Damage, WhatAScreenOverTheWholeWindowHidesIsNoChange) {
+  auto covered = [](float card_x, float dot_x) {
+    return scene_of([=](Scene& s) {
+      s.push(large_shadow());
+      s.push(panel(card_x, 20, 120, 80));
+      push_layer(s);
+      s.push(box(0, 0, kSize.width, kSize.height, grey(0.95f)));
+      s.push(box(dot_x, 150, 10, 10, grey(0.3f), 5));
+    });
+  };
+  const auto tiles = [](const Scene& s) {
+    return platform::hash_scene_tiles(s, kSize, 32, platform::first_shown_op(s, QSize(320, 200), 1));
+  };
+  const Scene before = covered(20, 40), hidden_moved = covered(140, 40), shown_moved = covered(20, 200);
+  EXPECT_TRUE(platform::changed_tiles(tiles(before), tiles(hidden_moved)).isEmpty());
+  const QRegion changed = platform::changed_tiles(tiles(before), tiles(shown_moved));
+  EXPECT_TRUE(changed.contains(QRect(40, 150, 10, 10)) && changed.contains(QRect(200, 150, 10, 10)));
+  EXPECT_LE(area_of(changed), 4 * 32 * 32);
+  QImage image = platform::render_scene(before, kSize, 1, Qt::black);
+  {
+    QPainter p(&image);
+    platform::paint_scene_region(p, shown_moved, 1, changed, kSize);
+  }
+  EXPECT_EQ(image, platform::render_scene(shown_moved, kSize, 1, Qt::black));
+}
+
 // The picture a repaint of part of the window paints into is the window's size: a spinner's
 // square turning over a page with a gradient, a shadowed rounded panel and a kept layer must not
 // bring all of it into memory.

@@ -415,6 +415,15 @@ TEST(Paint, AShadowUnderTheBoxThatCastsItShowsOnlyWhereTheBoxLetsItThrough) {
 
 namespace {
 
+// A box of one fill, as a display list op.
+DrawOp box_op(Bounds b, Hsla fill, float radius = 0) {
+  draw::Quad q;
+  q.bounds = b;
+  q.radii = Corners<float>::all(radius);
+  q.background = fill;
+  return DrawOp(q);
+}
+
 // A whole-window paint leaves the picture's old pixels unfilled only when the frame's first op
 // covers them all: a frame said to fill every pixel shows the same over black as over red, and
 // each box that lets a pixel through (an edge between pixels, a rounded corner, some
@@ -422,13 +431,6 @@ namespace {
 // first) is not taken for one.
 TEST(Paint, AFrameThatFillsEveryPixelShowsNothingOfThePictureBeneath) {
   harness::TestApp t;  // the painter needs the application's fonts and images
-  const auto box = [](Bounds b, Hsla fill, float radius = 0) {
-    draw::Quad q;
-    q.bounds = b;
-    q.radii = Corners<float>::all(radius);
-    q.background = fill;
-    return DrawOp(q);
-  };
   const Hsla grey{0.6f, 0.05f, 0.1f, 1}, faint{0.6f, 0.05f, 0.1f, 0.98f};
   const Size window{300, 200};
   const Fill gradient = linear_gradient(90, grey, Hsla{0, 0, 1, 0.5f});
@@ -438,11 +440,11 @@ TEST(Paint, AFrameThatFillsEveryPixelShowsNothingOfThePictureBeneath) {
     bool fills;
   };
   const Case cases[] = {
-      {"the window's box", {box({{0, 0}, window}, grey), box({{20, 20}, {50, 50}}, faint, 8)}, true},
-      {"a box past the window", {box({{-3, -3}, {310, 210}}, grey)}, true},
-      {"an edge between pixels", {box({{0, 0}, {299.6f, 200}}, grey)}, false},
-      {"rounded corners", {box({{0, 0}, window}, grey, 6)}, false},
-      {"some transparency", {box({{0, 0}, window}, faint)}, false},
+      {"the window's box", {box_op({{0, 0}, window}, grey), box_op({{20, 20}, {50, 50}}, faint, 8)}, true},
+      {"a box past the window", {box_op({{-3, -3}, {310, 210}}, grey)}, true},
+      {"an edge between pixels", {box_op({{0, 0}, {299.6f, 200}}, grey)}, false},
+      {"rounded corners", {box_op({{0, 0}, window}, grey, 6)}, false},
+      {"some transparency", {box_op({{0, 0}, window}, faint)}, false},
       {"a gradient", {[&] {
          draw::Quad q;
          q.bounds = {{0, 0}, window};
@@ -450,8 +452,8 @@ TEST(Paint, AFrameThatFillsEveryPixelShowsNothingOfThePictureBeneath) {
          return DrawOp(q);
        }()},
        false},
-      {"a smaller box", {box({{0, 1}, {300, 199}}, grey)}, false},
-      {"a clip first", {draw::PushClip{{{0, 0}, {150, 200}}, {}}, box({{0, 0}, window}, grey), draw::PopClip{}}, false},
+      {"a smaller box", {box_op({{0, 1}, {300, 199}}, grey)}, false},
+      {"a clip first", {draw::PushClip{{{0, 0}, {150, 200}}, {}}, box_op({{0, 0}, window}, grey), draw::PopClip{}}, false},
   };
   for (const Case& c : cases)
     for (const float scale : {1.0f, 1.5f}) {
@@ -461,6 +463,70 @@ TEST(Paint, AFrameThatFillsEveryPixelShowsNothingOfThePictureBeneath) {
       const QImage over_red = ui::platform::render_scene(scene, window, scale, Qt::red);
       EXPECT_EQ(ui::platform::fills_every_pixel(scene, over_black.size(), scale), c.fills) << c.what << " at " << scale;
       EXPECT_EQ(over_black == over_red, c.fills) << c.what << " at " << scale;
+    }
+}
+
+// A screen laid over the whole window (the first run's welcome over the pages) hides what is
+// painted before it: painting from the op `first_shown_op` names gives the pixels painting every
+// op gives, over any picture. A box that lets some pixel through, or one that is not painted as
+// it stands (in a clip, at part opacity, inside a kept layer), hides nothing.
+TEST(Paint, AScreenOverTheWholeWindowHidesWhatIsPaintedBeforeIt) {
+  harness::TestApp t;  // the painter needs the application's fonts and images
+  const Size window{300, 200};
+  const Hsla paper{0.1f, 0.2f, 0.93f, 1}, ink{0.6f, 0.6f, 0.3f, 1}, faint{0.1f, 0.2f, 0.93f, 0.97f};
+  // What lies beneath: a page with a shadowed card, a kept layer and a box that reaches past
+  // the window.
+  const std::vector<DrawOp> beneath = {
+      box_op({{0, 0}, window}, Hsla{0, 0, 0.2f, 1}),
+      draw::Shadow{{{40, 30}, {200, 120}}, Corners<float>::all(10), BoxShadow{{0, 4}, 12, 0, Hsla{0, 0, 0, 0.6f}}},
+      box_op({{40, 30}, {200, 120}}, ink, 10),
+      draw::Layer{{{60, 60}, {80, 40}}, 2, platform::new_layer()},
+      box_op({{60, 60}, {80, 40}}, paper),
+      box_op({{70, 70}, {20, 20}}, ink, 4),
+      box_op({{250, 150}, {90, 90}}, ink),
+  };
+  // What the screen holds, over it.
+  const std::vector<DrawOp> above = {box_op({{100, 80}, {60, 30}}, ink, 8), box_op({{0, 190}, {300, 10}}, Hsla{0.9f, 0.7f, 0.5f, 0.5f})};
+  struct Case {
+    const char* what;
+    std::vector<DrawOp> screen;  // put between `beneath` and `above`
+    std::ptrdiff_t shown_from;   // from `beneath`'s end; -1: every op shows
+  };
+  const Case cases[] = {
+      {"a screen over the window", {box_op({{0, 0}, window}, paper)}, 0},
+      {"a screen past the window", {box_op({{-4, -4}, {310, 210}}, paper)}, 0},
+      {"the later of two screens", {box_op({{0, 0}, window}, ink), box_op({{0, 0}, window}, paper)}, 1},
+      {"a screen after a clip closed", {draw::PushClip{{{0, 0}, {100, 100}}, {}}, box_op({{0, 0}, window}, ink), draw::PopClip{},
+                                        box_op({{0, 0}, window}, paper)},
+       3},
+      {"a screen that lets some light through", {box_op({{0, 0}, window}, faint)}, -1},
+      {"a screen with rounded corners", {box_op({{0, 0}, window}, paper, 6)}, -1},
+      {"a screen whose edge falls between pixels", {box_op({{0, 0}, {299.6f, 200}}, paper)}, -1},
+      {"a screen in a clip", {draw::PushClip{{{0, 0}, window}, {}}, box_op({{0, 0}, window}, paper), draw::PopClip{}}, -1},
+      {"a screen at part opacity", {draw::PushOpacity{0.5f}, box_op({{0, 0}, window}, paper), draw::PopOpacity{}}, -1},
+      {"a screen inside a kept layer", {draw::Layer{{{0, 0}, window}, 1, platform::new_layer()}, box_op({{0, 0}, window}, paper)}, -1},
+  };
+  for (const Case& c : cases)
+    for (const float scale : {1.0f, 1.5f}) {
+      ui::Scene scene;
+      for (const auto& op : beneath) scene.push(op);
+      for (const auto& op : c.screen) scene.push(op);
+      for (const auto& op : above) scene.push(op);
+      const QSize device(static_cast<int>(std::ceil(window.width * scale)), static_cast<int>(std::ceil(window.height * scale)));
+      const std::size_t from = ui::platform::first_shown_op(scene, device, scale);
+      const std::size_t want = c.shown_from < 0 ? 0 : beneath.size() + static_cast<std::size_t>(c.shown_from);
+      EXPECT_EQ(from, want) << c.what << " at " << scale;
+      auto painted = [&](std::size_t first, QColor under) {
+        QImage image(device, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(under);
+        QPainter p(&image);
+        ui::platform::paint_scene(p, scene, scale, nullptr, first);
+        p.end();
+        return image;
+      };
+      for (const QColor under : {QColor(Qt::black), QColor(Qt::red)})
+        EXPECT_EQ(painted(from, under), painted(0, under)) << c.what << " at " << scale;
     }
 }
 

@@ -3,6 +3,11 @@
 #include <map>
 #include <tuple>
 
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPaintEvent>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
+
 #include "ui/platform/qt_paint.hpp"
 #include "ui/platform/qt_services.hpp"
 #include "ui/ui.hpp"
@@ -227,6 +232,48 @@ TEST(Platform, QuietWindowLetsGoOfItsRepaintPicture) {
   EXPECT_EQ(code, 0);
   ASSERT_TRUE(held_after_square) << "the square was not repainted alone";
   EXPECT_TRUE(released);
+}
+
+// The window system asks for the whole window again (an expose, as when it is first mapped) while
+// the picture holds the frame last painted: the window paints only the squares where the frame it
+// draws for it differs from that one, and shows that frame whole.
+TEST(Platform, AnExposeRepaintsOnlyWhatChangedAndShowsTheWholeFrame) {
+  App app(make_platform(PlatformKind::Windowed));
+  ASSERT_TRUE(app.text_system().add_builtin_fonts());
+  View<Blinker> blinker;
+  bool presented = false, partial = false;
+  QImage shown;
+  const int code = app.run([&](App& a) {
+    auto h = a.open_window(WindowOptions{Size{400, 300}, "vasdel", {}}, [&](Window&, App& app) {
+      blinker = app.new_view<Blinker>([](Context<Blinker>&) { return Blinker{}; });
+      return AnyView(blinker);
+    });
+    ASSERT_TRUE(h);
+    (void)a.update_window(*h, [&](Window& w, App&) { w.on_frame_presented([&](Window&, App&) { presented = true; }); });
+    a.spawn([&](AsyncApp cx) -> Task<> {
+       for (int i = 0; i < 500 && !presented; ++i) co_await cx.timer(10ms);
+       QWindow* window = QGuiApplication::topLevelWindows().value(0);
+       if (presented && window) {
+         platform::release_region_scratch();
+         cx.app().update(blinker, [](Blinker& b, Context<Blinker>& c) {
+           b.lit = true;
+           c.notify();
+         });
+         QPaintEvent expose(QRect(0, 0, 400, 300));
+         QCoreApplication::sendEvent(window, &expose);
+         partial = platform::holds_region_scratch();
+         shown = window->screen()->grabWindow(window->winId()).toImage();
+       }
+       cx.app().quit();
+     }).detach();
+  });
+  EXPECT_EQ(code, 0);
+  ASSERT_TRUE(presented);
+  EXPECT_TRUE(partial) << "the whole window was painted again";
+  ASSERT_EQ(shown.size(), QSize(400, 300));
+  EXPECT_EQ(shown.pixel(10, 10), 0xffffffffu) << "the square shows its new colour";
+  EXPECT_EQ(shown.pixel(200, 150), 0xff121213u);
+  EXPECT_EQ(shown.pixel(399, 299), 0xff121213u);
 }
 
 }  // namespace

@@ -1057,11 +1057,11 @@ void paint_ops(QPainter& p, const std::vector<DrawOp>& ops, std::size_t begin, s
 
 std::shared_ptr<PlatformLayer> new_layer() { return std::make_shared<PlatformLayer>(); }
 
-void paint_scene(QPainter& p, const Scene& scene, float scale, const QRegion* only) {
+void paint_scene(QPainter& p, const Scene& scene, float scale, const QRegion* only, std::size_t from) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   p.setPen(Qt::NoPen);
-  paint_ops(p, scene.ops(), 0, scene.ops().size(), scale, only);
+  paint_ops(p, scene.ops(), std::min(from, scene.ops().size()), scene.ops().size(), scale, only);
 }
 
 void prepare_svg(const draw::Svg& s, float scale) {
@@ -1078,11 +1078,44 @@ bool svg_ready_ahead(const draw::Svg& s, float scale) { return icons_ahead().rea
 
 void stop_preparing_svgs() { icons_ahead().stop(); }
 
-bool fills_every_pixel(const Scene& scene, QSize device, float scale) {
-  const auto* box = scene.ops().empty() ? nullptr : std::get_if<draw::Quad>(&scene.ops().front());
+namespace {
+
+// Whether the op, painted with nothing around it, gives every pixel of the picture one opaque
+// colour whatever it held: a plain box over all of it (its border, if any, is painted over its
+// fill).
+bool fills_picture(const DrawOp& op, QSize device, float scale) {
+  const auto* box = std::get_if<draw::Quad>(&op);
   if (!box || box->background.gradient || box->background.color.a < 1 || has_radii(box->radii)) return false;
   // A plain box is filled as a rectangle: a pixel its edge cuts through is blended.
   return whole_pixels_inside(QTransform::fromScale(scale, scale), qrect(box->bounds)).contains(QRect(QPoint(0, 0), device));
+}
+
+}  // namespace
+
+bool fills_every_pixel(const Scene& scene, QSize device, float scale) {
+  return !scene.ops().empty() && fills_picture(scene.ops().front(), device, scale);
+}
+
+std::size_t first_shown_op(const Scene& scene, QSize device, float scale) {
+  const auto& ops = scene.ops();
+  std::size_t first = 0;
+  // Inside a clip or an opacity the box may not reach every pixel, or not whole; inside a layer
+  // its ops may be painted as the layer's picture.
+  int depth = 0;
+  std::size_t layer_end = 0;
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    const DrawOp& op = ops[i];
+    if (std::holds_alternative<draw::PushClip>(op) || std::holds_alternative<draw::PushOpacity>(op)) {
+      ++depth;
+    } else if (std::holds_alternative<draw::PopClip>(op) || std::holds_alternative<draw::PopOpacity>(op)) {
+      depth = std::max(0, depth - 1);
+    } else if (const auto* layer = std::get_if<draw::Layer>(&op)) {
+      layer_end = std::max(layer_end, i + 1 + layer->count);
+    } else if (depth == 0 && i >= layer_end && fills_picture(op, device, scale)) {
+      first = i;
+    }
+  }
+  return first;
 }
 
 namespace {
@@ -1159,7 +1192,7 @@ std::uint64_t op_hash(const DrawOp& op, std::vector<std::shared_ptr<const void>>
 
 }  // namespace
 
-SceneTiles hash_scene_tiles(const Scene& scene, Size viewport, float tile) {
+SceneTiles hash_scene_tiles(const Scene& scene, Size viewport, float tile, std::size_t from) {
   SceneTiles out;
   out.viewport = viewport;
   out.tile = tile;
@@ -1174,7 +1207,9 @@ SceneTiles hash_scene_tiles(const Scene& scene, Size viewport, float tile) {
     std::uint64_t hash;
   };
   std::vector<State> stack{{QRectF(0, 0, viewport.width, viewport.height), 0x7a11e5ULL}};
-  for (const DrawOp& op : scene.ops()) {
+  const auto& ops = scene.ops();
+  for (std::size_t i = std::min(from, ops.size()); i < ops.size(); ++i) {
+    const DrawOp& op = ops[i];
     if (const auto* clip = std::get_if<draw::PushClip>(&op)) {
       stack.push_back({stack.back().visible.intersected(qrect(clip->bounds)), mix(mix(stack.back().hash, clip->bounds), clip->radii)});
       continue;
@@ -1288,7 +1323,7 @@ void paint_scene_region(QPainter& p, const Scene& scene, float scale, const QReg
   {
     QPainter ip(&scratch);
     for (const QRect& r : region) ip.fillRect(r, Qt::black);
-    paint_scene(ip, scene, scale, &region);
+    paint_scene(ip, scene, scale, &region, first_shown_op(scene, device, scale));
   }
   // Only the region's rectangles are copied: a clipped draw of the whole picture walks all of it.
   // They are opaque (black beneath), so they are copied rather than blended.
@@ -1306,7 +1341,7 @@ QImage render_scene(const Scene& scene, Size size, float scale, QColor clear) {
   image.setDevicePixelRatio(scale);
   image.fill(clear);
   QPainter p(&image);
-  paint_scene(p, scene, scale);
+  paint_scene(p, scene, scale, nullptr, first_shown_op(scene, image.size(), scale));
   p.end();
   return image;
 }

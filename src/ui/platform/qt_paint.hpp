@@ -33,8 +33,9 @@ namespace ui::platform {
 std::shared_ptr<PlatformLayer> new_layer();
 
 // Paints a display list with QPainter in logical coordinates; with `only` (a region in logical
-// px), the ops that reach into it and no others.
-void paint_scene(QPainter& painter, const Scene& scene, float scale, const QRegion* only = nullptr);
+// px), the ops that reach into it and no others; from op `from` on (`first_shown_op`).
+void paint_scene(QPainter& painter, const Scene& scene, float scale, const QRegion* only = nullptr,
+                 std::size_t from = 0);
 // Has an icon the scene will paint rendered ahead, off the UI thread, unless it is kept already.
 void prepare_svg(const draw::Svg& svg, float scale);
 // Whether the icon's picture rendered ahead waits to be painted.
@@ -47,11 +48,17 @@ void stop_preparing_svgs();
 // Whether the scene's first op gives every pixel of a picture of `device` pixels at `scale` one
 // opaque colour, whatever the picture held before.
 bool fills_every_pixel(const Scene& scene, QSize device, float scale);
+// The first op of the scene whose paint can show in a picture of `device` pixels at `scale`: the
+// last op outside every clip, opacity and layer that gives every pixel one opaque colour (a
+// screen laid over the whole window, such as the first run's welcome), or 0 when none does. The
+// ops before it are painted over whole and leave no pixel.
+std::size_t first_shown_op(const Scene& scene, QSize device, float scale);
 // What a frame shows, square by square: for each tile of `tile` logical px over the viewport, a
 // hash of every op whose ink reaches into it (cut by the clips it is painted under), in paint
-// order, with the clips and opacities it is painted under. Two frames with the same hash for a
-// tile paint it alike, as long as the objects the ops share (text layouts, images, icons) are
-// kept alive by `keep` while the two are compared: those are hashed by identity.
+// order, with the clips and opacities it is painted under, from op `from` on (`first_shown_op`:
+// the ops before it show nowhere). Two frames with the same hash for a tile paint it alike, as
+// long as the objects the ops share (text layouts, images, icons) are kept alive by `keep` while
+// the two are compared: those are hashed by identity.
 struct SceneTiles {
   Size viewport;
   float tile = 32;
@@ -59,7 +66,7 @@ struct SceneTiles {
   std::vector<std::uint64_t> hashes;
   std::vector<std::shared_ptr<const void>> keep;
 };
-SceneTiles hash_scene_tiles(const Scene& scene, Size viewport, float tile = 32);
+SceneTiles hash_scene_tiles(const Scene& scene, Size viewport, float tile = 32, std::size_t from = 0);
 // The tiles where two frames differ, in logical px: the whole viewport of `after` when the two
 // were not taken over the same grid.
 QRegion changed_tiles(const SceneTiles& before, const SceneTiles& after);

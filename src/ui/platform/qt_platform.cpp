@@ -167,12 +167,13 @@ class QtRasterWindow final : public QRasterWindow {
     // The picture this paint goes into is made before the paint is asked for: a new one's pages
     // (the first frame's, a resized window's) are mapped while the frame is drawn.
     std::thread mapping;
+    std::pair<const void*, qsizetype> picture_now{};
     if (QPaintDevice* device = redirected(nullptr); device && device->devType() == QInternal::Image) {
       const auto& picture = *static_cast<const QImage*>(device);
-      const std::pair<const void*, qsizetype> now{picture.constBits(), picture.sizeInBytes()};
-      if (now != mapped_picture_) {
-        mapped_picture_ = now;
-        mapping = map_pages_ahead(now.first, static_cast<std::size_t>(now.second));
+      picture_now = {picture.constBits(), picture.sizeInBytes()};
+      if (picture_now != mapped_picture_) {
+        mapped_picture_ = picture_now;
+        mapping = map_pages_ahead(picture_now.first, static_cast<std::size_t>(picture_now.second));
       }
     }
     struct Joined {
@@ -186,30 +187,41 @@ class QtRasterWindow final : public QRasterWindow {
       first_frame_drawn();
       if (!owner_) return;
     }
-    const QRegion region = e->region();
+    QRegion region = e->region();
     if (region.isEmpty()) return;
     const Size size{static_cast<float>(width()), static_cast<float>(height())};
     platform::SceneTiles now = frame_tiles(size);
-    // Only part of the window (what changed, or a spinner's square): the ops that reach into
-    // it, clipped to it.
-    const bool whole = QRegion(0, 0, width(), height()).subtracted(region).isEmpty();
-    QPainter p(this);
-    const float scale = static_cast<float>(devicePixelRatio());
-    if (whole) {
-      // What the picture held shows where the frame paints nothing; most frames begin with a box
-      // over the whole window.
-      const QSize device(static_cast<int>(std::ceil(width() * scale)), static_cast<int>(std::ceil(height() * scale)));
-      if (!platform::fills_every_pixel(owner_->scene(), device, scale)) p.fillRect(QRect(0, 0, width(), height()), Qt::black);
-      platform::paint_scene(p, owner_->scene(), scale);
-    } else {
-      platform::paint_scene_region(p, owner_->scene(), scale, region, size);
+    // The window system asks for what it lost (an expose) while the picture still holds the
+    // frame last painted into it, and shows the picture again once painted: only the squares
+    // where this frame differs from that one need painting. A new picture (the first, a resized
+    // window's) holds nothing yet.
+    if (ever_painted_ && picture_now.first != nullptr && picture_now == painted_picture_)
+      region = region.intersected(platform::changed_tiles(shown_, now));
+    if (!region.isEmpty()) {
+      // Only part of the window (what changed, or a spinner's square): the ops that reach into
+      // it, clipped to it.
+      const bool whole = QRegion(0, 0, width(), height()).subtracted(region).isEmpty();
+      QPainter p(this);
+      const float scale = static_cast<float>(devicePixelRatio());
+      if (whole) {
+        // What the picture held shows where the frame paints nothing; most frames begin with a
+        // box over the whole window. A screen laid over all of it hides what comes before it.
+        const QSize device(static_cast<int>(std::ceil(width() * scale)), static_cast<int>(std::ceil(height() * scale)));
+        const std::size_t from = platform::first_shown_op(owner_->scene(), device, scale);
+        if (from == 0 && !platform::fills_every_pixel(owner_->scene(), device, scale))
+          p.fillRect(QRect(0, 0, width(), height()), Qt::black);
+        platform::paint_scene(p, owner_->scene(), scale, nullptr, from);
+      } else {
+        platform::paint_scene_region(p, owner_->scene(), scale, region, size);
+      }
+      p.end();
+      if (!whole) remember_partial_paint(region, now);
     }
-    p.end();
+    painted_picture_ = picture_now;
     // Counted from the last paint, whole or of squares alone (which make the window-sized picture
     // again): a frame drawn the same as the one shown (a clock that ticks every second with
     // nothing to show) paints nothing and does not put the trim off for ever.
     trim_heap_when_quiet();
-    if (!whole) remember_partial_paint(region, now);
     shown_ = std::move(now);
     painted_ = true;
     ever_painted_ = true;
@@ -349,7 +361,9 @@ class QtRasterWindow final : public QRasterWindow {
   std::uint64_t hashed_frame_ = ~std::uint64_t{0};
   const platform::SceneTiles& frame_tiles(Size size) {
     if (hashed_frame_ != owner_->frame_count() || hashed_.viewport != size) {
-      hashed_ = platform::hash_scene_tiles(owner_->scene(), size);
+      const float scale = static_cast<float>(devicePixelRatio());
+      const QSize device(static_cast<int>(std::ceil(size.width * scale)), static_cast<int>(std::ceil(size.height * scale)));
+      hashed_ = platform::hash_scene_tiles(owner_->scene(), size, 32, platform::first_shown_op(owner_->scene(), device, scale));
       hashed_frame_ = owner_->frame_count();
     }
     return hashed_;
@@ -363,6 +377,7 @@ class QtRasterWindow final : public QRasterWindow {
   bool drawn_for_paint_ = false;  // the update request under way drew the frame its paint shows
   bool ever_painted_ = false;
   std::pair<const void*, qsizetype> mapped_picture_{};  // the picture whose pages were last mapped ahead
+  std::pair<const void*, qsizetype> painted_picture_{};  // the picture the last paint went into
 };
 
 class QtPlatformWindow final : public PlatformWindow {
