@@ -134,7 +134,6 @@ void run_session(const std::string& address, const Key& host_key, core::Receiver
   if (!attempt || !*attempt) {
     rx.close();
     if (attempt) result.send(std::unexpected((*attempt).error()));
-    fail_pending(*link, kClosedText);
     return;
   }
   auto& stream = *(*attempt)->stream;
@@ -163,17 +162,24 @@ void run_session(const std::string& address, const Key& host_key, core::Receiver
       if (!plain) break;
       auto messages = tunnel::feed(buffer, *plain);
       if (!messages) break;
-      std::vector<tunnel::TunnelMessage> replies;
-      for (auto& m : *messages)
-        if (auto reply = route_incoming(*link, std::move(m))) replies.push_back(std::move(*reply));
-      for (const auto& reply : replies)
-        if (!send_tunnel_message(stream, pair.send, reply)) break;
+      // A reply that cannot go out is dropped; the next one is still tried.
+      for (const auto& reply : route_batch(*link, std::move(*messages)))
+        (void)send_tunnel_message(stream, pair.send, reply);
     }
   }
   // New requests fail from here on, then the waiters are told, then the relay hears goodbye.
   rx.close();
   fail_pending(*link, kClosedText);
   stream.close(1000, "");
+}
+
+void run_session_thread(const std::string& address, const Key& host_key, core::Receiver<LoopInput> rx,
+                        core::Sender<LoopInput> to_loop, std::shared_ptr<RelayLink> link,
+                        core::Sender<core::Result<void>> result) {
+  pthread_setname_np(pthread_self(), "relay");
+  run_session(address, host_key, std::move(rx), std::move(to_loop), link, std::move(result));
+  // Whichever way the session ended, nobody is left waiting on it.
+  fail_pending(*link, kClosedText);
 }
 
 }  // namespace
@@ -191,13 +197,7 @@ RelayResponse::RelayResponse(RelaySession session, std::uint64_t id, core::Recei
     : session_(std::move(session)), id_(id), events_(std::move(events)) {}
 
 RelayResponse::~RelayResponse() {
-  if (!session_) return;
-  bool registered;
-  {
-    std::lock_guard lock(session_.link().mutex);
-    registered = session_.link().pending.erase(id_) > 0;
-  }
-  if (registered) session_.queue(tunnel::ReqCancel{id_});
+  if (session_) cancel_request(session_, id_);
 }
 
 RelaySocket::RelaySocket(RelaySession session, std::uint64_t id, core::Receiver<SocketEvent> events,
@@ -212,14 +212,7 @@ std::optional<SocketEvent> RelaySocket::taken(std::optional<SocketEvent> event) 
 }
 
 RelaySocket::~RelaySocket() {
-  if (!session_) return;
-  {
-    std::lock_guard lock(session_.link().mutex);
-    session_.link().pending.erase(id_);
-  }
-  // Told even when the host closed the stream first: a close for an id it no longer has is
-  // nothing to it, and a close lost between the two ends would leave the stream open there.
-  session_.queue(tunnel::WsClose{id_, 1000, std::nullopt});
+  if (session_) close_websocket(session_, id_);
 }
 
 core::Result<void> RelaySocket::send_text(std::string text) const {
@@ -253,8 +246,7 @@ core::Result<RelaySession> connect(std::string_view relay_url, std::string_view 
   try {
     std::thread thread([address, host_key, rx = std::move(rx), to_loop = tx, link = core_->link,
                         result = std::move(result_tx)]() mutable {
-      pthread_setname_np(pthread_self(), "relay");
-      run_session(address, host_key, std::move(rx), std::move(to_loop), std::move(link), std::move(result));
+      run_session_thread(address, host_key, std::move(rx), std::move(to_loop), std::move(link), std::move(result));
     });
     thread.detach();
   } catch (const std::system_error& e) {
@@ -400,6 +392,31 @@ std::optional<tunnel::TunnelMessage> route_incoming(RelayLink& link, tunnel::Tun
         }
       },
       static_cast<tunnel::TunnelMessage::variant&>(message));
+}
+
+std::vector<tunnel::TunnelMessage> route_batch(RelayLink& link, std::vector<tunnel::TunnelMessage> messages) {
+  std::vector<tunnel::TunnelMessage> replies;
+  for (auto& m : messages)
+    if (auto reply = route_incoming(link, std::move(m))) replies.push_back(std::move(*reply));
+  return replies;
+}
+
+namespace {
+// Removes the entry; true when it was still registered.
+bool unregister(const RelaySession& session, std::uint64_t id) {
+  std::lock_guard lock(session.link().mutex);
+  return session.link().pending.erase(id) > 0;
+}
+}  // namespace
+
+void cancel_request(const RelaySession& session, std::uint64_t id) {
+  // A request that completed, or that the host ended, is no longer registered: nothing to cancel.
+  if (unregister(session, id)) (void)session.queue(tunnel::ReqCancel{id});
+}
+
+void close_websocket(const RelaySession& session, std::uint64_t id) {
+  // A socket the host closed or refused is no longer registered: the host knows already.
+  if (unregister(session, id)) (void)session.queue(tunnel::WsClose{id, 1000, std::nullopt});
 }
 
 void fail_pending(RelayLink& link, std::string_view text) {

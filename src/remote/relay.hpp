@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "core/channel.hpp"
 #include "core/error.hpp"
@@ -173,6 +174,14 @@ core::Result<RelaySocket> open_websocket(const RelaySession& session, std::strin
 // Routes one message from the host to its waiter; gives the reply to send back, if any. (Used
 // by the session loop; public for tests.)
 std::optional<tunnel::TunnelMessage> route_incoming(RelayLink& link, tunnel::TunnelMessage message);
+
+// Routes the messages of one decrypted batch in order; their replies, in the same order.
+std::vector<tunnel::TunnelMessage> route_batch(RelayLink& link, std::vector<tunnel::TunnelMessage> messages);
+
+// What dropping a handle does: a request still registered is cancelled on the host ("req-cancel"),
+// a socket still registered is closed there ("ws-close" 1000); one the host already ended is left.
+void cancel_request(const RelaySession& session, std::uint64_t id);
+void close_websocket(const RelaySession& session, std::uint64_t id);
 
 // Ends every waiter with `text`: requests get End with it, sockets Closed 1006 with it.
 void fail_pending(RelayLink& link, std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -159,20 +160,21 @@ TEST(Relay, TunnelledWebsocketsOpenCarryAndClose) {
     ASSERT_TRUE(open);
     ASSERT_TRUE(open->next(5s));
   }
-  for (int i = 0; i < 100; ++i) {
+  ASSERT_TRUE(test_support::wait_until([&] {
     const auto log = host.relay_messages();
-    if (!log.empty() && log.back().find("ws-close") != std::string::npos) break;
-    std::this_thread::sleep_for(10ms);
-  }
+    return !log.empty() && log.back().find("ws-close") != std::string::npos;
+  }));
   EXPECT_EQ(host.relay_messages().back(), R"({"t":"ws-close","id":3,"code":1000})");
 
-  // The first socket, which the host closed itself, still tells the host when it is dropped.
+  // The first socket, which the host closed itself, and the refused one are no longer open
+  // there: dropping them sends nothing. The request after them goes out behind anything they
+  // would have queued.
   { RelaySocket gone = std::move(*socket); }
-  for (int i = 0; i < 100; ++i) {
-    if (host.relay_messages().back().find(R"("id":1,)") != std::string::npos) break;
-    std::this_thread::sleep_for(10ms);
-  }
-  EXPECT_EQ(host.relay_messages().back(), R"({"t":"ws-close","id":1,"code":1000})");
+  { RelaySocket gone = std::move(*refused); }
+  ASSERT_TRUE(request(*session, "GET", "/api/server", {}, std::nullopt, 5s));
+  const auto log = host.relay_messages();
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& m) { return m.find("ws-close") != std::string::npos; }), 1)
+      << testing::PrintToString(log);
 }
 
 TEST(Relay, HandshakeFailuresHaveTheirTexts) {
