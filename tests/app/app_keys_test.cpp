@@ -166,6 +166,22 @@ TEST_F(KeysEnv, StartUpBindsEveryStepInOrder) {
   EXPECT_FALSE(has("ctrl-shift-z"));
 }
 
+// Each text gives one no-op binding in "Terminal", in the order given; a text that is no keystroke
+// gives none and the others still do.
+TEST(TerminalKeys, PassThroughBindingsFollowTheTextsAndSkipWhatDoesNotParse) {
+  const auto none = views::terminal::make_pass_through_bindings({});
+  EXPECT_TRUE(none.empty());
+  const auto made = views::terminal::make_pass_through_bindings({"f5", "ctrl-a b c", "", "hyper-x", "alt-f"});
+  std::vector<std::string> texts;
+  for (const auto& b : made) {
+    EXPECT_TRUE(b.is_no_action());
+    ASSERT_TRUE(b.context);
+    EXPECT_EQ(b.context->text(), "Terminal");
+    texts.push_back(unparse_keystrokes(b.keystrokes));
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"f5", "ctrl-a b c", "alt-f"}));
+}
+
 TEST_F(KeysEnv, OverridesDecideTheCommandBindingsAndRebindingIsStable) {
   load_overrides(R"({"overrides": {"app.palette": ["CTRL+J", "a b c d"], "issue.new": ["shift+a", "alt+a"],
                                   "nav.home": [], "nav.graph": ["g g x"]}})");

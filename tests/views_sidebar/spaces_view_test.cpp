@@ -102,8 +102,8 @@ TEST(SpacesList, KeptRowsOfAFoldedSpace) {
       {"a selected child keeps the parent", {"c", std::nullopt}, {}, std::vector<std::string>{}, {1, 1, 1, 0}},
   };
   for (const auto& c : cases) {
-    const auto kept = sb::collect_kept_rows(space, c.selection, c.pins);
-    ASSERT_EQ(kept.has_value(), c.tabs.has_value()) << c.name;
+    ASSERT_EQ(sb::keeps_space(space, c.selection, c.pins), c.tabs.has_value()) << c.name;
+    const auto kept = c.tabs ? std::optional(sb::CollapsedSpaceRows::collect(space, c.selection, c.pins)) : std::nullopt;
     const auto shown = kept ? sb::shown_agents(*kept, {}) : records::AgentCounts{};
     EXPECT_EQ(sb::subtract_counts(sb::total_agents(space), shown), c.hidden) << c.name;
     if (!kept) continue;
@@ -119,12 +119,29 @@ TEST(SpacesList, KeptRowsOfAFoldedSpace) {
   records::ConversationSummary finished;
   finished.id = "c2";
   finished.steps = {{"read", true, false}};
-  const auto kept = sb::collect_kept_rows(finished_space, {"a", "t2"}, {});
-  ASSERT_TRUE(kept);
-  EXPECT_EQ(sb::subtract_counts(sb::total_agents(finished_space), sb::shown_agents(*kept, {finished})),
+  const auto kept = sb::CollapsedSpaceRows::collect(finished_space, {"a", "t2"}, {});
+  EXPECT_EQ(sb::subtract_counts(sb::total_agents(finished_space), sb::shown_agents(kept, {finished})),
             (records::AgentCounts{1, 0, 1, 0}));
   // Counts never go below zero when the host's totals lag behind the panes.
   EXPECT_EQ(sb::subtract_counts({0, 2, 0, 0}, {3, 1, 0, 0}), (records::AgentCounts{0, 1, 0, 0}));
+}
+
+// A single agent's worktree keeps no tab rows, but a pin on its tab still keeps it, and the
+// folder above it, in a folded list; the list leaves out the spaces that keep nothing.
+TEST(SpacesList, APinnedSingleAgentWorktreeStaysInAFoldedList) {
+  std::string agent_tab(kAgentTab);
+  agent_tab.replace(agent_tab.find(R"("spaceId": "x")"), 14, R"("spaceId": "w")");
+  const auto parent = space_from(space_json("p", "folder", R"("children": [)" + space_json("w", "worktree", agent_tab + R"(, "children": [])") + "]"));
+  const auto other = space_from(space_json("o", "folder"));
+  const std::vector<records::Pin> pins = {{"w", "t1"}};
+  ASSERT_TRUE(sb::classify_space_row(parent.children[0]).single_agent);
+  const auto kept = sb::collect_kept_space_rows({&other, &parent}, {}, pins);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].space.id, "p");
+  ASSERT_EQ(kept[0].children.size(), 1u);
+  EXPECT_EQ(kept[0].children[0].space.id, "w");
+  EXPECT_TRUE(kept[0].children[0].tabs.empty());
+  EXPECT_TRUE(sb::collect_kept_space_rows({&other, &parent}, {}, {}).empty()) << "no selection, no pins: nothing";
 }
 
 // A folded branch row keeps the tab the user is on and the pinned ones; its marker counts the

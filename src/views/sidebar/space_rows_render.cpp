@@ -132,7 +132,7 @@ std::optional<ui::AnyElement> SidebarRender::space_pull_badge(std::vector<record
 }
 
 ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary& space, std::size_t depth,
-                                        const SpaceListContext& list, const std::optional<sidebar::KeptRows>& given,
+                                        const SpaceListContext& list, const std::optional<sidebar::CollapsedSpaceRows>& given,
                                         ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -148,12 +148,11 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
   const records::PaneSummary* agent_pane = kind.single_agent ? &space.tabs.front().panes.front() : nullptr;
 
   // What a folded space still shows, and the agents hidden with the rest.
-  std::optional<sidebar::KeptRows> kept = given;
+  std::optional<sidebar::CollapsedSpaceRows> kept = given;
   if (!kept && kind.expandable && collapsed) {
     const auto pins_it = s.tab_pins_.find(fold);
     const std::vector<records::Pin> no_pins;
-    kept = sidebar::collect_kept_rows(space, sel, pins_it == s.tab_pins_.end() ? no_pins : pins_it->second);
-    if (!kept) kept = sidebar::KeptRows{space, {}, {}, false};
+    kept = sidebar::CollapsedSpaceRows::collect(space, sel, pins_it == s.tab_pins_.end() ? no_pins : pins_it->second);
   }
   records::AgentCounts hidden;
   if (kept) hidden = sidebar::subtract_counts(sidebar::total_agents(space), sidebar::shown_agents(*kept, s.conversations()));

@@ -201,7 +201,8 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
     const auto& pins = pins_it == s.tab_pins_.end() ? no_pins : pins_it->second;
     auto visit = [&](const records::SpaceSummary& space, const SpaceListContext& list) {
       if (space.kind == records::SpaceKind::Brain) return;
-      if (auto kept = sidebar::collect_kept_rows(space, sel, pins)) into.push_back(space_row(s, space, 0, list, kept, cx));
+      if (sidebar::keeps_space(space, sel, pins))
+        into.push_back(space_row(s, space, 0, list, sidebar::CollapsedSpaceRows::collect(space, sel, pins), cx));
     };
     for (const auto& g : listing.groups) {
       SpaceListContext list{g.id, g.name};
@@ -439,21 +440,21 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
   for (const auto* sp : visible) ids.push_back(sp->id);
   SpaceListContext list{group.id, group.name, std::make_shared<const std::vector<std::string>>(std::move(ids))};
 
-  std::vector<sidebar::KeptRows> kept;
+  std::vector<sidebar::CollapsedSpaceRows> kept;
   records::AgentCounts hidden;
   if (collapsed) {
     const auto pins_it = s.tab_pins_.find(fold);
     const std::vector<records::Pin> no_pins;
     const auto& pins = pins_it == s.tab_pins_.end() ? no_pins : pins_it->second;
+    kept = sidebar::collect_kept_space_rows(visible, sel, pins);
     records::AgentCounts all, shown;
     for (const auto* sp : visible) {
       const auto t = sidebar::total_agents(*sp);
       all.working += t.working, all.idle += t.idle, all.blocked += t.blocked, all.done += t.done;
-      if (auto k = sidebar::collect_kept_rows(*sp, sel, pins)) {
-        const auto sh = sidebar::shown_agents(*k, s.conversations());
-        shown.working += sh.working, shown.idle += sh.idle, shown.blocked += sh.blocked, shown.done += sh.done;
-        kept.push_back(std::move(*k));
-      }
+    }
+    for (const auto& k : kept) {
+      const auto sh = sidebar::shown_agents(k, s.conversations());
+      shown.working += sh.working, shown.idle += sh.idle, shown.blocked += sh.blocked, shown.done += sh.done;
     }
     hidden = sidebar::subtract_counts(all, shown);
   }

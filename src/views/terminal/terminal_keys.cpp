@@ -36,6 +36,13 @@ bool workbench_chord(const ui::KeyBinding& b, const std::vector<ui::KeyContext>&
 
 }  // namespace
 
+std::vector<ui::KeyBinding> make_pass_through_bindings(const std::vector<std::string>& texts, std::string_view context) {
+  std::vector<ui::KeyBinding> bindings;
+  for (const auto& text : texts)
+    if (auto b = ui::KeyBinding::load(text, ui::AnyAction::of(ui::NoAction{}), context)) bindings.push_back(std::move(*b));
+  return bindings;
+}
+
 void bind_zoom_keys(ui::App& app) {
   auto& map = app.global<ui::Keymap>();
   std::vector<ui::KeyContext> window, workbench;
@@ -59,13 +66,7 @@ void bind_zoom_keys(ui::App& app) {
     if (kept.contains(text)) continue;
     if (seen.insert(text).second) texts.push_back(std::move(text));
   }
-  std::vector<ui::KeyBinding> pass_through;
-  for (const auto& text : texts) {
-    if (auto b = ui::KeyBinding::load(text, ui::AnyAction::of(ui::NoAction{}), "Terminal")) {
-      pass_through.push_back(std::move(*b));
-    }
-  }
-  map.add(std::move(pass_through));
+  map.add(make_pass_through_bindings(texts));
   add_fixed_bindings(app, "Terminal",
                      {{"ctrl-=", act<ZoomIn>()},
                       {"ctrl-+", act<ZoomIn>()},

@@ -437,7 +437,7 @@ void TerminalView::on_key_down(const ui::KeyDownEvent& event, ui::Window& window
   window.stop_propagation();
 }
 
-void TerminalView::step_font_size(Zoom kind, ui::Window& window, ui::Context<TerminalView>& cx) {
+void TerminalView::zoom(Zoom kind, ui::Window& window, ui::Context<TerminalView>& cx) {
   if (font_px_override_) {
     window.propagate();
     return;
@@ -667,9 +667,9 @@ ui::AnyElement TerminalView::render(ui::Window& window, ui::Context<TerminalView
                   .key_context("Terminal")
                   .track_focus(focus_)
                   .on_key_down(cx.listener(&TerminalView::on_key_down))
-                  .on_action<ZoomIn>(cx.listener([](TerminalView& v, const ZoomIn&, ui::Window& w, ui::Context<TerminalView>& c) { v.step_font_size(Zoom::In, w, c); }))
-                  .on_action<ZoomOut>(cx.listener([](TerminalView& v, const ZoomOut&, ui::Window& w, ui::Context<TerminalView>& c) { v.step_font_size(Zoom::Out, w, c); }))
-                  .on_action<ZoomReset>(cx.listener([](TerminalView& v, const ZoomReset&, ui::Window& w, ui::Context<TerminalView>& c) { v.step_font_size(Zoom::Reset, w, c); }))
+                  .on_action<ZoomIn>(cx.listener([](TerminalView& v, const ZoomIn&, ui::Window& w, ui::Context<TerminalView>& c) { v.zoom(Zoom::In, w, c); }))
+                  .on_action<ZoomOut>(cx.listener([](TerminalView& v, const ZoomOut&, ui::Window& w, ui::Context<TerminalView>& c) { v.zoom(Zoom::Out, w, c); }))
+                  .on_action<ZoomReset>(cx.listener([](TerminalView& v, const ZoomReset&, ui::Window& w, ui::Context<TerminalView>& c) { v.zoom(Zoom::Reset, w, c); }))
                   .on_action<ui::kit::input::Copy>(cx.listener([](TerminalView& v, const ui::kit::input::Copy&, ui::Window&, ui::Context<TerminalView>& c) { v.copy_selection(c.app()); }))
                   .on_action<ui::kit::input::Paste>(cx.listener([](TerminalView& v, const ui::kit::input::Paste&, ui::Window&, ui::Context<TerminalView>& c) { v.paste(c.app(), c); }))
                   .on_scroll_wheel(cx.listener(&TerminalView::on_scroll_wheel))

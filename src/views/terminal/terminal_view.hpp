@@ -131,7 +131,7 @@ class TerminalView {
   // Input.
   void on_key_down(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<TerminalView>& cx);
   enum class Zoom { In, Out, Reset };
-  void step_font_size(Zoom kind, ui::Window& window, ui::Context<TerminalView>& cx);
+  void zoom(Zoom kind, ui::Window& window, ui::Context<TerminalView>& cx);
   void on_mouse_down(const ui::MouseDownEvent& event, ui::Window& window, ui::Context<TerminalView>& cx);
   void on_mouse_move(const ui::MouseMoveEvent& event, ui::Window& window, ui::Context<TerminalView>& cx);
   void on_mouse_up(const ui::MouseUpEvent& event, ui::Window& window, ui::Context<TerminalView>& cx);

@@ -59,6 +59,12 @@ ui::AnyElement placeholder(const Look& look, std::optional<std::string> label, f
 
 }  // namespace
 
+PaintProbe record_pane_bounds(std::shared_ptr<std::map<std::string, ui::Bounds>> boxes, std::string pane_id) {
+  return [boxes = std::move(boxes), pane_id = std::move(pane_id)](ui::Bounds b, ui::Window&, ui::App&) {
+    (*boxes)[pane_id] = b;
+  };
+}
+
 ui::AnyElement Workbench::render_context_action(const Look& look, std::string id, std::string label, bool enabled,
                                                std::string tooltip, ui::Handler<ui::ClickEvent> on_click) {
   std::string tip_id = id + "-tip";
@@ -202,7 +208,7 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
               .cursor_pointer()
               .hover(ui::HoverStyle().bg(hsla(look.c().hover())).text_color(hsla(look.c().fg())))
               .child(blocks::make_icon("chevron-down", look.zoomed(12), hsla(look.c().fg_subtle())))
-              .child(ui::canvas([boxes, id = pane.id](ui::Bounds b, ui::Window&, ui::App&) { (*boxes)[id] = b; })
+              .child(ui::canvas(record_pane_bounds(boxes, pane.id))
                          .absolute()
                          .inset(ui::px(0)))
               .on_click(cx.listener([pane_id = pane.id, conversation](Workbench& w, const ui::ClickEvent&,

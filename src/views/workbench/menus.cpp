@@ -83,6 +83,17 @@ std::vector<MenuEntry> Workbench::pane_menu_entries(const TabSummary& tab, const
   return entries;
 }
 
+std::function<void(std::uint8_t, ui::Window&, ui::App&)> split_from_tab_menu(ui::WeakView<Workbench> weak,
+                                                                            std::string tab_id, std::string pane_id) {
+  return [weak = std::move(weak), tab_id = std::move(tab_id), pane_id = std::move(pane_id)](
+             std::uint8_t direction, ui::Window& w, ui::App& app) {
+    const auto d = direction == menu::kSplitDown ? records::SplitDirection::Down : records::SplitDirection::Right;
+    (void)weak.update_in(app, w, [&](Workbench& wb, WorkbenchContext& cx) {
+      wb.split_pane(tab_id, pane_id, d, PaneLaunch::Shell, w, cx);
+    });
+  };
+}
+
 std::vector<MenuEntry> Workbench::tab_menu_entries(const TabSummary& tab, const ui::WeakView<Workbench>& weak) const {
   using records::SplitDirection;
   std::optional<PaneSummary> split_target;
@@ -97,14 +108,7 @@ std::vector<MenuEntry> Workbench::tab_menu_entries(const TabSummary& tab, const 
       on_workbench(weak, [tab](Workbench& wb, ui::Window& w, WorkbenchContext& cx) { wb.prompt_rename_tab(tab, w, cx); }));
   handlers.close = menu::tab_menu_action(on_workbench(
       weak, [tab](Workbench& wb, ui::Window& w, WorkbenchContext& cx) { wb.close_tab_with_confirm(tab, w, cx); }));
-  if (split_target)
-    handlers.split = menu::tab_split_action(
-        [weak, tab_id = tab.id, pane_id = split_target->id](std::uint8_t direction, ui::Window& w, ui::App& app) {
-          const auto d = direction == menu::kSplitDown ? SplitDirection::Down : SplitDirection::Right;
-          (void)weak.update_in(app, w, [&](Workbench& wb, WorkbenchContext& cx) {
-            wb.split_pane(tab_id, pane_id, d, PaneLaunch::Shell, w, cx);
-          });
-        });
+  if (split_target) handlers.split = menu::tab_split_action(split_from_tab_menu(weak, tab.id, split_target->id));
   return menu::build_tab_context_menu(tab, false, handlers);
 }
 

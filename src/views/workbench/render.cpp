@@ -114,6 +114,15 @@ ui::AnyElement tipped(ui::Div button, std::string key, std::string tooltip) {
 
 }  // namespace
 
+PaintProbe measure_grid(std::shared_ptr<GridBounds> bounds) {
+  return [bounds = std::move(bounds)](ui::Bounds b, ui::Window& w, ui::App&) {
+    // Compared with != so that a size that is not comparable (NaN) counts as changed.
+    const bool changed = b.size.width != bounds->w || b.size.height != bounds->h;
+    *bounds = GridBounds{b.left(), b.top(), b.size.width, b.size.height};
+    if (changed) w.refresh();
+  };
+}
+
 // The render's pieces, with the workbench's private state at hand.
 struct Render {
   // Listeners name their tab and pane by id and find them when they run: they act on the list as
@@ -997,13 +1006,7 @@ struct Render {
                     .flex_1()
                     .min_w(ui::px(0))
                     .min_h(ui::px(0))
-                    .child(ui::canvas([bounds](ui::Bounds b, ui::Window& w, ui::App&) {
-                             const bool changed = b.size.width != bounds->w || b.size.height != bounds->h;
-                             *bounds = GridBounds{b.left(), b.top(), b.size.width, b.size.height};
-                             if (changed) w.refresh();
-                           })
-                               .absolute()
-                               .inset(ui::px(0)));
+                    .child(ui::canvas(measure_grid(bounds)).absolute().inset(ui::px(0)));
     if (wb.split_drag_)
       grid = std::move(grid).cursor(wb.split_drag_->axis == 0 ? ui::Cursor::ResizeLeftRight : ui::Cursor::ResizeUpDown);
     for (const auto& placement : geometry.panes) {

@@ -544,4 +544,18 @@ using OpenFileFromPane = std::function<void(const std::string& path, std::option
                                             ui::Window&, ui::App&)>;
 OpenFileFromPane open_file_from_pane(std::string pane_id, ui::WeakView<Workbench> workbench);
 
+// The tab menu's split entries: called with the entry's direction byte, splits `pane_id` of
+// `tab_id` there as a plain terminal; nothing once the workbench is gone.
+std::function<void(std::uint8_t direction, ui::Window&, ui::App&)> split_from_tab_menu(ui::WeakView<Workbench> weak,
+                                                                                       std::string tab_id,
+                                                                                       std::string pane_id);
+
+using PaintProbe = std::function<void(ui::Bounds, ui::Window&, ui::App&)>;
+// The account chip's probe: keeps the chip's last bounds under its pane id, where the account
+// menu opens.
+PaintProbe record_pane_bounds(std::shared_ptr<std::map<std::string, ui::Bounds>> boxes, std::string pane_id);
+// The pane grid's measuring element: keeps the grid's bounds and, when its size changed, asks
+// for another frame so the grid is laid out at the new size.
+PaintProbe measure_grid(std::shared_ptr<GridBounds> bounds);
+
 }  // namespace views::workbench

@@ -871,9 +871,8 @@ CanvasLayout layout_status_columns(const std::vector<CanvasCard>& cards) {
   float x = 0;
   bool first_lane = true;
   for (const auto& lane : kLanes) {
-    std::vector<const CanvasCard*> members;
-    for (const auto* c : flat)
-      if (c->status >= lane.low && c->status <= lane.high) members.push_back(c);
+    const auto members =
+        select_cards(flat, [&lane](const CanvasCard& c) { return c.status >= lane.low && c.status <= lane.high; });
     if (members.empty() && !lane.always) continue;
     if (!first_lane) x += 96;
     first_lane = false;

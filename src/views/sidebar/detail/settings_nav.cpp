@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/error.hpp"
 #include "core/text.hpp"
 #include "views/common/search_input.hpp"
 #include "views/blocks/icons.hpp"
@@ -74,6 +75,8 @@ SettingsSearch& ensure_search(Sidebar& s, ui::Context<Sidebar>& cx) {
 
 // Up and down move the highlight, enter opens it, escape empties the field or leaves the settings.
 bool handle_settings_filter_key(Sidebar& s, std::string_view key, ui::Window& window, ui::Context<Sidebar>& cx) {
+  // The render makes the search before the field that sends these keys exists.
+  if (!s.settings_search_state()) core::fatal("made above");
   auto& search = *s.settings_search_state();
   const std::string filter = settings_filter_text(search, cx.app());
   if (key == "up" || key == "down") {

@@ -46,11 +46,25 @@ SpaceRowKind classify_space_row(const records::SpaceSummary& space) {
   return k;
 }
 
-std::optional<KeptRows> collect_kept_rows(const records::SpaceSummary& space, const Selection& selection,
-                                          const std::vector<records::Pin>& pins) {
-  KeptRows kept{space, {}, {}, false};
+bool is_selected_or_pinned(const records::SpaceSummary& space, const Selection& selection,
+                           const std::vector<records::Pin>& pins) {
+  if (selection.space == space.id) return true;
+  return std::ranges::any_of(space.tabs, [&](const records::TabSummary& tab) {
+    return std::ranges::any_of(pins, [&](const records::Pin& p) { return p.space_id == tab.space_id && p.tab_id == tab.id; });
+  });
+}
+
+bool keeps_space(const records::SpaceSummary& space, const Selection& selection, const std::vector<records::Pin>& pins) {
+  return is_selected_or_pinned(space, selection, pins) ||
+         std::ranges::any_of(space.children, [&](const records::SpaceSummary& c) { return keeps_space(c, selection, pins); });
+}
+
+CollapsedSpaceRows CollapsedSpaceRows::collect(const records::SpaceSummary& space, const Selection& selection,
+                                               const std::vector<records::Pin>& pins) {
+  CollapsedSpaceRows kept{space, {}, {}, false};
   const bool selected = selection.space == space.id;
   bool pinned_here = false;
+  // A single agent's worktree is its one row: it keeps no tab rows under it.
   if (!classify_space_row(space).single_agent) {
     for (const auto& tab : space.tabs) {
       const bool active = selected && selection.tab == tab.id;
@@ -61,11 +75,19 @@ std::optional<KeptRows> collect_kept_rows(const records::SpaceSummary& space, co
     }
   }
   for (const auto& child : space.children)
-    if (auto c = collect_kept_rows(child, selection, pins)) kept.children.push_back(std::move(*c));
+    if (keeps_space(child, selection, pins)) kept.children.push_back(collect(child, selection, pins));
   kept.keep_branch_row = (selected || pinned_here) && space.kind != records::SpaceKind::Worktree && space.git &&
                          space.git->branch && !space.children.empty();
-  if (!selected && kept.tabs.empty() && kept.children.empty()) return std::nullopt;
   return kept;
+}
+
+std::vector<CollapsedSpaceRows> collect_kept_space_rows(const std::vector<const records::SpaceSummary*>& spaces,
+                                                        const Selection& selection,
+                                                        const std::vector<records::Pin>& pins) {
+  std::vector<CollapsedSpaceRows> out;
+  for (const auto* space : spaces)
+    if (keeps_space(*space, selection, pins)) out.push_back(CollapsedSpaceRows::collect(*space, selection, pins));
+  return out;
 }
 
 std::vector<records::TabSummary> collect_branch_tabs(const records::SpaceSummary& space, const Selection& selection,
@@ -120,7 +142,7 @@ records::AgentCounts total_agents(const records::SpaceSummary& space) {
   return out;
 }
 
-records::AgentCounts shown_agents(const KeptRows& kept, const std::vector<records::ConversationSummary>& conversations) {
+records::AgentCounts shown_agents(const CollapsedSpaceRows& kept, const std::vector<records::ConversationSummary>& conversations) {
   records::AgentCounts out;
   for (const auto& tab : kept.tabs)
     for (const auto& pane : tab.panes) {

@@ -36,21 +36,32 @@ struct SpaceRowKind {
 };
 SpaceRowKind classify_space_row(const records::SpaceSummary& space);
 
-// What a folded space still shows: the tabs the user is on or pinned, and the children that
-// still show something.
-struct KeptRows {
-  records::SpaceSummary space;
-  std::vector<records::TabSummary> tabs;
-  std::vector<KeptRows> children;
-  bool keep_branch_row = false;
-};
 struct Selection {
   std::optional<std::string> space;  // the space page shown
   std::optional<std::string> tab;    // its active tab
 };
-// None when nothing of the space stays: it is not selected, holds no kept tab and no kept child.
-std::optional<KeptRows> collect_kept_rows(const records::SpaceSummary& space, const Selection& selection,
-                                          const std::vector<records::Pin>& pins);
+// The space is the one shown, or one of its tabs is pinned.
+bool is_selected_or_pinned(const records::SpaceSummary& space, const Selection& selection,
+                           const std::vector<records::Pin>& pins);
+// A folded list keeps a space that is selected or pinned, or that holds a child it keeps.
+bool keeps_space(const records::SpaceSummary& space, const Selection& selection, const std::vector<records::Pin>& pins);
+
+// What a folded space still shows: the tabs the user is on or pinned, and the children that
+// still show something.
+struct CollapsedSpaceRows {
+  records::SpaceSummary space;
+  std::vector<records::TabSummary> tabs;
+  std::vector<CollapsedSpaceRows> children;
+  bool keep_branch_row = false;
+
+  // Never empty-handed: a space that keeps nothing gives its record without tabs or children.
+  static CollapsedSpaceRows collect(const records::SpaceSummary& space, const Selection& selection,
+                                    const std::vector<records::Pin>& pins);
+};
+// The rows of each space of a folded list that it keeps (`keeps_space`), in order.
+std::vector<CollapsedSpaceRows> collect_kept_space_rows(const std::vector<const records::SpaceSummary*>& spaces,
+                                                        const Selection& selection,
+                                                        const std::vector<records::Pin>& pins);
 // What a folded branch row keeps: the active tab of the selected space and the tabs pinned under
 // the row's key, in the space's order.
 std::vector<records::TabSummary> collect_branch_tabs(const records::SpaceSummary& space, const Selection& selection,
@@ -65,7 +76,7 @@ records::AgentCounts total_agents(const records::SpaceSummary& space);
 // The agents that a kept row shows: every pane of its kept tabs that reports an activity (an idle
 // one whose conversation is done and not seen counts as done, as the host counts it), and its
 // kept children's.
-records::AgentCounts shown_agents(const KeptRows& kept, const std::vector<records::ConversationSummary>& conversations);
+records::AgentCounts shown_agents(const CollapsedSpaceRows& kept, const std::vector<records::ConversationSummary>& conversations);
 // `all` minus `shown`, each count floored at 0.
 records::AgentCounts subtract_counts(const records::AgentCounts& all, const records::AgentCounts& shown);
 
