@@ -326,16 +326,25 @@ struct Interactivity {
     std::optional<EntityId> view;
   };
   Boxed<HoverPadding> hover_padding;
-  SmallList<std::pair<MouseButton, Handler<MouseDownEvent>>> mouse_down, mouse_down_capture, mouse_down_out;
-  SmallList<std::pair<MouseButton, Handler<MouseUpEvent>>> mouse_up, mouse_up_capture, mouse_up_out;
+  SmallList<std::pair<MouseButton, Handler<MouseDownEvent>>> mouse_down;
+  SmallList<std::pair<MouseButton, Handler<MouseUpEvent>>> mouse_up;
   SmallList<Handler<MouseMoveEvent>> mouse_move;
   SmallList<Handler<ScrollWheelEvent>> scroll_wheel;
-  SmallList<Handler<PinchEvent>> pinch;
   SmallList<Handler<ClickEvent>> click;
-  SmallList<Handler<ModifiersChangedEvent>> modifiers_changed;
   Boxed<std::function<void(bool, Window&, App&)>> hover;
-  SmallList<Handler<KeyDownEvent>> key_down, key_down_capture;
-  SmallList<Handler<KeyUpEvent>> key_up;
+  SmallList<Handler<KeyDownEvent>> key_down;
+  // What menus, popovers and focus roots listen for, and hardly any row: one pointer for all of
+  // it keeps the block of a row that listens for a click or a hover a size class smaller.
+  struct Rare {
+    SmallList<std::pair<MouseButton, Handler<MouseDownEvent>>> mouse_down_capture, mouse_down_out;
+    SmallList<std::pair<MouseButton, Handler<MouseUpEvent>>> mouse_up_capture, mouse_up_out;
+    SmallList<Handler<PinchEvent>> pinch;
+    SmallList<Handler<ModifiersChangedEvent>> modifiers_changed;
+    SmallList<Handler<KeyDownEvent>> key_down_capture;
+    SmallList<Handler<KeyUpEvent>> key_up;
+    Boxed<std::string> key_context;
+  };
+  Boxed<Rare> rare;
   // Actions: handlers by action type; the bool says whether the handler took the action.
   struct ActionListener {
     std::type_index type;
@@ -360,7 +369,6 @@ struct Interactivity {
     std::function<void(const void*, Window&, App&)> fn;
   };
   SmallList<DropListener> drop;
-  Boxed<std::string> key_context;
   std::shared_ptr<FocusState> focus;
   std::shared_ptr<ScrollState> scroll;
   bool occlude = false;
@@ -373,25 +381,25 @@ class InteractiveMixin {
  public:
   D&& id(std::string id) { id_ = std::move(id); return self(); }
   D&& on_mouse_down(MouseButton b, Handler<MouseDownEvent> f) { ia().mouse_down.emplace_back(b, std::move(f)); return self(); }
-  D&& capture_mouse_down(MouseButton b, Handler<MouseDownEvent> f) { ia().mouse_down_capture.emplace_back(b, std::move(f)); return self(); }
+  D&& capture_mouse_down(MouseButton b, Handler<MouseDownEvent> f) { ia().rare.edit().mouse_down_capture.emplace_back(b, std::move(f)); return self(); }
   // A press anywhere outside this element.
-  D&& on_mouse_down_out(MouseButton b, Handler<MouseDownEvent> f) { ia().mouse_down_out.emplace_back(b, std::move(f)); return self(); }
+  D&& on_mouse_down_out(MouseButton b, Handler<MouseDownEvent> f) { ia().rare.edit().mouse_down_out.emplace_back(b, std::move(f)); return self(); }
   D&& on_mouse_up(MouseButton b, Handler<MouseUpEvent> f) { ia().mouse_up.emplace_back(b, std::move(f)); return self(); }
-  D&& capture_mouse_up(MouseButton b, Handler<MouseUpEvent> f) { ia().mouse_up_capture.emplace_back(b, std::move(f)); return self(); }
+  D&& capture_mouse_up(MouseButton b, Handler<MouseUpEvent> f) { ia().rare.edit().mouse_up_capture.emplace_back(b, std::move(f)); return self(); }
   // A release anywhere outside this element.
-  D&& on_mouse_up_out(MouseButton b, Handler<MouseUpEvent> f) { ia().mouse_up_out.emplace_back(b, std::move(f)); return self(); }
+  D&& on_mouse_up_out(MouseButton b, Handler<MouseUpEvent> f) { ia().rare.edit().mouse_up_out.emplace_back(b, std::move(f)); return self(); }
   D&& on_mouse_move(Handler<MouseMoveEvent> f) { ia().mouse_move.push_back(std::move(f)); return self(); }
   D&& on_scroll_wheel(Handler<ScrollWheelEvent> f) { ia().scroll_wheel.push_back(std::move(f)); return self(); }
-  D&& on_pinch(Handler<PinchEvent> f) { ia().pinch.push_back(std::move(f)); return self(); }
+  D&& on_pinch(Handler<PinchEvent> f) { ia().rare.edit().pinch.push_back(std::move(f)); return self(); }
   D&& on_click(Handler<ClickEvent> f) { ia().click.push_back(std::move(f)); return self(); }
-  D&& on_modifiers_changed(Handler<ModifiersChangedEvent> f) { ia().modifiers_changed.push_back(std::move(f)); return self(); }
+  D&& on_modifiers_changed(Handler<ModifiersChangedEvent> f) { ia().rare.edit().modifiers_changed.push_back(std::move(f)); return self(); }
   D&& on_hover(std::function<void(bool, Window&, App&)> f) {
     if (f) ia().hover = std::move(f);
     return self();
   }
   D&& on_key_down(Handler<KeyDownEvent> f) { ia().key_down.push_back(std::move(f)); return self(); }
-  D&& capture_key_down(Handler<KeyDownEvent> f) { ia().key_down_capture.push_back(std::move(f)); return self(); }
-  D&& on_key_up(Handler<KeyUpEvent> f) { ia().key_up.push_back(std::move(f)); return self(); }
+  D&& capture_key_down(Handler<KeyDownEvent> f) { ia().rare.edit().key_down_capture.push_back(std::move(f)); return self(); }
+  D&& on_key_up(Handler<KeyUpEvent> f) { ia().rare.edit().key_up.push_back(std::move(f)); return self(); }
   template <typename A>
   D&& on_action(std::function<void(const A&, Window&, App&)> f) {
     ia().actions.push_back({typeid(A), false, [f = std::move(f)](const void* a, Window& w, App& app) {
@@ -434,7 +442,7 @@ class InteractiveMixin {
                          }});
     return self();
   }
-  D&& key_context(std::string context) { ia().key_context = std::move(context); return self(); }
+  D&& key_context(std::string context) { ia().rare.edit().key_context = std::move(context); return self(); }
   D&& track_focus(const FocusHandle& handle);
   D&& track_scroll(const ScrollHandle& handle);
   D&& hover(HoverStyle s) { ia().hover_style = std::move(s); return self(); }
@@ -576,11 +584,14 @@ class Svg : public Element, public Styled<Svg>, public InteractiveMixin<Svg> {
   Svg& operator=(Svg&&) noexcept;
   ~Svg() override;
   Svg&& path(std::string asset_path) { path_ = std::move(asset_path); return std::move(*this); }
-  Svg&& data(std::shared_ptr<const std::string> bytes) { data_ = std::move(bytes); return std::move(*this); }
+  Svg&& data(std::shared_ptr<const std::string> bytes) {
+    given_.edit().data = std::move(bytes);
+    return std::move(*this);
+  }
   Svg&& rotate(float radians) { rotation_ = radians; return std::move(*this); }
   // Turned by whatever the turn holds when painted: stepping it repaints the icon alone.
   Svg&& rotate(std::shared_ptr<LiveTurn> turn) {
-    live_ = std::move(turn);
+    given_.edit().live = std::move(turn);
     return std::move(*this);
   }
   // Paints the document's own colours instead of tinting.
@@ -593,12 +604,16 @@ class Svg : public Element, public Styled<Svg>, public InteractiveMixin<Svg> {
 
  private:
   std::string path_;
-  std::shared_ptr<const std::string> data_;
+  // Bytes given in place of a path, and a turn that steps: few icons have either, and without
+  // them an icon takes one block size less.
+  struct Given {
+    std::shared_ptr<const std::string> data;
+    std::shared_ptr<LiveTurn> live;
+  };
+  Boxed<Given> given_;
   float rotation_ = 0;
-  std::shared_ptr<LiveTurn> live_;
-  bool tint_ = true;
-  Hsla color_;
   std::uint32_t hitbox_ = 0;
+  bool tint_ = true;
   bool has_hitbox_ = false;
 };
 

@@ -321,12 +321,14 @@ struct PressState {
 bool wants_hitbox(const Interactivity* ia, const Style& s) {
   if (s.cursor || s.overflow_x == Overflow::Scroll || s.overflow_y == Overflow::Scroll) return true;
   if (!ia) return false;
-  return ia->interactive || ia->occlude || ia->hover_style || ia->group || ia->hover ||
-         !ia->mouse_down.empty() || !ia->mouse_down_capture.empty() || !ia->mouse_down_out.empty() ||
-         !ia->mouse_up.empty() || !ia->mouse_up_capture.empty() || !ia->mouse_up_out.empty() ||
-         !ia->mouse_move.empty() || !ia->scroll_wheel.empty() || !ia->pinch.empty() ||
-         !ia->click.empty() || !ia->modifiers_changed.empty() || ia->scroll || ia->drag ||
-         !ia->drag_move.empty() || !ia->drop.empty();
+  if (ia->interactive || ia->occlude || ia->hover_style || ia->group || ia->hover || !ia->mouse_down.empty() ||
+      !ia->mouse_up.empty() || !ia->mouse_move.empty() || !ia->scroll_wheel.empty() || !ia->click.empty() ||
+      ia->scroll || ia->drag || !ia->drag_move.empty() || !ia->drop.empty())
+    return true;
+  if (!ia->rare) return false;
+  const Interactivity::Rare& r = *ia->rare;
+  return !r.mouse_down_capture.empty() || !r.mouse_down_out.empty() || !r.mouse_up_capture.empty() ||
+         !r.mouse_up_out.empty() || !r.pinch.empty() || !r.modifiers_changed.empty();
 }
 
 }  // namespace
@@ -420,10 +422,10 @@ void register_mouse(Window& w, const Interactivity* ia, HitboxId hb, const std::
       if (!ia) return;
       if (phase == DispatchPhase::Capture) {
         if (hovered)
-          for (auto& [b, f] : ia->mouse_down_capture)
+          for (auto& [b, f] : ia->rare.or_default().mouse_down_capture)
             if (b == down->button && w.propagating()) f(*down, w, app);
         if (!hovered)
-          for (auto& [b, f] : ia->mouse_down_out)
+          for (auto& [b, f] : ia->rare.or_default().mouse_down_out)
             if (b == down->button) f(*down, w, app);
         return;
       }
@@ -439,10 +441,10 @@ void register_mouse(Window& w, const Interactivity* ia, HitboxId hb, const std::
       if (!ia) return;
       if (phase == DispatchPhase::Capture) {
         if (hovered)
-          for (auto& [b, f] : ia->mouse_up_capture)
+          for (auto& [b, f] : ia->rare.or_default().mouse_up_capture)
             if (b == up->button && w.propagating()) f(*up, w, app);
         if (!hovered)
-          for (auto& [b, f] : ia->mouse_up_out)
+          for (auto& [b, f] : ia->rare.or_default().mouse_up_out)
             if (b == up->button) f(*up, w, app);
         return;
       }
@@ -481,10 +483,10 @@ void register_mouse(Window& w, const Interactivity* ia, HitboxId hb, const std::
       }
     } else if (const auto* pinch = std::get_if<PinchEvent>(&input)) {
       if (ia && phase == DispatchPhase::Bubble && hovered)
-        for (auto& f : ia->pinch) f(*pinch, w, app);
+        for (auto& f : ia->rare.or_default().pinch) f(*pinch, w, app);
     } else if (const auto* mods = std::get_if<ModifiersChangedEvent>(&input)) {
       if (ia && phase == DispatchPhase::Bubble)
-        for (auto& f : ia->modifiers_changed) f(*mods, w, app);
+        for (auto& f : ia->rare.or_default().modifiers_changed) f(*mods, w, app);
     }
   });
 }
@@ -781,7 +783,7 @@ void Div::paint(Bounds bounds, Window& w) {
   const bool text = s->text && !s->text->empty();
   if (text) w.push_text_style(*s->text);
   if (ia) {
-    w.push_dispatch_node(ia, ia->key_context ? &*ia->key_context : nullptr);
+    w.push_dispatch_node(ia, ia->rare && ia->rare->key_context ? &*ia->rare->key_context : nullptr);
     w.push_dispatch_bounds(bounds);
   }
 
@@ -988,8 +990,9 @@ LayoutId Svg::request_layout(Window& w) {
   // A turned icon reaches past its box, unless it is a square turned by quarter turns (a
   // disclosure caret), which covers its own box exactly.
   const float quarters = rotation_ / (std::numbers::pi_v<float> / 2);
+  const bool live = given_ && given_->live;
   const bool stays_inside =
-      (rotation_ == 0 && !live_) || (!live_ && std::abs(quarters - std::round(quarters)) < 1e-4f &&
+      (rotation_ == 0 && !live) || (!live && std::abs(quarters - std::round(quarters)) < 1e-4f &&
                                      !style_.width.is_auto() && style_.width == style_.height);
   if (!stays_inside || (ia_ && ia_->focus)) w.layout_engine().set_must_visit(id);
   return id;
@@ -1007,7 +1010,7 @@ void Svg::prepaint(Bounds bounds, Window& w) {
 
 void Svg::paint(Bounds bounds, Window& w) {
   if (!bounds.intersects(w.content_mask())) return;
-  std::shared_ptr<const std::string> bytes = data_;
+  std::shared_ptr<const std::string> bytes = given_ ? given_->data : nullptr;
   std::uint64_t data_id = 0;
   if (!bytes && !path_.empty()) {
     auto loaded = w.app().load_asset(path_);
@@ -1021,7 +1024,7 @@ void Svg::paint(Bounds bounds, Window& w) {
   const std::optional<float>& alpha = style_.rare.or_default().opacity;
   const bool opacity = alpha && *alpha < 1;
   if (opacity) w.push_opacity(*alpha);
-  w.paint_svg(bounds, bytes, data_id, tint, rotation_, live_);
+  w.paint_svg(bounds, bytes, data_id, tint, rotation_, given_ ? given_->live : nullptr);
   if (opacity) w.pop_opacity();
 }
 

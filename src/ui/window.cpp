@@ -786,8 +786,8 @@ bool Window::dispatch_input(const PlatformInput& input) {
           auto path = dispatch_path();
           propagate_ = true;
           for (auto it = path.rbegin(); it != path.rend() && propagate_; ++it)
-            if (auto* ia = dispatch_nodes_[*it].ia)
-              for (auto& l : ia->key_up) l(ev, *this, app_);
+            if (auto* ia = dispatch_nodes_[*it].ia; ia && ia->rare)
+              for (auto& l : ia->rare->key_up) l(ev, *this, app_);
           handled = !propagate_;
         } else if constexpr (std::is_same_v<E, ModifiersChangedEvent>) {
           modifiers_ = ev.modifiers;
@@ -833,8 +833,8 @@ bool Window::dispatch_keystroke(const core::Keystroke& keystroke) {
   const auto path = dispatch_path();
   propagate_ = true;
   for (std::int32_t n : path) {
-    if (auto* ia = dispatch_nodes_[n].ia)
-      for (auto& l : ia->key_down_capture) {
+    if (auto* ia = dispatch_nodes_[n].ia; ia && ia->rare)
+      for (auto& l : ia->rare->key_down_capture) {
         l(ev, *this, app_);
         if (!propagate_) return true;
       }
