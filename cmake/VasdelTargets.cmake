@@ -333,9 +333,12 @@ function(vasdel_test_flags target)
     [[VASDEL_FIXTURES_DIR=::test_support::fixtures_dir()+""]]
     [[VASDEL_BINARY_DIR=::test_support::binary_dir()+""]])
   # The test units themselves (not the layers they test, nor the fake host the benchmarks time)
-  # gain nothing from the optimiser's last passes but a fifth of their compile time.
+  # gain nothing from the optimiser but its compile time. -Og keeps the few passes that shrink the
+  # code (inlining the small calls every expectation makes), which -O0 would emit out of line
+  # five times over: a test unit compiles in about 15 % less time than at -O1, and a test runs the
+  # layers' code, compiled as before, all the same.
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
-    target_compile_options(${target} PRIVATE -O1)
+    target_compile_options(${target} PRIVATE -Og)
   endif()
 endfunction()
 
