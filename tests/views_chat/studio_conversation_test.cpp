@@ -7,6 +7,7 @@
 #include "ui/kit/root.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/studio_conversation/studio_conversation_page.hpp"
+#include "views/terminal/pool.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace {
@@ -204,8 +205,19 @@ TEST_F(StudioPage, ATerminalConversationOpensAsAChatAndShowsAFailureUntilItWorks
   const auto action = *window->bounds("open-as-chat");
   EXPECT_NEAR(action.origin.y - (description.origin.y + description.size.height), 16.0f, 0.5f);
   EXPECT_FALSE(shows("studio-page-bar"));
+  // Views the window keeps for this conversation as it was, and one of another conversation.
+  auto pool = views::terminal::pool_for(window->window(), h.app());
+  for (const char* key : {"chat:c2", "agent:c2", "agent:c9"})
+    pool->insert(key, views::terminal::PooledView{ui::AnyView(*listener)});
+  const auto pooled = [&] {
+    std::vector<std::string> keys;
+    for (const char* key : {"chat:c2", "agent:c2", "agent:c9"})
+      if (pool->find(key)) keys.emplace_back(key);
+    return keys;
+  };
   EXPECT_TRUE(click("open-as-chat"));  // an idle agent is not asked about
   ASSERT_TRUE(wait_for([&] { return shows("open-as-chat-error"); }));
+  EXPECT_EQ(pooled(), (std::vector<std::string>{"chat:c2", "agent:c2", "agent:c9"})) << "a refused switch keeps them";
   std::vector<std::string> bodies;
   for (const auto& r : h.host.seen_requests())
     if (r.method == "POST" && r.target == "/api/conversations/c2/mode") bodies.push_back(r.body);
@@ -219,6 +231,7 @@ TEST_F(StudioPage, ATerminalConversationOpensAsAChatAndShowsAFailureUntilItWorks
   ASSERT_TRUE(wait_for([&] { return !page().open_error(); }));
   EXPECT_FALSE(shows("open-as-chat-error"));
   EXPECT_NE(state::changes::counter(state::changes::Topic::conversations), before);
+  EXPECT_EQ(pooled(), std::vector<std::string>{"agent:c9"}) << "the conversation's own are made again on next use";
   // The app brings the summary in chat mode: the chat shows.
   act([](StudioConversationPage& p, auto& cx) { p.set_conversation(summary("c2", records::ConversationMode::Chat), cx); });
   EXPECT_TRUE(shows("chat-view"));
