@@ -607,11 +607,10 @@ void each_listing(const Sidebar& s, const std::optional<records::SpaceListing>& 
   (void)s;
 }
 
-void add_family(const records::SpaceSummary& space, order::agent_tree::SpaceFamily& family,
-                std::unordered_map<std::string_view, const records::SpaceSummary*>& by_id) {
-  family.members.emplace_back(space.id, order::agent_tree::member_label(space));
+void index_spaces(const records::SpaceSummary& space,
+                  std::unordered_map<std::string_view, const records::SpaceSummary*>& by_id) {
   by_id.try_emplace(space.id, &space);
-  for (const auto& child : space.children) add_family(child, family, by_id);
+  for (const auto& child : space.children) index_spaces(child, by_id);
 }
 
 }  // namespace
@@ -697,10 +696,8 @@ std::vector<ui::AnyElement> RunPullsParts::running_section(Sidebar& s, ui::Conte
   each_listing(s, s.listing_, s.workspace_listings_, s.all_workspaces_, [&](const records::SpaceListing& l) {
     const auto add = [&](const records::SpaceSummary& sp) {
       shown.push_back(&sp);
-      order::agent_tree::SpaceFamily family;
-      family.id = sp.id;
-      add_family(sp, family, by_id);
-      families.push_back(std::move(family));
+      families.push_back(order::agent_tree::space_family(sp));
+      index_spaces(sp, by_id);
     };
     for (const auto& g : l.groups)
       for (const auto& sp : g.spaces) add(sp);
