@@ -77,6 +77,32 @@ TEST(SidebarListTabs, AgentsGroupByStatusConversationsBeforeTerminalAgents) {
   EXPECT_TRUE(views::sidebar::group_agents_by_status({})[0].agents.empty());
 }
 
+TEST(SidebarListTabs, AFoldedGroupCountsEveryAgentOfItsTreeByState) {
+  std::vector<records::ConversationSummary> conversations(5);
+  conversations[0].activity = records::AgentActivity::Working;
+  conversations[1].activity = records::AgentActivity::Blocked;
+  conversations[2].activity = records::AgentActivity::Idle;
+  conversations[3].activity = records::AgentActivity::Idle;  // all its steps done, not seen yet
+  conversations[3].steps = {records::ConversationStep{}, records::ConversationStep{}};
+  for (auto& step : conversations[3].steps) step.done = true;
+  conversations[4] = conversations[3];  // the same, but queued behind another
+  conversations[4].waiting = records::AgentWaiting{};
+  conversations[4].waiting->kind = records::WaitingKind::Queued;
+  std::vector<records::ShellAgent> shells(1);
+  shells[0].activity = records::AgentActivity::Working;
+  const auto agents = views::sidebar::collect_agent_refs(conversations, shells);
+  using Node = views::order::agent_tree::AgentTreeNode;
+  // A sub-agent counts as its own row does; a space header counts nothing.
+  const std::vector<Node> tree = {Node::agent(0, std::nullopt, {Node::agent(5)}), Node::agent(1),
+                                  Node::space("w", "feat", {Node::agent(2), Node::agent(3)}), Node::agent(4)};
+  records::AgentCounts expected;
+  expected.working = 2;
+  expected.blocked = 1;
+  expected.done = 1;
+  expected.idle = 2;
+  EXPECT_EQ(views::sidebar::count_agent_statuses(tree, agents), expected);
+}
+
 TEST(SidebarListTabs, TabItemsCountAndWordWhatEachTabHolds) {
   using views::sidebar::tabs::CountColor;
   using views::sidebar::tabs::TabCounts;

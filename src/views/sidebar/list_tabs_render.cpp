@@ -359,7 +359,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
     const auto space = s.find_space(family.id);
     const auto name = space_names.find(family.id);
     const std::string title = name != space_names.end() ? std::string(name->second) : family.id;
-    out.push_back(agents_space_group(s, family.id, space, title, sidebar::sum_agent_counts(block.nodes, agents),
+    out.push_back(agents_space_group(s, family.id, space, title, sidebar::count_agent_statuses(block.nodes, agents),
                                      rows_of(block.nodes), cx));
   }
   return out;

@@ -38,7 +38,7 @@ std::array<AgentStatusGroup, 3> group_agents_by_status(const std::vector<AgentRe
   return groups;
 }
 
-records::AgentCounts sum_agent_counts(std::span<const order::agent_tree::AgentTreeNode> nodes,
+records::AgentCounts count_agent_statuses(std::span<const order::agent_tree::AgentTreeNode> nodes,
                                       std::span<const AgentRef> agents) {
   using State = state::agent_status::AgentRowState;
   records::AgentCounts out;

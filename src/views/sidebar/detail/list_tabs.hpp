@@ -38,7 +38,7 @@ std::array<AgentStatusGroup, 3> group_agents_by_status(const std::vector<AgentRe
 // What a folded space group of the agents tab counts for its marker: every agent of its tree
 // (nested ones too) by its row's state; done is a finished conversation not seen yet, queued and
 // background ones count as idle.
-records::AgentCounts sum_agent_counts(std::span<const order::agent_tree::AgentTreeNode> nodes,
+records::AgentCounts count_agent_statuses(std::span<const order::agent_tree::AgentTreeNode> nodes,
                                       std::span<const AgentRef> agents);
 
 }  // namespace views::sidebar
