@@ -77,6 +77,11 @@ TEST(CodebaseOrders, LayersGroupThenSizeAndSweepsFollowTheLinks) {
 
   const auto places = layer_positions(std::vector<std::vector<std::size_t>>{{2}, {0, 1, 3}}, 4);
   EXPECT_EQ(places, (std::vector<double>{0.0, 0.5, 0.5, 1.0}));
+  // A node at the mean of the places it links to; one without links stays where it is.
+  Barycenters centres{{9, 1.0}};
+  const std::vector<std::vector<std::size_t>> linked = {{1, 2}, {0}, {0}, {}};
+  barycentres(std::vector<std::size_t>{0, 3}, std::vector<double>{0.0, 1.0, 4.0, 7.0}, linked, centres);
+  EXPECT_EQ(centres, (Barycenters{{0, 2.5}, {3, 7.0}}));
   EXPECT_DEATH(is_before_by_mapped_rank(0, 9, Barycenters{{0, 0.5}}), "no entry found for key");
 }
 

@@ -57,6 +57,17 @@ bool is_before_by_mapped_rank(std::size_t a, std::size_t b, const Barycenters& b
   return total_order_less(ia->second, ib->second);
 }
 
+void barycentres(std::span<const std::size_t> layer, std::span<const double> places,
+                 std::span<const std::vector<std::size_t>> linked, Barycenters& out) {
+  out.clear();
+  for (std::size_t node : layer) {
+    const auto& near = linked[node];
+    double sum = 0;
+    for (std::size_t other : near) sum += places[other];
+    out[node] = near.empty() ? places[node] : sum / static_cast<double>(near.size());
+  }
+}
+
 std::vector<double> layer_positions(std::span<const std::vector<std::size_t>> layers, std::size_t node_count) {
   std::vector<double> out(node_count, 0.5);
   for (const auto& layer : layers) {
@@ -79,13 +90,7 @@ void reduce_crossings(std::vector<std::vector<std::size_t>>& layers, std::span<c
   Barycenters centres;
   for (int sweep = 0; sweep < kCrossingSweeps; ++sweep) {
     for (auto& layer : layers) {
-      centres.clear();
-      for (std::size_t node : layer) {
-        const auto& near = neighbours[node];
-        double sum = 0;
-        for (std::size_t other : near) sum += places[other];
-        centres[node] = near.empty() ? places[node] : sum / static_cast<double>(near.size());
-      }
+      barycentres(layer, places, neighbours, centres);
       std::ranges::stable_sort(layer, [&](std::size_t a, std::size_t b) { return is_before_by_mapped_rank(a, b, centres); });
     }
     places = layer_positions(layers, nodes.size());

@@ -75,6 +75,11 @@ using Barycenters = std::unordered_map<std::size_t, double>;
 // Barycenter ascending (in the total order of doubles); a node the map lacks ends the program.
 bool is_before_by_mapped_rank(std::size_t a, std::size_t b, const Barycenters& barycenters);
 
+// Each node of `layer` at the mean place of the nodes linked to it, or at its own place when it has no
+// links; `out` is cleared first.
+void barycentres(std::span<const std::size_t> layer, std::span<const double> places,
+                 std::span<const std::vector<std::size_t>> linked, Barycenters& out);
+
 // The place of each node in its layer: i / (n - 1), 0.5 in a layer of one node. Indexed by node.
 std::vector<double> layer_positions(std::span<const std::vector<std::size_t>> layers, std::size_t node_count);
 
