@@ -226,7 +226,7 @@ HostRegistry setup(std::string app_id, const std::filesystem::path& data_folder,
 core::Result<HostFile> update_host(const std::filesystem::path& path, std::string_view old_key, Host host) {
   return change_file(path, [&](HostFile& f) { f.replace_host(old_key, std::move(host)); });
 }
-core::Result<HostFile> update_host_name_and_icon(const std::filesystem::path& path, std::string_view key,
+core::Result<HostFile> update_host_appearance(const std::filesystem::path& path, std::string_view key,
                                                  const records::TextChange& custom_name, const records::TextChange& icon) {
   return change_file(path, [&](HostFile& f) { f.update_host_appearance(key, custom_name, icon); });
 }

@@ -64,7 +64,7 @@ core::Result<void> save_host_list(const std::filesystem::path& path, const HostF
 // Changes of the hosts file: each reads it, changes the record and writes it whole.
 core::Result<HostFile> update_host(const std::filesystem::path& path, std::string_view old_key, Host host);
 // Sets, clears or keeps the custom name and the icon of the "hosts" entry with `key`.
-core::Result<HostFile> update_host_name_and_icon(const std::filesystem::path& path, std::string_view key,
+core::Result<HostFile> update_host_appearance(const std::filesystem::path& path, std::string_view key,
                                                  const records::TextChange& custom_name, const records::TextChange& icon);
 core::Result<HostFile> store_paired_host(const std::filesystem::path& path, Host host);
 core::Result<HostFile> store_hub_paired_host(const std::filesystem::path& path, Host host);

@@ -91,6 +91,32 @@ TEST(Icons, BadgeSticksOutOfTheIconBox) {
   }
 }
 
+// The initial badge takes the sizes its caller gives at every zoom: a 20 square with corners of
+// 5 and the letter at the asked text size, in on-accent over accent.
+TEST(Icons, InitialBadgeKeepsTheCallersSizes) {
+  for (int zoom : {100, 150}) {
+    Fixture f;
+    f.zoom(zoom);
+    auto [w, v] = f.open([](ui::App& app) {
+      return ui::div().flex_row().items_start().child(
+          ui::div().id("badge").child(views::entity_icon::render_icon_or_initial(app, "  docs ", std::nullopt, 20, 9)));
+    });
+    const auto box = w.find("badge");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->bounds.size, (ui::Size{20, 20})) << zoom;
+    const auto square = children_of(*box);
+    ASSERT_EQ(square.size(), 1u);
+    const ui::Style* style = square[0]->own_style();
+    ASSERT_TRUE(style);
+    const auto colours = theme::get_or_build_current(f.app());
+    EXPECT_EQ(style->corner_radii.top_left, ui::px(5));
+    EXPECT_EQ(style->background->color, theme::to_ui(colours->accent()));
+    ASSERT_TRUE(style->text && style->text->font_size);
+    EXPECT_EQ(*style->text->font_size, ui::px(9)) << zoom;
+    EXPECT_TRUE(w.find_text("D"));
+  }
+}
+
 // Link and field rows at each zoom: their sizes follow it, the rem gaps do not, and a long label
 // or a wide value keeps to the room the row is given.
 TEST(DetailRows, LinkAndFieldRowsFollowTheZoomAndKeepToTheirRoom) {
@@ -415,6 +441,19 @@ TEST(TreeRow, KeepsFourActionsAndItsOwnId) {
   ASSERT_TRUE(b2);
   w.click(b2->center());
   EXPECT_EQ(clicked, std::vector<std::string>{"2"});
+}
+
+// In a sidebar too narrow for the label, the icon keeps its size: the label gives up the room.
+TEST(TreeRow, IconKeepsItsSizeInANarrowRow) {
+  Fixture f;
+  auto [w, v] = f.open([](ui::App& app) {
+    views::sidebar::TreeRow row;
+    row.id = "narrow";
+    row.label = "A label far longer than the sidebar is wide at this moment";
+    row.icon = ui::div().id("row-icon").w(ui::px(12)).h(ui::px(12)).bg(ui::rgb(0xff0000));
+    return ui::div().w(ui::px(60)).child(views::sidebar::render_tree_row(app, std::move(row)));
+  });
+  EXPECT_EQ(size_of(w, "row-icon"), (ui::Size{12, 12}));
 }
 
 // What each group-hover builder does while its group is hovered, at 150 % zoom: a red box shows

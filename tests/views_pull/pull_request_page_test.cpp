@@ -485,6 +485,20 @@ TEST(PullRequestPage, LoadingAndNarrowWindow) {
   ASSERT_TRUE(o.window.click("pr-tab-conversation"));
   ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-loading").has_value(); }));
   h.save_both_themes(o.window, build_png("loading-conversation"));
+  // Its five text lines: the skeleton widths, the fifth a short last line, 13 px text.
+  const auto lines = o.window.find("pr-loading-lines");
+  ASSERT_TRUE(lines);
+  std::vector<ui::Element*> bars;
+  lines->element->for_each_child([&](ui::AnyElement& c) { bars.push_back(c.get()); });
+  const float widths[] = {0.82f, 0.9175f, 0.8331f, 0.9325f, 0.42f};
+  ASSERT_EQ(bars.size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) {
+    const ui::Style* style = bars[i]->own_style();
+    ASSERT_TRUE(style && style->text && style->text->font_size) << i;
+    EXPECT_EQ(style->width.kind, ui::Length::Kind::Fraction) << i;
+    EXPECT_NEAR(style->width.value, widths[i], 1e-4) << i;
+    EXPECT_EQ(*style->text->font_size, ui::px(13)) << i;
+  }
 }
 
 }  // namespace

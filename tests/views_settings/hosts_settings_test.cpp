@@ -107,7 +107,7 @@ struct Hosts : ::testing::Test {
   void commit(const std::string& key, const std::string& text) {
     h.app().update_in(view, &window->window(), [&](HostsSettings& p, ui::Context<HostsSettings>& cx) {
       for (const auto& host : remote::registry::load_all_hosts(registry))
-        if (host.key() == key) p.commit_host_name(host, text, cx);
+        if (host.key() == key) p.rename_host(host, text, cx);
     });
   }
   std::optional<records::Host> stored(const std::string& key) {

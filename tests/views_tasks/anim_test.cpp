@@ -41,6 +41,9 @@ TEST(AnimationCurves, OpacityAndOffsets) {
       {"sweep start", sweep(2), 0, 0, -1, 0},
       {"sweep middle", sweep(2), 0.5f, 1, -1, 38},
       {"sweep end", sweep(2), 1, 0, -1, 76},
+      {"row slide start", row_slide(1.5f, -40), 0, -1, -60, -1},
+      {"row slide middle", row_slide(1.5f, -40), 0.5f, -1, -30, -1},
+      {"row slide end", row_slide(1.5f, -40), 1, -1, 0, -1},
   };
   for (const auto& c : cases) {
     const Look l = at(c.curve, c.t);

@@ -155,20 +155,36 @@ std::optional<ui::Hsla> parse_appearance_color(std::string_view text) {
   return color;
 }
 
+namespace {
+
+// The initial on a filled square with corners a quarter of its side.
+ui::AnyElement initial_square(std::string_view name, float size, float text_size, ui::Hsla fill, ui::Hsla ink) {
+  return ui::AnyElement(square(size)
+                            .rounded(ui::px(size * 0.25f))
+                            .bg(fill)
+                            .text_size(ui::px(text_size))
+                            .line_height(ui::px(size))
+                            .font_weight(600)
+                            .text_color(ink)
+                            .child(ui::text(initial_of(name))));
+}
+
+}  // namespace
+
+ui::AnyElement render_icon_or_initial(ui::App& app, std::string_view name, std::optional<ui::ImageSource> picture,
+                                      float size, float text_size) {
+  if (picture) return render_icon(app, {std::nullopt, std::string(name), std::move(picture), IconKind::Workspace}, size);
+  const auto& c = blocks::Look(app).c();
+  return initial_square(name, size, text_size, blocks::hsla(c.accent()), blocks::hsla(c.on_accent()));
+}
+
 ui::AnyElement render_letter_badge(ui::App& app, std::string_view name, float size, std::optional<ui::Hsla> color,
                                    bool background) {
   const blocks::Look look(app);
   const auto& c = look.c();
-  if (background) {
-    return ui::AnyElement(square(size)
-                              .rounded(ui::px(size * 0.25f))
-                              .bg(color.value_or(blocks::hsla(c.accent())))
-                              .text_size(ui::px(size * 0.6f))
-                              .line_height(ui::px(size))
-                              .font_weight(600)
-                              .text_color(color ? kWhite : blocks::hsla(c.on_accent()))
-                              .child(ui::text(initial_of(name))));
-  }
+  if (background)
+    return initial_square(name, size, size * 0.6f, color.value_or(blocks::hsla(c.accent())),
+                          color ? kWhite : blocks::hsla(c.on_accent()));
   return ui::AnyElement(square(size)
                             .text_size(ui::px(size * 0.8f))
                             .line_height(ui::px(size))

@@ -60,6 +60,10 @@ ui::AnyElement render_icon(ui::App& app, const IconIdentity& identity, float siz
 // without; bare in the colour, else fg-subtle.
 ui::AnyElement render_letter_badge(ui::App& app, std::string_view name, float size, std::optional<ui::Hsla> color,
                                    bool background);
+// An entity known by its name and perhaps a picture: the picture at `size`, else its initial on a
+// `size` square in accent, the letter `text_size` high in on-accent (neither size zoomed here).
+ui::AnyElement render_icon_or_initial(ui::App& app, std::string_view name, std::optional<ui::ImageSource> picture,
+                                      float size, float text_size);
 // The kind's own icon in `color`, else fg-subtle (terminal: fg-faint); a workspace's initial badge.
 ui::AnyElement render_default_icon(ui::App& app, const IconIdentity& identity, float size, std::optional<ui::Hsla> color);
 // The picture, corners size / 4 for a badge, else 3 pixels at 100 % zoom.
@@ -75,7 +79,6 @@ std::string initial_of(std::string_view name);
 // The text's first character in upper case, as `initial_of` takes it, without trimming; empty for
 // an empty text.
 std::string upper_first_char(std::string_view text);
-inline std::string initial_of_name(std::string_view name) { return initial_of(name); }
 
 // The glyph of an owner kind whose icon names none: 0 "folder", 2 "git-branch", 4 "monitor",
 // 3 none, every other "box".

@@ -42,35 +42,6 @@ float skeleton_diff_row_height(std::int32_t font_step) {
   return std::round(static_cast<float>(s + 12) * 20.0f / 12.0f);
 }
 
-ui::AnyElement render_skeleton_diff_row(ui::App& app, std::uint64_t index, DiffLayout layout, float height) {
-  const Look look(app);
-  const auto& c = look.c();
-  const ui::Hsla bar_color = hsla(c.control());
-  auto cell = [&](std::uint64_t i, bool gutter) {
-    auto d = ui::div().flex_row().items_center().h_full().px(look.px(8));
-    d = gutter ? std::move(d).w(look.px(44)).flex_none().justify_end() : std::move(d).flex_1().min_w(ui::px(0));
-    if (i % 7 == 4) return d;
-    const float r = static_cast<float>(hash97(i)) / 96.0f;
-    auto bar = ui::div().h(look.px(6)).rounded_full().bg(bar_color);
-    bar = gutter ? std::move(bar).w(look.px(10 + 12 * r)) : std::move(bar).w(ui::relative(0.25f + 0.6f * r));
-    return std::move(d).child(std::move(bar));
-  };
-  auto row = ui::div().w_full().h(look.px(height)).flex_row();
-  if (layout == DiffLayout::Unified) return std::move(row).child(cell(index, true)).child(cell(index, true)).child(cell(index, false));
-  auto half = [&](std::uint64_t i) { return ui::div().flex_1().min_w(ui::px(0)).h_full().flex_row().child(cell(i, true)).child(cell(i, false)); };
-  return std::move(row)
-      .child(half(index))
-      .child(ui::div().w(look.px(1)).h_full().flex_none().bg(hsla(c.panel_line())))
-      .child(half(index + 3));
-}
-
-void push_skeleton_diff_rows(ui::App& app, Children& out, DiffLayout layout, std::int32_t font_step,
-                             std::uint64_t first, std::uint64_t end) {
-  out.reserve(out.size() + span_of(first, end));
-  const float h = skeleton_diff_row_height(font_step);
-  for (std::uint64_t i = first; i < end; ++i) out.push_back(render_skeleton_diff_row(app, i, layout, h));
-}
-
 void push_filler_cells(ui::App& app, Children& out, std::uint64_t first, std::uint64_t end) {
   out.reserve(out.size() + span_of(first, end));
   const float z = Look(app).z;

@@ -24,11 +24,6 @@ void push_skeleton_lines(ui::App& app, Children& out, std::uint64_t first, std::
 
 // The height of a skeleton diff row at a code font step (clamped to -3..8), before the zoom.
 float skeleton_diff_row_height(std::int32_t font_step);
-enum class DiffLayout : std::uint8_t { Split = 0, Unified = 1 };
-// One loading row of a diff: gutters and text bars (a blank line every seventh from the fifth).
-ui::AnyElement render_skeleton_diff_row(ui::App& app, std::uint64_t index, DiffLayout layout, float height);
-void push_skeleton_diff_rows(ui::App& app, Children& out, DiffLayout layout, std::int32_t font_step,
-                             std::uint64_t first, std::uint64_t end);
 
 // Empty 36 × zoom cells that square off a row of the icon picker's grid.
 void push_filler_cells(ui::App& app, Children& out, std::uint64_t first, std::uint64_t end);

@@ -65,10 +65,11 @@ ui::AnyElement render_tree_row(ui::App& app, TreeRow row) {
 
   auto labels = ui::div().flex_1().min_w(ui::px(0)).flex_row().items_center().gap(ui::rems(0.5f));
   if (row.dim) labels = std::move(labels).opacity(0.6f);
-  // The icon sits in the group directly (icons do not flex); without one an empty slot keeps the
-  // label where rows with icons have it.
-  if (row.icon) labels = std::move(labels).child(std::move(row.icon));
-  else labels = std::move(labels).child(ui::div().flex_none());
+  // The icon's slot keeps its size when a narrow sidebar squeezes the row, whatever the caller
+  // built the icon from; without an icon the slot is empty.
+  auto slot = ui::div().flex_none().flex_row().items_center();
+  if (row.icon) slot = std::move(slot).child(std::move(row.icon));
+  labels = std::move(labels).child(std::move(slot));
   labels = std::move(labels).child(blocks::make_truncated_text(std::move(row.label)));
   if (row.badge) labels = std::move(labels).child(ui::div().flex_none().flex_row().items_center().justify_center().child(std::move(row.badge)));
   if (row.detail) {

@@ -98,8 +98,9 @@ struct ChatRender {
   }
 
   ui::AnyElement thinking_row() {
-    auto dot = [&] { return ui::div().size(px(4)).rounded_full().bg(c(colors->fg_faint())); };
-    auto dots = ui::div().flex_row().gap(px(4)).child(dot()).child(dot()).child(dot());
+    std::vector<ui::AnyElement> three;
+    blocks::push_working_dots(cx.app(), three, 0, 3);
+    auto dots = ui::div().flex_row().gap(px(4)).children(std::move(three));
     ui::AnyElement shown;
     if (cx.app().reduced_motion()) {
       shown = std::move(dots);

@@ -51,6 +51,10 @@ Curve dot_ring(ui::Hsla color) {
   return [color](ui::Div d, float t) { return std::move(d).bg(color.scale_alpha(clamp01((1 - t) * 0.22f))); };
 }
 
+Curve row_slide(float z, float distance) {
+  return [z, distance](ui::Div d, float t) { return std::move(d).top(ui::px(z * (1 - t) * distance)); };
+}
+
 BrandMarkIntro brand_mark_intro(float t, float z) {
   const float b = 1.2f * t - 0.2f;
   const float c0 = clamp01((b - 0.35f) / 0.06f), c1 = clamp01((b - 0.35f) / 0.30f);

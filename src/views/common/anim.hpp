@@ -25,6 +25,9 @@ Curve pulse();
 Curve sweep(float z);
 // A solid ring from 22 % of the colour's alpha down to nothing.
 Curve dot_ring(ui::Hsla color);
+// A moved row, `distance` pixels (at 100 %) away from its new place at the start, in place at
+// the end.
+Curve row_slide(float z, float distance);
 
 // The brand mark's intro at progress t: the opacity of its layer, its side in pixels at zoom `z`
 // (154.8 to 180 with a small overshoot) and the two glow eases.

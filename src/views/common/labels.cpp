@@ -76,11 +76,14 @@ ui::AnyElement render_branch_chip(ui::App& app, const std::optional<BranchRef>& 
 ui::AnyElement make_icon_with_label(ui::App& app, std::optional<records::IconAppearance> appearance,
                                     std::string_view name, float text_size) {
   const Look look(app);
-  // Without an appearance the workspace's initial badge stands in.
+  // Without an appearance the entity's initial badge stands in.
+  ui::AnyElement icon =
+      appearance ? entity_icon::render_icon(app, {std::move(appearance), std::string(name), std::nullopt, entity_icon::IconKind::Workspace},
+                                            look.zoomed(14))
+                 : entity_icon::render_icon_or_initial(app, name, std::nullopt, look.zoomed(14), look.zoomed(12));
   return inline_row(look)
       .overflow_hidden()
-      .child(entity_icon::render_icon(
-          app, {std::move(appearance), std::string(name), std::nullopt, entity_icon::IconKind::Workspace}, look.zoomed(14)))
+      .child(std::move(icon))
       .child(one_line(std::string(name), text_size, hsla(look.c().fg_subtle())));
 }
 

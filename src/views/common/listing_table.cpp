@@ -33,7 +33,7 @@ float table_min_width(const std::vector<ListColumn>& columns) {
   return width;
 }
 
-std::optional<std::string_view> column_icon_for_title(std::string_view title) {
+std::optional<std::string_view> column_icon(std::string_view title) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kIcons = {{
       {"Name", "text"},
       {"Title", "text"},

@@ -3,20 +3,20 @@
 #include <string>
 
 #include "views/blocks/look.hpp"
+#include "views/common/anim.hpp"
 
 namespace views::common {
 
 ui::AnyElement apply_row_slide(ui::App& app, std::string_view row_id, ui::Div row, const order::row_motion::RowMove* move) {
   if (!move) return ui::AnyElement(std::move(row));
   if (app.reduced_motion()) return ui::AnyElement(std::move(row));
-  const float offset = move->offset * blocks::Look(app).z;
   std::string id = "slide-";
   id += row_id;
   id += "-";
   id += std::to_string(move->generation);
   return ui::AnyElement(ui::with_animation<ui::Div>(
       std::move(row).relative(), std::move(id), ui::Animation{kRowSlideTime, false, ui::easing::ease_out_quint},
-      [offset](ui::Div d, float eased) { return std::move(d).top(ui::px(offset * (1.0f - eased))); }));
+      anim::row_slide(blocks::Look(app).z, move->offset)));
 }
 
 std::optional<core::Instant> last_motion_end(const order::row_motion::RowMotion& motion) {

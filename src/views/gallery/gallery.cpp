@@ -499,8 +499,6 @@ AnyElement library_section(ui::App& app, const Look& look) {
 AnyElement runs_section(ui::App& app, const Look& look) {
   Children lines;
   push_skeleton_lines(app, lines, 0, 5);
-  Children diff;
-  push_skeleton_diff_rows(app, diff, DiffLayout::Split, 0, 0, 6);
   Children dots, dashes, working, bars;
   push_dot_run(app, dots, 0, 10);
   push_dash_run(app, dashes, 0, 6);
@@ -509,8 +507,6 @@ AnyElement runs_section(ui::App& app, const Look& look) {
   return section(look, "LOADING AND RUNS",
                  col(look, 10)
                      .child(ui::div().w(look.px(300)).flex_col().gap(look.px(6)).children(std::move(lines)))
-                     .child(ui::div().w(look.px(420)).flex_col().rounded(look.px(6)).border_1().border_color(hsla(look.c().panel_line()))
-                                .overflow_hidden().children(std::move(diff)))
                      .child(row(look, 14)
                                 .child(ui::div().flex_row().items_center().gap(look.px(3)).children(std::move(dots)))
                                 .child(ui::div().flex_row().items_center().gap(look.px(3)).children(std::move(dashes)))

@@ -287,8 +287,7 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
     }
   const auto initial = [&] {
     if (ws_icon) return entity_icon::render_icon(cx.app(), *ws_icon, look.zoomed(16));
-    return entity_icon::render_icon(cx.app(), {std::nullopt, ws_name, std::nullopt, entity_icon::IconKind::Workspace},
-                                    look.zoomed(16));
+    return entity_icon::render_icon_or_initial(cx.app(), ws_name, std::nullopt, look.zoomed(16), look.zoomed(11));
   };
   ui::AnyElement workspace;
   if (sub || request_.workspaces.size() < 2) {

@@ -516,7 +516,7 @@ struct Render {
                             .flex_row()
                             .items_center()
                             .gap(ui::rems(0.5f))
-                            .child(entity_icon::render_icon(app, {std::nullopt, shown, std::nullopt, entity_icon::IconKind::Workspace}, look.zoomed(32)))
+                            .child(entity_icon::render_icon_or_initial(app, shown, std::nullopt, look.zoomed(32), look.zoomed(14)))
                             .child(render_input_box(app, o.name_input_, "onboarding-name", look.zoomed(240), false));
     std::vector<ui::AnyElement> name_rows;
     name_rows.push_back(settings::render_setting_row(app, "Workspace name", "You can add more later, one per client or area",

@@ -165,8 +165,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                                     look.zoomed(16));
   } else {
     // A workspace the list does not hold (yet): its initial, as a workspace without an appearance.
-    icon = entity_icon::render_icon(cx.app(), {std::nullopt, label, std::nullopt, entity_icon::IconKind::Workspace},
-                                    look.zoomed(16));
+    icon = entity_icon::render_icon_or_initial(cx.app(), label, std::nullopt, look.zoomed(16), look.zoomed(11));
   }
 
   auto ws_bounds = std::make_shared<ui::Bounds>();

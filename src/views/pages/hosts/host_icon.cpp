@@ -117,7 +117,7 @@ core::Result<void> apply_host_icon_choice(const std::string& display_name, const
   auto picture = host_icon_picture(display_name, choice);
   if (!picture) return std::unexpected(std::move(picture.error()));
   const auto icon = *picture ? records::TextChange::set(**picture) : records::TextChange::clear();
-  auto written = remote::registry::update_host_name_and_icon(remote::registry::host_registry().hosts_file, host_key,
+  auto written = remote::registry::update_host_appearance(remote::registry::host_registry().hosts_file, host_key,
                                                              records::TextChange::keep(), icon);
   if (!written) return std::unexpected(std::move(written.error()));
   return {};

@@ -119,7 +119,7 @@ std::optional<ui::View<ui::kit::InputState>> HostsSettings::name_input(const std
   return it->second.input;
 }
 
-void HostsSettings::commit_host_name(const records::Host& host, std::string text, ui::Context<HostsSettings>& cx) {
+void HostsSettings::rename_host(const records::Host& host, std::string text, ui::Context<HostsSettings>& cx) {
   // The local host is named by its profile: the text is compared with that name.
   records::Host shown = host;
   if (is_local(host)) shown.custom_name = display_name(host);
@@ -128,7 +128,7 @@ void HostsSettings::commit_host_name(const records::Host& host, std::string text
   tasks::hosts::rename_host(*this, cx, r, shown, text);
 }
 
-void HostsSettings::reset_host_icon(const records::Host& host, ui::Context<HostsSettings>& cx) {
+void HostsSettings::remove_host_icon(const records::Host& host, ui::Context<HostsSettings>& cx) {
   auto r = routes();
   r.after_server_change = reload_profile(cx.weak_view());
   tasks::hosts::remove_host_icon(*this, cx, r, host);
@@ -187,7 +187,7 @@ void HostsSettings::open_host_picture_picker(const records::Host& host, ui::Wind
       window);
 }
 
-void HostsSettings::test_host_connection(records::Host host, ui::Context<HostsSettings>& cx) {
+void HostsSettings::test_host(records::Host host, ui::Context<HostsSettings>& cx) {
   tasks::hosts::test_host(*this, cx, routes(), std::move(host));
 }
 
@@ -228,7 +228,7 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
       for (const auto& h : p.list_hosts_()) {
         if (h.key() != key) continue;
         auto text = p.name_inputs_.at(key).input.read(pcx.app()).text();
-        return p.commit_host_name(h, std::move(text), pcx);
+        return p.rename_host(h, std::move(text), pcx);
       }
     };
     using Input = ui::View<ui::kit::InputState>;
@@ -281,7 +281,7 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
                                              .size(ui::kit::ButtonSize::Small)
                                              .on_click([weak, host](const ui::ClickEvent&, ui::Window&, ui::App& a) {
                                                (void)weak.update(a, [&](HostsSettings& p, ui::Context<HostsSettings>& pcx) {
-                                                 p.reset_host_icon(host, pcx);
+                                                 p.remove_host_icon(host, pcx);
                                                });
                                              }));
 
@@ -306,7 +306,7 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
             .size(ui::kit::ButtonSize::Small)
             .disabled(testing)
             .on_click([weak, host](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-              (void)weak.update(a, [&](HostsSettings& p, ui::Context<HostsSettings>& pcx) { p.test_host_connection(host, pcx); });
+              (void)weak.update(a, [&](HostsSettings& p, ui::Context<HostsSettings>& pcx) { p.test_host(host, pcx); });
             }));
     if (test != state_.host_tests.end()) {
       if (const auto* failed = std::get_if<std::string>(&test->second)) {

@@ -81,7 +81,7 @@ ui::AnyElement render_header_cell(ui::App& app, const ListColumn& column, std::s
   const bool active = sort.direction != SortDirection::None && sort.column == position;
   const ui::Hsla color = hsla(active ? c.fg() : c.fg_subtle());
   const float pad = ui::kit::theme(app).rem(0.75f);
-  std::optional<std::string_view> title_icon = column.header_icon ? std::nullopt : column_icon_for_title(column.title);
+  std::optional<std::string_view> title_icon = column.header_icon ? std::nullopt : column_icon(column.title);
   // A narrow fixed column ("Updated" is 80) cannot hold the title's icon, the title and the sort
   // arrow: the icon only repeats what the title says, so it goes first and the title stays whole.
   if (title_icon && column.width) {

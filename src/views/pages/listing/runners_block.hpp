@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,11 +21,6 @@ std::string runner_job_key(const records::RunnerSummary& runner, const records::
 std::string runner_detail_line(const records::RunnerSummary& runner, std::string_view host_name);
 // "{workflow} / {name}", the job's `job` when it has no name.
 std::string runner_job_title(const records::RunnerJob& job);
-// "Refused (fork)", "Running", "Done", "Succeeded", "Failed", "Cancelled", or the conclusion with
-// "_" as spaces and its first letter upper-cased.
-std::string runner_job_outcome_label(const records::RunnerJob& job);
-// Local "%b %-d, %I:%M %p"; empty outside the calendar's range.
-std::string format_short_local_time(std::int64_t ms);
 // A finished job with a known id opens the host's log of it; any other job its page on GitHub.
 std::string runner_job_link(const records::RunnerSummary& runner, const records::RunnerJob& job,
                             const std::optional<records::Host>& host);

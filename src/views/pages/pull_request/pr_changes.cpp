@@ -14,6 +14,7 @@
 #include "views/blocks/look.hpp"
 #include "views/pages/pull_request/loading_rows.hpp"
 #include "views/blocks/rows.hpp"
+#include "views/blocks/runs.hpp"
 #include "views/blocks/segments.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/menu/entries.hpp"
@@ -581,6 +582,15 @@ void PullRequestPage::open_view_options(ui::Window& window, Cx& cx) {
 
 // ---- loading layout ----
 
+void PullRequestPage::push_skeleton_diff_rows(ui::App& app, std::vector<ui::AnyElement>& out, std::uint64_t first,
+                                              std::uint64_t end) const {
+  if (end <= first) return;
+  out.reserve(out.size() + static_cast<std::size_t>(end - first));
+  const Look look(app);
+  const float height = blocks::skeleton_diff_row_height(code_view_.font_step);
+  for (std::uint64_t i = first; i < end; ++i) out.push_back(placeholder_line(look, i, layout_ == DiffLayout::Unified, height));
+}
+
 ui::AnyElement PullRequestPage::render_changes_loading(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -614,7 +624,6 @@ ui::AnyElement PullRequestPage::render_changes_loading(Cx& cx) {
                                                .child(inline_bar(look, 12, 72))))
                      .child(render_layout_toggle(cx))
                      .child(render_view_options_button(cx));
-  const auto metrics = sp::text_metrics(code_view_.font_step);
   auto body = ui::div()
                   .flex_1()
                   .min_h(ui::px(0))
@@ -627,8 +636,9 @@ ui::AnyElement PullRequestPage::render_changes_loading(Cx& cx) {
                                             .child(ui::AnyElement(placeholder_block(look, 8, 10)))
                                             .child(inline_bar(look, 12, 280))
                                             .child(inline_bar(look, 12, 56))));
-  for (std::uint64_t i = 0; i < 48; ++i)
-    body = std::move(body).child(placeholder_line(look, i, layout_ == DiffLayout::Unified, metrics.row_height));
+  std::vector<ui::AnyElement> rows;
+  push_skeleton_diff_rows(cx.app(), rows, 0, 48);
+  body = std::move(body).children(std::move(rows));
   auto main = ui::div()
                   .flex_col()
                   .flex_1()

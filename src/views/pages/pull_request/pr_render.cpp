@@ -11,6 +11,7 @@
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/runs.hpp"
 #include "views/blocks/segments.hpp"
 #include "views/blocks/timeline.hpp"
 #include "views/blocks/tips.hpp"
@@ -66,11 +67,9 @@ std::optional<std::pair<std::tm, std::string>> local_heading(std::int64_t ms, in
 // What a view shows while it has nothing yet: five text lines, then three comment blocks.
 ui::AnyElement render_loading_placeholder(ui::App& app, std::string id) {
   const Look look(app);
-  const auto& c = look.c();
-  auto lines = ui::div().flex_col().gap(ui::rems(0.25f));
-  for (std::uint64_t i = 0; i < 5; ++i)
-    lines = std::move(lines).child(blocks::render_inline_color_bar_of_length(
-        app, 13, ui::relative(0.45f + static_cast<float>(sp::placeholder_step(i + 11)) * 0.5f / 96.0f), hsla(c.control())));
+  std::vector<ui::AnyElement> text_lines;
+  blocks::push_skeleton_lines(app, text_lines, 0, 5);
+  auto lines = ui::div().id(id + "-lines").flex_col().gap(ui::rems(0.25f)).children(std::move(text_lines));
   auto blocks_column = ui::div().flex_col().gap(ui::rems(0.75f));
   for (std::uint64_t i = 0; i < 3; ++i)
     blocks_column = std::move(blocks_column).child(blocks::render_timeline_placeholder(app, i));

@@ -202,6 +202,9 @@ class PullRequestPage {
                                     ui::App& app) const;
   ui::AnyElement render_changes(ui::Window& window, ui::Context<PullRequestPage>& cx);
   ui::AnyElement render_changes_loading(ui::Context<PullRequestPage>& cx);
+  // Loading rows of the diff list for indices [first, end), as high as a code line at the page's
+  // font step, in the page's layout.
+  void push_skeleton_diff_rows(ui::App& app, std::vector<ui::AnyElement>& out, std::uint64_t first, std::uint64_t end) const;
   ui::AnyElement render_file_filter(ui::Context<PullRequestPage>& cx);
   ui::AnyElement render_view_options_button(ui::Context<PullRequestPage>& cx);
   ui::AnyElement render_layout_toggle(ui::Context<PullRequestPage>& cx);

@@ -123,7 +123,7 @@ namespace views::pages::hosts {
 namespace {
 core::Result<void> rewrite_saved_host(const tasks::hosts::HostRoutes& routes, const std::string& file_key,
                                       const records::TextChange& custom_name, const records::TextChange& icon) {
-  auto written = remote::registry::update_host_name_and_icon(routes.hosts_file, file_key, custom_name, icon);
+  auto written = remote::registry::update_host_appearance(routes.hosts_file, file_key, custom_name, icon);
   if (!written) return std::unexpected(std::move(written.error()));
   return {};
 }
