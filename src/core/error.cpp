@@ -7,6 +7,13 @@
 
 namespace core {
 
+HostApiError HostApiError::status(int status, std::string message) {
+  return HostApiError{Status{status, std::move(message)}};
+}
+HostApiError HostApiError::unauthorized() { return HostApiError{Unauthorized{}}; }
+
+AppError::AppError(HostApiError host) : message_(host.describe()), host_(std::move(host)) {}
+
 std::optional<int> HostApiError::http_status() const {
   if (const auto* s = std::get_if<Status>(&kind)) return s->status;
   return std::nullopt;

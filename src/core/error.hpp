@@ -23,10 +23,8 @@ struct HostApiError {
 
   std::variant<Status, Unauthorized> kind;
 
-  static HostApiError status(int status, std::string message) {
-    return HostApiError{Status{status, std::move(message)}};
-  }
-  static HostApiError unauthorized() { return HostApiError{Unauthorized{}}; }
+  static HostApiError status(int status, std::string message);
+  static HostApiError unauthorized();
 
   bool is_unauthorized() const { return std::holds_alternative<Unauthorized>(kind); }
   // The HTTP status of a `Status` error; nothing for `Unauthorized`.
@@ -46,7 +44,7 @@ class AppError {
  public:
   AppError() = default;
   explicit AppError(std::string message) : message_(std::move(message)) {}
-  AppError(HostApiError host) : message_(host.describe()), host_(std::move(host)) {}  // NOLINT
+  AppError(HostApiError host);  // NOLINT
 
   static AppError msg(std::string message) { return AppError(std::move(message)); }
   // A new error with `message` whose cause is `cause`.

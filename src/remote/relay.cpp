@@ -196,6 +196,10 @@ RelayLink& RelaySession::link() const { return *core_->link; }
 RelayResponse::RelayResponse(RelaySession session, std::uint64_t id, core::Receiver<ResponseEvent> events)
     : session_(std::move(session)), id_(id), events_(std::move(events)) {}
 
+std::optional<ResponseEvent> RelayResponse::next(std::chrono::milliseconds timeout) {
+  return events_.recv_for(timeout);
+}
+
 RelayResponse::~RelayResponse() {
   if (session_) cancel_request(session_, id_);
 }
@@ -203,6 +207,11 @@ RelayResponse::~RelayResponse() {
 RelaySocket::RelaySocket(RelaySession session, std::uint64_t id, core::Receiver<SocketEvent> events,
                          std::shared_ptr<std::atomic<std::size_t>> waiting)
     : session_(std::move(session)), id_(id), events_(std::move(events)), waiting_(std::move(waiting)) {}
+
+std::optional<SocketEvent> RelaySocket::next(std::chrono::milliseconds timeout) {
+  return taken(events_.recv_for(timeout));
+}
+std::optional<SocketEvent> RelaySocket::next() { return taken(events_.recv()); }
 
 std::optional<SocketEvent> RelaySocket::taken(std::optional<SocketEvent> event) {
   if (!event || !waiting_) return event;

@@ -116,7 +116,7 @@ class RelayResponse {
   RelayResponse(RelayResponse&&) noexcept = default;
   RelayResponse& operator=(RelayResponse&&) noexcept = default;
   ~RelayResponse();
-  std::optional<ResponseEvent> next(std::chrono::milliseconds timeout) { return events_.recv_for(timeout); }
+  std::optional<ResponseEvent> next(std::chrono::milliseconds timeout);
   std::uint64_t id() const { return id_; }
   const RelaySession& session() const { return session_; }
 
@@ -134,8 +134,8 @@ class RelaySocket {
   RelaySocket(RelaySocket&&) noexcept = default;
   RelaySocket& operator=(RelaySocket&&) noexcept = default;
   ~RelaySocket();
-  std::optional<SocketEvent> next(std::chrono::milliseconds timeout) { return taken(events_.recv_for(timeout)); }
-  std::optional<SocketEvent> next() { return taken(events_.recv()); }
+  std::optional<SocketEvent> next(std::chrono::milliseconds timeout);
+  std::optional<SocketEvent> next();
   // Sends one text message; "the relay connection closed" when the session has ended.
   core::Result<void> send_text(std::string text) const;
   std::uint64_t id() const { return id_; }

@@ -143,8 +143,10 @@ using DrawOp = std::variant<draw::Quad, draw::Shadow, draw::Text, draw::PathFill
 // The display list of one frame, in paint order.
 class Scene {
  public:
-  void clear() { ops_.clear(); }
-  void push(DrawOp op) { ops_.push_back(std::move(op)); }
+  // Out of line, as the other members that copy, move or compare ops: the op variant's visitors
+  // are then made once, not in every unit that includes this header.
+  void clear();
+  void push(DrawOp op);
   const std::vector<DrawOp>& ops() const { return ops_; }
   std::vector<DrawOp>& ops() { return ops_; }
   std::size_t size() const { return ops_.size(); }

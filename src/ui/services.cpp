@@ -46,6 +46,13 @@ std::vector<std::filesystem::path> ClipboardItem::paths() const {
   return out;
 }
 
+ClipboardItem ClipboardItem::from_text(std::string text) { return {{ClipboardEntry(std::move(text))}}; }
+
+void Clipboard::write_text(std::string text) { write(ClipboardItem::from_text(std::move(text))); }
+
+void MemoryClipboard::write(ClipboardItem item) { item_ = std::move(item); }
+std::optional<ClipboardItem> MemoryClipboard::read() const { return item_; }
+
 std::optional<std::string> Clipboard::read_text() const {
   auto item = read();
   if (!item) return std::nullopt;

@@ -31,7 +31,7 @@ using ClipboardEntry = std::variant<std::string, ClipboardImage, std::vector<std
 struct ClipboardItem {
   std::vector<ClipboardEntry> entries;
 
-  static ClipboardItem from_text(std::string text) { return {{ClipboardEntry(std::move(text))}}; }
+  static ClipboardItem from_text(std::string text);
   // The text entries joined (none when there is none).
   std::optional<std::string> text() const;
   const ClipboardImage* image() const;
@@ -45,15 +45,15 @@ class Clipboard {
   virtual void write(ClipboardItem item) = 0;
   // None when the clipboard holds nothing this program can read.
   virtual std::optional<ClipboardItem> read() const = 0;
-  void write_text(std::string text) { write(ClipboardItem::from_text(std::move(text))); }
+  void write_text(std::string text);
   std::optional<std::string> read_text() const;
 };
 
 // A clipboard inside the process (tests, headless runs).
 class MemoryClipboard final : public Clipboard {
  public:
-  void write(ClipboardItem item) override { item_ = std::move(item); }
-  std::optional<ClipboardItem> read() const override { return item_; }
+  void write(ClipboardItem item) override;
+  std::optional<ClipboardItem> read() const override;
 
  private:
   std::optional<ClipboardItem> item_;

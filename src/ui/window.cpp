@@ -41,6 +41,8 @@ Window::~Window() {
 
 Size Window::viewport_size() const { return platform_ ? platform_->content_size() : Size{}; }
 float Window::scale_factor() const { return platform_ ? platform_->scale_factor() : 1.0f; }
+bool Window::same_as_last_frame() const { return frame_count_ > 1 && scene_.ops() == last_scene_.ops(); }
+
 bool Window::is_active() const { return platform_ && platform_->is_active(); }
 WindowAppearance Window::appearance() const {
   return platform_ ? platform_->appearance() : WindowAppearance::Light;

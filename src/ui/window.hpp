@@ -142,7 +142,7 @@ class Window {
   bool repaint_turn(const LiveTurn& turn);
   bool is_dirty() const { return dirty_; }
   // The last frame drew exactly the ops of the frame before it: the window shows it already.
-  bool same_as_last_frame() const { return frame_count_ > 1 && scene_.ops() == last_scene_.ops(); }
+  bool same_as_last_frame() const;
   // Runs `fn` after the next frame has been drawn.
   void on_next_frame(std::function<void(Window&, App&)> fn);
   // Runs `fn` once the frame being drawn (or the next one) has been presented: painted and

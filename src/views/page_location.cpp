@@ -88,6 +88,14 @@ std::vector<PageLocation> PageLocation::pull_request_pages(std::string_view spac
   return out;
 }
 
+PageLocation PageLocation::duplicate() const { return *this; }
+
+bool PageLocation::equals(const PageLocation& other) const {
+  return static_cast<const variant&>(*this) == static_cast<const variant&>(other);
+}
+
+NavTarget NavTarget::duplicate() const { return *this; }
+
 std::optional<records::SavedPage> NavTarget::to_saved_page() const {
   if (const auto* page = std::get_if<Page>(&target)) return page->location.to_saved_page();
   const auto& space = std::get<Space>(target);

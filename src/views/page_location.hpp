@@ -121,12 +121,10 @@ struct PageLocation
   using variant::variant;
 
   // A copy that owns its text: what a row hands to its click, its drag and its menu.
-  PageLocation duplicate() const { return *this; }
+  PageLocation duplicate() const;
   // The same kind with the same payload: texts byte for byte, a section or listing kind by its
   // byte, a pull request by its space and number.
-  bool equals(const PageLocation& other) const {
-    return static_cast<const variant&>(*this) == static_cast<const variant&>(other);
-  }
+  bool equals(const PageLocation& other) const;
 
   // The stored form; none for the pages that are never stored (terminal, conversation, dashboard).
   std::optional<records::SavedPage> to_saved_page() const;
@@ -158,7 +156,7 @@ struct NavTarget {
 
   // A deep copy: a page's location, or the space id with the tab and pane ids that are present
   // (an absent id stays absent, an empty one empty).
-  NavTarget duplicate() const { return *this; }
+  NavTarget duplicate() const;
 
   // The form a dragged row carries.
   std::optional<records::SavedPage> to_saved_page() const;

@@ -101,7 +101,7 @@ struct MenuEntry {
   }
   bool is_separator() const { return kind == Kind::Separator; }
 
-  [[nodiscard]] MenuEntry with_icon(MenuIcon i) && { icon = std::move(i); return std::move(*this); }
+  [[nodiscard]] MenuEntry with_icon(MenuIcon i) &&;
   [[nodiscard]] MenuEntry with_description(std::string t) && { description = std::move(t); return std::move(*this); }
   [[nodiscard]] MenuEntry with_detail(std::string t) && { detail = std::move(t); return std::move(*this); }
   [[nodiscard]] MenuEntry with_confirmation(std::string t) && { confirmation = std::move(t); return std::move(*this); }
@@ -139,7 +139,7 @@ struct MenuEntry {
   [[nodiscard]] MenuEntry with_width_limit(float w) && { width_limit = w; return std::move(*this); }
 
   // A deep copy: texts and nested lists copied, handlers shared.
-  MenuEntry clone() const { return *this; }
+  MenuEntry clone() const;
 };
 
 // "g s" -> "G then S"; a single key "x" -> "X".

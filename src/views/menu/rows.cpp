@@ -29,6 +29,13 @@ std::string chord_hint(std::string_view chord) {
   return out;
 }
 
+MenuEntry MenuEntry::with_icon(MenuIcon i) && {
+  icon = std::move(i);
+  return std::move(*this);
+}
+
+MenuEntry MenuEntry::clone() const { return *this; }
+
 MenuEntry MenuEntry::with_chord(std::string c) && {
   hint = chord_hint(c);
   chord = std::move(c);
