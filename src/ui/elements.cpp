@@ -565,9 +565,9 @@ void AnyElement::paint(Window& window) {
 
 // Every row of a long list names itself so: made in one piece, without a string for the key.
 std::string element_id(std::string_view prefix, std::string_view key) {
-  std::string out;
-  out.reserve(prefix.size() + key.size());
-  out.append(prefix).append(key);
+  std::string out(prefix.size() + key.size(), '\0');
+  if (!prefix.empty()) std::memcpy(out.data(), prefix.data(), prefix.size());
+  if (!key.empty()) std::memcpy(out.data() + prefix.size(), key.data(), key.size());
   return out;
 }
 std::string element_id(std::string_view prefix, std::size_t index) {

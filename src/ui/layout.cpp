@@ -206,9 +206,9 @@ LayoutId LayoutEngine::push_node(Node n, const NodeStyle& style, bool keyed) {
     if (h) h = finish(h) | 1;  // never zero when it counts
   }
   nodes_.push_back(n);
-  // Copied whole rather than made member by member: a node is added per element every frame.
-  static constexpr Laid kNotLaidOut{};
-  laid_.push_back(kNotLaidOut);
+  // What laying the node out finds is made room for when the tree is first laid out: a tree
+  // built again whole takes the list of the tree before instead, and a long list would otherwise
+  // write a hundred bytes a node for nothing.
   hashes_.push_back(h);
   was_.push_back(kNone);
   if (h && before_.valid) take_from_before(id);
@@ -289,10 +289,12 @@ void LayoutEngine::take_results(LayoutId id) {
   // the results are handed over rather than copied, 104 bytes a node. The tree before is then
   // left without results, so nothing added later takes any from it.
   const bool whole = first == 0 && old_first == 0 && id + 1 == nodes_.size() &&
-                     before_.laid.size() == laid_.size() && before_.nodes.size() == nodes_.size();
+                     before_.laid.size() == nodes_.size() && before_.nodes.size() == nodes_.size();
   if (whole) {
     laid_.swap(before_.laid);
     before_.valid = false;
+  } else if (laid_.size() < nodes_.size()) {
+    laid_.resize(nodes_.size());
   }
   for (LayoutId d = first; d <= id; ++d) {
     Node& n = nodes_[d];
@@ -507,7 +509,7 @@ void LayoutEngine::clear() {
 void LayoutEngine::truncate(std::size_t count) {
   if (count >= nodes_.size()) return;
   nodes_.resize(count);
-  laid_.resize(count);
+  if (laid_.size() > count) laid_.resize(count);
   hashes_.resize(count);
   was_.resize(count);
   std::size_t kids = 0, measures = 0, foreigns = 0;
@@ -565,17 +567,16 @@ Size LayoutEngine::compute_as_foreign(LayoutId root, KnownSize known, AvailableS
   // Answers kept from earlier frames hold: a question names all its answer depends on.
   layout_number_ = layouts;
   const Node& r = nodes_[root];
-  const Laid& rl = laid_[root];
   // Built anew, it is laid out anew as far as its readers know, whatever its nodes took from the
   // tree before.
   const bool unchanged = perform && !built_anew_ && r.has_performed &&
-                         rl.performed == question(root, known, available, parent_inner, false);
+                         laid_[root].performed == question(root, known, available, parent_inner, false);
   // Built again, a root that takes the layout of the tree before and is asked what that tree
   // was asked takes every node's results, ink among them, and is laid out no further: the ink
   // pass would find them all again.
   bool copied = false;
   if (perform && built_anew_ && was_[root] != kNone) {
-    take_results(root);  // may hand this tree the results of the tree before: `rl` is read anew
+    take_results(root);  // may hand this tree the results of the tree before
     copied = r.has_performed && laid_[root].performed == question(root, known, available, parent_inner, false);
   }
   const Size s = compute_node(root, known, available, parent_inner, perform);
@@ -636,7 +637,8 @@ void LayoutEngine::update_ink(LayoutId first, LayoutId last) {
     bool visit = n.must_visit;
     if (n.kind == NodeKind::Foreign) {
       const Foreign& f = foreigns_[n.first_child];
-      ink = f.engine->laid_[f.root].ink;
+      // Not laid out yet (its node here never was either): it has no ink.
+      ink = f.root < f.engine->laid_.size() ? f.engine->laid_[f.root].ink : Bounds{};
       visit = visit || f.engine->nodes_[f.root].visit;
     } else if (s.display == Display::None) {
       ink = {};
@@ -899,6 +901,7 @@ Size LayoutEngine::compute_node(LayoutId id, KnownSize known, AvailableSize avai
     if (!known.height) uses->height.add(Reach::exact());
   };
   if (was_[id] != kNone) take_results(id);
+  if (laid_.size() < nodes_.size()) laid_.resize(nodes_.size());  // see push_node
   Node& n = nodes_[id];
   if (n.kind == NodeKind::Foreign) {
     const Foreign f = foreigns_[n.first_child];
@@ -1091,6 +1094,7 @@ Size LayoutEngine::compute_content(LayoutId id, KnownSize known, AvailableSize a
     return f.engine->compute_content(f.root, known, available, parent_inner, uses);
   }
   if (was_[id] != kNone) take_results(id);
+  if (laid_.size() < nodes_.size()) laid_.resize(nodes_.size());  // see push_node
   const Question q = question(id, known, available, parent_inner, true);
   if (const Size* cached = find_answer(id, q, uses)) return *cached;
   Uses used;

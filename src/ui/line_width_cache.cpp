@@ -1,14 +1,48 @@
 #include "ui/line_width_cache.hpp"
 
 #include <bit>
+#include <cstring>
 #include <functional>
 #include <limits>
 
 namespace ui {
 
+namespace {
+
+// A long list looks up every label of every row each time it is laid out anew: the text is hashed
+// eight bytes at a time, each word multiplied into the sum by its own odd number, which costs a
+// third of what a byte-at-a-time hash does on a row's label. Only this table reads the numbers.
+std::uint64_t hash_text(std::string_view text) {
+  const char* p = text.data();
+  std::size_t n = text.size();
+  std::uint64_t h = 0x2545F4914F6CDD1Dull ^ n, factor = 0x9E3779B97F4A7C15ull;
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    h = (h ^ word) * factor;
+    h ^= h >> 29;
+    factor += 0xD6E8FEB86659FD93ull * 2;  // stays odd
+  }
+  if (n > 0) {
+    // The last few bytes: the eight that end the text (a text of eight or more), else byte by byte.
+    std::uint64_t word = 0;
+    if (text.size() >= 8) {
+      std::memcpy(&word, text.data() + text.size() - 8, 8);
+      word >>= 8 * (8 - n);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    }
+    h = (h ^ word) * factor;
+    h ^= h >> 29;
+  }
+  return h;
+}
+
+}  // namespace
+
 std::uint64_t LineWidthCache::hash(std::string_view text, std::size_t family, int weight, FontStyle style,
                                    float size) {
-  std::uint64_t h = std::hash<std::string_view>()(text);
+  std::uint64_t h = hash_text(text);
   h ^= (std::uint64_t{std::bit_cast<std::uint32_t>(size + 0.0f)} << 32 |
         static_cast<std::uint64_t>(static_cast<std::uint32_t>(weight)) << 8 |
         std::uint64_t{static_cast<std::uint8_t>(style)}) *
