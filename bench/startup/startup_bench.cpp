@@ -131,12 +131,18 @@ class Child {
 // launch.
 struct Scratch {
   fs::path dir;
-  Scratch() {
+  // `returning`: the first run's welcome was seen before (its marker beside the app's state), so
+  // the window opens on the pages, as for every start after the first.
+  explicit Scratch(bool returning = false) {
     static int launches = 0;
     dir = fs::temp_directory_path() /
           ("vasdel-startup-bench-" + std::to_string(getpid()) + "-" + std::to_string(++launches));
     fs::remove_all(dir);
     fs::create_directories(dir);
+    if (returning) {
+      fs::create_directories(dir / "vasdel");
+      std::ofstream(dir / "vasdel" / "vasdel-bench.onboarded") << "1\n";
+    }
   }
   ~Scratch() { fs::remove_all(dir); }
   std::vector<std::string> client_env() const {
@@ -204,8 +210,8 @@ std::optional<Frame> frame_of(Child& c, std::string_view line, std::chrono::mill
 }
 
 // The first frame that shows the sample host's spaces.
-std::optional<Frame> client_data_frame(const SampleHost& host) {
-  const Scratch scratch;
+std::optional<Frame> client_data_frame(const SampleHost& host, bool returning = false) {
+  const Scratch scratch(returning);
   Child c(client_path(), env_for(scratch, host));
   return frame_of(c, "TIMING data_frame_ms=", kLimit);
 }
@@ -254,16 +260,19 @@ void BM_ClientFirstFrame(benchmark::State& state) {
 }
 
 // The same beside the first frame that shows the sample host's data: the host answers from its
-// own process, started once before the runs.
+// own process, started once before the runs. A fresh data folder opens on the first run's
+// welcome, which covers the window; with `state.range(0)` the welcome was seen before and the
+// frame shows the sidebar and the home page with the data.
 void BM_ClientFirstFrameWithData(benchmark::State& state) {
   static const SampleHost host;
+  const bool returning = state.range(0) != 0;
   if (host.url().empty()) {
     state.SkipWithError("the sample host did not start");
     return;
   }
   double client_total = 0, baseline_total = 0, client_cpu = 0, baseline_cpu = 0;
   for (auto _ : state) {
-    const auto client = client_data_frame(host);
+    const auto client = client_data_frame(host, returning);
     const auto baseline = empty_window_first_frame();
     if (!client || !baseline) {
       state.SkipWithError("no frame with data");
@@ -364,7 +373,7 @@ void BM_MemoryWithHundredThousandEntryLists(benchmark::State& state) {
 
 BENCHMARK(BM_EmptyQtWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ClientFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ClientFirstFrameWithData)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ClientFirstFrameWithData)->ArgName("returning")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_IdleMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MemoryWithHundredThousandEntryLists)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

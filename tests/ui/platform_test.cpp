@@ -234,46 +234,70 @@ TEST(Platform, QuietWindowLetsGoOfItsRepaintPicture) {
   EXPECT_TRUE(released);
 }
 
+// A backdrop with a square at its corner and a panel over most of it, whose shades the test sets.
+struct Shades {
+  std::uint32_t backdrop = 0x121213, square = 0x303030, panel = 0x202830;
+  AnyElement render(Window&, Context<Shades>&) {
+    return div()
+        .size_full()
+        .bg(rgb(backdrop))
+        .child(div().w(px(20)).h(px(20)).bg(rgb(square)))
+        .child(div().w(px(360)).h(px(260)).bg(rgb(panel)));
+  }
+};
+
 // The window system asks for the whole window again (an expose, as when it is first mapped) while
 // the picture holds the frame last painted: the window paints only the squares where the frame it
-// draws for it differs from that one, and shows that frame whole.
+// draws for it differs from that one (all of it when they cover most of the window), and shows
+// that frame whole.
 TEST(Platform, AnExposeRepaintsOnlyWhatChangedAndShowsTheWholeFrame) {
-  App app(make_platform(PlatformKind::Windowed));
-  ASSERT_TRUE(app.text_system().add_builtin_fonts());
-  View<Blinker> blinker;
-  bool presented = false, partial = false;
-  QImage shown;
-  const int code = app.run([&](App& a) {
-    auto h = a.open_window(WindowOptions{Size{400, 300}, "vasdel", {}}, [&](Window&, App& app) {
-      blinker = app.new_view<Blinker>([](Context<Blinker>&) { return Blinker{}; });
-      return AnyView(blinker);
+  struct Case {
+    const char* what;
+    Shades after;
+    bool in_part;
+  };
+  const Case cases[] = {
+      {"the square", {0x121213, 0xffffff, 0x202830}, true},
+      {"the panel over most of the window", {0x121213, 0x303030, 0x607080}, false},
+  };
+  for (const Case& c : cases) {
+    App app(make_platform(PlatformKind::Windowed));
+    ASSERT_TRUE(app.text_system().add_builtin_fonts());
+    View<Shades> shades;
+    bool presented = false, partial = false;
+    QImage shown;
+    const int code = app.run([&](App& a) {
+      auto h = a.open_window(WindowOptions{Size{400, 300}, "vasdel", {}}, [&](Window&, App& app) {
+        shades = app.new_view<Shades>([](Context<Shades>&) { return Shades{}; });
+        return AnyView(shades);
+      });
+      ASSERT_TRUE(h);
+      (void)a.update_window(*h, [&](Window& w, App&) { w.on_frame_presented([&](Window&, App&) { presented = true; }); });
+      a.spawn([&](AsyncApp cx) -> Task<> {
+         for (int i = 0; i < 500 && !presented; ++i) co_await cx.timer(10ms);
+         QWindow* window = QGuiApplication::topLevelWindows().value(0);
+         if (presented && window) {
+           platform::release_region_scratch();
+           cx.app().update(shades, [&](Shades& s, Context<Shades>& sc) {
+             s = c.after;
+             sc.notify();
+           });
+           QPaintEvent expose(QRect(0, 0, 400, 300));
+           QCoreApplication::sendEvent(window, &expose);
+           partial = platform::holds_region_scratch();
+           shown = window->screen()->grabWindow(window->winId()).toImage();
+         }
+         cx.app().quit();
+       }).detach();
     });
-    ASSERT_TRUE(h);
-    (void)a.update_window(*h, [&](Window& w, App&) { w.on_frame_presented([&](Window&, App&) { presented = true; }); });
-    a.spawn([&](AsyncApp cx) -> Task<> {
-       for (int i = 0; i < 500 && !presented; ++i) co_await cx.timer(10ms);
-       QWindow* window = QGuiApplication::topLevelWindows().value(0);
-       if (presented && window) {
-         platform::release_region_scratch();
-         cx.app().update(blinker, [](Blinker& b, Context<Blinker>& c) {
-           b.lit = true;
-           c.notify();
-         });
-         QPaintEvent expose(QRect(0, 0, 400, 300));
-         QCoreApplication::sendEvent(window, &expose);
-         partial = platform::holds_region_scratch();
-         shown = window->screen()->grabWindow(window->winId()).toImage();
-       }
-       cx.app().quit();
-     }).detach();
-  });
-  EXPECT_EQ(code, 0);
-  ASSERT_TRUE(presented);
-  EXPECT_TRUE(partial) << "the whole window was painted again";
-  ASSERT_EQ(shown.size(), QSize(400, 300));
-  EXPECT_EQ(shown.pixel(10, 10), 0xffffffffu) << "the square shows its new colour";
-  EXPECT_EQ(shown.pixel(200, 150), 0xff121213u);
-  EXPECT_EQ(shown.pixel(399, 299), 0xff121213u);
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(presented) << c.what;
+    EXPECT_EQ(partial, c.in_part) << c.what;
+    ASSERT_EQ(shown.size(), QSize(400, 300)) << c.what;
+    EXPECT_EQ(shown.pixel(10, 10), 0xff000000u | c.after.square) << c.what;
+    EXPECT_EQ(shown.pixel(200, 150), 0xff000000u | c.after.panel) << c.what;
+    EXPECT_EQ(shown.pixel(399, 299), 0xff000000u | c.after.backdrop) << c.what;
+  }
 }
 
 }  // namespace

@@ -197,6 +197,9 @@ class QtRasterWindow final : public QRasterWindow {
     // window's) holds nothing yet.
     if (ever_painted_ && picture_now.first != nullptr && picture_now == painted_picture_)
       region = region.intersected(platform::changed_tiles(shown_, now));
+    // Squares over most of the window are painted as the whole window: the picture they would be
+    // painted into first, and the copy out of it, cost more than the little they leave out.
+    if (covers_most_of_window(region)) region = QRegion(0, 0, width(), height());
     if (!region.isEmpty()) {
       // Only part of the window (what changed, or a spinner's square): the ops that reach into
       // it, clipped to it.
@@ -335,6 +338,11 @@ class QtRasterWindow final : public QRasterWindow {
   platform::QtInputTranslator translator_;
   // What the screen shows, square by square, as of the last paint.
   platform::SceneTiles shown_;
+  bool covers_most_of_window(const QRegion& region) const {
+    qint64 area = 0;
+    for (const QRect& r : region) area += qint64{r.width()} * r.height();
+    return area * 2 > qint64{width()} * height();
+  }
   // After a paint of part of the window: a square it did not reach whole still shows what it
   // showed before, and is asked for again when that is not what the frame holds.
   void remember_partial_paint(const QRegion& region, platform::SceneTiles& now) {
