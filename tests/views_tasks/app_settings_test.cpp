@@ -10,6 +10,7 @@
 #include "state/changes.hpp"
 #include "state/tab_naming.hpp"
 #include "support/fake_host.hpp"
+#include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
 #include "view_harness.hpp"
 #include "views/pages/app_settings/app_settings_tasks.hpp"
@@ -24,6 +25,7 @@ struct SettingsPage {
   int written = 0;
   std::vector<views::PageLocation> opened;
   tasks::AppSettingsState& app_settings() { return settings; }
+  tasks::UpdateState& update_state() { return settings.updates; }
   ui::AnyElement render(ui::Window&, ui::Context<SettingsPage>&) { return ui::div().size_full(); }
 };
 
@@ -63,10 +65,12 @@ struct Fixture {
       h.host.set_records("preferences", json::write_compact(*held));
       return Response::json(json::write_compact(*held));
     });
-    auto [w, v] = h.open<SettingsPage>([](auto&) { return SettingsPage{}; });
-    window.emplace(w);
-    view = v;
-    root = ui::kit::make_root(window->window(), h.app(), ui::AnyView(view));
+    ui::kit::init(h.app());
+    window.emplace(h.t.open_any({800, 600}, [this](ui::Window& w, ui::App& app) {
+      view = app.new_view<SettingsPage>([](auto&) { return SettingsPage{}; });
+      root = ui::kit::make_root(w, app, ui::AnyView(view));
+      return ui::AnyView(root);
+    }));
     holder = h.app().new_view<Holder>([&](ui::Context<Holder>& cx) {
       Holder hd;
       hd.written = cx.template subscribe<tasks::SettingsWritten>(view, [](Holder&, const ui::View<SettingsPage>& page, const tasks::SettingsWritten&,
@@ -92,6 +96,12 @@ struct Fixture {
     std::vector<std::string> out;
     for (const auto& n : root.read(h.app()).notifications()) out.push_back(n.message);
     return out;
+  }
+  // The alerts open over the window, each with its text on screen.
+  std::size_t alerts() { return root.read(h.app()).dialog_count(); }
+  bool shows_text(const std::string& text) {
+    window->draw();
+    return window->find_text(text).has_value();
   }
   std::vector<std::string> sent() {
     std::lock_guard lock(*mutex);
@@ -267,12 +277,15 @@ TEST(AppSettingsWrites, FailuresShowWhereTheirShapeSays) {
   EXPECT_TRUE(f.notices().empty());
   EXPECT_EQ(f.view.read(f.h.app()).written, 1);
 
-  // Quick: shown at once and kept, a notice with the host's text, the event all the same.
+  // Quick: shown at once and kept, one alert with the host's text, the event all the same.
+  EXPECT_EQ(f.alerts(), 0u);
   f.click([](SettingsPage& p, auto& cx, auto api) { tasks::save_agent_memory(p, cx, api, false); });
   EXPECT_EQ(f.state().preferences->agent_memory, false);
   ASSERT_TRUE(f.settle());
   EXPECT_EQ(f.state().preferences->agent_memory, false);
-  EXPECT_EQ(f.notices(), std::vector<std::string>{"the limit is above what this machine allows"});
+  EXPECT_EQ(f.alerts(), 1u);
+  EXPECT_TRUE(f.shows_text("the limit is above what this machine allows"));
+  EXPECT_TRUE(f.notices().empty());
   EXPECT_EQ(f.view.read(f.h.app()).written, 2);
 }
 
@@ -302,8 +315,30 @@ TEST(AppSettingsWrites, ASignInOpensTheHostsTerminal) {
   f.h.host.route("POST", "/api/providers/{tool}/sign-in", [](auto&) { return Response::error(404, "no such provider: nope"); });
   f.click([](SettingsPage&, auto& cx, auto api) { tasks::sign_in_provider(cx, api, "nope"); });
   ASSERT_TRUE(f.settle());
-  EXPECT_EQ(f.notices(), std::vector<std::string>{"no such provider: nope"});
+  f.h.run_until_idle();
+  EXPECT_EQ(f.alerts(), 1u);
+  EXPECT_TRUE(f.shows_text("no such provider: nope"));
+  EXPECT_TRUE(f.notices().empty());
   EXPECT_EQ(f.view.read(f.h.app()).opened.size(), 1u);
+  EXPECT_EQ(state::changes::counter(state::changes::Topic::terminals), terminals + 1);
+}
+
+TEST(AppSettingsWrites, ARefusedInstallIsToldInAnAlert) {
+  Fixture f;
+  auto body = std::make_shared<std::string>();
+  f.h.host.route("POST", "/api/updates/install", [body](const test_support::Request& r) {
+    *body = r.body;
+    return Response::error(409, "an install is already running");
+  });
+  f.click([](SettingsPage&, auto& cx, auto api) { tasks::install_update(cx, api, "1.4.0"); });
+  ASSERT_TRUE(f.settle());
+  f.h.run_until_idle();
+  EXPECT_EQ(f.h.requests_to("POST /api/updates/install"), 1u);
+  EXPECT_EQ(*body, R"({"version":"1.4.0"})");
+  EXPECT_EQ(f.alerts(), 1u);
+  EXPECT_TRUE(f.shows_text("an install is already running"));
+  EXPECT_TRUE(f.notices().empty());
+  EXPECT_FALSE(f.state().updates.status.has_value());
 }
 
 }  // namespace

@@ -276,16 +276,8 @@ void AppSettingsPage::toggle_provider(const std::string& tool, ui::Context<AppSe
   cx.notify();
 }
 
-void AppSettingsPage::start_provider_sign_in(const std::string& tool, ui::Window& window, ui::Context<AppSettingsPage>& cx) {
-  tasks::start_view_task(
-      cx, window.handle(), [api = api_, tool] { return api::client::sign_in_provider(api, tool); },
-      [](AppSettingsPage&, core::Result<records::FreeTerminal> answer, ui::Window& w,
-         ui::Context<AppSettingsPage>& pcx) {
-        if (!answer) return tasks::notify_text(w, answer.error().message());
-        state::changes::bump_topic(state::changes::Topic::terminals);
-        pcx.emit(PageEvent{page_event::Open{PageLocation{page_location::FreeTerminal{answer->id}}}});
-      })
-      .detach();
+void AppSettingsPage::start_provider_sign_in(const std::string& tool, ui::Window&, ui::Context<AppSettingsPage>& cx) {
+  tasks::sign_in_provider(cx, api_, tool);
 }
 
 // ---- appearance ----

@@ -18,6 +18,7 @@
 #include "state/changes.hpp"
 #include "ui/ui.hpp"
 #include "views/page_location.hpp"
+#include "views/dialogs.hpp"
 #include "views/task_frame.hpp"
 #include "views/pages/app_settings/updates.hpp"
 
@@ -25,8 +26,9 @@
 // the writes of its controls. Each preference is written alone (PATCH "/api/preferences" with one
 // member) and the host answers with all of them. Two shapes of write: guarded (agent limit,
 // storage folder: a saving flag, the answer taken whole, a failure shown in the page) and quick
-// (every switch and choice: shown at once, the answer's own fields copied back, a failure shown as
-// a window notification, the settings-written event emitted either way). No task is held by the
+// (every switch and choice: shown at once, the answer's own fields copied back, a failure told in
+// an alert over the window with the error's own text, the settings-written event emitted either
+// way; the switch keeps the chosen value). No task is held by the
 // page, so closing it does not cancel them.
 namespace views::tasks {
 
@@ -200,7 +202,7 @@ void quick_write(V& page, ui::Context<V>& cx, api::client::Client api, Put put, 
         if (answer)
           copy(p.app_settings(), std::move(*answer));
         else
-          notify_text(w, answer.error().message());
+          dialogs::alert(answer.error().message(), w);
         settings_written(p, pcx);
         pcx.notify();
       })
@@ -295,16 +297,19 @@ void save_claude_rtk(V& page, ui::Context<V>& cx, api::client::Client api, bool 
       [on](const api::client::Client& c) { return api::client::set_agent_rtk(c, "claude", on); }, detail::copy_rtk_and_caveman);
 }
 
-// Has the host open a terminal for the provider's sign-in, then asks the page's holder to open it.
+// Has the host open a terminal for the provider's sign-in, then asks the page's holder to open it
+// (through the page's own `open_location` when it has one). A refusal is told in an alert.
 template <HoldsAppSettings V>
 void sign_in_provider(ui::Context<V>& cx, api::client::Client api, std::string tool) {
   start_view_task(
       cx, window_of(cx),
       [api = std::move(api), tool = std::move(tool)] { return api::client::sign_in_provider(api, tool); },
-      [](V&, core::Result<records::FreeTerminal> answer, ui::Window& w, ui::Context<V>& pcx) {
-        if (!answer) return notify_text(w, answer.error().message());
+      [](V& page, core::Result<records::FreeTerminal> answer, ui::Window& w, ui::Context<V>& pcx) {
+        if (!answer) return dialogs::alert(answer.error().message(), w);
         state::changes::bump_topic(state::changes::Topic::terminals);
-        pcx.emit(OpenPageRequested{PageLocation{page_location::FreeTerminal{answer->id}}});
+        PageLocation location{page_location::FreeTerminal{answer->id}};
+        if constexpr (requires { page.open_location(std::move(location), pcx); }) page.open_location(std::move(location), pcx);
+        else pcx.emit(OpenPageRequested{std::move(location)});
       })
       .detach();
 }

@@ -12,6 +12,7 @@
 #include "records/updates.hpp"
 #include "ui/ui.hpp"
 #include "views/sidebar/updates.hpp"
+#include "views/dialogs.hpp"
 #include "views/task_frame.hpp"
 
 // The host's self-update as a view drives it: check for a newer release, install one, then
@@ -84,7 +85,7 @@ void check_for_updates(V& v, ui::Context<V>& cx, api::client::Client api) {
 }
 
 // The install (and retry) button: POST "/api/updates/install" with the version; a refusal is
-// shown in the view's window with the host's own text and nothing follows; an accepted install
+// told in an alert over the view's window with the error's own text and nothing follows; an accepted install
 // is shown, then followed by `follow_install`.
 template <ShowsUpdates V>
 void install_update(ui::Context<V>& cx, api::client::Client api, std::string version, InstallWatch watch = {}) {
@@ -94,7 +95,7 @@ void install_update(ui::Context<V>& cx, api::client::Client api, std::string ver
       [api, version, watch](V& page, core::Result<records::UpdateStatus> answer, ui::Window& w,
                             ui::Context<V>& pcx) mutable {
         if (!answer) {
-          notify_text(w, answer.error().message());
+          dialogs::alert(answer.error().message(), w);
           return;
         }
         page.update_state().status = std::move(*answer);
