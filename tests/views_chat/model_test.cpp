@@ -139,9 +139,11 @@ TEST(ChatMessages, BlankWorkingAndShownErrors) {
 }
 
 TEST(ChatTexts, StatusOutputUsageAndInput) {
-  EXPECT_EQ(status_label("expired"), "No longer waiting");
-  EXPECT_EQ(status_label("denied"), "Denied");
-  EXPECT_EQ(status_label("weird"), "weird");
+  const std::pair<const char*, const char*> states[] = {{"expired", "No longer waiting"}, {"answered", "Answered"},
+                                                         {"denied", "Denied"},           {"allowed", "Allowed"},
+                                                         {"Expired", "Expired"},         {"weird", "weird"},
+                                                         {"", ""}};
+  for (const auto& [word, label] : states) EXPECT_EQ(request_state_label(word), label) << word;
 
   EXPECT_EQ(cut_tool_output(std::string(4000, 'a')), std::string(4000, 'a'));
   EXPECT_EQ(cut_tool_output(std::string(4001, 'a')), std::string(4000, 'a') + "\u2026");

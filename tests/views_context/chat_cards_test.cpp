@@ -67,4 +67,39 @@ TEST(ChatPieces, TheAttachmentPillIsAFilledRowCutAtItsWidthLimit) {
   }
 }
 
+// The request card keeps its parts 0.5 rem apart and the code block its 0.25 / 0.5 rem insets at
+// any zoom (rems follow the window's rem size, not the zoom), while the card's corners follow it.
+TEST(ChatPieces, RequestCardAndCodeBlockSpacingStaysInRems) {
+  for (int zoom : {100, 150}) {
+    SCOPED_TRACE(zoom);
+    ui::harness::TestApp t;
+    views::blocks::install_assets(t.app());
+    theme::set_ui_zoom_percent(t.app(), zoom);
+    auto [w, v] = t.open<Probe>({900, 400}, [&](ui::Context<Probe>&) {
+      return Probe{[&](ui::App& app) {
+        std::optional<ui::AnyElement> footer = ui::AnyElement(ui::div().id("footer").h(ui::px(20)).w(ui::px(40)));
+        return ui::AnyElement(
+            ui::div()
+                .flex_col()
+                .gap(ui::px(8))
+                .child(views::chat::render_request_card(app, ui::div().id("title").child(ui::text("Wants to run")), {},
+                                                        std::move(footer))
+                           .id("card"))
+                .child(ui::div().id("code").child(views::chat::render_code_block(app, "make test"))));
+      }};
+    });
+    const auto title = w.bounds("title");
+    const auto footer = w.bounds("footer");
+    const auto card = w.bounds("card");
+    ASSERT_TRUE(title && footer && card);
+    EXPECT_FLOAT_EQ(footer->origin.y - (title->origin.y + title->size.height), 8);
+    EXPECT_FLOAT_EQ(title->origin.x - card->origin.x, 1 + 12);  // border, then 0.75 rem
+    const auto code = w.bounds("code");
+    const auto text = w.find_text("make test");
+    ASSERT_TRUE(code && text);
+    EXPECT_FLOAT_EQ(text->bounds.origin.x - code->origin.x, 8);
+    EXPECT_FLOAT_EQ(text->bounds.origin.y - code->origin.y, 4);
+  }
+}
+
 }  // namespace

@@ -95,22 +95,9 @@ ui::AnyElement render_collapsible(const Look& k, const ui::WeakView<ChatView>& c
   return block;
 }
 
-ui::AnyElement render_card(const Look& k, std::string id, ui::AnyElement header, std::vector<ui::AnyElement> rows,
-                           std::vector<ui::AnyElement> buttons) {
-  auto card = ui::div()
-                  .id(std::move(id))
-                  .flex_col()
-                  .gap(ui::rems(0.5f))
-                  .p(ui::rems(0.75f))
-                  .rounded(k.px(8))
-                  .border(1)
-                  .border_color(k.c(k.colors->line()))
-                  .bg(k.c(k.colors->panel()))
-                  .text_size(k.px(13))
-                  .child(std::move(header))
-                  .children(std::move(rows));
-  if (!buttons.empty()) card = std::move(card).child(ui::div().flex_row().gap(k.px(8)).pt(k.px(2)).children(std::move(buttons)));
-  return card;
+// The buttons of a pending request, in a row under its card's body.
+ui::AnyElement button_row(const Look& k, std::vector<ui::AnyElement> buttons) {
+  return ui::div().flex_row().gap(k.px(8)).children(std::move(buttons));
 }
 
 ui::AnyElement render_permission(const Look& k, ui::App& app, const ui::WeakView<ChatView>& chat,
@@ -121,8 +108,7 @@ ui::AnyElement render_permission(const Look& k, ui::App& app, const ui::WeakView
                     .items_center()
                     .gap(k.px(8))
                     .child(render_tool_pill(app, p.tool))
-                    .child(ui::div().font_medium().text_color(k.c(k.colors->fg())).child(
-                        ui::text(pending ? std::string("Wants to run") : status_label(p.status))));
+                    .child(ui::text(pending ? std::string("Wants to run") : request_state_label(p.status)));
   std::vector<ui::AnyElement> rows;
   if (p.reason) rows.push_back(ui::div().text_color(k.c(k.colors->fg_subtle())).child(ui::text(*p.reason)));
   if (auto command = input_command(p.input)) {
@@ -130,8 +116,9 @@ ui::AnyElement render_permission(const Look& k, ui::App& app, const ui::WeakView
   } else {
     rows.push_back(mono_line(k, p.summary));
   }
-  std::vector<ui::AnyElement> buttons;
+  std::optional<ui::AnyElement> footer;
   if (pending) {
+    std::vector<ui::AnyElement> buttons;
     buttons.push_back(button(k, "allow-" + p.id, "Allow", true)
                           .on_click(on_chat(chat, [id = p.id](ChatView& v, ui::Window& w, ChatView::Cx& cx) {
                             v.answer_request(id, true, std::nullopt, w, cx);
@@ -140,15 +127,15 @@ ui::AnyElement render_permission(const Look& k, ui::App& app, const ui::WeakView
                           .on_click(on_chat(chat, [id = p.id](ChatView& v, ui::Window& w, ChatView::Cx& cx) {
                             v.answer_request(id, false, std::nullopt, w, cx);
                           })));
+    footer = button_row(k, std::move(buttons));
   }
-  return render_card(k, "permission-" + p.id, std::move(header), std::move(rows), std::move(buttons));
+  return render_request_card(app, std::move(header), std::move(rows), std::move(footer)).id("permission-" + p.id);
 }
 
-ui::AnyElement render_question(const Look& k, const ui::WeakView<ChatView>& chat, const MessageRow& row,
+ui::AnyElement render_question(const Look& k, ui::App& app, const ui::WeakView<ChatView>& chat, const MessageRow& row,
                                const records::ChatPart::Question& q) {
   const bool pending = q.status == "pending";
-  auto header = ui::div().font_medium().text_color(k.c(k.colors->fg())).child(
-      ui::text(pending ? std::string("The agent asks") : status_label(q.status)));
+  ui::AnyElement header = ui::text(pending ? std::string("The agent asks") : request_state_label(q.status));
   std::vector<ui::AnyElement> rows;
   for (const auto& question : q.questions) {
     auto block = ui::div().flex_col().gap(k.px(4));
@@ -191,8 +178,9 @@ ui::AnyElement render_question(const Look& k, const ui::WeakView<ChatView>& chat
     }
     rows.push_back(std::move(block));
   }
-  std::vector<ui::AnyElement> buttons;
+  std::optional<ui::AnyElement> footer;
   if (pending) {
+    std::vector<ui::AnyElement> buttons;
     buttons.push_back(button(k, "answer-" + q.id, "Send answer", true)
                           .on_click(on_chat(chat, [q](ChatView& v, ui::Window& w, ChatView::Cx& cx) {
                             v.send_question_answers(q, w, cx);
@@ -201,8 +189,9 @@ ui::AnyElement render_question(const Look& k, const ui::WeakView<ChatView>& chat
                           .on_click(on_chat(chat, [id = q.id](ChatView& v, ui::Window& w, ChatView::Cx& cx) {
                             v.answer_request(id, false, std::nullopt, w, cx);
                           })));
+    footer = button_row(k, std::move(buttons));
   }
-  return render_card(k, "question-" + q.id, std::move(header), std::move(rows), std::move(buttons));
+  return render_request_card(app, std::move(header), std::move(rows), std::move(footer)).id("question-" + q.id);
 }
 
 ui::AnyElement render_part(const Look& k, ui::App& app, const ui::WeakView<ChatView>& chat, const MessageRow& row,
@@ -246,7 +235,7 @@ ui::AnyElement render_part(const Look& k, ui::App& app, const ui::WeakView<ChatV
     return render_attachment_chip(app, a->attachment.name);
   }
   if (const auto* p = std::get_if<records::ChatPart::Permission>(&part)) return render_permission(k, app, chat, *p);
-  if (const auto* q = std::get_if<records::ChatPart::Question>(&part)) return render_question(k, chat, row, *q);
+  if (const auto* q = std::get_if<records::ChatPart::Question>(&part)) return render_question(k, app, chat, row, *q);
   return render_notice_line(app, part);
 }
 
@@ -278,13 +267,31 @@ std::optional<ui::AnyElement> render_user_part(ui::App& app, const records::Chat
   return std::nullopt;
 }
 
+ui::Div render_request_card(ui::App& app, ui::AnyElement title, std::vector<ui::AnyElement> body,
+                            std::optional<ui::AnyElement> footer) {
+  const Look k(app);
+  auto card = ui::div()
+                  .flex_col()
+                  .gap(ui::rems(0.5f))
+                  .p(ui::rems(0.75f))
+                  .rounded(k.px(8))
+                  .border(1)
+                  .border_color(k.c(k.colors->line()))
+                  .bg(k.c(k.colors->panel()))
+                  .text_size(k.px(13))
+                  .child(ui::div().font_medium().text_color(k.c(k.colors->fg())).child(std::move(title)))
+                  .children(std::move(body));
+  if (footer) card = std::move(card).child(std::move(*footer));
+  return card;
+}
+
 ui::AnyElement render_code_block(ui::App& app, std::string text) {
   const Look k(app);
   return ui::div()
       .w_full()
       .min_w(ui::px(0))
-      .px(k.px(8))
-      .py(k.px(4))
+      .px(ui::rems(0.5f))
+      .py(ui::rems(0.25f))
       .rounded(k.px(6))
       .bg(k.c(k.colors->control()))
       .font_family(std::string(kMono))

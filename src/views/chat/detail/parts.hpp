@@ -38,6 +38,10 @@ ui::AnyElement render_attachment_chip(ui::App& app, std::string_view name);
 // any other kind shows nothing.
 std::optional<ui::AnyElement> render_user_part(ui::App& app, const records::ChatPart& part);
 ui::AnyElement render_code_block(ui::App& app, std::string text);
+// The card that frames a permission or question: the title (weight 500, fg), the body in order,
+// then the footer (the request's buttons; none once it is answered), 0.5 rem apart.
+ui::Div render_request_card(ui::App& app, ui::AnyElement title, std::vector<ui::AnyElement> body,
+                            std::optional<ui::AnyElement> footer);
 ui::AnyElement render_tool_pill(ui::App& app, std::string_view tool);
 ui::AnyElement render_notice_line(ui::App& app, const records::ChatPart& part);
 ui::AnyElement render_key_cap(ui::App& app, std::string_view key);
