@@ -15,6 +15,7 @@
 #include "views/blocks/tooltips.hpp"
 #include "views/common/pr_cards.hpp"
 #include "views/pages/settings/sections.hpp"
+#include "views/record_dialogs.hpp"
 #include "views/model/agents/agent_status.hpp"
 #include "views/sidebar/tabs/layout_preview.hpp"
 
@@ -107,8 +108,8 @@ TEST(DetailRows, TheLabelKeepsItsWidthAndADoneStepTakesTheAccentIcon) {
     return ui::div()
         .w(ui::px(360))
         .flex_col()
-        .child(ui::div().id("short").flex_col().child(views::blocks::render_detail_row(look, "Branch", "main")))
-        .child(ui::div().id("long").flex_col().child(views::blocks::render_detail_row(look, "Branch", long_value)))
+        .child(ui::div().id("short").flex_col().child(views::dialogs::render_detail_row(look, "Branch", "main")))
+        .child(ui::div().id("long").flex_col().child(views::dialogs::render_detail_row(look, "Branch", long_value)))
         .child(ui::div().id("done").flex_col().child(views::blocks::render_step_row(look, done)))
         .child(ui::div().id("todo").flex_col().child(views::blocks::render_step_row(look, todo)))
         .child(ui::div().id("empty").flex_col().child(views::blocks::render_step_row(look, empty)));

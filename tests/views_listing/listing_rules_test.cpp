@@ -475,15 +475,20 @@ TEST(ProcessDetails, PairsTextAndStopQuestions) {
   EXPECT_EQ(text.back(), details.back().second.back());
 
   const auto q = listing::process_stop_confirmation(*listing::stop_action(row));
-  EXPECT_EQ(q.title, "Stop " + row.title + "?");
-  EXPECT_EQ(q.detail, "This sends SIGTERM to process 4242. Start it again from its terminal.");
-  EXPECT_EQ(q.confirm_label, "Stop process");
+  ASSERT_TRUE(q);
+  EXPECT_EQ(q->title, "Stop " + row.title + "?");
+  EXPECT_EQ(q->detail, "This sends SIGTERM to process 4242. Start it again from its terminal.");
+  EXPECT_EQ(q->confirm_label, "Stop process");
   listing::ProcessAction build{state::running_rows::StopBuild{7, false}, 1, "make", "stop"};
-  EXPECT_EQ(listing::process_stop_confirmation(build).detail,
+  EXPECT_EQ(listing::process_stop_confirmation(build)->detail,
             "This sends SIGTERM to the build and the 1 process in its tree. Start it again from its terminal.");
   build.processes = 6;
-  EXPECT_EQ(listing::process_stop_confirmation(build).detail,
+  EXPECT_EQ(listing::process_stop_confirmation(build)->detail,
             "This sends SIGTERM to the build and the 6 processes in its tree. Start it again from its terminal.");
+  // A container's start or restart goes ahead without a question.
+  EXPECT_EQ(listing::process_stop_confirmation({state::running_rows::StopContainer{"c1"}, 0, "db", "start"}), std::nullopt);
+  EXPECT_EQ(listing::process_stop_confirmation({state::running_rows::StopContainer{"c1"}, 0, "db", "stop"})->confirm_label,
+            "Stop container");
 }
 
 TEST(ProcessRows, PortsAreOpenedOnTheHostsMachine) {

@@ -218,9 +218,9 @@ TEST(PaneTexts, KeysTitlesAndWarnings) {
   EXPECT_EQ(close_tab_warning(t)->message,
             "An agent in it is working. Closing the tab stops its agents and archives their conversations.");
   EXPECT_EQ(close_tab_warning(t)->confirm_label, "Close tab");
-  EXPECT_EQ(mode_switch_warning(std::nullopt), std::nullopt);
-  EXPECT_EQ(mode_switch_warning(records::AgentActivity::Idle), std::nullopt);
-  EXPECT_EQ(mode_switch_warning(records::AgentActivity::Blocked)->message,
+  EXPECT_EQ(restart_warning(std::nullopt), std::nullopt);
+  EXPECT_EQ(restart_warning(records::AgentActivity::Idle), std::nullopt);
+  EXPECT_EQ(restart_warning(records::AgentActivity::Blocked)->message,
             "The agent is waiting for you. Restarting stops what it is doing and drops any pending prompt.");
 
   const TabSummary answered = tab("t", 1, {"a", "b"});

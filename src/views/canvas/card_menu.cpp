@@ -189,7 +189,7 @@ void AgentCanvas::open_card_menu(const std::string& card_id, ui::Point pointer, 
 void AgentCanvas::restart_with_confirm(std::optional<records::AgentActivity> activity,
                                        std::function<void(AgentCanvas&, ui::Window&, Cx&)> restart, ui::Window& window,
                                        Cx& cx) {
-  auto question = workbench::mode_switch_warning(activity);
+  auto question = workbench::restart_warning(activity);
   if (!question) {
     // An idle agent loses nothing: no question.
     restart(*this, window, cx);

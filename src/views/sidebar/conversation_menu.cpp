@@ -3,6 +3,7 @@
 #include "views/model/agents/agent_status.hpp"
 #include "views/model/dialogs/confirm_request.hpp"
 #include "views/model/spaces/conversation_pane.hpp"
+#include "views/model/workbench/arrangement.hpp"
 #include "views/dialogs.hpp"
 #include "views/notices/notifications.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -94,13 +95,9 @@ void Sidebar::restart_conversation_with_confirm(const records::ConversationSumma
   auto restart = [id = conversation.id](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& scx) {
     s.spawn_host_call([id](const api::client::Client& api) { return sidebar::send_restart_agent(api, id); }, w, scx);
   };
-  const auto activity = conversation.activity;
-  if (!state::agent_status::is_busy(activity)) return restart(*this, window, cx);
-  const std::string state(state::agent_status::busy_phrase(activity));
-  dialogs::open_confirm(::ConfirmRequest::with_detail(
-                       "Restart the agent?",
-                       "The agent " + state + ". Restarting stops what it is doing and drops any pending prompt.",
-                       "Restart"),
+  auto asked = workbench::restart_warning(conversation.activity);
+  if (!asked) return restart(*this, window, cx);
+  dialogs::open_confirm(::ConfirmRequest::with_detail(asked->title, std::move(asked->message), asked->confirm_label),
                    [weak = cx.weak_view(), restart](ui::Window& w, ui::App& app) {
                      (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) { restart(s, w, scx); });
                    },

@@ -13,7 +13,8 @@ namespace rr = state::running_rows;
 void Sidebar::request_process_action(rr::ProcessAction action, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (action.action != "stop") return run_process_action(std::move(action), window, cx);
   auto question = rr::process_stop_confirmation(action);
-  dialogs::open_confirm(std::move(question),
+  if (!question) return run_process_action(std::move(action), window, cx);
+  dialogs::open_confirm(std::move(*question),
                         [weak = cx.weak_view(), action = std::move(action)](ui::Window& w, ui::App& app) {
                           (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
                             s.run_process_action(action, w, scx);

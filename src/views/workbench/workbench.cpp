@@ -693,7 +693,7 @@ namespace {
 // has finished, in the same window.
 void confirm_restart(Workbench& wb, std::optional<records::AgentActivity> activity, WorkbenchAction restart,
                      ui::Window& window, WorkbenchContext& cx) {
-  if (auto warning = mode_switch_warning(activity)) {
+  if (auto warning = restart_warning(activity)) {
     wb.ask(std::move(*warning), std::move(restart), cx);
     return;
   }
@@ -748,7 +748,7 @@ void Workbench::set_conversation_mode_with_confirm(const std::string& conversati
   WorkbenchAction change = [conversation, chat](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
     wb.set_conversation_mode(conversation, chat, w, c);
   };
-  if (auto warning = mode_switch_warning(activity)) {
+  if (auto warning = restart_warning(activity)) {
     ask(std::move(*warning), std::move(change), cx);
     return;
   }

@@ -9,6 +9,7 @@
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
 #include "views/model/running/run_tree.hpp"
+#include "views/model/running/stop_target.hpp"
 
 namespace state::running_rows {
 namespace {
@@ -264,36 +265,16 @@ RunningRowRefs filter_rows(const std::vector<RunningRow>& rows, const ProcessFil
   return out;
 }
 
-ConfirmRequest process_stop_confirmation(const ProcessAction& action) {
-  std::string title = "Stop " + action.name + "?";
-  return std::visit(
+std::optional<ConfirmRequest> process_stop_confirmation(const ProcessAction& action) {
+  // One wording for every stop: the sidebar's running rows ask through the same target.
+  const StopTarget target = std::visit(
       core::Overloaded{
-          [&](const StopProcess& p) {
-            return ConfirmRequest::create(std::move(title),
-                                          "This sends SIGTERM to process " + std::to_string(p.pid) +
-                                              ". Start it again from its terminal.",
-                                          "Stop process");
-          },
-          [&](const StopBuild& b) {
-            if (b.queued)
-              return ConfirmRequest::create(
-                  std::move(title),
-                  "This takes the command out of the vasdel heavy queue; it never runs. Queue it again from its terminal.",
-                  "Stop build");
-            return ConfirmRequest::create(std::move(title),
-                                          "This sends SIGTERM to the build and the " + std::to_string(action.processes) +
-                                              (action.processes == 1 ? " process" : " processes") +
-                                              " in its tree. Start it again from its terminal.",
-                                          "Stop build");
-          },
-          [&](const StopContainer&) {
-            return ConfirmRequest::create(
-                std::move(title),
-                "Docker gives it 5 seconds to exit, then kills it. It stays listed as stopped, so it can be started again here.",
-                "Stop container");
-          },
+          [&](const StopProcess& p) -> StopTarget { return StopTarget::Process{action.name, p.pid}; },
+          [&](const StopBuild& b) -> StopTarget { return StopTarget::Build{action.name, action.processes, b.queued}; },
+          [&](const StopContainer& c) -> StopTarget { return StopTarget::Container{c.id, action.name, action.action}; },
       },
       action.target);
+  return target.confirmation();
 }
 
 }  // namespace state::running_rows

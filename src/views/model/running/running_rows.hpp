@@ -47,8 +47,9 @@ struct ProcessAction {
   bool operator==(const ProcessAction&) const = default;
 };
 
-// What a stop asks before it is sent: "Stop {}?" with its effect and its button.
-ConfirmRequest process_stop_confirmation(const ProcessAction& action);
+// What a stop asks before it is sent: "Stop {}?" with its effect and its button; none when it goes
+// ahead at once (a container action other than "stop").
+std::optional<ConfirmRequest> process_stop_confirmation(const ProcessAction& action);
 
 struct SpaceRef {
   std::string id;

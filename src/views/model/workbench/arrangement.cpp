@@ -305,7 +305,7 @@ std::optional<Confirmation> close_tab_warning(const records::TabSummary& tab) {
                       "Close tab"};
 }
 
-std::optional<Confirmation> mode_switch_warning(std::optional<records::AgentActivity> activity) {
+std::optional<Confirmation> restart_warning(std::optional<records::AgentActivity> activity) {
   if (!is_busy(activity)) return std::nullopt;
   return Confirmation{"Restart the agent?",
                       "The agent " + std::string(state::agent_status::busy_phrase(activity)) +

@@ -171,8 +171,9 @@ struct Confirmation {
 std::optional<Confirmation> close_pane_warning(const records::PaneSummary& pane);
 std::optional<Confirmation> close_tab_warning(const records::TabSummary& tab);
 Confirmation confirm_discard_unsaved(std::string_view noun, std::string_view name);
-// Switching between chat and terminal restarts the agent: asked about while it works or waits.
-std::optional<Confirmation> mode_switch_warning(std::optional<records::AgentActivity> activity);
+// Restarting an agent (also by switching it between chat and terminal): asked about while it
+// works or waits.
+std::optional<Confirmation> restart_warning(std::optional<records::AgentActivity> activity);
 
 // A space of a workspace's listing, found at any depth, with the spaces that enclose it
 // (id, name), outermost first.

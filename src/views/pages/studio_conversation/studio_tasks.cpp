@@ -43,7 +43,7 @@ bool set_conversation(StudioPageState& page, std::optional<records::Conversation
 
 std::optional<ConfirmRequest> restart_question(const records::ConversationSummary& conversation) {
   // The same question the workbench asks before a busy agent's mode switch restarts it.
-  auto asked = workbench::mode_switch_warning(conversation.activity);
+  auto asked = workbench::restart_warning(conversation.activity);
   if (!asked) return std::nullopt;
   return ConfirmRequest::with_detail(std::move(asked->title), std::move(asked->message), std::move(asked->confirm_label));
 }
