@@ -32,6 +32,10 @@ TEST_F(IssueOperations, EveryOperation) {
   fresh.status = IssueStatus::Todo;
   fresh.priority = IssuePriority::High;
   fresh.content = "body";
+  // No content and no parent: exactly the four members, in their order; the title escaped.
+  NewIssue bare;
+  bare.workspace_id = "w1";
+  bare.title = "Say \"hi\"\nthen go";
   const Response entry = Response::json(R"json({"id":"i1","identifier":"VAS-1","workspaceId":"w1","number":0,"title":"Fix","status":"in_progress","priority":"none","labelIds":[],"parentId":null,"links":[],"position":0.0,"dueDate":null,"estimate":null,"createdBy":"owner","reviewedAt":null,"createdAt":0,"updatedAt":0,"completedAt":null,"archivedAt":null})json");
   const Response none = Response::empty();
   run({
@@ -43,6 +47,8 @@ TEST_F(IssueOperations, EveryOperation) {
        Response::json(R"json({"id":"","identifier":"","workspaceId":"","number":0,"title":"","status":"backlog","priority":"none","labelIds":[],"parentId":null,"links":[],"position":0.0,"dueDate":null,"estimate":null,"createdBy":"","reviewedAt":null,"createdAt":0,"updatedAt":0,"completedAt":null,"archivedAt":null,"content":"","comments":[],"activity":[]})json"), ""},
       {"create", op([&](auto& c) { return create_issue(c, fresh); }), "POST", "/api/issues",
        R"({"workspaceId":"w1","title":"New","status":"todo","priority":"high","content":"body"})", entry, ""},
+      {"create bare", op([&](auto& c) { return create_issue(c, bare); }), "POST", "/api/issues",
+       R"({"workspaceId":"w1","title":"Say \"hi\"\nthen go","status":"backlog","priority":"none"})", entry, ""},
       {"update status only", op([&](auto& c) { return update_issue(c, "i1", status_only); }), "PATCH",
        "/api/issues/i1", R"({"status":"in_progress"})", entry, ""},
       {"update clears due date", op([&](auto& c) { return update_issue(c, "i1", due_cleared); }), "PATCH",
@@ -62,6 +68,12 @@ TEST_F(IssueOperations, EveryOperation) {
       {"start answered 204", op([](auto& c) { return start_issue(c, "i 1", "s1", "b", std::nullopt); }), "POST",
        "/api/issues/i%201/start", R"({"spaceId":"s1","branch":"b"})", none,
        "error: POST /api/issues/i%201/start answered nothing"},
+      {"start slash id", op([](auto& c) { return start_issue(c, "i/1", "s1", "b", std::nullopt); }), "POST",
+       "/api/issues/i%2F1/start", R"({"spaceId":"s1","branch":"b"})", none,
+       "error: POST /api/issues/i%2F1/start answered nothing"},
+      {"create answered nothing", op([&](auto& c) { return create_issue(c, bare); }), "POST", "/api/issues",
+       R"({"workspaceId":"w1","title":"Say \"hi\"\nthen go","status":"backlog","priority":"none"})", none,
+       "error: POST /api/issues answered nothing"},
       {"review", op([](auto& c) { return request_issue_review(c, "i1"); }), "POST", "/api/issues/i1/review",
        std::nullopt, none, "ok"},
       {"comment", op([](auto& c) { return add_issue_comment(c, "i1", "looks good"); }), "POST",
