@@ -8,9 +8,11 @@
 #include "core/fs.hpp"
 #include "state/session.hpp"
 #include "json/json.hpp"
+#include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
+#include "ui/scene.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "views/pages/pipeline/pipeline_page.hpp"
 #include "views/root/app.hpp"
@@ -204,6 +206,32 @@ TEST_F(Notices, AFinishedAgentTakesATypedReplyAndBlankOnesAreNotSent) {
   })) << h.host.records_text("tab-inputs").value_or("");
   EXPECT_EQ(h.requests_to("POST /api/tabs/t1/input"), 1u);
   ASSERT_TRUE(h.run_until([&] { return stack().live_count() == 0; }));
+}
+
+// The send button is a bare, quiet arrow until the reply holds text; then an accent disc that
+// brightens under the pointer.
+TEST_F(Notices, TheSendButtonLightsUpOnlyOnceThereIsAReply) {
+  set_activity("c-term", "idle");
+  ASSERT_TRUE(card_shows("Finished"));
+  hover_card();
+  ASSERT_TRUE(h.run_until([&] { return window.find("notice-reply").has_value(); }));
+  const auto colors = theme::get_or_build_current(h.app());
+  auto fill_under_send = [&]() -> std::optional<ui::Hsla> {
+    const auto send = window.bounds("notice-send");
+    if (!send) return std::nullopt;
+    window.mouse_move(send->center());
+    h.t.run_for(std::chrono::milliseconds(50));
+    window.draw();
+    std::optional<ui::Hsla> fill;
+    for (const ui::DrawOp& op : window.window().scene().ops())
+      if (const auto* q = std::get_if<ui::draw::Quad>(&op); q && q->bounds == *send && q->background.color.a > 0)
+        fill = q->background.color;
+    return fill;
+  };
+  EXPECT_EQ(fill_under_send(), std::nullopt);
+  ASSERT_TRUE(window.click("notice-reply-input"));
+  window.type("ok");
+  EXPECT_EQ(fill_under_send(), theme::to_ui(colors->accent_bright()));
 }
 
 // A reply goes to the tab whose pane shows the conversation when the conversation names no tab of

@@ -159,6 +159,64 @@ TEST(DetectEvents, DraftWithPassingChecksIsNeitherReadyNorFailed) {
   EXPECT_EQ(pull_state(PullRequestStatus::Merged, ChecksState::Failing), PullState::Other);
 }
 
+// What the comparison sees of each host record: a conversation's last action before its summary,
+// its pending request, whether it is queued; a terminal agent by its pane, its title or else its
+// tool, "in " and its location.
+TEST(DetectEvents, WatchesAreBuiltFromTheHostsRecords) {
+  records::ConversationSummary c;
+  c.id = "c1";
+  c.title = "Fix login";
+  c.last_activity_at = 42;
+  c.summary = "Runs the tests";
+  c.activity = AgentActivity::Blocked;
+  c.seen = true;
+  auto w = watch_conversation(c);
+  EXPECT_TRUE(w.has_seq);
+  EXPECT_EQ(w.seq, 42u);
+  EXPECT_EQ(w.agent_id, "c1");
+  EXPECT_EQ(w.name, "Fix login");
+  EXPECT_EQ(w.detail, "Runs the tests");
+  EXPECT_FALSE(w.request_id);
+  EXPECT_EQ(w.request_summary, "");
+  EXPECT_FALSE(w.waiting);
+  EXPECT_TRUE(w.seen);
+  EXPECT_EQ(w.activity, AgentActivity::Blocked);
+  c.last_action = "Bash: make test";
+  c.pending_request = records::PendingRequest{"r1", "permission", "Run make"};
+  c.waiting = records::AgentWaiting{};
+  w = watch_conversation(c);
+  EXPECT_EQ(w.detail, "Bash: make test");
+  EXPECT_EQ(w.request_id, "r1");
+  EXPECT_EQ(w.request_summary, "Run make");
+  EXPECT_TRUE(w.is_permission);
+  EXPECT_TRUE(w.waiting);
+  c.pending_request = records::PendingRequest{"r2", "Permission", "Which one?"};
+  EXPECT_FALSE(watch_conversation(c).is_permission);  // the kind compared exactly
+
+  records::ShellAgent a;
+  a.pane_id = "p1";
+  a.tool = "codex";
+  a.location = "web";
+  a.activity = AgentActivity::Working;
+  auto t = watch_shell_agent(a);
+  EXPECT_FALSE(t.has_seq);
+  EXPECT_EQ(t.seq, 0u);
+  EXPECT_EQ(t.agent_id, "p1");
+  EXPECT_EQ(t.name, "codex");
+  EXPECT_EQ(t.detail, "in web");
+  EXPECT_FALSE(t.request_id);
+  a.title = "Tidy";
+  EXPECT_EQ(watch_shell_agent(a).name, "Tidy");
+
+  // Conversations first, then terminal agents.
+  const std::vector<records::ConversationSummary> cs{c};
+  const std::vector<records::ShellAgent> as{a};
+  const auto all = build_candidates(cs, as);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].agent_id, "c1");
+  EXPECT_EQ(all[1].agent_id, "p1");
+}
+
 AgentEvent event(EventKind kind, std::string id, std::optional<std::string> target = std::nullopt) {
   AgentEvent e;
   e.kind = kind;

@@ -8,6 +8,7 @@
 #include "views/model/agents/labels.hpp"
 #include "views/model/agents/last_action.hpp"
 #include "views/model/spaces/space_place.hpp"
+#include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
@@ -361,7 +362,7 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
   std::string title, tool, space_id;
   if (const auto* conv = as_conversation(agent)) {
     title = state::labels::display_label(*conv);
-    tool = conv->seat.substr(0, conv->seat.find(':'));
+    tool = std::string(state::labels::take_seat_prefix(*conv));
     space_id = conv->space_id;
   } else {
     const auto& a = std::get<ShellAgent>(agent);
@@ -452,10 +453,15 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
                      .gap(ui::rems(0.25f))
                      .overflow_hidden()
                      .text_color(blocks::hsla(c.fg_faint()));
-    if (place->workspace_name)
+    if (place->workspace_name) {
+      // The workspace as the sidebar draws it: its own icon when it has one, else its initial.
+      std::optional<records::IconAppearance> appearance;
+      for (const auto& w : sidebar.workspaces())
+        if (place->workspace_id && w.id == *place->workspace_id) appearance = w.appearance;
       inner = std::move(inner)
-                  .child(common::make_icon_with_label(cx.app(), std::nullopt, *place->workspace_name, look.zoomed(12)))
+                  .child(common::make_icon_with_label(cx.app(), std::move(appearance), *place->workspace_name, look.zoomed(12)))
                   .child(ui::div().flex_none().child(ui::text("\u203a")));
+    }
     inner = std::move(inner).child(common::render_space_label(cx.app(), place->owner, std::nullopt, key, look.zoomed(12), false));
     if (place->branch) {
       inner = std::move(inner)
@@ -525,18 +531,8 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
   // Allow / Deny.
   if (expanded && answer_mode) {
     auto pill = [&](std::string id, std::string label, bool accent, bool allow) {
-      auto b = ui::div()
-                   .id(std::move(id))
-                   .h(look.px(28))
-                   .px(look.px(10))
-                   .flex_row()
-                   .items_center()
-                   .rounded_full()
-                   .text_size(look.px(12))
-                   .font_weight(500)
-                   .bg(blocks::hsla(accent ? c.accent() : c.control()))
-                   .text_color(blocks::hsla(accent ? c.on_accent() : c.fg()))
-                   .child(ui::text(std::move(label)));
+      auto b = blocks::render_button(cx.app(), std::move(id), std::nullopt, std::move(label),
+                                     accent ? blocks::ButtonStyle::Accent : blocks::ButtonStyle::Control);
       if (!answered_) {
         b = std::move(b).cursor(ui::Cursor::PointingHand).on_click(cx.listener(
             [allow](NoticeCard& card, const ui::ClickEvent&, ui::Window& w, ui::Context<NoticeCard>& ccx) {
@@ -559,9 +555,11 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
 
   // Reply.
   if (expanded && reply_visible) {
+    // Ready to send: an accent disc that brightens under the pointer; else a bare, quiet arrow.
+    const ui::Hsla send_hover = send_ready ? blocks::hsla(c.accent_bright()) : ui::Hsla{0, 0, 0, 0};
     auto send = blocks::build_icon_button(look, {"notice-send", "arrow-up",
                                                      blocks::hsla(send_ready ? c.on_accent() : c.fg_faint()), 24, 12,
-                                                     std::nullopt, false})
+                                                     std::nullopt, true, true, send_hover})
                     .cursor(ui::Cursor::PointingHand)
                     .on_click(cx.listener([](NoticeCard& card, const ui::ClickEvent&, ui::Window& w,
                                              ui::Context<NoticeCard>& ccx) {
