@@ -322,7 +322,7 @@ void reset() {
   s.uses.clear();
 }
 
-std::uint32_t score(std::string_view id, std::int64_t now) {
+std::uint32_t usage_for_id(std::string_view id, std::int64_t now) {
   Store& s = store();
   std::lock_guard guard(s.lock);
   if (!s.path) return 0;

@@ -90,7 +90,7 @@ namespace state::palette_usage {
 void load(const std::filesystem::path& path);
 // Forgets the file and every use (tests).
 void reset();
-std::uint32_t score(std::string_view id, std::int64_t now);
+std::uint32_t usage_for_id(std::string_view id, std::int64_t now);
 // Appends the time (keeping the newest 10) and writes the whole history; a failed write keeps the
 // use in memory only. Nothing happens before `load`.
 void record_use(std::string_view id, std::int64_t time);

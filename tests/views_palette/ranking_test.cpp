@@ -315,8 +315,8 @@ TEST(PaletteUsage, RecordsKeepTenAndWriteTheFile) {
   // A restart reads it back.
   state::palette_usage::reset();
   state::palette_usage::load(path);
-  EXPECT_EQ(state::palette_usage::score("nav.home", 12), 80u);
-  EXPECT_EQ(state::palette_usage::score("missing", 12), 0u);
+  EXPECT_EQ(state::palette_usage::usage_for_id("nav.home", 12), 80u);
+  EXPECT_EQ(state::palette_usage::usage_for_id("missing", 12), 0u);
   // A malformed file reads as no uses.
   ASSERT_TRUE(core::write_atomic(path, "{not json"));
   state::palette_usage::load(path);

@@ -121,7 +121,7 @@ Palette::Palette(PaletteInputs inputs, PaletteMode mode, ui::Window& window, ui:
   const EntryContext context = entry_context(app, new_tab);
   studio_ = context.studio;
   entries_ = build_entries(inputs, context);
-  for (auto& e : entries_) e.key.usage = state::palette_usage::score(e.key.id, now_);
+  for (auto& e : entries_) e.key.usage = state::palette_usage::usage_for_id(e.key.id, now_);
   keys_ = copy_rank_keys(entries_);
   input_ = cx.new_view<ui::kit::InputState>([new_tab](auto&) {
     ui::kit::InputState s;
@@ -216,7 +216,7 @@ void Palette::add_entries(std::vector<PaletteEntry> more, ui::Context<Palette>& 
   if (more.empty()) return;
   // Rows name entries by index: the query's rows are rebuilt, the selection kept when it fits.
   for (auto& e : more) {
-    e.key.usage = state::palette_usage::score(e.key.id, now_);
+    e.key.usage = state::palette_usage::usage_for_id(e.key.id, now_);
     entries_.push_back(std::move(e));
   }
   keys_ = copy_rank_keys(entries_);
@@ -324,7 +324,7 @@ ui::AnyElement Palette::render(ui::Window& window, ui::Context<Palette>& cx) {
                    p.select_hovered_row(i, pcx);
                  }))
                  .on_click(cx.listener([i](Palette& p, const ui::ClickEvent&, ui::Window&, ui::Context<Palette>& pcx) {
-                   p.choose(i, pcx);
+                   p.choose_row(i, pcx);
                  }));
     if (selected) r = std::move(r).bg(hsla(c.hover()));
     ui::AnyElement icon = ui::div().flex_none().size(look.px(14)).flex_row().items_center().child(

@@ -152,6 +152,8 @@ class Palette {
   // True when the key was taken.
   bool handle_key(std::string_view key, ui::Window& window, ui::Context<Palette>& cx);
   void choose(std::size_t row, ui::Context<Palette>& cx);
+  // A click on a row: chosen as Enter chooses the selected one.
+  void choose_row(std::size_t row, ui::Context<Palette>& cx) { choose(row, cx); }
   void select_hovered_row(std::size_t row, ui::Context<Palette>& cx);
   void toggle_scope(ui::Context<Palette>& cx);
   void dismiss(ui::Context<Palette>& cx);
