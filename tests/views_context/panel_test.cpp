@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "ui/scene.hpp"
@@ -411,6 +412,34 @@ TEST_F(Panel, ViewTabsShareTheBarAndOnlyAnotherViewIsChosen) {
   EXPECT_TRUE(chosen.empty());
   ASSERT_TRUE(w().click(std::string("panel-tab-codebase")));
   EXPECT_EQ(chosen, std::vector{ContextView::Codebase});
+}
+
+// The tab descriptions: their ids and labels by place from the start, the current view's icon in
+// fg and the other's in fg-subtle, the library's count in fg-subtle whichever view is current.
+TEST_F(Panel, ViewTabSpecsNameAndColourEachView) {
+  open(false, ContextView::Library);
+  set(agent_subject());
+  ASSERT_TRUE(wait_for("library-group-file"));
+  const auto colors = theme::get_or_build_current(h.app());
+  const ContextPanel& panel = view->read(h.app());
+  ASSERT_FALSE(panel.library_items().empty());
+  for (ContextView current : {ContextView::Library, ContextView::Codebase}) {
+    std::vector<views::blocks::CountedTab> tabs;
+    ContextPanel::view_tab_specs({ContextView::Library, ContextView::Codebase}, 0, current, panel, *colors, 1.0f, tabs);
+    ASSERT_EQ(tabs.size(), 2u);
+    EXPECT_EQ(tabs[0].id, "panel-tab-library");
+    EXPECT_EQ(tabs[0].tooltip, "Library \u00b7 Alt+1");
+    EXPECT_EQ(tabs[0].count, panel.library_items().size());
+    EXPECT_EQ(tabs[1].id, "panel-tab-codebase");
+    EXPECT_EQ(tabs[1].tooltip, "Codebase \u00b7 Alt+2");
+    EXPECT_EQ(tabs[1].count, 0u);
+    for (const auto& tab : tabs) EXPECT_EQ(tab.count_color, theme::to_ui(colors->fg_subtle()));
+  }
+  // Only the codebase, placed after two others: its label counts from the start given.
+  std::vector<views::blocks::CountedTab> one;
+  ContextPanel::view_tab_specs({ContextView::Codebase}, 2, ContextView::Codebase, panel, *colors, 1.0f, one);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0].tooltip, "Codebase \u00b7 Alt+3");
 }
 
 TEST_F(Panel, LibraryGroupsWhatTheAgentProduced) {

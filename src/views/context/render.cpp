@@ -81,6 +81,23 @@ ui::AnyElement render_written_tree_row(const WrittenRow& r, const std::string& s
   return blocks::with_text_tooltip(std::move(row), r.key + "-tip", r.full);
 }
 
+void ContextPanel::view_tab_specs(const std::vector<ContextView>& available, std::size_t start, ContextView current,
+                                  const ContextPanel& panel, const theme::ThemeColors& colors, float zoom,
+                                  std::vector<blocks::CountedTab>& out) {
+  for (std::size_t i = 0; i < available.size(); ++i) {
+    const ContextView v = available[i];
+    const bool library = v == ContextView::Library;
+    blocks::CountedTab tab;
+    tab.id = "panel-tab-" + std::string(view_key(v));
+    tab.tooltip = std::string(library ? "Library" : "Codebase") + " \u00b7 Alt+" + std::to_string(start + i + 1);
+    tab.content = ui::AnyElement(
+        blocks::make_icon(library ? "library" : "repo", 14 * zoom, hsla(v == current ? colors.fg() : colors.fg_subtle())));
+    if (library) tab.count = panel.library_items_.size();
+    tab.count_color = hsla(colors.fg_subtle());
+    out.push_back(std::move(tab));
+  }
+}
+
 std::vector<ui::AnyElement> ContextPanel::render_file_rows(const std::vector<FileRow>& rows, bool filtering,
                                                            const std::string& space_id, const std::string& folder,
                                                            const ui::WeakView<ContextPanel>& weak, ui::App& app) {
@@ -278,18 +295,10 @@ struct PanelRender {
                    .rounded(px(8))
                    .bg(hsla(c().control()))
                    .p(px(2));
-    for (std::size_t i = 0; i < available.size(); ++i) {
-      const ContextView v = available[i];
-      const bool library = v == ContextView::Library;
-      blocks::CountedTab tab;
-      tab.id = "panel-tab-" + std::string(view_key(v));
-      tab.tooltip = std::string(library ? "Library" : "Codebase") + " \u00b7 Alt+" + std::to_string(i + 1);
-      tab.content = ui::AnyElement(blocks::make_icon(library ? "library" : "repo", 14 * z(),
-                                                     hsla(i == strip.selected ? c().fg() : c().fg_subtle())));
-      if (library) tab.count = p.library_items_.size();
-      tab.count_color = hsla(i == strip.selected ? c().fg() : c().fg_subtle());
-      bar = std::move(bar).child(blocks::render_counted_tab(cx.app(), strip, std::move(tab), i));
-    }
+    std::vector<blocks::CountedTab> tabs;
+    ContextPanel::view_tab_specs(available, 0, shown, p, c(), z(), tabs);
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+      bar = std::move(bar).child(blocks::render_counted_tab(cx.app(), strip, std::move(tabs[i]), i));
     return ui::div()
         .flex_row()
         .flex_none()

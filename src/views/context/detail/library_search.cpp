@@ -18,10 +18,10 @@ namespace views::context {
 
 using blocks::hsla;
 
-LibrarySearch::LibrarySearch(std::vector<records::LibraryItem> items, std::map<std::string, std::string> agent_labels,
+LibrarySearch::LibrarySearch(std::vector<records::LibraryItem> items, std::map<std::string, std::string> places,
                              LibraryOpen open_item, std::string hint, ui::Window& window,
                              ui::Context<LibrarySearch>& cx)
-    : items_(std::move(items)), agent_labels_(std::move(agent_labels)), open_item_(std::move(open_item)) {
+    : items_(std::move(items)), places_(std::move(places)), on_pick_(std::move(open_item)) {
   input_ = cx.app().new_view<ui::kit::InputState>([&](ui::Context<ui::kit::InputState>&) {
     ui::kit::InputState s;
     s.placeholder(hint);
@@ -79,29 +79,26 @@ bool LibrarySearch::move_selection(std::string_view key, ui::Context<LibrarySear
   return true;
 }
 
-void LibrarySearch::choose_row(std::size_t index, ui::Window& window, ui::Context<LibrarySearch>& cx) {
+void LibrarySearch::pick(std::size_t index, ui::Window& window, ui::Context<LibrarySearch>& cx) {
   const auto found = matches();
   if (index >= found.size()) return;
   const records::LibraryItem item = *found[index];
   ui::kit::close_dialog(window);
-  if (open_item_) open_item_(item, cx.app());
+  if (on_pick_) on_pick_(item, cx.app());
 }
 
-ui::AnyElement LibrarySearch::render(ui::Window&, ui::Context<LibrarySearch>& cx) {
-  const blocks::Look look(cx.app());
-  const auto& c = look.c();
-  const auto found = matches();
-  // The highlight never points past the last result shown.
-  if (const std::size_t shown = found.size(); shown > 0 && index_ >= shown) index_ = shown - 1;
-  auto list = ui::div().id("library-search-results").flex_col().gap(look.px(2)).max_h(look.px(360)).overflow_y_scroll();
-  const std::int64_t now_ms = state::relative_time::now_millis();
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    const auto& item = *found[i];
+std::size_t LibrarySearch::render_result_rows(const std::vector<const records::LibraryItem*>& results, std::size_t start,
+                                              const std::map<std::string, std::string>& places, std::int64_t now_ms,
+                                              std::size_t highlighted, const theme::ThemeColors& c,
+                                              ui::Context<LibrarySearch>& cx, std::vector<ui::AnyElement>& out) {
+  for (std::size_t k = 0; k < results.size(); ++k) {
+    const std::size_t i = start + k;
+    const auto& item = *results[k];
     std::optional<std::string> place;
-    if (item.conversation_id && !agent_labels_.empty())
-      if (auto it = agent_labels_.find(*item.conversation_id); it != agent_labels_.end()) place = it->second;
+    if (item.conversation_id && !places.empty())
+      if (auto it = places.find(*item.conversation_id); it != places.end()) place = it->second;
     auto row = views::library::render_item_row(cx.app(), "library-search-" + std::to_string(i), item, place, now_ms,
-                                               i == index_, hsla(c.menu()))
+                                               i == highlighted, hsla(c.menu()))
                    .on_mouse_move(cx.listener([i](LibrarySearch& s, const ui::MouseMoveEvent&, ui::Window&,
                                                   ui::Context<LibrarySearch>& scx) {
                      if (s.index_ == i) return;
@@ -111,14 +108,27 @@ ui::AnyElement LibrarySearch::render(ui::Window&, ui::Context<LibrarySearch>& cx
                    .on_click(cx.listener([i](LibrarySearch& s, const ui::ClickEvent&, ui::Window& w,
                                              ui::Context<LibrarySearch>& scx) {
                      s.index_ = i;
-                     s.choose_row(i, w, scx);
+                     s.pick(i, w, scx);
                    }));
     // Where the item lives: its address, else its file, else its title. (The rows keep ids by
     // place: the panel's own rows of the same items carry the item ids under the dialog.)
     const std::string tip = item.url ? *item.url : item.path ? *item.path : item.title;
-    list = std::move(list).child(
+    out.push_back(
         ui::AnyElement(blocks::with_text_tooltip(std::move(row), "library-search-" + std::to_string(i) + "-tip", tip)));
   }
+  return out.size();
+}
+
+ui::AnyElement LibrarySearch::render(ui::Window&, ui::Context<LibrarySearch>& cx) {
+  const blocks::Look look(cx.app());
+  const auto& c = look.c();
+  const auto found = matches();
+  // The highlight never points past the last result shown.
+  if (const std::size_t shown = found.size(); shown > 0 && index_ >= shown) index_ = shown - 1;
+  auto list = ui::div().id("library-search-results").flex_col().gap(look.px(2)).max_h(look.px(360)).overflow_y_scroll();
+  std::vector<ui::AnyElement> rows;
+  (void)render_result_rows(found, 0, places_, state::relative_time::now_millis(), index_, c, cx, rows);
+  list = std::move(list).children(std::move(rows));
   if (found.empty())
     list = std::move(list).child(ui::div().id("library-search-none").px(look.px(8)).text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(ui::text("No item matches.")));
   return ui::div()
@@ -127,7 +137,7 @@ ui::AnyElement LibrarySearch::render(ui::Window&, ui::Context<LibrarySearch>& cx
       .gap(look.px(8))
       .text_size(look.px(13))
       .capture_action<ui::kit::input::Enter>(cx.listener([](LibrarySearch& s, const ui::kit::input::Enter&, ui::Window& w,
-                                                            ui::Context<LibrarySearch>& scx) { s.choose_row(s.index_, w, scx); }))
+                                                            ui::Context<LibrarySearch>& scx) { s.pick(s.index_, w, scx); }))
       .capture_action<ui::kit::input::Down>(cx.listener([](LibrarySearch& s, const ui::kit::input::Down&, ui::Window& w,
                                                            ui::Context<LibrarySearch>& scx) {
         if (!s.move_selection("down", scx)) w.propagate();

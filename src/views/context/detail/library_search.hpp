@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "records/library.hpp"
+#include "theme/colors.hpp"
 #include "ui/kit/root.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
@@ -29,7 +31,7 @@ class LibrarySearch {
  public:
   static constexpr std::string_view kTypeName = "LibrarySearch";
 
-  LibrarySearch(std::vector<records::LibraryItem> items, std::map<std::string, std::string> agent_labels,
+  LibrarySearch(std::vector<records::LibraryItem> items, std::map<std::string, std::string> places,
                 LibraryOpen open_item, std::string hint, ui::Window& window, ui::Context<LibrarySearch>& cx);
   ui::AnyElement render(ui::Window& window, ui::Context<LibrarySearch>& cx);
 
@@ -39,8 +41,16 @@ class LibrarySearch {
   // "up" and "down" move the highlight without wrapping; false when the key should go on to the
   // next handler: any other key, and "down" with nothing to move over.
   bool move_selection(std::string_view key, ui::Context<LibrarySearch>& cx);
-  // Closes the dialog and opens the index-th result; nothing happens past the last result.
-  void choose_row(std::size_t index, ui::Window& window, ui::Context<LibrarySearch>& cx);
+  // Filters the items by the query again, closes the dialog and hands the index-th result to the
+  // pick callback; nothing happens past the last result.
+  void pick(std::size_t index, ui::Window& window, ui::Context<LibrarySearch>& cx);
+  // One library item row per result, "library-search-" + its position (from `start`), with the
+  // place of its conversation when `places` names it; hovering highlights it, a click picks it.
+  // Appended to `out`; returns the new length.
+  static std::size_t render_result_rows(const std::vector<const records::LibraryItem*>& results, std::size_t start,
+                                        const std::map<std::string, std::string>& places, std::int64_t now_ms,
+                                        std::size_t highlighted, const theme::ThemeColors& colors,
+                                        ui::Context<LibrarySearch>& cx, std::vector<ui::AnyElement>& out);
   void focus_input(ui::Window& window, ui::App& app);
   // Each conversation id among the items to the panel's label of its agent
   // (`ContextPanel::describe_agent_in_space`); items without one are skipped.
@@ -53,8 +63,9 @@ class LibrarySearch {
   std::vector<records::LibraryItem> items_;
   std::string query_;
   ui::View<ui::kit::InputState> input_;
-  std::map<std::string, std::string> agent_labels_;
-  LibraryOpen open_item_;
+  // Each conversation id to the place label of its items.
+  std::map<std::string, std::string> places_;
+  LibraryOpen on_pick_;
   std::size_t index_ = 0;
   ui::Subscription input_events_;
 };

@@ -19,6 +19,8 @@
 #include "state/details_prefs.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "theme/colors.hpp"
+#include "views/blocks/counted_tabs.hpp"
 #include "views/context/detail/subject.hpp"
 #include "views/menu/popup.hpp"
 #include "views/page_location.hpp"
@@ -96,6 +98,13 @@ class ContextPanel {
                                                       const ui::WeakView<ContextPanel>& weak, ui::App& app);
   // The elements in a column, 0.75 rem apart, as one element.
   static std::vector<ui::AnyElement> render_stack(std::vector<ui::AnyElement> children);
+  // One tab of the view tab bar per available view, in order: "panel-tab-library" or
+  // "panel-tab-codebase", labelled with its name and " · Alt+" and its place from `start` + 1, its
+  // icon at 14 × zoom in fg when it is the current view (else fg-subtle), the library's count of
+  // items, the count in fg-subtle. Appended to `out`.
+  static void view_tab_specs(const std::vector<ContextView>& available, std::size_t start, ContextView current,
+                             const ContextPanel& panel, const theme::ThemeColors& colors, float zoom,
+                             std::vector<blocks::CountedTab>& out);
 
   struct Options {
     bool details_mode = false;
