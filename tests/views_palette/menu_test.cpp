@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "theme/kit.hpp"
+#include "ui/scene.hpp"
 #include "theme/theme.hpp"
 #include "view_harness.hpp"
 #include "views/menu/copy_entry.hpp"
@@ -415,6 +416,25 @@ TEST(PopupMenu, AFixedWidthMenuKeepsItsRowsInside) {
     EXPECT_LE(f.window.bounds(id)->size.width, 330.5);
   }
   (void)f.window.save_png(VASDEL_BINARY_DIR "/views-menu-fixed-width.png");
+}
+
+// A row's parts sit half a rem apart at any zoom (the rem is the window's, not the zoom's),
+// while the row's own height and padding follow the zoom.
+TEST(PopupMenu, RowPartsAreHalfARemApartAtAnyZoom) {
+  Fixture f;
+  theme::set_ui_zoom_percent(f.h.app(), 150);
+  f.right_click({40, 40});
+  ASSERT_TRUE(f.host().menu.is_open());
+  const auto row = f.window.bounds("menu-row-Open");
+  const auto label = f.window.find_text("Open");
+  ASSERT_TRUE(row && label);
+  EXPECT_NEAR(row->size.height, 45, 0.5);
+  std::optional<ui::Bounds> icon;
+  for (const ui::DrawOp& op : f.window.window().scene().ops())
+    if (const auto* svg = std::get_if<ui::draw::Svg>(&op); svg && row->contains(svg->bounds.center())) icon = svg->bounds;
+  ASSERT_TRUE(icon);
+  EXPECT_NEAR(icon->left() - row->left(), 9, 0.5);  // 6 × 1.5
+  EXPECT_NEAR(label->bounds.left() - icon->right(), 8, 0.5);
 }
 
 TEST(PopupMenu, LeavingTheRowAwayFromItsSubmenuClosesIt) {

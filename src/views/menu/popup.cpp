@@ -77,7 +77,7 @@ struct RowFlags {
 
 // The click of an interactive entry: toggles run every time and keep the menu open; other
 // entries run once and close the whole menu (at once, or 700 ms after showing their done text).
-void run_entry_click(const MenuEntry& entry, RowFlags& flags, ui::WeakView<PopupMenu> root,
+void activate_entry(const MenuEntry& entry, RowFlags& flags, ui::WeakView<PopupMenu> root,
                      ui::WeakView<PopupMenu> current, ui::Window& window, ui::App& app) {
   if (entry.state_query && (*entry.state_query)(window).disabled) return;
   if (entry.toggle) {
@@ -95,6 +95,13 @@ void run_entry_click(const MenuEntry& entry, RowFlags& flags, ui::WeakView<Popup
   flags.done = true;
   refresh_menu(current, app);
   dismiss_after_confirmation(root, window, app);
+}
+
+// An entry's chord typed while its menu shows: the entry runs and the menu closes, whatever kind
+// of entry it is (a toggle too).
+void run_entry_chord(const EntryAction& on_click, ui::WeakView<PopupMenu> root, ui::Window& window, ui::App& app) {
+  if (on_click && *on_click) (*on_click)(window, app);
+  dismiss_menu(root, window, app);
 }
 
 ui::AnyElement render_item_row(ui::Window& window, const MenuEntry& entry, const RowFlags& flags) {
@@ -334,14 +341,13 @@ std::shared_ptr<MenuHoverState> build_menu_items(PopupMenu& menu, const std::vec
       continue;
     }
     auto activation = make_action([root, on_click = e.on_click](ui::Window& w, ui::App& a) {
-      if (on_click && *on_click) (*on_click)(w, a);
-      dismiss_menu(root, w, a);
+      run_entry_chord(on_click, root, w, a);
     });
     if (register_chords && e.chord) register_chord_action(app, *e.chord, activation);
     auto flags = std::make_shared<RowFlags>();
     std::function<void(ui::Window&, ui::App&)> click;
     if (e.on_click)
-      click = [e, flags, root, self](ui::Window& w, ui::App& a) { run_entry_click(e, *flags, root, self, w, a); };
+      click = [e, flags, root, self](ui::Window& w, ui::App& a) { activate_entry(e, *flags, root, self, w, a); };
     else
       click = [root](ui::Window& w, ui::App& a) { dismiss_menu(root, w, a); };
     menu.element_item([e, flags](ui::Window& w, ui::App&) { return render_item_row(w, e, *flags); },

@@ -97,7 +97,7 @@ ui::AnyElement render_menu_row_as(ui::Window& window, const MenuEntry& entry, bo
                  .w_full()
                  .flex_row()
                  .items_center()
-                 .gap(ui::px(look.zoomed(8)))
+                 .gap(ui::rems(0.5f))
                  .pl(look.px(6))
                  .pr(look.px(10))
                  .text_size(look.px(13))
