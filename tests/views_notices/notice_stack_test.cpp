@@ -208,6 +208,35 @@ TEST_F(Notices, AFinishedAgentTakesATypedReplyAndBlankOnesAreNotSent) {
   ASSERT_TRUE(h.run_until([&] { return stack().live_count() == 0; }));
 }
 
+// With every workspace listed, the card's place names the workspace with its own icon (here an
+// emoji), not its initial.
+TEST_F(Notices, ThePlaceNamesTheWorkspaceWithItsOwnIcon) {
+  h.host.set_records("workspaces", R"([{"id": "w1", "name": "Acme", "spaceCount": 1,
+      "appearance": {"source": "custom", "draw": {"type": "emoji", "emoji": "\u26f5"}}}])");
+  auto sidebar = root.read(h.app()).sidebar();
+  sidebar.update(h.app(), [](views::Sidebar& s, ui::Context<views::Sidebar>& cx) { s.show_all_workspaces(cx); });
+  h.host.publish_event(R"({"type":"changed","topic":"workspaces"})");
+  ASSERT_TRUE(h.run_until([&] {
+    const auto& s = sidebar.read(h.app());
+    return s.all_workspaces() && !s.workspaces().empty() && s.workspaces().front().appearance.has_value();
+  }));
+  set_activity("c-term", "idle");
+  ASSERT_TRUE(card_shows("Finished"));
+  h.t.run_for(std::chrono::milliseconds(600));  // the card has risen into place
+  window.draw();
+  const auto place = window.bounds("notice-c-term-place");
+  ASSERT_TRUE(place);
+  // The sidebar's switcher shows the same glyph: the one that counts lies in the place row.
+  auto inside = [&](const std::string& text) {
+    for (const auto& e : window.find_all_text(text))
+      if (place->contains(e.bounds.center())) return true;
+    return false;
+  };
+  EXPECT_TRUE(inside("Acme"));
+  EXPECT_TRUE(inside("\u26f5"));
+  EXPECT_FALSE(inside("A"));
+}
+
 // The send button is a bare, quiet arrow until the reply holds text; then an accent disc that
 // brightens under the pointer.
 TEST_F(Notices, TheSendButtonLightsUpOnlyOnceThereIsAReply) {
