@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/fake_host.hpp"
+#include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
 #include "view_harness.hpp"
 #include "views/pages/app_settings/updates.hpp"
@@ -66,10 +67,13 @@ struct Fixture {
   std::atomic<int> watches_done{0};
   Fixture() {
     EXPECT_TRUE(h.host.seed(kSeed));
-    auto [w, v] = h.open<Settings>([](auto&) { return Settings{}; });
-    window.emplace(w);
-    view = v;
-    root = ui::kit::make_root(window->window(), h.app(), ui::AnyView(view));
+    // Inside the kit's root, as the program shows it: alerts open over it.
+    ui::kit::init(h.app());
+    window.emplace(h.t.open_any({800, 600}, [this](ui::Window& w, ui::App& app) {
+      view = app.new_view<Settings>([](auto&) { return Settings{}; });
+      root = ui::kit::make_root(w, app, ui::AnyView(view));
+      return ui::AnyView(root);
+    }));
   }
   const tasks::UpdateState& state() { return view.read(h.app()).updates; }
   void check() {
@@ -151,9 +155,14 @@ TEST(SelfUpdate, AFailedCheckKeepsTheStatusShown) {
 TEST(SelfUpdate, AFailedInstallShowsTheHostsTextAndFollowsNothing) {
   Fixture f;
   f.install("2.0.0", {std::chrono::milliseconds(10), 5});
-  ASSERT_TRUE(f.h.run_until([&] { return !f.notices().empty(); }));
+  ASSERT_TRUE(f.h.run_until([&] { return f.root.read(f.h.app()).dialog_count() == 1; }));
   f.h.t.run_until_idle();
-  EXPECT_EQ(f.notices(), std::vector<std::string>{"version 2.0.0 is not available"});
+  // Told in an alert over the window, with the host's own text.
+  f.window->draw();
+  EXPECT_TRUE(f.window->find("alert-ok").has_value());
+  EXPECT_TRUE(f.window->find_text("version 2.0.0 is not available").has_value());
+  EXPECT_TRUE(f.notices().empty());
+  EXPECT_EQ(f.root.read(f.h.app()).dialog_count(), 1u);
   EXPECT_EQ(f.h.requests_to("GET /api/updates"), 0u);
   EXPECT_FALSE(f.state().status.has_value());
 }
