@@ -141,9 +141,11 @@ void run_session(const std::string& address, const Key& host_key, core::Receiver
   tunnel::TunnelBuffer buffer;
   result.send(core::Result<void>{});
   result = {};
+  auto inputs = outgoing_stream(rx);
   for (bool open = true; open;) {
-    auto item = rx.recv();
-    if (!item) break;
+    auto next = inputs.next();
+    if (!next || !next->message) break;
+    auto& item = next->message;
     if (auto* out = std::get_if<tunnel::TunnelMessage>(&*item)) {
       open = send_tunnel_message(stream, pair.send, *out);
     } else if (std::holds_alternative<Shutdown>(*item)) {

@@ -150,6 +150,33 @@ class RelaySocket {
   std::shared_ptr<std::atomic<std::size_t>> waiting_;
 };
 
+// What a session's loop reads next from its queue. It gives every queued item in the order it
+// was queued; once every sender is gone and the queue is drained it gives one end (an item with
+// no message), and after that nothing. While the queue is open and empty it waits.
+template <class T>
+class OutgoingStream {
+ public:
+  struct Item {
+    std::optional<T> message;  // none: the end
+  };
+  explicit OutgoingStream(core::Receiver<T>& queue) : queue_(&queue) {}
+  std::optional<Item> next() {
+    if (ended_) return std::nullopt;
+    if (auto message = queue_->recv()) return Item{std::move(message)};
+    ended_ = true;
+    return Item{};
+  }
+
+ private:
+  core::Receiver<T>* queue_;
+  bool ended_ = false;
+};
+
+template <class T>
+OutgoingStream<T> outgoing_stream(core::Receiver<T>& queue) {
+  return OutgoingStream<T>(queue);
+}
+
 // "{relay}/v1/client/{percent-encoded id}", the relay address without its trailing "/".
 std::string client_address(std::string_view relay_url, std::string_view host_id);
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/base64.hpp"
 #include "remote/encoding.hpp"
@@ -274,6 +276,51 @@ TEST(Relay, ASocketWhoseReaderFallsBehindIsClosedNotGrown) {
   EXPECT_EQ(waiting->load(), 0u);
   // Later messages for it are dropped: the host was told it is closed.
   EXPECT_FALSE(route_incoming(link, t::WsMsg{5, mib, std::nullopt}));
+}
+
+
+// The session loop's queue read as a stream: every item in order, then one end, then nothing,
+// whether the queue ended by its senders leaving or by being closed.
+TEST(Relay, OutgoingStreamGivesItemsThenOneEnd) {
+  struct Case {
+    std::vector<std::string> queued;
+    bool close_instead;  // the receiver closes the queue instead of the senders leaving
+  };
+  const Case cases[] = {{{"first", "second"}, false}, {{}, false}, {{"only"}, true}};
+  for (const auto& c : cases) {
+    auto [tx, rx] = core::channel<std::string>();
+    for (const auto& m : c.queued) tx.send(m);
+    if (c.close_instead) rx.close();
+    else tx = {};
+    auto stream = outgoing_stream(rx);
+    std::vector<std::string> got;
+    std::size_t ends = 0;
+    while (auto item = stream.next()) {
+      if (item->message) {
+        EXPECT_EQ(ends, 0u) << "an item after the end";
+        got.push_back(*item->message);
+      } else {
+        ++ends;
+      }
+    }
+    EXPECT_EQ(got, c.queued);
+    EXPECT_EQ(ends, 1u);
+    EXPECT_FALSE(stream.next());
+  }
+}
+
+// Items sent while the stream waits on an open, empty queue still come, before the end.
+TEST(Relay, OutgoingStreamWaitsOnAnOpenQueue) {
+  auto [tx, rx] = core::channel<int>();
+  auto stream = outgoing_stream(rx);
+  std::thread sender([tx = std::move(tx)]() mutable {
+    for (int i = 1; i <= 3; ++i) tx.send(i);
+  });
+  std::vector<int> got;
+  while (auto item = stream.next())
+    if (item->message) got.push_back(*item->message);
+  sender.join();
+  EXPECT_EQ(got, (std::vector<int>{1, 2, 3}));
 }
 
 }  // namespace

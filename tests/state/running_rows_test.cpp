@@ -282,4 +282,19 @@ TEST(RunningRows, ItemKeys) {
   EXPECT_EQ(RunningItemKey::of("k", records::RunningBuild{}), (RunningItemKey{"k", std::nullopt, 2, false}));
 }
 
+// One key per pair, in the pairs' order, each named by its pair whatever kind of item it holds.
+TEST(RunningRows, StateEntriesFollowThePairs) {
+  auto c = container("running", std::nullopt);
+  c.compose_project = "web";
+  const auto serving = process(1, "node", {3000});
+  const records::RunningBuild build;
+  const std::vector<std::pair<std::string, RunningItemRef>> pairs = {
+      {"b", &build}, {"c", &c}, {"a", &serving}, {"d", &c}};
+  EXPECT_EQ(collect_state_entries(pairs), (std::vector<RunningItemKey>{{"b", std::nullopt, 2, false},
+                                                                       {"c", "web", 1, false},
+                                                                       {"a", std::nullopt, 0, true},
+                                                                       {"d", "web", 1, false}}));
+  EXPECT_TRUE(collect_state_entries({}).empty());
+}
+
 }  // namespace

@@ -587,7 +587,7 @@ TEST(ConversationTable, FollowsEachListTakenIn) {
       {{}, {}},
   };
   for (const auto& step : steps) {
-    replace_conversation_table(f.app(), step.list);
+    publish_conversations(f.app(), step.list);
     std::map<std::string, std::string> titles;
     for (const auto& [id, c] : conversation_table(f.app())) {
       EXPECT_EQ(id, c.id);
@@ -599,6 +599,9 @@ TEST(ConversationTable, FollowsEachListTakenIn) {
       ASSERT_TRUE(found) << id;
       EXPECT_EQ(found->title, title);
     }
+    // An id the list no longer holds has no status from the table at once.
+    for (const std::string id : {"a", "b", "c"})
+      EXPECT_EQ(describe_conversation_by_id(f.app(), id, 0).has_value(), step.titles.contains(id)) << id;
   }
 }
 

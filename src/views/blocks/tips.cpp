@@ -97,16 +97,23 @@ const records::ConversationSummary* ConversationTable::find(std::string_view id)
   return it == index_.end() ? nullptr : &(*list_)[it->second];
 }
 
-void replace_conversation_table(ui::App& app, ConversationTable::List conversations) {
+void publish_conversations(ui::App& app, ConversationTable::List conversations) {
   state(app).conversations = ConversationTable(std::move(conversations));
 }
 
-void replace_conversation_table(ui::App& app, const std::vector<records::ConversationSummary>& conversations) {
-  replace_conversation_table(app, std::make_shared<const std::vector<records::ConversationSummary>>(conversations));
+void publish_conversations(ui::App& app, const std::vector<records::ConversationSummary>& conversations) {
+  publish_conversations(app, std::make_shared<const std::vector<records::ConversationSummary>>(conversations));
 }
 
 const records::ConversationSummary* find_conversation(ui::App& app, std::string_view id) {
   return state(app).conversations.find(id);
+}
+
+std::optional<state::agent_status::AgentStatusLabel> describe_conversation_by_id(ui::App& app, std::string_view id,
+                                                                                 std::int64_t now_ms) {
+  const auto* conversation = find_conversation(app, id);
+  if (!conversation) return std::nullopt;
+  return state::agent_status::describe_status(*conversation, now_ms);
 }
 
 // A component builds while its view lays out, before any element id is pushed, so the key alone

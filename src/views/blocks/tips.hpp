@@ -14,6 +14,7 @@
 #include "ui/kit/component.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "ui/ui.hpp"
+#include "views/model/agents/agent_status.hpp"
 
 // The view state that lives with the UI thread rather than with a view (an app global here: the
 // UI thread is the app's one thread): the tooltip-precedence flag, the count of open popup menus
@@ -70,11 +71,15 @@ class ConversationTable {
   std::unordered_map<std::string_view, std::size_t> index_;
 };
 const ConversationTable& conversation_table(ui::App& app);
-// Puts a table of `conversations` in place of the current one, all at once.
-void replace_conversation_table(ui::App& app, ConversationTable::List conversations);
-void replace_conversation_table(ui::App& app, const std::vector<records::ConversationSummary>& conversations);
+// Puts a table of `conversations` in place of the current one, all at once: an id the new list
+// lacks is gone from it at once.
+void publish_conversations(ui::App& app, ConversationTable::List conversations);
+void publish_conversations(ui::App& app, const std::vector<records::ConversationSummary>& conversations);
 // The conversation of that id, when the table holds it.
 const records::ConversationSummary* find_conversation(ui::App& app, std::string_view id);
+// The status words of the conversation of that id at `now_ms`; none when the table lacks it.
+std::optional<state::agent_status::AgentStatusLabel> describe_conversation_by_id(ui::App& app, std::string_view id,
+                                                                                 std::int64_t now_ms);
 
 // Which flags silence a tooltip: a row's tooltip yields to the elements inside it and to open
 // menus; an element's own tooltip always shows.

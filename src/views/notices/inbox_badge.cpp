@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "api/client_agents.hpp"
+#include "core/clock.hpp"
 #include "api/client_tabs.hpp"
 #include "state/changes.hpp"
 #include "views/model/agents/held_messages.hpp"
@@ -415,15 +416,11 @@ ui::AnyElement render_party_chip(ui::App& app, const std::string& id, const std:
   const auto& c = look.c();
   ui::AnyElement glyph = tool ? blocks::make_agent_tool_logo(app, *tool, look.zoomed(16)) : ui::AnyElement(ui::div());
   if (conversation_id)
-    if (const auto* conversation = blocks::find_conversation(app, *conversation_id)) {
-      auto status = state::agent_status::describe_status(
-          *conversation, std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count());
+    if (auto status = blocks::describe_conversation_by_id(app, *conversation_id, core::unix_millis(core::wall_now()))) {
       const std::string key = "inbox-glyph-" + id;
       glyph = blocks::attach_element_tooltip(
           ui::AnyElement(ui::div().id(key).flex_row().items_center().child(std::move(glyph))), key,
-          common::PlaceHint::build_tooltip(std::move(status.name), std::move(status.phrase)));
+          common::PlaceHint::build_tooltip(std::move(status->name), std::move(status->phrase)));
     }
   auto text = ui::div().flex_row().items_center().gap(look.px(4)).min_w(ui::px(0)).flex_shrink(1);
   if (party.number)

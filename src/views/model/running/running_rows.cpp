@@ -153,29 +153,35 @@ RunningItemKey RunningItemKey::of(std::string key, const records::RunningBuild&)
   return {std::move(key), std::nullopt, 2, false};
 }
 
+std::vector<RunningItemKey> collect_state_entries(std::span<const std::pair<std::string, RunningItemRef>> items) {
+  std::vector<RunningItemKey> keys;
+  keys.reserve(items.size());
+  for (const auto& [key, item] : items)
+    keys.push_back(std::visit([&](const auto* it) { return RunningItemKey::of(key, *it); }, item));
+  return keys;
+}
+
 std::vector<RunningRow> collect_rows(std::span<const records::SpaceRunning> running, bool show_own,
                                      std::span<const records::SpaceSummary> spaces) {
   namespace rt = views::order::run_tree;
-  using Item = std::variant<const records::RunningProcess*, const records::RunningContainer*,
-                            const records::RunningBuild*>;
-  struct Walked {
-    Item item;
-    RunningItemKey key;
-    const std::string* space_id;
-  };
-  std::vector<Walked> walked;
+  std::vector<std::pair<std::string, RunningItemRef>> walked;
+  std::vector<const std::string*> space_of;
   for (const auto& entry : running) {
     std::size_t n = 0;
-    const auto next_key = [&] { return entry.space_id + "." + std::to_string(n++); };
+    const auto add = [&](RunningItemRef item) {
+      walked.emplace_back(entry.space_id + "." + std::to_string(n++), item);
+      space_of.push_back(&entry.space_id);
+    };
     for (const auto& p : entry.processes)
-      if (show_own || !p.vasdel) walked.push_back({&p, RunningItemKey::of(next_key(), p), &entry.space_id});
-    for (const auto& c : entry.containers) walked.push_back({&c, RunningItemKey::of(next_key(), c), &entry.space_id});
-    for (const auto& b : entry.builds) walked.push_back({&b, RunningItemKey::of(next_key(), b), &entry.space_id});
+      if (show_own || !p.vasdel) add(&p);
+    for (const auto& c : entry.containers) add(&c);
+    for (const auto& b : entry.builds) add(&b);
   }
+  const std::vector<RunningItemKey> keys = collect_state_entries(walked);
   std::vector<rt::RunItem> items;
-  items.reserve(walked.size());
-  for (const auto& w : walked)
-    items.push_back({*w.space_id, w.key.compose_project, w.key.has_ports, static_cast<rt::RunItemKind>(w.key.kind)});
+  items.reserve(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    items.push_back({*space_of[i], keys[i].compose_project, keys[i].has_ports, static_cast<rt::RunItemKind>(keys[i].kind)});
 
   // The families are the listed spaces, in their order; each space's own branch goes on its rows.
   std::vector<views::order::agent_tree::SpaceFamily> families;
@@ -196,9 +202,9 @@ std::vector<RunningRow> collect_rows(std::span<const records::SpaceRunning> runn
     const auto& top = spaces[family_rows.family];
     const SpaceRef ref{top.id, top.name};
     for (const std::size_t i : views::order::process_rows::collect_leaf_rows(family_rows.rows)) {
-      const Walked& w = walked[i];
-      RunningRow row = std::visit([&](const auto* item) { return RunningRow::from_item(*item, w.key.key, ref); }, w.item);
-      if (const auto b = branch_of.find(*w.space_id); b != branch_of.end()) row.branch = b->second;
+      RunningRow row =
+          std::visit([&](const auto* item) { return RunningRow::from_item(*item, keys[i].key, ref); }, walked[i].second);
+      if (const auto b = branch_of.find(*space_of[i]); b != branch_of.end()) row.branch = b->second;
       rows.push_back(std::move(row));
     }
   }

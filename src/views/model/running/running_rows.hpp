@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -108,6 +109,13 @@ struct RunningItemKey {
   static RunningItemKey of(std::string key, const records::RunningContainer& c);
   static RunningItemKey of(std::string key, const records::RunningBuild& b);
 };
+
+// One running item of a space, by reference.
+using RunningItemRef =
+    std::variant<const records::RunningProcess*, const records::RunningContainer*, const records::RunningBuild*>;
+// The grouping key of each (key text, item) pair, one per pair in their order, made by
+// `RunningItemKey::of`.
+std::vector<RunningItemKey> collect_state_entries(std::span<const std::pair<std::string, RunningItemRef>> items);
 
 // One row per process, container and build that runs in the listed spaces (and the spaces nested
 // in them), in the run tree's order: per top-level space its own things, then each nested
