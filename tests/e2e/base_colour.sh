@@ -24,7 +24,7 @@ start_client() {
   QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-base-colour \
     VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
   client_pid=$!
-  exec 3>"$work/driver"
+  e2e_driver_open
 }
 # The steps compare the page beside the sidebar (screen coordinates), which is cheaper than the
 # whole screen.
@@ -80,8 +80,7 @@ far "$before" "$after" || fail "the window did not re-tint ($before -> $after)"
 picked=$(panel_colour)
 
 # The next start: the same colour, kept on this computer.
-kill "$client_pid" 2>/dev/null || true
-wait "$client_pid" 2>/dev/null || true
+e2e_stop "$client_pid" "the client"
 exec 3>&-
 start_client
 drive "wait 10

@@ -20,7 +20,7 @@ rm -f "$work/driver"; mkfifo "$work/driver"
 QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-board \
   KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
-exec 3>"$work/driver"
+e2e_driver_open
 # The page beside the sidebar (the window sits at 78,48 on the screen).
 e2e_screen board 1150x680+350+170
 

@@ -22,12 +22,11 @@ start_client() {
   QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-canvas \
     KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
   client_pid=$!
-  exec 3>"$work/driver"
+  e2e_driver_open
 }
 stop_client() {
   exec 3>&-
-  kill "$client_pid" 2>/dev/null || true
-  wait "$client_pid" 2>/dev/null || true
+  e2e_stop "$client_pid" "the client"
   client_pid=""
 }
 # The canvas beside the sidebar (the window sits at 78,48 on the screen), as a pixel digest.

@@ -25,7 +25,7 @@ start_client() {
   QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-chat \
     VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
   client_pid=$!
-  exec 3>"$work/driver"
+  e2e_driver_open
 }
 e2e_screen chat
 asked() { curl -s "$url/api/test/requests" | { grep -oF "$1" || true; } | wc -l; }  # how often the host was asked this
@@ -111,8 +111,7 @@ for _ in $(seq 1 50); do tabs_in_order && break; sleep 0.1; done
 tabs_in_order || fail "the Home tab is not first: $(session_tabs)"
 
 # Quit and start again: both tabs are back, in that order.
-kill "$client_pid"
-wait "$client_pid" 2>/dev/null || true
+e2e_stop "$client_pid" "the client"
 exec 3>&-
 snap gone
 start_client

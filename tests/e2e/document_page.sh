@@ -31,7 +31,7 @@ mkdir -p "$work/downloads"
 QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" XDG_DOWNLOAD_DIR="$work/downloads" KT_APP_ID=vasdel-e2e-document-page \
   VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
-exec 3>"$work/driver"
+e2e_driver_open
 snap() { import -window root "$out/document-page-$1.png"; }
 # Areas of the screen (the 1440 × 900 window sits at 78, 48): the sidebar's rows, the page's
 # heading and title, the panel column at the right, and the page's text.

@@ -32,7 +32,7 @@ rm -f "$work/driver"; mkfifo "$work/driver"
 QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-documents \
   KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
-exec 3>"$work/driver"
+e2e_driver_open
 e2e_screen documents
 # The sidebar's column of the screen (the window sits at 78,48) and its footer but for the
 # spinning ring of its last button.

@@ -22,7 +22,7 @@ mkfifo "$work/driver"
 QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-editor \
   VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
-exec 3>"$work/driver"
+e2e_driver_open
 snap() { import -window root "$out/editor-$1.png"; }
 content() { curl -s "$url/api/documents/w-acme-doc-7"; }
 asked() { curl -s "$url/api/test/requests" | { grep -oF "\"$1\"" || true; } | wc -l; }  # how often the host was asked this

@@ -61,10 +61,10 @@ for _ in $(seq 1 100); do [ "$(reports)" -gt 0 ] && break; sleep 0.1; done
 first=$(grep '^GALLERY ' "$work/client.log" | head -n 1 | sed -E 's/^GALLERY theme=([a-z]+).*/\1/')
 
 # The switch sits at the page's top left: "Dark", then "Light".
-exec 3>"$work/driver"
+e2e_driver_open
 if [ "$first" != dark ]; then
   n=$(reports)
-  printf 'click 35 25\n' >&3
+  driver_send $'click 35 25\n'
   wait_report "$n" dark
 else
   grep '^GALLERY ' "$work/client.log" | head -n 1 >"$work/report.txt"
@@ -75,7 +75,7 @@ sleep 0.3
 import -window root "$out/gallery-dark.png"
 
 n=$(reports)
-printf 'click 84 25\n' >&3
+driver_send $'click 84 25\n'
 wait_report "$n" light
 check_report
 light=$(cat "$work/report.txt")

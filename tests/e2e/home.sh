@@ -31,7 +31,7 @@ mkfifo "$work/driver"
 QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-home \
   VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
-exec 3>"$work/driver"
+e2e_driver_open
 e2e_screen home
 # The page header's title, and the page beside the sidebar (the window sits at 78,48).
 HEADER=600x40+300+45 PAGE=1150x700+350+150

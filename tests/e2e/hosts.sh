@@ -29,7 +29,7 @@ rm -f "$work/driver"; mkfifo "$work/driver"
 QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-hosts \
   KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
-exec 3>"$work/driver"
+e2e_driver_open
 clicks() {
   drive "$1"
   ! grep -q '^DRIVER no element' "$work/client.log" || fail "$(grep '^DRIVER no element' "$work/client.log" | head -n 1)"

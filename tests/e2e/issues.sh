@@ -21,7 +21,7 @@ start_client() {
   QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-issues \
     VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
   client_pid=$!
-  exec 3>"$work/driver"
+  e2e_driver_open
 }
 # Menus and controls are clicked by their ids wherever the layout puts them; an id the window did
 # not draw fails the run at once.
@@ -80,7 +80,7 @@ until_matches '"name":"Bugsontheboard"' "the session does not keep the saved vie
 until_matches '"kind":"issues","view":"v[0-9]' "the session does not show the saved view" session
 
 # Start again: the saved view is listed, open, and shows the same issues.
-kill "$client_pid"; wait "$client_pid" 2>/dev/null || true; client_pid=""
+e2e_stop "$client_pid" "the client"; client_pid=""
 exec 3>&-
 start_client
 drive "wait 10"

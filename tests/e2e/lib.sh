@@ -48,11 +48,54 @@ e2e_cleanup() {
   [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null || true
   [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
   exec 3>&- 2>/dev/null || true
+  # The clean-up never fails the script: what did not end in time is killed outright.
   if [ -n "$display_pid" ]; then
     kill "$display_pid" 2>/dev/null || true
-    wait "$display_pid" 2>/dev/null || true
+    e2e_await_end "$display_pid" || kill -9 "$display_pid" 2>/dev/null || true
   fi
   rm -rf "$work"
+}
+
+# e2e_await_end <pid>: waits at most 10 s for a process this script started to end; false when it
+# is still there.
+e2e_await_end() {
+  local _
+  for _ in $(seq 1 100); do
+    if ! kill -0 "$1" 2>/dev/null; then
+      wait "$1" 2>/dev/null || true
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# e2e_stop <pid> <what>: stops a process this script started and waits for it to end; one that is
+# still there 10 s later is killed and fails the script (the script defines `fail`).
+e2e_stop() {
+  kill "$1" 2>/dev/null || true
+  e2e_await_end "$1" && return 0
+  kill -9 "$1" 2>/dev/null || true
+  fail "$2 did not end within 10 s of being stopped"
+}
+
+# The script's end of the automation pipe, as fd 3, once the client has been started on it. It is
+# opened for reading as well, so the open does not wait for the client to open its end: a client
+# that dies first or never gets there would otherwise hold the script at the open for ever. What
+# is written waits in the pipe until the client reads it.
+e2e_driver_open() {
+  [ -p "$work/driver" ] || fail "no automation pipe at $work/driver"
+  exec 3<>"$work/driver"
+}
+
+# driver_send <text>: writes the text to the automation pipe. A client that stopped reading leaves
+# the pipe full and the write waiting: after 10 s the script fails, saying whether the client is
+# still there.
+driver_send() {
+  local state=gone
+  timeout 10 bash -c 'printf "%s" "$1" >&3' driver_send "$1" && return 0
+  kill -0 "$client_pid" 2>/dev/null && state="still running"
+  fail "the automation pipe did not take \"${1%%$'\n'*}\" within 10 s (the client is $state)"
 }
 
 # Starts the sample host on the seed; sets `host_pid` and its address `url` (the script defines
@@ -66,14 +109,14 @@ e2e_start_host() {
 }
 
 drive() {  # one batch of driver lines, then wait for its closing mark (the script defines `fail`)
-  local mark="step$RANDOM"
-  printf '%s\nmark %s\n' "$1" "$mark" >&3
+  local mark="step$RANDOM" _
+  driver_send "$(printf '%s\nmark %s\n' "$1" "$mark")"$'\n'
   for _ in $(seq 1 100); do
     grep -q "^MARK $mark\$" "$work/client.log" && return 0
-    kill -0 "$client_pid" 2>/dev/null || fail "the client ended"
+    kill -0 "$client_pid" 2>/dev/null || fail "the client ended before the driver reached \"${1%%$'\n'*}\""
     sleep 0.05
   done
-  fail "the driver did not reach $mark"
+  fail "the driver did not reach the end of \"${1%%$'\n'*}\" in 5 s"
 }
 
 # Screens. Nothing here waits a fixed time: a loaded machine may take seconds to draw a step.

@@ -24,7 +24,7 @@ rm -f "$work/driver"; mkfifo "$work/driver"
 QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-notices \
   KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
-exec 3>"$work/driver"
+e2e_driver_open
 e2e_screen notices
 # Screenshots are of the whole display, where the 1440 × 900 window stands centred (80, 50); the
 # driver's points are the window's. The corner right of the home page's column, where only a card

@@ -24,7 +24,7 @@ start_client() {
   QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-onboarding \
     VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
   client_pid=$!
-  exec 3>"$work/driver"
+  e2e_driver_open
 }
 e2e_screen onboarding 900x120+350+150
 # The heading's strip and the footer's step bars, as pixel digests.
@@ -57,8 +57,7 @@ for _ in $(seq 1 40); do [ "$(curl -s "$url/api/pairing-offers")" = "[]" ] && br
 [ "$(heading done)" != "$(heading 7-ready)" ] || fail "the onboarding stayed on screen"
 
 # The next start opens on the pages.
-kill "$client_pid" 2>/dev/null || true
-wait "$client_pid" 2>/dev/null || true
+e2e_stop "$client_pid" "the client"
 exec 3>&-
 start_client
 drive "wait 10"

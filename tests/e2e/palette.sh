@@ -20,7 +20,7 @@ mkfifo "$work/driver"
 QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-palette \
   VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
-exec 3>"$work/driver"
+e2e_driver_open
 e2e_screen palette
 # The strip where the palette's box stands (below the top 14 %), as a pixel digest.
 box() { convert "$out/palette-$1.png" -crop 640x120+480+150 +repage -format "%#" info:; }

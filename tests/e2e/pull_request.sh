@@ -22,7 +22,7 @@ start_client() {
   QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-pull \
     KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
   client_pid=$!
-  exec 3>"$work/driver"
+  e2e_driver_open
 }
 # The page beside the sidebar (the window sits at 78,48 on the screen), and the layout toggle of
 # the diff header.
@@ -84,8 +84,7 @@ drive "$UNIFIED"
 step unified-again split
 
 # Quit and start again: the request opens unified, with the file still marked viewed.
-kill "$client_pid"
-wait "$client_pid" 2>/dev/null || true
+e2e_stop "$client_pid" "the client"
 exec 3>&-
 lists=$(asked "$LISTS") diffs=$(asked "$DIFFS")
 start_client

@@ -26,7 +26,7 @@ start_client() {
   QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-root \
     VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
   client_pid=$!
-  exec 3>"$work/driver"
+  e2e_driver_open
 }
 e2e_screen root
 HEADER=600x60+300+40 BOTTOM=1400x90+100+820
@@ -62,7 +62,7 @@ same forward issues "$HEADER"
 session_has '"kind":"issues"'
 [ "$(header forward)" = "$(header issues)" ] || fail "forward did not show the issues page again"
 
-kill "$host_pid"; wait "$host_pid" 2>/dev/null || true; host_pid=""
+e2e_stop "$host_pid" "the sample host"; host_pid=""
 changed host-gone forward "$BOTTOM" "no reconnecting notice while the host is gone"
 [ "$(bottom host-gone)" != "$(bottom forward)" ] || fail "no reconnecting notice while the host is gone"
 start_host "$port"
@@ -76,7 +76,7 @@ done
 [ "$back" = 1 ] || fail "the reconnecting notice stayed after the host came back"
 
 exec 3>&-
-kill "$client_pid"; wait "$client_pid" 2>/dev/null || true; client_pid=""
+e2e_stop "$client_pid" "the client"; client_pid=""
 start_client
 same restarted issues "$HEADER" "the issues page was not restored"
 [ "$(header restarted)" = "$(header issues)" ] || fail "the issues page was not restored"
@@ -92,7 +92,7 @@ key enter"
 step workbench restarted "$HEADER"
 session_has '"kind":"space","space":"w-acme-notes","tab":"w-acme-notes-t3"'
 exec 3>&-
-kill "$client_pid"; wait "$client_pid" 2>/dev/null || true; client_pid=""
+e2e_stop "$client_pid" "the client"; client_pid=""
 start_client
 same restarted-workbench workbench "$HEADER" "the workbench was not restored at its tab"
 [ "$(header restarted-workbench)" = "$(header workbench)" ] || fail "the workbench was not restored at its tab"

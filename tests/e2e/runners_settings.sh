@@ -18,7 +18,7 @@ rm -f "$work/driver"; mkfifo "$work/driver"
 QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-runners \
   KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
-exec 3>"$work/driver"
+e2e_driver_open
 e2e_screen runners
 runners() { curl -s "$url/api/runners" | tr -d ' \n'; }
 host_has() {  # waits until the host's runners overview matches (or, with "!", stops matching) a pattern

@@ -25,7 +25,7 @@ start_client() {
   QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-settings \
     VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
   client_pid=$!
-  exec 3>"$work/driver"
+  e2e_driver_open
 }
 # The onboarding's heading strip and the page beside the sidebar (screen coordinates): the steps
 # compare these, which is cheaper than the whole screen.
@@ -100,8 +100,7 @@ for _ in $(seq 1 40); do grep -rq '"zoom_percent": 120' "$data" && break; sleep 
 grep -rq '"zoom_percent": 120' "$data" || fail "layout.json does not keep the 120 % zoom"
 
 # The next start: no onboarding, the dark theme and the zoom as they were.
-kill "$client_pid" 2>/dev/null || true
-wait "$client_pid" 2>/dev/null || true
+e2e_stop "$client_pid" "the client"
 exec 3>&-
 start_client
 drive "wait 10"

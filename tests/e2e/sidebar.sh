@@ -37,7 +37,7 @@ start_client() {
   QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-sidebar \
     KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
   client_pid=$!
-  exec 3>"$work/driver"
+  e2e_driver_open
 }
 start_client
 snap() { import -window root "$out/sidebar-$1.png"; }
@@ -201,8 +201,7 @@ drive "click 60 111
 move 700 600"
 step left folded "home did not open"
 
-kill "$client_pid"
-wait "$client_pid" 2>/dev/null || true
+e2e_stop "$client_pid" "the client"
 exec 3>&-
 start_client
 drive "resize 1440 950

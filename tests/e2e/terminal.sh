@@ -43,7 +43,7 @@ start_client() {
   QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-terminal \
     KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
   client_pid=$!
-  exec 3>"$work/driver"
+  e2e_driver_open
 }
 e2e_screen terminal
 
@@ -96,7 +96,7 @@ same back before-leaving "$SCREEN_CROP" "the pane shows another screen after com
 
 # Restart the client: the pane attaches again and shows the same last lines.
 exec 3>&-
-kill "$client_pid"; wait "$client_pid" 2>/dev/null || true; client_pid=""
+e2e_stop "$client_pid" "the client"; client_pid=""
 start_client
 drive "wait 10"
 settle home-again "$SIDEBAR"

@@ -39,8 +39,8 @@ grep -q '^TIMING first_frame_ms=[0-9]' "$work/client.log" || fail "no start-up t
 grep -q '^FRAME [0-9.]* page=' "$work/client.log" || fail "no frame timing line"
 
 # The driver reads the pipe line by line; a line is taken only after the last one's steps ran.
-exec 3>"$work/driver"
-cat >&3 <<'EOF'
+e2e_driver_open
+driver_send "$(cat <<'EOF'
 mark begin
 move 700 450
 click 720 450
@@ -55,6 +55,7 @@ resize 1200 800
 wait 50
 mark end
 EOF
+)"$'\n'
 exec 3>&-
 
 for _ in $(seq 1 40); do

@@ -23,7 +23,7 @@ start_client() {
   QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-workbench \
     KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
   client_pid=$!
-  exec 3>"$work/driver"
+  e2e_driver_open
 }
 e2e_screen workbench
 # Fewer than 300 pixels apart in the page, where a cursor blinks, and fewer than 20 in the strips
@@ -93,7 +93,7 @@ settle renamed "$GRID_CROP"
 before=$(tabs)
 
 exec 3>&-
-kill "$client_pid"; wait "$client_pid" 2>/dev/null || true; client_pid=""
+e2e_stop "$client_pid" "the client"; client_pid=""
 start_client
 drive "wait 10"
 # The root view starts on its home page here; the space is opened again as at first.
