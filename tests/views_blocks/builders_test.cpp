@@ -28,6 +28,7 @@
 #include "views/blocks/group_hover.hpp"
 #include "views/blocks/agent_row_lines.hpp"
 #include "views/blocks/tree_row.hpp"
+#include "views/common/page_header.hpp"
 
 namespace {
 
@@ -325,7 +326,7 @@ TEST(Chrome, PageHeaderAndSearchFieldAtZoom) {
         return ui::div()
             .w(ui::px(700))
             .flex_col()
-            .child(render_page_header(app, {{"Issues", {}}, {"ENG-12 Fix the login", {}}}, {}, {}).id("header"))
+            .child(views::common::render_page_header(app, {{"Issues", {}}, {"ENG-12 Fix the login", {}}}, {}, {}).id("header"))
             .child(ui::div().id("field").child(render_card(app, [] {
               std::vector<ui::AnyElement> rows;
               for (const char* t : {"one", "two", "three"}) rows.emplace_back(ui::text(t));
@@ -364,7 +365,7 @@ TEST(Chrome, PageHeaderKeepsItsActionsBesideAHugeCrumb) {
     auto [w, v] = f.open(
         [&](ui::App& app) {
           return ui::div().w(ui::px(700)).flex_col().child(
-              render_page_header(app, {{name, [](ui::Window&, ui::App&) {}}, {"ENG-12", {}}}, {},
+              views::common::render_page_header(app, {{name, [](ui::Window&, ui::App&) {}}, {"ENG-12", {}}}, {},
                                  ui::div().id("actions").w(ui::px(60)).h(ui::px(20)))
                   .id("header"));
         },
@@ -663,6 +664,22 @@ TEST(ThemeCards, GridRowsAndFillers) {
     });
     EXPECT_EQ(rows, c.row_sizes) << c.entries << " in " << c.columns;
   }
+}
+
+// A last row squared off with fillers keeps the columns of a full row: its cells are as wide as
+// those above them.
+TEST(Runs, GridFillersKeepTheColumnsWidth) {
+  Fixture f;
+  auto [w, v] = f.open([](ui::App&) {
+    auto cell = [](std::string id) { return ui::div().id(std::move(id)).flex_1().min_w(ui::px(0)).h(ui::px(10)); };
+    return ui::div()
+        .w(ui::px(300))
+        .flex_col()
+        .child(ui::div().flex_row().child(cell("full-0")).child(cell("full-1")).child(cell("full-2")))
+        .child(ui::div().flex_row().child(cell("last-0")).child(render_grid_filler()).child(render_grid_filler()));
+  });
+  EXPECT_FLOAT_EQ(size_of(w, "full-0").width, 100.0f);
+  EXPECT_FLOAT_EQ(size_of(w, "last-0").width, size_of(w, "full-0").width);
 }
 
 TEST(PageRows, ColumnHeaderAtZoomAndCounts) {

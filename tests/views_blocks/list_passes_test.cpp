@@ -11,6 +11,7 @@
 #include "views/blocks/request_mark.hpp"
 #include "views/editor/picker_texts.hpp"
 #include "views/menu/page_link.hpp"
+#include "views/common/page_header.hpp"
 #include "views/common/sub_issue_rows.hpp"
 #include "views/pages/issues/space_options.hpp"
 #include "views/pages/listing/listing_page.hpp"
@@ -119,6 +120,50 @@ TEST(PageLinks, OpenThroughTheWindowsOpenerByMiddleOrCtrlClick) {
   w.click(at("acted-row"), ui::MouseButton::Left, ctrl);
   EXPECT_EQ(own_clicks, 1);
   EXPECT_EQ(opened.size(), 2u);
+}
+
+// A page header's crumb is clickable with an action or a page, runs the action or else opens its
+// page, and with a page drags as it and opens it on a middle click; with neither it is plain text.
+TEST(PageHeader, CrumbsAreLinksOfWhatTheyStandFor) {
+  Fixture f;
+  std::vector<records::SavedPage> opened;
+  std::vector<std::string> acted;
+  auto act = [&](std::string name) { return [&acted, name](ui::Window&, ui::App&) { acted.push_back(name); }; };
+  auto [w, v] = f.open([&](ui::App& app) {
+    return ui::div().w(ui::px(900)).child(views::common::render_page_header(
+        app,
+        {{"Plain"}, {"Acted", act("Acted")}, {"Paged", {}, views::page_location::Graph{}},
+         {"Both", act("Both"), views::page_location::Home{}}},
+        ui::div(), ui::div()));
+  });
+  views::page_link::register_app(w.window(), [&](records::SavedPage page, ui::Window&, ui::App&) { opened.push_back(page); });
+  struct Case {
+    std::string label;
+    std::vector<std::string> acted;          // by a click
+    std::vector<records::SavedPage> opened;  // by a click
+    std::vector<records::SavedPage> opened_by_middle;  // by the click and a middle click after it
+    bool drags;
+  };
+  const records::SavedPage graph = records::saved_page::Graph{}, home = records::saved_page::Home{};
+  const Case cases[] = {
+      {"Plain", {}, {}, {}, false},
+      {"Acted", {"Acted"}, {}, {}, false},
+      {"Paged", {}, {graph}, {graph, graph}, true},
+      {"Both", {"Both"}, {}, {home}, true},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    acted.clear();
+    opened.clear();
+    const auto at = w.bounds("crumb-" + std::to_string(i) + "-" + c.label);
+    ASSERT_TRUE(at) << c.label;
+    w.click(at->center());
+    EXPECT_EQ(acted, c.acted) << c.label;
+    EXPECT_EQ(opened, c.opened) << c.label;
+    w.click(at->center(), ui::MouseButton::Middle);
+    EXPECT_EQ(opened, c.opened_by_middle) << c.label;
+    EXPECT_EQ(w.find("crumb-link-" + c.label + "-page").has_value(), c.drags) << c.label;
+  }
 }
 
 TEST(SubIssueRows, StatusIconsAreTintedByStatus) {

@@ -68,64 +68,6 @@ ui::Div render_card(ui::App& app, std::vector<ui::AnyElement> children) {
 
 bool& context_toggle_visible(ui::App& app) { return app.global<ContextToggleShown>().shown; }
 
-ui::Div render_header_crumb(ui::App& app, Crumb crumb, std::size_t index, std::size_t last) {
-  const Look look(app);
-  const auto& c = look.c();
-  const bool is_last = index == last;
-  auto row = ui::div().flex_row().items_center().gap(look.px(6));
-  if (is_last) row = std::move(row).min_w(ui::px(0));
-  else row = std::move(row).flex_none();
-  if (index > 0) row = std::move(row).child(make_icon("chevron", look.zoomed(14), hsla(c.fg_faint())));
-  std::string shown = shown_name(std::move(crumb.label));
-  auto label = ui::div()
-                   .id("crumb-" + std::to_string(index) + "-" + shown)
-                   .text_color(hsla(is_last ? c.fg() : c.fg_subtle()))
-                   .child(ui::text(std::move(shown)));
-  if (is_last) label = std::move(label).min_w(ui::px(0)).truncate();
-  // The crumbs before the last keep their width up to a bound: a name of any length from the host
-  // is cut there instead of pushing the last crumb out of the header.
-  else label = std::move(label).max_w(look.px(320)).truncate().hover(ui::HoverStyle().text_color(hsla(c.fg())));
-  if (crumb.action) {
-    label = std::move(label).cursor_pointer().on_click(
-        [action = std::move(crumb.action)](const ui::ClickEvent&, ui::Window& w, ui::App& a) { action(w, a); });
-  }
-  if (crumb.link) return std::move(row).child(crumb.link(ui::AnyElement(std::move(label))));
-  return std::move(row).child(std::move(label));
-}
-
-ui::Div render_page_header(ui::App& app, std::vector<Crumb> crumbs, ui::AnyElement middle, ui::AnyElement actions) {
-  const Look look(app);
-  const auto& c = look.c();
-  const std::size_t last = crumbs.empty() ? 0 : crumbs.size() - 1;
-  // The trail clips what does not fit (crumbs before the last keep their width), so a long name
-  // never pushes the header's actions out of the window.
-  auto trail = ui::div().flex_row().min_w(ui::px(0)).overflow_hidden().items_center().gap(look.px(6)).font_weight(500);
-  trail.child_elements().reserve(crumbs.size());
-  for (std::size_t i = 0; i < crumbs.size(); ++i) trail = std::move(trail).child(render_header_crumb(app, std::move(crumbs[i]), i, last));
-  auto left = ui::div().flex_row().min_w(ui::px(0)).items_center().gap(ui::rems(0.75f)).child(std::move(trail));
-  if (middle) {
-    left = std::move(left).child(
-        ui::div().flex_row().flex_none().items_center().gap(ui::rems(0.5f)).child(std::move(middle)));
-  }
-  auto bar = ui::div()
-                 .h(look.px(45))
-                 .flex_none()
-                 .flex_row()
-                 .items_center()
-                 .justify_between()
-                 .gap(ui::rems(0.75f))
-                 .border_b(1)
-                 .border_color(hsla(c.panel_line()))
-                 .pl(look.px(48))
-                 .pr(look.px(context_toggle_visible(app) ? 44 : 8))
-                 .child(std::move(left));
-  if (actions) {
-    bar = std::move(bar).child(
-        ui::div().flex_row().flex_none().items_center().gap(ui::rems(0.25f)).child(std::move(actions)));
-  }
-  return bar;
-}
-
 ui::Div render_search_field(ui::App& app, ui::View<ui::kit::InputState> input) {
   const Look look(app);
   const auto& c = look.c();

@@ -12,7 +12,7 @@
 #include "views/blocks/tips.hpp"
 
 // Page furniture: the round icon button of window chrome and pane headers, the card that groups
-// rows, the header bar of every page with its breadcrumbs, and the search field.
+// rows, the room the page header keeps for the context toggle, and the search field.
 namespace views::blocks {
 
 // A square icon button: `box` × zoom with the icon centred in it at `icon_size` × zoom, a circle
@@ -43,29 +43,10 @@ TipDiv render_icon_button(ui::App& app, std::string id, std::string_view icon, b
 // The children in a rounded, bordered column, a thin rule between two neighbours.
 ui::Div render_card(ui::App& app, std::vector<ui::AnyElement> children);
 
-// One breadcrumb of a page header: a label and what a click on it does (none: not clickable).
-struct Crumb {
-  Crumb(std::string label, std::function<void(ui::Window&, ui::App&)> action = {},
-        std::function<ui::AnyElement(ui::AnyElement)> link = {})
-      : label(std::move(label)), action(std::move(action)), link(std::move(link)) {}
-  std::string label;
-  std::function<void(ui::Window&, ui::App&)> action;
-  // Wraps the drawn label, as a page link of the page the crumb names, so it drags as that page.
-  std::function<ui::AnyElement(ui::AnyElement)> link;
-};
-
 // Whether the main window shows its context toggle in the page card's upper right corner: its
 // layout writes it on every render; page headers and the workbench's tab bar read it to keep
 // room for the toggle at their right end.
 bool& context_toggle_visible(ui::App& app);
-
-// One crumb: after the first a "chevron"; the label "crumb-<index>-<label>", `fg` for the last
-// and `fg-subtle` (turning `fg` on hover) for the others.
-ui::Div render_header_crumb(ui::App& app, Crumb crumb, std::size_t index, std::size_t last);
-
-// The 45 × zoom bar at the top of a page: the crumbs (and a middle element) at the left, the
-// actions at the right, a rule below.
-ui::Div render_page_header(ui::App& app, std::vector<Crumb> crumbs, ui::AnyElement middle, ui::AnyElement actions);
 
 // A 28 × zoom framed row: the "search" icon and the kit's one-line input bound to `input`.
 ui::Div render_search_field(ui::App& app, ui::View<ui::kit::InputState> input);

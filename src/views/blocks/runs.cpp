@@ -42,6 +42,8 @@ float skeleton_diff_row_height(std::int32_t font_step) {
   return std::round(static_cast<float>(s + 12) * 20.0f / 12.0f);
 }
 
+ui::AnyElement render_grid_filler() { return ui::div().flex_1().min_w(ui::px(0)); }
+
 void push_filler_cells(ui::App& app, Children& out, std::uint64_t first, std::uint64_t end) {
   out.reserve(out.size() + span_of(first, end));
   const float z = Look(app).z;

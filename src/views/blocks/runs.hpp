@@ -25,6 +25,9 @@ void push_skeleton_lines(ui::App& app, Children& out, std::uint64_t first, std::
 // The height of a skeleton diff row at a code font step (clamped to -3..8), before the zoom.
 float skeleton_diff_row_height(std::int32_t font_step);
 
+// One missing cell of a grid's last row: empty, growing and shrinking as the row's cells do (down
+// to no width), so that every column of the last row keeps the width of the rows above.
+ui::AnyElement render_grid_filler();
 // Empty 36 × zoom cells that square off a row of the icon picker's grid.
 void push_filler_cells(ui::App& app, Children& out, std::uint64_t first, std::uint64_t end);
 // Round 2 × zoom dots in `line`, 5 × 1 × zoom dashes in `fg-faint`, and the chat's 4 × zoom

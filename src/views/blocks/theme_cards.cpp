@@ -5,6 +5,7 @@
 #include "state/theme_file.hpp"
 #include "theme/theme.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/runs.hpp"
 
 namespace views::blocks {
 namespace {
@@ -200,7 +201,7 @@ ui::AnyElement render_theme_card_grid(ui::App& app, const ThemeMode& current, co
     auto row = ui::div().flex_row().gap(ui::rems(0.75f));
     row.child_elements().reserve(n);
     for (std::size_t i = start; i < end; ++i) row = std::move(row).child(render_theme_card(app, context, entries[i]));
-    for (std::size_t i = end - start; i < n; ++i) row = std::move(row).child(ui::div().flex_1().min_w(ui::px(0)));
+    for (std::size_t i = end - start; i < n; ++i) row = std::move(row).child(render_grid_filler());
     grid = std::move(grid).child(std::move(row));
   }
   return grid;

@@ -31,6 +31,7 @@
 #include "views/dialogs.hpp"
 #include "views/last_action.hpp"
 #include "views/blocks/item_row.hpp"
+#include "views/blocks/runs.hpp"
 #include "views/menu/popup.hpp"
 
 namespace views::context {
@@ -464,7 +465,7 @@ struct PanelRender {
       auto line = ui::div().flex_row().w_full().gap(ui::rems(0.375f));
       for (std::size_t i = start; i < start + kColumns; ++i)
         line = std::move(line).child(i < g.items.size() ? thumbnail_tile(*g.items[i])
-                                                         : ui::AnyElement(ui::div().flex_1().min_w(ui::px(0))));
+                                                         : blocks::render_grid_filler());
       grid = std::move(grid).child(std::move(line));
     }
     return grid;

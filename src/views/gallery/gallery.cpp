@@ -39,6 +39,7 @@
 #include "views/blocks/agent_row_lines.hpp"
 #include "views/blocks/tree_row.hpp"
 #include "views/record_dialogs.hpp"
+#include "views/common/page_header.hpp"
 
 namespace views::blocks {
 
@@ -178,9 +179,9 @@ AnyElement chrome_section(ui::App& app, const Look& look, const ui::View<ui::kit
   auto drag_chips = row(look, 6)
                         .child(render_drag_chip(app, "Deploy notes", {DragChipKind::Menu, "g-drag-menu", true}))
                         .child(render_drag_chip(app, "api-server", {DragChipKind::Row, "g-drag-row", false}));
-  std::vector<Crumb> crumbs{{"Workspace", [](ui::Window&, ui::App&) {}}, {"Issues", [](ui::Window&, ui::App&) {}},
+  std::vector<views::common::Crumb> crumbs{{"Workspace", [](ui::Window&, ui::App&) {}}, {"Issues", [](ui::Window&, ui::App&) {}},
                             {"ENG-142 Sessions expire while an agent is still writing", {}}};
-  auto header = render_page_header(app, std::move(crumbs),
+  auto header = views::common::render_page_header(app, std::move(crumbs),
                                    render_pull_request_number_chip(app, PullRequestChipData{"u", "OPEN", 142, false, ""}),
                                    row(look, 4).child(render_icon_button(app, "g-h-1", "external-link", false, true, "Open"))
                                        .child(render_icon_button(app, "g-h-2", "more", false, true, "More")));

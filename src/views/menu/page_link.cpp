@@ -111,4 +111,14 @@ ui::AnyElement make_page_link_with_action(std::string id, ui::AnyElement element
   return make_page_link(std::move(id), ui::AnyElement(std::move(clickable)), std::move(page), std::move(title));
 }
 
+ui::AnyElement make_crumb_link(ui::AnyElement element, std::optional<PageLocation> location, std::string title,
+                               std::function<void(ui::Window&, ui::App&)> action) {
+  if (!location && !action) return element;
+  std::optional<records::SavedPage> page = location ? location->to_saved_page() : std::nullopt;
+  if (!action && page)
+    action = [page = *page](ui::Window& window, ui::App& app) { open_page_via_handler(page, window, app); };
+  std::string id = "crumb-link-" + title;
+  return make_page_link_with_action(std::move(id), std::move(element), std::move(page), std::move(title), std::move(action));
+}
+
 }  // namespace views::page_link

@@ -9,6 +9,7 @@
 #include "records/saved_page.hpp"
 #include "ui/ui.hpp"
 #include "views/menu/entries.hpp"
+#include "views/page_location.hpp"
 
 // What every element that stands for a page of the window does: it drags as that page (the drop
 // target decides what a drop means), a middle click opens it, and its right-click menu offers
@@ -57,5 +58,12 @@ ui::AnyElement make_page_link(std::string id, ui::AnyElement element, std::optio
 ui::AnyElement make_page_link_with_action(std::string id, ui::AnyElement element,
                                           std::optional<records::SavedPage> page, std::string title,
                                           std::function<void(ui::Window&, ui::App&)> action);
+
+// A breadcrumb of a page header as a link: with a page or an action it is clickable (a click runs
+// the action, or without one opens the page in a new app tab), and with a page it is that page's
+// link as well (dragged as it, titled `title`; a middle click and its right-click menu open it).
+// Without either the element comes back as it is.
+ui::AnyElement make_crumb_link(ui::AnyElement element, std::optional<PageLocation> location, std::string title,
+                               std::function<void(ui::Window&, ui::App&)> action);
 
 }  // namespace views::page_link

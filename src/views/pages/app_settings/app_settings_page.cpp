@@ -27,6 +27,7 @@
 #include "views/pages/settings/rows.hpp"
 #include "views/pages/settings/sections.hpp"
 #include "views/task_frame.hpp"
+#include "views/common/page_header.hpp"
 
 namespace views::pages::app_settings {
 
@@ -463,9 +464,9 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
   const auto page = page_for_section(section_);
   auto weak = cx.weak_view();
 
-  std::vector<blocks::Crumb> crumbs;
+  std::vector<common::Crumb> crumbs;
   auto crumb = [&](std::string label, std::optional<AppSettingsSection> target) {
-    blocks::Crumb out{std::move(label), {}};
+    common::Crumb out{std::move(label), {}};
     if (target)
       out.action = [weak, section = *target](ui::Window& w, ui::App& a) {
         (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
@@ -520,7 +521,7 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
       .id("app-settings")
       .size_full()
       .flex_col()
-      .child(blocks::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()), ui::AnyElement(ui::div())))
+      .child(common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()), ui::AnyElement(ui::div())))
       .child(ui::div()
                  .id("app-settings-scroll")
                  .flex_grow()

@@ -16,6 +16,7 @@
 #include "views/host_session.hpp"
 #include "views/pages/dashboard/open_in_browser.hpp"
 #include "views/task_frame.hpp"
+#include "views/common/page_header.hpp"
 
 namespace views::pages::dashboard {
 
@@ -152,7 +153,7 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
   auto root = ui::div().id("page").size_full().flex_col().min_h(ui::px(0)).bg(hsla(c.app()));
 
   if (!dashboard_) {
-    root = std::move(root).child(blocks::render_page_header(cx.app(), {blocks::Crumb{"Dashboard", nullptr}},
+    root = std::move(root).child(common::render_page_header(cx.app(), {common::Crumb{"Dashboard", nullptr}},
                                                             ui::div(), ui::div()));
     if (not_found_)
       return std::move(root).child(ui::div().id("dashboard-not-found").flex_1().min_h(ui::px(0)).child(
@@ -238,7 +239,7 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
                     .flex_col()
                     .child(blocks::render_card(cx.app(), std::move(card_rows)));
   return std::move(root)
-      .child(blocks::render_page_header(cx.app(), {blocks::Crumb{d.title, nullptr}}, ui::div(), std::move(actions)))
+      .child(common::render_page_header(cx.app(), {common::Crumb{d.title, nullptr}}, ui::div(), std::move(actions)))
       .child(ui::div()
                  .id("dashboard-scroll")
                  .flex_1()

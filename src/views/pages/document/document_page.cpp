@@ -15,6 +15,7 @@
 #include "views/forge_text/forge_text.hpp"
 #include "views/model/documents/markdown_frontmatter.hpp"
 #include "views/host_session.hpp"
+#include "views/common/page_header.hpp"
 
 namespace views::pages::document {
 
@@ -225,7 +226,7 @@ ui::AnyElement DocumentPage::render(ui::Window&, Cx& cx) {
   }
   const blocks::Look look(cx.app());
   const auto& c = look.c();
-  std::vector<blocks::Crumb> crumbs;
+  std::vector<common::Crumb> crumbs;
   for (auto& crumb : document_crumbs(path_, names_))
     crumbs.push_back({std::move(crumb.label), [weak = cx.weak_view(), path = crumb.path](ui::Window&, ui::App& app) {
                         (void)weak.update(app, [&](DocumentPage&, Cx& pcx) {
@@ -240,7 +241,7 @@ ui::AnyElement DocumentPage::render(ui::Window&, Cx& cx) {
           .flex_col()
           .bg(hsla(c.app()))
           .text_color(hsla(c.fg()))
-          .child(blocks::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()), ui::AnyElement(ui::div())))
+          .child(common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()), ui::AnyElement(ui::div())))
           .child(ui::div()
                      .id("document-scroll")
                      .flex_1()

@@ -10,6 +10,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/pages/editor/editor_page.hpp"
 #include "views/editor/page_escape.hpp"
+#include "views/common/page_header.hpp"
 
 namespace views::pages::editor {
 
@@ -99,7 +100,7 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
   const auto& c = look.c();
   const auto weak = cx.weak_view();
 
-  std::vector<blocks::Crumb> crumbs;
+  std::vector<common::Crumb> crumbs;
   if (context_.workspace_name) crumbs.push_back({*context_.workspace_name, emit_open(weak, PageLocation(page_location::Home{}))});
   crumbs.push_back({"Documents", emit_open(weak, PageLocation(page_location::List{ListingKind::documents}))});
   for (const auto& a : document_ancestors(context_.documents, document_id_))
@@ -160,7 +161,7 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
           .on_key_down(cx.listener([](EditorPage& p, const ui::KeyDownEvent& e, ui::Window& w, Cx& pcx) {
             p.close_empty_writing_prompt(e, w, pcx);
           }))
-          .child(blocks::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()), std::move(status)))
+          .child(common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()), std::move(status)))
           .child(std::move(body))
           .child(menu::render_open_menu(cx.app(), link_menu_)));
 }

@@ -12,6 +12,7 @@
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/change_counters.hpp"
+#include "views/common/page_header.hpp"
 
 namespace views::free_terminal {
 
@@ -105,7 +106,7 @@ ui::AnyElement FreeTerminalPage::render(ui::Window& window, ui::Context<FreeTerm
   const float z = theme::ui_zoom_factor(app);
   const auto found = std::find_if(terminals_.begin(), terminals_.end(), [&](const auto& t) { return t.id == terminal_id_; });
 
-  std::vector<views::blocks::Crumb> crumbs{{"Terminals", nullptr}};
+  std::vector<views::common::Crumb> crumbs{{"Terminals", nullptr}};
   ui::AnyElement middle = ui::div();
   ui::AnyElement actions = ui::div();
   ui::AnyElement body = ui::div();
@@ -173,7 +174,7 @@ ui::AnyElement FreeTerminalPage::render(ui::Window& window, ui::Context<FreeTerm
       .size_full()
       .min_w(ui::px(0))
       .min_h(ui::px(0))
-      .child(views::blocks::render_page_header(app, std::move(crumbs), std::move(middle), std::move(actions)))
+      .child(views::common::render_page_header(app, std::move(crumbs), std::move(middle), std::move(actions)))
       .child(ui::div()
                  .flex_row()
                  .flex_1()

@@ -21,6 +21,7 @@
 #include "views/page_event.hpp"
 #include "views/pages/graph/node_color.hpp"
 #include "views/task_frame.hpp"
+#include "views/common/page_header.hpp"
 
 namespace views::pages::graph {
 
@@ -560,15 +561,12 @@ ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
   const blocks::Look look(app);
   const auto& c = look.c();
   auto weak = cx.weak_view();
-  blocks::Crumb title{"Graph",
+  common::Crumb title{"Graph",
                       [weak](ui::Window&, ui::App& a) {
                         (void)weak.update(a, [](GraphPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{page_location::Graph{}}}); });
                       },
                       // It stands for the page: it drags as it, and a middle click opens it in a new tab.
-                      [](ui::AnyElement label) {
-                        return page_link::make_page_link("graph-title-link", std::move(label), records::SavedPage::Graph{},
-                                                         "Graph");
-                      }};
+                      page_location::Graph{}};
   ui::AnyElement subtitle = ui::div();
   if (graph_) {
     const auto docs = std::ranges::count_if(graph_->nodes, [](const auto& n) { return n.kind == GraphNodeKind::Document; });
@@ -655,14 +653,14 @@ ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
                              .child("New document"))));
     }
   }
-  std::vector<blocks::Crumb> crumbs;
+  std::vector<common::Crumb> crumbs;
   crumbs.push_back(std::move(title));
   return ui::div()
       .id("graph-page")
       .size_full()
       .flex_col()
       .bg(slot(c, 0))
-      .child(blocks::render_page_header(app, std::move(crumbs), std::move(subtitle), ui::div()))
+      .child(common::render_page_header(app, std::move(crumbs), std::move(subtitle), ui::div()))
       .child(std::move(body));
 }
 

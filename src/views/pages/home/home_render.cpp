@@ -39,6 +39,7 @@
 #include "views/model/wording/wording.hpp"
 #include "views/task_frame.hpp"
 #include "views/pages/home/home_spaces.hpp"
+#include "views/common/page_header.hpp"
 
 namespace views::pages::home {
 
@@ -244,16 +245,13 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
       .child(views::menu::render_open_menu(cx.app(), open_menu_))
       // The page's own title opens the home page (a fresh one when this one was left in a tab),
       // and is a link to it: dragged as the home page, opened in a new tab from its menu.
-      .child(blocks::render_page_header(
+      .child(common::render_page_header(
           cx.app(),
-          {blocks::Crumb{"Home",
+          {common::Crumb{"Home",
                          [weak = cx.weak_view()](ui::Window&, ui::App& app) {
                            (void)weak.update(app, [](HomePage& p, Cx& pcx) { p.on_home_link_click(pcx); });
                          },
-                         [](ui::AnyElement title) {
-                           return page_link::make_page_link("home-title", std::move(title),
-                                                            records::SavedPage{records::saved_page::Home{}}, "Home");
-                         }}},
+                         page_location::Home{}}},
           ui::div(), ui::div()))
       .child(std::move(body));
 }

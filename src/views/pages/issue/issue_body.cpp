@@ -19,6 +19,7 @@
 #include "views/pages/issue/issue_page.hpp"
 #include "views/editor/page_escape.hpp"
 #include "views/pages/issue/issue_rules.hpp"
+#include "views/common/page_header.hpp"
 
 namespace views::pages::issue {
 
@@ -117,7 +118,7 @@ ui::AnyElement IssuePage::render(ui::Window& window, Cx& cx) {
     };
   };
   const std::string identifier = detail_ ? detail_->issue.identifier : shown_identifier(issue_id_, issues_);
-  std::vector<blocks::Crumb> crumbs = {
+  std::vector<common::Crumb> crumbs = {
       {studio ? "Requests" : "Issues", emit_open(page_location::Issues{"active"})},
       {identifier, emit_open(page_location::Issue{detail_ ? detail_->issue.id : issue_id_})},
   };
@@ -132,7 +133,7 @@ ui::AnyElement IssuePage::render(ui::Window& window, Cx& cx) {
                   .capture_key_down(cx.listener([](IssuePage& p, const ui::KeyDownEvent& e, ui::Window& w, Cx& pcx) {
                     p.on_escape(e, w, pcx);
                   }))
-                  .child(blocks::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()),
+                  .child(common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()),
                                                     detail_ ? render_actions(cx) : ui::AnyElement(ui::div())));
   return ui::AnyElement(std::move(page).child(render_body(window, cx)).child(menu::render_open_menu(cx.app(), menu_)));
 }

@@ -1,5 +1,6 @@
 // The issues page's header, toolbar (views, search, layout) and the filter row.
 #include "views/pages/issues/issues_render.hpp"
+#include "views/common/page_header.hpp"
 
 namespace views::pages::issues {
 
@@ -16,7 +17,7 @@ ui::AnyElement probe(std::shared_ptr<ui::Bounds> cell) {
 }  // namespace
 
 ui::AnyElement IssuesRender::header() const {
-  std::vector<blocks::Crumb> crumbs = {
+  std::vector<common::Crumb> crumbs = {
       {std::string(words.plural), [weak = weak, id = view.id](ui::Window&, ui::App& app) {
          (void)weak.update(app, [&](IssuesPage& p, Cx& pcx) { p.open_issue_view(id, pcx); });
        }}};
@@ -32,7 +33,7 @@ ui::AnyElement IssuesRender::header() const {
                    pcx.emit(PageEvent{page_event::NewIssue{std::nullopt, std::nullopt, 255}});
                  }));
   auto actions = ui::div().flex_row().items_center().gap(ui::rems(0.5f)).child(std::move(layout)).child(std::move(add));
-  return blocks::render_page_header(app, std::move(crumbs), ui::AnyElement(ui::div()), std::move(actions));
+  return common::render_page_header(app, std::move(crumbs), ui::AnyElement(ui::div()), std::move(actions));
 }
 
 ui::AnyElement IssuesRender::views_control(std::int64_t now) const {

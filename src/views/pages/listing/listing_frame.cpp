@@ -49,6 +49,7 @@
 #include "views/pages/listing/process_kinds.hpp"
 #include "views/menu/copy_entry.hpp"
 #include "views/pages/listing/listing_kinds.hpp"
+#include "views/common/page_header.hpp"
 
 namespace views::pages::listing {
 
@@ -177,13 +178,13 @@ std::vector<ListingPage::Crumb> ListingPage::build_breadcrumbs() const {
 ui::AnyElement ListingPage::render_page_frame(ui::AnyElement actions, std::optional<ui::AnyElement> filter_bar,
                                               ui::AnyElement body, Cx& cx) {
   const Look look(cx.app());
-  std::vector<blocks::Crumb> crumbs;
+  std::vector<common::Crumb> crumbs;
   for (auto& crumb : build_breadcrumbs())
     crumbs.push_back({std::move(crumb.label), [weak = cx.weak_view(), target = std::move(crumb.target)](ui::Window&, ui::App& app) {
                         (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{target}}); });
                       }});
   auto root = ui::div().id("listing-page").size_full().flex_col().min_h(ui::px(0)).bg(hsla(look.c().app()));
-  root = std::move(root).child(blocks::render_page_header(cx.app(), std::move(crumbs), ui::div(), std::move(actions)));
+  root = std::move(root).child(common::render_page_header(cx.app(), std::move(crumbs), ui::div(), std::move(actions)));
   if (filter_bar) root = std::move(root).child(std::move(*filter_bar));
   return std::move(root).child(ui::div().flex_1().min_h(ui::px(0)).flex_col().child(std::move(body)));
 }

@@ -22,6 +22,7 @@
 #include "views/model/forge/forge.hpp"
 #include "views/task_frame.hpp"
 #include "views/common/prompt_actions.hpp"
+#include "views/common/page_header.hpp"
 
 namespace views::pages::pipeline {
 
@@ -228,7 +229,7 @@ ui::AnyElement PipelinePage::render(ui::Window&, Cx& cx) {
                   .size_full()
                   .min_h(ui::px(0))
                   .bg(hsla(c.panel()))
-                  .child(ui::AnyElement(blocks::render_page_header(cx.app(), {blocks::Crumb{page_title, {}}},
+                  .child(ui::AnyElement(common::render_page_header(cx.app(), {common::Crumb{page_title, {}}},
                                                                    ui::AnyElement(ui::div()), std::move(action))));
   if (!workspace_id_) {
     const std::string line =

@@ -23,6 +23,7 @@
 #include "views/pages/pull_request/loading_rows.hpp"
 #include "views/pages/pull_request/pull_request_keys.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
+#include "views/common/page_header.hpp"
 
 namespace views::pages::pull_request {
 
@@ -201,7 +202,7 @@ ui::AnyElement PullRequestPage::render_header_bar(Cx& cx) {
       (void)weak.update(app, [&](PullRequestPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{location}}); });
     };
   };
-  std::vector<blocks::Crumb> crumbs = {
+  std::vector<common::Crumb> crumbs = {
       {"Home", open(page_location::Home{})},
       {std::string(wording.title_plural), open(page_location::List{ListingKind::pulls})},
       {std::string(wording.number_prefix) + std::to_string(number_), nullptr},
@@ -227,7 +228,7 @@ ui::AnyElement PullRequestPage::render_header_bar(Cx& cx) {
             })));
   }
   return ui::AnyElement(
-      blocks::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()), ui::AnyElement(std::move(actions))));
+      common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()), ui::AnyElement(std::move(actions))));
 }
 
 ui::AnyElement PullRequestPage::render_header_panel(ui::App& app) {

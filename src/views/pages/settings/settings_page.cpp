@@ -23,6 +23,7 @@
 #include "views/pages/settings/rows.hpp"
 #include "views/model/lists/text_lists.hpp"
 #include "views/model/lists/pane_keys.hpp"
+#include "views/common/page_header.hpp"
 
 namespace views::pages::settings {
 
@@ -308,7 +309,7 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
       (void)weak.update(a, [&](SettingsPage&, Cx& pcx) { pcx.emit(SettingsPageEvent{location, false, std::nullopt}); });
     };
   };
-  std::vector<blocks::Crumb> crumbs = {{title, open(page_location::Home{})},
+  std::vector<common::Crumb> crumbs = {{title, open(page_location::Home{})},
                                        {"Settings", open(page_location::Settings{workspace_id_})}};
 
   std::vector<ui::AnyElement> details;
@@ -424,7 +425,7 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
                             .size_full()
                             .relative()
                             .min_h(ui::px(0))
-                            .child(blocks::render_page_header(app, std::move(crumbs), ui::AnyElement(ui::div()),
+                            .child(common::render_page_header(app, std::move(crumbs), ui::AnyElement(ui::div()),
                                                               ui::AnyElement(ui::div())))
                             .child(ui::div()
                                        .id("settings-scroll")

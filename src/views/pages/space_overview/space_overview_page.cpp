@@ -10,6 +10,7 @@
 #include "views/common/labels.hpp"
 #include "views/host_session.hpp"
 #include "views/page_event.hpp"
+#include "views/common/page_header.hpp"
 
 namespace views::pages::space_overview {
 
@@ -257,8 +258,8 @@ namespace {
 
 // A crumb that runs one of the page's links with the space id.
 using PageLink = void (SpaceOverviewPage::*)(std::string, Cx&);
-blocks::Crumb link_crumb(std::string label, PageLink link, std::string space_id, Cx& cx) {
-  return blocks::Crumb{std::move(label), [weak = cx.weak_view(), link, space_id = std::move(space_id)](ui::Window&, ui::App& app) {
+common::Crumb link_crumb(std::string label, PageLink link, std::string space_id, Cx& cx) {
+  return common::Crumb{std::move(label), [weak = cx.weak_view(), link, space_id = std::move(space_id)](ui::Window&, ui::App& app) {
                          (void)weak.update(app, [&](SpaceOverviewPage& p, Cx& pcx) { (p.*link)(space_id, pcx); });
                        }};
 }
@@ -280,7 +281,7 @@ ui::AnyElement SpaceOverviewPage::render(ui::Window&, Cx& cx) {
     // Until the sidebar has a listing the page waits without a word.
     const std::string message = listings_loaded_ ? "This space is not in the current workspace." : "";
     return std::move(root)
-        .child(blocks::render_page_header(cx.app(), {link_crumb("Agents", &SpaceOverviewPage::open_child_overview, space_id_, cx)},
+        .child(common::render_page_header(cx.app(), {link_crumb("Agents", &SpaceOverviewPage::open_child_overview, space_id_, cx)},
                                           ui::div(), ui::div()))
         .child(ui::div()
                    .id("overview-missing")
@@ -314,7 +315,7 @@ ui::AnyElement SpaceOverviewPage::render(ui::Window&, Cx& cx) {
       }));
 
   const std::string title = mode_ == ViewMode::Graph ? "Codebase" : "All agents";
-  root = std::move(root).child(blocks::render_page_header(
+  root = std::move(root).child(common::render_page_header(
       cx.app(), {link_crumb(title, &SpaceOverviewPage::open_space, space_id_, cx)}, ui::div(), std::move(actions)));
   switch (mode_) {
     case ViewMode::List:

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/ui.hpp"
+#include "views/page_location.hpp"
+
+// The header bar every page shows at its top, with its breadcrumbs.
+namespace views::common {
+
+// One breadcrumb of a page header: its title, the page it stands for (none: it stands for no
+// page) and what a click on it does (none: a click opens the page, when there is one).
+struct Crumb {
+  Crumb(std::string label, std::function<void(ui::Window&, ui::App&)> action = {},
+        std::optional<PageLocation> location = std::nullopt)
+      : label(std::move(label)), action(std::move(action)), location(std::move(location)) {}
+  std::string label;
+  std::function<void(ui::Window&, ui::App&)> action;
+  std::optional<PageLocation> location;
+};
+
+// One crumb: after the first a "chevron"; the label "crumb-<index>-<label>", `fg` for the last
+// and `fg-subtle` (turning `fg` on hover) for the others; a hand pointer over one with an action;
+// clickable, and with a page dragged as that page, through `page_link::make_crumb_link`.
+ui::Div render_header_crumb(ui::App& app, Crumb crumb, std::size_t index, std::size_t last);
+
+// The 45 × zoom bar at the top of a page: the crumbs (and a middle element) at the left, the
+// actions at the right, a rule below.
+ui::Div render_page_header(ui::App& app, std::vector<Crumb> crumbs, ui::AnyElement middle, ui::AnyElement actions);
+
+}  // namespace views::common
