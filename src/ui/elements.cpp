@@ -27,15 +27,15 @@ namespace {
 // the general heap, each costs an allocation and a free, and the freed blocks, merged with and
 // split from their neighbours' strings and vectors, scatter the next frame's elements over the
 // heap. Instead elements are carved in order from one reserved region, and a freed block is
-// queued for its size class (64-byte steps up to 1 KiB) for the next element of that size:
+// queued for its size class (32-byte steps up to 1 KiB) for the next element of that size:
 // taking one reads only the queue, never a cold block, and as a tree is freed in the order it
 // was built, the next frame's elements take the same blocks in the same order, one after the
 // other in memory as the walks of the frame visit them. The region is reserved once and
 // only touched pages take memory; it is never given back, so a block freed on any thread is
 // simply kept by that thread. Larger elements, and any once the region is used up, come from
 // the general heap, told apart by their address.
-constexpr std::size_t kBlockGrain = 64;
-constexpr std::size_t kBlockClasses = 16;
+constexpr std::size_t kBlockGrain = 32;
+constexpr std::size_t kBlockClasses = 32;
 constexpr std::size_t kRegionBytes = std::size_t{64} << 20;
 constexpr std::size_t kSlabBytes = std::size_t{64} << 10;
 
@@ -115,6 +115,11 @@ void register_block_pool() {
 
 void* carve_block(std::size_t bytes) {
   if (block_pool.closed) return nullptr;
+  // A block of whole cache lines starts on one: an element read in full then touches no line more
+  // than it must.
+  if (bytes % 64 == 0 && reinterpret_cast<std::uintptr_t>(block_pool.slab) % 64 != 0 &&
+      block_pool.slab != block_pool.slab_end)
+    block_pool.slab += 64 - reinterpret_cast<std::uintptr_t>(block_pool.slab) % 64;
   if (static_cast<std::size_t>(block_pool.slab_end - block_pool.slab) < bytes) {
     char* slab = BlockRegion::get().take_slab();
     if (!slab) return nullptr;
