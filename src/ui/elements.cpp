@@ -977,10 +977,14 @@ void Text::prepaint(Bounds bounds, Window& w) {
 }
 
 void Text::paint(Bounds bounds, Window& w) {
-  // Colours follow the paint-time style (hover may change them); metrics were fixed at layout.
+  // Colours and decorations follow the paint-time style (a hover look may change them, a link
+  // underlines); metrics were fixed at layout. What the text sets itself stays.
   const TextStyle& now = w.text_style();
-  resolved_.color = style_.text.or_default().color.value_or(now.color);
-  if (!style_.text.or_default().background && now.background) resolved_.background = now.background;
+  const TextStyleRefinement& own = style_.text.or_default();
+  resolved_.color = own.color.value_or(now.color);
+  if (!own.background) resolved_.background = now.background;
+  if (!own.underline) resolved_.underline = now.underline;
+  if (!own.strikethrough) resolved_.strikethrough = now.strikethrough;
   if (!bounds.intersects(w.content_mask())) return;
   layout_ = w.app().text_system().layout(make_request(bounds.size.width + 0.5f));
   w.paint_text(bounds.origin, layout_);

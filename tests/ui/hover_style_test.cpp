@@ -123,4 +123,45 @@ TEST(HoverStyle, AHiddenElementKeepsItsRoomAndTakesNoPointer) {
   EXPECT_FALSE(s.red_at("hidden"));
 }
 
+// A hover look's text decorations and text background reach the texts inside while the pointer
+// is over it (a link underlines), and go again when it leaves.
+struct Link {
+  AnyElement render(Window&, Context<Link>&) {
+    HoverStyle over;
+    over.text.edit().underline = Decoration{};
+    over.text.edit().strikethrough = Decoration{};
+    over.text.edit().background = rgb(0xffff00);
+    return div().size_full().flex_col().text_size(px(13)).child(
+        div().id("link").w(px(120)).h(px(24)).hover(std::move(over)).child(text("Open the file")));
+  }
+};
+
+TEST(HoverStyle, TextDecorationsOfAHoverLookShowOnlyWhileHovered) {
+  harness::TestApp t;
+  auto [w, view] = t.open<Link>({200, 80}, [](Context<Link>&) { return Link{}; });
+  struct Shown {
+    bool underline, strikethrough, background;
+  };
+  auto shown = [&w] {
+    const auto found = w.find_text("Open the file");
+    EXPECT_TRUE(found);
+    const auto& layout = static_cast<const Text*>(found->element)->text_layout();
+    EXPECT_TRUE(layout && !layout->runs.empty());
+    const TextRun& run = layout->runs.front();
+    return Shown{run.underline.has_value(), run.strikethrough.has_value(), run.background.has_value()};
+  };
+  const struct {
+    Point pointer;
+    bool over;
+  } steps[] = {{{190, 70}, false}, {{60, 12}, true}, {{190, 70}, false}, {{60, 12}, true}};
+  for (const auto& step : steps) {
+    w.mouse_move(step.pointer);
+    w.draw();
+    const Shown s = shown();
+    EXPECT_EQ(s.underline, step.over) << step.pointer.x;
+    EXPECT_EQ(s.strikethrough, step.over) << step.pointer.x;
+    EXPECT_EQ(s.background, step.over) << step.pointer.x;
+  }
+}
+
 }  // namespace
