@@ -6,6 +6,7 @@
 #include "ui/kit/root.hpp"
 #include "views/last_action.hpp"
 #include "views/sidebar/detail/row_actions.hpp"
+#include "views/sidebar/drag_payload.hpp"
 #include "views/file_view/file_drafts.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/detail/tab_section.hpp"
@@ -547,3 +548,83 @@ TEST_F(SidebarRowActions, ARefusedSplitShowsTheHostsWords) {
 }
 
 }  // namespace
+
+// Each drop target turns a drop into one host call, worked out from the target's siblings; a
+// drop of a kind the target does not take sends nothing.
+TEST_F(SidebarRowActions, DropsOnSpacesGroupsAndWorkspacesSendTheirCalls) {
+  using views::DropPosition;
+  namespace d = views::sidebar_drag;
+  const auto item = [](auto payload) { return views::SidebarDragItem{std::move(payload), nullptr}; };
+  const std::vector<std::string> top = {"gA", "gB", "sX"};
+  struct Case {
+    const char* name;
+    std::function<void(Sidebar&, ui::Window&, ui::Context<Sidebar>&)> drop;
+    std::string write;
+  };
+  const std::vector<Case> cases = {
+      {"a space on the lower half of a group header lands just before the group",
+       [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) { s.drop_space_on_group("gB", top, item(d::Space{"sX"}), DropPosition::After, w, cx); },
+       R"(POST /api/spaces/sX/group {"groupId":null,"index":1})"},
+      {"a space onto a group header goes into the group",
+       [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) { s.drop_space_on_group("gB", top, item(d::Space{"sX"}), DropPosition::Into, w, cx); },
+       R"(POST /api/spaces/sX/group {"groupId":"gB"})"},
+      {"a group on the lower half of another's block follows it",
+       [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) { s.drop_group_to_reorder("gB", top, item(d::Group{"gA"}), DropPosition::After, w, cx); },
+       R"(PATCH /api/groups/gA {"index":1})"},
+      {"the ungroup zone takes a space out of its group",
+       [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) { s.drop_space_to_ungroup(item(d::Space{"s1"}), w, cx); },
+       R"(POST /api/spaces/s1/group {"groupId":null})"},
+      {"a group on a tree row becomes the first group",
+       [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) { s.drop_group_on_tree_row(item(d::Group{"gB"}), w, cx); },
+       R"(PATCH /api/groups/gB {"index":0})"},
+      {"a space on the upper half of a grouped row takes its place in the group",
+       [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+         s.drop_on_space_row("s2", std::string("g1"), {"s1", "s2"}, item(d::Space{"s1"}), DropPosition::Before, w, cx);
+       },
+       R"(POST /api/spaces/s1/group {"groupId":"g1","index":0})"},
+      {"a row dropped on itself goes to the end of the others",
+       [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+         s.drop_on_space_row("s1", std::nullopt, {"s1", "s2"}, item(d::Space{"s1"}), DropPosition::After, w, cx);
+       },
+       R"(POST /api/spaces/s1/group {"groupId":null,"index":1})"},
+      {"a group on a top-level space row is reordered",
+       [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) { s.drop_on_space_row("sX", std::nullopt, top, item(d::Group{"gA"}), DropPosition::Before, w, cx); },
+       R"(PATCH /api/groups/gA {"index":1})"},
+      {"a worktree between its siblings",
+       [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+         s.drop_space_to_reorder("s2", {"s1", "s2", "s3"}, item(d::Worktree{"s3"}), DropPosition::Before, w, cx);
+       },
+       R"(POST /api/spaces/s3/position {"index":1})"},
+      {"a workspace on the lower half of the last header does not count itself",
+       [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+         s.drop_workspace_to_reorder("w3", {"w1", "w2", "w3"}, item(d::Workspace{"w1"}), DropPosition::After, w, cx);
+       },
+       R"(PATCH /api/workspaces/w1 {"index":2})"},
+      {"a workspace on the switcher goes after every listed workspace",
+       [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) { s.drop_workspace_in_switcher(item(d::Workspace{"w9"}), w, cx); },
+       R"(PATCH /api/workspaces/w9 {"index":1})"},
+  };
+  const auto writes = [&] {
+    std::vector<std::string> out;
+    for (const auto& r : h.host.seen_requests())
+      if (r.method != "GET") out.push_back(r.method + " " + r.target + " " + r.body);
+    return out;
+  };
+  // Drops of a kind the targets do not take go first: the first write must be the next case's.
+  act([&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+    s.drop_group_on_tree_row(item(d::Space{"s1"}), w, cx);
+    s.drop_workspace_in_switcher(item(d::Group{"gA"}), w, cx);
+    s.drop_space_to_ungroup(item(d::Group{"gA"}), w, cx);
+    s.drop_space_to_reorder("s2", {"s1", "s2"}, item(d::Space{"s1"}), DropPosition::Before, w, cx);
+    s.drop_on_space_row("s2", std::string("g1"), {"s1", "s2"}, item(d::Group{"gA"}), DropPosition::Before, w, cx);
+  });
+  std::size_t seen = writes().size();
+  for (const auto& c : cases) {
+    act(c.drop);
+    ASSERT_TRUE(h.run_until([&] { return writes().size() > seen; })) << c.name;
+    const auto now = writes();
+    ASSERT_EQ(now.size(), seen + 1) << c.name;
+    EXPECT_EQ(now.back(), c.write) << c.name;
+    seen = now.size();
+  }
+}

@@ -211,12 +211,8 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                    (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
                      const auto hover = sb.drop_hover();
                      sb.track_drop_hover(switcher_drop, std::nullopt, scx);
-                     const auto* ws = std::get_if<sidebar_drag::Workspace>(&item.item);
-                     if (!hover || hover->key != switcher_drop || !ws) return;
-                     const std::uint64_t end = sb.workspaces().size();
-                     sb.spawn_host_call([dragged = ws->workspace, end](const api::client::Client& api) {
-                       return sidebar::send_reorder_workspace(api, dragged, end);
-                     }, w, scx);
+                     if (!hover || hover->key != switcher_drop) return;
+                     sb.drop_workspace_in_switcher(item, w, scx);
                    });
                  });
   if (s.drop_hover_ && s.drop_hover_->key == switcher_drop)

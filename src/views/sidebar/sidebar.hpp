@@ -325,6 +325,28 @@ class Sidebar {
   void reorder_group(std::string group_id, std::uint64_t index, ui::Window& window, ui::Context<Sidebar>& cx);
   void move_tab(std::string tab_id, std::uint64_t index, ui::Window& window, ui::Context<Sidebar>& cx);
 
+  // ---- Drops on spaces, groups and workspaces (drop_targets.cpp) ----
+  // What a drop on each target asks of the host; `siblings` are the target's siblings in display
+  // order. A drop of a kind the target does not take does nothing; the next refresh shows the rest.
+  void drop_space_on_group(const std::string& group_id, const std::vector<std::string>& siblings,
+                           const SidebarDragItem& item, DropPosition position, ui::Window& window,
+                           ui::Context<Sidebar>& cx);
+  void drop_group_to_reorder(const std::string& group_id, const std::vector<std::string>& siblings,
+                             const SidebarDragItem& item, DropPosition position, ui::Window& window,
+                             ui::Context<Sidebar>& cx);
+  void drop_space_to_ungroup(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx);
+  void drop_group_on_tree_row(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx);
+  void drop_on_space_row(const std::string& space_id, const std::optional<std::string>& group_id,
+                         const std::vector<std::string>& siblings, const SidebarDragItem& item, DropPosition position,
+                         ui::Window& window, ui::Context<Sidebar>& cx);
+  void drop_space_to_reorder(const std::string& space_id, const std::vector<std::string>& siblings,
+                             const SidebarDragItem& item, DropPosition position, ui::Window& window,
+                             ui::Context<Sidebar>& cx);
+  void drop_workspace_to_reorder(const std::string& workspace_id, const std::vector<std::string>& siblings,
+                                 const SidebarDragItem& item, DropPosition position, ui::Window& window,
+                                 ui::Context<Sidebar>& cx);
+  void drop_workspace_in_switcher(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx);
+
   // ---- Row actions (row_actions.cpp) ----
   // A new agent tab in the space (none: the current workspace's first ungrouped brain space),
   // handed its first prompt; opened when `open`. A failure shows a notice with the error.

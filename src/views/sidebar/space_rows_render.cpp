@@ -31,7 +31,6 @@ using blocks::hsla;
 using blocks::Look;
 using space_drops::half_of;
 using space_drops::move_to_other_workspace;
-using space_drops::side_of;
 
 ui::Div SidebarRender::render_caret_toggle(std::string key, bool open, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
@@ -314,10 +313,8 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
                 (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
                   const auto hover = sb.drop_hover();
                   sb.track_drop_hover(drop_key, std::nullopt, scx);
-                  const auto* wt = std::get_if<sidebar_drag::Worktree>(&item.item);
-                  if (!hover || hover->key != drop_key || !wt) return;
-                  sb.reorder_space(wt->space, sidebar::tab_drop_index(*siblings, wt->space, id, side_of(hover->position)), w,
-                                   scx);
+                  if (!hover || hover->key != drop_key) return;
+                  sb.drop_space_to_reorder(id, *siblings, item, hover->position, w, scx);
                 });
               });
     row = sidebar::with_drop_mark(look, std::move(row), s.drop_hover_, drop_key);
@@ -347,13 +344,7 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
                   sb.track_drop_hover(drop_key, std::nullopt, scx);
                   if (!hover || hover->key != drop_key) return;
                   if (move_to_other_workspace(sb, item, sb.workspace_of_space(id), w, scx)) return;
-                  const auto side = side_of(hover->position);
-                  if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item))
-                    sb.move_space(sp->space,
-                                  MoveTarget{MoveTarget::GroupAt{group, sidebar::tab_drop_index(*siblings, sp->space, id, side)}},
-                                  w, scx);
-                  else if (const auto* g = std::get_if<sidebar_drag::Group>(&item.item); g && !group)
-                    sb.reorder_group(g->group, sidebar::tab_drop_index(*siblings, g->group, id, side), w, scx);
+                  sb.drop_on_space_row(id, group, *siblings, item, hover->position, w, scx);
                 });
               });
     row = sidebar::with_drop_mark(look, std::move(row), s.drop_hover_, drop_key);

@@ -28,7 +28,6 @@ using blocks::hsla;
 using blocks::Look;
 using space_drops::half_of;
 using space_drops::move_to_other_workspace;
-using space_drops::side_of;
 
 namespace {
 
@@ -118,12 +117,7 @@ ui::AnyElement draggable_workspace_header(Sidebar& s, const std::string& id, ui:
                      sb.track_drop_hover(drop_key, std::nullopt, scx);
                      if (!hover || hover->key != drop_key) return;
                      if (move_to_other_workspace(sb, item, id, w, scx)) return;
-                     const auto* ws = std::get_if<sidebar_drag::Workspace>(&item.item);
-                     if (!ws) return;
-                     const auto index = sidebar::tab_drop_index(order, ws->workspace, id, side_of(hover->position));
-                     sb.spawn_host_call([dragged = ws->workspace, index](const api::client::Client& api) {
-                       return sidebar::send_reorder_workspace(api, dragged, index);
-                     }, w, scx);
+                     sb.drop_workspace_to_reorder(id, order, item, hover->position, w, scx);
                    });
                  });
   return sidebar::with_drop_mark(look, std::move(row), s.drop_hover(), drop_key);
@@ -373,9 +367,7 @@ ui::AnyElement ungroup_zone(Sidebar& s, ui::Context<Sidebar>& cx) {
           const auto hover = sb.drop_hover();
           sb.track_drop_hover(drop_key, std::nullopt, scx);
           if (!hover || hover->key != drop_key) return;
-          if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item))
-            sb.spawn_host_call([id = sp->space](const api::client::Client& api) { return sidebar::send_ungroup_space(api, id); },
-                               w, scx);
+          sb.drop_space_to_ungroup(item, w, scx);
         });
       });
 }
@@ -496,13 +488,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                    sb.track_drop_hover(drop_key, std::nullopt, scx);
                    if (!hover || hover->key != drop_key) return;
                    if (move_to_other_workspace(sb, item, sb.workspace_of_space(id), w, scx)) return;
-                   if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item))
-                     sb.move_space(sp->space,
-                                   hover->position == DropPosition::Into
-                                       ? MoveTarget{MoveTarget::Group{id}}
-                                       : MoveTarget{MoveTarget::GroupAt{std::nullopt,
-                                                                        sidebar::tab_drop_index(*siblings, sp->space, id, 0)}},
-                                   w, scx);
+                   sb.drop_space_on_group(id, *siblings, item, hover->position, w, scx);
                  });
                });
   header = sidebar::with_drop_mark(look, std::move(header), s.drop_hover_, drop_key);
@@ -547,8 +533,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                   sb.track_drop_hover(block_key, std::nullopt, scx);
                   if (!hover || hover->key != block_key) return;
                   if (move_to_other_workspace(sb, item, sb.workspace_of_space(id), w, scx)) return;
-                  if (const auto* g = std::get_if<sidebar_drag::Group>(&item.item))
-                    sb.reorder_group(g->group, sidebar::tab_drop_index(*siblings, g->group, id, side_of(hover->position)), w, scx);
+                  sb.drop_group_to_reorder(id, *siblings, item, hover->position, w, scx);
                 });
               });
   return sidebar::with_drop_mark(look, std::move(block), s.drop_hover_, block_key);

@@ -463,10 +463,7 @@ void Sidebar::drop_on_section(const std::string& key, const SidebarDragItem& ite
                               ui::Window& window, ui::Context<Sidebar>& cx) {
   if (const auto* section = std::get_if<sidebar_drag::Section>(&item.item))
     return set_section_order(sidebar::move_section(section_order_, section->key, key, position), cx);
-  if (const auto* group = std::get_if<sidebar_drag::Group>(&item.item))
-    return spawn_host_call(
-        [id = group->group](const api::client::Client& api) { return sidebar::send_move_group_to_top(api, id); }, window,
-        cx);
+  if (std::holds_alternative<sidebar_drag::Group>(item.item)) return drop_group_on_tree_row(item, window, cx);
   if (const auto* document = std::get_if<sidebar_drag::Document>(&item.item))
     move_document(document->id, std::nullopt, sidebar::documents::RowDrop::Inside, window, cx);
 }
