@@ -126,7 +126,7 @@ TEST(SidebarListTabs, TabItemsCountAndWordWhatEachTabHolds) {
   };
   for (const auto& c : cases) {
     std::vector<TabItem> items;
-    views::sidebar::tabs::build_tab_items({0, 1, 2, 3}, c.current, c.counts, items);
+    views::sidebar::tabs::make_tab_items({0, 1, 2, 3}, c.current, c.counts, items);
     ASSERT_EQ(items.size(), 4u) << c.name;
     EXPECT_EQ(items[1], c.agents) << c.name;
     // Spaces counts nothing; the requests and what runs count in the done colour whether chosen or not.
@@ -142,7 +142,7 @@ TEST(SidebarListTabs, TabItemsCountAndWordWhatEachTabHolds) {
   counts.requests_needing = 3;
   counts.running = 7;
   std::vector<TabItem> items;
-  views::sidebar::tabs::build_tab_items({2, 3}, 2, counts, items);
+  views::sidebar::tabs::make_tab_items({2, 3}, 2, counts, items);
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0], (TabItem{"MRs", "Merge requests \u00b7 loading" + pulls_note, 3, CountColor::Done}));
   EXPECT_EQ(items[1].tooltip, "Processes and containers \u00b7 7 running");
@@ -153,7 +153,7 @@ TEST(SidebarListTabs, TabItemsCountAndWordWhatEachTabHolds) {
   counts.requests_needing = 0;
   items.clear();
   // A hidden tab gives no item; the others keep their order.
-  views::sidebar::tabs::build_tab_items({0, 2}, 0, counts, items);
+  views::sidebar::tabs::make_tab_items({0, 2}, 0, counts, items);
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].label, "Spaces");
   EXPECT_EQ(items[1], (TabItem{"Updates", "Updates to review \u00b7 Nothing needs you" + pulls_note, 0, CountColor::Done}));

@@ -51,46 +51,37 @@ std::vector<sidebar::AgentRef> collect_listed_agents(const Sidebar& s) {
   return out;
 }
 
-// A space's group of the agents tab: the space (its icon and name, opening it on a click), the
-// caret that folds the group under "agents.group." and the space's id, and, while folded, the
-// marker of its agents' states; then, while open, its rows.
-ui::AnyElement agents_space_group(Sidebar& s, const std::string& id, const std::optional<records::SpaceSummary>& space,
-                                  const std::string& title, records::AgentCounts counts, ui::AnyElement rows,
-                                  ui::Context<Sidebar>& cx) {
+}  // namespace
+
+ui::AnyElement Sidebar::render_space_group(const std::string& prefix, const records::SpaceSummary& space,
+                                           std::optional<ui::AnyElement> trailing, ui::AnyElement rows,
+                                           ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
-  const auto& c = look.c();
-  const std::string fold = "agents.group." + id;
-  const bool open = !s.is_key_collapsed(fold);
+  const std::string fold = prefix + ".group." + space.id;
+  const std::string open_id = prefix + ".group.open." + space.id;
+  const bool open = !is_key_collapsed(fold);
   auto place = ui::div()
-                   .id("agents.group.open." + id)
+                   .id(open_id)
                    .flex_row()
                    .min_w(ui::px(0))
                    .items_center()
                    .gap(ui::rems(0.5f))
                    .cursor_pointer()
                    .child(ui::div().flex_none().child(
-                       space ? entity_icon::render_icon(cx.app(), sidebar::describe_space_identity(*space, s.icon_images()),
-                                                        look.zoomed(14))
-                             : ui::AnyElement(blocks::make_icon("folder", look.zoomed(14), hsla(c.fg_subtle())))))
-                   .child(ui::div().min_w(ui::px(0)).child(blocks::make_truncated_text(title)))
+                       entity_icon::render_icon(cx.app(), sidebar::describe_space_identity(space, icon_images()), look.zoomed(14))))
+                   .child(ui::div().min_w(ui::px(0)).child(blocks::make_truncated_text(space.name)))
                    .on_click(cx.listener([space](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                     if (space) sb.click_space_row(*space, std::nullopt, std::nullopt, std::nullopt, scx);
+                     sb.click_space_row(space, std::nullopt, std::nullopt, std::nullopt, scx);
                    }));
-  ui::AnyElement place_element =
-      space ? ui::AnyElement(blocks::with_text_tooltip(std::move(place), "agents.group.open." + id, space->path))
-            : ui::AnyElement(std::move(place));
   auto header = blocks::build_list_row(cx.app(), fold)
-                    .child(std::move(place_element))
+                    .child(blocks::with_text_tooltip(std::move(place), open_id, space.path))
                     .child(SidebarRender::render_caret_toggle(fold, open, cx))
                     .child(ui::div().flex_1());
-  if (!open)
-    if (auto marker = blocks::render_agent_marker(cx.app(), counts)) header = std::move(header).child(std::move(*marker));
+  if (!open && trailing) header = std::move(header).child(std::move(*trailing));
   auto group = ui::div().flex_col().gap(look.px(1)).child(std::move(header));
   if (open) group = std::move(group).child(std::move(rows));
   return ui::AnyElement(std::move(group));
 }
-
-}  // namespace
 
 void SidebarRender::set_current_tab(Sidebar& s, std::uint8_t tab, ui::Context<Sidebar>& cx) {
   s.list_tab_ = tab < 4 ? tab : 0;
@@ -116,7 +107,7 @@ ui::AnyElement SidebarRender::tab_bar(Sidebar& s, ui::Context<Sidebar>& cx) {
   if (const auto by_rank = s.count_pull_requests_by_rank()) counts.requests_needing = (*by_rank)[0] + (*by_rank)[1] + (*by_rank)[2];
   counts.running = RunPullsParts::count_running_items(s);
   std::vector<sidebar::tabs::TabItem> tabs;
-  sidebar::tabs::build_tab_items(visible, s.list_tab_, counts, tabs);
+  sidebar::tabs::make_tab_items(visible, s.list_tab_, counts, tabs);
 
   const Look look(cx.app());
   const auto& c = look.c();
@@ -357,10 +348,15 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   for (const auto& block : order::agent_tree::group_by_space(ordered, families, agents)) {
     const auto& family = families[block.family];
     const auto space = s.find_space(family.id);
-    const auto name = space_names.find(family.id);
-    const std::string title = name != space_names.end() ? std::string(name->second) : family.id;
-    out.push_back(agents_space_group(s, family.id, space, title, sidebar::count_agent_statuses(block.nodes, agents),
-                                     rows_of(block.nodes), cx));
+    // The families come from the listings, so their spaces are there; one that is not shows its
+    // rows without a header.
+    if (!space) {
+      out.push_back(rows_of(block.nodes));
+      continue;
+    }
+    out.push_back(s.render_space_group("agents", *space,
+                                       blocks::render_agent_marker(cx.app(), sidebar::count_agent_statuses(block.nodes, agents)),
+                                       rows_of(block.nodes), cx));
   }
   return out;
 }

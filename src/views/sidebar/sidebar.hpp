@@ -426,6 +426,14 @@ class Sidebar {
   // A terminal agent's row in the agents tab: its tool's logo with its status, its name, what it
   // is and where it was started, selected while its space shows at its tab.
   ui::AnyElement render_agent_tree_row(const records::ShellAgent& agent, std::string label, ui::Context<Sidebar>& cx);
+  // A space's group: the space (its icon and name, opening it on a click) and the caret of the fold
+  // key "{prefix}.group.{space id}", `trailing` only while folded; then, while open, `rows`.
+  ui::AnyElement render_space_group(const std::string& prefix, const records::SpaceSummary& space,
+                                    std::optional<ui::AnyElement> trailing, ui::AnyElement rows, ui::Context<Sidebar>& cx);
+  // What a folded listing still shows under `fold`: a space row for each space it keeps (the one
+  // shown, those holding a pinned tab, and those above them), groups' spaces first; never a brain.
+  std::vector<ui::AnyElement> render_space_tree(const records::SpaceListing& listing, const std::string& fold,
+                                                ui::Context<Sidebar>& cx);
   // The ordering's input for the agents tab, one entry per agent in the order given: its key (a
   // conversation's id, a terminal agent's pane), the agent it hangs under (looked up through
   // `tabs`), its last activity (0 for a terminal agent) and its live status rank.

@@ -178,6 +178,27 @@ ui::AnyElement SidebarRender::section(Sidebar& s, std::string key, std::string t
   return sidebar::render_section(s, std::move(header), std::move(shown), cx);
 }
 
+std::vector<ui::AnyElement> Sidebar::render_space_tree(const records::SpaceListing& listing, const std::string& fold,
+                                                       ui::Context<Sidebar>& cx) {
+  std::vector<ui::AnyElement> out;
+  const auto sel = SidebarRender::selection(*this);
+  const auto pins_it = tab_pins_.find(fold);
+  const std::vector<records::Pin> no_pins;
+  const auto& pins = pins_it == tab_pins_.end() ? no_pins : pins_it->second;
+  auto visit = [&](const records::SpaceSummary& space, const SpaceListContext& list) {
+    if (space.kind == records::SpaceKind::Brain) return;
+    if (sidebar::keeps_space(space, sel, pins))
+      out.push_back(SidebarRender::space_row(*this, space, 0, list, sidebar::CollapsedSpaceRows::collect(space, sel, pins), cx));
+  };
+  for (const auto& g : listing.groups) {
+    SpaceListContext list{g.id, g.name};
+    for (const auto& sp : g.spaces) visit(sp, list);
+  }
+  SpaceListContext top{std::nullopt, {}, std::make_shared<const std::vector<std::string>>(state::top_level_order(listing))};
+  for (const auto& sp : listing.ungrouped) visit(sp, top);
+  return out;
+}
+
 std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Context<Sidebar>& cx) {
   // The tab's sections go in the sidebar's order of sections. The documents area's own keys
   // belong to its view; any other key places the spaces section, the one section of this tab,
@@ -188,22 +209,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
   std::vector<ui::AnyElement> rows;
   std::vector<ui::AnyElement> pinned;
   auto kept_tree = [&](const records::SpaceListing& listing, const std::string& fold, std::vector<ui::AnyElement>& into) {
-    // Folded, the section still shows the space shown and the spaces holding a pinned tab.
-    const auto sel = selection(s);
-    const auto pins_it = s.tab_pins_.find(fold);
-    const std::vector<records::Pin> no_pins;
-    const auto& pins = pins_it == s.tab_pins_.end() ? no_pins : pins_it->second;
-    auto visit = [&](const records::SpaceSummary& space, const SpaceListContext& list) {
-      if (space.kind == records::SpaceKind::Brain) return;
-      if (sidebar::keeps_space(space, sel, pins))
-        into.push_back(space_row(s, space, 0, list, sidebar::CollapsedSpaceRows::collect(space, sel, pins), cx));
-    };
-    for (const auto& g : listing.groups) {
-      SpaceListContext list{g.id, g.name};
-      for (const auto& sp : g.spaces) visit(sp, list);
-    }
-    SpaceListContext top{std::nullopt, {}, std::make_shared<const std::vector<std::string>>(state::top_level_order(listing))};
-    for (const auto& sp : listing.ungrouped) visit(sp, top);
+    for (auto& row : s.render_space_tree(listing, fold, cx)) into.push_back(std::move(row));
   };
 
   // The blocks sit in the section's column, one pixel apart.

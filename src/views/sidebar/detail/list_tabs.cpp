@@ -71,8 +71,8 @@ records::AgentCounts count_agent_statuses(std::span<const order::agent_tree::Age
 
 namespace sidebar::tabs {
 
-void build_tab_items(const std::vector<std::uint8_t>& visible, std::uint8_t current, const TabCounts& counts,
-                     std::vector<TabItem>& out) {
+void make_tab_items(const std::vector<std::uint8_t>& visible, std::uint8_t current, const TabCounts& counts,
+                    std::vector<TabItem>& out) {
   out.reserve(out.size() + visible.size());
   for (const std::uint8_t tab : visible) {
     const bool selected = tab == current;

@@ -72,7 +72,7 @@ struct TabCounts {
 
 // Appends one item per visible tab (indices of `list_visible_tabs`), in that order; `current` is
 // the tab shown.
-void build_tab_items(const std::vector<std::uint8_t>& visible, std::uint8_t current, const TabCounts& counts,
-                     std::vector<TabItem>& out);
+void make_tab_items(const std::vector<std::uint8_t>& visible, std::uint8_t current, const TabCounts& counts,
+                    std::vector<TabItem>& out);
 
 }  // namespace views::sidebar::tabs
