@@ -107,6 +107,7 @@ TEST(SpacesList, KeptRowsOfAFoldedSpace) {
     const auto shown = kept ? sb::shown_agents(*kept, {}) : records::AgentCounts{};
     EXPECT_EQ(sb::subtract_counts(sb::total_agents(space), shown), c.hidden) << c.name;
     if (!kept) continue;
+    EXPECT_EQ(kept->hidden_agent_counts({}), c.hidden) << c.name;
     std::vector<std::string> ids;
     for (const auto& t : kept->tabs) ids.push_back(t.id);
     EXPECT_EQ(ids, *c.tabs) << c.name;
@@ -120,8 +121,7 @@ TEST(SpacesList, KeptRowsOfAFoldedSpace) {
   finished.id = "c2";
   finished.steps = {{"read", true, false}};
   const auto kept = sb::CollapsedSpaceRows::collect(finished_space, {"a", "t2"}, {});
-  EXPECT_EQ(sb::subtract_counts(sb::total_agents(finished_space), sb::shown_agents(kept, {finished})),
-            (records::AgentCounts{1, 0, 1, 0}));
+  EXPECT_EQ(kept.hidden_agent_counts({finished}), (records::AgentCounts{1, 0, 1, 0}));
   // Counts never go below zero when the host's totals lag behind the panes.
   EXPECT_EQ(sb::subtract_counts({0, 2, 0, 0}, {3, 1, 0, 0}), (records::AgentCounts{0, 1, 0, 0}));
 }

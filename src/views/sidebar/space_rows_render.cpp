@@ -154,7 +154,7 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
     kept = sidebar::CollapsedSpaceRows::collect(space, sel, pins_it == s.tab_pins_.end() ? no_pins : pins_it->second);
   }
   records::AgentCounts hidden;
-  if (kept) hidden = sidebar::subtract_counts(sidebar::total_agents(space), sidebar::shown_agents(*kept, s.conversations()));
+  if (kept) hidden = kept->hidden_agent_counts(s.conversations());
 
   auto row = blocks::build_list_row(cx.app(), row_id).group(hover_group);
   if (selected && !kind.branch_with_children) row = std::move(row).text_color(hsla(c.fg())).bg(hsla(c.control_active()));

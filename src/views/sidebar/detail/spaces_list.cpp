@@ -81,6 +81,11 @@ CollapsedSpaceRows CollapsedSpaceRows::collect(const records::SpaceSummary& spac
   return kept;
 }
 
+records::AgentCounts CollapsedSpaceRows::hidden_agent_counts(
+    const std::vector<records::ConversationSummary>& conversations) const {
+  return subtract_counts(total_agents(space), shown_agents(*this, conversations));
+}
+
 std::vector<CollapsedSpaceRows> collect_kept_space_rows(const std::vector<const records::SpaceSummary*>& spaces,
                                                         const Selection& selection,
                                                         const std::vector<records::Pin>& pins) {

@@ -57,6 +57,9 @@ struct CollapsedSpaceRows {
   // Never empty-handed: a space that keeps nothing gives its record without tabs or children.
   static CollapsedSpaceRows collect(const records::SpaceSummary& space, const Selection& selection,
                                     const std::vector<records::Pin>& pins);
+  // The agents the folded row's marker counts: the space's and its children's, less those its kept
+  // rows show, each count floored at 0.
+  records::AgentCounts hidden_agent_counts(const std::vector<records::ConversationSummary>& conversations) const;
 };
 // The rows of each space of a folded list that it keeps (`keeps_space`), in order.
 std::vector<CollapsedSpaceRows> collect_kept_space_rows(const std::vector<const records::SpaceSummary*>& spaces,
