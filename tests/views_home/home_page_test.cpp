@@ -202,6 +202,48 @@ TEST_F(HomePageTest, SectionsSummariseWhatTheListsHold) {
 }
 
 // The header's title is a link to the home page: a right click offers it in a new tab.
+// Where a row lives, short of room: the group's part of the label gives way before the space's
+// name is cut, so the space stays readable; with room both are whole.
+TEST_F(HomePageTest, APlaceLabelGivesWayGroupFirst) {
+  auto lists = lists_from(
+      R"({"spaces": [{"id": "api", "kind": "folder", "name": "api", "path": "/api", "tabCount": 0, "customIcon": false,
+          "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}],
+        "conversations": [)" +
+      conversation("recent", "api", "idle", false, 50) + R"(], "pulls": []})");
+  const std::string group = "Platform and infrastructure services";
+  lists.space_groups = {{group, {{"api", "api"}}}, {"Other", {{"web", "web"}}}};
+  // Whether a text was painted, and cut with an ellipsis.
+  struct Painted {
+    bool shown = false, cut = false;
+  };
+  auto painted = [](const ui::harness::TestWindow& w, std::string_view text) {
+    Painted p;
+    for (const auto& op : w.window().scene().ops())
+      if (const auto* t = std::get_if<ui::draw::Text>(&op); t && t->layout && t->layout->text == text) {
+        p.shown = true;
+        for (const auto& line : t->layout->lines) p.cut = p.cut || line.ellipsis;
+      }
+    return p;
+  };
+  struct Case {
+    float width;
+    bool group_cut, space_cut;
+  };
+  for (const Case c : {Case{2400, false, false}, Case{620, true, false}}) {
+    auto [window, view] = h.open<home::HomePage>(
+        [&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); }, {c.width, 900});
+    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+    window.draw();
+    ASSERT_TRUE(window.find("home-conversation-recent-r")) << c.width;
+    const auto space = painted(window, "api");
+    EXPECT_TRUE(space.shown) << c.width;
+    EXPECT_EQ(space.cut, c.space_cut) << c.width;
+    const auto group_text = painted(window, group);
+    if (group_text.shown) EXPECT_EQ(group_text.cut, c.group_cut) << c.width;
+    else EXPECT_TRUE(c.group_cut) << c.width;
+  }
+}
+
 TEST_F(HomePageTest, TheTitleLinksToTheHomePage) {
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {900, 600});

@@ -47,6 +47,12 @@ using blocks::hsla;
 using blocks::Look;
 using Cx = ui::Context<HomePage>;
 
+namespace {
+// How much faster than the space part a place label's group part shrinks: enough that the group
+// part is gone before the space's name is cut at all.
+constexpr float kGroupPartShrink = 10000;
+}  // namespace
+
 ui::AnyElement HomePage::space_label(const std::string& space_id, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -57,15 +63,29 @@ ui::AnyElement HomePage::space_label(const std::string& space_id, Cx& cx) {
       std::size_t root = i;
       while (root > 0 && g.rows[root].depth != 0) --root;
       const auto& r = g.rows[root];
-      // The name gives way (cut with an ellipsis) before the row's other texts are pushed out.
+      // Short of room the label gives way from its start: the group part first, its name cut with
+      // an ellipsis and then the part itself clipped away, and only then the space's name after
+      // its icon, so that the space a row lives in stays readable the longest.
       auto label = ui::div().flex_row().items_center().gap(look.px(4)).min_w(ui::px(0)).overflow_hidden();
       if (lists_.space_groups.size() >= 2)
-        label = std::move(label)
-                    .child(render_group_icon(cx.app(), g, look.zoomed(14)))
-                    .child(ui::div().text_color(hsla(c.fg_muted())).child(blocks::make_truncated_text(g.name)))
-                    .child(ui::div().text_color(hsla(c.fg_faint())).child("\u203a"));
+        label = std::move(label).child(ui::div()
+                                           .flex_row()
+                                           .items_center()
+                                           .gap(look.px(4))
+                                           .min_w(ui::px(0))
+                                           .flex_shrink(kGroupPartShrink)
+                                           .overflow_hidden()
+                                           .child(render_group_icon(cx.app(), g, look.zoomed(14)))
+                                           .child(ui::div().min_w(ui::px(0)).text_color(hsla(c.fg_muted())).child(blocks::make_truncated_text(g.name)))
+                                           .child(ui::div().flex_none().text_color(hsla(c.fg_faint())).child("\u203a")));
       // A name from the host, on one line and cut to what a row can show.
-      return std::move(label).child(render_space_icon(cx.app(), r, look.zoomed(12))).child(blocks::make_truncated_text(r.name));
+      return std::move(label).child(ui::div()
+                                        .flex_row()
+                                        .items_center()
+                                        .gap(look.px(4))
+                                        .min_w(ui::px(0))
+                                        .child(render_space_icon(cx.app(), r, look.zoomed(12)))
+                                        .child(blocks::make_truncated_text(r.name)));
     }
   }
   const auto* space = find_space(lists_.spaces, space_id);
