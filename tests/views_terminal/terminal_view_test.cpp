@@ -432,6 +432,30 @@ TEST_F(TerminalViewTest, CtrlFindsLinksAndPathsAndAClickOpensThem) {
 
 namespace {
 
+// A host that fails the check of a path is asked once per move of the pointer, not again and
+// again while ctrl is held still; the path stays without an underline.
+TEST_F(TerminalViewTest, AFailedPathCheckIsNotRepeatedUntilThePointerMoves) {
+  h.host.route("POST", "/api/panes/pp/paths", [](auto&) { return test_support::Response::error(500, "disk gone"); });
+  auto opened = h.open<TerminalView>([](auto& cx) { return TerminalView(nullptr, cx); }, {640, 200});
+  auto& [window, view] = opened;
+  window.draw();
+  std::vector<std::pair<std::string, bool>> opened_paths;
+  show_pane_text(window, view, "error in src/app.ts:12:3 here\r\n", opened_paths);
+  const auto& v = h.app().read(view);
+  const auto hover = [&] {
+    h.app().update(view, [&](TerminalView& tv, ui::Context<TerminalView>& cx) {
+      tv.scan_visible_links(cell_centre(window, view, 12, 0), true, cx);
+    });
+  };
+  hover();
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/panes/pp/paths") >= 1 && !v.checking_paths(); }));
+  EXPECT_EQ(h.requests_to("POST /api/panes/pp/paths"), 1u);
+  EXPECT_FALSE(v.hover_underline());
+  hover();  // the pointer moved: the path may be checked again
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/panes/pp/paths") >= 2 && !v.checking_paths(); }));
+  EXPECT_EQ(h.requests_to("POST /api/panes/pp/paths"), 2u);
+}
+
 TEST(TerminalImagePreview, SizeIsCappedByTheZoomedMaximumAndTheWindowOnEachSide) {
   const struct {
     float zoom;

@@ -119,20 +119,22 @@ void TerminalView::apply_path_checks(std::vector<std::string> sent,
                                     core::Result<std::vector<records::TerminalPathHit>> answer,
                                     ui::Context<TerminalView>& cx) {
   for (const auto& t : sent) pending_paths_.erase(t);
-  if (answer) {
-    const auto now = std::chrono::steady_clock::now();
-    for (auto& t : sent) {
-      std::optional<records::TerminalPathHit> hit;
-      for (const auto& h : *answer)
-        if (h.text == t) {
-          hit = h;
-          break;
-        }
-      examined_paths_[t] = Examined{now, std::move(hit)};
-    }
-    if (examined_paths_.size() > kExaminedLimit)
-      std::erase_if(examined_paths_, [&](const auto& e) { return now - e.second.at >= kAnswerLife; });
+  // A failed check is not scanned again at once: the paths would be neither pending nor answered,
+  // and the scan would ask the failing host again and again while ctrl is held. The next move of
+  // the pointer asks anew.
+  if (!answer) return;
+  const auto now = std::chrono::steady_clock::now();
+  for (auto& t : sent) {
+    std::optional<records::TerminalPathHit> hit;
+    for (const auto& h : *answer)
+      if (h.text == t) {
+        hit = h;
+        break;
+      }
+    examined_paths_[t] = Examined{now, std::move(hit)};
   }
+  if (examined_paths_.size() > kExaminedLimit)
+    std::erase_if(examined_paths_, [&](const auto& e) { return now - e.second.at >= kAnswerLife; });
   if (last_pointer_) scan_visible_links(*last_pointer_, true, cx);
   cx.notify();
 }

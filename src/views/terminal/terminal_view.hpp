@@ -177,6 +177,8 @@ class TerminalView {
   const std::optional<ResumePoint>& resume_point() const { return resume_point_; }
   const std::optional<std::pair<std::uint16_t, std::uint16_t>>& sent_size() const { return sent_size_; }
   bool attached() const { return outgoing_.has_value(); }
+  // Whether a check of paths with the host is under way.
+  bool checking_paths() const { return !pending_paths_.empty(); }
 
  private:
   bool may_sync_size() const;
