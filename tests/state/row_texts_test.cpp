@@ -38,6 +38,16 @@ TEST(RelativeTime, OldDatesAreUtcWithTheYearWhenItDiffers) {
             false);
 }
 
+TEST(RelativeTime, FloatingTimesBecomeWholeMillisecondsSaturating) {
+  using state::relative_time::whole_millis;
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max(), kMin = std::numeric_limits<std::int64_t>::min();
+  const std::pair<double, std::int64_t> cases[] = {
+      {12.9, 12}, {-12.9, -12}, {std::nan(""), 0}, {1e300, kMax}, {9.3e18, kMax},
+      {-std::numeric_limits<double>::infinity(), kMin}, {std::numeric_limits<double>::infinity(), kMax},
+  };
+  for (const auto& [ms, whole] : cases) EXPECT_EQ(whole_millis(ms), whole) << ms;
+}
+
 TEST(RelativeTime, MonthDayAndClock) {
   // The month and day only, never a year; in local time the day is one either side of UTC's.
   const std::string text = state::relative_time::format_month_day(1'709'681'400'000);

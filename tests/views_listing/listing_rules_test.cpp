@@ -305,9 +305,6 @@ TEST(ProcessTexts, CpuMemoryAndUptime) {
   EXPECT_EQ(listing::format_memory(1048576), "1 MB");
   EXPECT_EQ(listing::format_memory(1073741824), "1.0 GB");
   EXPECT_EQ(listing::format_memory(0), std::nullopt);
-  EXPECT_EQ(listing::format_uptime(0, 42'000), "42s");
-  EXPECT_EQ(listing::format_uptime(0, 7'500'000), "2h 5m");
-  EXPECT_EQ(listing::format_uptime(10'000, 0), "0s");
 }
 
 listing::ProcessRow process_row(std::vector<std::uint16_t> ports, std::optional<std::string> agent, bool can_stop) {

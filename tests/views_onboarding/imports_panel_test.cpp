@@ -151,6 +151,9 @@ TEST(ImportsPanelTexts, LastRunAndSources) {
   last.failed = 0;
   last.tabs = last.agents = 0;
   EXPECT_EQ(views::imports_panel::describe_last(last, 1765929600000 + 3 * 3600000), "Last import 3h ago: 3 imported");
+  // A time past what 64 bits of milliseconds hold lies in the future: "just now", not a made-up year.
+  last.at = 1e300;
+  EXPECT_EQ(views::imports_panel::describe_last(last, 1765929600000), "Last import just now: 3 imported");
   records::ImportSource s{"paseo", "unreadable", {}, std::nullopt, 0, {}};
   using Lines = views::imports_panel::ImportSourceLines;
   const std::vector<records::ImportSource> sources = {

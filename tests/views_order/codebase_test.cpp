@@ -111,13 +111,6 @@ TEST(CodebaseOrders, WritersCountedOncePerFileAndRankedPerModule) {
   EXPECT_EQ(count_files_by_writer(index, 0, 4), (std::vector<std::uint64_t>{1, 1, 3, 0}));
   EXPECT_EQ(count_files_by_writer(index, 2, 3), (std::vector<std::uint64_t>{3}));
   EXPECT_TRUE(count_files_by_writer(index, 3, 3).empty());
-
-  std::vector<GraphNode> modules(3);
-  modules[0].files = {0, 2, 1};  // writers met 0, 2, 1: counts 0:1, 2:3, 1:1
-  modules[1].files = {7, 9};     // no writers
-  modules[2].files = {2};        // 1 then 2, one file each
-  EXPECT_EQ(rank_module_writers(modules, index),
-            (std::vector<std::vector<std::size_t>>{{2, 0, 1}, {}, {1, 2}}));
 }
 
 TEST(CodebaseOrders, DocumentsGraphEdgesAndPreviousPositions) {
@@ -182,7 +175,7 @@ TEST(SeatMenuOrder, TheAgentsToolFirstOthersAsTheyAppeared) {
   for (const auto& c : cases) {
     std::vector<std::string> got;
     for (const auto& g : views::workbench::group_seats_by_tool(seats, "2", c.tool))
-      for (const auto& e : g.seats) got.push_back(g.tool + ":" + e.seat);
+      for (const auto& e : g.entries) got.push_back(g.tool + ":" + e.seat);
     EXPECT_EQ(got, c.expected) << c.tool;
   }
 }

@@ -82,11 +82,6 @@ TEST(LibraryRow, CommitKeysTimesAndForgeLabels) {
   EXPECT_EQ(short_commit_key("0123456789abcdef0123456789abcdef01234567"), "0123456");
   EXPECT_EQ(short_commit_key("abc1234"), "abc1234");
   EXPECT_EQ(short_commit_key("abcdef\xc3\xa9z"), "abcdef\xc3\xa9z") << "the 8th byte continues a character";
-  EXPECT_EQ(whole_millis(12.9), 12);
-  EXPECT_EQ(whole_millis(-12.9), -12);
-  EXPECT_EQ(whole_millis(std::nan("")), 0);
-  EXPECT_EQ(whole_millis(1e300), std::numeric_limits<std::int64_t>::max());
-  EXPECT_EQ(whole_millis(-std::numeric_limits<double>::infinity()), std::numeric_limits<std::int64_t>::min());
   EXPECT_EQ(forge_button_label("https://github.com/o/r/pull/1"), "Open on GitHub");
   EXPECT_EQ(forge_button_label("https://api.GitHub.com/o/r/pull/1"), "Open on GitHub");
   EXPECT_EQ(forge_button_label("https://notgithub.com/o/r/pull/1"), "Open on the forge");

@@ -1898,8 +1898,8 @@ TEST(AccountMenu, SeatsGroupByToolWithTheAgentsOwnFirst) {
   const auto groups = group_seats_by_tool(seats, "c1", "claude");
   ASSERT_EQ(groups.size(), 2u);
   EXPECT_EQ(groups[0].tool, "claude");
-  EXPECT_EQ(groups[0].seats, (std::vector<SeatEntry>{{"c1", "a@b.c", true, false}, {"c2", "Home", false, true}}));
-  EXPECT_EQ(groups[1].seats, (std::vector<SeatEntry>{{"x1", "Team", false, false}, {"x2", "x2", false, false}}));
+  EXPECT_EQ(groups[0].entries, (std::vector<SeatEntry>{{"c1", "a@b.c", true, false}, {"c2", "Home", false, true}}));
+  EXPECT_EQ(groups[1].entries, (std::vector<SeatEntry>{{"x1", "Team", false, false}, {"x2", "x2", false, false}}));
   EXPECT_TRUE(group_seats_by_tool({}, "c1", "claude").empty());
 
   using views::workbench::plan_account_choice;

@@ -46,14 +46,6 @@ std::string_view short_commit_key(std::string_view key) {
   return key;
 }
 
-std::int64_t whole_millis(double ms) {
-  if (std::isnan(ms)) return 0;
-  constexpr double kMax = 9223372036854775807.0;  // rounds to 2^63
-  if (ms >= kMax) return std::numeric_limits<std::int64_t>::max();
-  if (ms <= -kMax) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(ms);
-}
-
 std::string forge_button_label(std::string_view url) {
   switch (blocks::forge_of_url(url)) {
     case blocks::Forge::GitHub: return "Open on GitHub";
@@ -113,7 +105,7 @@ ui::Div render_item_row(ui::App& app, std::string id, const records::LibraryItem
 
   const bool forge_button = item.kind == "pull-request" && item.url;
   // An item the host gave no time for (0, or no number) shows none rather than a date in 1970.
-  const std::int64_t last_ms = whole_millis(item.last_at);
+  const std::int64_t last_ms = state::relative_time::whole_millis(item.last_at);
   if (last_ms > 0) {
     auto time = ui::div()
                     .ml_auto()

@@ -25,9 +25,6 @@ std::string detail_line(const records::LibraryItem& item, const std::optional<st
 // character, else the whole key.
 std::string_view short_commit_key(std::string_view key);
 
-// `lastAt` as whole milliseconds: truncated, saturated at the 64-bit bounds, 0 for NaN.
-std::int64_t whole_millis(double ms);
-
 // "Open on GitHub", "Open on GitLab" or "Open on the forge", by the address's host.
 std::string forge_button_label(std::string_view url);
 

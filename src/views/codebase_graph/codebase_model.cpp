@@ -295,22 +295,27 @@ std::vector<std::vector<std::size_t>> collect_linked_files(const std::vector<Cod
   return out;
 }
 
-std::vector<std::vector<std::size_t>> rank_linked_files(const std::vector<LayoutNode>& nodes, const FileAgents& links) {
+std::vector<std::vector<std::size_t>> rank_module_writers(const std::vector<LayoutNode>& nodes, const FileAgents& index) {
   std::vector<std::vector<std::size_t>> out;
   out.reserve(nodes.size());
-  for (const auto& node : nodes) {
-    const auto met = linked_first_met(node.files, links);
-    std::vector<std::uint64_t> counts(met.size(), 0);
-    for (std::size_t f : node.files)
-      if (auto it = links.find(f); it != links.end())
-        for (std::size_t a : it->second) ++counts[static_cast<std::size_t>(std::ranges::find(met, a) - met.begin())];
-    std::vector<std::size_t> order(met.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) { return counts[a] > counts[b]; });
-    std::vector<std::size_t> ranked;
-    ranked.reserve(order.size());
-    for (std::size_t i : order) ranked.push_back(met[i]);
-    out.push_back(std::move(ranked));
+  std::unordered_map<std::size_t, std::size_t> slot;
+  std::vector<views::order::codebase::WeightedNode> counts;
+  for (const LayoutNode& node : nodes) {
+    slot.clear();
+    counts.clear();
+    for (std::size_t file : node.files) {
+      const auto it = index.find(file);
+      if (it == index.end()) continue;
+      for (std::size_t writer : it->second) {
+        const auto [at, fresh] = slot.try_emplace(writer, counts.size());
+        if (fresh) counts.emplace_back(writer, 0);
+        ++counts[at->second].second;
+      }
+    }
+    views::order::codebase::sort_by_weight_descending(counts);
+    std::vector<std::size_t>& ranked = out.emplace_back();
+    ranked.reserve(counts.size());
+    for (const auto& [writer, n] : counts) ranked.push_back(writer);
   }
   return out;
 }
@@ -489,7 +494,7 @@ ArchitectureLayout build_architecture_layout(const CodebaseModel& model, std::st
   for (const auto& u : out.units) files.push_back(u.files);
   out.edges = unit_edges(files, model.links);
   out.layout = layer_units(out.units, out.edges);
-  out.agents = rank_linked_files(out.units, agents);
+  out.agents = rank_module_writers(out.units, agents);
   out.path_owners.resize(out.units.size());
   for (std::size_t u = 0; u < out.units.size(); ++u)
     record_path_owners(out.units[u].label, out.units[u].files, model.files, out.path_owners[u]);

@@ -129,8 +129,9 @@ std::vector<LayoutNode> module_units(const std::vector<FileFacts>& files);
 std::vector<LayoutNode> make_layout_nodes(std::vector<CodebaseBlockSummary> units, std::string_view focus);
 // Per unit, the ids its files map to, each once, first met first.
 std::vector<std::vector<std::size_t>> collect_linked_files(const std::vector<CodebaseBlockSummary>& units, const FileAgents& links);
-// Per node, the ids its files map to, the most often mapped first (ties first met first).
-std::vector<std::vector<std::size_t>> rank_linked_files(const std::vector<LayoutNode>& nodes, const FileAgents& links);
+// Per node, the writers of its files, the one that wrote most of them first (ties first met first);
+// a file the index lacks adds nothing.
+std::vector<std::vector<std::size_t>> rank_module_writers(const std::vector<LayoutNode>& nodes, const FileAgents& index);
 // Adds (name, path) for each of the unit's files, in order; a pair held already stays once.
 void record_path_owners(const std::string& name, const std::vector<std::size_t>& unit_files,
                         const std::vector<FileFacts>& files, PathOwners& owners);

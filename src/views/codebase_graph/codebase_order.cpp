@@ -142,30 +142,6 @@ std::vector<std::uint64_t> count_files_by_writer(const WriterIndex& index, std::
   return out;
 }
 
-std::vector<std::vector<std::size_t>> rank_module_writers(std::span<const GraphNode> nodes, const WriterIndex& index) {
-  std::vector<std::vector<std::size_t>> out;
-  out.reserve(nodes.size());
-  std::unordered_map<std::size_t, std::size_t> slot;
-  std::vector<WeightedNode> counts;
-  for (const GraphNode& node : nodes) {
-    slot.clear();
-    counts.clear();
-    for (std::size_t file : node.files) {
-      const auto it = index.find(file);
-      if (it == index.end()) continue;
-      for (std::size_t writer : it->second) {
-        const auto [at, fresh] = slot.try_emplace(writer, counts.size());
-        if (fresh) counts.emplace_back(writer, 0);
-        ++counts[at->second].second;
-      }
-    }
-    sort_by_weight_descending(counts);
-    std::vector<std::size_t>& ranked = out.emplace_back();
-    ranked.reserve(counts.size());
-    for (const auto& [writer, n] : counts) ranked.push_back(writer);
-  }
-  return out;
-}
 
 }  // namespace views::order::codebase
 

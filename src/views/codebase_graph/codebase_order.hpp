@@ -112,8 +112,6 @@ void sort_by_weight_descending(std::vector<WeightedNode>& pairs);
 using WriterIndex = std::unordered_map<std::size_t, std::vector<std::size_t>>;
 // For each writer place in [first, last), how many files name it (a file once per writer).
 std::vector<std::uint64_t> count_files_by_writer(const WriterIndex& index, std::size_t first, std::size_t last);
-// Per node, its writers by the number of its files they wrote, ties in order of first mention.
-std::vector<std::vector<std::size_t>> rank_module_writers(std::span<const GraphNode> nodes, const WriterIndex& index);
 
 }  // namespace views::order::codebase
 

@@ -14,6 +14,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/blocks/tooltips.hpp"
 #include "views/codebase_graph/choice_segment.hpp"
+#include "views/codebase_graph/codebase_order.hpp"
 #include "views/common/texts.hpp"
 #include "views/page_event.hpp"
 #include "views/task_frame.hpp"
@@ -815,9 +816,9 @@ ui::AnyElement CodebaseGraphView::render_treemap_legend(Cx& cx) {
     case Paint::Agents: {
       if (agents_.empty())
         return std::move(bar).child(ui::div().text_color(col(app, 12)).child("No agent of this space wrote a file yet."));
+      const auto counts = views::order::codebase::count_files_by_writer(*file_agents_, 0, agents_.size());
       for (std::size_t k = 0; k < agents_.size(); ++k) {
-        std::uint64_t count = 0;
-        for (const auto& [file, list] : *file_agents_) count += std::ranges::find(list, k) != list.end() ? 1 : 0;
+        const std::uint64_t count = counts[k];
         if (count == 0) continue;
         const bool lit = hovered_agent_ == k;
         auto chip = ui::div()
@@ -1067,7 +1068,7 @@ ui::AnyElement render_module_links_section(ui::App& app, std::string title, ui::
                                            std::vector<std::pair<std::size_t, std::uint64_t>> groups,
                                            const std::function<std::string(std::size_t)>& name_of, std::string empty,
                                            ui::Context<CodebaseGraphView>& cx) {
-  std::ranges::stable_sort(groups, [](const auto& a, const auto& b) { return a.second > b.second; });
+  views::order::codebase::sort_by_weight_descending(groups);
   auto section = ui::div().flex_col().pb(ui::rems(0.5f)).child(render_legend_row(app, title, accent, groups.size()));
   if (groups.empty()) return std::move(section).child(empty_text(app, std::move(empty)));
   for (auto& row : CodebaseGraphView::render_folder_group_rows(std::move(groups), title, name_of, cx.weak_view(), app))

@@ -60,7 +60,7 @@ std::vector<ImportSourceLines> describe_import_sources(std::span<const records::
 }
 
 std::string describe_last(const records::ImportResult& last, std::int64_t now_ms) {
-  std::string when = state::relative_time::format_ago(static_cast<std::int64_t>(last.at), now_ms);
+  std::string when = state::relative_time::format_ago(state::relative_time::whole_millis(last.at), now_ms);
   if (when == "now") when = "just now";
   else if (!when.empty() && when[0] >= '0' && when[0] <= '9') when += " ago";
   else when = "on " + when;

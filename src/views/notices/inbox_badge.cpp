@@ -345,7 +345,7 @@ std::vector<menu::MenuEntry> held_menu_entries(ui::App& app, const InboxEntry& e
     const bool first = i == 0, last = i + 1 == queue.size();
     out.push_back(MenuEntry::item(state::held_messages::one_line_preview(row.text))
                       .with_description("from " + row.sender)
-                      .with_detail(state::relative_time::format_ago(static_cast<std::int64_t>(row.created_at), now))
+                      .with_detail(state::relative_time::format_ago(state::relative_time::whole_millis(row.created_at), now))
                       .with_leading([z, waiting, n = i + 1, first, last] {
                         return position_marker(z, waiting, n, first, last, std::nullopt);
                       })
@@ -493,7 +493,7 @@ void render_waiting_message_dialog(const WaitingMessage& waiting, ui::kit::Dialo
     const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
-    const std::string ago = state::relative_time::format_ago(static_cast<std::int64_t>(message.created_at), now_ms);
+    const std::string ago = state::relative_time::format_ago(state::relative_time::whole_millis(message.created_at), now_ms);
     // A date ("Mar 5") reads "Queued Mar 5"; a span ("5m") "Queued 5m ago".
     const bool span = !ago.empty() && std::isdigit(static_cast<unsigned char>(ago.front()));
     const std::string queued = ago == "now" ? "Queued just now" : "Queued " + ago + (span ? " ago" : "");

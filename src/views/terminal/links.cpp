@@ -146,7 +146,7 @@ bool TerminalView::open_link_at(ui::Point pointer, bool shift, ui::Window& windo
     if (hit.kind == "image") {
       ImagePreviewRequest request{path_context_->pane_id, hit.path, path_context_->api,
                                   std::string(file_name_of(hit.path)),
-                                  state::relative_time::format_ago(static_cast<std::int64_t>(hit.mtime_ms),
+                                  state::relative_time::format_ago(state::relative_time::whole_millis(hit.mtime_ms),
                                                                    state::relative_time::now_millis()),
                                   {}};
       if (hit.openable && path_context_->open)

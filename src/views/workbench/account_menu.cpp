@@ -80,11 +80,11 @@ void Workbench::show_account_menu(const std::string& conversation,
     if (g > 0) entries.push_back(MenuEntry::separator());
     entries.push_back(MenuEntry::heading(std::string(records::agent_tool_display_name(groups[g].tool)))
                           .with_icon(MenuIcon::tool_logo(groups[g].tool)));
-    for (const auto& seat : groups[g].seats) {
+    for (const auto& seat : groups[g].entries) {
       auto entry = MenuEntry::item(seat.label).with_detail(seat.seat).with_check(seat.current);
       // The builders give back the entry itself: set its fields in place rather than assign it to itself.
-      entry.disabled = !seat.current && !seat.selectable;
-      if (seat.selectable) entry = std::move(entry).on_select(choose(weak, conversation, account_choice::Switch{seat.seat}));
+      entry.disabled = !seat.current && !seat.switchable;
+      if (seat.switchable) entry = std::move(entry).on_select(choose(weak, conversation, account_choice::Switch{seat.seat}));
       entries.push_back(std::move(entry));
     }
   }

@@ -173,7 +173,7 @@ void Workbench::offer_seats_for_new_tab(PaneLaunch launch, const records::AgentO
     if (g > 0) entries.push_back(MenuEntry::separator());
     entries.push_back(MenuEntry::heading(std::string(records::agent_tool_display_name(groups[g].tool)))
                           .with_icon(MenuIcon::tool_logo(groups[g].tool)));
-    for (const auto& seat : groups[g].seats)
+    for (const auto& seat : groups[g].entries)
       entries.push_back(MenuEntry::item(seat.label)
                             .with_detail(seat.seat)
                             .on_select(on_workbench(weak, [launch, seat = seat.seat](Workbench& wb, ui::Window& w,

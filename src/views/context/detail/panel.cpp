@@ -265,7 +265,7 @@ void ContextPanel::open_library_image(const records::LibraryItem& item, ui::Wind
   const std::string conversation = item.conversation_id ? *item.conversation_id : *subject_->conversation_id;
   dialogs::ImageViewer viewer;
   viewer.title = item.title;
-  viewer.caption = state::relative_time::format_ago(views::library::whole_millis(item.last_at), state::relative_time::now_millis());
+  viewer.caption = state::relative_time::format_ago(state::relative_time::whole_millis(item.last_at), state::relative_time::now_millis());
   if (item.path) {
     viewer.open_label = "Open beside";
     viewer.open = std::make_shared<const std::function<void(ui::Window&, ui::App&)>>(

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <ctime>
+#include <limits>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -59,6 +61,14 @@ std::int64_t now_millis() {
   const auto since = std::chrono::system_clock::now().time_since_epoch();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
   return ms < 0 ? 0 : static_cast<std::int64_t>(ms);
+}
+
+std::int64_t whole_millis(double ms) {
+  if (std::isnan(ms)) return 0;
+  constexpr double kMax = 9223372036854775807.0;  // rounds to 2^63
+  if (ms >= kMax) return std::numeric_limits<std::int64_t>::max();
+  if (ms <= -kMax) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(ms);
 }
 
 std::string format_ago(std::int64_t then_ms, std::int64_t now_ms) {

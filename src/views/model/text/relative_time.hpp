@@ -10,6 +10,11 @@ namespace state::relative_time {
 // The system clock in whole Unix milliseconds; 0 for a clock set before 1970.
 std::int64_t now_millis();
 
+// A time that a record holds as a floating-point count of milliseconds, as whole milliseconds:
+// truncated, saturated at the 64-bit bounds, 0 for NaN. A bare cast of such a value is undefined
+// once it leaves the 64-bit range, and a host may send anything.
+std::int64_t whole_millis(double ms);
+
 // `then` against `now`: "now" under a minute (and for a `then` in the future), then "5m", "3h",
 // "2d", "4w" (under 35 days), else the UTC date "Mar 5", with ", 2023" when its UTC year is not
 // that of `now`.

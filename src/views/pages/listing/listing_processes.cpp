@@ -351,7 +351,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
   };
   cells.push_back(faint(format_cpu(row.cpu)));
   cells.push_back(faint(format_memory(row.memory)));
-  cells.push_back(faint(row.since ? std::optional(format_uptime(*row.since, now_ms)) : std::nullopt));
+  cells.push_back(faint(row.since ? std::optional(state::duration_text::format_span(*row.since, now_ms)) : std::nullopt));
   auto buttons = ui::div().flex_row().items_center().gap(look.px(2));
   auto action_button = [&](std::string id, std::string_view icon, std::string tip, ProcessAction action) {
     return blocks::with_text_tooltip(blocks::make_icon_box(cx.app(), id, icon, look.zoomed(24))

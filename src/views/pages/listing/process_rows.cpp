@@ -76,18 +76,6 @@ std::optional<std::string> format_memory(std::optional<std::uint64_t> bytes) {
   return std::string(buf);
 }
 
-std::string format_uptime(std::int64_t since_ms, std::int64_t now_ms) {
-  const std::int64_t s = std::max<std::int64_t>(0, now_ms - since_ms) / 1000;
-  if (s < 60) return std::to_string(s) + "s";
-  if (s < 3600) return std::to_string(s / 60) + "m";
-  if (s < 86400) {
-    const auto m = (s % 3600) / 60;
-    return std::to_string(s / 3600) + "h" + (m ? " " + std::to_string(m) + "m" : "");
-  }
-  const auto h = (s % 86400) / 3600;
-  return std::to_string(s / 86400) + "d" + (h ? " " + std::to_string(h) + "h" : "");
-}
-
 std::unordered_map<std::string, std::string> ListingPage::label_conversation_items(
     std::span<const ProcessRow> rows, std::span<const records::ConversationSummary> conversations) {
   std::unordered_map<std::string, std::string> out;

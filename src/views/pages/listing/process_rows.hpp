@@ -31,8 +31,6 @@ std::string_view process_kind_icon_name(const ProcessRow& row);
 std::optional<std::string> format_cpu(std::optional<double> percent);
 // "1.5 GB", "120 MB", "900 KB"; none for nothing or 0 bytes.
 std::optional<std::string> format_memory(std::optional<std::uint64_t> bytes);
-// "3s", "4m", "2h 5m", "3d 1h": from `since` to `now` (0 s when it lies ahead).
-std::string format_uptime(std::int64_t since_ms, std::int64_t now_ms);
 
 
 // "http://host:port"

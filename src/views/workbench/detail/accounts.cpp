@@ -17,8 +17,8 @@ std::vector<SeatGroup> group_seats_by_tool(const std::vector<records::SeatAccoun
     e.seat = s.seat;
     e.label = s.email && !s.email->empty() ? *s.email : s.name && !s.name->empty() ? *s.name : s.seat;
     e.current = s.seat == current;
-    e.selectable = s.tool == tool && !e.current;
-    it->seats.push_back(std::move(e));
+    e.switchable = s.tool == tool && !e.current;
+    it->entries.push_back(std::move(e));
   }
   order::seats::sort_seat_groups_current_first(groups, tool);
   return groups;

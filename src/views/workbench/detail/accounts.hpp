@@ -18,12 +18,12 @@ struct SeatEntry {
   std::string seat;
   std::string label;        // the email, else the name, else the seat
   bool current = false;     // the conversation runs on it
-  bool selectable = false;  // a seat of the conversation's tool other than the current one
+  bool switchable = false;  // a seat of the conversation's tool other than the current one
   bool operator==(const SeatEntry&) const = default;
 };
 struct SeatGroup {
   std::string tool;
-  std::vector<SeatEntry> seats;
+  std::vector<SeatEntry> entries;
   bool operator==(const SeatGroup&) const = default;
 };
 
