@@ -108,7 +108,7 @@ void TerminalView::scan_visible_links(ui::Point pointer, bool ctrl_hover, ui::Co
 void TerminalView::run_path_check(std::vector<std::string> sent, ui::Context<TerminalView>& cx) {
   tasks::start_view_task(
       cx,
-      [api = path_context_->api, pane = path_context_->pane_id, sent] { return api::client::find_pane_paths(api, pane, sent); },
+      [api = path_context_->api, pane = path_context_->pane_id, sent] { return api::client::check_pane_paths(api, pane, sent); },
       [sent](TerminalView& v, auto answer, ui::Context<TerminalView>& vcx) mutable {
         v.apply_path_checks(std::move(sent), std::move(answer), vcx);
       })
