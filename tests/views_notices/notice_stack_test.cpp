@@ -222,17 +222,19 @@ TEST_F(Notices, ThePlaceNamesTheWorkspaceWithItsOwnIcon) {
   }));
   set_activity("c-term", "idle");
   ASSERT_TRUE(card_shows("Finished"));
-  h.t.run_for(std::chrono::milliseconds(600));  // the card has risen into place
-  window.draw();
-  const auto place = window.bounds("notice-c-term-place");
-  ASSERT_TRUE(place);
-  // The sidebar's switcher shows the same glyph: the one that counts lies in the place row.
+  // The sidebar's switcher shows the same glyph: the one that counts lies in the place row, read
+  // once the card has risen into place.
+  std::optional<ui::Bounds> place;
   auto inside = [&](const std::string& text) {
     for (const auto& e : window.find_all_text(text))
       if (place->contains(e.bounds.center())) return true;
     return false;
   };
-  EXPECT_TRUE(inside("Acme"));
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    place = window.bounds("notice-c-term-place");
+    return place && inside("Acme");
+  }));
   EXPECT_TRUE(inside("\u26f5"));
   EXPECT_FALSE(inside("A"));
 }
@@ -249,7 +251,7 @@ TEST_F(Notices, TheSendButtonLightsUpOnlyOnceThereIsAReply) {
     const auto send = window.bounds("notice-send");
     if (!send) return std::nullopt;
     window.mouse_move(send->center());
-    h.t.run_for(std::chrono::milliseconds(50));
+    h.t.run_until_idle();
     window.draw();
     std::optional<ui::Hsla> fill;
     for (const ui::DrawOp& op : window.window().scene().ops())
