@@ -181,7 +181,7 @@ TEST(ImportsPanel, AnImportSendsTheTickedRowsThatCanStillGo) {
   std::vector<imports::ImportRow> marked = {row("/a", RowStatus::Importing), row("/b", RowStatus::Failed, true, "why"),
                                             row("/c", RowStatus::Idle)};
   const std::size_t positions[] = {1, 0};
-  EXPECT_EQ(imports::mark_sources_busy(positions, marked), (std::vector<std::string>{"/b", "/a"}));
+  EXPECT_EQ(imports::start_selected_sources(positions, marked), (std::vector<std::string>{"/b", "/a"}));
   EXPECT_EQ(marked[0].status, RowStatus::Importing);
   EXPECT_EQ(marked[1].status, RowStatus::Importing);
   EXPECT_TRUE(marked[1].status_text.empty());

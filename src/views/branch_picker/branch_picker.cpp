@@ -13,6 +13,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/task_frame.hpp"
+#include "views/model/lists/record_lists.hpp"
 
 namespace views::branch_picker {
 
@@ -110,7 +111,7 @@ std::vector<std::string> PickerRules::base_candidates() const {
   all.push_back(default_base());
   if (listing->current) all.push_back(*listing->current);
   for (const auto& r : listing->remotes) all.push_back(r.default_base());
-  for (const auto& b : listing->local) all.push_back(b.name);
+  std::ranges::move(state::collect_names(listing->local), std::back_inserter(all));
   std::vector<std::string> out;
   for (auto& text : all)
     if (std::ranges::find(out, text) == out.end()) out.push_back(std::move(text));

@@ -20,6 +20,7 @@
 #include "views/common/prompt_actions.hpp"
 #include "views/model/workbench/arrangement.hpp"
 #include "views/menu/tab_menu.hpp"
+#include "views/model/lists/record_lists.hpp"
 
 namespace views::canvas {
 
@@ -263,8 +264,7 @@ void AgentCanvas::pin_tab(std::string tab_id, ui::Window& window, Cx& cx) {
 
 void AgentCanvas::split_card_pane(records::TabSummary tab, records::PaneSummary pane, bool down, ui::Window& window, Cx& cx) {
   // The panes the tab had: the first answered pane not among them is the new shell.
-  std::vector<std::string> old_panes;
-  for (const auto& p : tab.panes) old_panes.push_back(p.id);
+  std::vector<std::string> old_panes = state::collect_ids(tab.panes);
   run_host_call(window, cx,
                 [tab_id = tab.id, pane_id = pane.id, down](const api::client::Client& api) {
                   return api::client::split_pane(api, tab_id, pane_id,

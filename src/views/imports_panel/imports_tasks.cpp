@@ -82,7 +82,7 @@ void toggle_resume_agents(ImportsPanelState& panel) {
   if (panel.open_sessions) panel.resume_agents = !panel.resume_agents;
 }
 
-std::vector<std::string> mark_sources_busy(std::span<const std::size_t> positions, std::vector<ImportRow>& rows) {
+std::vector<std::string> start_selected_sources(std::span<const std::size_t> positions, std::vector<ImportRow>& rows) {
   std::vector<std::string> paths;
   paths.reserve(positions.size());
   for (const std::size_t i : positions) {
@@ -94,15 +94,20 @@ std::vector<std::string> mark_sources_busy(std::span<const std::size_t> position
   return paths;
 }
 
-std::optional<ImportRequest> begin_import(ImportsPanelState& panel) {
+std::vector<std::size_t> collect_selected_sources(const std::vector<ImportRow>& rows) {
   std::vector<std::size_t> chosen;
-  for (std::size_t i = 0; i < panel.rows.size(); ++i) {
-    const ImportRow& row = panel.rows[i];
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const ImportRow& row = rows[i];
     if (row.checked && row.status != RowStatus::Imported && row.status != RowStatus::Importing) chosen.push_back(i);
   }
+  return chosen;
+}
+
+std::optional<ImportRequest> begin_import(ImportsPanelState& panel) {
+  const std::vector<std::size_t> chosen = collect_selected_sources(panel.rows);
   if (chosen.empty()) return std::nullopt;
   ImportRequest request;
-  request.paths = mark_sources_busy(chosen, panel.rows);
+  request.paths = start_selected_sources(chosen, panel.rows);
   request.workspace_id = panel.workspace_id;
   request.open_sessions = panel.open_sessions;
   request.resume_agents = panel.resume_agents && panel.open_sessions;

@@ -86,10 +86,12 @@ struct ImportRequest {
   bool open_sessions = false;
   bool resume_agents = false;
 };
+// The positions of the rows checked for import that are neither imported nor importing yet.
+std::vector<std::size_t> collect_selected_sources(const std::vector<ImportRow>& rows);
 std::optional<ImportRequest> begin_import(ImportsPanelState& panel);
 // The rows at `positions` (each inside `rows`) turn importing, a text they carried dropped, even
 // one already importing; their paths, in the positions' order, are what the import sends.
-std::vector<std::string> mark_sources_busy(std::span<const std::size_t> positions, std::vector<ImportRow>& rows);
+std::vector<std::string> start_selected_sources(std::span<const std::size_t> positions, std::vector<ImportRow>& rows);
 
 // ---- the panel's tasks ----
 

@@ -24,6 +24,7 @@
 #include "views/sidebar/detail/tab_section.hpp"
 #include "views/sidebar/row_helpers.hpp"
 #include "views/sidebar/detail/space_drops.hpp"
+#include "views/model/lists/record_lists.hpp"
 
 namespace views {
 
@@ -375,10 +376,8 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
       sub.push_back(render_branch_row(s, space, *space.git->branch, depth == 0, list, std::nullopt, cx));
     else
       for (auto& r : render_space_tab_rows(s, space.tabs, std::nullopt, cx)) sub.push_back(std::move(r));
-    std::vector<std::string> ids;
-    ids.reserve(space.children.size());
-    for (const auto& child : space.children) ids.push_back(child.id);
-    SpaceListContext children{list.group_id, list.group_name, std::make_shared<const std::vector<std::string>>(std::move(ids))};
+    SpaceListContext children{list.group_id, list.group_name,
+                              std::make_shared<const std::vector<std::string>>(state::collect_ids(space.children))};
     for (const auto& child : space.children) sub.push_back(space_row(s, child, depth + 1, children, std::nullopt, cx));
   }
   // The full width of its place, so that what the row shows at its right end stands there.

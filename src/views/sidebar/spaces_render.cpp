@@ -21,6 +21,7 @@
 #include "views/sidebar/detail/section_header.hpp"
 #include "views/sidebar/detail/space_drops.hpp"
 #include "views/sidebar/spaces_error.hpp"
+#include "views/sidebar/detail/row_lists.hpp"
 
 namespace views {
 
@@ -433,10 +434,8 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
   const auto visible = sidebar::visible_spaces(group);
   const std::string fold = sidebar::group_fold_key(group.id);
   const bool collapsed = s.collapsed_.contains(fold);
-  std::vector<std::string> ids;
-  ids.reserve(visible.size());
-  for (const auto* sp : visible) ids.push_back(sp->id);
-  SpaceListContext list{group.id, group.name, std::make_shared<const std::vector<std::string>>(std::move(ids))};
+  SpaceListContext list{group.id, group.name,
+                        std::make_shared<const std::vector<std::string>>(sidebar::collect_row_space_ids(visible))};
 
   std::vector<sidebar::CollapsedSpaceRows> kept;
   records::AgentCounts hidden;

@@ -18,11 +18,6 @@ namespace {
 constexpr auto kAnswerLife = std::chrono::seconds(10);
 constexpr std::size_t kExaminedLimit = 500;
 
-struct Candidate {
-  std::string text;
-  std::size_t start = 0, end = 0;
-};
-
 }  // namespace
 
 void TerminalView::set_path_context(std::optional<PathContext> context) {
@@ -33,6 +28,13 @@ void TerminalView::set_path_context(std::optional<PathContext> context) {
   path_context_ = std::move(context);
   examined_paths_.clear();
   pending_paths_.clear();
+}
+
+std::vector<std::string> TerminalView::collect_link_texts(const std::vector<LinkCandidate>& candidates) {
+  std::vector<std::string> texts;
+  texts.reserve(candidates.size());
+  for (const auto& c : candidates) texts.push_back(c.text);
+  return texts;
 }
 
 void TerminalView::scan_visible_links(ui::Point pointer, bool ctrl_hover, ui::Context<TerminalView>& cx) {
@@ -47,7 +49,7 @@ void TerminalView::scan_visible_links(ui::Point pointer, bool ctrl_hover, ui::Co
     std::u32string chars;
     chars.reserve(row.size());
     for (const auto& c : row.cells) chars.push_back(c.ch);
-    std::vector<Candidate> candidates;
+    std::vector<LinkCandidate> candidates;
     const term::CellExtra* extra = row.extra(cell.column);
     if (extra && extra->hyperlink) {
       // A program's hyperlink: the neighbouring cells with the same one make its range.
@@ -78,9 +80,8 @@ void TerminalView::scan_visible_links(ui::Point pointer, bool ctrl_hover, ui::Co
       auto it = examined_paths_.find(text);
       return it != examined_paths_.end() && now - it->second.at < kAnswerLife;
     };
-    std::vector<std::string> ask;
-    for (const auto& c : candidates)
-      if (!pending_paths_.contains(c.text) && !fresh(c.text)) ask.push_back(c.text);
+    std::vector<std::string> ask = collect_link_texts(candidates);
+    std::erase_if(ask, [&](const std::string& text) { return pending_paths_.contains(text) || fresh(text); });
     std::sort(ask.begin(), ask.end());
     ask.erase(std::unique(ask.begin(), ask.end()), ask.end());
     if (!ask.empty() && path_context_) {

@@ -147,6 +147,13 @@ class TerminalView {
     return path_context_ ? std::optional(path_context_->pane_id) : std::nullopt;
   }
   void scan_visible_links(ui::Point pointer, bool ctrl_hover, ui::Context<TerminalView>& cx);
+  // A link found in a visible line: the columns it covers and what it names.
+  struct LinkCandidate {
+    std::string text;
+    std::size_t start = 0, end = 0;
+  };
+  // The candidates' texts, in their order: what the pane's path check is asked about.
+  static std::vector<std::string> collect_link_texts(const std::vector<LinkCandidate>& candidates);
   // A ctrl-click: true when it opened something.
   bool open_link_at(ui::Point pointer, bool shift, ui::Window& window, ui::Context<TerminalView>& cx);
   const std::optional<std::string>& hover_text() const { return hover_text_; }

@@ -7,6 +7,7 @@
 #include "views/model/agents/agent_status.hpp"
 #include "views/model/lists/pane_keys.hpp"
 #include "views/model/spaces/tab_title.hpp"
+#include "views/model/lists/record_lists.hpp"
 
 namespace views::workbench {
 
@@ -262,12 +263,7 @@ std::optional<std::string> find_new_pane(const records::TabSummary& tab, const s
   return std::nullopt;
 }
 
-std::vector<std::string> pane_ids(const records::TabSummary& tab) {
-  std::vector<std::string> ids;
-  ids.reserve(tab.panes.size());
-  for (const auto& p : tab.panes) ids.push_back(p.id);
-  return ids;
-}
+std::vector<std::string> pane_ids(const records::TabSummary& tab) { return state::collect_ids(tab.panes); }
 
 std::string pane_content_key(const records::PaneSummary& pane) { return state::terminal_pool::pane_key(pane).text(); }
 

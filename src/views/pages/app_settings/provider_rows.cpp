@@ -4,6 +4,7 @@
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
+#include "views/model/lists/record_lists.hpp"
 
 namespace views::pages::app_settings {
 
@@ -68,9 +69,7 @@ std::vector<std::pair<std::string, std::string>> provider_details(const records:
   } else if (provider.model_input == "none") {
     models = "None to pick (set in its own config)";
   } else {
-    std::vector<std::string> labels;
-    for (const auto& m : provider.models) labels.push_back(m.label);
-    models = joined(labels);
+    models = joined(state::collect_labels(provider.models));
   }
   lines.emplace_back("Models", std::move(models));
   if (!provider.efforts.empty()) lines.emplace_back("Effort", joined(state::word_lists::format_effort_labels(provider.efforts)));

@@ -13,6 +13,7 @@
 #include "views/host_session.hpp"
 #include "views/model/forge/pulls_order.hpp"
 #include "views/task_frame.hpp"
+#include "views/model/lists/record_lists.hpp"
 
 namespace views::pages::pull_request {
 
@@ -449,7 +450,7 @@ void PullRequestPage::set_all_collapsed(bool collapsed, Cx& cx) {
   const auto* list = current_file_list();
   const auto* files = list ? std::get_if<FileList>(list) : nullptr;
   if (!files) return;
-  for (const auto& f : *files) collapsed_[f.path] = collapsed;
+  for (auto& path : state::collect_paths(*files)) collapsed_[std::move(path)] = collapsed;
   cx.notify();
 }
 

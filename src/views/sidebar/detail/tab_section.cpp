@@ -13,6 +13,7 @@
 #include "views/sidebar/sidebar.hpp"
 #include "views/task_frame.hpp"
 #include "views/menu/tab_menu.hpp"
+#include "views/model/lists/record_lists.hpp"
 
 namespace views::sidebar {
 
@@ -76,8 +77,7 @@ void finish_split_pane(Sidebar& s, core::Result<records::TabSummary> outcome, co
 
 void split_pane_from_row(const records::TabSummary& tab, const records::PaneSummary& pane,
                          records::SplitDirection direction, ui::Window& window, ui::Context<Sidebar>& cx) {
-  std::vector<std::string> before;
-  for (const auto& p : tab.panes) before.push_back(p.id);
+  std::vector<std::string> before = state::collect_ids(tab.panes);
   run_host_call(
       window, cx,
       [tab_id = tab.id, pane_id = pane.id, direction](const api::client::Client& api) {

@@ -19,6 +19,7 @@
 #include "views/model/text/relative_time.hpp"
 #include "views/pages/editor/editor_page.hpp"
 #include "views/task_frame.hpp"
+#include "views/model/lists/record_lists.hpp"
 
 namespace views::pages::editor {
 
@@ -92,15 +93,13 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
   const std::int64_t now = now_ms();
 
   // Properties.
-  std::vector<std::string> path;
-  for (const auto& a : ancestors) path.push_back(a.title);
   auto folder = blocks::render_property_trigger(app, "details-folder", folder_anchor_)
                     .on_click([weak](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                       (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.open_folder_menu(w, pcx); });
                     })
                     .child(blocks::make_icon("folder", look.zoomed(14), hsla(c.fg_subtle())))
                     // Filling the row, a long path stays on the mark's line and is cut there.
-                    .child(blocks::make_filling_text(path.empty() ? std::string("Top level") : core::join(path, " / ")));
+                    .child(blocks::make_filling_text(state::describe_document_location(ancestors)));
 
   auto linked = ui::div().flex_col();
   for (std::size_t i = 0; i < shown->links.size(); ++i) {
@@ -273,8 +272,7 @@ void EditorPage::open_folder_menu(ui::Window& window, Cx& cx) {
     if (d.kind != records::DocumentKind::Folder) continue;
     if (!separated) entries.push_back(menu::MenuEntry::separator());
     separated = true;
-    std::vector<std::string> path;
-    for (const auto& a : document_ancestors(context_.documents, d.id)) path.push_back(a.title);
+    std::vector<std::string> path = state::collect_titles(document_ancestors(context_.documents, d.id));
     path.push_back(d.title);
     entries.push_back(entry(core::join(path, " / "), "folder", d.id));
   }
