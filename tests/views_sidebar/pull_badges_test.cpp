@@ -9,6 +9,7 @@
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "theme/theme.hpp"
 #include "views/blocks/polyline.hpp"
+#include "views/blocks/status.hpp"
 #include "views/model/forge/pulls_order.hpp"
 #include "views/sidebar/pull_badges.hpp"
 
@@ -129,24 +130,24 @@ TEST(RequestBadges, TheChecksRingShowsTheShareOfFinishedChecks) {
   }
 }
 
-TEST(RequestBadges, PolylinesScaleWithTheZoomOnlyWhenAsked) {
+TEST(RequestBadges, BothRingsKeepAStrokeOfOneAndAHalfPixelsAtAnyZoom) {
+  // The radius leaves 1.5 pixels inside the square for the stroke: a stroke grown with the zoom
+  // would be painted past the ring's edge.
   views_test::ViewHarness h;
   theme::set_ui_zoom_percent(h.app(), 150);
   auto [window, view] = h.open<Stage>([](auto&) {
-    return Stage{[](ui::App&) {
-      return ui::AnyElement(ui::canvas([](ui::Bounds b, ui::Window& w, ui::App&) {
-                              views::blocks::paint_polyline_scaled(1.5f, {b.origin, {b.origin.x + 10, b.origin.y}},
-                                                                   ui::Hsla{}, w);
-                              views::blocks::paint_polyline(1.5f, {b.origin, {b.origin.x + 10, b.origin.y}}, ui::Hsla{}, w);
-                              views::blocks::paint_polyline(1.5f, {b.origin}, ui::Hsla{}, w);
-                            }).size(ui::px(20)));
+    return Stage{[](ui::App& app) {
+      return ui::AnyElement(ui::div()
+                                .flex_row()
+                                .child(views::blocks::make_progress_ring(app, 1, 3, 18))
+                                .child(*pulls::render_checks_ring(
+                                    app, summary(PullRequestStatus::Open, records::CheckCounts{1, 1, 2}, ChecksState::Pending), 18)));
     }};
   }, {100, 100});
   window.draw();
   const auto lines = strokes(window);
-  ASSERT_EQ(lines.size(), 2u) << "a single point makes no path";
-  EXPECT_FLOAT_EQ(lines[0].stroke.width, 2.25f);
-  EXPECT_FLOAT_EQ(lines[1].stroke.width, 1.5f);
+  ASSERT_EQ(lines.size(), 4u) << "each ring: its circle and its arc";
+  for (const auto& line : lines) EXPECT_FLOAT_EQ(line.stroke.width, 1.5f);
   theme::set_ui_zoom_percent(h.app(), 100);
 }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "theme/theme.hpp"
 
 namespace views::blocks {
 
@@ -35,10 +34,6 @@ std::uint32_t arc_segments(float fraction, std::uint32_t circle) {
 
 }  // namespace
 
-void paint_polyline_scaled(float width, std::vector<ui::Point> points, ui::Hsla color, ui::Window& window) {
-  stroke(width * theme::ui_zoom_factor(window.app()), points, color, window);
-}
-
 void paint_polyline(float width, std::vector<ui::Point> points, ui::Hsla color, ui::Window& window) {
   stroke(width, points, color, window);
 }
@@ -56,8 +51,8 @@ std::vector<ui::Point> ring_arc_points(ui::Point center, float radius, float fra
 void paint_progress_ring(const RingPaint& ring, ui::Bounds bounds, ui::Window& window) {
   const auto g = ring_geometry(bounds);
   const float f = ring.fraction;
-  paint_polyline_scaled(1.5f, ring_arc_points(g.center, g.radius, 1, 48), f >= 1 ? ring.fill : ring.track, window);
-  if (f > 0 && f < 1) paint_polyline_scaled(1.5f, ring_arc_points(g.center, g.radius, f, arc_segments(f, 48)), ring.fill, window);
+  paint_polyline(1.5f, ring_arc_points(g.center, g.radius, 1, 48), f >= 1 ? ring.fill : ring.track, window);
+  if (f > 0 && f < 1) paint_polyline(1.5f, ring_arc_points(g.center, g.radius, f, arc_segments(f, 48)), ring.fill, window);
 }
 
 void paint_progress_ring_track_first(const TrackFirstRingPaint& ring, ui::Bounds bounds, ui::Window& window) {
