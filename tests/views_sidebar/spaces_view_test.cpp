@@ -1149,3 +1149,64 @@ TEST(SidebarBranchRow, ARepositoryListsItsCheckoutsTabsUnderItsBranchRowBeforeIt
 }
 
 }  // namespace
+
+namespace {
+
+// A branch leaf at the sidebar's width, drawn alone: the bounds of its name and its branch texts.
+struct NameAndBranch {
+  ui::Bounds row, name, branch;
+};
+std::optional<NameAndBranch> draw_branch_leaf(const std::string& name, const std::string& branch) {
+  views_test::ViewHarness h;
+  const std::string seed = R"({"workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 1}],
+    "spaces": {"w1": {"groups": [], "order": ["m"], "ungrouped": [
+      {"id": "m", "kind": "folder", "name": ")" + name + R"(", "path": "/src/m", "tabCount": 0, "customIcon": false,
+       "agents": {"working": 0, "idle": 0, "blocked": 0}, "children": [],
+       "git": {"branch": ")" + branch + R"(", "repoName": "m", "isRoot": true, "linkedWorktree": false}}]}}})";
+  EXPECT_TRUE(h.host.seed(seed));
+  auto sidebar = h.app().new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
+    return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
+  });
+  auto w = h.t.open_any({264, 640}, [&](ui::Window&, ui::App& app) {
+    return ui::AnyView(app.new_view<Frame>([&](ui::Context<Frame>&) { return Frame(sidebar); }));
+  });
+  if (!h.run_until([&] { w.draw(); return w.find("row.m").has_value(); })) return std::nullopt;
+  const auto row = w.bounds("row.m");
+  const auto name_text = w.find_text(name);
+  const auto branch_text = w.find_text(branch);
+  if (!row || !name_text || !branch_text) return std::nullopt;
+  return NameAndBranch{*row, name_text->bounds, branch_text->bounds};
+}
+
+}  // namespace
+
+// Name and branch share the row: the branch gives way first, so the name keeps its room (a long
+// branch once took the whole row and cut the name to its first letter), and the branch still
+// shows beside it, inside the row.
+TEST(SidebarSpaceRow, ANameKeepsItsRoomBesideALongBranch) {
+  struct Case {
+    const char* name;
+    const char* branch;
+    bool branch_shows;  // a name longer than the row leaves the branch no room at all
+  };
+  const std::vector<Case> cases = {
+      {"web", "feature/usage-limits-dashboard-and-billing-exports", true},
+      {"webhooks-service", "feature/usage-limits-dashboard-and-billing-exports", true},
+      {"webhooks-service-with-a-name-longer-than-the-row-itself", "feature/usage-limits", false},
+  };
+  for (const auto& c : cases) {
+    const auto wide = draw_branch_leaf(c.name, "x");
+    const auto drawn = draw_branch_leaf(c.name, c.branch);
+    ASSERT_TRUE(wide && drawn) << c.name;
+    const float natural = wide->name.size.width;
+    const float name = drawn->name.size.width, branch = drawn->branch.size.width;
+    // A short name stays whole; a longer one keeps more room than the branch.
+    EXPECT_GE(name + 0.5f, std::min(natural, drawn->row.size.width / 3)) << c.name;
+    if (natural > branch) {
+      EXPECT_GT(name, branch) << c.name;
+    }
+    EXPECT_EQ(branch > 0.5f, c.branch_shows) << c.name << ": " << branch;
+    EXPECT_LE(drawn->branch.right(), drawn->row.right()) << c.name;
+    EXPECT_LE(drawn->name.right(), drawn->branch.left()) << c.name;
+  }
+}
