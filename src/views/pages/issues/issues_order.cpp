@@ -425,15 +425,15 @@ std::vector<menu::MenuEntry> collect_menu_entries(std::span<const records::Issue
   return out;
 }
 
-void flatten_issue_tree(const IssueEntry& issue, const std::string& prefix, std::uint32_t depth, const SubIssueMap& subs,
-                     const std::unordered_set<std::string>& expanded, std::vector<IssueTreeRow>& rows) {
+void push_issue_rows(const IssueEntry& issue, const std::string& prefix, std::uint32_t depth, const SubIssueMap& subs,
+                  const std::unordered_set<std::string>& expanded, std::vector<IssueTreeRow>& rows) {
   const auto it = subs.find(issue.id);
   const auto count = it == subs.end() ? 0u : static_cast<std::uint32_t>(it->second.size());
   const bool open = count > 0 && expanded.contains(issue.id);
   std::string key = prefix + "/" + issue.id;
   rows.push_back({key, &issue, depth, count, open});
   if (!open) return;
-  for (const auto* sub : it->second) flatten_issue_tree(*sub, key, depth + 1, subs, expanded, rows);
+  for (const auto* sub : it->second) push_issue_rows(*sub, key, depth + 1, subs, expanded, rows);
 }
 
 std::vector<IssueGroupRecord> build_issue_groups(const std::vector<IssueGroup>& groups, IssueGrouping grouping,
@@ -446,7 +446,7 @@ std::vector<IssueGroupRecord> build_issue_groups(const std::vector<IssueGroup>& 
     nested.id = std::string(state::issue_view::word_of(grouping)) + ":" + group.key;
     nested.key = group.key;
     nested.issue_count = group.issues.size();
-    for (const auto* issue : group.issues) flatten_issue_tree(*issue, nested.id, 0, subs, expanded, nested.rows);
+    for (const auto* issue : group.issues) push_issue_rows(*issue, nested.id, 0, subs, expanded, nested.rows);
     out.push_back(std::move(nested));
   }
   return out;
