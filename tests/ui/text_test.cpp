@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "ui/platform/headless.hpp"
+#include "ui/platform/qt_paint.hpp"
 #include "ui/platform/qt_text.hpp"
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
@@ -158,6 +159,89 @@ TEST(Text, LineWidthIsTheLaidOutWidth) {
   }
   // Same text, other font: another entry.
   EXPECT_NE(ts.line_width("Wide text", Font{}, 14), ts.line_width("Wide text", Font{}, 20));
+}
+
+// A one-line text measured for layout hands its shaped line to the paint of the same frame. What
+// is painted from it must be what shaping the text afresh paints, and a measured line must never
+// stand in for another text, font or size: the label changed, the window was zoomed (a larger
+// size), or the fonts changed between the measure and the paint.
+TEST(Text, AMeasuredLinePaintsWhatAFreshlyShapedOneDoes) {
+  harness::TestApp t;
+  Font semibold;
+  semibold.weight = FontWeight{FontWeight::kSemibold};
+  Font italic;
+  italic.style = FontStyle::Italic;
+  const Font mono{"JetBrains Mono", {}, FontStyle::Normal};
+  const Font aliased{"Measured Alias Mono", {}, FontStyle::Normal};
+  const std::string label = "Conversation 42 — AV Wa ffi 🙂";
+  auto painted = [](std::string text, Font font, float size) {
+    TextLayoutRequest r;
+    r.runs = {TextRun{text.size(), font, rgb(0x2060c0), {}, {}, {}}};
+    r.text = std::move(text);
+    r.font_size = size;
+    r.line_height = size * 1.6f;
+    return r;
+  };
+  TextLayoutRequest decorated = painted(label, Font{}, 13);
+  decorated.runs.front().background = rgb(0xf0e0a0);
+  decorated.runs.front().underline = Decoration{1.5f, std::nullopt};
+  // A wrapping or truncating text is laid out unwrapped first when it fits its width.
+  TextLayoutRequest fits = painted(label, semibold, 15);
+  fits.wrap_width = 2000;
+  fits.max_lines = 1;
+  fits.truncate = true;
+  const struct {
+    const char* name;
+    std::string measured_text;
+    Font measured_font;
+    float measured_size;
+    TextLayoutRequest paint;
+    bool alias_between = false;  // the measured family is aliased to another before the paint
+  } cases[] = {
+      {"the same line", label, Font{}, 13, painted(label, Font{}, 13)},
+      {"semibold", label, semibold, 17, painted(label, semibold, 17)},
+      {"italic", label, italic, 12, painted(label, italic, 12)},
+      {"monospace", "fn main() {}", mono, 13, painted("fn main() {}", mono, 13)},
+      {"background and underline", label, Font{}, 13, decorated},
+      {"fits its width", label, semibold, 15, fits},
+      {"empty", "", Font{}, 13, painted("", Font{}, 13)},
+      {"zoomed", label, Font{}, 13, painted(label, Font{}, 16.25f)},
+      {"label changed", "Conversation 41", Font{}, 13, painted("Conversation 42", Font{}, 13)},
+      {"weight changed", label, Font{}, 13, painted(label, semibold, 13)},
+      {"style changed", label, Font{}, 13, painted(label, italic, 13)},
+      {"family changed", "fn main() {}", Font{}, 13, painted("fn main() {}", mono, 13)},
+      {"fonts changed", "fn main() {}", aliased, 13, painted("fn main() {}", aliased, 13), true},
+  };
+  for (const float scale : {1.0f, 2.0f}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
+      // Each case in text systems of their own: one measures first, the other only paints.
+      TextSystem measuring, fresh;
+      if (c.alias_between) fresh.add_family_alias("Measured Alias Mono", "JetBrains Mono");
+      const float width = measuring.line_width(c.measured_text, c.measured_font, c.measured_size);
+      if (c.alias_between) measuring.add_family_alias("Measured Alias Mono", "JetBrains Mono");
+      auto measured = measuring.layout(c.paint);
+      auto shaped = fresh.layout(c.paint);
+      if (c.measured_text == c.paint.text && c.measured_font == c.paint.runs.front().font &&
+          c.measured_size == c.paint.font_size && !c.alias_between) {
+        EXPECT_FLOAT_EQ(measured->width, width);
+      }
+      EXPECT_FLOAT_EQ(measured->width, shaped->width);
+      EXPECT_EQ(measured->ascent, shaped->ascent);
+      ASSERT_EQ(measured->lines.size(), shaped->lines.size());
+      EXPECT_EQ(measured->carets(0), shaped->carets(0));
+      auto picture = [&](const std::shared_ptr<const TextLayout>& layout) {
+        Scene scene;
+        scene.push(draw::Text{Point{3.5f, 2}, layout});
+        return platform::render_scene(scene, Size{420, 40}, scale, Qt::white);
+      };
+      const QImage want = picture(shaped);
+      EXPECT_EQ(picture(measured), want);
+      // The frame after paints the same layout again.
+      measuring.end_frame();
+      EXPECT_EQ(picture(measuring.layout(c.paint)), want);
+    }
+  }
 }
 
 }  // namespace

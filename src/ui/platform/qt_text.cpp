@@ -9,6 +9,7 @@
 #include <cmath>
 #include <deque>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
 
 #include "core/text.hpp"
@@ -289,6 +290,39 @@ struct TextSystem::Impl {
   // The lazy carets of the layouts shaped since the last frame ended.
   std::vector<std::weak_ptr<LazyCarets>> fresh_carets;
 
+  // One-line texts shaped for their width since the last frame ended, kept shaped so that the
+  // paint of the same frame takes their glyphs instead of shaping them again: a frame that first
+  // shows a text would otherwise shape every label twice. A text measured and not painted (out of
+  // sight, a word measured for a squeezed row) goes when the frame ends, and no more than
+  // `kMaxMeasuredLines` are kept at once. Keyed by everything that shapes the line: the text, the
+  // family, weight, style and size (a zoom changes the size); the fonts changing drops them all.
+  struct MeasuredKey {
+    std::string text;
+    Font font;
+    float size = 0;
+    bool operator==(const MeasuredKey&) const = default;
+  };
+  struct MeasuredKeyHash {
+    std::size_t operator()(const MeasuredKey& k) const noexcept {
+      std::size_t h = std::hash<std::string>()(k.text);
+      h = hash_combine(h, std::hash<std::string>()(k.font.family));
+      h = hash_combine(h, static_cast<std::size_t>(k.font.weight.value) * 3 + static_cast<std::size_t>(k.font.style));
+      return hash_combine(h, std::hash<float>()(k.size));
+    }
+  };
+  static constexpr std::size_t kMaxMeasuredLines = 2048;
+  std::unordered_map<MeasuredKey, std::unique_ptr<QTextLayout>, MeasuredKeyHash> measured_lines;
+
+  // The shaped line `line_width` left for `text` in `font` at `size`, taken out of the cache.
+  std::unique_ptr<QTextLayout> take_measured_line(const std::string& text, const Font& font, float size) {
+    if (measured_lines.empty()) return nullptr;
+    auto it = measured_lines.find(MeasuredKey{text, font, size});
+    if (it == measured_lines.end()) return nullptr;
+    auto line = std::move(it->second);
+    measured_lines.erase(it);
+    return line;
+  }
+
   QString family_of(const std::string& family) {
     auto it = aliases.find(family);
     return QString::fromStdString(it == aliases.end() ? family : it->second);
@@ -337,6 +371,7 @@ struct TextSystem::Impl {
     gone_entries = 0;
     line_widths.clear();
     shaping_fonts.clear();
+    measured_lines.clear();
   }
 
   std::shared_ptr<const TextLayout> shape(const TextLayoutRequest& r);
@@ -436,24 +471,28 @@ float TextSystem::line_width(std::string_view text, const Font& font, float size
     im.line_widths.insert(text, font, size, width);
     return width;
   }
-  // Shaped as `shape` does, but only for the width: no glyphs or carets are kept.
+  // Shaped as `shape` does a text in one font on one line (its option, no formats), and kept
+  // shaped for the paint to take (`shape`): no glyphs or carets are read here.
   const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   const QFont& qf = im.shaping_font(font, size).font;
-  QTextLayout layout(qtext, qf, measure_device());
-  QTextOption opt;
-  opt.setWrapMode(QTextOption::NoWrap);
-  opt.setUseDesignMetrics(true);
-  layout.setTextOption(opt);
-  // In the layout's own font, as `shape` lays out a text in one font: no formats.
-  layout.beginLayout();
-  QTextLine line = layout.createLine();
+  // A line break would be shaped apart by `shape` (as a line separator); such a text is not kept.
+  const bool keep = im.measured_lines.size() < Impl::kMaxMeasuredLines && text.find('\n') == std::string_view::npos;
+  auto layout = std::make_unique<QTextLayout>(qtext, qf, measure_device());
+  layout->setTextOption(text_option(std::nullopt));
+  // Without the cache, ending the layout throws the shaped text away.
+  layout->setCacheEnabled(keep);
+  layout->beginLayout();
+  QTextLine line = layout->createLine();
   float width = 0;
   if (line.isValid()) {
     line.setLineWidth(1e7);
     width = static_cast<float>(line.naturalTextWidth());
   }
-  layout.endLayout();
+  layout->endLayout();
   im.line_widths.insert(text, font, size, width);
+  // A line separator in the text ends the line before the text does: `shape` breaks it there.
+  if (keep && layout->lineCount() == 1 && line.textLength() == qtext.size())
+    im.measured_lines.insert_or_assign(Impl::MeasuredKey{std::string(text), font, size}, std::move(layout));
   return width;
 }
 
@@ -496,6 +535,7 @@ std::shared_ptr<const TextLayout> TextSystem::layout(const TextLayoutRequest& re
 }
 
 void TextSystem::end_frame() {
+  impl_->measured_lines.clear();
   for (const auto& weak : impl_->fresh_carets)
     if (auto carets = weak.lock()) carets->trim_unasked();
   impl_->fresh_carets.clear();
@@ -563,17 +603,25 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
     // The layout and its carets may be read on other threads: it takes a font of its own rather
     // than the kept one, whose engine the UI thread looks up and caches.
     const QFont base = qfont(rq.runs.front().font, rq.font_size);
-    auto layout_kept = std::make_unique<QTextLayout>(map.text, base, measure_device());
+    const bool one_font = std::all_of(rq.runs.begin(), rq.runs.end(),
+                                      [&](const TextRun& run) { return run.font == rq.runs.front().font; });
+    // One unwrapped line in one font that layout measured this frame: its shaped line is taken
+    // as it is. It was shaped in the kept font, so its carets are worked out afresh if asked.
+    std::unique_ptr<QTextLayout> measured;
+    if (one_font && !rq.wrap_width && rq.text.size() <= kLongText)
+      measured = take_measured_line(rq.text, rq.runs.front().font, rq.font_size);
+    auto layout_kept = measured ? std::move(measured) : std::make_unique<QTextLayout>(map.text, base, measure_device());
+    const bool was_measured = layout_kept->lineCount() > 0;
     QTextLayout& layout = *layout_kept;
-    layout.setTextOption(text_option(rq.wrap_width));
-    // The glyphs are read once the lines are made; without the cache, ending the layout throws
-    // the shaped text away and reading the glyphs shapes it all again.
-    layout.setCacheEnabled(true);
+    if (!was_measured) {
+      layout.setTextOption(text_option(rq.wrap_width));
+      // The glyphs are read once the lines are made; without the cache, ending the layout throws
+      // the shaped text away and reading the glyphs shapes it all again.
+      layout.setCacheEnabled(true);
+    }
     // Formats only carry fonts: a text in the layout's own font needs none (most texts, and
     // every line of code), and making them costs as much as shaping a short line.
     QList<QTextLayout::FormatRange> formats;
-    const bool one_font = std::all_of(rq.runs.begin(), rq.runs.end(),
-                                      [&](const TextRun& run) { return run.font == rq.runs.front().font; });
     std::size_t pos = 0;
     for (const auto& run : one_font ? std::span<const TextRun>{} : std::span<const TextRun>(rq.runs)) {
       QTextLayout::FormatRange fr;
@@ -591,8 +639,16 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
     const int long_word = rq.wrap_width && rq.text.size() > kLongText
                               ? static_cast<int>(chars_to_fill(*rq.wrap_width, rq.font_size))
                               : 0;
-    const auto [count, more] = break_lines(layout, rq.wrap_width, rq.line_height, baseline_offset,
-                                           limit_lines ? rq.max_lines : 0, long_word);
+    std::size_t count = 1;
+    bool more = false;
+    if (was_measured) {
+      // Its one line only moves onto the baseline, as breaking it into lines would put it.
+      QTextLine line = layout.lineAt(0);
+      line.setPosition(QPointF(0, baseline_offset - line.ascent()));
+    } else {
+      std::tie(count, more) = break_lines(layout, rq.wrap_width, rq.line_height, baseline_offset,
+                                          limit_lines ? rq.max_lines : 0, long_word);
+    }
     out->clamped = more;
     PlatformTextData data;
     // A line created past the limit is left in the layout unplaced: it is not one of ours.
@@ -642,6 +698,10 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
       out->lines.push_back(l);
     }
     out->platform = std::make_shared<const PlatformTextData>(std::move(data));
+    if (was_measured) {
+      map_kept.reset();
+      layout_kept.reset();
+    }
     if (count > 0) {
       out->lazy_carets = std::make_shared<LazyCarets>(
           std::make_unique<QtCaretSource>(base, formats, rq.wrap_width, rq.line_height, baseline_offset,
