@@ -116,7 +116,7 @@ int program_main(std::span<const std::string> args) {
   const std::string app_id = state::app_id(env);
 
   remote::registry::set_host_registry(remote::registry::setup(
-      app_id, state::app_data_dir(app_id).parent_path(), state::process_env("VASDEL_URL")));
+      app_id, state::state_file_path(app_id).parent_path(), state::process_env("VASDEL_URL")));
   state::palette_usage::load(state::app_state_file("palette.json"));
   views::onboarding::detect_first_run(app_id);
   state::page_prefs::load_app_mode_at_start(state::page_prefs::mode_path());

@@ -31,12 +31,12 @@ fs::path local_app_data_base(const EnvLookup& env, DataDirRule rule) {
 
 fs::path local_app_data_base() { return local_app_data_base(process_env, kPlatformDataDirRule); }
 
-fs::path app_data_dir(std::string_view name, const EnvLookup& env, DataDirRule rule) {
+fs::path state_file_path(std::string_view name, const EnvLookup& env, DataDirRule rule) {
   return local_app_data_base(env, rule) / kProductFolder / (std::string(name) + ".json");
 }
 
-fs::path app_data_dir(std::string_view name) {
-  return app_data_dir(name, process_env, kPlatformDataDirRule);
+fs::path state_file_path(std::string_view name) {
+  return state_file_path(name, process_env, kPlatformDataDirRule);
 }
 
 std::string app_id(const EnvLookup& env) {
@@ -53,12 +53,12 @@ fs::path replace_extension(const fs::path& path, std::string_view ext) {
 }
 
 fs::path app_state_file(std::string_view file_name) {
-  return replace_extension(app_data_dir(app_id()), file_name);
+  return replace_extension(state_file_path(app_id()), file_name);
 }
 
 fs::path app_state_file(std::string_view app, std::string_view file_name, const EnvLookup& env,
                         DataDirRule rule) {
-  return replace_extension(app_data_dir(app, env, rule), file_name);
+  return replace_extension(state_file_path(app, env, rule), file_name);
 }
 
 std::string host_file_key(std::string_view id, std::optional<std::string_view> first_url) {
@@ -67,13 +67,13 @@ std::string host_file_key(std::string_view id, std::optional<std::string_view> f
 
 fs::path host_session_path(std::string_view app, std::string_view host_id,
                            std::optional<std::string_view> first_url) {
-  if (host_id == "local") return app_data_dir(app);
-  return app_data_dir(std::string(app) + "-host-" + host_file_key(host_id, first_url));
+  if (host_id == "local") return state_file_path(app);
+  return state_file_path(std::string(app) + "-host-" + host_file_key(host_id, first_url));
 }
 
-fs::path host_list_path(std::string_view app) { return app_data_dir(std::string(app) + "-hosts"); }
+fs::path host_list_path(std::string_view app) { return state_file_path(std::string(app) + "-hosts"); }
 
-fs::path resolve_launch_path(const fs::path& program) {
+fs::path resolve_current_program_path(const fs::path& program) {
   const fs::path folder = program.parent_path();
   if (folder.empty() || !folder.has_filename()) return program;
   const std::string name = folder.filename().string();

@@ -36,10 +36,9 @@ std::filesystem::path local_app_data_base(const EnvLookup& env, DataDirRule rule
 std::filesystem::path local_app_data_base();
 
 // The path of the JSON file `name` + ".json" in the product folder; creates nothing, never fails.
-std::filesystem::path app_data_dir(std::string_view name, const EnvLookup& env,
+std::filesystem::path state_file_path(std::string_view name, const EnvLookup& env,
                                    DataDirRule rule = kPlatformDataDirRule);
-std::filesystem::path app_data_dir(std::string_view name);
-inline std::filesystem::path state_file_path(std::string_view name) { return app_data_dir(name); }
+std::filesystem::path state_file_path(std::string_view name);
 
 // KT_APP_ID when it is set and valid UTF-8 (an empty value included), else "vasdel-desktop".
 std::string app_id(const EnvLookup& env);
@@ -70,6 +69,6 @@ std::filesystem::path host_list_path(std::string_view app);
 // The program file to start when the program restarts itself after an update. A program that
 // lies in a versioned install folder ("<root>/app-1.4.0/prog") is replaced by the same file in the
 // version folder that "<root>/current.txt" names; any problem gives `program` back unchanged.
-std::filesystem::path resolve_launch_path(const std::filesystem::path& program);
+std::filesystem::path resolve_current_program_path(const std::filesystem::path& program);
 
 }  // namespace state

@@ -50,7 +50,7 @@ TEST(DataFolder, XdgRule) {
 TEST(DataFolder, FileNamesBeginWithTheAppId) {
   const auto env = env_of({{"XDG_DATA_HOME", "/d"}});
   const auto rule = state::DataDirRule::xdg;
-  EXPECT_EQ(state::app_data_dir("vasdel-desktop", env, rule), fs::path("/d/vasdel/vasdel-desktop.json"));
+  EXPECT_EQ(state::state_file_path("vasdel-desktop", env, rule), fs::path("/d/vasdel/vasdel-desktop.json"));
   struct Case {
     std::string app, file, expected;
   };
@@ -94,7 +94,7 @@ TEST(DataFolder, HostKeysAndSessionFiles) {
   };
   for (const auto& c : cases) EXPECT_EQ(state::host_file_key(c.id, c.url), c.key) << c.id;
 
-  const fs::path folder = state::app_data_dir("x").parent_path();
+  const fs::path folder = state::state_file_path("x").parent_path();
   EXPECT_EQ(state::host_session_path("demo", "local", std::nullopt), folder / "demo.json");
   EXPECT_EQ(state::host_session_path("demo", "10.0.0.5", std::nullopt), folder / "demo-host-10_0_0_5.json");
   EXPECT_EQ(state::host_list_path("demo"), folder / "demo-hosts.json");
@@ -117,18 +117,18 @@ TEST(ProgramPath, FollowsTheCurrentVersionOfAnInstallRoot) {
   auto current = [&](const std::string& text) { std::ofstream(root / "current.txt", std::ios::trunc) << text; };
 
   current("app-1.5.0\n");
-  EXPECT_EQ(state::resolve_launch_path(old_prog), new_prog);
+  EXPECT_EQ(state::resolve_current_program_path(old_prog), new_prog);
   current("  app-1.5.0+build.7 ");
-  EXPECT_EQ(state::resolve_launch_path(old_prog), old_prog);  // no such folder
+  EXPECT_EQ(state::resolve_current_program_path(old_prog), old_prog);  // no such folder
   for (const char* bad : {"app-1.5.0/x", "app-", "../app-1.5.0", "release-1.5.0"}) {
     current(bad);
-    EXPECT_EQ(state::resolve_launch_path(old_prog), old_prog) << bad;
+    EXPECT_EQ(state::resolve_current_program_path(old_prog), old_prog) << bad;
   }
   current("app-1.5.0");
-  EXPECT_EQ(state::resolve_launch_path(root / "plain" / "prog"), root / "plain" / "prog");
+  EXPECT_EQ(state::resolve_current_program_path(root / "plain" / "prog"), root / "plain" / "prog");
   fs::remove(root / "current.txt");
-  EXPECT_EQ(state::resolve_launch_path(old_prog), old_prog);
-  EXPECT_EQ(state::resolve_launch_path("prog"), fs::path("prog"));
+  EXPECT_EQ(state::resolve_current_program_path(old_prog), old_prog);
+  EXPECT_EQ(state::resolve_current_program_path("prog"), fs::path("prog"));
   fs::remove_all(root);
 }
 

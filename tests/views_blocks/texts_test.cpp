@@ -16,6 +16,7 @@
 #include "views/blocks/hints.hpp"
 #include "views/blocks/listing_rows.hpp"
 #include "views/blocks/logos.hpp"
+#include "views/blocks/measure.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/runs.hpp"
 #include "views/blocks/segments.hpp"
@@ -450,3 +451,20 @@ TEST(TruncatedText, ALongNameIsCutToWhatARowCanShow) {
 }
 
 }  // namespace
+
+// The width probe keeps the laid-out width for the next frame, says whether that frame is out of
+// date, and lets go of the owner's cell.
+TEST(RecordWidth, StoresTheWidthReportsAChangeAndLetsGoOfTheCell) {
+  struct Case {
+    float before, width;
+    bool changed;
+  };
+  for (const Case c : {Case{0, 240, true}, Case{240, 240.4f, false}, Case{240, 239.5f, true}, Case{300, 220, true}}) {
+    auto owner = std::make_shared<float>(c.before);
+    auto held = owner;
+    EXPECT_EQ(views::blocks::record_width(held, ui::Bounds{{0, 0}, {c.width, 20}}), c.changed) << c.before << " " << c.width;
+    EXPECT_EQ(*owner, c.width);
+    EXPECT_EQ(held, nullptr);
+    EXPECT_EQ(owner.use_count(), 1);
+  }
+}

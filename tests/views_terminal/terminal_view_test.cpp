@@ -122,7 +122,9 @@ TEST_F(TerminalViewTest, AForcedNudgeResizesEvenAfterTheSizeWasSent) {
   const auto& v = h.app().read(view);
   ASSERT_TRUE(h.run_until([&] { return v.attached(); }));
   const std::pair<std::uint16_t, std::uint16_t> size{v.cols(), v.rows()};
-  // The connect's own nudge has run: the size is sent and a plain nudge sends nothing more.
+  // The connect's own nudge has run once output came: the size is sent and a plain nudge sends
+  // nothing more.
+  ASSERT_TRUE(wait_screen(opened, "$"));
   ASSERT_TRUE(h.run_until([&] { return v.sent_size() == size; }));
   view.update(h.app(), [](TerminalView& t, auto& tcx) { t.nudge_redraw_by_resize(tcx); });
   EXPECT_EQ(v.sent_size(), size);
@@ -306,6 +308,42 @@ TEST_F(TerminalViewTest, ARefusedFrameReconnectsWithGrowingDelays) {
   // Each gap holds its delay, less the 5 % a coarse timer may fire early.
   for (std::size_t i = 1; i < times.size(); ++i)
     EXPECT_GE(times[i] - times[i - 1], std::chrono::milliseconds(225 << std::min<std::size_t>(i - 1, 4))) << "gap " << i;
+}
+
+// A new socket gets the view's size before anything else; the redraw nudge that follows goes a row
+// down and back, so the program repaints at that size.
+TEST_F(TerminalViewTest, ANewSocketSendsTheGridSizeFirstAndThenTheRedrawNudge) {
+  namespace raw_ws = test_support::raw_websocket;
+  std::mutex mutex;
+  std::vector<std::string> texts;
+  auto received = [&] {
+    std::lock_guard lock(mutex);
+    return texts;
+  };
+  test_support::ScriptedServer server([&](int fd) {
+    if (!raw_ws::accept(fd)) return;
+    while (auto frame = raw_ws::read_frame(fd)) {
+      if (frame->opcode == 0x8) return;
+      std::lock_guard lock(mutex);
+      if (frame->opcode == 0x1) texts.push_back(frame->payload);
+      if (texts.size() == 3) return;
+    }
+  });
+  auto client = remote::connection::build_api_client(std::nullopt, records::Host::new_local(server.url()));
+  auto opened = h.open<TerminalView>(
+      [client](auto& cx) {
+        return TerminalView([client](std::uint16_t c, std::uint16_t r) {
+          return api::client::pane_shell_attach_path(client, "p8", c, r);
+        }, cx);
+      },
+      {640, 360});
+  opened.first.draw();
+  ASSERT_TRUE(h.run_until([&] { return received().size() >= 3; })) << fmt::format("{}", fmt::join(received(), "\n"));
+  const auto& v = h.app().read(opened.second);
+  auto resize = [](int cols, int rows) { return fmt::format(R"({{"type":"resize","cols":{},"rows":{}}})", cols, rows); };
+  EXPECT_EQ(received(), (std::vector<std::string>{resize(v.cols(), v.rows()), resize(v.cols(), v.rows() - 1),
+                                                  resize(v.cols(), v.rows())}));
+  EXPECT_EQ(v.sent_size(), (std::pair<std::uint16_t, std::uint16_t>{v.cols(), v.rows()}));
 }
 
 TEST_F(TerminalViewTest, ZoomKeysChangeTheFontAndScrollbackKeysMoveTheView) {

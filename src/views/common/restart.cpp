@@ -54,7 +54,7 @@ void restart_app(ui::Window& window, ui::App& app, const RestartSteps& steps) {
     tasks::notify_text(window, "Could not find this app's program: " + program.error().message());
     return;
   }
-  const std::string launch = core::lossy_utf8(state::resolve_launch_path(*program).string());
+  const std::string launch = core::lossy_utf8(state::resolve_current_program_path(*program).string());
   const auto command = build_restart_command(static_cast<std::uint32_t>(::getpid()), launch);
   if (auto started = steps.start(command); !started) {
     tasks::notify_text(window, "Could not restart the app: " + started.error().message());

@@ -16,7 +16,7 @@ std::atomic<bool> g_env_used{false};
 }  // namespace
 
 fs::path marker_path(std::string_view app_id) {
-  return state::replace_extension(state::app_data_dir(app_id), "onboarded");
+  return state::replace_extension(state::state_file_path(app_id), "onboarded");
 }
 
 bool first_run_for(const fs::path& marker, const fs::path& state_file) {
@@ -27,7 +27,7 @@ bool first_run_for(const fs::path& marker, const fs::path& state_file) {
 }
 
 void detect_first_run(std::string_view app_id) {
-  g_first_run.exchange(first_run_for(marker_path(app_id), state::app_data_dir(app_id)));
+  g_first_run.exchange(first_run_for(marker_path(app_id), state::state_file_path(app_id)));
 }
 
 void set_first_run_flag(bool value) { g_first_run.exchange(value); }

@@ -10,6 +10,7 @@
 #include "views/blocks/entity_icon.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/lazy_list.hpp"
+#include "views/blocks/measure.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
@@ -783,11 +784,9 @@ std::vector<ui::AnyElement> RunPullsParts::running_section(Sidebar& s, ui::Conte
                                hsla(c.fg_faint())));
   // The probe keeps the section's width for the rows' room test of the next frame; a width that
   // changed asks for that frame.
-  auto probe = ui::canvas([cell = s.running_width_, view = cx.entity_id()](ui::Bounds b, ui::Window& w, ui::App&) {
-                 const float width = b.size.width;
-                 if (std::abs(width - *cell) < 0.5f) return;
-                 *cell = width;
-                 w.on_next_frame([view](ui::Window& win, ui::App&) { win.notify_view(view); });
+  auto probe = ui::canvas([cell = s.running_width_, view = cx.entity_id()](ui::Bounds b, ui::Window& w, ui::App&) mutable {
+                 if (blocks::record_width(cell, b))
+                   w.on_next_frame([view](ui::Window& win, ui::App&) { win.notify_view(view); });
                })
                    .absolute()
                    .inset(ui::px(0));

@@ -122,6 +122,15 @@ void TerminalView::send_input(std::string_view text) {
   if (outgoing_) outgoing_->send_input_text(text);
 }
 
+void TerminalView::send_size_on_attach(const api::terminal::TerminalSession& connection,
+                                       std::pair<std::uint16_t, std::uint16_t> fallback) {
+  // The host's terminal may have been left at another view's size: it takes this one before any
+  // output, and the redraw nudge that follows repaints the screen at it.
+  const auto size = cols_ && rows_ ? std::pair{cols_, rows_} : fallback;
+  connection.send_resize(size.first, size.second);
+  sent_size_ = size;
+}
+
 void TerminalView::send_size(std::uint16_t cols, std::uint16_t rows) {
   if (!outgoing_) return;
   outgoing_->send_resize(cols, rows);
@@ -166,7 +175,7 @@ void TerminalView::set_grid_size(std::uint16_t cols, std::uint16_t rows, ui::Con
   term_->resize(cols, rows);
   if (!started_) {
     started_ = true;
-    if (source_) attach_socket(source_(cols, rows), cx);
+    if (source_) attach_socket(source_(cols, rows), {cols, rows}, cx);
   } else if (nudge_pending_) {
     schedule_recheck(cx);
   }
@@ -190,11 +199,12 @@ TerminalPaintFrame prepaint_terminal(const std::shared_ptr<term::Term>& term, co
 
 void TerminalView::reopen_socket(ui::Context<TerminalView>& cx) {
   if (!source_) return;
-  attach_socket(source_(cols_, rows_), cx);
+  attach_socket(source_(cols_, rows_), {cols_, rows_}, cx);
   cx.notify();
 }
 
-void TerminalView::attach_socket(api::shell_socket::ShellRequest request, ui::Context<TerminalView>& cx) {
+void TerminalView::attach_socket(api::shell_socket::ShellRequest request, std::pair<std::uint16_t, std::uint16_t> size,
+                                 ui::Context<TerminalView>& cx) {
   switch_trace::log_attach(request.path);
   request.path = with_resume(request.path, resume_point_);
   awaiting_header_ = true;
@@ -205,6 +215,7 @@ void TerminalView::attach_socket(api::shell_socket::ShellRequest request, ui::Co
   recheck_task_ = {};
   outgoing_ = api::terminal::TerminalSession(std::move(tx));
   if (bench_probe_) bench_probe_->set_connection(*outgoing_);
+  send_size_on_attach(*outgoing_, size);
   // The connect timer has a slot of its own: the nudge it runs replaces `nudge_task_`, and a
   // task must not drop itself while it runs.
   nudge_task_ = {};

@@ -112,9 +112,14 @@ class TerminalView {
   // What a frame's layout hands back once the frame is drawn: its line height, and its grid size,
   // which resizes the core and the host's terminal when it changed.
   void apply_layout_size(float line_height, std::uint16_t cols, std::uint16_t rows, ui::Context<TerminalView>& cx);
-  // Opens a socket for the request the source built (its path, with the resume point added) and
-  // starts receiving; a connect replaces the socket of the one before.
-  void attach_socket(api::shell_socket::ShellRequest request, ui::Context<TerminalView>& cx);
+  // Opens a socket for the request the source built for `size` (its path, with the resume point
+  // added), sends the size at once and starts receiving; a connect replaces the socket of the one
+  // before.
+  void attach_socket(api::shell_socket::ShellRequest request, std::pair<std::uint16_t, std::uint16_t> size,
+                     ui::Context<TerminalView>& cx);
+  // The first size of a new socket: the view's grid, or `fallback` while the grid is not laid out.
+  void send_size_on_attach(const api::terminal::TerminalSession& connection,
+                           std::pair<std::uint16_t, std::uint16_t> fallback);
   // Connects again at the current size.
   void reopen_socket(ui::Context<TerminalView>& cx);
   void apply_socket_events(std::vector<api::shell_socket::ShellEvent> events, ui::Context<TerminalView>& cx);
