@@ -95,7 +95,10 @@ struct Page {
   ui::Task<> load;
   ui::Task<> links;
   std::vector<std::string> followed;
-  doc::DocumentLoadState& document_state() { return state; }
+  void apply_loaded_content(doc::DocumentLoadState loaded, ui::Context<Page>& cx) {
+    doc::apply_load_result(state, std::move(loaded));
+    cx.notify();
+  }
   void follow_link(std::string target, ui::Context<Page>&) { followed.push_back(std::move(target)); }
   ui::AnyElement render(ui::Window&, ui::Context<Page>&) { return ui::div().size_full(); }
 };

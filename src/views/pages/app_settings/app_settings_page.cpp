@@ -173,7 +173,7 @@ void AppSettingsPage::on_settings_nav_event(AppSettingsSection section, ui::Cont
   cx.notify();
 }
 
-void AppSettingsPage::open_location(PageLocation location, ui::Context<AppSettingsPage>& cx) {
+void AppSettingsPage::emit_open_page_event(PageLocation location, ui::Context<AppSettingsPage>& cx) {
   cx.emit(PageEvent{page_event::Open{std::move(location)}});
 }
 
@@ -470,7 +470,7 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
     if (target)
       out.action = [weak, section = *target](ui::Window& w, ui::App& a) {
         (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
-          p.open_location(PageLocation{page_location::AppSettings{section}}, pcx);
+          p.emit_open_page_event(PageLocation{page_location::AppSettings{section}}, pcx);
         });
       };
     crumbs.push_back(std::move(out));

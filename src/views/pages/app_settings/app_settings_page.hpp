@@ -64,7 +64,7 @@ class AppSettingsPage {
   // The sidebar's settings navigation moves the page to another section in place.
   void on_settings_nav_event(AppSettingsSection section, ui::Context<AppSettingsPage>& cx);
   // A breadcrumb or a link: the root view opens the location.
-  void open_location(PageLocation location, ui::Context<AppSettingsPage>& cx);
+  void emit_open_page_event(PageLocation location, ui::Context<AppSettingsPage>& cx);
 
   // ---- host settings ----
   void commit_storage_folder(ui::App& app, ui::Context<AppSettingsPage>& cx);

@@ -298,7 +298,7 @@ void save_claude_rtk(V& page, ui::Context<V>& cx, api::client::Client api, bool 
 }
 
 // Has the host open a terminal for the provider's sign-in, then asks the page's holder to open it
-// (through the page's own `open_location` when it has one). A refusal is told in an alert.
+// (through the page's own `emit_open_page_event` when it has one). A refusal is told in an alert.
 template <HoldsAppSettings V>
 void sign_in_provider(ui::Context<V>& cx, api::client::Client api, std::string tool) {
   start_view_task(
@@ -308,7 +308,7 @@ void sign_in_provider(ui::Context<V>& cx, api::client::Client api, std::string t
         if (!answer) return dialogs::alert(answer.error().message(), w);
         state::changes::bump_topic(state::changes::Topic::terminals);
         PageLocation location{page_location::FreeTerminal{answer->id}};
-        if constexpr (requires { page.open_location(std::move(location), pcx); }) page.open_location(std::move(location), pcx);
+        if constexpr (requires { page.emit_open_page_event(std::move(location), pcx); }) page.emit_open_page_event(std::move(location), pcx);
         else pcx.emit(OpenPageRequested{std::move(location)});
       })
       .detach();

@@ -109,7 +109,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_appearance(ui::Window& windo
                                    .child(ui::text("View all themes"))
                                    .on_click([weak](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                                      (void)weak.update_in(a, w, [](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
-                                       p.open_location(PageLocation{page_location::AppSettings{AppSettingsSection::appearance_themes}}, pcx);
+                                       p.emit_open_page_event(PageLocation{page_location::AppSettings{AppSettingsSection::appearance_themes}}, pcx);
                                      });
                                    })), themes.to_saved_page(), "Themes"));
   auto theme_card = ui::div()

@@ -70,11 +70,10 @@ DocumentLoadState fetch_file(const api::client::Client& api, const DocumentTarge
 // already shown.
 void apply_load_result(DocumentLoadState& shown, DocumentLoadState result);
 
-// A view that shows a vault file: `document_state()` gives what it shows.
+// A view that shows a vault file: `apply_loaded_content` takes each load's answer (by
+// `apply_load_result`'s rule) and draws it.
 template <typename V>
-concept ShowsDocument = requires(V& v) {
-  { v.document_state() } -> std::same_as<DocumentLoadState&>;
-};
+concept ShowsDocument = requires(V& v, DocumentLoadState result, ui::Context<V>& cx) { v.apply_loaded_content(std::move(result), cx); };
 
 // The load loop the page holds; it ends at once (no request) for an empty path or a file without
 // a preview, after the first answer for a picture, and when the page is gone.
@@ -91,10 +90,7 @@ ui::Task<> load_and_refresh(ui::Context<V>& cx, api::client::Client api, Documen
         for (;;) {
           auto job = task.background([api, target, image] { return fetch_file(api, target, image); });
           DocumentLoadState result = co_await job;
-          auto applied = task.update([&](V& v, ui::Context<V>& vcx) {
-            apply_load_result(v.document_state(), std::move(result));
-            vcx.notify();
-          });
+          auto applied = task.update([&](V& v, ui::Context<V>& vcx) { v.apply_loaded_content(std::move(result), vcx); });
           if (!applied || image) co_return;
           // The list is built outside the co_await: GCC 12 miscompiles a braced list inside one.
           std::vector<state::changes::Topic> topics;

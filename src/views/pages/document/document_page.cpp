@@ -106,11 +106,20 @@ void DocumentPage::set_tree(std::vector<VaultTreeNode> roots, std::map<std::stri
   cx.notify();
 }
 
+void DocumentPage::emit_open_page_event(PageLocation location, Cx& cx) {
+  cx.emit(PageEvent{page_event::Open{std::move(location)}});
+}
+
+void DocumentPage::apply_loaded_content(tasks::document::DocumentLoadState loaded, Cx& cx) {
+  tasks::document::apply_load_result(content_, std::move(loaded));
+  cx.notify();
+}
+
 void DocumentPage::follow_link(std::string target, Cx& cx) {
   const auto link = state::vault::classify_link(target, path_, state::vault::markdown_file_keys(roots_));
   switch (link.kind) {
     case state::vault::VaultLinkTarget::Kind::File:
-      return cx.emit(PageEvent{page_event::Open{PageLocation(page_location::Doc{link.value})}});
+      return emit_open_page_event(PageLocation(page_location::Doc{link.value}), cx);
     case state::vault::VaultLinkTarget::Kind::Outside:
       if (!link.value.starts_with('#')) (void)cx.app().services().opener->open_url(link.value);
       return;
@@ -123,8 +132,8 @@ ui::AnyElement DocumentPage::render_listing_row(const VaultTreeNode& node, Cx& c
   if (node.kind == VaultTreeNode::Kind::Folder) entry.children = node.children.size();
   return blocks::render_listing_row(cx.app(), entry,
                                     [weak = cx.weak_view()](const std::string& path, ui::Window&, ui::App& app) {
-                                      (void)weak.update(app, [&](DocumentPage&, Cx& pcx) {
-                                        pcx.emit(PageEvent{page_event::Open{PageLocation(page_location::Doc{path})}});
+                                      (void)weak.update(app, [&](DocumentPage& p, Cx& pcx) {
+                                        p.emit_open_page_event(PageLocation(page_location::Doc{path}), pcx);
                                       });
                                     });
 }
@@ -229,8 +238,8 @@ ui::AnyElement DocumentPage::render(ui::Window&, Cx& cx) {
   std::vector<common::Crumb> crumbs;
   for (auto& crumb : document_crumbs(path_, names_))
     crumbs.push_back({std::move(crumb.label), [weak = cx.weak_view(), path = crumb.path](ui::Window&, ui::App& app) {
-                        (void)weak.update(app, [&](DocumentPage&, Cx& pcx) {
-                          pcx.emit(PageEvent{page_event::Open{PageLocation(page_location::Doc{path})}});
+                        (void)weak.update(app, [&](DocumentPage& p, Cx& pcx) {
+                          p.emit_open_page_event(PageLocation(page_location::Doc{path}), pcx);
                         });
                       }});
   return ui::AnyElement(

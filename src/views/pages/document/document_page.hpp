@@ -45,8 +45,12 @@ class DocumentPage {
   // The tree of each workspace and their names, fetched by the page's refresh task.
   void set_tree(std::vector<state::vault::VaultTreeNode> roots, std::map<std::string, std::string> names, Cx& cx);
   void follow_link(std::string target, Cx& cx);
+  // A load's answer: it replaces what the page shows, except that a failure keeps a text or a
+  // picture already shown.
+  void apply_loaded_content(tasks::document::DocumentLoadState loaded, Cx& cx);
+  // A link to another page: the root view opens the location; the page itself stays as it is.
+  void emit_open_page_event(PageLocation location, Cx& cx);
 
-  tasks::document::DocumentLoadState& document_state() { return content_; }
   const tasks::document::DocumentLoadState& content() const { return content_; }
   const std::vector<state::vault::VaultTreeNode>& roots() const { return roots_; }
 
