@@ -4,6 +4,7 @@
 #include "views/blocks/tab_drop.hpp"
 #include "views/model/workbench/arrangement.hpp"
 #include "views/model/workbench/workbench_order.hpp"
+#include "views/workbench/detail/tab_row_drop.hpp"
 
 namespace {
 
@@ -112,25 +113,41 @@ TEST(TabStrip, DropSlotsAndTheIndexSent) {
   // Three tabs of 100 at 0, 110, 220; the second is dragged; the strip ends at 320.
   using views::blocks::TabDrop;
   using K = views::blocks::TabDropKind;
-  const std::vector<views::blocks::TabSlot> slots{{0, 100}, {110, 100}, {220, 100}};
-  const std::vector<views::blocks::DropTab> tabs{{"a", false}, {"b", false}, {"c", false}};
-  const auto drop = [&](float x, const std::vector<views::blocks::DropTab>& list) {
-    return views::blocks::pane_tab_drop_target(slots, slots.size(), x, true, 1, std::nullopt, true, 320, {list, "b"});
+  const std::vector<std::pair<float, float>> spans{{0, 100}, {110, 100}, {220, 100}};
+  const auto row = [](std::optional<std::size_t> preview) {
+    std::vector<TabSummary> tabs(3);
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+      tabs[i].id = std::string(1, static_cast<char>('a' + i));
+      tabs[i].preview = preview == i;
+    }
+    return tabs;
   };
   struct Case {
+    const char* what;
     float x;
+    std::optional<std::size_t> preview;
+    std::optional<views::blocks::TabDropRange> range;
     TabDrop slot;
   };
-  for (const auto& c : std::vector<Case>{{50, {K::Onto, 0}},
-                                         {10, {K::Insert, 0}},
-                                         {160, {K::NoMove, 1}},  // over itself
-                                         {225, {K::NoMove, 2}},  // just after itself
-                                         {300, {K::Insert, 3}},
-                                         {500, {K::Insert, 3}}})
-    EXPECT_EQ(drop(c.x, tabs), c.slot) << c.x;
-  auto with_preview = tabs;
-  with_preview[0].no_merge = true;
-  EXPECT_EQ(drop(50, with_preview), (TabDrop{K::Insert, 0}));  // no merge with a preview
+  const Case cases[] = {
+      {"the middle of another tab", 50, std::nullopt, std::nullopt, {K::Onto, 0}},
+      {"the outer quarter of another tab", 10, std::nullopt, std::nullopt, {K::Insert, 0}},
+      {"the middle of the dragged tab", 160, std::nullopt, std::nullopt, {K::NoMove, 1}},
+      {"just after itself", 225, std::nullopt, std::nullopt, {K::NoMove, 2}},
+      {"the right quarter of the last tab", 300, std::nullopt, std::nullopt, {K::Insert, 3}},
+      {"past the strip's end", 500, std::nullopt, std::nullopt, {K::Insert, 3}},
+      {"over a preview tab", 50, 0, std::nullopt, {K::Insert, 0}},
+      {"dragging a preview tab", 280, 1, std::nullopt, {K::Insert, 3}},
+      {"a range whose last is below its first", 10, std::nullopt, views::blocks::TabDropRange{3, 0}, {K::Insert, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto tabs = row(c.preview);
+    EXPECT_EQ(views::workbench::locate_tab_drop(spans, c.x, true, 1, c.range, 320.0f, tabs, "b"), c.slot);
+  }
+  // Not dragged from this row, the pointer past the end threshold is the end, whatever the tab under it.
+  EXPECT_EQ(views::workbench::locate_tab_drop(spans, 330, false, 0, std::nullopt, 320.0f, row(std::nullopt), "z"),
+            (TabDrop{K::Insert, 3}));
   EXPECT_EQ(move_index_for_slot(3, 1), 2u);
   EXPECT_EQ(move_index_for_slot(0, 1), 0u);
   EXPECT_EQ(move_index_for_slot(2, std::nullopt), 2u);

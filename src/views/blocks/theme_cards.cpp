@@ -207,6 +207,11 @@ ui::AnyElement render_theme_card_grid(ui::App& app, const ThemeMode& current, co
   return grid;
 }
 
+ui::AnyElement render_padded_indexed_row(ui::App& app, const ThemeMode& current, const std::vector<ThemeCardEntry>& entries,
+                                         std::size_t columns, std::shared_ptr<const ThemeChoice> on_choose) {
+  return ui::div().py(ui::rems(1)).child(render_theme_card_grid(app, current, entries, columns, std::move(on_choose)));
+}
+
 ui::AnyElement render_gallery_section(ui::App& app, std::string_view title, const std::vector<ThemeCardEntry>& entries,
                                       const ThemeMode& current, std::size_t columns,
                                       std::shared_ptr<const ThemeChoice> on_choose) {

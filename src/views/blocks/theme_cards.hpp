@@ -48,6 +48,9 @@ ui::Div render_theme_card(ui::App& app, const ThemeGridContext& context, const T
 ui::AnyElement render_theme_card_grid(ui::App& app, const ThemeMode& current, const std::vector<ThemeCardEntry>& entries,
                                       std::size_t columns, std::shared_ptr<const ThemeChoice> on_choose,
                                       const state::theme::CustomTheme* custom = nullptr);
+// The grid with 1 rem of room above and below it, for a card that holds nothing else around it.
+ui::AnyElement render_padded_indexed_row(ui::App& app, const ThemeMode& current, const std::vector<ThemeCardEntry>& entries,
+                                         std::size_t columns, std::shared_ptr<const ThemeChoice> on_choose);
 // A gallery section: its title over its grid.
 ui::AnyElement render_gallery_section(ui::App& app, std::string_view title, const std::vector<ThemeCardEntry>& entries,
                                       const ThemeMode& current, std::size_t columns,

@@ -24,6 +24,7 @@
 #include "views/host_call.hpp"
 #include "views/file_view/file_drafts.hpp"
 #include "views/blocks/tab_drop.hpp"
+#include "views/workbench/detail/tab_row_drop.hpp"
 #include "views/model/lists/pane_keys.hpp"
 #include "views/model/spaces/space_lists.hpp"
 #include "views/model/workbench/workbench_order.hpp"
@@ -594,23 +595,20 @@ void Workbench::move_pane_to_tab(const std::string& tab_id, const std::string& p
 }
 
 std::optional<blocks::TabDrop> Workbench::tab_drop_slot(const std::string& dragged_tab, float pointer_x) const {
-  std::vector<blocks::TabSlot> slots;
-  std::vector<blocks::DropTab> tabs;
+  std::vector<std::pair<float, float>> spans;
   std::optional<std::size_t> dragged;
   for (std::size_t i = 0; i < tabs_.size(); ++i) {
-    blocks::TabSlot box;
+    std::pair<float, float> span{0, 0};
     for (const auto& [id, b] : *tab_boxes_)
-      if (id == tabs_[i].id) box = blocks::TabSlot{b.left(), b.size.width};
-    slots.push_back(box);
-    // A preview tab is not merged with, nor merged into another.
-    tabs.push_back({tabs_[i].id, tabs_[i].preview});
+      if (id == tabs_[i].id) span = {b.left(), b.size.width};
+    spans.push_back(span);
     if (tabs_[i].id == dragged_tab) dragged = i;
   }
   if (!dragged) return std::nullopt;
   float end = 0;
   for (const auto& [id, b] : *tab_boxes_) end = std::max(end, b.right());
-  const auto drop = blocks::pane_tab_drop_target(slots, slots.size(), pointer_x, true, *dragged, std::nullopt, end > 0,
-                                                 end, {tabs, dragged_tab});
+  const auto drop = locate_tab_drop(spans, pointer_x, true, *dragged, std::nullopt,
+                                               end > 0 ? std::optional<float>(end) : std::nullopt, tabs_, dragged_tab);
   if (drop.kind == blocks::TabDropKind::NoMove) return std::nullopt;
   return drop;
 }

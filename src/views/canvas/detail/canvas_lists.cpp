@@ -96,16 +96,30 @@ std::vector<CanvasCard> make_pane_cards(const std::string& space_id, const recor
   return out;
 }
 
-std::string make_tab_label(std::uint32_t number, const std::string& label, records::LabelSource source,
-                           records::TabNaming naming) {
+TabTitle shell_tab_title_parts(std::uint32_t number, const std::string& name, records::LabelSource source,
+                               records::TabNaming naming) {
   records::TabSummary tab;
   tab.number = number;
   // A label that is only the number shows as "Tab N".
-  tab.label = source == records::LabelSource::Number ? std::string() : label;
+  tab.label = source == records::LabelSource::Number ? std::string() : name;
   tab.label_source = source;
   tab.naming = naming;
-  if (source == records::LabelSource::Name) tab.name = label;
-  const TabTitle title = tab_title(tab);
+  if (source == records::LabelSource::Name) tab.name = name;
+  records::PaneSummary pane;
+  pane.tool = "agent";
+  tab.panes.push_back(std::move(pane));
+  return tab_title(tab);
+}
+
+ShellAgentTitle shell_agent_title_parts(const records::ShellAgent& agent, bool force_number) {
+  if (agent.tab_name) return {*agent.tab_name, agent.tab_number, 0};
+  if (!force_number && agent.title && !agent.numbered) return {*agent.title, agent.tab_number, 1};
+  return {std::to_string(agent.tab_number), agent.tab_number, 2};
+}
+
+std::string make_tab_label(std::uint32_t number, const std::string& label, records::LabelSource source,
+                           records::TabNaming naming) {
+  const TabTitle title = shell_tab_title_parts(number, label, source, naming);
   if (!title.number) return title.name;
   if (title.name.empty()) return "Tab " + *title.number;
   return *title.number + " \u00b7 " + title.name;
@@ -158,16 +172,10 @@ CanvasMember GroupMembers::member_of(const records::ShellAgent& a) const {
   CanvasMember m;
   m.kind = CanvasMember::Kind::PaneAgent;
   m.id = "pane:" + a.pane_id;
-  std::string name;
-  records::LabelSource source = records::LabelSource::Agent;
-  if (a.tab_name) {
-    name = *a.tab_name, source = records::LabelSource::Name;
-  } else if (naming_ == records::TabNaming::Number || !a.title || a.numbered) {
-    name = std::to_string(a.tab_number), source = records::LabelSource::Number;
-  } else {
-    name = *a.title;
-  }
-  m.label = make_tab_label(a.tab_number, name, source, naming_);
+  const ShellAgentTitle title = shell_agent_title_parts(a, naming_ == records::TabNaming::Number);
+  constexpr records::LabelSource kSources[] = {records::LabelSource::Name, records::LabelSource::Agent,
+                                               records::LabelSource::Number};
+  m.label = make_tab_label(a.tab_number, title.text, kSources[title.which], naming_);
   m.detail = "Tab " + a.location + " \u00b7 started by hand";
   m.tool = a.tool;
   m.space_id = group_.id;

@@ -20,6 +20,7 @@
 #include "views/model/spaces/space_records.hpp"
 #include "records/workspaces.hpp"
 #include "views/canvas/detail/canvas_layout.hpp"
+#include "views/model/spaces/tab_title.hpp"
 
 // The list steps of the agent canvas: cards laid out and measured one by one, cards picked by a
 // test or by the agent they show, the ordered maps written to "canvas.json", the boxes of a
@@ -97,6 +98,18 @@ std::vector<Box> collect_offset_bounds(const std::vector<Box>& boxes, std::size_
 std::vector<CanvasCard> make_pane_cards(const std::string& space_id, const records::TabSummary& tab,
                                         const ConversationsById& conversations);
 
+// The title parts (number text when tabs are numbered, name) of a terminal agent's tab: those of a
+// tab with that number, name, label source and naming.
+TabTitle shell_tab_title_parts(std::uint32_t number, const std::string& name, records::LabelSource source,
+                               records::TabNaming naming);
+// What a terminal agent's tab is called: its tab name (which 0); else the title it reports when it
+// is not numbered and no number is forced (which 1); else its tab number (which 2).
+struct ShellAgentTitle {
+  std::string text;
+  std::uint32_t number = 0;
+  std::uint8_t which = 0;
+};
+ShellAgentTitle shell_agent_title_parts(const records::ShellAgent& agent, bool force_number);
 // A tab's label on a card under the user's tab naming.
 std::string make_tab_label(std::uint32_t number, const std::string& label, records::LabelSource source,
                            records::TabNaming naming);

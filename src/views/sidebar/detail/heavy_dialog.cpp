@@ -77,15 +77,22 @@ std::string local_clock_time(std::int64_t ms) {
   return out;
 }
 
-std::vector<std::string> heavy_queue_lines(const state::heavy_queue::QueueSplit& split,
-                                           const FindConversation& find_conversation, std::int64_t now) {
+std::vector<std::string> describe_heavy_commands(const std::vector<records::HeavyCommand>& commands,
+                                                 const FindConversation& find_conversation, std::int64_t now) {
   std::vector<std::string> lines;
-  for (const auto& c : split.running) {
+  lines.reserve(commands.size());
+  for (const auto& c : commands) {
     const records::ConversationSummary* by = c.conversation_id ? find_conversation(*c.conversation_id) : nullptr;
     const std::string who = by ? state::labels::display_label(*by) : std::string(last_segment(c.cwd));
     const auto line = state::heavy_queue::shorten_command(state::heavy_queue::collapse_white_space(c.command), 60);
     lines.push_back(line + " \u00b7 " + who + " \u00b7 " + state::duration_text::format_elapsed(now - since(c)));
   }
+  return lines;
+}
+
+std::vector<std::string> heavy_queue_lines(const state::heavy_queue::QueueSplit& split,
+                                           const FindConversation& find_conversation, std::int64_t now) {
+  std::vector<std::string> lines = describe_heavy_commands(split.running, find_conversation, now);
   if (split.running.empty()) lines.emplace_back("Nothing running yet");
   lines.push_back(split.waiting.empty() ? std::string("Nothing waiting")
                                         : std::to_string(split.waiting.size()) + " waiting");

@@ -69,6 +69,11 @@ std::optional<HeavyDialogRows> build_heavy_dialog_rows(const std::optional<recor
 std::string running_count_text(std::size_t running, std::uint32_t slots);
 // A moment as local "%H:%M:%S", or "—" outside the representable dates.
 std::string local_clock_time(std::int64_t ms);
+// One line per command: its text cut to 60 characters, who runs it (the loaded conversation that
+// started it, named as its row names it, else the last segment of its folder) and for how long
+// (since its start while it runs and has one, else since it was queued).
+std::vector<std::string> describe_heavy_commands(const std::vector<records::HeavyCommand>& commands,
+                                                 const FindConversation& find_conversation, std::int64_t now_ms);
 // The footer indicator's tooltip lines: per running command its line cut to 60 characters, who
 // runs it (the loaded conversation that started it, named as its row names it, else the last
 // segment of its folder) and for how long ("Nothing running yet" when none runs); then

@@ -133,10 +133,17 @@ std::string container_state_text(const records::RunningContainer& c) {
   return c.health ? c.state + ", " + *c.health : c.state;
 }
 
+std::vector<std::string> describe_published_ports(const std::vector<records::PublishedPort>& ports, std::string_view host) {
+  std::vector<std::string> out;
+  out.reserve(ports.size());
+  for (const auto& port : ports)
+    out.push_back(fmt::format("{} \u2192 {}/{}", fmt::format("{}:{}", host, port.host), port.container, port.protocol));
+  return out;
+}
+
 std::string container_ports_text(const records::RunningContainer& c, std::string_view host) {
   std::string out;
-  for (const auto& port : c.ports)
-    out += fmt::format("{}{}:{} \u2192 {}/{}", out.empty() ? "" : ", ", host, port.host, port.container, port.protocol);
+  for (const auto& port : describe_published_ports(c.ports, host)) out += (out.empty() ? "" : ", ") + port;
   return out.empty() ? std::string(kDash) : out;
 }
 
