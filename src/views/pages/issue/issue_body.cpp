@@ -182,11 +182,7 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
             ui::text(std::to_string(subs.closed) + "/" + std::to_string(subs.rows.size()))));
   sub_header = std::move(sub_header).child(ui::div().ml_auto().child(blocks::with_text_tooltip(
       blocks::make_icon_box(cx.app(), "sub-issue-add", "plus", look.zoomed(24))
-          .on_click(cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-            if (!p.detail_) return;
-            // No preset status (255): the form starts on its own default.
-            pcx.emit(PageEvent{page_event::NewIssue{p.detail_->issue.workspace_id, p.detail_->issue.id, 255}});
-          })),
+          .on_click(cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.request_sub_issue(pcx); })),
       "sub-issue-add", "Add sub-issue")));
   auto subs_section = ui::div().flex_col().mt(ui::rems(2.5f)).child(std::move(sub_header));
   if (!subs.rows.empty()) {

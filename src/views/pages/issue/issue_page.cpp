@@ -675,66 +675,98 @@ void IssuePage::open_popup_menu(std::vector<menu::MenuEntry> entries, float widt
   cx.notify();
 }
 
-void IssuePage::open_menu_for(Anchor anchor, ui::Window& window, Cx& cx) {
+namespace {
+
+using Weak = ui::WeakView<IssuePage>;
+
+// A menu choice that runs on the page, in the window it was made in; a closed page drops it.
+template <typename F>
+auto on_page_choice(Weak weak, F f) {
+  return [weak, f](auto value, ui::Window& w, ui::App& app) {
+    (void)weak.update_in(app, w, [&](IssuePage& p, ui::Context<IssuePage>& pcx) { f(p, std::move(value), w, pcx); });
+  };
+}
+template <typename F>
+auto on_page_action(Weak weak, F f) {
+  return [weak, f](ui::Window& w, ui::App& app) {
+    (void)weak.update_in(app, w, [&](IssuePage& p, ui::Context<IssuePage>& pcx) { f(p, w, pcx); });
+  };
+}
+
+}  // namespace
+
+void IssuePage::open_status_menu(ui::Window& window, Cx& cx) {
   if (!detail_) return;
-  const auto& issue = detail_->issue;
+  open_popup_menu(status_entries(cx.app(), detail_->issue.status,
+                                 on_page_choice(cx.weak_view(), [](IssuePage& p, records::IssueStatus s, ui::Window& w,
+                                                                   Cx& c) { p.set_status(s, w, c); })),
+                  kMenuWidth, Anchor::Status, window, cx);
+}
+
+void IssuePage::open_priority_menu(ui::Window& window, Cx& cx) {
+  if (!detail_) return;
+  open_popup_menu(priority_entries(cx.app(), detail_->issue.priority,
+                                   on_page_choice(cx.weak_view(), [](IssuePage& p, records::IssuePriority v, ui::Window& w,
+                                                                     Cx& c) { p.set_priority(v, w, c); })),
+                  kMenuWidth, Anchor::Priority, window, cx);
+}
+
+void IssuePage::open_labels_menu(ui::Window& window, Cx& cx) {
+  if (!detail_) return;
   const auto weak = cx.weak_view();
-  // Each choice runs on the page, in the window it was made in; a closed page drops it.
-  const auto on_page = [weak](auto f) {
-    return [weak, f](auto value, ui::Window& w, ui::App& app) {
-      (void)weak.update_in(app, w, [&](IssuePage& p, Cx& pcx) { f(p, std::move(value), w, pcx); });
-    };
-  };
-  const auto action = [weak](auto f) {
-    return [weak, f](ui::Window& w, ui::App& app) {
-      (void)weak.update_in(app, w, [&](IssuePage& p, Cx& pcx) { f(p, w, pcx); });
-    };
-  };
-  std::vector<menu::MenuEntry> entries;
-  float width = kMenuWidth;
-  switch (anchor) {
-    case Anchor::Status:
-      entries = status_entries(cx.app(), issue.status,
-                               on_page([](IssuePage& p, records::IssueStatus s, ui::Window& w, Cx& c) { p.set_status(s, w, c); }));
-      break;
-    case Anchor::Priority:
-      entries = priority_entries(cx.app(), issue.priority, on_page([](IssuePage& p, records::IssuePriority v, ui::Window& w, Cx& c) {
-                                   p.set_priority(v, w, c);
-                                 }));
-      break;
-    case Anchor::Labels:
-      entries = label_entries(labels_, issue.label_ids,
-                              on_page([](IssuePage& p, std::string id, ui::Window& w, Cx& c) { p.toggle_label(id, w, c); }),
-                              action([](IssuePage& p, ui::Window& w, Cx& c) { p.prompt_new_label(w, c); }));
-      break;
-    case Anchor::Due:
-      entries = due_entries(local_today(), issue.due_date.has_value(),
-                            on_page([](IssuePage& p, std::optional<std::string> d, ui::Window& w, Cx& c) {
-                              p.set_due_date(std::move(d), w, c);
-                            }),
-                            action([](IssuePage& p, ui::Window& w, Cx& c) { p.prompt_due_date(w, c); }));
-      break;
-    case Anchor::Parent:
-      width = kParentMenuWidth;
-      entries = views::issues::render_issue_picker_entries(cx.app(), parent_candidates(issue, issues_),
-                               on_page([](IssuePage& p, std::string id, ui::Window& w, Cx& c) { p.set_parent(id, w, c); }));
-      break;
-    case Anchor::Link: {
-      std::vector<records::SpaceSummary> spaces;
-      const records::SpaceListing* listing = &spaces_;
-      for (const auto* s : state::collect_listed_spaces(std::span(&listing, 1))) spaces.push_back(*s);
-      entries = link_entries(issue.workspace_id, documents_, spaces,
-                             action([](IssuePage& p, ui::Window& w, Cx& c) { p.prompt_address_link(w, c); }),
-                             on_page([](IssuePage& p, records::IssueLink link, ui::Window& w, Cx& c) {
-                               if (!p.detail_) return;
-                               auto links = p.detail_->issue.links;
-                               links.push_back(std::move(link));
-                               p.set_links(std::move(links), w, c);
-                             }));
-      break;
-    }
-  }
-  open_popup_menu(std::move(entries), width, anchor, window, cx);
+  open_popup_menu(label_entries(labels_, detail_->issue.label_ids,
+                                on_page_choice(weak, [](IssuePage& p, std::string id, ui::Window& w, Cx& c) { p.toggle_label(id, w, c); }),
+                                on_page_action(weak, [](IssuePage& p, ui::Window& w, Cx& c) { p.prompt_new_label(w, c); })),
+                  kMenuWidth, Anchor::Labels, window, cx);
+}
+
+void IssuePage::open_due_menu(ui::Window& window, Cx& cx) {
+  if (!detail_) return;
+  const auto weak = cx.weak_view();
+  open_popup_menu(due_entries(local_today(), detail_->issue.due_date.has_value(),
+                              on_page_choice(weak, [](IssuePage& p, std::optional<std::string> d, ui::Window& w, Cx& c) {
+                                p.set_due_date(std::move(d), w, c);
+                              }),
+                              on_page_action(weak, [](IssuePage& p, ui::Window& w, Cx& c) { p.prompt_due_date(w, c); })),
+                  kMenuWidth, Anchor::Due, window, cx);
+}
+
+void IssuePage::open_parent_menu(ui::Window& window, Cx& cx) {
+  if (!detail_) return;
+  open_popup_menu(views::issues::render_issue_picker_entries(
+                      cx.app(), parent_candidates(detail_->issue, issues_),
+                      on_page_choice(cx.weak_view(), [](IssuePage& p, std::string id, ui::Window& w, Cx& c) { p.set_parent(id, w, c); })),
+                  kParentMenuWidth, Anchor::Parent, window, cx);
+}
+
+void IssuePage::open_parent_issue(Cx& cx) {
+  if (!detail_ || !detail_->issue.parent_id) return;
+  cx.emit(PageEvent{page_event::Open{page_location::Issue{*detail_->issue.parent_id}}});
+}
+
+void IssuePage::remove_parent(ui::Window& window, Cx& cx) { set_parent(std::nullopt, window, cx); }
+
+void IssuePage::open_add_link_menu(ui::Window& window, Cx& cx) {
+  if (!detail_) return;
+  const auto weak = cx.weak_view();
+  std::vector<records::SpaceSummary> spaces;
+  const records::SpaceListing* listing = &spaces_;
+  for (const auto* s : state::collect_listed_spaces(std::span(&listing, 1))) spaces.push_back(*s);
+  open_popup_menu(link_entries(detail_->issue.workspace_id, documents_, spaces,
+                               on_page_action(weak, [](IssuePage& p, ui::Window& w, Cx& c) { p.prompt_address_link(w, c); }),
+                               on_page_choice(weak, [](IssuePage& p, records::IssueLink link, ui::Window& w, Cx& c) {
+                                 if (!p.detail_) return;
+                                 auto links = p.detail_->issue.links;
+                                 links.push_back(std::move(link));
+                                 p.set_links(std::move(links), w, c);
+                               })),
+                  kMenuWidth, Anchor::Link, window, cx);
+}
+
+void IssuePage::request_sub_issue(Cx& cx) {
+  if (!detail_) return;
+  // No preset status (255): the form starts on its own default.
+  cx.emit(PageEvent{page_event::NewIssue{detail_->issue.workspace_id, detail_->issue.id, 255}});
 }
 
 IssueProperties::IssueProperties(ui::WeakView<IssuePage> page, ui::Context<IssueProperties>&) : page_(std::move(page)) {}

@@ -112,7 +112,18 @@ class IssuePage {
 
   // Opens a menu under the anchor's button (`width` at 100 %), in the page's one menu slot.
   void open_popup_menu(std::vector<menu::MenuEntry> entries, float width, Anchor anchor, ui::Window& window, Cx& cx);
-  void open_menu_for(Anchor anchor, ui::Window& window, Cx& cx);
+  // The property menus, each under its own button; none while no issue is loaded.
+  void open_status_menu(ui::Window& window, Cx& cx);
+  void open_priority_menu(ui::Window& window, Cx& cx);
+  void open_labels_menu(ui::Window& window, Cx& cx);
+  void open_due_menu(ui::Window& window, Cx& cx);
+  void open_parent_menu(ui::Window& window, Cx& cx);
+  void open_add_link_menu(ui::Window& window, Cx& cx);
+  // The parent's title opens its page; the cross beside it takes the parent off.
+  void open_parent_issue(Cx& cx);
+  void remove_parent(ui::Window& window, Cx& cx);
+  // The sub-issues' "+": the root view opens the new-issue form under this issue.
+  void request_sub_issue(Cx& cx);
 
   // The properties part for `issue`, "issue-properties"; its controls act on the page through `weak`.
   static ui::AnyElement render_properties(const IssuePage& page, const records::IssueEntry& issue,

@@ -77,19 +77,19 @@ ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records
   const auto& c = look.c();
   const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
   const auto anchor = [&](Anchor a) { return page.anchors_[static_cast<std::size_t>(a)]; };
-  const auto opens = [&](Anchor a) {
-    return on_page(weak, [a](IssuePage& p, ui::Window& w, Cx& pcx) { p.open_menu_for(a, w, pcx); });
+  const auto opens = [&](void (IssuePage::*open)(ui::Window&, Cx&)) {
+    return on_page(weak, [open](IssuePage& p, ui::Window& w, Cx& pcx) { (p.*open)(w, pcx); });
   };
 
   auto status = property_button(app, "issue-status", anchor(Anchor::Status), false)
                     .child(blocks::render_issue_status_icon(app, issue.status, look.zoomed(14)))
                     .child(ui::text(std::string(views::issues::status_label(issue.status))))
-                    .on_click(opens(Anchor::Status));
+                    .on_click(opens(&IssuePage::open_status_menu));
   auto priority = property_button(app, "issue-priority", anchor(Anchor::Priority), false)
                       .child(blocks::make_icon(views::issues::priority_icon(issue.priority), look.zoomed(16),
                                                priority_color(app, issue.priority)))
                       .child(ui::text(std::string(views::issues::priority_label(issue.priority))))
-                      .on_click(opens(Anchor::Priority));
+                      .on_click(opens(&IssuePage::open_priority_menu));
 
   // The labels the issue names, in its order; ids the workspace does not know are left out.
   std::vector<std::pair<std::size_t, const records::IssueLabel*>> shown;
@@ -99,14 +99,14 @@ ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records
         shown.emplace_back(i, &l);
         break;
       }
-  auto labels = property_button(app, "issue-labels", anchor(Anchor::Labels), shown.empty()).on_click(opens(Anchor::Labels));
+  auto labels = property_button(app, "issue-labels", anchor(Anchor::Labels), shown.empty()).on_click(opens(&IssuePage::open_labels_menu));
   if (shown.empty()) labels = std::move(labels).child(ui::text("Add label"));
   for (const auto& [position, l] : shown) labels = std::move(labels).child(label_chip(app, *l, position, weak));
 
   auto due = property_button(app, "issue-due", anchor(Anchor::Due), !issue.due_date)
                  .child(blocks::make_icon("clock", look.zoomed(14), hsla(c.fg_subtle())))
                  .child(ui::text(issue.due_date ? short_due_date(*issue.due_date) : "Set due date"))
-                 .on_click(opens(Anchor::Due));
+                 .on_click(opens(&IssuePage::open_due_menu));
 
   const records::IssueEntry* parent = nullptr;
   if (issue.parent_id)
@@ -117,19 +117,16 @@ ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records
       }
   ui::AnyElement parent_value = ui::AnyElement(ui::div());
   if (parent) {
-    const PageLocation where = page_location::Issue{parent->id};
     auto chip = property_button(app, "issue-parent", anchor(Anchor::Parent), false)
                     .child(blocks::render_issue_status_icon(app, parent->status, look.zoomed(14)))
                     .child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(parent->identifier)))
-                    .on_click(on_page(weak, [where](IssuePage&, ui::Window&, Cx& pcx) {
-                      pcx.emit(PageEvent{page_event::Open{where}});
-                    }));
+                    .on_click(on_page(weak, [](IssuePage& p, ui::Window&, Cx& pcx) { p.open_parent_issue(pcx); }));
     auto linked = page_link::make_page_link("issue-parent-link", ui::AnyElement(blocks::with_text_tooltip(
                                                                      std::move(chip), "issue-parent", parent->title)),
                                             records::SavedPage(records::saved_page::Issue{parent->id}), parent->identifier);
     auto remove = blocks::with_text_tooltip(blocks::make_icon_box(app, "issue-parent-remove", "close", look.zoomed(24))
                                                 .on_click(on_page(weak, [](IssuePage& p, ui::Window& w, Cx& pcx) {
-                                                  p.set_parent(std::nullopt, w, pcx);
+                                                  p.remove_parent(w, pcx);
                                                 })),
                                             "issue-parent-remove", "Remove parent");
     parent_value = ui::AnyElement(
@@ -137,7 +134,7 @@ ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records
   } else {
     parent_value = ui::AnyElement(property_button(app, "issue-parent", anchor(Anchor::Parent), true)
                                       .child(ui::text("Set parent"))
-                                      .on_click(opens(Anchor::Parent)));
+                                      .on_click(opens(&IssuePage::open_parent_menu)));
   }
 
   auto rows = ui::div()
@@ -151,7 +148,7 @@ ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records
 
   // Links: the header with "Open together" and the add button, then the rows or a hint.
   auto add_link = blocks::with_text_tooltip(blocks::make_icon_box(app, "issue-link-add", "plus", look.zoomed(24))
-                                                .on_click(opens(Anchor::Link)),
+                                                .on_click(opens(&IssuePage::open_add_link_menu)),
                                             "issue-link-add", "Add link");
   auto header = ui::div()
                     .flex_row()
