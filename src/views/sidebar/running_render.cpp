@@ -272,12 +272,23 @@ void RunPullsParts::finish_running_action(Sidebar& s, const run::RunningAction& 
 
 // ---- Row menus (built when they open) ----
 
+void RunPullsParts::stop_process_entry(const std::optional<run::RunningAction>& target, ui::WeakView<Sidebar> weak,
+                                       std::vector<menu::MenuEntry>& entries) {
+  if (target) entries.push_back(make_action_entry("Stop process", "stop", *target, std::move(weak)));
+}
+
+void RunPullsParts::stop_build_entry(const std::optional<run::RunningAction>& target, ui::WeakView<Sidebar> weak,
+                                     std::vector<menu::MenuEntry>& entries) {
+  if (target) entries.push_back(make_action_entry("Stop build", "stop", *target, std::move(weak)));
+}
+
 std::vector<menu::MenuEntry> RunPullsParts::process_menu(const Sidebar& s, ui::WeakView<Sidebar> weak,
                                                          const records::RunningProcess& p, const records::SpaceSummary& space) {
   const std::string name = run::process_display_name(p);
   std::vector<menu::MenuEntry> extra;
-  if (!p.vasdel && p.can_stop)
-    extra.push_back(make_action_entry("Stop process", "stop", {run::action::Process{name, p.pid}}, weak));
+  std::optional<run::RunningAction> stop;
+  if (!p.vasdel && p.can_stop) stop = run::RunningAction{run::action::Process{name, p.pid}};
+  stop_process_entry(stop, weak, extra);
   auto entries = build_running_row_menu(s, p.ports, space.id, name, "process:" + std::to_string(p.pid),
                                         {{"Copy command", p.command}}, run::process_details(p, space.name, now_millis()),
                                         std::move(extra), weak);
@@ -309,8 +320,9 @@ std::vector<menu::MenuEntry> RunPullsParts::build_menu(const Sidebar& s, ui::Wea
                                                        const records::RunningBuild& b, const records::SpaceSummary& space) {
   const std::string name = run::build_display_name(b);
   std::vector<menu::MenuEntry> extra;
-  if (b.can_stop)
-    extra.push_back(make_action_entry("Stop build", "stop", {run::action::Build{name, b.pid, b.processes, b.is_queued()}}, weak));
+  std::optional<run::RunningAction> stop;
+  if (b.can_stop) stop = run::RunningAction{run::action::Build{name, b.pid, b.processes, b.is_queued()}};
+  stop_build_entry(stop, weak, extra);
   auto entries = build_running_row_menu(s, {}, space.id, name, run::build_log_key(b), {{"Copy command", b.command}},
                                         run::build_details(b, space.name, now_millis()), std::move(extra), weak);
   if (b.agent_id) entries.insert(entries.begin(), make_open_agent_entry(s, *b.agent_id, space.id, weak));
@@ -539,7 +551,7 @@ std::pair<ui::AnyElement, bool> RunPullsParts::run_group_header(Sidebar& s, cons
   return {ui::AnyElement(std::move(head)), open};
 }
 
-void RunPullsParts::emit_run_rows(Sidebar& s, const std::vector<rt::RunRow>& rows, const std::vector<const void*>& records,
+void RunPullsParts::render_run_nodes(Sidebar& s, const std::vector<rt::RunRow>& rows, const std::vector<const void*>& records,
                                   std::size_t depth, const RunEmit& emit, ui::Context<Sidebar>& cx) {
   for (const auto& row : rows) {
     if (row.kind == rt::RunRow::Kind::Leaf) {
@@ -591,7 +603,7 @@ void RunPullsParts::emit_run_rows(Sidebar& s, const std::vector<rt::RunRow>& row
       }
       return run_group_header(s, key, icon, title, hint, std::to_string(n), cx).first;
     });
-    if (open) emit_run_rows(s, row.children, records, depth + 1, emit, cx);
+    if (open) render_run_nodes(s, row.children, records, depth + 1, emit, cx);
   }
 }
 
@@ -755,7 +767,7 @@ std::vector<ui::AnyElement> RunPullsParts::running_section(Sidebar& s, ui::Conte
                                 active > 0 ? std::optional<std::string>(std::to_string(active)) : std::nullopt, cx, &space)
             .first;
       });
-      if (!s.collapsed_.contains(key)) emit_run_rows(s, family_rows.rows, record_ptrs, 1, emit, cx);
+      if (!s.collapsed_.contains(key)) render_run_nodes(s, family_rows.rows, record_ptrs, 1, emit, cx);
     }
   } else {
     // A top-level space's own things carry its name; a child space's, its label.
@@ -772,7 +784,7 @@ std::vector<ui::AnyElement> RunPullsParts::running_section(Sidebar& s, ui::Conte
         const std::size_t n = order::process_rows::collect_leaf_rows(class_rows.rows).size();
         return run_group_header(s, key, kind.icon, std::string(kind.title), std::nullopt, std::to_string(n), cx).first;
       });
-      if (!s.collapsed_.contains(key)) emit_run_rows(s, class_rows.rows, record_ptrs, 1, emit, cx);
+      if (!s.collapsed_.contains(key)) render_run_nodes(s, class_rows.rows, record_ptrs, 1, emit, cx);
     }
   }
   if (auto stand_in = lazy.take_stand_in()) column.push_back(std::move(*stand_in));

@@ -65,7 +65,7 @@ struct RunPullsParts {
   // Hands each entry of the Run tab's column (its key, its indent and how to build it) to the
   // section, which builds only those near sight.
   using RunEmit = std::function<void(const std::string& key, std::size_t indent, const std::function<ui::AnyElement()>&)>;
-  static void emit_run_rows(Sidebar& s, const std::vector<order::run_tree::RunRow>& rows,
+  static void render_run_nodes(Sidebar& s, const std::vector<order::run_tree::RunRow>& rows,
                             const std::vector<const void*>& records, std::size_t depth, const RunEmit& emit,
                             ui::Context<Sidebar>& cx);
   // `icon`: a glyph's name, or (for a space) none, which draws the space's own icon.
@@ -90,6 +90,12 @@ struct RunPullsParts {
       const Sidebar& s, const std::vector<std::uint16_t>& ports, const std::string& space_id, const std::string& title,
       const std::string& log_key, const std::vector<std::pair<std::string, std::string>>& copies,
       const sidebar::running::Details& details, std::vector<menu::MenuEntry> extra, ui::WeakView<Sidebar> weak);
+  // A process or build row's "Stop process" / "Stop build" entry, appended to `entries` when the
+  // row has something to stop; choosing it hands the target to the sidebar's stop action.
+  static void stop_process_entry(const std::optional<sidebar::running::RunningAction>& target, ui::WeakView<Sidebar> weak,
+                                 std::vector<menu::MenuEntry>& entries);
+  static void stop_build_entry(const std::optional<sidebar::running::RunningAction>& target, ui::WeakView<Sidebar> weak,
+                               std::vector<menu::MenuEntry>& entries);
   static menu::MenuEntry make_action_entry(std::string label, std::string_view icon, sidebar::running::RunningAction action,
                                            ui::WeakView<Sidebar> weak);
   static menu::MenuEntry make_open_agent_entry(const Sidebar& s, std::string agent_id, std::string space_id,
