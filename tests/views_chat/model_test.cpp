@@ -23,19 +23,46 @@ ChatMessage msg(std::string id, std::uint64_t seq, ChatRole role, bool done, std
 
 ChatLiveEvent message_event(ChatMessage m) { return ChatLiveEvent::Message{std::move(m)}; }
 
-TEST(ChatReply, SendAwaitsUntilADoneMessageAboveItsSeq) {
-  ChatReplyState r;
-  apply_stream_event(r, reply_event::Sent{{"hi", {}}, 4});
-  EXPECT_TRUE(r.awaiting);
-  EXPECT_EQ(r.after_seq, 4u);
-  // Not done, or not newer: still waiting.
-  apply_stream_event(r, reply_event::Live{message_event(msg("a", 5, ChatRole::Assistant, false))});
-  apply_stream_event(r, reply_event::Live{message_event(msg("b", 4, ChatRole::Assistant, true))});
-  EXPECT_TRUE(r.awaiting);
-  apply_stream_event(r, reply_event::Live{message_event(msg("u", 5, ChatRole::User, true))});
-  EXPECT_FALSE(r.awaiting);
-  ASSERT_TRUE(r.last_sent);
-  EXPECT_EQ(r.last_sent->text, "hi");
+// Which live message ends the wait for the answer to a message sent after seq 4, and which hides
+// an error line shown before it.
+TEST(ChatReply, TheFirstAnswerAboveTheSentSeqEndsTheWait) {
+  struct Case {
+    ChatRole role;
+    std::uint64_t seq;
+    bool done;
+    bool still_awaiting;
+    bool error_kept;
+  };
+  const Case cases[] = {
+      {ChatRole::User, 5, true, true, true},          // the echo of the sent message
+      {ChatRole::User, 5, false, true, true},
+      {ChatRole::Assistant, 4, true, true, true},     // not newer than what was sent
+      {ChatRole::Assistant, 4, false, true, false},
+      {ChatRole::Assistant, 5, false, false, false},  // the answer, still streaming
+      {ChatRole::Assistant, 5, true, false, true},
+      {ChatRole::System, 5, false, false, true},
+  };
+  for (const auto& c : cases) {
+    ChatReplyState r;
+    apply_stream_event(r, reply_event::Sent{{"hi", {}}, 4});
+    EXPECT_TRUE(r.awaiting);
+    EXPECT_EQ(r.after_seq, 4u);
+    r.error = "earlier";
+    apply_stream_event(r, reply_event::Live{message_event(msg("m", c.seq, c.role, c.done))});
+    const auto role = static_cast<int>(c.role);
+    EXPECT_EQ(r.awaiting, c.still_awaiting) << role << " " << c.seq << " " << c.done;
+    EXPECT_EQ(r.error.has_value(), c.error_kept) << role << " " << c.seq << " " << c.done;
+    ASSERT_TRUE(r.last_sent);
+    EXPECT_EQ(r.last_sent->text, "hi");
+  }
+  // Not awaiting: a user message changes nothing, an assistant message on its way hides the error.
+  ChatReplyState idle;
+  idle.error = "earlier";
+  apply_stream_event(idle, reply_event::Live{message_event(msg("u", 9, ChatRole::User, false))});
+  EXPECT_TRUE(idle.error);
+  apply_stream_event(idle, reply_event::Live{message_event(msg("a", 9, ChatRole::Assistant, false))});
+  EXPECT_FALSE(idle.error);
+  EXPECT_FALSE(idle.awaiting);
 }
 
 TEST(ChatReply, FailuresShowOnlyWhileAwaiting) {
@@ -51,13 +78,20 @@ TEST(ChatReply, FailuresShowOnlyWhileAwaiting) {
   EXPECT_EQ(r.error, "offline");
   EXPECT_EQ(r.last_sent->text, "again");  // kept for Retry
 
-  // A done user message clears it; an error event sets another; dismiss clears it.
-  apply_stream_event(r, reply_event::Live{message_event(msg("u", 1, ChatRole::User, true))});
-  EXPECT_FALSE(r.error);
+  // A live error shows although nothing is awaited; dismissing it keeps a wait that runs.
   apply_stream_event(r, reply_event::Live{ChatLiveEvent::Error{"agent crashed"}});
   EXPECT_EQ(r.error, "agent crashed");
+  apply_stream_event(r, reply_event::Sent{{"third", {}}, 7});
+  apply_stream_event(r, reply_event::Live{ChatLiveEvent::Error{"agent crashed"}});
+  EXPECT_FALSE(r.awaiting);
+  apply_stream_event(r, reply_event::Sent{{"fourth", {}}, 8});
+  EXPECT_FALSE(r.error);
+  r.error = "shown";
   apply_stream_event(r, reply_event::ClearError{});
   EXPECT_FALSE(r.error);
+  EXPECT_TRUE(r.awaiting);
+  EXPECT_EQ(r.after_seq, 8u);
+  EXPECT_EQ(r.last_sent->text, "fourth");
 }
 
 TEST(ChatMessages, ResumePoint) {

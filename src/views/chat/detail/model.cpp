@@ -26,9 +26,14 @@ void apply_stream_event(ChatReplyState& reply, ChatReplyEvent event) {
                  },
                  [&](reply_event::Live& e) {
                    if (const auto* m = std::get_if<records::ChatLiveEvent::Message>(&e.event)) {
-                     if (!m->message.done) return;
-                     if (m->message.seq > reply.after_seq) reply.awaiting = false;
-                     if (m->message.role == records::ChatRole::User) reply.error.reset();
+                     const auto& message = m->message;
+                     // The host's echo of the user's own message is no answer to it.
+                     if (reply.awaiting) {
+                       if (message.role == records::ChatRole::User) return;
+                       if (message.seq > reply.after_seq) reply.awaiting = false;
+                     }
+                     // An answer on its way replaces an earlier error line.
+                     if (message.role == records::ChatRole::Assistant && !message.done) reply.error.reset();
                    } else if (const auto* err = std::get_if<records::ChatLiveEvent::Error>(&e.event)) {
                      reply.awaiting = false;
                      reply.error = err->text;
